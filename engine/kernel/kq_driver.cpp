@@ -1,4 +1,5 @@
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_driver_dispatch.h"
 
 #include "driver/kq_lowdriver.h"
 
@@ -9,12 +10,6 @@ kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(
 void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
 void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
 
-// The many operations with no argument and an int result.
-int driver_intcall(kq_tpluginhook hook, int (*low)())
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunintfunction(callback);
-    return low();
-}
 
 float driver_floatcall(kq_tpluginhook hook, float (*low)())
 {
@@ -100,7 +95,7 @@ int kq_driver_setexternplugin(kq_texternplugin* table)
     return kq_lowdriver_setexternplugin(table);
 }
 
-int kq_driver_getmachinetype() { return driver_intcall(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
+int kq_driver_getmachinetype() { return kq_driver_dispatchint(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
 
 const char* kq_driver_getmachinename()
 {
@@ -124,7 +119,7 @@ int kq_driver_getdate(int* date, int* time)
     return result;
 }
 
-int kq_driver_isconsolemode() { return driver_intcall(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
+int kq_driver_isconsolemode() { return kq_driver_dispatchint(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
 float kq_driver_getznearlimit() { return driver_floatcall(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
 float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
 
@@ -158,15 +153,15 @@ int kq_driver_messagebox(const char* text)
     return kq_lowdriver_messagebox(text);
 }
 
-int kq_driver_inkey() { return driver_intcall(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
-int kq_driver_installkeyboard() { return driver_intcall(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
-int kq_driver_uninstallkeyboard() { return driver_intcall(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
+int kq_driver_inkey() { return kq_driver_dispatchint(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
+int kq_driver_installkeyboard() { return kq_driver_dispatchint(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
+int kq_driver_uninstallkeyboard() { return kq_driver_dispatchint(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
 
-int kq_driver_getfasttimer() { return driver_intcall(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
-int kq_driver_gettimer() { return driver_intcall(kq_hook_driver_gettimercb, kq_lowdriver_gettimer); }
+int kq_driver_getfasttimer() { return kq_driver_dispatchint(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
+int kq_driver_gettimer() { return kq_driver_dispatchint(kq_hook_driver_gettimercb, kq_lowdriver_gettimer); }
 float kq_driver_getftimer() { return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer); }
-int kq_driver_settimer() { return driver_intcall(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
-int kq_driver_resettimer() { return driver_intcall(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
+int kq_driver_settimer() { return kq_driver_dispatchint(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
+int kq_driver_resettimer() { return kq_driver_dispatchint(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
 
 int kq_driver_sleep(int milliseconds)
 {
@@ -246,7 +241,7 @@ int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument)
     return kq_lowdriver_threadcreate(function, argument);
 }
 
-int kq_driver_exception() { return driver_intcall(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
+int kq_driver_exception() { return kq_driver_dispatchint(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
 
 void kq_driver_exit()
 {
