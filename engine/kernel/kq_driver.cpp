@@ -2,6 +2,7 @@
 #include "engine/kernel/kq_driver_dispatch.h"
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_sys.h"
 
 namespace {
 
@@ -52,13 +53,13 @@ kq_texternplugin* kq_driver_start(int startargument, const char* commandline, in
                                   kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
                                   void* user)
 {
-    (void)commandline;
     (void)heapsize;
     kq_lowdriver_install();
     kq_plugin_install();
     ptr_tplugin->rawalloc = alloc;
     ptr_tplugin->rawdealloc = dealloc;
     ptr_tplugin->rawrealloc = realloc;
+    kq_sys_setcommandline(commandline ? commandline : "");
     if (start)
         start(startargument, user);
     else
@@ -158,8 +159,18 @@ int kq_driver_installkeyboard() { return kq_driver_dispatchint(kq_hook_driver_in
 int kq_driver_uninstallkeyboard() { return kq_driver_dispatchint(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
 
 int kq_driver_getfasttimer() { return kq_driver_dispatchint(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
-int kq_driver_gettimer() { return kq_driver_dispatchint(kq_hook_driver_gettimercb, kq_lowdriver_gettimer); }
-float kq_driver_getftimer() { return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer); }
+// A timer forced by the system module answers before any hook.
+int kq_driver_gettimer()
+{
+    if (ptr_tsys->forcedtimer) return ptr_tsys->forcedtimer;
+    return kq_driver_dispatchint(kq_hook_driver_gettimercb, kq_lowdriver_gettimer);
+}
+
+float kq_driver_getftimer()
+{
+    if (ptr_tsys->forcedftimer != 0.0f) return ptr_tsys->forcedftimer;
+    return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer);
+}
 int kq_driver_settimer() { return kq_driver_dispatchint(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
 int kq_driver_resettimer() { return kq_driver_dispatchint(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
 

@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/script/kq_zad.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -124,7 +126,12 @@ Result plugin_run(kq_tplugincallback* callback)
 {
     if (!plugin_list() || !callback || !callback->function) return Result{};
     auto function = reinterpret_cast<Result (*)(kq_tgelcontainer*, kq_tplugin*)>(callback->function);
-    return function(nullptr, &plugin_global);
+    // While it runs, the script argument accessors read and write the parameter cells.
+    bool wason = kq_zad_ispluginargument();
+    kq_tgelcontainer* container = kq_zad_pluginargumentbegin();
+    Result result = function(container, &plugin_global);
+    if (!wason) kq_zad_pluginargumentend();
+    return result;
 }
 
 } // namespace

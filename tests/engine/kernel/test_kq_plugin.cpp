@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/script/kq_zad.h"
+
 #include <cstring>
 #include <string>
 
@@ -165,6 +167,24 @@ TEST_F(PluginTest, RunPassesCellsBothWays)
 
     EXPECT_EQ(kq_plugin_callbackrunintfunction(nullptr), 0);
     EXPECT_EQ(kq_plugin_callbackrunfloatfunction(nullptr), 0.0f);
+}
+
+// Doubles cell 0 when it runs in plug-in argument mode.
+int plugin_readsargument(kq_tgelcontainer*, kq_tplugin*)
+{
+    return kq_zad_ispluginargument() == 1 ? kq_plugin_callbackgetintparameter(0) * 2 : -1;
+}
+
+TEST_F(PluginTest, RunSwitchesPluginArgumentModeOnlyForItsDuration)
+{
+    kq_tplugincallback* callback = kq_plugin_callbackinsert("double", plugin_readsargument);
+    kq_plugin_callbacksetintparameter(0, 21);
+    EXPECT_EQ(kq_plugin_callbackrunintfunction(callback), 42);
+    EXPECT_EQ(kq_zad_ispluginargument(), 0);
+    kq_zad_pluginargumentbegin();
+    kq_plugin_callbackrunintfunction(callback);
+    EXPECT_EQ(kq_zad_ispluginargument(), 1);
+    kq_zad_pluginargumentend();
 }
 
 void* plugin_rawalloc(int) { return nullptr; }
