@@ -8,9 +8,14 @@
 #include "engine/kernel/kq_plugin.h"
 
 struct kq_texternplugin;
+struct kq_tgel;
 
 using kq_tdriverstartfunction = int (*)(int startargument, void* user);
 using kq_tdriverthreadfunction = void (*)(void* argument);
+
+// Registers the facade's script functions in the program, then runs the hook or the low driver's
+// own script installer.
+int kq_driver_ginstall(kq_tgel* program);
 
 kq_texternplugin* kq_driver_start(int startargument, const char* commandline, int heapsize,
                                   kq_tdriverstartfunction start, kq_tdriverallocfunction alloc,

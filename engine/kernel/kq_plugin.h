@@ -7,6 +7,7 @@
 
 struct kq_tgelcontainer;
 struct kq_tplugin;
+struct kq_tgel;
 
 // A callback's code address as stored; it is run through the type of the result wanted.
 using kq_tpluginfunction = void (*)();
@@ -277,6 +278,10 @@ kq_tplugincallback* kq_plugin_callbackgetnamedfunction(const char* name);
 int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback);
 float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback);
 void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback);
+
+// Registers the registry's script functions in the program, then runs every callback named
+// "kq_externplugin_ginstallcb" with the program in pointer cell 0.
+int kq_plugin_ginstall(kq_tgel* program);
 
 // The callback in a hook slot, null when none is registered.
 inline kq_tplugincallback* kq_plugin_gethook(kq_tpluginhook hook) { return ptr_tplugin->hook[hook]; }
