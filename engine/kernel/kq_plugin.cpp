@@ -271,6 +271,37 @@ int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback) { return plug
 float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback) { return plugin_run<float>(callback); }
 void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback) { return plugin_run<void*>(callback); }
 
+void kq_plugin_fillexternplugin(kq_texternplugin* table, void* handle)
+{
+    *table = kq_texternplugin{
+        handle,
+        kq_zad_getargumentstringonly,
+        kq_zad_getargumentstring,
+        kq_zad_getargumentint,
+        kq_zad_getargumentfloat,
+        kq_zad_getargumentvoid,
+        kq_zad_setargumentint,
+        kq_zad_setargumentfloat,
+        kq_zad_setargumentvoid,
+        kq_plugin_callbackgetintparameter,
+        kq_plugin_callbacksetintparameter,
+        kq_plugin_callbackgetfloatparameter,
+        kq_plugin_callbacksetfloatparameter,
+        kq_plugin_callbackgetvoidparameter,
+        kq_plugin_callbacksetvoidparameter,
+        kq_plugin_callbackinsert,
+        kq_plugin_callbackdelete,
+        kq_plugin_callbackfree,
+        kq_plugin_callbackgetindexedfunction,
+        kq_plugin_callbackgetlastfunction,
+        kq_plugin_callbackgetnextfunction,
+        kq_plugin_callbackgetnamedfunction,
+        kq_plugin_callbackrunintfunction,
+        kq_plugin_callbackrunfloatfunction,
+        kq_plugin_callbackrunvoidfunction,
+    };
+}
+
 const char* kq_plugin_gethookname(kq_tpluginhook hook)
 {
     return hook >= 0 && hook < KQ_PLUGIN_NBHOOK ? plugin_hookname[hook] : "";

@@ -204,3 +204,21 @@ TEST_F(PluginTest, FreeEmptiesEverythingButTheRawMemoryFunctions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginTest, ExternPluginTableReachesTheRegistry)
+{
+    kq_texternplugin table;
+    int library = 0;
+    kq_plugin_fillexternplugin(&table, &library);
+    EXPECT_EQ(table.texternplugin_handle, &library);
+    kq_tplugincallback* callback = table.texternplugin_callbackinsert("added", reinterpret_cast<kq_tpluginfunction>(plugin_add));
+    EXPECT_EQ(kq_plugin_callbackgetnamedfunction("added"), callback);
+    table.texternplugin_callbacksetintparameter(0, 4);
+    table.texternplugin_callbacksetintparameter(1, 5);
+    EXPECT_EQ(table.texternplugin_callbackrunintfunction(callback), 9);
+    EXPECT_EQ(table.texternplugin_callbackgelgetargumentint, &kq_zad_getargumentint);
+}
+
+} // namespace
