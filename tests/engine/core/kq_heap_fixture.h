@@ -22,6 +22,8 @@ protected:
     // The driver's memory operations, which serve every heap and the heap table.
     void startdriver()
     {
+        if (driverstarted_) return;
+        driverstarted_ = true;
         use([] {
             kq_lowdriver_install();
             kq_plugin_install();
@@ -121,4 +123,7 @@ protected:
             expectconsistent(heap(i));
         }
     }
+
+private:
+    bool driverstarted_ = false;
 };

@@ -1,5 +1,7 @@
 // Heap errors end the program with their report: damaged headers, unknown and doubly freed
 // blocks, misuse of the primary heap.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -113,4 +115,17 @@ TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)
     ptr_tlowmem.errorcallback = showerror;
     EXPECT_EXIT(kq_lowmem_setprimaryheap(nullptr), anyexit,
                 "Error found in kq_lowmem_setprimaryheap\\(\\), heap not initialized\\|none");
+}
+
+TEST_F(HeapTest, WithoutCallbackTheReportShowsTheBlockAndTheDriverEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start(S, 2);
+    // The message box line of the report reaches the platform console (standard output).
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            damagedheaderthenalloc();
+        },
+        testing::ExitedWithCode(1), "Crash address:0x[0-9a-f]{8,} Block id:[0-9]+ File:test_lowmem.cpp Line:10");
 }
