@@ -113,6 +113,10 @@ void kq_lowmem_printblock(uint32_t minimum);
 void kq_lowmem_printstatus();
 void kq_lowmem_getvalidaddress(const void* address, uint32_t* offset, uint32_t* length);
 
+// Registers the heap manager's script functions into a program.
+struct kq_tgel;
+int kq_lowmem_ginstall(kq_tgel* gel);
+
 // Class face of the heap manager; allocations name this class's own file.
 class kq_lowmem {
 public:

@@ -24,6 +24,10 @@ void* kq_mem_reallocdebug(void* pointer, uint32_t size, const char* file, int32_
 void kq_mem_deallocdebug(void* pointer, const char* file, int32_t line);
 void* kq_mem_copyallocdebug(const void* source, uint32_t size, const char* file, int32_t line);
 
+// Registers the allocation interface's script functions into a program.
+struct kq_tgel;
+int kq_mem_ginstall(kq_tgel* gel);
+
 // Class face of the allocation interface; allocations name this class's own file.
 class kq_mem {
 public:

@@ -1,4 +1,8 @@
 // Heap statistics and the accessors of the blocks in use that the leak report walks.
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_console.h"
 #include "tests/engine/core/kq_heap_fixture.h"
 
 namespace {
@@ -110,4 +114,40 @@ TEST_F(HeapTest, MaxUsedKeepsTheHighestSumOfHighWaterMarks)
     kq_lowmem_deallocdebug(p, "a.cpp", 2);
     kq_lowmem_allocdebug(16, "a.cpp", 3);
     EXPECT_EQ(kq_lowmem_getmaxused(), high);
+}
+
+namespace {
+// The console rows printed last, oldest first.
+std::vector<std::string> lastrows(int count)
+{
+    std::vector<std::string> rows;
+    for (int n = KQ_CONSOLE_ROWS - count; n < KQ_CONSOLE_ROWS; ++n) {
+        char text[KQ_CONSOLE_COLUMNS + 1];
+        int color;
+        kq_console_getline(n, text, &color);
+        rows.push_back(text);
+    }
+    return rows;
+}
+}  // namespace
+
+TEST_F(HeapTest, PrintBlockSkipsSmallBlocksButKeepsTheirNumbers)
+{
+    use(kq_console_install, kq_console_uninstall);
+    start(S);
+    void* big = kq_lowmem_allocdebug(2000, "a.cpp", 5);
+    kq_lowmem_allocdebug(10, "b.cpp", 6);
+    kq_lowmem_printblock(1000);
+    const std::string last = "Block number:1 id:" + std::to_string(header(big)->id) + " size:2080 file:a.cpp line:5";
+    EXPECT_EQ(lastrows(3), (std::vector<std::string>{"", "Kestrune Kq memory manager used blocks:", last}));
+}
+
+TEST_F(HeapTest, PrintStatusBeforeInit)
+{
+    use(kq_console_install, kq_console_uninstall);
+    kq_lowmem_printstatus();
+    EXPECT_EQ(lastrows(11), (std::vector<std::string>{
+                                "", "Memory status", "-------------", "Nbheap:      0", "Total:       8000000",
+                                "Current:     0", "Max used:    0", "Free:        8000000", "Largest:     8000000",
+                                "Used blocks: 0", "Free blocks: 0"}));
 }
