@@ -569,15 +569,10 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
     if (above == nullptr || above->inuse || above->size <= grow) return false;
     uint32_t end;
     if (above->size - grow >= KQ_LOWMEM_MINBLOCK) {
-        kq_tlowmemblock copy;
-        std::memcpy(&copy, above, sizeof copy);
+        kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(above) + grow);
         std::memset(above, KQ_LOWMEM_FILL, grow);
-        kq_tlowmemblock* moved = lowmem_blockat(lowmem_bytes(above) + grow);
-        std::memcpy(moved, &copy, sizeof copy);
         moved->size -= grow;
         lowmem_seal(moved);
-        lowmem_relinkfree(heap, moved);
-        lowmem_relinkaddress(moved);
         block->addressnext = moved;
         block->size = need;
         end = lowmem_offset(heap, moved) + KQ_LOWMEM_BLOCKHEADER;

@@ -372,54 +372,65 @@ TEST_F(HeapTest, BeforeInitAllocationGoesToTheDriver)
     EXPECT_EQ(alloc(0), nullptr);
 }
 
-TEST_F(HeapTest, RandomTraceInModeTwoMatchesModel)
+// A random alloc/free/realloc trace checked against a model of the live blocks and their contents,
+// with the heap's whole structure checked after every step. Mode 2 as the engine runs its checks;
+// mode 0 (no checks) and the no-free-list flag exercise the other paths.
+TEST_F(HeapTest, RandomTraceMatchesModel)
 {
-    start(S, 2);
-    struct tcell {
-        uint32_t size;
-        uint8_t seed;
-    };
-    std::map<uint8_t*, tcell> model;
-    std::mt19937 random(1234);
-    auto fill = [](uint8_t* p, const tcell& c) {
-        for (uint32_t i = 0; i < c.size; ++i) p[i] = static_cast<uint8_t>(c.seed + i);
-    };
-    auto intact = [](const uint8_t* p, const tcell& c, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (p[i] != static_cast<uint8_t>(c.seed + i)) return false;
-        return true;
-    };
-    for (int step = 0; step < 3000; ++step) {
-        const uint32_t operation = random() % 10;
-        const uint32_t size = 1 + random() % 4096;
-        const uint8_t seed = static_cast<uint8_t>(random());
-        auto victim = model.begin();
-        if (!model.empty()) std::advance(victim, random() % model.size());
-        if (model.empty() || operation < 4 || (operation < 7 && model.size() < 40)) {
-            auto* p = static_cast<uint8_t*>(alloc(size));
-            ASSERT_EQ(model.count(p), 0u);
-            model[p] = {size, seed};
-            fill(p, model[p]);
-        } else if (operation < 7) {
-            ASSERT_TRUE(intact(victim->first, victim->second, victim->second.size));
-            dealloc(victim->first);
-            model.erase(victim);
-        } else {
-            const tcell old = victim->second;
-            auto* p = static_cast<uint8_t*>(resize(victim->first, size));
-            ASSERT_TRUE(intact(p, old, std::min(old.size, size))) << step;
-            model.erase(victim);
-            model[p] = {size, seed};
-            fill(p, model[p]);
+    const struct {
+        int mode;
+        bool nofreelist;
+    } runs[] = {{2, false}, {0, false}, {1, true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.mode);
+        start(S, run.mode);
+        if (run.nofreelist) kq_mem_nofreelist();
+        struct tcell {
+            uint32_t size;
+            uint8_t seed;
+        };
+        std::map<uint8_t*, tcell> model;
+        std::mt19937 random(1234);
+        auto fill = [](uint8_t* p, const tcell& c) {
+            for (uint32_t i = 0; i < c.size; ++i) p[i] = static_cast<uint8_t>(c.seed + i);
+        };
+        auto intact = [](const uint8_t* p, const tcell& c, uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i)
+                if (p[i] != static_cast<uint8_t>(c.seed + i)) return false;
+            return true;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t operation = random() % 10;
+            const uint32_t size = 1 + random() % 4096;
+            const uint8_t seed = static_cast<uint8_t>(random());
+            auto victim = model.begin();
+            if (!model.empty()) std::advance(victim, random() % model.size());
+            if (model.empty() || operation < 4 || (operation < 7 && model.size() < 40)) {
+                auto* p = static_cast<uint8_t*>(alloc(size));
+                ASSERT_EQ(model.count(p), 0u);
+                model[p] = {size, seed};
+                fill(p, model[p]);
+            } else if (operation < 7) {
+                ASSERT_TRUE(intact(victim->first, victim->second, victim->second.size));
+                dealloc(victim->first);
+                model.erase(victim);
+            } else {
+                const tcell old = victim->second;
+                auto* p = static_cast<uint8_t*>(resize(victim->first, size));
+                ASSERT_TRUE(intact(p, old, std::min(old.size, size))) << step;
+                model.erase(victim);
+                model[p] = {size, seed};
+                fill(p, model[p]);
+            }
+            ASSERT_EQ(kq_lowmem_getnbusedblock(), static_cast<int32_t>(model.size()));
+            ASSERT_NO_FATAL_FAILURE(expectallconsistent()) << step;
         }
-        ASSERT_EQ(kq_lowmem_getnbusedblock(), static_cast<int32_t>(model.size()));
-        ASSERT_NO_FATAL_FAILURE(expectallconsistent()) << step;
+        for (auto& [p, c] : model) {
+            ASSERT_TRUE(intact(p, c, c.size));
+            ASSERT_GE(kq_lowmem_getsize(p), c.size);
+            dealloc(p);
+        }
+        EXPECT_EQ(kq_lowmem_getnbheap(), 1);
+        EXPECT_EQ(kq_lowmem_getfree(), S - KQ_LOWMEM_HEAPHEADER);
     }
-    for (auto& [p, c] : model) {
-        ASSERT_TRUE(intact(p, c, c.size));
-        ASSERT_GE(kq_lowmem_getsize(p), c.size);
-        dealloc(p);
-    }
-    EXPECT_EQ(kq_lowmem_getnbheap(), 1);
-    EXPECT_EQ(kq_lowmem_getfree(), S - KQ_LOWMEM_HEAPHEADER);
 }
