@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -112,4 +113,27 @@ TEST(KqConsole, NothingReachesTheRingWhileUninstalled)
     kq_console_getline(499, buffer, &c);
     EXPECT_EQ(std::string(buffer), "");
     kq_console_uninstall();
+}
+
+namespace {
+
+std::string console_platform;
+int console_printhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    console_platform += static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0));
+    console_platform += '|';
+    return 0;
+}
+
+}  // namespace
+
+TEST(KqConsole, ThePlatformConsoleReceivesTheWholeText)
+{
+    kq_plugin_install();
+    kq_plugin_callbackinsert("kq_driver_printconsolcb", console_printhook);
+    std::string longText(600, 'p');
+    kq_winbox_printconsol("before install");
+    kq_winbox_printdirectconsol(longText.c_str(), 3);
+    EXPECT_EQ(console_platform, "before install|" + longText + "|");
+    kq_plugin_uninstall();
 }
