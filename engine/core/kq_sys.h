@@ -40,6 +40,8 @@ extern const std::array<uint32_t, 256> kq_sys_crctable;
 extern int32_t kq_sys_filetmp;
 
 void kq_sys_install();
+// Registers the module's script bindings into the program.
+int kq_sys_ginstall(kq_tgel* gel);
 void kq_sys_uninstall();
 
 char* kq_sys_getcommandline();
