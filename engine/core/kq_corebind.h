@@ -7,5 +7,6 @@
 #define KQ_CORE_BINDASOBJECTOR(name, function, nullresult)                                         \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                      \
                      kq_zadbind::kind_of<&function>>(name)
-#define KQ_CORE_BINDLONGOBJECT(function)                                                           \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, KQ_ZADBIND_LONG>(#function)
+#define KQ_CORE_BINDLONGOBJECTOR(function, nullresult)                                             \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult, KQ_ZADBIND_LONG>(#function)
+#define KQ_CORE_BINDLONGOBJECT(function) KQ_CORE_BINDLONGOBJECTOR(function, 0)
