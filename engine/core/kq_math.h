@@ -248,3 +248,11 @@ int kq_eng3d_projectlinetoface(float ax, float ay, float az, float bx, float by,
 // Without a library twin before; the script function shares it.
 float kq_eng3d_getdistpointline(float px, float py, float pz, float ax, float ay, float az,
                                 float bx, float by, float bz);
+
+// ---- Script functions -------------------------------------------------------------------------
+
+struct kq_tgel;
+
+// Registers the math library's script functions into the program; the 3D engine module's
+// installer kq_eng3d_ginstall calls it among its own registrations.
+int kq_eng3d_mathginstall(kq_tgel* gel);
