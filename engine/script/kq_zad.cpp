@@ -1,0 +1,313 @@
+// Script machine state, class records and the machine's shared services.
+#include "engine/script/kq_zad.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/script/kq_zad_internal.h"
+
+kq_tgelcontainer ptr_tgelcontainer[1];
+kq_tgelthread ptr_tgelthread[1];
+
+// ---- Helpers ----
+
+void* kq_zad_memalloc(size_t size)
+{
+    void* block = std::calloc(1, size ? size : 1);
+    if (!block) {
+        std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
+        std::abort();
+    }
+    return block;
+}
+
+void* kq_zad_memrealloc(void* block, size_t size)
+{
+    void* moved = std::realloc(block, size ? size : 1);
+    if (!moved) {
+        std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
+        std::abort();
+    }
+    return moved;
+}
+
+void kq_zad_memfree(void* block)
+{
+    std::free(block);
+}
+
+void kq_zad_print(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
+
+void kq_zad_printred(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
+
+void kq_zad_printredline(int line)
+{
+    char text[KQ_GEL_TEXTSIZE];
+    std::snprintf(text, sizeof text, "Line:%d", line);
+    kq_zad_printred(text);
+}
+
+bool kq_zad_isdebug()
+{
+    return false;
+}
+
+void kq_zad_copytext(char* destination, const char* source)
+{
+    size_t n = 0;
+    if (source)
+        while (n < KQ_GEL_TEXTSIZE - 1 && source[n]) {
+            destination[n] = source[n];
+            n++;
+        }
+    destination[n] = 0;
+}
+
+static char kq_zad_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool kq_zad_sametext(const char* a, const char* b)
+{
+    for (;; a++, b++) {
+        if (kq_zad_lower(*a) != kq_zad_lower(*b)) return false;
+        if (!*a) return true;
+    }
+}
+
+bool kq_zad_sameprefix(const char* text, const char* prefix)
+{
+    for (; *prefix; text++, prefix++)
+        if (kq_zad_lower(*text) != kq_zad_lower(*prefix)) return false;
+    return true;
+}
+
+static int kq_zad_runningline()
+{
+    const kq_tgelinstruction* instruction = ptr_tgelthread->instruction;
+    return instruction ? instruction->sourceline : 0;
+}
+
+void kq_zad_reporterror(const char* message)
+{
+    kq_zad_error(message, kq_zad_getclassname(ptr_tgelthread->gel), kq_zad_runningline());
+    kq_zad_setbreakpoint();
+}
+
+// A full stack grows by a quarter, and by at least one cell.
+static int32_t kq_zad_growncapacity(int32_t capacity, int extra)
+{
+    int32_t grown = capacity + capacity / 4 + extra;
+    return grown > capacity ? grown : capacity + 1;
+}
+
+void kq_zad_growcallstack(const char* warning, int line, const char* classname)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (state->calltop < state->callcapacity) return;
+    if (warning && kq_zad_isdebug()) {
+        kq_zad_printred(warning);
+        kq_zad_printredline(line);
+        kq_zad_printred(classname ? classname : "");
+    }
+    state->callcapacity = kq_zad_growncapacity(state->callcapacity, 0);
+    state->callstack = static_cast<int32_t*>(
+        kq_zad_memrealloc(state->callstack, sizeof(int32_t) * state->callcapacity));
+}
+
+void kq_zad_growdatastack(const char* warning, int extra)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (state->datatop + extra < state->datacapacity) return;
+    if (warning && kq_zad_isdebug()) {
+        kq_zad_printred(warning);
+        kq_zad_printredline(0);
+    }
+    state->datacapacity = kq_zad_growncapacity(state->datacapacity, extra);
+    state->datastack = static_cast<kq_tgelcell*>(
+        kq_zad_memrealloc(state->datastack, sizeof(kq_tgelcell) * state->datacapacity));
+}
+
+// ---- Machine state ----
+
+void kq_zad_install()
+{
+    *ptr_tgelcontainer = kq_tgelcontainer{};
+    *ptr_tgelthread = kq_tgelthread{};
+}
+
+void kq_zad_uninstall()
+{
+}
+
+void* kq_zad_getparentclass(kq_tgel* gel)
+{
+    return gel ? gel->owner : nullptr;
+}
+
+void kq_zad_setparentclass(kq_tgel* gel, void* owner, void (*deletecallback)(void*))
+{
+    if (!gel) return;
+    gel->owner = owner;
+    gel->deletecallback = deletecallback;
+}
+
+const char* kq_zad_getclassname(kq_tgel* gel)
+{
+    return gel ? gel->name : nullptr;
+}
+
+kq_tgelcontainer* kq_zad_setbreakpoint()
+{
+    ptr_tgelcontainer->debugmode = 1;
+    return ptr_tgelcontainer;
+}
+
+void kq_zad_getcurrentclass(char* name, kq_tgel** gel, int* index, int* line)
+{
+    kq_tgel* running = ptr_tgelthread->gel;
+    if (ptr_tgelcontainer->nbclass < 1 || !running) return;
+    if (name) kq_zad_copytext(name, running->name);
+    if (gel) *gel = running;
+    if (index) *index = ptr_tgelthread->index;
+    if (line) *line = kq_zad_runningline();
+}
+
+void kq_zad_error(const char* message, const char* extra, int line)
+{
+    kq_zad_printred(message);
+    kq_zad_printredline(line);
+    if (extra) kq_zad_printred(extra);
+}
+
+// ---- Classes ----
+
+kq_tgel* kq_zad_newclass(const char* name)
+{
+    auto* gel = static_cast<kq_tgel*>(kq_zad_memalloc(sizeof(kq_tgel)));
+    kq_zad_copytext(gel->name, name);
+    gel->refcount = 1;
+    gel->labelnames = kq_gelnames_new();
+    gel->paramnames = kq_gelnames_new();
+    gel->stringentrynames = kq_gelnames_new();
+    gel->valueentrynames = kq_gelnames_new();
+    gel->byteentrynames = kq_gelnames_new();
+    return gel;
+}
+
+int kq_zad_insertvariable(const char* name, int type)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (!state->variablenames) state->variablenames = kq_gelnames_new();
+    state->variables = static_cast<kq_tgelcell*>(
+        kq_zad_memrealloc(state->variables, sizeof(kq_tgelcell) * (state->nbvariable + 1)));
+    state->variables[state->nbvariable] = kq_tgelcell{type, {}};
+    state->variables[state->nbvariable].value.p = 0;
+    kq_gelnames_insert(state->variablenames, name);
+    return state->nbvariable++;
+}
+
+// The 384 registers: for each index k, the int, float and pointer registers $dk, $fk, $ak.
+void kq_zad_createregisters()
+{
+    if (ptr_tgelcontainer->nbvariable > 0) return;
+    static const char* const prefixes[3] = {"$d", "$f", "$a"};
+    char name[32];
+    for (int k = 0; k < KQ_GEL_NBREGISTER; k++)
+        for (int type = 0; type < 3; type++) {
+            std::snprintf(name, sizeof name, "%s%d", prefixes[type], k);
+            kq_zad_insertvariable(name, type);
+        }
+}
+
+// The stacks take the larger of their capacity and the one a new class asks for.
+static void kq_zad_sizestacks(int callcapacity, int datacapacity)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (callcapacity > state->callcapacity) {
+        state->callstack = static_cast<int32_t*>(
+            kq_zad_memrealloc(state->callstack, sizeof(int32_t) * callcapacity));
+        state->callcapacity = callcapacity;
+    }
+    if (datacapacity > state->datacapacity) {
+        state->datastack = static_cast<kq_tgelcell*>(
+            kq_zad_memrealloc(state->datastack, sizeof(kq_tgelcell) * datacapacity));
+        state->datacapacity = datacapacity;
+    }
+}
+
+template <typename T>
+static void kq_zad_append(int32_t* count, T** cells, T cell)
+{
+    *cells = static_cast<T*>(kq_zad_memrealloc(*cells, sizeof(T) * (*count + 1)));
+    (*cells)[(*count)++] = cell;
+}
+
+void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_zad_createregisters();
+    kq_zad_sizestacks(callcapacity, datacapacity);
+    kq_zad_append(&state->nbclass, &state->classes, gel);
+    kq_tgelgroup group{};
+    kq_zad_append(&group.nbclass, &group.classes, gel);
+    kq_zad_append(&state->nbgroup, &state->groups, group);
+    kq_zad_compilestockparam(gel);
+    for (int i = 0; i < state->nbclass; i++) kq_zad_compilesetreference(state->classes[i]);
+}
+
+// Frees everything the record owns except its variables' cells, then the record itself.
+static void kq_zad_freerecord(kq_tgel* gel)
+{
+    if (gel->parampool)
+        kq_zad_memfree(gel->parampool);
+    else
+        for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
+    kq_zad_memfree(gel->instruction);
+    kq_zad_memfree(gel->label);
+    kq_zad_memfree(gel->variable);
+    kq_zad_memfree(gel->stringentry);
+    kq_zad_memfree(gel->stringdata);
+    kq_zad_memfree(gel->valueentry);
+    kq_zad_memfree(gel->valuecell);
+    kq_zad_memfree(gel->byteentry);
+    kq_zad_memfree(gel->bytedata);
+    kq_gelnames_free(gel->labelnames);
+    kq_gelnames_free(gel->paramnames);
+    kq_gelnames_free(gel->stringentrynames);
+    kq_gelnames_free(gel->valueentrynames);
+    kq_gelnames_free(gel->byteentrynames);
+    if (gel->owner && gel->deletecallback) gel->deletecallback(gel->owner);
+    kq_zad_memfree(gel);
+}
+
+void kq_zad_freeall()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    while (state->nbclass > 0) kq_zad_freerecord(state->classes[--state->nbclass]);
+    kq_zad_memfree(state->classes);
+    for (int i = 0; i < state->nbgroup; i++) kq_zad_memfree(state->groups[i].classes);
+    kq_zad_memfree(state->groups);
+    kq_zad_memfree(state->variables);
+    kq_gelnames_free(state->variablenames);
+    kq_zad_memfree(state->callstack);
+    kq_zad_memfree(state->datastack);
+    state->classes = nullptr;
+    state->groups = nullptr;
+    state->nbgroup = 0;
+    state->variables = nullptr;
+    state->variablenames = nullptr;
+    state->nbvariable = 0;
+    state->callstack = nullptr;
+    state->callcapacity = state->calltop = 0;
+    state->datastack = nullptr;
+    state->datacapacity = state->datatop = 0;
+}

@@ -1,0 +1,280 @@
+// The script machine: loaded programs ("classes"), the register-based virtual machine that runs
+// them, and the binding interface through which every module offers its functions to scripts.
+//
+// Host values: int and float are 32-bit; pointer-kind values ("void", and the 32-bit script "long"
+// once widened) are kq_ptrint. Variable cells and data-stack cells hold 8 bytes of value: the int or
+// float in the first 4 bytes, a pointer in all 8.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/kq_types.h"
+#include "engine/script/kq_zadnames.h"
+
+struct kq_tgel;
+struct kq_tgelinstruction;
+struct kq_tgelcontainer;
+struct kq_tplugin;
+struct kq_twbtexteditor;
+
+// Exec handler of an opcode: 0 to go on (the handler moved the machine to the next instruction),
+// anything else to stop the run.
+using kq_tgelexec = int (*)(kq_tgelinstruction*);
+
+// A binding: a host function called with the registry's callback signature. The result kind it
+// is registered with decides which of the three types it is; functions are never cast between them.
+using kq_tgelintfunction = int (*)(kq_tgelcontainer*, kq_tplugin*);
+using kq_tgelfloatfunction = float (*)(kq_tgelcontainer*, kq_tplugin*);
+using kq_tgelvoidfunction = kq_ptrint (*)(kq_tgelcontainer*, kq_tplugin*);
+
+enum {
+    KQ_GEL_INT = 0,
+    KQ_GEL_FLOAT = 1,
+    KQ_GEL_VOID = 2, // long and pointer
+};
+
+// Operand kinds below 0 (0 and more are variable-file indexes).
+enum {
+    KQ_GELKIND_NUMBER = -1,
+    KQ_GELKIND_DECIMAL = -2,
+    KQ_GELKIND_POINTER = -3,
+    KQ_GELKIND_LABEL = -4,
+    KQ_GELKIND_STRING = -5,
+    KQ_GELKIND_THIS = -6,
+    KQ_GELKIND_VALUEENTRY = -7,
+    KQ_GELKIND_STRINGENTRY = -8,
+    KQ_GELKIND_BYTEENTRY = -9,
+    KQ_GELKIND_CLASS = -10,
+    KQ_GELKIND_CLASSLABEL = -11,
+    KQ_GELKIND_CLASSSTRINGENTRY = -12,
+    KQ_GELKIND_CLASSVALUEENTRY = -13,
+    KQ_GELKIND_CLASSBYTEENTRY = -14,
+    KQ_GELKIND_CFUNCTION = -15,
+    KQ_GELKIND_GELCLASS = -16,
+    KQ_GELKIND_GELLABEL = -17,
+};
+
+// Field types of typed field operands.
+enum {
+    KQ_GELFIELD_NONE = 0,
+    KQ_GELFIELD_INT = 1,
+    KQ_GELFIELD_FLOAT = 2,
+    KQ_GELFIELD_LONGVOID = 3,
+    KQ_GELFIELD_INT8 = 4,
+    KQ_GELFIELD_UINT8 = 5,
+    KQ_GELFIELD_INT16 = 6,
+    KQ_GELFIELD_UINT16 = 7,
+    KQ_GELFIELD_INT32 = 8,
+    KQ_GELFIELD_UINT32 = 9,
+    KQ_GELFIELD_INT64 = 10,
+    KQ_GELFIELD_UINT64 = 11,
+    KQ_GELFIELD_FLOAT32 = 12,
+    KQ_GELFIELD_FLOAT64 = 13,
+};
+
+enum {
+    KQ_GELFLAG_KINDSVALID = 1,
+    KQ_GELFLAG_RESOLVED = 2,
+};
+
+constexpr int KQ_GEL_NBOPCODE = 78;   // 0 "rem" to 77 "callcfunction"
+constexpr int KQ_GEL_NBREGISTER = 128; // register sets $dN, $fN, $aN
+constexpr int KQ_GEL_TEXTSIZE = 512;   // engine text buffers
+constexpr int32_t KQ_GEL_RUNMARKER = -1;
+
+// The 8-byte value of a variable cell, a data-stack cell or a value-data cell.
+union kq_tgelvalue {
+    int32_t i;
+    float f;
+    kq_ptrint p;
+};
+static_assert(sizeof(kq_tgelvalue) == 8);
+
+// A variable cell or a data-stack cell: type 0 int, 1 float, 2 pointer (3 and more: a variable of a
+// declared record type until resolution), then the value.
+struct kq_tgelcell {
+    int32_t type;
+    kq_tgelvalue value;
+};
+
+struct kq_tgelparam {
+    int32_t textindex;  // entry in the class's operand names
+    int32_t kind;       // variable index (>= 0) or a KQ_GELKIND_ constant kind
+    int32_t intvalue;
+    float floatvalue;
+    kq_ptrint longvalue; // also read as a pointer
+    int32_t fieldtype;   // KQ_GELFIELD_
+    int32_t fieldoffset;
+};
+
+struct kq_tgelinstruction {
+    int32_t sourceline;
+    int32_t textline;
+    kq_tgelexec exec;
+    int32_t opcode;
+    int32_t nbparam;
+    kq_tgelparam* param;
+};
+
+struct kq_tgellabel {
+    int32_t index;      // instruction that follows the label
+    int32_t sourceline;
+};
+
+struct kq_tgel {
+    uint32_t flags; // KQ_GELFLAG_
+    void* owner;
+    void (*deletecallback)(void* owner);
+    char name[KQ_GEL_TEXTSIZE];
+    int32_t refcount;
+    int32_t nbvariable;
+    int32_t* variable; // indexes into the variable file
+    int32_t nblabel;
+    kq_tgellabel* label;
+    kq_tgelnames* labelnames;
+    int32_t nbinstruction;
+    kq_tgelinstruction* instruction;
+    kq_tgelparam* parampool;
+    kq_tgelnames* paramnames;
+    int32_t nbstringentry;
+    int32_t* stringentry; // byte offsets in stringdata
+    kq_tgelnames* stringentrynames;
+    int32_t nbstringdata;
+    char* stringdata;
+    int32_t nbvalueentry;
+    int32_t* valueentry; // first value cell of each entry
+    kq_tgelnames* valueentrynames;
+    int32_t nbvaluecell;
+    kq_tgelvalue* valuecell;
+    int32_t nbbyteentry;
+    int32_t* byteentry; // byte offsets in bytedata
+    kq_tgelnames* byteentrynames;
+    int32_t nbbytedata;
+    uint8_t* bytedata;
+    kq_twbtexteditor* source;
+};
+
+// The classes one load or one compilation brought in.
+struct kq_tgelgroup {
+    int32_t nbclass;
+    kq_tgel** classes;
+};
+
+// The debugger that the run loop consults in debug mode (the script tools install theirs):
+// returns 0 "Trace into", -1 "Trace over", -2 "Run", -3 "Terminate", or an instruction index.
+using kq_tgeldebugger = int (*)(kq_tgel* gel, int index);
+
+struct kq_tgelcontainer {
+    kq_tgel* compiling;
+    int32_t debugmode; // 0 none, 1 step, 2 step over, 3 run to
+    kq_tgel* breakgel;
+    int32_t breakindex;
+    uint32_t nbexecuted;
+    int32_t nbclass;
+    kq_tgel** classes;
+    int32_t nbgroup;
+    kq_tgelgroup* groups;
+    int32_t nbvariable;
+    kq_tgelcell* variables;
+    kq_tgelnames* variablenames;
+    int8_t pluginargument;
+    int32_t callcapacity;
+    int32_t* callstack;
+    int32_t calltop;
+    int32_t datacapacity;
+    kq_tgelcell* datastack;
+    int32_t datatop;
+    void* compiler; // owned by the script compiler
+    kq_tgeldebugger debugger;
+};
+
+struct kq_txarray;
+
+struct kq_tgelthread {
+    kq_tgel* gel; // null when no script runs
+    int32_t index;
+    kq_tgelinstruction* instruction;
+    kq_txarray* stringstack;
+};
+
+// The two global blocks (arrays of one, so that they read as the pointers the engine passes around).
+extern kq_tgelcontainer ptr_tgelcontainer[1];
+extern kq_tgelthread ptr_tgelthread[1];
+
+// ---- Machine state and classes ----
+void kq_zad_install();
+void kq_zad_uninstall();
+void* kq_zad_getparentclass(kq_tgel* gel);
+void kq_zad_setparentclass(kq_tgel* gel, void* owner, void (*deletecallback)(void*));
+const char* kq_zad_getclassname(kq_tgel* gel);
+kq_tgelcontainer* kq_zad_setbreakpoint();
+// Copies the running class's name, class, index and source line (each output may be null);
+// writes nothing when no class runs.
+void kq_zad_getcurrentclass(char* name, kq_tgel** gel, int* index, int* line);
+// Prints the message, "Line:" and the line, then the extra text, in red.
+void kq_zad_error(const char* message, const char* extra, int line);
+
+// A new, empty class record of that name, with its name tables.
+kq_tgel* kq_zad_newclass(const char* name);
+// Appends a complete class to the loaded classes as a load group of its own (creating the registers
+// and sizing the stacks on the first load), pools its operands and resolves every loaded class.
+void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity);
+// Creates the 384 registers when the variable file is empty.
+void kq_zad_createregisters();
+// Appends a variable cell named name to the variable file; returns its index.
+int kq_zad_insertvariable(const char* name, int type);
+void kq_zad_freeall();
+
+// ---- Operand resolution and pooling ----
+void kq_zad_compilestockparam(kq_tgel* gel);
+void kq_zad_compilesetreference(kq_tgel* gel);
+// The exec handler and keyword of an opcode (null and "" outside the table).
+kq_tgelexec kq_zad_getexec(int opcode);
+const char* kq_zad_getkeyword(int opcode);
+
+// ---- Run loop ----
+int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_ptrint voidvalue);
+void kq_zad_displaystatus();
+
+// ---- Operand access ----
+int kq_zad_execgetparamtype(const kq_tgelparam* param);
+int32_t kq_zad_execgetparamint(const kq_tgelparam* param);
+float kq_zad_execgetparamfloat(const kq_tgelparam* param);
+kq_long kq_zad_execgetparamlong(const kq_tgelparam* param);
+kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param);
+void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value);
+void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value);
+void kq_zad_execsetparamlong(const kq_tgelparam* param, kq_long value);
+void kq_zad_execsetparamvoid(const kq_tgelparam* param, kq_ptrint value);
+void kq_zad_execputstack(kq_tgelcell* cell, const kq_tgelparam* param);
+// Sets $d0, $f0 and $a0 from one value.
+void kq_zad_setresultint(int32_t value);
+void kq_zad_setresultfloat(float value);
+void kq_zad_setresultvoid(kq_ptrint value);
+
+// ---- Binding interface ----
+int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function);
+int kq_zad_registerfloatfunction(kq_tgel* gel, const char* name, kq_tgelfloatfunction function);
+int kq_zad_registerlongfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function);
+int kq_zad_registervoidfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function);
+
+int kq_zad_getargumentint(int index, int* value);
+int kq_zad_getargumentfloat(int index, float* value);
+int kq_zad_getargumentlong(int index, kq_long* value);
+int kq_zad_getargumentvoid(int index, void** value);
+int kq_zad_getargumentstring(int index, char* string);
+int kq_zad_getargumentstringonly(int index, char* string);
+int kq_zad_setargumentint(int index, int value);
+int kq_zad_setargumentfloat(int index, float value);
+int kq_zad_setargumentlong(int index, kq_long value);
+int kq_zad_setargumentvoid(int index, void* value);
+int kq_zad_setargument(int index, const kq_tgelvalue* value);
+// The script forms without a C function of their own.
+int kq_zad_getargumenttype(int index);
+int kq_zad_getargument(int index, kq_tgelvalue* value);
+kq_tgelcontainer* kq_zad_pluginargumentbegin();
+kq_tgelcontainer* kq_zad_pluginargumentend();
+int kq_zad_ispluginargument();
+
+// The report of a binding given a null object: five console lines and a debugger stop request.
+void kq_geltools_error(const char* file, int line);

@@ -1,0 +1,285 @@
+// The generic script binding: one line per script name in a module's binding table.
+//
+// A binding reads each C parameter from the script argument at the same position with the accessor
+// of its type, reports a null object, calls the function, writes out-parameters back and returns the
+// result, which the machine spreads into $d0, $f0 and $a0. How a parameter is read:
+//   int, unsigned, bool, enum (up to 32 bits)  kq_zad_getargumentint
+//   float, double                               kq_zad_getargumentfloat
+//   kq_ptrint and other 64-bit integers        kq_zad_getargumentvoid
+//   const char*                                 kq_zad_getargumentstring into a 512-byte buffer
+//   int32_t*, uint32_t*, float*, kq_ptrint*,
+//   and T** (out-parameters)                    read into a local, passed by address, written back
+//                                               with the setter of its type after the call
+//   any other pointer (records, text buffers)   kq_zad_getargumentvoid
+// The result: void gives int 0; integers up to 32 bits an int binding; float and double a float
+// binding; pointers and 64-bit integers a pointer binding.
+//
+// A module writes its table and installer like this:
+//
+//     static constexpr char kq_bindingsource[] = "kq_mouse";   // named in null-object reports
+//     static const kq_tzadbinding kq_mouse_bindings[] = {
+//         KQ_ZAD_BIND(kq_mouse_getposx),                   // plain call
+//         KQ_ZAD_BINDOBJECT(kq_mouse_setcursor),           // argument 0 must not be null
+//         KQ_ZAD_BINDOBJECTOR(kq_bitmap_getsizex, -1),     // the same, -1 when it is null
+//         KQ_ZAD_BINDLONG(kq_mouse_getlongstate),          // int result registered as "long"
+//         KQ_ZAD_BINDAS("kq_mouse_reset", kq_mouse_resetscript), // script-only name
+//         KQ_ZAD_HANDINT("kq_mouse_special", kq_gmouse_special), // hand-written binding
+//     };
+//     int kq_mouse_ginstall(kq_tgel* gel)
+//     {
+//         kq_zad_registerbindings(gel, kq_mouse_bindings);
+//         return 0;
+//     }
+//
+// The table keeps the registration order; hand-write only the bindings whose behaviour differs.
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "engine/script/kq_zad.h"
+
+struct kq_tzadbinding {
+    const char* name;
+    int kind; // KQ_ZADBIND_
+    kq_tgelintfunction intfunction;
+    kq_tgelfloatfunction floatfunction;
+    kq_tgelvoidfunction voidfunction;
+};
+
+enum {
+    KQ_ZADBIND_INT = 0,
+    KQ_ZADBIND_FLOAT = 1,
+    KQ_ZADBIND_LONG = 2,
+    KQ_ZADBIND_VOID = 3,
+};
+
+// Registers every binding of the table into the program (or, with a null program, as named
+// callbacks of the registry).
+void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count);
+
+template <size_t N>
+void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding (&table)[N])
+{
+    kq_zad_registerbindings(gel, table, N);
+}
+
+namespace kq_zadbind {
+
+template <typename T>
+constexpr bool is_small_integer = (std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) <= 4;
+template <typename T>
+constexpr bool is_wide_integer = std::is_integral_v<T> && sizeof(T) > 4;
+
+template <typename P>
+constexpr bool is_outparam = std::is_pointer_v<P> && !std::is_const_v<std::remove_pointer_t<P>> &&
+                             (std::is_same_v<std::remove_pointer_t<P>, int32_t> ||
+                              std::is_same_v<std::remove_pointer_t<P>, uint32_t> ||
+                              std::is_same_v<std::remove_pointer_t<P>, float> ||
+                              std::is_same_v<std::remove_pointer_t<P>, kq_ptrint> ||
+                              std::is_pointer_v<std::remove_pointer_t<P>>);
+
+// One C parameter: read from its argument, handed to the function, written back if it is an
+// out-parameter.
+template <typename P, typename = void>
+struct argument {
+    void* value = nullptr;
+    void read(int index) { kq_zad_getargumentvoid(index, &value); }
+    bool isnull() const { return value == nullptr; }
+    P get() const { return static_cast<P>(value); }
+    void write(int) const {}
+};
+
+template <typename P>
+struct argument<P, std::enable_if_t<is_small_integer<P>>> {
+    int value = 0;
+    void read(int index) { kq_zad_getargumentint(index, &value); }
+    bool isnull() const { return value == 0; }
+    P get() const { return static_cast<P>(value); }
+    void write(int) const {}
+};
+
+template <typename P>
+struct argument<P, std::enable_if_t<is_wide_integer<P>>> {
+    void* value = nullptr;
+    void read(int index) { kq_zad_getargumentvoid(index, &value); }
+    bool isnull() const { return value == nullptr; }
+    P get() const { return static_cast<P>(reinterpret_cast<kq_ptrint>(value)); }
+    void write(int) const {}
+};
+
+template <typename P>
+struct argument<P, std::enable_if_t<std::is_floating_point_v<P>>> {
+    float value = 0.0f;
+    void read(int index) { kq_zad_getargumentfloat(index, &value); }
+    bool isnull() const { return value == 0.0f; }
+    P get() const { return static_cast<P>(value); }
+    void write(int) const {}
+};
+
+template <>
+struct argument<const char*> {
+    char text[KQ_GEL_TEXTSIZE] = {};
+    void read(int index) { kq_zad_getargumentstring(index, text); }
+    bool isnull() const { return false; }
+    const char* get() const { return text; }
+    void write(int) const {}
+};
+
+template <typename P>
+struct argument<P, std::enable_if_t<is_outparam<P>>> {
+    using T = std::remove_pointer_t<P>;
+    mutable T value{};
+    void read(int index)
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            kq_zad_getargumentfloat(index, &value);
+        } else if constexpr (std::is_pointer_v<T> || std::is_same_v<T, kq_ptrint>) {
+            void* pointer = nullptr;
+            kq_zad_getargumentvoid(index, &pointer);
+            if constexpr (std::is_pointer_v<T>)
+                value = static_cast<T>(pointer);
+            else
+                value = reinterpret_cast<kq_ptrint>(pointer);
+        } else {
+            int read = 0;
+            kq_zad_getargumentint(index, &read);
+            value = static_cast<T>(read);
+        }
+    }
+    bool isnull() const { return false; }
+    P get() const { return &value; }
+    void write(int index) const
+    {
+        if constexpr (std::is_same_v<T, float>)
+            kq_zad_setargumentfloat(index, value);
+        else if constexpr (std::is_pointer_v<T>)
+            kq_zad_setargumentvoid(index, const_cast<void*>(static_cast<const void*>(value)));
+        else if constexpr (std::is_same_v<T, kq_ptrint>)
+            kq_zad_setargumentvoid(index, reinterpret_cast<void*>(value));
+        else
+            kq_zad_setargumentint(index, static_cast<int>(value));
+    }
+};
+
+template <typename F>
+struct signature;
+
+template <typename R, typename... A>
+struct signature<R (*)(A...)> {
+    using result = R;
+    using arguments = std::tuple<argument<std::decay_t<A>>...>;
+    static constexpr size_t count = sizeof...(A);
+};
+
+template <typename R>
+constexpr int natural_kind()
+{
+    if constexpr (std::is_void_v<R>)
+        return KQ_ZADBIND_INT;
+    else if constexpr (is_small_integer<R>)
+        return KQ_ZADBIND_INT;
+    else if constexpr (std::is_floating_point_v<R>)
+        return KQ_ZADBIND_FLOAT;
+    else
+        return KQ_ZADBIND_VOID;
+}
+
+// Reads the arguments, checks the object, calls F and writes the out-parameters back. Returns
+// false (and reports) when the checked object argument is null.
+template <auto F, const char* Source, int Line, bool Checked, size_t... I>
+bool call(typename signature<decltype(F)>::arguments& args, auto& result, std::index_sequence<I...>)
+{
+    (std::get<I>(args).read(static_cast<int>(I)), ...);
+    if constexpr (Checked) {
+        static_assert(sizeof...(I) > 0, "a checked binding needs an object argument");
+        if (std::get<0>(args).isnull()) {
+            kq_geltools_error(Source, Line);
+            return false;
+        }
+    }
+    using R = typename signature<decltype(F)>::result;
+    if constexpr (std::is_void_v<R>) {
+        F(std::get<I>(args).get()...);
+        result = 0;
+    } else {
+        result = F(std::get<I>(args).get()...);
+    }
+    (std::get<I>(args).write(static_cast<int>(I)), ...);
+    return true;
+}
+
+template <auto F>
+using result_storage = std::conditional_t<std::is_void_v<typename signature<decltype(F)>::result>,
+                                          int, typename signature<decltype(F)>::result>;
+
+template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+auto run()
+{
+    typename signature<decltype(F)>::arguments args;
+    result_storage<F> result{};
+    if (!call<F, Source, Line, Checked>(args, result,
+                                        std::make_index_sequence<signature<decltype(F)>::count>{}))
+        return std::pair<bool, result_storage<F>>{false, result};
+    return std::pair<bool, result_storage<F>>{true, result};
+}
+
+template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+int bindint(kq_tgelcontainer*, kq_tplugin*)
+{
+    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
+    return called ? static_cast<int>(result) : NullResult;
+}
+
+template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+float bindfloat(kq_tgelcontainer*, kq_tplugin*)
+{
+    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
+    return called ? static_cast<float>(result) : static_cast<float>(NullResult);
+}
+
+template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+kq_ptrint bindvoid(kq_tgelcontainer*, kq_tplugin*)
+{
+    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
+    if (!called) return NullResult;
+    if constexpr (std::is_pointer_v<decltype(result)>)
+        return reinterpret_cast<kq_ptrint>(result);
+    else
+        return static_cast<kq_ptrint>(result);
+}
+
+template <auto F, const char* Source, int Line, bool Checked, int NullResult, int Kind>
+constexpr kq_tzadbinding make(const char* name)
+{
+    if constexpr (Kind == KQ_ZADBIND_INT)
+        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult>, nullptr, nullptr};
+    else if constexpr (Kind == KQ_ZADBIND_FLOAT)
+        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult>, nullptr};
+    else
+        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult>};
+}
+
+template <auto F>
+constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
+
+} // namespace kq_zadbind
+
+// Each macro expects the module's `kq_bindingsource` text (its source name for reports).
+#define KQ_ZAD_BINDAS(name, function)                                                              \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0,                              \
+                     kq_zadbind::kind_of<&function>>(name)
+#define KQ_ZAD_BIND(function) KQ_ZAD_BINDAS(#function, function)
+#define KQ_ZAD_BINDOBJECTOR(function, nullresult)                                                 \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                      \
+                     kq_zadbind::kind_of<&function>>(#function)
+#define KQ_ZAD_BINDOBJECT(function) KQ_ZAD_BINDOBJECTOR(function, 0)
+#define KQ_ZAD_BINDLONG(function)                                                                  \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, KQ_ZADBIND_LONG>(#function)
+#define KQ_ZAD_HANDINT(name, binding) kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr}
+#define KQ_ZAD_HANDFLOAT(name, binding)                                                            \
+    kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr}
+#define KQ_ZAD_HANDLONG(name, binding) kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding}
+#define KQ_ZAD_HANDVOID(name, binding) kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding}

@@ -1,0 +1,249 @@
+// The binding interface: registering host functions into programs and reading and writing the
+// arguments of the call being run.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/script/kq_zad.h"
+#include "engine/script/kq_zad_bind.h"
+#include "engine/script/kq_zad_internal.h"
+
+// ---- Registration ----
+
+// Binds every operand of the program that names the function; 0 if at least one was bound.
+static int kq_zad_register(kq_tgel* gel, const char* name, int kind, kq_ptrint address)
+{
+    if (!gel) return -1;
+    int bound = 0;
+    for (int entry = kq_gelnames_find(gel->paramnames, name); entry >= 0;
+         entry = kq_gelnames_findnext(gel->paramnames, entry)) {
+        int instruction = kq_gelnames_getuservalue(gel->paramnames, entry);
+        int operand = kq_gelnames_getuserid(gel->paramnames, entry);
+        if (instruction < 0 || instruction >= gel->nbinstruction) continue;
+        if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
+        kq_tgelparam* param = gel->instruction[instruction].param + operand;
+        param->intvalue = kind;
+        param->floatvalue = 0.0f;
+        param->longvalue = address;
+        bound++;
+    }
+    return bound > 0 ? 0 : -1;
+}
+
+int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function)
+{
+    return kq_zad_register(gel, name, KQ_GEL_INT, reinterpret_cast<kq_ptrint>(function));
+}
+
+int kq_zad_registerfloatfunction(kq_tgel* gel, const char* name, kq_tgelfloatfunction function)
+{
+    return kq_zad_register(gel, name, KQ_GEL_FLOAT, reinterpret_cast<kq_ptrint>(function));
+}
+
+int kq_zad_registerlongfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function)
+{
+    return kq_zad_register(gel, name, KQ_GEL_VOID, reinterpret_cast<kq_ptrint>(function));
+}
+
+int kq_zad_registervoidfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function)
+{
+    return kq_zad_register(gel, name, KQ_GEL_VOID, reinterpret_cast<kq_ptrint>(function));
+}
+
+void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        const kq_tzadbinding& binding = table[i];
+        switch (binding.kind) {
+        case KQ_ZADBIND_INT: kq_zad_registerintfunction(gel, binding.name, binding.intfunction); break;
+        case KQ_ZADBIND_FLOAT:
+            kq_zad_registerfloatfunction(gel, binding.name, binding.floatfunction);
+            break;
+        case KQ_ZADBIND_LONG:
+            kq_zad_registerlongfunction(gel, binding.name, binding.voidfunction);
+            break;
+        default: kq_zad_registervoidfunction(gel, binding.name, binding.voidfunction); break;
+        }
+    }
+}
+
+// ---- Arguments ----
+
+// No script runs: the accessors fail without touching their output.
+static bool kq_zad_norun()
+{
+    return ptr_tgelcontainer->nbclass < 1 || !ptr_tgelthread->gel || !ptr_tgelthread->instruction;
+}
+
+// Operand index + 1 of the running call, or null when there is no such argument.
+static const kq_tgelparam* kq_zad_argument(int index)
+{
+    const kq_tgelinstruction* call = ptr_tgelthread->instruction;
+    if (index < 0 || index >= call->nbparam - 1) return nullptr;
+    return call->param + index + 1;
+}
+
+static const char* kq_zad_argumenttext(const kq_tgelparam* param)
+{
+    return kq_gelnames_get(ptr_tgelthread->gel->paramnames, param->textindex);
+}
+
+int kq_zad_getargumentint(int index, int* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    *value = param ? kq_zad_execgetparamint(param) : 0;
+    return param ? 0 : -1;
+}
+
+int kq_zad_getargumentfloat(int index, float* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    *value = param ? kq_zad_execgetparamfloat(param) : 0.0f;
+    return param ? 0 : -1;
+}
+
+int kq_zad_getargumentlong(int index, kq_long* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    *value = param ? kq_zad_execgetparamlong(param) : 0;
+    return param ? 0 : -1;
+}
+
+int kq_zad_getargumentvoid(int index, void** value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    *value = param ? reinterpret_cast<void*>(kq_zad_execgetparamvoid(param)) : nullptr;
+    return param ? 0 : -1;
+}
+
+int kq_zad_getargumentstring(int index, char* string)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) {
+        string[0] = 0;
+        return -1;
+    }
+    kq_ptrint address = kq_zad_execgetparamvoid(param);
+    kq_zad_copytext(string, address ? reinterpret_cast<const char*>(address) : kq_zad_argumenttext(param));
+    return 0;
+}
+
+int kq_zad_getargumentstringonly(int index, char* string)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) {
+        string[0] = 0;
+        return -1;
+    }
+    const char* text = kq_zad_argumenttext(param);
+    if (std::strlen(text) >= 8 && kq_zad_sameprefix(text, "string::")) text += 8;
+    kq_zad_copytext(string, text);
+    return 0;
+}
+
+int kq_zad_setargumentint(int index, int value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    kq_zad_execsetparamint(param, value);
+    return 0;
+}
+
+int kq_zad_setargumentfloat(int index, float value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    kq_zad_execsetparamfloat(param, value);
+    return 0;
+}
+
+int kq_zad_setargumentlong(int index, kq_long value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    kq_zad_execsetparamlong(param, value);
+    return 0;
+}
+
+int kq_zad_setargumentvoid(int index, void* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    kq_zad_execsetparamvoid(param, reinterpret_cast<kq_ptrint>(value));
+    return 0;
+}
+
+int kq_zad_setargument(int index, const kq_tgelvalue* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    if (param->kind >= 0) std::memcpy(reinterpret_cast<void*>(param->longvalue), value, sizeof *value);
+    return 0;
+}
+
+int kq_zad_getargumenttype(int index)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    return param ? kq_zad_execgetparamtype(param) : -1;
+}
+
+// A constant hands over its whole long value (a host pointer fills both words).
+int kq_zad_getargument(int index, kq_tgelvalue* value)
+{
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    if (param->kind >= 0)
+        std::memcpy(value, reinterpret_cast<const void*>(param->longvalue), sizeof *value);
+    else
+        value->p = param->longvalue;
+    return 0;
+}
+
+kq_tgelcontainer* kq_zad_pluginargumentbegin()
+{
+    ptr_tgelcontainer->pluginargument = 1;
+    return ptr_tgelcontainer;
+}
+
+kq_tgelcontainer* kq_zad_pluginargumentend()
+{
+    ptr_tgelcontainer->pluginargument = 0;
+    return ptr_tgelcontainer;
+}
+
+int kq_zad_ispluginargument()
+{
+    return ptr_tgelcontainer->pluginargument;
+}
+
+// ---- Null-object report ----
+
+void kq_geltools_error(const char* file, int line)
+{
+    char name[KQ_GEL_TEXTSIZE] = "";
+    int scriptline = 0;
+    kq_zad_getcurrentclass(name, nullptr, nullptr, &scriptline);
+    char text[3 * KQ_GEL_TEXTSIZE];
+    kq_zad_print("Zad execution error detected:");
+    std::snprintf(text, sizeof text, "  Error ZAD namespace:\"%s\"", name);
+    kq_zad_print(text);
+    std::snprintf(text, sizeof text, "  Error ZAD line:%d", scriptline);
+    kq_zad_print(text);
+    std::snprintf(text, sizeof text, "  Error C file:\"%s\"", file ? file : "");
+    kq_zad_print(text);
+    std::snprintf(text, sizeof text, "  Error C line:%d", line);
+    kq_zad_print(text);
+    kq_zad_setbreakpoint();
+}

@@ -1,0 +1,315 @@
+// Operand resolution (what each operand text designates at run time) and operand pooling.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/script/kq_zad.h"
+#include "engine/script/kq_zad_exec.h"
+#include "engine/script/kq_zad_internal.h"
+
+// ---- Pooling ----
+
+void kq_zad_compilestockparam(kq_tgel* gel)
+{
+    int total = 0;
+    for (int i = 0; i < gel->nbinstruction; i++) total += gel->instruction[i].nbparam;
+    if (total == 0) return;
+    gel->parampool = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * total));
+    kq_tgelparam* next = gel->parampool;
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        kq_tgelinstruction& instruction = gel->instruction[i];
+        if (instruction.nbparam == 0) continue;
+        std::memcpy(next, instruction.param, sizeof(kq_tgelparam) * instruction.nbparam);
+        kq_zad_memfree(instruction.param);
+        instruction.param = next;
+        next += instruction.nbparam;
+    }
+}
+
+// ---- Resolution ----
+
+namespace {
+
+// The numbers of an operand text: a sign, digits and a decimal part; what follows is ignored
+// (a name reads as 0).
+struct kq_tgelnumber {
+    int32_t i;
+    float f;
+    kq_ptrint l;
+};
+
+kq_tgelnumber kq_gel_parsenumber(const char* text)
+{
+    char digits[KQ_GEL_TEXTSIZE];
+    size_t n = 0;
+    auto isdigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text[n] == '-' || text[n] == '+') n++;
+    while (n < sizeof digits - 2 && isdigit(text[n])) n++;
+    size_t integral = n;
+    if (text[n] == '.')
+        for (n++; n < sizeof digits - 1 && isdigit(text[n]);) n++;
+    std::memcpy(digits, text, n);
+    digits[integral] = 0;
+    kq_tgelnumber number{};
+    number.i = static_cast<int32_t>(static_cast<uint32_t>(std::strtoull(digits, nullptr, 10)));
+    number.l = number.i;
+    digits[integral] = text[integral];
+    digits[n] = 0;
+    number.f = std::strtof(digits, nullptr);
+    return number;
+}
+
+bool kq_gel_isdigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+char kq_gel_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void kq_gel_set(kq_tgelparam* param, int kind, int32_t i, float f, kq_ptrint l)
+{
+    param->kind = kind;
+    param->intvalue = i;
+    param->floatvalue = f;
+    param->longvalue = l;
+}
+
+// An index with its address: int the index, float the index, long the address.
+void kq_gel_setindexed(kq_tgelparam* param, int kind, int32_t index, const void* address)
+{
+    kq_gel_set(param, kind, index, static_cast<float>(index), reinterpret_cast<kq_ptrint>(address));
+}
+
+// A record or text address: int and long the address, float the address as a float.
+void kq_gel_setaddress(kq_tgelparam* param, int kind, const void* address)
+{
+    auto value = reinterpret_cast<kq_ptrint>(address);
+    kq_gel_set(param, kind, static_cast<int32_t>(value), static_cast<float>(value), value);
+}
+
+const kq_tgelinstruction* kq_gel_instructionat(const kq_tgel* gel, int index)
+{
+    return index >= 0 && index < gel->nbinstruction ? gel->instruction + index : nullptr;
+}
+
+// Entries of the three data kinds.
+const void* kq_gel_stringentry(const kq_tgel* gel, int entry)
+{
+    return entry >= 0 && entry < gel->nbstringentry ? gel->stringdata + gel->stringentry[entry] : nullptr;
+}
+
+const void* kq_gel_valueentry(const kq_tgel* gel, int entry)
+{
+    return entry >= 0 && entry < gel->nbvalueentry ? gel->valuecell + gel->valueentry[entry] : nullptr;
+}
+
+const void* kq_gel_byteentry(const kq_tgel* gel, int entry)
+{
+    return entry >= 0 && entry < gel->nbbyteentry ? gel->bytedata + gel->byteentry[entry] : nullptr;
+}
+
+bool kq_gel_findlabel(const kq_tgel* gel, const char* name, kq_tgelparam* param, int kind)
+{
+    int entry = kq_gelnames_find(gel->labelnames, name);
+    if (entry < 0 || entry >= gel->nblabel) return false;
+    int index = gel->label[entry].index;
+    kq_gel_setindexed(param, kind, index, kq_gel_instructionat(gel, index));
+    return true;
+}
+
+bool kq_gel_findentry(const kq_tgelnames* names, const char* text, kq_tgelparam* param, int kind,
+                      const kq_tgel* gel, const void* (*address)(const kq_tgel*, int))
+{
+    int entry = kq_gelnames_find(names, text);
+    if (entry < 0) return false;
+    kq_gel_setindexed(param, kind, entry, address(gel, entry));
+    return true;
+}
+
+// "Class::rest": the rest when the text begins with the class's name and "::".
+const char* kq_gel_classrest(const kq_tgel* candidate, const char* text)
+{
+    size_t length = std::strlen(candidate->name);
+    if (!kq_zad_sameprefix(text, candidate->name) || std::strncmp(text + length, "::", 2) != 0)
+        return nullptr;
+    return text + length + 2;
+}
+
+// Class-own constants of the first resolution: "string::", "this", and the three data kinds.
+bool kq_gel_resolveconstant(kq_tgel* gel, kq_tgelparam* param, const char* text, bool kindsvalid)
+{
+    char c = kq_gel_lower(text[0]);
+    if (kindsvalid ? param->kind == KQ_GELKIND_STRING : (c == 's' && kq_zad_sameprefix(text, "string::"))) {
+        kq_gel_setaddress(param, KQ_GELKIND_STRING, text + 8);
+        return true;
+    }
+    if (kindsvalid ? param->kind == KQ_GELKIND_THIS : (c == 't' && kq_zad_sametext(text, "this"))) {
+        kq_gel_setaddress(param, KQ_GELKIND_THIS, gel);
+        return true;
+    }
+    if (kindsvalid) {
+        switch (param->kind) {
+        case KQ_GELKIND_STRINGENTRY:
+            kq_gel_setindexed(param, param->kind, param->intvalue, kq_gel_stringentry(gel, param->intvalue));
+            return true;
+        case KQ_GELKIND_VALUEENTRY:
+            kq_gel_setindexed(param, param->kind, param->intvalue, kq_gel_valueentry(gel, param->intvalue));
+            return true;
+        case KQ_GELKIND_BYTEENTRY:
+            kq_gel_setindexed(param, param->kind, param->intvalue, kq_gel_byteentry(gel, param->intvalue));
+            return true;
+        default: return false;
+        }
+    }
+    return kq_gel_findentry(gel->stringentrynames, text, param, KQ_GELKIND_STRINGENTRY, gel, kq_gel_stringentry) ||
+           kq_gel_findentry(gel->valueentrynames, text, param, KQ_GELKIND_VALUEENTRY, gel, kq_gel_valueentry) ||
+           kq_gel_findentry(gel->byteentrynames, text, param, KQ_GELKIND_BYTEENTRY, gel, kq_gel_byteentry);
+}
+
+bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char* text)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    std::string full = std::string(gel->name) + "::" + text;
+    int index = kq_gelnames_find(state->variablenames, full.c_str());
+    if (index < 0) index = kq_gelnames_find(state->variablenames, text);
+    if (index < 0 || index >= state->nbvariable) return false;
+    kq_tgelcell* cell = state->variables + index;
+    if (cell->type >= 3) cell->type = KQ_GEL_VOID;
+    kq_gel_set(param, index, cell->type, static_cast<float>(index), reinterpret_cast<kq_ptrint>(&cell->value));
+    return true;
+}
+
+// Whether another loaded class may be looked at: every class on the first resolution; later only
+// those after this class and outside its first load group (references into the group hold).
+bool kq_gel_iscandidate(const kq_tgel* gel, int position, const kq_tgel* candidate, int candidateposition,
+                        bool first)
+{
+    if (first) return true;
+    if (candidateposition < position) return false;
+    const kq_tgelcontainer* state = ptr_tgelcontainer;
+    for (int g = 0; g < state->nbgroup; g++) {
+        const kq_tgelgroup& group = state->groups[g];
+        bool holds = false, member = false;
+        for (int i = 0; i < group.nbclass; i++) {
+            holds |= group.classes[i] == gel;
+            member |= group.classes[i] == candidate;
+        }
+        if (holds) return !member;
+    }
+    return true;
+}
+
+int kq_gel_position(const kq_tgel* gel)
+{
+    for (int i = 0; i < ptr_tgelcontainer->nbclass; i++)
+        if (ptr_tgelcontainer->classes[i] == gel) return i;
+    return ptr_tgelcontainer->nbclass;
+}
+
+bool kq_gel_resolveclassitem(const kq_tgel* candidate, kq_tgelparam* param, const char* rest)
+{
+    return kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_CLASSLABEL) ||
+           kq_gel_findentry(candidate->stringentrynames, rest, param, KQ_GELKIND_CLASSSTRINGENTRY, candidate,
+                            kq_gel_stringentry) ||
+           kq_gel_findentry(candidate->valueentrynames, rest, param, KQ_GELKIND_CLASSVALUEENTRY, candidate,
+                            kq_gel_valueentry) ||
+           kq_gel_findentry(candidate->byteentrynames, rest, param, KQ_GELKIND_CLASSBYTEENTRY, candidate,
+                            kq_gel_byteentry);
+}
+
+void kq_gel_resolveotherclass(const kq_tgel* gel, kq_tgelparam* param, const char* text, bool first)
+{
+    const kq_tgelcontainer* state = ptr_tgelcontainer;
+    int position = kq_gel_position(gel);
+    char c = kq_gel_lower(text[0]);
+    for (int k = 0; k < state->nbclass; k++) {
+        const kq_tgel* candidate = state->classes[k];
+        if (!kq_gel_iscandidate(gel, position, candidate, k, first)) continue;
+        if (c == 'c' && kq_zad_sameprefix(text, "class::") && kq_zad_sametext(text + 7, candidate->name)) {
+            kq_gel_setaddress(param, KQ_GELKIND_CLASS, candidate);
+            return;
+        }
+        if (c != kq_gel_lower(candidate->name[0])) continue;
+        const char* rest = kq_gel_classrest(candidate, text);
+        if (rest && kq_gel_resolveclassitem(candidate, param, rest)) return;
+    }
+}
+
+// Operand 1 of "callgelfunction": a class name, "::" and a label of that class fills both operands.
+void kq_gel_resolvegellabel(const kq_tgel* gel, kq_tgelinstruction* instruction, const char* text, bool first)
+{
+    kq_tgelparam* param = instruction->param + 1;
+    if (first && param->kind < 0) kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
+    if (param->kind >= 0) return;
+    const kq_tgelcontainer* state = ptr_tgelcontainer;
+    int position = kq_gel_position(gel);
+    for (int k = 0; k < state->nbclass; k++) {
+        const kq_tgel* candidate = state->classes[k];
+        if (!kq_gel_iscandidate(gel, position, candidate, k, first)) continue;
+        const char* rest = kq_gel_classrest(candidate, text);
+        if (!rest || !kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_GELLABEL)) continue;
+        kq_gel_setaddress(instruction->param, KQ_GELKIND_GELCLASS, candidate);
+        return;
+    }
+}
+
+void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j, bool kindsvalid, bool first)
+{
+    kq_tgelparam* param = instruction->param + j;
+    const char* text = kq_gelnames_get(gel->paramnames, param->textindex);
+    char c = text[0];
+    bool numeric = kq_gel_isdigit(c) || c == '-';
+    if (kindsvalid && numeric) return;
+    if (!kindsvalid) {
+        bool point = std::strchr(text, '.') != nullptr;
+        kq_tgelnumber number = kq_gel_parsenumber(text);
+        int kind = (kq_gel_isdigit(c) && point) ? KQ_GELKIND_DECIMAL : KQ_GELKIND_NUMBER;
+        if (number.i != kq_float_toint(number.f) && point) kind = KQ_GELKIND_DECIMAL;
+        kq_gel_set(param, kind, number.i, number.f, number.l);
+        if (numeric) return;
+    }
+    if (instruction->opcode == 77 && j == 0) {
+        if (first) kq_gel_set(param, KQ_GELKIND_CFUNCTION, -1, -1.0f, 0);
+        return;
+    }
+    if (instruction->opcode == 5 && j == 0) {
+        if (first && param->kind < 0) kq_gel_set(param, KQ_GELKIND_GELCLASS, -1, -1.0f, 0);
+        return;
+    }
+    if (instruction->opcode == 5 && j == 1) {
+        kq_gel_resolvegellabel(gel, instruction, text, first);
+        return;
+    }
+    if (!kindsvalid && kq_gel_findlabel(gel, text, param, KQ_GELKIND_LABEL)) return;
+    if (kindsvalid && param->kind == KQ_GELKIND_LABEL) {
+        param->longvalue = reinterpret_cast<kq_ptrint>(kq_gel_instructionat(gel, param->intvalue));
+        return;
+    }
+    if (first && kq_gel_resolveconstant(gel, param, text, kindsvalid)) return;
+    if (first) kq_gel_set(param, KQ_GELKIND_NUMBER, 0, 0.0f, 0);
+    if (kq_gel_resolvevariable(gel, param, text)) return;
+    if (param->kind >= 0) return;
+    kq_gel_resolveotherclass(gel, param, text, first);
+}
+
+} // namespace
+
+void kq_zad_compilesetreference(kq_tgel* gel)
+{
+    bool kindsvalid = gel->flags & KQ_GELFLAG_KINDSVALID;
+    bool first = !(gel->flags & KQ_GELFLAG_RESOLVED);
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        kq_tgelinstruction* instruction = gel->instruction + i;
+        for (int j = 0; j < instruction->nbparam; j++)
+            kq_gel_resolveoperand(gel, instruction, j, kindsvalid, first);
+        instruction->exec = kq_zad_getexec(instruction->opcode);
+        if (!instruction->exec) {
+            kq_zad_error("Internal error", "In function kq_zad_compilesetreference(), error #0", 0);
+            instruction->exec = kq_zad_execinvalid;
+        }
+    }
+    gel->flags |= KQ_GELFLAG_KINDSVALID | KQ_GELFLAG_RESOLVED;
+}

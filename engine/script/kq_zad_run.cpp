@@ -1,0 +1,352 @@
+// The run loop, the debugger hook, the opcode table and host-function calls.
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/script/kq_zad.h"
+#include "engine/script/kq_zad_exec.h"
+#include "engine/script/kq_zad_internal.h"
+
+// ---- Opcode table ----
+
+namespace {
+
+struct kq_tgelopcode {
+    const char* keyword;
+    kq_tgelexec exec;
+};
+
+const kq_tgelopcode kq_zad_opcodes[KQ_GEL_NBOPCODE] = {
+    {"rem", nullptr},
+    {"nop", kq_zad_execnop},
+    {"goto", kq_zad_execgoto},
+    {"gosub", kq_zad_execgosub},
+    {"callfunction", kq_zad_execcallfunction},
+    {"callgelfunction", kq_zad_execcallgelfunction},
+    {"pushreg", nullptr},
+    {"popreg", nullptr},
+    {"setreg", nullptr},
+    {"return", kq_zad_execreturn},
+    {"ret", kq_zad_execret},
+    {"end", kq_zad_execend},
+    {"breakpoint", kq_zad_execbreakpoint},
+    {"getstackpointer", nullptr},
+    {"push", nullptr},
+    {"pop", nullptr},
+    {"pushstring", nullptr},
+    {"popstring", nullptr},
+    {"get", nullptr},
+    {"put", nullptr},
+    {"mov", nullptr},
+    {"xchg", nullptr},
+    {"not", nullptr},
+    {"or", nullptr},
+    {"and", nullptr},
+    {"xor", nullptr},
+    {"neg", nullptr},
+    {"add", nullptr},
+    {"sub", nullptr},
+    {"mul", nullptr},
+    {"div", nullptr},
+    {"mod", nullptr},
+    {"abs", nullptr},
+    {"sqrt", nullptr},
+    {"sal", nullptr},
+    {"sar", nullptr},
+    {"ifequ", nullptr},
+    {"ifnotequ", nullptr},
+    {"ifgreat", nullptr},
+    {"ifgreatequ", nullptr},
+    {"iflow", nullptr},
+    {"iflowequ", nullptr},
+    {"ifor", nullptr},
+    {"ifnotor", nullptr},
+    {"ifand", nullptr},
+    {"ifnotand", nullptr},
+    {"ifxor", nullptr},
+    {"ifnotxor", nullptr},
+    {"peekint8", nullptr},
+    {"peekuint8", nullptr},
+    {"peekint16", nullptr},
+    {"peekuint16", nullptr},
+    {"peekint32", nullptr},
+    {"peekuint32", nullptr},
+    {"peekint64", nullptr},
+    {"peekuint64", nullptr},
+    {"peekfloat32", nullptr},
+    {"peekfloat64", nullptr},
+    {"peekint", nullptr},
+    {"peekfloat", nullptr},
+    {"peeklong", nullptr},
+    {"peekvoid", nullptr},
+    {"pokeint8", nullptr},
+    {"pokeint16", nullptr},
+    {"pokeint32", nullptr},
+    {"pokeint64", nullptr},
+    {"pokefloat32", nullptr},
+    {"pokefloat64", nullptr},
+    {"pokeint", nullptr},
+    {"pokefloat", nullptr},
+    {"pokelong", nullptr},
+    {"pokevoid", nullptr},
+    {"addressof", nullptr},
+    {"casttoint", nullptr},
+    {"casttofloat", nullptr},
+    {"casttolong", nullptr},
+    {"casttovoid", nullptr},
+    {"callcfunction", kq_zad_execcallcfunction},
+};
+
+} // namespace
+
+kq_tgelexec kq_zad_getexec(int opcode)
+{
+    return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zad_opcodes[opcode].exec : nullptr;
+}
+
+const char* kq_zad_getkeyword(int opcode)
+{
+    return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zad_opcodes[opcode].keyword : "";
+}
+
+int kq_zad_execinvalid(kq_tgelinstruction*)
+{
+    kq_zad_reporterror("Error: invalid instruction");
+    return -1;
+}
+
+// ---- Debugger hook ----
+
+// Asks the debugger what to do before the current instruction, keeping the result registers
+// (the debugger may run scripts). Returns false for "Terminate".
+static bool kq_zad_consultdebugger()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_tgelvalue kept[3] = {state->variables[0].value, state->variables[1].value,
+                            state->variables[2].value};
+    int decision = state->debugger ? state->debugger(ptr_tgelthread->gel, ptr_tgelthread->index) : -2;
+    for (int i = 0; i < 3; i++) state->variables[i].value = kept[i];
+    switch (decision) {
+    case 0: state->debugmode = 1; return true;
+    case -1:
+        state->debugmode = 2;
+        state->breakindex = state->calltop;
+        return true;
+    case -2: state->debugmode = 0; return true;
+    case -3: state->debugmode = 0; return false;
+    default:
+        state->debugmode = 3;
+        state->breakgel = ptr_tgelthread->gel;
+        state->breakindex = decision;
+        return true;
+    }
+}
+
+// What the debugger mode asks for before an instruction; false to end the run at once.
+static bool kq_zad_debugbefore()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    switch (state->debugmode) {
+    case 1: return kq_zad_consultdebugger();
+    case 2:
+        if (state->calltop > state->breakindex) return true;
+        state->debugmode = 1;
+        return kq_zad_consultdebugger();
+    case 3:
+        if (ptr_tgelthread->gel != state->breakgel || ptr_tgelthread->index != state->breakindex)
+            return true;
+        state->debugmode = 1;
+        return kq_zad_consultdebugger();
+    default: return true;
+    }
+}
+
+// After the instruction that stopped the run: the decisions only set the mode for the next run.
+static void kq_zad_debugafter()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (state->debugmode == 2 && state->calltop <= state->breakindex) state->debugmode = 1;
+    if (state->debugmode == 1) kq_zad_consultdebugger();
+}
+
+static void kq_zad_rundebug()
+{
+    kq_tgelthread* thread = ptr_tgelthread;
+    for (;;) {
+        if (!kq_zad_debugbefore()) return;
+        ptr_tgelcontainer->nbexecuted++;
+        if (thread->instruction->exec(thread->instruction) != 0) break;
+    }
+    kq_zad_debugafter();
+}
+
+// ---- Running ----
+
+static void kq_zad_pushcall(int32_t entry)
+{
+    ptr_tgelcontainer->callstack[ptr_tgelcontainer->calltop++] = entry;
+}
+
+static int32_t kq_zad_popcall()
+{
+    return ptr_tgelcontainer->callstack[--ptr_tgelcontainer->calltop];
+}
+
+static void kq_zad_reportrun(const char* message, const kq_tgel* started)
+{
+    const kq_tgelinstruction* instruction = ptr_tgelthread->instruction;
+    kq_zad_error(message, started->name, instruction ? instruction->sourceline : 0);
+}
+
+static int kq_zad_finishrun(int result, int8_t plugin)
+{
+    if (plugin) ptr_tgelcontainer->pluginargument = 1;
+    return result;
+}
+
+// Ends a run: removes its run marker (and any return entries a stop left above it), gives the
+// machine back to the caller, and tells whether the stacks were in order.
+static int kq_zad_endrun(kq_tgel* started, kq_tgel* caller, int8_t plugin)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_tgelthread* thread = ptr_tgelthread;
+    while (state->calltop > 0 && state->callstack[state->calltop - 1] != KQ_GEL_RUNMARKER)
+        state->calltop--;
+    if (state->calltop == 0) {
+        kq_zad_reportrun("Error: kq_zad_execute() stackdata empty", started);
+        thread->gel = caller;
+        return kq_zad_finishrun(-1, plugin);
+    }
+    state->calltop--;
+    thread->gel = caller;
+    if (caller) {
+        if (state->calltop == 0) {
+            kq_zad_reportrun("Error: kq_zad_execute() stackdata empty", started);
+            return kq_zad_finishrun(-1, plugin);
+        }
+        kq_zad_jump(kq_zad_popcall());
+        return kq_zad_finishrun(0, plugin);
+    }
+    return kq_zad_finishrun(0, plugin);
+}
+
+int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_ptrint voidvalue)
+{
+    if (!gel || index < 0 || index >= gel->nbinstruction) return -1;
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_tgelthread* thread = ptr_tgelthread;
+    kq_zad_growdatastack("Warning: kq_zad_pushexecute() stackdata overflow", 0);
+
+    kq_tgel* caller = thread->gel;
+    if (caller) {
+        kq_zad_growcallstack("Warning: kq_zad_execute() stack overflow",
+                             thread->instruction ? thread->instruction->sourceline : 0, gel->name);
+        kq_zad_pushcall(thread->index);
+    }
+    int8_t plugin = state->pluginargument;
+    state->pluginargument = 0;
+    kq_zad_growcallstack(nullptr, 0, nullptr);
+    kq_zad_pushcall(KQ_GEL_RUNMARKER);
+
+    thread->gel = gel;
+    state->variables[0].value.p = intvalue;
+    state->variables[1].value.p = 0;
+    state->variables[1].value.f = floatvalue;
+    state->variables[2].value.p = voidvalue;
+    kq_zad_jump(index);
+
+    if (kq_zad_isdebug()) {
+        kq_zad_rundebug();
+    } else {
+        do {
+            state->nbexecuted++;
+        } while (thread->instruction->exec(thread->instruction) == 0);
+    }
+    return kq_zad_endrun(gel, caller, plugin);
+}
+
+// ---- Host calls ----
+
+int kq_zad_execcallcfunction(kq_tgelinstruction* instruction)
+{
+    const kq_tgelparam* function = instruction->param;
+    if (instruction->nbparam < 1 || !function->longvalue) return kq_zad_advance();
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_tgel* gel = ptr_tgelthread->gel;
+    kq_zad_growcallstack("Warning: 'callcfunction' stack overflow", instruction->sourceline, gel->name);
+    kq_zad_pushcall(ptr_tgelthread->index);
+    switch (function->intvalue) {
+    case KQ_GEL_INT:
+        kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, nullptr));
+        break;
+    case KQ_GEL_FLOAT:
+        kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, nullptr));
+        break;
+    case KQ_GEL_VOID:
+        kq_zad_setresultvoid(reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, nullptr));
+        break;
+    default: break;
+    }
+    ptr_tgelthread->gel = gel;
+    kq_zad_jump(kq_zad_popcall());
+    return kq_zad_advance();
+}
+
+// ---- Status dump ----
+
+static void kq_zad_printclass(const char* label, const kq_tgel* gel)
+{
+    char text[3 * KQ_GEL_TEXTSIZE];
+    std::snprintf(text, sizeof text, "%s0x%08" PRIxPTR " \"%s\"", label, reinterpret_cast<uintptr_t>(gel),
+                  gel ? gel->name : "");
+    kq_zad_print(text);
+}
+
+// A cell's value by its type: "(int)", "(float)" or "(void)" and the value; nothing for another type.
+static void kq_zad_formatcell(char* text, size_t size, const kq_tgelcell& cell)
+{
+    switch (cell.type) {
+    case KQ_GEL_INT: std::snprintf(text, size, "(int)%d", cell.value.i); break;
+    case KQ_GEL_FLOAT: std::snprintf(text, size, "(float)%g", static_cast<double>(cell.value.f)); break;
+    case KQ_GEL_VOID:
+        std::snprintf(text, size, "(void)0x%08" PRIxPTR, static_cast<uintptr_t>(cell.value.p));
+        break;
+    default: text[0] = 0; break;
+    }
+}
+
+void kq_zad_displaystatus()
+{
+    const kq_tgelcontainer* state = ptr_tgelcontainer;
+    const kq_tgelthread* thread = ptr_tgelthread;
+    char text[3 * KQ_GEL_TEXTSIZE];
+    char value[64];
+    kq_zad_print("Zad state informations");
+    kq_zad_print("----------------------");
+    for (int i = 0; i < state->nbclass; i++) kq_zad_printclass("Loaded class: ", state->classes[i]);
+    kq_zad_printclass("Current class: ", thread->gel);
+    std::snprintf(text, sizeof text, "Adress:line:%d:%d", thread->index,
+                  thread->instruction ? thread->instruction->sourceline : 0);
+    kq_zad_print(text);
+    kq_zad_print("Stack state");
+    kq_zad_print("-----------");
+    if (state->calltop == 0) kq_zad_print("(Empty)");
+    for (int i = state->calltop - 1; i >= 0; i--) {
+        std::snprintf(text, sizeof text, "Index:(%d)=%d", i, state->callstack[i]);
+        kq_zad_print(text);
+    }
+    kq_zad_print("Stackdata state");
+    kq_zad_print("---------------");
+    if (state->datatop == 0) kq_zad_print("(Empty)");
+    for (int i = state->datatop - 1; i >= 0; i--) {
+        kq_zad_formatcell(value, sizeof value, state->datastack[i]);
+        std::snprintf(text, sizeof text, "Index:(%d%s%s", i, value[0] ? ")=" : "", value);
+        kq_zad_print(text);
+    }
+    kq_zad_print("Variables state");
+    kq_zad_print("---------------");
+    for (int i = 0; i < state->nbvariable; i++) {
+        kq_zad_formatcell(value, sizeof value, state->variables[i]);
+        std::snprintf(text, sizeof text, "%s=%s", kq_gelnames_get(state->variablenames, i), value);
+        kq_zad_print(text);
+    }
+}

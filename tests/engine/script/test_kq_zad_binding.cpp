@@ -1,0 +1,381 @@
+// The binding interface: registration, argument accessors, results, and the generic binding.
+#include <cstring>
+#include <string>
+
+#include <strings.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/script/kq_zad.h"
+#include "engine/script/kq_zad_bind.h"
+#include "tests/engine/script/kq_zad_test.h"
+
+namespace {
+
+// What the probe bindings saw during a call.
+struct Seen {
+    int results[4];
+    int floatresults[4];
+    int ints[4];
+    float floats[4];
+    char text[KQ_GEL_TEXTSIZE];
+};
+Seen seen;
+
+int readints(kq_tgelcontainer*, kq_tplugin*)
+{
+    for (int i = 0; i < 4; i++) seen.results[i] = kq_zad_getargumentint(i - 1, &seen.ints[i]);
+    return 0;
+}
+
+int readfloats(kq_tgelcontainer*, kq_tplugin*)
+{
+    for (int i = 0; i < 4; i++) seen.floatresults[i] = kq_zad_getargumentfloat(i, &seen.floats[i]);
+    return 0;
+}
+
+int readstringonly(kq_tgelcontainer*, kq_tplugin*)
+{
+    seen.results[0] = kq_zad_getargumentstringonly(0, seen.text);
+    return 0;
+}
+
+int readstring(kq_tgelcontainer*, kq_tplugin*)
+{
+    seen.results[0] = kq_zad_getargumentstring(0, seen.text);
+    return 0;
+}
+
+int writeback(kq_tgelcontainer*, kq_tplugin*)
+{
+    seen.results[0] = kq_zad_setargumentint(0, 7);
+    seen.results[1] = kq_zad_setargumentfloat(1, 2.5f);
+    seen.results[2] = kq_zad_setargumentint(2, 99);
+    seen.results[3] = kq_zad_setargumentint(3, 1);
+    return 0;
+}
+
+float twopointsevenfive(kq_tgelcontainer*, kq_tplugin*)
+{
+    return 2.75f;
+}
+
+int minusone(kq_tgelcontainer*, kq_tplugin*)
+{
+    return -1;
+}
+
+kq_ptrint topbit(kq_tgelcontainer*, kq_tplugin*)
+{
+    return INTPTR_MIN + 16;
+}
+
+kq_tgel* nestedclass;
+
+// Runs another label from inside a call, as a host may do.
+int runnested(kq_tgelcontainer*, kq_tplugin*)
+{
+    return kq_zad_execute(nestedclass, kq_zadasm_label(nestedclass, "inner"), 40, 0.0f, 0);
+}
+
+class KqZadBinding : public KqZadTest {
+protected:
+    void SetUp() override
+    {
+        KqZadTest::SetUp();
+        seen = Seen{};
+    }
+};
+
+} // namespace
+
+TEST_F(KqZadBinding, RegisteringBindsEveryOccurrence)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  callcfunction hostf,1
+  callcfunction other,hostf
+  callcfunction hostf,HOSTF
+  ret
+)");
+    EXPECT_EQ(kq_zad_registerintfunction(gel, "hostf", minusone), 0);
+    int bound = 0;
+    for (int i = 0; i < gel->nbinstruction; i++)
+        for (int j = 0; j < gel->instruction[i].nbparam; j++) {
+            const kq_tgelparam& param = gel->instruction[i].param[j];
+            if (strcasecmp(kq_gelnames_get(gel->paramnames, param.textindex), "hostf") != 0) continue;
+            EXPECT_EQ(param.longvalue, reinterpret_cast<kq_ptrint>(&minusone));
+            EXPECT_EQ(param.intvalue, KQ_GEL_INT);
+            EXPECT_EQ(param.floatvalue, 0.0f);
+            bound++;
+        }
+    EXPECT_EQ(bound, 4);
+    EXPECT_EQ(kq_zad_registerfloatfunction(gel, "unused", twopointsevenfive), -1);
+    EXPECT_EQ(kq_zad_registerintfunction(gel, "hostf", readints), 0);
+    EXPECT_EQ(gel->instruction[0].param[0].longvalue, reinterpret_cast<kq_ptrint>(&readints));
+}
+
+TEST_F(KqZadBinding, ArgumentsReadByPositionWithConversion)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim x,float
+dim y,float
+label start
+  callcfunction readints,x,y
+  callcfunction readfloats,x,y,7
+  ret
+)");
+    kq_zad_registerintfunction(gel, "readints", readints);
+    kq_zad_registerintfunction(gel, "readfloats", readfloats);
+    kq_zadasm_variable("main::x")->value.f = 2.9f;
+    kq_zadasm_variable("main::y")->value.f = -2.9f;
+    for (int& value : seen.ints) value = 55;
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    // index -1, 0, 1, 2 of a call with two arguments
+    EXPECT_EQ(seen.results[0], -1);
+    EXPECT_EQ(seen.ints[0], 0);
+    EXPECT_EQ(seen.ints[1], 2);
+    EXPECT_EQ(seen.ints[2], -2);
+    EXPECT_EQ(seen.results[3], -1);
+    EXPECT_EQ(seen.ints[3], 0);
+    EXPECT_EQ(seen.floats[0], 2.9f);
+    EXPECT_EQ(seen.floats[2], 7.0f);
+    EXPECT_EQ(seen.floatresults[2], 0);
+    EXPECT_EQ(seen.floatresults[3], -1);
+}
+
+TEST_F(KqZadBinding, WithoutARunAccessorsFailAndLeaveTheOutput)
+{
+    kq_zadasm_load("class main\n  ret\n");
+    int value = 55;
+    char text[KQ_GEL_TEXTSIZE] = "kept";
+    EXPECT_EQ(kq_zad_getargumentint(0, &value), -1);
+    EXPECT_EQ(value, 55);
+    EXPECT_EQ(kq_zad_getargumentstring(0, text), -1);
+    EXPECT_STREQ(text, "kept");
+    EXPECT_EQ(kq_zad_setargumentint(0, 1), -1);
+}
+
+TEST_F(KqZadBinding, WritingBackConvertsAndSparesConstants)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim f,float
+dim i,int
+label start
+  callcfunction writeback,f,i,3
+  ret
+)");
+    kq_zad_registerintfunction(gel, "writeback", writeback);
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    EXPECT_EQ(floatof("main::f"), 7.0f);
+    EXPECT_EQ(intof("main::i"), 2);
+    EXPECT_EQ(seen.results[2], 0); // a constant argument is left unchanged
+    EXPECT_EQ(gel->instruction[0].param[3].intvalue, 3);
+    EXPECT_EQ(seen.results[3], -1);
+}
+
+TEST_F(KqZadBinding, OperandTextDropsTheStringPrefix)
+{
+    struct Case {
+        const char* operand;
+        const char* text;
+    } cases[] = {{"string::\"abc\"", "abc"}, {"STRING::abc", "abc"}, {"string:", "string:"}, {"name", "name"}};
+    for (const Case& c : cases) {
+        std::string listing = std::string("class main\nlabel start\n  callcfunction readstringonly,") + c.operand +
+                              "\n  ret\n";
+        kq_tgel* gel = kq_zadasm_load(listing.c_str());
+        kq_zad_registerintfunction(gel, "readstringonly", readstringonly);
+        kq_zad_execute(gel, 0, 0, 0.0f, 0);
+        EXPECT_EQ(seen.results[0], 0);
+        EXPECT_STREQ(seen.text, c.text) << c.operand;
+        kq_zad_freeall();
+    }
+}
+
+TEST_F(KqZadBinding, TextReadFollowsAPointerOrFallsBackToTheOperandText)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim p,void
+label start
+  callcfunction readstring,p
+  ret
+)");
+    kq_zad_registerintfunction(gel, "readstring", readstring);
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    EXPECT_STREQ(seen.text, "p");
+    static const char pointed[] = "pointed text";
+    kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(pointed);
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    EXPECT_STREQ(seen.text, "pointed text");
+}
+
+TEST_F(KqZadBinding, ResultsSpreadIntoTheThreeRegisters)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label floatcall
+  callcfunction hostfloat
+  ret
+label intcall
+  callcfunction hostint
+  ret
+label voidcall
+  callcfunction hostvoid
+  ret
+label unbound
+  callcfunction nobody
+  ret
+)");
+    kq_zad_registerfloatfunction(gel, "hostfloat", twopointsevenfive);
+    kq_zad_registerintfunction(gel, "hostint", minusone);
+    kq_zad_registervoidfunction(gel, "hostvoid", topbit);
+    EXPECT_EQ(run(gel, "floatcall"), 0);
+    EXPECT_EQ(intof("$d0"), 2);
+    EXPECT_EQ(floatof("$f0"), 2.75f);
+    EXPECT_EQ(voidof("$a0"), 2);
+    run(gel, "intcall");
+    EXPECT_EQ(floatof("$f0"), -1.0f);
+    run(gel, "voidcall");
+    EXPECT_EQ(voidof("$a0"), INTPTR_MIN + 16);
+    EXPECT_EQ(intof("$d0"), 16);
+    EXPECT_LT(floatof("$f0"), 0.0f);
+    // An unbound name is skipped: the registers keep the run's arguments.
+    EXPECT_EQ(kq_zad_execute(gel, kq_zadasm_label(gel, "unbound"), 8, 1.5f, 9), 0);
+    EXPECT_EQ(intof("$d0"), 8);
+    EXPECT_EQ(floatof("$f0"), 1.5f);
+    EXPECT_EQ(voidof("$a0"), 9);
+}
+
+TEST_F(KqZadBinding, ANestedRunReturnsToTheInstructionAfterTheCall)
+{
+    nestedclass = kq_zadasm_load(R"(class main
+label start
+  callcfunction runnested
+  return $d0
+label inner
+  return 41
+)");
+    kq_zad_registerintfunction(nestedclass, "runnested", runnested);
+    EXPECT_EQ(run(nestedclass), 0);
+    EXPECT_EQ(intof("$d0"), 0); // the binding's own result replaced the nested run's 41
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+    EXPECT_EQ(ptr_tgelthread->gel, nullptr);
+}
+
+// ---- The generic binding ----
+
+namespace {
+
+struct Record {
+    int value;
+};
+
+int recordadd(Record* record, int amount, float scale)
+{
+    record->value += static_cast<int>(static_cast<float>(amount) * scale);
+    return record->value;
+}
+
+void splitvalue(int value, int* tens, float* half, Record** self)
+{
+    *tens = value / 10;
+    *half = static_cast<float>(value) / 2.0f;
+    *self = reinterpret_cast<Record*>(static_cast<kq_ptrint>(*tens));
+}
+
+const char* echoname(const char* name)
+{
+    std::strcpy(seen.text, name);
+    return seen.text;
+}
+
+float halfof(int value)
+{
+    return static_cast<float>(value) / 2.0f;
+}
+
+static constexpr char kq_bindingsource[] = "kq_test";
+const kq_tzadbinding testbindings[] = {
+    KQ_ZAD_BINDOBJECT(recordadd),
+    KQ_ZAD_BIND(splitvalue),
+    KQ_ZAD_BIND(echoname),
+    KQ_ZAD_BIND(halfof),
+    KQ_ZAD_BINDAS("halfalias", halfof),
+};
+
+} // namespace
+
+TEST_F(KqZadBinding, GenericBindingReadsCallsAndWritesBack)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim rec,void
+dim tens,int
+dim half,float
+dim self,void
+label start
+  callcfunction recordadd,rec,3,2.5
+  return $d0
+label split
+  callcfunction splitvalue,47,tens,half,self
+  ret
+label echo
+  callcfunction echoname,somename
+  ret
+label halving
+  callcfunction halfalias,5
+  ret
+)");
+    kq_zad_registerbindings(gel, testbindings);
+    Record record{10};
+    kq_zadasm_variable("main::rec")->value.p = reinterpret_cast<kq_ptrint>(&record);
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(record.value, 17);
+    EXPECT_EQ(intof("$d0"), 17);
+
+    run(gel, "split");
+    EXPECT_EQ(intof("main::tens"), 4);
+    EXPECT_EQ(floatof("main::half"), 23.5f);
+    EXPECT_EQ(voidof("main::self"), 4);
+
+    run(gel, "echo");
+    EXPECT_STREQ(seen.text, "somename");
+    EXPECT_EQ(voidof("$a0"), reinterpret_cast<kq_ptrint>(seen.text));
+
+    run(gel, "halving");
+    EXPECT_EQ(floatof("$f0"), 2.5f);
+    EXPECT_EQ(intof("$d0"), 2);
+}
+
+TEST_F(KqZadBinding, GenericBindingReportsANullObject)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim rec,void
+label start
+  callcfunction recordadd,rec,3,1.0
+  ret
+)");
+    kq_zad_registerbindings(gel, testbindings);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kq_zad_execute(gel, 0, 5, 0.0f, 0), 0);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(intof("$d0"), 0);
+    EXPECT_NE(printed.find("Zad execution error detected:\n"
+                           "  Error ZAD namespace:\"main\"\n"
+                           "  Error ZAD line:4\n"
+                           "  Error C file:\"kq_test\"\n"
+                           "  Error C line:"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
+}
+
+TEST_F(KqZadBinding, NullObjectReportWithoutARun)
+{
+    testing::internal::CaptureStderr();
+    kq_geltools_error("kq_zad", 12);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "Zad execution error detected:\n"
+                       "  Error ZAD namespace:\"\"\n"
+                       "  Error ZAD line:0\n"
+                       "  Error C file:\"kq_zad\"\n"
+                       "  Error C line:12\n");
+}

@@ -1,0 +1,125 @@
+// The run loop: entering and ending runs, nesting, the counter and the plug-in flag.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/script/kq_zad.h"
+#include "tests/engine/script/kq_zad_test.h"
+
+namespace {
+
+int flagseen;
+
+int seeflag(kq_tgelcontainer*, kq_tplugin*)
+{
+    flagseen = kq_zad_ispluginargument();
+    return 0;
+}
+
+class KqZadRun : public KqZadTest {};
+
+} // namespace
+
+TEST_F(KqZadRun, BadStartIndexChangesNothing)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  return 1\n");
+    kq_zad_setresultint(77);
+    EXPECT_EQ(kq_zad_execute(gel, 1, 5, 0.0f, 0), -1);
+    EXPECT_EQ(kq_zad_execute(gel, -1, 5, 0.0f, 0), -1);
+    EXPECT_EQ(kq_zad_execute(nullptr, 0, 5, 0.0f, 0), -1);
+    EXPECT_EQ(intof("$d0"), 77);
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+}
+
+TEST_F(KqZadRun, ArgumentsArriveInTheResultRegisters)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  ret\n");
+    int pointee = 0;
+    EXPECT_EQ(kq_zad_execute(gel, 0, 5, 1.5f, reinterpret_cast<kq_ptrint>(&pointee)), 0);
+    EXPECT_EQ(intof("$d0"), 5);
+    EXPECT_EQ(floatof("$f0"), 1.5f);
+    EXPECT_EQ(voidof("$a0"), reinterpret_cast<kq_ptrint>(&pointee));
+}
+
+TEST_F(KqZadRun, ReturnAtTheOutermostLevelEndsTheRun)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  return 2.5\n");
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(floatof("$f0"), 2.5f);
+    EXPECT_EQ(intof("$d0"), 2);
+    EXPECT_EQ(voidof("$a0"), 2);
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+    EXPECT_EQ(ptr_tgelthread->gel, nullptr);
+}
+
+TEST_F(KqZadRun, CounterCountsEveryInstructionRun)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  nop
+  gosub const::sub
+  return 3
+label sub
+  nop
+  ret
+)");
+    ptr_tgelcontainer->nbexecuted = 0;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(ptr_tgelcontainer->nbexecuted, 5u);
+    EXPECT_EQ(intof("$d0"), 3);
+}
+
+TEST_F(KqZadRun, RunsClearThePluginFlagAndRestoreIt)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callcfunction seeflag\n  ret\n");
+    kq_zad_registerintfunction(gel, "seeflag", seeflag);
+    kq_zad_pluginargumentbegin();
+    flagseen = -1;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(flagseen, 0);
+    EXPECT_EQ(kq_zad_ispluginargument(), 1);
+    kq_zad_pluginargumentend();
+    run(gel);
+    EXPECT_EQ(kq_zad_ispluginargument(), 0);
+}
+
+TEST_F(KqZadRun, EndDeepInSubroutinesUnwindsToTheRunMarker)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  gosub const::one
+  return 0
+label one
+  gosub const::two
+  ret
+label two
+  end 9
+)");
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), 9);
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+}
+
+TEST_F(KqZadRun, AnOpcodeWithoutHandlerStopsWithAReport)
+{
+    testing::internal::CaptureStderr();
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  rem\n  return 1\n");
+    std::string resolved = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(resolved, "Internal error\nLine:0\nIn function kq_zad_compilesetreference(), error #0\n");
+    testing::internal::CaptureStderr();
+    kq_zad_setresultint(0);
+    EXPECT_EQ(run(gel), 0);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "Error: invalid instruction\nLine:3\nmain\n");
+    EXPECT_EQ(intof("$d0"), 0);
+    EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
+}
+
+TEST_F(KqZadRun, AStackOfCapacityZeroStillGrows)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  return 4\n", 0, 0);
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), 4);
+    EXPECT_GE(ptr_tgelcontainer->callcapacity, 1);
+    EXPECT_GE(ptr_tgelcontainer->datacapacity, 1);
+}
