@@ -52,6 +52,8 @@ struct kq_tlowdriverglobal {
     int nbsavebannericon;
     int debugmode;
     int flag;
+    // The two frame buffers of the display mode, the one shown first at index 0.
+    void* framebuffer[2];
     // disc listing in progress
     DVDDir dvddir;
     // The arenas as install found them: the host gives them back at uninstall.
@@ -157,4 +159,7 @@ public:
     static int stop(void* user);
     static void* memalloc(int size) { return kq_lowdriver_memalloc(size); }
     static int memdealloc(void* block) { return kq_lowdriver_memdealloc(block); }
+    // The remote library's memory, from the engine's MEM2 heap.
+    static void* wpadalloc(uint32_t size);
+    static uint8_t wpadfree(void* block);
 };
