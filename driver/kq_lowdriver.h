@@ -28,6 +28,13 @@ enum : int {
     KQ_LOWDRIVER_FLAG_HOMENOSAVE = 0x40,
 };
 
+// An open disc file, the handle the driver's open returns.
+struct kq_tlowdriverfile {
+    DVDFileInfo dvdfileinfo;
+    int offset; // position in bytes
+    int size;   // file size in bytes
+};
+
 // The driver's one state record; each group of fields belongs to one service.
 struct kq_tlowdriverglobal {
     kq_texternplugin* externplugin;
@@ -54,8 +61,22 @@ struct kq_tlowdriverglobal {
     int flag;
     // The two frame buffers of the display mode, the one shown first at index 0.
     void* framebuffer[2];
+    // the one disc read in flight
+    int filereadcallbackfinished;
+    int filereadcallbackresult;
+    kq_tlowdriverfile* filereadcallbackhandle;
+    void* filereadcallbackbuffertmp;
+    void* filereadcallbackbufferdst;
+    int filereadcallbacksize;    // bytes the caller gets
+    int filereadcallbacknewsize; // bytes transferred
+    int filereadcallbacknewoffset;
     // disc listing in progress
     DVDDir dvddir;
+    // flash saves: result of the last operation and the host's callbacks
+    int memorycarderror;
+    int memorycardextendederror;
+    void (*memorycarderrorcallback)();
+    void (*clearerrorcallback)();
     // The arenas as install found them: the host gives them back at uninstall.
     void* mem1arenalo;
     void* mem2arenalo;
@@ -131,6 +152,12 @@ int kq_lowdriver_createdirectory(const char* name);
 int kq_lowdriver_deletedirectory(const char* name);
 int kq_lowdriver_getcurrentvolume(char* name);
 int kq_lowdriver_setcurrentvolume(const char* name);
+
+// Flash saves: 1 done, 0 nothing to load or no room, -1 an error (the result code tells which).
+int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size);
+int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size);
+int kq_lowdriver_memorycardchecksize(int bytes, int files);
+int kq_lowdriver_memorycarddeletesave(const char* name);
 
 // Programs and libraries: none on the console.
 void* kq_lowdriver_openlibrary(const char* name);
