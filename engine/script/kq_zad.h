@@ -25,7 +25,7 @@ using kq_tgelexec = int (*)(kq_tgelinstruction*);
 // is registered with decides which of the three types it is; functions are never cast between them.
 using kq_tgelintfunction = int (*)(kq_tgelcontainer*, kq_tplugin*);
 using kq_tgelfloatfunction = float (*)(kq_tgelcontainer*, kq_tplugin*);
-using kq_tgelvoidfunction = kq_ptrint (*)(kq_tgelcontainer*, kq_tplugin*);
+using kq_tgelvoidfunction = void* (*)(kq_tgelcontainer*, kq_tplugin*);
 
 enum {
     KQ_GEL_INT = 0,

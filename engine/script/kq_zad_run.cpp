@@ -282,7 +282,8 @@ int kq_zad_execcallcfunction(kq_tgelinstruction* instruction)
         kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, nullptr));
         break;
     case KQ_GEL_VOID:
-        kq_zad_setresultvoid(reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultvoid(reinterpret_cast<kq_ptrint>(
+            reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, nullptr)));
         break;
     default: break;
     }

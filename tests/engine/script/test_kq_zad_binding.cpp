@@ -65,9 +65,9 @@ int minusone(kq_tgelcontainer*, kq_tplugin*)
     return -1;
 }
 
-kq_ptrint topbit(kq_tgelcontainer*, kq_tplugin*)
+void* topbit(kq_tgelcontainer*, kq_tplugin*)
 {
-    return INTPTR_MIN + 16;
+    return reinterpret_cast<void*>(INTPTR_MIN + 16);
 }
 
 kq_tgel* nestedclass;
