@@ -1,0 +1,264 @@
+#include "driver/kq_lowdriver.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/kernel/kq_driver.h"
+#include "platform/ax.h"
+#include "platform/dvd.h"
+#include "platform/os.h"
+#include "platform/pad.h"
+#include "platform/sc.h"
+#include "platform/vi.h"
+
+namespace {
+
+kq_tlowdriverglobal lowdriver_global;
+
+constexpr int LOWDRIVER_MACHINETYPE = 39;
+constexpr int LOWDRIVER_STARTUPWAIT = 98;
+// Quantisation registers 2 to 5: unsigned 8-bit, unsigned 16-bit, signed 8-bit, signed 16-bit.
+constexpr uint32_t lowdriver_gqr[4] = {0x00040004, 0x00050005, 0x00060006, 0x00070007};
+
+void lowdriver_setupvideo()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    bool startupwait = false;
+    const GXRenderModeObj* mode = kq_lowdriver_selectmode(VIGetTvFormat(), VIGetScanMode(), &startupwait);
+    if (!mode) OSPanic(__FILE__, __LINE__, "Invalid monitor format.\n");
+    GXAdjustForOverscan(mode, &g.gxrendermodeobj, 0, 0);
+
+    VIWaitForRetrace();
+    VIConfigure(&g.gxrendermodeobj);
+    VIFlush();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    for (int i = 0; startupwait && i < LOWDRIVER_STARTUPWAIT; ++i) VIWaitForRetrace();
+    VISetBlack(false);
+}
+
+void lowdriver_setupsound()
+{
+    AIInit(nullptr);
+    SCSoundMode soundmode = SCGetSoundMode();
+    if (soundmode == SC_SOUND_MODE_MONO || soundmode == SC_SOUND_MODE_STEREO || soundmode == SC_SOUND_MODE_SURROUND)
+        AXSetMode(AX_MODE_STEREO);
+}
+
+} // namespace
+
+kq_tlowdriverglobal* const ptr_tlowdriverglobal = &lowdriver_global;
+
+const GXRenderModeObj* kq_lowdriver_selectmode(uint32_t tvformat, uint32_t scanmode, bool* startupwait)
+{
+    bool progressive = scanmode == VI_PROGRESSIVE;
+    *startupwait = false;
+    switch (tvformat) {
+    case VI_NTSC: return progressive ? &GXNtsc480ProgSoft : &GXNtsc480IntDf;
+    case VI_MPAL: return progressive ? &GXMpal480ProgSoft : &GXMpal480IntDf;
+    case VI_PAL: *startupwait = progressive; return &GXPal528IntDf;
+    case VI_EURGB60: *startupwait = true; return &GXPal528IntDf;
+    default: return nullptr;
+    }
+}
+
+uint32_t kq_lowdriver_framebuffersize(const GXRenderModeObj* mode)
+{
+    uint32_t width = (mode->fbWidth + 15u) & ~15u;
+    return width * mode->xfbHeight * 2;
+}
+
+void kq_lowdriver_install()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    g = kq_tlowdriverglobal{};
+    DVDInit();
+    VIInit();
+    PADInit();
+    WPADEnableMotor(true);
+
+    g.mem1arenalo = OSGetMEM1ArenaLo();
+    g.mem2arenalo = OSGetMEM2ArenaLo();
+    void* high = OSGetMEM1ArenaHi();
+    auto size = static_cast<uint32_t>(static_cast<uint8_t*>(high) - static_cast<uint8_t*>(g.mem1arenalo));
+    g.memheaphandle = MEMCreateExpHeapEx(g.mem1arenalo, size, 0);
+    if (!g.memheaphandle) OSPanic(__FILE__, __LINE__, "MEM1 heap allocation error.\n");
+    OSSetMEM1ArenaLo(high);
+}
+
+int kq_lowdriver_start(int startargument, void* user)
+{
+    return kq_lowdriver::start(startargument, user);
+}
+
+int kq_lowdriver::start(int, void*)
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    g.timerspeed = 30;
+    g.ftimerspeed = 30.0f;
+    g.enableresetshutdown = 1;
+    g.nbsavebannericon = 8;
+
+    KPADInit();
+    lowdriver_setupvideo();
+    for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
+    lowdriver_setupsound();
+    return 0;
+}
+
+int kq_lowdriver_stop(void* user)
+{
+    return kq_lowdriver::stop(user);
+}
+
+int kq_lowdriver::stop(void*)
+{
+    AXQuit();
+    KPADReset();
+    return 0;
+}
+
+// On the console uninstall halts the machine. Here the process goes on (the program returns from
+// main), so the platform heap is taken down and both arenas are given back instead.
+void kq_lowdriver_uninstall()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    if (!g.memheaphandle) return;
+    MEMDestroyExpHeap(g.memheaphandle);
+    OSSetMEM1ArenaLo(g.mem1arenalo);
+    OSSetMEM2ArenaLo(g.mem2arenalo);
+    g = kq_tlowdriverglobal{};
+}
+
+int kq_lowdriver_ginstall(kq_tgel*) { return 0; }
+
+kq_texternplugin* kq_lowdriver_getexternplugin() { return lowdriver_global.externplugin; }
+
+int kq_lowdriver_setexternplugin(kq_texternplugin* table)
+{
+    lowdriver_global.externplugin = table;
+    return 0;
+}
+
+void* kq_lowdriver_memalloc(int size)
+{
+    if (size <= 0) return nullptr;
+    return MEMAllocFromExpHeapEx(lowdriver_global.memheaphandle, static_cast<uint32_t>(size), 4);
+}
+
+int kq_lowdriver_memdealloc(void* block)
+{
+    if (block) MEMFreeToExpHeap(lowdriver_global.memheaphandle, block);
+    return 0;
+}
+
+void* kq_lowdriver_memrealloc(void* block, int size)
+{
+    if (size <= 0) {
+        kq_lowdriver_memdealloc(block);
+        return nullptr;
+    }
+    if (!block) return kq_lowdriver_memalloc(size);
+    MEMHeapHandle heap = lowdriver_global.memheaphandle;
+    if (MEMResizeForMBlockExpHeap(heap, block, static_cast<uint32_t>(size))) return block;
+    void* moved = kq_lowdriver_memalloc(size);
+    if (!moved) return nullptr;
+    uint32_t oldsize = MEMGetSizeForMBlockExpHeap(block);
+    std::memcpy(moved, block, oldsize < static_cast<uint32_t>(size) ? oldsize : static_cast<uint32_t>(size));
+    MEMFreeToExpHeap(heap, block);
+    return moved;
+}
+
+int kq_lowdriver_getmachinetype() { return LOWDRIVER_MACHINETYPE; }
+const char* kq_lowdriver_getmachinename() { return "ppc_wii_revolution"; }
+int kq_lowdriver_isconsolemode() { return 0; }
+
+int kq_lowdriver_gethardwareserial(char* serial)
+{
+    if (serial) serial[0] = 0;
+    return 0;
+}
+
+int kq_lowdriver_getdate(int* date, int* time)
+{
+    if (date) *date = 0;
+    if (time) *time = 0;
+    return 0;
+}
+
+int kq_lowdriver_getexecutablefilename(char* name)
+{
+    if (name) std::memcpy(name, lowdriver_global.executablefilename, KQ_LOWDRIVER_NAMESIZE);
+    return 0;
+}
+
+int kq_lowdriver_printconsol(const char* text)
+{
+    OSReport("%s", text ? text : "");
+    OSReport("\n");
+    return 0;
+}
+
+int kq_lowdriver_inputconsol(const char*, char* text)
+{
+    if (text) text[0] = 0;
+    return 0;
+}
+
+int kq_lowdriver_messagebox(const char* text)
+{
+    return kq_driver::printconsol(text);
+}
+
+int kq_lowdriver_inkey() { return 0; }
+float kq_lowdriver_getznearlimit() { return 16.0f; }
+float kq_lowdriver_getzfarlimit() { return 8388607.0f; }
+
+int kq_lowdriver_installkeyboard()
+{
+    lowdriver_global.virtualkeyboardbenable = 1;
+    return 0;
+}
+
+int kq_lowdriver_uninstallkeyboard()
+{
+    lowdriver_global.virtualkeyboardbenable = 0;
+    while (kq_driver::inkey()) {}
+    return 0;
+}
+
+float kq_lowdriver_sqrt(float value)
+{
+    return value > 0.0f ? std::sqrt(value) : 0.0f;
+}
+
+// The halved exponent: a first guess good to a few per cent.
+float kq_lowdriver_fastsqrt(float value)
+{
+    if (!(value > 0.0f)) return 0.0f;
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(value) >> 1) + 0x1FC00000u);
+}
+
+int kq_lowdriver_threadcreate(void (*function)(void*), void* argument)
+{
+    if (function) function(argument);
+    return 0;
+}
+
+int kq_lowdriver_exception()
+{
+    std::fflush(nullptr);
+    std::abort();
+}
+
+int kq_lowdriver_exit()
+{
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+int kq_lowdriver_dspfill(void*, int, int) { return 0; }
+int kq_lowdriver_dspmove(const void*, void*, int) { return 0; }

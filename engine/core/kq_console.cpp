@@ -1,0 +1,85 @@
+// Console output and the console ring.
+#include "engine/core/kq_console.h"
+
+#include <cstring>
+
+#include "engine/core/kq_dsp.h"
+#include "engine/core/kq_str.h"
+
+namespace {
+
+struct consolestate {
+    kq_tconsolering ring;
+    bool installed;
+};
+
+consolestate console_state;
+
+// Drops row 0, moves every other row up one place and gives the cleared newest row the colour.
+void openrow(int color)
+{
+    kq_tconsolering& ring = console_state.ring;
+    kq_dsp_move(ring.text[1], ring.text[0], (KQ_CONSOLE_ROWS - 1) * KQ_CONSOLE_COLUMNS);
+    kq_dsp_move(&ring.color[1], &ring.color[0], (KQ_CONSOLE_ROWS - 1) * static_cast<int>(sizeof ring.color[0]));
+    kq_dsp_fill(ring.text[KQ_CONSOLE_ROWS - 1], 0, KQ_CONSOLE_COLUMNS);
+    ring.color[KQ_CONSOLE_ROWS - 1] = static_cast<uint16_t>(color);
+}
+
+// Every call starts a fresh row; long texts wrap at 70 characters, a line feed starts a new
+// row for what follows it, a carriage return is dropped.
+void writering(const char* text, int color)
+{
+    char* newest = console_state.ring.text[KQ_CONSOLE_ROWS - 1];
+    int length = kq_str_getsize(text);
+    if (length == 0) openrow(color);
+    int column = 0;
+    for (int i = 0; i < length; ++i) {
+        if (column == 0 || column == KQ_CONSOLE_COLUMNS) {
+            openrow(color);
+            column = 0;
+        }
+        if (text[i] == '\n') column = 0;
+        else if (text[i] != '\r') newest[column++] = text[i];
+    }
+}
+
+}  // namespace
+
+void kq_console_install()
+{
+    console_state.ring = kq_tconsolering{};
+    console_state.installed = true;
+}
+
+void kq_console_uninstall()
+{
+    console_state.ring = kq_tconsolering{};
+    console_state.installed = false;
+}
+
+int kq_console_isinstalled() { return console_state.installed ? 1 : 0; }
+
+const kq_tconsolering* kq_console_getring() { return &console_state.ring; }
+
+void kq_console_getline(int n, char* buffer, int* color)
+{
+    if (static_cast<unsigned>(n) >= KQ_CONSOLE_ROWS) {
+        buffer[0] = 0;
+        *color = 0;
+        return;
+    }
+    std::memcpy(buffer, console_state.ring.text[n], KQ_CONSOLE_COLUMNS);
+    buffer[KQ_CONSOLE_COLUMNS] = 0;
+    *color = console_state.ring.color[n];
+}
+
+void kq_winbox_printdirectconsol(const char* text, int color)
+{
+    if (console_state.installed) writering(text, color);
+}
+
+void kq_winbox_printconsol(const char* text) { kq_winbox_printcolorconsol(text, 0); }
+
+void kq_winbox_printcolorconsol(const char* text, int color) { kq_winbox_printdirectconsol(text, color); }
+
+int kq_winbox_getconsolnbline() { return KQ_CONSOLE_ROWS; }

@@ -1,0 +1,89 @@
+// Memory fill, move and CRC.
+#include "engine/core/kq_dsp.h"
+
+#include <cstring>
+
+#include "engine/core/kq_sys.h"
+
+namespace {
+
+uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// One forward word step of width W: load the whole word, then store it.
+template <int W> void stepword(const uint8_t*& s, uint8_t*& d)
+{
+    uint8_t word[W];
+    std::memcpy(word, s, W);
+    std::memcpy(d, word, W);
+    s += W;
+    d += W;
+}
+
+// Forward copy by words of width W once the source is aligned: runs of eight words, single
+// words, then the last bytes.
+template <int W> void forwardwords(const uint8_t* s, uint8_t* d, int n)
+{
+    while (n > 0 && (address(s) & (W - 1))) {
+        *d++ = *s++;
+        --n;
+    }
+    for (; n >= 8 * W; n -= 8 * W)
+        for (int k = 0; k < 8; ++k) stepword<W>(s, d);
+    for (; n >= W; n -= W) stepword<W>(s, d);
+    while (n-- > 0) *d++ = *s++;
+}
+
+}  // namespace
+
+void kq_dsp_fill(void* destination, int value, int n)
+{
+    if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
+}
+
+void kq_dsp_fill64(void* destination, int value, int n)
+{
+    if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
+}
+
+// Runs at the host's memmove speed: for every range the forward copy defines (no overlap, or
+// the destination below the source) the result is the same, and a destination above an
+// overlapping source gets a true copy instead of a smeared one.
+void kq_dsp_move(const void* source, void* destination, int n)
+{
+    if (n > 0) std::memmove(destination, source, static_cast<size_t>(n));
+}
+
+void kq_dsp_move8(const void* source, void* destination, int n)
+{
+    const auto* s = static_cast<const uint8_t*>(source);
+    auto* d = static_cast<uint8_t*>(destination);
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+}
+
+void kq_dsp_move16(const void* source, void* destination, int n)
+{
+    intptr_t gap = static_cast<intptr_t>(address(source) - address(destination));
+    if (((address(source) ^ address(destination)) & 1) || gap == 1 || n < 2) {
+        kq_dsp_move8(source, destination, n);
+        return;
+    }
+    forwardwords<2>(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
+}
+
+void kq_dsp_move32(const void* source, void* destination, int n)
+{
+    intptr_t gap = static_cast<intptr_t>(address(source) - address(destination));
+    if (((address(source) ^ address(destination)) & 3) || (gap >= 1 && gap <= 3) || n < 4) {
+        kq_dsp_move16(source, destination, n);
+        return;
+    }
+    forwardwords<4>(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
+}
+
+int kq_dsp_getcrc(const void* data, int n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint32_t crc = 0;
+    for (int i = 0; i < n; ++i) crc = kq_sys_getcrc(crc, bytes[i]);
+    return static_cast<int>(crc);
+}

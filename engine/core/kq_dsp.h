@@ -1,0 +1,25 @@
+// Memory fill, move and CRC: the engine's raw memory primitives.
+#pragma once
+
+#include <cstdint>
+
+// Sets n bytes to the low byte of value; n <= 0 does nothing.
+void kq_dsp_fill(void* destination, int value, int n);
+void kq_dsp_fill64(void* destination, int value, int n);
+// Copies n bytes; the source comes first. Overlapping ranges are safe when the destination lies
+// below the source.
+void kq_dsp_move(const void* source, void* destination, int n);
+// Forward copies by bytes, 16-bit words and 32-bit words (each falls back to the narrower one
+// when the alignments of the two addresses do not allow its width).
+void kq_dsp_move8(const void* source, void* destination, int n);
+void kq_dsp_move16(const void* source, void* destination, int n);
+void kq_dsp_move32(const void* source, void* destination, int n);
+// CRC-32 step of the system services over n bytes, from 0 and without a final inversion.
+int kq_dsp_getcrc(const void* data, int n);
+
+class kq_dsp {
+public:
+    static void fill(void* destination, int value, int n) { kq_dsp_fill(destination, value, n); }
+    static void move(const void* source, void* destination, int n) { kq_dsp_move(source, destination, n); }
+    static int getcrc(const void* data, int n) { return kq_dsp_getcrc(data, n); }
+};

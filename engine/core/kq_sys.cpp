@@ -1,0 +1,213 @@
+// System services.
+#include "engine/core/kq_sys.h"
+
+#include <cstring>
+
+#include "engine/core/kq_str.h"
+
+namespace {
+
+kq_tsys sys_state;
+
+// A fixed shuffle of 0..255 (Fisher-Yates driven by a linear congruential sequence); the four
+// seeds give the generator's four tables.
+constexpr std::array<uint32_t, 256> makepermutation(uint32_t seed)
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) table[i] = i;
+    uint32_t s = seed;
+    for (uint32_t i = 255; i > 0; --i) {
+        s = s * 1664525u + 1013904223u;
+        uint32_t j = (s >> 8) % (i + 1);
+        uint32_t t = table[i];
+        table[i] = table[j];
+        table[j] = t;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> makecrctable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+template <class T> T peek(const void* base, int offset)
+{
+    T value{};
+    if (base) std::memcpy(&value, static_cast<const char*>(base) + offset, sizeof value);
+    return value;
+}
+
+template <class T> void poke(void* base, int offset, T value)
+{
+    if (base) std::memcpy(static_cast<char*>(base) + offset, &value, sizeof value);
+}
+
+// A fixed16 result keeps its low 16 bits, sign-extended from the 32-bit result's sign.
+int reduce16(int32_t value)
+{
+    uint32_t low = static_cast<uint32_t>(value) & 0xFFFFu;
+    return static_cast<int32_t>(value < 0 ? low | 0xFFFF0000u : low);
+}
+
+int32_t shiftleft(int32_t value, int bits)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) << bits);
+}
+
+// Integer quotient, 0 where the processor would trap.
+int32_t quotient(int32_t a, int32_t b)
+{
+    if (b == 0 || (a == INT32_MIN && b == -1)) return 0;
+    return a / b;
+}
+
+}  // namespace
+
+kq_tsys* const ptr_tsys = &sys_state;
+uint32_t kq_sys_random = 0;
+int32_t kq_sys_filetmp = 0;
+const std::array<uint32_t, 256> kq_sys_randomtable0 = makepermutation(0x6B657374u);
+const std::array<uint32_t, 256> kq_sys_randomtable1 = makepermutation(0x72756E65u);
+const std::array<uint32_t, 256> kq_sys_randomtable2 = makepermutation(0x2D726E64u);
+const std::array<uint32_t, 256> kq_sys_randomtable3 = makepermutation(0x7461626Cu);
+const std::array<uint32_t, 256> kq_sys_crctable = makecrctable();
+
+void kq_sys_install()
+{
+    char commandline[sizeof sys_state.commandline];
+    std::memcpy(commandline, sys_state.commandline, sizeof commandline);
+    sys_state = kq_tsys{};
+    std::memcpy(sys_state.commandline, commandline, sizeof commandline);
+    sys_state.debugmode = 1;
+}
+
+void kq_sys_uninstall() {}
+
+char* kq_sys_getcommandline() { return sys_state.commandline; }
+
+void kq_sys_setcommandline(const char* text) { kq_str_copy(sys_state.commandline, text); }
+
+int kq_sys_getdebugmode() { return sys_state.debugmode; }
+
+void kq_sys_setdebugmode(int mode) { sys_state.debugmode = mode; }
+
+kq_tfield* kq_sys_getfield() { return sys_state.field; }
+
+void kq_sys_setfield(kq_tfield* field) { sys_state.field = field; }
+
+void kq_sys_invertdata(void*, int) {}
+
+void kq_sys_forceinvertdata(void* data, int n)
+{
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (int i = 0; i < n / 2; ++i) {
+        uint8_t t = bytes[i];
+        bytes[i] = bytes[n - 1 - i];
+        bytes[n - 1 - i] = t;
+    }
+}
+
+void kq_sys_initrandom(int seed) { kq_sys_random = static_cast<uint32_t>(seed); }
+
+int kq_sys_getrandom()
+{
+    uint32_t r = kq_sys_random;
+    r = r + kq_sys_randomtable0[r >> 24] + 1 + (kq_sys_randomtable1[r & 255] << 8) +
+        (kq_sys_randomtable2[(r >> 8) & 255] << 16) + (kq_sys_randomtable3[(r >> 16) & 255] << 24);
+    kq_sys_random = r;
+    return static_cast<int32_t>(r);
+}
+
+int kq_sys_getsegmentrandom(int a, int b)
+{
+    if (a > b) {
+        int t = a;
+        a = b;
+        b = t;
+    }
+    int64_t range = static_cast<int64_t>(b) - a + 1;
+    int64_t draw = static_cast<uint32_t>(kq_sys_getrandom()) & 0x7FFFFFFFu;
+    return static_cast<int>(a + draw % range);
+}
+
+uint32_t kq_sys_getcrc(uint32_t crc, uint32_t byte) { return (crc >> 8) ^ kq_sys_crctable[(crc ^ byte) & 255]; }
+
+void kq_sys_forcetimer(float f)
+{
+    sys_state.forcedtimer = kq_float_toint(f);
+    sys_state.forcedftimer = f;
+}
+
+void kq_sys_getfiletmp(char* buffer)
+{
+    kq_str_copy(buffer, "f");
+    kq_str_appenddec(buffer, kq_sys_filetmp++);
+    kq_str_append(buffer, ".tmp");
+}
+
+void kq_sys_getnametmp(char* buffer)
+{
+    kq_str_copy(buffer, "n");
+    kq_str_appenddec(buffer, kq_sys_filetmp++);
+}
+
+void kq_sys_enablelog() { sys_state.flags |= KQ_SYS_FLAG_LOG; }
+
+void kq_sys_disablelog() { sys_state.flags &= ~KQ_SYS_FLAG_LOG; }
+
+int kq_sys_islogenabled() { return (sys_state.flags & KQ_SYS_FLAG_LOG) ? 1 : 0; }
+
+float kq_sys_fabsolute(float f) { return f < 0.0f ? -f : f; }
+
+int kq_sys_iabsolute(int i) { return i < 0 ? -i : i; }
+
+int kq_sys_getint8(const void* base, int offset) { return peek<int8_t>(base, offset); }
+void kq_sys_setint8(void* base, int offset, int value) { poke(base, offset, static_cast<int8_t>(value)); }
+int kq_sys_getuint8(const void* base, int offset) { return peek<uint8_t>(base, offset); }
+int kq_sys_getint16(const void* base, int offset) { return peek<int16_t>(base, offset); }
+void kq_sys_setint16(void* base, int offset, int value) { poke(base, offset, static_cast<int16_t>(value)); }
+int kq_sys_getuint16(const void* base, int offset) { return peek<uint16_t>(base, offset); }
+int kq_sys_getint32(const void* base, int offset) { return peek<int32_t>(base, offset); }
+void kq_sys_setint32(void* base, int offset, int value) { poke(base, offset, static_cast<int32_t>(value)); }
+int kq_sys_getuint32(const void* base, int offset) { return peek<int32_t>(base, offset); }
+kq_long kq_sys_getint64(const void* base, int offset) { return peek<kq_long>(base, offset); }
+void kq_sys_setint64(void* base, int offset, kq_long value) { poke(base, offset, value); }
+kq_long kq_sys_getuint64(const void* base, int offset) { return peek<kq_long>(base, offset); }
+int kq_sys_getint(const void* base, int offset) { return peek<int32_t>(base, offset); }
+void kq_sys_setint(void* base, int offset, int value) { poke(base, offset, static_cast<int32_t>(value)); }
+kq_long kq_sys_getlong(const void* base, int offset) { return peek<kq_long>(base, offset); }
+void kq_sys_setlong(void* base, int offset, kq_long value) { poke(base, offset, value); }
+void* kq_sys_getvoid(const void* base, int offset) { return peek<void*>(base, offset); }
+void kq_sys_setvoid(void* base, int offset, void* value) { poke(base, offset, value); }
+float kq_sys_getfloat32(const void* base, int offset) { return peek<float>(base, offset); }
+void kq_sys_setfloat32(void* base, int offset, float value) { poke(base, offset, value); }
+float kq_sys_getfloat(const void* base, int offset) { return peek<float>(base, offset); }
+void kq_sys_setfloat(void* base, int offset, float value) { poke(base, offset, value); }
+float kq_sys_getfloat64(const void* base, int offset) { return static_cast<float>(peek<double>(base, offset)); }
+void kq_sys_setfloat64(void* base, int offset, double value) { poke(base, offset, value); }
+
+int kq_sys_fixed16tofixed32(int a) { return shiftleft(a, 2); }
+int kq_sys_fixed32tofixed16(int a) { return reduce16(a >> 2); }
+int kq_sys_floattofixed16(float f) { return reduce16(kq_float_toint(f * 1024.0f)); }
+float kq_sys_fixed16tofloat(int a) { return static_cast<float>(a) * 0.0009765625f; }
+int kq_sys_inttofixed16(int i) { return reduce16(shiftleft(i, 10)); }
+int kq_sys_fixed16toint(int a) { return a >> 10; }
+int kq_sys_fixed16add(int a, int b) { return reduce16(a + b); }
+int kq_sys_fixed16sub(int a, int b) { return reduce16(a - b); }
+int kq_sys_fixed16mul(int a, int b) { return reduce16((a >> 5) * (b >> 5)); }
+int kq_sys_fixed16div(int a, int b) { return reduce16(shiftleft(quotient(a, b), 10)); }
+int kq_sys_floattofixed32(float f) { return kq_float_toint(f * 4096.0f); }
+float kq_sys_fixed32tofloat(int a) { return static_cast<float>(a) / 4096.0f; }
+int kq_sys_inttofixed32(int i) { return shiftleft(i, 12); }
+int kq_sys_fixed32toint(int a) { return a >> 12; }
+int kq_sys_fixed32add(int a, int b) { return a + b; }
+int kq_sys_fixed32sub(int a, int b) { return a - b; }
+int kq_sys_fixed32mul(int a, int b) { return (a >> 6) * (b >> 6); }
+int kq_sys_fixed32div(int a, int b) { return shiftleft(quotient(a, b), 12); }

@@ -1,0 +1,385 @@
+// The text algorithms shared by the 8-bit library (kq_str) and the UTF-16 library (kq_unicode):
+// both keep the same rules, bounds and results, applied to bytes or to 16-bit units.
+// Internal to those two modules; everybody else calls kq_str_* or kq_unicode_*.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/kq_sys.h"
+#include "engine/core/kq_types.h"
+
+namespace kq_textunits {
+
+constexpr int BUFFERSIZE = 512;
+constexpr int MAXLENGTH = BUFFERSIZE - 1;
+
+// A unit's value: bytes as 0..255, UTF-16 units as 0..65535.
+inline unsigned code(char c) { return static_cast<uint8_t>(c); }
+inline unsigned code(uint16_t c) { return c; }
+
+// Order of folded units in the case-insensitive comparison: bytes are signed, UTF-16 units unsigned.
+inline int order(char c) { return static_cast<int8_t>(c); }
+inline int order(uint16_t c) { return c; }
+
+template <class U> U fold(U c)
+{
+    unsigned v = code(c);
+    return (v >= 'A' && v <= 'Z') ? static_cast<U>(v + 32) : c;
+}
+
+inline bool isdigit10(unsigned c) { return c >= '0' && c <= '9'; }
+
+inline bool isword(unsigned c)
+{
+    return isdigit10(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+inline bool isseparator(unsigned c) { return c == '\\' || c == '/' || c == ':'; }
+
+inline bool isblank(unsigned c) { return c == ' ' || c == '\t'; }
+
+// Length counted up to 511 units; a null text measures 0.
+template <class U> int size(const U* text)
+{
+    if (!text) return 0;
+    int n = 0;
+    while (n < MAXLENGTH && text[n]) ++n;
+    return n;
+}
+
+template <class U> void copy(U* dst, const U* src)
+{
+    if (!src) {
+        dst[0] = 0;
+        return;
+    }
+    for (int i = 0; i < BUFFERSIZE; ++i) {
+        dst[i] = src[i];
+        if (!src[i]) return;
+    }
+    dst[MAXLENGTH] = 0;
+}
+
+// Length up to 512 for the append rules: 512 means "no terminator in the buffer".
+template <class U> int appendlength(U* dst)
+{
+    int n = 0;
+    while (n < BUFFERSIZE && dst[n]) ++n;
+    if (n == BUFFERSIZE) dst[MAXLENGTH] = 0;
+    return n;
+}
+
+template <class U> void append(U* dst, const U* src)
+{
+    int n = appendlength(dst);
+    if (n >= MAXLENGTH || !src) return;
+    for (int i = 0; n < BUFFERSIZE; ++i, ++n) {
+        dst[n] = src[i];
+        if (!src[i]) return;
+    }
+    dst[MAXLENGTH] = 0;
+}
+
+template <class U> void appendchar(U* buffer, unsigned c)
+{
+    int n = appendlength(buffer);
+    if (n >= MAXLENGTH) return;
+    buffer[n] = static_cast<U>(c);
+    buffer[n + 1] = 0;
+}
+
+template <class U> void appenddirseparator(U* buffer)
+{
+    int n = appendlength(buffer);
+    if (n >= MAXLENGTH) return;
+    if (n > 0 && code(buffer[n - 1]) == '/') return;
+    buffer[n] = '/';
+    buffer[n + 1] = 0;
+}
+
+template <class U> int cmp(const U* a, const U* b)
+{
+    if (!a || !b) return -1;
+    for (int i = 0; i < BUFFERSIZE; ++i) {
+        if (!b[i]) return a[i] ? -1 : 0;
+        if (a[i] != b[i]) return -1;
+    }
+    return -1;
+}
+
+template <class U> int cmpcase(const U* a, const U* b)
+{
+    if (!b) return a ? -1 : 0;
+    if (!a) return -1;
+    for (int i = 0; i < BUFFERSIZE; ++i) {
+        if (!b[i]) return a[i] ? 1 : 0;
+        if (!a[i]) return -1;
+        if (a[i] != b[i]) {
+            int oa = order(fold(a[i]));
+            int ob = order(fold(b[i]));
+            if (oa > ob) return 1;
+            if (oa < ob) return -1;
+        }
+    }
+    return -1;
+}
+
+template <class U> bool sameunits(const U* a, const U* b, int n, bool nocase)
+{
+    for (int i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
+        if (!nocase || fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+// First occurrence of sub at or after position from, or -1.
+template <class U> int findfrom(const U* text, const U* sub, int from, bool nocase)
+{
+    int n = size(sub);
+    int m = size(text);
+    // An unterminated 511-unit sub never equals a 511-unit extract.
+    if (sub[n] != 0 || m == 0) return -1;
+    for (int p = from; p <= m - n; ++p)
+        if (sameunits(text + p, sub, n, nocase)) return p;
+    return -1;
+}
+
+template <class U> int findwordonly(const U* text, const U* sub, bool nocase)
+{
+    int n = size(sub);
+    int m = size(text);
+    for (int p = findfrom(text, sub, 0, nocase); p >= 0; p = findfrom(text, sub, p + 1, nocase)) {
+        bool wholebefore = p == 0 || !isword(code(text[p - 1]));
+        bool wholeafter = !isword(code(text[p + n]));
+        if (wholebefore && wholeafter) return p;
+        if (p + 1 >= m) return -1;
+    }
+    return -1;
+}
+
+// Replaces searchlength units at p (found by one of the searches) with the other text.
+template <class U> int replaceat(U* buffer, int p, int searchlength, const U* with)
+{
+    if (p < 0) return -1;
+    U source[BUFFERSIZE];
+    U result[BUFFERSIZE];
+    copy(source, buffer);
+    copy(result, source);
+    result[p] = 0;
+    append(result, with);
+    append(result, source + p + searchlength);
+    copy(buffer, result);
+    return p;
+}
+
+template <class U> int middle(U* dst, const U* src, int start, int count)
+{
+    if (!dst) return 0;
+    dst[0] = 0;
+    if (!src || start < 0 || count < 1) return 0;
+    int m = size(src);
+    if (start >= m) return 0;
+    int k = count >= m - start ? m - start : count;
+    int i = 0;
+    for (; i < k && src[start + i]; ++i) dst[i] = src[start + i];
+    dst[i] = 0;
+    return i - 1;
+}
+
+template <class U> void ucase(U* buffer)
+{
+    if (!buffer) return;
+    for (; *buffer; ++buffer)
+        if (code(*buffer) >= 'a' && code(*buffer) <= 'z') *buffer = static_cast<U>(code(*buffer) - 32);
+}
+
+template <class U> void lcase(U* buffer)
+{
+    if (!buffer) return;
+    for (; *buffer; ++buffer) *buffer = fold(*buffer);
+}
+
+template <class U> void ltrim(U* buffer)
+{
+    if (!buffer) return;
+    int n = size(buffer);
+    int skip = 0;
+    while (skip < n && isblank(code(buffer[skip]))) ++skip;
+    if (skip == 0) return;
+    std::memmove(buffer, buffer + skip, static_cast<size_t>(n - skip) * sizeof(U));
+    buffer[n - skip] = 0;
+}
+
+template <class U> void rtrim(U* buffer)
+{
+    if (!buffer) return;
+    int n = size(buffer);
+    while (n > 0 && isblank(code(buffer[n - 1]))) buffer[--n] = 0;
+}
+
+// Number syntax of the parsers: "0x" hexadecimal, "0b" binary, else decimal; the digits start
+// after an optional leading '-', '+' or '~' and the prefix.
+struct numberform {
+    int base;
+    int start;
+};
+
+inline bool issign(unsigned c) { return c == '-' || c == '+' || c == '~'; }
+
+template <class U> numberform detectform(const U* text, int length)
+{
+    unsigned s0 = length > 0 ? code(text[0]) : 0;
+    unsigned s1 = length > 1 ? code(text[1]) : 0;
+    unsigned s2 = length > 2 ? code(text[2]) : 0;
+    int prefixed = issign(s0) ? 3 : 2;
+    if ((length > 2 && s0 == '0' && s1 == 'x') || (length > 3 && s1 == '0' && s2 == 'x')) return {16, prefixed};
+    if ((length > 2 && s0 == '0' && s1 == 'b') || (length > 3 && s0 == '-' && s1 == '0' && s2 == 'b'))
+        return {2, prefixed};
+    return {10, issign(s0) ? 1 : 0};
+}
+
+inline int digitvalue(unsigned c, int base)
+{
+    int d = -1;
+    if (isdigit10(c)) d = static_cast<int>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<int>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<int>(c - 'A' + 10);
+    return d < base ? d : -1;
+}
+
+// Reads the digits of the form, wrapping in 32 bits; stop receives the index after the last digit.
+template <class U> int32_t readdigits(const U* text, int length, numberform form, int* stop)
+{
+    int32_t value = 0;
+    int i = form.start;
+    for (; i < length; ++i) {
+        int d = digitvalue(code(text[i]), form.base);
+        if (d < 0) break;
+        value = value * form.base + d;
+    }
+    *stop = i;
+    return value;
+}
+
+inline int32_t applysign(int32_t value, unsigned s0)
+{
+    if (s0 == '-') return -value;
+    if (s0 == '~') return ~value;
+    return value;
+}
+
+// Scaling by a power of ten one operation per unit, as the parsers do; past 32 (integers) or
+// 128 (floats) steps the value can no longer change, so the loops stop there.
+inline int32_t scaleint(int32_t value, int exponent)
+{
+    for (int i = 0; i < exponent && i < 32; ++i) value *= 10;
+    for (int i = 0; i > exponent && i > -32; --i) value /= 10;
+    return value;
+}
+
+inline float scalefloat(float value, int exponent)
+{
+    for (int i = 0; i < exponent && i < 128; ++i) value = value * 10.0f;
+    for (int i = 0; i > exponent && i > -128; --i) value = value / 10.0f;
+    return value;
+}
+
+template <class U> int32_t dectoint(const U* text, int length);
+
+template <class U> bool isexponent(const U* text, int at, int length)
+{
+    return at < length && (code(text[at]) == 'e' || code(text[at]) == 'E');
+}
+
+template <class U> float dectofloat(const U* text, int length)
+{
+    unsigned s0 = length > 0 ? code(text[0]) : 0;
+    numberform form = detectform(text, length);
+    if (form.base != 10) {
+        int stop;
+        int32_t value = readdigits(text, length, form, &stop);
+        if (isexponent(text, stop, length)) value = scaleint(value, dectoint(text + stop + 1, length - stop - 1));
+        return static_cast<float>(applysign(value, s0));
+    }
+    float value = 0.0f;
+    int i = form.start;
+    for (; i < length && isdigit10(code(text[i])); ++i) {
+        value = value * 10.0f;
+        value = value + static_cast<float>(code(text[i]) - '0');
+    }
+    bool sixdigits = false;
+    if (i < length && code(text[i]) == '.') {
+        static constexpr float powers[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f};
+        ++i;
+        int k = 0;
+        while (k < 6 && i < length && isdigit10(code(text[i]))) {
+            ++k;
+            value = value + static_cast<float>(code(text[i]) - '0') / powers[k];
+            ++i;
+        }
+        sixdigits = k == 6;
+    }
+    if (!sixdigits && isexponent(text, i, length))
+        value = scalefloat(value, dectoint(text + i + 1, length - i - 1));
+    if (s0 == '-') return -value;
+    if (s0 == '~') return static_cast<float>(~kq_float_toint(value));
+    return value;
+}
+
+template <class U> int32_t dectoint(const U* text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (code(text[i]) == '.') return kq_float_toint(dectofloat(text, length));
+    int stop;
+    int32_t value = readdigits(text, length, detectform(text, length), &stop);
+    return applysign(value, length > 0 ? code(text[0]) : 0);
+}
+
+template <class U> void getfiledirectory(U* dst, const U* path)
+{
+    copy(dst, path);
+    for (int i = size(dst) - 1; i >= 0; --i) {
+        if (isseparator(code(dst[i]))) {
+            dst[i + 1] = 0;
+            return;
+        }
+    }
+    dst[0] = 0;
+}
+
+template <class U> void getfilename(U* dst, const U* path)
+{
+    int n = size(path);
+    int start = 0;
+    for (int i = 0; i < n; ++i)
+        if (isseparator(code(path[i]))) start = i + 1;
+    int i = 0;
+    for (; start + i < n && code(path[start + i]) != '.'; ++i) dst[i] = path[start + i];
+    dst[i] = 0;
+    dst[MAXLENGTH] = 0;
+}
+
+template <class U> void getfileextension(U* dst, const U* path)
+{
+    if (!dst || !path) return;
+    dst[0] = 0;
+    int n = size(path);
+    int dot = n - 1;
+    while (dot >= 0 && code(path[dot]) != '.') --dot;
+    if (dot < 0) return;
+    int k = 0;
+    for (int i = dot + 1; i < n; ++i) dst[k++] = path[i];
+    dst[k] = 0;
+}
+
+// CRC-32 over the units' low bytes up to the terminator, optionally with A to Z lowered.
+template <class U> int crc(const U* text, bool lowered)
+{
+    uint32_t value = 0;
+    for (; *text; ++text) value = kq_sys_getcrc(value, code(lowered ? fold(*text) : *text) & 255);
+    return static_cast<int>(value);
+}
+
+}  // namespace kq_textunits

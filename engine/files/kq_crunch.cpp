@@ -1,0 +1,335 @@
+// Compression methods 0 to 3 and the two entry points; the Huffman methods live in kq_crunch_huffman.cpp.
+#include "engine/files/kq_crunch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/kq_types.h"
+#include "engine/files/kq_crunch_internal.h"
+
+namespace {
+
+constexpr int KQ_CRUNCH_MAXLITERAL = 128;
+constexpr int KQ_CRUNCH_MAXRUN = 128;
+constexpr int KQ_CRUNCH_MAXMATCH = 64;
+constexpr int KQ_CRUNCH_WINDOW = 65536;
+constexpr int KQ_CRUNCH_NEARDISTANCE = 256;
+constexpr int KQ_CRUNCH_NOPOSITION = -1;
+// Candidates examined for one match, so that inputs full of equal byte pairs and no long match
+// cost a bounded time per byte. Ordinary data rarely has that many candidates for one pair.
+constexpr int KQ_CRUNCH_MAXCANDIDATE = 4096;
+
+uint8_t* crunch_bytes(void* pointer)
+{
+    return static_cast<uint8_t*>(pointer);
+}
+
+// Advances both pointers once a decoder succeeded.
+int crunch_advance(void** source, int consumed, void** destination, int n)
+{
+    *source = crunch_bytes(*source) + consumed;
+    *destination = crunch_bytes(*destination) + n;
+    return 0;
+}
+
+// ---- method 1, run-length
+
+int crunch_measurerun(const uint8_t* source, int at, int n)
+{
+    int limit = std::min(KQ_CRUNCH_MAXRUN, n - at);
+    int length = 1;
+    while (length < limit && source[at + length] == source[at]) length++;
+    return length;
+}
+
+bool crunch_takerun(int run, int literals)
+{
+    return literals < 125 ? run > 2 : run > 1;
+}
+
+// ---- method 3, LZ
+
+struct kq_tcrunchlzindex {
+    int32_t* head;  // first position of each two-byte key still inside the window
+    int32_t* chain; // next position with the same key, in increasing order
+};
+
+struct kq_tcrunchmatch {
+    int length;
+    int distance;
+};
+
+int crunch_lzkey(const uint8_t* source, int at)
+{
+    return source[at] << 8 | source[at + 1];
+}
+
+void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* index)
+{
+    std::fill_n(index->head, 65536, KQ_CRUNCH_NOPOSITION);
+    std::fill_n(index->chain, total, KQ_CRUNCH_NOPOSITION);
+    for (int i = total - 2; i >= 0; i--) {
+        int key = crunch_lzkey(source, i);
+        index->chain[i] = index->head[key];
+        index->head[key] = i;
+    }
+}
+
+// Bytes equal at a and b, at most limit. Comparing forward from an earlier candidate gives what a
+// copy from that distance would produce, overlapping copies included.
+int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
+{
+    int length = 0;
+    while (length + 8 <= limit) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + length, 8);
+        std::memcpy(&y, b + length, 8);
+        if (x != y) return length + __builtin_ctzll(x ^ y) / 8;
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length]) length++;
+    return length;
+}
+
+// The longest match at i among the candidates of its key in the window; among equal lengths the
+// nearest wins, except that the first candidate of full length ends the search.
+kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_tcrunchlzindex* index)
+{
+    kq_tcrunchmatch best = {0, 0};
+    int lowest = i - std::min(KQ_CRUNCH_WINDOW, i);
+    int key = crunch_lzkey(source, i);
+    int candidate = index->head[key];
+    while (candidate != KQ_CRUNCH_NOPOSITION && candidate < lowest) candidate = index->chain[candidate];
+    index->head[key] = candidate;
+    int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
+    for (int examined = 0; candidate != KQ_CRUNCH_NOPOSITION && candidate < i; examined++) {
+        if (examined == KQ_CRUNCH_MAXCANDIDATE) break;
+        int length = crunch_lzmatchlength(source + i, source + candidate, limit);
+        if (length >= best.length) best = {length, i - candidate};
+        if (length == KQ_CRUNCH_MAXMATCH) break;
+        candidate = index->chain[candidate];
+    }
+    return best;
+}
+
+bool crunch_lztake(kq_tcrunchmatch match, int literals)
+{
+    if (match.distance <= KQ_CRUNCH_NEARDISTANCE) return literals < 124 ? match.length > 2 : match.length > 1;
+    return literals < 125 ? match.length > 3 : match.length > 2;
+}
+
+int crunch_lzemit(const uint8_t* literals, int nbliteral, kq_tcrunchmatch match, uint8_t* out)
+{
+    int written = 0;
+    if (nbliteral != 0) {
+        out[written++] = static_cast<uint8_t>(nbliteral - 1);
+        std::memcpy(out + written, literals, static_cast<size_t>(nbliteral));
+        written += nbliteral;
+    }
+    if (match.length != 0) {
+        int distance = match.distance - 1;
+        if (match.distance <= KQ_CRUNCH_NEARDISTANCE) {
+            out[written++] = static_cast<uint8_t>(0xC0 | (match.length - 1));
+        } else {
+            out[written++] = static_cast<uint8_t>(0x80 | (match.length - 1));
+            out[written++] = static_cast<uint8_t>(distance >> 8);
+        }
+        out[written++] = static_cast<uint8_t>(distance);
+    }
+    return written;
+}
+
+void crunch_lzpack(const uint8_t* source, int total, int history, kq_tcrunchlzindex* index, uint8_t* out,
+                   int* size)
+{
+    int written = 0;
+    int p = history;
+    while (p < total) {
+        int nbliteral = 0;
+        kq_tcrunchmatch match = {0, 0};
+        for (;;) {
+            int i = p + nbliteral;
+            if (i >= total) break;
+            if (i != 0 && i != total - 1) {
+                kq_tcrunchmatch found = crunch_lzfindmatch(source, total, i, index);
+                if (crunch_lztake(found, nbliteral)) {
+                    match = found;
+                    break;
+                }
+            }
+            if (++nbliteral == KQ_CRUNCH_MAXLITERAL) break;
+        }
+        written += crunch_lzemit(source + p, nbliteral, match, out + written);
+        p += nbliteral + match.length;
+    }
+    *size = written;
+}
+
+} // namespace
+
+void* kq_crunch_allocwork(int64_t size)
+{
+    return std::malloc(static_cast<size_t>(size));
+}
+
+void kq_crunch_freework(void* block)
+{
+    std::free(block);
+}
+
+int kq_crunch_getsize(int n)
+{
+    return 2 * n + 65536;
+}
+
+void kq_crunch_pack1(const void* source, void* destination, int* size)
+{
+    const auto* in = static_cast<const uint8_t*>(source);
+    uint8_t* out = crunch_bytes(destination);
+    int n = *size;
+    int written = 0;
+    int p = 0;
+    while (p < n) {
+        int nbliteral = 0;
+        int run = 0;
+        for (;;) {
+            int i = p + nbliteral;
+            if (i >= n) break;
+            if (i != 0) {
+                int measured = crunch_measurerun(in, i, n);
+                if (crunch_takerun(measured, nbliteral)) {
+                    run = measured;
+                    break;
+                }
+            }
+            if (++nbliteral == KQ_CRUNCH_MAXLITERAL) break;
+        }
+        if (nbliteral != 0) {
+            out[written++] = static_cast<uint8_t>(0x80 | (nbliteral - 1));
+            std::memcpy(out + written, in + p, static_cast<size_t>(nbliteral));
+            written += nbliteral;
+        }
+        if (run != 0) {
+            out[written++] = static_cast<uint8_t>(run - 1);
+            out[written++] = in[p + nbliteral];
+        }
+        p += nbliteral + run;
+    }
+    *size = written;
+}
+
+void kq_crunch_pack2(const void* source, void* destination, int* size)
+{
+    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size)));
+    int staged = *size;
+    kq_crunch_pack1(source, stage, &staged);
+    kq_le_set32(destination, static_cast<uint32_t>(staged));
+    kq_crunch_pack4(stage, crunch_bytes(destination) + 4, &staged);
+    kq_crunch_freework(stage);
+    *size = 4 + staged;
+}
+
+void kq_crunch_pack3(const void* source, void* destination, int history, int* size)
+{
+    int total = history + *size;
+    kq_tcrunchlzindex index;
+    index.head = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t))));
+    index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t))));
+    const auto* in = static_cast<const uint8_t*>(source);
+    crunch_lzbuildindex(in, total, &index);
+    crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
+    kq_crunch_freework(index.chain);
+    kq_crunch_freework(index.head);
+}
+
+void kq_crunch_pack5(const void* source, void* destination, int history, int* size)
+{
+    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size)));
+    int staged = *size;
+    kq_crunch_pack3(source, stage, history, &staged);
+    kq_crunch_pack4(stage, destination, &staged);
+    kq_crunch_freework(stage);
+    *size = staged;
+}
+
+void kq_crunch_pack(const void* source, const void* reference, void* destination, int history, int* size,
+                    int method)
+{
+    (void)reference;
+    if (*size <= 0) return;
+    switch (method) {
+    case 0: std::memcpy(destination, source, static_cast<size_t>(*size)); break;
+    case 1: kq_crunch_pack1(source, destination, size); break;
+    case 2: kq_crunch_pack2(source, destination, size); break;
+    case 3: kq_crunch_pack3(source, destination, history, size); break;
+    case 4: kq_crunch_pack4(source, destination, size); break;
+    case 5: kq_crunch_pack5(source, destination, history, size); break;
+    default: break;
+    }
+}
+
+int kq_crunch_unpack1(void** source, int sourcesize, void** destination, int n)
+{
+    const uint8_t* in = crunch_bytes(*source);
+    const uint8_t* end = in + std::max(sourcesize, 0);
+    uint8_t* out = crunch_bytes(*destination);
+    int produced = 0;
+    while (produced < n) {
+        if (end - in < 2) return -1;
+        int control = *in++;
+        int length = (control & 0x7F) + 1;
+        if (length > n - produced) return -1;
+        if (control >= 0x80) {
+            if (end - in < length) return -1;
+            std::memcpy(out + produced, in, static_cast<size_t>(length));
+            in += length;
+        } else {
+            std::memset(out + produced, *in++, static_cast<size_t>(length));
+        }
+        produced += length;
+    }
+    return crunch_advance(source, static_cast<int>(in - crunch_bytes(*source)), destination, n);
+}
+
+int kq_crunch_unpack2(void** source, int sourcesize, void** destination, int n)
+{
+    if (sourcesize < 4) return -1;
+    int staged = static_cast<int32_t>(kq_le_get32(*source));
+    if (staged < 1 || staged > kq_crunch_getsize(n)) return -1;
+    void* stage = kq_crunch_allocwork(staged);
+    void* packed = crunch_bytes(*source) + 4;
+    void* unpacked = stage;
+    int result = kq_crunch_unpack4(&packed, sourcesize - 4, &unpacked, staged);
+    void* runs = stage;
+    if (result == 0) result = kq_crunch_unpack1(&runs, staged, destination, n);
+    kq_crunch_freework(stage);
+    if (result == 0) *source = packed;
+    return result;
+}
+
+int kq_crunch_unpack3(void** source, int sourcesize, void** destination, int n)
+{
+    const uint8_t* in = crunch_bytes(*source);
+    kq_tcrunchbyteinput input = {in, in + std::max(sourcesize, 0)};
+    if (!kq_crunch_lzdecode(input, crunch_bytes(*destination), n)) return -1;
+    return crunch_advance(source, static_cast<int>(input.at - in), destination, n);
+}
+
+int kq_crunch_unpack(void** source, int sourcesize, void** destination, int n, int method)
+{
+    if (n < 1) return 0;
+    switch (method) {
+    case 0:
+        if (sourcesize < n) return -1;
+        std::memcpy(*destination, *source, static_cast<size_t>(n));
+        return crunch_advance(source, n, destination, n);
+    case 1: return kq_crunch_unpack1(source, sourcesize, destination, n);
+    case 2: return kq_crunch_unpack2(source, sourcesize, destination, n);
+    case 3: return kq_crunch_unpack3(source, sourcesize, destination, n);
+    case 4: return kq_crunch_unpack4(source, sourcesize, destination, n);
+    case 5: return kq_crunch_unpack5(source, sourcesize, destination, n);
+    default: return -1;
+    }
+}

@@ -1,0 +1,335 @@
+// Huffman coding of methods 2, 4 and 5: the tree built from the 256 counts, the packer and the
+// table-driven decoders.
+#include <cstring>
+
+#include "engine/files/kq_crunch.h"
+#include "engine/files/kq_crunch_internal.h"
+
+namespace {
+
+constexpr int KQ_CRUNCH_MAXCODE = 256; // bits of kq_tcrunchnode::code
+
+// ---- the tree
+
+void crunch_linkleaves(kq_tcrunchcontext* context)
+{
+    for (int symbol = 0; symbol < KQ_CRUNCH_NBSYMBOL; symbol++) {
+        kq_tcrunchnode* leaf = &context->leaf[symbol];
+        leaf->symbol = symbol;
+        leaf->previous = symbol > 0 ? leaf - 1 : nullptr;
+        leaf->next = symbol < KQ_CRUNCH_NBSYMBOL - 1 ? leaf + 1 : nullptr;
+    }
+}
+
+// Leaves the context as a decoder found it: pool empty, leaves zeroed.
+void crunch_resetcontext(kq_tcrunchcontext* context)
+{
+    context->pool.nbused = 0;
+    std::memset(context->leaf, 0, sizeof context->leaf);
+}
+
+kq_tcrunchnode* crunch_smallest(kq_tcrunchnode* head)
+{
+    kq_tcrunchnode* smallest = head;
+    for (kq_tcrunchnode* x = head->next; x != nullptr; x = x->next) {
+        if (x->count < smallest->count) smallest = x;
+    }
+    return smallest;
+}
+
+// Puts node in place of old in the merge list.
+void crunch_replace(kq_tcrunchnode** head, kq_tcrunchnode* old, kq_tcrunchnode* node)
+{
+    node->previous = old->previous;
+    node->next = old->next;
+    if (node->previous != nullptr) node->previous->next = node;
+    else *head = node;
+    if (node->next != nullptr) node->next->previous = node;
+}
+
+void crunch_unlink(kq_tcrunchnode** head, kq_tcrunchnode* node)
+{
+    if (node->previous != nullptr) node->previous->next = node->next;
+    else *head = node->next;
+    if (node->next != nullptr) node->next->previous = node->previous;
+}
+
+// ---- bit streams, most significant bit of each byte first
+
+struct kq_tcrunchbitwriter {
+    uint8_t* out;
+    int64_t written;
+    uint64_t pending; // the low `nbpending` bits are still to be written
+    int nbpending;
+};
+
+// Appends the low nbbit bits of value, nbbit at most 32.
+void crunch_putbits(kq_tcrunchbitwriter* writer, uint32_t value, int nbbit)
+{
+    writer->pending = writer->pending << nbbit | value;
+    writer->nbpending += nbbit;
+    while (writer->nbpending >= 8) {
+        writer->nbpending -= 8;
+        writer->out[writer->written++] = static_cast<uint8_t>(writer->pending >> writer->nbpending);
+    }
+}
+
+void crunch_flushbits(kq_tcrunchbitwriter* writer)
+{
+    if (writer->nbpending > 0) crunch_putbits(writer, 0, 8 - writer->nbpending);
+}
+
+// Reads beyond the end of the block give zero bits; the caller compares the bits consumed with
+// the block's length once it is done, so no byte outside the block is ever read.
+struct kq_tcrunchbitreader {
+    const uint8_t* data;
+    int64_t size;
+    int64_t loaded;  // bytes moved into the buffer, phantom zeros past the end included
+    uint64_t buffer; // next bits at the top
+    int nbbuffered;
+
+    void refill()
+    {
+        while (nbbuffered <= 56) {
+            uint64_t byte = loaded < size ? data[loaded] : 0;
+            loaded++;
+            buffer |= byte << (56 - nbbuffered);
+            nbbuffered += 8;
+        }
+    }
+
+    uint32_t peek(int nbbit) const { return static_cast<uint32_t>(buffer >> (64 - nbbit)); }
+
+    void skip(int nbbit)
+    {
+        buffer <<= nbbit;
+        nbbuffered -= nbbit;
+    }
+
+    // nbbit from 1 to 32.
+    uint32_t get(int nbbit)
+    {
+        refill();
+        uint32_t value = peek(nbbit);
+        skip(nbbit);
+        return value;
+    }
+
+    int64_t consumed() const { return loaded * 8 - nbbuffered; }
+    bool overrun() const { return consumed() > size * 8; }
+};
+
+// ---- count fields: 0, or a 3-bit width selector and the count
+
+void crunch_writecount(kq_tcrunchbitwriter* writer, uint32_t count)
+{
+    if (count == 0) {
+        crunch_putbits(writer, 0, 1);
+        return;
+    }
+    int selector = count <= 0xFF ? 0 : count <= 0xFFFF ? 1 : count <= 0xFFFFFF ? 2 : 3;
+    crunch_putbits(writer, static_cast<uint32_t>(4 | selector), 3);
+    crunch_putbits(writer, count, 8 * (selector + 1));
+}
+
+uint32_t crunch_readcount(kq_tcrunchbitreader* reader)
+{
+    if (reader->get(1) == 0) return 0;
+    int selector = static_cast<int>(reader->get(2));
+    return reader->get(8 * (selector + 1));
+}
+
+// ---- packer
+
+// Code of every leaf, root bit first, from its path up the tree.
+void crunch_makecodes(kq_tcrunchcontext* context)
+{
+    for (kq_tcrunchnode& leaf : context->leaf) {
+        uint8_t branch[KQ_CRUNCH_MAXCODE];
+        int length = 0;
+        for (kq_tcrunchnode* node = &leaf; node->parent != nullptr; node = node->parent) {
+            branch[length++] = node->parent->right == node ? 1 : 0;
+        }
+        leaf.codelength = length;
+        std::memset(leaf.code, 0, sizeof leaf.code);
+        for (int bit = 0; bit < length; bit++) {
+            if (branch[length - 1 - bit] != 0) leaf.code[bit / 64] |= uint64_t(1) << (63 - bit % 64);
+        }
+    }
+}
+
+void crunch_putcode(kq_tcrunchbitwriter* writer, const kq_tcrunchnode* leaf)
+{
+    for (int bit = 0; bit < leaf->codelength; bit += 32) {
+        int nbbit = leaf->codelength - bit < 32 ? leaf->codelength - bit : 32;
+        uint32_t word = static_cast<uint32_t>(leaf->code[bit / 64] >> (32 - bit % 64));
+        crunch_putbits(writer, word >> (32 - nbbit), nbbit);
+    }
+}
+
+// ---- decoder
+
+void crunch_filltable(kq_tcrunchcontext* context, kq_tcrunchnode* node, int depth, uint32_t code)
+{
+    if (node->symbol >= 0 || depth == KQ_CRUNCH_TABLEBITS) {
+        int spare = KQ_CRUNCH_TABLEBITS - depth;
+        for (uint32_t entry = code << spare; entry < (code + 1) << spare; entry++) {
+            context->table[entry] = {node, depth};
+        }
+        return;
+    }
+    crunch_filltable(context, node->left, depth + 1, code << 1);
+    crunch_filltable(context, node->right, depth + 1, code << 1 | 1);
+}
+
+// Reads the 256 counts and builds the tree and the decoding table.
+void crunch_readtree(kq_tcrunchcontext* context, kq_tcrunchbitreader* reader)
+{
+    crunch_linkleaves(context);
+    for (kq_tcrunchnode& leaf : context->leaf) leaf.count = static_cast<int32_t>(crunch_readcount(reader));
+    kq_tcrunchnode* root = context->leaf;
+    kq_crunch_pack4_buildtree(&root, &context->pool);
+    crunch_filltable(context, root, 0, 0);
+}
+
+// Huffman symbols as the input of a decoder.
+struct kq_tcrunchsymbolinput {
+    kq_tcrunchcontext* context;
+    kq_tcrunchbitreader reader;
+
+    bool get(int& value)
+    {
+        reader.refill();
+        const kq_tcrunchtableentry& entry = context->table[reader.peek(KQ_CRUNCH_TABLEBITS)];
+        reader.skip(entry.nbbit);
+        kq_tcrunchnode* node = entry.node;
+        while (node->symbol < 0) {
+            if (reader.nbbuffered == 0) reader.refill();
+            node = reader.peek(1) != 0 ? node->right : node->left;
+            reader.skip(1);
+        }
+        value = node->symbol;
+        return true;
+    }
+
+    bool get(uint8_t* out, int count)
+    {
+        for (int i = 0; i < count; i++) {
+            int value;
+            get(value);
+            out[i] = static_cast<uint8_t>(value);
+        }
+        return true;
+    }
+};
+
+// Runs one stream through decode, then checks that it stayed inside the block and advances.
+template <class Decode>
+int crunch_decodestream(kq_tcrunchcontext* context, void** source, int sourcesize, void** destination, int n,
+                        Decode decode)
+{
+    if (n < 1) return 0;
+    kq_tcrunchsymbolinput input = {context, {static_cast<const uint8_t*>(*source), sourcesize < 0 ? 0 : sourcesize, 0, 0, 0}};
+    crunch_readtree(context, &input.reader);
+    bool decoded = decode(input, static_cast<uint8_t*>(*destination), n);
+    crunch_resetcontext(context);
+    if (!decoded || input.reader.overrun()) return -1;
+    *source = static_cast<uint8_t*>(*source) + input.reader.consumed() / 8;
+    *destination = static_cast<uint8_t*>(*destination) + n;
+    return 0;
+}
+
+bool crunch_huffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
+{
+    return input.get(out, n);
+}
+
+bool crunch_lzhuffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
+{
+    return kq_crunch_lzdecode(input, out, n);
+}
+
+template <class Decode>
+int crunch_unpackwithcontext(void** source, int sourcesize, void** destination, int n, Decode decode)
+{
+    if (n < 1) return 0;
+    kq_tcrunchcontext* context = kq_crunch_newcontext();
+    int result = crunch_decodestream(context, source, sourcesize, destination, n, decode);
+    kq_crunch_freecontext(context);
+    return result;
+}
+
+} // namespace
+
+void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool)
+{
+    while ((*head)->next != nullptr) {
+        kq_tcrunchnode* smallest = crunch_smallest(*head);
+        kq_tcrunchnode* b = *head == smallest ? (*head)->next : *head;
+        kq_tcrunchnode* a = smallest;
+        for (kq_tcrunchnode* x = *head; x != nullptr; x = x->next) {
+            if (x->count < b->count && x != a) a = x;
+        }
+        kq_tcrunchnode* node = &pool->cell[pool->nbused++];
+        *node = {};
+        node->symbol = -1;
+        // Hostile counts may overflow: wrap them, the tree stays whole all the same.
+        node->count = static_cast<int32_t>(static_cast<uint32_t>(a->count) + static_cast<uint32_t>(b->count));
+        node->left = a;
+        node->right = b;
+        a->parent = node;
+        b->parent = node;
+        crunch_replace(head, a, node);
+        crunch_unlink(head, b);
+    }
+}
+
+kq_tcrunchcontext* kq_crunch_newcontext()
+{
+    auto* context = static_cast<kq_tcrunchcontext*>(kq_crunch_allocwork(sizeof(kq_tcrunchcontext)));
+    std::memset(context, 0, sizeof *context);
+    return context;
+}
+
+void kq_crunch_freecontext(kq_tcrunchcontext* context)
+{
+    kq_crunch_freework(context);
+}
+
+void kq_crunch_pack4(const void* source, void* destination, int* size)
+{
+    const auto* in = static_cast<const uint8_t*>(source);
+    int n = *size;
+    kq_tcrunchcontext* context = kq_crunch_newcontext();
+    crunch_linkleaves(context);
+    for (int i = 0; i < n; i++) context->leaf[in[i]].count++;
+    kq_tcrunchbitwriter writer = {static_cast<uint8_t*>(destination), 0, 0, 0};
+    for (const kq_tcrunchnode& leaf : context->leaf) crunch_writecount(&writer, static_cast<uint32_t>(leaf.count));
+    kq_tcrunchnode* root = context->leaf;
+    kq_crunch_pack4_buildtree(&root, &context->pool);
+    crunch_makecodes(context);
+    for (int i = 0; i < n; i++) crunch_putcode(&writer, &context->leaf[in[i]]);
+    crunch_flushbits(&writer);
+    kq_crunch_freecontext(context);
+    *size = static_cast<int>(writer.written);
+}
+
+int kq_crunch_fastunpack4(kq_tcrunchcontext* context, void** source, int sourcesize, void** destination, int n)
+{
+    return crunch_decodestream(context, source, sourcesize, destination, n, crunch_huffmandecode);
+}
+
+int kq_crunch_fastunpack5(kq_tcrunchcontext* context, void** source, int sourcesize, void** destination, int n)
+{
+    return crunch_decodestream(context, source, sourcesize, destination, n, crunch_lzhuffmandecode);
+}
+
+int kq_crunch_unpack4(void** source, int sourcesize, void** destination, int n)
+{
+    return crunch_unpackwithcontext(source, sourcesize, destination, n, crunch_huffmandecode);
+}
+
+int kq_crunch_unpack5(void** source, int sourcesize, void** destination, int n)
+{
+    return crunch_unpackwithcontext(source, sourcesize, destination, n, crunch_lzhuffmandecode);
+}

@@ -1,0 +1,71 @@
+// Pieces shared by the compressor's source files: working memory and the bounded LZ token decoder,
+// which reads its tokens either from plain bytes (method 3) or from Huffman symbols (method 5).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/files/kq_crunch.h"
+
+void* kq_crunch_allocwork(int64_t size);
+void kq_crunch_freework(void* block);
+
+// Plain packed bytes, bounded by the block's length.
+struct kq_tcrunchbyteinput {
+    const uint8_t* at;
+    const uint8_t* end;
+
+    bool get(int& value)
+    {
+        if (at == end) return false;
+        value = *at++;
+        return true;
+    }
+
+    bool get(uint8_t* out, int count)
+    {
+        if (end - at < count) return false;
+        std::memcpy(out, at, static_cast<size_t>(count));
+        at += count;
+        return true;
+    }
+};
+
+// Copies a match of length bytes from distance bytes back; a distance shorter than the length
+// repeats the last distance bytes, as a forward byte copy does.
+inline void kq_crunch_copymatch(uint8_t* out, int distance, int length)
+{
+    const uint8_t* from = out - distance;
+    if (distance >= length) {
+        std::memcpy(out, from, static_cast<size_t>(length));
+        return;
+    }
+    for (int i = 0; i < length; i++) out[i] = from[i];
+}
+
+// Decodes method-3 tokens from input until n bytes are produced. Every literal run and match must
+// fit in what is left of the n bytes and every distance must stay inside the bytes produced.
+template <class Input>
+bool kq_crunch_lzdecode(Input& input, uint8_t* destination, int n)
+{
+    int produced = 0;
+    while (produced < n) {
+        int control;
+        if (!input.get(control)) return false;
+        int length = (control & (control < 0x80 ? 0x7F : 0x3F)) + 1;
+        if (length > n - produced) return false;
+        if (control < 0x80) {
+            if (!input.get(destination + produced, length)) return false;
+        } else {
+            int high = 0;
+            int low;
+            if (control < 0xC0 && !input.get(high)) return false;
+            if (!input.get(low)) return false;
+            int distance = high * 256 + low + 1;
+            if (distance > produced) return false;
+            kq_crunch_copymatch(destination + produced, distance, length);
+        }
+        produced += length;
+    }
+    return true;
+}

@@ -1,0 +1,255 @@
+#include "engine/kernel/kq_driver.h"
+
+#include "driver/kq_lowdriver.h"
+
+namespace {
+
+kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(hook); }
+
+void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
+void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
+
+// The many operations with no argument and an int result.
+int driver_intcall(kq_tpluginhook hook, int (*low)())
+{
+    if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunintfunction(callback);
+    return low();
+}
+
+float driver_floatcall(kq_tpluginhook hook, float (*low)())
+{
+    if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunfloatfunction(callback);
+    return low();
+}
+
+// Operations with one pointer argument and an int result.
+int driver_pointercall(kq_tpluginhook hook, int (*low)(const char*), const char* argument)
+{
+    if (kq_tplugincallback* callback = driver_hook(hook)) {
+        driver_setvoid(0, argument);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return low(argument);
+}
+
+int driver_buffercall(kq_tpluginhook hook, int (*low)(char*), char* buffer)
+{
+    if (kq_tplugincallback* callback = driver_hook(hook)) {
+        driver_setvoid(0, buffer);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return low(buffer);
+}
+
+float driver_squareroot(kq_tpluginhook hook, float (*low)(float), float value)
+{
+    if (kq_tplugincallback* callback = driver_hook(hook)) {
+        kq_plugin_callbacksetfloatparameter(0, value);
+        return kq_plugin_callbackrunfloatfunction(callback);
+    }
+    return low(value);
+}
+
+} // namespace
+
+kq_texternplugin* kq_driver_start(int startargument, const char* commandline, int heapsize,
+                                  kq_tdriverstartfunction start, kq_tdriverallocfunction alloc,
+                                  kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
+                                  void* user)
+{
+    (void)commandline;
+    (void)heapsize;
+    kq_lowdriver_install();
+    kq_plugin_install();
+    ptr_tplugin->rawalloc = alloc;
+    ptr_tplugin->rawdealloc = dealloc;
+    ptr_tplugin->rawrealloc = realloc;
+    if (start)
+        start(startargument, user);
+    else
+        kq_lowdriver_start(startargument, user);
+    return nullptr;
+}
+
+int kq_driver_stop(kq_texternplugin*, void* user)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_stopcb)) {
+        driver_setvoid(0, user);
+        kq_plugin_callbackrunintfunction(callback);
+    } else {
+        kq_lowdriver_stop(user);
+    }
+    kq_plugin_uninstall();
+    kq_lowdriver_uninstall();
+    return 0;
+}
+
+kq_texternplugin* kq_driver_getexternplugin()
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_getexternplugincb))
+        return static_cast<kq_texternplugin*>(kq_plugin_callbackrunvoidfunction(callback));
+    return kq_lowdriver_getexternplugin();
+}
+
+int kq_driver_setexternplugin(kq_texternplugin* table)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_setexternplugincb)) {
+        driver_setvoid(0, table);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_setexternplugin(table);
+}
+
+int kq_driver_getmachinetype() { return driver_intcall(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
+
+const char* kq_driver_getmachinename()
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_getmachinenamecb))
+        return static_cast<const char*>(kq_plugin_callbackrunvoidfunction(callback));
+    return kq_lowdriver_getmachinename();
+}
+
+int kq_driver_gethardwareserial(char* serial)
+{
+    return driver_buffercall(kq_hook_driver_gethardwareserialcb, kq_lowdriver_gethardwareserial, serial);
+}
+
+int kq_driver_getdate(int* date, int* time)
+{
+    kq_tplugincallback* callback = driver_hook(kq_hook_driver_getdatecb);
+    if (!callback) return kq_lowdriver_getdate(date, time);
+    int result = kq_plugin_callbackrunintfunction(callback);
+    if (date) *date = kq_plugin_callbackgetintparameter(0);
+    if (time) *time = kq_plugin_callbackgetintparameter(1);
+    return result;
+}
+
+int kq_driver_isconsolemode() { return driver_intcall(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
+float kq_driver_getznearlimit() { return driver_floatcall(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
+float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
+
+int kq_driver_getexecutablefilename(char* name)
+{
+    return driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+}
+
+int kq_driver_printconsol(const char* text)
+{
+    return driver_pointercall(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
+}
+
+int kq_driver_inputconsol(const char* prompt, char* text)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_inputconsolcb)) {
+        driver_setvoid(0, prompt);
+        driver_setvoid(1, text);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_inputconsol(prompt, text);
+}
+
+int kq_driver_messagebox(const char* text)
+{
+    driver_pointercall(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_messageboxcb)) {
+        driver_setvoid(0, text);
+        kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_messagebox(text);
+}
+
+int kq_driver_inkey() { return driver_intcall(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
+int kq_driver_installkeyboard() { return driver_intcall(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
+int kq_driver_uninstallkeyboard() { return driver_intcall(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
+
+int kq_driver_getfasttimer() { return driver_intcall(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
+int kq_driver_gettimer() { return driver_intcall(kq_hook_driver_gettimercb, kq_lowdriver_gettimer); }
+float kq_driver_getftimer() { return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer); }
+int kq_driver_settimer() { return driver_intcall(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
+int kq_driver_resettimer() { return driver_intcall(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
+
+int kq_driver_sleep(int milliseconds)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_sleepcb)) {
+        driver_setint(0, milliseconds);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_sleep(milliseconds);
+}
+
+float kq_driver_sqrt(float value) { return driver_squareroot(kq_hook_driver_sqrtcb, kq_lowdriver_sqrt, value); }
+float kq_driver_fastsqrt(float value) { return driver_squareroot(kq_hook_driver_fastsqrtcb, kq_lowdriver_fastsqrt, value); }
+
+void* kq_driver_memalloc(int size)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memalloccb)) {
+        driver_setint(0, size);
+        return kq_plugin_callbackrunvoidfunction(callback);
+    }
+    if (ptr_tplugin->rawalloc) return ptr_tplugin->rawalloc(size);
+    return kq_lowdriver_memalloc(size);
+}
+
+int kq_driver_memdealloc(void* block)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memdealloccb)) {
+        driver_setvoid(0, block);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    if (ptr_tplugin->rawdealloc) {
+        ptr_tplugin->rawdealloc(block);
+        return 0;
+    }
+    return kq_lowdriver_memdealloc(block);
+}
+
+void* kq_driver_memrealloc(void* block, int size)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memrealloccb)) {
+        driver_setvoid(0, block);
+        driver_setint(1, size);
+        return kq_plugin_callbackrunvoidfunction(callback);
+    }
+    if (ptr_tplugin->rawrealloc) return ptr_tplugin->rawrealloc(block, size);
+    return kq_lowdriver_memrealloc(block, size);
+}
+
+int kq_driver_dspfill(void* destination, int value, int count)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_dspfillcb)) {
+        driver_setvoid(0, destination);
+        driver_setint(1, value);
+        driver_setint(2, count);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_dspfill(destination, value, count);
+}
+
+int kq_driver_dspmove(const void* source, void* destination, int count)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_dspmovecb)) {
+        driver_setvoid(0, source);
+        driver_setvoid(1, destination);
+        driver_setint(2, count);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_dspmove(source, destination, count);
+}
+
+int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument)
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_threadcreatecb)) {
+        driver_setvoid(0, reinterpret_cast<void*>(function));
+        driver_setvoid(1, argument);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return kq_lowdriver_threadcreate(function, argument);
+}
+
+int kq_driver_exception() { return driver_intcall(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
+
+void kq_driver_exit()
+{
+    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_exitcb)) kq_plugin_callbackrunintfunction(callback);
+    kq_lowdriver_exit();
+}

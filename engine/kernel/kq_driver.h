@@ -1,0 +1,86 @@
+// Driver facade: the only way from the engine, the framework and the game down to the platform.
+// Every operation runs the callback registered under its name followed by "cb", handing its
+// arguments over in the registry's parameter cells, or else the low driver's operation of the
+// same verb.
+#pragma once
+
+#include "engine/core/kq_types.h"
+#include "engine/kernel/kq_plugin.h"
+
+struct kq_texternplugin;
+
+using kq_tdriverstartfunction = int (*)(int startargument, void* user);
+using kq_tdriverthreadfunction = void (*)(void* argument);
+
+kq_texternplugin* kq_driver_start(int startargument, const char* commandline, int heapsize,
+                                  kq_tdriverstartfunction start, kq_tdriverallocfunction alloc,
+                                  kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
+                                  void* user);
+int kq_driver_stop(kq_texternplugin* table, void* user);
+
+kq_texternplugin* kq_driver_getexternplugin();
+int kq_driver_setexternplugin(kq_texternplugin* table);
+
+int kq_driver_getmachinetype();
+const char* kq_driver_getmachinename();
+int kq_driver_gethardwareserial(char* serial);
+int kq_driver_getdate(int* date, int* time);
+int kq_driver_isconsolemode();
+float kq_driver_getznearlimit();
+float kq_driver_getzfarlimit();
+int kq_driver_getexecutablefilename(char* name);
+
+int kq_driver_printconsol(const char* text);
+int kq_driver_inputconsol(const char* prompt, char* text);
+int kq_driver_messagebox(const char* text);
+int kq_driver_inkey();
+int kq_driver_installkeyboard();
+int kq_driver_uninstallkeyboard();
+
+int kq_driver_getfasttimer();
+int kq_driver_gettimer();
+float kq_driver_getftimer();
+int kq_driver_settimer();
+int kq_driver_resettimer();
+int kq_driver_sleep(int milliseconds);
+
+float kq_driver_sqrt(float value);
+float kq_driver_fastsqrt(float value);
+
+void* kq_driver_memalloc(int size);
+int kq_driver_memdealloc(void* block);
+void* kq_driver_memrealloc(void* block, int size);
+// Non-zero when the platform did the work; 0 asks the caller to fill or copy the bytes itself.
+int kq_driver_dspfill(void* destination, int value, int count);
+int kq_driver_dspmove(const void* source, void* destination, int count);
+
+int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument);
+// Raises a platform fault; a registered hook decides instead.
+int kq_driver_exception();
+// Ends the program, after the hook when one is registered.
+[[noreturn]] void kq_driver_exit();
+
+class kq_driver {
+public:
+    static kq_texternplugin* start(int startargument, const char* commandline, int heapsize,
+                                   kq_tdriverstartfunction startfunction, kq_tdriverallocfunction alloc,
+                                   kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
+                                   void* user)
+    {
+        return kq_driver_start(startargument, commandline, heapsize, startfunction, alloc, dealloc, realloc, user);
+    }
+    static int stop(kq_texternplugin* table, void* user) { return kq_driver_stop(table, user); }
+    static kq_texternplugin* getexternplugin() { return kq_driver_getexternplugin(); }
+    static int setexternplugin(kq_texternplugin* table) { return kq_driver_setexternplugin(table); }
+    static float getznearlimit() { return kq_driver_getznearlimit(); }
+    static int printconsol(const char* text) { return kq_driver_printconsol(text); }
+    static int messagebox(const char* text) { return kq_driver_messagebox(text); }
+    static int inkey() { return kq_driver_inkey(); }
+    static int getfasttimer() { return kq_driver_getfasttimer(); }
+    static int gettimer() { return kq_driver_gettimer(); }
+    static float getftimer() { return kq_driver_getftimer(); }
+    static int settimer() { return kq_driver_settimer(); }
+    static int resettimer() { return kq_driver_resettimer(); }
+    static float sqrt(float value) { return kq_driver_sqrt(value); }
+    [[noreturn]] static void exit() { kq_driver_exit(); }
+};

@@ -1,0 +1,270 @@
+#include "engine/kernel/kq_plugin.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The named callbacks in list order; each callback lives in a block of its own so that its
+// address, the handle, never moves while others come and go.
+struct kq_tplugincallbacklist {
+    int count;
+    int capacity;
+    kq_tplugincallback** cell;
+};
+
+namespace {
+
+kq_tplugin plugin_global;
+
+const char* const plugin_hookname[KQ_PLUGIN_NBHOOK] = {
+#define KQ_PLUGIN_HOOKNAME(module, operation) "kq_" #module "_" #operation "cb",
+    KQ_PLUGIN_HOOKS(KQ_PLUGIN_HOOKNAME)
+#undef KQ_PLUGIN_HOOKNAME
+};
+
+int plugin_lower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool plugin_equalcase(const char* a, const char* b)
+{
+    for (; *a && plugin_lower(*a) == plugin_lower(*b); ++a, ++b) {}
+    return plugin_lower(*a) == plugin_lower(*b);
+}
+
+// A named callback matches when the first characters are equal exactly and the whole names
+// equal ignoring the case of A-Z.
+bool plugin_namematches(const char* stored, const char* name)
+{
+    return stored && stored[0] == name[0] && plugin_equalcase(stored, name);
+}
+
+void* plugin_alloc(size_t size)
+{
+    void* block = std::malloc(size);
+    if (!block) std::abort();
+    return block;
+}
+
+char* plugin_copyname(const char* name)
+{
+    size_t size = std::strlen(name) + 1;
+    auto* copy = static_cast<char*>(plugin_alloc(size));
+    std::memcpy(copy, name, size);
+    return copy;
+}
+
+kq_tplugincallbacklist* plugin_list() { return plugin_global.callbacklist; }
+
+kq_tplugincallbacklist* plugin_listcreate()
+{
+    if (!plugin_global.callbacklist) {
+        auto* list = static_cast<kq_tplugincallbacklist*>(plugin_alloc(sizeof(kq_tplugincallbacklist)));
+        *list = kq_tplugincallbacklist{0, 0, nullptr};
+        plugin_global.callbacklist = list;
+    }
+    return plugin_global.callbacklist;
+}
+
+kq_tplugincallback* plugin_listappend(kq_tplugincallbacklist* list, const char* name, kq_tpluginfunction function)
+{
+    if (list->count == list->capacity) {
+        int capacity = list->capacity ? list->capacity * 2 : 16;
+        auto** cell = static_cast<kq_tplugincallback**>(std::realloc(list->cell, sizeof(kq_tplugincallback*) * capacity));
+        if (!cell) std::abort();
+        list->cell = cell;
+        list->capacity = capacity;
+    }
+    auto* callback = static_cast<kq_tplugincallback*>(plugin_alloc(sizeof(kq_tplugincallback)));
+    *callback = kq_tplugincallback{plugin_copyname(name), function};
+    list->cell[list->count++] = callback;
+    return callback;
+}
+
+int plugin_indexof(const kq_tplugincallback* callback)
+{
+    const kq_tplugincallbacklist* list = plugin_list();
+    for (int i = 0; list && i < list->count; ++i)
+        if (list->cell[i] == callback) return i;
+    return -1;
+}
+
+kq_tplugincallback* plugin_cellat(int index)
+{
+    const kq_tplugincallbacklist* list = plugin_list();
+    return list && index >= 0 && index < list->count ? list->cell[index] : nullptr;
+}
+
+kq_tplugincallback* plugin_output(kq_tplugincallback* callback, char* name, kq_tpluginfunction* function)
+{
+    if (name) name[0] = 0;
+    if (function) *function = nullptr;
+    if (!callback) return nullptr;
+    if (name && callback->name) {
+        std::strncpy(name, callback->name, KQ_PLUGIN_NAMESIZE - 1);
+        name[KQ_PLUGIN_NAMESIZE - 1] = 0;
+    }
+    if (function) *function = callback->function;
+    return callback;
+}
+
+// The cell as the 32-bit word the original machine kept; ints and floats share it.
+int32_t plugin_word(unsigned n)
+{
+    return n < KQ_PLUGIN_NBPARAMETER ? static_cast<int32_t>(plugin_global.parameter[n]) : 0;
+}
+
+void plugin_setcell(unsigned n, kq_ptrint value)
+{
+    if (n < KQ_PLUGIN_NBPARAMETER) plugin_global.parameter[n] = value;
+}
+
+template <typename Result>
+Result plugin_run(kq_tplugincallback* callback)
+{
+    if (!plugin_list() || !callback || !callback->function) return Result{};
+    auto function = reinterpret_cast<Result (*)(kq_tgelcontainer*, kq_tplugin*)>(callback->function);
+    return function(nullptr, &plugin_global);
+}
+
+} // namespace
+
+kq_tplugin* const ptr_tplugin = &plugin_global;
+
+void kq_plugin_install()
+{
+    plugin_global = kq_tplugin{};
+}
+
+void kq_plugin_uninstall()
+{
+    kq_plugin_callbackfree();
+}
+
+void kq_plugin_callbacksetintparameter(unsigned n, int value) { plugin_setcell(n, value); }
+void kq_plugin_callbacksetlongparameter(unsigned n, kq_long value) { plugin_setcell(n, value); }
+void kq_plugin_callbacksetvoidparameter(unsigned n, void* value) { plugin_setcell(n, reinterpret_cast<kq_ptrint>(value)); }
+
+void kq_plugin_callbacksetfloatparameter(unsigned n, float value)
+{
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    plugin_setcell(n, bits);
+}
+
+int kq_plugin_callbackgetintparameter(unsigned n) { return plugin_word(n); }
+kq_long kq_plugin_callbackgetlongparameter(unsigned n) { return plugin_word(n); }
+
+void* kq_plugin_callbackgetvoidparameter(unsigned n)
+{
+    return n < KQ_PLUGIN_NBPARAMETER ? reinterpret_cast<void*>(plugin_global.parameter[n]) : nullptr;
+}
+
+float kq_plugin_callbackgetfloatparameter(unsigned n)
+{
+    int32_t bits = plugin_word(n);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+kq_tplugincallback* kq_plugin_callbackinsert(const char* name, kq_tpluginfunction function)
+{
+    if (!function || !name) return nullptr;
+    kq_tplugincallbacklist* list = plugin_listcreate();
+    kq_tplugincallback* callback = nullptr;
+    for (int i = 0; i < list->count && !callback; ++i)
+        if (plugin_namematches(list->cell[i]->name, name)) callback = list->cell[i];
+    if (callback)
+        callback->function = function;
+    else
+        callback = plugin_listappend(list, name, function);
+    for (int hook = 0; hook < KQ_PLUGIN_NBHOOK; ++hook)
+        if (plugin_equalcase(plugin_hookname[hook], name)) plugin_global.hook[hook] = callback;
+    return callback;
+}
+
+void kq_plugin_callbackdelete(kq_tplugincallback* callback)
+{
+    kq_tplugincallbacklist* list = plugin_list();
+    int index = plugin_indexof(callback);
+    if (!list || !callback || index < 0) return;
+    std::free(callback->name);
+    std::free(callback);
+    std::memmove(&list->cell[index], &list->cell[index + 1], sizeof(*list->cell) * (list->count - index - 1));
+    --list->count;
+    for (kq_tplugincallback*& slot : plugin_global.hook)
+        if (slot == callback) slot = nullptr;
+}
+
+void kq_plugin_callbackremovename(kq_tplugincallback* callback)
+{
+    if (!callback) return;
+    std::free(callback->name);
+    callback->name = nullptr;
+}
+
+void kq_plugin_callbackfree()
+{
+    kq_tplugincallbacklist* list = plugin_list();
+    if (!list) return;
+    for (int i = 0; i < list->count; ++i) {
+        std::free(list->cell[i]->name);
+        std::free(list->cell[i]);
+    }
+    std::free(list->cell);
+    std::free(list);
+    // The raw memory functions stay: the heap still has to give its arenas back through them.
+    kq_tplugin cleared{};
+    cleared.rawalloc = plugin_global.rawalloc;
+    cleared.rawdealloc = plugin_global.rawdealloc;
+    cleared.rawrealloc = plugin_global.rawrealloc;
+    plugin_global = cleared;
+}
+
+int kq_plugin_callbackgetnbfunction()
+{
+    return plugin_list() ? plugin_list()->count : 0;
+}
+
+int kq_plugin_callbackgetindex(const kq_tplugincallback* callback)
+{
+    if (!callback || !plugin_list()) return 0;
+    return plugin_indexof(callback);
+}
+
+kq_tplugincallback* kq_plugin_callbackgetindexedfunction(int index, char* name, kq_tpluginfunction* function)
+{
+    return plugin_output(plugin_cellat(index), name, function);
+}
+
+kq_tplugincallback* kq_plugin_callbackgetlastfunction(const kq_tplugincallback* callback, char* name,
+                                                      kq_tpluginfunction* function)
+{
+    int index = callback ? plugin_indexof(callback) : -1;
+    return plugin_output(index > 0 ? plugin_cellat(index - 1) : nullptr, name, function);
+}
+
+kq_tplugincallback* kq_plugin_callbackgetnextfunction(const kq_tplugincallback* callback, char* name,
+                                                      kq_tpluginfunction* function)
+{
+    int index = callback ? plugin_indexof(callback) : -1;
+    return plugin_output(index >= 0 ? plugin_cellat(index + 1) : nullptr, name, function);
+}
+
+kq_tplugincallback* kq_plugin_callbackgetnamedfunction(const char* name)
+{
+    const kq_tplugincallbacklist* list = plugin_list();
+    for (int i = 0; name && list && i < list->count; ++i)
+        if (plugin_namematches(list->cell[i]->name, name)) return list->cell[i];
+    return nullptr;
+}
+
+int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback) { return plugin_run<int>(callback); }
+float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback) { return plugin_run<float>(callback); }
+void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback) { return plugin_run<void*>(callback); }
+
+const char* kq_plugin_gethookname(kq_tpluginhook hook)
+{
+    return hook >= 0 && hook < KQ_PLUGIN_NBHOOK ? plugin_hookname[hook] : "";
+}

@@ -1,0 +1,27 @@
+#include "platform/ax.h"
+
+namespace {
+
+AXHostState ax_state;
+
+} // namespace
+
+void AIInit(void*) { ax_state.aiinitialised = true; }
+
+void AXInitSpecifyMem(uint32_t voices, void* memory)
+{
+    ax_state.initialised = true;
+    ax_state.voicecount = voices;
+    ax_state.memory = memory;
+}
+
+void AXSetMode(AXMode mode) { ax_state.mode = mode; }
+
+void AXQuit()
+{
+    ax_state.initialised = false;
+    ax_state.voicecount = 0;
+    ax_state.memory = nullptr;
+}
+
+const AXHostState& AXHostGetState() { return ax_state; }

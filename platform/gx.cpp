@@ -1,0 +1,107 @@
+#include "platform/gx.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+GXHostState gx_state;
+
+// The soft vertical filter used by every mode of the stand-in, and the plain sample pattern.
+constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yorigin)
+{
+    return GXRenderModeObj{tvmode, 640, height, height, 40, yorigin, 640, height, 0, 0,
+                           {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
+                            {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}},
+                           {8, 8, 10, 12, 10, 8, 8}};
+}
+
+} // namespace
+
+const GXRenderModeObj GXNtsc480IntDf = gx_mode(VI_TVMODE_NTSC_INT, 480, 0);
+const GXRenderModeObj GXNtsc480ProgSoft = gx_mode(VI_TVMODE_NTSC_PROG, 480, 0);
+const GXRenderModeObj GXMpal480IntDf = gx_mode(VI_TVMODE_MPAL_INT, 480, 0);
+const GXRenderModeObj GXMpal480ProgSoft = gx_mode(VI_TVMODE_MPAL_PROG, 480, 0);
+const GXRenderModeObj GXPal528IntDf = gx_mode(VI_TVMODE_PAL_INT, 528, 23);
+
+void* GXInit(void* fifo, uint32_t size)
+{
+    gx_state = GXHostState{};
+    gx_state.fifo = fifo;
+    gx_state.fifosize = size;
+    return fifo;
+}
+
+void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, uint16_t horizontal,
+                         uint16_t vertical)
+{
+    *out = *in;
+    uint16_t width = static_cast<uint16_t>(std::max(0, in->viWidth - 2 * horizontal));
+    uint16_t height = static_cast<uint16_t>(std::max(0, in->viHeight - 2 * vertical));
+    out->fbWidth = static_cast<uint16_t>(std::max(0, in->fbWidth - 2 * horizontal));
+    out->efbHeight = static_cast<uint16_t>(std::max(0, in->efbHeight - 2 * vertical));
+    out->xfbHeight = static_cast<uint16_t>(std::max(0, in->xfbHeight - 2 * vertical));
+    out->viXOrigin = static_cast<uint16_t>(in->viXOrigin + horizontal);
+    out->viYOrigin = static_cast<uint16_t>(in->viYOrigin + vertical);
+    out->viWidth = width;
+    out->viHeight = height;
+}
+
+void GXSetViewport(float left, float top, float width, float height, float nearz, float farz)
+{
+    const float viewport[6] = {left, top, width, height, nearz, farz};
+    std::memcpy(gx_state.viewport, viewport, sizeof viewport);
+}
+
+void GXSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
+{
+    const uint32_t scissor[4] = {left, top, width, height};
+    std::memcpy(gx_state.scissor, scissor, sizeof scissor);
+}
+
+float GXGetYScaleFactor(uint16_t efbheight, uint16_t xfbheight)
+{
+    return efbheight ? static_cast<float>(xfbheight) / static_cast<float>(efbheight) : 1.0f;
+}
+
+uint32_t GXSetDispCopyYScale(float scale)
+{
+    gx_state.copyyscale = scale;
+    return static_cast<uint32_t>(static_cast<float>(gx_state.copysrc[3]) * scale);
+}
+
+void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    const uint16_t source[4] = {left, top, width, height};
+    std::memcpy(gx_state.copysrc, source, sizeof source);
+}
+
+void GXSetDispCopyDst(uint16_t width, uint16_t height)
+{
+    gx_state.copydst[0] = width;
+    gx_state.copydst[1] = height;
+}
+
+void GXSetCopyFilter(bool aa, const uint8_t samplepattern[12][2], bool vfilteron, const uint8_t vfilter[7])
+{
+    gx_state.copyaa = aa;
+    std::memcpy(gx_state.copysamplepattern, samplepattern, sizeof gx_state.copysamplepattern);
+    gx_state.copyvfilteron = vfilteron;
+    std::memcpy(gx_state.copyvfilter, vfilter, sizeof gx_state.copyvfilter);
+}
+
+void GXSetDispCopyGamma(uint32_t gamma) { gx_state.copygamma = gamma; }
+
+void GXSetPixelFmt(GXPixelFmt pixelformat, GXZFmt16 depthformat)
+{
+    gx_state.pixelformat = pixelformat;
+    gx_state.depthformat = depthformat;
+}
+
+void GXCopyDisp(void* destination, bool)
+{
+    gx_state.lastcopy = destination;
+    ++gx_state.copycount;
+}
+
+const GXHostState& GXHostGetState() { return gx_state; }

@@ -1,0 +1,168 @@
+#include "platform/os.h"
+
+#include <sys/mman.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct tosarena {
+    uint8_t* base;
+    uint8_t* low;
+    uint8_t* high;
+};
+
+struct tosglobal {
+    tosarena mem1;
+    tosarena mem2;
+    bool realclock;
+    OSTime virtualnow;
+    std::chrono::steady_clock::time_point realorigin;
+    OSResetCallback resetcallback;
+    OSPowerCallback powercallback;
+    OSHostExitRequest exitrequest;
+    uint32_t gqr[8];
+};
+
+tosglobal os_global;
+
+// The arenas are reserved on first use and live as long as the process, like the console's memory.
+// Pages are only backed once they are touched.
+tosarena& os_arena(tosarena& arena, uint32_t size)
+{
+    if (!arena.base) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) OSPanic(__FILE__, __LINE__, "Arena reservation failed.\n");
+        arena.base = static_cast<uint8_t*>(block);
+        arena.low = arena.base;
+        arena.high = arena.base + size;
+    }
+    return arena;
+}
+
+void os_setarenalow(tosarena& arena, uint32_t size, void* low)
+{
+    tosarena& a = os_arena(arena, size);
+    auto* at = static_cast<uint8_t*>(low);
+    if (at < a.base || at > a.high) OSPanic(__FILE__, __LINE__, "Arena low outside its arena.\n");
+    a.low = at;
+}
+
+OSTime os_realnow()
+{
+    auto elapsed = std::chrono::steady_clock::now() - os_global.realorigin;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    return static_cast<OSTime>(ns / 1000 * OS_TIMER_CLOCK / 1000000);
+}
+
+} // namespace
+
+void* OSGetMEM1ArenaLo() { return os_arena(os_global.mem1, OS_MEM1_SIZE).low; }
+void* OSGetMEM1ArenaHi() { return os_arena(os_global.mem1, OS_MEM1_SIZE).high; }
+void OSSetMEM1ArenaLo(void* low) { os_setarenalow(os_global.mem1, OS_MEM1_SIZE, low); }
+void* OSGetMEM2ArenaLo() { return os_arena(os_global.mem2, OS_MEM2_SIZE).low; }
+void* OSGetMEM2ArenaHi() { return os_arena(os_global.mem2, OS_MEM2_SIZE).high; }
+void OSSetMEM2ArenaLo(void* low) { os_setarenalow(os_global.mem2, OS_MEM2_SIZE, low); }
+
+OSTime OSGetTime()
+{
+    return os_global.realclock ? os_realnow() : os_global.virtualnow;
+}
+
+OSTick OSGetTick()
+{
+    return static_cast<OSTick>(OSGetTime());
+}
+
+void OSSleepTicks(OSTime ticks)
+{
+    if (ticks <= 0) return;
+    if (os_global.realclock)
+        std::this_thread::sleep_for(std::chrono::microseconds(ticks * 1000000 / OS_TIMER_CLOCK));
+    else
+        os_global.virtualnow += ticks;
+}
+
+void OSReport(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+}
+
+void OSPanic(const char* file, int line, const char* format, ...)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d: ", file, line);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
+    std::abort();
+}
+
+OSResetCallback OSSetResetCallback(OSResetCallback callback)
+{
+    OSResetCallback previous = os_global.resetcallback;
+    os_global.resetcallback = callback;
+    return previous;
+}
+
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback)
+{
+    OSPowerCallback previous = os_global.powercallback;
+    os_global.powercallback = callback;
+    return previous;
+}
+
+void OSRestart(uint32_t) { os_global.exitrequest = OS_EXIT_RESTART; }
+void OSShutdownSystem() { os_global.exitrequest = OS_EXIT_SHUTDOWN; }
+void OSReturnToMenu() { os_global.exitrequest = OS_EXIT_MENU; }
+
+void OSSetGQR(int index, uint32_t value)
+{
+    if (index >= 0 && index < 8) os_global.gqr[index] = value;
+}
+
+uint32_t OSHostGetGQR(int index)
+{
+    return index >= 0 && index < 8 ? os_global.gqr[index] : 0;
+}
+
+// Switching keeps time continuous: neither clock runs backwards.
+void OSHostUseRealClock(bool real)
+{
+    if (real == os_global.realclock) return;
+    if (real) {
+        auto elapsed = std::chrono::microseconds(os_global.virtualnow * 1000000 / OS_TIMER_CLOCK);
+        os_global.realorigin = std::chrono::steady_clock::now() - elapsed;
+    } else {
+        os_global.virtualnow = os_realnow();
+    }
+    os_global.realclock = real;
+}
+
+bool OSHostIsRealClock() { return os_global.realclock; }
+
+void OSHostAdvanceTime(OSTime ticks)
+{
+    if (!os_global.realclock && ticks > 0) os_global.virtualnow += ticks;
+}
+
+void OSHostPressReset()
+{
+    if (os_global.resetcallback) os_global.resetcallback();
+}
+
+void OSHostPressPower()
+{
+    if (os_global.powercallback) os_global.powercallback();
+}
+
+OSHostExitRequest OSHostGetExitRequest() { return os_global.exitrequest; }

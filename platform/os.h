@@ -1,0 +1,62 @@
+// OS stand-in: memory arenas, time, debug reports, reset and power callbacks, restart and shutdown.
+// The arenas are host memory reserved once per process; the clock is virtual (advanced by the
+// frames the video stand-in presents and by sleeps) unless the host asks for the real clock.
+#pragma once
+
+#include <cstdint>
+
+using OSTime = int64_t;
+using OSTick = uint32_t;
+
+// Ticks per second of the time base.
+constexpr OSTime OS_TIMER_CLOCK = 60750000;
+constexpr OSTime OS_TICKS_PER_MS = OS_TIMER_CLOCK / 1000;
+
+constexpr uint32_t OS_MEM1_SIZE = 24u << 20;
+constexpr uint32_t OS_MEM2_SIZE = 64u << 20;
+
+inline OSTime OSTicksToMilliseconds(OSTime ticks) { return ticks / OS_TICKS_PER_MS; }
+inline OSTime OSMillisecondsToTicks(OSTime ms) { return ms * OS_TICKS_PER_MS; }
+
+void* OSGetMEM1ArenaLo();
+void* OSGetMEM1ArenaHi();
+void OSSetMEM1ArenaLo(void* low);
+void* OSGetMEM2ArenaLo();
+void* OSGetMEM2ArenaHi();
+void OSSetMEM2ArenaLo(void* low);
+
+OSTime OSGetTime();
+OSTick OSGetTick();
+void OSSleepTicks(OSTime ticks);
+
+// Writes the formatted text to the host's standard output, as it stands (no line feed added).
+void OSReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints the message and ends the program: the console halts here.
+[[noreturn]] void OSPanic(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+using OSResetCallback = void (*)();
+using OSPowerCallback = void (*)();
+// Each returns the callback it replaces.
+OSResetCallback OSSetResetCallback(OSResetCallback callback);
+OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
+
+// Restart, shutdown and return to the system menu: the host records the request and returns, so
+// that the caller ends the program by its own means.
+enum OSHostExitRequest { OS_EXIT_NONE, OS_EXIT_RESTART, OS_EXIT_SHUTDOWN, OS_EXIT_MENU };
+void OSRestart(uint32_t resetcode);
+void OSShutdownSystem();
+void OSReturnToMenu();
+
+// Processor quantisation registers 2 to 7 (kept; nothing on the host reads them through loads).
+void OSSetGQR(int index, uint32_t value);
+uint32_t OSHostGetGQR(int index);
+
+// Host controls.
+void OSHostUseRealClock(bool real);
+bool OSHostIsRealClock();
+// Virtual clock only: moves time forward (the video stand-in presents frames through it).
+void OSHostAdvanceTime(OSTime ticks);
+void OSHostPressReset();
+void OSHostPressPower();
+OSHostExitRequest OSHostGetExitRequest();

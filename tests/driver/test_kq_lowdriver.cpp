@@ -1,0 +1,204 @@
+#include "driver/kq_lowdriver.h"
+
+#include <cstring>
+
+#include "platform/ax.h"
+#include "platform/os.h"
+#include "platform/pad.h"
+#include "platform/vi.h"
+#include "tests/support/kq_test_fixture.h"
+
+namespace {
+
+class LowDriverTest : public KqModuleTest {
+protected:
+    void SetUp() override { use(kq_lowdriver_install, kq_lowdriver_uninstall); }
+};
+
+TEST_F(LowDriverTest, InstallLaysTheHeapOverTheWholeMem1Arena)
+{
+    EXPECT_EQ(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi());
+    EXPECT_GT(MEMGetAllocatableSizeForExpHeapEx(ptr_tlowdriverglobal->memheaphandle, 4), OS_MEM1_SIZE - 1024);
+    EXPECT_TRUE(PADHostGetState().motorenabled);
+}
+
+TEST(LowDriverInstallTest, UninstallGivesTheArenasBack)
+{
+    void* low = OSGetMEM1ArenaLo();
+    kq_lowdriver_install();
+    kq_lowdriver_uninstall();
+    EXPECT_EQ(OSGetMEM1ArenaLo(), low);
+}
+
+TEST(LowDriverDeathTest, NoMem1ArenaLeftPanics)
+{
+    EXPECT_DEATH(
+        {
+            OSSetMEM1ArenaLo(OSGetMEM1ArenaHi());
+            kq_lowdriver_install();
+        },
+        "MEM1 heap allocation error.");
+}
+
+TEST_F(LowDriverTest, ReallocEdges)
+{
+    EXPECT_EQ(kq_lowdriver_memalloc(0), nullptr);
+    auto* block = static_cast<unsigned char*>(kq_lowdriver_memrealloc(nullptr, 32));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, 32);
+    EXPECT_EQ(kq_lowdriver_memrealloc(block, 0), nullptr);
+    // The freed block is served again: it really went back.
+    EXPECT_EQ(kq_lowdriver_memalloc(32), block);
+}
+
+TEST_F(LowDriverTest, ReallocMovesWhenTheBlockCannotGrowInPlace)
+{
+    auto* block = static_cast<unsigned char*>(kq_lowdriver_memalloc(64));
+    void* fence = kq_lowdriver_memalloc(16);
+    for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(i);
+    auto* moved = static_cast<unsigned char*>(kq_lowdriver_memrealloc(block, 4096));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, block);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(moved[i], i);
+    EXPECT_EQ(kq_lowdriver_memrealloc(moved, 2048), moved); // shrinking stays in place
+    kq_lowdriver_memdealloc(moved);
+    kq_lowdriver_memdealloc(fence);
+}
+
+TEST(LowDriverMathTest, SquareRoots)
+{
+    EXPECT_EQ(kq_lowdriver_fastsqrt(4.0f), 2.0f);
+    EXPECT_EQ(kq_lowdriver_fastsqrt(-4.0f), 0.0f);
+    EXPECT_EQ(kq_lowdriver_sqrt(-1.0f), 0.0f);
+    EXPECT_EQ(kq_lowdriver_sqrt(2.25f), 1.5f);
+    EXPECT_NEAR(kq_lowdriver_fastsqrt(10.0f), 3.1623f, 0.2f);
+}
+
+TEST(LowDriverVideoTest, ModeChoice)
+{
+    struct Case {
+        VITVFormat format;
+        VIScanMode scan;
+        const GXRenderModeObj* mode;
+        bool wait;
+    };
+    const Case cases[] = {
+        {VI_NTSC, VI_INTERLACE, &GXNtsc480IntDf, false},   {VI_NTSC, VI_PROGRESSIVE, &GXNtsc480ProgSoft, false},
+        {VI_PAL, VI_INTERLACE, &GXPal528IntDf, false},     {VI_PAL, VI_PROGRESSIVE, &GXPal528IntDf, true},
+        {VI_MPAL, VI_INTERLACE, &GXMpal480IntDf, false},   {VI_MPAL, VI_PROGRESSIVE, &GXMpal480ProgSoft, false},
+        {VI_EURGB60, VI_INTERLACE, &GXPal528IntDf, true},  {VI_EURGB60, VI_PROGRESSIVE, &GXPal528IntDf, true},
+        {VI_DEBUG, VI_INTERLACE, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        bool wait = !c.wait;
+        EXPECT_EQ(kq_lowdriver_selectmode(c.format, c.scan, &wait), c.mode) << c.format << " " << c.scan;
+        EXPECT_EQ(wait, c.wait) << c.format << " " << c.scan;
+    }
+}
+
+TEST(LowDriverVideoTest, FrameBufferWidthRoundsUpToSixteen)
+{
+    GXRenderModeObj mode = GXNtsc480IntDf;
+    mode.fbWidth = 630;
+    EXPECT_EQ(kq_lowdriver_framebuffersize(&mode), 640u * 480u * 2u);
+    mode.fbWidth = 640;
+    EXPECT_EQ(kq_lowdriver_framebuffersize(&mode), 640u * 480u * 2u);
+}
+
+// Retraces waited for by a start with the given TV set.
+uint32_t lowdriver_startretraces(VITVFormat format, VIScanMode scan)
+{
+    VIHostSetTvFormat(format, scan);
+    kq_lowdriver_install();
+    uint32_t before = VIGetRetraceCount();
+    kq_lowdriver_start(-1, nullptr);
+    uint32_t waited = VIGetRetraceCount() - before;
+    kq_lowdriver_stop(nullptr);
+    kq_lowdriver_uninstall();
+    return waited;
+}
+
+TEST(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
+{
+    EXPECT_EQ(lowdriver_startretraces(VI_NTSC, VI_INTERLACE), 3u);
+    EXPECT_EQ(lowdriver_startretraces(VI_MPAL, VI_PROGRESSIVE), 3u);
+    EXPECT_EQ(lowdriver_startretraces(VI_PAL, VI_INTERLACE), 3u);
+    EXPECT_EQ(lowdriver_startretraces(VI_PAL, VI_PROGRESSIVE), 101u);
+    EXPECT_EQ(lowdriver_startretraces(VI_EURGB60, VI_INTERLACE), 101u);
+}
+
+TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
+{
+    VIHostSetTvFormat(VI_PAL, VI_INTERLACE);
+    kq_lowdriver_install();
+    kq_lowdriver_start(-1, nullptr);
+    const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    EXPECT_EQ(g.timerspeed, 30);
+    EXPECT_EQ(g.ftimerspeed, 30.0f);
+    EXPECT_EQ(g.enableresetshutdown, 1);
+    EXPECT_EQ(g.nbsavebannericon, 8);
+    EXPECT_EQ(g.gxrendermodeobj.xfbHeight, 528);
+    EXPECT_EQ(VIHostGetState().configured.xfbHeight, 528);
+    EXPECT_FALSE(VIHostGetState().black);
+    EXPECT_EQ(OSHostGetGQR(2), 0x00040004u);
+    EXPECT_EQ(OSHostGetGQR(5), 0x00070007u);
+    EXPECT_TRUE(PADHostGetState().kpadinitialised);
+    EXPECT_TRUE(AXHostGetState().aiinitialised);
+    kq_lowdriver_stop(nullptr);
+    EXPECT_EQ(PADHostGetState().kpadresetcount, 1u);
+    kq_lowdriver_uninstall();
+}
+
+TEST(LowDriverDeathTest, UnknownTvFormatPanics)
+{
+    EXPECT_DEATH(
+        {
+            VIHostSetTvFormat(VI_DEBUG_PAL, VI_INTERLACE);
+            kq_lowdriver_install();
+            kq_lowdriver_start(-1, nullptr);
+        },
+        "Invalid monitor format.");
+}
+
+TEST_F(LowDriverTest, TimerStartsOnceAndStops)
+{
+    kq_lowdriver_settimer();
+    EXPECT_EQ(kq_lowdriver_gettimer(), 14);
+    int started = ptr_tlowdriverglobal->timercount;
+    kq_lowdriver_sleep(40);
+    kq_lowdriver_settimer();
+    EXPECT_EQ(ptr_tlowdriverglobal->timercount, started);
+    kq_lowdriver_resettimer();
+    EXPECT_EQ(ptr_tlowdriverglobal->timerenabled, 0);
+}
+
+TEST_F(LowDriverTest, SleepAndFastTimerFollowTheClock)
+{
+    OSTime before = OSGetTime();
+    int fast = kq_lowdriver_getfasttimer();
+    kq_lowdriver_sleep(3);
+    EXPECT_EQ(OSGetTime() - before, 3 * OS_TICKS_PER_MS);
+    EXPECT_EQ(kq_lowdriver_getfasttimer() - fast, 3 * OS_TICKS_PER_MS);
+    EXPECT_GE(kq_lowdriver_getfasttimer(), 0);
+}
+
+TEST_F(LowDriverTest, KeyboardFlag)
+{
+    kq_lowdriver_installkeyboard();
+    EXPECT_EQ(ptr_tlowdriverglobal->virtualkeyboardbenable, 1);
+    kq_lowdriver_uninstallkeyboard();
+    EXPECT_EQ(ptr_tlowdriverglobal->virtualkeyboardbenable, 0);
+}
+
+int lowdriver_threadran;
+void lowdriver_thread(void* argument) { lowdriver_threadran = *static_cast<int*>(argument); }
+
+TEST(LowDriverServiceTest, ThreadRunsAtOnceOnTheCallersThread)
+{
+    int value = 17;
+    EXPECT_EQ(kq_lowdriver_threadcreate(lowdriver_thread, &value), 0);
+    EXPECT_EQ(lowdriver_threadran, 17);
+    EXPECT_EQ(kq_lowdriver_threadcreate(nullptr, &value), 0);
+}
+
+} // namespace

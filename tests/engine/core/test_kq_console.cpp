@@ -1,0 +1,115 @@
+#include "engine/core/kq_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/kq_test_fixture.h"
+
+namespace {
+
+class KqConsoleTest : public KqModuleTest {
+protected:
+    void SetUp() override { use(kq_console_install, kq_console_uninstall); }
+
+    static std::string row(int n)
+    {
+        char buffer[KQ_CONSOLE_COLUMNS + 1];
+        int color;
+        kq_console_getline(n, buffer, &color);
+        return buffer;
+    }
+
+    static int color(int n)
+    {
+        char buffer[KQ_CONSOLE_COLUMNS + 1];
+        int c;
+        kq_console_getline(n, buffer, &c);
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(KqConsoleTest, EachPrintStartsANewestRow)
+{
+    kq_winbox_printconsol("first");
+    kq_winbox_printconsol("abc");
+    EXPECT_EQ(row(499), "abc");
+    EXPECT_EQ(row(498), "first");
+    const char* newest = kq_console_getring()->text[499];
+    for (int i = 3; i < KQ_CONSOLE_COLUMNS; ++i) ASSERT_EQ(newest[i], 0);
+}
+
+TEST_F(KqConsoleTest, RowsWrapAndBreak)
+{
+    struct Case { std::string text; std::vector<std::string> rows; };
+    const Case cases[] = {
+        {std::string(70, 'x') + "yyyyy", {std::string(70, 'x'), "yyyyy"}},
+        {"a\nb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\n", {"a"}},
+        {"", {""}},
+        {std::string(140, 'z'), {std::string(70, 'z'), std::string(70, 'z')}},
+    };
+    for (const Case& c : cases) {
+        kq_winbox_printconsol("----");
+        kq_winbox_printconsol(c.text.c_str());
+        int first = 500 - static_cast<int>(c.rows.size());
+        EXPECT_EQ(row(first - 1), "----") << c.text;
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(row(first + static_cast<int>(i)), c.rows[i]) << c.text;
+    }
+}
+
+TEST_F(KqConsoleTest, OnlyThe511FirstCharactersReachTheRing)
+{
+    std::string longText(600, 'q');
+    kq_winbox_printconsol(longText.c_str());
+    // 511 characters make 7 full rows and one of 21.
+    EXPECT_EQ(row(499), std::string(21, 'q'));
+    EXPECT_EQ(row(492), std::string(70, 'q'));
+    EXPECT_EQ(row(491), "");
+}
+
+TEST_F(KqConsoleTest, TheRingKeepsTheLast500Rows)
+{
+    for (int i = 0; i < 501; ++i) kq_winbox_printconsol(("line " + std::to_string(i)).c_str());
+    EXPECT_EQ(row(0), "line 1");
+    EXPECT_EQ(row(499), "line 500");
+    EXPECT_EQ(kq_winbox_getconsolnbline(), 500);
+}
+
+TEST_F(KqConsoleTest, ColoursFollowTheirRows)
+{
+    kq_winbox_printcolorconsol("error", 0x18000);
+    kq_winbox_printdirectconsol(std::string(75, 'd').c_str(), 0x07E0);
+    kq_winbox_printconsol("plain");
+    EXPECT_EQ(color(496), 0x8000);  // only the low 16 bits are kept
+    EXPECT_EQ(color(497), 0x07E0);
+    EXPECT_EQ(color(498), 0x07E0);
+    EXPECT_EQ(color(499), 0);
+}
+
+TEST_F(KqConsoleTest, LinesOutsideTheRingAreEmpty)
+{
+    kq_winbox_printcolorconsol("x", 5);
+    for (int n : {500, -1, 100000}) {
+        char buffer[KQ_CONSOLE_COLUMNS + 1] = "junk";
+        int c = 9;
+        kq_console_getline(n, buffer, &c);
+        EXPECT_EQ(std::string(buffer), "");
+        EXPECT_EQ(c, 0);
+    }
+}
+
+TEST(KqConsole, NothingReachesTheRingWhileUninstalled)
+{
+    kq_winbox_printconsol("lost");
+    kq_console_install();
+    char buffer[KQ_CONSOLE_COLUMNS + 1];
+    int c;
+    kq_console_getline(499, buffer, &c);
+    EXPECT_EQ(std::string(buffer), "");
+    kq_console_uninstall();
+}

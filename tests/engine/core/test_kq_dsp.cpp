@@ -1,0 +1,86 @@
+#include "engine/core/kq_dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> pattern(int n)
+{
+    std::vector<uint8_t> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+    return v;
+}
+
+}  // namespace
+
+TEST(KqDsp, FillStoresTheLowByteExactly)
+{
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int n : {0, 1, 3, 10, 37, 100}) {
+            std::vector<uint8_t> mem(128, 0xAA);
+            kq_dsp_fill(mem.data() + offset, 0x1234, n);
+            std::vector<uint8_t> mem64(128, 0xAA);
+            kq_dsp_fill64(mem64.data() + offset, 0x1234, n);
+            for (int i = 0; i < 128; ++i) {
+                uint8_t expected = (i >= offset && i < offset + n) ? 0x34 : 0xAA;
+                ASSERT_EQ(mem[static_cast<size_t>(i)], expected) << offset << " " << n << " " << i;
+                ASSERT_EQ(mem64[static_cast<size_t>(i)], expected) << offset << " " << n << " " << i;
+            }
+        }
+    }
+    uint8_t untouched = 9;
+    kq_dsp_fill(&untouched, 0, -5);
+    EXPECT_EQ(untouched, 9);
+}
+
+TEST(KqDsp, MovesCopyEveryAlignment)
+{
+    using Move = void (*)(const void*, void*, int);
+    const Move moves[] = {kq_dsp_move, kq_dsp_move8, kq_dsp_move16, kq_dsp_move32};
+    std::vector<uint8_t> src = pattern(200);
+    for (Move move : moves) {
+        for (int so = 0; so < 4; ++so) {
+            for (int dso = 0; dso < 4; ++dso) {
+                for (int n : {0, 1, 2, 3, 5, 33, 150}) {
+                    std::vector<uint8_t> dst(200, 0);
+                    move(src.data() + so, dst.data() + dso, n);
+                    for (int i = 0; i < 200; ++i) {
+                        uint8_t expected = (i >= dso && i < dso + n) ? src[static_cast<size_t>(i - dso + so)] : 0;
+                        ASSERT_EQ(dst[static_cast<size_t>(i)], expected) << so << " " << dso << " " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(KqDsp, OverlapIsSafeWithTheDestinationBelow)
+{
+    using Move = void (*)(const void*, void*, int);
+    const Move moves[] = {kq_dsp_move, kq_dsp_move8, kq_dsp_move16, kq_dsp_move32};
+    for (Move move : moves) {
+        for (int gap : {1, 2, 3, 4, 8, 40}) {
+            std::vector<uint8_t> mem = pattern(160);
+            std::vector<uint8_t> before = mem;
+            move(mem.data() + gap, mem.data(), 100);
+            for (int i = 0; i < 100; ++i) ASSERT_EQ(mem[static_cast<size_t>(i)], before[static_cast<size_t>(i + gap)]) << gap;
+        }
+    }
+    // The engine's move also copies truly when the destination lies above the source.
+    std::vector<uint8_t> mem = pattern(64);
+    std::vector<uint8_t> before = mem;
+    kq_dsp_move(mem.data(), mem.data() + 3, 50);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(mem[static_cast<size_t>(i + 3)], before[static_cast<size_t>(i)]);
+}
+
+TEST(KqDsp, Crc)
+{
+    EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("abc", 3)), 0xCA6598D0u);
+    EXPECT_EQ(kq_dsp_getcrc("abc", 0), 0);
+    EXPECT_EQ(kq_dsp_getcrc("abc", -3), 0);
+    // The standard check value is the inverted CRC of "123456789" started from all ones; here the
+    // same table started from 0 without inversion.
+    EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("123456789", 9)), 0x2DFD2D88u);
+}

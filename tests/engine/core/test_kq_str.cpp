@@ -1,0 +1,292 @@
+#include "engine/core/kq_str.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/kq_dsp.h"
+
+namespace {
+
+// A 512-byte buffer holding the text.
+struct Buffer {
+    char b[KQ_STR_BUFFERSIZE];
+    explicit Buffer(const std::string& text = "")
+    {
+        std::memset(b, 0x55, sizeof b);
+        std::memcpy(b, text.c_str(), text.size() + 1);
+    }
+    std::string str() const { return std::string(b); }
+};
+
+}  // namespace
+
+TEST(KqStr, CopyAndAppendCutAt511)
+{
+    std::string long600(600, 'x');
+    Buffer dst;
+    kq_str_copy(dst.b, long600.c_str());
+    EXPECT_EQ(dst.str(), std::string(511, 'x'));
+
+    Buffer full(std::string(511, 'a'));
+    kq_str_append(full.b, "zz");
+    kq_str_appendchar(full.b, 'z');
+    kq_str_appendcr(full.b);
+    kq_str_appenddirseparator(full.b);
+    EXPECT_EQ(full.str(), std::string(511, 'a'));
+
+    Buffer near(std::string(508, 'a'));
+    kq_str_append(near.b, "defgh");
+    EXPECT_EQ(near.str(), std::string(508, 'a') + "def");
+
+    // A buffer without any terminator is cut at 511 and nothing is added.
+    char unterminated[KQ_STR_BUFFERSIZE];
+    std::memset(unterminated, 'q', sizeof unterminated);
+    kq_str_append(unterminated, "x");
+    EXPECT_EQ(std::string(unterminated), std::string(511, 'q'));
+
+    kq_str_copy(dst.b, nullptr);
+    EXPECT_EQ(dst.str(), "");
+}
+
+TEST(KqStr, CopyLeavesBytesBehindTheTerminator)
+{
+    Buffer dst("abcdef");
+    kq_str_copy(dst.b, "xy");
+    EXPECT_EQ(dst.b[3], 'd');
+}
+
+TEST(KqStr, SizeAndCharacterAccessAreBounded)
+{
+    std::string run(1000, 'r');
+    EXPECT_EQ(kq_str_getsize(run.c_str()), 511);
+    Buffer b("abc");
+    EXPECT_EQ(kq_str_getchar(b.b, 1), 'b');
+    EXPECT_EQ(kq_str_getchar(b.b, 512), 0);
+    EXPECT_EQ(kq_str_getchar(b.b, -1), 0);
+    kq_str_setchar(b.b, 512, 'z');
+    kq_str_setchar(b.b, -1, 'z');
+    kq_str_setchar(b.b, 0, 'A' + 256);
+    EXPECT_EQ(b.str(), "Abc");
+    Buffer high("\xE9");
+    EXPECT_EQ(kq_str_getchar(high.b, 0), 233);
+}
+
+TEST(KqStr, Comparisons)
+{
+    struct Case { const char* a; const char* b; int cmp; int cmpcase; };
+    const Case cases[] = {
+        {"abc", "ABC", -1, 0},   {"abc", "abc", 0, 0},    {"abc", "abd", -1, -1},
+        {"abc", "ab", -1, 1},    {"ab", "abc", -1, -1},   {"\xE9xyz", "a", -1, -1},
+        {"b", "A", -1, 1},       {"", "", 0, 0},          {nullptr, nullptr, -1, 0},
+        {"a", nullptr, -1, -1},  {nullptr, "a", -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kq_str_cmp(c.a, c.b), c.cmp) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+        EXPECT_EQ(kq_str_cmpcase(c.a, c.b), c.cmpcase) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+    }
+    std::string a(600, 'k'), b(600, 'k');
+    EXPECT_EQ(kq_str_cmp(a.c_str(), b.c_str()), -1);
+    EXPECT_EQ(kq_str_cmpcase(a.c_str(), b.c_str()), -1);
+}
+
+TEST(KqStr, Searches)
+{
+    struct Case { const char* text; const char* sub; int find; int findcase; int word; int wordcase; };
+    const Case cases[] = {
+        {"hello world", "o", 4, 4, -1, -1},
+        {"abc", "", 0, 0, -1, -1},
+        {"", "a", -1, -1, -1, -1},
+        {"concat cat", "cat", 3, 3, 7, 7},
+        {"a_cat cat", "cat", 2, 2, 6, 6},
+        {"concatenate", "cat", 3, 3, -1, -1},
+        {"\xE9" "cat\xE9", "cat", 1, 1, 1, 1},
+        {"ABC x abc", "abc", 6, 0, 6, 0},
+        {"ab", "abc", -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kq_str_find(c.text, c.sub), c.find) << c.text << " / " << c.sub;
+        EXPECT_EQ(kq_str_findcase(c.text, c.sub), c.findcase) << c.text << " / " << c.sub;
+        EXPECT_EQ(kq_str_findwordonly(c.text, c.sub), c.word) << c.text << " / " << c.sub;
+        EXPECT_EQ(kq_str_findcasewordonly(c.text, c.sub), c.wordcase) << c.text << " / " << c.sub;
+    }
+}
+
+TEST(KqStr, ReplaceFirstOccurrenceOnly)
+{
+    Buffer b("one two two");
+    EXPECT_EQ(kq_str_replace(b.b, "two", "three"), 4);
+    EXPECT_EQ(b.str(), "one three two");
+    EXPECT_EQ(kq_str_replace(b.b, "four", "x"), -1);
+    EXPECT_EQ(b.str(), "one three two");
+    EXPECT_EQ(kq_str_replacecase(b.b, "THREE", "3"), 4);
+    EXPECT_EQ(b.str(), "one 3 two");
+
+    Buffer words("concat cat");
+    EXPECT_EQ(kq_str_replacecasewordonly(words.b, "CAT", "dog"), 7);
+    EXPECT_EQ(words.str(), "concat dog");
+
+    Buffer longer(std::string(500, 'a') + "XY" + std::string(9, 'b'));
+    EXPECT_EQ(kq_str_replace(longer.b, "XY", std::string(20, 'c').c_str()), 500);
+    EXPECT_EQ(longer.str(), std::string(500, 'a') + std::string(11, 'c'));
+}
+
+TEST(KqStr, Middle)
+{
+    struct Case { const char* src; int start; int count; const char* out; int result; };
+    const Case cases[] = {
+        {"hello", 1, 3, "ell", 2}, {"hello", 3, 10, "lo", 1}, {"hello", 5, 1, "", 0},
+        {"hello", 0, 1, "h", 0},   {"hello", -1, 2, "", 0},   {"hello", 1, 0, "", 0},
+        {"hello", 2, 0x7FFFFFFF, "llo", 2}, {nullptr, 0, 3, "", 0},
+    };
+    for (const Case& c : cases) {
+        Buffer dst("junk");
+        EXPECT_EQ(kq_str_middle(dst.b, c.src, c.start, c.count), c.result) << c.start << "," << c.count;
+        EXPECT_EQ(dst.str(), c.out);
+    }
+    EXPECT_EQ(kq_str_middle(nullptr, "x", 0, 1), 0);
+}
+
+TEST(KqStr, CaseAndTrim)
+{
+    Buffer b("Hello_World \xC9");
+    kq_str_ucase(b.b);
+    EXPECT_EQ(b.str(), "HELLO_WORLD \xC9");
+    kq_str_lcase(b.b);
+    EXPECT_EQ(b.str(), "hello_world \xC9");
+    Buffer t(" \t x y");
+    kq_str_ltrim(t.b);
+    EXPECT_EQ(t.str(), "x y");
+    kq_str_ucase(nullptr);
+    kq_str_ltrim(nullptr);
+}
+
+TEST(KqStr, ParsesIntegers)
+{
+    struct Case { const char* text; int value; };
+    const Case cases[] = {
+        {"-0x1F", -31}, {"0x1f", 31},  {"~0", -1},   {"0b101", 5},  {"-0b101", -5},
+        {"+0b101", 0},  {" 0x10", 0},  {"12abc", 12}, {"0x", 0},    {"2.9", 2},
+        {"-2.9", -2},   {"1.5e2", 150}, {"+7", 7},   {"-", 0},      {"", 0},
+        {"4294967297", 1}, {"0xFFFFFFFF", -1}, {"0X10", 0}, {"1e20.0", INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kq_str_dectoint(c.text), c.value) << c.text;
+        EXPECT_EQ(kq_str_dectolong(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(kq_str_dectoint(nullptr), 0);
+}
+
+TEST(KqStr, ParsesFloatsInSinglePrecision)
+{
+    struct Case { const char* text; float value; };
+    const Case cases[] = {
+        {"1.25", 1.25f},      {"1e5", 100000.0f},        {".5", 0.5f},
+        {"1.5E-2", 1.5f / 10.0f / 10.0f},                {"0.1234567", 0.123456f},
+        {"0b11e1", 30.0f},    {"-2.5", -2.5f},
+        {"~2.5", -3.0f},      {"0x10", 16.0f},           {"abc", 0.0f},
+        {"1e-999999999", 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kq_str_dectofloat(c.text), c.value) << c.text;
+    EXPECT_EQ(kq_str_dectofloat(nullptr), 0.0f);
+    // The exponent behind a sixth fraction digit is ignored.
+    EXPECT_EQ(kq_str_dectofloat("1.123456e2"), kq_str_dectofloat("1.123456"));
+    EXPECT_NEAR(kq_str_dectofloat("1.123456"), 1.123456f, 1e-6f);
+    EXPECT_TRUE(std::isinf(kq_str_dectofloat("1e999999999")));
+}
+
+TEST(KqStr, FormatsIntegers)
+{
+    Buffer b;
+    kq_str_inttodec(b.b, INT32_MIN);
+    EXPECT_EQ(b.str(), "-2147483648");
+    kq_str_inttodec(b.b, 0);
+    EXPECT_EQ(b.str(), "0");
+    kq_str_longtodec(b.b, -905);
+    EXPECT_EQ(b.str(), "-905");
+    kq_str_inttohex(b.b, -1);
+    EXPECT_EQ(b.str(), "0xffffffff");
+    kq_str_longtohex(b.b, 255);
+    EXPECT_EQ(b.str(), "0x000000ff");
+    kq_str_inttobin(b.b, 5);
+    EXPECT_EQ(b.str(), "0b" + std::string(29, '0') + "101");
+    kq_str_inttodec(nullptr, 5);
+
+    Buffer a("n=");
+    kq_str_appenddec(a.b, 42);
+    kq_str_appendhex(a.b, 16);
+    kq_str_appendlongdec(a.b, -1);
+    kq_str_appendlonghex(a.b, 1);
+    EXPECT_EQ(a.str(), "n=420x00000010-10x00000001");
+}
+
+TEST(KqStr, FormatsFloatsDigitByDigit)
+{
+    struct Case { float value; const char* text; };
+    const Case cases[] = {
+        {0.5f, "0.50000"},   {-1.0f, "-1.00000"},  {255.0f, "255.00001"},
+        {0.0f, "0.00000"},   {0.000009f, "0.00000"}, {2e10f, "10000000000.0"},
+        {-2e10f, "-10000000000.0"}, {std::nanf(""), "0.00000"}, {12.75f, "12.75000"},
+        {1000.0f, "1000.00000"},
+    };
+    for (const Case& c : cases) {
+        Buffer b;
+        kq_str_floattodec(b.b, c.value);
+        EXPECT_EQ(b.str(), c.text) << c.value;
+    }
+    Buffer a("f=");
+    kq_str_appendfloat(a.b, 0.5f);
+    EXPECT_EQ(a.str(), "f=0.50000");
+}
+
+TEST(KqStr, Paths)
+{
+    struct Case { const char* path; const char* directory; const char* name; const char* extension; };
+    const Case cases[] = {
+        {"c:data/x.txt", "c:data/", "x", "txt"},
+        {"x.txt", "", "x", "txt"},
+        {"dir/name.tar.gz", "dir/", "name", "gz"},
+        {"dir/", "dir/", "", ""},
+        {"dir.old/name", "dir.old/", "name", "old/name"},
+        {"a\\b\\menu", "a\\b\\", "menu", ""},
+    };
+    for (const Case& c : cases) {
+        Buffer d, n, e("junk");
+        kq_str_getfiledirectory(d.b, c.path);
+        kq_str_getfilename(n.b, c.path);
+        kq_str_getfileextension(e.b, c.path);
+        EXPECT_EQ(d.str(), c.directory) << c.path;
+        EXPECT_EQ(n.str(), c.name) << c.path;
+        EXPECT_EQ(e.str(), c.extension) << c.path;
+    }
+    Buffer e("keep");
+    kq_str_getfileextension(e.b, nullptr);
+    EXPECT_EQ(e.str(), "keep");
+}
+
+TEST(KqStr, DirectorySeparator)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {{"data", "data/"}, {"data/", "data/"}, {"data\\", "data\\/"}, {"", "/"}};
+    for (const Case& c : cases) {
+        Buffer b(c.in);
+        kq_str_appenddirseparator(b.b);
+        EXPECT_EQ(b.str(), c.out);
+    }
+}
+
+TEST(KqStr, CrcAndWidening)
+{
+    EXPECT_EQ(static_cast<uint32_t>(kq_str_getcrccase("ABC")), static_cast<uint32_t>(kq_dsp_getcrc("abc", 3)));
+    EXPECT_EQ(static_cast<uint32_t>(kq_str_getcrccase("abc")), 0xCA6598D0u);
+
+    uint16_t wide[KQ_STR_BUFFERSIZE];
+    kq_str_convertunicode(wide, "a\xE9");
+    EXPECT_EQ(wide[0], 'a');
+    EXPECT_EQ(wide[1], 0xE9);
+    EXPECT_EQ(wide[2], 0);
+    std::string run(600, 'w');
+    kq_str_convertunicode(wide, run.c_str());
+    EXPECT_EQ(wide[510], 'w');
+    EXPECT_EQ(wide[511], 0);
+}

@@ -1,0 +1,343 @@
+#include "engine/files/kq_crunch.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_types.h"
+#include "tests/engine/files/kq_crunch_corpus.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes pack(const Bytes& input, int method)
+{
+    Bytes out(static_cast<size_t>(kq_crunch_getsize(static_cast<int>(input.size()))));
+    int size = static_cast<int>(input.size());
+    kq_crunch_pack(input.data(), nullptr, out.data(), 0, &size, method);
+    out.resize(static_cast<size_t>(size));
+    return out;
+}
+
+struct Unpacked {
+    int result;
+    Bytes bytes;
+    long consumed; // how far the source pointer moved
+};
+
+Unpacked unpack(const Bytes& packed, int n, int method, int sourcesize)
+{
+    Unpacked u{0, Bytes(static_cast<size_t>(n > 0 ? n : 0)), 0};
+    void* source = const_cast<uint8_t*>(packed.data());
+    void* destination = u.bytes.data();
+    u.result = kq_crunch_unpack(&source, sourcesize, &destination, n, method);
+    u.consumed = static_cast<uint8_t*>(source) - packed.data();
+    long produced = static_cast<uint8_t*>(destination) - u.bytes.data();
+    EXPECT_EQ(produced, u.result == 0 ? n : 0) << "destination must advance by n on success only";
+    if (u.result != 0) {
+        EXPECT_EQ(u.consumed, 0) << "source must stay put on failure";
+    }
+    return u;
+}
+
+Unpacked unpack(const Bytes& packed, int n, int method)
+{
+    return unpack(packed, n, method, static_cast<int>(packed.size()));
+}
+
+Bytes text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes hex(const std::string& digits)
+{
+    Bytes out;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes distinctbytes(int n)
+{
+    Bytes out;
+    for (int i = 0; i < n; i++) out.push_back(static_cast<uint8_t>(i % 2 == 0 ? i / 2 : 200 - i / 2));
+    return out;
+}
+
+Bytes ramp(int from, int to, int step)
+{
+    Bytes out;
+    for (int v = from; v != to + step; v += step) out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+// ---- exact byte layouts
+
+struct Vector {
+    const char* name;
+    int method;
+    Bytes input;
+    Bytes packed;
+};
+
+std::vector<Vector> vectors()
+{
+    Bytes run200(200, 0x33);
+    Bytes distinct128 = distinctbytes(128);
+    Bytes distinct129 = distinctbytes(129);
+    Bytes zeros300(300, 0);
+    // 256 rising bytes, 50 falling ones, then the first ten again 306 bytes back.
+    Bytes far = concat({ramp(0, 255, 1), ramp(255, 206, -1), ramp(0, 9, 1)});
+    return {
+        {"rle first byte is literal", 1, {5, 5, 5, 5}, {0x80, 0x05, 0x02, 0x05}},
+        {"rle runs of 128 then 71", 1, run200, {0x80, 0x33, 0x7F, 0x33, 0x46, 0x33}},
+        {"rle 128 literals", 1, distinct128, concat({{0xFF}, distinct128})},
+        {"rle 129 literals", 1, distinct129, concat({{0xFF}, Bytes(distinct129.begin(), distinct129.end() - 1), {0x80, distinct129.back()}})},
+        {"lz short overlapping match", 3, text("abcabcabc"), concat({{0x02}, text("abc"), {0xC5, 0x02}})},
+        {"lz no match", 3, text(std::string("abc\0", 4)), concat({{0x03}, text(std::string("abc\0", 4))})},
+        {"lz nearest of equal lengths", 3, text("abcXabcYabc"), concat({{0x03}, text("abcX"), {0xC2, 0x03, 0x00, 'Y', 0xC2, 0x03}})},
+        // Full-length matches take the first (farthest) candidate; the last, shorter one the nearest.
+        {"lz full length ends the search", 3, zeros300, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x40, 0xFF, 0x80, 0xFF, 0xC0, 0xEA, 0x00}},
+        {"lz long form", 3, far,
+         concat({{0x7F}, Bytes(far.begin(), far.begin() + 128), {0x7F}, Bytes(far.begin() + 128, far.begin() + 256), {0x31},
+                 Bytes(far.begin() + 256, far.begin() + 306), {0x89, 0x01, 0x31}})},
+        // 65 zero count bits, 100 00001010 for 'A', 190 zero bits, then ten 2-bit codes 11.
+        {"huffman one value", 4, Bytes(10, 'A'), hex("000000000000000040a000000000000000000000000000000000000000000000003ffffc")},
+        {"huffman pairing rule", 4, text("abracadabra"),
+         hex("00000000000000000000000040580500600800201000000000000000000000000000000000001df7adbbe8")},
+    };
+}
+
+TEST(KqCrunch, PacksTheDocumentedBytes)
+{
+    for (const Vector& v : vectors()) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(pack(v.input, v.method), v.packed);
+        Unpacked u = unpack(v.packed, static_cast<int>(v.input.size()), v.method);
+        EXPECT_EQ(u.result, 0);
+        EXPECT_EQ(u.bytes, v.input);
+    }
+}
+
+// The tree pairs the first smallest node's later rival with the list's head, not the two smallest:
+// counts 5 1 1 3 give 3 and 5 a node, then the two ones, so the most frequent value gets code 11.
+TEST(KqCrunch, TreeFollowsThePairingRule)
+{
+    kq_tcrunchnode leaf[4] = {};
+    kq_tcrunchpool pool = {};
+    int counts[4] = {5, 1, 1, 3};
+    for (int i = 0; i < 4; i++) {
+        leaf[i].symbol = i;
+        leaf[i].count = counts[i];
+        leaf[i].previous = i > 0 ? &leaf[i - 1] : nullptr;
+        leaf[i].next = i < 3 ? &leaf[i + 1] : nullptr;
+    }
+    kq_tcrunchnode* root = leaf;
+    kq_crunch_pack4_buildtree(&root, &pool);
+    EXPECT_EQ(pool.nbused, 3);
+    EXPECT_EQ(root->count, 10);
+    EXPECT_EQ(root->left->left, &leaf[1]);
+    EXPECT_EQ(root->left->right, &leaf[2]);
+    EXPECT_EQ(root->right->left, &leaf[3]);
+    EXPECT_EQ(root->right->right, &leaf[0]);
+}
+
+// ---- round trips
+
+TEST(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)
+{
+    for (const kq_tcorpus& corpus : kq_corpus_all(20000)) {
+        for (int method = 0; method <= 5; method++) {
+            SCOPED_TRACE(corpus.name + " method " + std::to_string(method));
+            Bytes packed = pack(corpus.bytes, method);
+            ASSERT_LE(packed.size(), static_cast<size_t>(kq_crunch_getsize(static_cast<int>(corpus.bytes.size()))));
+            Unpacked u = unpack(packed, static_cast<int>(corpus.bytes.size()), method);
+            ASSERT_EQ(u.result, 0);
+            EXPECT_EQ(u.bytes, corpus.bytes);
+        }
+    }
+}
+
+// Method 2 is the method-1 length and the method-4 stream of the method-1 bytes; method 5 is the
+// method-4 stream of the method-3 bytes, whose length is stored nowhere.
+TEST(KqCrunch, ChainedMethodsAreTheirStages)
+{
+    Bytes input = kq_corpus_text(5000);
+    int n = static_cast<int>(input.size());
+    Bytes runs = pack(input, 1);
+    Bytes lz = pack(input, 3);
+    Bytes length(4);
+    kq_le_set32(length.data(), static_cast<uint32_t>(runs.size()));
+    EXPECT_EQ(pack(input, 2), concat({length, pack(runs, 4)}));
+    Bytes packed5 = pack(input, 5);
+    EXPECT_EQ(packed5, pack(lz, 4));
+
+    Unpacked lzbytes = unpack(packed5, static_cast<int>(lz.size()), 4);
+    ASSERT_EQ(lzbytes.result, 0);
+    EXPECT_EQ(unpack(lzbytes.bytes, n, 3).bytes, input);
+    EXPECT_EQ(unpack(packed5, n, 5).bytes, input);
+}
+
+// Codes longer than 32 bits: Fibonacci counts give the rarest of 32 values a 33-bit code; the
+// stream's size was worked out by hand from the counts and code lengths.
+TEST(KqCrunch, PacksCodesLongerThan32Bits)
+{
+    std::vector<int> fibonacci = {1, 1};
+    while (fibonacci.size() < 32) fibonacci.push_back(fibonacci.end()[-1] + fibonacci.end()[-2]);
+    Bytes input;
+    for (int value = 0; value < 32; value++) input.insert(input.end(), static_cast<size_t>(fibonacci[31 - value]), static_cast<uint8_t>(value));
+    Bytes packed = pack(input, 4);
+    EXPECT_EQ(packed.size(), 2579250u);
+    Unpacked u = unpack(packed, static_cast<int>(input.size()), 4);
+    ASSERT_EQ(u.result, 0);
+    EXPECT_EQ(u.bytes, input);
+}
+
+// A decoder follows any code of the tree, however long: here the 249-bit code of a value that
+// never occurs in "abracadabra", then the code of 'a'.
+TEST(KqCrunch, DecodesCodesLongerThan32Bits)
+{
+    Bytes stream = hex("00000000000000000000000040580500600800201000000000000000000000000000000000002000000000000000"
+                       "000000000000000000000000000000000000000000000008");
+    Unpacked u = unpack(stream, 2, 4);
+    ASSERT_EQ(u.result, 0);
+    EXPECT_EQ(u.bytes, (Bytes{0x00, 'a'}));
+}
+
+// ---- pointers and sizes
+
+// The source stops after the bytes a decoder used; for the Huffman methods at the byte holding
+// the next unread bit (the ten 'A' stream has 286 bits: 35 whole bytes).
+TEST(KqCrunch, SourceAdvancesPastTheBytesUsed)
+{
+    Bytes trailing = {0xEE, 0xEE};
+    struct Case {
+        int method;
+        Bytes input;
+        long expected;
+    };
+    Bytes ten(10, 'A');
+    for (const Case& c : std::vector<Case>{{0, ten, 10}, {1, ten, 4}, {3, ten, 4}, {4, ten, 35}}) {
+        SCOPED_TRACE(c.method);
+        Bytes packed = concat({pack(c.input, c.method), trailing});
+        Unpacked u = unpack(packed, static_cast<int>(c.input.size()), c.method);
+        ASSERT_EQ(u.result, 0);
+        EXPECT_EQ(u.consumed, c.expected);
+    }
+}
+
+TEST(KqCrunch, NothingToDoLeavesEverythingAsItWas)
+{
+    Bytes input = text("hello");
+    Bytes out(100, 0x77);
+    int size = 5;
+    kq_crunch_pack(input.data(), nullptr, out.data(), 0, &size, 6);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(out, Bytes(100, 0x77));
+    size = 0;
+    kq_crunch_pack(input.data(), nullptr, out.data(), 0, &size, 3);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(out, Bytes(100, 0x77));
+
+    for (int method = 0; method <= 5; method++) {
+        Unpacked u = unpack(input, 0, method);
+        EXPECT_EQ(u.result, 0);
+        EXPECT_EQ(u.consumed, 0);
+    }
+    EXPECT_EQ(unpack(input, 3, 6).result, -1);
+    EXPECT_EQ(kq_crunch_getsize(10), 65556);
+}
+
+// History bytes serve as matches but are not packed themselves.
+TEST(KqCrunch, HistoryFeedsMatchesOnly)
+{
+    Bytes all = text("0123456789abcdefXYZ0123456789abcdef");
+    Bytes packed(static_cast<size_t>(kq_crunch_getsize(16)));
+    int size = 16;
+    kq_crunch_pack(all.data(), nullptr, packed.data(), 19, &size, 3);
+    packed.resize(static_cast<size_t>(size));
+    EXPECT_EQ(packed, (Bytes{0xCF, 18})); // all 16 bytes from 19 back
+}
+
+// ---- damaged and hostile blocks
+
+TEST(KqCrunch, TruncatedBlocksFail)
+{
+    Bytes input = kq_corpus_text(3000);
+    int n = static_cast<int>(input.size());
+    for (int method = 0; method <= 5; method++) {
+        SCOPED_TRACE(method);
+        Bytes packed = pack(input, method);
+        for (int cut : {1, 2, static_cast<int>(packed.size()) / 2, static_cast<int>(packed.size())}) {
+            EXPECT_EQ(unpack(packed, n, method, static_cast<int>(packed.size()) - cut).result, -1) << cut;
+        }
+    }
+}
+
+TEST(KqCrunch, HostileTokensFail)
+{
+    struct Case {
+        const char* name;
+        int method;
+        Bytes packed;
+        int n;
+    };
+    std::vector<Case> cases = {
+        {"rle run past n", 1, {0x05, 0x41}, 4},
+        {"rle literals past n", 1, {0x83, 1, 2, 3, 4}, 3},
+        {"lz literals past n", 3, {0x03, 1, 2, 3, 4}, 3},
+        {"lz match before the start", 3, {0xC1, 0x00}, 2},
+        {"lz far match before the start", 3, {0x00, 0x41, 0x81, 0x00, 0x01}, 3},
+        {"lz match past n", 3, {0x00, 0x41, 0xC5, 0x00}, 4},
+        {"rle then huffman length beyond the bound", 2, {0xFF, 0xFF, 0xFF, 0x7F, 0x00}, 4},
+        {"rle then huffman negative length", 2, {0xFF, 0xFF, 0xFF, 0xFF, 0x00}, 4},
+        {"huffman block too short for its counts", 4, {0x00, 0x00}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unpack(c.packed, c.n, c.method).result, -1);
+    }
+}
+
+// The LZ-then-Huffman decoder checks its tokens as the LZ decoder does.
+TEST(KqCrunch, HostileTokensInsideHuffmanFail)
+{
+    Bytes badlz = {0xC1, 0x00, 0x41, 0x41};
+    EXPECT_EQ(unpack(pack(badlz, 4), 4, 5).result, -1);
+}
+
+// One context serves many streams and is left zeroed between them.
+TEST(KqCrunch, ContextServesManyStreams)
+{
+    kq_tcrunchcontext* context = kq_crunch_newcontext();
+    for (const kq_tcorpus& corpus : kq_corpus_all(3000)) {
+        SCOPED_TRACE(corpus.name);
+        for (int method : {4, 5}) {
+            Bytes packed = pack(corpus.bytes, method);
+            Bytes out(corpus.bytes.size());
+            void* source = packed.data();
+            void* destination = out.data();
+            int n = static_cast<int>(out.size());
+            int result = method == 4 ? kq_crunch_fastunpack4(context, &source, static_cast<int>(packed.size()), &destination, n)
+                                     : kq_crunch_fastunpack5(context, &source, static_cast<int>(packed.size()), &destination, n);
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(out, corpus.bytes);
+            EXPECT_EQ(context->pool.nbused, 0);
+            EXPECT_EQ(context->leaf[65].count, 0);
+        }
+    }
+    kq_crunch_freecontext(context);
+}
+
+} // namespace

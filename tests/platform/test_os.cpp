@@ -1,0 +1,57 @@
+#include "platform/os.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/vi.h"
+
+namespace {
+
+TEST(OsClockTest, VirtualClockMovesOnlyBySleepsAndFrames)
+{
+    OSTime start = OSGetTime();
+    EXPECT_EQ(OSGetTime(), start);
+    OSSleepTicks(OSMillisecondsToTicks(5));
+    EXPECT_EQ(OSGetTime() - start, OSMillisecondsToTicks(5));
+    // A presented frame lasts one retrace of the 60 Hz set; a wait then lands on the retrace.
+    VIHostSetTvFormat(VI_NTSC, VI_INTERLACE);
+    VIWaitForRetrace();
+    OSTime retrace = OSGetTime();
+    EXPECT_EQ(retrace % (OS_TIMER_CLOCK / 60), 0);
+    VIFlush();
+    VIWaitForRetrace();
+    EXPECT_EQ(OSGetTime() - retrace, OS_TIMER_CLOCK / 60);
+}
+
+TEST(OsClockTest, SwitchingClocksNeverRunsBackwards)
+{
+    OSSleepTicks(OS_TIMER_CLOCK);
+    OSTime virtualnow = OSGetTime();
+    OSHostUseRealClock(true);
+    OSTime realnow = OSGetTime();
+    EXPECT_GE(realnow, virtualnow);
+    OSSleepTicks(OSMillisecondsToTicks(2));
+    EXPECT_GE(OSGetTime() - realnow, OSMillisecondsToTicks(2));
+    OSHostUseRealClock(false);
+    EXPECT_GE(OSGetTime(), realnow);
+}
+
+int os_resets;
+void os_reset() { ++os_resets; }
+
+TEST(OsMachineTest, ResetCallbackAndExitRequests)
+{
+    EXPECT_EQ(OSSetResetCallback(os_reset), nullptr);
+    OSHostPressReset();
+    EXPECT_EQ(os_resets, 1);
+    OSHostPressPower(); // no power callback: nothing happens
+    EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_NONE);
+    OSShutdownSystem();
+    EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_SHUTDOWN);
+}
+
+TEST(OsDeathTest, PanicPrintsAndEnds)
+{
+    EXPECT_DEATH(OSPanic("f.cpp", 3, "broken %d\n", 7), "broken 7");
+}
+
+} // namespace
