@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_internal.h"
 
 kq_tgelcontainer ptr_tgelcontainer[1];
@@ -39,12 +41,12 @@ void kq_zad_memfree(void* block)
 
 void kq_zad_print(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
+    kq_winbox_printconsol(text);
 }
 
 void kq_zad_printred(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
+    kq_winbox_printcolorconsol(text, KQ_ZAD_RED);
 }
 
 void kq_zad_printredline(int line)
@@ -56,7 +58,7 @@ void kq_zad_printredline(int line)
 
 bool kq_zad_isdebug()
 {
-    return false;
+    return kq_sys_getdebugmode() != 0;
 }
 
 void kq_zad_copytext(char* destination, const char* source)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_types.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zadnames.h"
 
 struct kq_tgel;
@@ -21,11 +22,12 @@ struct kq_twbtexteditor;
 // anything else to stop the run.
 using kq_tgelexec = int (*)(kq_tgelinstruction*);
 
-// A binding: a host function called with the registry's callback signature. The result kind it
-// is registered with decides which of the three types it is; functions are never cast between them.
-using kq_tgelintfunction = int (*)(kq_tgelcontainer*, kq_tplugin*);
-using kq_tgelfloatfunction = float (*)(kq_tgelcontainer*, kq_tplugin*);
-using kq_tgelvoidfunction = void* (*)(kq_tgelcontainer*, kq_tplugin*);
+// A binding: a host function called with the registry's callback signature, so that one binding
+// serves scripts and callbacks alike. The result kind it is registered with decides which of the
+// three types it is called through.
+using kq_tgelintfunction = kq_tpluginintfunction;
+using kq_tgelfloatfunction = kq_tpluginfloatfunction;
+using kq_tgelvoidfunction = kq_tpluginvoidfunction;
 
 enum {
     KQ_GEL_INT = 0,

@@ -276,14 +276,14 @@ int kq_zad_execcallcfunction(kq_tgelinstruction* instruction)
     kq_zad_pushcall(ptr_tgelthread->index);
     switch (function->intvalue) {
     case KQ_GEL_INT:
-        kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, ptr_tplugin));
         break;
     case KQ_GEL_FLOAT:
-        kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, ptr_tplugin));
         break;
     case KQ_GEL_VOID:
         kq_zad_setresultvoid(reinterpret_cast<kq_ptrint>(
-            reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, nullptr)));
+            reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, ptr_tplugin)));
         break;
     default: break;
     }
