@@ -125,10 +125,10 @@ void kq_zad_growcallstack(const char* warning, int line, const char* classname)
         kq_zad_memrealloc(state->callstack, sizeof(int32_t) * state->callcapacity));
 }
 
-void kq_zad_growdatastack(const char* warning, int extra)
+void kq_zad_growdatastack(const char* warning, int needed, int extra)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (state->datatop + extra < state->datacapacity) return;
+    if (state->datatop + needed <= state->datacapacity) return;
     if (warning && kq_zad_isdebug()) {
         kq_zad_printred(warning);
         kq_zad_printredline(0);

@@ -190,13 +190,17 @@ struct kq_tgelcontainer {
     kq_tgeldebugger debugger;
 };
 
-struct kq_txarray;
+// The text buffers lent by "pushstring": 512-byte cells that never move, the last lent on top.
+struct kq_tgelstrings {
+    int32_t nbcell;
+    char** cells;
+};
 
 struct kq_tgelthread {
     kq_tgel* gel; // null when no script runs
     int32_t index;
     kq_tgelinstruction* instruction;
-    kq_txarray* stringstack;
+    kq_tgelstrings* stringstack;
 };
 
 // The two global blocks (arrays of one, so that they read as the pointers the engine passes around).
@@ -230,8 +234,10 @@ void kq_zad_freeall();
 // ---- Operand resolution and pooling ----
 void kq_zad_compilestockparam(kq_tgel* gel);
 void kq_zad_compilesetreference(kq_tgel* gel);
-// The exec handler and keyword of an opcode (null and "" outside the table).
+// The exec handler, keyword and operand count read by the handler of an opcode (null, "" and 0
+// outside the table).
 kq_tgelexec kq_zad_getexec(int opcode);
+int kq_zad_getnbparam(int opcode);
 const char* kq_zad_getkeyword(int opcode);
 
 // ---- Run loop ----

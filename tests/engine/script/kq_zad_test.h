@@ -38,6 +38,12 @@ protected:
         return text;
     }
 
+    static void clearconsole()
+    {
+        kq_console_uninstall();
+        kq_console_install();
+    }
+
     static int32_t intof(const char* name) { return kq_zadasm_variable(name)->value.i; }
     static float floatof(const char* name) { return kq_zadasm_variable(name)->value.f; }
     static kq_ptrint voidof(const char* name) { return kq_zadasm_variable(name)->value.p; }
