@@ -154,6 +154,7 @@ struct kq_tgel {
     int32_t nbbytedata;
     uint8_t* bytedata;
     kq_twbtexteditor* source;
+    int32_t running; // runs of this class in progress (a running class is never freed)
 };
 
 // The classes one load or one compilation brought in.
@@ -229,7 +230,23 @@ void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity);
 void kq_zad_createregisters();
 // Appends a variable cell named name to the variable file; returns its index.
 int kq_zad_insertvariable(const char* name, int type);
+
+// ---- Sharing and releasing classes ----
+void kq_zad_free(kq_tgel* gel);
+void kq_zad_freelink(kq_tgel* gel);
 void kq_zad_freeall();
+void kq_zad_deletecontainer(kq_tgel* gel);
+int kq_zad_getnbclass();
+kq_tgel* kq_zad_getindexedclass(int index);
+kq_tgel* kq_zad_getnamedclass(const char* name);
+int kq_zad_getlabeladress(kq_tgel* gel, const char* name);
+kq_tgelcontainer* kq_zad_resetnbexecutedinstruction();
+uint32_t kq_zad_getnbexecutedinstruction();
+
+// ---- Host push (arguments for a label, popped by the script) ----
+int kq_zad_pushint(int value);
+int kq_zad_pushfloat(float value);
+int kq_zad_pushvoid(void* value);
 
 // ---- Operand resolution and pooling ----
 void kq_zad_compilestockparam(kq_tgel* gel);
@@ -286,3 +303,21 @@ int kq_zad_ispluginargument();
 
 // The report of a binding given a null object: five console lines and a debugger stop request.
 void kq_geltools_error(const char* file, int line);
+
+// The wrapper of a class: owned by it, released with it.
+class kq_zad {
+public:
+    explicit kq_zad(kq_tgel* gel);
+    static void deleteclass(void* wrapper);
+    static kq_zad* getnamedclass(const char* name);
+    int getlabeladress(const char* name) const { return kq_zad_getlabeladress(gel_, name); }
+    static int pushint(int value) { return kq_zad_pushint(value); }
+    static int pushfloat(float value) { return kq_zad_pushfloat(value); }
+    int execute(int index, int intvalue, float floatvalue, void* voidvalue) const
+    {
+        return kq_zad_execute(gel_, index, intvalue, floatvalue, reinterpret_cast<kq_ptrint>(voidvalue));
+    }
+
+private:
+    kq_tgel* gel_;
+};

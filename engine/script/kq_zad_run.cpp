@@ -258,6 +258,7 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
     kq_zad_pushcall(KQ_GEL_RUNMARKER);
 
     thread->gel = gel;
+    gel->running++;
     state->variables[0].value.p = intvalue;
     state->variables[1].value.p = 0;
     state->variables[1].value.f = floatvalue;
@@ -271,6 +272,7 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
             state->nbexecuted++;
         } while (thread->instruction->exec(thread->instruction) == 0);
     }
+    gel->running--;
     return kq_zad_endrun(gel, caller, plugin);
 }
 
