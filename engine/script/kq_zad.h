@@ -243,6 +243,49 @@ int kq_zad_getlabeladress(kq_tgel* gel, const char* name);
 kq_tgelcontainer* kq_zad_resetnbexecutedinstruction();
 uint32_t kq_zad_getnbexecutedinstruction();
 
+// ---- Variables and constants ----
+int kq_zad_getnbvariable();
+const char* kq_zad_getvariablename(int index);
+int kq_zad_getindexedvariabletype(int index);
+int kq_zad_getvariableint(int index);
+float kq_zad_getvariablefloat(int index);
+kq_long kq_zad_getvariablelong(int index);
+void* kq_zad_getvariablevoid(int index);
+int kq_zad_getvariabledresult();
+float kq_zad_getvariablefresult();
+kq_long kq_zad_getvariablelresult();
+void* kq_zad_getvariablearesult();
+// The variable of that name in the class ("class::name"), else the global one; -1 when none.
+int kq_zad_getnamedvariable(kq_tgel* gel, const char* name);
+int kq_zad_getvariabletype(kq_tgel* gel, const char* name);
+// Store converted to the variable's type; -1 out of range.
+int kq_zad_setvariableint(int index, int value);
+int kq_zad_setvariablefloat(int index, float value);
+int kq_zad_setvariablelong(int index, kq_long value);
+int kq_zad_setvariablevoid(int index, void* value);
+// Rewrite every constant operand of that text; 0 if one was changed, -1 if none.
+int kq_zad_modifyconstint(kq_tgel* gel, const char* name, int value);
+int kq_zad_modifyconstfloat(kq_tgel* gel, const char* name, float value);
+int kq_zad_modifyconstlong(kq_tgel* gel, const char* name, kq_long value);
+int kq_zad_modifyconstvoid(kq_tgel* gel, const char* name, void* value);
+
+// ---- Per-object copies of a class's variables (8 bytes per variable) ----
+int kq_zad_getsizeclonedvar(kq_tgel* gel);
+int kq_zad_getnbclonedvar(kq_tgel* gel);
+void kq_zad_clonevar(kq_tgel* gel, void* buffer);
+void kq_zad_restoreclonedvar(kq_tgel* gel, const void* buffer);
+// Restores every element except those of pointer variables.
+int kq_zad_restorenovoidclonedvar(kq_tgel* gel, const void* buffer);
+int kq_zad_getnamedclonedvar(kq_tgel* gel, const char* name);
+int kq_zad_getclonedvarint(kq_tgel* gel, const void* buffer, int element);
+float kq_zad_getclonedvarfloat(kq_tgel* gel, const void* buffer, int element);
+kq_long kq_zad_getclonedvarlong(kq_tgel* gel, const void* buffer, int element);
+void* kq_zad_getclonedvarvoid(kq_tgel* gel, const void* buffer, int element);
+int kq_zad_setclonedvarint(kq_tgel* gel, void* buffer, int element, int value);
+int kq_zad_setclonedvarfloat(kq_tgel* gel, void* buffer, int element, float value);
+int kq_zad_setclonedvarlong(kq_tgel* gel, void* buffer, int element, kq_long value);
+int kq_zad_setclonedvarvoid(kq_tgel* gel, void* buffer, int element, void* value);
+
 // ---- Host push (arguments for a label, popped by the script) ----
 int kq_zad_pushint(int value);
 int kq_zad_pushfloat(float value);

@@ -45,6 +45,13 @@ kq_ptrint kq_zad_celltovoid(const kq_tgelcell& value);
 // Writes a typed value into an operand with the writer of the value's type (nothing for another
 // type): converted into a variable's type or a field's, ignored for a constant.
 void kq_zad_execsetparamcell(const kq_tgelparam* param, const kq_tgelcell& value);
+// Stores a typed value into a value cell of the given type, converted to it (nothing for a type
+// other than int, float and pointer).
+void kq_zad_storeconverted(kq_tgelvalue* value, int type, const kq_tgelcell& v);
+// Typed values to hand to the two functions above.
+kq_tgelcell kq_zad_cellint(int32_t value);
+kq_tgelcell kq_zad_cellfloat(float value);
+kq_tgelcell kq_zad_cellvoid(kq_ptrint value);
 
 // Storing into a value cell: an int or a float fills the first 4 bytes (the rest cleared), a
 // pointer all 8.

@@ -138,13 +138,32 @@ void kq_zad_execsetparamcell(const kq_tgelparam* param, const kq_tgelcell& v)
         return;
     }
     if (param->kind < 0) return;
-    kq_tgelvalue* cell = kq_gel_variable(param);
-    switch (param->intvalue) {
-    case KQ_GEL_INT: *cell = kq_gel_int(kq_zad_celltoint(v)).value; break;
-    case KQ_GEL_FLOAT: *cell = kq_gel_float(kq_zad_celltofloat(v)).value; break;
-    case KQ_GEL_VOID: cell->p = kq_zad_celltovoid(v); break;
+    kq_zad_storeconverted(kq_gel_variable(param), param->intvalue, v);
+}
+
+void kq_zad_storeconverted(kq_tgelvalue* value, int type, const kq_tgelcell& v)
+{
+    switch (type) {
+    case KQ_GEL_INT: kq_zad_valueint(value, kq_zad_celltoint(v)); break;
+    case KQ_GEL_FLOAT: kq_zad_valuefloat(value, kq_zad_celltofloat(v)); break;
+    case KQ_GEL_VOID: kq_zad_valuevoid(value, kq_zad_celltovoid(v)); break;
     default: break;
     }
+}
+
+kq_tgelcell kq_zad_cellint(int32_t value)
+{
+    return kq_gel_int(value);
+}
+
+kq_tgelcell kq_zad_cellfloat(float value)
+{
+    return kq_gel_float(value);
+}
+
+kq_tgelcell kq_zad_cellvoid(kq_ptrint value)
+{
+    return kq_gel_void(value);
 }
 
 namespace {
