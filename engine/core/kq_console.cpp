@@ -5,6 +5,7 @@
 
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void kq_console_getline(int n, char* buffer, int* color)
 
 void kq_winbox_printdirectconsol(const char* text, int color)
 {
+    kq_driver_printconsol(text);
     if (console_state.installed) writering(text, color);
 }
 

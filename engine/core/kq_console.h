@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct kq_tgel;
+
 constexpr int KQ_CONSOLE_ROWS = 500;
 constexpr int KQ_CONSOLE_COLUMNS = 70;
 
@@ -28,3 +30,6 @@ void kq_winbox_printdirectconsol(const char* text, int color);
 void kq_winbox_printconsol(const char* text);
 void kq_winbox_printcolorconsol(const char* text, int color);
 int kq_winbox_getconsolnbline();
+
+// Registers the console's script bindings; the window toolkit's binding installer calls it.
+void kq_console_ginstall(kq_tgel* gel);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/kq_sys.h"
+#include "engine/kernel/kq_driver.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ template <int W> void forwardwords(const uint8_t* s, uint8_t* d, int n)
 
 }  // namespace
 
+// The platform may take the work over; otherwise the host's memset does it.
 void kq_dsp_fill(void* destination, int value, int n)
 {
-    if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
+    if (n <= 0 || kq_driver_dspfill(destination, value, n)) return;
+    std::memset(destination, value & 255, static_cast<size_t>(n));
 }
 
 void kq_dsp_fill64(void* destination, int value, int n)
@@ -45,12 +48,13 @@ void kq_dsp_fill64(void* destination, int value, int n)
     if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
 }
 
-// Runs at the host's memmove speed: for every range the forward copy defines (no overlap, or
-// the destination below the source) the result is the same, and a destination above an
-// overlapping source gets a true copy instead of a smeared one.
+// The platform may take the work over; otherwise the host's memmove runs: for every range the
+// forward copy defines (no overlap, or the destination below the source) the result is the same,
+// and a destination above an overlapping source gets a true copy instead of a smeared one.
 void kq_dsp_move(const void* source, void* destination, int n)
 {
-    if (n > 0) std::memmove(destination, source, static_cast<size_t>(n));
+    if (n <= 0 || kq_driver_dspmove(source, destination, n)) return;
+    std::memmove(destination, source, static_cast<size_t>(n));
 }
 
 void kq_dsp_move8(const void* source, void* destination, int n)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct kq_tgel;
+
 // Sets n bytes to the low byte of value; n <= 0 does nothing.
 void kq_dsp_fill(void* destination, int value, int n);
 void kq_dsp_fill64(void* destination, int value, int n);
@@ -16,6 +18,9 @@ void kq_dsp_move16(const void* source, void* destination, int n);
 void kq_dsp_move32(const void* source, void* destination, int n);
 // CRC-32 step of the system services over n bytes, from 0 and without a final inversion.
 int kq_dsp_getcrc(const void* data, int n);
+
+// Registers the module's script bindings into the program.
+int kq_dsp_ginstall(kq_tgel* gel);
 
 class kq_dsp {
 public:

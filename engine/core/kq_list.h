@@ -18,3 +18,7 @@ void kq_list_addnext(kq_tlist* anchor, kq_tlist* node);
 void kq_list_delete(kq_tlist** head, kq_tlist* node);
 kq_tlist* kq_list_getlast(const kq_tlist* node);
 kq_tlist* kq_list_getnext(const kq_tlist* node);
+
+struct kq_tgel;
+// Registers the script functions into the program (into the callback registry when null).
+int kq_list_ginstall(kq_tgel* gel);

@@ -6,6 +6,8 @@
 
 #include "engine/core/kq_types.h"
 
+struct kq_tgel;
+
 // Size of every text buffer, and the most characters it holds.
 constexpr int KQ_STR_BUFFERSIZE = 512;
 constexpr int KQ_STR_MAXLENGTH = KQ_STR_BUFFERSIZE - 1;
@@ -64,6 +66,9 @@ void kq_str_convertunicode(uint16_t* dst, const char* src);
 void kq_str_getfiledirectory(char* dst, const char* path);
 void kq_str_getfilename(char* dst, const char* path);
 void kq_str_getfileextension(char* dst, const char* path);
+
+// Registers the module's script bindings into the program.
+int kq_str_ginstall(kq_tgel* gel);
 
 // Static forwarders used by the string class and C++ callers.
 class kq_str {

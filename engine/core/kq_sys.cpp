@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
 
 namespace {
 
@@ -163,6 +165,35 @@ void kq_sys_enablelog() { sys_state.flags |= KQ_SYS_FLAG_LOG; }
 void kq_sys_disablelog() { sys_state.flags &= ~KQ_SYS_FLAG_LOG; }
 
 int kq_sys_islogenabled() { return (sys_state.flags & KQ_SYS_FLAG_LOG) ? 1 : 0; }
+
+void kq_sys_assert(const char* message, const char* file, int line)
+{
+    char text[KQ_STR_BUFFERSIZE];
+    char where[KQ_STR_BUFFERSIZE];
+    kq_str_copy(where, "File: ");
+    kq_str_append(where, file);
+    kq_str_append(where, ", line ");
+    kq_str_appenddec(where, line);
+
+    kq_winbox_printdirectconsol("Assertion error", 0);
+    kq_winbox_printdirectconsol("---------------", 0);
+    kq_str_copy(text, "Message: ");
+    kq_str_append(text, message);
+    kq_winbox_printdirectconsol(text, 0);
+    kq_winbox_printdirectconsol(where, 0);
+    if (sys_state.debugmode == 0) return;
+
+    kq_str_copy(text, "Assertion error: Message: ");
+    kq_str_append(text, message);
+    kq_str_appendchar(text, ' ');
+    kq_str_append(text, where);
+    kq_driver_messagebox(text);
+    if (kq_driver_isconsolemode()) return;
+
+    kq_winbox_printdirectconsol("Click to continue or exit program...", 0);
+    kq_driver_exception();
+    kq_driver_exit();
+}
 
 float kq_sys_fabsolute(float f) { return f < 0.0f ? -f : f; }
 

@@ -40,6 +40,8 @@ extern const std::array<uint32_t, 256> kq_sys_crctable;
 extern int32_t kq_sys_filetmp;
 
 void kq_sys_install();
+// Registers the module's script bindings into the program.
+int kq_sys_ginstall(kq_tgel* gel);
 void kq_sys_uninstall();
 
 char* kq_sys_getcommandline();
@@ -70,6 +72,10 @@ int kq_sys_islogenabled();
 
 float kq_sys_fabsolute(float f);
 int kq_sys_iabsolute(int i);
+
+// Prints the assertion report; in debug mode also shows it in a message box and, unless the
+// engine runs as a text console, stops the program through the driver's exception and exit.
+void kq_sys_assert(const char* message, const char* file, int line);
 
 // Memory accessors: base pointer plus a byte offset (never scaled); a null base reads 0 and
 // writes nothing. Any alignment is accepted.
@@ -128,4 +134,6 @@ public:
     static void forcetimer(float f) { kq_sys_forcetimer(f); }
     static float fabsolute(float f) { return kq_sys_fabsolute(f); }
     static void setdebugmode(int mode) { kq_sys_setdebugmode(mode); }
+    // In parentheses so that the standard assert macro, where included, leaves the name alone.
+    static void(assert)(const char* message, const char* file, int line) { kq_sys_assert(message, file, line); }
 };

@@ -7,6 +7,8 @@
 
 #include "engine/core/kq_types.h"
 
+struct kq_tgel;
+
 constexpr int KQ_UNICODE_BUFFERSIZE = 512;
 
 void kq_unicode_setchar(uint16_t* buffer, int index, int c);
@@ -53,6 +55,9 @@ void kq_unicode_convertstr(char* dst, const uint16_t* src);
 void kq_unicode_getfiledirectory(uint16_t* dst, const uint16_t* path);
 void kq_unicode_getfilename(uint16_t* dst, const uint16_t* path);
 void kq_unicode_getfileextension(uint16_t* dst, const uint16_t* path);
+
+// Registers the module's script bindings into the program.
+int kq_unicode_ginstall(kq_tgel* gel);
 
 class kq_unicode {
 public:

@@ -16,9 +16,9 @@ constexpr int KQ_CRUNCH_MAXMATCH = 64;
 constexpr int KQ_CRUNCH_WINDOW = 65536;
 constexpr int KQ_CRUNCH_NEARDISTANCE = 256;
 constexpr int KQ_CRUNCH_NOPOSITION = -1;
-// Candidates examined for one match, so that inputs full of equal byte pairs and no long match
-// cost a bounded time per byte. Ordinary data rarely has that many candidates for one pair.
-constexpr int KQ_CRUNCH_MAXCANDIDATE = 4096;
+// Candidates examined in each direction of one match search, so that inputs with many equal byte
+// pairs and no long match cost a bounded time per byte.
+constexpr int KQ_CRUNCH_MAXCANDIDATE = 1024;
 
 uint8_t* crunch_bytes(void* pointer)
 {
@@ -51,8 +51,9 @@ bool crunch_takerun(int run, int literals)
 // ---- method 3, LZ
 
 struct kq_tcrunchlzindex {
-    int32_t* head;  // first position of each two-byte key still inside the window
-    int32_t* chain; // next position with the same key, in increasing order
+    int32_t* head;     // first position of each two-byte key still inside the window
+    int32_t* chain;    // next position with the same key, in increasing order
+    int32_t* previous; // previous position with the same key
 };
 
 struct kq_tcrunchmatch {
@@ -69,9 +70,11 @@ void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* in
 {
     std::fill_n(index->head, 65536, KQ_CRUNCH_NOPOSITION);
     std::fill_n(index->chain, total, KQ_CRUNCH_NOPOSITION);
+    std::fill_n(index->previous, total, KQ_CRUNCH_NOPOSITION);
     for (int i = total - 2; i >= 0; i--) {
         int key = crunch_lzkey(source, i);
         index->chain[i] = index->head[key];
+        if (index->head[key] != KQ_CRUNCH_NOPOSITION) index->previous[index->head[key]] = i;
         index->head[key] = i;
     }
 }
@@ -93,22 +96,35 @@ int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
     return length;
 }
 
-// The longest match at i among the candidates of its key in the window; among equal lengths the
-// nearest wins, except that the first candidate of full length ends the search.
+// The match at i is the longest among the candidates of its key in the window, the nearest of
+// equal lengths, except that a full-length match is taken from the farthest candidate having one.
+// Walking from the nearest candidate finds the longest and nearest and may stop as soon as nothing
+// farther can be longer; a full-length match is then looked for again from the farthest candidate.
+// Each walk examines at most KQ_CRUNCH_MAXCANDIDATE candidates; only positions with more candidates
+// than that in their window may get another match than the unbounded search would give.
 kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_tcrunchlzindex* index)
 {
     kq_tcrunchmatch best = {0, 0};
     int lowest = i - std::min(KQ_CRUNCH_WINDOW, i);
+    int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
+    int candidate = index->previous[i];
+    for (int examined = 0; candidate >= lowest && examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
+        int length = crunch_lzmatchlength(source + i, source + candidate, limit);
+        if (length > best.length) best = {length, i - candidate};
+        if (length == limit) break;
+        candidate = index->previous[candidate];
+    }
+    if (best.length != KQ_CRUNCH_MAXMATCH) return best;
+
     int key = crunch_lzkey(source, i);
-    int candidate = index->head[key];
+    candidate = index->head[key];
     while (candidate != KQ_CRUNCH_NOPOSITION && candidate < lowest) candidate = index->chain[candidate];
     index->head[key] = candidate;
-    int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
-    for (int examined = 0; candidate != KQ_CRUNCH_NOPOSITION && candidate < i; examined++) {
-        if (examined == KQ_CRUNCH_MAXCANDIDATE) break;
-        int length = crunch_lzmatchlength(source + i, source + candidate, limit);
-        if (length >= best.length) best = {length, i - candidate};
-        if (length == KQ_CRUNCH_MAXMATCH) break;
+    for (int examined = 0; candidate != KQ_CRUNCH_NOPOSITION && candidate < i - best.distance &&
+                           examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
+        if (crunch_lzmatchlength(source + i, source + candidate, limit) == KQ_CRUNCH_MAXMATCH) {
+            return {KQ_CRUNCH_MAXMATCH, i - candidate};
+        }
         candidate = index->chain[candidate];
     }
     return best;
@@ -237,9 +253,11 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
     kq_tcrunchlzindex index;
     index.head = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t))));
     index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t))));
+    index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t))));
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
+    kq_crunch_freework(index.previous);
     kq_crunch_freework(index.chain);
     kq_crunch_freework(index.head);
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct kq_tgel;
+
 struct kq_tcrunchnode {
     int32_t symbol;           // byte value of a leaf, -1 for an internal node
     int32_t count;            // occurrences (leaf) or sum of the children's counts
@@ -82,3 +84,7 @@ int kq_crunch_fastunpack5(kq_tcrunchcontext* context, void** source, int sources
 // Builds the tree of the 256 counted leaves linked from *head, taking internal nodes from the pool;
 // *head ends as the root. The pairing rule is part of the format: packer and unpacker must agree.
 void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool);
+
+// Registers the script bindings in a program ("kq_crunch_ginstall", "kq_crunch_getsize",
+// "kq_crunch_pack", "kq_crunch_unpack").
+int kq_crunch_ginstall(kq_tgel* gel);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/kernel/kq_plugin.h"
+#include "tests/engine/script/kq_zad_test.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -112,4 +114,72 @@ TEST(KqConsole, NothingReachesTheRingWhileUninstalled)
     kq_console_getline(499, buffer, &c);
     EXPECT_EQ(std::string(buffer), "");
     kq_console_uninstall();
+}
+
+namespace {
+
+std::string console_platform;
+int console_printhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    console_platform += static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0));
+    console_platform += '|';
+    return 0;
+}
+
+}  // namespace
+
+TEST(KqConsole, ThePlatformConsoleReceivesTheWholeText)
+{
+    kq_plugin_install();
+    kq_plugin_callbackinsert("kq_driver_printconsolcb", console_printhook);
+    std::string longText(600, 'p');
+    kq_winbox_printconsol("before install");
+    kq_winbox_printdirectconsol(longText.c_str(), 3);
+    EXPECT_EQ(console_platform, "before install|" + longText + "|");
+    kq_plugin_uninstall();
+}
+
+namespace {
+
+class KqConsoleScript : public KqZadTest {
+protected:
+    void SetUp() override
+    {
+        KqZadTest::SetUp();
+        use(kq_console_install, kq_console_uninstall);
+    }
+};
+
+}  // namespace
+
+TEST_F(KqConsoleScript, ScriptsPrintAndReadRows)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim buf,void
+dim color,int
+label print
+  callcfunction kq_winbox_printcolorconsol,string::"from script",31
+  ret
+label count
+  callcfunction kq_winbox_getconsolnbline
+  ret
+label read
+  callcfunction kq_winbox_getconsolline,499,buf,color
+  ret
+label outside
+  callcfunction kq_winbox_getconsolline,-1,buf,color
+  ret
+)");
+    kq_console_ginstall(gel);
+    char buffer[KQ_CONSOLE_COLUMNS + 1] = "junk";
+    kq_zadasm_variable("main::buf")->value.p = reinterpret_cast<kq_ptrint>(buffer);
+    run(gel, "print");
+    run(gel, "count");
+    EXPECT_EQ(intof("$d0"), 500);
+    run(gel, "read");
+    EXPECT_STREQ(buffer, "from script");
+    EXPECT_EQ(intof("main::color"), 31);
+    run(gel, "outside");
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(intof("main::color"), 0);
 }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_test_fixture.h"
+
 namespace {
 
 std::vector<uint8_t> pattern(int n)
@@ -83,4 +86,39 @@ TEST(KqDsp, Crc)
     // The standard check value is the inverted CRC of "123456789" started from all ones; here the
     // same table started from 0 without inversion.
     EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("123456789", 9)), 0x2DFD2D88u);
+}
+
+namespace {
+
+int dsp_hookresult;
+int dsp_hookcalls;
+int dsp_hook(kq_tgelcontainer*, kq_tplugin*)
+{
+    ++dsp_hookcalls;
+    return dsp_hookresult;
+}
+
+class KqDspDriverTest : public KqModuleTest {
+protected:
+    void SetUp() override
+    {
+        use(kq_plugin_install, kq_plugin_uninstall);
+        kq_plugin_callbackinsert("kq_driver_dspfillcb", dsp_hook);
+        kq_plugin_callbackinsert("kq_driver_dspmovecb", dsp_hook);
+    }
+};
+
+}  // namespace
+
+TEST_F(KqDspDriverTest, ThePlatformMayTakeTheWorkOver)
+{
+    for (int accepts : {0, 1}) {
+        dsp_hookresult = accepts;
+        dsp_hookcalls = 0;
+        uint8_t mem[16] = {};
+        kq_dsp_fill(mem, 0x77, 8);
+        kq_dsp_move(mem, mem + 8, 8);
+        EXPECT_EQ(dsp_hookcalls, 2);
+        EXPECT_EQ(mem[15], accepts ? 0 : 0x77) << accepts;
+    }
 }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/core/kq_console.h"
+#include "engine/kernel/kq_plugin.h"
 
 #include "tests/support/kq_test_fixture.h"
 
@@ -190,4 +194,63 @@ TEST(KqSys, FixedPoint)
     EXPECT_EQ(kq_sys_fixed32tofloat(2048), 0.5f);
     EXPECT_EQ(kq_sys_inttofixed32(2), 8192);
     EXPECT_EQ(kq_sys_fixed32toint(-4097), -2);
+}
+
+namespace {
+
+std::vector<std::string> sys_platformlines;
+int sys_printhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    sys_platformlines.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0)));
+    return 0;
+}
+
+int sys_consolemode;
+int sys_consolemodehook(kq_tgelcontainer*, kq_tplugin*) { return sys_consolemode; }
+
+class KqSysAssertTest : public KqModuleTest {
+protected:
+    void SetUp() override
+    {
+        use(kq_plugin_install, kq_plugin_uninstall);
+        use(kq_console_install, kq_console_uninstall);
+        use(kq_sys_install, kq_sys_uninstall);
+        kq_plugin_callbackinsert("kq_driver_printconsolcb", sys_printhook);
+        kq_plugin_callbackinsert("kq_driver_isconsolemodecb", sys_consolemodehook);
+        sys_platformlines.clear();
+    }
+
+    static std::string row(int n)
+    {
+        const char* text = kq_console_getring()->text[n];
+        return std::string(text, strnlen(text, KQ_CONSOLE_COLUMNS));
+    }
+};
+
+const std::vector<std::string> sys_report = {"Assertion error", "---------------", "Message: count < 4",
+                                             "File: menu.zad, line 12"};
+
+}  // namespace
+
+TEST_F(KqSysAssertTest, WithoutDebugModeTheReportIsPrintedOnly)
+{
+    kq_sys_setdebugmode(0);
+    kq_sys_assert("count < 4", "menu.zad", 12);
+    EXPECT_EQ(sys_platformlines, sys_report);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(row(496 + i), sys_report[static_cast<size_t>(i)]);
+}
+
+TEST_F(KqSysAssertTest, InConsoleModeTheMessageBoxIsShownAndTheCallReturns)
+{
+    sys_consolemode = 1;
+    kq_sys_assert("count < 4", "menu.zad", 12);
+    ASSERT_GE(sys_platformlines.size(), 5u);
+    EXPECT_EQ(sys_platformlines[4], "Assertion error: Message: count < 4 File: menu.zad, line 12");
+    EXPECT_EQ(row(499), "File: menu.zad, line 12");
+}
+
+TEST_F(KqSysAssertTest, InDebugModeTheProgramStops)
+{
+    sys_consolemode = 0;
+    EXPECT_DEATH(kq_sys_assert("count < 4", "menu.zad", 12), "");
 }

@@ -1,0 +1,34 @@
+// Script bindings of the memory fill, move and CRC.
+#include "engine/core/kq_dsp.h"
+
+#include "engine/core/kq_corebind.h"
+
+namespace {
+
+constexpr char kq_bindingsource[] = "kq_dsp";
+
+int kq_gdsp_ginstall(kq_tgel* gel)
+{
+    kq_dsp_ginstall(gel);
+    return 0;
+}
+
+const kq_tzadbinding kq_dsp_bindings[] = {
+    KQ_CORE_BINDASOBJECTOR("kq_dsp_ginstall", kq_gdsp_ginstall, 0),
+    KQ_ZAD_BIND(kq_dsp_fill),
+    KQ_ZAD_BIND(kq_dsp_fill64),
+    KQ_ZAD_BIND(kq_dsp_move),
+    KQ_ZAD_BINDAS("kq_dsp_move64", kq_dsp_move),
+    KQ_ZAD_BIND(kq_dsp_move8),
+    KQ_ZAD_BIND(kq_dsp_move16),
+    KQ_ZAD_BIND(kq_dsp_move32),
+    KQ_ZAD_BIND(kq_dsp_getcrc),
+};
+
+}  // namespace
+
+int kq_dsp_ginstall(kq_tgel* gel)
+{
+    kq_zad_registerbindings(gel, kq_dsp_bindings);
+    return 0;
+}

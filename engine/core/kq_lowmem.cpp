@@ -1,0 +1,1119 @@
+// Engine heap manager: heaps from the platform driver, best-fit blocks within the first heap that
+// fits, address-ordered free lists with merging, CRC-protected headers and three checking levels.
+#include "engine/core/kq_lowmem.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/kq_dsp.h"
+#include "engine/core/kq_mem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/core/kq_console.h"
+#include "engine/kernel/kq_driver.h"
+
+kq_tlowmem ptr_tlowmem;
+
+namespace {
+
+constexpr const char* kOwnFile = "kq_lowmem";
+constexpr size_t kMessageSize = 512;
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+bool lowmem_isinit() { return ptr_tlowmem.total != 0; }
+
+int lowmem_mode() { return kq_sys_getdebugmode(); }
+
+// File names keep their last 15 characters, in headers and in messages alike.
+const char* lowmem_filetail(const char* file)
+{
+    if (file == nullptr) return "";
+    const size_t length = std::strlen(file);
+    return length > 15 ? file + length - 15 : file;
+}
+
+uint8_t* lowmem_bytes(const void* at) { return static_cast<uint8_t*>(const_cast<void*>(at)); }
+
+uint8_t* lowmem_payload(kq_tlowmemblock* block) { return lowmem_bytes(block) + KQ_LOWMEM_BLOCKHEADER; }
+
+kq_tlowmemblock* lowmem_header(const void* pointer)
+{
+    return reinterpret_cast<kq_tlowmemblock*>(lowmem_bytes(pointer) - KQ_LOWMEM_BLOCKHEADER);
+}
+
+kq_tlowmemblock* lowmem_blockat(void* at) { return static_cast<kq_tlowmemblock*>(at); }
+
+kq_tlowmemblock* lowmem_firstblock(kq_tlowmemheap* heap)
+{
+    return lowmem_blockat(lowmem_bytes(heap) + KQ_LOWMEM_HEAPHEADER);
+}
+
+uint32_t lowmem_offset(const kq_tlowmemheap* heap, const void* at)
+{
+    return static_cast<uint32_t>(lowmem_bytes(at) - lowmem_bytes(heap));
+}
+
+uint8_t* lowmem_blockend(kq_tlowmemblock* block) { return lowmem_bytes(block) + block->size; }
+
+void lowmem_fillpayload(kq_tlowmemblock* block)
+{
+    std::memset(lowmem_payload(block), KQ_LOWMEM_FILL, block->size - KQ_LOWMEM_BLOCKHEADER);
+}
+
+// Block size for a request: rounded up to the granule, plus one header. 0 when it cannot be held.
+uint32_t lowmem_need(uint32_t size)
+{
+    const uint64_t need = ((uint64_t{size} + KQ_LOWMEM_GRANULE - 1) & ~uint64_t{KQ_LOWMEM_GRANULE - 1}) +
+                          KQ_LOWMEM_BLOCKHEADER;
+    return need > UINT32_MAX - KQ_LOWMEM_HEAPHEADER - KQ_LOWMEM_FALLBACKSLACK ? 0 : static_cast<uint32_t>(need);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+void lowmem_report(kq_tlowmemblock* block, const char* format, ...)
+{
+    char message[kMessageSize];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    kq_lowmem_error(message, block);
+}
+
+void lowmem_reportmemory(const char* file, int32_t line)
+{
+    lowmem_report(nullptr, "Not enough memory, file:%s, line:%d", lowmem_filetail(file), line);
+}
+
+void lowmem_reportneeded(const char* file, int32_t line, uint64_t needed)
+{
+    lowmem_report(nullptr, "Not enough memory, file:%s, line:%d, needed:%" PRIu64, lowmem_filetail(file), line,
+                  needed);
+}
+
+void lowmem_reportcrc(kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    lowmem_report(block, "Crc check failled, file:%s, line:%d", lowmem_filetail(file), line);
+}
+
+void lowmem_reportunknown(const char* what, const void* address)
+{
+    lowmem_report(nullptr, "Could not %s unknow block: 0x%08" PRIxPTR, what, reinterpret_cast<uintptr_t>(address));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers
+
+void lowmem_seal(kq_tlowmemblock* block)
+{
+    block->crc = static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
+}
+
+bool lowmem_crcok(kq_tlowmemblock* block)
+{
+    return block->crc == static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
+}
+
+// Verifies a header's crc; a mismatch is reported and answers false.
+bool lowmem_verify(kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    if (block == nullptr || lowmem_crcok(block)) return true;
+    lowmem_reportcrc(block, file, line);
+    return false;
+}
+
+void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    std::memset(block->file, 0, sizeof block->file);
+    std::strncpy(block->file, lowmem_filetail(file), sizeof block->file - 1);
+    block->line = line;
+}
+
+// Fills a whole new heap, writes its header and its single free block.
+kq_tlowmemheap* lowmem_makeheap(void* memory, uint32_t size, uint32_t flags)
+{
+    std::memset(memory, KQ_LOWMEM_FILL, size);
+    auto* heap = static_cast<kq_tlowmemheap*>(memory);
+    kq_tlowmemblock* block = lowmem_firstblock(heap);
+    heap->flags = flags;
+    heap->size = size;
+    heap->highwater = KQ_LOWMEM_HEAPHEADER + KQ_LOWMEM_BLOCKHEADER;
+    heap->usedlist = nullptr;
+    heap->freelist = block;
+    block->previous = block->next = block->addressprevious = block->addressnext = nullptr;
+    block->size = size - KQ_LOWMEM_HEAPHEADER;
+    block->inuse = 0;
+    block->id = ptr_tlowmem.nextid++;
+    lowmem_setorigin(block, kOwnFile, 0);
+    lowmem_seal(block);
+    return heap;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Heap table
+
+void lowmem_raisemaxused()
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) sum += ptr_tlowmem.heaptable[i]->highwater;
+    if (sum > ptr_tlowmem.maxused) ptr_tlowmem.maxused = sum;
+}
+
+void lowmem_raisehighwater(kq_tlowmemheap* heap, uint32_t offset)
+{
+    if (offset > heap->highwater) heap->highwater = offset;
+    lowmem_raisemaxused();
+}
+
+// Makes room for one more table entry; the count itself is raised only once the heap exists.
+bool lowmem_growtable(const char* file, int32_t line)
+{
+    const size_t bytes = sizeof(kq_tlowmemheap*) * static_cast<size_t>(ptr_tlowmem.heapcount + 1);
+    void* table = kq_driver_memrealloc(ptr_tlowmem.heaptable, static_cast<uint32_t>(bytes));
+    if (table == nullptr) {
+        lowmem_reportneeded(file, line, bytes);
+        return false;
+    }
+    ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
+    return true;
+}
+
+void lowmem_enterheap(kq_tlowmemheap* heap)
+{
+    ptr_tlowmem.heaptable[ptr_tlowmem.heapcount++] = heap;
+    ptr_tlowmem.total += heap->size;
+    if (ptr_tlowmem.total > ptr_tlowmem.largesttotal) ptr_tlowmem.largesttotal = ptr_tlowmem.total;
+    lowmem_raisemaxused();
+}
+
+// The first heap in table order whose interior holds the address.
+kq_tlowmemheap* lowmem_findheap(const void* address)
+{
+    const uint8_t* at = lowmem_bytes(address);
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        const uint8_t* start = lowmem_bytes(ptr_tlowmem.heaptable[i]);
+        if (start < at && start + ptr_tlowmem.heaptable[i]->size > at) return ptr_tlowmem.heaptable[i];
+    }
+    return nullptr;
+}
+
+uint32_t lowmem_roundheap(uint64_t size)
+{
+    const uint64_t rounded = (size + KQ_LOWMEM_GRANULE - 1) & ~uint64_t{KQ_LOWMEM_GRANULE - 1};
+    return rounded > UINT32_MAX ? 0 : static_cast<uint32_t>(rounded);
+}
+
+void* lowmem_driverheap(uint32_t size) { return size == 0 ? nullptr : kq_driver_memalloc(size); }
+
+// Adds a heap from the driver able to hold a block of need bytes, or reports and answers null.
+kq_tlowmemheap* lowmem_grow(uint32_t need, const char* file, int32_t line)
+{
+    if (!lowmem_growtable(file, line)) return nullptr;
+    uint32_t size = ptr_tlowmem.standardheapsize;
+    if (size < need + KQ_LOWMEM_HEAPHEADER)
+        size = lowmem_roundheap(uint64_t{need} + need / 2 + KQ_LOWMEM_GROWSLACK + KQ_LOWMEM_HEAPHEADER);
+    void* memory = lowmem_driverheap(size);
+    if (memory == nullptr) {
+        size = need + KQ_LOWMEM_FALLBACKSLACK + KQ_LOWMEM_HEAPHEADER;
+        memory = lowmem_driverheap(size);
+    }
+    if (memory == nullptr) {
+        lowmem_reportneeded(file, line, uint64_t{need} + KQ_LOWMEM_FALLBACKSLACK + KQ_LOWMEM_HEAPHEADER);
+        return nullptr;
+    }
+    kq_tlowmemheap* heap = lowmem_makeheap(memory, size, 0);
+    lowmem_enterheap(heap);
+    return heap;
+}
+
+// A heap obtained by growth goes back to the driver as soon as nothing in it is in use.
+void lowmem_giveback(kq_tlowmemheap* heap, const char* file, int32_t line)
+{
+    if (heap == ptr_tlowmem.heaptable[0] || (heap->flags & KQ_LOWMEM_CUSTOMHEAP) || heap->usedlist) return;
+    if (ptr_tlowmem.primaryheap == heap) ptr_tlowmem.primaryheap = nullptr;
+    ptr_tlowmem.total -= heap->size;
+    int32_t index = 0;
+    while (ptr_tlowmem.heaptable[index] != heap) ++index;
+    std::memmove(&ptr_tlowmem.heaptable[index], &ptr_tlowmem.heaptable[index + 1],
+                 sizeof(kq_tlowmemheap*) * static_cast<size_t>(ptr_tlowmem.heapcount - index - 1));
+    --ptr_tlowmem.heapcount;
+    kq_driver_memdealloc(heap);
+    void* table = kq_driver_memrealloc(ptr_tlowmem.heaptable,
+                                       static_cast<uint32_t>(sizeof(kq_tlowmemheap*) * ptr_tlowmem.heapcount));
+    // A refused shrink leaves the larger table in place, still valid for the smaller count.
+    if (table == nullptr) lowmem_reportmemory(file, line);
+    else ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free list
+
+// Best fit within one heap; among equal sizes the lowest address (the free list is sorted).
+kq_tlowmemblock* lowmem_bestfit(kq_tlowmemheap* heap, uint32_t need)
+{
+    kq_tlowmemblock* best = nullptr;
+    for (kq_tlowmemblock* block = heap->freelist; block; block = block->next) {
+        if (block->size >= need && (best == nullptr || block->size < best->size)) {
+            best = block;
+            if (block->size == need) break;  // nothing later can fit better
+        }
+    }
+    return best;
+}
+
+// The primary heap first, then every heap in table order; the first heap that fits wins.
+kq_tlowmemblock* lowmem_search(uint32_t need, kq_tlowmemheap** found)
+{
+    if (ptr_tlowmem.primaryheap) {
+        if (kq_tlowmemblock* block = lowmem_bestfit(ptr_tlowmem.primaryheap, need)) {
+            *found = ptr_tlowmem.primaryheap;
+            return block;
+        }
+    }
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        if (kq_tlowmemblock* block = lowmem_bestfit(ptr_tlowmem.heaptable[i], need)) {
+            *found = ptr_tlowmem.heaptable[i];
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+// Points the list neighbours of a free block (and the list head) at it.
+void lowmem_relinkfree(kq_tlowmemheap* heap, kq_tlowmemblock* block)
+{
+    if (block->previous) {
+        block->previous->next = block;
+        lowmem_seal(block->previous);
+    } else {
+        heap->freelist = block;
+    }
+    if (block->next) {
+        block->next->previous = block;
+        lowmem_seal(block->next);
+    }
+}
+
+void lowmem_unlinkfree(kq_tlowmemheap* heap, kq_tlowmemblock* block)
+{
+    if (block->previous) {
+        block->previous->next = block->next;
+        lowmem_seal(block->previous);
+    } else {
+        heap->freelist = block->next;
+    }
+    if (block->next) {
+        block->next->previous = block->previous;
+        lowmem_seal(block->next);
+    }
+}
+
+// Points the address successor of a block back at it.
+void lowmem_relinkaddress(kq_tlowmemblock* block)
+{
+    if (block->addressnext) {
+        block->addressnext->addressprevious = block;
+        lowmem_seal(block->addressnext);
+    }
+}
+
+// Links block after previous in the free list (previous null: at the head).
+void lowmem_linkfreeafter(kq_tlowmemheap* heap, kq_tlowmemblock* previous, kq_tlowmemblock* block)
+{
+    block->previous = previous;
+    block->next = previous ? previous->next : heap->freelist;
+    lowmem_relinkfree(heap, block);
+}
+
+// The highest free block below block: the nearest free block walking the address chain both ways.
+kq_tlowmemblock* lowmem_freebelow(kq_tlowmemblock* block)
+{
+    kq_tlowmemblock* down = block->addressprevious;
+    kq_tlowmemblock* up = block->addressnext;
+    while (down || up) {
+        if (down) {
+            if (!down->inuse) return down;
+            down = down->addressprevious;
+        }
+        if (up) {
+            if (!up->inuse) return up->previous;
+            up = up->addressnext;
+        }
+    }
+    return nullptr;
+}
+
+kq_tlowmemblock* lowmem_freeabove(kq_tlowmemblock* block)
+{
+    kq_tlowmemblock* up = block->addressnext;
+    while (up && up->inuse) up = up->addressnext;
+    return up;
+}
+
+kq_tlowmemblock* lowmem_freedownward(kq_tlowmemblock* block)
+{
+    kq_tlowmemblock* down = block->addressprevious;
+    while (down && down->inuse) down = down->addressprevious;
+    return down;
+}
+
+// Block absorbs its free-list successor when that one starts where the block ends; the block's
+// header is sealed either way.
+void lowmem_absorbnext(kq_tlowmemblock* block)
+{
+    kq_tlowmemblock* next = block->next;
+    if (next == nullptr || lowmem_blockend(block) != lowmem_bytes(next)) {
+        lowmem_seal(block);
+        return;
+    }
+    block->size += next->size;
+    block->next = next->next;
+    if (block->next) {
+        block->next->previous = block;
+        lowmem_seal(block->next);
+    }
+    block->addressnext = next->addressnext;
+    lowmem_relinkaddress(block);
+    lowmem_seal(block);
+}
+
+// Inserts a block just marked free into its heap's free list, merging with its free neighbours.
+bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    kq_tlowmemblock* head = heap->freelist;
+    if (head == nullptr) {
+        block->previous = block->next = nullptr;
+        heap->freelist = block;
+        lowmem_seal(block);
+        return true;
+    }
+    if (lowmem_mode() != 0 && !(lowmem_verify(head, file, line) && lowmem_verify(head->next, file, line)))
+        return false;
+    if (lowmem_bytes(head) > lowmem_bytes(block)) {
+        lowmem_linkfreeafter(heap, nullptr, block);
+    } else {
+        kq_tlowmemblock* below = lowmem_freebelow(block);
+        if (lowmem_blockend(below) == lowmem_bytes(block)) {
+            below->size += block->size;
+            below->addressnext = block->addressnext;
+            lowmem_relinkaddress(below);
+            block = below;
+        } else {
+            lowmem_linkfreeafter(heap, below, block);
+        }
+    }
+    lowmem_absorbnext(block);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Allocation
+
+void* lowmem_driveralloc(uint32_t size, const char* file, int32_t line)
+{
+    if (size == 0) return nullptr;
+    void* memory = kq_driver_memalloc(size);
+    if (memory == nullptr) {
+        lowmem_reportneeded(file, line, size);
+        return nullptr;
+    }
+    std::memset(memory, KQ_LOWMEM_FILL, size);
+    return memory;
+}
+
+// Takes need bytes off a free block: a remainder larger than a header stays free in its place.
+void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const char* file, int32_t line)
+{
+    if (block->size > need + KQ_LOWMEM_BLOCKHEADER) {
+        kq_tlowmemblock* rest = lowmem_blockat(lowmem_bytes(block) + need);
+        rest->previous = block->previous;
+        rest->next = block->next;
+        rest->addressprevious = block;
+        rest->addressnext = block->addressnext;
+        rest->size = block->size - need;
+        rest->inuse = 0;
+        rest->id = ptr_tlowmem.nextid++;
+        lowmem_setorigin(rest, file, line);
+        lowmem_seal(rest);
+        lowmem_relinkfree(heap, rest);
+        lowmem_relinkaddress(rest);
+        block->addressnext = rest;
+        block->size = need;
+    } else {
+        lowmem_unlinkfree(heap, block);
+    }
+}
+
+void lowmem_watch(kq_tlowmemblock* block)
+{
+    if (ptr_tlowmem.watchcallback && block->id == ptr_tlowmem.watchedid) ptr_tlowmem.watchcallback(block);
+}
+
+// Puts a block at the head of its heap's used list with a fresh id and the caller's origin.
+void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    block->inuse = 1;
+    block->previous = nullptr;
+    block->next = heap->usedlist;
+    if (block->next) {
+        block->next->previous = block;
+        lowmem_seal(block->next);
+    }
+    heap->usedlist = block;
+    block->id = ptr_tlowmem.nextid++;
+    lowmem_setorigin(block, file, line);
+    lowmem_seal(block);
+}
+
+// A pointer handed back must be the payload of an allocated block of its heap. The in-use flag is
+// checked in every mode (a second free would tear the lists apart), the crc in modes 1 and 2, and
+// the used list itself in mode 2. Reports and answers false otherwise.
+bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
+                      const char* file, int32_t line)
+{
+    if (lowmem_bytes(block) < lowmem_bytes(lowmem_firstblock(heap))) {
+        lowmem_reportunknown(what, reported);
+        return false;
+    }
+    const int mode = lowmem_mode();
+    kq_tlowmemblock* walk = mode == 2 ? heap->usedlist : block;
+    while (walk && walk != block) {
+        if (!lowmem_verify(walk, file, line)) return false;
+        walk = walk->next;
+    }
+    if (mode != 0 && walk && !lowmem_verify(block, file, line)) return false;
+    if (walk == nullptr || block->inuse != 1) {
+        lowmem_reportunknown(what, reported);
+        return false;
+    }
+    return true;
+}
+
+void lowmem_unlinkused(kq_tlowmemheap* heap, kq_tlowmemblock* block)
+{
+    if (block->previous) {
+        block->previous->next = block->next;
+        lowmem_seal(block->previous);
+    } else {
+        heap->usedlist = block->next;
+    }
+    if (block->next) {
+        block->next->previous = block->previous;
+        lowmem_seal(block->next);
+    }
+    block->inuse = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reallocation in place
+
+// Moves a header to another address of the same heap (the areas may overlap) and relinks it.
+kq_tlowmemblock* lowmem_moveheader(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint8_t* to)
+{
+    kq_tlowmemblock copy;
+    std::memcpy(&copy, block, sizeof copy);
+    kq_tlowmemblock* moved = lowmem_blockat(to);
+    std::memcpy(moved, &copy, sizeof copy);
+    lowmem_relinkfree(heap, moved);
+    lowmem_relinkaddress(moved);
+    return moved;
+}
+
+// Shrinks a used block to need bytes, handing the rest to the free space above it.
+void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const char* file, int32_t line)
+{
+    const uint32_t rest = block->size - need;
+    kq_tlowmemblock* above = block->addressnext;
+    if (above && !above->inuse) {
+        kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(block) + need);
+        moved->size += rest;
+        lowmem_seal(moved);
+        lowmem_fillpayload(moved);
+        block->addressnext = moved;
+    } else if (rest >= KQ_LOWMEM_MINBLOCK) {
+        kq_tlowmemblock* cut = lowmem_blockat(lowmem_bytes(block) + need);
+        cut->addressprevious = block;
+        cut->addressnext = above;
+        cut->size = rest;
+        cut->inuse = 0;
+        cut->id = ptr_tlowmem.nextid++;
+        lowmem_setorigin(cut, file, line);
+        lowmem_relinkaddress(cut);
+        block->addressnext = cut;
+        kq_tlowmemblock* below = lowmem_freedownward(block);
+        if (below) {
+            lowmem_linkfreeafter(heap, below, cut);
+        } else {
+            cut->previous = nullptr;
+            cut->next = lowmem_freeabove(cut);
+            lowmem_relinkfree(heap, cut);
+        }
+        lowmem_seal(cut);
+        lowmem_fillpayload(cut);
+    } else {
+        return;
+    }
+    block->size = need;
+    lowmem_seal(block);
+}
+
+// Grows a used block into the free block above it; false when that block is missing or too small.
+bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need)
+{
+    const uint32_t grow = need - block->size;
+    kq_tlowmemblock* above = block->addressnext;
+    if (above == nullptr || above->inuse || above->size <= grow) return false;
+    uint32_t end;
+    if (above->size - grow >= KQ_LOWMEM_MINBLOCK) {
+        kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(above) + grow);
+        std::memset(above, KQ_LOWMEM_FILL, grow);
+        moved->size -= grow;
+        lowmem_seal(moved);
+        block->addressnext = moved;
+        block->size = need;
+        end = lowmem_offset(heap, moved) + KQ_LOWMEM_BLOCKHEADER;
+    } else {
+        lowmem_unlinkfree(heap, above);
+        block->size += above->size;
+        block->addressnext = above->addressnext;
+        lowmem_relinkaddress(block);
+        end = lowmem_offset(heap, lowmem_blockend(block));
+    }
+    lowmem_seal(block);
+    lowmem_raisehighwater(heap, end);
+    lowmem_watch(block);
+    return true;
+}
+
+void* lowmem_moveblock(void* pointer, uint32_t size, const char* file, int32_t line)
+{
+    void* moved = kq_lowmem_allocdebug(size, file, line);
+    if (moved == nullptr) return nullptr;
+    const uint32_t old = kq_lowmem_getsize(pointer);
+    std::memcpy(moved, pointer, old < size ? old : size);
+    kq_lowmem_deallocdebug(pointer, file, line);
+    return moved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full check
+
+bool lowmem_checklist(kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    for (; block; block = block->next)
+        if (!lowmem_verify(block, file, line)) return false;
+    return true;
+}
+
+// Walks of the statistics and accessors: the full check in mode 2 before it starts, each visited
+// header's crc in mode 1 (exactly).
+void lowmem_walkbegin(int32_t line)
+{
+    if (lowmem_mode() == 2) kq_lowmem_checkalldebug(kOwnFile, line);
+}
+
+bool lowmem_walkverify(kq_tlowmemblock* block, int32_t line)
+{
+    return lowmem_mode() != 1 || lowmem_verify(block, kOwnFile, line);
+}
+
+// Figures of one heap, gathered in one walk of its two lists.
+struct lowmem_tfigures {
+    uint32_t free = 0;
+    uint32_t largestfree = 0;
+    uint32_t used = 0;
+    int32_t nbused = 0;
+    int32_t nbfree = 0;
+};
+
+void lowmem_addfigures(kq_tlowmemheap* heap, lowmem_tfigures* figures, int32_t line)
+{
+    for (kq_tlowmemblock* block = heap->freelist; block && lowmem_walkverify(block, line); block = block->next) {
+        figures->free += block->size;
+        if (block->size > figures->largestfree) figures->largestfree = block->size;
+        ++figures->nbfree;
+    }
+    for (kq_tlowmemblock* block = heap->usedlist; block && lowmem_walkverify(block, line); block = block->next) {
+        figures->used += block->size + KQ_LOWMEM_BLOCKHEADER;
+        ++figures->nbused;
+    }
+}
+
+lowmem_tfigures lowmem_allfigures(int32_t line)
+{
+    lowmem_tfigures figures;
+    lowmem_walkbegin(line);
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) lowmem_addfigures(ptr_tlowmem.heaptable[i], &figures, line);
+    return figures;
+}
+
+bool lowmem_heapindexok(int32_t index) { return index >= 0 && index < ptr_tlowmem.heapcount; }
+
+lowmem_tfigures lowmem_heapfigures(int32_t index, int32_t line)
+{
+    lowmem_tfigures figures;
+    lowmem_walkbegin(line);
+    lowmem_addfigures(ptr_tlowmem.heaptable[index], &figures, line);
+    return figures;
+}
+
+uint32_t lowmem_usable(uint32_t size) { return size > KQ_LOWMEM_BLOCKHEADER ? size - KQ_LOWMEM_BLOCKHEADER : 0; }
+
+// The n-th block in use: heaps in table order, each used list from its head.
+kq_tlowmemblock* lowmem_nthblock(int32_t n, int32_t line)
+{
+    if (!lowmem_isinit() || n < 0) return nullptr;
+    lowmem_walkbegin(line);
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        for (kq_tlowmemblock* block = ptr_tlowmem.heaptable[i]->usedlist; block; block = block->next) {
+            if (!lowmem_walkverify(block, line)) return nullptr;
+            if (n-- == 0) return block;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------------------------------------------
+// Life cycle
+
+void kq_lowmem_init(uint32_t size)
+{
+    std::memset(&ptr_tlowmem, 0, sizeof ptr_tlowmem);
+    if (size == 0) return;
+    size = (size < KQ_LOWMEM_MINHEAP ? KQ_LOWMEM_MINHEAP : size) & ~(KQ_LOWMEM_GRANULE - 1);
+    void* memory = kq_driver_memalloc(size);
+    while (memory == nullptr && size > 1024) {
+        size = (size - (size >> 3)) & ~(KQ_LOWMEM_GRANULE - 1);
+        memory = kq_driver_memalloc(size);
+    }
+    void* table = memory ? kq_driver_memalloc(sizeof(kq_tlowmemheap*)) : nullptr;
+    if (table == nullptr) {
+        kq_driver_memdealloc(memory);
+        lowmem_reportmemory(kOwnFile, __LINE__);
+        return;
+    }
+    ptr_tlowmem.standardheapsize = size;
+    ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
+    lowmem_enterheap(lowmem_makeheap(memory, size, 0));
+    kq_mem_install();
+}
+
+void kq_lowmem_reset()
+{
+    kq_mem_uninstall();
+    if (lowmem_isinit()) {
+        for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i)
+            if (!(ptr_tlowmem.heaptable[i]->flags & KQ_LOWMEM_CUSTOMHEAP)) kq_driver_memdealloc(ptr_tlowmem.heaptable[i]);
+        kq_driver_memdealloc(ptr_tlowmem.heaptable);
+    }
+    std::memset(&ptr_tlowmem, 0, sizeof ptr_tlowmem);
+}
+
+void kq_lowmem_addcustomheap(void* address, uint32_t size)
+{
+    if (!lowmem_isinit() || address == nullptr || size == 0) return;
+    // The caller's area may start anywhere: the heap starts at its first aligned byte.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address);
+    const uintptr_t skip = (KQ_LOWMEM_GRANULE - start % KQ_LOWMEM_GRANULE) % KQ_LOWMEM_GRANULE;
+    if (size < skip + KQ_LOWMEM_MINHEAP) return;
+    const uint32_t usable = static_cast<uint32_t>(size - skip) & ~(KQ_LOWMEM_GRANULE - 1);
+    if (!lowmem_growtable(kOwnFile, __LINE__)) return;
+    lowmem_enterheap(lowmem_makeheap(lowmem_bytes(address) + skip, usable, KQ_LOWMEM_CUSTOMHEAP));
+}
+
+kq_tlowmemheap* kq_lowmem_getprimaryheap() { return ptr_tlowmem.primaryheap; }
+
+void kq_lowmem_setprimaryheap(kq_tlowmemheap* heap)
+{
+    ptr_tlowmem.primaryheap = heap;
+    if (!lowmem_isinit()) {
+        kq_lowmem_error("Error found in kq_lowmem_setprimaryheap(), heap not initialized", nullptr);
+        return;
+    }
+    if (heap == nullptr) return;
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i)
+        if (ptr_tlowmem.heaptable[i] == heap) return;
+    ptr_tlowmem.primaryheap = nullptr;
+    kq_lowmem_error("Error found in kq_lowmem_setprimaryheap(), unknow heap used", nullptr);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Allocation
+
+void* kq_lowmem_allocdebug(uint32_t size, const char* file, int32_t line)
+{
+    if (!lowmem_isinit()) return lowmem_driveralloc(size, file, line);
+    const int mode = lowmem_mode();
+    if (mode == 2) kq_lowmem_checkalldebug(file, line);
+    if (size == 0) return nullptr;
+    const uint32_t need = lowmem_need(size);
+    if (need == 0) {
+        lowmem_reportneeded(file, line, size);
+        return nullptr;
+    }
+    kq_tlowmemheap* heap = nullptr;
+    kq_tlowmemblock* block = lowmem_search(need, &heap);
+    if (block == nullptr) {
+        heap = lowmem_grow(need, file, line);
+        if (heap == nullptr) return nullptr;
+        block = heap->freelist;
+    }
+    if (mode != 0 && !lowmem_verify(block, file, line)) return nullptr;
+    lowmem_take(heap, block, need, file, line);
+    if (mode != 0 && !lowmem_verify(heap->usedlist, file, line)) return nullptr;
+    lowmem_pushused(heap, block, file, line);
+    lowmem_raisehighwater(heap, lowmem_offset(heap, lowmem_blockend(block)));
+    lowmem_watch(block);
+    if (mode != 0) lowmem_fillpayload(block);
+    return lowmem_payload(block);
+}
+
+void* kq_lowmem_clearallocdebug(uint32_t size, const char* file, int32_t line)
+{
+    void* pointer = kq_lowmem_allocdebug(size, file, line);
+    if (pointer) std::memset(pointer, 0, size);
+    return pointer;
+}
+
+void* kq_lowmem_copyallocdebug(const void* source, uint32_t size, const char* file, int32_t line)
+{
+    void* pointer = kq_lowmem_allocdebug(size, file, line);
+    if (pointer) std::memmove(pointer, source, size);
+    return pointer;
+}
+
+void kq_lowmem_deallocdebug(void* pointer, const char* file, int32_t line)
+{
+    if (!lowmem_isinit()) {
+        kq_driver_memdealloc(pointer);
+        return;
+    }
+    if (lowmem_mode() == 2) kq_lowmem_checkalldebug(file, line);
+    if (pointer == nullptr) return;
+    kq_tlowmemheap* heap = lowmem_findheap(pointer);
+    if (heap == nullptr) {
+        lowmem_reportunknown("deallocate", pointer);
+        return;
+    }
+    kq_tlowmemblock* block = lowmem_header(pointer);
+    if (!lowmem_checkused(heap, block, "deallocate", block, file, line)) return;
+    if (lowmem_mode() != 0) {
+        if (!lowmem_verify(block->previous, file, line) || !lowmem_verify(block->next, file, line)) return;
+        lowmem_fillpayload(block);
+    }
+    lowmem_unlinkused(heap, block);
+    if (!lowmem_insertfree(heap, block, file, line)) return;
+    lowmem_giveback(heap, file, line);
+}
+
+void* kq_lowmem_reallocdebug(void* pointer, uint32_t size, const char* file, int32_t line)
+{
+    if (!lowmem_isinit()) {
+        void* moved = kq_driver_memrealloc(pointer, size);
+        if (moved == nullptr && size != 0) lowmem_reportmemory(file, line);
+        return moved;
+    }
+    if (size == 0) {
+        kq_lowmem_deallocdebug(pointer, file, line);
+        return nullptr;
+    }
+    if (pointer == nullptr) return kq_lowmem_allocdebug(size, file, line);
+    kq_tlowmemheap* heap = lowmem_findheap(pointer);
+    if (heap == nullptr) {
+        lowmem_reportunknown("reallocate", pointer);
+        return nullptr;
+    }
+    kq_tlowmemblock* block = lowmem_header(pointer);
+    if (!lowmem_checkused(heap, block, "reallocate", pointer, file, line)) return nullptr;
+    if (ptr_tmem.flags & KQ_MEM_NOFREELIST) return lowmem_moveblock(pointer, size, file, line);
+    const uint32_t need = lowmem_need(size);
+    if (need == 0) {
+        lowmem_reportneeded(file, line, size);
+        return nullptr;
+    }
+    if (need == block->size) return pointer;
+    if (need < block->size) {
+        lowmem_shrink(heap, block, need, file, line);
+        return pointer;
+    }
+    if (lowmem_growinplace(heap, block, need)) return pointer;
+    return lowmem_moveblock(pointer, need, file, line);
+}
+
+void* kq_lowmem_allocaligndebug(uint32_t size, int32_t align, const char* file, int32_t line)
+{
+    if (align < 1) return nullptr;
+    const uint64_t total = uint64_t{size} + static_cast<uint32_t>(align);
+    if (total > UINT32_MAX) {
+        lowmem_reportneeded(file, line, total);
+        return nullptr;
+    }
+    auto* at = static_cast<uint8_t*>(kq_lowmem_allocdebug(static_cast<uint32_t>(total), file, line));
+    if (at == nullptr) return nullptr;
+    *at++ = 0;
+    while (reinterpret_cast<uintptr_t>(at) % static_cast<uint32_t>(align) != 0) *at++ = 0xFF;
+    return at;
+}
+
+namespace {
+// Steps back from an aligned pointer over its 0xFF markers to the start of its block.
+void* lowmem_alignstart(const void* pointer)
+{
+    const uint8_t* at = lowmem_bytes(pointer) - 1;
+    while (*at == 0xFF) --at;
+    return lowmem_bytes(at);
+}
+}  // namespace
+
+void kq_lowmem_deallocaligndebug(void* pointer, const char* file, int32_t line)
+{
+    if (pointer == nullptr) return;
+    if (ptr_tlowmem.heapcount > 0 && lowmem_findheap(pointer) == nullptr) {
+        kq_lowmem_error("Could not deallocate unknow block!", nullptr);
+        return;
+    }
+    kq_lowmem_deallocdebug(lowmem_alignstart(pointer), file, line);
+}
+
+uint32_t kq_lowmem_getsize(const void* pointer)
+{
+    if (!lowmem_isinit() || pointer == nullptr) return 0;
+    const int mode = lowmem_mode();
+    if (mode == 2) kq_lowmem_checkalldebug(kOwnFile, __LINE__);
+    if (mode != 0 && lowmem_findheap(pointer) == nullptr) return 0;
+    return lowmem_header(pointer)->size - KQ_LOWMEM_BLOCKHEADER;
+}
+
+uint32_t kq_lowmem_getsizealign(const void* pointer)
+{
+    if (pointer == nullptr) return 0;
+    const int mode = lowmem_mode();
+    if (mode == 2) kq_lowmem_checkalldebug(kOwnFile, __LINE__);
+    if (mode != 0 && lowmem_findheap(pointer) == nullptr) return 0;
+    return kq_lowmem_getsize(lowmem_alignstart(pointer));
+}
+
+void kq_lowmem_checkalldebug(const char* file, int32_t line)
+{
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        kq_tlowmemheap* heap = ptr_tlowmem.heaptable[i];
+        if (!lowmem_checklist(heap->freelist, file, line) || !lowmem_checklist(heap->usedlist, file, line)) return;
+    }
+}
+
+void kq_lowmem_setidcallback(kq_lowmem_watchcallback callback, uint32_t id)
+{
+    if (!lowmem_isinit()) return;
+    ptr_tlowmem.watchcallback = callback;
+    ptr_tlowmem.watchedid = id;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Error report
+
+void kq_lowmem_error(const char* message, kq_tlowmemblock* block)
+{
+    if (ptr_tlowmem.errorcallback) {
+        ptr_tlowmem.errorcallback(message, block);
+        kq_driver_exit();
+        return;
+    }
+    char text[kMessageSize];
+    kq_winbox_printdirectconsol("Kestrune Kq memory manager error:", 0);
+    kq_winbox_printdirectconsol(message, 0);
+    if (block) {
+        char file[sizeof block->file];
+        std::memcpy(file, block->file, sizeof file);
+        file[sizeof file - 1] = 0;
+        std::snprintf(text, sizeof text, "Crash address:0x%08" PRIxPTR " Block id:%u File:%s Line:%d",
+                      reinterpret_cast<uintptr_t>(block), block->id, file, block->line);
+    } else {
+        std::snprintf(text, sizeof text, "Crash address:0x00000000");
+    }
+    kq_winbox_printdirectconsol(text, 0);
+    kq_driver_messagebox(text);
+    kq_winbox_printdirectconsol("Memory status:", 0);
+    std::snprintf(text, sizeof text, "Heap:    %d", ptr_tlowmem.heapcount);
+    kq_winbox_printconsol(text);
+    std::snprintf(text, sizeof text, "Total: %u", ptr_tlowmem.total);
+    kq_winbox_printdirectconsol(text, 0);
+    std::snprintf(text, sizeof text, "Max used: %u", ptr_tlowmem.maxused);
+    kq_winbox_printdirectconsol(text, 0);
+    if (kq_driver_isconsolemode() == 0) kq_winbox_printdirectconsol("Click to quit program...", 0);
+    kq_driver_exit();
+}
+
+// -------------------------------------------------------------------------------------------------
+// Statistics
+
+namespace {
+// What the heap-wide figures answer while no heap exists.
+constexpr uint32_t kUninitFigure = 8000000;
+}  // namespace
+
+int32_t kq_lowmem_getnbheap() { return ptr_tlowmem.heapcount; }
+
+uint32_t kq_lowmem_gettotal() { return lowmem_isinit() ? ptr_tlowmem.total : kUninitFigure; }
+
+uint32_t kq_lowmem_gettotalmax() { return lowmem_isinit() ? ptr_tlowmem.largesttotal : kUninitFigure; }
+
+uint32_t kq_lowmem_getmaxused() { return ptr_tlowmem.maxused; }
+
+uint32_t kq_lowmem_getfree() { return lowmem_isinit() ? lowmem_allfigures(__LINE__).free : kUninitFigure; }
+
+uint32_t kq_lowmem_getlargest()
+{
+    return lowmem_isinit() ? lowmem_usable(lowmem_allfigures(__LINE__).largestfree) : kUninitFigure;
+}
+
+uint32_t kq_lowmem_getused() { return lowmem_isinit() ? lowmem_allfigures(__LINE__).used : 0; }
+
+int32_t kq_lowmem_getnbusedblock() { return lowmem_isinit() ? lowmem_allfigures(__LINE__).nbused : 0; }
+
+int32_t kq_lowmem_getnbfreeblock() { return lowmem_isinit() ? lowmem_allfigures(__LINE__).nbfree : 0; }
+
+uint32_t kq_lowmem_getheapfree(int32_t index)
+{
+    if (!lowmem_isinit()) return kUninitFigure;
+    return lowmem_heapindexok(index) ? lowmem_heapfigures(index, __LINE__).free : 0;
+}
+
+uint32_t kq_lowmem_getheaplargest(int32_t index)
+{
+    if (!lowmem_isinit()) return kUninitFigure;
+    return lowmem_heapindexok(index) ? lowmem_usable(lowmem_heapfigures(index, __LINE__).largestfree) : 0;
+}
+
+uint32_t kq_lowmem_getheapused(int32_t index)
+{
+    return lowmem_isinit() && lowmem_heapindexok(index) ? lowmem_heapfigures(index, __LINE__).used : 0;
+}
+
+int32_t kq_lowmem_getheapnbusedblock(int32_t index)
+{
+    return lowmem_isinit() && lowmem_heapindexok(index) ? lowmem_heapfigures(index, __LINE__).nbused : 0;
+}
+
+int32_t kq_lowmem_getheapnbfreeblock(int32_t index)
+{
+    return lowmem_isinit() && lowmem_heapindexok(index) ? lowmem_heapfigures(index, __LINE__).nbfree : 0;
+}
+
+// -------------------------------------------------------------------------------------------------
+// Blocks in use, for the leak report
+
+void* kq_lowmem_getblock(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? lowmem_payload(block) : nullptr;
+}
+
+uint32_t kq_lowmem_getblocksize(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? block->size : 0;
+}
+
+int32_t kq_lowmem_getblockid(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? static_cast<int32_t>(block->id) : -1;
+}
+
+const char* kq_lowmem_getblockfile(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? block->file : nullptr;
+}
+
+int32_t kq_lowmem_getblockline(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? block->line : 0;
+}
+
+int32_t kq_lowmem_getfile(char* buffer, int32_t n)
+{
+    if (!lowmem_isinit()) {
+        if (buffer) buffer[0] = 0;
+        return -1;
+    }
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    if (block == nullptr || buffer == nullptr) return -1;
+    std::memcpy(buffer, block->file, sizeof block->file);
+    return 0;
+}
+
+int32_t kq_lowmem_getline(int32_t n)
+{
+    kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
+    return block ? block->line : -1;
+}
+
+void kq_lowmem_printblock(uint32_t minimum)
+{
+    if (!lowmem_isinit()) return;
+    kq_winbox_printdirectconsol("", 0);
+    kq_winbox_printdirectconsol("Kestrune Kq memory manager used blocks:", 0);
+    lowmem_walkbegin(__LINE__);
+    int32_t number = 0;
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        for (kq_tlowmemblock* block = ptr_tlowmem.heaptable[i]->usedlist; block; block = block->next, ++number) {
+            if (!lowmem_walkverify(block, __LINE__)) return;
+            if (block->size < minimum) continue;
+            char text[kMessageSize];
+            std::snprintf(text, sizeof text, "Block number:%d id:%u size:%u file:%.15s line:%d", number, block->id,
+                          block->size, block->file, block->line);
+            kq_winbox_printconsol(text);
+        }
+    }
+}
+
+void kq_lowmem_printstatus()
+{
+    const bool init = lowmem_isinit();
+    const uint32_t total = kq_lowmem_gettotal();
+    const uint32_t free = kq_lowmem_getfree();
+    const struct {
+        const char* label;
+        long long value;
+    } lines[] = {
+        {"Nbheap:      ", ptr_tlowmem.heapcount},
+        {"Total:       ", total},
+        {"Current:     ", static_cast<long long>(total) - free},
+        {"Max used:    ", init ? ptr_tlowmem.maxused : 0},
+        {"Free:        ", free},
+        {"Largest:     ", kq_lowmem_getlargest()},
+        {"Used blocks: ", kq_lowmem_getnbusedblock()},
+        {"Free blocks: ", kq_lowmem_getnbfreeblock()},
+    };
+    kq_winbox_printconsol("");
+    kq_winbox_printconsol("Memory status");
+    kq_winbox_printconsol("-------------");
+    for (const auto& line : lines) {
+        char text[kMessageSize];
+        std::snprintf(text, sizeof text, "%s%lld", line.label, line.value);
+        kq_winbox_printconsol(text);
+    }
+}
+
+void kq_lowmem_getvalidaddress(const void* address, uint32_t* offset, uint32_t* length)
+{
+    kq_tlowmemheap* heap = nullptr;
+    if (lowmem_isinit() && address) {
+        if (lowmem_mode() == 2) kq_lowmem_checkalldebug(kOwnFile, __LINE__);
+        heap = lowmem_findheap(address);
+    }
+    if (heap == nullptr) {
+        *offset = *length = 0;
+        return;
+    }
+    if (*offset > heap->size) *offset = heap->size;
+    if (uint64_t{*offset} + *length > heap->size) *length = heap->size - *offset;
+}

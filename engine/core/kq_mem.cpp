@@ -1,0 +1,39 @@
+// Allocation interface: forwards to the heap manager with the caller's origin.
+#include "engine/core/kq_mem.h"
+
+#include <cstring>
+
+#include "engine/core/kq_lowmem.h"
+
+kq_tmem ptr_tmem;
+
+void kq_mem_install() { std::memset(ptr_tmem.arrays, 0, sizeof ptr_tmem.arrays); }
+
+void kq_mem_uninstall() {}
+
+void kq_mem_nofreelist() { ptr_tmem.flags |= KQ_MEM_NOFREELIST; }
+
+void* kq_mem_allocdebug(uint32_t size, const char* file, int32_t line)
+{
+    return kq_lowmem_allocdebug(size, file, line);
+}
+
+void* kq_mem_clearallocdebug(uint32_t size, const char* file, int32_t line)
+{
+    return kq_lowmem_clearallocdebug(size, file, line);
+}
+
+void* kq_mem_reallocdebug(void* pointer, uint32_t size, const char* file, int32_t line)
+{
+    return kq_lowmem_reallocdebug(pointer, size, file, line);
+}
+
+void kq_mem_deallocdebug(void* pointer, const char* file, int32_t line)
+{
+    kq_lowmem_deallocdebug(pointer, file, line);
+}
+
+void* kq_mem_copyallocdebug(const void* source, uint32_t size, const char* file, int32_t line)
+{
+    return kq_lowmem_copyallocdebug(source, size, file, line);
+}

@@ -1,0 +1,131 @@
+// Heap errors end the program with their report: damaged headers, unknown and doubly freed
+// blocks, misuse of the primary heap.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "tests/engine/core/kq_heap_fixture.h"
+
+namespace {
+
+constexpr uint32_t S = 65536;
+constexpr const char* F = "unit/test_lowmem.cpp";
+
+// Writes what the manager reports to stderr, where the death test reads it.
+void showerror(const char* message, kq_tlowmemblock* block)
+{
+    if (block) std::fprintf(stderr, "%s|id %u|%s|%d\n", message, block->id, block->file, block->line);
+    else std::fprintf(stderr, "%s|none\n", message);
+}
+
+bool anyexit(int) { return true; }
+
+struct tdeath {
+    const char* name;
+    int mode;
+    void (*act)();
+    const char* report;
+};
+
+void* alloc(uint32_t size) { return kq_lowmem_allocdebug(size, F, 10); }
+
+void damagedheaderthenalloc()
+{
+    void* p = alloc(100);
+    reinterpret_cast<uint8_t*>(p)[-static_cast<int>(KQ_LOWMEM_BLOCKHEADER) + 33] ^= 1;  // the size field
+    kq_lowmem_allocdebug(10, "other.cpp", 99);
+}
+
+void damagedheaderthenfree()
+{
+    void* p = alloc(100);
+    std::memset(static_cast<uint8_t*>(p) - KQ_LOWMEM_BLOCKHEADER + 40, 0, 4);  // the id
+    kq_lowmem_deallocdebug(p, "other.cpp", 98);
+}
+
+void foreignpointer()
+{
+    int local = 0;
+    kq_lowmem_deallocdebug(&local, F, 20);
+}
+
+void doublefree()
+{
+    void* p = alloc(100);
+    alloc(100);
+    kq_lowmem_deallocdebug(p, F, 21);
+    kq_lowmem_deallocdebug(p, F, 22);
+}
+
+void freeinsidefreeblock()
+{
+    void* p = alloc(100);
+    kq_lowmem_deallocdebug(static_cast<uint8_t*>(p) + 1024, F, 23);
+}
+
+void foreignrealloc()
+{
+    int local = 0;
+    kq_lowmem_reallocdebug(&local, 10, F, 24);
+}
+
+void foreignaligned()
+{
+    int local = 0;
+    kq_lowmem_deallocaligndebug(&local, F, 25);
+}
+
+void unknownprimary()
+{
+    int local = 0;
+    kq_lowmem_setprimaryheap(reinterpret_cast<kq_tlowmemheap*>(&local));
+}
+
+}  // namespace
+
+TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const tdeath cases[] = {
+        {"damaged header, mode 2", 2, damagedheaderthenalloc,
+         "Crc check failled, file:other.cpp, line:99\\|id [0-9]+\\|test_lowmem.cpp\\|10"},
+        {"damaged header, mode 1", 1, damagedheaderthenfree,
+         "Crc check failled, file:other.cpp, line:98\\|id 0\\|test_lowmem.cpp\\|10"},
+        {"foreign pointer", 0, foreignpointer, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
+        {"double free, mode 0", 0, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
+        {"double free, mode 1", 1, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
+        {"not on the used list", 2, freeinsidefreeblock, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
+        {"foreign realloc", 1, foreignrealloc, "Could not reallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
+        {"foreign aligned", 1, foreignaligned, "Could not deallocate unknow block!\\|none"},
+        {"unknown primary heap", 1, unknownprimary,
+         "Error found in kq_lowmem_setprimaryheap\\(\\), unknow heap used\\|none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(S, c.mode);
+        ptr_tlowmem.errorcallback = showerror;
+        EXPECT_EXIT(c.act(), anyexit, c.report);
+    }
+}
+
+TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ptr_tlowmem.errorcallback = showerror;
+    EXPECT_EXIT(kq_lowmem_setprimaryheap(nullptr), anyexit,
+                "Error found in kq_lowmem_setprimaryheap\\(\\), heap not initialized\\|none");
+}
+
+TEST_F(HeapTest, WithoutCallbackTheReportShowsTheBlockAndTheDriverEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start(S, 2);
+    // The message box line of the report reaches the platform console (standard output).
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            damagedheaderthenalloc();
+        },
+        testing::ExitedWithCode(1), "Crash address:0x[0-9a-f]{8,} Block id:[0-9]+ File:test_lowmem.cpp Line:10");
+}
