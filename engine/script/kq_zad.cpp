@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -14,29 +14,29 @@ kq_tgelthread ptr_tgelthread[1];
 
 // ---- Helpers ----
 
-// The engine allocation layer reports a request it cannot serve; the machine cannot go on without
-// its memory.
-static void* kq_zad_served(void* block)
-{
-    if (!block) std::abort();
-    return block;
-}
-
 void* kq_zad_memalloc(size_t size)
 {
-    return kq_zad_served(kq_mem_clearallocdebug(static_cast<uint32_t>(size ? size : 1), "kq_zad", __LINE__));
+    void* block = std::calloc(1, size ? size : 1);
+    if (!block) {
+        std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
+        std::abort();
+    }
+    return block;
 }
 
 void* kq_zad_memrealloc(void* block, size_t size)
 {
-    uint32_t bytes = static_cast<uint32_t>(size ? size : 1);
-    if (!block) return kq_zad_served(kq_mem_allocdebug(bytes, "kq_zad", __LINE__));
-    return kq_zad_served(kq_mem_reallocdebug(block, bytes, "kq_zad", __LINE__));
+    void* moved = std::realloc(block, size ? size : 1);
+    if (!moved) {
+        std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
+        std::abort();
+    }
+    return moved;
 }
 
 void kq_zad_memfree(void* block)
 {
-    if (block) kq_mem_deallocdebug(block, "kq_zad", __LINE__);
+    std::free(block);
 }
 
 void kq_zad_print(const char* text)

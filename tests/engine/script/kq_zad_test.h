@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
@@ -17,18 +15,9 @@ class KqZadTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
-        use(kq_lowdriver_install, kq_lowdriver_uninstall);
         use(kq_console_install, kq_console_uninstall);
         use(kq_plugin_install, kq_plugin_uninstall);
-        use(
-            [] {
-                kq_sys_setdebugmode(0);
-                kq_lowmem_init(8 << 20);
-            },
-            [] {
-                kq_lowmem_reset();
-                kq_sys_setdebugmode(0);
-            });
+        use([] { kq_sys_setdebugmode(0); }, [] { kq_sys_setdebugmode(0); });
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
