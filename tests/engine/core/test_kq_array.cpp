@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "tests/engine/core/kq_containers_fixture.h"
 
@@ -75,6 +76,21 @@ TEST_F(KqArray, GrowsAtThe32ndCellAndShrinksBackAtTheSameBoundary)
     EXPECT_EQ(raw(0), 105u);
     EXPECT_EQ(raw(29), 134u);
     EXPECT_EQ(raw(30), kSpare);
+}
+
+// The heap block always holds (count OR 31) cells, at the same boundaries both ways.
+TEST_F(KqArray, BufferFollowsTheCapacityUpAndDown)
+{
+    constexpr int32_t kWide = 16;  // a multiple of the heap's alignment: block sizes are exact
+    struct Step { int32_t count, capacity; };
+    const Step steps[] = {{1, 31}, {31, 31}, {32, 63}, {63, 63}, {64, 95}, {96, 127}, {95, 95}, {64, 95},
+                          {63, 63}, {32, 63}, {31, 31}, {1, 31}};
+    for (const Step& step : steps) {
+        while (count < step.count) kq_array_insertcelldebug(&count, &data, kWide, count, kFile, __LINE__);
+        while (count > step.count) kq_array_deletecellenddebug(&count, &data, kWide, kFile, __LINE__);
+        EXPECT_EQ(kq_lowmem_getsize(data), static_cast<uint32_t>(step.capacity * kWide)) << step.count;
+    }
+    kq_array_freedebug(&count, &data, kFile, __LINE__);
 }
 
 TEST_F(KqArray, DeletingTheLastCellFreesTheBuffer)
