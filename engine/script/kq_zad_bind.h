@@ -241,14 +241,14 @@ float bindfloat(kq_tgelcontainer*, kq_tplugin*)
 }
 
 template <auto F, const char* Source, int Line, bool Checked, int NullResult>
-kq_ptrint bindvoid(kq_tgelcontainer*, kq_tplugin*)
+void* bindvoid(kq_tgelcontainer*, kq_tplugin*)
 {
     auto [called, result] = run<F, Source, Line, Checked, NullResult>();
-    if (!called) return NullResult;
+    if (!called) return reinterpret_cast<void*>(static_cast<kq_ptrint>(NullResult));
     if constexpr (std::is_pointer_v<decltype(result)>)
-        return reinterpret_cast<kq_ptrint>(result);
+        return const_cast<void*>(static_cast<const void*>(result));
     else
-        return static_cast<kq_ptrint>(result);
+        return reinterpret_cast<void*>(static_cast<kq_ptrint>(result));
 }
 
 template <auto F, const char* Source, int Line, bool Checked, int NullResult, int Kind>

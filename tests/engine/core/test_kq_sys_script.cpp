@@ -169,9 +169,9 @@ label peek
   ret
 )");
     kq_zadasm_variable("main::mem")->value.p = 0;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     kq_zad_execute(gel, 0, 5, 0.0f, 0);
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(intof("$d0"), 0);
     EXPECT_NE(printed.find("  Error C file:\"kq_sys\""), std::string::npos) << printed;
 }

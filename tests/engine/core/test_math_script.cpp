@@ -100,15 +100,15 @@ label position
     c = {{9, 9, 9, 9, 9, 9, 9, 9, 9}};
     setpointer("main::a", &a);
     setpointer("main::c", &c);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "product");
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("Error C file:\"kq_eng3d\""), std::string::npos) << printed;
     EXPECT_EQ(c.m[0], 9);
 
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "cell");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Zad execution error detected:"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Zad execution error detected:"),
               std::string::npos);
     EXPECT_EQ(floatof("$f0"), 0.0f);
 
@@ -117,9 +117,9 @@ label position
     kq_eng3d_setmatrix4pos(&m4, 5, 6, 7);
     setpointer("main::a", &m4);
     kq_zadasm_variable("main::x")->value.f = 1.5f;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "position");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Zad execution error detected:"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Zad execution error detected:"),
               std::string::npos);
     EXPECT_EQ(floatof("main::x"), 1.5f);
 }
