@@ -28,12 +28,12 @@ protected:
         }
         return gel;
     }
-    // Runs a label and returns what it printed on the error stream.
+    // Runs a label and returns what it printed on the platform console.
     std::string runcaptured(kq_tgel* gel, const char* label)
     {
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         run(gel, label);
-        return testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStdout();
     }
     static void setvoid(const char* name, const void* value)
     {
