@@ -24,25 +24,25 @@ kq_tplugincallback* plugin_requiredcallback()
     return callback;
 }
 
-kq_ptrint plugin_gcallbackinsert(kq_tgelcontainer*, kq_tplugin*)
+void* plugin_gcallbackinsert(kq_tgelcontainer*, kq_tplugin*)
 {
     char name[KQ_PLUGIN_NAMESIZE];
     void* function = nullptr;
     kq_zad_getargumentstring(0, name);
     kq_zad_getargumentvoid(1, &function);
-    return reinterpret_cast<kq_ptrint>(kq_plugin_callbackinsert(name, reinterpret_cast<kq_tpluginfunction>(function)));
+    return reinterpret_cast<void*>(kq_plugin_callbackinsert(name, reinterpret_cast<kq_tpluginfunction>(function)));
 }
 
-kq_ptrint plugin_gcallbackgetname(kq_tgelcontainer*, kq_tplugin*)
+void* plugin_gcallbackgetname(kq_tgelcontainer*, kq_tplugin*)
 {
     kq_tplugincallback* callback = plugin_argumentcallback(0);
-    return callback ? reinterpret_cast<kq_ptrint>(callback->name) : 0;
+    return callback ? callback->name : nullptr;
 }
 
-kq_ptrint plugin_gcallbackrunlongfunction(kq_tgelcontainer*, kq_tplugin*)
+void* plugin_gcallbackrunlongfunction(kq_tgelcontainer*, kq_tplugin*)
 {
     kq_tplugincallback* callback = plugin_requiredcallback();
-    return callback ? kq_plugin_callbackrunintfunction(callback) : 0;
+    return callback ? reinterpret_cast<void*>(static_cast<kq_ptrint>(kq_plugin_callbackrunintfunction(callback))) : nullptr;
 }
 
 void plugin_setfunctionargument(int index, kq_tpluginfunction function)
@@ -50,7 +50,7 @@ void plugin_setfunctionargument(int index, kq_tpluginfunction function)
     kq_zad_setargumentvoid(index, reinterpret_cast<void*>(function));
 }
 
-kq_ptrint plugin_gcallbackgetindexedfunction(kq_tgelcontainer*, kq_tplugin*)
+void* plugin_gcallbackgetindexedfunction(kq_tgelcontainer*, kq_tplugin*)
 {
     int index = 0;
     void* name = nullptr;
@@ -59,20 +59,20 @@ kq_ptrint plugin_gcallbackgetindexedfunction(kq_tgelcontainer*, kq_tplugin*)
     kq_tpluginfunction function = nullptr;
     kq_tplugincallback* callback = kq_plugin_callbackgetindexedfunction(index, static_cast<char*>(name), &function);
     plugin_setfunctionargument(2, function);
-    return reinterpret_cast<kq_ptrint>(callback);
+    return callback;
 }
 
 // The last and next lookups write the function into argument 2; the name is read with
 // "kq_plugin_callbackgetname".
 template <kq_tplugincallback* (*Lookup)(const kq_tplugincallback*, char*, kq_tpluginfunction*)>
-kq_ptrint plugin_gcallbackneighbour(kq_tgelcontainer*, kq_tplugin*)
+void* plugin_gcallbackneighbour(kq_tgelcontainer*, kq_tplugin*)
 {
     kq_tplugincallback* callback = plugin_requiredcallback();
-    if (!callback) return 0;
+    if (!callback) return nullptr;
     kq_tpluginfunction function = nullptr;
     kq_tplugincallback* found = Lookup(callback, nullptr, &function);
     plugin_setfunctionargument(2, function);
-    return reinterpret_cast<kq_ptrint>(found);
+    return found;
 }
 
 const kq_tzadbinding plugin_bindings[] = {

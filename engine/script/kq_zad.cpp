@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_internal.h"
 
 kq_tgelcontainer ptr_tgelcontainer[1];
@@ -39,12 +41,12 @@ void kq_zad_memfree(void* block)
 
 void kq_zad_print(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
+    kq_winbox_printconsol(text);
 }
 
 void kq_zad_printred(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
+    kq_winbox_printcolorconsol(text, KQ_ZAD_RED);
 }
 
 void kq_zad_printredline(int line)
@@ -56,7 +58,7 @@ void kq_zad_printredline(int line)
 
 bool kq_zad_isdebug()
 {
-    return false;
+    return kq_sys_getdebugmode() != 0;
 }
 
 void kq_zad_copytext(char* destination, const char* source)
@@ -123,10 +125,10 @@ void kq_zad_growcallstack(const char* warning, int line, const char* classname)
         kq_zad_memrealloc(state->callstack, sizeof(int32_t) * state->callcapacity));
 }
 
-void kq_zad_growdatastack(const char* warning, int extra)
+void kq_zad_growdatastack(const char* warning, int needed, int extra)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (state->datatop + extra < state->datacapacity) return;
+    if (state->datatop + needed <= state->datacapacity) return;
     if (warning && kq_zad_isdebug()) {
         kq_zad_printred(warning);
         kq_zad_printredline(0);
@@ -264,50 +266,3 @@ void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity)
     for (int i = 0; i < state->nbclass; i++) kq_zad_compilesetreference(state->classes[i]);
 }
 
-// Frees everything the record owns except its variables' cells, then the record itself.
-static void kq_zad_freerecord(kq_tgel* gel)
-{
-    if (gel->parampool)
-        kq_zad_memfree(gel->parampool);
-    else
-        for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
-    kq_zad_memfree(gel->instruction);
-    kq_zad_memfree(gel->label);
-    kq_zad_memfree(gel->variable);
-    kq_zad_memfree(gel->stringentry);
-    kq_zad_memfree(gel->stringdata);
-    kq_zad_memfree(gel->valueentry);
-    kq_zad_memfree(gel->valuecell);
-    kq_zad_memfree(gel->byteentry);
-    kq_zad_memfree(gel->bytedata);
-    kq_gelnames_free(gel->labelnames);
-    kq_gelnames_free(gel->paramnames);
-    kq_gelnames_free(gel->stringentrynames);
-    kq_gelnames_free(gel->valueentrynames);
-    kq_gelnames_free(gel->byteentrynames);
-    if (gel->owner && gel->deletecallback) gel->deletecallback(gel->owner);
-    kq_zad_memfree(gel);
-}
-
-void kq_zad_freeall()
-{
-    kq_tgelcontainer* state = ptr_tgelcontainer;
-    while (state->nbclass > 0) kq_zad_freerecord(state->classes[--state->nbclass]);
-    kq_zad_memfree(state->classes);
-    for (int i = 0; i < state->nbgroup; i++) kq_zad_memfree(state->groups[i].classes);
-    kq_zad_memfree(state->groups);
-    kq_zad_memfree(state->variables);
-    kq_gelnames_free(state->variablenames);
-    kq_zad_memfree(state->callstack);
-    kq_zad_memfree(state->datastack);
-    state->classes = nullptr;
-    state->groups = nullptr;
-    state->nbgroup = 0;
-    state->variables = nullptr;
-    state->variablenames = nullptr;
-    state->nbvariable = 0;
-    state->callstack = nullptr;
-    state->callcapacity = state->calltop = 0;
-    state->datastack = nullptr;
-    state->datacapacity = state->datatop = 0;
-}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_types.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zadnames.h"
 
 struct kq_tgel;
@@ -21,11 +22,12 @@ struct kq_twbtexteditor;
 // anything else to stop the run.
 using kq_tgelexec = int (*)(kq_tgelinstruction*);
 
-// A binding: a host function called with the registry's callback signature. The result kind it
-// is registered with decides which of the three types it is; functions are never cast between them.
-using kq_tgelintfunction = int (*)(kq_tgelcontainer*, kq_tplugin*);
-using kq_tgelfloatfunction = float (*)(kq_tgelcontainer*, kq_tplugin*);
-using kq_tgelvoidfunction = kq_ptrint (*)(kq_tgelcontainer*, kq_tplugin*);
+// A binding: a host function called with the registry's callback signature, so that one binding
+// serves scripts and callbacks alike. The result kind it is registered with decides which of the
+// three types it is called through.
+using kq_tgelintfunction = kq_tpluginintfunction;
+using kq_tgelfloatfunction = kq_tpluginfloatfunction;
+using kq_tgelvoidfunction = kq_tpluginvoidfunction;
 
 enum {
     KQ_GEL_INT = 0,
@@ -152,6 +154,7 @@ struct kq_tgel {
     int32_t nbbytedata;
     uint8_t* bytedata;
     kq_twbtexteditor* source;
+    int32_t running; // runs of this class in progress (a running class is never freed)
 };
 
 // The classes one load or one compilation brought in.
@@ -188,13 +191,17 @@ struct kq_tgelcontainer {
     kq_tgeldebugger debugger;
 };
 
-struct kq_txarray;
+// The text buffers lent by "pushstring": 512-byte cells that never move, the last lent on top.
+struct kq_tgelstrings {
+    int32_t nbcell;
+    char** cells;
+};
 
 struct kq_tgelthread {
     kq_tgel* gel; // null when no script runs
     int32_t index;
     kq_tgelinstruction* instruction;
-    kq_txarray* stringstack;
+    kq_tgelstrings* stringstack;
 };
 
 // The two global blocks (arrays of one, so that they read as the pointers the engine passes around).
@@ -223,13 +230,78 @@ void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity);
 void kq_zad_createregisters();
 // Appends a variable cell named name to the variable file; returns its index.
 int kq_zad_insertvariable(const char* name, int type);
+
+// ---- Sharing and releasing classes ----
+void kq_zad_free(kq_tgel* gel);
+void kq_zad_freelink(kq_tgel* gel);
 void kq_zad_freeall();
+void kq_zad_deletecontainer(kq_tgel* gel);
+int kq_zad_getnbclass();
+kq_tgel* kq_zad_getindexedclass(int index);
+kq_tgel* kq_zad_getnamedclass(const char* name);
+int kq_zad_getlabeladress(kq_tgel* gel, const char* name);
+kq_tgelcontainer* kq_zad_resetnbexecutedinstruction();
+uint32_t kq_zad_getnbexecutedinstruction();
+
+// ---- Variables and constants ----
+int kq_zad_getnbvariable();
+const char* kq_zad_getvariablename(int index);
+int kq_zad_getindexedvariabletype(int index);
+int kq_zad_getvariableint(int index);
+float kq_zad_getvariablefloat(int index);
+kq_long kq_zad_getvariablelong(int index);
+void* kq_zad_getvariablevoid(int index);
+int kq_zad_getvariabledresult();
+float kq_zad_getvariablefresult();
+kq_long kq_zad_getvariablelresult();
+void* kq_zad_getvariablearesult();
+// The variable of that name in the class ("class::name"), else the global one; -1 when none.
+int kq_zad_getnamedvariable(kq_tgel* gel, const char* name);
+int kq_zad_getvariabletype(kq_tgel* gel, const char* name);
+// Store converted to the variable's type; -1 out of range.
+int kq_zad_setvariableint(int index, int value);
+int kq_zad_setvariablefloat(int index, float value);
+int kq_zad_setvariablelong(int index, kq_long value);
+int kq_zad_setvariablevoid(int index, void* value);
+// Rewrite every constant operand of that text; 0 if one was changed, -1 if none.
+int kq_zad_modifyconstint(kq_tgel* gel, const char* name, int value);
+int kq_zad_modifyconstfloat(kq_tgel* gel, const char* name, float value);
+int kq_zad_modifyconstlong(kq_tgel* gel, const char* name, kq_long value);
+int kq_zad_modifyconstvoid(kq_tgel* gel, const char* name, void* value);
+
+// ---- Per-object copies of a class's variables (8 bytes per variable) ----
+int kq_zad_getsizeclonedvar(kq_tgel* gel);
+int kq_zad_getnbclonedvar(kq_tgel* gel);
+void kq_zad_clonevar(kq_tgel* gel, void* buffer);
+void kq_zad_restoreclonedvar(kq_tgel* gel, const void* buffer);
+// Restores every element except those of pointer variables.
+int kq_zad_restorenovoidclonedvar(kq_tgel* gel, const void* buffer);
+int kq_zad_getnamedclonedvar(kq_tgel* gel, const char* name);
+int kq_zad_getclonedvarint(kq_tgel* gel, const void* buffer, int element);
+float kq_zad_getclonedvarfloat(kq_tgel* gel, const void* buffer, int element);
+kq_long kq_zad_getclonedvarlong(kq_tgel* gel, const void* buffer, int element);
+void* kq_zad_getclonedvarvoid(kq_tgel* gel, const void* buffer, int element);
+int kq_zad_setclonedvarint(kq_tgel* gel, void* buffer, int element, int value);
+int kq_zad_setclonedvarfloat(kq_tgel* gel, void* buffer, int element, float value);
+int kq_zad_setclonedvarlong(kq_tgel* gel, void* buffer, int element, kq_long value);
+int kq_zad_setclonedvarvoid(kq_tgel* gel, void* buffer, int element, void* value);
+
+// ---- Host push (arguments for a label, popped by the script) ----
+int kq_zad_pushint(int value);
+int kq_zad_pushfloat(float value);
+int kq_zad_pushvoid(void* value);
+
+// Registers the machine's own script functions into the program (with a null program, as named
+// callbacks of the registry).
+int kq_zad_ginstall(kq_tgel* gel);
 
 // ---- Operand resolution and pooling ----
 void kq_zad_compilestockparam(kq_tgel* gel);
 void kq_zad_compilesetreference(kq_tgel* gel);
-// The exec handler and keyword of an opcode (null and "" outside the table).
+// The exec handler, keyword and operand count read by the handler of an opcode (null, "" and 0
+// outside the table).
 kq_tgelexec kq_zad_getexec(int opcode);
+int kq_zad_getnbparam(int opcode);
 const char* kq_zad_getkeyword(int opcode);
 
 // ---- Run loop ----
@@ -278,3 +350,21 @@ int kq_zad_ispluginargument();
 
 // The report of a binding given a null object: five console lines and a debugger stop request.
 void kq_geltools_error(const char* file, int line);
+
+// The wrapper of a class: owned by it, released with it.
+class kq_zad {
+public:
+    explicit kq_zad(kq_tgel* gel);
+    static void deleteclass(void* wrapper);
+    static kq_zad* getnamedclass(const char* name);
+    int getlabeladress(const char* name) const { return kq_zad_getlabeladress(gel_, name); }
+    static int pushint(int value) { return kq_zad_pushint(value); }
+    static int pushfloat(float value) { return kq_zad_pushfloat(value); }
+    int execute(int index, int intvalue, float floatvalue, void* voidvalue) const
+    {
+        return kq_zad_execute(gel_, index, intvalue, floatvalue, reinterpret_cast<kq_ptrint>(voidvalue));
+    }
+
+private:
+    kq_tgel* gel_;
+};

@@ -10,9 +10,15 @@
 // ---- Registration ----
 
 // Binds every operand of the program that names the function; 0 if at least one was bound.
-static int kq_zad_register(kq_tgel* gel, const char* name, int kind, kq_ptrint address)
+// Without a program the function becomes a named callback of the registry.
+template <typename Function>
+static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function function)
 {
-    if (!gel) return -1;
+    if (!gel) {
+        kq_plugin_callbackinsert(name, function);
+        return -1;
+    }
+    auto address = reinterpret_cast<kq_ptrint>(function);
     int bound = 0;
     for (int entry = kq_gelnames_find(gel->paramnames, name); entry >= 0;
          entry = kq_gelnames_findnext(gel->paramnames, entry)) {
@@ -31,22 +37,22 @@ static int kq_zad_register(kq_tgel* gel, const char* name, int kind, kq_ptrint a
 
 int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function)
 {
-    return kq_zad_register(gel, name, KQ_GEL_INT, reinterpret_cast<kq_ptrint>(function));
+    return kq_zad_register(gel, name, KQ_GEL_INT, function);
 }
 
 int kq_zad_registerfloatfunction(kq_tgel* gel, const char* name, kq_tgelfloatfunction function)
 {
-    return kq_zad_register(gel, name, KQ_GEL_FLOAT, reinterpret_cast<kq_ptrint>(function));
+    return kq_zad_register(gel, name, KQ_GEL_FLOAT, function);
 }
 
 int kq_zad_registerlongfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function)
 {
-    return kq_zad_register(gel, name, KQ_GEL_VOID, reinterpret_cast<kq_ptrint>(function));
+    return kq_zad_register(gel, name, KQ_GEL_VOID, function);
 }
 
 int kq_zad_registervoidfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunction function)
 {
-    return kq_zad_register(gel, name, KQ_GEL_VOID, reinterpret_cast<kq_ptrint>(function));
+    return kq_zad_register(gel, name, KQ_GEL_VOID, function);
 }
 
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count)
@@ -87,8 +93,23 @@ static const char* kq_zad_argumenttext(const kq_tgelparam* param)
     return kq_gelnames_get(ptr_tgelthread->gel->paramnames, param->textindex);
 }
 
+// In plug-in argument mode the accessors read and write the registry's parameter cells.
+static bool kq_zad_plugin()
+{
+    return ptr_tgelcontainer->pluginargument != 0;
+}
+
+static unsigned kq_zad_cell(int index)
+{
+    return static_cast<unsigned>(index);
+}
+
 int kq_zad_getargumentint(int index, int* value)
 {
+    if (kq_zad_plugin()) {
+        *value = kq_plugin_callbackgetintparameter(kq_zad_cell(index));
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     *value = param ? kq_zad_execgetparamint(param) : 0;
@@ -97,6 +118,10 @@ int kq_zad_getargumentint(int index, int* value)
 
 int kq_zad_getargumentfloat(int index, float* value)
 {
+    if (kq_zad_plugin()) {
+        *value = kq_plugin_callbackgetfloatparameter(kq_zad_cell(index));
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     *value = param ? kq_zad_execgetparamfloat(param) : 0.0f;
@@ -105,6 +130,10 @@ int kq_zad_getargumentfloat(int index, float* value)
 
 int kq_zad_getargumentlong(int index, kq_long* value)
 {
+    if (kq_zad_plugin()) {
+        *value = kq_plugin_callbackgetlongparameter(kq_zad_cell(index));
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     *value = param ? kq_zad_execgetparamlong(param) : 0;
@@ -113,27 +142,43 @@ int kq_zad_getargumentlong(int index, kq_long* value)
 
 int kq_zad_getargumentvoid(int index, void** value)
 {
+    if (kq_zad_plugin()) {
+        *value = kq_plugin_callbackgetvoidparameter(kq_zad_cell(index));
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     *value = param ? reinterpret_cast<void*>(kq_zad_execgetparamvoid(param)) : nullptr;
     return param ? 0 : -1;
 }
 
+// A text handed through a parameter cell: the pointer cell, -1 and the buffer untouched when null.
+static int kq_zad_plugintext(int index, char* string)
+{
+    const auto* text = static_cast<const char*>(kq_plugin_callbackgetvoidparameter(kq_zad_cell(index)));
+    if (!text) return -1;
+    kq_zad_copytext(string, text);
+    return 0;
+}
+
 int kq_zad_getargumentstring(int index, char* string)
 {
+    if (kq_zad_plugin()) return kq_zad_plugintext(index, string);
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) {
         string[0] = 0;
         return -1;
     }
-    kq_ptrint address = kq_zad_execgetparamvoid(param);
+    // Only a pointer-kind value is taken for the address of a text: an int or a float is not one.
+    kq_ptrint address = kq_zad_execgetparamtype(param) == KQ_GEL_VOID ? kq_zad_execgetparamvoid(param) : 0;
     kq_zad_copytext(string, address ? reinterpret_cast<const char*>(address) : kq_zad_argumenttext(param));
     return 0;
 }
 
 int kq_zad_getargumentstringonly(int index, char* string)
 {
+    if (kq_zad_plugin()) return kq_zad_plugintext(index, string);
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) {
@@ -148,6 +193,10 @@ int kq_zad_getargumentstringonly(int index, char* string)
 
 int kq_zad_setargumentint(int index, int value)
 {
+    if (kq_zad_plugin()) {
+        kq_plugin_callbacksetintparameter(kq_zad_cell(index), value);
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) return -1;
@@ -157,6 +206,10 @@ int kq_zad_setargumentint(int index, int value)
 
 int kq_zad_setargumentfloat(int index, float value)
 {
+    if (kq_zad_plugin()) {
+        kq_plugin_callbacksetfloatparameter(kq_zad_cell(index), value);
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) return -1;
@@ -166,6 +219,10 @@ int kq_zad_setargumentfloat(int index, float value)
 
 int kq_zad_setargumentlong(int index, kq_long value)
 {
+    if (kq_zad_plugin()) {
+        kq_plugin_callbacksetlongparameter(kq_zad_cell(index), value);
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) return -1;
@@ -175,6 +232,10 @@ int kq_zad_setargumentlong(int index, kq_long value)
 
 int kq_zad_setargumentvoid(int index, void* value)
 {
+    if (kq_zad_plugin()) {
+        kq_plugin_callbacksetvoidparameter(kq_zad_cell(index), value);
+        return 0;
+    }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
     if (!param) return -1;

@@ -1,5 +1,7 @@
 // Jumps, subroutine calls, calls into other classes, returns and the breakpoint.
 // Arguments travel on the data stack, return indexes on the call stack, results in $d0, $f0, $a0.
+#include <cstdio>
+
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
 #include "engine/script/kq_zad_internal.h"
@@ -9,16 +11,14 @@ static void kq_zad_pushreturn(int32_t entry)
     ptr_tgelcontainer->callstack[ptr_tgelcontainer->calltop++] = entry;
 }
 
-// Jumps to the instruction index read from the operand; a target outside the class is reported
-// and stops the run instead of reading outside the instructions.
-static int kq_zad_jumpchecked(const kq_tgelparam* target, const char* error)
+int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target)
 {
-    int32_t index = kq_zad_execgetparamint(target);
-    if (index < 0 || index >= ptr_tgelthread->gel->nbinstruction) {
-        kq_zad_reporterror(error);
-        return -1;
-    }
-    return kq_zad_jump(index);
+    if (target >= 0 && target < ptr_tgelthread->gel->nbinstruction) return kq_zad_jump(target);
+    char message[64];
+    std::snprintf(message, sizeof message, "Error: '%s' pointer to an invalid address",
+                  kq_zad_getkeyword(instruction->opcode));
+    kq_zad_reporterror(message);
+    return -1;
 }
 
 static void kq_zad_growcall(const char* warning, const kq_tgelinstruction* instruction)
@@ -57,15 +57,14 @@ int kq_zad_execnop(kq_tgelinstruction*)
 
 int kq_zad_execgoto(kq_tgelinstruction* instruction)
 {
-    return kq_zad_jumpchecked(instruction->param, "Error: 'goto' pointer to an invalid address");
+    return kq_zad_jumpchecked(instruction, kq_zad_execgetparamint(instruction->param));
 }
 
 int kq_zad_execgosub(kq_tgelinstruction* instruction)
 {
     kq_zad_growcall("Warning: 'gosub' stack overflow", instruction);
     kq_zad_pushreturn(ptr_tgelthread->index + 1);
-    if (kq_zad_jumpchecked(instruction->param, "Error: 'gosub' pointer to an invalid address") == 0)
-        return 0;
+    if (kq_zad_jumpchecked(instruction, kq_zad_execgetparamint(instruction->param)) == 0) return 0;
     ptr_tgelcontainer->calltop--;
     return -1;
 }
@@ -74,15 +73,13 @@ int kq_zad_execcallfunction(kq_tgelinstruction* instruction)
 {
     int n = instruction->nbparam;
     kq_zad_growcall("Warning: 'callfunction' stack overflow", instruction);
-    kq_zad_growdatastack("Warning: callfunction() stackdata overflow", n);
+    kq_zad_growdatastack("Warning: callfunction() stackdata overflow", n + 1, n);
     kq_zad_pusharguments(instruction, 1);
     int32_t target = kq_zad_execgetparamint(instruction->param);
-    if (target < 0 || target >= ptr_tgelthread->gel->nbinstruction) {
-        kq_zad_reporterror("Error: 'callfunction' pointer to an invalid address");
-        return -1;
-    }
-    kq_zad_pushreturn(ptr_tgelthread->index + 1);
-    return kq_zad_jump(target);
+    int32_t back = ptr_tgelthread->index + 1;
+    if (kq_zad_jumpchecked(instruction, target) != 0) return -1;
+    kq_zad_pushreturn(back);
+    return 0;
 }
 
 static bool kq_zad_isloaded(const kq_tgel* gel)
@@ -103,7 +100,7 @@ int kq_zad_execcallgelfunction(kq_tgelinstruction* instruction)
     kq_tgel* gel = ptr_tgelthread->gel;
     int n = instruction->nbparam;
     kq_zad_growcall("Warning: 'callgelfunction' stack overflow", instruction);
-    kq_zad_growdatastack("Warning: callgelfunction() stackdata overflow", n);
+    kq_zad_growdatastack("Warning: callgelfunction() stackdata overflow", n + 1, n);
     kq_zad_pushreturn(ptr_tgelthread->index);
     kq_zad_pusharguments(instruction, 2);
     kq_zad_execute(called, kq_zad_execgetparamint(instruction->param + 1), 0, 0.0f, 0);
@@ -112,15 +109,10 @@ int kq_zad_execcallgelfunction(kq_tgelinstruction* instruction)
     return kq_zad_advance();
 }
 
-int kq_zad_execret(kq_tgelinstruction*)
+int kq_zad_execret(kq_tgelinstruction* instruction)
 {
     if (kq_zad_atrunmarker()) return -1;
-    int32_t entry = ptr_tgelcontainer->callstack[--ptr_tgelcontainer->calltop];
-    if (entry < 0 || entry >= ptr_tgelthread->gel->nbinstruction) {
-        kq_zad_reporterror("Error: 'ret' pointer to an invalid address");
-        return -1;
-    }
-    return kq_zad_jump(entry);
+    return kq_zad_jumpchecked(instruction, ptr_tgelcontainer->callstack[--ptr_tgelcontainer->calltop]);
 }
 
 int kq_zad_execreturn(kq_tgelinstruction* instruction)

@@ -32,8 +32,48 @@ void kq_zad_reporterror(const char* message);
 // Makes room for one more call-stack entry; a full stack grows by a quarter (at least by one),
 // printing the warning, the running line and the class name in debug mode.
 void kq_zad_growcallstack(const char* warning, int line, const char* classname);
-// Makes room for extra data-stack cells; a full stack grows by a quarter plus extra.
-void kq_zad_growdatastack(const char* warning, int extra);
+// Makes room for `needed` more data-stack cells; a stack without them grows by a quarter plus
+// extra (at least by one), printing the warning and "Line:0" in debug mode.
+void kq_zad_growdatastack(const char* warning, int needed, int extra);
+// Releases the text buffers lent by "pushstring".
+void kq_zad_freestringstack();
+
+// A typed value (a variable, a field or a stack cell) converted by the machine's rules.
+int32_t kq_zad_celltoint(const kq_tgelcell& value);
+float kq_zad_celltofloat(const kq_tgelcell& value);
+kq_ptrint kq_zad_celltovoid(const kq_tgelcell& value);
+// Writes a typed value into an operand with the writer of the value's type (nothing for another
+// type): converted into a variable's type or a field's, ignored for a constant.
+void kq_zad_execsetparamcell(const kq_tgelparam* param, const kq_tgelcell& value);
+// Stores a typed value into a value cell of the given type, converted to it (nothing for a type
+// other than int, float and pointer).
+void kq_zad_storeconverted(kq_tgelvalue* value, int type, const kq_tgelcell& v);
+// Typed values to hand to the two functions above.
+kq_tgelcell kq_zad_cellint(int32_t value);
+kq_tgelcell kq_zad_cellfloat(float value);
+kq_tgelcell kq_zad_cellvoid(kq_ptrint value);
+
+// Storing into a value cell: an int or a float fills the first 4 bytes (the rest cleared), a
+// pointer all 8.
+inline void kq_zad_valueint(kq_tgelvalue* value, int32_t i)
+{
+    value->p = i;
+}
+
+inline void kq_zad_valuefloat(kq_tgelvalue* value, float f)
+{
+    value->p = 0;
+    value->f = f;
+}
+
+inline void kq_zad_valuevoid(kq_tgelvalue* value, kq_ptrint p)
+{
+    value->p = p;
+}
+
+// Jumps to an instruction index of the running class; a target outside it is reported
+// ("'keyword' pointer to an invalid address") and stops the run.
+int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target);
 
 // Moving the machine: the current index and record become the instruction at index.
 inline int kq_zad_jump(int index)

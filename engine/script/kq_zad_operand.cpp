@@ -1,23 +1,18 @@
 // Operand access: what an operand is (constant, variable, typed field), its value type, and the
 // machine's one set of conversions between int, float and pointer values.
 #include <bit>
-#include <cstring>
 
+#include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
 
 static_assert(std::endian::native == std::endian::little,
               "value cells keep the int and float in their first 4 bytes");
 
-namespace {
+// A value with its type, as read from a variable or a field, or held by a stack cell.
+using kq_tgeltyped = kq_tgelcell;
 
-// A value with its type, as read from a variable or a field.
-struct kq_tgeltyped {
-    int type;
-    kq_tgelvalue value;
-};
-
-int32_t kq_gel_toint(const kq_tgeltyped& v)
+int32_t kq_zad_celltoint(const kq_tgelcell& v)
 {
     switch (v.type) {
     case KQ_GEL_INT: return v.value.i;
@@ -27,7 +22,7 @@ int32_t kq_gel_toint(const kq_tgeltyped& v)
     }
 }
 
-float kq_gel_tofloat(const kq_tgeltyped& v)
+float kq_zad_celltofloat(const kq_tgelcell& v)
 {
     switch (v.type) {
     case KQ_GEL_INT: return static_cast<float>(v.value.i);
@@ -37,7 +32,7 @@ float kq_gel_tofloat(const kq_tgeltyped& v)
     }
 }
 
-kq_ptrint kq_gel_tovoid(const kq_tgeltyped& v)
+kq_ptrint kq_zad_celltovoid(const kq_tgelcell& v)
 {
     switch (v.type) {
     case KQ_GEL_INT: return v.value.i;
@@ -47,25 +42,26 @@ kq_ptrint kq_gel_tovoid(const kq_tgeltyped& v)
     }
 }
 
+namespace {
+
 kq_tgeltyped kq_gel_int(int32_t i)
 {
     kq_tgeltyped v{KQ_GEL_INT, {}};
-    v.value.p = i;
+    kq_zad_valueint(&v.value, i);
     return v;
 }
 
 kq_tgeltyped kq_gel_float(float f)
 {
     kq_tgeltyped v{KQ_GEL_FLOAT, {}};
-    v.value.p = 0;
-    v.value.f = f;
+    kq_zad_valuefloat(&v.value, f);
     return v;
 }
 
 kq_tgeltyped kq_gel_void(kq_ptrint p)
 {
     kq_tgeltyped v{KQ_GEL_VOID, {}};
-    v.value.p = p;
+    kq_zad_valuevoid(&v.value, p);
     return v;
 }
 
@@ -80,59 +76,47 @@ kq_tgelvalue* kq_gel_variable(const kq_tgelparam* param)
 }
 
 // A field's record: a constant's long value, or the word stored in the variable whatever its type.
-uint8_t* kq_gel_fieldaddress(const kq_tgelparam* param)
+void* kq_gel_fieldbase(const kq_tgelparam* param)
 {
-    kq_ptrint base = param->kind < 0 ? param->longvalue : kq_gel_variable(param)->p;
-    if (!base) return nullptr;
-    return reinterpret_cast<uint8_t*>(base) + param->fieldoffset;
+    return reinterpret_cast<void*>(param->kind < 0 ? param->longvalue : kq_gel_variable(param)->p);
 }
 
-template <typename T>
-T kq_gel_load(const uint8_t* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-template <typename T>
-void kq_gel_store(uint8_t* at, T value)
-{
-    std::memcpy(at, &value, sizeof value);
-}
-
+// Fields go through the engine's memory accessors: a null record reads 0 and ignores writes.
 kq_tgeltyped kq_gel_readfield(const kq_tgelparam* param)
 {
-    const uint8_t* at = kq_gel_fieldaddress(param);
-    int type = kq_zad_execgetparamtype(param);
-    if (!at) return type == KQ_GEL_FLOAT ? kq_gel_float(0.0f) : kq_gel_int(0);
+    const void* base = kq_gel_fieldbase(param);
+    int offset = param->fieldoffset;
     switch (param->fieldtype) {
-    case KQ_GELFIELD_FLOAT:
-    case KQ_GELFIELD_FLOAT32: return kq_gel_float(kq_gel_load<float>(at));
-    case KQ_GELFIELD_FLOAT64: return kq_gel_float(static_cast<float>(kq_gel_load<double>(at)));
-    case KQ_GELFIELD_LONGVOID: return kq_gel_void(kq_gel_load<kq_ptrint>(at));
-    case KQ_GELFIELD_INT8: return kq_gel_int(kq_gel_load<int8_t>(at));
-    case KQ_GELFIELD_UINT8: return kq_gel_int(kq_gel_load<uint8_t>(at));
-    case KQ_GELFIELD_INT16: return kq_gel_int(kq_gel_load<int16_t>(at));
-    case KQ_GELFIELD_UINT16: return kq_gel_int(kq_gel_load<uint16_t>(at));
-    default: return kq_gel_int(kq_gel_load<int32_t>(at)); // int, int32, uint32, and the 64-bit words
+    case KQ_GELFIELD_FLOAT: return kq_gel_float(kq_sys_getfloat(base, offset));
+    case KQ_GELFIELD_FLOAT32: return kq_gel_float(kq_sys_getfloat32(base, offset));
+    case KQ_GELFIELD_FLOAT64: return kq_gel_float(kq_sys_getfloat64(base, offset));
+    case KQ_GELFIELD_LONGVOID: return kq_gel_void(reinterpret_cast<kq_ptrint>(kq_sys_getvoid(base, offset)));
+    case KQ_GELFIELD_INT8: return kq_gel_int(kq_sys_getint8(base, offset));
+    case KQ_GELFIELD_UINT8: return kq_gel_int(kq_sys_getuint8(base, offset));
+    case KQ_GELFIELD_INT16: return kq_gel_int(kq_sys_getint16(base, offset));
+    case KQ_GELFIELD_UINT16: return kq_gel_int(kq_sys_getuint16(base, offset));
+    case KQ_GELFIELD_INT64:
+    case KQ_GELFIELD_UINT64: return kq_gel_int(kq_sys_getint64(base, offset));
+    default: return kq_gel_int(kq_sys_getint32(base, offset)); // int, int32, uint32
     }
 }
 
 void kq_gel_writefield(const kq_tgelparam* param, const kq_tgeltyped& v)
 {
-    uint8_t* at = kq_gel_fieldaddress(param);
-    if (!at) return;
+    void* base = kq_gel_fieldbase(param);
+    int offset = param->fieldoffset;
     switch (param->fieldtype) {
     case KQ_GELFIELD_FLOAT:
-    case KQ_GELFIELD_FLOAT32: kq_gel_store<float>(at, kq_gel_tofloat(v)); break;
-    case KQ_GELFIELD_FLOAT64: kq_gel_store<double>(at, kq_gel_tofloat(v)); break;
-    case KQ_GELFIELD_LONGVOID: kq_gel_store<kq_ptrint>(at, kq_gel_tovoid(v)); break;
+    case KQ_GELFIELD_FLOAT32: kq_sys_setfloat32(base, offset, kq_zad_celltofloat(v)); break;
+    case KQ_GELFIELD_FLOAT64: kq_sys_setfloat64(base, offset, kq_zad_celltofloat(v)); break;
+    case KQ_GELFIELD_LONGVOID:
+        kq_sys_setvoid(base, offset, reinterpret_cast<void*>(kq_zad_celltovoid(v)));
+        break;
     case KQ_GELFIELD_INT8:
-    case KQ_GELFIELD_UINT8: kq_gel_store<uint8_t>(at, static_cast<uint8_t>(kq_gel_toint(v))); break;
+    case KQ_GELFIELD_UINT8: kq_sys_setint8(base, offset, kq_zad_celltoint(v)); break;
     case KQ_GELFIELD_INT16:
-    case KQ_GELFIELD_UINT16: kq_gel_store<uint16_t>(at, static_cast<uint16_t>(kq_gel_toint(v))); break;
-    default: kq_gel_store<int32_t>(at, kq_gel_toint(v)); break;
+    case KQ_GELFIELD_UINT16: kq_sys_setint16(base, offset, kq_zad_celltoint(v)); break;
+    default: kq_sys_setint32(base, offset, kq_zad_celltoint(v)); break;
     }
 }
 
@@ -143,22 +127,46 @@ kq_tgeltyped kq_gel_read(const kq_tgelparam* param)
     return kq_tgeltyped{param->intvalue, *kq_gel_variable(param)};
 }
 
+} // namespace
+
 // Writes into a field or a variable (converted to its type); constants are left unchanged.
-void kq_gel_write(const kq_tgelparam* param, const kq_tgeltyped& v)
+void kq_zad_execsetparamcell(const kq_tgelparam* param, const kq_tgelcell& v)
 {
+    if (v.type < KQ_GEL_INT || v.type > KQ_GEL_VOID) return;
     if (kq_gel_hasfield(param)) {
         kq_gel_writefield(param, v);
         return;
     }
     if (param->kind < 0) return;
-    kq_tgelvalue* cell = kq_gel_variable(param);
-    switch (param->intvalue) {
-    case KQ_GEL_INT: *cell = kq_gel_int(kq_gel_toint(v)).value; break;
-    case KQ_GEL_FLOAT: *cell = kq_gel_float(kq_gel_tofloat(v)).value; break;
-    case KQ_GEL_VOID: cell->p = kq_gel_tovoid(v); break;
+    kq_zad_storeconverted(kq_gel_variable(param), param->intvalue, v);
+}
+
+void kq_zad_storeconverted(kq_tgelvalue* value, int type, const kq_tgelcell& v)
+{
+    switch (type) {
+    case KQ_GEL_INT: kq_zad_valueint(value, kq_zad_celltoint(v)); break;
+    case KQ_GEL_FLOAT: kq_zad_valuefloat(value, kq_zad_celltofloat(v)); break;
+    case KQ_GEL_VOID: kq_zad_valuevoid(value, kq_zad_celltovoid(v)); break;
     default: break;
     }
 }
+
+kq_tgelcell kq_zad_cellint(int32_t value)
+{
+    return kq_gel_int(value);
+}
+
+kq_tgelcell kq_zad_cellfloat(float value)
+{
+    return kq_gel_float(value);
+}
+
+kq_tgelcell kq_zad_cellvoid(kq_ptrint value)
+{
+    return kq_gel_void(value);
+}
+
+namespace {
 
 int kq_gel_kindtype(int kind)
 {
@@ -198,19 +206,19 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
 int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 {
     if (param->kind < 0 && !kq_gel_hasfield(param)) return param->intvalue;
-    return kq_gel_toint(kq_gel_read(param));
+    return kq_zad_celltoint(kq_gel_read(param));
 }
 
 float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 {
     if (param->kind < 0 && !kq_gel_hasfield(param)) return param->floatvalue;
-    return kq_gel_tofloat(kq_gel_read(param));
+    return kq_zad_celltofloat(kq_gel_read(param));
 }
 
 kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
 {
     if (param->kind < 0 && !kq_gel_hasfield(param)) return param->longvalue;
-    return kq_gel_tovoid(kq_gel_read(param));
+    return kq_zad_celltovoid(kq_gel_read(param));
 }
 
 kq_long kq_zad_execgetparamlong(const kq_tgelparam* param)
@@ -220,17 +228,17 @@ kq_long kq_zad_execgetparamlong(const kq_tgelparam* param)
 
 void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value)
 {
-    kq_gel_write(param, kq_gel_int(value));
+    kq_zad_execsetparamcell(param, kq_gel_int(value));
 }
 
 void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value)
 {
-    kq_gel_write(param, kq_gel_float(value));
+    kq_zad_execsetparamcell(param, kq_gel_float(value));
 }
 
 void kq_zad_execsetparamvoid(const kq_tgelparam* param, kq_ptrint value)
 {
-    kq_gel_write(param, kq_gel_void(value));
+    kq_zad_execsetparamcell(param, kq_gel_void(value));
 }
 
 void kq_zad_execsetparamlong(const kq_tgelparam* param, kq_long value)

@@ -309,6 +309,9 @@ void kq_zad_compilesetreference(kq_tgel* gel)
         if (!instruction->exec) {
             kq_zad_error("Internal error", "In function kq_zad_compilesetreference(), error #0", 0);
             instruction->exec = kq_zad_execinvalid;
+        } else if (instruction->nbparam < kq_zad_getnbparam(instruction->opcode)) {
+            // Too few operands for its handler (a damaged program): it stops the run instead.
+            instruction->exec = kq_zad_execinvalid;
         }
     }
     gel->flags |= KQ_GELFLAG_KINDSVALID | KQ_GELFLAG_RESOLVED;

@@ -13,87 +13,88 @@ namespace {
 struct kq_tgelopcode {
     const char* keyword;
     kq_tgelexec exec;
+    int nbparam; // operands the handler reads
 };
 
 const kq_tgelopcode kq_zad_opcodes[KQ_GEL_NBOPCODE] = {
-    {"rem", nullptr},
-    {"nop", kq_zad_execnop},
-    {"goto", kq_zad_execgoto},
-    {"gosub", kq_zad_execgosub},
-    {"callfunction", kq_zad_execcallfunction},
-    {"callgelfunction", kq_zad_execcallgelfunction},
-    {"pushreg", nullptr},
-    {"popreg", nullptr},
-    {"setreg", nullptr},
-    {"return", kq_zad_execreturn},
-    {"ret", kq_zad_execret},
-    {"end", kq_zad_execend},
-    {"breakpoint", kq_zad_execbreakpoint},
-    {"getstackpointer", nullptr},
-    {"push", nullptr},
-    {"pop", nullptr},
-    {"pushstring", nullptr},
-    {"popstring", nullptr},
-    {"get", nullptr},
-    {"put", nullptr},
-    {"mov", nullptr},
-    {"xchg", nullptr},
-    {"not", nullptr},
-    {"or", nullptr},
-    {"and", nullptr},
-    {"xor", nullptr},
-    {"neg", nullptr},
-    {"add", nullptr},
-    {"sub", nullptr},
-    {"mul", nullptr},
-    {"div", nullptr},
-    {"mod", nullptr},
-    {"abs", nullptr},
-    {"sqrt", nullptr},
-    {"sal", nullptr},
-    {"sar", nullptr},
-    {"ifequ", nullptr},
-    {"ifnotequ", nullptr},
-    {"ifgreat", nullptr},
-    {"ifgreatequ", nullptr},
-    {"iflow", nullptr},
-    {"iflowequ", nullptr},
-    {"ifor", nullptr},
-    {"ifnotor", nullptr},
-    {"ifand", nullptr},
-    {"ifnotand", nullptr},
-    {"ifxor", nullptr},
-    {"ifnotxor", nullptr},
-    {"peekint8", nullptr},
-    {"peekuint8", nullptr},
-    {"peekint16", nullptr},
-    {"peekuint16", nullptr},
-    {"peekint32", nullptr},
-    {"peekuint32", nullptr},
-    {"peekint64", nullptr},
-    {"peekuint64", nullptr},
-    {"peekfloat32", nullptr},
-    {"peekfloat64", nullptr},
-    {"peekint", nullptr},
-    {"peekfloat", nullptr},
-    {"peeklong", nullptr},
-    {"peekvoid", nullptr},
-    {"pokeint8", nullptr},
-    {"pokeint16", nullptr},
-    {"pokeint32", nullptr},
-    {"pokeint64", nullptr},
-    {"pokefloat32", nullptr},
-    {"pokefloat64", nullptr},
-    {"pokeint", nullptr},
-    {"pokefloat", nullptr},
-    {"pokelong", nullptr},
-    {"pokevoid", nullptr},
-    {"addressof", nullptr},
-    {"casttoint", nullptr},
-    {"casttofloat", nullptr},
-    {"casttolong", nullptr},
-    {"casttovoid", nullptr},
-    {"callcfunction", kq_zad_execcallcfunction},
+    {"rem", nullptr, 0},
+    {"nop", kq_zad_execnop, 0},
+    {"goto", kq_zad_execgoto, 1},
+    {"gosub", kq_zad_execgosub, 1},
+    {"callfunction", kq_zad_execcallfunction, 1},
+    {"callgelfunction", kq_zad_execcallgelfunction, 2},
+    {"pushreg", kq_zad_execpushreg, 1},
+    {"popreg", kq_zad_execpopreg, 1},
+    {"setreg", kq_zad_execsetreg, 2},
+    {"return", kq_zad_execreturn, 1},
+    {"ret", kq_zad_execret, 0},
+    {"end", kq_zad_execend, 1},
+    {"breakpoint", kq_zad_execbreakpoint, 0},
+    {"getstackpointer", kq_zad_execgetstackpointer, 1},
+    {"push", kq_zad_execpush, 1},
+    {"pop", kq_zad_execpop, 1},
+    {"pushstring", kq_zad_execpushstring, 1},
+    {"popstring", kq_zad_execpopstring, 0},
+    {"get", kq_zad_execget, 2},
+    {"put", kq_zad_execput, 2},
+    {"mov", kq_zad_execmov, 2},
+    {"xchg", kq_zad_execxchg, 2},
+    {"not", kq_zad_execnot, 1},
+    {"or", kq_zad_execor, 2},
+    {"and", kq_zad_execand, 2},
+    {"xor", kq_zad_execxor, 2},
+    {"neg", kq_zad_execneg, 1},
+    {"add", kq_zad_execadd, 2},
+    {"sub", kq_zad_execsub, 2},
+    {"mul", kq_zad_execmul, 2},
+    {"div", kq_zad_execdiv, 2},
+    {"mod", kq_zad_execmod, 2},
+    {"abs", kq_zad_execabs, 2},
+    {"sqrt", kq_zad_execsqrt, 1},
+    {"sal", kq_zad_execsal, 2},
+    {"sar", kq_zad_execsar, 2},
+    {"ifequ", kq_zad_execifequ, 3},
+    {"ifnotequ", kq_zad_execifnotequ, 3},
+    {"ifgreat", kq_zad_execifgreat, 3},
+    {"ifgreatequ", kq_zad_execifgreatequ, 3},
+    {"iflow", kq_zad_execiflow, 3},
+    {"iflowequ", kq_zad_execiflowequ, 3},
+    {"ifor", kq_zad_execifor, 3},
+    {"ifnotor", kq_zad_execifnotor, 3},
+    {"ifand", kq_zad_execifand, 3},
+    {"ifnotand", kq_zad_execifnotand, 3},
+    {"ifxor", kq_zad_execifxor, 3},
+    {"ifnotxor", kq_zad_execifnotxor, 3},
+    {"peekint8", kq_zad_execpeekint8, 2},
+    {"peekuint8", kq_zad_execpeekuint8, 2},
+    {"peekint16", kq_zad_execpeekint16, 2},
+    {"peekuint16", kq_zad_execpeekuint16, 2},
+    {"peekint32", kq_zad_execpeekint32, 2},
+    {"peekuint32", kq_zad_execpeekuint32, 2},
+    {"peekint64", kq_zad_execpeekint64, 2},
+    {"peekuint64", kq_zad_execpeekuint64, 2},
+    {"peekfloat32", kq_zad_execpeekfloat32, 2},
+    {"peekfloat64", kq_zad_execpeekfloat64, 2},
+    {"peekint", kq_zad_execpeekint, 2},
+    {"peekfloat", kq_zad_execpeekfloat, 2},
+    {"peeklong", kq_zad_execpeeklong, 2},
+    {"peekvoid", kq_zad_execpeekvoid, 2},
+    {"pokeint8", kq_zad_execpokeint8, 3},
+    {"pokeint16", kq_zad_execpokeint16, 3},
+    {"pokeint32", kq_zad_execpokeint32, 3},
+    {"pokeint64", kq_zad_execpokeint64, 3},
+    {"pokefloat32", kq_zad_execpokefloat32, 3},
+    {"pokefloat64", kq_zad_execpokefloat64, 3},
+    {"pokeint", kq_zad_execpokeint, 3},
+    {"pokefloat", kq_zad_execpokefloat, 3},
+    {"pokelong", kq_zad_execpokelong, 3},
+    {"pokevoid", kq_zad_execpokevoid, 3},
+    {"addressof", kq_zad_execaddressof, 1},
+    {"casttoint", kq_zad_execcasttoint, 1},
+    {"casttofloat", kq_zad_execcasttofloat, 1},
+    {"casttolong", kq_zad_execcasttolong, 1},
+    {"casttovoid", kq_zad_execcasttovoid, 1},
+    {"callcfunction", kq_zad_execcallcfunction, 1},
 };
 
 } // namespace
@@ -101,6 +102,11 @@ const kq_tgelopcode kq_zad_opcodes[KQ_GEL_NBOPCODE] = {
 kq_tgelexec kq_zad_getexec(int opcode)
 {
     return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zad_opcodes[opcode].exec : nullptr;
+}
+
+int kq_zad_getnbparam(int opcode)
+{
+    return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zad_opcodes[opcode].nbparam : 0;
 }
 
 const char* kq_zad_getkeyword(int opcode)
@@ -226,7 +232,11 @@ static int kq_zad_endrun(kq_tgel* started, kq_tgel* caller, int8_t plugin)
         kq_zad_jump(kq_zad_popcall());
         return kq_zad_finishrun(0, plugin);
     }
-    return kq_zad_finishrun(0, plugin);
+    const kq_tgelstrings* strings = thread->stringstack;
+    bool lent = strings && strings->nbcell > 0;
+    if (lent) kq_zad_reportrun("Error: kq_zad_execute() stringstack not empty", started);
+    kq_zad_freestringstack();
+    return kq_zad_finishrun(lent ? -1 : 0, plugin);
 }
 
 int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_ptrint voidvalue)
@@ -234,7 +244,7 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
     if (!gel || index < 0 || index >= gel->nbinstruction) return -1;
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_tgelthread* thread = ptr_tgelthread;
-    kq_zad_growdatastack("Warning: kq_zad_pushexecute() stackdata overflow", 0);
+    kq_zad_growdatastack("Warning: kq_zad_pushexecute() stackdata overflow", 1, 0);
 
     kq_tgel* caller = thread->gel;
     if (caller) {
@@ -248,6 +258,7 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
     kq_zad_pushcall(KQ_GEL_RUNMARKER);
 
     thread->gel = gel;
+    gel->running++;
     state->variables[0].value.p = intvalue;
     state->variables[1].value.p = 0;
     state->variables[1].value.f = floatvalue;
@@ -261,6 +272,7 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
             state->nbexecuted++;
         } while (thread->instruction->exec(thread->instruction) == 0);
     }
+    gel->running--;
     return kq_zad_endrun(gel, caller, plugin);
 }
 
@@ -276,13 +288,14 @@ int kq_zad_execcallcfunction(kq_tgelinstruction* instruction)
     kq_zad_pushcall(ptr_tgelthread->index);
     switch (function->intvalue) {
     case KQ_GEL_INT:
-        kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, ptr_tplugin));
         break;
     case KQ_GEL_FLOAT:
-        kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultfloat(reinterpret_cast<kq_tgelfloatfunction>(function->longvalue)(state, ptr_tplugin));
         break;
     case KQ_GEL_VOID:
-        kq_zad_setresultvoid(reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, nullptr));
+        kq_zad_setresultvoid(reinterpret_cast<kq_ptrint>(
+            reinterpret_cast<kq_tgelvoidfunction>(function->longvalue)(state, ptr_tplugin)));
         break;
     default: break;
     }

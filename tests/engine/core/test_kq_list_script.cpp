@@ -56,10 +56,10 @@ TEST_F(KqListScript, AddOnANullVariableStartsAListAndWritesTheHeadBack)
 TEST_F(KqListScript, NullArgumentsAreReported)
 {
     kq_tgel* gel = load();
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "push");
     run(gel, "first");
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(voidof("main::head"), 0);
     EXPECT_NE(printed.find("Error C file:\"kq_list\""), std::string::npos) << printed;
     size_t reports = 0;

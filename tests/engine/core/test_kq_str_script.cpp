@@ -144,11 +144,11 @@ label find
   ret
 )");
     kq_zadasm_variable("main::buf")->value.p = 0;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "copy");
     EXPECT_EQ(intof("$d0"), -1);
     run(gel, "find");
     EXPECT_EQ(intof("$d0"), 0);
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("  Error C file:\"kq_str\""), std::string::npos) << printed;
 }

@@ -137,7 +137,7 @@ label float
   ret
 )");
     kq_zadasm_variable("main::b")->value.p = 0;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "copy");
     EXPECT_EQ(intof("$d0"), -1);
     EXPECT_EQ(units(a), u"aBc");
@@ -145,6 +145,6 @@ label float
     EXPECT_EQ(intof("$d0"), 0);
     run(gel, "float");
     EXPECT_EQ(floatof("$f0"), -1.0f);
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("  Error C file:\"kq_unicode\""), std::string::npos) << printed;
 }

@@ -38,10 +38,10 @@ TEST_F(KqCrunchScript, PacksAndUnpacksThroughTheBindings)
 {
     kq_tgel* gel = kq_zadasm_load(listing);
     kq_crunch_ginstall(gel);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel);
     EXPECT_EQ(intof("$d0"), 65556);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error C file:\"kq_crunch\""), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_crunch\""), std::string::npos);
 
     const char text[] = "abcabcabc";
     std::vector<uint8_t> packed(static_cast<size_t>(kq_crunch_getsize(9)));
@@ -66,10 +66,10 @@ TEST_F(KqCrunchScript, NullBuffersAreReported)
     kq_crunch_ginstall(gel);
     setpointer("main::source", nullptr);
     kq_zadasm_variable("main::size")->value.i = 9;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     run(gel, "pack");
     run(gel, "unpack");
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(intof("main::size"), 9);
     size_t first = printed.find("Error C file:\"kq_crunch\"");
     ASSERT_NE(first, std::string::npos);

@@ -1,8 +1,12 @@
 // Fixture of the script machine tests: a clean machine, and every class freed at the end.
 #pragma once
 
+#include <cstring>
 #include <string>
 
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_test_fixture.h"
 #include "tests/support/kq_zadasm.h"
@@ -11,11 +15,33 @@ class KqZadTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
+        use(kq_console_install, kq_console_uninstall);
+        use(kq_plugin_install, kq_plugin_uninstall);
+        use([] { kq_sys_setdebugmode(0); }, [] { kq_sys_setdebugmode(0); });
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
                 kq_zad_uninstall();
             });
+    }
+
+    // The console lines printed so far, each ending with a line feed; red lines start with "!".
+    static std::string console()
+    {
+        std::string text;
+        const kq_tconsolering* ring = kq_console_getring();
+        for (int row = 0; row < KQ_CONSOLE_ROWS; row++) {
+            std::string line(ring->text[row], strnlen(ring->text[row], KQ_CONSOLE_COLUMNS));
+            if (line.empty() && ring->color[row] == 0) continue;
+            text += (ring->color[row] == 0xF800 ? "!" : "") + line + "\n";
+        }
+        return text;
+    }
+
+    static void clearconsole()
+    {
+        kq_console_uninstall();
+        kq_console_install();
     }
 
     static int32_t intof(const char* name) { return kq_zadasm_variable(name)->value.i; }

@@ -65,9 +65,9 @@ int minusone(kq_tgelcontainer*, kq_tplugin*)
     return -1;
 }
 
-kq_ptrint topbit(kq_tgelcontainer*, kq_tplugin*)
+void* topbit(kq_tgelcontainer*, kq_tplugin*)
 {
-    return INTPTR_MIN + 16;
+    return reinterpret_cast<void*>(INTPTR_MIN + 16);
 }
 
 kq_tgel* nestedclass;
@@ -207,6 +207,25 @@ label start
     kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(pointed);
     kq_zad_execute(gel, 0, 0, 0.0f, 0);
     EXPECT_STREQ(seen.text, "pointed text");
+}
+
+TEST_F(KqZadBinding, TextReadNeverFollowsAnIntOrAFloat)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim n,int
+label start
+  callcfunction readstring,n
+  ret
+label number
+  callcfunction readstring,12345
+  ret
+)");
+    kq_zad_registerintfunction(gel, "readstring", readstring);
+    kq_zadasm_variable("main::n")->value.i = 0x1000;
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    EXPECT_STREQ(seen.text, "n");
+    run(gel, "number");
+    EXPECT_STREQ(seen.text, "12345");
 }
 
 TEST_F(KqZadBinding, ResultsSpreadIntoTheThreeRegisters)
@@ -354,9 +373,8 @@ label start
   ret
 )");
     kq_zad_registerbindings(gel, testbindings);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(kq_zad_execute(gel, 0, 5, 0.0f, 0), 0);
-    std::string printed = testing::internal::GetCapturedStderr();
+    std::string printed = console();
     EXPECT_EQ(intof("$d0"), 0);
     EXPECT_NE(printed.find("Zad execution error detected:\n"
                            "  Error ZAD namespace:\"main\"\n"
@@ -370,12 +388,66 @@ label start
 
 TEST_F(KqZadBinding, NullObjectReportWithoutARun)
 {
-    testing::internal::CaptureStderr();
     kq_geltools_error("kq_zad", 12);
-    std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "Zad execution error detected:\n"
+    EXPECT_EQ(console(), "Zad execution error detected:\n"
                        "  Error ZAD namespace:\"\"\n"
                        "  Error ZAD line:0\n"
                        "  Error C file:\"kq_zad\"\n"
                        "  Error C line:12\n");
+}
+
+// ---- Plug-in argument mode ----
+
+TEST_F(KqZadBinding, PluginModeReadsAndWritesParameterCells)
+{
+    kq_zadasm_load("class main\n  ret\n");
+    kq_plugin_callbacksetintparameter(3, 42);
+    kq_plugin_callbacksetfloatparameter(1, 1.25f);
+    static const char text[] = "cell text";
+    kq_plugin_callbacksetvoidparameter(2, const_cast<char*>(text));
+    kq_zad_pluginargumentbegin();
+    int i = 0;
+    float f = 0.0f;
+    char buffer[KQ_GEL_TEXTSIZE] = "untouched";
+    EXPECT_EQ(kq_zad_getargumentint(3, &i), 0);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(kq_zad_getargumentfloat(1, &f), 0);
+    EXPECT_EQ(f, 1.25f);
+    EXPECT_EQ(kq_zad_getargumentstring(2, buffer), 0);
+    EXPECT_STREQ(buffer, "cell text");
+    std::strcpy(buffer, "untouched");
+    EXPECT_EQ(kq_zad_getargumentstringonly(5, buffer), -1);
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(kq_zad_setargumentint(4, -7), 0);
+    EXPECT_EQ(kq_plugin_callbackgetintparameter(4), -7);
+    kq_zad_pluginargumentend();
+    EXPECT_EQ(kq_zad_getargumentint(3, &i), -1); // no run: back to script arguments
+}
+
+namespace {
+
+const kq_tzadbinding callbackbindings[] = {
+    KQ_ZAD_BIND(halfof),
+    KQ_ZAD_BIND(splitvalue),
+};
+
+} // namespace
+
+TEST_F(KqZadBinding, WithoutAProgramBindingsBecomeCallbacks)
+{
+    EXPECT_EQ(kq_zad_registerintfunction(nullptr, "kq_test_minusone", minusone), -1);
+    kq_tplugincallback* callback = kq_plugin_callbackgetnamedfunction("kq_test_minusone");
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(kq_plugin_callbackrunintfunction(callback), -1);
+
+    // A generic binding run as a callback reads and writes the parameter cells.
+    kq_zad_registerbindings(nullptr, callbackbindings);
+    kq_plugin_callbacksetintparameter(0, 9);
+    kq_zad_pluginargumentbegin();
+    EXPECT_EQ(kq_plugin_callbackrunfloatfunction(kq_plugin_callbackgetnamedfunction("halfof")), 4.5f);
+    kq_plugin_callbacksetintparameter(0, 52);
+    kq_plugin_callbackrunintfunction(kq_plugin_callbackgetnamedfunction("splitvalue"));
+    kq_zad_pluginargumentend();
+    EXPECT_EQ(kq_plugin_callbackgetintparameter(1), 5);
+    EXPECT_EQ(kq_plugin_callbackgetfloatparameter(2), 26.0f);
 }

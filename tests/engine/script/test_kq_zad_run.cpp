@@ -1,5 +1,6 @@
 // The run loop: entering and ending runs, nesting, the counter and the plug-in flag.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,15 +103,12 @@ label two
 
 TEST_F(KqZadRun, AnOpcodeWithoutHandlerStopsWithAReport)
 {
-    testing::internal::CaptureStderr();
     kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  rem\n  return 1\n");
-    std::string resolved = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(resolved, "Internal error\nLine:0\nIn function kq_zad_compilesetreference(), error #0\n");
-    testing::internal::CaptureStderr();
+    std::string resolved = console();
+    EXPECT_EQ(resolved, "!Internal error\n!Line:0\n!In function kq_zad_compilesetreference(), error #0\n");
     kq_zad_setresultint(0);
     EXPECT_EQ(run(gel), 0);
-    std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "Error: invalid instruction\nLine:3\nmain\n");
+    EXPECT_EQ(console(), resolved + "!Error: invalid instruction\n!Line:3\n!main\n");
     EXPECT_EQ(intof("$d0"), 0);
     EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
 }
@@ -122,4 +120,106 @@ TEST_F(KqZadRun, AStackOfCapacityZeroStillGrows)
     EXPECT_EQ(intof("$d0"), 4);
     EXPECT_GE(ptr_tgelcontainer->callcapacity, 1);
     EXPECT_GE(ptr_tgelcontainer->datacapacity, 1);
+}
+
+// ---- Debugger hook ----
+
+namespace {
+
+std::vector<int> consulted;
+std::vector<int> decisions;
+
+int scripteddebugger(kq_tgel*, int index)
+{
+    consulted.push_back(index);
+    kq_zad_setresultint(-99); // the debugger may run scripts: the registers are kept around it
+    if (decisions.empty()) return -2;
+    int decision = decisions.front();
+    decisions.erase(decisions.begin());
+    return decision;
+}
+
+class KqZadDebugger : public KqZadTest {
+protected:
+    void SetUp() override
+    {
+        KqZadTest::SetUp();
+        consulted.clear();
+        decisions.clear();
+        kq_sys_setdebugmode(1);
+        ptr_tgelcontainer->debugger = scripteddebugger;
+        gel = kq_zadasm_load(R"(class main
+label start
+  nop
+  gosub const::sub
+  nop
+  nop
+  return 1
+label sub
+  nop
+  ret
+label breaking
+  breakpoint
+  return 2
+)");
+    }
+
+    kq_tgel* gel = nullptr;
+};
+
+} // namespace
+
+TEST_F(KqZadDebugger, StepOverRunsTheWholeSubroutine)
+{
+    kq_zad_setbreakpoint();
+    decisions = {0, -1, -2};
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(consulted, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(intof("$d0"), 1);
+    EXPECT_EQ(ptr_tgelcontainer->debugmode, 0);
+}
+
+TEST_F(KqZadDebugger, RunToAnIndexConsultsThereAgain)
+{
+    kq_zad_setbreakpoint();
+    decisions = {3, -2};
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(consulted, (std::vector<int>{0, 3}));
+}
+
+TEST_F(KqZadDebugger, TerminateEndsTheRunBeforeTheInstruction)
+{
+    kq_zad_setbreakpoint();
+    decisions = {-3};
+    ptr_tgelcontainer->nbexecuted = 0;
+    EXPECT_EQ(kq_zad_execute(gel, 0, 5, 0.0f, 0), 0);
+    EXPECT_EQ(ptr_tgelcontainer->nbexecuted, 0u);
+    EXPECT_EQ(intof("$d0"), 5);
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+}
+
+TEST_F(KqZadDebugger, TracingIntoConsultsBeforeEveryInstructionAndAfterTheLast)
+{
+    kq_zad_setbreakpoint();
+    decisions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(consulted, (std::vector<int>{0, 1, 5, 6, 2, 3, 4, 4}));
+    EXPECT_EQ(intof("$d0"), 1);
+    EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
+}
+
+TEST_F(KqZadDebugger, BreakpointInstructionStopsBeforeTheNextOne)
+{
+    EXPECT_EQ(run(gel, "breaking"), 0);
+    EXPECT_EQ(consulted, (std::vector<int>{8}));
+    EXPECT_EQ(intof("$d0"), 2);
+}
+
+TEST_F(KqZadDebugger, WithoutDebugModeTheRequestWaits)
+{
+    kq_sys_setdebugmode(0);
+    kq_zad_setbreakpoint();
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_TRUE(consulted.empty());
+    EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
 }

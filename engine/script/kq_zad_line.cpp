@@ -1,0 +1,296 @@
+// Line readers and the field tokenizer, written once over the character type (8-bit or UTF-16)
+// and over where the characters come from.
+#include "engine/script/kq_zad_line.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr int kq_line_maxchars = 511;
+
+// Characters of a memory buffer from a byte position: bytes, or little-endian 16-bit units.
+template <typename C>
+struct kq_tlinememory {
+    const uint8_t* buffer;
+    int size;
+    int* position;
+
+    bool atend() const { return *position < 0 || *position + static_cast<int>(sizeof(C)) > size; }
+
+    // 1 with a character, 0 at the end.
+    int next(int& c)
+    {
+        if (atend()) return 0;
+        const uint8_t* at = buffer + *position;
+        c = sizeof(C) == 1 ? at[0] : (at[0] | (at[1] << 8));
+        *position += static_cast<int>(sizeof(C));
+        return 1;
+    }
+};
+
+// Which comments a commented reader removes.
+struct kq_tlinecomments {
+    bool hash;   // "#"
+    bool slash;  // "//" and "/*" to "*/"
+};
+
+template <typename C>
+struct kq_tlinetext {
+    C* text;
+    int length = 0;
+
+    void append(int c) { text[length++] = static_cast<C>(c); }
+    void finish() { text[length] = 0; }
+};
+
+// Reads one raw line: up to the line feed, the end, or 511 characters consumed.
+template <typename C, typename Source>
+int kq_line_readraw(Source source, C* text)
+{
+    kq_tlinetext<C> line{text};
+    text[0] = 0;
+    if (source.atend()) return -1;
+    int c = 0;
+    for (int consumed = 0; consumed < kq_line_maxchars && source.next(c) > 0;) {
+        consumed++;
+        if (c == 10) break;
+        if (c == 13 || c == 0) continue;
+        line.append(c == 9 ? 32 : c);
+    }
+    line.finish();
+    return 0;
+}
+
+// Reads one line and removes its comments. Quotes protect comment characters; a comment of a
+// reader that knows "/*" ends at "*/", otherwise at the end of the line.
+template <typename C, typename Source>
+int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
+{
+    kq_tlinetext<C> line{text};
+    text[0] = 0;
+    if (source.atend()) return -1;
+    int quote = 0;
+    bool comment = false;
+    bool slashstored = false; // the last character read was a "/" appended to the line
+    int previous = 0;
+    int c = 0;
+    for (int consumed = 0; consumed < kq_line_maxchars && source.next(c) > 0; previous = c) {
+        consumed++;
+        if (c == 10) break;
+        if (c == 0) continue;
+        bool afterslash = slashstored;
+        slashstored = false;
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == 34 || c == 39) {
+            quote = c;
+        }
+        if (comment) {
+            if (comments.slash && !quote && previous == '*' && c == '/') comment = false;
+            continue;
+        }
+        bool outside = !quote && c != 34 && c != 39;
+        if (outside && (c == ';' || c == 13 || (comments.hash && c == '#'))) {
+            comment = true;
+            continue;
+        }
+        if (outside && comments.slash && afterslash && (c == '/' || c == '*')) {
+            line.length--;
+            comment = true;
+            continue;
+        }
+        slashstored = c == '/';
+        line.append(c == 9 ? 32 : c);
+    }
+    line.finish();
+    return 0;
+}
+
+// ---- Field tokenizer ----
+
+template <typename C>
+struct kq_tfieldscan {
+    const C* line;
+    bool hashcomment;
+
+    bool iscomment(size_t at) const
+    {
+        C c = line[at];
+        return c == ';' || (hashcomment && c == '#') || (c == '/' && (line[at + 1] == '/' || line[at + 1] == '*'));
+    }
+};
+
+bool kq_field_isquote(int c)
+{
+    return c == 34 || c == 39;
+}
+
+// Skips the separators before a field; the separator value, or -1 when the line has no field here.
+template <typename C>
+int kq_field_skipseparators(const kq_tfieldscan<C>& scan, size_t& at, int field)
+{
+    int value = 0;
+    for (;; at++) {
+        C c = scan.line[at];
+        if (c == 0 || scan.iscomment(at)) return -1;
+        if (c == ',') {
+            if (field == 0) return -1;
+            value = 44;
+        } else if (c == ' ' || (c == '(' && field == 1)) {
+            if (value == 0) value = 32;
+        } else {
+            return value;
+        }
+    }
+}
+
+// Goes to the end of a field that is not wanted; false when the line ends first.
+template <typename C>
+bool kq_field_passover(const kq_tfieldscan<C>& scan, size_t& at, int field, bool& callform)
+{
+    int quote = 0;
+    for (;; at++) {
+        C c = scan.line[at];
+        if (c == 0) return false;
+        if (quote) {
+            if (field == 0 && c == '(') callform = true;
+            if (c != quote) continue;
+            if (scan.line[at + 1] == quote) {
+                at++;
+                continue;
+            }
+            at++;
+            return true;
+        }
+        if (kq_field_isquote(c)) {
+            quote = c;
+            continue;
+        }
+        if (scan.iscomment(at)) return false;
+        if (c == ',') return true;
+        if (field == 0 && (c == ' ' || c == '(')) {
+            callform |= c == '(';
+            return true;
+        }
+    }
+}
+
+// Copies field n, starting after its separators.
+template <typename C>
+int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, bool callform, C* out)
+{
+    int quote = 0;
+    int count = 0;
+    bool lineend = false;
+    auto append = [&](C c) {
+        if (count < kq_line_maxchars) out[count++] = c;
+    };
+    for (;; at++) {
+        C c = scan.line[at];
+        if (c == 0) {
+            lineend = true;
+            break;
+        }
+        if (quote) {
+            if (c != quote) {
+                append(c);
+            } else if (scan.line[at + 1] == quote) {
+                append(c);
+                at++;
+            } else {
+                quote = 0;
+            }
+            continue;
+        }
+        if (kq_field_isquote(c)) {
+            quote = c;
+            value |= 128;
+            continue;
+        }
+        // A comment ends the line as well as the field.
+        if (scan.iscomment(at)) {
+            lineend = true;
+            break;
+        }
+        if (c == ',') break;
+        if (n == 0 && c == '(') break;
+        if (c == ' ') {
+            if (n > 0) continue;
+            if (count == 0) {
+                out[0] = 0;
+                return -1;
+            }
+            break;
+        }
+        append(c);
+    }
+    out[count] = 0;
+    if (!lineend) return value;
+    if (callform) {
+        if (count == 0) return -1;
+        if (out[count - 1] != ')') {
+            out[0] = 0;
+            return -1;
+        }
+        out[--count] = 0;
+        if (count == 0) {
+            int low = value & 127;
+            return (value & 128) && (low == 32 || low == 44) ? value : -1;
+        }
+    }
+    return quote ? -1 : value;
+}
+
+template <typename C>
+int kq_field_get(C* out, const C* line, int n, bool hashcomment)
+{
+    out[0] = 0;
+    if (!line[0] || n < 0) return -1;
+    kq_tfieldscan<C> scan{line, hashcomment};
+    size_t at = 0;
+    bool callform = false;
+    for (int field = 0;; field++) {
+        int value = kq_field_skipseparators(scan, at, field);
+        if (value < 0) return -1;
+        if (field == n) return kq_field_copy(scan, at, n, value, callform, out);
+        if (!kq_field_passover(scan, at, field, callform)) return -1;
+    }
+}
+
+template <typename C>
+kq_tlinememory<C> kq_line_memory(const void* buffer, int size, int* position)
+{
+    return {static_cast<const uint8_t*>(buffer), size, position};
+}
+
+} // namespace
+
+int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position)
+{
+    return kq_line_readraw(kq_line_memory<char>(buffer, size, position), text);
+}
+
+int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* text, int* position)
+{
+    return kq_line_readraw(kq_line_memory<uint16_t>(buffer, size, position), text);
+}
+
+int kq_zad_readvirtualline(const void* buffer, int size, char* text, int* position)
+{
+    return kq_line_readcommented(kq_line_memory<char>(buffer, size, position), text, {false, false});
+}
+
+int kq_zad_unicodereadvirtualline(const void* buffer, int size, uint16_t* text, int* position)
+{
+    return kq_line_readcommented(kq_line_memory<uint16_t>(buffer, size, position), text, {false, false});
+}
+
+int kq_zad_getfield(char* field, const char* line, int n)
+{
+    return kq_field_get(field, line, n, true);
+}
+
+int kq_zad_unicodegetfield(uint16_t* field, const uint16_t* line, int n)
+{
+    return kq_field_get(field, line, n, false);
+}

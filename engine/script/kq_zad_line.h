@@ -1,0 +1,22 @@
+// Text-line readers and the field tokenizer shared by every text format of the engine.
+//
+// A line reader takes one line (at most 511 characters per call) from a buffer, dropping carriage
+// returns and NULs and turning tabs into blanks; its commented forms also remove comments. The
+// position (a byte offset, 2 bytes per UTF-16 unit) is read and written back. Each reader returns 0
+// with a line, or -1 with an empty line at the end.
+// The tokenizer then cuts a line into fields: kq_zad_getfield(out, line, n) copies field n and
+// returns its separator value (0 first in the line, 32 after blanks or the "(" of a call, 44 after a
+// comma, plus 128 when the field holds a quoted part), or -1 when there is no field n.
+#pragma once
+
+#include <cstdint>
+
+int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position);
+int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* text, int* position);
+// Comments: ";" and a carriage return, each running to the end of the line.
+int kq_zad_readvirtualline(const void* buffer, int size, char* text, int* position);
+int kq_zad_unicodereadvirtualline(const void* buffer, int size, uint16_t* text, int* position);
+
+int kq_zad_getfield(char* field, const char* line, int n);
+// The same over 16-bit units, where "#" is an ordinary character.
+int kq_zad_unicodegetfield(uint16_t* field, const uint16_t* line, int n);

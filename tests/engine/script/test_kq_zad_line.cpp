@@ -1,0 +1,163 @@
+// Field tokenizer and memory line readers.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/script/kq_zad_line.h"
+
+namespace {
+
+struct Field {
+    std::string text;
+    int value;
+};
+
+// All fields of a line, in order, until the tokenizer answers -1.
+std::vector<Field> fields(const char* line)
+{
+    std::vector<Field> result;
+    char out[512];
+    for (int n = 0; n < 20; n++) {
+        int value = kq_zad_getfield(out, line, n);
+        if (value < 0) break;
+        result.push_back({out, value});
+    }
+    return result;
+}
+
+std::string describe(const std::vector<Field>& list)
+{
+    std::string text;
+    for (const Field& f : list) text += "[" + f.text + "]" + std::to_string(f.value);
+    return text;
+}
+
+} // namespace
+
+TEST(KqZadGetfield, Cases)
+{
+    struct Case {
+        const char* line;
+        const char* fields;
+    } cases[] = {
+        {"mov $d0, 5", "[mov]0[$d0]32[5]44"},
+        {"f(a,b)", "[f]0[a]32[b]44"},
+        {"f()", "[f]0"},
+        {"f(a", "[f]0"},
+        {"f ( a )", "[f]0[a)]32"},
+        {"mov a b, c", "[mov]0[ab]32[c]44"},
+        {"x \"a, b;\",next", "[x]0[a, b;]160[next]44"},
+        {"x,\"\",b", "[x]0[]172[b]44"},
+        {"a,,b", "[a]0[b]44"},
+        {"x \"say \"\"hi\"\"\"", "[x]0[say \"hi\"]160"},
+        {"x 'it\"s'", "[x]0[it\"s]160"},
+        {"; comment", ""},
+        {"# comment", ""},
+        {"// comment", ""},
+        {"(a)", "[]0[a]32"},
+        {"x \"ab\"cd,e", "[x]0[abcd]160[cd]0[e]44"},
+        {"x ab#cd", "[x]0[ab]32"},
+        {"x ab // note", "[x]0[ab]32"},
+        {",a", ""},
+        {"", ""},
+        {"  mov x", "[mov]32[x]32"},
+        {"f(\"\")", "[f]0[]160"},
+        {"x \"open", "[x]0"},
+        {"call(a, \"b)\")", "[call]0[a]32[b)]172"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(fields(c.line)), c.fields) << c.line;
+}
+
+TEST(KqZadGetfield, Utf16KeepsTheHash)
+{
+    std::u16string line = u"x ab#cd, e";
+    std::vector<uint16_t> units(line.begin(), line.end());
+    units.push_back(0);
+    uint16_t out[512];
+    EXPECT_EQ(kq_zad_unicodegetfield(out, units.data(), 1), 32);
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(out)), u"ab#cd");
+    EXPECT_EQ(kq_zad_unicodegetfield(out, units.data(), 2), 44);
+    EXPECT_EQ(kq_zad_unicodegetfield(out, units.data(), 3), -1);
+}
+
+TEST(KqZadGetfield, LongFieldIsCutToTheBuffer)
+{
+    std::string line = "x " + std::string(700, 'a');
+    char out[512];
+    EXPECT_EQ(kq_zad_getfield(out, line.c_str(), 1), 32);
+    EXPECT_EQ(std::strlen(out), 511u);
+}
+
+namespace {
+
+std::vector<std::string> readall(const std::string& buffer, bool commented)
+{
+    std::vector<std::string> lines;
+    char text[512];
+    int position = 0;
+    for (;;) {
+        int result = commented ? kq_zad_readvirtualline(buffer.data(), static_cast<int>(buffer.size()), text, &position)
+                               : kq_zad_readvirtualrawline(buffer.data(), static_cast<int>(buffer.size()), text, &position);
+        if (result < 0) {
+            EXPECT_STREQ(text, "");
+            break;
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(KqZadReadline, RawLinesDropCarriageReturnsAndTurnTabsIntoBlanks)
+{
+    std::string buffer("a\tb\r\nsecond\0x\n\nlast", 19);
+    std::vector<std::string> expected = {"a b", "secondx", "", "last"};
+    EXPECT_EQ(readall(buffer, false), expected);
+}
+
+TEST(KqZadReadline, A511CharacterLineThenItsLineFeed)
+{
+    std::string buffer = std::string(511, 'z') + "\nnext";
+    std::vector<std::string> lines = readall(buffer, false);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(511, 'z'));
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "next");
+}
+
+TEST(KqZadReadline, MemoryCommentsRunToTheEndOfTheLine)
+{
+    std::string buffer = "a ; b\nkey \"x;y\" ; z\ncr\rhidden\n# kept /* kept */";
+    std::vector<std::string> expected = {"a ", "key \"x;y\" ", "cr", "# kept /* kept */"};
+    EXPECT_EQ(readall(buffer, true), expected);
+}
+
+TEST(KqZadReadline, BadPositionsEndTheReading)
+{
+    char text[512] = "stale";
+    int position = -4;
+    EXPECT_EQ(kq_zad_readvirtualrawline("abc", 3, text, &position), -1);
+    EXPECT_STREQ(text, "");
+    position = 3;
+    EXPECT_EQ(kq_zad_readvirtualline("abc", 3, text, &position), -1);
+}
+
+TEST(KqZadReadline, Utf16UnitsAreLittleEndian)
+{
+    const uint8_t buffer[] = {'h', 0, 0xAC, 0x20, '\n', 0, 'x', 0, ';', 0, 'y', 0, 'z'};
+    uint16_t text[512];
+    int position = 0;
+    EXPECT_EQ(kq_zad_unicodereadvirtualrawline(buffer, sizeof buffer, text, &position), 0);
+    EXPECT_EQ(text[0], 'h');
+    EXPECT_EQ(text[1], 0x20AC);
+    EXPECT_EQ(text[2], 0);
+    EXPECT_EQ(position, 6);
+    EXPECT_EQ(kq_zad_unicodereadvirtualline(buffer, sizeof buffer, text, &position), 0);
+    EXPECT_EQ(text[0], 'x');
+    EXPECT_EQ(text[1], 0);
+    EXPECT_EQ(position, 12); // the odd last byte is no unit
+    EXPECT_EQ(kq_zad_unicodereadvirtualline(buffer, sizeof buffer, text, &position), -1);
+}
