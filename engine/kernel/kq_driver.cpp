@@ -184,7 +184,9 @@ float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarl
 
 int kq_driver_getexecutablefilename(char* name)
 {
-    return driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+    int result = driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+    kq_driver_convertnamefromfilesystem(name);
+    return result;
 }
 
 int kq_driver_printconsol(const char* text)

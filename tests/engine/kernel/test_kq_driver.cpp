@@ -141,6 +141,22 @@ TEST_F(DriverTest, SqrtHookGetsTheValueInFloatCellZero)
     EXPECT_EQ(kq_driver_fastsqrt(4.0f), 2.0f);
 }
 
+int driver_exenamehook(kq_tgelcontainer*, kq_tplugin*)
+{
+    std::strcpy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(0)), "game\\\\bin\\velmora");
+    return 0;
+}
+
+TEST_F(DriverTest, ExecutableNameComesBackInTheEnginesForm)
+{
+    char name[512] = "stale";
+    kq_driver_getexecutablefilename(name);
+    EXPECT_STREQ(name, "");
+    kq_plugin_callbackinsert("kq_driver_getexecutablefilenamecb", driver_exenamehook);
+    kq_driver_getexecutablefilename(name);
+    EXPECT_STREQ(name, "game/bin/velmora");
+}
+
 TEST_F(DriverTest, MessageBoxPrintsThenHandsTheTextToTheLowDriver)
 {
     driver_printed.clear();
