@@ -77,6 +77,8 @@ struct kq_tlowdriverglobal {
     int memorycardextendederror;
     void (*memorycarderrorcallback)();
     void (*clearerrorcallback)();
+    // Parameters of the extension operations; pointer-sized, as some carry texts.
+    kq_ptrint extparameter[16];
     // The arenas as install found them: the host gives them back at uninstall.
     void* mem1arenalo;
     void* mem2arenalo;
@@ -158,6 +160,12 @@ int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size);
 int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size);
 int kq_lowdriver_memorycardchecksize(int bytes, int files);
 int kq_lowdriver_memorycarddeletesave(const char* name);
+// The save banner: title and comment (UTF-16) from extension parameters 0 and 1, the picture
+// "wii/savebanner.raw" and the icon frames "wii/saveicon<n>.raw".
+int kq_lowdriver_memorycardsavebanner(int force);
+int kq_lowdriver_memorycardchecksavebanner();
+// Bytes of the banner file with its icon frames.
+uint32_t kq_lowdriver_bannersize();
 
 // Programs and libraries: none on the console.
 void* kq_lowdriver_openlibrary(const char* name);

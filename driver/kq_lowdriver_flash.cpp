@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_dsp.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -97,7 +98,7 @@ void* flash_alignedcopy(const void* data, uint32_t size, uint32_t capacity)
 // Room for a file of its own kind: the banner alone, or a save together with its banner.
 int flash_room(bool banner, uint32_t size)
 {
-    uint32_t bannersize = FLASH_BANNERBASESIZE + NAND_BANNER_ICON_SIZE * ptr_tlowdriverglobal->nbsavebannericon;
+    uint32_t bannersize = kq_lowdriver_bannersize();
     if (banner) return kq_lowdriver_memorycardchecksize(static_cast<int>(size), 1);
     uint32_t blocks = flash_blocks(size) + flash_blocks(bannersize);
     return kq_lowdriver_memorycardchecksize(static_cast<int>(blocks * NAND_BLOCK_SIZE), 2);
@@ -155,7 +156,85 @@ int flash_samelength(const char* file, uint32_t size)
     return length == size ? 1 : 0;
 }
 
+int flash_iconframes()
+{
+    int frames = ptr_tlowdriverglobal->nbsavebannericon;
+    return frames < 1 ? 1 : frames > static_cast<int>(NAND_BANNER_ICON_MAX) ? static_cast<int>(NAND_BANNER_ICON_MAX) : frames;
+}
+
+// Reads a picture of the banner from the disc; what cannot be read stays blank.
+void flash_readpicture(const char* name, uint8_t* destination, int size)
+{
+    void* file = kq_driver_fileopen(name, 1, nullptr);
+    if (!file) return;
+    kq_driver_fileread(file, destination, size);
+    kq_driver_fileclose(file);
+}
+
+// The expected banner file in a 32-byte aligned block the caller frees.
+NANDBanner* flash_buildbanner()
+{
+    const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    auto* banner = static_cast<NANDBanner*>(kq_lowmem::allocalign(sizeof(NANDBanner), FLASH_ALIGN));
+    std::memset(banner, 0, sizeof(NANDBanner));
+    NANDInitBanner(banner, 16, reinterpret_cast<const uint16_t*>(g.extparameter[0]),
+                   reinterpret_cast<const uint16_t*>(g.extparameter[1]));
+    flash_readpicture("wii/savebanner.raw", banner->bannertexture, NAND_BANNER_TEXTURE_SIZE);
+    uint32_t speed = 0;
+    int frames = flash_iconframes();
+    for (int n = 0; n < frames; ++n) {
+        char name[KQ_LOWDRIVER_NAMESIZE];
+        std::snprintf(name, sizeof name, "wii/saveicon%d.raw", n);
+        flash_readpicture(name, banner->icontexture[n], NAND_BANNER_ICON_SIZE);
+        speed |= 2u << (2 * n);
+    }
+    // A speed of 0 after the last frame ends the animation.
+    if (frames < static_cast<int>(NAND_BANNER_ICON_MAX)) speed &= ~(3u << (2 * (frames - 1)));
+    banner->iconspeed[0] = static_cast<uint8_t>(speed >> 8);
+    banner->iconspeed[1] = static_cast<uint8_t>(speed);
+    return banner;
+}
+
 } // namespace
+
+uint32_t kq_lowdriver_bannersize()
+{
+    return FLASH_BANNERBASESIZE + NAND_BANNER_ICON_SIZE * static_cast<uint32_t>(flash_iconframes());
+}
+
+int kq_lowdriver_memorycardsavebanner(int force)
+{
+    if (!force) {
+        void* existing = nullptr;
+        int size = 0;
+        int result = kq_lowdriver_memorycardload(FLASH_BANNER, &existing, &size);
+        if (existing) kq_mem::dealloc(existing);
+        if (result == 1) return 0;
+        if (result == -1 && ptr_tlowdriverglobal->memorycardextendederror != NAND_RESULT_NOEXISTS) return 0;
+    }
+    NANDBanner* banner = flash_buildbanner();
+    kq_lowdriver_memorycardsave(FLASH_BANNER, banner, static_cast<int>(kq_lowdriver_bannersize()));
+    kq_lowmem::deallocalign(banner);
+    return 0;
+}
+
+int kq_lowdriver_memorycardchecksavebanner()
+{
+    NANDBanner* expected = flash_buildbanner();
+    auto size = static_cast<int>(kq_lowdriver_bannersize());
+    void* loaded = nullptr;
+    int loadedsize = 0;
+    int result = kq_lowdriver_memorycardload(FLASH_BANNER, &loaded, &loadedsize);
+    bool rewrite = result == -1;
+    if (result == 1 && loadedsize > 0) {
+        if (ptr_tlowdriverglobal->debugmode == 20 && loadedsize == size) --loadedsize;
+        rewrite = loadedsize != size || kq_dsp::getcrc(loaded, size) != kq_dsp::getcrc(expected, size);
+    }
+    if (loaded) kq_mem::dealloc(loaded);
+    kq_lowmem::deallocalign(expected);
+    if (rewrite) kq_lowdriver_memorycardsavebanner(1);
+    return 0;
+}
 
 int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size)
 {

@@ -4,6 +4,7 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
+#include "platform/dvd.h"
 #include "platform/nand.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
@@ -168,6 +169,63 @@ TEST_F(FlashTest, UnrecoverableFlashErrorsHaltAfterTheCallback)
             load("game", bytes);
         },
         testing::ExitedWithCode(1), "told the player");
+}
+
+} // namespace
+
+namespace {
+
+class BannerTest : public FlashTest {
+protected:
+    KqTempDir disc;
+    const char16_t title[8] = u"Velmora";
+    void SetUp() override
+    {
+        disc.write("wii/savebanner.raw", std::string(NAND_BANNER_TEXTURE_SIZE, 'B'));
+        for (int n = 0; n < 8; ++n) disc.write("wii/saveicon" + std::to_string(n) + ".raw", std::string(NAND_BANNER_ICON_SIZE, char('0' + n)));
+        DVDHostSetRoot(disc.path().c_str());
+        FlashTest::SetUp();
+        ptr_tlowdriverglobal->extparameter[0] = reinterpret_cast<kq_ptrint>(title);
+    }
+    std::string banner() const { return flash.read(home + "banner.bin"); }
+};
+
+TEST_F(BannerTest, BannerHoldsTitlePictureAndIcons)
+{
+    kq_lowdriver_memorycardsavebanner(0);
+    std::string file = banner();
+    ASSERT_EQ(file.size(), 24736u + 8u * 4608u);
+    EXPECT_EQ(file.substr(0, 4), "WIBN");
+    EXPECT_EQ(file[33], 'V'); // the title, big-endian UTF-16
+    EXPECT_EQ(file[160], 'B');
+    EXPECT_EQ(file[24736 + 7 * 4608], '7');
+    EXPECT_EQ(static_cast<uint8_t>(file[8]), 0xAA); // every frame at speed 2
+    EXPECT_EQ(static_cast<uint8_t>(file[9]), 0xAA);
+}
+
+TEST_F(BannerTest, FewerFramesEndTheAnimationAfterTheLast)
+{
+    ptr_tlowdriverglobal->nbsavebannericon = 3;
+    kq_lowdriver_memorycardsavebanner(0);
+    std::string file = banner();
+    ASSERT_EQ(file.size(), 24736u + 3u * 4608u);
+    EXPECT_EQ(static_cast<uint8_t>(file[8]), 0x00);
+    EXPECT_EQ(static_cast<uint8_t>(file[9]), 0x0A);
+}
+
+TEST_F(BannerTest, AnExistingBannerIsKeptUnlessForcedAndADamagedOneIsRewritten)
+{
+    ASSERT_EQ(save("banner.bin", "old"), 1);
+    kq_lowdriver_memorycardsavebanner(0);
+    EXPECT_EQ(banner(), "old");
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(banner().size(), 24736u + 8u * 4608u);
+    std::string good = banner();
+    std::string damaged = good;
+    damaged[5000] ^= 1;
+    flash.write(home + "banner.bin", damaged);
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(banner(), good);
 }
 
 } // namespace
