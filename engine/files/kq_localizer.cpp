@@ -16,14 +16,6 @@ kq_tlocalizerentry* entryat(int index)
     return static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(localizer_state.entries, index, 0));
 }
 
-// Copies at most capacity - 1 characters and a NUL.
-void copycut(char* dst, const char* src, int capacity)
-{
-    int n = 0;
-    for (; n < capacity - 1 && src[n]; ++n) dst[n] = src[n];
-    dst[n] = 0;
-}
-
 // Field n of a table line narrowed to 8 bits (each unit's low byte), cut to the capacity.
 void narrowfield(char* dst, const uint16_t* line, int n, int capacity)
 {
@@ -31,7 +23,7 @@ void narrowfield(char* dst, const uint16_t* line, int n, int capacity)
     char narrow[KQ_STR_BUFFERSIZE];
     kq_zad_unicodegetfield(field, line, n);
     kq_unicode_convertstr(narrow, field);
-    copycut(dst, narrow, capacity);
+    kq_str_middle(dst, narrow, 0, capacity - 1);
 }
 
 }  // namespace

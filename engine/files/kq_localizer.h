@@ -54,6 +54,9 @@ uint16_t* kq_localizer_getunicode(int index);
 void kq_localizer_appendline(const uint16_t* line);
 
 
+// Registers the table's script bindings into the program.
+int kq_localizer_ginstall(kq_tgel* gel);
+
 class kq_localizer {
 public:
     static void install() { kq_localizer_install(); }

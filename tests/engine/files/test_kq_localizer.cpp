@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/kq_xarray.h"
+#include "engine/script/kq_zad.h"
+#include "tests/engine/core/kq_bindingcheck.h"
 #include "tests/engine/core/kq_heap_fixture.h"
 
 namespace {
@@ -125,4 +128,76 @@ TEST_F(KqLocalizerTest, AnOverLongTextIsCut)
     ASSERT_EQ(count(), 1);
     EXPECT_LE(text(0).size(), 511u);
     EXPECT_EQ(text(0).find_first_not_of(u'w'), std::u16string::npos);
+}
+
+namespace {
+
+class KqLocalizerScript : public KqLocalizerTest {
+protected:
+    void SetUp() override
+    {
+        KqLocalizerTest::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+};
+
+}  // namespace
+
+TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
+{
+    // The help writer's installer and the subtitle display are still to come (see the note).
+    const std::vector<KqScriptName> names = {
+        {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
+        {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},
+        {"kq_localizer_free", KQ_GEL_INT},       {"kq_localizer_getflag", KQ_GEL_INT},
+        {"kq_localizer_setflag", KQ_GEL_INT},    {"kq_localizer_getnbid", KQ_GEL_INT},
+        {"kq_localizer_getidname", KQ_GEL_VOID}, {"kq_localizer_setidname", KQ_GEL_INT},
+        {"kq_localizer_getnamedid", KQ_GEL_INT}, {"kq_localizer_getsound", KQ_GEL_VOID},
+        {"kq_localizer_setsound", KQ_GEL_INT},   {"kq_localizer_getunicode", KQ_GEL_VOID},
+        {"kq_localizer_setunicode", KQ_GEL_INT}, {"kq_localizer_gettime", KQ_GEL_INT},
+        {"kq_localizer_settime", KQ_GEL_INT},
+    };
+    EXPECT_EQ(kq_unboundnames(kq_localizer_ginstall, names), std::vector<std::string>{});
+}
+
+TEST_F(KqLocalizerScript, ScriptsEditEntriesWithinTheirFields)
+{
+    append(u"\"ID\",\"s\",\"old\",7");
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim text,void
+label edit
+  callcfunction kq_localizer_setidname,0,string::"A_VERY_LONG_IDENTIFIER"
+  callcfunction kq_localizer_setsound,0,string::"voice/new.snd"
+  callcfunction kq_localizer_setunicode,0,text
+  callcfunction kq_localizer_settime,0,900
+  callcfunction kq_localizer_settime,5,1
+  ret
+label count
+  callcfunction kq_localizer_getnbid
+  ret
+label badtime
+  callcfunction kq_localizer_gettime,3
+  ret
+label badname
+  callcfunction kq_localizer_getidname,-1
+  ret
+)");
+    kq_localizer_ginstall(gel);
+    const uint16_t replacement[] = {'n', 0x00E9, 'w', 0};
+    kq_zadasm_variable("main::text")->value.p = reinterpret_cast<kq_ptrint>(replacement);
+    EXPECT_EQ(kq_zad_execute(gel, kq_zadasm_label(gel, "edit"), 0, 0.0f, 0), 0);
+    EXPECT_STREQ(entry(0).id, "A_VERY_LONG_IDE");
+    EXPECT_STREQ(entry(0).sound, "voice/new.snd");
+    EXPECT_EQ(text(0), u"n\u00E9w");
+    EXPECT_EQ(entry(0).time, 900);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "count"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 1);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "badtime"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 0);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "badname"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$a0")->value.p, 0);
 }
