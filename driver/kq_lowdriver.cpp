@@ -127,6 +127,7 @@ void kq_lowdriver_uninstall()
 {
     kq_tlowdriverglobal& g = lowdriver_global;
     if (!g.memheaphandle) return;
+    if (g.dvddir.listing) DVDCloseDir(&g.dvddir);
     MEMDestroyExpHeap(g.memheaphandle);
     OSSetMEM1ArenaLo(g.mem1arenalo);
     OSSetMEM2ArenaLo(g.mem2arenalo);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/kq_types.h"
+#include "platform/dvd.h"
 #include "platform/gx.h"
 #include "platform/mem.h"
 
@@ -51,6 +52,8 @@ struct kq_tlowdriverglobal {
     int nbsavebannericon;
     int debugmode;
     int flag;
+    // disc listing in progress
+    DVDDir dvddir;
     // The arenas as install found them: the host gives them back at uninstall.
     void* mem1arenalo;
     void* mem2arenalo;
@@ -95,6 +98,44 @@ int kq_lowdriver_threadcreate(void (*function)(void*), void* argument);
 [[noreturn]] int kq_lowdriver_exit();
 int kq_lowdriver_dspfill(void* destination, int value, int count);
 int kq_lowdriver_dspmove(const void* source, void* destination, int count);
+
+// Files, directories and volumes of the disc; names in the disc's form.
+int kq_lowdriver_convertnametofilesystem(char* name);
+int kq_lowdriver_convertnamefromfilesystem(char* name);
+void* kq_lowdriver_fileopen(const char* name, int mode, int* size);
+int kq_lowdriver_fileread(void* file, void* buffer, int size);
+int kq_lowdriver_filereadasync(void* file, void* buffer, int size);
+int kq_lowdriver_fileisasyncready();
+int kq_lowdriver_fileasyncstop();
+int kq_lowdriver_filewrite(void* file, const void* buffer, int size);
+int kq_lowdriver_fileseek(void* file, int offset, int origin);
+int kq_lowdriver_filetell(void* file);
+int kq_lowdriver_fileclose(void* file);
+int kq_lowdriver_filekill(const char* name);
+int kq_lowdriver_getfirstfile(char* name);
+int kq_lowdriver_getnextfile(char* name);
+int kq_lowdriver_closegetfile();
+int kq_lowdriver_getfirstdirectory(char* name);
+int kq_lowdriver_getnextdirectory(char* name);
+int kq_lowdriver_closegetdirectory();
+int kq_lowdriver_getfirstvolume(char* name);
+int kq_lowdriver_getnextvolume(char* name);
+int kq_lowdriver_closegetvolume();
+int kq_lowdriver_getcurrentdirectory(char* name);
+int kq_lowdriver_setcurrentdirectory(const char* name);
+int kq_lowdriver_setrootdirectory();
+int kq_lowdriver_setparentdirectory();
+int kq_lowdriver_createdirectory(const char* name);
+int kq_lowdriver_deletedirectory(const char* name);
+int kq_lowdriver_getcurrentvolume(char* name);
+int kq_lowdriver_setcurrentvolume(const char* name);
+
+// Programs and libraries: none on the console.
+void* kq_lowdriver_openlibrary(const char* name);
+void* kq_lowdriver_getlibrary(void* library, const char* name);
+int kq_lowdriver_closelibrary(void* library);
+int kq_lowdriver_execute(const char* name, const char* arguments);
+int kq_lowdriver_run(const char* name, const char* arguments);
 
 // Frame timer.
 int kq_lowdriver_settimer();

@@ -1,10 +1,184 @@
 #include "platform/dvd.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/hostpath.h"
+
 namespace {
 
-bool dvd_initialised;
+struct tdvdglobal {
+    bool initialised = false;
+    std::string root;
+    std::vector<std::string> current;
+    std::string currentname = "/";
+    int32_t status = DVD_STATE_END;
+    bool failnextread = false;
+    std::vector<DVDFileInfo*> pending;
+    std::map<uint32_t, std::vector<DVDDirEntry>> listings;
+    uint32_t nextlisting = 1;
+};
+
+tdvdglobal dvd_global;
+
+bool dvd_hostpath(const char* path, bool wantfolder, std::string& hostpath, std::vector<std::string>* parts)
+{
+    std::vector<std::string> split;
+    if (!path || !hostpath_split(dvd_global.current, path, split)) return false;
+    if (!hostpath_resolve(dvd_global.root, split, false, hostpath)) return false;
+    struct stat info;
+    if (stat(hostpath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) != wantfolder) return false;
+    if (parts) *parts = split;
+    return true;
+}
+
+int32_t dvd_transfer(DVDFileInfo* fileinfo)
+{
+    if (dvd_global.failnextread) {
+        dvd_global.failnextread = false;
+        return -1;
+    }
+    if (fileinfo->readoffset < 0 || fileinfo->readlength < 0 ||
+        static_cast<uint32_t>(fileinfo->readoffset) > fileinfo->length)
+        return -1;
+    auto* buffer = static_cast<char*>(fileinfo->readbuffer);
+    ssize_t got = pread(fileinfo->fd, buffer, static_cast<size_t>(fileinfo->readlength), fileinfo->readoffset);
+    if (got < 0) return -1;
+    std::memset(buffer + got, 0, static_cast<size_t>(fileinfo->readlength - got));
+    return fileinfo->readlength;
+}
+
+void dvd_completepending()
+{
+    std::vector<DVDFileInfo*> done;
+    done.swap(dvd_global.pending);
+    for (DVDFileInfo* fileinfo : done) {
+        int32_t result = dvd_transfer(fileinfo);
+        fileinfo->pending = false;
+        if (fileinfo->callback) fileinfo->callback(result, fileinfo);
+    }
+}
 
 } // namespace
 
-void DVDInit() { dvd_initialised = true; }
-bool DVDHostIsInitialised() { return dvd_initialised; }
+void DVDInit() { dvd_global.initialised = true; }
+
+bool DVDOpen(const char* path, DVDFileInfo* fileinfo)
+{
+    std::string hostpath;
+    if (!dvd_hostpath(path, false, hostpath, nullptr)) return false;
+    int fd = open(hostpath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_size > INT32_MAX) {
+        close(fd);
+        return false;
+    }
+    *fileinfo = DVDFileInfo{};
+    fileinfo->fd = fd;
+    fileinfo->length = static_cast<uint32_t>(info.st_size);
+    return true;
+}
+
+bool DVDClose(DVDFileInfo* fileinfo)
+{
+    auto& pending = dvd_global.pending;
+    pending.erase(std::remove(pending.begin(), pending.end(), fileinfo), pending.end());
+    bool closed = close(fileinfo->fd) == 0;
+    fileinfo->fd = -1;
+    return closed;
+}
+
+bool DVDReadAsyncPrio(DVDFileInfo* fileinfo, void* buffer, int32_t length, int32_t offset, DVDCallback callback,
+                      int32_t)
+{
+    if (fileinfo->pending) return false;
+    fileinfo->pending = true;
+    fileinfo->readbuffer = buffer;
+    fileinfo->readlength = length;
+    fileinfo->readoffset = offset;
+    fileinfo->callback = callback;
+    dvd_global.pending.push_back(fileinfo);
+    return true;
+}
+
+bool DVDChangeDir(const char* path)
+{
+    std::string hostpath;
+    std::vector<std::string> parts;
+    if (!dvd_hostpath(path, true, hostpath, &parts)) return false;
+    // Keep the names as the disc spells them.
+    hostpath_split({}, hostpath.c_str() + dvd_global.root.size(), parts);
+    dvd_global.current = parts;
+    dvd_global.currentname = hostpath_join(parts);
+    return true;
+}
+
+bool DVDOpenDir(const char* path, DVDDir* dir)
+{
+    std::string hostpath;
+    if (!dvd_hostpath(path[0] ? path : ".", true, hostpath, nullptr)) return false;
+    DIR* host = opendir(hostpath.c_str());
+    if (!host) return false;
+    std::vector<DVDDirEntry> entries;
+    while (const dirent* entry = readdir(host)) {
+        std::string name = entry->d_name;
+        struct stat info;
+        if (name == "." || name == ".." || name.size() >= sizeof(DVDDirEntry::name)) continue;
+        if (lstat((hostpath + "/" + name).c_str(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+        DVDDirEntry item{};
+        std::memcpy(item.name, name.c_str(), name.size() + 1);
+        item.isDir = S_ISDIR(info.st_mode);
+        entries.push_back(item);
+    }
+    closedir(host);
+    std::sort(entries.begin(), entries.end(),
+              [](const DVDDirEntry& a, const DVDDirEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    uint32_t listing = dvd_global.nextlisting++;
+    dvd_global.listings[listing] = std::move(entries);
+    *dir = DVDDir{listing, 0};
+    return true;
+}
+
+bool DVDReadDir(DVDDir* dir, DVDDirEntry* entry)
+{
+    auto found = dvd_global.listings.find(dir->listing);
+    if (found == dvd_global.listings.end() || dir->next >= found->second.size()) return false;
+    *entry = found->second[dir->next++];
+    return true;
+}
+
+bool DVDCloseDir(DVDDir* dir)
+{
+    bool open = dvd_global.listings.erase(dir->listing) > 0;
+    *dir = DVDDir{};
+    return open;
+}
+
+int32_t DVDGetDriveStatus()
+{
+    if (dvd_global.status == DVD_STATE_END || dvd_global.status == DVD_STATE_BUSY) dvd_completepending();
+    return dvd_global.status;
+}
+
+bool DVDHostIsInitialised() { return dvd_global.initialised; }
+
+void DVDHostSetRoot(const char* folder)
+{
+    dvd_global.root = folder ? folder : "";
+    dvd_global.current.clear();
+    dvd_global.currentname = "/";
+}
+
+void DVDHostSetDriveStatus(int32_t status) { dvd_global.status = status; }
+void DVDHostFailNextRead() { dvd_global.failnextread = true; }
+const char* DVDHostGetCurrentDir() { return dvd_global.currentname.c_str(); }

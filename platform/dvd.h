@@ -1,5 +1,63 @@
-// DVD stand-in: the disc drive, a host folder.
+// DVD stand-in: the disc drive over a read-only host folder (the disc root). Reads are
+// asynchronous: a read started now is carried out, and its completion callback run, at the next
+// poll of the drive status. Reads may run past the end of a file up to its padded end, which
+// reads as zeros, as the console's sector-padded disc files do.
 #pragma once
 
+#include <cstdint>
+
+struct DVDFileInfo;
+using DVDCallback = void (*)(int32_t result, DVDFileInfo* fileinfo);
+
+struct DVDFileInfo {
+    uint32_t length;
+    // Host side: the open file and the read in flight.
+    int fd;
+    bool pending;
+    void* readbuffer;
+    int32_t readlength;
+    int32_t readoffset;
+    DVDCallback callback;
+};
+
+struct DVDDir {
+    uint32_t listing; // 0 when closed
+    uint32_t next;
+};
+
+struct DVDDirEntry {
+    char name[256];
+    bool isDir;
+};
+
+enum : int32_t {
+    DVD_STATE_FATAL_ERROR = -1,
+    DVD_STATE_END = 0,
+    DVD_STATE_BUSY = 1,
+    DVD_STATE_NO_DISK = 4,
+    DVD_STATE_COVER_OPEN = 5,
+    DVD_STATE_WRONG_DISK = 6,
+    DVD_STATE_RETRY = 11,
+};
+
 void DVDInit();
+bool DVDOpen(const char* path, DVDFileInfo* fileinfo);
+bool DVDClose(DVDFileInfo* fileinfo);
+bool DVDReadAsyncPrio(DVDFileInfo* fileinfo, void* buffer, int32_t length, int32_t offset, DVDCallback callback,
+                      int32_t priority);
+bool DVDChangeDir(const char* path);
+bool DVDOpenDir(const char* path, DVDDir* dir);
+// Entries in name order; false when none is left.
+bool DVDReadDir(DVDDir* dir, DVDDirEntry* entry);
+bool DVDCloseDir(DVDDir* dir);
+// Polls the drive: completes the reads in flight while the drive works (status end or busy).
+int32_t DVDGetDriveStatus();
+
+// Host controls.
 bool DVDHostIsInitialised();
+void DVDHostSetRoot(const char* folder);
+void DVDHostSetDriveStatus(int32_t status);
+// The next read to complete fails (result -1).
+void DVDHostFailNextRead();
+// The current directory as a disc path ("/" or "/a/b").
+const char* DVDHostGetCurrentDir();

@@ -1,6 +1,8 @@
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_driver_dispatch.h"
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_sys.h"
 
 namespace {
 
@@ -9,12 +11,6 @@ kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(
 void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
 void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
 
-// The many operations with no argument and an int result.
-int driver_intcall(kq_tpluginhook hook, int (*low)())
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunintfunction(callback);
-    return low();
-}
 
 float driver_floatcall(kq_tpluginhook hook, float (*low)())
 {
@@ -57,13 +53,13 @@ kq_texternplugin* kq_driver_start(int startargument, const char* commandline, in
                                   kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
                                   void* user)
 {
-    (void)commandline;
     (void)heapsize;
     kq_lowdriver_install();
     kq_plugin_install();
     ptr_tplugin->rawalloc = alloc;
     ptr_tplugin->rawdealloc = dealloc;
     ptr_tplugin->rawrealloc = realloc;
+    kq_sys_setcommandline(commandline ? commandline : "");
     if (start)
         start(startargument, user);
     else
@@ -100,7 +96,7 @@ int kq_driver_setexternplugin(kq_texternplugin* table)
     return kq_lowdriver_setexternplugin(table);
 }
 
-int kq_driver_getmachinetype() { return driver_intcall(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
+int kq_driver_getmachinetype() { return kq_driver_dispatchint(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
 
 const char* kq_driver_getmachinename()
 {
@@ -124,7 +120,7 @@ int kq_driver_getdate(int* date, int* time)
     return result;
 }
 
-int kq_driver_isconsolemode() { return driver_intcall(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
+int kq_driver_isconsolemode() { return kq_driver_dispatchint(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
 float kq_driver_getznearlimit() { return driver_floatcall(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
 float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
 
@@ -158,15 +154,25 @@ int kq_driver_messagebox(const char* text)
     return kq_lowdriver_messagebox(text);
 }
 
-int kq_driver_inkey() { return driver_intcall(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
-int kq_driver_installkeyboard() { return driver_intcall(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
-int kq_driver_uninstallkeyboard() { return driver_intcall(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
+int kq_driver_inkey() { return kq_driver_dispatchint(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
+int kq_driver_installkeyboard() { return kq_driver_dispatchint(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
+int kq_driver_uninstallkeyboard() { return kq_driver_dispatchint(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
 
-int kq_driver_getfasttimer() { return driver_intcall(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
-int kq_driver_gettimer() { return driver_intcall(kq_hook_driver_gettimercb, kq_lowdriver_gettimer); }
-float kq_driver_getftimer() { return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer); }
-int kq_driver_settimer() { return driver_intcall(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
-int kq_driver_resettimer() { return driver_intcall(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
+int kq_driver_getfasttimer() { return kq_driver_dispatchint(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
+// A timer forced by the system module answers before any hook.
+int kq_driver_gettimer()
+{
+    if (ptr_tsys->forcedtimer) return ptr_tsys->forcedtimer;
+    return kq_driver_dispatchint(kq_hook_driver_gettimercb, kq_lowdriver_gettimer);
+}
+
+float kq_driver_getftimer()
+{
+    if (ptr_tsys->forcedftimer != 0.0f) return ptr_tsys->forcedftimer;
+    return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer);
+}
+int kq_driver_settimer() { return kq_driver_dispatchint(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
+int kq_driver_resettimer() { return kq_driver_dispatchint(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
 
 int kq_driver_sleep(int milliseconds)
 {
@@ -246,7 +252,7 @@ int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument)
     return kq_lowdriver_threadcreate(function, argument);
 }
 
-int kq_driver_exception() { return driver_intcall(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
+int kq_driver_exception() { return kq_driver_dispatchint(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
 
 void kq_driver_exit()
 {

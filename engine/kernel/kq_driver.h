@@ -8,9 +8,14 @@
 #include "engine/kernel/kq_plugin.h"
 
 struct kq_texternplugin;
+struct kq_tgel;
 
 using kq_tdriverstartfunction = int (*)(int startargument, void* user);
 using kq_tdriverthreadfunction = void (*)(void* argument);
+
+// Registers the facade's script functions in the program, then runs the hook or the low driver's
+// own script installer.
+int kq_driver_ginstall(kq_tgel* program);
 
 kq_texternplugin* kq_driver_start(int startargument, const char* commandline, int heapsize,
                                   kq_tdriverstartfunction start, kq_tdriverallocfunction alloc,
@@ -53,6 +58,37 @@ void* kq_driver_memrealloc(void* block, int size);
 // Non-zero when the platform did the work; 0 asks the caller to fill or copy the bytes itself.
 int kq_driver_dspfill(void* destination, int value, int count);
 int kq_driver_dspmove(const void* source, void* destination, int count);
+
+// Files, directories and volumes. Names cross in the engine's form: a name given is converted
+// in a copy of its own, a name returned is converted in the caller's buffer (512 bytes).
+int kq_driver_convertnametofilesystem(char* name);
+int kq_driver_convertnamefromfilesystem(char* name);
+int kq_driver_filekill(const char* name);
+int kq_driver_filewrite(void* file, const void* buffer, int count);
+int kq_driver_getfirstfile(char* name);
+int kq_driver_getnextfile(char* name);
+int kq_driver_closegetfile();
+int kq_driver_getfirstdirectory(char* name);
+int kq_driver_getnextdirectory(char* name);
+int kq_driver_closegetdirectory();
+int kq_driver_getfirstvolume(char* name);
+int kq_driver_getnextvolume(char* name);
+int kq_driver_closegetvolume();
+int kq_driver_getcurrentdirectory(char* name);
+int kq_driver_setcurrentdirectory(const char* name);
+int kq_driver_setrootdirectory();
+int kq_driver_setparentdirectory();
+int kq_driver_createdirectory(const char* name);
+int kq_driver_deletedirectory(const char* name);
+int kq_driver_getcurrentvolume(char* name);
+int kq_driver_setcurrentvolume(const char* name);
+
+// Libraries and other programs: null or 0 where the platform has none.
+void* kq_driver_openlibrary(const char* name);
+void* kq_driver_getlibrary(void* library, const char* name);
+int kq_driver_closelibrary(void* library);
+int kq_driver_execute(const char* name, const char* arguments);
+int kq_driver_run(const char* name, const char* arguments);
 
 int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument);
 // Raises a platform fault; a registered hook decides instead.

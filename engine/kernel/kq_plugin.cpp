@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/script/kq_zad.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -124,7 +126,12 @@ Result plugin_run(kq_tplugincallback* callback)
 {
     if (!plugin_list() || !callback || !callback->function) return Result{};
     auto function = reinterpret_cast<Result (*)(kq_tgelcontainer*, kq_tplugin*)>(callback->function);
-    return function(nullptr, &plugin_global);
+    // While it runs, the script argument accessors read and write the parameter cells.
+    bool wason = kq_zad_ispluginargument();
+    kq_tgelcontainer* container = kq_zad_pluginargumentbegin();
+    Result result = function(container, &plugin_global);
+    if (!wason) kq_zad_pluginargumentend();
+    return result;
 }
 
 } // namespace
@@ -263,6 +270,37 @@ kq_tplugincallback* kq_plugin_callbackgetnamedfunction(const char* name)
 int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback) { return plugin_run<int>(callback); }
 float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback) { return plugin_run<float>(callback); }
 void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback) { return plugin_run<void*>(callback); }
+
+void kq_plugin_fillexternplugin(kq_texternplugin* table, void* handle)
+{
+    *table = kq_texternplugin{
+        handle,
+        kq_zad_getargumentstringonly,
+        kq_zad_getargumentstring,
+        kq_zad_getargumentint,
+        kq_zad_getargumentfloat,
+        kq_zad_getargumentvoid,
+        kq_zad_setargumentint,
+        kq_zad_setargumentfloat,
+        kq_zad_setargumentvoid,
+        kq_plugin_callbackgetintparameter,
+        kq_plugin_callbacksetintparameter,
+        kq_plugin_callbackgetfloatparameter,
+        kq_plugin_callbacksetfloatparameter,
+        kq_plugin_callbackgetvoidparameter,
+        kq_plugin_callbacksetvoidparameter,
+        kq_plugin_callbackinsert,
+        kq_plugin_callbackdelete,
+        kq_plugin_callbackfree,
+        kq_plugin_callbackgetindexedfunction,
+        kq_plugin_callbackgetlastfunction,
+        kq_plugin_callbackgetnextfunction,
+        kq_plugin_callbackgetnamedfunction,
+        kq_plugin_callbackrunintfunction,
+        kq_plugin_callbackrunfloatfunction,
+        kq_plugin_callbackrunvoidfunction,
+    };
+}
 
 const char* kq_plugin_gethookname(kq_tpluginhook hook)
 {

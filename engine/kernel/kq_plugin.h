@@ -7,6 +7,7 @@
 
 struct kq_tgelcontainer;
 struct kq_tplugin;
+struct kq_tgel;
 
 // A callback's code address as stored; it is run through the type of the result wanted.
 using kq_tpluginfunction = void (*)();
@@ -246,6 +247,42 @@ struct kq_tplugin {
 
 extern kq_tplugin* const ptr_tplugin;
 
+// The table of engine entry points handed to external code (the host and plug-in libraries), so
+// that it needs no link to the engine's symbols.
+struct kq_texternplugin {
+    void* texternplugin_handle; // the library, null in the host's table
+    int (*texternplugin_callbackgelgetargumentstringonly)(int index, char* text);
+    int (*texternplugin_callbackgelgetargumentstring)(int index, char* text);
+    int (*texternplugin_callbackgelgetargumentint)(int index, int* value);
+    int (*texternplugin_callbackgelgetargumentfloat)(int index, float* value);
+    int (*texternplugin_callbackgelgetargumentvoid)(int index, void** value);
+    int (*texternplugin_callbackgelsetargumentint)(int index, int value);
+    int (*texternplugin_callbackgelsetargumentfloat)(int index, float value);
+    int (*texternplugin_callbackgelsetargumentvoid)(int index, void* value);
+    int (*texternplugin_callbackgetintparameter)(unsigned n);
+    void (*texternplugin_callbacksetintparameter)(unsigned n, int value);
+    float (*texternplugin_callbackgetfloatparameter)(unsigned n);
+    void (*texternplugin_callbacksetfloatparameter)(unsigned n, float value);
+    void* (*texternplugin_callbackgetvoidparameter)(unsigned n);
+    void (*texternplugin_callbacksetvoidparameter)(unsigned n, void* value);
+    kq_tplugincallback* (*texternplugin_callbackinsert)(const char* name, kq_tpluginfunction function);
+    void (*texternplugin_callbackdelete)(kq_tplugincallback* callback);
+    void (*texternplugin_callbackfree)();
+    kq_tplugincallback* (*texternplugin_callbackgetindexedfunction)(int index, char* name, kq_tpluginfunction* function);
+    kq_tplugincallback* (*texternplugin_callbackgetlastfunction)(const kq_tplugincallback* callback, char* name,
+                                                                 kq_tpluginfunction* function);
+    kq_tplugincallback* (*texternplugin_callbackgetnextfunction)(const kq_tplugincallback* callback, char* name,
+                                                                 kq_tpluginfunction* function);
+    kq_tplugincallback* (*texternplugin_callbackgetnamedfunction)(const char* name);
+    int (*texternplugin_callbackrunintfunction)(kq_tplugincallback* callback);
+    float (*texternplugin_callbackrunfloatfunction)(kq_tplugincallback* callback);
+    void* (*texternplugin_callbackrunvoidfunction)(kq_tplugincallback* callback);
+};
+static_assert(sizeof(kq_texternplugin) == 25 * sizeof(void*));
+
+// Fills a table with the engine's entry points and the library handle.
+void kq_plugin_fillexternplugin(kq_texternplugin* table, void* handle);
+
 void kq_plugin_install();
 void kq_plugin_uninstall();
 
@@ -277,6 +314,10 @@ kq_tplugincallback* kq_plugin_callbackgetnamedfunction(const char* name);
 int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback);
 float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback);
 void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback);
+
+// Registers the registry's script functions in the program, then runs every callback named
+// "kq_externplugin_ginstallcb" with the program in pointer cell 0.
+int kq_plugin_ginstall(kq_tgel* program);
 
 // The callback in a hook slot, null when none is registered.
 inline kq_tplugincallback* kq_plugin_gethook(kq_tpluginhook hook) { return ptr_tplugin->hook[hook]; }

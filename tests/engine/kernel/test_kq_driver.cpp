@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_sys.h"
 #include "platform/os.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -36,6 +37,33 @@ int driver_printhook(kq_tgelcontainer*, kq_tplugin*)
     driver_printed += static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0));
     driver_printed += '|';
     return 0;
+}
+
+int driver_timerhook(kq_tgelcontainer*, kq_tplugin*) { return 55; }
+float driver_ftimerhook(kq_tgelcontainer*, kq_tplugin*) { return 55.0f; }
+
+TEST_F(DriverTest, ForcedTimerAnswersBeforeTheHook)
+{
+    kq_plugin_callbackinsert("kq_driver_gettimercb", driver_timerhook);
+    kq_plugin_callbackinsert("kq_driver_getftimercb", driver_ftimerhook);
+    kq_sys_forcetimer(20.0f);
+    EXPECT_EQ(kq_driver_gettimer(), 20);
+    EXPECT_EQ(kq_driver_getftimer(), 20.0f);
+    kq_sys_forcetimer(0.5f); // int form 0: the hook answers the int timer only
+    EXPECT_EQ(kq_driver_gettimer(), 55);
+    EXPECT_EQ(kq_driver_getftimer(), 0.5f);
+    kq_sys_forcetimer(0.0f);
+    EXPECT_EQ(kq_driver_getftimer(), 55.0f);
+}
+
+TEST(DriverStartTest, StartStoresTheCommandLine)
+{
+    kq_driver_start(-1, "-window -log", 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(kq_sys_getcommandline(), "-window -log");
+    kq_driver_stop(nullptr, nullptr);
+    kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(kq_sys_getcommandline(), "");
+    kq_driver_stop(nullptr, nullptr);
 }
 
 int driver_rawsize;

@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/script/kq_zad.h"
+
 #include <cstring>
 #include <string>
 
@@ -167,6 +169,24 @@ TEST_F(PluginTest, RunPassesCellsBothWays)
     EXPECT_EQ(kq_plugin_callbackrunfloatfunction(nullptr), 0.0f);
 }
 
+// Doubles cell 0 when it runs in plug-in argument mode.
+int plugin_readsargument(kq_tgelcontainer*, kq_tplugin*)
+{
+    return kq_zad_ispluginargument() == 1 ? kq_plugin_callbackgetintparameter(0) * 2 : -1;
+}
+
+TEST_F(PluginTest, RunSwitchesPluginArgumentModeOnlyForItsDuration)
+{
+    kq_tplugincallback* callback = kq_plugin_callbackinsert("double", plugin_readsargument);
+    kq_plugin_callbacksetintparameter(0, 21);
+    EXPECT_EQ(kq_plugin_callbackrunintfunction(callback), 42);
+    EXPECT_EQ(kq_zad_ispluginargument(), 0);
+    kq_zad_pluginargumentbegin();
+    kq_plugin_callbackrunintfunction(callback);
+    EXPECT_EQ(kq_zad_ispluginargument(), 1);
+    kq_zad_pluginargumentend();
+}
+
 void* plugin_rawalloc(int) { return nullptr; }
 
 TEST_F(PluginTest, FreeEmptiesEverythingButTheRawMemoryFunctions)
@@ -181,6 +201,24 @@ TEST_F(PluginTest, FreeEmptiesEverythingButTheRawMemoryFunctions)
     EXPECT_EQ(plugin_filledslots(), 0);
     EXPECT_EQ(kq_plugin_callbackgetintparameter(4), 0);
     EXPECT_EQ(ptr_tplugin->rawalloc, plugin_rawalloc);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PluginTest, ExternPluginTableReachesTheRegistry)
+{
+    kq_texternplugin table;
+    int library = 0;
+    kq_plugin_fillexternplugin(&table, &library);
+    EXPECT_EQ(table.texternplugin_handle, &library);
+    kq_tplugincallback* callback = table.texternplugin_callbackinsert("added", reinterpret_cast<kq_tpluginfunction>(plugin_add));
+    EXPECT_EQ(kq_plugin_callbackgetnamedfunction("added"), callback);
+    table.texternplugin_callbacksetintparameter(0, 4);
+    table.texternplugin_callbacksetintparameter(1, 5);
+    EXPECT_EQ(table.texternplugin_callbackrunintfunction(callback), 9);
+    EXPECT_EQ(table.texternplugin_callbackgelgetargumentint, &kq_zad_getargumentint);
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+#include "platform/dvd.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/kq_tempdir.h"
+
+namespace {
+
+class DvdTest : public ::testing::Test {
+protected:
+    KqTempDir disc;
+    void SetUp() override
+    {
+        disc.write("Data/Level1.pak", "0123456789abcdef");
+        disc.write("Data/sub/x.txt", "x");
+        disc.write("readme.txt", "hi");
+        DVDHostSetRoot(disc.path().c_str());
+    }
+};
+
+int32_t dvd_lastresult;
+int dvd_completions;
+void dvd_done(int32_t result, DVDFileInfo*)
+{
+    dvd_lastresult = result;
+    ++dvd_completions;
+}
+
+TEST_F(DvdTest, NamesIgnoreCaseAndStayInsideTheRoot)
+{
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("/DATA/level1.PAK", &file));
+    EXPECT_EQ(file.length, 16u);
+    DVDClose(&file);
+    EXPECT_FALSE(DVDOpen("/missing.bin", &file));
+    EXPECT_FALSE(DVDOpen("/Data", &file)); // a folder is not a file
+    EXPECT_FALSE(DVDOpen("/../etc/passwd", &file));
+    EXPECT_FALSE(DVDChangeDir(".."));
+}
+
+TEST_F(DvdTest, ChangeDirMakesNamesRelative)
+{
+    ASSERT_TRUE(DVDChangeDir("data/sub"));
+    EXPECT_STREQ(DVDHostGetCurrentDir(), "/Data/sub");
+    DVDFileInfo file;
+    EXPECT_TRUE(DVDOpen("x.txt", &file));
+    DVDClose(&file);
+    ASSERT_TRUE(DVDChangeDir(".."));
+    EXPECT_STREQ(DVDHostGetCurrentDir(), "/Data");
+    EXPECT_TRUE(DVDChangeDir("/"));
+    EXPECT_STREQ(DVDHostGetCurrentDir(), "/");
+}
+
+TEST_F(DvdTest, ReadCompletesAtTheNextPollAndPadsWithZeros)
+{
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("/Data/Level1.pak", &file));
+    char buffer[32];
+    std::memset(buffer, '?', sizeof buffer);
+    dvd_completions = 0;
+    ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 4, dvd_done, 2));
+    EXPECT_EQ(dvd_completions, 0);
+    EXPECT_FALSE(DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2)); // one read per file at a time
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    EXPECT_EQ(dvd_completions, 1);
+    EXPECT_EQ(dvd_lastresult, 32);
+    EXPECT_EQ(std::string(buffer, 12), "456789abcdef");
+    EXPECT_EQ(buffer[12], 0);
+    EXPECT_EQ(buffer[31], 0);
+    DVDClose(&file);
+}
+
+TEST_F(DvdTest, ReadsWaitWhileTheDriveReportsAnErrorAndCanFail)
+{
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("readme.txt", &file));
+    char buffer[32];
+    dvd_completions = 0;
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(dvd_completions, 0);
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    DVDHostFailNextRead();
+    DVDGetDriveStatus();
+    EXPECT_EQ(dvd_completions, 1);
+    EXPECT_EQ(dvd_lastresult, -1);
+    DVDClose(&file);
+}
+
+TEST_F(DvdTest, ListingIsInNameOrder)
+{
+    DVDDir dir;
+    ASSERT_TRUE(DVDOpenDir("", &dir));
+    std::vector<std::string> names;
+    DVDDirEntry entry;
+    while (DVDReadDir(&dir, &entry)) names.push_back(std::string(entry.name) + (entry.isDir ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Data/", "readme.txt"}));
+    EXPECT_TRUE(DVDCloseDir(&dir));
+    EXPECT_FALSE(DVDReadDir(&dir, &entry));
+}
+
+} // namespace
