@@ -308,6 +308,12 @@ const char* kq_zad_getkeyword(int opcode);
 int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_ptrint voidvalue);
 void kq_zad_displaystatus();
 
+// ---- Listing ----
+// One instruction in the four columns of the debugger's code view (512-byte buffers, emptied
+// first); -1 with "(out of code)" outside the class. The source column stays empty while classes
+// keep no source document.
+int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction, char* operands, char* source);
+
 // ---- Operand access ----
 int kq_zad_execgetparamtype(const kq_tgelparam* param);
 int32_t kq_zad_execgetparamint(const kq_tgelparam* param);

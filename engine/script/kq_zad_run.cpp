@@ -241,8 +241,8 @@ static int kq_zad_endrun(kq_tgel* started, kq_tgel* caller, int8_t plugin)
 
 int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_ptrint voidvalue)
 {
-    if (!gel || index < 0 || index >= gel->nbinstruction) return -1;
     kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (!gel || state->nbclass < 1 || index < 0 || index >= gel->nbinstruction) return -1;
     kq_tgelthread* thread = ptr_tgelthread;
     kq_zad_growdatastack("Warning: kq_zad_pushexecute() stackdata overflow", 1, 0);
 
