@@ -286,14 +286,14 @@ void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool)
 
 kq_tcrunchcontext* kq_crunch_newcontext()
 {
-    auto* context = static_cast<kq_tcrunchcontext*>(kq_crunch_allocwork(sizeof(kq_tcrunchcontext)));
+    auto* context = static_cast<kq_tcrunchcontext*>(kq_crunch_allocwork(sizeof(kq_tcrunchcontext), __LINE__));
     std::memset(context, 0, sizeof *context);
     return context;
 }
 
 void kq_crunch_freecontext(kq_tcrunchcontext* context)
 {
-    kq_crunch_freework(context);
+    kq_crunch_freework(context, __LINE__);
 }
 
 void kq_crunch_pack4(const void* source, void* destination, int* size)
