@@ -1,0 +1,42 @@
+// Counted arrays: a cell count and a heap buffer of fixed-size cells, both kept by the owner and
+// handed by address to these functions. The cell size travels with every call. The buffer always
+// holds (count OR 31) cells, so it grows and shrinks in steps of 32 cells.
+#pragma once
+
+#include <cstdint>
+
+// Non-zero when the first cell must come after the second.
+using kq_tarraycompare = int (*)(void* first, void* second, void* user);
+
+// Cells the buffer of count cells holds.
+inline int32_t kq_array_getcapacity(int32_t count)
+{
+    return count | 31;
+}
+
+void kq_array_createdebug(int32_t* count, void** data, int32_t cellsize, int32_t n, const char* file, int32_t line);
+void kq_array_aquiredebug(int32_t n, void** data, int32_t cellsize, const char* file, int32_t line);
+void* kq_array_insertblockdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                const char* file, int32_t line);
+void* kq_array_insertcelldebug(int32_t* count, void** data, int32_t cellsize, int32_t index, const char* file,
+                               int32_t line);
+void* kq_array_insertarraydebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                const void* source, const char* file, int32_t line);
+void kq_array_deleteblockdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                               const char* file, int32_t line);
+void kq_array_deletecelldebug(int32_t* count, void** data, int32_t cellsize, int32_t index, const char* file,
+                              int32_t line);
+void kq_array_deletecellenddebug(int32_t* count, void** data, int32_t cellsize, const char* file, int32_t line);
+void kq_array_copydebug(int32_t* count, void** data, int32_t cellsize, int32_t n, const void* source,
+                        const char* file, int32_t line);
+void kq_array_freedebug(int32_t* count, void** data, const char* file, int32_t line);
+
+void kq_array_sort(int32_t n, void* data, int32_t cellsize, kq_tarraycompare compare, void* temp, void* user);
+void kq_array_bubblesort(int32_t n, void* data, int32_t cellsize, kq_tarraycompare compare, void* temp, void* user);
+
+void* kq_array_getcell(int32_t count, void* data, int32_t cellsize, int32_t index, int32_t offset);
+int32_t kq_array_getcellindex(int32_t count, const void* data, int32_t cellsize, const void* cell);
+
+struct kq_tgel;
+// Registers the script functions into the program (into the callback registry when null).
+int kq_array_ginstall(kq_tgel* gel);

@@ -1,0 +1,234 @@
+// The container modules seen from scripts: by-reference write-back, allocation through the
+// bindings, and the null-argument reports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_hashtable.h"
+#include "engine/core/kq_memarray.h"
+#include "engine/core/kq_memsecure.h"
+#include "engine/core/kq_treenode.h"
+#include "engine/core/kq_virtualmem.h"
+#include "engine/core/kq_xarray.h"
+#include "tests/engine/core/kq_containers_fixture.h"
+#include "tests/engine/script/kq_zad_test.h"
+
+namespace {
+
+class KqContainersScript : public KqContainersTestOn<KqZadTest> {
+protected:
+    kq_tgel* load(const char* listing)
+    {
+        kq_tgel* gel = kq_zadasm_load(listing);
+        for (auto install : {kq_array_ginstall, kq_xarray_ginstall, kq_memarray_ginstall, kq_memsecure_ginstall,
+                             kq_virtualmem_ginstall, kq_hashtable_ginstall, kq_treenode_ginstall}) {
+            install(gel);
+        }
+        return gel;
+    }
+    // Runs a label and returns what it printed on the platform console.
+    std::string runcaptured(kq_tgel* gel, const char* label)
+    {
+        testing::internal::CaptureStdout();
+        run(gel, label);
+        return testing::internal::GetCapturedStdout();
+    }
+    static void setvoid(const char* name, const void* value)
+    {
+        kq_zadasm_variable(name)->value.p = reinterpret_cast<kq_ptrint>(value);
+    }
+};
+
+TEST_F(KqContainersScript, CountedArrayWritesCountAndDataBack)
+{
+    kq_tgel* gel = load(R"(class main
+dim count,int
+dim data,void
+label refused
+  callcfunction kq_array_create,count,data,0,3
+  ret
+label grow
+  callcfunction kq_array_insertcellend,count,data,8
+  callcfunction kq_array_insertcellend,count,data,8
+  callcfunction kq_array_setcellint,count,data,8,1,4,77
+  callcfunction kq_array_getcellint,count,data,8,1,4
+  ret
+label out
+  callcfunction kq_array_getcellint,count,data,8,2,4
+  ret
+label release
+  callcfunction kq_array_free,count,data
+  ret
+)");
+    kq_zadasm_variable("main::count")->value.i = 5;
+    const std::string printed = runcaptured(gel, "refused");
+    EXPECT_NE(printed.find("Error C file:\"kq_array\""), std::string::npos) << printed;
+    EXPECT_EQ(intof("$d0"), -1);
+    EXPECT_EQ(intof("main::count"), 5);
+    EXPECT_EQ(voidof("main::data"), 0);
+
+    kq_zadasm_variable("main::count")->value.i = 0;
+    run(gel, "grow");
+    EXPECT_EQ(intof("main::count"), 2);
+    EXPECT_NE(voidof("main::data"), 0);
+    EXPECT_EQ(intof("$d0"), 77);
+    run(gel, "out");
+    EXPECT_EQ(intof("$d0"), 0);
+    run(gel, "release");
+    EXPECT_EQ(intof("main::count"), 0);
+    EXPECT_EQ(voidof("main::data"), 0);
+}
+
+TEST_F(KqContainersScript, ObjectArraysAndTheirNullReports)
+{
+    kq_tgel* gel = load(R"(class main
+dim array,void
+dim cell,void
+label make
+  callcfunction kq_xarray_newfreelist,5
+  ret
+label fill
+  callcfunction kq_xarray_insertcellend,array
+  callcfunction kq_xarray_insertcellend,array
+  callcfunction kq_xarray_setcellint,array,1,0,9
+  callcfunction kq_xarray_getsize,array
+  ret
+label read
+  callcfunction kq_xarray_getcellint,array,1,0
+  ret
+label nulls
+  callcfunction kq_xarray_gettype,cell
+  callcfunction kq_xarray_getnextcell,array,cell
+  ret
+label free
+  callcfunction kq_xarray_free,array
+  ret
+)");
+    run(gel, "make");
+    setvoid("main::array", reinterpret_cast<void*>(voidof("$a0")));
+    run(gel, "fill");
+    EXPECT_EQ(intof("$d0"), 8);
+    run(gel, "read");
+    EXPECT_EQ(intof("$d0"), 9);
+    const std::string printed = runcaptured(gel, "nulls");
+    EXPECT_NE(printed.find("Error C file:\"kq_xarray\""), std::string::npos) << printed;
+    EXPECT_EQ(voidof("$a0"), 0);
+    run(gel, "free");
+}
+
+TEST_F(KqContainersScript, CellPoolOutParametersAndRefusal)
+{
+    kq_tgel* gel = load(R"(class main
+dim pool,void
+dim cell,void
+label refused
+  callcfunction kq_memarray_new,pool,0,4
+  ret
+label make
+  callcfunction kq_memarray_new,pool,16,2
+  callcfunction kq_memarray_alloc,pool,cell
+  callcfunction kq_memarray_getnbusedcell,pool
+  ret
+label free
+  callcfunction kq_memarray_free,pool
+  ret
+)");
+    setvoid("main::pool", gel);
+    const std::string printed = runcaptured(gel, "refused");
+    EXPECT_EQ(intof("$d0"), -1);
+    EXPECT_EQ(voidof("main::pool"), 0);
+    EXPECT_NE(printed.find("Error C file:\"kq_memarray.cpp\""), std::string::npos) << printed;
+    run(gel, "make");
+    auto* pool = reinterpret_cast<kq_tmemarray*>(voidof("main::pool"));
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(voidof("main::cell"), reinterpret_cast<kq_ptrint>(pool->block + 16));
+    EXPECT_EQ(intof("$d0"), 1);
+    run(gel, "free");
+}
+
+TEST_F(KqContainersScript, AlignedVirtualBlocksRoundTheAddressUp)
+{
+    kq_tgel* gel = load(R"(class main
+dim vm,void
+dim block,void
+label align
+  callcfunction kq_virtualmem_allocalign,vm,block,10,64
+  ret
+)");
+    alignas(64) static uint8_t range[256];
+    struct Case { uint8_t* base; uint8_t* expected; };
+    const Case cases[] = {{range, range}, {range + 16, range + 64}};
+    for (const Case& c : cases) {
+        kq_tvirtualmem* vm = kq_virtualmem_new(c.base, 128, 4);
+        setvoid("main::vm", vm);
+        run(gel, "align");
+        EXPECT_EQ(voidof("$a0"), reinterpret_cast<kq_ptrint>(c.expected));
+        EXPECT_NE(voidof("main::block"), 0);
+        kq_virtualmem_free(vm);
+    }
+}
+
+TEST_F(KqContainersScript, TrackedAllocationsAreFreedTogether)
+{
+    kq_tgel* gel = load(R"(class main
+dim text,void
+label copy
+  callcfunction kq_memsecure_copyalloc,text,6
+  ret
+label all
+  callcfunction kq_memsecure_deallocall
+  ret
+)");
+    kq_memsecure_init();
+    static const char source[] = "hello";
+    setvoid("main::text", source);
+    run(gel, "copy");
+    auto* copy = reinterpret_cast<const char*>(voidof("$a0"));
+    EXPECT_STREQ(copy, "hello");
+    EXPECT_EQ(kq_memsecure_nballoc, 1);
+    run(gel, "all");
+    EXPECT_EQ(kq_memsecure_nballoc, 0);
+}
+
+TEST_F(KqContainersScript, BucketTablesAndTrees)
+{
+    kq_tgel* gel = load(R"(class main
+dim table,void
+dim root,void
+dim node,void
+label filetable
+  callcfunction kq_hashtable_insertcell,table,7,42
+  callcfunction kq_hashtable_getpointer,table,7,0
+  ret
+label grow
+  callcfunction kq_treenode_insertnode,root
+  ret
+label parent
+  callcfunction kq_treenode_isparent,root,node
+  ret
+label nulls
+  callcfunction kq_hashtable_getnbcell,node,7
+  ret
+)");
+    kq_thashtable* table = kq_hashtable_newdebug(kq_hashtable_key8, "test", 1);
+    setvoid("main::table", table);
+    run(gel, "filetable");
+    EXPECT_EQ(kq_hashtable_getnbcell(table, 7), 1);
+    EXPECT_EQ(voidof("$a0"), 42);
+    kq_ttreenode* root = kq_treenode_newdebug("test", 2);
+    setvoid("main::root", root);
+    run(gel, "grow");
+    setvoid("main::node", reinterpret_cast<void*>(voidof("$a0")));
+    EXPECT_EQ(kq_treenode_getnbnode(root), 1);
+    run(gel, "parent");
+    EXPECT_EQ(intof("$d0"), 1);
+    setvoid("main::node", nullptr);
+    const std::string printed = runcaptured(gel, "nulls");
+    EXPECT_NE(printed.find("Error C file:\"kq_hashtable\""), std::string::npos) << printed;
+    kq_hashtable_free(table);
+    kq_treenode_free(root);
+}
+
+}  // namespace
