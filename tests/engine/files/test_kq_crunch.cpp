@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_memarray.h"
 #include "engine/core/kq_types.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
 #include "tests/engine/files/kq_files_fixture.h"
@@ -137,7 +138,7 @@ TEST_F(KqCrunch, PacksTheDocumentedBytes)
 TEST_F(KqCrunch, TreeFollowsThePairingRule)
 {
     kq_tcrunchnode leaf[4] = {};
-    kq_tcrunchpool pool = {};
+    kq_tmemarray* pool = kq_memarray_new(sizeof(kq_tcrunchnode), KQ_CRUNCH_NBSYMBOL);
     int counts[4] = {5, 1, 1, 3};
     for (int i = 0; i < 4; i++) {
         leaf[i].symbol = i;
@@ -146,13 +147,14 @@ TEST_F(KqCrunch, TreeFollowsThePairingRule)
         leaf[i].next = i < 3 ? &leaf[i + 1] : nullptr;
     }
     kq_tcrunchnode* root = leaf;
-    kq_crunch_pack4_buildtree(&root, &pool);
-    EXPECT_EQ(pool.nbused, 3);
+    kq_crunch_pack4_buildtree(&root, pool);
+    EXPECT_EQ(kq_memarray_getnbusedcell(pool), 3);
     EXPECT_EQ(root->count, 10);
     EXPECT_EQ(root->left->left, &leaf[1]);
     EXPECT_EQ(root->left->right, &leaf[2]);
     EXPECT_EQ(root->right->left, &leaf[3]);
     EXPECT_EQ(root->right->right, &leaf[0]);
+    kq_memarray_free(pool);
 }
 
 // ---- round trips
@@ -335,7 +337,7 @@ TEST_F(KqCrunch, ContextServesManyStreams)
                                      : kq_crunch_fastunpack5(context, &source, static_cast<int>(packed.size()), &destination, n);
             ASSERT_EQ(result, 0);
             EXPECT_EQ(out, corpus.bytes);
-            EXPECT_EQ(context->pool.nbused, 0);
+            EXPECT_EQ(kq_memarray_getnbusedcell(context->pool), 0);
             EXPECT_EQ(context->leaf[65].count, 0);
         }
     }
