@@ -39,9 +39,14 @@ constexpr size_t kq_xarray_roundup(size_t size, size_t step)
 // Payloads keep the heap's alignment, so the header is padded to it.
 constexpr size_t kq_xarray_cellheader = kq_xarray_roundup(sizeof(kq_txarraycell), kq_xarray_align);
 
+size_t kq_xarray_stride(int32_t cellsize)
+{
+    return kq_xarray_roundup(kq_xarray_cellheader + static_cast<size_t>(cellsize), kq_xarray_align);
+}
+
 size_t kq_xarray_cellstride(const kq_txarray* array)
 {
-    return kq_xarray_roundup(kq_xarray_cellheader + static_cast<size_t>(array->cellsize), kq_xarray_align);
+    return kq_xarray_stride(array->cellsize);
 }
 
 bool kq_xarray_isfreelist(const kq_txarray* array)
@@ -79,15 +84,19 @@ int32_t kq_xarray_freelistcellsize(int32_t cellsize)
     return static_cast<int32_t>(kq_xarray_roundup(static_cast<size_t>(cellsize), 4));
 }
 
-kq_txarray* kq_xarray_newfreelistkind(int32_t cellsize, int32_t cellsperblock, const char* file, int32_t line)
-{
-    return kq_xarray_newdebug(kq_xarray_typefreelist, kq_xarray_freelistcellsize(cellsize), cellsperblock, file,
-                              line);
-}
-
 int32_t kq_xarray_regularcellsperblock(int32_t cellsize)
 {
     return cellsize <= kq_xarray_largecell ? kq_xarray_blockpayload / cellsize : kq_xarray_largecellsperblock;
+}
+
+// A free list of cells (of at least 1 byte) whose blocks fit the heap's 32-bit sizes; null otherwise.
+kq_txarray* kq_xarray_newfreelistkind(int32_t cellsize, bool dynamic, const char* file, int32_t line)
+{
+    if (cellsize < 1 || cellsize > INT32_MAX - 3) return nullptr;
+    const int32_t stored = kq_xarray_freelistcellsize(cellsize);
+    const int32_t perblock = dynamic ? kq_xarray_dynamiccellsperblock : kq_xarray_regularcellsperblock(stored);
+    if (kq_xarray_stride(stored) * perblock > UINT32_MAX) return nullptr;
+    return kq_xarray_newdebug(kq_xarray_typefreelist, stored, perblock, file, line);
 }
 
 // Carves a new block and pushes its cells on the free-cell list, the block's last cell ending first.
@@ -240,15 +249,12 @@ kq_txarray* kq_xarray_newarraydebug(int32_t cellsize, const char* file, int32_t 
 
 kq_txarray* kq_xarray_newfreelistdebug(int32_t cellsize, const char* file, int32_t line)
 {
-    if (cellsize < 1) return nullptr;
-    const int32_t stored = kq_xarray_freelistcellsize(cellsize);
-    return kq_xarray_newfreelistkind(cellsize, kq_xarray_regularcellsperblock(stored), file, line);
+    return kq_xarray_newfreelistkind(cellsize, false, file, line);
 }
 
 kq_txarray* kq_xarray_newdynamicfreelistdebug(int32_t cellsize, const char* file, int32_t line)
 {
-    if (cellsize < 1) return nullptr;
-    return kq_xarray_newfreelistkind(cellsize, kq_xarray_dynamiccellsperblock, file, line);
+    return kq_xarray_newfreelistkind(cellsize, true, file, line);
 }
 
 kq_txarray* kq_xarray_copydebug(const kq_txarray* array, const char* file, int32_t line)

@@ -75,6 +75,8 @@ TEST_F(KqXarray, FreeListCellSizesAndBlockSizes)
     }
     EXPECT_EQ(kq_xarray_newarraydebug(0, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_newfreelistdebug(-1, kFile, __LINE__), nullptr);
+    EXPECT_EQ(kq_xarray_newfreelistdebug(INT32_MAX, kFile, __LINE__), nullptr);  // blocks beyond 32-bit sizes
+    EXPECT_EQ(kq_xarray_newdynamicfreelistdebug(INT32_MAX - 3, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_getsize(plain(5)), 5);
 }
 
