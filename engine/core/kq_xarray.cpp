@@ -111,6 +111,7 @@ void kq_xarray_addblock(kq_txarray* array, const char* file, int32_t line)
     for (int32_t j = 0; j < array->nbcellperblock; j++) {
         auto* header = reinterpret_cast<kq_txarraycell*>(block->cells + j * stride);
         header->block = block;
+        header->ref = -1;
         kq_list_setpointer(&header->node, header);
         kq_list_add(&array->freecells, &header->node);
     }
@@ -215,9 +216,11 @@ void* kq_xarray_insertbeside(kq_txarray* array, void* cell, kq_txarrayplace plac
 }
 
 // Releases one reference of a free-list cell; the cell goes back to the free list below zero.
+// A cell already free (released twice) is left alone, so the lists stay sound.
 void kq_xarray_releasecell(kq_txarray* array, void* cell)
 {
     kq_txarraycell* header = kq_xarray_header(cell);
+    if (header->ref < 0) return;
     header->ref--;
     array->ref--;
     if (header->ref >= 0) return;

@@ -128,6 +128,11 @@ TEST_F(KqXarray, RaisedCellReferenceSurvivesOneDeletion)
     kq_xarray_deletecurrentcelldebug(array, cell, kFile, __LINE__);
     EXPECT_EQ(kq_xarray_getnbcell(array), 1);
     EXPECT_EQ(kq_xarray_getref(array), 1);
+    // Releasing the same cell again changes nothing.
+    kq_xarray_deletecurrentcelldebug(array, cell, kFile, __LINE__);
+    EXPECT_EQ(kq_xarray_getnbcell(array), 1);
+    EXPECT_EQ(kq_xarray_getref(array), 1);
+    EXPECT_EQ(values(array), (std::vector<int32_t>{1}));
     EXPECT_EQ(kq_xarray_currentcellincref(plain(), cell), 0);
 }
 
