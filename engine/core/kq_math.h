@@ -192,7 +192,9 @@ void kq_eng3d_matrix4tomatrix(const kq_teng3dmatrix4* m4, float* x, float* y, fl
 void kq_eng3d_matrixtomatrix4(float x, float y, float z, const kq_teng3dmatrix* m3,
                               kq_teng3dmatrix4* m4);
 
-// Without library twins before; the script functions share them.
+// Without library twins before; the script functions share them. A new matrix is all zeros.
+kq_teng3dmatrix4* kq_eng3d_newmatrix4();
+void kq_eng3d_freematrix4(kq_teng3dmatrix4* matrix);
 float kq_eng3d_matrix4getcell(const kq_teng3dmatrix4* m, int cell);
 void kq_eng3d_matrix4setcell(kq_teng3dmatrix4* m, int cell, float value);
 void kq_eng3d_setmatrix4pos(kq_teng3dmatrix4* m, float x, float y, float z);

@@ -11,3 +11,8 @@ bool kq_math_invert3(const float* src, float* dst, int stride);
 // The depth divisor of a camera-space point: depth clamped to at least 1, times the projection
 // factor.
 float kq_math_depthdivisor(float depth);
+
+// The elementary rotations Rx, Ry and Rz of an angle, written over r.
+void kq_math_rotatex(kq_teng3dmatrix* r, int angle);
+void kq_math_rotatey(kq_teng3dmatrix* r, int angle);
+void kq_math_rotatez(kq_teng3dmatrix* r, int angle);

@@ -27,25 +27,6 @@ void kq_math_setrows(kq_teng3dmatrix* m, float m0, float m1, float m2, float m3,
     m->m[6] = m6, m->m[7] = m7, m->m[8] = m8;
 }
 
-// The elementary rotations are the transposes of the right-handed ones (a turn by -angle).
-void kq_math_rotatex(kq_teng3dmatrix* r, int angle)
-{
-    kq_tsincos a = kq_math_sincos(angle);
-    kq_math_setrows(r, 1, 0, 0, 0, a.c, a.s, 0, -a.s, a.c);
-}
-
-void kq_math_rotatey(kq_teng3dmatrix* r, int angle)
-{
-    kq_tsincos a = kq_math_sincos(angle);
-    kq_math_setrows(r, a.c, 0, -a.s, 0, 1, 0, a.s, 0, a.c);
-}
-
-void kq_math_rotatez(kq_teng3dmatrix* r, int angle)
-{
-    kq_tsincos a = kq_math_sincos(angle);
-    kq_math_setrows(r, a.c, a.s, 0, -a.s, a.c, 0, 0, 0, 1);
-}
-
 void kq_math_rotate(const kq_teng3dmatrix* src, kq_teng3dmatrix* dst, int angle,
                     void (*build)(kq_teng3dmatrix*, int))
 {
@@ -66,7 +47,7 @@ void kq_math_setangles(int* ax, int* ay, int* az, int x, int y, int z)
     *ax = x, *ay = y, *az = z;
 }
 
-void kq_math_window(float* x, float* y)
+void kq_math_addhalfwindow(float* x, float* y)
 {
     const kq_teng3dmathstate& e = kq_eng3d_mathstate;
     *x += static_cast<float>(e.clipxmax - e.clipxmin) * 0.5f;
@@ -74,6 +55,25 @@ void kq_math_window(float* x, float* y)
 }
 
 }  // namespace
+
+// The elementary rotations are the transposes of the right-handed ones (a turn by -angle).
+void kq_math_rotatex(kq_teng3dmatrix* r, int angle)
+{
+    kq_tsincos a = kq_math_sincos(angle);
+    kq_math_setrows(r, 1, 0, 0, 0, a.c, a.s, 0, -a.s, a.c);
+}
+
+void kq_math_rotatey(kq_teng3dmatrix* r, int angle)
+{
+    kq_tsincos a = kq_math_sincos(angle);
+    kq_math_setrows(r, a.c, 0, -a.s, 0, 1, 0, a.s, 0, a.c);
+}
+
+void kq_math_rotatez(kq_teng3dmatrix* r, int angle)
+{
+    kq_tsincos a = kq_math_sincos(angle);
+    kq_math_setrows(r, a.c, a.s, 0, -a.s, a.c, 0, 0, 0, 1);
+}
 
 kq_teng3dmatrix* kq_eng3d_matrixsetidentity(kq_teng3dmatrix* m)
 {
@@ -304,7 +304,7 @@ void kq_eng3d_convert3dtoscreen2d(float camx, float camy, float camz, const kq_t
         float d;
         kq_eng3d_transform2d(m, x, y, z, &x, &y, &z, &d);
     }
-    if (z >= 1.0f) kq_math_window(&x, &y);
+    if (z >= 1.0f) kq_math_addhalfwindow(&x, &y);
     *px = x, *py = y, *pz = z;
 }
 

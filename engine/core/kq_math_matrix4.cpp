@@ -53,17 +53,14 @@ void kq_math_matrix4toangle(const kq_teng3dmatrix4* m, int* ax, int* ay, int* az
     read(&r, ax, ay, az);
 }
 
-void kq_math_rotate4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle, char axis)
+void kq_math_rotate4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle,
+                     void (*build)(kq_teng3dmatrix*, int))
 {
     if (!src || !dst) return;
     kq_teng3dmatrix r;
-    kq_eng3d_matrixsetidentity(&r);
-    kq_teng3dmatrix turned;
-    if (axis == 'x') kq_eng3d_rotatexmatrix(&r, &turned, angle);
-    if (axis == 'y') kq_eng3d_rotateymatrix(&r, &turned, angle);
-    if (axis == 'z') kq_eng3d_rotatezmatrix(&r, &turned, angle);
+    build(&r, angle);
     kq_teng3dmatrix4 r4;
-    kq_math_setaffine(&r4, turned, 0, 0, 0);
+    kq_math_setaffine(&r4, r, 0, 0, 0);
     kq_eng3d_mulmatrix4(&r4, src, dst);
 }
 
@@ -79,17 +76,17 @@ kq_teng3dmatrix4* kq_eng3d_matrix4setidentity(kq_teng3dmatrix4* m)
 
 void kq_eng3d_rotatexmatrix4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle)
 {
-    kq_math_rotate4(src, dst, angle, 'x');
+    kq_math_rotate4(src, dst, angle, kq_math_rotatex);
 }
 
 void kq_eng3d_rotateymatrix4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle)
 {
-    kq_math_rotate4(src, dst, angle, 'y');
+    kq_math_rotate4(src, dst, angle, kq_math_rotatey);
 }
 
 void kq_eng3d_rotatezmatrix4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle)
 {
-    kq_math_rotate4(src, dst, angle, 'z');
+    kq_math_rotate4(src, dst, angle, kq_math_rotatez);
 }
 
 void kq_eng3d_translatematrix4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, float x, float y,

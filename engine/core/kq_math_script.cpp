@@ -164,6 +164,16 @@ void kq_geng3d_matrixtomatrix4(float x, float y, float z, const kq_teng3dmatrix*
     if (kq_math_present(__LINE__, m3, m4)) kq_eng3d_matrixtomatrix4(x, y, z, m3, m4);
 }
 
+// ---- Splines ----
+
+// The output is a script buffer of floats, not one variable passed by reference; buffers that are
+// missing leave nothing to write.
+void kq_geng3d_getspline(int n, const int* positions, const float* values, int total, void* out)
+{
+    if (positions && values && out)
+        kq_eng3d_getspline(n, positions, values, total, static_cast<float*>(out));
+}
+
 // ---- Projections ----
 
 void kq_geng3d_projectpointtoplane(float* x, float* y, float* z, float qx, float qy, float qz,
@@ -203,6 +213,8 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BIND(kq_eng3d_convertanimationtofps),
     KQ_ZAD_BIND(kq_eng3d_convertfpstoanimation),
     // 3x3 matrices
+    KQ_ZAD_BIND(kq_eng3d_newmatrix),
+    KQ_ZAD_BINDOBJECT(kq_eng3d_freematrix),
     KQ_MATH_BINDOBJECTAS("kq_eng3d_matrixsetidentity", kq_geng3d_matrixsetidentity),
     KQ_ZAD_BINDOBJECT(kq_eng3d_invertmatrix),
     KQ_ZAD_BINDOBJECT(kq_eng3d_transposmatrix),
@@ -229,6 +241,8 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BIND(kq_eng3d_fitpos),
     KQ_ZAD_BIND(kq_eng3d_prepinterpolang),
     // Key records
+    KQ_ZAD_BIND(kq_eng3d_quaternnew),
+    KQ_ZAD_BINDOBJECT(kq_eng3d_quaternfree),
     KQ_MATH_BINDOBJECTAS("kq_eng3d_quaterngetpos", kq_geng3d_quaterngetpos),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaternsetpos),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaterngetang),
@@ -240,6 +254,8 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BINDAS("kq_eng3d_matrixtoquatern", kq_geng3d_matrixtoquatern),
     KQ_MATH_BINDOBJECTAS("kq_eng3d_angletoquatern", kq_geng3d_angletoquatern),
     // 4x4 matrices
+    KQ_ZAD_BIND(kq_eng3d_newmatrix4),
+    KQ_ZAD_BINDOBJECT(kq_eng3d_freematrix4),
     KQ_MATH_BINDOBJECTAS("kq_eng3d_matrix4setidentity", kq_geng3d_matrix4setidentity),
     KQ_MATH_BINDOBJECTAS("kq_eng3d_transposmatrix4", kq_geng3d_transposmatrix4),
     KQ_ZAD_BINDOBJECT(kq_eng3d_invertmatrix4),
@@ -276,7 +292,8 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BIND(kq_eng3d_rotatepoint3d),
     KQ_ZAD_BIND(kq_eng3d_getcrossproduct),
     KQ_ZAD_BIND(kq_eng3d_getscalarproduct),
-    // Gravity and rebound
+    // Splines, gravity and rebound
+    KQ_ZAD_BINDAS("kq_eng3d_getspline", kq_geng3d_getspline),
     KQ_ZAD_BIND(kq_eng3d_getgravity),
     KQ_ZAD_BIND(kq_eng3d_getrebound),
     // Distances and projections

@@ -1,6 +1,8 @@
 // Cubic splines through keyed values, the gravity formula and the rebound of a velocity.
 #include "engine/core/kq_math.h"
 
+#include "engine/core/kq_mem.h"
+
 namespace {
 
 // Stands in for an eliminated right-hand side of exactly 0 in the back substitution, which
@@ -10,6 +12,11 @@ constexpr float SPLINEEPSILON = 0.000000001f;
 float kq_math_nonzero(float value)
 {
     return value == 0.0f ? SPLINEEPSILON : value;
+}
+
+void kq_math_fill(float* out, int from, int to, float value)
+{
+    for (int i = from < 0 ? 0 : from; i < to; i++) out[i] = value;
 }
 
 }  // namespace
@@ -45,6 +52,35 @@ void kq_eng3d_getsplinecoef(int n, const float* y, float* a, float* b, float* c)
         c[i] = (m[i] - m[i - 1]) / 6.0f;
     }
     for (int i = 1; i <= n - 1; i++) b[i] = 0.5f * m[i];
+}
+
+// Each interval starts at s = -1 (the previous key's value) and stops one step before its key;
+// the samples from the last key on repeat the last sample computed.
+void kq_eng3d_getspline(int n, const int* positions, const float* values, int total, float* out)
+{
+    if (n < 1) return;
+    if (n == 1) return kq_math_fill(out, 0, total, values[0]);
+    uint32_t bytes = static_cast<uint32_t>(sizeof(float)) * static_cast<uint32_t>(n);
+    float* a = static_cast<float*>(kq_mem_allocdebug(bytes, "kq_eng3d", __LINE__));
+    float* b = static_cast<float*>(kq_mem_allocdebug(bytes, "kq_eng3d", __LINE__));
+    float* c = static_cast<float*>(kq_mem_allocdebug(bytes, "kq_eng3d", __LINE__));
+    kq_eng3d_getsplinecoef(n, values, a, b, c);
+    kq_math_fill(out, 0, positions[0], values[0]);
+    float last = 0.0f;
+    for (int i = 1; i < n; i++) {
+        int length = positions[i] - positions[i - 1];
+        float step = length != 0 ? 1.0f / static_cast<float>(length) : 0.0f;
+        float s = -1.0f;
+        for (int k = 0; k < length; k++) {
+            last = values[i] + s * (a[i] + s * (b[i] + s * c[i]));
+            if (positions[i - 1] + k >= 0) out[positions[i - 1] + k] = last;
+            s = s + step;
+        }
+    }
+    kq_math_fill(out, positions[n - 1], total, last);
+    kq_mem_deallocdebug(c, "kq_eng3d", __LINE__);
+    kq_mem_deallocdebug(b, "kq_eng3d", __LINE__);
+    kq_mem_deallocdebug(a, "kq_eng3d", __LINE__);
 }
 
 float kq_eng3d_getgravity(float start, float speed, int* counter, float gravity, int step)

@@ -1,8 +1,16 @@
 // String class.
 #include "engine/core/kq_string.h"
 
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
+
+void* kq_string::operator new(size_t size)
+{
+    return kq_mem_clearallocdebug(static_cast<uint32_t>(size), "kq_string_hpp", 65);
+}
+
+void kq_string::operator delete(void* block) { kq_mem_deallocdebug(block, "kq_string_hpp", 65); }
 
 kq_string::kq_string() : type(KQ_STRING_TYPE8) { buffer[0] = 0; }
 

@@ -3,6 +3,7 @@
 // type never changes except through converttounicode. Equality ignores case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int KQ_STRING_TYPE8 = 0;
@@ -15,6 +16,10 @@ public:
         uint16_t unicode[512];
     };
     int type;
+
+    // Strings made with new live on the engine heap, tagged with the class's header.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
 
     kq_string();
     kq_string(const char* text);

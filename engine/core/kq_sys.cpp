@@ -6,6 +6,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/script/kq_zad.h"
 
 namespace {
 
@@ -165,6 +166,24 @@ void kq_sys_enablelog() { sys_state.flags |= KQ_SYS_FLAG_LOG; }
 void kq_sys_disablelog() { sys_state.flags &= ~KQ_SYS_FLAG_LOG; }
 
 int kq_sys_islogenabled() { return (sys_state.flags & KQ_SYS_FLAG_LOG) ? 1 : 0; }
+
+void kq_sys_setprogressbar(kq_tgel* program, int label, void (*callback)(char* text))
+{
+    sys_state.progressprogram = program;
+    sys_state.progresslabel = label;
+    sys_state.progresscallback = callback;
+}
+
+void kq_sys_launchprogressbar(const char* text)
+{
+    char message[KQ_STR_BUFFERSIZE];
+    kq_str_copy(message, text);
+    if (sys_state.progressprogram) {
+        kq_zad_pushvoid(message);
+        kq_zad_execute(sys_state.progressprogram, sys_state.progresslabel, 0, 0.0f, 0);
+    }
+    if (sys_state.progresscallback) sys_state.progresscallback(message);
+}
 
 void kq_sys_assert(const char* message, const char* file, int line)
 {

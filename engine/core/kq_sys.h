@@ -73,6 +73,11 @@ int kq_sys_islogenabled();
 float kq_sys_fabsolute(float f);
 int kq_sys_iabsolute(int i);
 
+// The progress display of loaders: a script routine (program and label) and a native callback,
+// each optional, run with a short status text.
+void kq_sys_setprogressbar(kq_tgel* program, int label, void (*callback)(char* text));
+void kq_sys_launchprogressbar(const char* text);
+
 // Prints the assertion report; in debug mode also shows it in a message box and, unless the
 // engine runs as a text console, stops the program through the driver's exception and exit.
 void kq_sys_assert(const char* message, const char* file, int line);
@@ -135,5 +140,6 @@ public:
     static float fabsolute(float f) { return kq_sys_fabsolute(f); }
     static void setdebugmode(int mode) { kq_sys_setdebugmode(mode); }
     // In parentheses so that the standard assert macro, where included, leaves the name alone.
+    static void launchprogressbar(const char* text) { kq_sys_launchprogressbar(text); }
     static void(assert)(const char* message, const char* file, int line) { kq_sys_assert(message, file, line); }
 };

@@ -14,6 +14,12 @@ int kq_gsys_ginstall(kq_tgel* gel)
     return 0;
 }
 
+// A script hands the native callback over as a plain address.
+void kq_gsys_setprogressbar(kq_tgel* program, int label, void* callback)
+{
+    kq_sys_setprogressbar(program, label, reinterpret_cast<void (*)(char*)>(callback));
+}
+
 char* kq_gsys_getaddress(char* pointer, int offset) { return pointer + offset; }
 
 // The script's message, with the running script's class and line as the place.
@@ -97,6 +103,8 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BIND(kq_sys_getdebugmode),
     KQ_ZAD_BIND(kq_sys_setdebugmode),
     KQ_ZAD_HANDINT("kq_sys_assert", kq_gsys_assert),
+    KQ_ZAD_BINDAS("kq_sys_setprogressbar", kq_gsys_setprogressbar),
+    KQ_ZAD_BIND(kq_sys_launchprogressbar),
 };
 
 }  // namespace

@@ -291,6 +291,10 @@ int kq_zad_pushint(int value);
 int kq_zad_pushfloat(float value);
 int kq_zad_pushvoid(void* value);
 
+// Registers the machine's own script functions into the program (with a null program, as named
+// callbacks of the registry).
+int kq_zad_ginstall(kq_tgel* gel);
+
 // ---- Operand resolution and pooling ----
 void kq_zad_compilestockparam(kq_tgel* gel);
 void kq_zad_compilesetreference(kq_tgel* gel);

@@ -22,6 +22,8 @@
 //         KQ_ZAD_BINDOBJECT(kq_mouse_setcursor),           // argument 0 must not be null
 //         KQ_ZAD_BINDOBJECTOR(kq_bitmap_getsizex, -1),     // the same, -1 when it is null
 //         KQ_ZAD_BINDLONG(kq_mouse_getlongstate),          // int result registered as "long"
+//         KQ_ZAD_BINDINT(kq_mouse_getstate),               // pointer result registered as "int"
+//         KQ_ZAD_BINDNAMES(kq_mouse_find),                 // object, then names as operand texts
 //         KQ_ZAD_BINDAS("kq_mouse_reset", kq_mouse_resetscript), // script-only name
 //         KQ_ZAD_HANDINT("kq_mouse_special", kq_gmouse_special), // hand-written binding
 //     };
@@ -83,17 +85,23 @@ constexpr bool is_outparam = std::is_pointer_v<P> && !std::is_const_v<std::remov
 
 // One C parameter: read from its argument, handed to the function, written back if it is an
 // out-parameter.
-template <typename P, typename = void>
+template <typename P, bool NameOnly = false, typename = void>
 struct argument {
     void* value = nullptr;
     void read(int index) { kq_zad_getargumentvoid(index, &value); }
     bool isnull() const { return value == nullptr; }
-    P get() const { return static_cast<P>(value); }
+    P get() const
+    {
+        if constexpr (std::is_function_v<std::remove_pointer_t<P>>)
+            return reinterpret_cast<P>(value);
+        else
+            return static_cast<P>(value);
+    }
     void write(int) const {}
 };
 
-template <typename P>
-struct argument<P, std::enable_if_t<is_small_integer<P>>> {
+template <typename P, bool NameOnly>
+struct argument<P, NameOnly, std::enable_if_t<is_small_integer<P>>> {
     int value = 0;
     void read(int index) { kq_zad_getargumentint(index, &value); }
     bool isnull() const { return value == 0; }
@@ -101,8 +109,8 @@ struct argument<P, std::enable_if_t<is_small_integer<P>>> {
     void write(int) const {}
 };
 
-template <typename P>
-struct argument<P, std::enable_if_t<is_wide_integer<P>>> {
+template <typename P, bool NameOnly>
+struct argument<P, NameOnly, std::enable_if_t<is_wide_integer<P>>> {
     void* value = nullptr;
     void read(int index) { kq_zad_getargumentvoid(index, &value); }
     bool isnull() const { return value == nullptr; }
@@ -110,8 +118,8 @@ struct argument<P, std::enable_if_t<is_wide_integer<P>>> {
     void write(int) const {}
 };
 
-template <typename P>
-struct argument<P, std::enable_if_t<std::is_floating_point_v<P>>> {
+template <typename P, bool NameOnly>
+struct argument<P, NameOnly, std::enable_if_t<std::is_floating_point_v<P>>> {
     float value = 0.0f;
     void read(int index) { kq_zad_getargumentfloat(index, &value); }
     bool isnull() const { return value == 0.0f; }
@@ -119,17 +127,25 @@ struct argument<P, std::enable_if_t<std::is_floating_point_v<P>>> {
     void write(int) const {}
 };
 
-template <>
-struct argument<const char*> {
+// A name parameter of a NameOnly binding is the operand's own text, so that a script writes the
+// name itself rather than a text variable.
+template <bool NameOnly>
+struct argument<const char*, NameOnly, void> {
     char text[KQ_GEL_TEXTSIZE] = {};
-    void read(int index) { kq_zad_getargumentstring(index, text); }
+    void read(int index)
+    {
+        if constexpr (NameOnly)
+            kq_zad_getargumentstringonly(index, text);
+        else
+            kq_zad_getargumentstring(index, text);
+    }
     bool isnull() const { return false; }
     const char* get() const { return text; }
     void write(int) const {}
 };
 
-template <typename P>
-struct argument<P, std::enable_if_t<is_outparam<P>>> {
+template <typename P, bool NameOnly>
+struct argument<P, NameOnly, std::enable_if_t<is_outparam<P>>> {
     using T = std::remove_pointer_t<P>;
     mutable T value{};
     void read(int index)
@@ -164,15 +180,25 @@ struct argument<P, std::enable_if_t<is_outparam<P>>> {
     }
 };
 
-template <typename F>
+template <typename F, bool NameOnly = false>
 struct signature;
 
-template <typename R, typename... A>
-struct signature<R (*)(A...)> {
+template <typename R, typename... A, bool NameOnly>
+struct signature<R (*)(A...), NameOnly> {
     using result = R;
-    using arguments = std::tuple<argument<std::decay_t<A>>...>;
+    using arguments = std::tuple<argument<std::decay_t<A>, NameOnly>...>;
     static constexpr size_t count = sizeof...(A);
 };
+
+// A result as an int: pointers keep their low 32 bits, as an int result of the original did.
+template <typename R>
+int toint(R result)
+{
+    if constexpr (std::is_pointer_v<R>)
+        return static_cast<int>(reinterpret_cast<kq_ptrint>(result));
+    else
+        return static_cast<int>(result);
+}
 
 template <typename R>
 constexpr int natural_kind()
@@ -189,8 +215,8 @@ constexpr int natural_kind()
 
 // Reads the arguments, checks the object, calls F and writes the out-parameters back. Returns
 // false (and reports) when the checked object argument is null.
-template <auto F, const char* Source, int Line, bool Checked, size_t... I>
-bool call(typename signature<decltype(F)>::arguments& args, auto& result, std::index_sequence<I...>)
+template <auto F, const char* Source, int Line, bool Checked, bool NameOnly, size_t... I>
+bool call(typename signature<decltype(F), NameOnly>::arguments& args, auto& result, std::index_sequence<I...>)
 {
     (std::get<I>(args).read(static_cast<int>(I)), ...);
     if constexpr (Checked) {
@@ -215,35 +241,35 @@ template <auto F>
 using result_storage = std::conditional_t<std::is_void_v<typename signature<decltype(F)>::result>,
                                           int, typename signature<decltype(F)>::result>;
 
-template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+template <auto F, const char* Source, int Line, bool Checked, bool NameOnly>
 auto run()
 {
-    typename signature<decltype(F)>::arguments args;
+    typename signature<decltype(F), NameOnly>::arguments args;
     result_storage<F> result{};
-    if (!call<F, Source, Line, Checked>(args, result,
-                                        std::make_index_sequence<signature<decltype(F)>::count>{}))
+    if (!call<F, Source, Line, Checked, NameOnly>(args, result,
+                                                  std::make_index_sequence<signature<decltype(F)>::count>{}))
         return std::pair<bool, result_storage<F>>{false, result};
     return std::pair<bool, result_storage<F>>{true, result};
 }
 
-template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+template <auto F, const char* Source, int Line, bool Checked, int NullResult, bool NameOnly>
 int bindint(kq_tgelcontainer*, kq_tplugin*)
 {
-    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
-    return called ? static_cast<int>(result) : NullResult;
+    auto [called, result] = run<F, Source, Line, Checked, NameOnly>();
+    return called ? toint(result) : NullResult;
 }
 
-template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+template <auto F, const char* Source, int Line, bool Checked, int NullResult, bool NameOnly>
 float bindfloat(kq_tgelcontainer*, kq_tplugin*)
 {
-    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
+    auto [called, result] = run<F, Source, Line, Checked, NameOnly>();
     return called ? static_cast<float>(result) : static_cast<float>(NullResult);
 }
 
-template <auto F, const char* Source, int Line, bool Checked, int NullResult>
+template <auto F, const char* Source, int Line, bool Checked, int NullResult, bool NameOnly>
 void* bindvoid(kq_tgelcontainer*, kq_tplugin*)
 {
-    auto [called, result] = run<F, Source, Line, Checked, NullResult>();
+    auto [called, result] = run<F, Source, Line, Checked, NameOnly>();
     if (!called) return reinterpret_cast<void*>(static_cast<kq_ptrint>(NullResult));
     if constexpr (std::is_pointer_v<decltype(result)>)
         return const_cast<void*>(static_cast<const void*>(result));
@@ -251,15 +277,15 @@ void* bindvoid(kq_tgelcontainer*, kq_tplugin*)
         return reinterpret_cast<void*>(static_cast<kq_ptrint>(result));
 }
 
-template <auto F, const char* Source, int Line, bool Checked, int NullResult, int Kind>
+template <auto F, const char* Source, int Line, bool Checked, int NullResult, int Kind, bool NameOnly = false>
 constexpr kq_tzadbinding make(const char* name)
 {
     if constexpr (Kind == KQ_ZADBIND_INT)
-        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult>, nullptr, nullptr};
+        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, nullptr};
     else if constexpr (Kind == KQ_ZADBIND_FLOAT)
-        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult>, nullptr};
+        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult, NameOnly>, nullptr};
     else
-        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult>};
+        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult, NameOnly>};
 }
 
 template <auto F>
@@ -276,8 +302,21 @@ constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                      \
                      kq_zadbind::kind_of<&function>>(#function)
 #define KQ_ZAD_BINDOBJECT(function) KQ_ZAD_BINDOBJECTOR(function, 0)
+#define KQ_ZAD_BINDOBJECTAS(name, function)                                                       \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, kq_zadbind::kind_of<&function>>(name)
 #define KQ_ZAD_BINDLONG(function)                                                                  \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, KQ_ZADBIND_LONG>(#function)
+// Registered as an int function whatever the C result (a pointer keeps its low 32 bits).
+#define KQ_ZAD_BINDINT(function)                                                                   \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, KQ_ZADBIND_INT>(#function)
+// Names (const char* parameters) are read as the operands' own texts; TEXTS without an object.
+#define KQ_ZAD_BINDTEXTS(function)                                                                 \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, kq_zadbind::kind_of<&function>, \
+                     true>(#function)
+// The same with argument 0 an object that must not be null.
+#define KQ_ZAD_BINDNAMES(function)                                                                 \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, kq_zadbind::kind_of<&function>, \
+                     true>(#function)
 #define KQ_ZAD_HANDINT(name, binding) kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr}
 #define KQ_ZAD_HANDFLOAT(name, binding)                                                            \
     kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr}

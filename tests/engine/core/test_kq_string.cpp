@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/engine/core/kq_heap_fixture.h"
+
 namespace {
 
 kq_string unicodestring(const std::u16string& text)
@@ -117,4 +119,16 @@ TEST(KqString, UnknownTypeChangesNothing)
     EXPECT_EQ(odd.cmp(&other), 0);
     EXPECT_EQ(odd.cmpcase(&other), 0);
     EXPECT_EQ(odd.find(&other), -1);
+}
+
+TEST_F(HeapTest, StringsMadeWithNewLiveOnTheEngineHeap)
+{
+    start(65536);
+    kq_string* s = new kq_string("on the heap");
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), 1);
+    EXPECT_STREQ(kq_lowmem_getblockfile(0), "kq_string_hpp");
+    EXPECT_EQ(kq_lowmem_getblockline(0), 65);
+    EXPECT_TRUE(*s == "ON THE HEAP");
+    delete s;
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
 }

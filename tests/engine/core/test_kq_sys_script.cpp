@@ -5,6 +5,7 @@
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_dsp.h"
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "tests/engine/core/kq_bindingcheck.h"
 #include "tests/engine/script/kq_zad_test.h"
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
 {
-    // The log file, the pack option and the progress bar are still to come (see the note).
+    // The log file and the pack option are still to come (see the note).
     const std::vector<KqScriptName> sysnames = {
         {"kq_sys_ginstall", KQ_GEL_INT},
         {"kq_sys_install", KQ_GEL_INT},
@@ -105,6 +106,8 @@ TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
         {"kq_sys_getdebugmode", KQ_GEL_INT},
         {"kq_sys_setdebugmode", KQ_GEL_INT},
         {"kq_sys_assert", KQ_GEL_INT},
+        {"kq_sys_setprogressbar", KQ_GEL_INT},
+        {"kq_sys_launchprogressbar", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_sys_ginstall, sysnames), std::vector<std::string>{});
     const std::vector<KqScriptName> dspnames = {
@@ -188,4 +191,37 @@ label start
     run(gel);
     const char* last = kq_console_getring()->text[499];
     EXPECT_EQ(std::string(last, strnlen(last, KQ_CONSOLE_COLUMNS)), "File: main.zad, line 4");
+}
+
+namespace {
+
+std::string sys_progresstext;
+void sys_progresscallback(char* text) { sys_progresstext = text; }
+
+}  // namespace
+
+TEST_F(KqSysScript, ProgressBarRunsTheScriptRoutineThenTheCallback)
+{
+    kq_tgel* gel = load(R"(class main
+dim mem,void
+dim dst,void
+dim text,void
+label start
+  ret
+label display
+  pop text
+  callcfunction kq_str_copy,dst,text
+  ret
+)");
+    kq_str_ginstall(gel);
+    char shown[KQ_STR_BUFFERSIZE] = "";
+    kq_zadasm_variable("main::dst")->value.p = reinterpret_cast<kq_ptrint>(shown);
+    kq_sys_setprogressbar(gel, kq_zadasm_label(gel, "display"), sys_progresscallback);
+    kq_sys_launchprogressbar("Loading level");
+    EXPECT_STREQ(shown, "Loading level");
+    EXPECT_EQ(sys_progresstext, "Loading level");
+
+    kq_sys_setprogressbar(nullptr, 0, nullptr);
+    kq_sys_launchprogressbar("nobody listens");
+    EXPECT_EQ(sys_progresstext, "Loading level");
 }

@@ -1,11 +1,13 @@
 // The math library's script functions, called from assembled programs.
 #include "engine/core/kq_math.h"
 
+#include "tests/engine/core/kq_bindingcheck.h"
 #include "tests/engine/script/kq_zad_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,124 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(MathScript, EveryNameIsBoundWithItsKind)
+{
+    const std::vector<KqScriptName> names = {
+        {"kq_eng3d_getfsin", KQ_GEL_FLOAT},
+        {"kq_eng3d_getfcos", KQ_GEL_FLOAT},
+        {"kq_eng3d_getftan", KQ_GEL_FLOAT},
+        {"kq_eng3d_getarcsin", KQ_GEL_INT},
+        {"kq_eng3d_getarccos", KQ_GEL_INT},
+        {"kq_eng3d_getarctan", KQ_GEL_INT},
+        {"kq_eng3d_sqrt", KQ_GEL_FLOAT},
+        {"kq_eng3d_fastsqrt", KQ_GEL_FLOAT},
+        {"kq_eng3d_fabsolute", KQ_GEL_FLOAT},
+        {"kq_eng3d_iabsolute", KQ_GEL_INT},
+        {"kq_eng3d_angtodeg", KQ_GEL_FLOAT},
+        {"kq_eng3d_degtoang", KQ_GEL_INT},
+        {"kq_eng3d_radtoang", KQ_GEL_INT},
+        {"kq_eng3d_angtorad", KQ_GEL_FLOAT},
+        {"kq_eng3d_degtorad", KQ_GEL_FLOAT},
+        {"kq_eng3d_radtodeg", KQ_GEL_FLOAT},
+        {"kq_eng3d_fastmodulo", KQ_GEL_FLOAT},
+        {"kq_eng3d_convertanimationtofps", KQ_GEL_INT},
+        {"kq_eng3d_convertfpstoanimation", KQ_GEL_INT},
+        {"kq_eng3d_newmatrix", KQ_GEL_VOID},
+        {"kq_eng3d_freematrix", KQ_GEL_INT},
+        {"kq_eng3d_matrixsetidentity", KQ_GEL_INT},
+        {"kq_eng3d_invertmatrix", KQ_GEL_INT},
+        {"kq_eng3d_transposmatrix", KQ_GEL_INT},
+        {"kq_eng3d_matrixgetcell", KQ_GEL_FLOAT},
+        {"kq_eng3d_matrixsetcell", KQ_GEL_INT},
+        {"kq_eng3d_matrixcopy", KQ_GEL_INT},
+        {"kq_eng3d_setmatrixscale", KQ_GEL_INT},
+        {"kq_eng3d_rotatexmatrix", KQ_GEL_INT},
+        {"kq_eng3d_rotateymatrix", KQ_GEL_INT},
+        {"kq_eng3d_rotatezmatrix", KQ_GEL_INT},
+        {"kq_eng3d_mulmatrix", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrixxzy", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrixyzx", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrixzxy", KQ_GEL_INT},
+        {"kq_eng3d_matrixtoanglexzy", KQ_GEL_INT},
+        {"kq_eng3d_matrixtoangleyzx", KQ_GEL_INT},
+        {"kq_eng3d_matrixtoanglezxy", KQ_GEL_INT},
+        {"kq_eng3d_transform3d", KQ_GEL_INT},
+        {"kq_eng3d_transform2d", KQ_GEL_INT},
+        {"kq_eng3d_convert3dtoscreen2d", KQ_GEL_INT},
+        {"kq_eng3d_convert2d", KQ_GEL_INT},
+        {"kq_eng3d_invertconvert2d", KQ_GEL_INT},
+        {"kq_eng3d_invertcamera2d", KQ_GEL_INT},
+        {"kq_eng3d_fitpos", KQ_GEL_INT},
+        {"kq_eng3d_prepinterpolang", KQ_GEL_INT},
+        {"kq_eng3d_quaternnew", KQ_GEL_VOID},
+        {"kq_eng3d_quaternfree", KQ_GEL_INT},
+        {"kq_eng3d_quaterngetpos", KQ_GEL_INT},
+        {"kq_eng3d_quaternsetpos", KQ_GEL_INT},
+        {"kq_eng3d_quaterngetang", KQ_GEL_INT},
+        {"kq_eng3d_quaternsetang", KQ_GEL_INT},
+        {"kq_eng3d_mulquatern", KQ_GEL_INT},
+        {"kq_eng3d_interpolquatern", KQ_GEL_INT},
+        {"kq_eng3d_interpolquaternposang", KQ_GEL_INT},
+        {"kq_eng3d_quaterntomatrix", KQ_GEL_INT},
+        {"kq_eng3d_matrixtoquatern", KQ_GEL_INT},
+        {"kq_eng3d_angletoquatern", KQ_GEL_INT},
+        {"kq_eng3d_newmatrix4", KQ_GEL_VOID},
+        {"kq_eng3d_freematrix4", KQ_GEL_INT},
+        {"kq_eng3d_matrix4setidentity", KQ_GEL_INT},
+        {"kq_eng3d_transposmatrix4", KQ_GEL_INT},
+        {"kq_eng3d_invertmatrix4", KQ_GEL_INT},
+        {"kq_eng3d_matrix4getcell", KQ_GEL_FLOAT},
+        {"kq_eng3d_matrix4setcell", KQ_GEL_INT},
+        {"kq_eng3d_matrix4copy", KQ_GEL_INT},
+        {"kq_eng3d_rotatexmatrix4", KQ_GEL_INT},
+        {"kq_eng3d_rotateymatrix4", KQ_GEL_INT},
+        {"kq_eng3d_rotatezmatrix4", KQ_GEL_INT},
+        {"kq_eng3d_translatematrix4", KQ_GEL_INT},
+        {"kq_eng3d_setmatrix4pos", KQ_GEL_INT},
+        {"kq_eng3d_getmatrix4pos", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrix4xzy", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrix4yzx", KQ_GEL_INT},
+        {"kq_eng3d_angletomatrix4zxy", KQ_GEL_INT},
+        {"kq_eng3d_matrix4toanglexzy", KQ_GEL_INT},
+        {"kq_eng3d_matrix4toangleyzx", KQ_GEL_INT},
+        {"kq_eng3d_matrix4toanglezxy", KQ_GEL_INT},
+        {"kq_eng3d_setmatrix4scale", KQ_GEL_INT},
+        {"kq_eng3d_matrix4transform3d", KQ_GEL_INT},
+        {"kq_eng3d_matrix4transform2d", KQ_GEL_INT},
+        {"kq_eng3d_mulmatrix4", KQ_GEL_INT},
+        {"kq_eng3d_quaterntomatrix4", KQ_GEL_INT},
+        {"kq_eng3d_matrix4toquatern", KQ_GEL_INT},
+        {"kq_eng3d_matrix4tomatrix", KQ_GEL_INT},
+        {"kq_eng3d_matrixtomatrix4", KQ_GEL_INT},
+        {"kq_eng3d_getargument", KQ_GEL_INT},
+        {"kq_eng3d_vectortoangle", KQ_GEL_INT},
+        {"kq_eng3d_getangdelta", KQ_GEL_INT},
+        {"kq_eng3d_normaltoangle", KQ_GEL_INT},
+        {"kq_eng3d_getangletovector", KQ_GEL_INT},
+        {"kq_eng3d_normalizevector", KQ_GEL_INT},
+        {"kq_eng3d_rotatepoint3d", KQ_GEL_INT},
+        {"kq_eng3d_getcrossproduct", KQ_GEL_INT},
+        {"kq_eng3d_getscalarproduct", KQ_GEL_FLOAT},
+        {"kq_eng3d_getspline", KQ_GEL_INT},
+        {"kq_eng3d_getgravity", KQ_GEL_FLOAT},
+        {"kq_eng3d_getrebound", KQ_GEL_INT},
+        {"kq_eng3d_getdistpoint", KQ_GEL_FLOAT},
+        {"kq_eng3d_getdistpointline", KQ_GEL_FLOAT},
+        {"kq_eng3d_getdistpointsegment", KQ_GEL_FLOAT},
+        {"kq_eng3d_getdistline", KQ_GEL_FLOAT},
+        {"kq_eng3d_getdistsegment", KQ_GEL_FLOAT},
+        {"kq_eng3d_projectpointtocamera3d", KQ_GEL_INT},
+        {"kq_eng3d_projectpointtocamera2d", KQ_GEL_INT},
+        {"kq_eng3d_projectpointtosegment", KQ_GEL_FLOAT},
+        {"kq_eng3d_projectpointtoplane", KQ_GEL_INT},
+        {"kq_eng3d_projectlinetoplane", KQ_GEL_FLOAT},
+        {"kq_eng3d_projectlinetoline", KQ_GEL_INT},
+        {"kq_eng3d_projectsegmenttosegment", KQ_GEL_INT},
+        {"kq_eng3d_projectlinetoface", KQ_GEL_INT},
+    };
+    EXPECT_EQ(kq_unboundnames(kq_eng3d_mathginstall, names), std::vector<std::string>{});
+}
 
 TEST_F(MathScript, ResultsComeBackWithTheirKinds)
 {
@@ -122,4 +242,24 @@ label position
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Zad execution error detected:"),
               std::string::npos);
     EXPECT_EQ(floatof("main::x"), 1.5f);
+}
+
+TEST_F(MathScript, SplineWritesIntoTheScriptBuffer)
+{
+    kq_tgel* gel = load(R"(class main
+dim positions,void
+dim values,void
+dim out,void
+label start
+  callcfunction kq_eng3d_getspline,1,positions,values,3,out
+  ret
+)");
+    int positions[] = {0};
+    float values[] = {5}, out[3] = {};
+    setpointer("main::positions", positions);
+    setpointer("main::values", values);
+    setpointer("main::out", out);
+    run(gel);
+    EXPECT_EQ(out[0] + out[1] + out[2], 15);
+    EXPECT_EQ(voidof("main::out"), reinterpret_cast<kq_ptrint>(out));
 }
