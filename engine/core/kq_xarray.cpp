@@ -473,6 +473,13 @@ void* kq_xarray_insertxarraydebug(kq_txarray* target, int32_t index, const kq_tx
                                   int32_t line)
 {
     if (!target || !source || index < 0 || index > target->nbcell) return nullptr;
+    if (source == target) {
+        // Inserting an array into itself reads a snapshot: its cells move while the copy is made.
+        kq_txarray* snapshot = kq_xarray_copydebug(source, file, line);
+        void* first = kq_xarray_insertxarraydebug(target, index, snapshot, file, line);
+        kq_xarray_freedebug(snapshot, file, line);
+        return first;
+    }
     if (!kq_xarray_isfreelist(target) && !kq_xarray_isfreelist(source)) {
         return kq_array_insertarraydebug(&target->nbcell, &target->data, target->cellsize, index, source->nbcell,
                                          source->data, file, line);

@@ -293,9 +293,13 @@ TEST_P(KqXarrayKinds, InsertAnotherArrayOfEitherKind)
     append(listsource, 5);
     kq_xarray_insertxarraydebug(target, 4, listsource, kFile, __LINE__);
     EXPECT_EQ(values(target), (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(kq_xarray_insertxarraydebug(target, 6, source, kFile, __LINE__), nullptr);
+    kq_xarray_insertxarraydebug(target, 5, target, kFile, __LINE__);
+    EXPECT_EQ(values(target), (std::vector<int32_t>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
+    kq_xarray_insertxarraydebug(source, 1, source, kFile, __LINE__);
+    EXPECT_EQ(values(source), (std::vector<int32_t>{2, 2, 3, 3}));
+    EXPECT_EQ(kq_xarray_insertxarraydebug(target, 11, source, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_insertxarraydebug(target, 0, nullptr, kFile, __LINE__), nullptr);
-    EXPECT_EQ(kq_xarray_getnbcell(target), 5);
+    EXPECT_EQ(kq_xarray_getnbcell(target), 10);
 }
 
 struct Keyed {
