@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "driver/kq_lowdriver.h"
-#include "engine/core/kq_console.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
+#include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_driver.h"
 
 namespace {
@@ -30,8 +30,7 @@ void lowdriver_readdone(int32_t result, DVDFileInfo*)
 
 [[noreturn]] void lowdriver_readerror()
 {
-    kq_winbox_printconsol("Assertion error");
-    kq_winbox_printconsol("kq_lowdriver::fileisasyncready() read error");
+    kq_sys::assert("kq_lowdriver::fileisasyncready() read error", __FILE__, __LINE__);
     kq_driver::exit();
 }
 

@@ -16,7 +16,6 @@ kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(
 void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
 void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
 
-
 float driver_floatcall(kq_tpluginhook hook, float (*low)())
 {
     if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunfloatfunction(callback);
