@@ -144,3 +144,14 @@ TEST_F(KqZadResolve, NumbersOfAResolvedClassKeepTheirValues)
     EXPECT_EQ(number.intvalue, 6);
     EXPECT_EQ(gel->instruction[0].param[1].longvalue, reinterpret_cast<kq_ptrint>(gel->instruction + 1));
 }
+
+TEST_F(KqZadResolve, AClassLoadedLaterIsFoundOnTheNextResolution)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callgelfunction lib,lib::entry\n  nop lib::entry\n  return $d0\n");
+    EXPECT_EQ(operand(gel, 1, 0).kind, KQ_GELKIND_NUMBER);
+    kq_tgel* lib = kq_zadasm_load("class lib\nlabel entry\n  return 5\n");
+    EXPECT_EQ(operand(gel, 1, 0).kind, KQ_GELKIND_CLASSLABEL);
+    EXPECT_EQ(operand(gel, 0, 0).longvalue, reinterpret_cast<kq_ptrint>(lib));
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), 5);
+}
