@@ -191,17 +191,15 @@ struct kq_tgelcontainer {
     kq_tgeldebugger debugger;
 };
 
-// The text buffers lent by "pushstring": 512-byte cells that never move, the last lent on top.
-struct kq_tgelstrings {
-    int32_t nbcell;
-    char** cells;
-};
+struct kq_txarray;
 
 struct kq_tgelthread {
     kq_tgel* gel; // null when no script runs
     int32_t index;
     kq_tgelinstruction* instruction;
-    kq_tgelstrings* stringstack;
+    // The text buffers lent by "pushstring": a free list of 512-byte cells that never move, the
+    // last lent at position 0.
+    kq_txarray* stringstack;
 };
 
 // The two global blocks (arrays of one, so that they read as the pointers the engine passes around).
