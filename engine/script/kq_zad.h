@@ -311,6 +311,9 @@ void kq_zad_displaystatus();
 // first); -1 with "(out of code)" outside the class. The source column stays empty while classes
 // keep no source document.
 int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction, char* operands, char* source);
+// The whole class as source-like text, one line at a time (without its line feed): the class
+// line, an empty line, the variables, then labels and instructions. Nothing for a null class.
+void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* user), void* user);
 
 // ---- Operand access ----
 int kq_zad_execgetparamtype(const kq_tgelparam* param);
