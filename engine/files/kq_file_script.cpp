@@ -99,7 +99,7 @@ int file_readstring(int handle, char* text)
 int file_writestring(int handle, const char* text)
 {
     char field[KQ_FILE_STRINGSIZE] = {};
-    std::strncpy(field, text, KQ_FILE_STRINGSIZE - 1);
+    std::memcpy(field, text, strnlen(text, KQ_FILE_STRINGSIZE - 1));
     return kq_file_write(handle, field, KQ_FILE_STRINGSIZE);
 }
 

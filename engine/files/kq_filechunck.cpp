@@ -114,7 +114,7 @@ void kq_filechunck_openwrite(int handle, const char* tag)
 {
     chunck_push({KQ_FILECHUNCK_WRITE, kq_file_getpos(handle), 0, 0, handle});
     char header[KQ_FILECHUNCK_HEADERSIZE] = {};
-    std::strncpy(header, tag, 4);
+    std::memcpy(header, tag, strnlen(tag, 4));
     std::memcpy(header + 4, header, 4);
     kq_file_write(handle, header, KQ_FILECHUNCK_HEADERSIZE);
     for (int i = 0; i < ptr_tfileglobal.nbchunck; i++) {
