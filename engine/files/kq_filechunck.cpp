@@ -232,6 +232,20 @@ void kq_filechunck_update(int handle, int n)
     }
 }
 
+kq_tfilechunck* kq_filechunck_getinnermost(int handle, int flags)
+{
+    int index = chunck_find(handle, flags);
+    return index >= 0 ? &ptr_tfileglobal.chunck[index] : nullptr;
+}
+
+kq_tfilechunck* kq_filechunck_getoutermost(int handle)
+{
+    for (int i = 0; i < ptr_tfileglobal.nbchunck; i++) {
+        if (ptr_tfileglobal.chunck[i].handle == handle) return &ptr_tfileglobal.chunck[i];
+    }
+    return nullptr;
+}
+
 void kq_filechunck_discard(int handle)
 {
     for (int i = ptr_tfileglobal.nbchunck - 1; i >= 0; i--) {
