@@ -3,6 +3,7 @@
 
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_file_typed.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad_bind.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_file";
-constexpr int KQ_FILE_STRINGSIZE = 512;
 
 // Runs a function for scripts that expect 0 whatever the function returns.
 template <auto F>
@@ -34,73 +34,6 @@ int file_buffercall(int handle, void* buffer, int n)
 int file_writeconst(int handle, void* buffer, int n)
 {
     return kq_file_write(handle, buffer, n);
-}
-
-int file_readint8(int handle, int* value)
-{
-    int8_t byte = 0;
-    int got = kq_file_read(handle, &byte, 1);
-    *value = byte;
-    return got;
-}
-
-int file_readfloat(int handle, float* value)
-{
-    *value = 0.0f;
-    int got = kq_file_read(handle, value, 4);
-    kq_sys_invertdata(value, 4);
-    return got;
-}
-
-int file_writefloat(int handle, float value)
-{
-    kq_sys_invertdata(&value, 4);
-    return kq_file_write(handle, &value, 4);
-}
-
-int file_readfloat64(int handle, float* value)
-{
-    double wide = 0.0;
-    int got = kq_file_read(handle, &wide, 8);
-    kq_sys_invertdata(&wide, 8);
-    *value = static_cast<float>(wide);
-    return got;
-}
-
-int file_writefloat64(int handle, float value)
-{
-    double wide = value;
-    kq_sys_invertdata(&wide, 8);
-    return kq_file_write(handle, &wide, 8);
-}
-
-int file_readvoid(int handle, kq_ptrint* value)
-{
-    int32_t word = 0;
-    int got = kq_file_readint32(handle, &word);
-    *value = word;
-    return got;
-}
-
-int file_writevoid(int handle, kq_ptrint value)
-{
-    return kq_file_writeint32(handle, static_cast<int32_t>(value));
-}
-
-int file_readstring(int handle, char* text)
-{
-    if (text == nullptr) return 0;
-    int got = kq_file_read(handle, text, KQ_FILE_STRINGSIZE);
-    text[KQ_FILE_STRINGSIZE - 1] = 0;
-    return got;
-}
-
-// The text, its NUL and zeros up to the 512 bytes of the field.
-int file_writestring(int handle, const char* text)
-{
-    char field[KQ_FILE_STRINGSIZE] = {};
-    std::strncpy(field, text, KQ_FILE_STRINGSIZE - 1);
-    return kq_file_write(handle, field, KQ_FILE_STRINGSIZE);
 }
 
 int file_readpackedstring(int handle, char* text)
@@ -158,7 +91,7 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BINDAS("kq_file_writecpu", (file_buffercall<kq_file_writecpu, __LINE__>)),
     KQ_ZAD_BINDAS("kq_file_readdata", file_readdata),
     KQ_ZAD_BINDAS("kq_file_writedata", file_writedata),
-    KQ_ZAD_BINDAS("kq_file_readint8", file_readint8),
+    KQ_ZAD_BINDAS("kq_file_readint8", kq_filetyped_readint8),
     KQ_ZAD_BIND(kq_file_writeint8),
     KQ_ZAD_BIND(kq_file_readuint8),
     KQ_ZAD_BIND(kq_file_readint16),
@@ -170,20 +103,20 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BINDAS("kq_file_readint64", kq_file_readint32),
     KQ_ZAD_BINDAS("kq_file_writeint64", kq_file_writeint32),
     KQ_ZAD_BINDAS("kq_file_readuint64", kq_file_readuint32),
-    KQ_ZAD_BINDAS("kq_file_readfloat32", file_readfloat),
-    KQ_ZAD_BINDAS("kq_file_writefloat32", file_writefloat),
-    KQ_ZAD_BINDAS("kq_file_readfloat64", file_readfloat64),
-    KQ_ZAD_BINDAS("kq_file_writefloat64", file_writefloat64),
+    KQ_ZAD_BINDAS("kq_file_readfloat32", kq_filetyped_readfloat),
+    KQ_ZAD_BINDAS("kq_file_writefloat32", kq_filetyped_writefloat),
+    KQ_ZAD_BINDAS("kq_file_readfloat64", kq_filetyped_readfloat64),
+    KQ_ZAD_BINDAS("kq_file_writefloat64", kq_filetyped_writefloat64),
     KQ_ZAD_BIND(kq_file_readint),
     KQ_ZAD_BIND(kq_file_writeint),
-    KQ_ZAD_BINDAS("kq_file_readfloat", file_readfloat),
-    KQ_ZAD_BINDAS("kq_file_writefloat", file_writefloat),
+    KQ_ZAD_BINDAS("kq_file_readfloat", kq_filetyped_readfloat),
+    KQ_ZAD_BINDAS("kq_file_writefloat", kq_filetyped_writefloat),
     KQ_ZAD_BINDAS("kq_file_readlong", kq_file_readint32),
     KQ_ZAD_BINDAS("kq_file_writelong", kq_file_writeint32),
-    KQ_ZAD_BINDAS("kq_file_readvoid", file_readvoid),
-    KQ_ZAD_BINDAS("kq_file_writevoid", file_writevoid),
-    KQ_ZAD_BINDAS("kq_file_readstring", file_readstring),
-    KQ_ZAD_BINDAS("kq_file_writestring", file_writestring),
+    KQ_ZAD_BINDAS("kq_file_readvoid", kq_filetyped_readvoid),
+    KQ_ZAD_BINDAS("kq_file_writevoid", kq_filetyped_writevoid),
+    KQ_ZAD_BINDAS("kq_file_readstring", kq_filetyped_readstring),
+    KQ_ZAD_BINDAS("kq_file_writestring", kq_filetyped_writestring),
     KQ_ZAD_BINDAS("kq_file_readpackedstring", file_readpackedstring),
     KQ_ZAD_BIND(kq_file_writepackedstring),
     KQ_ZAD_BIND(kq_file_seek),

@@ -114,7 +114,7 @@ void kq_filechunck_openwrite(int handle, const char* tag)
 {
     chunck_push({KQ_FILECHUNCK_WRITE, kq_file_getpos(handle), 0, 0, handle});
     char header[KQ_FILECHUNCK_HEADERSIZE] = {};
-    std::strncpy(header, tag, 4);
+    std::memcpy(header, tag, strnlen(tag, 4));
     std::memcpy(header + 4, header, 4);
     kq_file_write(handle, header, KQ_FILECHUNCK_HEADERSIZE);
     for (int i = 0; i < ptr_tfileglobal.nbchunck; i++) {
@@ -230,6 +230,20 @@ void kq_filechunck_update(int handle, int n)
         kq_tfilechunck& entry = ptr_tfileglobal.chunck[i];
         if (entry.handle == handle && (entry.flags & KQ_FILECHUNCK_WRITE)) entry.written += n;
     }
+}
+
+kq_tfilechunck* kq_filechunck_getinnermost(int handle, int flags)
+{
+    int index = chunck_find(handle, flags);
+    return index >= 0 ? &ptr_tfileglobal.chunck[index] : nullptr;
+}
+
+kq_tfilechunck* kq_filechunck_getoutermost(int handle)
+{
+    for (int i = 0; i < ptr_tfileglobal.nbchunck; i++) {
+        if (ptr_tfileglobal.chunck[i].handle == handle) return &ptr_tfileglobal.chunck[i];
+    }
+    return nullptr;
 }
 
 void kq_filechunck_discard(int handle)

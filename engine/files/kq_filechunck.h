@@ -44,6 +44,9 @@ int kq_filechunck_writefloat(int handle, float value);
 int kq_filechunck_writeint8(int handle, int value);
 int kq_filechunck_writepackedstring(int handle, const char* text);
 void kq_filechunck_update(int handle, int n);
+// The handle's innermost entry with one of the flags (oldest: its outermost), or null.
+kq_tfilechunck* kq_filechunck_getinnermost(int handle, int flags);
+kq_tfilechunck* kq_filechunck_getoutermost(int handle);
 // Drops every entry of the handle from the stack (the file layer's close calls it).
 void kq_filechunck_discard(int handle);
 int kq_filechunck_ginstall(kq_tgel* gel);

@@ -79,7 +79,7 @@ void kq_packfile_save(const char* filename, const char* name, const void* data, 
     // Another method would store bytes of no defined content: nothing is written then.
     if (method < 0 || method > KQ_PACKFILE_MAXMETHOD || size < 0) return;
     kq_tpackfileheader header = {KQ_PACKFILE_MAGIC, 0, {}, method, size, size};
-    std::strncpy(header.name, name, KQ_PACKFILE_NAMESIZE - 1);
+    std::memcpy(header.name, name, strnlen(name, KQ_PACKFILE_NAMESIZE - 1));
     auto* work = static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(kq_crunch_getsize(size)), kq_packfilesource, __LINE__));
     if (method == 0 && size > 0) std::memcpy(work, data, static_cast<size_t>(size));
     else kq_crunch_pack(data, nullptr, work, 0, &header.packedsize, method);
