@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/kq_file.h"
+#include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_zadasm.h"
 
 namespace {
 
@@ -72,4 +74,19 @@ TEST_F(KqZadFileLine, AReadErrorEndsWithAnEmptyLine)
     EXPECT_STREQ(text, "");
     EXPECT_EQ(position, 3);
     kq_file_close(handle);
+}
+
+TEST_F(KqZadFileLine, ListingFile)
+{
+    kq_zad_install();
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  goto const::start\n");
+    kq_filememory_directcreate("main.lst");
+    kq_zad_disassembletofile(gel, "main.lst");
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer("main.lst", &data, &size);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(size)),
+              "class main\n\nlabel start\n  goto                const::start\n");
+    kq_filememory_uninstall("main.lst");
+    kq_zad_freeall();
 }
