@@ -57,3 +57,15 @@ void kq_filevirtual_attach(const char* pack, const char* host);
 bool kq_filevirtual_issafename(const char* name);
 
 int kq_filevirtual_ginstall(kq_tgel* gel);
+
+// A mounted pack as an object; unmounting the pack frees the object through its parent class.
+class kq_filevirtual {
+public:
+    kq_tfilevirtual* record;
+
+    static kq_filevirtual* insert(char* name, int offset);
+    static kq_filevirtual* getnamedfilevirtual(char* name);
+    void _delete();
+    static void deleteclass(kq_filevirtual* wrapper);
+    ~kq_filevirtual() = default;
+};

@@ -267,3 +267,20 @@ TEST_F(KqFileVirtual, CompressedMembersAreSingleCompressedFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KqFileVirtual, WrapperObjectLivesAsLongAsTheMount)
+{
+    buildab("Pelvora.dat");
+    char name[] = "Pelvora.dat";
+    kq_filevirtual* mounted = kq_filevirtual::insert(name, 0);
+    ASSERT_NE(mounted, nullptr);
+    EXPECT_EQ(kq_filevirtual::getnamedfilevirtual(name), mounted);
+    EXPECT_EQ(readall("b"), "abcde");
+    kq_filevirtual::getnamedfilevirtual(name)->_delete();
+    EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 0);
+    EXPECT_EQ(kq_filevirtual::getnamedfilevirtual(name), nullptr);
+}
+
+} // namespace
