@@ -5,6 +5,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_file.h"
 #include "engine/script/kq_zad_line.h"
 
 namespace {
@@ -88,6 +89,19 @@ void kq_localizer_appendline(const uint16_t* line)
     for (int i = 0; i < units; ++i) entry->text[i] = field[i];
     kq_zad_unicodegetfield(field, line, 3);
     entry->time = kq_unicode_dectoint(field);
+}
+
+// The first two bytes (the byte-order mark) are skipped whatever they hold.
+void kq_localizer_load(const char* filename)
+{
+    int size = kq_file_getsize(filename);
+    if (size == 0) return;
+    int handle = -1;
+    kq_file_open(filename, &handle, 1);
+    uint16_t line[KQ_UNICODE_BUFFERSIZE];
+    int position = 2;
+    while (kq_zad_unicodereadline(handle, size, line, &position) == 0) kq_localizer_appendline(line);
+    kq_file_close(handle);
 }
 
 int kq_localizer_getnamedid(const char* id)

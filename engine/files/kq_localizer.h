@@ -45,12 +45,14 @@ extern kq_tlocalizer* const ptr_tlocalizer;
 
 void kq_localizer_install();
 void kq_localizer_uninstall();
+// Appends the entries of a table file; a missing or empty file loads nothing.
+void kq_localizer_load(const char* filename);
 void kq_localizer_free();
 int kq_localizer_getnamedid(const char* id);
 uint16_t* kq_localizer_getunicode(int index);
 
 // Appends the entry of one table line (id, sound, text, milliseconds); an empty or comment line
-// adds nothing.
+// adds nothing. The loader calls it for every line of a file.
 void kq_localizer_appendline(const uint16_t* line);
 
 
@@ -61,6 +63,7 @@ class kq_localizer {
 public:
     static void install() { kq_localizer_install(); }
     static void uninstall() { kq_localizer_uninstall(); }
+    static void load(const char* filename) { kq_localizer_load(filename); }
     static void free() { kq_localizer_free(); }
     static int getnamedid(const char* id) { return kq_localizer_getnamedid(id); }
     static uint16_t* getunicode(int index) { return kq_localizer_getunicode(index); }

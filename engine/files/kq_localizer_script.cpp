@@ -83,6 +83,7 @@ const kq_tzadbinding kq_localizer_bindings[] = {
     KQ_ZAD_BIND(kq_localizer_uninstall),
     KQ_ZAD_BINDAS("kq_localizer_getprefix", kq_glocalizer_getprefix),
     KQ_ZAD_BINDAS("kq_localizer_setprefix", kq_glocalizer_setprefix),
+    KQ_ZAD_BIND(kq_localizer_load),
     KQ_ZAD_BIND(kq_localizer_free),
     KQ_ZAD_BINDAS("kq_localizer_getflag", kq_glocalizer_getflag),
     KQ_ZAD_BINDAS("kq_localizer_setflag", kq_glocalizer_setflag),

@@ -9,6 +9,7 @@
 #include "engine/script/kq_zad.h"
 #include "tests/engine/core/kq_bindingcheck.h"
 #include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/engine/files/kq_file_fixture.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
     const std::vector<KqScriptName> names = {
         {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
         {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},
+        {"kq_localizer_load", KQ_GEL_INT},
         {"kq_localizer_free", KQ_GEL_INT},       {"kq_localizer_getflag", KQ_GEL_INT},
         {"kq_localizer_setflag", KQ_GEL_INT},    {"kq_localizer_getnbid", KQ_GEL_INT},
         {"kq_localizer_getidname", KQ_GEL_VOID}, {"kq_localizer_setidname", KQ_GEL_INT},
@@ -200,4 +202,76 @@ label badname
     EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 0);
     kq_zad_execute(gel, kq_zadasm_label(gel, "badname"), 0, 0.0f, 0);
     EXPECT_EQ(kq_zadasm_variable("$a0")->value.p, 0);
+}
+
+namespace {
+
+class KqLocalizerFile : public KqFileTest {
+protected:
+    void SetUp() override
+    {
+        KqFileTest::SetUp();
+        use(kq_localizer_install, kq_localizer_uninstall);
+    }
+
+    // A table file: the leading bytes (a byte-order mark by default), then the text as UTF-16
+    // little-endian units.
+    static void table(const char* name, const std::u16string& text, const std::string& lead = "\xFF\xFE")
+    {
+        std::string bytes = lead;
+        for (char16_t unit : text) {
+            bytes.push_back(static_cast<char>(unit & 0xFF));
+            bytes.push_back(static_cast<char>(unit >> 8));
+        }
+        kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    static std::u16string text(int index)
+    {
+        return reinterpret_cast<const char16_t*>(kq_localizer_getunicode(index));
+    }
+};
+
+}  // namespace
+
+TEST_F(KqLocalizerFile, ATableLoadsAndItsTextsAreFoundById)
+{
+    table("en.txt", u"\"TXT_HELLO\",\"voice/hello.snd\",\"Press A, then B\",2500\r\n"
+                    u"// a comment line\n"
+                    u"\"TXT_BYE\",\"\",\"Bye\u2026\",1000\n"
+                    u"\"TXT_STEP\",\"voice/step.snd\",\"Step \u00E9\",0");
+    kq_localizer_load("en.txt");
+    EXPECT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 3);
+    EXPECT_EQ(text(kq_localizer_getnamedid("txt_hello")), u"Press A, then B");
+    EXPECT_EQ(text(kq_localizer_getnamedid("Txt_Bye")), u"Bye\u2026");
+    EXPECT_EQ(text(kq_localizer_getnamedid("TXT_STEP")), u"Step \u00E9");
+}
+
+TEST_F(KqLocalizerFile, LoadingAppendsAndFreeingReplaces)
+{
+    table("one.txt", u"\"A\",\"\",\"first A\",0\n\"B\",\"\",\"B\",0\n");
+    table("two.txt", u"\"A\",\"\",\"second A\",0\n\"C\",\"\",\"C\",0\n");
+    kq_localizer_load("one.txt");
+    kq_localizer_load("two.txt");
+    EXPECT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 4);
+    EXPECT_EQ(text(kq_localizer_getnamedid("a")), u"first A");
+    EXPECT_EQ(kq_localizer_getnamedid("c"), 3);
+    kq_localizer_free();
+    kq_localizer_load("two.txt");
+    EXPECT_EQ(text(kq_localizer_getnamedid("a")), u"second A");
+    EXPECT_EQ(kq_localizer_getnamedid("b"), -1);
+}
+
+TEST_F(KqLocalizerFile, TheFirstTwoBytesAreAlwaysSkippedAndMissingFilesLoadNothing)
+{
+    // A table written without a byte-order mark loses its first character.
+    table("nobom.txt", u"TXT,\"\",\"t\",0", std::string("X\0", 2));
+    kq_localizer_load("nobom.txt");
+    EXPECT_EQ(kq_localizer_getnamedid("TXT"), 0);
+    EXPECT_EQ(kq_localizer_getnamedid("XTXT"), -1);
+    kq_localizer_free();
+    kq_localizer_load("missing.txt");
+    table("empty.txt", u"", "");
+    kq_localizer_load("empty.txt");
+    EXPECT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 0);
 }
