@@ -222,8 +222,8 @@ void kq_zad_createregisters()
         }
 }
 
-// The stacks take the larger of their capacity and the one a new class asks for.
-static void kq_zad_sizestacks(int callcapacity, int datacapacity)
+// The stacks take the larger of their capacity and the one a class asks for.
+void kq_zad_sizestacks(int callcapacity, int datacapacity)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     if (callcapacity > state->callcapacity) {
@@ -245,16 +245,42 @@ static void kq_zad_append(int32_t* count, T** cells, T cell)
     (*cells)[(*count)++] = cell;
 }
 
-void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity)
+int kq_zad_newgroup()
 {
-    kq_tgelcontainer* state = ptr_tgelcontainer;
-    kq_zad_createregisters();
-    kq_zad_sizestacks(callcapacity, datacapacity);
-    kq_zad_append(&state->nbclass, &state->classes, gel);
-    kq_tgelgroup group{};
-    kq_zad_append(&group.nbclass, &group.classes, gel);
-    kq_zad_append(&state->nbgroup, &state->groups, group);
-    kq_zad_compilestockparam(gel);
-    for (int i = 0; i < state->nbclass; i++) kq_zad_compilesetreference(state->classes[i]);
+    kq_zad_append(&ptr_tgelcontainer->nbgroup, &ptr_tgelcontainer->groups, kq_tgelgroup{});
+    return ptr_tgelcontainer->nbgroup - 1;
 }
 
+void kq_zad_addtogroup(int group, kq_tgel* gel)
+{
+    kq_tgelgroup& members = ptr_tgelcontainer->groups[group];
+    kq_zad_append(&members.nbclass, &members.classes, gel);
+}
+
+void kq_zad_removegroup(int group)
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_zad_memfree(state->groups[group].classes);
+    for (int g = group + 1; g < state->nbgroup; g++) state->groups[g - 1] = state->groups[g];
+    state->nbgroup--;
+}
+
+void kq_zad_appendclass(kq_tgel* gel)
+{
+    kq_zad_append(&ptr_tgelcontainer->nbclass, &ptr_tgelcontainer->classes, gel);
+    kq_zad_compilestockparam(gel);
+}
+
+void kq_zad_resolveall()
+{
+    for (int i = 0; i < ptr_tgelcontainer->nbclass; i++) kq_zad_compilesetreference(ptr_tgelcontainer->classes[i]);
+}
+
+void kq_zad_insertclass(kq_tgel* gel, int callcapacity, int datacapacity)
+{
+    kq_zad_createregisters();
+    kq_zad_sizestacks(callcapacity, datacapacity);
+    kq_zad_addtogroup(kq_zad_newgroup(), gel);
+    kq_zad_appendclass(gel);
+    kq_zad_resolveall();
+}

@@ -100,7 +100,7 @@ void kq_afterrelease()
         state->nbvariable = 0;
         return;
     }
-    for (int i = 0; i < state->nbclass; i++) kq_zad_compilesetreference(state->classes[i]);
+    kq_zad_resolveall();
 }
 
 // A class that is running (or whose caller is) is kept: freeing it would pull the code from

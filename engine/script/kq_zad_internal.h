@@ -12,6 +12,15 @@ void* kq_zad_memalloc(size_t size);
 void* kq_zad_memrealloc(void* block, size_t size);
 void kq_zad_memfree(void* block);
 
+// Building the machine's class list: load groups, classes (their operands pooled), resolution,
+// and the stacks' capacities.
+int kq_zad_newgroup();
+void kq_zad_addtogroup(int group, kq_tgel* gel);
+void kq_zad_removegroup(int group);
+void kq_zad_appendclass(kq_tgel* gel);
+void kq_zad_resolveall();
+void kq_zad_sizestacks(int callcapacity, int datacapacity);
+
 // Console lines of the machine's reports.
 void kq_zad_print(const char* text);
 void kq_zad_printred(const char* text);
