@@ -240,8 +240,12 @@ kq_tfilevirtual* kq_filevirtual_insert(const char* name, int offset)
             return nullptr;
         }
     }
-    if (kq_filechunck_openread(handle, size, "FVRT", offset) >= 0) pack->members = filevirtual_readfvrt(handle, size, offset);
-    else pack->members = filevirtual_readlegacy(pack, offset);
+    if (kq_filechunck_openread(handle, size, "FVRT", offset) >= 0) {
+        pack->members = filevirtual_readfvrt(handle, size, offset);
+    } else if (offset + KQ_FILEVIRTUAL_LEGACYSKIP < size) {
+        // A legacy directory needs at least its first byte inside the file.
+        pack->members = filevirtual_readlegacy(pack, offset);
+    }
     if (pack->members != nullptr) return pack;
     filevirtual_release(pack);
     return nullptr;
