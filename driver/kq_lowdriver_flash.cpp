@@ -108,7 +108,7 @@ int flash_room(bool banner, uint32_t size)
 int flash_write(const char* file, const void* data, uint32_t size)
 {
     char aside[NAND_MAX_PATH];
-    std::snprintf(aside, sizeof aside, "/tmp/%s", file);
+    if (std::snprintf(aside, sizeof aside, "/tmp/%s", file) >= static_cast<int>(sizeof aside)) return -1;
     if (!flash_deleted(aside)) return -1;
     NANDFileInfo info;
     int32_t result = NANDCreate(aside, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
