@@ -211,6 +211,7 @@ TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
     kq_tgel* gel = kq_zad_load("game.gez");
     ASSERT_NE(gel, nullptr);
     EXPECT_STREQ(gel->name, "game");
-    EXPECT_EQ(gel->nbinstruction, 6);
+    EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
+    EXPECT_EQ(kq_zad_getvariabledresult(), 8);
     EXPECT_EQ(kq_zad_load("missing.gez"), nullptr);
 }
