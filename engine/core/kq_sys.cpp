@@ -2,9 +2,12 @@
 #include "engine/core/kq_sys.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 
@@ -105,6 +108,24 @@ kq_tfield* kq_sys_getfield() { return sys_state.field; }
 
 void kq_sys_setfield(kq_tfield* field) { sys_state.field = field; }
 
+int kq_sys_getpack() { return kq_field_getnamedkeyint(sys_state.field, "kestrune_pack", -1); }
+
+void kq_sys_setpack(int method)
+{
+    char text[KQ_STR_BUFFERSIZE];
+    kq_str_inttodec(text, method);
+    kq_field_setnamedkeyvalue(sys_state.field, "kestrune_pack", text);
+}
+
+kq_field* kq_sys::getfield()
+{
+    kq_tfield* field = kq_sys_getfield();
+    if (!field) return nullptr;
+    if (void* owner = kq_field_getparentclass(field)) return static_cast<kq_field*>(owner);
+    void* block = kq_mem_clearallocdebug(sizeof(kq_field), "kq_field.h", __LINE__);
+    return new (block) kq_field(field);
+}
+
 void kq_sys_invertdata(void*, int) {}
 
 void kq_sys_forceinvertdata(void* data, int n)
@@ -161,9 +182,17 @@ void kq_sys_getnametmp(char* buffer)
     kq_str_appenddec(buffer, kq_sys_filetmp++);
 }
 
-void kq_sys_enablelog() { sys_state.flags |= KQ_SYS_FLAG_LOG; }
+void kq_sys_enablelog()
+{
+    sys_state.flags |= KQ_SYS_FLAG_LOG;
+    kq_field_setnamedkeyvalue(sys_state.field, "kestrune_logfile", "1");
+}
 
-void kq_sys_disablelog() { sys_state.flags &= ~KQ_SYS_FLAG_LOG; }
+void kq_sys_disablelog()
+{
+    sys_state.flags &= ~KQ_SYS_FLAG_LOG;
+    kq_field_setnamedkeyvalue(sys_state.field, "kestrune_logfile", "0");
+}
 
 int kq_sys_islogenabled() { return (sys_state.flags & KQ_SYS_FLAG_LOG) ? 1 : 0; }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/kq_types.h"
 
+class kq_field;
 struct kq_tfield;
 struct kq_tgel;
 
@@ -50,6 +51,10 @@ int kq_sys_getdebugmode();
 void kq_sys_setdebugmode(int mode);
 kq_tfield* kq_sys_getfield();
 void kq_sys_setfield(kq_tfield* field);
+// The compression method of saved files: the key "kestrune_pack" of the system field (0 without
+// field or key); setting changes only an existing key.
+int kq_sys_getpack();
+void kq_sys_setpack(int method);
 
 // Little-endian file data to processor order: nothing to do on this little-endian host.
 void kq_sys_invertdata(void* data, int n);
@@ -138,6 +143,9 @@ public:
     static int getsegmentrandom(int a, int b) { return kq_sys_getsegmentrandom(a, b); }
     static void forcetimer(float f) { kq_sys_forcetimer(f); }
     static float fabsolute(float f) { return kq_sys_fabsolute(f); }
+    // The system field's wrapper object: the field's owner when it has one, else a new wrapper
+    // (freed together with the field); null without a field.
+    static kq_field* getfield();
     static void setdebugmode(int mode) { kq_sys_setdebugmode(mode); }
     // In parentheses so that the standard assert macro, where included, leaves the name alone.
     static void launchprogressbar(const char* text) { kq_sys_launchprogressbar(text); }

@@ -104,6 +104,8 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BIND(kq_sys_iabsolute),
     KQ_ZAD_BIND(kq_sys_getfield),
     KQ_ZAD_BIND(kq_sys_setfield),
+    KQ_ZAD_BIND(kq_sys_getpack),
+    KQ_ZAD_BIND(kq_sys_setpack),
     KQ_ZAD_BIND(kq_sys_getdebugmode),
     KQ_ZAD_BIND(kq_sys_setdebugmode),
     KQ_ZAD_HANDINT("kq_sys_assert", kq_gsys_assert),

@@ -37,7 +37,6 @@ protected:
 
 TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
 {
-    // The pack option is still to come (see the note).
     const std::vector<KqScriptName> sysnames = {
         {"kq_sys_ginstall", KQ_GEL_INT},
         {"kq_sys_install", KQ_GEL_INT},
@@ -104,6 +103,8 @@ TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
         {"kq_sys_iabsolute", KQ_GEL_INT},
         {"kq_sys_getfield", KQ_GEL_VOID},
         {"kq_sys_setfield", KQ_GEL_INT},
+        {"kq_sys_getpack", KQ_GEL_INT},
+        {"kq_sys_setpack", KQ_GEL_INT},
         {"kq_sys_getdebugmode", KQ_GEL_INT},
         {"kq_sys_setdebugmode", KQ_GEL_INT},
         {"kq_sys_assert", KQ_GEL_INT},
