@@ -215,3 +215,25 @@ TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
     EXPECT_EQ(kq_zad_getvariabledresult(), 8);
     EXPECT_EQ(kq_zad_load("missing.gez"), nullptr);
 }
+
+TEST_F(KqZadFile, CorruptedProgramsNeverReadOutsideTheirBytes)
+{
+    std::vector<uint8_t> good = saved(kq_program);
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; round++) {
+        std::vector<uint8_t> data = good;
+        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--)
+            data[next() % data.size()] = static_cast<uint8_t>(next());
+        if (round % 3 == 0) data.resize(next() % data.size());
+        install("corrupt.gex", data);
+        kq_tgel* gel = kq_zad_load("corrupt.gex");
+        EXPECT_TRUE(gel == nullptr || kq_zad_getnbclass() >= 1);
+        kq_filememory_uninstall("corrupt.gex");
+        kq_zad_freeall();
+        EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0);
+    }
+}
