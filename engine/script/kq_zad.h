@@ -229,6 +229,19 @@ void kq_zad_createregisters();
 // Appends a variable cell named name to the variable file; returns its index.
 int kq_zad_insertvariable(const char* name, int type);
 
+// ---- Program files ----
+// Reads every "GELX" chunk from start to end into one load group; the first class read or
+// shared, or 0.
+kq_tgel* kq_zad_loadchunck(int handle, int end, int start);
+// Appends the class's "GELX" chunk (an empty one for a null class); what closing it returns.
+int kq_zad_savechunck(kq_tgel* gel, int handle);
+int kq_zad_saveallchunck(int handle);
+// Replace the file with the class, or with every loaded class; 0, or -1 when it cannot be opened.
+int kq_zad_save(kq_tgel* gel, const char* name);
+int kq_zad_saveall(const char* name);
+// A compiled or packed program file; the first class, or 0.
+kq_tgel* kq_zad_load(const char* name);
+
 // ---- Sharing and releasing classes ----
 void kq_zad_free(kq_tgel* gel);
 void kq_zad_freelink(kq_tgel* gel);

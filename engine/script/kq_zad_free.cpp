@@ -64,43 +64,20 @@ void kq_leavegroups(const kq_tgel* gel)
 void kq_release(kq_tgel* gel)
 {
     kq_zad_deletecontainer(gel);
-    if (gel->parampool)
-        kq_zad_memfree(gel->parampool);
-    else
-        for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
-    kq_zad_memfree(gel->instruction);
-    kq_zad_memfree(gel->label);
-    kq_gelnames_free(gel->labelnames);
-    kq_gelnames_free(gel->paramnames);
     kq_freevariables(gel);
-    kq_zad_memfree(gel->variable);
-    kq_zad_memfree(gel->stringentry);
-    kq_zad_memfree(gel->stringdata);
-    kq_zad_memfree(gel->valueentry);
-    kq_zad_memfree(gel->valuecell);
-    kq_zad_memfree(gel->byteentry);
-    kq_zad_memfree(gel->bytedata);
-    kq_gelnames_free(gel->stringentrynames);
-    kq_gelnames_free(gel->valueentrynames);
-    kq_gelnames_free(gel->byteentrynames);
     kq_leavegroups(gel);
     if (gel->owner && gel->deletecallback) gel->deletecallback(gel->owner);
-    kq_zad_memfree(gel);
+    kq_zad_freerecord(gel);
 }
 
-// After the last class: the registers and variables go with the variable file.
+// After the last class the registers and variables go with the variable file; otherwise every
+// remaining class is resolved again.
 void kq_afterrelease()
 {
-    kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (state->nbclass == 0) {
-        kq_zad_memfree(state->variables);
-        kq_gelnames_free(state->variablenames);
-        state->variables = nullptr;
-        state->variablenames = nullptr;
-        state->nbvariable = 0;
-        return;
-    }
-    kq_zad_resolveall();
+    if (ptr_tgelcontainer->nbclass == 0)
+        kq_zad_freevariablefile();
+    else
+        kq_zad_resolveall();
 }
 
 // A class that is running (or whose caller is) is kept: freeing it would pull the code from
@@ -113,6 +90,39 @@ bool kq_refuserunning(const kq_tgel* gel, const char* message)
 }
 
 } // namespace
+
+void kq_zad_freerecord(kq_tgel* gel)
+{
+    if (gel->parampool)
+        kq_zad_memfree(gel->parampool);
+    else
+        for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
+    kq_zad_memfree(gel->instruction);
+    kq_zad_memfree(gel->label);
+    kq_gelnames_free(gel->labelnames);
+    kq_gelnames_free(gel->paramnames);
+    kq_zad_memfree(gel->variable);
+    kq_zad_memfree(gel->stringentry);
+    kq_zad_memfree(gel->stringdata);
+    kq_zad_memfree(gel->valueentry);
+    kq_zad_memfree(gel->valuecell);
+    kq_zad_memfree(gel->byteentry);
+    kq_zad_memfree(gel->bytedata);
+    kq_gelnames_free(gel->stringentrynames);
+    kq_gelnames_free(gel->valueentrynames);
+    kq_gelnames_free(gel->byteentrynames);
+    kq_zad_memfree(gel);
+}
+
+void kq_zad_freevariablefile()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_zad_memfree(state->variables);
+    kq_gelnames_free(state->variablenames);
+    state->variables = nullptr;
+    state->variablenames = nullptr;
+    state->nbvariable = 0;
+}
 
 void kq_zad_free(kq_tgel* gel)
 {

@@ -20,6 +20,9 @@ void kq_zad_removegroup(int group);
 void kq_zad_appendclass(kq_tgel* gel);
 void kq_zad_resolveall();
 void kq_zad_sizestacks(int callcapacity, int datacapacity);
+// Frees a class record and everything it owns (not its variables' cells); frees the variable file.
+void kq_zad_freerecord(kq_tgel* gel);
+void kq_zad_freevariablefile();
 
 // Console lines of the machine's reports.
 void kq_zad_print(const char* text);

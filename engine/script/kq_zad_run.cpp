@@ -123,6 +123,19 @@ int kq_zad_execinvalid(kq_tgelinstruction*)
 
 // ---- Debugger hook ----
 
+// The debugger's decision: a registered "kq_geltools_debuggercb" callback (class in pointer cell
+// 0, index in int cell 1) comes first, then the debugger the script tools installed; without
+// either the run goes on.
+static int kq_zad_askdebugger(kq_tgel* gel, int index)
+{
+    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_geltools_debuggercb)) {
+        kq_plugin_callbacksetvoidparameter(0, gel);
+        kq_plugin_callbacksetintparameter(1, index);
+        return kq_plugin_callbackrunintfunction(hook);
+    }
+    return ptr_tgelcontainer->debugger ? ptr_tgelcontainer->debugger(gel, index) : -2;
+}
+
 // Asks the debugger what to do before the current instruction, keeping the result registers
 // (the debugger may run scripts). Returns false for "Terminate".
 static bool kq_zad_consultdebugger()
@@ -130,7 +143,7 @@ static bool kq_zad_consultdebugger()
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_tgelvalue kept[3] = {state->variables[0].value, state->variables[1].value,
                             state->variables[2].value};
-    int decision = state->debugger ? state->debugger(ptr_tgelthread->gel, ptr_tgelthread->index) : -2;
+    int decision = kq_zad_askdebugger(ptr_tgelthread->gel, ptr_tgelthread->index);
     for (int i = 0; i < 3; i++) state->variables[i].value = kept[i];
     switch (decision) {
     case 0: state->debugmode = 1; return true;

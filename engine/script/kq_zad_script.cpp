@@ -110,8 +110,9 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 
 static constexpr char kq_bindingsource[] = "kq_zad";
 
-// In registration order. Still to come with the modules they need: the file and text-document
-// line readers, the compiler's names, loading and saving.
+// In registration order. Still to come with the modules they need: the text-document line
+// reader and the compiler's names (lexicalgetsymbol, lexicalgetexpression, precompile,
+// loadprecompiledheader, saveprecompiledheader, finishprecompilation, compile).
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BIND(kq_zad_install),
@@ -128,6 +129,12 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_unicodereadvirtualline),
     KQ_ZAD_BIND(kq_zad_getfield),
     KQ_ZAD_BIND(kq_zad_unicodegetfield),
+    KQ_ZAD_BIND(kq_zad_load),
+    KQ_ZAD_BIND(kq_zad_loadchunck),
+    KQ_ZAD_BIND(kq_zad_save),
+    KQ_ZAD_BIND(kq_zad_savechunck),
+    KQ_ZAD_BIND(kq_zad_saveall),
+    KQ_ZAD_BIND(kq_zad_saveallchunck),
     KQ_ZAD_BIND(kq_zad_free),
     KQ_ZAD_BIND(kq_zad_freelink),
     KQ_ZAD_BIND(kq_zad_freeall),

@@ -5,6 +5,7 @@
 
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_field.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
@@ -162,6 +163,51 @@ TEST_F(KqFileScript, PacksThroughTheBindings)
     EXPECT_NE(printed.find("Error C file:\"kq_filevirtual\""), std::string::npos);
     kq_filevirtual_delete(reinterpret_cast<kq_tfilevirtual*>(voidof("main::pack")));
     kq_filevirtual_uninstall();
+}
+
+} // namespace
+
+namespace {
+
+const char* const fieldlisting = R"(class main
+dim tree,void
+dim c0,int
+dim c1,int
+dim c2,int
+dim c3,int
+label start
+  callcfunction kq_field_new
+  ret
+label keys
+  callcfunction kq_field_insertkey,tree,speed,150,"int1limit,0,100"
+  callcfunction kq_field_setnamedkeyfloat,tree,speed,42.0
+  callcfunction kq_field_setindexedkeycolor,tree,0,300,1,2,3
+  callcfunction kq_field_getindexedkeycolor,tree,0,c0,c1,c2,c3
+  callcfunction kq_field_getnamedkeyint,tree,speed,-1
+  ret
+label nulltree
+  callcfunction kq_field_getnbkey,c0
+  ret
+)";
+
+TEST_F(KqFileScript, PropertyTreesThroughTheBindings)
+{
+    kq_tgel* gel = kq_zadasm_load(fieldlisting);
+    kq_field_ginstall(gel);
+    run(gel);
+    auto* tree = reinterpret_cast<kq_tfield*>(voidof("$a0"));
+    ASSERT_NE(tree, nullptr);
+    kq_zadasm_variable("main::tree")->value.p = reinterpret_cast<kq_ptrint>(tree);
+    run(gel, "keys");
+    EXPECT_EQ(intof("$d0"), 42);
+    EXPECT_STREQ(kq_field_getindexedkeycontrol(tree, 0), "int1limit,0,100");
+    EXPECT_EQ(intof("main::c0"), 255);
+    EXPECT_EQ(intof("main::c3"), 3);
+    testing::internal::CaptureStdout();
+    kq_zadasm_variable("main::c0")->value.i = 0;
+    run(gel, "nulltree");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_field\""), std::string::npos);
+    kq_field_free(tree);
 }
 
 } // namespace

@@ -259,3 +259,23 @@ TEST_F(KqZadRun, FullCallStackGrowsAndWarnsInDebugMode)
     EXPECT_EQ(ptr_tgelcontainer->callcapacity, 2);
     EXPECT_EQ(console(), "!Warning: 'gosub' stack overflow\n!Line:3\n!main\n");
 }
+
+namespace {
+
+int hookdecision(kq_tgelcontainer*, kq_tplugin*)
+{
+    consulted.push_back(kq_plugin_callbackgetintparameter(1));
+    EXPECT_EQ(kq_plugin_callbackgetvoidparameter(0), ptr_tgelthread->gel);
+    return -2;
+}
+
+} // namespace
+
+TEST_F(KqZadDebugger, ARegisteredDebuggerCallbackDecides)
+{
+    kq_plugin_callbackinsert("kq_geltools_debuggercb", hookdecision);
+    kq_zad_setbreakpoint();
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(consulted, (std::vector<int>{0}));
+    EXPECT_EQ(intof("$d0"), 1);
+}

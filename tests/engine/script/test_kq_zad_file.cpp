@@ -1,0 +1,217 @@
+// Compiled and packed program files: writing, reading back, sharing, versions and damage.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_console.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_packfile.h"
+#include "engine/script/kq_zad.h"
+#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_zadasm.h"
+
+namespace {
+
+const char* const kq_program = R"(class game
+conststring title,"hello"
+labeldata table
+dataint 4,5
+labeldatabyte bytes
+databyte 7,8
+dim score,int
+dim speed,float
+label start
+  mov score,3
+  add score,table.8.int
+  mov speed,1.5
+  callcfunction host,string::"x",score
+  return score
+label other
+  goto const::start
+)";
+
+class KqZadFile : public KqFileTest {
+protected:
+    void SetUp() override
+    {
+        KqFileTest::SetUp();
+        use(kq_console_install, kq_console_uninstall);
+        use(kq_zad_install, [] {
+            kq_zad_freeall();
+            kq_zad_uninstall();
+        });
+    }
+
+    static std::vector<uint8_t> bytes(const char* name)
+    {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(name, &data, &size);
+        const auto* at = static_cast<const uint8_t*>(data);
+        return std::vector<uint8_t>(at, at + size);
+    }
+
+    static void install(const char* name, const std::vector<uint8_t>& data)
+    {
+        kq_filememory_directinstall(name, data.data(), static_cast<int>(data.size()));
+    }
+
+    static std::string console()
+    {
+        std::string text;
+        char line[KQ_CONSOLE_COLUMNS + 1];
+        int color = 0;
+        for (int row = 0; row < KQ_CONSOLE_ROWS; row++) {
+            kq_console_getline(row, line, &color);
+            if (line[0]) text += std::string(line) + "\n";
+        }
+        return text;
+    }
+
+    // Saves the listing's class into a memory file and frees every class.
+    static std::vector<uint8_t> saved(const char* listing)
+    {
+        kq_tgel* gel = kq_zadasm_load(listing);
+        kq_filememory_directcreate("saved.gex");
+        EXPECT_EQ(kq_zad_save(gel, "saved.gex"), 0);
+        std::vector<uint8_t> data = bytes("saved.gex");
+        kq_filememory_uninstall("saved.gex");
+        kq_zad_freeall();
+        return data;
+    }
+
+    // The offset of the first int32 after a chunk tag's header.
+    static size_t field(const std::vector<uint8_t>& data, const char* tag, size_t from = 0)
+    {
+        for (size_t i = from; i + 8 <= data.size(); i++)
+            if (std::memcmp(data.data() + i, tag, 4) == 0) return i + 8;
+        ADD_FAILURE() << tag;
+        return 0;
+    }
+
+    static int host(kq_tgelcontainer*, kq_tplugin*) { return 0; }
+};
+
+} // namespace
+
+TEST_F(KqZadFile, AClassWrittenAndReadBackRunsTheSame)
+{
+    std::vector<uint8_t> data = saved(kq_program);
+    EXPECT_EQ(std::string(data.begin(), data.begin() + 4), "GELX");
+    install("game.gex", data);
+    kq_tgel* gel = kq_zad_load("game.gex");
+    ASSERT_NE(gel, nullptr);
+    EXPECT_STREQ(gel->name, "game");
+    EXPECT_EQ(gel->nbinstruction, 6);
+    EXPECT_EQ(kq_zad_getlabeladress(gel, "other"), 5);
+    EXPECT_EQ(gel->instruction[1].param[1].fieldtype, KQ_GELFIELD_INT);
+    EXPECT_EQ(gel->instruction[1].param[1].fieldoffset, 8);
+    EXPECT_EQ(gel->instruction[2].param[1].kind, KQ_GELKIND_DECIMAL);
+    EXPECT_EQ(gel->instruction[2].param[1].floatvalue, 1.5f);
+    EXPECT_STREQ(reinterpret_cast<const char*>(gel->instruction[3].param[1].longvalue), "x");
+    EXPECT_EQ(gel->nbbytedata, 2);
+    EXPECT_EQ(gel->bytedata[1], 8);
+    EXPECT_EQ(kq_zad_getnamedvariable(gel, "speed"), 385);
+    // Saved again, the same bytes.
+    kq_filememory_directcreate("again.gex");
+    kq_zad_save(gel, "again.gex");
+    std::vector<uint8_t> again = bytes("again.gex");
+    ASSERT_EQ(again.size(), data.size());
+    for (size_t i = 0; i < data.size(); i++) ASSERT_EQ(again[i], data[i]) << "at " << i;
+    kq_zad_registerintfunction(gel, "host", host);
+    EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
+    EXPECT_EQ(kq_zad_getvariabledresult(), 8);
+    EXPECT_EQ(kq_zad_getvariablefloat(385), 1.5f);
+
+}
+
+TEST_F(KqZadFile, ALinkedFileIsOneGroupAndSharesLoadedClasses)
+{
+    kq_zadasm_load("class first\nlabel start\n  return 1\n");
+    kq_zadasm_load("class second\nlabel start\n  return 2\n");
+    kq_filememory_directcreate("linked.gex");
+    kq_zad_saveall("linked.gex");
+    std::vector<uint8_t> data = bytes("linked.gex");
+    kq_zad_freeall();
+
+    install("copy.gex", data);
+    kq_tgel* first = kq_zad_load("copy.gex");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name, "first");
+    EXPECT_EQ(kq_zad_getnbclass(), 2);
+    EXPECT_EQ(ptr_tgelcontainer->nbgroup, 1);
+    EXPECT_EQ(ptr_tgelcontainer->groups[0].nbclass, 2);
+    EXPECT_EQ(kq_zad_load("copy.gex"), first);
+    EXPECT_EQ(first->refcount, 2);
+    EXPECT_EQ(kq_zad_getnamedclass("second")->refcount, 2);
+    EXPECT_EQ(kq_zad_getnbclass(), 2);
+}
+
+TEST_F(KqZadFile, VersionsOutsideTheRangeAreSkipped)
+{
+    std::vector<uint8_t> first = saved("class old\n  ret\n");
+    std::vector<uint8_t> second = saved("class current\n  ret\n");
+    for (int32_t version : {6225, 6401}) {
+        std::vector<uint8_t> data = first;
+        kq_le_set32(data.data() + field(data, "VERS"), static_cast<uint32_t>(version));
+        data.insert(data.end(), second.begin(), second.end());
+        install("versions.gex", data);
+        kq_tgel* gel = kq_zad_load("versions.gex");
+        ASSERT_NE(gel, nullptr);
+        EXPECT_STREQ(gel->name, "current");
+        EXPECT_NE(console().find("kq_zad_loadchunck() error: wrong version found, class: old"), std::string::npos);
+        kq_filememory_uninstall("versions.gex");
+        kq_zad_freeall();
+    }
+}
+
+TEST_F(KqZadFile, AnEmptyClassChunkLoadsNothing)
+{
+    kq_filememory_directcreate("null.gex");
+    kq_zad_save(nullptr, "null.gex");
+    EXPECT_EQ(bytes("null.gex").size(), 8u);
+    EXPECT_EQ(kq_zad_load("null.gex"), nullptr);
+    EXPECT_NE(console().find("Internal error\nLine:0\nkq_zad_loadchunck() error: [VERS] not found!"),
+              std::string::npos);
+    EXPECT_EQ(kq_zad_getnbclass(), 0);
+    EXPECT_EQ(ptr_tgelcontainer->nbgroup, 0);
+    EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0);
+}
+
+TEST_F(KqZadFile, DamagedCountsDropTheClassWhole)
+{
+    std::vector<uint8_t> good = saved(kq_program);
+    // A field of each chunk made impossible: a label name size, an operand count, a string entry
+    // name size, a variable count.
+    struct Case {
+        const char* tag;
+        size_t skip; // bytes from the chunk's content to the field
+        uint32_t value;
+    } cases[] = {{"LABE", 4, 0x7FFFFFFF}, {"KYWD", 12, 1000000}, {"TABS", 0, 0x10000}, {"NVAR", 0, 99}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = good;
+        size_t at = field(data, c.tag) + c.skip;
+        kq_le_set32(data.data() + at, c.value);
+        install("damaged.gex", data);
+        EXPECT_EQ(kq_zad_load("damaged.gex"), nullptr) << c.tag;
+        EXPECT_EQ(kq_zad_getnbclass(), 0) << c.tag;
+        EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0) << c.tag;
+        kq_filememory_uninstall("damaged.gex");
+    }
+    EXPECT_NE(console().find("[LABE] damaged!"), std::string::npos);
+}
+
+TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
+{
+    std::vector<uint8_t> data = saved(kq_program);
+    kq_filememory_directcreate("game.gez");
+    kq_packfile_save("game.gez", "game.gex", data.data(), 3, static_cast<int>(data.size()));
+    kq_tgel* gel = kq_zad_load("game.gez");
+    ASSERT_NE(gel, nullptr);
+    EXPECT_STREQ(gel->name, "game");
+    EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
+    EXPECT_EQ(kq_zad_getvariabledresult(), 8);
+    EXPECT_EQ(kq_zad_load("missing.gez"), nullptr);
+}
