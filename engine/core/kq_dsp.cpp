@@ -85,11 +85,13 @@ void kq_dsp_move32(const void* source, void* destination, int n)
 
 namespace {
 
-// Slicing-by-8 tables of the reflected CRC-32 (polynomial 0xEDB88320): table k advances a byte
-// followed by k zero bytes, so eight bytes fold in with eight independent look-ups. Table 0 is the
-// one-byte table of kq_sys_getcrc, and the results are the same as its byte loop.
+// Slicing-by-16 tables of the reflected CRC-32 (polynomial 0xEDB88320): table k advances a byte
+// followed by k zero bytes, so sixteen bytes fold in with sixteen independent look-ups. Table 0 is
+// the one-byte table of kq_sys_getcrc, and the results are the same as its byte loop.
+constexpr int kCrcSlices = 16;
+
 struct tcrctables {
-    uint32_t slice[8][256];
+    uint32_t slice[kCrcSlices][256];
 };
 
 constexpr tcrctables makecrctables()
@@ -100,7 +102,7 @@ constexpr tcrctables makecrctables()
         for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
         tables.slice[0][i] = crc;
     }
-    for (int k = 1; k < 8; ++k)
+    for (int k = 1; k < kCrcSlices; ++k)
         for (uint32_t i = 0; i < 256; ++i) {
             const uint32_t previous = tables.slice[k - 1][i];
             tables.slice[k][i] = (previous >> 8) ^ tables.slice[0][previous & 255];
@@ -123,11 +125,17 @@ int kq_dsp_getcrc(const void* data, int n)
     const auto* bytes = static_cast<const uint8_t*>(data);
     const auto& t = kCrcTables.slice;
     uint32_t crc = 0;
-    for (; n >= 8; n -= 8, bytes += 8) {
-        const uint32_t low = crc ^ streamword(bytes);
-        const uint32_t high = streamword(bytes + 4);
-        crc = t[7][low & 255] ^ t[6][(low >> 8) & 255] ^ t[5][(low >> 16) & 255] ^ t[4][low >> 24] ^
-              t[3][high & 255] ^ t[2][(high >> 8) & 255] ^ t[1][(high >> 16) & 255] ^ t[0][high >> 24];
+    for (; n >= kCrcSlices; n -= kCrcSlices, bytes += kCrcSlices) {
+        // Word w of the sixteen bytes is followed by 12 - 4w more: its bytes use tables 15 - 4w down.
+        const uint32_t words[4] = {crc ^ streamword(bytes), streamword(bytes + 4), streamword(bytes + 8),
+                                   streamword(bytes + 12)};
+        crc = 0;
+        for (int w = 0; w < 4; ++w) {
+            const uint32_t word = words[w];
+            const int table = 15 - 4 * w;
+            crc ^= t[table][word & 255] ^ t[table - 1][(word >> 8) & 255] ^ t[table - 2][(word >> 16) & 255] ^
+                   t[table - 3][word >> 24];
+        }
     }
     for (; n > 0; --n) crc = (crc >> 8) ^ t[0][(crc ^ *bytes++) & 255];
     return static_cast<int>(crc);
