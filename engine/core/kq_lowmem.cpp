@@ -128,8 +128,10 @@ bool lowmem_verify(kq_tlowmemblock* block, const char* file, int32_t line)
 
 void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
 {
-    std::memset(block->file, 0, sizeof block->file);
-    std::strncpy(block->file, lowmem_filetail(file), sizeof block->file - 1);
+    const char* tail = lowmem_filetail(file);
+    const size_t length = std::strlen(tail);
+    std::memcpy(block->file, tail, length);
+    std::memset(block->file + length, 0, sizeof block->file - length);
     block->line = line;
 }
 

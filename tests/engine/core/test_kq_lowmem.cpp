@@ -323,6 +323,21 @@ TEST_F(HeapTest, AlignedBlocks)
     EXPECT_EQ(kq_lowmem_allocaligndebug(100, 0, F, 1), nullptr);
 }
 
+TEST_F(HeapTest, SizeQueriesOfNullAndForeignPointers)
+{
+    int local = 0;
+    const struct {
+        int mode;
+        const void* pointer;
+    } cases[] = {{0, nullptr}, {1, nullptr}, {1, &local}, {2, &local}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        start(S, c.mode);
+        EXPECT_EQ(kq_lowmem_getsize(c.pointer), 0u);
+        EXPECT_EQ(kq_lowmem_getsizealign(c.pointer), 0u);
+    }
+}
+
 namespace {
 std::vector<kq_tlowmemblock*> watched;
 void watch(kq_tlowmemblock* block) { watched.push_back(block); }
