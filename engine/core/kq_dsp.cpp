@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_driver.h"
 
 namespace {
@@ -84,10 +83,60 @@ void kq_dsp_move32(const void* source, void* destination, int n)
     forwardwords<4>(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
 }
 
+namespace {
+
+// Slicing-by-16 tables of the reflected CRC-32 (polynomial 0xEDB88320): table k advances a byte
+// followed by k zero bytes, so sixteen bytes fold in with sixteen independent look-ups. Table 0 is
+// the one-byte table of kq_sys_getcrc, and the results are the same as its byte loop.
+constexpr int kCrcSlices = 16;
+
+struct tcrctables {
+    uint32_t slice[kCrcSlices][256];
+};
+
+constexpr tcrctables makecrctables()
+{
+    tcrctables tables{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t crc = i;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
+        tables.slice[0][i] = crc;
+    }
+    for (int k = 1; k < kCrcSlices; ++k)
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t previous = tables.slice[k - 1][i];
+            tables.slice[k][i] = (previous >> 8) ^ tables.slice[0][previous & 255];
+        }
+    return tables;
+}
+
+constexpr tcrctables kCrcTables = makecrctables();
+
+// Four bytes in stream order as the low-to-high bytes of a word, on either byte order.
+uint32_t streamword(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
 int kq_dsp_getcrc(const void* data, int n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    const auto& t = kCrcTables.slice;
     uint32_t crc = 0;
-    for (int i = 0; i < n; ++i) crc = kq_sys_getcrc(crc, bytes[i]);
+    for (; n >= kCrcSlices; n -= kCrcSlices, bytes += kCrcSlices) {
+        // Word w of the sixteen bytes is followed by 12 - 4w more: its bytes use tables 15 - 4w down.
+        const uint32_t words[4] = {crc ^ streamword(bytes), streamword(bytes + 4), streamword(bytes + 8),
+                                   streamword(bytes + 12)};
+        crc = 0;
+        for (int w = 0; w < 4; ++w) {
+            const uint32_t word = words[w];
+            const int table = 15 - 4 * w;
+            crc ^= t[table][word & 255] ^ t[table - 1][(word >> 8) & 255] ^ t[table - 2][(word >> 16) & 255] ^
+                   t[table - 3][word >> 24];
+        }
+    }
+    for (; n > 0; --n) crc = (crc >> 8) ^ t[0][(crc ^ *bytes++) & 255];
     return static_cast<int>(crc);
 }

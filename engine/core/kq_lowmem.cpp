@@ -128,8 +128,10 @@ bool lowmem_verify(kq_tlowmemblock* block, const char* file, int32_t line)
 
 void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
 {
-    std::memset(block->file, 0, sizeof block->file);
-    std::strncpy(block->file, lowmem_filetail(file), sizeof block->file - 1);
+    const char* tail = lowmem_filetail(file);
+    const size_t length = std::strlen(tail);
+    std::memcpy(block->file, tail, length);
+    std::memset(block->file + length, 0, sizeof block->file - length);
     block->line = line;
 }
 
@@ -298,13 +300,14 @@ void lowmem_relinkfree(kq_tlowmemheap* heap, kq_tlowmemblock* block)
     }
 }
 
-void lowmem_unlinkfree(kq_tlowmemheap* heap, kq_tlowmemblock* block)
+// Takes a block out of the list whose head is *head (used or free list).
+void lowmem_unlink(kq_tlowmemblock** head, kq_tlowmemblock* block)
 {
     if (block->previous) {
         block->previous->next = block->next;
         lowmem_seal(block->previous);
     } else {
-        heap->freelist = block->next;
+        *head = block->next;
     }
     if (block->next) {
         block->next->previous = block->previous;
@@ -347,66 +350,41 @@ kq_tlowmemblock* lowmem_freebelow(kq_tlowmemblock* block)
     return nullptr;
 }
 
-kq_tlowmemblock* lowmem_freeabove(kq_tlowmemblock* block)
-{
-    kq_tlowmemblock* up = block->addressnext;
-    while (up && up->inuse) up = up->addressnext;
-    return up;
-}
-
-kq_tlowmemblock* lowmem_freedownward(kq_tlowmemblock* block)
-{
-    kq_tlowmemblock* down = block->addressprevious;
-    while (down && down->inuse) down = down->addressprevious;
-    return down;
-}
-
-// Block absorbs its free-list successor when that one starts where the block ends; the block's
-// header is sealed either way.
-void lowmem_absorbnext(kq_tlowmemblock* block)
-{
-    kq_tlowmemblock* next = block->next;
-    if (next == nullptr || lowmem_blockend(block) != lowmem_bytes(next)) {
-        lowmem_seal(block);
-        return;
-    }
-    block->size += next->size;
-    block->next = next->next;
-    if (block->next) {
-        block->next->previous = block;
-        lowmem_seal(block->next);
-    }
-    block->addressnext = next->addressnext;
-    lowmem_relinkaddress(block);
-    lowmem_seal(block);
-}
-
-// Inserts a block just marked free into its heap's free list, merging with its free neighbours.
+// Inserts a block just marked free into its heap's free list in address order, merged with the
+// free block that ends where it starts and the one that starts where it ends. Only headers whose
+// fields change are sealed: a header about to be absorbed is not.
 bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
 {
     kq_tlowmemblock* head = heap->freelist;
-    if (head == nullptr) {
-        block->previous = block->next = nullptr;
-        heap->freelist = block;
-        lowmem_seal(block);
-        return true;
-    }
-    if (lowmem_mode() != 0 && !(lowmem_verify(head, file, line) && lowmem_verify(head->next, file, line)))
+    if (head && lowmem_mode() != 0 && !(lowmem_verify(head, file, line) && lowmem_verify(head->next, file, line)))
         return false;
-    if (lowmem_bytes(head) > lowmem_bytes(block)) {
-        lowmem_linkfreeafter(heap, nullptr, block);
+    kq_tlowmemblock* below = head && lowmem_bytes(head) < lowmem_bytes(block) ? lowmem_freebelow(block) : nullptr;
+    kq_tlowmemblock* next = below ? below->next : head;
+    const bool joinbelow = below && lowmem_blockend(below) == lowmem_bytes(block);
+    const bool joinabove = next && lowmem_blockend(block) == lowmem_bytes(next);
+    if (joinabove) {
+        block->size += next->size;
+        block->addressnext = next->addressnext;
+        next = next->next;
+    }
+    if (!joinbelow) {
+        block->previous = below;
+        block->next = next;
+        lowmem_relinkfree(heap, block);
     } else {
-        kq_tlowmemblock* below = lowmem_freebelow(block);
-        if (lowmem_blockend(below) == lowmem_bytes(block)) {
-            below->size += block->size;
-            below->addressnext = block->addressnext;
-            lowmem_relinkaddress(below);
-            block = below;
-        } else {
-            lowmem_linkfreeafter(heap, below, block);
+        below->size += block->size;
+        below->addressnext = block->addressnext;
+        block = below;
+        if (joinabove) {
+            block->next = next;
+            if (next) {
+                next->previous = block;
+                lowmem_seal(next);
+            }
         }
     }
-    lowmem_absorbnext(block);
+    if (joinabove || joinbelow) lowmem_relinkaddress(block);
+    lowmem_seal(block);
     return true;
 }
 
@@ -444,7 +422,7 @@ void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, co
         block->addressnext = rest;
         block->size = need;
     } else {
-        lowmem_unlinkfree(heap, block);
+        lowmem_unlink(&heap->freelist, block);
     }
 }
 
@@ -493,21 +471,6 @@ bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* 
     return true;
 }
 
-void lowmem_unlinkused(kq_tlowmemheap* heap, kq_tlowmemblock* block)
-{
-    if (block->previous) {
-        block->previous->next = block->next;
-        lowmem_seal(block->previous);
-    } else {
-        heap->usedlist = block->next;
-    }
-    if (block->next) {
-        block->next->previous = block->previous;
-        lowmem_seal(block->next);
-    }
-    block->inuse = 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reallocation in place
 
@@ -544,14 +507,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         lowmem_setorigin(cut, file, line);
         lowmem_relinkaddress(cut);
         block->addressnext = cut;
-        kq_tlowmemblock* below = lowmem_freedownward(block);
-        if (below) {
-            lowmem_linkfreeafter(heap, below, cut);
-        } else {
-            cut->previous = nullptr;
-            cut->next = lowmem_freeabove(cut);
-            lowmem_relinkfree(heap, cut);
-        }
+        lowmem_linkfreeafter(heap, lowmem_freebelow(cut), cut);
         lowmem_seal(cut);
         lowmem_fillpayload(cut);
     } else {
@@ -577,7 +533,7 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
         block->size = need;
         end = lowmem_offset(heap, moved) + KQ_LOWMEM_BLOCKHEADER;
     } else {
-        lowmem_unlinkfree(heap, above);
+        lowmem_unlink(&heap->freelist, above);
         block->size += above->size;
         block->addressnext = above->addressnext;
         lowmem_relinkaddress(block);
@@ -807,7 +763,8 @@ void kq_lowmem_deallocdebug(void* pointer, const char* file, int32_t line)
         if (!lowmem_verify(block->previous, file, line) || !lowmem_verify(block->next, file, line)) return;
         lowmem_fillpayload(block);
     }
-    lowmem_unlinkused(heap, block);
+    lowmem_unlink(&heap->usedlist, block);
+    block->inuse = 0;
     if (!lowmem_insertfree(heap, block, file, line)) return;
     lowmem_giveback(heap, file, line);
 }

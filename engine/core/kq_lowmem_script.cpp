@@ -127,10 +127,6 @@ void kq_glowmem_setidcallback(void* callback, uint32_t id)
 // A ready-made watch report.
 void kq_glowmem_idcallback(kq_tlowmemblock* block)
 {
-    if (block == nullptr) {
-        kq_geltools_error("kq_lowmem", __LINE__);
-        return;
-    }
     char text[128];
     kq_winbox_printconsol("Kestrune Kq memory manager id callback:");
     std::snprintf(text, sizeof text, "Id address:0x%08" PRIxPTR " Block id:%u", reinterpret_cast<uintptr_t>(block),
@@ -191,7 +187,7 @@ const kq_tzadbinding kq_lowmem_bindings[] = {
     KQ_ZAD_BIND(kq_lowmem_getheapnbusedblock),
     KQ_ZAD_BIND(kq_lowmem_getheapnbfreeblock),
     KQ_ZAD_BINDAS("kq_lowmem_setidcallback", kq_glowmem_setidcallback),
-    KQ_ZAD_BINDAS("kq_lowmem_idcallback", kq_glowmem_idcallback),
+    KQ_ZAD_BINDOBJECTAS("kq_lowmem_idcallback", kq_glowmem_idcallback),
     KQ_ZAD_BINDAS("kq_lowmem_setcrccallback", kq_glowmem_setcrccallback),
     KQ_ZAD_BINDOBJECTOR(kq_lowmem_getfile, -1),
     KQ_ZAD_BIND(kq_lowmem_getline),

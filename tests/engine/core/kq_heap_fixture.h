@@ -77,6 +77,24 @@ protected:
         return sizes;
     }
 
+    // Where an allocation of size bytes must land, found by walking address chains: the smallest
+    // fitting free block (the lowest among equals) of the primary heap, else of the first heap in
+    // table order that has one; null when no heap can hold it.
+    static void* bestfit(uint32_t size)
+    {
+        const uint32_t need = ((size + KQ_LOWMEM_GRANULE - 1) & ~(KQ_LOWMEM_GRANULE - 1)) + H;
+        std::vector<kq_tlowmemheap*> order;
+        if (ptr_tlowmem.primaryheap) order.push_back(ptr_tlowmem.primaryheap);
+        for (int i = 0; i < ptr_tlowmem.heapcount; ++i) order.push_back(heap(i));
+        for (kq_tlowmemheap* at : order) {
+            kq_tlowmemblock* best = nullptr;
+            for (kq_tlowmemblock* block = firstblock(at); block; block = block->addressnext)
+                if (!block->inuse && block->size >= need && (best == nullptr || block->size < best->size)) best = block;
+            if (best) return reinterpret_cast<uint8_t*>(best) + H;
+        }
+        return nullptr;
+    }
+
     // Every invariant of one heap: the address chain tiles the heap, every block is on the list its
     // flag names, the free list ascends with no two free neighbours left unmerged, headers are sealed.
     static void expectconsistent(kq_tlowmemheap* at)

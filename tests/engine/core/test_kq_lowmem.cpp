@@ -103,8 +103,8 @@ TEST_F(HeapTest, BestFitWithinHeapAndLowerAddressAmongEqualSizes)
     dealloc(b);
     dealloc(c);
     EXPECT_EQ(alloc(100), c);  // the smallest block that fits, though a comes first
-    EXPECT_EQ(alloc(200), a);  // a and b fit equally: the lower address wins
-    EXPECT_EQ(alloc(200), b);
+    EXPECT_EQ(alloc(180), a);  // a and b fit equally, neither exactly: the lower address wins
+    EXPECT_EQ(alloc(180), b);
     expectallconsistent();
 }
 
@@ -147,7 +147,7 @@ TEST_F(HeapTest, CustomHeapAtUnalignedAddressStartsAtItsFirstAlignedByte)
     expectallconsistent();
 }
 
-TEST_F(HeapTest, CustomHeapIsRefusedWithoutAddressSizeOrInit)
+TEST_F(HeapTest, CustomHeapIsRefusedWithoutAddressSizeRoomOrInit)
 {
     alignas(16) static uint8_t custom[1024];
     kq_lowmem_addcustomheap(custom, sizeof custom);
@@ -155,7 +155,11 @@ TEST_F(HeapTest, CustomHeapIsRefusedWithoutAddressSizeOrInit)
     start(S);
     kq_lowmem_addcustomheap(nullptr, sizeof custom);
     kq_lowmem_addcustomheap(custom, 0);
+    kq_lowmem_addcustomheap(custom, KQ_LOWMEM_MINHEAP - 1);
+    kq_lowmem_addcustomheap(custom + 1, KQ_LOWMEM_MINHEAP);  // too small once aligned
     EXPECT_EQ(kq_lowmem_getnbheap(), 1);
+    kq_lowmem_addcustomheap(custom, KQ_LOWMEM_MINHEAP);
+    EXPECT_EQ(kq_lowmem_getnbheap(), 2);
 }
 
 TEST_F(HeapTest, GrowthSizes)
@@ -250,18 +254,26 @@ TEST_F(HeapTest, ReallocShrinkHandsRestToFreeBlockAbove)
 
 TEST_F(HeapTest, ReallocGrowsInPlaceOrMovesAndKeepsContents)
 {
+    constexpr uint32_t HH = KQ_LOWMEM_HEAPHEADER;
+    constexpr uint32_t small = 112 + H;  // the block of a 100-byte request
     const struct {
         bool guard;       // a used block right above
-        bool freeabove;   // a freed 112-byte block right above, then a used one
+        bool freeabove;   // a freed 100-byte block right above, then a used one
         uint32_t size;
-        bool inplace;
+        uint32_t block;      // the block's size after growing in place; 0 when it moves
+        uint32_t highwater;  // the heap's high-water mark afterwards
     } cases[] = {
-        {false, false, 1000, true},  // into the heap's free rest, header moved up
-        {false, true, 200, true},    // absorbs the small free block whole
-        {false, true, 1000, false},  // the free block above is too small
-        {true, false, 200, false},
+        // Into the heap's free rest: its header moves up, the mark follows the moved header.
+        {false, false, 1000, 1008 + H, HH + 1008 + H + H},
+        // The free block above keeps a minimum block: its header moves up by the growth.
+        {false, true, 200, 208 + H, HH + 2 * small + 16 + H},
+        // Less than a minimum block would be left: the whole free block is absorbed.
+        {false, true, 250, 2 * small, HH + 2 * small + 16 + H},
+        {false, true, 1000, 0, 0},  // the free block above is too small
+        {true, false, 200, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
         start(S);
         auto* p = static_cast<uint8_t*>(alloc(100));
         for (int i = 0; i < 100; ++i) p[i] = static_cast<uint8_t>(i);
@@ -272,7 +284,11 @@ TEST_F(HeapTest, ReallocGrowsInPlaceOrMovesAndKeepsContents)
         }
         if (c.guard) alloc(16);
         auto* r = static_cast<uint8_t*>(resize(p, c.size));
-        EXPECT_EQ(r == p, c.inplace) << c.size;
+        EXPECT_EQ(r == p, c.block != 0);
+        if (c.block) {
+            EXPECT_EQ(header(r)->size, c.block);
+            EXPECT_EQ(heap(0)->highwater, c.highwater);
+        }
         EXPECT_GE(kq_lowmem_getsize(r), c.size);
         for (int i = 0; i < 100; ++i) ASSERT_EQ(r[i], i);
         expectallconsistent();
@@ -305,6 +321,21 @@ TEST_F(HeapTest, AlignedBlocks)
         EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
     }
     EXPECT_EQ(kq_lowmem_allocaligndebug(100, 0, F, 1), nullptr);
+}
+
+TEST_F(HeapTest, SizeQueriesOfNullAndForeignPointers)
+{
+    int local = 0;
+    const struct {
+        int mode;
+        const void* pointer;
+    } cases[] = {{0, nullptr}, {1, nullptr}, {1, &local}, {2, &local}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        start(S, c.mode);
+        EXPECT_EQ(kq_lowmem_getsize(c.pointer), 0u);
+        EXPECT_EQ(kq_lowmem_getsizealign(c.pointer), 0u);
+    }
 }
 
 namespace {
@@ -345,16 +376,20 @@ TEST_F(HeapTest, IdsGrowWithAllocationsSplitsAndNewHeaps)
     EXPECT_EQ(header(p)->line, 10);
 }
 
-TEST_F(HeapTest, DebugFillsPayloadsOnAllocAndFreeInModesOneAndTwo)
+TEST_F(HeapTest, DebugFillsPayloadsOnAllocAndFreeInModesOneAndTwoOnly)
 {
-    for (int mode : {1, 2}) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
         start(S, mode);
+        const uint8_t expected = mode == 0 ? 0 : KQ_LOWMEM_FILL;
         auto* p = static_cast<uint8_t*>(alloc(64));
-        EXPECT_EQ(p[0], KQ_LOWMEM_FILL);
-        std::memset(p, 0, 64);
         void* guard = alloc(16);
+        std::memset(p, 0, 64);
         dealloc(p);
-        EXPECT_EQ(p[63], KQ_LOWMEM_FILL);
+        EXPECT_EQ(p[63], expected);  // filled on free
+        std::memset(p, 0, 64);
+        EXPECT_EQ(alloc(64), p);
+        EXPECT_EQ(p[0], expected);  // filled on allocation
         dealloc(guard);
     }
 }
@@ -406,7 +441,11 @@ TEST_F(HeapTest, RandomTraceMatchesModel)
             auto victim = model.begin();
             if (!model.empty()) std::advance(victim, random() % model.size());
             if (model.empty() || operation < 4 || (operation < 7 && model.size() < 40)) {
+                void* fit = bestfit(size);
                 auto* p = static_cast<uint8_t*>(alloc(size));
+                if (fit) {
+                    ASSERT_EQ(p, fit) << step;
+                }
                 ASSERT_EQ(model.count(p), 0u);
                 model[p] = {size, seed};
                 fill(p, model[p]);

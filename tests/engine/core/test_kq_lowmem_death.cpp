@@ -2,6 +2,7 @@
 // blocks, misuse of the primary heap.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -37,11 +38,23 @@ void damagedheaderthenalloc()
     kq_lowmem_allocdebug(10, "other.cpp", 99);
 }
 
-void damagedheaderthenfree()
+// Clears the id of the block in front of a payload.
+void* clearid(void* p)
 {
-    void* p = alloc(100);
-    std::memset(static_cast<uint8_t*>(p) - KQ_LOWMEM_BLOCKHEADER + 40, 0, 4);  // the id
-    kq_lowmem_deallocdebug(p, "other.cpp", 98);
+    std::memset(static_cast<uint8_t*>(p) - KQ_LOWMEM_BLOCKHEADER + offsetof(kq_tlowmemblock, id), 0, 4);
+    return p;
+}
+
+void damagedheaderthenfree() { kq_lowmem_deallocdebug(clearid(alloc(100)), "other.cpp", 98); }
+
+void damagedheaderthenrealloc() { kq_lowmem_reallocdebug(clearid(alloc(100)), 500, "other.cpp", 97); }
+
+// The free rest after the first block is the block the next allocation chooses.
+void damagedfreeblockthenalloc()
+{
+    auto* p = static_cast<uint8_t*>(alloc(100));
+    clearid(p + kq_lowmem_getsize(p) + KQ_LOWMEM_BLOCKHEADER);
+    kq_lowmem_allocdebug(10, "other.cpp", 96);
 }
 
 void foreignpointer()
@@ -92,6 +105,10 @@ TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
          "Crc check failled, file:other.cpp, line:99\\|id [0-9]+\\|test_lowmem.cpp\\|10"},
         {"damaged header, mode 1", 1, damagedheaderthenfree,
          "Crc check failled, file:other.cpp, line:98\\|id 0\\|test_lowmem.cpp\\|10"},
+        {"damaged header, realloc, mode 1", 1, damagedheaderthenrealloc,
+         "Crc check failled, file:other.cpp, line:97\\|id 0\\|test_lowmem.cpp\\|10"},
+        {"damaged free block, mode 1", 1, damagedfreeblockthenalloc,
+         "Crc check failled, file:other.cpp, line:96\\|id 0\\|test_lowmem.cpp\\|10"},
         {"foreign pointer", 0, foreignpointer, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
         {"double free, mode 0", 0, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
         {"double free, mode 1", 1, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},

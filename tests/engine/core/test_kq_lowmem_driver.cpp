@@ -90,6 +90,14 @@ TEST_F(DriverHeapTest, RefusalsAreReportedWithOnlyObtainedHeapsCounted)
          "Not enough memory, file:g.cpp, line:7, needed:4198512\\|heaps 1\\|total 1048576"},
         {"heap table", UINT32_MAX, true, [] { kq_lowmem_allocdebug(4 * mib, "g.cpp", 8); },
          "Not enough memory, file:g.cpp, line:8, needed:16\\|heaps 1\\|total 1048576"},
+        // The grown heap goes back, but the table cannot shrink: it stays valid for one heap.
+        {"table shrink", UINT32_MAX, false,
+         [] {
+             void* p = kq_lowmem_allocdebug(4 * mib, "g.cpp", 9);
+             refuseresize = true;
+             kq_lowmem_deallocdebug(p, "g.cpp", 10);
+         },
+         "Not enough memory, file:g.cpp, line:10\\|heaps 1\\|total 1048576"},
         {"custom heap table", UINT32_MAX, true,
          [] {
              alignas(16) static uint8_t custom[1024];

@@ -1,6 +1,11 @@
 // Script bindings of the heap manager and of the allocation interface.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/core/kq_console.h"
 
 #include "engine/script/kq_zad.h"
 #include "tests/engine/core/kq_heap_fixture.h"
@@ -149,6 +154,58 @@ label ask
     run(gel, "on");
     run(gel, "ask");
     EXPECT_EQ(intof("$d0"), 0);
+}
+
+TEST_F(HeapScriptTest, ClearAlignedBlocksAndCallbacks)
+{
+    use(kq_console_install, kq_console_uninstall);
+    kq_tgel* gel = load(R"(class main
+dim block,void
+dim callback,void
+label aligned
+  callcfunction kq_lowmem_clearallocalign,100,64
+  ret
+label report
+  callcfunction kq_lowmem_idcallback,block
+  ret
+label crc
+  callcfunction kq_lowmem_setcrccallback,callback
+  ret
+)");
+    for (int round = 0; round < 2; ++round) {  // the second block reuses the bytes the first one wrote
+        run(gel, "aligned");
+        auto* block = reinterpret_cast<uint8_t*>(voidof("$a0"));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(block[i], 0) << i;
+        std::memset(block, 0x5A, 100);
+        kq_lowmem_deallocaligndebug(block, "x.cpp", 1);
+    }
+
+    void* p = kq_lowmem_allocdebug(10, "x.cpp", 2);
+    kq_tlowmemblock* block = header(p);
+    kq_zadasm_variable("main::block")->value.p = reinterpret_cast<kq_ptrint>(block);
+    run(gel, "report");
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%08" PRIxPTR, reinterpret_cast<uintptr_t>(block));
+    std::vector<std::string> rows;
+    for (int n = KQ_CONSOLE_ROWS - 3; n < KQ_CONSOLE_ROWS; ++n) {
+        char text[KQ_CONSOLE_COLUMNS + 1];
+        int color;
+        kq_console_getline(n, text, &color);
+        rows.push_back(text);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Kestrune Kq memory manager id callback:",
+                                              "Id address:" + std::string(address) + " Block id:" +
+                                                  std::to_string(block->id),
+                                              "Press OK to continue..."}));
+
+    kq_lowmem_errorcallback callback = [](const char*, kq_tlowmemblock*) {};
+    kq_zadasm_variable("main::callback")->value.p = reinterpret_cast<kq_ptrint>(callback);
+    run(gel, "crc");
+    EXPECT_EQ(ptr_tlowmem.errorcallback, callback);
+    kq_zadasm_variable("main::callback")->value.p = 0;
+    run(gel, "crc");
+    EXPECT_EQ(ptr_tlowmem.errorcallback, nullptr);
 }
 
 namespace {

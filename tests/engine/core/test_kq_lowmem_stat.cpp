@@ -142,7 +142,7 @@ TEST_F(HeapTest, PrintBlockSkipsSmallBlocksButKeepsTheirNumbers)
     EXPECT_EQ(lastrows(3), (std::vector<std::string>{"", "Kestrune Kq memory manager used blocks:", last}));
 }
 
-TEST_F(HeapTest, PrintStatusBeforeInit)
+TEST_F(HeapTest, PrintStatusBeforeInitAndAfterOneAllocation)
 {
     use(kq_console_install, kq_console_uninstall);
     kq_lowmem_printstatus();
@@ -150,4 +150,14 @@ TEST_F(HeapTest, PrintStatusBeforeInit)
                                 "", "Memory status", "-------------", "Nbheap:      0", "Total:       8000000",
                                 "Current:     0", "Max used:    0", "Free:        8000000", "Largest:     8000000",
                                 "Used blocks: 0", "Free blocks: 0"}));
+    start(S);
+    kq_lowmem_allocdebug(100, "a.cpp", 1);
+    const uint32_t current = KQ_LOWMEM_HEAPHEADER + 112 + H;  // the heap header and the one block
+    auto row = [](const char* label, uint32_t value) { return label + std::to_string(value); };
+    kq_lowmem_printstatus();
+    EXPECT_EQ(lastrows(8), (std::vector<std::string>{
+                               row("Nbheap:      ", 1), row("Total:       ", S), row("Current:     ", current),
+                               row("Max used:    ", current), row("Free:        ", S - current),
+                               row("Largest:     ", S - current - H), row("Used blocks: ", 1),
+                               row("Free blocks: ", 1)}));
 }
