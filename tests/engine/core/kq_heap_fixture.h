@@ -37,23 +37,19 @@ protected:
     // Starts a heap; a test may start again for another case, the previous heap is reset first.
     void start(uint32_t size, int mode = 1)
     {
-        if (ptr_tlowmem.total != 0) {
-            kq_lowmem_reset();
-            ptr_tmem.flags = 0;
-            kq_sys_setdebugmode(mode);
-            kq_lowmem_init(size);
-            return;
+        if (heapstarted_) {
+            stopheap();
+        } else {
+            heapstarted_ = true;
+            startdriver();
+            use([] {},
+                [] {
+                    stopheap();
+                    kq_sys_setdebugmode(0);
+                });
         }
-        startdriver();
-        use([&] {
-            kq_sys_setdebugmode(mode);
-            kq_lowmem_init(size);
-        },
-            [] {
-                kq_lowmem_reset();
-                ptr_tmem.flags = 0;
-                kq_sys_setdebugmode(0);
-            });
+        kq_sys_setdebugmode(mode);
+        kq_lowmem_init(size);
     }
 
     static kq_tlowmemheap* heap(int index) { return ptr_tlowmem.heaptable[index]; }
@@ -143,5 +139,12 @@ protected:
     }
 
 private:
+    static void stopheap()
+    {
+        kq_lowmem_reset();
+        ptr_tmem.flags = 0;
+    }
+
     bool driverstarted_ = false;
+    bool heapstarted_ = false;
 };
