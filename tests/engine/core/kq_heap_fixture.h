@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
@@ -71,6 +73,19 @@ protected:
         for (kq_tlowmemblock* block = firstblock(at); block; block = block->addressnext)
             sizes.push_back(block->inuse ? int64_t{block->size} : -int64_t{block->size});
         return sizes;
+    }
+
+    // The console rows printed last, oldest first.
+    static std::vector<std::string> lastrows(int count)
+    {
+        std::vector<std::string> rows;
+        for (int n = KQ_CONSOLE_ROWS - count; n < KQ_CONSOLE_ROWS; ++n) {
+            char text[KQ_CONSOLE_COLUMNS + 1];
+            int color;
+            kq_console_getline(n, text, &color);
+            rows.push_back(text);
+        }
+        return rows;
     }
 
     // Where an allocation of size bytes must land, found by walking address chains: the smallest
