@@ -7,6 +7,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_grapheditor.h"
 #include "engine/script/kq_zad_line.h"
 
 namespace {
@@ -64,6 +65,7 @@ void kq_field_free(kq_tfield* field)
     freesubtrees(field);
     kq_array_freedebug(&field->nbkey, &field->key, __FILE__, __LINE__);
     kq_winbox_texteditorfree(field->texteditor);
+    kq_grapheditor_free(field->grapheditor);
     if (field->parentclass != nullptr && field->parentdeleter != nullptr) field->parentdeleter(field->parentclass);
     kq_mem_deallocdebug(field, __FILE__, __LINE__);
 }
@@ -74,6 +76,8 @@ void kq_field_deleteall(kq_tfield* field)
     freesubtrees(field);
     kq_array_freedebug(&field->nbkey, &field->key, __FILE__, __LINE__);
     field->texteditor = kq_winbox_texteditorfree(field->texteditor);
+    kq_grapheditor_free(field->grapheditor);
+    field->grapheditor = nullptr;
 }
 
 kq_tfield* kq_field_copy(kq_tfield* field)
@@ -83,6 +87,7 @@ kq_tfield* kq_field_copy(kq_tfield* field)
     kq_array_copydebug(&copy->nbkey, &copy->key, KEYSIZE, field->nbkey, field->key, __FILE__, __LINE__);
     for (int32_t i = 0; i < copy->nbkey; ++i) keys(copy)[i].field = kq_field_copy(keys(field)[i].field);
     copy->texteditor = kq_winbox_texteditorcopy(field->texteditor);
+    copy->grapheditor = kq_grapheditor_copy(field->grapheditor);
     return copy;
 }
 
@@ -106,6 +111,13 @@ kq_twbtexteditor* kq_field_gettexteditor(kq_tfield* field) { return field != nul
 void kq_field_settexteditor(kq_tfield* field, kq_twbtexteditor* document)
 {
     if (field != nullptr) field->texteditor = document;
+}
+
+kq_tgrapheditor* kq_field_getgrapheditor(kq_tfield* field) { return field != nullptr ? field->grapheditor : nullptr; }
+
+void kq_field_setgrapheditor(kq_tfield* field, kq_tgrapheditor* graph)
+{
+    if (field != nullptr) field->grapheditor = graph;
 }
 
 int kq_field_getnbkey(kq_tfield* field) { return field != nullptr ? field->nbkey : 0; }

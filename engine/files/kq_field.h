@@ -1,6 +1,6 @@
 // Property trees ("fields"): ordered keys, each with a name, a value text, a control text that
 // says how the value is normalised, an id, a packed colour and an optional nested tree. A tree may
-// also carry one text document. Keys are found by index or by the first name that matches
+// also carry one text document and one node graph. Keys are found by index or by the first name that matches
 // ignoring the case of A-Z.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "engine/files/kq_texteditor.h"
 
 struct kq_tgel;
+struct kq_tgrapheditor;
 
 constexpr int KQ_FIELD_NAMESIZE = 64;
 constexpr int KQ_FIELD_VALUESIZE = 128;
@@ -34,6 +35,7 @@ struct kq_tfield {
     int32_t nbkey;
     void* key;  // kq_tfieldkey cells, a counted array
     kq_twbtexteditor* texteditor;
+    kq_tgrapheditor* grapheditor;
 };
 
 kq_tfield* kq_field_new();
@@ -47,6 +49,9 @@ void kq_field_setname(kq_tfield* field, const char* name);
 // The tree owns its document; setting another one hands the old one back to the caller.
 kq_twbtexteditor* kq_field_gettexteditor(kq_tfield* field);
 void kq_field_settexteditor(kq_tfield* field, kq_twbtexteditor* document);
+// The same for the tree's node graph.
+kq_tgrapheditor* kq_field_getgrapheditor(kq_tfield* field);
+void kq_field_setgrapheditor(kq_tfield* field, kq_tgrapheditor* graph);
 
 // Text form: one key a line, name("value","control").
 void kq_field_importfromtexteditor(kq_tfield* field, kq_twbtexteditor* document);

@@ -123,6 +123,8 @@ const kq_tzadbinding kq_field_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_field_movenamedkeytopos),
     KQ_ZAD_BINDOBJECT(kq_field_gettexteditor),
     KQ_ZAD_BINDOBJECT(kq_field_settexteditor),
+    KQ_ZAD_BINDOBJECT(kq_field_getgrapheditor),
+    KQ_ZAD_BINDOBJECT(kq_field_setgrapheditor),
     KQ_ZAD_BINDOBJECT(kq_field_controlkey),
     KQ_ZAD_BINDOBJECTAS("kq_field_controlallkey", kq_gfield_controlallkey),
 };

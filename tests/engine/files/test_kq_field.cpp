@@ -1,5 +1,7 @@
 #include "engine/files/kq_field.h"
 
+#include "engine/files/kq_grapheditor.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,10 +140,12 @@ TEST_F(KqFieldTest, InsertDeleteAndClear)
 
     kq_field_setindexedkeyfield(tree, 0, kq_field_new());
     kq_field_settexteditor(tree, kq_winbox_texteditornew());
+    kq_field_setgrapheditor(tree, kq_grapheditor_new());
     kq_field_setname(tree, "options");
     kq_field_deleteall(tree);
     EXPECT_EQ(kq_field_getnbkey(tree), 0);
     EXPECT_EQ(kq_field_gettexteditor(tree), nullptr);
+    EXPECT_EQ(kq_field_getgrapheditor(tree), nullptr);
     EXPECT_STREQ(kq_field_getname(tree), "options");
     EXPECT_EQ(kq_field_insertkey(nullptr, "x", "", ""), -1);
 }
@@ -156,12 +160,17 @@ TEST_F(KqFieldTest, CopiesAreDeepAndNameless)
     kq_twbtexteditor* doc = kq_winbox_texteditornew();
     kq_winbox_texteditorinsertline(doc, "line", -1, -1, -1);
     kq_field_settexteditor(tree, doc);
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_setname(graph, "map");
+    kq_field_setgrapheditor(tree, graph);
     new kq_field(tree);
 
     kq_tfield* copy = kq_field_copy(tree);
     EXPECT_STREQ(kq_field_getname(copy), "");
     EXPECT_EQ(kq_field_getparentclass(copy), nullptr);
     EXPECT_EQ(kq_winbox_texteditorcmp(kq_field_gettexteditor(copy), doc), 0);
+    ASSERT_NE(kq_field_getgrapheditor(copy), graph);
+    EXPECT_STREQ(kq_grapheditor_getname(kq_field_getgrapheditor(copy)), "map");
     kq_tfield* copiedsub = kq_field_getnamedkeyfield(copy, "sub");
     ASSERT_NE(copiedsub, sub);
     kq_field_setnamedkeyvalue(copiedsub, "x", "2");
@@ -310,7 +319,7 @@ TEST_F(KqFieldScript, BindingsWorkOnScriptTrees)
         "kq_field_getindexedkeyvalue", "kq_field_getindexedkeycontrol",
         "kq_field_getindexedkeyfield", "kq_field_getnamedkeyvalue",
         "kq_field_getnamedkeycontrol", "kq_field_getnamedkeyfield",
-        "kq_field_gettexteditor"};
+        "kq_field_gettexteditor",      "kq_field_getgrapheditor"};
     const std::vector<const char*> floats = {"kq_field_getindexedkeyfloat", "kq_field_getnamedkeyfloat"};
     const std::vector<const char*> ints = {
         "kq_field_ginstall", "kq_field_setparentclass", "kq_field_free", "kq_field_importfromtexteditor",
@@ -325,7 +334,7 @@ TEST_F(KqFieldScript, BindingsWorkOnScriptTrees)
         "kq_field_setnamedkeyfloat", "kq_field_setnamedkeycontrol", "kq_field_getnamedkeyid",
         "kq_field_setnamedkeyid", "kq_field_getnamedkeycolor", "kq_field_setnamedkeycolor",
         "kq_field_setnamedkeyfield", "kq_field_movenamedkeyup", "kq_field_movenamedkeydown",
-        "kq_field_movenamedkeytopos", "kq_field_settexteditor", "kq_field_controlkey", "kq_field_controlallkey"};
+        "kq_field_movenamedkeytopos", "kq_field_settexteditor", "kq_field_setgrapheditor", "kq_field_controlkey", "kq_field_controlallkey"};
     std::vector<KqScriptName> names;
     for (const char* name : pointers) names.push_back({name, KQ_GEL_VOID});
     for (const char* name : floats) names.push_back({name, KQ_GEL_FLOAT});
