@@ -14,10 +14,12 @@ test:
 	ctest --preset test -j $(JOBS)
 
 bench:
+	.ci/deps bench
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 
 fuzz:
+	.ci/deps fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 

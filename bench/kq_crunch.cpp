@@ -2,6 +2,7 @@
 // beside zlib (deflate levels 6 and 9) and lz4 measured in the same run. Each row gives the
 // throughput over the unpacked bytes and the packed size as a ratio of the unpacked size.
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -9,12 +10,27 @@
 #include <lz4.h>
 #include <zlib.h>
 
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
+#include "engine/kernel/kq_plugin.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
 
 namespace {
 
 constexpr size_t KQ_BENCH_PARTSIZE = 512 * 1024;
+
+// The compressor's working memory comes from the engine heap, here a host heap larger than the
+// console's memory so that the whole corpus packs at once.
+const bool kq_bench_heapready = [] {
+    kq_lowdriver_install();
+    kq_plugin_install();
+    ptr_tplugin->rawalloc = [](int size) { return std::malloc(static_cast<size_t>(size)); };
+    ptr_tplugin->rawdealloc = [](void* block) { std::free(block); };
+    ptr_tplugin->rawrealloc = [](void* block, int size) { return std::realloc(block, static_cast<size_t>(size)); };
+    kq_lowmem_init(256 * 1024 * 1024);
+    return true;
+}();
 
 const std::vector<uint8_t>& mixedcorpus()
 {

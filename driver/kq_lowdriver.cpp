@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/kq_lowmem.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/ax.h"
 #include "platform/dvd.h"
@@ -23,6 +24,57 @@ constexpr int LOWDRIVER_STARTUPWAIT = 98;
 // Quantisation registers 2 to 5: unsigned 8-bit, unsigned 16-bit, signed 8-bit, signed 16-bit.
 constexpr uint32_t lowdriver_gqr[4] = {0x00040004, 0x00050005, 0x00060006, 0x00070007};
 
+constexpr int LOWDRIVER_ALIGN = 32;
+constexpr uint32_t LOWDRIVER_NBVOICE = 16;
+
+void* lowdriver_clearalign(uint32_t size)
+{
+    void* block = kq_lowmem::allocalign(size, LOWDRIVER_ALIGN);
+    std::memset(block, 0, size);
+    return block;
+}
+
+void lowdriver_freealign(void*& block)
+{
+    if (block) kq_lowmem::deallocalign(block);
+    block = nullptr;
+}
+
+// The engine's heaps: MEM1 less what the driver keeps for itself, and the whole MEM2 arena.
+void lowdriver_setupheaps()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    uint32_t free = MEMGetAllocatableSizeForExpHeapEx(g.memheaphandle, 4);
+    if (free > KQ_LOWDRIVER_PLATFORMRESERVE) {
+        uint32_t size = free - KQ_LOWDRIVER_PLATFORMRESERVE;
+        g.heapmem1 = MEMAllocFromExpHeapEx(g.memheaphandle, size, 4);
+        kq_lowmem::addcustomheap(g.heapmem1, static_cast<int>(size));
+    }
+    auto* low = static_cast<uint8_t*>(OSGetMEM2ArenaLo());
+    auto* high = static_cast<uint8_t*>(OSGetMEM2ArenaHi());
+    if (low < high) {
+        g.heapmem2 = low;
+        kq_lowmem::addcustomheap(low, static_cast<int>(high - low));
+        OSSetMEM2ArenaLo(high);
+    }
+}
+
+void lowdriver_setupgraphics()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    const GXRenderModeObj& mode = g.gxrendermodeobj;
+    GXInit(g.fifobuffer, KQ_LOWDRIVER_FIFOSIZE);
+    GXSetViewport(0.0f, 0.0f, mode.fbWidth, mode.xfbHeight, 0.0f, 1.0f);
+    GXSetScissor(0, 0, mode.fbWidth, mode.efbHeight);
+    GXSetDispCopyYScale(GXGetYScaleFactor(mode.efbHeight, mode.xfbHeight));
+    GXSetDispCopySrc(0, 0, mode.fbWidth, mode.efbHeight);
+    GXSetDispCopyDst(mode.fbWidth, mode.xfbHeight);
+    GXSetCopyFilter(mode.aa, mode.sample_pattern, true, mode.vfilter);
+    GXSetDispCopyGamma(0);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXCopyDisp(g.framebuffer[1], true);
+}
+
 void lowdriver_setupvideo()
 {
     kq_tlowdriverglobal& g = lowdriver_global;
@@ -31,8 +83,16 @@ void lowdriver_setupvideo()
     if (!mode) OSPanic(__FILE__, __LINE__, "Invalid monitor format.\n");
     GXAdjustForOverscan(mode, &g.gxrendermodeobj, 0, 0);
 
+    // The display mode's first buffer is the second one allocated.
+    uint32_t size = kq_lowdriver_framebuffersize(&g.gxrendermodeobj);
+    g.framebuffer[1] = lowdriver_clearalign(size);
+    g.framebuffer[0] = lowdriver_clearalign(size);
+    lowdriver_setupgraphics();
+    for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
+
     VIWaitForRetrace();
     VIConfigure(&g.gxrendermodeobj);
+    VISetNextFrameBuffer(g.framebuffer[0]);
     VIFlush();
     VIWaitForRetrace();
     VIWaitForRetrace();
@@ -42,7 +102,11 @@ void lowdriver_setupvideo()
 
 void lowdriver_setupsound()
 {
+    kq_tlowdriverglobal& g = lowdriver_global;
+    kq_lowmem::setprimaryheap(g.heapmem1);
     AIInit(nullptr);
+    g.axbuffer = kq_lowmem::allocalign(KQ_LOWDRIVER_AXBUFFERSIZE, LOWDRIVER_ALIGN);
+    AXInitSpecifyMem(LOWDRIVER_NBVOICE, g.axbuffer);
     SCSoundMode soundmode = SCGetSoundMode();
     if (soundmode == SC_SOUND_MODE_MONO || soundmode == SC_SOUND_MODE_STEREO || soundmode == SC_SOUND_MODE_SURROUND)
         AXSetMode(AX_MODE_STEREO);
@@ -102,11 +166,30 @@ int kq_lowdriver::start(int, void*)
     g.enableresetshutdown = 1;
     g.nbsavebannericon = 8;
 
+    g.fifobuffer = lowdriver_clearalign(KQ_LOWDRIVER_FIFOSIZE);
+    lowdriver_setupheaps();
+    WPADRegisterAllocator(kq_lowdriver::wpadalloc, kq_lowdriver::wpadfree);
     KPADInit();
     lowdriver_setupvideo();
-    for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
     lowdriver_setupsound();
+    // From here on the engine allocates from MEM2.
+    kq_lowmem::setprimaryheap(g.heapmem2);
     return 0;
+}
+
+void* kq_lowdriver::wpadalloc(uint32_t size)
+{
+    kq_tlowmemheap* previous = kq_lowmem::getprimaryheap();
+    kq_lowmem::setprimaryheap(lowdriver_global.heapmem2);
+    void* block = kq_lowmem::alloc(size);
+    kq_lowmem::setprimaryheap(previous);
+    return block;
+}
+
+uint8_t kq_lowdriver::wpadfree(void* block)
+{
+    kq_lowmem::dealloc(block);
+    return 1;
 }
 
 int kq_lowdriver_stop(void* user)
@@ -116,8 +199,13 @@ int kq_lowdriver_stop(void* user)
 
 int kq_lowdriver::stop(void*)
 {
+    kq_tlowdriverglobal& g = lowdriver_global;
     AXQuit();
     KPADReset();
+    lowdriver_freealign(g.axbuffer);
+    lowdriver_freealign(g.framebuffer[0]);
+    lowdriver_freealign(g.framebuffer[1]);
+    lowdriver_freealign(g.fifobuffer);
     return 0;
 }
 

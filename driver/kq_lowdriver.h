@@ -28,6 +28,13 @@ enum : int {
     KQ_LOWDRIVER_FLAG_HOMENOSAVE = 0x40,
 };
 
+// An open disc file, the handle the driver's open returns.
+struct kq_tlowdriverfile {
+    DVDFileInfo dvdfileinfo;
+    int offset; // position in bytes
+    int size;   // file size in bytes
+};
+
 // The driver's one state record; each group of fields belongs to one service.
 struct kq_tlowdriverglobal {
     kq_texternplugin* externplugin;
@@ -52,8 +59,26 @@ struct kq_tlowdriverglobal {
     int nbsavebannericon;
     int debugmode;
     int flag;
+    // The two frame buffers of the display mode, the one shown first at index 0.
+    void* framebuffer[2];
+    // the one disc read in flight
+    int filereadcallbackfinished;
+    int filereadcallbackresult;
+    kq_tlowdriverfile* filereadcallbackhandle;
+    void* filereadcallbackbuffertmp;
+    void* filereadcallbackbufferdst;
+    int filereadcallbacksize;    // bytes the caller gets
+    int filereadcallbacknewsize; // bytes transferred
+    int filereadcallbacknewoffset;
     // disc listing in progress
     DVDDir dvddir;
+    // flash saves: result of the last operation and the host's callbacks
+    int memorycarderror;
+    int memorycardextendederror;
+    void (*memorycarderrorcallback)();
+    void (*clearerrorcallback)();
+    // Parameters of the extension operations; pointer-sized, as some carry texts.
+    kq_ptrint extparameter[16];
     // The arenas as install found them: the host gives them back at uninstall.
     void* mem1arenalo;
     void* mem2arenalo;
@@ -130,6 +155,18 @@ int kq_lowdriver_deletedirectory(const char* name);
 int kq_lowdriver_getcurrentvolume(char* name);
 int kq_lowdriver_setcurrentvolume(const char* name);
 
+// Flash saves: 1 done, 0 nothing to load or no room, -1 an error (the result code tells which).
+int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size);
+int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size);
+int kq_lowdriver_memorycardchecksize(int bytes, int files);
+int kq_lowdriver_memorycarddeletesave(const char* name);
+// The save banner: title and comment (UTF-16) from extension parameters 0 and 1, the picture
+// "wii/savebanner.raw" and the icon frames "wii/saveicon<n>.raw".
+int kq_lowdriver_memorycardsavebanner(int force);
+int kq_lowdriver_memorycardchecksavebanner();
+// Bytes of the banner file with its icon frames.
+uint32_t kq_lowdriver_bannersize();
+
 // Programs and libraries: none on the console.
 void* kq_lowdriver_openlibrary(const char* name);
 void* kq_lowdriver_getlibrary(void* library, const char* name);
@@ -157,4 +194,7 @@ public:
     static int stop(void* user);
     static void* memalloc(int size) { return kq_lowdriver_memalloc(size); }
     static int memdealloc(void* block) { return kq_lowdriver_memdealloc(block); }
+    // The remote library's memory, from the engine's MEM2 heap.
+    static void* wpadalloc(uint32_t size);
+    static uint8_t wpadfree(void* block);
 };

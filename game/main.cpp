@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_lowmem.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/vi.h"
 
@@ -21,6 +22,9 @@ void main_report()
                   static_cast<unsigned>(VIGetTvFormat()));
     kq_driver_printconsol(line);
     std::snprintf(line, sizeof line, "frame timer: %d ms", kq_driver_gettimer());
+    kq_driver_printconsol(line);
+    std::snprintf(line, sizeof line, "engine heaps: %d, %u bytes, %u free", kq_lowmem_getnbheap(),
+                  kq_lowmem_gettotal(), kq_lowmem_getfree());
     kq_driver_printconsol(line);
     std::snprintf(line, sizeof line, "platform heap: %u bytes free",
                   MEMGetTotalFreeSizeForExpHeap(driver.memheaphandle));

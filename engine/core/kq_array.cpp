@@ -93,9 +93,16 @@ void* kq_array_insertcelldebug(int32_t* count, void** data, int32_t cellsize, in
 void* kq_array_insertarraydebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
                                 const void* source, const char* file, int32_t line)
 {
-    if (!source) return nullptr;
+    if (!source || n <= 0 || cellsize <= 0) return nullptr;
+    // Cells taken from the array itself move with the insertion: copy them out first.
+    const auto* at = static_cast<const uint8_t*>(source);
+    const auto* begin = static_cast<const uint8_t*>(*data);
+    const bool inside = begin && at >= begin && at < begin + static_cast<intptr_t>(*count) * cellsize;
+    const uint32_t bytes = static_cast<uint32_t>(n) * static_cast<uint32_t>(cellsize);
+    void* snapshot = inside ? kq_mem_copyallocdebug(source, bytes, file, line) : nullptr;
     void* first = kq_array_insertblockdebug(count, data, cellsize, index, n, file, line);
-    if (first) kq_dsp_move(source, first, n * cellsize);
+    if (first) kq_dsp_move(snapshot ? snapshot : source, first, n * cellsize);
+    kq_mem_deallocdebug(snapshot, file, line);
     return first;
 }
 

@@ -40,3 +40,6 @@ int32_t kq_array_getcellindex(int32_t count, const void* data, int32_t cellsize,
 struct kq_tgel;
 // Registers the script functions into the program (into the callback registry when null).
 int kq_array_ginstall(kq_tgel* gel);
+// The program and the instruction index of the script compare function of the running script sort.
+extern kq_tgel* kq_garray_processsor_ptrgel;
+extern int kq_garray_processsor_adress;

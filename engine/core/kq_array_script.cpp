@@ -2,9 +2,38 @@
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_sys.h"
 
+// The program and the instruction index of the script compare function of the running sort.
+kq_tgel* kq_garray_processsor_ptrgel = nullptr;
+int kq_garray_processsor_adress = 0;
+
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_array";
+
+// Calls the script compare function with the two cell addresses (the user value stays native).
+int kq_garray_processsor(void* first, void* second, void*)
+{
+    kq_zad_pushvoid(first);
+    kq_zad_pushvoid(second);
+    kq_zad_execute(kq_garray_processsor_ptrgel, kq_garray_processsor_adress, 0, 0.0f, 0);
+    return kq_zad_getvariabledresult();
+}
+
+void kq_garray_sort(int32_t n, void* data, int32_t cellsize, kq_tgel* program, int32_t address, void* temp,
+                    void* user)
+{
+    kq_garray_processsor_ptrgel = program;
+    kq_garray_processsor_adress = address;
+    kq_array_sort(n, data, cellsize, kq_garray_processsor, temp, user);
+}
+
+void kq_garray_bubblesort(int32_t n, void* data, int32_t cellsize, kq_tgel* program, int32_t address, void* temp,
+                          void* user)
+{
+    kq_garray_processsor_ptrgel = program;
+    kq_garray_processsor_adress = address;
+    kq_array_bubblesort(n, data, cellsize, kq_garray_processsor, temp, user);
+}
 
 int kq_garray_create(int32_t* count, void** data, int32_t cellsize, int32_t n)
 {
@@ -110,8 +139,6 @@ void kq_garray_setcelltyped(int32_t count, void* data, int32_t cellsize, int32_t
 #define KQ_GARRAY_SET(name, type, setter) \
     KQ_CONTAINER_BINDAS(name, (kq_garray_setcelltyped<type, setter>))
 
-// The two script sorts (kq_array_sort, kq_array_bubblesort) call a compare function written in
-// script through the machine's host push and execute; they join this table with those.
 const kq_tzadbinding kq_array_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_array_ginstall", kq_array_ginstall),
     KQ_CONTAINER_BINDAS("kq_array_create", kq_garray_create),
@@ -126,6 +153,8 @@ const kq_tzadbinding kq_array_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
     KQ_CONTAINER_BINDAS("kq_array_deleteblock", kq_garray_deleteblock),
     KQ_CONTAINER_BINDAS("kq_array_copy", kq_garray_copy),
+    KQ_CONTAINER_BINDAS("kq_array_sort", kq_garray_sort),
+    KQ_CONTAINER_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
     KQ_CONTAINER_BINDAS("kq_array_free", kq_garray_free),
     KQ_CONTAINER_BINDAS("kq_array_getcell", kq_array_getcell),
     KQ_CONTAINER_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),

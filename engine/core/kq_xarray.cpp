@@ -39,9 +39,14 @@ constexpr size_t kq_xarray_roundup(size_t size, size_t step)
 // Payloads keep the heap's alignment, so the header is padded to it.
 constexpr size_t kq_xarray_cellheader = kq_xarray_roundup(sizeof(kq_txarraycell), kq_xarray_align);
 
+size_t kq_xarray_stride(int32_t cellsize)
+{
+    return kq_xarray_roundup(kq_xarray_cellheader + static_cast<size_t>(cellsize), kq_xarray_align);
+}
+
 size_t kq_xarray_cellstride(const kq_txarray* array)
 {
-    return kq_xarray_roundup(kq_xarray_cellheader + static_cast<size_t>(array->cellsize), kq_xarray_align);
+    return kq_xarray_stride(array->cellsize);
 }
 
 bool kq_xarray_isfreelist(const kq_txarray* array)
@@ -79,15 +84,19 @@ int32_t kq_xarray_freelistcellsize(int32_t cellsize)
     return static_cast<int32_t>(kq_xarray_roundup(static_cast<size_t>(cellsize), 4));
 }
 
-kq_txarray* kq_xarray_newfreelistkind(int32_t cellsize, int32_t cellsperblock, const char* file, int32_t line)
-{
-    return kq_xarray_newdebug(kq_xarray_typefreelist, kq_xarray_freelistcellsize(cellsize), cellsperblock, file,
-                              line);
-}
-
 int32_t kq_xarray_regularcellsperblock(int32_t cellsize)
 {
     return cellsize <= kq_xarray_largecell ? kq_xarray_blockpayload / cellsize : kq_xarray_largecellsperblock;
+}
+
+// A free list of cells (of at least 1 byte) whose blocks fit the heap's 32-bit sizes; null otherwise.
+kq_txarray* kq_xarray_newfreelistkind(int32_t cellsize, bool dynamic, const char* file, int32_t line)
+{
+    if (cellsize < 1 || cellsize > INT32_MAX - 3) return nullptr;
+    const int32_t stored = kq_xarray_freelistcellsize(cellsize);
+    const int32_t perblock = dynamic ? kq_xarray_dynamiccellsperblock : kq_xarray_regularcellsperblock(stored);
+    if (kq_xarray_stride(stored) * perblock > UINT32_MAX) return nullptr;
+    return kq_xarray_newdebug(kq_xarray_typefreelist, stored, perblock, file, line);
 }
 
 // Carves a new block and pushes its cells on the free-cell list, the block's last cell ending first.
@@ -102,6 +111,7 @@ void kq_xarray_addblock(kq_txarray* array, const char* file, int32_t line)
     for (int32_t j = 0; j < array->nbcellperblock; j++) {
         auto* header = reinterpret_cast<kq_txarraycell*>(block->cells + j * stride);
         header->block = block;
+        header->ref = -1;
         kq_list_setpointer(&header->node, header);
         kq_list_add(&array->freecells, &header->node);
     }
@@ -206,9 +216,11 @@ void* kq_xarray_insertbeside(kq_txarray* array, void* cell, kq_txarrayplace plac
 }
 
 // Releases one reference of a free-list cell; the cell goes back to the free list below zero.
+// A cell already free (released twice) is left alone, so the lists stay sound.
 void kq_xarray_releasecell(kq_txarray* array, void* cell)
 {
     kq_txarraycell* header = kq_xarray_header(cell);
+    if (header->ref < 0) return;
     header->ref--;
     array->ref--;
     if (header->ref >= 0) return;
@@ -240,15 +252,12 @@ kq_txarray* kq_xarray_newarraydebug(int32_t cellsize, const char* file, int32_t 
 
 kq_txarray* kq_xarray_newfreelistdebug(int32_t cellsize, const char* file, int32_t line)
 {
-    if (cellsize < 1) return nullptr;
-    const int32_t stored = kq_xarray_freelistcellsize(cellsize);
-    return kq_xarray_newfreelistkind(cellsize, kq_xarray_regularcellsperblock(stored), file, line);
+    return kq_xarray_newfreelistkind(cellsize, false, file, line);
 }
 
 kq_txarray* kq_xarray_newdynamicfreelistdebug(int32_t cellsize, const char* file, int32_t line)
 {
-    if (cellsize < 1) return nullptr;
-    return kq_xarray_newfreelistkind(cellsize, kq_xarray_dynamiccellsperblock, file, line);
+    return kq_xarray_newfreelistkind(cellsize, true, file, line);
 }
 
 kq_txarray* kq_xarray_copydebug(const kq_txarray* array, const char* file, int32_t line)
@@ -464,6 +473,13 @@ void* kq_xarray_insertxarraydebug(kq_txarray* target, int32_t index, const kq_tx
                                   int32_t line)
 {
     if (!target || !source || index < 0 || index > target->nbcell) return nullptr;
+    if (source == target) {
+        // Inserting an array into itself reads a snapshot: its cells move while the copy is made.
+        kq_txarray* snapshot = kq_xarray_copydebug(source, file, line);
+        void* first = kq_xarray_insertxarraydebug(target, index, snapshot, file, line);
+        kq_xarray_freedebug(snapshot, file, line);
+        return first;
+    }
     if (!kq_xarray_isfreelist(target) && !kq_xarray_isfreelist(source)) {
         return kq_array_insertarraydebug(&target->nbcell, &target->data, target->cellsize, index, source->nbcell,
                                          source->data, file, line);

@@ -2,9 +2,9 @@
 #include "engine/files/kq_crunch.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_crunch_internal.h"
 
@@ -185,14 +185,14 @@ void crunch_lzpack(const uint8_t* source, int total, int history, kq_tcrunchlzin
 
 } // namespace
 
-void* kq_crunch_allocwork(int64_t size)
+void* kq_crunch_allocwork(int64_t size, int32_t line)
 {
-    return std::malloc(static_cast<size_t>(size));
+    return kq_mem_allocdebug(static_cast<uint32_t>(size), kq_crunchsource, line);
 }
 
-void kq_crunch_freework(void* block)
+void kq_crunch_freework(void* block, int32_t line)
 {
-    std::free(block);
+    kq_mem_deallocdebug(block, kq_crunchsource, line);
 }
 
 int kq_crunch_getsize(int n)
@@ -238,12 +238,12 @@ void kq_crunch_pack1(const void* source, void* destination, int* size)
 
 void kq_crunch_pack2(const void* source, void* destination, int* size)
 {
-    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size)));
+    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size), __LINE__));
     int staged = *size;
     kq_crunch_pack1(source, stage, &staged);
     kq_le_set32(destination, static_cast<uint32_t>(staged));
     kq_crunch_pack4(stage, crunch_bytes(destination) + 4, &staged);
-    kq_crunch_freework(stage);
+    kq_crunch_freework(stage, __LINE__);
     *size = 4 + staged;
 }
 
@@ -251,24 +251,24 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
 {
     int total = history + *size;
     kq_tcrunchlzindex index;
-    index.head = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t))));
-    index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t))));
-    index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t))));
+    index.head = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t)), __LINE__));
+    index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
+    index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
-    kq_crunch_freework(index.previous);
-    kq_crunch_freework(index.chain);
-    kq_crunch_freework(index.head);
+    kq_crunch_freework(index.previous, __LINE__);
+    kq_crunch_freework(index.chain, __LINE__);
+    kq_crunch_freework(index.head, __LINE__);
 }
 
 void kq_crunch_pack5(const void* source, void* destination, int history, int* size)
 {
-    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size)));
+    auto* stage = static_cast<uint8_t*>(kq_crunch_allocwork(kq_crunch_getsize(*size), __LINE__));
     int staged = *size;
     kq_crunch_pack3(source, stage, history, &staged);
     kq_crunch_pack4(stage, destination, &staged);
-    kq_crunch_freework(stage);
+    kq_crunch_freework(stage, __LINE__);
     *size = staged;
 }
 
@@ -316,13 +316,13 @@ int kq_crunch_unpack2(void** source, int sourcesize, void** destination, int n)
     if (sourcesize < 4) return -1;
     int staged = static_cast<int32_t>(kq_le_get32(*source));
     if (staged < 1 || staged > kq_crunch_getsize(n)) return -1;
-    void* stage = kq_crunch_allocwork(staged);
+    void* stage = kq_crunch_allocwork(staged, __LINE__);
     void* packed = crunch_bytes(*source) + 4;
     void* unpacked = stage;
     int result = kq_crunch_unpack4(&packed, sourcesize - 4, &unpacked, staged);
     void* runs = stage;
     if (result == 0) result = kq_crunch_unpack1(&runs, staged, destination, n);
-    kq_crunch_freework(stage);
+    kq_crunch_freework(stage, __LINE__);
     if (result == 0) *source = packed;
     return result;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct kq_tgel;
+struct kq_tmemarray;
 
 struct kq_tcrunchnode {
     int32_t symbol;           // byte value of a leaf, -1 for an internal node
@@ -33,16 +34,10 @@ struct kq_tcrunchtableentry {
     int32_t nbbit;        // bits the look-up consumes
 };
 
-// Internal nodes of one tree: a tree of 256 leaves has 255 of them.
-struct kq_tcrunchpool {
-    kq_tcrunchnode cell[KQ_CRUNCH_NBSYMBOL];
-    int32_t nbused;
-};
-
 // Working set of the Huffman coder. A decoder leaves it as it found it (pool empty, leaves zeroed),
 // so one context serves any number of streams.
 struct kq_tcrunchcontext {
-    kq_tcrunchpool pool;
+    kq_tmemarray* pool; // internal nodes: 256 cells of one node each
     kq_tcrunchnode leaf[KQ_CRUNCH_NBSYMBOL];
     kq_tcrunchtableentry table[1 << KQ_CRUNCH_TABLEBITS];
 };
@@ -83,7 +78,7 @@ int kq_crunch_fastunpack5(kq_tcrunchcontext* context, void** source, int sources
 
 // Builds the tree of the 256 counted leaves linked from *head, taking internal nodes from the pool;
 // *head ends as the root. The pairing rule is part of the format: packer and unpacker must agree.
-void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool);
+void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tmemarray* pool);
 
 // Registers the script bindings in a program ("kq_crunch_ginstall", "kq_crunch_getsize",
 // "kq_crunch_pack", "kq_crunch_unpack").

@@ -2,6 +2,7 @@
 // table-driven decoders.
 #include <cstring>
 
+#include "engine/core/kq_memarray.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_crunch_internal.h"
 
@@ -24,7 +25,7 @@ void crunch_linkleaves(kq_tcrunchcontext* context)
 // Leaves the context as a decoder found it: pool empty, leaves zeroed.
 void crunch_resetcontext(kq_tcrunchcontext* context)
 {
-    context->pool.nbused = 0;
+    kq_memarray_reinit(context->pool);
     std::memset(context->leaf, 0, sizeof context->leaf);
 }
 
@@ -188,7 +189,7 @@ void crunch_readtree(kq_tcrunchcontext* context, kq_tcrunchbitreader* reader)
     crunch_linkleaves(context);
     for (kq_tcrunchnode& leaf : context->leaf) leaf.count = static_cast<int32_t>(crunch_readcount(reader));
     kq_tcrunchnode* root = context->leaf;
-    kq_crunch_pack4_buildtree(&root, &context->pool);
+    kq_crunch_pack4_buildtree(&root, context->pool);
     crunch_filltable(context, root, 0, 0);
 }
 
@@ -261,7 +262,7 @@ int crunch_unpackwithcontext(void** source, int sourcesize, void** destination, 
 
 } // namespace
 
-void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool)
+void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tmemarray* pool)
 {
     while ((*head)->next != nullptr) {
         kq_tcrunchnode* smallest = crunch_smallest(*head);
@@ -270,8 +271,7 @@ void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool)
         for (kq_tcrunchnode* x = *head; x != nullptr; x = x->next) {
             if (x->count < b->count && x != a) a = x;
         }
-        kq_tcrunchnode* node = &pool->cell[pool->nbused++];
-        *node = {};
+        auto* node = static_cast<kq_tcrunchnode*>(kq_memarray_clearalloc(pool));
         node->symbol = -1;
         // Hostile counts may overflow: wrap them, the tree stays whole all the same.
         node->count = static_cast<int32_t>(static_cast<uint32_t>(a->count) + static_cast<uint32_t>(b->count));
@@ -286,14 +286,16 @@ void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tcrunchpool* pool)
 
 kq_tcrunchcontext* kq_crunch_newcontext()
 {
-    auto* context = static_cast<kq_tcrunchcontext*>(kq_crunch_allocwork(sizeof(kq_tcrunchcontext)));
+    auto* context = static_cast<kq_tcrunchcontext*>(kq_crunch_allocwork(sizeof(kq_tcrunchcontext), __LINE__));
     std::memset(context, 0, sizeof *context);
+    context->pool = kq_memarray_new(sizeof(kq_tcrunchnode), KQ_CRUNCH_NBSYMBOL);
     return context;
 }
 
 void kq_crunch_freecontext(kq_tcrunchcontext* context)
 {
-    kq_crunch_freework(context);
+    kq_memarray_free(context->pool);
+    kq_crunch_freework(context, __LINE__);
 }
 
 void kq_crunch_pack4(const void* source, void* destination, int* size)
@@ -306,7 +308,7 @@ void kq_crunch_pack4(const void* source, void* destination, int* size)
     kq_tcrunchbitwriter writer = {static_cast<uint8_t*>(destination), 0, 0, 0};
     for (const kq_tcrunchnode& leaf : context->leaf) crunch_writecount(&writer, static_cast<uint32_t>(leaf.count));
     kq_tcrunchnode* root = context->leaf;
-    kq_crunch_pack4_buildtree(&root, &context->pool);
+    kq_crunch_pack4_buildtree(&root, context->pool);
     crunch_makecodes(context);
     for (int i = 0; i < n; i++) crunch_putcode(&writer, &context->leaf[in[i]]);
     crunch_flushbits(&writer);

@@ -7,8 +7,10 @@
 
 #include "engine/files/kq_crunch.h"
 
-void* kq_crunch_allocwork(int64_t size);
-void kq_crunch_freework(void* block);
+// Working memory from the engine heap, tagged with the compressor's source name and a line.
+constexpr char kq_crunchsource[] = "kq_crunch";
+void* kq_crunch_allocwork(int64_t size, int32_t line);
+void kq_crunch_freework(void* block, int32_t line);
 
 // Plain packed bytes, bounded by the block's length.
 struct kq_tcrunchbyteinput {

@@ -1,7 +1,12 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_driver_dispatch.h"
 
+#include <cstdio>
+
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 
 namespace {
@@ -10,7 +15,6 @@ kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(
 
 void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
 void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
-
 
 float driver_floatcall(kq_tpluginhook hook, float (*low)())
 {
@@ -46,6 +50,55 @@ float driver_squareroot(kq_tpluginhook hook, float (*low)(float), float value)
     return low(value);
 }
 
+constexpr int DRIVER_LEAKDUMPBLOCKS = 32;
+constexpr uint32_t DRIVER_LEAKDUMPBYTES = 1024;
+constexpr int DRIVER_LEAKLINEBYTES = 80;
+
+// The first bytes of a block as pairs of lines: hexadecimal digits, then the printable characters.
+void driver_leakdump(const uint8_t* data, uint32_t size)
+{
+    char hex[3 * DRIVER_LEAKLINEBYTES + 1];
+    char text[3 * DRIVER_LEAKLINEBYTES + 1];
+    uint32_t count = size < DRIVER_LEAKDUMPBYTES ? size : DRIVER_LEAKDUMPBYTES;
+    int filled = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t byte = data[i];
+        std::snprintf(hex + 3 * filled, 4, "%02x ", byte);
+        std::snprintf(text + 3 * filled, 4, " %c ", byte >= 0x20 && byte <= 0x7E ? byte : '?');
+        if (++filled == DRIVER_LEAKLINEBYTES || i + 1 == count) {
+            kq_winbox_printconsol(hex);
+            kq_winbox_printconsol(text);
+            filled = 0;
+        }
+    }
+}
+
+// The blocks the program left in the heap, at most 32 of them, then a message box.
+void driver_leakreport()
+{
+    char line[1024];
+    char file[KQ_LOWDRIVER_NAMESIZE];
+    int used = kq_lowmem_getnbusedblock();
+    std::snprintf(line, sizeof line, "Memory block still allocated found: %d", used);
+    kq_winbox_printconsol(line);
+    kq_winbox_printconsol("Dumping blocks...");
+    for (int i = 0; i < used && i < DRIVER_LEAKDUMPBLOCKS; ++i) {
+        kq_lowmem_getfile(file, i);
+        std::snprintf(line, sizeof line, "Id:%d File:%s Line:%d", kq_lowmem_getblockid(i), file, kq_lowmem_getline(i));
+        kq_winbox_printconsol(line);
+        std::snprintf(line, sizeof line, "Size:%u", kq_lowmem_getblocksize(i));
+        kq_winbox_printconsol(line);
+        kq_winbox_printconsol("Binary dump:");
+        // The block size counts the header: dump only the caller's bytes, never the next block's.
+        const void* data = kq_lowmem_getblock(i);
+        driver_leakdump(static_cast<const uint8_t*>(data), kq_lowmem_getsize(data));
+    }
+    kq_lowmem_getfile(file, 0);
+    std::snprintf(line, sizeof line, "Memory block still allocated found: %d id:%d File:%s Line:%d",
+                  kq_lowmem_getnbusedblock(), kq_lowmem_getblockid(0), file, kq_lowmem_getline(0));
+    kq_driver_messagebox(line);
+}
+
 } // namespace
 
 kq_texternplugin* kq_driver_start(int startargument, const char* commandline, int heapsize,
@@ -53,21 +106,23 @@ kq_texternplugin* kq_driver_start(int startargument, const char* commandline, in
                                   kq_tdriverdeallocfunction dealloc, kq_tdriverreallocfunction realloc,
                                   void* user)
 {
-    (void)heapsize;
     kq_lowdriver_install();
     kq_plugin_install();
     ptr_tplugin->rawalloc = alloc;
     ptr_tplugin->rawdealloc = dealloc;
     ptr_tplugin->rawrealloc = realloc;
+    kq_lowmem_init(heapsize > 0 ? static_cast<uint32_t>(heapsize) : 0);
     kq_sys_setcommandline(commandline ? commandline : "");
+    auto* table = static_cast<kq_texternplugin*>(kq_mem_allocdebug(sizeof(kq_texternplugin), __FILE__, __LINE__));
+    kq_plugin_fillexternplugin(table, nullptr);
     if (start)
         start(startargument, user);
     else
         kq_lowdriver_start(startargument, user);
-    return nullptr;
+    return table;
 }
 
-int kq_driver_stop(kq_texternplugin*, void* user)
+int kq_driver_stop(kq_texternplugin* table, void* user)
 {
     if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_stopcb)) {
         driver_setvoid(0, user);
@@ -75,7 +130,11 @@ int kq_driver_stop(kq_texternplugin*, void* user)
     } else {
         kq_lowdriver_stop(user);
     }
+    if (table) kq_mem_deallocdebug(table, __FILE__, __LINE__);
     kq_plugin_uninstall();
+    kq_mem_uninstall();
+    if (kq_lowmem_getnbusedblock() > 0 && kq_sys_getdebugmode() != 0) driver_leakreport();
+    kq_lowmem_reset();
     kq_lowdriver_uninstall();
     return 0;
 }
@@ -126,7 +185,9 @@ float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarl
 
 int kq_driver_getexecutablefilename(char* name)
 {
-    return driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+    int result = driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+    kq_driver_convertnamefromfilesystem(name);
+    return result;
 }
 
 int kq_driver_printconsol(const char* text)

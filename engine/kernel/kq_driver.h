@@ -63,8 +63,18 @@ int kq_driver_dspmove(const void* source, void* destination, int count);
 // in a copy of its own, a name returned is converted in the caller's buffer (512 bytes).
 int kq_driver_convertnametofilesystem(char* name);
 int kq_driver_convertnamefromfilesystem(char* name);
-int kq_driver_filekill(const char* name);
+// Opens a file (mode 1 read, 0 write): the handle, null on failure; its size in `size`.
+void* kq_driver_fileopen(const char* name, int mode, int* size);
+int kq_driver_fileread(void* file, void* buffer, int count);
+int kq_driver_filereadasync(void* file, void* buffer, int count);
+int kq_driver_fileisasyncready();
+int kq_driver_fileasyncstop();
 int kq_driver_filewrite(void* file, const void* buffer, int count);
+// Origin 0 the start, 1 the position, 2 the end.
+int kq_driver_fileseek(void* file, int offset, int origin);
+int kq_driver_filetell(void* file);
+int kq_driver_fileclose(void* file);
+int kq_driver_filekill(const char* name);
 int kq_driver_getfirstfile(char* name);
 int kq_driver_getnextfile(char* name);
 int kq_driver_closegetfile();
@@ -82,6 +92,14 @@ int kq_driver_createdirectory(const char* name);
 int kq_driver_deletedirectory(const char* name);
 int kq_driver_getcurrentvolume(char* name);
 int kq_driver_setcurrentvolume(const char* name);
+
+// Save data: the bytes are packed (method 0 to 5) into a self-checking record that the platform
+// stores whole. Save returns the storage's result (1 saved, 0 no room, -1 error). Load returns 1
+// with the data (the caller frees it with kq_mem_deallocdebug), 0 when there is nothing, -1 when
+// the storage failed, -2 when the record is damaged; outputs null and 0 except on 1.
+constexpr uint32_t KQ_DRIVER_SAVEMAXSIZE = 16u << 20;
+int kq_driver_memorycardsave(const char* name, const void* data, int size, int method);
+int kq_driver_memorycardload(const char* name, void** data, int* size);
 
 // Libraries and other programs: null or 0 where the platform has none.
 void* kq_driver_openlibrary(const char* name);
@@ -118,5 +136,10 @@ public:
     static int settimer() { return kq_driver_settimer(); }
     static int resettimer() { return kq_driver_resettimer(); }
     static float sqrt(float value) { return kq_driver_sqrt(value); }
+    static int memorycardload(const char* name, void** data, int* size) { return kq_driver_memorycardload(name, data, size); }
+    static int memorycardsave(const char* name, const void* data, int size, int method)
+    {
+        return kq_driver_memorycardsave(name, data, size, method);
+    }
     [[noreturn]] static void exit() { kq_driver_exit(); }
 };

@@ -69,6 +69,28 @@ int driver_programcall(kq_tpluginhook hook, int (*low)(const char*, const char*)
     return low(converted.text, arguments);
 }
 
+// Reads and writes: pointer 0 the file, pointer 1 the buffer, int 2 the count.
+template <typename Buffer>
+int driver_transfer(kq_tpluginhook hook, int (*low)(void*, Buffer, int), void* file, Buffer buffer, int count)
+{
+    if (kq_tplugincallback* callback = kq_plugin_gethook(hook)) {
+        kq_plugin_callbacksetvoidparameter(0, file);
+        kq_plugin_callbacksetvoidparameter(1, const_cast<void*>(static_cast<const void*>(buffer)));
+        kq_plugin_callbacksetintparameter(2, count);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return low(file, buffer, count);
+}
+
+int driver_filecall(kq_tpluginhook hook, int (*low)(void*), void* file)
+{
+    if (kq_tplugincallback* callback = kq_plugin_gethook(hook)) {
+        kq_plugin_callbacksetvoidparameter(0, file);
+        return kq_plugin_callbackrunintfunction(callback);
+    }
+    return low(file);
+}
+
 } // namespace
 
 int kq_driver_convertnametofilesystem(char* name)
@@ -88,14 +110,48 @@ int kq_driver_filekill(const char* name)
 
 int kq_driver_filewrite(void* file, const void* buffer, int count)
 {
-    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_filewritecb)) {
+    return driver_transfer(kq_hook_driver_filewritecb, kq_lowdriver_filewrite, file, buffer, count);
+}
+
+void* kq_driver_fileopen(const char* name, int mode, int* size)
+{
+    tdrivername converted = driver_platformname(name);
+    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_fileopencb)) {
+        kq_plugin_callbacksetvoidparameter(0, converted.text);
+        kq_plugin_callbacksetintparameter(1, mode);
+        void* file = kq_plugin_callbackrunvoidfunction(callback);
+        if (size) *size = kq_plugin_callbackgetintparameter(2);
+        return file;
+    }
+    return kq_lowdriver_fileopen(converted.text, mode, size);
+}
+
+int kq_driver_fileread(void* file, void* buffer, int count)
+{
+    return driver_transfer(kq_hook_driver_filereadcb, kq_lowdriver_fileread, file, buffer, count);
+}
+
+int kq_driver_filereadasync(void* file, void* buffer, int count)
+{
+    return driver_transfer(kq_hook_driver_filereadasynccb, kq_lowdriver_filereadasync, file, buffer, count);
+}
+
+int kq_driver_fileisasyncready() { return kq_driver_dispatchint(kq_hook_driver_fileisasyncreadycb, kq_lowdriver_fileisasyncready); }
+int kq_driver_fileasyncstop() { return kq_driver_dispatchint(kq_hook_driver_fileasyncstopcb, kq_lowdriver_fileasyncstop); }
+
+int kq_driver_fileseek(void* file, int offset, int origin)
+{
+    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_fileseekcb)) {
         kq_plugin_callbacksetvoidparameter(0, file);
-        kq_plugin_callbacksetvoidparameter(1, const_cast<void*>(buffer));
-        kq_plugin_callbacksetintparameter(2, count);
+        kq_plugin_callbacksetintparameter(1, offset);
+        kq_plugin_callbacksetintparameter(2, origin);
         return kq_plugin_callbackrunintfunction(callback);
     }
-    return kq_lowdriver_filewrite(file, buffer, count);
+    return kq_lowdriver_fileseek(file, offset, origin);
 }
+
+int kq_driver_filetell(void* file) { return driver_filecall(kq_hook_driver_filetellcb, kq_lowdriver_filetell, file); }
+int kq_driver_fileclose(void* file) { return driver_filecall(kq_hook_driver_fileclosecb, kq_lowdriver_fileclose, file); }
 
 int kq_driver_getfirstfile(char* name) { return driver_namereturn(kq_hook_driver_getfirstfilecb, kq_lowdriver_getfirstfile, name); }
 int kq_driver_getnextfile(char* name) { return driver_namereturn(kq_hook_driver_getnextfilecb, kq_lowdriver_getnextfile, name); }

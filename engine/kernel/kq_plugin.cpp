@@ -2,6 +2,7 @@
 
 #include "engine/script/kq_zad.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,12 +42,20 @@ bool plugin_namematches(const char* stored, const char* name)
     return stored && stored[0] == name[0] && plugin_equalcase(stored, name);
 }
 
-void* plugin_alloc(size_t size)
+// The registry keeps its lists in host memory: modules register callbacks whether or not the
+// engine heap has been started.
+void* plugin_realloc(void* block, size_t size)
 {
-    void* block = std::malloc(size);
-    if (!block) std::abort();
-    return block;
+    void* moved = std::realloc(block, size);
+    if (!moved) {
+        std::fputs("kq_plugin: out of host memory\n", stderr);
+        std::abort();
+    }
+    return moved;
 }
+
+void* plugin_alloc(size_t size) { return plugin_realloc(nullptr, size); }
+void plugin_free(void* block) { std::free(block); }
 
 char* plugin_copyname(const char* name)
 {
@@ -72,9 +81,7 @@ kq_tplugincallback* plugin_listappend(kq_tplugincallbacklist* list, const char* 
 {
     if (list->count == list->capacity) {
         int capacity = list->capacity ? list->capacity * 2 : 16;
-        auto** cell = static_cast<kq_tplugincallback**>(std::realloc(list->cell, sizeof(kq_tplugincallback*) * capacity));
-        if (!cell) std::abort();
-        list->cell = cell;
+        list->cell = static_cast<kq_tplugincallback**>(plugin_realloc(list->cell, sizeof(kq_tplugincallback*) * capacity));
         list->capacity = capacity;
     }
     auto* callback = static_cast<kq_tplugincallback*>(plugin_alloc(sizeof(kq_tplugincallback)));
@@ -196,8 +203,8 @@ void kq_plugin_callbackdelete(kq_tplugincallback* callback)
     kq_tplugincallbacklist* list = plugin_list();
     int index = plugin_indexof(callback);
     if (!list || !callback || index < 0) return;
-    std::free(callback->name);
-    std::free(callback);
+    plugin_free(callback->name);
+    plugin_free(callback);
     std::memmove(&list->cell[index], &list->cell[index + 1], sizeof(*list->cell) * (list->count - index - 1));
     --list->count;
     for (kq_tplugincallback*& slot : plugin_global.hook)
@@ -207,7 +214,7 @@ void kq_plugin_callbackdelete(kq_tplugincallback* callback)
 void kq_plugin_callbackremovename(kq_tplugincallback* callback)
 {
     if (!callback) return;
-    std::free(callback->name);
+    plugin_free(callback->name);
     callback->name = nullptr;
 }
 
@@ -216,11 +223,11 @@ void kq_plugin_callbackfree()
     kq_tplugincallbacklist* list = plugin_list();
     if (!list) return;
     for (int i = 0; i < list->count; ++i) {
-        std::free(list->cell[i]->name);
-        std::free(list->cell[i]);
+        plugin_free(list->cell[i]->name);
+        plugin_free(list->cell[i]);
     }
-    std::free(list->cell);
-    std::free(list);
+    plugin_free(list->cell);
+    plugin_free(list);
     // The raw memory functions stay: the heap still has to give its arenas back through them.
     kq_tplugin cleared{};
     cleared.rawalloc = plugin_global.rawalloc;

@@ -1,8 +1,8 @@
 // Operand resolution (what each operand text designates at run time) and operand pooling.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/core/kq_str.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
 #include "engine/script/kq_zad_internal.h"
@@ -29,35 +29,6 @@ void kq_zad_compilestockparam(kq_tgel* gel)
 // ---- Resolution ----
 
 namespace {
-
-// The numbers of an operand text: a sign, digits and a decimal part; what follows is ignored
-// (a name reads as 0).
-struct kq_tgelnumber {
-    int32_t i;
-    float f;
-    kq_ptrint l;
-};
-
-kq_tgelnumber kq_gel_parsenumber(const char* text)
-{
-    char digits[KQ_GEL_TEXTSIZE];
-    size_t n = 0;
-    auto isdigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (text[n] == '-' || text[n] == '+') n++;
-    while (n < sizeof digits - 2 && isdigit(text[n])) n++;
-    size_t integral = n;
-    if (text[n] == '.')
-        for (n++; n < sizeof digits - 1 && isdigit(text[n]);) n++;
-    std::memcpy(digits, text, n);
-    digits[integral] = 0;
-    kq_tgelnumber number{};
-    number.i = static_cast<int32_t>(static_cast<uint32_t>(std::strtoull(digits, nullptr, 10)));
-    number.l = number.i;
-    digits[integral] = text[integral];
-    digits[n] = 0;
-    number.f = std::strtof(digits, nullptr);
-    return number;
-}
 
 bool kq_gel_isdigit(char c)
 {
@@ -265,10 +236,11 @@ void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j,
     if (kindsvalid && numeric) return;
     if (!kindsvalid) {
         bool point = std::strchr(text, '.') != nullptr;
-        kq_tgelnumber number = kq_gel_parsenumber(text);
+        int32_t i = kq_str_dectoint(text);
+        float f = kq_str_dectofloat(text);
         int kind = (kq_gel_isdigit(c) && point) ? KQ_GELKIND_DECIMAL : KQ_GELKIND_NUMBER;
-        if (number.i != kq_float_toint(number.f) && point) kind = KQ_GELKIND_DECIMAL;
-        kq_gel_set(param, kind, number.i, number.f, number.l);
+        if (i != kq_float_toint(f) && point) kind = KQ_GELKIND_DECIMAL;
+        kq_gel_set(param, kind, i, f, kq_str_dectolong(text));
         if (numeric) return;
     }
     if (instruction->opcode == 77 && j == 0) {

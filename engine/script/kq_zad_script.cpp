@@ -111,7 +111,7 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 static constexpr char kq_bindingsource[] = "kq_zad";
 
 // In registration order. Still to come with the modules they need: the file and text-document
-// line readers, the compiler's names, loading and saving, and the listing.
+// line readers, the compiler's names, loading and saving, and the listing file.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BIND(kq_zad_install),
@@ -137,6 +137,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDINT(kq_zad_setbreakpoint),
     KQ_ZAD_BINDINT(kq_zad_resetnbexecutedinstruction),
     KQ_ZAD_BIND(kq_zad_getnbexecutedinstruction),
+    KQ_ZAD_BIND(kq_zad_disassemble),
     KQ_ZAD_BINDNAMES(kq_zad_getlabeladress),
     KQ_ZAD_BINDTEXTS(kq_zad_registerintfunction),
     KQ_ZAD_BINDTEXTS(kq_zad_registerfloatfunction),
@@ -189,8 +190,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarint),
     KQ_ZAD_BINDOBJECT(kq_zad_getclonedvarfloat),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarfloat),
-    kq_zadbind::make<&kq_zad_getclonedvarlong, kq_bindingsource, __LINE__, true, 0, KQ_ZADBIND_LONG>(
-        "kq_zad_getclonedvarlong"),
+    KQ_ZAD_BINDLONGOBJECT(kq_zad_getclonedvarlong),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarlong),
     KQ_ZAD_BINDOBJECT(kq_zad_getclonedvarvoid),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarvoid),

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/core/kq_lowmem.h"
+#include "engine/kernel/kq_driver.h"
 #include "platform/ax.h"
 #include "platform/os.h"
 #include "platform/pad.h"
@@ -109,12 +111,10 @@ TEST(LowDriverVideoTest, FrameBufferWidthRoundsUpToSixteen)
 uint32_t lowdriver_startretraces(VITVFormat format, VIScanMode scan)
 {
     VIHostSetTvFormat(format, scan);
-    kq_lowdriver_install();
     uint32_t before = VIGetRetraceCount();
-    kq_lowdriver_start(-1, nullptr);
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
     uint32_t waited = VIGetRetraceCount() - before;
-    kq_lowdriver_stop(nullptr);
-    kq_lowdriver_uninstall();
+    kq_driver_stop(table, nullptr);
     return waited;
 }
 
@@ -130,8 +130,7 @@ TEST(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
 TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
 {
     VIHostSetTvFormat(VI_PAL, VI_INTERLACE);
-    kq_lowdriver_install();
-    kq_lowdriver_start(-1, nullptr);
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
     const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     EXPECT_EQ(g.timerspeed, 30);
     EXPECT_EQ(g.ftimerspeed, 30.0f);
@@ -144,9 +143,22 @@ TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
     EXPECT_EQ(OSHostGetGQR(5), 0x00070007u);
     EXPECT_TRUE(PADHostGetState().kpadinitialised);
     EXPECT_TRUE(AXHostGetState().aiinitialised);
-    kq_lowdriver_stop(nullptr);
-    EXPECT_EQ(PADHostGetState().kpadresetcount, 1u);
-    kq_lowdriver_uninstall();
+    EXPECT_EQ(AXHostGetState().voicecount, 16u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(g.axbuffer) % 32, 0u);
+    EXPECT_EQ(GXHostGetState().fifo, g.fifobuffer);
+    EXPECT_EQ(GXHostGetState().fifosize, KQ_LOWDRIVER_FIFOSIZE);
+    EXPECT_EQ(GXHostGetState().copydst[1], 528);
+    EXPECT_EQ(VIHostGetState().shownframebuffer, g.framebuffer[0]);
+    EXPECT_EQ(GXHostGetState().lastcopy, g.framebuffer[1]);
+    // The engine allocates from MEM2 now; the platform heap keeps its reserve.
+    EXPECT_EQ(static_cast<void*>(kq_lowmem::getprimaryheap()), g.heapmem2);
+    EXPECT_LE(MEMGetAllocatableSizeForExpHeapEx(g.memheaphandle, 4), KQ_LOWDRIVER_PLATFORMRESERVE);
+    void* remote = PADHostGetState().wpadalloc(100);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(PADHostGetState().wpadfree(remote), 1);
+    uint32_t resets = PADHostGetState().kpadresetcount;
+    kq_driver_stop(table, nullptr);
+    EXPECT_EQ(PADHostGetState().kpadresetcount, resets + 1);
 }
 
 TEST(LowDriverDeathTest, UnknownTvFormatPanics)
@@ -154,8 +166,7 @@ TEST(LowDriverDeathTest, UnknownTvFormatPanics)
     EXPECT_DEATH(
         {
             VIHostSetTvFormat(VI_DEBUG_PAL, VI_INTERLACE);
-            kq_lowdriver_install();
-            kq_lowdriver_start(-1, nullptr);
+            kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
         },
         "Invalid monitor format.");
 }

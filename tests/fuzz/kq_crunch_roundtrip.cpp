@@ -4,7 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
+#include "engine/kernel/kq_plugin.h"
+
+// The compressor's working memory comes from the engine heap.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kq_lowdriver_install();
+    kq_plugin_install();
+    kq_lowmem_init(64 * 1024 * 1024);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

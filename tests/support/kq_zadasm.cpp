@@ -1,12 +1,11 @@
 #include "tests/support/kq_zadasm.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/script/kq_zad_internal.h"
 
@@ -208,8 +207,8 @@ kq_tgel* kq_zadasm_load(const char* listing, int callcapacity, int datacapacity)
     std::string line;
     for (int number = 1; std::getline(lines, line); number++)
         if (!assembler.line(line, number)) {
-            ADD_FAILURE() << "cannot assemble line " << number << ": " << line;
-            return nullptr;
+            std::fprintf(stderr, "cannot assemble line %d: %s\n", number, line.c_str());
+            std::abort();
         }
     kq_zad_insertclass(gel, callcapacity, datacapacity);
     return gel;

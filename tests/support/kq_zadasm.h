@@ -15,7 +15,7 @@
 #include "engine/script/kq_zad.h"
 
 // Assembles one class and loads it (a load group of its own, operands pooled, every class
-// resolved). Fails the current test and returns null on a syntax error.
+// resolved). A line it cannot read ends the program with the line (a fault of the test).
 kq_tgel* kq_zadasm_load(const char* listing, int callcapacity = 256, int datacapacity = 256);
 
 // The instruction index of a label of the class (-1 when it has none).

@@ -129,6 +129,13 @@ TEST_F(KqArray, InsertionsShiftTheTailAndZeroTheNewCells)
     const int32_t source[2] = {7, 8};
     EXPECT_EQ(kq_array_insertarraydebug(&count, &data, kCell, 5, 2, source, kFile, __LINE__), cells() + 5);
     EXPECT_EQ(values(), (std::vector<int32_t>{100, 0, 0, 101, 102, 7, 8}));
+    // Cells of the array itself, moved by the insertion they feed.
+    fillto(31);
+    kq_array_insertarraydebug(&count, &data, kCell, 0, 2, cells() + 3, kFile, __LINE__);
+    EXPECT_EQ(count, 33);
+    EXPECT_EQ(raw(0), 101u);
+    EXPECT_EQ(raw(1), 102u);
+    EXPECT_EQ(raw(5), 101u);
 }
 
 TEST_F(KqArray, DeletionsCloseTheGapAndRefuseBlocksPastTheEnd)

@@ -54,11 +54,11 @@ const std::vector<std::string> none;
 
 TEST_F(KqContainersNames, CountedArrays)
 {
-    // kq_array_sort and kq_array_bubblesort join once the script machine can call a script compare.
     EXPECT_EQ(unbound(kq_array_ginstall,
                       {{KQ_GEL_INT,
                         "kq_array_ginstall kq_array_create kq_array_aquire kq_array_deletecell kq_array_deletecellfirst "
-                        "kq_array_deletecellend kq_array_deleteblock kq_array_copy kq_array_free kq_array_getcellindex "
+                        "kq_array_deletecellend kq_array_deleteblock kq_array_copy kq_array_sort kq_array_bubblesort "
+                        "kq_array_free kq_array_getcellindex "
                         "kq_array_getcellint8 kq_array_setcellint8 kq_array_getcelluint8 kq_array_getcellint16 "
                         "kq_array_setcellint16 kq_array_getcelluint16 kq_array_getcellint32 kq_array_setcellint32 "
                         "kq_array_getcelluint32 kq_array_getcellint64 kq_array_setcellint64 kq_array_getcelluint64 "

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_hashtable.h"
@@ -79,6 +80,41 @@ label release
     run(gel, "release");
     EXPECT_EQ(intof("main::count"), 0);
     EXPECT_EQ(voidof("main::data"), 0);
+}
+
+TEST_F(KqContainersScript, SortsCompareThroughAScriptLabel)
+{
+    kq_tgel* gel = load(R"(class main
+dim data,void
+dim temp,void
+dim first,void
+dim second,void
+dim left,int
+label insertion
+  callcfunction kq_array_sort,5,data,4,this,greater,temp,0
+  ret
+label exchange
+  callcfunction kq_array_bubblesort,5,data,4,this,greater,temp,0
+  ret
+label greater
+  pop second
+  pop first
+  peekint first,0
+  mov left,$d0
+  peekint second,0
+  ifgreat left,$d0,const::after
+  return 0
+label after
+  return 1
+)");
+    for (const char* label : {"insertion", "exchange"}) {
+        int32_t cells[5] = {4, 1, 3, 5, 2};
+        int32_t temp = 0;
+        setvoid("main::data", cells);
+        setvoid("main::temp", &temp);
+        run(gel, label);
+        EXPECT_EQ(std::vector<int32_t>(cells, cells + 5), (std::vector<int32_t>{1, 2, 3, 4, 5})) << label;
+    }
 }
 
 TEST_F(KqContainersScript, ObjectArraysAndTheirNullReports)

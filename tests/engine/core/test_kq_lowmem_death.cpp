@@ -117,15 +117,23 @@ TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)
                 "Error found in kq_lowmem_setprimaryheap\\(\\), heap not initialized\\|none");
 }
 
-TEST_F(HeapTest, WithoutCallbackTheReportShowsTheBlockAndTheDriverEndsTheProgram)
+TEST_F(HeapTest, WithoutCallbackTheReportIsPrintedAndTheDriverEndsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start(S, 2);
-    // The message box line of the report reaches the platform console (standard output).
+    // The report reaches the platform console (standard output).
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
             damagedheaderthenalloc();
         },
-        testing::ExitedWithCode(1), "Crash address:0x[0-9a-f]{8,} Block id:[0-9]+ File:test_lowmem.cpp Line:10");
+        testing::ExitedWithCode(1),
+        "Kestrune Kq memory manager error:\n"
+        "Crc check failled, file:other.cpp, line:99\n"
+        "Crash address:0x[0-9a-f]{8,} Block id:[0-9]+ File:test_lowmem.cpp Line:10\n"
+        ".*Memory status:\n"
+        "Heap:    1\n"
+        "Total: 65536\n"
+        "Max used: [0-9]+\n"
+        "Click to quit program...");
 }

@@ -112,12 +112,13 @@ TEST_F(DriverHeapTest, RefusalsAreReportedWithOnlyObtainedHeapsCounted)
 TEST_F(DriverHeapTest, RefusedFirstHeapEndsTheProgram)
 {
     refuseabove = 0;
-    // The message box line of the report reaches the platform console (standard output).
+    // The report reaches the platform console (standard output).
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
             kq_sys_setdebugmode(1);
             kq_lowmem_init(mib);
         },
-        testing::ExitedWithCode(1), "Crash address:0x00000000");
+        testing::ExitedWithCode(1),
+        "Kestrune Kq memory manager error:\nNot enough memory, file:kq_lowmem, line:[0-9]+\nCrash address:0x00000000\n");
 }

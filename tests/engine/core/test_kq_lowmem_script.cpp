@@ -1,4 +1,7 @@
 // Script bindings of the heap manager and of the allocation interface.
+#include <string>
+#include <vector>
+
 #include "engine/script/kq_zad.h"
 #include "tests/engine/core/kq_heap_fixture.h"
 #include "tests/support/kq_zadasm.h"
@@ -146,4 +149,47 @@ label ask
     run(gel, "on");
     run(gel, "ask");
     EXPECT_EQ(intof("$d0"), 0);
+}
+
+namespace {
+// The names a null program enters into the callback registry, in registration order.
+std::vector<std::string> registerednames(int (*install)(kq_tgel*))
+{
+    kq_plugin_callbackfree();
+    install(nullptr);
+    std::vector<std::string> names;
+    char name[KQ_GEL_TEXTSIZE];
+    kq_tpluginfunction function;
+    for (int i = 0; i < kq_plugin_callbackgetnbfunction(); ++i) {
+        kq_plugin_callbackgetindexedfunction(i, name, &function);
+        names.push_back(name);
+    }
+    kq_plugin_callbackfree();
+    return names;
+}
+}  // namespace
+
+TEST_F(HeapScriptTest, NamesAreRegisteredInOrder)
+{
+    const std::vector<std::string> lowmem = {
+        "kq_lowmem_ginstall", "kq_lowmem_init", "kq_lowmem_reset", "kq_lowmem_addcustomheap",
+        "kq_lowmem_getprimaryheap", "kq_lowmem_setprimaryheap", "kq_lowmem_checkall", "kq_lowmem_alloc",
+        "kq_lowmem_allocalign", "kq_lowmem_dealloc", "kq_lowmem_deallocalign", "kq_lowmem_clearalloc",
+        "kq_lowmem_clearallocalign", "kq_lowmem_realloc", "kq_lowmem_copyalloc", "kq_lowmem_getsize",
+        "kq_lowmem_getsizealign", "kq_lowmem_getnbheap", "kq_lowmem_getheap", "kq_lowmem_gettotal",
+        "kq_lowmem_gettotalmax", "kq_lowmem_getmaxused", "kq_lowmem_getfree", "kq_lowmem_getlargest",
+        "kq_lowmem_getused", "kq_lowmem_getnbusedblock", "kq_lowmem_getnbfreeblock", "kq_lowmem_getblock",
+        "kq_lowmem_getblocksize", "kq_lowmem_getblockid", "kq_lowmem_getblockfile", "kq_lowmem_getblockline",
+        "kq_lowmem_printblock", "kq_lowmem_getheapmaxused", "kq_lowmem_getheapfree", "kq_lowmem_getheaplargest",
+        "kq_lowmem_getheapused", "kq_lowmem_getheapnbusedblock", "kq_lowmem_getheapnbfreeblock",
+        "kq_lowmem_setidcallback", "kq_lowmem_idcallback", "kq_lowmem_setcrccallback", "kq_lowmem_getfile",
+        "kq_lowmem_getline", "kq_lowmem_printstatus", "kq_lowmem_getvalidaddress",
+    };
+    const std::vector<std::string> mem = {
+        "kq_mem_ginstall", "kq_mem_install", "kq_mem_uninstall", "kq_mem_usefreelist",
+        "kq_mem_nofreelist", "kq_mem_isfreelistused", "kq_mem_alloc", "kq_mem_dealloc",
+        "kq_mem_clearalloc", "kq_mem_realloc", "kq_mem_copyalloc", "kq_mem_getsize",
+    };
+    EXPECT_EQ(registerednames(kq_lowmem_ginstall), lowmem);
+    EXPECT_EQ(registerednames(kq_mem_ginstall), mem);
 }

@@ -75,6 +75,8 @@ TEST_F(KqXarray, FreeListCellSizesAndBlockSizes)
     }
     EXPECT_EQ(kq_xarray_newarraydebug(0, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_newfreelistdebug(-1, kFile, __LINE__), nullptr);
+    EXPECT_EQ(kq_xarray_newfreelistdebug(INT32_MAX, kFile, __LINE__), nullptr);  // blocks beyond 32-bit sizes
+    EXPECT_EQ(kq_xarray_newdynamicfreelistdebug(INT32_MAX - 3, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_getsize(plain(5)), 5);
 }
 
@@ -126,6 +128,11 @@ TEST_F(KqXarray, RaisedCellReferenceSurvivesOneDeletion)
     kq_xarray_deletecurrentcelldebug(array, cell, kFile, __LINE__);
     EXPECT_EQ(kq_xarray_getnbcell(array), 1);
     EXPECT_EQ(kq_xarray_getref(array), 1);
+    // Releasing the same cell again changes nothing.
+    kq_xarray_deletecurrentcelldebug(array, cell, kFile, __LINE__);
+    EXPECT_EQ(kq_xarray_getnbcell(array), 1);
+    EXPECT_EQ(kq_xarray_getref(array), 1);
+    EXPECT_EQ(values(array), (std::vector<int32_t>{1}));
     EXPECT_EQ(kq_xarray_currentcellincref(plain(), cell), 0);
 }
 
@@ -286,9 +293,13 @@ TEST_P(KqXarrayKinds, InsertAnotherArrayOfEitherKind)
     append(listsource, 5);
     kq_xarray_insertxarraydebug(target, 4, listsource, kFile, __LINE__);
     EXPECT_EQ(values(target), (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(kq_xarray_insertxarraydebug(target, 6, source, kFile, __LINE__), nullptr);
+    kq_xarray_insertxarraydebug(target, 5, target, kFile, __LINE__);
+    EXPECT_EQ(values(target), (std::vector<int32_t>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
+    kq_xarray_insertxarraydebug(source, 1, source, kFile, __LINE__);
+    EXPECT_EQ(values(source), (std::vector<int32_t>{2, 2, 3, 3}));
+    EXPECT_EQ(kq_xarray_insertxarraydebug(target, 11, source, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_insertxarraydebug(target, 0, nullptr, kFile, __LINE__), nullptr);
-    EXPECT_EQ(kq_xarray_getnbcell(target), 5);
+    EXPECT_EQ(kq_xarray_getnbcell(target), 10);
 }
 
 struct Keyed {

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_memarray.h"
 #include "engine/core/kq_types.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
+#include "tests/engine/files/kq_files_fixture.h"
 
 namespace {
 
+using KqCrunch = KqFilesTest;
 using Bytes = std::vector<uint8_t>;
 
 Bytes pack(const Bytes& input, int method)
@@ -119,7 +122,7 @@ std::vector<Vector> vectors()
     };
 }
 
-TEST(KqCrunch, PacksTheDocumentedBytes)
+TEST_F(KqCrunch, PacksTheDocumentedBytes)
 {
     for (const Vector& v : vectors()) {
         SCOPED_TRACE(v.name);
@@ -132,10 +135,10 @@ TEST(KqCrunch, PacksTheDocumentedBytes)
 
 // The tree pairs the first smallest node's later rival with the list's head, not the two smallest:
 // counts 5 1 1 3 give 3 and 5 a node, then the two ones, so the most frequent value gets code 11.
-TEST(KqCrunch, TreeFollowsThePairingRule)
+TEST_F(KqCrunch, TreeFollowsThePairingRule)
 {
     kq_tcrunchnode leaf[4] = {};
-    kq_tcrunchpool pool = {};
+    kq_tmemarray* pool = kq_memarray_new(sizeof(kq_tcrunchnode), KQ_CRUNCH_NBSYMBOL);
     int counts[4] = {5, 1, 1, 3};
     for (int i = 0; i < 4; i++) {
         leaf[i].symbol = i;
@@ -144,18 +147,19 @@ TEST(KqCrunch, TreeFollowsThePairingRule)
         leaf[i].next = i < 3 ? &leaf[i + 1] : nullptr;
     }
     kq_tcrunchnode* root = leaf;
-    kq_crunch_pack4_buildtree(&root, &pool);
-    EXPECT_EQ(pool.nbused, 3);
+    kq_crunch_pack4_buildtree(&root, pool);
+    EXPECT_EQ(kq_memarray_getnbusedcell(pool), 3);
     EXPECT_EQ(root->count, 10);
     EXPECT_EQ(root->left->left, &leaf[1]);
     EXPECT_EQ(root->left->right, &leaf[2]);
     EXPECT_EQ(root->right->left, &leaf[3]);
     EXPECT_EQ(root->right->right, &leaf[0]);
+    kq_memarray_free(pool);
 }
 
 // ---- round trips
 
-TEST(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)
+TEST_F(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)
 {
     for (const kq_tcorpus& corpus : kq_corpus_all(20000)) {
         for (int method = 0; method <= 5; method++) {
@@ -171,7 +175,7 @@ TEST(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)
 
 // Method 2 is the method-1 length and the method-4 stream of the method-1 bytes; method 5 is the
 // method-4 stream of the method-3 bytes, whose length is stored nowhere.
-TEST(KqCrunch, ChainedMethodsAreTheirStages)
+TEST_F(KqCrunch, ChainedMethodsAreTheirStages)
 {
     Bytes input = kq_corpus_text(5000);
     int n = static_cast<int>(input.size());
@@ -191,7 +195,7 @@ TEST(KqCrunch, ChainedMethodsAreTheirStages)
 
 // Codes longer than 32 bits: Fibonacci counts give the rarest of 32 values a 33-bit code; the
 // stream's size was worked out by hand from the counts and code lengths.
-TEST(KqCrunch, PacksCodesLongerThan32Bits)
+TEST_F(KqCrunch, PacksCodesLongerThan32Bits)
 {
     std::vector<int> fibonacci = {1, 1};
     while (fibonacci.size() < 32) fibonacci.push_back(fibonacci.end()[-1] + fibonacci.end()[-2]);
@@ -206,7 +210,7 @@ TEST(KqCrunch, PacksCodesLongerThan32Bits)
 
 // A decoder follows any code of the tree, however long: here the 249-bit code of a value that
 // never occurs in "abracadabra", then the code of 'a'.
-TEST(KqCrunch, DecodesCodesLongerThan32Bits)
+TEST_F(KqCrunch, DecodesCodesLongerThan32Bits)
 {
     Bytes stream = hex("00000000000000000000000040580500600800201000000000000000000000000000000000002000000000000000"
                        "000000000000000000000000000000000000000000000008");
@@ -219,7 +223,7 @@ TEST(KqCrunch, DecodesCodesLongerThan32Bits)
 
 // The source stops after the bytes a decoder used; for the Huffman methods at the byte holding
 // the next unread bit (the ten 'A' stream has 286 bits: 35 whole bytes).
-TEST(KqCrunch, SourceAdvancesPastTheBytesUsed)
+TEST_F(KqCrunch, SourceAdvancesPastTheBytesUsed)
 {
     Bytes trailing = {0xEE, 0xEE};
     struct Case {
@@ -237,7 +241,7 @@ TEST(KqCrunch, SourceAdvancesPastTheBytesUsed)
     }
 }
 
-TEST(KqCrunch, NothingToDoLeavesEverythingAsItWas)
+TEST_F(KqCrunch, NothingToDoLeavesEverythingAsItWas)
 {
     Bytes input = text("hello");
     Bytes out(100, 0x77);
@@ -260,7 +264,7 @@ TEST(KqCrunch, NothingToDoLeavesEverythingAsItWas)
 }
 
 // History bytes serve as matches but are not packed themselves.
-TEST(KqCrunch, HistoryFeedsMatchesOnly)
+TEST_F(KqCrunch, HistoryFeedsMatchesOnly)
 {
     Bytes all = text("0123456789abcdefXYZ0123456789abcdef");
     Bytes packed(static_cast<size_t>(kq_crunch_getsize(16)));
@@ -272,7 +276,7 @@ TEST(KqCrunch, HistoryFeedsMatchesOnly)
 
 // ---- damaged and hostile blocks
 
-TEST(KqCrunch, TruncatedBlocksFail)
+TEST_F(KqCrunch, TruncatedBlocksFail)
 {
     Bytes input = kq_corpus_text(3000);
     int n = static_cast<int>(input.size());
@@ -285,7 +289,7 @@ TEST(KqCrunch, TruncatedBlocksFail)
     }
 }
 
-TEST(KqCrunch, HostileTokensFail)
+TEST_F(KqCrunch, HostileTokensFail)
 {
     struct Case {
         const char* name;
@@ -311,14 +315,14 @@ TEST(KqCrunch, HostileTokensFail)
 }
 
 // The LZ-then-Huffman decoder checks its tokens as the LZ decoder does.
-TEST(KqCrunch, HostileTokensInsideHuffmanFail)
+TEST_F(KqCrunch, HostileTokensInsideHuffmanFail)
 {
     Bytes badlz = {0xC1, 0x00, 0x41, 0x41};
     EXPECT_EQ(unpack(pack(badlz, 4), 4, 5).result, -1);
 }
 
 // One context serves many streams and is left zeroed between them.
-TEST(KqCrunch, ContextServesManyStreams)
+TEST_F(KqCrunch, ContextServesManyStreams)
 {
     kq_tcrunchcontext* context = kq_crunch_newcontext();
     for (const kq_tcorpus& corpus : kq_corpus_all(3000)) {
@@ -333,7 +337,7 @@ TEST(KqCrunch, ContextServesManyStreams)
                                      : kq_crunch_fastunpack5(context, &source, static_cast<int>(packed.size()), &destination, n);
             ASSERT_EQ(result, 0);
             EXPECT_EQ(out, corpus.bytes);
-            EXPECT_EQ(context->pool.nbused, 0);
+            EXPECT_EQ(kq_memarray_getnbusedcell(context->pool), 0);
             EXPECT_EQ(context->leaf[65].count, 0);
         }
     }

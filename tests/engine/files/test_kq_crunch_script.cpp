@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/kq_crunch.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/engine/files/kq_files_fixture.h"
 
 namespace {
 
-class KqCrunchScript : public KqZadTest {
+class KqCrunchScript : public KqFilesScriptTest {
 protected:
     static void setpointer(const char* name, const void* pointer)
     {

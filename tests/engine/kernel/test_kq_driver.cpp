@@ -1,10 +1,14 @@
 #include "engine/kernel/kq_driver.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "platform/os.h"
 #include "tests/support/kq_test_fixture.h"
@@ -66,12 +70,26 @@ TEST(DriverStartTest, StartStoresTheCommandLine)
     kq_driver_stop(nullptr, nullptr);
 }
 
+// Raw memory functions of a host: plain host memory, counted.
 int driver_rawsize;
-unsigned char driver_rawblock[64];
+int driver_rawblocks;
 void* driver_rawalloc(int size)
 {
     driver_rawsize = size;
-    return driver_rawblock;
+    ++driver_rawblocks;
+    return std::malloc(static_cast<size_t>(size));
+}
+
+void driver_rawdealloc(void* block)
+{
+    if (block) --driver_rawblocks;
+    std::free(block);
+}
+
+void* driver_rawrealloc(void* block, int size)
+{
+    if (!block) ++driver_rawblocks;
+    return std::realloc(block, static_cast<size_t>(size));
 }
 
 TEST_F(DriverTest, WithoutHooksTheLowDriverAnswers)
@@ -123,6 +141,22 @@ TEST_F(DriverTest, SqrtHookGetsTheValueInFloatCellZero)
     EXPECT_EQ(kq_driver_fastsqrt(4.0f), 2.0f);
 }
 
+int driver_exenamehook(kq_tgelcontainer*, kq_tplugin*)
+{
+    std::strcpy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(0)), "game\\\\bin\\velmora");
+    return 0;
+}
+
+TEST_F(DriverTest, ExecutableNameComesBackInTheEnginesForm)
+{
+    char name[512] = "stale";
+    kq_driver_getexecutablefilename(name);
+    EXPECT_STREQ(name, "");
+    kq_plugin_callbackinsert("kq_driver_getexecutablefilenamecb", driver_exenamehook);
+    kq_driver_getexecutablefilename(name);
+    EXPECT_STREQ(name, "game/bin/velmora");
+}
+
 TEST_F(DriverTest, MessageBoxPrintsThenHandsTheTextToTheLowDriver)
 {
     driver_printed.clear();
@@ -152,12 +186,17 @@ TEST_F(DriverTest, MemoryComesFromThePlatformHeap)
     EXPECT_EQ(kq_driver_memalloc(0), nullptr);
 }
 
-TEST(DriverStartTest, RawAllocateFunctionServesMemoryWithoutAHook)
+TEST(DriverStartTest, RawMemoryFunctionsServeTheHeapFromStartToStop)
 {
-    kq_driver_start(-1, nullptr, 0x100000, nullptr, driver_rawalloc, nullptr, nullptr, nullptr);
-    EXPECT_EQ(kq_driver_memalloc(48), driver_rawblock);
+    kq_driver_start(-1, nullptr, 0x100000, nullptr, driver_rawalloc, driver_rawdealloc, driver_rawrealloc, nullptr);
+    EXPECT_GT(driver_rawblocks, 0); // the engine heap came from the host
+    void* block = kq_driver_memalloc(48);
     EXPECT_EQ(driver_rawsize, 48);
-    kq_driver_stop(nullptr, nullptr);
+    kq_driver_memdealloc(block);
+    kq_plugin_callbackinsert("kq_driver_sleepcb", driver_sleephook);
+    kq_plugin_callbackfree(); // as the host does before stopping
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    EXPECT_EQ(driver_rawblocks, 0);
 }
 
 int driver_startcalls;
@@ -186,6 +225,89 @@ TEST(DriverStartTest, StopAndStartAgain)
     }
 }
 
+// Lines printed by a stop that leaves `blocks` blocks of `size` bytes in the heap.
+std::vector<std::string> driver_stopwithleaks(int debugmode, int blocks, int size)
+{
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+    kq_sys_setdebugmode(debugmode);
+    for (int i = 0; i < blocks; ++i) std::memset(kq_mem_allocdebug(size, "leaky.cpp", 100 + i), 'A', size);
+    testing::internal::CaptureStdout();
+    kq_driver_stop(table, nullptr);
+    std::string printed = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(printed.substr(at, end - at));
+    return lines;
+}
+
+int driver_countprefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0;
+    return count;
+}
+
+TEST(DriverStopTest, LeakReportDumpsAtMostThirtyTwoBlocks)
+{
+    std::vector<std::string> lines = driver_stopwithleaks(1, 40, 8);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Memory block still allocated found: 40");
+    EXPECT_EQ(lines[1], "Dumping blocks...");
+    EXPECT_EQ(driver_countprefix(lines, "Id:"), 32);
+    EXPECT_EQ(driver_countprefix(lines, "Size:"), 32);
+    EXPECT_EQ(driver_countprefix(lines, "Binary dump:"), 32);
+    EXPECT_NE(lines[2].find(" File:leaky.cpp Line:1"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[5].substr(0, 9), "41 41 41 ");
+    EXPECT_EQ(lines[6].substr(0, 9), " A  A  A ");
+    // The message box prints its text twice (facade, then the low driver's box).
+    EXPECT_EQ(driver_countprefix(lines, "Memory block still allocated found: 40 id:"), 2);
+}
+
+TEST(DriverStopTest, LeakDumpStopsAtOneKilobyte)
+{
+    std::vector<std::string> lines = driver_stopwithleaks(1, 1, 2000);
+    int hexlines = 0, full = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("41 ", 0) == 0) {
+            ++hexlines;
+            full += line.size() == 3 * 80;
+        }
+    EXPECT_EQ(hexlines, 13);
+    EXPECT_EQ(full, 12);
+}
+
+TEST(DriverStopTest, LeakDumpShowsTheCallersBytesOnly)
+{
+    // The block size counts the header; the dump must not run into the next block.
+    std::vector<std::string> lines = driver_stopwithleaks(1, 2, 100);
+    ASSERT_GT(lines.size(), 5u);
+    ASSERT_EQ(lines[4], "Binary dump:");
+    size_t dumped = 0;
+    for (size_t i = 5; i < lines.size() && lines[i].rfind("Id:", 0) != 0; i += 2) dumped += lines[i].size() / 3;
+    EXPECT_GE(dumped, 100u);
+    EXPECT_LT(dumped, 100u + 16u);
+}
+
+TEST(DriverStopTest, NoReportWithDebugModeOff)
+{
+    EXPECT_TRUE(driver_stopwithleaks(0, 3, 8).empty());
+}
+
+TEST(DriverStartTest, StartHandsOutTheHostsPluginTable)
+{
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->texternplugin_handle, nullptr);
+    EXPECT_EQ(table->texternplugin_callbackinsert, static_cast<kq_tplugincallback* (*)(const char*, kq_tpluginfunction)>(kq_plugin_callbackinsert));
+    kq_driver_setexternplugin(table);
+    EXPECT_EQ(kq_driver_getexternplugin(), table);
+    // Stop frees the table and the driver's buffers: no leak to report.
+    kq_sys_setdebugmode(1);
+    testing::internal::CaptureStdout();
+    kq_driver_stop(table, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 int driver_exithook(kq_tgelcontainer*, kq_tplugin*)
 {
     std::fputs("exit hook ran\n", stderr);
@@ -197,7 +319,7 @@ TEST(DriverDeathTest, ExitEndsTheProgramEvenAfterItsHook)
     EXPECT_EXIT(kq_driver_exit(), testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
-            kq_plugin_install();
+            kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
             kq_plugin_callbackinsert("kq_driver_exitcb", driver_exithook);
             kq_driver_exit();
         },

@@ -78,6 +78,25 @@ TEST_F(DriverFileTest, NameHooksSeeTheConvertedCopyOnly)
     EXPECT_STREQ(name, "save\\slot1.dat");
 }
 
+int driver_handle;
+void* driver_openhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    driver_seenname = static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0));
+    kq_plugin_callbacksetintparameter(2, 4321);
+    return &driver_handle;
+}
+
+TEST_F(DriverFileTest, OpenHookGetsTheConvertedNameAndGivesTheSize)
+{
+    kq_plugin_callbackinsert("kq_driver_fileopencb", driver_openhook);
+    int size = 0;
+    const char name[] = "data\\\\level.pak";
+    EXPECT_EQ(kq_driver_fileopen(name, 1, &size), &driver_handle);
+    EXPECT_EQ(driver_seenname, "data/level.pak");
+    EXPECT_EQ(size, 4321);
+    EXPECT_STREQ(name, "data\\\\level.pak");
+}
+
 std::vector<std::string> driver_list(int (*first)(char*), int (*next)(char*))
 {
     std::vector<std::string> names;

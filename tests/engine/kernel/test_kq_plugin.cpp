@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/kernel/kq_driver.h"
+
 #include "engine/script/kq_zad.h"
 
 #include <cstring>
@@ -11,7 +13,8 @@ namespace {
 
 class PluginTest : public KqModuleTest {
 protected:
-    void SetUp() override { use(kq_plugin_install, kq_plugin_callbackfree); }
+    void SetUp() override { use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
+            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); }); }
 };
 
 int plugin_returnone(kq_tgelcontainer*, kq_tplugin*) { return 1; }
@@ -93,11 +96,14 @@ TEST_F(PluginTest, NullFunctionIsRefused)
 
 TEST_F(PluginTest, EveryHookNameFillsItsOwnSlot)
 {
+    // One hook at a time: the engine itself runs through some of them (memory, fill and move).
     for (int hook = 0; hook < KQ_PLUGIN_NBHOOK; ++hook) {
         auto slot = static_cast<kq_tpluginhook>(hook);
         kq_tplugincallback* callback = kq_plugin_callbackinsert(kq_plugin_gethookname(slot), plugin_returnone);
         EXPECT_EQ(kq_plugin_gethook(slot), callback) << kq_plugin_gethookname(slot);
-        EXPECT_EQ(plugin_filledslots(), hook + 1);
+        EXPECT_EQ(plugin_filledslots(), 1);
+        kq_plugin_callbackdelete(callback);
+        EXPECT_EQ(plugin_filledslots(), 0);
     }
     // Module boundaries of the slot order.
     EXPECT_STREQ(kq_plugin_gethookname(kq_tpluginhook(0)), "kq_winbox_systemcb");

@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/kernel/kq_driver.h"
+
 #include <string>
 
 #include "tests/engine/script/kq_zad_test.h"
@@ -11,7 +13,8 @@ protected:
     void SetUp() override
     {
         KqZadTest::SetUp();
-        use(kq_plugin_install, kq_plugin_callbackfree);
+        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
+            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
     }
 };
 

@@ -440,14 +440,14 @@ TEST_F(KqZadBinding, WithoutAProgramBindingsBecomeCallbacks)
     ASSERT_NE(callback, nullptr);
     EXPECT_EQ(kq_plugin_callbackrunintfunction(callback), -1);
 
-    // A generic binding run as a callback reads and writes the parameter cells.
+    // A generic binding run as a callback reads and writes the parameter cells (the registry's
+    // run switches plug-in argument mode on around it).
     kq_zad_registerbindings(nullptr, callbackbindings);
     kq_plugin_callbacksetintparameter(0, 9);
-    kq_zad_pluginargumentbegin();
     EXPECT_EQ(kq_plugin_callbackrunfloatfunction(kq_plugin_callbackgetnamedfunction("halfof")), 4.5f);
     kq_plugin_callbacksetintparameter(0, 52);
     kq_plugin_callbackrunintfunction(kq_plugin_callbackgetnamedfunction("splitvalue"));
-    kq_zad_pluginargumentend();
+    EXPECT_EQ(kq_zad_ispluginargument(), 0);
     EXPECT_EQ(kq_plugin_callbackgetintparameter(1), 5);
     EXPECT_EQ(kq_plugin_callbackgetfloatparameter(2), 26.0f);
 }

@@ -161,3 +161,28 @@ TEST(KqZadReadline, Utf16UnitsAreLittleEndian)
     EXPECT_EQ(position, 12); // the odd last byte is no unit
     EXPECT_EQ(kq_zad_unicodereadvirtualline(buffer, sizeof buffer, text, &position), -1);
 }
+
+TEST(KqZadGetfield, RandomLinesStayInsideTheirBuffers)
+{
+    const char alphabet[] = "ab ,;#/*()\"'\t\r\n";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 2000; round++) {
+        std::string line;
+        size_t length = next() % 40;
+        for (size_t i = 0; i < length; i++) line += alphabet[next() % (sizeof alphabet - 1)];
+        char out[512];
+        for (int n = 0; n < 8; n++) {
+            int value = kq_zad_getfield(out, line.c_str(), n);
+            EXPECT_TRUE(value == -1 || (value & 127) == 0 || (value & 127) == 32 || (value & 127) == 44) << line;
+            EXPECT_LE(std::strlen(out), line.size());
+        }
+        char text[512];
+        int position = 0;
+        while (kq_zad_readvirtualline(line.data(), static_cast<int>(line.size()), text, &position) == 0)
+            EXPECT_LE(position, static_cast<int>(line.size()));
+    }
+}

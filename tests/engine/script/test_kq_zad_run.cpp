@@ -223,3 +223,39 @@ TEST_F(KqZadDebugger, WithoutDebugModeTheRequestWaits)
     EXPECT_TRUE(consulted.empty());
     EXPECT_EQ(ptr_tgelcontainer->debugmode, 1);
 }
+
+namespace {
+
+int dumpstatus(kq_tgelcontainer*, kq_tplugin*)
+{
+    kq_zad_displaystatus();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(KqZadRun, StatusDumpShowsClassesStacksAndVariables)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\ndim x,float\nlabel start\n  push 7\n  callcfunction dumpstatus\n  pop 0\n  ret\n");
+    kq_zad_registerintfunction(gel, "dumpstatus", dumpstatus);
+    kq_zadasm_variable("main::x")->value.f = 1.5f;
+    run(gel);
+    std::string printed = console();
+    for (const char* expected : {"Zad state informations\n----------------------\nLoaded class: 0x",
+                                 "\"main\"\nCurrent class: 0x", "Adress:line:1:5\n",
+                                 "Stack state\n-----------\nIndex:(1)=1\nIndex:(0)=-1\n",
+                                 "Stackdata state\n---------------\nIndex:(0)=(int)7\n",
+                                 "Variables state\n---------------\n$d0=(int)0\n$f0=(float)",
+                                 "main::x=(float)1.5"})
+        EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
+}
+
+TEST_F(KqZadRun, FullCallStackGrowsAndWarnsInDebugMode)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  gosub const::sub\n  ret\nlabel sub\n  ret\n", 1, 8);
+    kq_sys_setdebugmode(1);
+    ptr_tgelcontainer->debugmode = 0;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(ptr_tgelcontainer->callcapacity, 2);
+    EXPECT_EQ(console(), "!Warning: 'gosub' stack overflow\n!Line:3\n!main\n");
+}

@@ -1,0 +1,98 @@
+#include <cstring>
+#include <string>
+
+#include "driver/kq_lowdriver.h"
+#include "engine/kernel/kq_driver.h"
+#include "platform/dvd.h"
+#include "tests/support/kq_tempdir.h"
+#include "tests/support/kq_test_fixture.h"
+
+namespace {
+
+class DiscTest : public KqModuleTest {
+protected:
+    KqTempDir disc;
+    void SetUp() override
+    {
+        disc.write("data/digits.bin", "0123456789ABCDEFGHIJ");
+        DVDHostSetRoot(disc.path().c_str());
+        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
+            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+    }
+};
+
+TEST_F(DiscTest, OpenGivesTheSizeAndMissingFilesGiveNull)
+{
+    int size = -1;
+    void* file = kq_driver_fileopen("DATA\\Digits.bin", 1, &size);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(size, 20);
+    kq_driver_fileclose(file);
+    EXPECT_EQ(kq_driver_fileopen("data/none.bin", 1, &size), nullptr);
+}
+
+TEST_F(DiscTest, UnalignedReadTransfersAnAlignedBlock)
+{
+    void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+    kq_driver_fileseek(file, 6, 0);
+    char buffer[16] = {};
+    kq_driver_filereadasync(file, buffer, 10);
+    const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    EXPECT_EQ(g.filereadcallbacknewoffset, 4);
+    EXPECT_EQ(g.filereadcallbacknewsize, 32);
+    EXPECT_EQ(kq_driver_fileisasyncready(), 1);
+    EXPECT_EQ(std::string(buffer), "6789ABCDEF");
+    EXPECT_EQ(kq_driver_filetell(file), 16);
+    kq_driver_fileclose(file);
+}
+
+TEST_F(DiscTest, ReadAtTheEndReturnsWhatWasCopied)
+{
+    void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+    kq_driver_fileseek(file, 4, 2);
+    char buffer[16] = {};
+    EXPECT_EQ(kq_driver_fileread(file, buffer, 10), 4);
+    EXPECT_EQ(std::string(buffer), "GHIJ");
+    EXPECT_EQ(kq_driver_fileread(file, buffer, 10), 0);
+    kq_driver_fileclose(file);
+}
+
+TEST_F(DiscTest, SeekClampsToTheFile)
+{
+    void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+    struct Case {
+        int offset, origin, expected;
+    };
+    const Case cases[] = {{-5, 0, 0}, {0, 2, 20}, {30, 0, 20}, {5, 0, 5}, {3, 1, 8}, {-100, 1, 0}};
+    for (const Case& c : cases) {
+        kq_driver_fileseek(file, c.offset, c.origin);
+        EXPECT_EQ(kq_driver_filetell(file), c.expected) << c.offset << " " << c.origin;
+    }
+    kq_driver_fileclose(file);
+}
+
+TEST_F(DiscTest, ANewReadCollectsThePreviousOne)
+{
+    void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+    char first[4] = {}, second[4] = {};
+    kq_driver_filereadasync(file, first, 3);
+    kq_driver_filereadasync(file, second, 3);
+    kq_driver_fileasyncstop();
+    EXPECT_EQ(std::string(first, 3), "012");
+    EXPECT_EQ(std::string(second, 3), "345");
+    kq_driver_fileclose(file);
+}
+
+TEST_F(DiscTest, AFailedTransferEndsTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+            char buffer[4];
+            DVDHostFailNextRead();
+            kq_driver_fileread(file, buffer, 4);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include <cstring>
+#include <string>
+
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_mem.h"
+#include "engine/kernel/kq_driver.h"
+#include "platform/dvd.h"
+#include "platform/nand.h"
+#include "tests/support/kq_tempdir.h"
+#include "tests/support/kq_test_fixture.h"
+
+namespace {
+
+int flash_errors;
+int flash_clears;
+int flash_lastcode;
+int flash_lastextended;
+
+void flash_errorcallback()
+{
+    ++flash_errors;
+    flash_lastcode = ptr_tlowdriverglobal->memorycarderror;
+    flash_lastextended = ptr_tlowdriverglobal->memorycardextendederror;
+}
+
+void flash_clearcallback() { ++flash_clears; }
+
+class FlashTest : public KqModuleTest {
+protected:
+    KqTempDir flash;
+    std::string home;
+    void SetUp() override
+    {
+        NANDHostSetRoot(flash.path().c_str());
+        NANDHostSetFree(2048, 64);
+        char path[NAND_MAX_PATH];
+        NANDGetHomeDir(path);
+        home = std::string(path + 1) + "/";
+        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
+            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        flash_errors = flash_clears = 0;
+    }
+
+    static int save(const char* name, const std::string& bytes)
+    {
+        return kq_lowdriver_memorycardsave(name, bytes.data(), static_cast<int>(bytes.size()));
+    }
+
+    static int load(const char* name, std::string& bytes)
+    {
+        void* buffer = nullptr;
+        int size = 0;
+        int result = kq_lowdriver_memorycardload(name, &buffer, &size);
+        bytes.assign(static_cast<const char*>(buffer), buffer ? static_cast<size_t>(size) : 0);
+        if (buffer) kq_mem::dealloc(buffer);
+        return result;
+    }
+};
+
+TEST_F(FlashTest, SaveNamesAreCutToEightCharacters)
+{
+    EXPECT_EQ(save("profiledata1", "abc"), 1);
+    EXPECT_EQ(flash.read(home + "profiled.sav"), "abc");
+    std::string bytes;
+    EXPECT_EQ(load("PROFILEDxyz", bytes), 1);
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 0);
+    EXPECT_FALSE(flash.exists("tmp/profiled.sav"));
+}
+
+TEST_F(FlashTest, SameLengthSkipsTheSpaceCheckOtherLengthsDoNot)
+{
+    ASSERT_EQ(save("game", "1234"), 1);
+    NANDHostSetFree(0, 0);
+    EXPECT_EQ(save("game", "abcd"), 1);
+    EXPECT_EQ(flash.read(home + "game.sav"), "abcd");
+    EXPECT_EQ(save("game", "abcde"), 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+    EXPECT_EQ(flash.read(home + "game.sav"), "abcd");
+}
+
+TEST_F(FlashTest, SpaceForASaveCountsItsBanner)
+{
+    std::string profile(13184, 'p');
+    NANDHostSetFree(4, 2); // the save and its banner need 1 + 4 blocks of 16 KB
+    EXPECT_EQ(save("pelvorsv", profile), 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+    NANDHostSetFree(5, 1);
+    EXPECT_EQ(save("pelvorsv", profile), 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 4);
+    NANDHostSetFree(5, 2);
+    EXPECT_EQ(save("pelvorsv", profile), 1);
+}
+
+TEST_F(FlashTest, MissingSaveLoadsAsNothingAndIsReported)
+{
+    ptr_tlowdriverglobal->memorycarderrorcallback = flash_errorcallback;
+    ptr_tlowdriverglobal->clearerrorcallback = flash_clearcallback;
+    std::string bytes;
+    EXPECT_EQ(load("nothing", bytes), 0);
+    EXPECT_EQ(flash_errors, 1);
+    EXPECT_EQ(flash_clears, 1);
+    EXPECT_EQ(flash_lastcode, 1);
+    EXPECT_EQ(flash_lastextended, NAND_RESULT_NOEXISTS);
+}
+
+TEST_F(FlashTest, AnInterruptedSaveKeepsThePreviousOne)
+{
+    ASSERT_EQ(save("game", "first save"), 1);
+    NANDHostLimitNextWrite(4);
+    EXPECT_EQ(save("game", "second"), -1);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+    EXPECT_EQ(flash.read(home + "game.sav"), "first save");
+    NANDHostLimitNextWrite(4);
+    EXPECT_EQ(save("game", "same len!!"), -1); // the same length, rewritten aside as well
+    EXPECT_EQ(flash.read(home + "game.sav"), "first save");
+    EXPECT_FALSE(flash.exists("tmp/game.sav"));
+}
+
+TEST_F(FlashTest, NamesCannotLeaveTheHomeDirectory)
+{
+    EXPECT_EQ(save("../../x", "a"), -1);
+    EXPECT_EQ(save("a/b", "a"), -1);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 2);
+}
+
+TEST_F(FlashTest, DebugModeInjectsFaults)
+{
+    std::string bytes;
+    struct Case {
+        int mode, extended;
+    };
+    for (const Case& c : {Case{10, -4}, Case{11, -64}, Case{12, -15}, Case{13, -5}, Case{18, -2}}) {
+        ptr_tlowdriverglobal->debugmode = c.mode;
+        EXPECT_EQ(load("game", bytes), -1);
+        EXPECT_EQ(save("game", "x"), -1);
+        EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 2);
+        EXPECT_EQ(ptr_tlowdriverglobal->memorycardextendederror, c.extended);
+    }
+    ptr_tlowdriverglobal->debugmode = 17;
+    EXPECT_EQ(load("game", bytes), 0);
+    ptr_tlowdriverglobal->debugmode = 19;
+    EXPECT_EQ(load("game", bytes), 1);
+    EXPECT_EQ(bytes, std::string(4, '\0'));
+    ptr_tlowdriverglobal->debugmode = 15;
+    EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 4);
+    ptr_tlowdriverglobal->debugmode = 14;
+    EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+}
+
+TEST_F(FlashTest, DeleteAcceptsAMissingSave)
+{
+    save("game", "x");
+    kq_lowdriver_memorycarddeletesave("game");
+    EXPECT_FALSE(flash.exists(home + "game.sav"));
+    kq_lowdriver_memorycarddeletesave("game");
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 0);
+}
+
+TEST_F(FlashTest, UnrecoverableFlashErrorsHaltAfterTheCallback)
+{
+    EXPECT_EXIT(
+        {
+            ptr_tlowdriverglobal->memorycarderrorcallback = [] { std::fputs("told the player\n", stderr); };
+            ptr_tlowdriverglobal->debugmode = 10;
+            std::string bytes;
+            load("game", bytes);
+        },
+        testing::ExitedWithCode(1), "told the player");
+}
+
+} // namespace
+
+namespace {
+
+class BannerTest : public FlashTest {
+protected:
+    KqTempDir disc;
+    const char16_t title[8] = u"Velmora";
+    void SetUp() override
+    {
+        disc.write("wii/savebanner.raw", std::string(NAND_BANNER_TEXTURE_SIZE, 'B'));
+        for (int n = 0; n < 8; ++n) disc.write("wii/saveicon" + std::to_string(n) + ".raw", std::string(NAND_BANNER_ICON_SIZE, char('0' + n)));
+        DVDHostSetRoot(disc.path().c_str());
+        FlashTest::SetUp();
+        ptr_tlowdriverglobal->extparameter[0] = reinterpret_cast<kq_ptrint>(title);
+    }
+    std::string banner() const { return flash.read(home + "banner.bin"); }
+};
+
+TEST_F(BannerTest, BannerHoldsTitlePictureAndIcons)
+{
+    kq_lowdriver_memorycardsavebanner(0);
+    std::string file = banner();
+    ASSERT_EQ(file.size(), 24736u + 8u * 4608u);
+    EXPECT_EQ(file.substr(0, 4), "WIBN");
+    EXPECT_EQ(file[33], 'V'); // the title, big-endian UTF-16
+    EXPECT_EQ(file[160], 'B');
+    EXPECT_EQ(file[24736 + 7 * 4608], '7');
+    EXPECT_EQ(static_cast<uint8_t>(file[8]), 0xAA); // every frame at speed 2
+    EXPECT_EQ(static_cast<uint8_t>(file[9]), 0xAA);
+}
+
+TEST_F(BannerTest, FewerFramesEndTheAnimationAfterTheLast)
+{
+    ptr_tlowdriverglobal->nbsavebannericon = 3;
+    kq_lowdriver_memorycardsavebanner(0);
+    std::string file = banner();
+    ASSERT_EQ(file.size(), 24736u + 3u * 4608u);
+    EXPECT_EQ(static_cast<uint8_t>(file[8]), 0x00);
+    EXPECT_EQ(static_cast<uint8_t>(file[9]), 0x0A);
+}
+
+TEST_F(BannerTest, AnExistingBannerIsKeptUnlessForcedAndADamagedOneIsRewritten)
+{
+    ASSERT_EQ(save("banner.bin", "old"), 1);
+    kq_lowdriver_memorycardsavebanner(0);
+    EXPECT_EQ(banner(), "old");
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(banner().size(), 24736u + 8u * 4608u);
+    std::string good = banner();
+    std::string damaged = good;
+    damaged[5000] ^= 1;
+    flash.write(home + "banner.bin", damaged);
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(banner(), good);
+}
+
+} // namespace

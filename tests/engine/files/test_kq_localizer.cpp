@@ -1,0 +1,203 @@
+#include "engine/files/kq_localizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_xarray.h"
+#include "engine/script/kq_zad.h"
+#include "tests/engine/core/kq_bindingcheck.h"
+#include "tests/engine/core/kq_heap_fixture.h"
+
+namespace {
+
+class KqLocalizerTest : public HeapTest {
+protected:
+    void SetUp() override
+    {
+        start(1 << 20);
+        use(kq_localizer_install, kq_localizer_uninstall);
+    }
+
+    static void append(const std::u16string& line)
+    {
+        kq_localizer_appendline(reinterpret_cast<const uint16_t*>(line.c_str()));
+    }
+
+    static const kq_tlocalizerentry& entry(int index)
+    {
+        return *static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(ptr_tlocalizer->entries, index, 0));
+    }
+
+    static std::u16string text(int index)
+    {
+        return reinterpret_cast<const char16_t*>(kq_localizer_getunicode(index));
+    }
+
+    static int count() { return kq_xarray_getnbcell(ptr_tlocalizer->entries); }
+};
+
+}  // namespace
+
+TEST_F(KqLocalizerTest, InstallSetsTheSubtitleDefaults)
+{
+    const kq_tlocalizer& s = *ptr_tlocalizer;
+    EXPECT_EQ(s.flag, 3);
+    EXPECT_EQ(s.subtitlex, 128.0f);
+    EXPECT_EQ(s.subtitley, 221.0f);
+    EXPECT_EQ(s.subtitlecolor[3], 255);
+    EXPECT_EQ(s.subtitlealign, 1);
+    EXPECT_EQ(s.subtitlemaxsize, -1);
+    ASSERT_EQ(kq_xarray_getnbcell(s.slots), KQ_LOCALIZER_NBSLOT);
+    for (int i = 0; i < KQ_LOCALIZER_NBSLOT; ++i)
+        EXPECT_NE(static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(s.slots, i, 0))->text, nullptr);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(KqLocalizerTest, ALineGivesIdSoundTextAndTime)
+{
+    append(u"\"TXT_HELLO\",\"voice/hello.snd\",\"Press A, then B\",2500");
+    ASSERT_EQ(count(), 1);
+    EXPECT_STREQ(entry(0).id, "TXT_HELLO");
+    EXPECT_STREQ(entry(0).sound, "voice/hello.snd");
+    EXPECT_EQ(text(0), u"Press A, then B");
+    EXPECT_EQ(entry(0).time, 2500);
+    EXPECT_EQ(entry(0).index, 0);
+    EXPECT_EQ(kq_localizer_getnamedid("txt_hello"), 0);
+    EXPECT_EQ(kq_localizer_getnamedid("TXT_BYE"), -1);
+    EXPECT_EQ(kq_localizer_getunicode(-1), nullptr);
+    EXPECT_EQ(kq_localizer_getunicode(1), nullptr);
+}
+
+TEST_F(KqLocalizerTest, IdsAndNamesAreNarrowedAndCut)
+{
+    append(u"\"ABCDEFGHIJKLMNOPQRST\",\"" + std::u16string(40, u's') + u"\",\"x\",1");
+    append(u"\"\u0141X\",\"a\u0100b\",\"t\",2");
+    EXPECT_STREQ(entry(0).id, "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(std::string(entry(0).sound), std::string(31, 's'));
+    EXPECT_EQ(kq_localizer_getnamedid("ABCDEFGHIJKLMNOPQRST"), -1);
+    EXPECT_EQ(kq_localizer_getnamedid("abcdefghijklmno"), 0);
+    EXPECT_STREQ(entry(1).id, "AX");
+    EXPECT_STREQ(entry(1).sound, "a");
+}
+
+TEST_F(KqLocalizerTest, EmptyCommentAndShortLines)
+{
+    append(u"");
+    append(u"; a comment");
+    append(u"\"ONLY_ID\"");
+    append(u"\"WITH_TEXT\",\"\",\"\u00E9t\u00E9\"");
+    ASSERT_EQ(count(), 2);
+    EXPECT_STREQ(entry(0).sound, "");
+    EXPECT_EQ(text(0), u"");
+    EXPECT_EQ(entry(0).time, 0);
+    EXPECT_EQ(text(1), u"\u00E9t\u00E9");
+    EXPECT_EQ(entry(1).index, 1);
+}
+
+TEST_F(KqLocalizerTest, TablesAppendUntilFreed)
+{
+    append(u"\"A\",\"\",\"first\",0");
+    append(u"\"B\",\"\",\"second\",0");
+    append(u"\"a\",\"\",\"again\",0");
+    EXPECT_EQ(kq_localizer_getnamedid("A"), 0);
+    EXPECT_EQ(kq_localizer_getnamedid("b"), 1);
+    kq_localizer_free();
+    EXPECT_EQ(count(), 0);
+    append(u"\"B\",\"\",\"replaced\",0");
+    EXPECT_EQ(kq_localizer_getnamedid("B"), 0);
+    EXPECT_EQ(text(0), u"replaced");
+}
+
+TEST_F(HeapTest, TheLocalizerGivesBackEveryBlock)
+{
+    start(1 << 20);
+    kq_localizer_install();
+    kq_localizer_appendline(reinterpret_cast<const uint16_t*>(u"\"A\",\"s\",\"t\",1"));
+    kq_localizer_install();  // a second install starts afresh without leaking
+    kq_localizer_appendline(reinterpret_cast<const uint16_t*>(u"\"A\",\"s\",\"t\",1"));
+    kq_localizer_uninstall();
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
+    EXPECT_EQ(ptr_tlocalizer->entries, nullptr);
+}
+
+TEST_F(KqLocalizerTest, AnOverLongTextIsCut)
+{
+    append(u"\"LONG\",\"\",\"" + std::u16string(600, u'w') + u"\",5");
+    ASSERT_EQ(count(), 1);
+    EXPECT_LE(text(0).size(), 511u);
+    EXPECT_EQ(text(0).find_first_not_of(u'w'), std::u16string::npos);
+}
+
+namespace {
+
+class KqLocalizerScript : public KqLocalizerTest {
+protected:
+    void SetUp() override
+    {
+        KqLocalizerTest::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+};
+
+}  // namespace
+
+TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
+{
+    // The help writer's installer and the subtitle display are still to come (see the note).
+    const std::vector<KqScriptName> names = {
+        {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
+        {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},
+        {"kq_localizer_free", KQ_GEL_INT},       {"kq_localizer_getflag", KQ_GEL_INT},
+        {"kq_localizer_setflag", KQ_GEL_INT},    {"kq_localizer_getnbid", KQ_GEL_INT},
+        {"kq_localizer_getidname", KQ_GEL_VOID}, {"kq_localizer_setidname", KQ_GEL_INT},
+        {"kq_localizer_getnamedid", KQ_GEL_INT}, {"kq_localizer_getsound", KQ_GEL_VOID},
+        {"kq_localizer_setsound", KQ_GEL_INT},   {"kq_localizer_getunicode", KQ_GEL_VOID},
+        {"kq_localizer_setunicode", KQ_GEL_INT}, {"kq_localizer_gettime", KQ_GEL_INT},
+        {"kq_localizer_settime", KQ_GEL_INT},
+    };
+    EXPECT_EQ(kq_unboundnames(kq_localizer_ginstall, names), std::vector<std::string>{});
+}
+
+TEST_F(KqLocalizerScript, ScriptsEditEntriesWithinTheirFields)
+{
+    append(u"\"ID\",\"s\",\"old\",7");
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim text,void
+label edit
+  callcfunction kq_localizer_setidname,0,string::"A_VERY_LONG_IDENTIFIER"
+  callcfunction kq_localizer_setsound,0,string::"voice/new.snd"
+  callcfunction kq_localizer_setunicode,0,text
+  callcfunction kq_localizer_settime,0,900
+  callcfunction kq_localizer_settime,5,1
+  ret
+label count
+  callcfunction kq_localizer_getnbid
+  ret
+label badtime
+  callcfunction kq_localizer_gettime,3
+  ret
+label badname
+  callcfunction kq_localizer_getidname,-1
+  ret
+)");
+    kq_localizer_ginstall(gel);
+    const uint16_t replacement[] = {'n', 0x00E9, 'w', 0};
+    kq_zadasm_variable("main::text")->value.p = reinterpret_cast<kq_ptrint>(replacement);
+    EXPECT_EQ(kq_zad_execute(gel, kq_zadasm_label(gel, "edit"), 0, 0.0f, 0), 0);
+    EXPECT_STREQ(entry(0).id, "A_VERY_LONG_IDE");
+    EXPECT_STREQ(entry(0).sound, "voice/new.snd");
+    EXPECT_EQ(text(0), u"n\u00E9w");
+    EXPECT_EQ(entry(0).time, 900);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "count"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 1);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "badtime"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 0);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "badname"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("$a0")->value.p, 0);
+}
