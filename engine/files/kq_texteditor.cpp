@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_crunch.h"
+#include "engine/files/kq_texteditor_internal.h"
 
 namespace {
 
@@ -111,13 +112,6 @@ void fitattributes(kq_twbtexteditor* doc)
     doc->attributesize = doc->nbattribute * ATTRIBUTESIZE;
 }
 
-// Makes the lines readable: unpacked, one attribute per line.
-void openlines(kq_twbtexteditor* doc)
-{
-    kq_winbox_texteditorcrunch(doc, 0);
-    if (doc->nbattribute != doc->nbline) fitattributes(doc);
-}
-
 void settext(kq_ttexteditorline* line, const char* text)
 {
     std::memset(line->text, 0, LINESIZE);
@@ -138,27 +132,47 @@ void clearafternul(kq_twbtexteditor* doc)
     }
 }
 
-// Lines from bytes: a line feed starts a line, a carriage return is dropped, characters past 511
-// in a line are dropped, and the text ends at size bytes or the first NUL.
-void readlines(kq_twbtexteditor* doc, const uint8_t* bytes, int size)
+}  // namespace
+
+// Makes the lines readable: unpacked, one attribute per line.
+void kq_texteditor_openlines(kq_twbtexteditor* doc)
+{
+    kq_winbox_texteditorcrunch(doc, 0);
+    if (doc->nbattribute != doc->nbline) fitattributes(doc);
+}
+
+// Lines from bytes: a line feed starts a line, a carriage return is dropped and characters past 511
+// in a line are dropped. A buffer ends at size bytes or its first NUL; a plain text file runs to
+// its size, skips NULs and turns a TAB into two blanks followed by the TAB.
+void kq_texteditor_readlines(kq_twbtexteditor* doc, const uint8_t* bytes, int size, bool plaintext)
 {
     int end = 0;
     int32_t count = 1;
-    for (; end < size && bytes[end] != 0; ++end) count += bytes[end] == '\n';
+    for (; end < size && (plaintext || bytes[end] != 0); ++end) count += bytes[end] == '\n';
     kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
     kq_array_createdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, count, __FILE__, __LINE__);
     int32_t row = 0, length = 0;
+    auto append = [&](uint8_t c) {
+        if (length < LINESIZE - 1) lines(doc)[row].text[length++] = static_cast<char>(c);
+    };
     for (int i = 0; i < end; ++i) {
-        if (bytes[i] == '\n') {
+        const uint8_t c = bytes[i];
+        if (c == '\n') {
             ++row;
             length = 0;
-        } else if (bytes[i] != '\r' && length < LINESIZE - 1) {
-            lines(doc)[row].text[length++] = static_cast<char>(bytes[i]);
+        } else if (c == '\t' && plaintext) {
+            append(' ');
+            append(' ');
+            append(c);
+        } else if (c != '\r' && c != 0) {
+            append(c);
         }
     }
     for (int32_t i = 0; i < count; ++i) attributes(doc)[i] = {-1, -1};
     doc->attributesize = count * ATTRIBUTESIZE;
 }
+
+namespace {
 
 // s and k run across every line; only the printable characters 32 to 126 take part. Password
 // bytes count unsigned and the remainder is floored, so any password gives shifts in 0..94 and
@@ -166,7 +180,7 @@ void readlines(kq_twbtexteditor* doc, const uint8_t* bytes, int size)
 void scramble(kq_twbtexteditor* doc, const char* password, bool encrypt)
 {
     if (doc == nullptr) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     const int length = kq_str_getsize(password);
     if (length == 0) return;
     uint32_t s = 0;
@@ -188,8 +202,8 @@ void scramble(kq_twbtexteditor* doc, const char* password, bool encrypt)
 int compare(kq_twbtexteditor* a, kq_twbtexteditor* b, int (*textcompare)(const char*, const char*))
 {
     if (a == nullptr || b == nullptr) return -1;
-    openlines(a);
-    openlines(b);
+    kq_texteditor_openlines(a);
+    kq_texteditor_openlines(b);
     if (textcompare(a->name, b->name) != 0 || a->nbline != b->nbline || a->nbbitmap != b->nbbitmap) return -1;
     for (int32_t i = 0; i < a->nbline; ++i) {
         if (textcompare(lines(a)[i].text, lines(b)[i].text) != 0) return -1;
@@ -217,7 +231,7 @@ kq_twbtexteditor* kq_winbox_texteditorfree(kq_twbtexteditor* doc)
 kq_twbtexteditor* kq_winbox_texteditorcreatefrombuffer(const void* buffer, int size)
 {
     kq_twbtexteditor* doc = kq_winbox_texteditornew();
-    if (buffer != nullptr && size > 0) readlines(doc, static_cast<const uint8_t*>(buffer), size);
+    if (buffer != nullptr && size > 0) kq_texteditor_readlines(doc, static_cast<const uint8_t*>(buffer), size, false);
     return doc;
 }
 
@@ -226,7 +240,7 @@ void kq_winbox_texteditorconverttobuffer(kq_twbtexteditor* doc, void** buffer, i
     *buffer = nullptr;
     *size = 0;
     if (doc == nullptr) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     int total = 0;
     for (int32_t i = 0; i < doc->nbline; ++i) total += static_cast<int>(strnlen(lines(doc)[i].text, LINESIZE)) + 1;
     if (total == 0) return;
@@ -273,7 +287,7 @@ void kq_winbox_texteditordecrypt(kq_twbtexteditor* doc, const char* password) { 
 kq_twbtexteditor* kq_winbox_texteditorcopy(kq_twbtexteditor* doc)
 {
     if (doc == nullptr) return nullptr;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     kq_twbtexteditor* copy = kq_winbox_texteditornew();
     *copy = *doc;
     copy->line = copy->attribute = nullptr;
@@ -301,7 +315,7 @@ int kq_winbox_texteditorgetnbline(kq_twbtexteditor* doc) { return doc != nullptr
 void kq_winbox_texteditorgetline(kq_twbtexteditor* doc, char** text, int32_t* color, int32_t* picture, int index)
 {
     const bool valid = doc != nullptr && index >= 0 && index < doc->nbline;
-    if (valid) openlines(doc);
+    if (valid) kq_texteditor_openlines(doc);
     if (text != nullptr) *text = valid ? lines(doc)[index].text : nullptr;
     if (color != nullptr) *color = valid ? attributes(doc)[index].color : 0;
     if (picture != nullptr) *picture = valid ? attributes(doc)[index].picture : 0;
@@ -310,7 +324,7 @@ void kq_winbox_texteditorgetline(kq_twbtexteditor* doc, char** text, int32_t* co
 void kq_winbox_texteditorsetline(kq_twbtexteditor* doc, const char* text, int color, int picture, int index)
 {
     if (doc == nullptr || index < 0 || index >= doc->nbline) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     settext(&lines(doc)[index], text);
     attributes(doc)[index] = {color, validpicture(doc, picture)};
 }
@@ -320,7 +334,7 @@ void kq_winbox_texteditorinsertline(kq_twbtexteditor* doc, const char* text, int
     if (doc == nullptr) return;
     if (position == -1) position = doc->nbline;
     if (position < 0 || position > doc->nbline) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     settext(static_cast<kq_ttexteditorline*>(
                 kq_array_insertcelldebug(&doc->nbline, &doc->line, LINESIZE, position, __FILE__, __LINE__)),
             text);
@@ -335,7 +349,7 @@ void kq_winbox_texteditordeleteline(kq_twbtexteditor* doc, int index) { kq_winbo
 void kq_winbox_texteditorinsertblock(kq_twbtexteditor* doc, int position, int n)
 {
     if (doc == nullptr || position < 0 || position > doc->nbline || n <= 0) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     kq_array_insertblockdebug(&doc->nbline, &doc->line, LINESIZE, position, n, __FILE__, __LINE__);
     kq_array_insertblockdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, position, n, __FILE__, __LINE__);
     doc->attributesize = doc->nbattribute * ATTRIBUTESIZE;
@@ -344,7 +358,7 @@ void kq_winbox_texteditorinsertblock(kq_twbtexteditor* doc, int position, int n)
 void kq_winbox_texteditordeleteblock(kq_twbtexteditor* doc, int position, int n)
 {
     if (doc == nullptr || position < 0 || n < 1 || n > doc->nbline - position) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     kq_array_deleteblockdebug(&doc->nbline, &doc->line, LINESIZE, position, n, __FILE__, __LINE__);
     kq_array_deleteblockdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, position, n, __FILE__, __LINE__);
     doc->attributesize = doc->nbattribute * ATTRIBUTESIZE;
@@ -353,7 +367,7 @@ void kq_winbox_texteditordeleteblock(kq_twbtexteditor* doc, int position, int n)
 void kq_winbox_texteditordeleteallline(kq_twbtexteditor* doc)
 {
     if (doc == nullptr) return;
-    openlines(doc);
+    kq_texteditor_openlines(doc);
     freestreams(doc);
 }
 

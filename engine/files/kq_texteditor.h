@@ -38,6 +38,17 @@ struct kq_twbtexteditor {
 kq_twbtexteditor* kq_winbox_texteditornew();
 // Always returns null, so that a caller can clear its pointer in the same statement.
 kq_twbtexteditor* kq_winbox_texteditorfree(kq_twbtexteditor* doc);
+// Chunk form "ETXT" and files. A missing "ETXT" is reported on the console; other damage gives null.
+kq_twbtexteditor* kq_winbox_texteditorloadchunck(int handle, int end, int start);
+// Returns what closing the chunk returns; a null document writes an empty "ETXT".
+int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle);
+// A missing or empty file gives an empty document.
+kq_twbtexteditor* kq_winbox_texteditorload(const char* filename);
+void kq_winbox_texteditorsave(kq_twbtexteditor* doc, const char* filename);
+// Plain text: a TAB is read as two blanks followed by the TAB; lines are written with a line feed
+// between them and none after the last.
+kq_twbtexteditor* kq_winbox_texteditorloadtxt(const char* filename);
+void kq_winbox_texteditorsavetxt(kq_twbtexteditor* doc, const char* filename);
 // Lines of the buffer's bytes up to size or the first NUL; a line feed starts a line, carriage
 // returns are dropped.
 kq_twbtexteditor* kq_winbox_texteditorcreatefrombuffer(const void* buffer, int size);

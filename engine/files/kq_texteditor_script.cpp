@@ -11,6 +11,12 @@ void kq_gwinbox_texteditorfree(kq_twbtexteditor* doc) { kq_winbox_texteditorfree
 
 const kq_tzadbinding kq_texteditor_bindings[] = {
     KQ_ZAD_BIND(kq_winbox_texteditornew),
+    KQ_ZAD_BIND(kq_winbox_texteditorload),
+    KQ_ZAD_BIND(kq_winbox_texteditorloadchunck),
+    KQ_ZAD_BINDOBJECT(kq_winbox_texteditorsave),
+    KQ_ZAD_BINDOBJECT(kq_winbox_texteditorsavechunck),
+    KQ_ZAD_BIND(kq_winbox_texteditorloadtxt),
+    KQ_ZAD_BINDOBJECT(kq_winbox_texteditorsavetxt),
     KQ_ZAD_BINDOBJECTAS("kq_winbox_texteditorfree", kq_gwinbox_texteditorfree),
     KQ_ZAD_BIND(kq_winbox_texteditorcreatefrombuffer),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditorcrunch),

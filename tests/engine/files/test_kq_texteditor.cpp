@@ -212,7 +212,8 @@ TEST_F(KqTextEditorScript, BindingsWorkOnScriptDocuments)
 {
     std::vector<KqScriptName> names;
     for (const char* name :
-         {"kq_winbox_texteditorfree", "kq_winbox_texteditorcrunch", "kq_winbox_texteditorencrypt",
+         {"kq_winbox_texteditorsave", "kq_winbox_texteditorsavechunck", "kq_winbox_texteditorsavetxt",
+          "kq_winbox_texteditorfree", "kq_winbox_texteditorcrunch", "kq_winbox_texteditorencrypt",
           "kq_winbox_texteditordecrypt", "kq_winbox_texteditorcmp", "kq_winbox_texteditorcmpcase",
           "kq_winbox_texteditorsetname", "kq_winbox_texteditorinsertline", "kq_winbox_texteditordeleteline",
           "kq_winbox_texteditorinsertblock", "kq_winbox_texteditordeleteblock", "kq_winbox_texteditorgetnbbitmap",
@@ -220,7 +221,8 @@ TEST_F(KqTextEditorScript, BindingsWorkOnScriptDocuments)
           "kq_winbox_texteditordeleteallline", "kq_winbox_texteditorconverttobuffer",
           "kq_winbox_texteditorgetstartupcursor", "kq_winbox_texteditorsetstartupcursor"})
         names.push_back({name, KQ_GEL_INT});
-    for (const char* name : {"kq_winbox_texteditornew", "kq_winbox_texteditorcreatefrombuffer",
+    for (const char* name : {"kq_winbox_texteditornew", "kq_winbox_texteditorload", "kq_winbox_texteditorloadchunck",
+                             "kq_winbox_texteditorloadtxt", "kq_winbox_texteditorcreatefrombuffer",
                              "kq_winbox_texteditorcopy", "kq_winbox_texteditorgetname",
                              "kq_winbox_texteditorgetptrbitmap"})
         names.push_back({name, KQ_GEL_VOID});

@@ -1,0 +1,33 @@
+// Small steps shared by the chunk forms of text documents, property trees and node graphs.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/files/kq_filechunck.h"
+
+// The engine version written into every "VERS" chunk (what kq_kestrune_getversion answers).
+constexpr int32_t KQ_CHUNCKFORM_VERSION = 6400;
+
+// One chunk holding one int32.
+inline void kq_chunckform_writeint(int handle, const char* tag, int value)
+{
+    kq_filechunck_openwrite(handle, tag);
+    kq_filechunck_writeint(handle, value);
+    kq_filechunck_close(handle);
+}
+
+// Reads the int32 of the first chunk of that tag from start; false when there is none.
+inline bool kq_chunckform_readint(int handle, int end, const char* tag, int start, int* value)
+{
+    if (kq_filechunck_openread(handle, end, tag, start) < 0) return false;
+    kq_filechunck_readint(handle, value);
+    kq_filechunck_close(handle);
+    return true;
+}
+
+// Payload bytes of the chunk just opened for reading.
+inline int kq_chunckform_payloadsize(int handle)
+{
+    const kq_tfilechunck* chunck = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
+    return chunck != nullptr ? chunck->end - chunck->start - KQ_FILECHUNCK_HEADERSIZE : 0;
+}
