@@ -53,6 +53,14 @@ void kq_field_settexteditor(kq_tfield* field, kq_twbtexteditor* document);
 kq_tgrapheditor* kq_field_getgrapheditor(kq_tfield* field);
 void kq_field_setgrapheditor(kq_tfield* field, kq_tgrapheditor* graph);
 
+// Chunk form "FIEL" (readers also accept "KINF") and files. A missing chunk is reported on the
+// console; other damage gives null. Nested trees deeper than KQ_FIELD_MAXDEPTH load as null.
+constexpr int KQ_FIELD_MAXDEPTH = 64;
+kq_tfield* kq_field_loadchunck(int handle, int end, int start);
+int kq_field_savechunck(kq_tfield* field, int handle);
+kq_tfield* kq_field_load(const char* filename);
+void kq_field_save(kq_tfield* field, const char* filename);
+
 // Text form: one key a line, name("value","control").
 void kq_field_importfromtexteditor(kq_tfield* field, kq_twbtexteditor* document);
 kq_twbtexteditor* kq_field_exporttotexteditor(kq_tfield* field);

@@ -66,6 +66,12 @@ struct kq_tgrapheditor {
 };
 
 kq_tgrapheditor* kq_grapheditor_new();
+// Chunk form "GRPH". A missing chunk is reported on the console; an empty one (a null graph) gives
+// null. Link targets and picture indexes that name nothing are dropped or set to -1 on load.
+kq_tgrapheditor* kq_grapheditor_loadchunck(int handle, int end, int start);
+int kq_grapheditor_savechunck(kq_tgrapheditor* graph, int handle);
+kq_tgrapheditor* kq_grapheditor_load(const char* filename);
+void kq_grapheditor_save(kq_tgrapheditor* graph, const char* filename);
 void kq_grapheditor_free(kq_tgrapheditor* graph);
 kq_tgrapheditor* kq_grapheditor_copy(kq_tgrapheditor* graph);
 void* kq_grapheditor_getparentclass(kq_tgrapheditor* graph);

@@ -115,6 +115,11 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getparentclass),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setparentclass),
     KQ_ZAD_BIND(kq_grapheditor_new),
+    KQ_ZAD_BIND(kq_grapheditor_load),
+    KQ_ZAD_BIND(kq_grapheditor_loadchunck),
+    // A null graph is written as an empty chunk: no report.
+    KQ_ZAD_BIND(kq_grapheditor_save),
+    KQ_ZAD_BIND(kq_grapheditor_savechunck),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_free),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_copy),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getname),

@@ -314,6 +314,7 @@ TEST_F(KqFieldScript, BindingsWorkOnScriptTrees)
 {
     const std::vector<const char*> pointers = {
         "kq_field_getparentclass",     "kq_field_new",
+        "kq_field_load",               "kq_field_loadchunck",
         "kq_field_exporttotexteditor", "kq_field_getname",
         "kq_field_copy",               "kq_field_getindexedkeyname",
         "kq_field_getindexedkeyvalue", "kq_field_getindexedkeycontrol",
@@ -322,7 +323,7 @@ TEST_F(KqFieldScript, BindingsWorkOnScriptTrees)
         "kq_field_gettexteditor",      "kq_field_getgrapheditor"};
     const std::vector<const char*> floats = {"kq_field_getindexedkeyfloat", "kq_field_getnamedkeyfloat"};
     const std::vector<const char*> ints = {
-        "kq_field_ginstall", "kq_field_setparentclass", "kq_field_free", "kq_field_importfromtexteditor",
+        "kq_field_ginstall", "kq_field_setparentclass", "kq_field_save", "kq_field_savechunck", "kq_field_free", "kq_field_importfromtexteditor",
         "kq_field_setname", "kq_field_deleteall", "kq_field_insertkey", "kq_field_insertindexedkey",
         "kq_field_deletekey", "kq_field_renamekey", "kq_field_getnbkey", "kq_field_setindexedkeyname",
         "kq_field_getkeyindex", "kq_field_setindexedkeyvalue", "kq_field_getindexedkeyint",

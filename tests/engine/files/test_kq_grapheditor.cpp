@@ -221,7 +221,8 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
 {
     std::vector<KqScriptName> names;
     for (const char* name :
-         {"kq_grapheditor_getparentclass", "kq_grapheditor_new", "kq_grapheditor_copy", "kq_grapheditor_getname",
+         {"kq_grapheditor_getparentclass", "kq_grapheditor_new", "kq_grapheditor_load", "kq_grapheditor_loadchunck",
+          "kq_grapheditor_copy", "kq_grapheditor_getname",
           "kq_grapheditor_getindexedref", "kq_grapheditor_getnamedref", "kq_grapheditor_refgettype",
           "kq_grapheditor_refgetfield", "kq_grapheditor_getindexednode", "kq_grapheditor_getnamednode",
           "kq_grapheditor_nodegetname", "kq_grapheditor_nodegettype", "kq_grapheditor_nodegetfield",
@@ -231,7 +232,8 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
           "kq_grapheditor_eventgetfield"})
         names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
-         {"kq_grapheditor_ginstall", "kq_grapheditor_setparentclass", "kq_grapheditor_free",
+         {"kq_grapheditor_ginstall", "kq_grapheditor_setparentclass", "kq_grapheditor_save",
+          "kq_grapheditor_savechunck", "kq_grapheditor_free",
           "kq_grapheditor_setname", "kq_grapheditor_istinynode", "kq_grapheditor_settinynode",
           "kq_grapheditor_getbackgroundcolor", "kq_grapheditor_setbackgroundcolor",
           "kq_grapheditor_getbackgroundbitmap", "kq_grapheditor_setbackgroundbitmap", "kq_grapheditor_insertref",
