@@ -1,7 +1,10 @@
 // Small steps shared by the chunk forms of text documents, property trees and node graphs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "engine/files/kq_file.h"
 
 #include "engine/files/kq_filechunck.h"
 
@@ -25,11 +28,15 @@ inline bool kq_chunckform_readint(int handle, int end, const char* tag, int star
     return true;
 }
 
-// Payload bytes of the chunk just opened for reading.
+// Payload bytes of the chunk just opened for reading, as far as the file really holds them: a
+// damaged size never makes a reader allocate more than the file could fill.
 inline int kq_chunckform_payloadsize(int handle)
 {
     const kq_tfilechunck* chunck = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
-    return chunck != nullptr ? chunck->end - chunck->start - KQ_FILECHUNCK_HEADERSIZE : 0;
+    if (chunck == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    const int payload = chunck->start + KQ_FILECHUNCK_HEADERSIZE;
+    const int end = std::min(chunck->end, ptr_tfileglobal.handle[handle].size);
+    return std::max(end - payload, 0);
 }
 
 // A packed-string chunk.

@@ -210,6 +210,13 @@ TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
     EXPECT_EQ(color, -1);
     EXPECT_EQ(picture, -1);
 
+    // A packed line stream whose chunk claims far more bytes than the file holds.
+    std::string huge = chunk("TEXT", int32(2) + std::string(16, 'x'));
+    kq_le_set32(huge.data() + 4, 0x7FFFFF00u);
+    kq_twbtexteditor* cut = loadbytes(chunk("ETXT", chunk("VERS", int32(6400)) + chunk("PACK", int32(2)) +
+                                                        chunk("NAME", std::string(4, '\0')) + huge));
+    EXPECT_EQ(cut, nullptr);  // the stream swallows the chunks after it
+
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadbytes(chunk("NOPE", "")), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_winbox_texteditorloadchunck() error: [ETXT] not found!"),
