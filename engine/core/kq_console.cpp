@@ -5,6 +5,8 @@
 
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 
 namespace {
@@ -42,6 +44,18 @@ void writering(const char* text, int color)
         if (text[i] == '\n') column = 0;
         else if (text[i] != '\r') newest[column++] = text[i];
     }
+}
+
+// One line and a line feed at the end of "console.log", opened and closed for every line; a log
+// that cannot be opened is skipped (the file layer ignores the invalid handle).
+void appendlog(const char* text)
+{
+    int handle = -1;
+    kq_file_open("console.log", &handle, 0);
+    kq_file_seek(handle, 0, 2);
+    kq_file_write(handle, text, kq_str_getsize(text));
+    kq_file_write(handle, "\n", 1);
+    kq_file_close(handle);
 }
 
 }  // namespace
@@ -82,6 +96,10 @@ void kq_winbox_printdirectconsol(const char* text, int color)
 
 void kq_winbox_printconsol(const char* text) { kq_winbox_printcolorconsol(text, 0); }
 
-void kq_winbox_printcolorconsol(const char* text, int color) { kq_winbox_printdirectconsol(text, color); }
+void kq_winbox_printcolorconsol(const char* text, int color)
+{
+    kq_winbox_printdirectconsol(text, color);
+    if (kq_sys_islogenabled() == 1) appendlog(text);
+}
 
 int kq_winbox_getconsolnbline() { return KQ_CONSOLE_ROWS; }

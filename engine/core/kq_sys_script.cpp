@@ -3,6 +3,7 @@
 
 #include "engine/core/kq_corebind.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_file.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ void kq_gsys_setprogressbar(kq_tgel* program, int label, void* callback)
 {
     kq_sys_setprogressbar(program, label, reinterpret_cast<void (*)(char*)>(callback));
 }
+
+void kq_gsys_clearlog() { kq_file_kill("console.log"); }
 
 char* kq_gsys_getaddress(char* pointer, int offset) { return pointer + offset; }
 
@@ -53,6 +56,7 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BIND(kq_sys_enablelog),
     KQ_ZAD_BIND(kq_sys_disablelog),
     KQ_ZAD_BIND(kq_sys_islogenabled),
+    KQ_ZAD_BINDAS("kq_sys_clearlog", kq_gsys_clearlog),
     KQ_ZAD_BINDOBJECT(kq_sys_getint8),
     KQ_ZAD_BINDOBJECT(kq_sys_setint8),
     KQ_ZAD_BINDOBJECT(kq_sys_getuint8),

@@ -100,6 +100,10 @@ int kq_file_writedata(int handle, int size, const void* buffer, int method);
 int kq_file_readpackedstring(int handle, char* buffer);
 int kq_file_writepackedstring(int handle, const char* text);
 
+// Copies length bytes from one handle's position to another's through a 64 KiB heap buffer;
+// 0, or -1 when a read or write came short.
+int kq_file_transfer(int source, int destination, int length);
+
 // Whole files by name; each returns 0, or -1 when an open, read or write failed.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);

@@ -11,8 +11,9 @@ namespace {
 constexpr char kq_filewholesource[] = "kq_file";
 constexpr int KQ_FILE_BLOCK = 65536;
 
-// Copies length bytes from source (at its position) to destination (at its position).
-int filewhole_transfer(int source, int destination, int length)
+} // namespace
+
+int kq_file_transfer(int source, int destination, int length)
 {
     auto* block = static_cast<uint8_t*>(kq_mem_allocdebug(KQ_FILE_BLOCK, kq_filewholesource, __LINE__));
     int result = 0;
@@ -24,6 +25,8 @@ int filewhole_transfer(int source, int destination, int length)
     kq_mem_deallocdebug(block, kq_filewholesource, __LINE__);
     return result;
 }
+
+namespace {
 
 // Opens both files; the source at start, the destination at its end when appending.
 int filewhole_copyrange(const char* source, const char* destination, int start, int length, bool append)
@@ -39,7 +42,7 @@ int filewhole_copyrange(const char* source, const char* destination, int start, 
     }
     if (append) kq_file_seek(to, 0, 2);
     kq_file_seek(from, start, 0);
-    int result = kq_file_error == 0 ? filewhole_transfer(from, to, length) : -1;
+    int result = kq_file_error == 0 ? kq_file_transfer(from, to, length) : -1;
     kq_file_close(from);
     kq_file_close(to);
     return result;

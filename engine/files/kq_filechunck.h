@@ -12,6 +12,8 @@ enum {
 };
 
 constexpr int KQ_FILECHUNCK_HEADERSIZE = 8;
+// The engine version every writer stores in its "VERS" chunk.
+constexpr int KQ_FILECHUNCK_ENGINEVERSION = 6400;
 constexpr int KQ_FILECHUNCK_STRINGSIZE = 512;
 
 struct kq_tfilechunck {

@@ -314,6 +314,8 @@ int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction
 // The whole class as source-like text, one line at a time (without its line feed): the class
 // line, an empty line, the variables, then labels and instructions. Nothing for a null class.
 void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* user), void* user);
+// Writes that listing to a file, replacing any file of that name; nothing for a null class.
+void kq_zad_disassembletofile(kq_tgel* gel, const char* name);
 
 // ---- Operand access ----
 int kq_zad_execgetparamtype(const kq_tgelparam* param);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "engine/files/kq_file.h"
+
 namespace {
 
 constexpr int kq_line_maxchars = 511;
@@ -28,6 +30,29 @@ struct kq_tlinememory {
     }
 };
 
+// Characters of an open file from the handle's position up to an end position; a read that
+// fails gives -1 (the position advanced all the same).
+template <typename C>
+struct kq_tlinefile {
+    int handle;
+    int end;
+    int* position;
+
+    bool atend() const { return *position < 0 || *position + static_cast<int>(sizeof(C)) > end; }
+
+    int next(int& c)
+    {
+        if (atend()) return 0;
+        if (kq_file_getpos(handle) != *position) kq_file_seek(handle, *position, 0);
+        uint8_t at[2] = {};
+        int got = kq_file_read(handle, at, sizeof(C));
+        *position += static_cast<int>(sizeof(C));
+        if (got != static_cast<int>(sizeof(C))) return -1;
+        c = sizeof(C) == 1 ? at[0] : (at[0] | (at[1] << 8));
+        return 1;
+    }
+};
+
 // Which comments a commented reader removes.
 struct kq_tlinecomments {
     bool hash;   // "#"
@@ -43,6 +68,13 @@ struct kq_tlinetext {
     void finish() { text[length] = 0; }
 };
 
+template <typename C>
+int kq_line_failed(C* text)
+{
+    text[0] = 0;
+    return -1;
+}
+
 // Reads one raw line: up to the line feed, the end, or 511 characters consumed.
 template <typename C, typename Source>
 int kq_line_readraw(Source source, C* text)
@@ -51,8 +83,10 @@ int kq_line_readraw(Source source, C* text)
     text[0] = 0;
     if (source.atend()) return -1;
     int c = 0;
-    for (int consumed = 0; consumed < kq_line_maxchars && source.next(c) > 0;) {
-        consumed++;
+    for (int consumed = 0; consumed < kq_line_maxchars; consumed++) {
+        int got = source.next(c);
+        if (got == 0) break;
+        if (got < 0) return kq_line_failed(text);
         if (c == 10) break;
         if (c == 13 || c == 0) continue;
         line.append(c == 9 ? 32 : c);
@@ -74,8 +108,10 @@ int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
     bool slashstored = false; // the last character read was a "/" appended to the line
     int previous = 0;
     int c = 0;
-    for (int consumed = 0; consumed < kq_line_maxchars && source.next(c) > 0; previous = c) {
-        consumed++;
+    for (int consumed = 0; consumed < kq_line_maxchars; consumed++, previous = c) {
+        int got = source.next(c);
+        if (got == 0) break;
+        if (got < 0) return kq_line_failed(text);
         if (c == 10) break;
         if (c == 0) continue;
         bool afterslash = slashstored;
@@ -263,7 +299,31 @@ kq_tlinememory<C> kq_line_memory(const void* buffer, int size, int* position)
     return {static_cast<const uint8_t*>(buffer), size, position};
 }
 
+const kq_tlinecomments kq_line_allcomments{true, true};
+const kq_tlinecomments kq_line_unicodecomments{false, true};
+const kq_tlinecomments kq_line_memorycomments{false, false};
+
 } // namespace
+
+int kq_zad_readrawline(int handle, int end, char* text, int* position)
+{
+    return kq_line_readraw(kq_tlinefile<char>{handle, end, position}, text);
+}
+
+int kq_zad_unicodereadrawline(int handle, int end, uint16_t* text, int* position)
+{
+    return kq_line_readraw(kq_tlinefile<uint16_t>{handle, end, position}, text);
+}
+
+int kq_zad_readline(int handle, int end, char* text, int* position)
+{
+    return kq_line_readcommented(kq_tlinefile<char>{handle, end, position}, text, kq_line_allcomments);
+}
+
+int kq_zad_unicodereadline(int handle, int end, uint16_t* text, int* position)
+{
+    return kq_line_readcommented(kq_tlinefile<uint16_t>{handle, end, position}, text, kq_line_unicodecomments);
+}
 
 int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position)
 {
@@ -277,12 +337,12 @@ int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* tex
 
 int kq_zad_readvirtualline(const void* buffer, int size, char* text, int* position)
 {
-    return kq_line_readcommented(kq_line_memory<char>(buffer, size, position), text, {false, false});
+    return kq_line_readcommented(kq_line_memory<char>(buffer, size, position), text, kq_line_memorycomments);
 }
 
 int kq_zad_unicodereadvirtualline(const void* buffer, int size, uint16_t* text, int* position)
 {
-    return kq_line_readcommented(kq_line_memory<uint16_t>(buffer, size, position), text, {false, false});
+    return kq_line_readcommented(kq_line_memory<uint16_t>(buffer, size, position), text, kq_line_memorycomments);
 }
 
 int kq_zad_getfield(char* field, const char* line, int n)

@@ -11,6 +11,14 @@
 
 #include <cstdint>
 
+// From an open file, up to an end position (usually its size).
+int kq_zad_readrawline(int handle, int end, char* text, int* position);
+int kq_zad_unicodereadrawline(int handle, int end, uint16_t* text, int* position);
+// Comments: ";", "#", "//" and "/*" to "*/" ("#" is no comment in UTF-16 files); a carriage
+// return starts a comment too.
+int kq_zad_readline(int handle, int end, char* text, int* position);
+int kq_zad_unicodereadline(int handle, int end, uint16_t* text, int* position);
+// From a memory buffer of size bytes.
 int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position);
 int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* text, int* position);
 // Comments: ";" and a carriage return, each running to the end of the line.

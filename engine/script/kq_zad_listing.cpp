@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_file.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -218,4 +219,27 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
         }
         emit(line, user);
     }
+}
+
+namespace {
+
+// Each listing line ends with a line feed.
+void kq_listing_writeline(const char* line, void* user)
+{
+    int handle = *static_cast<int*>(user);
+    kq_file_write(handle, line, static_cast<int>(std::strlen(line)));
+    kq_file_write(handle, "\n", 1);
+}
+
+} // namespace
+
+void kq_zad_disassembletofile(kq_tgel* gel, const char* name)
+{
+    if (!gel) return;
+    kq_file_kill(name);
+    int handle = -1;
+    kq_file_open(name, &handle, 0);
+    if (handle < 0) return;
+    kq_zad_listclass(gel, kq_listing_writeline, &handle);
+    kq_file_close(handle);
 }

@@ -111,15 +111,19 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 static constexpr char kq_bindingsource[] = "kq_zad";
 
 // In registration order. Still to come with the modules they need: the file and text-document
-// line readers, the compiler's names, loading and saving, and the listing file.
+// line readers, the compiler's names, loading and saving.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BIND(kq_zad_install),
     KQ_ZAD_BIND(kq_zad_uninstall),
     KQ_ZAD_BIND(kq_zad_getparentclass),
     KQ_ZAD_BINDOBJECT(kq_zad_setparentclass),
+    KQ_ZAD_BIND(kq_zad_readrawline),
+    KQ_ZAD_BIND(kq_zad_unicodereadrawline),
     KQ_ZAD_BIND(kq_zad_readvirtualrawline),
     KQ_ZAD_BIND(kq_zad_unicodereadvirtualrawline),
+    KQ_ZAD_BIND(kq_zad_readline),
+    KQ_ZAD_BIND(kq_zad_unicodereadline),
     KQ_ZAD_BIND(kq_zad_readvirtualline),
     KQ_ZAD_BIND(kq_zad_unicodereadvirtualline),
     KQ_ZAD_BIND(kq_zad_getfield),
@@ -138,6 +142,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDINT(kq_zad_resetnbexecutedinstruction),
     KQ_ZAD_BIND(kq_zad_getnbexecutedinstruction),
     KQ_ZAD_BIND(kq_zad_disassemble),
+    KQ_ZAD_BIND(kq_zad_disassembletofile),
     KQ_ZAD_BINDNAMES(kq_zad_getlabeladress),
     KQ_ZAD_BINDTEXTS(kq_zad_registerintfunction),
     KQ_ZAD_BINDTEXTS(kq_zad_registerfloatfunction),

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
 {
-    // The log file and the pack option are still to come (see the note).
+    // The pack option is still to come (see the note).
     const std::vector<KqScriptName> sysnames = {
         {"kq_sys_ginstall", KQ_GEL_INT},
         {"kq_sys_install", KQ_GEL_INT},
@@ -56,6 +56,7 @@ TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
         {"kq_sys_enablelog", KQ_GEL_INT},
         {"kq_sys_disablelog", KQ_GEL_INT},
         {"kq_sys_islogenabled", KQ_GEL_INT},
+        {"kq_sys_clearlog", KQ_GEL_INT},
         {"kq_sys_getint8", KQ_GEL_INT},
         {"kq_sys_setint8", KQ_GEL_INT},
         {"kq_sys_getuint8", KQ_GEL_INT},

@@ -6,6 +6,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
+#include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
 #include "tests/engine/files/kq_files_fixture.h"
 
@@ -118,6 +119,49 @@ TEST_F(KqFileScript, ChunksThroughTheBindings)
     EXPECT_EQ(intof("$d0"), 18);
     kq_filechunck_close(intof("main::handle"));
     kq_file_close(intof("main::handle"));
+}
+
+} // namespace
+
+namespace {
+
+const char* const packlisting = R"(class main
+dim pack,void
+dim index,int
+dim count,int
+label start
+  callcfunction kq_filevirtual_install
+  callcfunction kq_filevirtual_createopen,built
+  callcfunction kq_filevirtual_createaddfile,source,inside
+  callcfunction kq_filevirtual_createclose
+  callcfunction kq_filevirtual_insert,built,0
+  ret
+label query
+  callcfunction kq_filevirtual_findfile,INSIDE,index
+  callcfunction kq_filevirtual_getnbfile,pack
+  ret
+label nullpack
+  callcfunction kq_filevirtual_getnbfile,index
+  ret
+)";
+
+TEST_F(KqFileScript, PacksThroughTheBindings)
+{
+    kq_filememory_directinstall("source", "0123456789", 10);
+    kq_filememory_directcreate("built");
+    kq_tgel* gel = kq_zadasm_load(packlisting);
+    kq_filevirtual_ginstall(gel);
+    testing::internal::CaptureStdout();
+    run(gel);
+    kq_zadasm_variable("main::pack")->value.p = voidof("$a0");
+    run(gel, "query");
+    EXPECT_EQ(intof("main::index"), 0);
+    EXPECT_EQ(intof("$d0"), 1);
+    run(gel, "nullpack");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Error C file:\"kq_filevirtual\""), std::string::npos);
+    kq_filevirtual_delete(reinterpret_cast<kq_tfilevirtual*>(voidof("main::pack")));
+    kq_filevirtual_uninstall();
 }
 
 } // namespace

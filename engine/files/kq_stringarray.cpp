@@ -1,0 +1,435 @@
+#include "engine/files/kq_stringarray.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
+#include "engine/core/kq_str.h"
+#include "engine/core/kq_xarray.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+
+namespace {
+
+constexpr char kq_stringarraysource[] = "kq_stringarray";
+constexpr int KQ_STRINGARRAY_NONE = -1;
+
+kq_tstringrecord* stringarray_records(const kq_tstringarray* table)
+{
+    return static_cast<kq_tstringrecord*>(kq_xarray_getptrcell(table->records));
+}
+
+char* stringarray_text(const kq_tstringarray* table)
+{
+    return static_cast<char*>(kq_xarray_getptrcell(table->text));
+}
+
+bool stringarray_valid(const kq_tstringarray* table, int index)
+{
+    return table != nullptr && index >= 0 && index < kq_xarray_getnbcell(table->records);
+}
+
+int stringarray_lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+int stringarray_bucket(int crc)
+{
+    return crc & (KQ_STRINGARRAY_NBBUCKET - 1);
+}
+
+// Links the record into its bucket right after the bucket's first record.
+void stringarray_linkbucket(kq_tstringarray* table, int index)
+{
+    kq_tstringrecord* records = stringarray_records(table);
+    kq_tstringrecord& record = records[index];
+    int& head = table->buckets[stringarray_bucket(record.crc)];
+    if (head == KQ_STRINGARRAY_NONE) {
+        record.previous = record.next = KQ_STRINGARRAY_NONE;
+        head = index;
+        return;
+    }
+    record.previous = head;
+    record.next = records[head].next;
+    records[head].next = index;
+    if (record.next != KQ_STRINGARRAY_NONE) records[record.next].previous = index;
+}
+
+// Makes the record a twin of `first`: it shares its text and follows it in the chain.
+void stringarray_linktwin(kq_tstringarray* table, int index, int first)
+{
+    kq_tstringrecord* records = stringarray_records(table);
+    records[index].textoffset = records[first].textoffset;
+    records[index].previoustwin = first;
+    records[index].nexttwin = records[first].nexttwin;
+    records[first].nexttwin = index;
+    if (records[index].nexttwin != KQ_STRINGARRAY_NONE) records[records[index].nexttwin].previoustwin = index;
+}
+
+// Stores the text at the end of the buffer for the record.
+void stringarray_storetext(kq_tstringarray* table, int index, const char* text)
+{
+    int offset = kq_xarray_getnbcell(table->text);
+    int size = static_cast<int>(strnlen(text, KQ_STRINGARRAY_NAMESIZE - 1)) + 1;
+    auto* cells = static_cast<char*>(kq_xarray_insertblockdebug(table->text, offset, size, kq_stringarraysource, __LINE__));
+    std::memcpy(cells, text, static_cast<size_t>(size - 1));
+    cells[size - 1] = 0;
+    kq_tstringrecord& record = stringarray_records(table)[index];
+    record.textoffset = offset;
+    record.previoustwin = record.nexttwin = KQ_STRINGARRAY_NONE;
+}
+
+void stringarray_unlink(kq_tstringarray* table, int index)
+{
+    kq_tstringrecord* records = stringarray_records(table);
+    kq_tstringrecord record = records[index];
+    if (record.previoustwin != KQ_STRINGARRAY_NONE) records[record.previoustwin].nexttwin = record.nexttwin;
+    if (record.nexttwin != KQ_STRINGARRAY_NONE) records[record.nexttwin].previoustwin = record.previoustwin;
+    if (record.previous != KQ_STRINGARRAY_NONE) records[record.previous].next = record.next;
+    else table->buckets[stringarray_bucket(record.crc)] = record.next;
+    if (record.next != KQ_STRINGARRAY_NONE) records[record.next].previous = record.previous;
+    if (record.previoustwin != KQ_STRINGARRAY_NONE || record.nexttwin != KQ_STRINGARRAY_NONE) return;
+    int size = static_cast<int>(std::strlen(stringarray_text(table) + record.textoffset)) + 1;
+    kq_xarray_deleteblockdebug(table->text, record.textoffset, size, kq_stringarraysource, __LINE__);
+    records = stringarray_records(table);
+    for (int i = 0; i < kq_xarray_getnbcell(table->records); i++) {
+        if (records[i].textoffset > record.textoffset) records[i].textoffset -= size;
+    }
+}
+
+void stringarray_lowerabove(int32_t& link, int index)
+{
+    if (link > index) link--;
+}
+
+// The first record other than `except` with this CRC and text, in index order, or -1.
+int stringarray_findlinear(const kq_tstringarray* table, const char* text, int crc, int except)
+{
+    const kq_tstringrecord* records = stringarray_records(table);
+    for (int i = 0; i < kq_xarray_getnbcell(table->records); i++) {
+        if (i != except && records[i].crc == crc && kq_str_cmpcase(stringarray_text(table) + records[i].textoffset, text) == 0) {
+            return i;
+        }
+    }
+    return KQ_STRINGARRAY_NONE;
+}
+
+} // namespace
+
+kq_tstringarray* kq_stringarray_new()
+{
+    auto* table = static_cast<kq_tstringarray*>(kq_mem_clearallocdebug(sizeof(kq_tstringarray), kq_stringarraysource, __LINE__));
+    table->records = kq_xarray_newarraydebug(sizeof(kq_tstringrecord), kq_stringarraysource, __LINE__);
+    table->text = kq_xarray_newarraydebug(1, kq_stringarraysource, __LINE__);
+    std::fill_n(table->buckets, KQ_STRINGARRAY_NBBUCKET, KQ_STRINGARRAY_NONE);
+    return table;
+}
+
+void kq_stringarray_free(kq_tstringarray* table)
+{
+    if (table == nullptr) return;
+    if (table->parentclass != nullptr && table->deleter != nullptr) table->deleter(table->parentclass);
+    kq_xarray_freedebug(table->records, kq_stringarraysource, __LINE__);
+    kq_xarray_freedebug(table->text, kq_stringarraysource, __LINE__);
+    kq_mem_deallocdebug(table, kq_stringarraysource, __LINE__);
+}
+
+int kq_stringarray_getnbstring(const kq_tstringarray* table)
+{
+    return table != nullptr ? kq_xarray_getnbcell(table->records) : 0;
+}
+
+int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text)
+{
+    if (table == nullptr) return KQ_STRINGARRAY_NONE;
+    int first = stringarray_lowered(text[0]);
+    int crc = kq_str_getcrccase(text);
+    const kq_tstringrecord* records = stringarray_records(table);
+    int count = kq_xarray_getnbcell(table->records);
+    // Walks are bounded by the record count, so that no damaged chain loops.
+    int index = table->buckets[stringarray_bucket(crc)];
+    for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
+        const char* stored = stringarray_text(table) + records[index].textoffset;
+        if (stringarray_lowered(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
+        for (int back = 0; records[index].previoustwin != KQ_STRINGARRAY_NONE && back < count; back++) {
+            index = records[index].previoustwin;
+        }
+        return index;
+    }
+    return KQ_STRINGARRAY_NONE;
+}
+
+int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
+{
+    if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
+    int first = kq_stringarray_getstringindex(table, text);
+    int index = kq_xarray_getnbcell(table->records);
+    auto* record = static_cast<kq_tstringrecord*>(kq_xarray_insertcellenddebug(table->records, kq_stringarraysource, __LINE__));
+    *record = {};
+    if (first != KQ_STRINGARRAY_NONE) stringarray_linktwin(table, index, first);
+    else stringarray_storetext(table, index, text);
+    stringarray_records(table)[index].crc = kq_str_getcrccase(text);
+    stringarray_linkbucket(table, index);
+    return index;
+}
+
+void kq_stringarray_deletestring(kq_tstringarray* table, int index)
+{
+    if (!stringarray_valid(table, index)) return;
+    stringarray_unlink(table, index);
+    kq_tstringrecord* records = stringarray_records(table);
+    for (int i = 0; i < kq_xarray_getnbcell(table->records); i++) {
+        stringarray_lowerabove(records[i].previoustwin, index);
+        stringarray_lowerabove(records[i].nexttwin, index);
+        stringarray_lowerabove(records[i].previous, index);
+        stringarray_lowerabove(records[i].next, index);
+    }
+    for (int32_t& head : table->buckets) stringarray_lowerabove(head, index);
+    kq_xarray_deletecelldebug(table->records, index, kq_stringarraysource, __LINE__);
+}
+
+void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char* text)
+{
+    if (!stringarray_valid(table, index) || text == nullptr || text[0] == 0) return;
+    stringarray_unlink(table, index);
+    int crc = kq_str_getcrccase(text);
+    int twin = stringarray_findlinear(table, text, crc, index);
+    stringarray_records(table)[index] = {};
+    if (twin != KQ_STRINGARRAY_NONE) stringarray_linktwin(table, index, twin);
+    else stringarray_storetext(table, index, text);
+    stringarray_records(table)[index].crc = crc;
+    stringarray_linkbucket(table, index);
+}
+
+int kq_stringarray_getnextstringindex(const kq_tstringarray* table, int index)
+{
+    return stringarray_valid(table, index) ? stringarray_records(table)[index].nexttwin : KQ_STRINGARRAY_NONE;
+}
+
+const char* kq_stringarray_getstring(const kq_tstringarray* table, int index)
+{
+    return stringarray_valid(table, index) ? stringarray_text(table) + stringarray_records(table)[index].textoffset : nullptr;
+}
+
+int kq_stringarray_getuservalue(const kq_tstringarray* table, int index)
+{
+    return stringarray_valid(table, index) ? stringarray_records(table)[index].uservalue : 0;
+}
+
+int kq_stringarray_getuserid(const kq_tstringarray* table, int index)
+{
+    return stringarray_valid(table, index) ? stringarray_records(table)[index].userid : 0;
+}
+
+void kq_stringarray_setuservalue(kq_tstringarray* table, int index, int value)
+{
+    if (stringarray_valid(table, index)) stringarray_records(table)[index].uservalue = value;
+}
+
+void kq_stringarray_setuserid(kq_tstringarray* table, int index, int value)
+{
+    if (stringarray_valid(table, index)) stringarray_records(table)[index].userid = value;
+}
+
+namespace {
+
+// Rebuilds every bucket from the records' texts, in index order (tables older than their CRCs).
+void kq_stringarray_rebuildbuckets(kq_tstringarray* table)
+{
+    std::fill_n(table->buckets, KQ_STRINGARRAY_NBBUCKET, KQ_STRINGARRAY_NONE);
+    for (int i = 0; i < kq_xarray_getnbcell(table->records); i++) {
+        stringarray_records(table)[i].crc = kq_str_getcrccase(kq_stringarray_getstring(table, i));
+        stringarray_linkbucket(table, i);
+    }
+}
+
+// ---- the "SARR" chunk
+
+constexpr int KQ_STRINGARRAY_VERSIONCRC = 5974;     // records of 8 ints and a raw text buffer from here
+constexpr int KQ_STRINGARRAY_VERSIONPACKNAME = 6227; // the name as a packed string from here
+constexpr int KQ_STRINGARRAY_OLDFIELDS = 5;
+constexpr int KQ_STRINGARRAY_FIELDS = 8;
+constexpr int KQ_STRINGARRAY_MAXEXPANSION = 256; // bytes one packed byte of method 5 can give at most
+constexpr int KQ_STRINGARRAY_ERRORCOLOR = 0x8000;
+
+// Opens a child of the open "SARR" chunk, searched from the start of its payload.
+bool stringarray_openchild(int handle, const char* tag)
+{
+    return kq_filechunck_openread(handle, kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end, tag, 0) >= 0;
+}
+
+int stringarray_payloadleft(int handle)
+{
+    return kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end - kq_file_getpos(handle);
+}
+
+bool stringarray_readints(int handle, int32_t* values, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (kq_filechunck_readint(handle, &values[i]) != 4) return false;
+    }
+    return true;
+}
+
+bool stringarray_readname(int handle, int version, kq_tstringarray* table)
+{
+    if (!stringarray_openchild(handle, "NAME")) return true;
+    if (version < KQ_STRINGARRAY_VERSIONPACKNAME) kq_filechunck_readstring(handle, table->name);
+    else kq_filechunck_readpackedstring(handle, table->name);
+    table->name[KQ_STRINGARRAY_NAMESIZE - 1] = 0;
+    kq_filechunck_close(handle);
+    return true;
+}
+
+bool stringarray_readrecords(int handle, int version, kq_tstringarray* table)
+{
+    if (!stringarray_openchild(handle, "TEXT")) return false;
+    int fields = version < KQ_STRINGARRAY_VERSIONCRC ? KQ_STRINGARRAY_OLDFIELDS : KQ_STRINGARRAY_FIELDS;
+    int count = 0;
+    bool ok = kq_filechunck_readint(handle, &count) == 4 && count >= 0 && count <= stringarray_payloadleft(handle) / (4 * fields);
+    if (ok && count > 0) {
+        auto* records = static_cast<kq_tstringrecord*>(kq_xarray_insertblockdebug(table->records, 0, count, kq_stringarraysource, __LINE__));
+        for (int i = 0; i < count && ok; i++) {
+            int32_t values[KQ_STRINGARRAY_FIELDS];
+            ok = stringarray_readints(handle, values, fields);
+            kq_tstringrecord& record = records[i];
+            if (fields == KQ_STRINGARRAY_FIELDS) {
+                record = {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
+            } else {
+                record = {values[0], values[1], values[2], KQ_STRINGARRAY_NONE, KQ_STRINGARRAY_NONE, KQ_STRINGARRAY_NONE, values[3], values[4]};
+            }
+        }
+    }
+    kq_filechunck_close(handle);
+    return ok;
+}
+
+bool stringarray_readtext(int handle, int version, kq_tstringarray* table)
+{
+    if (!stringarray_openchild(handle, "TBUF")) return false;
+    int size = stringarray_payloadleft(handle);
+    bool ok = true;
+    if (version >= KQ_STRINGARRAY_VERSIONCRC) {
+        if (size > 0) {
+            void* cells = kq_xarray_insertblockdebug(table->text, 0, size, kq_stringarraysource, __LINE__);
+            ok = kq_filechunck_read(handle, cells, size) == size;
+        }
+    } else {
+        int unpacked = 0;
+        int packed = size - 4;
+        ok = kq_filechunck_readint(handle, &unpacked) == 4 && unpacked >= 0 && packed >= 0 &&
+             unpacked <= packed * KQ_STRINGARRAY_MAXEXPANSION;
+        if (ok && unpacked > 0) {
+            void* cells = kq_xarray_insertblockdebug(table->text, 0, unpacked, kq_stringarraysource, __LINE__);
+            ok = kq_filechunck_readdata(handle, packed, unpacked, cells, 5) == 0;
+        }
+    }
+    kq_filechunck_close(handle);
+    return ok;
+}
+
+bool stringarray_readbuckets(int handle, kq_tstringarray* table)
+{
+    if (!stringarray_openchild(handle, "HCRC")) return false;
+    bool ok = stringarray_readints(handle, table->buckets, KQ_STRINGARRAY_NBBUCKET);
+    kq_filechunck_close(handle);
+    return ok;
+}
+
+bool stringarray_islink(int32_t link, int count)
+{
+    return link >= KQ_STRINGARRAY_NONE && link < count;
+}
+
+// Every offset inside the text buffer (which ends with a NUL), every link and head a record or -1.
+bool stringarray_check(const kq_tstringarray* table)
+{
+    int count = kq_xarray_getnbcell(table->records);
+    int textsize = kq_xarray_getnbcell(table->text);
+    if (count > 0 && (textsize == 0 || stringarray_text(table)[textsize - 1] != 0)) return false;
+    const kq_tstringrecord* records = stringarray_records(table);
+    for (int i = 0; i < count; i++) {
+        const kq_tstringrecord& r = records[i];
+        if (r.textoffset < 0 || r.textoffset >= textsize) return false;
+        if (!stringarray_islink(r.previoustwin, count) || !stringarray_islink(r.nexttwin, count)) return false;
+        if (!stringarray_islink(r.previous, count) || !stringarray_islink(r.next, count)) return false;
+    }
+    for (int32_t head : table->buckets) {
+        if (!stringarray_islink(head, count)) return false;
+    }
+    return true;
+}
+
+kq_tstringarray* stringarray_read(int handle)
+{
+    int version = 0;
+    if (!stringarray_openchild(handle, "VERS")) return nullptr;
+    bool ok = kq_filechunck_readint(handle, &version) == 4;
+    kq_filechunck_close(handle);
+    if (!ok) return nullptr;
+    kq_tstringarray* table = kq_stringarray_new();
+    bool old = version < KQ_STRINGARRAY_VERSIONCRC;
+    ok = stringarray_readname(handle, version, table) && stringarray_readrecords(handle, version, table) &&
+         stringarray_readtext(handle, version, table) && (old || stringarray_readbuckets(handle, table)) &&
+         stringarray_check(table);
+    if (ok && old) kq_stringarray_rebuildbuckets(table);
+    if (ok) return table;
+    kq_stringarray_free(table);
+    return nullptr;
+}
+
+void stringarray_writeint(int handle, const char* tag, int value)
+{
+    kq_filechunck_openwrite(handle, tag);
+    kq_filechunck_writeint(handle, value);
+    kq_filechunck_close(handle);
+}
+
+} // namespace
+
+kq_tstringarray* kq_stringarray_loadchunck(int handle, int end, int start)
+{
+    if (kq_filechunck_openread(handle, end, "SARR", start) < 0) {
+        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] not found!", KQ_STRINGARRAY_ERRORCOLOR);
+        return nullptr;
+    }
+    kq_tstringarray* table = stringarray_read(handle);
+    kq_filechunck_close(handle);
+    if (table == nullptr) {
+        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_STRINGARRAY_ERRORCOLOR);
+    }
+    return table;
+}
+
+int kq_stringarray_savechunck(const kq_tstringarray* table, int handle)
+{
+    if (table == nullptr) {
+        kq_filechunck_openwrite(handle, "OBJE");
+        return kq_filechunck_close(handle);
+    }
+    kq_filechunck_openwrite(handle, "SARR");
+    stringarray_writeint(handle, "VERS", KQ_FILECHUNCK_ENGINEVERSION);
+    kq_filechunck_openwrite(handle, "NAME");
+    kq_filechunck_writepackedstring(handle, table->name);
+    kq_filechunck_close(handle);
+    kq_filechunck_openwrite(handle, "TEXT");
+    int count = kq_xarray_getnbcell(table->records);
+    kq_filechunck_writeint(handle, count);
+    const kq_tstringrecord* records = stringarray_records(table);
+    for (int i = 0; i < count; i++) {
+        const kq_tstringrecord& r = records[i];
+        for (int32_t value : {r.textoffset, r.previoustwin, r.nexttwin, r.crc, r.previous, r.next, r.uservalue, r.userid}) {
+            kq_filechunck_writeint(handle, value);
+        }
+    }
+    kq_filechunck_close(handle);
+    kq_filechunck_openwrite(handle, "TBUF");
+    kq_filechunck_write(handle, stringarray_text(table), kq_xarray_getnbcell(table->text));
+    kq_filechunck_close(handle);
+    kq_filechunck_openwrite(handle, "HCRC");
+    for (int32_t head : table->buckets) kq_filechunck_writeint(handle, head);
+    kq_filechunck_close(handle);
+    return kq_filechunck_close(handle);
+}

@@ -1,0 +1,51 @@
+// Hashed string table: texts stored once in one buffer, each record with two caller integers,
+// found again by a CRC hash without regard to the case of A-Z. Records of equal texts are twins
+// that share the first one's stored text. Saved as a "SARR" chunk.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/kq_parentclass.h"
+
+struct kq_txarray;
+
+constexpr int KQ_STRINGARRAY_NBBUCKET = 1024;
+constexpr int KQ_STRINGARRAY_NAMESIZE = 512;
+
+struct kq_tstringrecord {
+    int32_t textoffset;
+    int32_t previoustwin;
+    int32_t nexttwin;
+    int32_t crc;
+    int32_t previous; // in the bucket
+    int32_t next;     // in the bucket
+    int32_t uservalue;
+    int32_t userid;
+};
+
+struct kq_tstringarray {
+    char name[KQ_STRINGARRAY_NAMESIZE];
+    void* parentclass;
+    kq_tparenthook deleter;
+    kq_txarray* records; // plain array of kq_tstringrecord
+    kq_txarray* text;    // plain array of bytes: every stored text and its NUL
+    int32_t buckets[KQ_STRINGARRAY_NBBUCKET];
+};
+
+kq_tstringarray* kq_stringarray_new();
+void kq_stringarray_free(kq_tstringarray* table);
+int kq_stringarray_insertstring(kq_tstringarray* table, const char* text);
+void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char* text);
+void kq_stringarray_deletestring(kq_tstringarray* table, int index);
+int kq_stringarray_getnbstring(const kq_tstringarray* table);
+int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text);
+int kq_stringarray_getnextstringindex(const kq_tstringarray* table, int index);
+const char* kq_stringarray_getstring(const kq_tstringarray* table, int index);
+int kq_stringarray_getuservalue(const kq_tstringarray* table, int index);
+int kq_stringarray_getuserid(const kq_tstringarray* table, int index);
+void kq_stringarray_setuservalue(kq_tstringarray* table, int index, int value);
+void kq_stringarray_setuserid(kq_tstringarray* table, int index, int value);
+// A table read from a "SARR" chunk (searched as kq_filechunck_openread does), or null when it is
+// missing or damaged (offsets, links, bucket heads and counts are checked).
+kq_tstringarray* kq_stringarray_loadchunck(int handle, int end, int start);
+int kq_stringarray_savechunck(const kq_tstringarray* table, int handle);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_file.h"
+#include "engine/script/kq_zad.h"
+#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_zadasm.h"
+
+namespace {
+
+class KqConsoleLog : public KqFileTest {
+protected:
+    void SetUp() override
+    {
+        KqFileTest::SetUp();
+        // Debug mode back to 0 before the driver stops, which lists its own blocks otherwise.
+        use(kq_sys_install, [] { kq_sys_setdebugmode(0); });
+        // The console's log lives in a memory file here: the disc takes no writes.
+        kq_filememory_directcreate("console.log");
+    }
+
+    static std::string log()
+    {
+        if (!kq_filememory_findoldest("console.log")) return "<none>";
+        void* data;
+        int size;
+        kq_filememory_getbuffer("console.log", &data, &size);
+        return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+    }
+};
+
+}  // namespace
+
+TEST_F(KqConsoleLog, LinesAreAppendedOnlyWhileTheLogIsOn)
+{
+    kq_winbox_printconsol("before");
+    EXPECT_EQ(log(), "");
+    kq_sys_enablelog();
+    kq_winbox_printconsol("x");
+    kq_winbox_printcolorconsol("x", 0x8000);
+    kq_winbox_printdirectconsol("never logged", 0);
+    EXPECT_EQ(log(), "x\nx\n");
+    std::string longText(600, 'l');
+    kq_winbox_printconsol(longText.c_str());
+    EXPECT_EQ(log(), "x\nx\n" + std::string(511, 'l') + "\n");
+    kq_sys_disablelog();
+    kq_winbox_printconsol("after");
+    EXPECT_EQ(log().size(), 4u + 512u);
+}
+
+TEST_F(KqConsoleLog, AMissingLogIsSkippedAndClearLogEmptiesIt)
+{
+    kq_sys_enablelog();
+    kq_filememory_uninstall("console.log");
+    kq_winbox_printconsol("nowhere to go");
+    EXPECT_EQ(log(), "<none>");
+
+    kq_filememory_directcreate("console.log");
+    kq_winbox_printconsol("kept");
+    EXPECT_EQ(log(), "kept\n");
+    use([] { kq_zad_install(); },
+        [] {
+            kq_zad_freeall();
+            kq_zad_uninstall();
+        });
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callcfunction kq_sys_clearlog\n  ret\n");
+    kq_sys_ginstall(gel);
+    kq_zad_execute(gel, 0, 0, 0.0f, 0);
+    EXPECT_EQ(log(), "");  // deleting a memory file empties it
+}

@@ -1,0 +1,215 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_types.h"
+#include "engine/core/kq_xarray.h"
+#include "engine/files/kq_crunch.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+#include "engine/files/kq_stringarray.h"
+#include "tests/engine/files/kq_file_fixture.h"
+
+namespace {
+
+class KqStringArray : public KqFileTest {
+protected:
+    kq_tstringarray* table = nullptr;
+
+    void SetUp() override
+    {
+        KqFileTest::SetUp();
+        use([this] { table = kq_stringarray_new(); }, [this] { kq_stringarray_free(table); });
+    }
+
+    std::vector<int> visit(const char* text) const
+    {
+        std::vector<int> order;
+        for (int i = kq_stringarray_getstringindex(table, text); i != -1; i = kq_stringarray_getnextstringindex(table, i)) {
+            order.push_back(i);
+        }
+        return order;
+    }
+
+    std::string textbuffer(const kq_tstringarray* t) const
+    {
+        return std::string(static_cast<char*>(kq_xarray_getptrcell(t->text)), static_cast<size_t>(kq_xarray_getnbcell(t->text)));
+    }
+
+    static std::string chunk(const char* tag, const std::string& payload)
+    {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), tag, 4);
+        kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(payload.size() + 8));
+        return bytes + payload;
+    }
+
+    static std::string ints(std::initializer_list<int32_t> values)
+    {
+        std::string bytes;
+        for (int32_t v : values) {
+            char b[4];
+            kq_le_set32(b, static_cast<uint32_t>(v));
+            bytes.append(b, 4);
+        }
+        return bytes;
+    }
+
+    static kq_tstringarray* loadbytes(const std::string& bytes)
+    {
+        kq_filememory_directinstall("table", bytes.data(), static_cast<int>(bytes.size()));
+        int handle = openhandle("table", 1);
+        kq_tstringarray* loaded = kq_stringarray_loadchunck(handle, static_cast<int>(bytes.size()), 0);
+        kq_file_close(handle);
+        kq_filememory_uninstall("table");
+        return loaded;
+    }
+
+    std::string savedbytes(const kq_tstringarray* t) const
+    {
+        kq_filememory_directcreate("saved");
+        int handle = openhandle("saved", 0);
+        kq_stringarray_savechunck(t, handle);
+        kq_file_close(handle);
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer("saved", &data, &size);
+        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+        kq_filememory_uninstall("saved");
+        return bytes;
+    }
+};
+
+TEST_F(KqStringArray, TwinsShareTheFirstText)
+{
+    int foo = kq_stringarray_insertstring(table, "Foo");
+    int upper = kq_stringarray_insertstring(table, "FOO");
+    EXPECT_NE(foo, upper);
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "foo"), foo);
+    EXPECT_STREQ(kq_stringarray_getstring(table, upper), "Foo");
+    EXPECT_EQ(kq_stringarray_getnextstringindex(table, foo), upper);
+    EXPECT_EQ(kq_stringarray_getnextstringindex(table, upper), -1);
+    EXPECT_EQ(textbuffer(table), std::string("Foo\0", 4));
+}
+
+TEST_F(KqStringArray, TwinsAreVisitedHeadThenNewestFirst)
+{
+    int a = kq_stringarray_insertstring(table, "x");
+    int b = kq_stringarray_insertstring(table, "x");
+    int c = kq_stringarray_insertstring(table, "X");
+    EXPECT_EQ(visit("x"), (std::vector<int>{a, c, b}));
+    EXPECT_EQ(kq_stringarray_insertstring(table, ""), -1);
+    EXPECT_EQ(kq_stringarray_getnbstring(table), 3);
+}
+
+TEST_F(KqStringArray, DeletingAHeadPromotesItsTwin)
+{
+    kq_stringarray_insertstring(table, "other");
+    int head = kq_stringarray_insertstring(table, "name");
+    kq_stringarray_insertstring(table, "NAME");
+    kq_stringarray_deletestring(table, head);
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "name"), 1);
+    EXPECT_STREQ(kq_stringarray_getstring(table, 1), "name");
+    EXPECT_EQ(visit("name"), (std::vector<int>{1}));
+}
+
+TEST_F(KqStringArray, DeletingTheOnlyRecordOfATextRemovesItsBytes)
+{
+    kq_stringarray_insertstring(table, "alpha");
+    kq_stringarray_insertstring(table, "beta");
+    int gamma = kq_stringarray_insertstring(table, "gamma");
+    kq_stringarray_setuservalue(table, gamma, 42);
+    kq_stringarray_deletestring(table, 0);
+    EXPECT_EQ(textbuffer(table), std::string("beta\0gamma\0", 11));
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "gamma"), 1);
+    EXPECT_EQ(kq_stringarray_getuservalue(table, 1), 42);
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "beta"), 0);
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "alpha"), -1);
+}
+
+TEST_F(KqStringArray, ReplacingResetsTheUserValues)
+{
+    kq_stringarray_insertstring(table, "one");
+    int two = kq_stringarray_insertstring(table, "two");
+    kq_stringarray_setuservalue(table, two, 5);
+    kq_stringarray_setuserid(table, two, 6);
+    kq_stringarray_replacestring(table, two, "ONE");
+    EXPECT_EQ(kq_stringarray_getuservalue(table, two), 0);
+    EXPECT_EQ(kq_stringarray_getuserid(table, two), 0);
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "two"), -1);
+    EXPECT_EQ(visit("one"), (std::vector<int>{0, two}));
+    EXPECT_EQ(textbuffer(table), std::string("one\0", 4));
+}
+
+TEST_F(KqStringArray, SavedTableLoadsIdentical)
+{
+    for (const char* text : {"a.cfg", "b.bin", "A.CFG", "c", "d"}) kq_stringarray_insertstring(table, text);
+    kq_stringarray_deletestring(table, 3);
+    kq_stringarray_setuserid(table, 1, 77);
+    std::strcpy(table->name, "members");
+    kq_tstringarray* loaded = loadbytes(savedbytes(table));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->name, "members");
+    ASSERT_EQ(kq_stringarray_getnbstring(loaded), 4);
+    EXPECT_EQ(std::memcmp(kq_xarray_getptrcell(loaded->records), kq_xarray_getptrcell(table->records), 4 * sizeof(kq_tstringrecord)), 0);
+    EXPECT_EQ(textbuffer(loaded), textbuffer(table));
+    EXPECT_EQ(std::memcmp(loaded->buckets, table->buckets, sizeof table->buckets), 0);
+    kq_stringarray_free(loaded);
+}
+
+// Before 5974: five ints per record and a text buffer packed with method 5; before 6227 the name
+// is a 512-byte field. The buckets are rebuilt.
+TEST_F(KqStringArray, OldLayoutsLoad)
+{
+    const char text[] = "abc\0xyz";
+    std::vector<uint8_t> packed(static_cast<size_t>(kq_crunch_getsize(8)));
+    int size = 8;
+    kq_crunch_pack(text, nullptr, packed.data(), 0, &size, 5);
+    std::string name(512, '\0');
+    std::memcpy(name.data(), "old", 3);
+    std::string payload = chunk("VERS", ints({5000})) + chunk("NAME", name) +
+                          chunk("TEXT", ints({2, 0, -1, -1, 7, 8, 4, -1, -1, 9, 10})) +
+                          chunk("TBUF", ints({8}) + std::string(reinterpret_cast<char*>(packed.data()), static_cast<size_t>(size)));
+    kq_tstringarray* loaded = loadbytes(chunk("SARR", payload));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->name, "old");
+    EXPECT_EQ(kq_stringarray_getstringindex(loaded, "XYZ"), 1);
+    EXPECT_EQ(kq_stringarray_getuservalue(loaded, 1), 9);
+    EXPECT_EQ(kq_stringarray_getuserid(loaded, 0), 8);
+    kq_stringarray_free(loaded);
+}
+
+TEST_F(KqStringArray, NullTableAndDamagedTables)
+{
+    std::string objects = savedbytes(nullptr);
+    EXPECT_EQ(objects, std::string("OBJE\x08\0\0\0", 8));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(objects), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_stringarray_loadchunck() error: [SARR] not found!"), std::string::npos);
+
+    kq_stringarray_insertstring(table, "abc");
+    kq_stringarray_insertstring(table, "def");
+    std::string good = savedbytes(table);
+    size_t records = good.find("TEXT") + 12;
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"text offset past the buffer", records, 100},
+                                           {"twin link out of range", records + 8, 2},
+                                           {"bucket link out of range", records + 20, -2},
+                                           {"record count beyond the chunk", records - 4, 1000},
+                                           {"bucket head out of range", good.find("HCRC") + 8, 7}}) {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        kq_le_set32(bad.data() + c.at, static_cast<uint32_t>(c.value));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loadbytes(bad), nullptr);
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+} // namespace
