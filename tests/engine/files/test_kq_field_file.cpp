@@ -5,6 +5,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
+#include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_grapheditor.h"
 #include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/files/kq_file_fixture.h"
@@ -177,18 +178,34 @@ TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
     kq_field_free(tree);
 }
 
-TEST_F(KqFieldFile, ConfigurationTextBecomesATree)
+// The first step of the game's data road: a configuration text, a member of a mounted pack, read
+// as a document and imported into a tree.
+TEST_F(KqFieldFile, ConfigurationTextFromAPackMemberBecomesATree)
 {
+    use([] { kq_filevirtual_install(); },
+        [] {
+            while (kq_filevirtual_getnbfilevirtual() > 0) kq_filevirtual_delete(kq_filevirtual_getindexedfilevirtual(0));
+            kq_filevirtual_uninstall();
+        });
     const std::string text = "; game options\nspeed(\"7\",\"int1limit,0,5\")\r\nname \"Coach\"\n\ncolor(\"300,0,0,255\",\"color\")\n";
-    kq_filememory_directinstall("options.txt", text.data(), static_cast<int>(text.size()));
-    kq_twbtexteditor* doc = kq_winbox_texteditorloadtxt("options.txt");
+    kq_filememory_directinstall("source", text.data(), static_cast<int>(text.size()));
+    kq_filememory_directcreate("data.pak");
+    testing::internal::CaptureStdout();
+    kq_filevirtual_createopen("data.pak");
+    kq_filevirtual_createaddfile("source", "config/options.txt");
+    kq_filevirtual_createclose();
+    testing::internal::GetCapturedStdout();
+    kq_filememory_uninstall("source");
+    ASSERT_NE(kq_filevirtual_insert("data.pak", 0), nullptr);
+
+    kq_twbtexteditor* doc = kq_winbox_texteditorloadtxt("config/options.txt");
     kq_tfield* tree = kq_field_new();
     kq_field_importfromtexteditor(tree, doc);
     kq_winbox_texteditorfree(doc);
+    EXPECT_EQ(kq_field_getnbkey(tree), 3);
     EXPECT_EQ(kq_field_getnamedkeyint(tree, "speed", -1), 5);
     EXPECT_STREQ(kq_field_getnamedkeyvalue(tree, "name"), "Coach");
     EXPECT_STREQ(kq_field_getnamedkeyvalue(tree, "color"), "255,0,0,255");
-    EXPECT_EQ(kq_field_getnbkey(tree), 3);
 
     kq_filememory_directcreate("options.fld");
     kq_field_save(tree, "options.fld");
