@@ -2,6 +2,7 @@
 #include "engine/core/kq_dsp.h"
 
 #include "engine/core/kq_corebind.h"
+#include "engine/core/kq_dsp_pixel16.h"
 
 namespace {
 
@@ -30,5 +31,6 @@ const kq_tzadbinding kq_dsp_bindings[] = {
 int kq_dsp_ginstall(kq_tgel* gel)
 {
     kq_zad_registerbindings(gel, kq_dsp_bindings);
+    kq_dsp_pixel16ginstall(gel);
     return 0;
 }

@@ -1,313 +1,281 @@
-// Property trees: the record, its keys and the key operations.
+// Property trees in memory: lifetime, keys by index and by name.
 #include "engine/files/kq_field.h"
 
-#include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_grapheditor.h"
 #include "engine/script/kq_zad_line.h"
 
 namespace {
 
-constexpr char kq_fieldsource[] = "kq_field";
-constexpr int KQ_FIELD_TEXTSIZE = 512;
+constexpr int32_t KEYSIZE = sizeof(kq_tfieldkey);
 
-bool field_valid(const kq_tfield* field, int index)
+kq_tfieldkey* keys(kq_tfield* field) { return static_cast<kq_tfieldkey*>(field->key); }
+
+kq_tfieldkey* keyat(kq_tfield* field, int index)
 {
-    return field != nullptr && index >= 0 && index < field->nbkey;
+    if (field == nullptr || index < 0 || index >= field->nbkey) return nullptr;
+    return &keys(field)[index];
 }
 
-kq_tfieldkey* field_key(const kq_tfield* field, int index)
+// Texts pass through a 512-byte scratch copy cut to the field's room; the rest of the field is
+// zeroed so that saved trees are the same byte for byte.
+template <size_t N> void setkeytext(char (&destination)[N], const char* text)
 {
-    return field_valid(field, index) ? &field->keys[index] : nullptr;
+    char scratch[KQ_FIELD_TEXTSIZE];
+    kq_str_copy(scratch, text);
+    scratch[N - 1] = '\0';
+    std::memset(destination, 0, N);
+    std::memcpy(destination, scratch, std::strlen(scratch));
 }
 
-// Copies a text into a fixed key field, cut to the field and zero-filled after its NUL.
-void field_store(char* destination, int size, const char* text)
+void freesubtrees(kq_tfield* field)
 {
-    std::memset(destination, 0, static_cast<size_t>(size));
-    if (text != nullptr) std::memcpy(destination, text, strnlen(text, static_cast<size_t>(size - 1)));
+    for (int32_t i = 0; i < field->nbkey; ++i) {
+        kq_field_free(keys(field)[i].field);
+        keys(field)[i].field = nullptr;
+    }
 }
 
-void field_settexts(kq_tfieldkey* key, const char* name, const char* value, const char* control)
+int clampcomponent(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// The value text of the component: the whole value for -1, or when the value has no such field.
+const char* componenttext(const char* value, int component, char (&scratch)[KQ_FIELD_TEXTSIZE])
 {
-    field_store(key->name, KQ_FIELD_KEYNAMESIZE, name);
-    field_store(key->value, KQ_FIELD_VALUESIZE, value);
-    field_store(key->control, KQ_FIELD_CONTROLSIZE, control);
+    if (component == -1 || kq_zad_getfield(scratch, value, component) == -1) return value;
+    return scratch;
 }
 
-int field_clampcomponent(int component)
-{
-    return std::clamp(component, 0, 255);
-}
+void swapkeys(kq_tfield* field, int a, int b) { std::swap(keys(field)[a], keys(field)[b]); }
 
-uint32_t field_packcolor(int c0, int c1, int c2, int c3)
-{
-    return static_cast<uint32_t>(field_clampcomponent(c0)) << 24 | static_cast<uint32_t>(field_clampcomponent(c1)) << 16 |
-           static_cast<uint32_t>(field_clampcomponent(c2)) << 8 | static_cast<uint32_t>(field_clampcomponent(c3));
-}
-
-void field_unpackcolor(const kq_tfieldkey* key, int* c0, int* c1, int* c2, int* c3)
-{
-    uint32_t color = key != nullptr ? key->color : 0;
-    *c0 = static_cast<int>(color >> 24 & 0xFF);
-    *c1 = static_cast<int>(color >> 16 & 0xFF);
-    *c2 = static_cast<int>(color >> 8 & 0xFF);
-    *c3 = static_cast<int>(color & 0xFF);
-}
-
-// The component of a value as text: component -1, or a missing field, gives the whole value.
-void field_component(const kq_tfieldkey* key, int component, char* text)
-{
-    if (component < 0 || kq_zad_getfield(text, key->value, component) == -1) kq_str_copy(text, key->value);
-}
-
-void field_freekeys(kq_tfield* field)
-{
-    for (int i = 0; i < field->nbkey; i++) kq_field_free(field->keys[i].field);
-    kq_array_freedebug(&field->nbkey, reinterpret_cast<void**>(&field->keys), kq_fieldsource, __LINE__);
-}
-
-void field_wrapperdeleter(void* wrapper)
-{
-    kq_field::deleteclass(static_cast<kq_field*>(wrapper));
-}
-
-} // namespace
+}  // namespace
 
 kq_tfield* kq_field_new()
 {
-    return static_cast<kq_tfield*>(kq_mem_clearallocdebug(sizeof(kq_tfield), kq_fieldsource, __LINE__));
+    return static_cast<kq_tfield*>(kq_mem_clearallocdebug(sizeof(kq_tfield), __FILE__, __LINE__));
 }
 
 void kq_field_free(kq_tfield* field)
 {
     if (field == nullptr) return;
-    field_freekeys(field);
-    if (field->parentclass != nullptr && field->deleter != nullptr) field->deleter(field->parentclass);
-    kq_mem_deallocdebug(field, kq_fieldsource, __LINE__);
+    freesubtrees(field);
+    kq_array_freedebug(&field->nbkey, &field->key, __FILE__, __LINE__);
+    kq_winbox_texteditorfree(field->texteditor);
+    kq_grapheditor_free(field->grapheditor);
+    if (field->parentclass != nullptr && field->parentdeleter != nullptr) field->parentdeleter(field->parentclass);
+    kq_mem_deallocdebug(field, __FILE__, __LINE__);
 }
 
 void kq_field_deleteall(kq_tfield* field)
 {
     if (field == nullptr) return;
-    field_freekeys(field);
-    field->texteditor = nullptr;
+    freesubtrees(field);
+    kq_array_freedebug(&field->nbkey, &field->key, __FILE__, __LINE__);
+    field->texteditor = kq_winbox_texteditorfree(field->texteditor);
+    kq_grapheditor_free(field->grapheditor);
     field->grapheditor = nullptr;
 }
 
-kq_tfield* kq_field_copy(const kq_tfield* field)
+kq_tfield* kq_field_copy(kq_tfield* field)
 {
     if (field == nullptr) return nullptr;
     kq_tfield* copy = kq_field_new();
-    if (field->nbkey > 0) {
-        kq_array_insertarraydebug(&copy->nbkey, reinterpret_cast<void**>(&copy->keys), sizeof(kq_tfieldkey), 0,
-                                  field->nbkey, field->keys, kq_fieldsource, __LINE__);
-    }
-    for (int i = 0; i < copy->nbkey; i++) copy->keys[i].field = kq_field_copy(field->keys[i].field);
+    kq_array_copydebug(&copy->nbkey, &copy->key, KEYSIZE, field->nbkey, field->key, __FILE__, __LINE__);
+    for (int32_t i = 0; i < copy->nbkey; ++i) keys(copy)[i].field = kq_field_copy(keys(field)[i].field);
+    copy->texteditor = kq_winbox_texteditorcopy(field->texteditor);
+    copy->grapheditor = kq_grapheditor_copy(field->grapheditor);
     return copy;
 }
 
-void* kq_field_getparentclass(const kq_tfield* field)
+void* kq_field_getparentclass(kq_tfield* field) { return field->parentclass; }
+
+void kq_field_setparentclass(kq_tfield* field, void* parent, kq_tparenthook deleter)
 {
-    return field->parentclass;
+    field->parentclass = parent;
+    field->parentdeleter = deleter;
 }
 
-void kq_field_setparentclass(kq_tfield* field, void* parentclass, kq_tparenthook deleter)
-{
-    field->parentclass = parentclass;
-    field->deleter = deleter;
-}
-
-const char* kq_field_getname(const kq_tfield* field)
-{
-    return field != nullptr ? field->name : nullptr;
-}
+char* kq_field_getname(kq_tfield* field) { return field != nullptr ? field->name : nullptr; }
 
 void kq_field_setname(kq_tfield* field, const char* name)
 {
-    if (field != nullptr) field_store(field->name, KQ_FIELD_NAMESIZE, name);
+    if (field != nullptr) kq_str_copy(field->name, name);
 }
 
-kq_twbtexteditor* kq_field_gettexteditor(const kq_tfield* field)
-{
-    return field != nullptr ? field->texteditor : nullptr;
-}
+kq_twbtexteditor* kq_field_gettexteditor(kq_tfield* field) { return field != nullptr ? field->texteditor : nullptr; }
 
 void kq_field_settexteditor(kq_tfield* field, kq_twbtexteditor* document)
 {
     if (field != nullptr) field->texteditor = document;
 }
 
-kq_tgrapheditor* kq_field_getgrapheditor(const kq_tfield* field)
-{
-    return field != nullptr ? field->grapheditor : nullptr;
-}
+kq_tgrapheditor* kq_field_getgrapheditor(kq_tfield* field) { return field != nullptr ? field->grapheditor : nullptr; }
 
 void kq_field_setgrapheditor(kq_tfield* field, kq_tgrapheditor* graph)
 {
     if (field != nullptr) field->grapheditor = graph;
 }
 
-int kq_field_getnbkey(const kq_tfield* field)
+int kq_field_getnbkey(kq_tfield* field) { return field != nullptr ? field->nbkey : 0; }
+
+int kq_field_insertkey(kq_tfield* field, const char* name, const char* value, const char* control)
 {
-    return field != nullptr ? field->nbkey : 0;
+    if (field == nullptr) return -1;
+    const int index = field->nbkey;
+    kq_field_insertindexedkey(field, index, name, value, control);
+    return index;
 }
 
 void kq_field_insertindexedkey(kq_tfield* field, int index, const char* name, const char* value, const char* control)
 {
     if (field == nullptr || index < 0 || index > field->nbkey) return;
-    auto* key = static_cast<kq_tfieldkey*>(kq_array_insertcelldebug(&field->nbkey, reinterpret_cast<void**>(&field->keys),
-                                                                    sizeof(kq_tfieldkey), index, kq_fieldsource, __LINE__));
-    *key = {};
-    field_settexts(key, name, value, control);
-    kq_field_controlkey(field, index);
-}
-
-int kq_field_insertkey(kq_tfield* field, const char* name, const char* value, const char* control)
-{
-    if (field == nullptr) return -1;
-    kq_field_insertindexedkey(field, field->nbkey, name, value, control);
-    return field->nbkey - 1;
+    kq_array_insertcelldebug(&field->nbkey, &field->key, KEYSIZE, index, __FILE__, __LINE__);
+    kq_field_renamekey(field, index, name, value, control);
 }
 
 void kq_field_deletekey(kq_tfield* field, int index)
 {
-    if (!field_valid(field, index)) return;
-    kq_field_free(field->keys[index].field);
-    kq_array_deletecelldebug(&field->nbkey, reinterpret_cast<void**>(&field->keys), sizeof(kq_tfieldkey), index,
-                             kq_fieldsource, __LINE__);
+    kq_tfieldkey* key = keyat(field, index);
+    if (key == nullptr) return;
+    kq_field_free(key->field);
+    kq_array_deletecelldebug(&field->nbkey, &field->key, KEYSIZE, index, __FILE__, __LINE__);
 }
 
 void kq_field_renamekey(kq_tfield* field, int index, const char* name, const char* value, const char* control)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     if (key == nullptr) return;
-    field_settexts(key, name, value, control);
+    setkeytext(key->name, name);
+    setkeytext(key->value, value);
+    setkeytext(key->control, control);
     kq_field_controlkey(field, index);
 }
 
-const char* kq_field_getindexedkeyname(const kq_tfield* field, int index)
+char* kq_field_getindexedkeyname(kq_tfield* field, int index)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     return key != nullptr ? key->name : nullptr;
 }
 
-const char* kq_field_getindexedkeyvalue(const kq_tfield* field, int index)
+char* kq_field_getindexedkeyvalue(kq_tfield* field, int index)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     return key != nullptr ? key->value : nullptr;
 }
 
-const char* kq_field_getindexedkeycontrol(const kq_tfield* field, int index)
+char* kq_field_getindexedkeycontrol(kq_tfield* field, int index)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     return key != nullptr ? key->control : nullptr;
 }
 
 void kq_field_setindexedkeyname(kq_tfield* field, int index, const char* name)
 {
-    if (kq_tfieldkey* key = field_key(field, index)) field_store(key->name, KQ_FIELD_KEYNAMESIZE, name);
+    if (kq_tfieldkey* key = keyat(field, index)) setkeytext(key->name, name);
 }
 
 void kq_field_setindexedkeyvalue(kq_tfield* field, int index, const char* value)
 {
-    kq_tfieldkey* key = field_key(field, index);
-    if (key == nullptr) return;
-    field_store(key->value, KQ_FIELD_VALUESIZE, value);
-    kq_field_controlkey(field, index);
+    if (kq_tfieldkey* key = keyat(field, index)) {
+        setkeytext(key->value, value);
+        kq_field_controlkey(field, index);
+    }
 }
 
 void kq_field_setindexedkeycontrol(kq_tfield* field, int index, const char* control)
 {
-    kq_tfieldkey* key = field_key(field, index);
-    if (key == nullptr) return;
-    field_store(key->control, KQ_FIELD_CONTROLSIZE, control);
-    kq_field_controlkey(field, index);
+    if (kq_tfieldkey* key = keyat(field, index)) {
+        setkeytext(key->control, control);
+        kq_field_controlkey(field, index);
+    }
 }
 
-int kq_field_getindexedkeyint(const kq_tfield* field, int index, int component)
+int kq_field_getindexedkeyint(kq_tfield* field, int index, int component)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     if (key == nullptr) return 0;
-    char text[KQ_FIELD_TEXTSIZE];
-    field_component(key, component, text);
-    return kq_str_dectoint(text);
+    char scratch[KQ_FIELD_TEXTSIZE];
+    return kq_str_dectoint(componenttext(key->value, component, scratch));
 }
 
-float kq_field_getindexedkeyfloat(const kq_tfield* field, int index, int component)
+float kq_field_getindexedkeyfloat(kq_tfield* field, int index, int component)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     if (key == nullptr) return 0.0f;
-    char text[KQ_FIELD_TEXTSIZE];
-    field_component(key, component, text);
-    return kq_str_dectofloat(text);
+    char scratch[KQ_FIELD_TEXTSIZE];
+    return kq_str_dectofloat(componenttext(key->value, component, scratch));
 }
 
-int kq_field_getindexedkeyid(const kq_tfield* field, int index)
+int kq_field_getindexedkeyid(kq_tfield* field, int index)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     return key != nullptr ? key->id : 0;
 }
 
 void kq_field_setindexedkeyid(kq_tfield* field, int index, int id)
 {
-    if (kq_tfieldkey* key = field_key(field, index)) key->id = id;
+    if (kq_tfieldkey* key = keyat(field, index)) key->id = id;
 }
 
-void kq_field_getindexedkeycolor(const kq_tfield* field, int index, int* c0, int* c1, int* c2, int* c3)
+void kq_field_getindexedkeycolor(kq_tfield* field, int index, int32_t* c0, int32_t* c1, int32_t* c2, int32_t* c3)
 {
-    field_unpackcolor(field_key(field, index), c0, c1, c2, c3);
+    kq_tfieldkey* key = keyat(field, index);
+    const uint32_t color = key != nullptr ? key->color : 0;
+    *c0 = static_cast<int32_t>(color >> 24);
+    *c1 = static_cast<int32_t>((color >> 16) & 255);
+    *c2 = static_cast<int32_t>((color >> 8) & 255);
+    *c3 = static_cast<int32_t>(color & 255);
 }
 
 void kq_field_setindexedkeycolor(kq_tfield* field, int index, int c0, int c1, int c2, int c3)
 {
-    if (kq_tfieldkey* key = field_key(field, index)) key->color = field_packcolor(c0, c1, c2, c3);
+    if (kq_tfieldkey* key = keyat(field, index))
+        key->color = static_cast<uint32_t>(clampcomponent(c0)) << 24 | static_cast<uint32_t>(clampcomponent(c1)) << 16 |
+                     static_cast<uint32_t>(clampcomponent(c2)) << 8 | static_cast<uint32_t>(clampcomponent(c3));
 }
 
-kq_tfield* kq_field_getindexedkeyfield(const kq_tfield* field, int index)
+kq_tfield* kq_field_getindexedkeyfield(kq_tfield* field, int index)
 {
-    kq_tfieldkey* key = field_key(field, index);
+    kq_tfieldkey* key = keyat(field, index);
     return key != nullptr ? key->field : nullptr;
 }
 
 void kq_field_setindexedkeyfield(kq_tfield* field, int index, kq_tfield* subtree)
 {
-    if (kq_tfieldkey* key = field_key(field, index)) key->field = subtree;
+    if (kq_tfieldkey* key = keyat(field, index)) key->field = subtree;
 }
 
-int kq_field_getkeyindex(const kq_tfield* field, const char* name)
+int kq_field_getkeyindex(kq_tfield* field, const char* name)
 {
-    if (field == nullptr || name == nullptr) return -1;
-    for (int i = 0; i < field->nbkey; i++) {
-        if (kq_str_cmpcase(field->keys[i].name, name) == 0) return i;
-    }
+    if (field == nullptr) return -1;
+    for (int32_t i = 0; i < field->nbkey; ++i)
+        if (kq_str_cmpcase(keys(field)[i].name, name) == 0) return i;
     return -1;
 }
 
 void kq_field_moveindexedkeyup(kq_tfield* field, int index)
 {
-    if (field != nullptr && index > 0 && index < field->nbkey) std::swap(field->keys[index], field->keys[index - 1]);
+    if (field != nullptr && index > 0 && index < field->nbkey) swapkeys(field, index, index - 1);
 }
 
 void kq_field_moveindexedkeydown(kq_tfield* field, int index)
 {
-    if (field != nullptr && index >= 0 && index < field->nbkey - 1) std::swap(field->keys[index], field->keys[index + 1]);
+    if (field != nullptr && index >= 0 && index < field->nbkey - 1) swapkeys(field, index, index + 1);
 }
 
 void kq_field_moveindexedkeytopos(kq_tfield* field, int from, int to)
 {
     if (field == nullptr || from == to || field->nbkey == 0 || from < 0 || from >= field->nbkey) return;
-    to = std::clamp(to, 0, field->nbkey - 1);
-    for (int i = from; i < to; i++) std::swap(field->keys[i], field->keys[i + 1]);
-    for (int i = from; i > to; i--) std::swap(field->keys[i], field->keys[i - 1]);
+    to = to < 0 ? 0 : (to > field->nbkey - 1 ? field->nbkey - 1 : to);
+    for (int i = from; i < to; ++i) swapkeys(field, i, i + 1);
+    for (int i = from; i > to; --i) swapkeys(field, i, i - 1);
 }
 
-const char* kq_field_getnamedkeyvalue(const kq_tfield* field, const char* name)
+char* kq_field_getnamedkeyvalue(kq_tfield* field, const char* name)
 {
     return kq_field_getindexedkeyvalue(field, kq_field_getkeyindex(field, name));
 }
@@ -317,7 +285,7 @@ void kq_field_setnamedkeyvalue(kq_tfield* field, const char* name, const char* v
     kq_field_setindexedkeyvalue(field, kq_field_getkeyindex(field, name), value);
 }
 
-int kq_field_getnamedkeyint(const kq_tfield* field, const char* name, int component)
+int kq_field_getnamedkeyint(kq_tfield* field, const char* name, int component)
 {
     return kq_field_getindexedkeyint(field, kq_field_getkeyindex(field, name), component);
 }
@@ -329,12 +297,12 @@ void kq_field_setnamedkeyint(kq_tfield* field, const char* name, int value)
     kq_field_setnamedkeyvalue(field, name, text);
 }
 
-float kq_field_getnamedkeyfloat(const kq_tfield* field, const char* name, int component)
+float kq_field_getnamedkeyfloat(kq_tfield* field, const char* name, int component)
 {
     return kq_field_getindexedkeyfloat(field, kq_field_getkeyindex(field, name), component);
 }
 
-void kq_field_getnamedkeycolor(const kq_tfield* field, const char* name, int* c0, int* c1, int* c2, int* c3)
+void kq_field_getnamedkeycolor(kq_tfield* field, const char* name, int32_t* c0, int32_t* c1, int32_t* c2, int32_t* c3)
 {
     kq_field_getindexedkeycolor(field, kq_field_getkeyindex(field, name), c0, c1, c2, c3);
 }
@@ -344,7 +312,7 @@ void kq_field_setnamedkeycolor(kq_tfield* field, const char* name, int c0, int c
     kq_field_setindexedkeycolor(field, kq_field_getkeyindex(field, name), c0, c1, c2, c3);
 }
 
-kq_tfield* kq_field_getnamedkeyfield(const kq_tfield* field, const char* name)
+kq_tfield* kq_field_getnamedkeyfield(kq_tfield* field, const char* name)
 {
     return kq_field_getindexedkeyfield(field, kq_field_getkeyindex(field, name));
 }
@@ -357,16 +325,4 @@ void kq_field_setnamedkeyfield(kq_tfield* field, const char* name, kq_tfield* su
 void kq_field_movenamedkeytopos(kq_tfield* field, const char* name, int to)
 {
     kq_field_moveindexedkeytopos(field, kq_field_getkeyindex(field, name), to);
-}
-
-kq_field::kq_field(kq_tfield* tree) : field(tree)
-{
-    kq_field_setparentclass(tree, this, field_wrapperdeleter);
-}
-
-void kq_field::deleteclass(kq_field* wrapper)
-{
-    if (wrapper == nullptr) return;
-    wrapper->~kq_field();
-    kq_mem_deallocdebug(wrapper, "kq_field.h", __LINE__);
 }

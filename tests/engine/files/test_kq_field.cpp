@@ -1,271 +1,385 @@
-#include <cstring>
-#include <string>
-#include <vector>
+#include "engine/files/kq_field.h"
+
+#include "engine/files/kq_grapheditor.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+#include <vector>
+
 #include "engine/core/kq_mem.h"
-#include "engine/core/kq_str.h"
-#include "engine/core/kq_types.h"
-#include "engine/files/kq_field.h"
-#include "engine/files/kq_file.h"
-#include "engine/files/kq_filechunck.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/engine/core/kq_bindingcheck.h"
+#include "tests/engine/core/kq_containers_fixture.h"
+#include "tests/engine/script/kq_zad_test.h"
 
 namespace {
 
-class KqField : public KqFileTest {
+class KqFieldTest : public KqContainersTest {
 protected:
-    kq_tfield* tree = nullptr;
-
     void SetUp() override
     {
-        KqFileTest::SetUp();
-        use([this] { tree = kq_field_new(); }, [this] { kq_field_free(tree); });
+        KqContainersTest::SetUp();
+        tree = kq_field_new();
     }
 
-    std::vector<std::string> names() const
+    void TearDown() override
+    {
+        kq_field_free(tree);
+        KqContainersTest::TearDown();
+    }
+
+    std::vector<std::string> names(kq_tfield* field) const
     {
         std::vector<std::string> out;
-        for (int i = 0; i < kq_field_getnbkey(tree); i++) out.push_back(kq_field_getindexedkeyname(tree, i));
+        for (int i = 0; i < kq_field_getnbkey(field); ++i) out.emplace_back(kq_field_getindexedkeyname(field, i));
         return out;
     }
 
-    static std::string saved(const kq_tfield* field)
+    void abc()
     {
-        kq_filememory_directcreate("tree");
-        int handle = openhandle("tree", 0);
-        kq_field_savechunck(field, handle);
-        kq_file_close(handle);
-        std::string bytes = readall("tree");
-        kq_filememory_uninstall("tree");
-        return bytes;
+        for (const char* name : {"A", "B", "C"}) kq_field_insertkey(tree, name, "", "");
     }
 
-    static kq_tfield* loaded(const std::string& bytes)
+    // A wrapper built as its owners build it: constructed on a cleared engine heap block.
+    static kq_field* wrap(kq_tfield* field)
     {
-        kq_filememory_directinstall("tree", bytes.data(), static_cast<int>(bytes.size()));
-        int handle = openhandle("tree", 1);
-        kq_tfield* field = kq_field_loadchunck(handle, static_cast<int>(bytes.size()), 0);
-        kq_file_close(handle);
-        kq_filememory_uninstall("tree");
-        return field;
+        return new (kq_mem_clearallocdebug(sizeof(kq_field), "kq_field.h", __LINE__)) kq_field(field);
     }
 
-    static std::string chunk(const char* tag, const std::string& payload)
-    {
-        std::string bytes(8, '\0');
-        std::memcpy(bytes.data(), tag, 4);
-        kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(payload.size() + 8));
-        return bytes + payload;
-    }
-
-    static std::string int32(int value)
-    {
-        std::string bytes(4, '\0');
-        kq_le_set32(bytes.data(), static_cast<uint32_t>(value));
-        return bytes;
-    }
+    kq_tfield* tree = nullptr;
 };
 
-TEST_F(KqField, TextsAreCutToTheirFields)
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(KqFieldTest, TextsAreCutToTheirFields)
 {
-    std::string longname(70, 'n');
+    const std::string longname(70, 'n');
     kq_field_insertkey(tree, longname.c_str(), std::string(200, 'v').c_str(), "");
     EXPECT_EQ(kq_field_getkeyindex(tree, longname.c_str()), -1);
     EXPECT_EQ(kq_field_getkeyindex(tree, longname.substr(0, 63).c_str()), 0);
-    EXPECT_EQ(std::strlen(kq_field_getindexedkeyvalue(tree, 0)), 127u);
+    EXPECT_EQ(std::string(kq_field_getindexedkeyvalue(tree, 0)), std::string(127, 'v'));
+    kq_field_setindexedkeycontrol(tree, 0, std::string(80, 'c').c_str());
+    EXPECT_EQ(std::string(kq_field_getindexedkeycontrol(tree, 0)), std::string(63, 'c'));
 }
 
-TEST_F(KqField, LookupsIgnoreCaseAndTakeTheFirst)
+TEST_F(KqFieldTest, NamesMatchIgnoringCaseAndTheFirstWins)
 {
     kq_field_insertkey(tree, "render_mode", "1", "");
     kq_field_insertkey(tree, "RENDER_MODE", "2", "");
-    EXPECT_EQ(kq_field_getnamedkeyint(tree, "Render_Mode", -1), 1);
-    kq_field_setnamedkeyint(tree, "render_mode", 5);
+    EXPECT_EQ(kq_field_getkeyindex(tree, "Render_Mode"), 0);
+    kq_field_setnamedkeyint(tree, "RENDER_MODE", 7);
+    EXPECT_EQ(kq_field_getnamedkeyint(tree, "render_mode", -1), 7);
     EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 1), "2");
+
     EXPECT_EQ(kq_field_getnamedkeyint(tree, "missing", -1), 0);
     EXPECT_EQ(kq_field_getnamedkeyfloat(tree, "missing", -1), 0.0f);
+    EXPECT_EQ(kq_field_getnamedkeyvalue(tree, "missing"), nullptr);
+    kq_field_setnamedkeyvalue(tree, "missing", "x");
+    EXPECT_EQ(kq_field_getnbkey(tree), 2);
 }
 
-TEST_F(KqField, ComponentsOfAValue)
+TEST_F(KqFieldTest, ComponentsReadFieldsOfTheValue)
 {
     kq_field_insertkey(tree, "v", "10,20,30", "");
     kq_field_insertkey(tree, "h", "0x1F", "");
-    std::vector<int> got;
-    for (int component : {0, 1, 2, 3, -1}) got.push_back(kq_field_getnamedkeyint(tree, "v", component));
-    EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 10, 10}));
+    kq_field_insertkey(tree, "f", "1.5,-2.25", "");
+    const int expected[] = {10, 20, 30, 10};
+    for (int component = 0; component < 4; ++component)
+        EXPECT_EQ(kq_field_getindexedkeyint(tree, 0, component), expected[component]) << component;
+    EXPECT_EQ(kq_field_getindexedkeyint(tree, 0, -1), 10);
     EXPECT_EQ(kq_field_getnamedkeyint(tree, "h", -1), 31);
+    EXPECT_EQ(kq_field_getnamedkeyfloat(tree, "f", 1), -2.25f);
+    EXPECT_EQ(kq_field_getindexedkeyint(tree, 3, -1), 0);
 }
 
-TEST_F(KqField, ColoursAreClampedAndPacked)
+TEST_F(KqFieldTest, ColoursAreClampedAndPacked)
 {
     kq_field_insertkey(tree, "c", "", "");
     kq_field_setindexedkeycolor(tree, 0, 300, -5, 128, 255);
-    int c[4];
+    int32_t c[4] = {1, 1, 1, 1};
     kq_field_getindexedkeycolor(tree, 0, &c[0], &c[1], &c[2], &c[3]);
     EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{255, 0, 128, 255}));
+    kq_field_setnamedkeycolor(tree, "C", 1, 2, 3, 4);
+    EXPECT_EQ(static_cast<const kq_tfieldkey*>(tree->key)[0].color, 0x01020304u);
+    kq_field_getnamedkeycolor(tree, "none", &c[0], &c[1], &c[2], &c[3]);
+    EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{0, 0, 0, 0}));
 }
 
-TEST_F(KqField, MovingKeys)
+TEST_F(KqFieldTest, KeysMoveAsWholeRecords)
 {
     struct Case {
-        int from;
-        int to;
-        std::vector<std::string> order;
+        int from, to;
+        Names expected;
     };
-    for (const Case& c : std::vector<Case>{{0, 99, {"B", "C", "A"}}, {2, 0, {"C", "A", "B"}}, {0, 0, {"A", "B", "C"}}, {5, 0, {"A", "B", "C"}}}) {
+    for (const Case& c : {Case{0, 99, {"B", "C", "A"}}, Case{2, 0, {"C", "A", "B"}}, Case{0, 0, {"A", "B", "C"}},
+                          Case{5, 0, {"A", "B", "C"}}, Case{2, -4, {"C", "A", "B"}}}) {
         kq_field_deleteall(tree);
-        for (const char* name : {"A", "B", "C"}) kq_field_insertkey(tree, name, "", "");
+        abc();
         kq_field_moveindexedkeytopos(tree, c.from, c.to);
-        EXPECT_EQ(names(), c.order) << c.from << " " << c.to;
+        EXPECT_EQ(names(tree), c.expected) << c.from << " " << c.to;
     }
+    kq_field_deleteall(tree);
+    abc();
+    kq_field_setindexedkeyid(tree, 0, 42);
+    kq_field_moveindexedkeytopos(tree, 0, 2);
+    EXPECT_EQ(kq_field_getindexedkeyid(tree, 2), 42);
     kq_field_moveindexedkeyup(tree, 0);
     kq_field_moveindexedkeydown(tree, 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
-    kq_field_insertindexedkey(tree, 3, "D", "", "");
-    kq_field_insertindexedkey(tree, 5, "E", "", "");
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(names(tree), (Names{"B", "C", "A"}));
+    kq_field_moveindexedkeyup(tree, 2);
+    kq_field_moveindexedkeydown(tree, 0);
+    EXPECT_EQ(names(tree), (Names{"A", "B", "C"}));
+    kq_field_movenamedkeytopos(tree, "b", 0);
+    EXPECT_EQ(names(tree), (Names{"B", "A", "C"}));
 }
 
-TEST_F(KqField, DeleteAllAndCopy)
+TEST_F(KqFieldTest, InsertDeleteAndClear)
 {
+    abc();
+    kq_field_insertindexedkey(tree, 3, "D", "", "");
+    kq_field_insertindexedkey(tree, 5, "never", "", "");
+    kq_field_insertindexedkey(tree, 0, "Z", "", "");
+    kq_field_deletekey(tree, 9);
+    kq_field_deletekey(tree, 2);
+    EXPECT_EQ(names(tree), (Names{"Z", "A", "C", "D"}));
+
+    kq_field_setindexedkeyfield(tree, 0, kq_field_new());
+    kq_field_settexteditor(tree, kq_winbox_texteditornew());
+    kq_field_setgrapheditor(tree, kq_grapheditor_new());
     kq_field_setname(tree, "options");
-    int k = kq_field_insertkey(tree, "sub", "", "");
+    kq_field_deleteall(tree);
+    EXPECT_EQ(kq_field_getnbkey(tree), 0);
+    EXPECT_EQ(kq_field_gettexteditor(tree), nullptr);
+    EXPECT_EQ(kq_field_getgrapheditor(tree), nullptr);
+    EXPECT_STREQ(kq_field_getname(tree), "options");
+    EXPECT_EQ(kq_field_insertkey(nullptr, "x", "", ""), -1);
+}
+
+TEST_F(KqFieldTest, CopiesAreDeepAndNameless)
+{
+    kq_field_setname(tree, "source");
+    kq_field_insertkey(tree, "sub", "", "");
     kq_tfield* sub = kq_field_new();
-    kq_field_insertkey(sub, "inner", "1", "");
-    kq_field_setindexedkeyfield(tree, k, sub);
+    kq_field_insertkey(sub, "x", "1", "");
+    kq_field_setindexedkeyfield(tree, 0, sub);
+    kq_twbtexteditor* doc = kq_winbox_texteditornew();
+    kq_winbox_texteditorinsertline(doc, "line", -1, -1, -1);
+    kq_field_settexteditor(tree, doc);
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_setname(graph, "map");
+    kq_field_setgrapheditor(tree, graph);
+    wrap(tree);
+
     kq_tfield* copy = kq_field_copy(tree);
     EXPECT_STREQ(kq_field_getname(copy), "");
-    kq_field_setnamedkeyvalue(kq_field_getnamedkeyfield(copy, "sub"), "inner", "2");
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(sub, "inner"), "1");
+    EXPECT_EQ(kq_field_getparentclass(copy), nullptr);
+    EXPECT_EQ(kq_winbox_texteditorcmp(kq_field_gettexteditor(copy), doc), 0);
+    ASSERT_NE(kq_field_getgrapheditor(copy), graph);
+    EXPECT_STREQ(kq_grapheditor_getname(kq_field_getgrapheditor(copy)), "map");
+    kq_tfield* copiedsub = kq_field_getnamedkeyfield(copy, "sub");
+    ASSERT_NE(copiedsub, sub);
+    kq_field_setnamedkeyvalue(copiedsub, "x", "2");
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(sub, "x"), "1");
     kq_field_free(copy);
-    kq_field_deleteall(tree);
-    EXPECT_STREQ(kq_field_getname(tree), "options");
-    EXPECT_EQ(kq_field_getnbkey(tree), 0);
 }
 
-// Control types rewrite the value they are set with.
-TEST_F(KqField, ValuesFollowTheirControl)
+TEST_F(KqFieldTest, FreeingATreeFreesItsWrapper)
+{
+    kq_field* wrapper = wrap(tree);
+    EXPECT_EQ(kq_field_getparentclass(tree), wrapper);
+    wrapper->setnamedkeyint("missing", 3);
+    kq_field_insertkey(tree, "n", "", "int1");
+    wrapper->setnamedkeyint("n", 12);
+    EXPECT_EQ(wrapper->getnamedkeyint("N", -1), 12);
+    kq_field_free(tree);  // the fixture's heap check finds the wrapper gone
+    tree = nullptr;
+}
+
+TEST_F(KqFieldTest, ValuesAreNormalisedByTheirControl)
 {
     struct Case {
         const char* control;
         const char* value;
         const char* stored;
     };
-    std::vector<Case> cases = {
-        {"bool", "1", "1"}, {"bool", "true", "0"}, {"int1", "0x10", "16"}, {"int1", "abc", "0"}, {"int2", "5", "5,0"},
-        {"int2", "7,8,9", "7,8"}, {"int1limit,0,100", "150", "100"}, {"int1limit,0,100", "-3", "0"},
-        {"int1limit", "42", "0"}, {"int1limit,10,5", "7", "5"}, {"int2limit,0,10,100,200", "20,20", "10,100"},
-        {"list,low,medium,high", "MEDIUM", "MEDIUM"}, {"list,low,medium,high", "huge", "low"}, {"list", "anything", ""},
-        {"color", "300,-1,128", "255,0,128,0"}, {"id", "42", "0x0000002a"}, {"id", "0x2a", "0x0000002a"},
-        {"vector", "anything", "anything"}, {"", "anything", "anything"},
+    const Case cases[] = {
+        {"bool", "1", "1"},
+        {"bool", "true", "0"},
+        {"int1", "0x10", "16"},
+        {"int1", "abc", "0"},
+        {"int2", "5", "5,0"},
+        {"int2", "7,8,9", "7,8"},
+        {"int1limit,0,100", "150", "100"},
+        {"int1limit,0,100", "-3", "0"},
+        {"int1limit", "42", "0"},
+        {"int1limit,10,5", "7", "5"},
+        {"int2limit,0,10,100,200", "20,20", "10,100"},
+        {"INT3", "1,2", "1,2,0"},
+        {"list,low,medium,high", "MEDIUM", "MEDIUM"},
+        {"list,low,medium,high", "huge", "low"},
+        {"list", "anything", ""},
+        {"color", "300,-1,128", "255,0,128,0"},
+        {"id", "42", "0x0000002a"},
+        {"id", "0x2a", "0x0000002a"},
+        {"string", "as is, 1", "as is, 1"},
+        {"vector", "anything", "anything"},
+        {"", "anything", "anything"},
     };
     for (const Case& c : cases) {
-        int index = kq_field_insertkey(tree, "k", c.value, c.control);
-        EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, index), c.stored) << c.control << " " << c.value;
+        kq_field_deleteall(tree);
+        kq_field_insertkey(tree, "k", c.value, c.control);
+        EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 0), c.stored) << c.control << " " << c.value;
     }
-    char one[512];
-    kq_str_floattodec(one, 1.0f);
-    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, kq_field_insertkey(tree, "f", "2", "float1limit,0,1")), one);
-    int index = kq_field_insertkey(tree, "n", "7", "");
-    kq_field_setindexedkeyname(tree, index, "renamed");
-    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, index), "7");
-    kq_field_setindexedkeycontrol(tree, index, "int1limit,0,5");
-    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, index), "5");
+    kq_field_deleteall(tree);
+    kq_field_insertkey(tree, "k", "12", "");
+    kq_field_setindexedkeyname(tree, 0, "renamed");
+    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 0), "12");
+    kq_field_setindexedkeycontrol(tree, 0, "int1limit,0,5");
+    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 0), "5");
 }
 
-TEST_F(KqField, TwoKeysSaveToTheExactLayoutAndLoadBack)
+TEST_F(KqFieldTest, FloatsAreWrittenBack)
 {
-    kq_field_insertkey(tree, "first", "1", "int1");
-    kq_field_insertkey(tree, "second", "two", "string");
-    kq_field_setindexedkeyid(tree, 1, 9);
-    std::string bytes = saved(tree);
-    size_t node = bytes.find("NODE");
-    ASSERT_NE(node, std::string::npos);
-    EXPECT_EQ(kq_le_get32(bytes.data() + node + 4), 8u + 4 + 2 * 312);
-    EXPECT_EQ(bytes.substr(node + 8 + 4 + 2 * 312), std::string("ETXT\x08\0\0\0GRPH\x08\0\0\0", 16));
-    testing::internal::CaptureStdout();
-    kq_tfield* back = loaded(bytes);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(kq_field_getnbkey(back), 2);
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "second"), "two");
-    EXPECT_EQ(kq_field_getindexedkeyid(back, 1), 9);
-    EXPECT_EQ(kq_field_getindexedkeyfield(back, 0), nullptr);
-    EXPECT_EQ(kq_field_gettexteditor(back), nullptr);
-    kq_field_free(back);
-    EXPECT_EQ(saved(nullptr), std::string("FIEL\x08\0\0\0", 8));
+    kq_field_insertkey(tree, "f", "0.5, junk", "float2");
+    kq_field_insertkey(tree, "g", "2.5", "float1limit,0,1");
+    char expected[KQ_FIELD_TEXTSIZE];
+    kq_str_floattodec(expected, 0.5f);
+    kq_str_append(expected, ",");
+    kq_str_appendfloat(expected, 0.0f);
+    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 0), expected);
+    kq_str_floattodec(expected, 1.0f);
+    EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 1), expected);
 }
 
-TEST_F(KqField, NestedTreesRoundTripAndHaveADepthLimit)
+TEST_F(KqFieldTest, TextFormLinesBecomeKeys)
 {
-    kq_tfield* inner = kq_field_new();
-    kq_field_insertkey(inner, "deep", "x", "");
-    kq_field_setindexedkeyfield(tree, kq_field_insertkey(tree, "sub", "", ""), inner);
-    kq_field_insertkey(tree, "after", "y", "");
-    kq_tfield* back = loaded(saved(tree));
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(kq_field_getnamedkeyfield(back, "sub"), "deep"), "x");
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "after"), "y");
-    kq_field_free(back);
-
-    kq_tfield* chain = kq_field_new();
-    kq_tfield* at = chain;
-    for (int depth = 0; depth < 100; depth++) {
-        kq_tfield* next = kq_field_new();
-        kq_field_setindexedkeyfield(at, kq_field_insertkey(at, "down", "", ""), next);
-        at = next;
-    }
-    kq_tfield* deep = loaded(saved(chain));
-    int levels = 0;
-    for (kq_tfield* level = deep; level != nullptr; level = kq_field_getnamedkeyfield(level, "down")) levels++;
-    EXPECT_EQ(levels, 64);
-    kq_field_free(deep);
-    kq_field_free(chain);
-}
-
-TEST_F(KqField, VersionsAndTags)
-{
-    auto tree = [](int version, const char* tag, const std::string& body) {
-        return chunk(tag, chunk("VERS", int32(version)) + chunk("PACK", int32(0)) + body);
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* value;
+        const char* control;
     };
-    std::string node = chunk("NODE", int32(1) + chunk("KEY_", std::string("k\0", 2) + std::string(62, '\0')) +
-                                         chunk("VALU", std::string("v") + std::string(127, '\0')));
-    kq_tfield* kinf = loaded(tree(6400, "KINF", node));
-    ASSERT_NE(kinf, nullptr);
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(kinf, "k"), "v");
-    kq_field_free(kinf);
-    EXPECT_EQ(loaded(tree(255, "FIEL", node)), nullptr);
-
-    // Below 2067: KEY_ and VALU hold a count and packed arrays of 64- and 128-byte texts.
-    std::string names(128, '\0');
-    std::memcpy(names.data(), "alpha", 5);
-    std::memcpy(names.data() + 64, "beta", 4);
-    std::string values(128, '\0');
-    std::memcpy(values.data(), "1", 1);
-    std::string old = chunk("KEY_", int32(2) + names) + chunk("VALU", int32(1) + values);
-    kq_tfield* back = loaded(tree(2066, "FIEL", old));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(kq_field_getnbkey(back), 2);
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "alpha"), "1");
-    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "beta"), "");
-    kq_field_free(back);
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loaded(chunk("OTHR", "")), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_field_loadchunck() error: [FIEL] not found!"), std::string::npos);
+    const Case cases[] = {
+        {R"(speed("7","int1limit,0,5"))", "speed", "5", "int1limit,0,5"},
+        {R"(name "Coach")", "name", "Coach", ""},
+        {"flag,1,bool", "flag", "1", "bool"},
+        {"flag 1 bool", "flag", "1bool", ""},
+        {"color 255,0,0,255", "color", "255", "0"},
+        {R"(color("255,0,0,255","color"))", "color", "255,0,0,255", "color"},
+        {R"(my key("v","c"))", "my", "key(v", "c)"},
+    };
+    for (const Case& c : cases) {
+        kq_twbtexteditor* doc = kq_winbox_texteditornew();
+        kq_winbox_texteditorinsertline(doc, c.line, -1, -1, -1);
+        kq_field_importfromtexteditor(tree, doc);
+        kq_winbox_texteditorfree(doc);
+        ASSERT_EQ(kq_field_getnbkey(tree), 1) << c.line;
+        EXPECT_STREQ(kq_field_getindexedkeyname(tree, 0), c.name) << c.line;
+        EXPECT_STREQ(kq_field_getindexedkeyvalue(tree, 0), c.value) << c.line;
+        EXPECT_STREQ(kq_field_getindexedkeycontrol(tree, 0), c.control) << c.line;
+    }
+    const char text[] = "\n   \n; note\n# note\n// note\n,starts with a comma\nkept 1\n";
+    kq_twbtexteditor* doc = kq_winbox_texteditorcreatefrombuffer(text, sizeof text - 1);
+    kq_field_importfromtexteditor(tree, doc);
+    kq_winbox_texteditorfree(doc);
+    EXPECT_EQ(names(tree), (Names{"kept"}));
 }
 
-TEST_F(KqField, WrapperIsFreedWithItsTree)
+TEST_F(KqFieldTest, ExportThenImportKeepsNamesControlsAndOrder)
 {
-    kq_tfield* owned = kq_field_new();
-    void* block = kq_mem_clearallocdebug(sizeof(kq_field), "test", __LINE__);
-    auto* wrapper = new (block) kq_field(owned);
-    EXPECT_EQ(kq_field_getparentclass(owned), wrapper);
-    wrapper->setnamedkeyint("missing", 3);
-    EXPECT_EQ(wrapper->getnamedkeyint("missing", -1), 0);
-    kq_field_free(owned);
+    kq_field_insertkey(tree, "speed", "1.5", "float1limit,0,10");
+    kq_field_insertkey(tree, "size", "3,4", "int2");
+    kq_field_insertkey(tree, "mode", "High", "list,low,high");
+    kq_field_setindexedkeyid(tree, 0, 9);
+    kq_twbtexteditor* doc = kq_field_exporttotexteditor(tree);
+    char* line = nullptr;
+    kq_winbox_texteditorgetline(doc, &line, nullptr, nullptr, 0);
+    EXPECT_EQ(std::string(line), "speed(\"" + std::string(kq_field_getindexedkeyvalue(tree, 0)) + "\",\"float1limit,0,10\")");
+
+    kq_tfield* back = kq_field_new();
+    kq_field_importfromtexteditor(back, doc);
+    kq_winbox_texteditorfree(doc);
+    ASSERT_EQ(names(back), (Names{"speed", "size", "mode"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(kq_field_getindexedkeyvalue(back, i), kq_field_getindexedkeyvalue(tree, i));
+        EXPECT_STREQ(kq_field_getindexedkeycontrol(back, i), kq_field_getindexedkeycontrol(tree, i));
+    }
+    EXPECT_EQ(kq_field_getindexedkeyid(back, 0), 0);
+    kq_field_free(back);
+    EXPECT_EQ(kq_field_exporttotexteditor(nullptr), nullptr);
 }
 
-} // namespace
+namespace {
+
+using KqFieldScript = KqContainersTestOn<KqZadTest>;
+
+}  // namespace
+
+TEST_F(KqFieldScript, BindingsWorkOnScriptTrees)
+{
+    const std::vector<const char*> pointers = {
+        "kq_field_getparentclass",     "kq_field_new",
+        "kq_field_load",               "kq_field_loadchunck",
+        "kq_field_exporttotexteditor", "kq_field_getname",
+        "kq_field_copy",               "kq_field_getindexedkeyname",
+        "kq_field_getindexedkeyvalue", "kq_field_getindexedkeycontrol",
+        "kq_field_getindexedkeyfield", "kq_field_getnamedkeyvalue",
+        "kq_field_getnamedkeycontrol", "kq_field_getnamedkeyfield",
+        "kq_field_gettexteditor",      "kq_field_getgrapheditor"};
+    const std::vector<const char*> floats = {"kq_field_getindexedkeyfloat", "kq_field_getnamedkeyfloat"};
+    const std::vector<const char*> ints = {
+        "kq_field_ginstall", "kq_field_setparentclass", "kq_field_save", "kq_field_savechunck", "kq_field_free", "kq_field_importfromtexteditor",
+        "kq_field_setname", "kq_field_deleteall", "kq_field_insertkey", "kq_field_insertindexedkey",
+        "kq_field_deletekey", "kq_field_renamekey", "kq_field_getnbkey", "kq_field_setindexedkeyname",
+        "kq_field_getkeyindex", "kq_field_setindexedkeyvalue", "kq_field_getindexedkeyint",
+        "kq_field_setindexedkeyint", "kq_field_setindexedkeyfloat", "kq_field_setindexedkeycontrol",
+        "kq_field_getindexedkeyid", "kq_field_setindexedkeyid", "kq_field_getindexedkeycolor",
+        "kq_field_setindexedkeycolor", "kq_field_setindexedkeyfield", "kq_field_moveindexedkeyup",
+        "kq_field_moveindexedkeydown", "kq_field_moveindexedkeytopos", "kq_field_setnamedkeyname",
+        "kq_field_setnamedkeyvalue", "kq_field_getnamedkeyint", "kq_field_setnamedkeyint",
+        "kq_field_setnamedkeyfloat", "kq_field_setnamedkeycontrol", "kq_field_getnamedkeyid",
+        "kq_field_setnamedkeyid", "kq_field_getnamedkeycolor", "kq_field_setnamedkeycolor",
+        "kq_field_setnamedkeyfield", "kq_field_movenamedkeyup", "kq_field_movenamedkeydown",
+        "kq_field_movenamedkeytopos", "kq_field_settexteditor", "kq_field_setgrapheditor", "kq_field_controlkey", "kq_field_controlallkey"};
+    std::vector<KqScriptName> names;
+    for (const char* name : pointers) names.push_back({name, KQ_GEL_VOID});
+    for (const char* name : floats) names.push_back({name, KQ_GEL_FLOAT});
+    for (const char* name : ints) names.push_back({name, KQ_GEL_INT});
+    EXPECT_EQ(kq_unboundnames(kq_field_ginstall, names), std::vector<std::string>{});
+
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim tree,void
+dim c0,int
+dim c1,int
+dim c2,int
+dim c3,int
+label build
+  callcfunction kq_field_new
+  mov tree,$a0
+  callcfunction kq_field_insertkey,tree,string::"speed",string::"",string::"float1limit,0,10"
+  callcfunction kq_field_setnamedkeyfloat,tree,string::"speed",12.5
+  callcfunction kq_field_setnamedkeyname,tree,string::"SPEED",string::"pace"
+  callcfunction kq_field_setindexedkeycolor,tree,0,1,2,3,400
+  callcfunction kq_field_getnamedkeycolor,tree,string::"pace",c0,c1,c2,c3
+  callcfunction kq_field_getnamedkeyfloat,tree,string::"pace",-1
+  ret
+label free
+  callcfunction kq_field_free,tree
+  ret
+label nulltree
+  callcfunction kq_field_getnbkey,0
+  ret
+)");
+    kq_field_ginstall(gel);
+    run(gel, "build");
+    EXPECT_EQ(floatof("$f0"), 10.0f);
+    EXPECT_EQ(intof("main::c3"), 255);
+    EXPECT_EQ(intof("main::c1"), 2);
+    run(gel, "free");
+    testing::internal::CaptureStdout();
+    run(gel, "nulltree");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_field\""), std::string::npos);
+}

@@ -1,0 +1,79 @@
+// Small steps shared by the chunk forms of text documents, property trees and node graphs.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/files/kq_file.h"
+
+#include "engine/files/kq_filechunck.h"
+
+// The engine version written into every "VERS" chunk (what kq_kestrune_getversion answers).
+constexpr int32_t KQ_CHUNCKFORM_VERSION = 6400;
+
+// One chunk holding one int32.
+inline void kq_chunckform_writeint(int handle, const char* tag, int value)
+{
+    kq_filechunck_openwrite(handle, tag);
+    kq_filechunck_writeint(handle, value);
+    kq_filechunck_close(handle);
+}
+
+// Reads the int32 of the first chunk of that tag from start; false when there is none.
+inline bool kq_chunckform_readint(int handle, int end, const char* tag, int start, int* value)
+{
+    if (kq_filechunck_openread(handle, end, tag, start) < 0) return false;
+    kq_filechunck_readint(handle, value);
+    kq_filechunck_close(handle);
+    return true;
+}
+
+// Payload bytes of the chunk just opened for reading, as far as the file really holds them: a
+// damaged size never makes a reader allocate more than the file could fill.
+inline int kq_chunckform_payloadsize(int handle)
+{
+    const kq_tfilechunck* chunck = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
+    if (chunck == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    const int payload = chunck->start + KQ_FILECHUNCK_HEADERSIZE;
+    const int end = std::min(chunck->end, ptr_tfileglobal.handle[handle].size);
+    return std::max(end - payload, 0);
+}
+
+// A packed-string chunk.
+inline void kq_chunckform_writetext(int handle, const char* tag, const char* text)
+{
+    kq_filechunck_openwrite(handle, tag);
+    kq_filechunck_writepackedstring(handle, text);
+    kq_filechunck_close(handle);
+}
+
+// A chunk of n int32 values.
+inline void kq_chunckform_writeints(int handle, const char* tag, const int32_t* values, int n)
+{
+    kq_filechunck_openwrite(handle, tag);
+    for (int i = 0; i < n; ++i) kq_filechunck_writeint(handle, values[i]);
+    kq_filechunck_close(handle);
+}
+
+// A record's children are read in sequence: each is searched from the position left by the one
+// before, read by read() when found, and the position then moves past it.
+template <typename Read> bool kq_chunckform_readchild(int handle, int end, const char* tag, int* position, Read read)
+{
+    if (kq_filechunck_openread(handle, end, tag, *position) < 0) return false;
+    read();
+    *position = kq_filechunck_close(handle);
+    return true;
+}
+
+inline void kq_chunckform_readints(int handle, int end, const char* tag, int* position, int32_t* values, int n)
+{
+    kq_chunckform_readchild(handle, end, tag, position, [&] {
+        for (int i = 0; i < n; ++i) kq_filechunck_readint(handle, &values[i]);
+    });
+}
+
+// A count that claims more records than 8-byte chunks could fit in the payload is damage.
+inline bool kq_chunckform_validcount(int handle, int count)
+{
+    return count >= 0 && count <= kq_chunckform_payloadsize(handle) / KQ_FILECHUNCK_HEADERSIZE;
+}

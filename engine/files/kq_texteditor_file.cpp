@@ -1,0 +1,255 @@
+// Text documents in files: the "ETXT" chunk form with its older versions, and plain text.
+#include <cstring>
+
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
+#include "engine/files/kq_chunckform.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_texteditor_internal.h"
+
+namespace {
+
+constexpr int32_t LINESIZE = KQ_TEXTEDITOR_LINESIZE;
+constexpr int32_t ATTRIBUTESIZE = sizeof(kq_ttexteditorattribute);
+// More lines than this in a file is damage: it would not fit in memory anyway.
+constexpr int32_t MAXLINES = 1 << 18;
+
+// Version thresholds of the chunk form.
+constexpr int VERSION_NAME = 258;
+constexpr int VERSION_OLDEST = 2052;
+constexpr int VERSION_RAWTEXT = 4437;
+constexpr int VERSION_PACKEDATTRIBUTES = 5457;
+constexpr int VERSION_PACKEDNAME = 6227;
+
+void writelines(kq_twbtexteditor* doc, int handle)
+{
+    if (doc->pack != 0) {
+        kq_filechunck_write(handle, doc->line, doc->linesize);
+        return;
+    }
+    doc->linesize = doc->nbline * LINESIZE;
+    for (int32_t i = 0; i < doc->nbline; ++i) {
+        char field[LINESIZE] = {};
+        const char* text = kq_texteditor_lines(doc)[i].text;
+        std::memcpy(field, text, strnlen(text, LINESIZE - 1));
+        kq_filechunck_write(handle, field, LINESIZE);
+    }
+}
+
+void writeattributes(kq_twbtexteditor* doc, int handle)
+{
+    kq_filechunck_writeint(handle, doc->attributesize);
+    kq_filechunck_writeint(handle, doc->nbattribute);
+    if (doc->pack != 0) {
+        kq_filechunck_write(handle, doc->attribute, doc->attributesize);
+        return;
+    }
+    for (int32_t i = 0; i < doc->nbattribute; ++i) {
+        kq_filechunck_writeint(handle, kq_texteditor_attributes(doc)[i].color);
+        kq_filechunck_writeint(handle, kq_texteditor_attributes(doc)[i].picture);
+    }
+}
+
+// A heap block of a packed stream read whole from the open chunk.
+void* readstream(int handle, int size)
+{
+    void* stream = kq_mem_allocdebug(static_cast<uint32_t>(size > 0 ? size : 1), __FILE__, __LINE__);
+    kq_filechunck_read(handle, stream, size);
+    return stream;
+}
+
+bool readname(kq_twbtexteditor* doc, int handle, int end, int version)
+{
+    if (kq_filechunck_openread(handle, end, "NAME", 0) < 0) return false;
+    if (version < VERSION_PACKEDNAME)
+        kq_filechunck_readstring(handle, doc->name);
+    else
+        kq_filechunck_readpackedstring(handle, doc->name);
+    kq_filechunck_close(handle);
+    return true;
+}
+
+bool readtext(kq_twbtexteditor* doc, int handle, int end, int version)
+{
+    if (kq_filechunck_openread(handle, end, "TEXT", 0) < 0) return false;
+    const int streamsize = kq_chunckform_payloadsize(handle) - 4;
+    int count = 0;
+    kq_filechunck_readint(handle, &count);
+    bool valid = count >= 0 && count <= MAXLINES && streamsize >= 0;
+    if (valid && version >= VERSION_RAWTEXT && doc->pack != 0 && count > 0) {
+        doc->line = readstream(handle, streamsize);
+        doc->nbline = count;
+        doc->linesize = streamsize;
+    } else if (valid && version >= VERSION_RAWTEXT) {
+        valid = count * LINESIZE <= streamsize;
+        if (valid) {
+            kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
+            kq_filechunck_read(handle, doc->line, count * LINESIZE);
+            doc->linesize = count * LINESIZE;
+        }
+        doc->pack = 0;
+    } else if (valid) {
+        kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
+        if (count > 0) kq_filechunck_readdata(handle, streamsize, count * LINESIZE, doc->line, doc->pack);
+        doc->linesize = count * LINESIZE;
+        doc->pack = 0;
+    }
+    if (valid && doc->pack == 0)
+        for (int32_t i = 0; i < doc->nbline; ++i) kq_texteditor_lines(doc)[i].text[LINESIZE - 1] = '\0';
+    kq_filechunck_close(handle);
+    return valid;
+}
+
+bool readplainattributes(kq_twbtexteditor* doc, int handle, int count, int room)
+{
+    if (count < 0 || count > MAXLINES || count * ATTRIBUTESIZE > room) return false;
+    kq_array_createdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, count, __FILE__, __LINE__);
+    for (int32_t i = 0; i < count; ++i) {
+        kq_filechunck_readint(handle, &kq_texteditor_attributes(doc)[i].color);
+        kq_filechunck_readint(handle, &kq_texteditor_attributes(doc)[i].picture);
+    }
+    doc->attributesize = count * ATTRIBUTESIZE;
+    return true;
+}
+
+// Files of versions 4437 to 5456 may hold packed lines beside plain attributes: their lines are
+// unpacked at once, so that the document never holds the two in different states.
+bool readattributes(kq_twbtexteditor* doc, int handle, int end, int version)
+{
+    if (kq_filechunck_openread(handle, end, "XLIN", 0) < 0) return false;
+    const int payload = kq_chunckform_payloadsize(handle);
+    bool valid;
+    if (version >= VERSION_PACKEDATTRIBUTES) {
+        int size = 0, count = 0;
+        kq_filechunck_readint(handle, &size);
+        kq_filechunck_readint(handle, &count);
+        if (doc->pack != 0) {
+            valid = count >= 0 && count <= MAXLINES && size >= 0 && size <= payload - 8;
+            if (valid && count > 0) {
+                doc->attribute = readstream(handle, size);
+                doc->nbattribute = count;
+                doc->attributesize = size;
+            }
+        } else {
+            valid = readplainattributes(doc, handle, count, payload - 8);
+        }
+    } else {
+        int count = 0;
+        kq_filechunck_readint(handle, &count);
+        kq_winbox_texteditorcrunch(doc, 0);
+        valid = readplainattributes(doc, handle, count, payload - 4);
+    }
+    kq_filechunck_close(handle);
+    return valid;
+}
+
+// Pictures need the picture module: their chunks are passed over and the document keeps none.
+bool readpictures(int handle, int end)
+{
+    if (kq_filechunck_openread(handle, end, "BITM", 0) < 0) return false;
+    kq_filechunck_close(handle);
+    return true;
+}
+
+kq_twbtexteditor* readdocument(int handle, int end)
+{
+    int version = 0, method = 0;
+    if (!kq_chunckform_readint(handle, end, "VERS", 0, &version)) return nullptr;
+    if (!kq_chunckform_readint(handle, end, "PACK", 0, &method)) return nullptr;
+    if (version < VERSION_OLDEST || method < 0 || method > 5) return nullptr;
+    kq_twbtexteditor* doc = kq_winbox_texteditornew();
+    doc->pack = method;
+    const bool complete = readname(doc, handle, end, version) && readtext(doc, handle, end, version) &&
+                          readattributes(doc, handle, end, version) && readpictures(handle, end);
+    if (complete && doc->nbline == 0) doc->pack = 0;
+    return complete ? doc : kq_winbox_texteditorfree(doc);
+}
+
+}  // namespace
+
+kq_twbtexteditor* kq_winbox_texteditorloadchunck(int handle, int end, int start)
+{
+    if (kq_filechunck_openread(handle, end, "ETXT", start) < 0) {
+        kq_winbox_printcolorconsol("kq_winbox_texteditorloadchunck() error: [ETXT] not found!", 32768);
+        return nullptr;
+    }
+    kq_twbtexteditor* doc = readdocument(handle, end);
+    kq_filechunck_close(handle);
+    return doc;
+}
+
+int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle)
+{
+    kq_filechunck_openwrite(handle, "ETXT");
+    if (doc != nullptr) {
+        kq_chunckform_writeint(handle, "VERS", KQ_CHUNCKFORM_VERSION);
+        kq_chunckform_writeint(handle, "PACK", doc->pack);
+        kq_filechunck_openwrite(handle, "NAME");
+        kq_filechunck_writepackedstring(handle, doc->name);
+        kq_filechunck_close(handle);
+        kq_filechunck_openwrite(handle, "TEXT");
+        kq_filechunck_writeint(handle, doc->nbline);
+        writelines(doc, handle);
+        kq_filechunck_close(handle);
+        kq_filechunck_openwrite(handle, "XLIN");
+        writeattributes(doc, handle);
+        kq_filechunck_close(handle);
+        kq_chunckform_writeint(handle, "BITM", doc->nbbitmap);
+    }
+    return kq_filechunck_close(handle);
+}
+
+kq_twbtexteditor* kq_winbox_texteditorload(const char* filename)
+{
+    const int size = kq_file_getsize(filename);
+    if (size <= 0) return kq_winbox_texteditornew();
+    int handle = -1;
+    kq_file_open(filename, &handle, 1);
+    if (handle < 0) return kq_winbox_texteditornew();
+    kq_twbtexteditor* doc = kq_winbox_texteditorloadchunck(handle, size, 0);
+    kq_file_close(handle);
+    return doc;
+}
+
+void kq_winbox_texteditorsave(kq_twbtexteditor* doc, const char* filename)
+{
+    if (doc == nullptr) return;
+    kq_file_kill(filename);
+    int handle = -1;
+    kq_file_open(filename, &handle, 0);
+    if (handle < 0) return;
+    kq_winbox_texteditorsavechunck(doc, handle);
+    kq_file_close(handle);
+}
+
+kq_twbtexteditor* kq_winbox_texteditorloadtxt(const char* filename)
+{
+    kq_twbtexteditor* doc = kq_winbox_texteditornew();
+    const int size = kq_file_getsize(filename);
+    int handle = -1;
+    if (size > 0) kq_file_open(filename, &handle, 1);
+    if (handle < 0) return doc;
+    auto* bytes = static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(size), __FILE__, __LINE__));
+    const int got = kq_file_read(handle, bytes, size);
+    kq_file_close(handle);
+    kq_texteditor_readlines(doc, bytes, got > 0 ? got : 0, true);
+    kq_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    return doc;
+}
+
+void kq_winbox_texteditorsavetxt(kq_twbtexteditor* doc, const char* filename)
+{
+    if (doc == nullptr) return;
+    void* buffer = nullptr;
+    int size = 0;
+    kq_winbox_texteditorconverttobuffer(doc, &buffer, &size);
+    kq_file_kill(filename);
+    int handle = -1;
+    kq_file_open(filename, &handle, 0);
+    if (handle >= 0) {
+        if (size > 1) kq_file_write(handle, buffer, size - 1);  // no line feed after the last line
+        kq_file_close(handle);
+    }
+    kq_mem_deallocdebug(buffer, __FILE__, __LINE__);
+}

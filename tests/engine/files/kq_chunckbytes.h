@@ -1,0 +1,47 @@
+// Hand-built chunk bytes for the tests of old and damaged files.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/kq_types.h"
+#include "engine/files/kq_crunch.h"
+
+constexpr int kq_chunckstringmethod = 3;  // packed strings use compression method 3
+
+inline std::string kq_chunckbytes(const char* tag, const std::string& payload)
+{
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), tag, 4);
+    kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(payload.size() + 8));
+    return bytes + payload;
+}
+
+inline std::string kq_chunckint(int value)
+{
+    std::string bytes(4, '\0');
+    kq_le_set32(bytes.data(), static_cast<uint32_t>(value));
+    return bytes;
+}
+
+// A text in a fixed field of size bytes.
+inline std::string kq_chunckfield(const std::string& text, size_t size = 512)
+{
+    std::string bytes(size, '\0');
+    std::memcpy(bytes.data(), text.data(), text.size());
+    return bytes;
+}
+
+// A packed string as the chunk layer writes it: length with the NUL, packed length, then the
+// text and its NUL packed with the strings' method.
+inline std::string kq_chunckpacked(const std::string& text)
+{
+    const int size = static_cast<int>(text.size()) + 1;
+    std::string packed(static_cast<size_t>(kq_crunch_getsize(size)), '\0');
+    int packedsize = size;
+    kq_crunch_pack(text.c_str(), nullptr, packed.data(), 0, &packedsize, kq_chunckstringmethod);
+    std::string bytes(4, '\0');
+    kq_le_set16(bytes.data(), static_cast<uint16_t>(size));
+    kq_le_set16(bytes.data() + 2, static_cast<uint16_t>(packedsize));
+    return bytes + packed.substr(0, static_cast<size_t>(packedsize));
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+#include "engine/files/kq_filevirtual.h"
+#include "engine/files/kq_grapheditor.h"
+#include "tests/engine/files/kq_chunckbytes.h"
+#include "tests/engine/files/kq_file_fixture.h"
+
+namespace {
+
+class KqFieldFile : public KqFileTest {
+protected:
+    static std::string memorybytes(const char* name)
+    {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(name, &data, &size);
+        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
+    }
+
+    static std::string savedbytes(kq_tfield* tree)
+    {
+        kq_filememory_directcreate("tree.fld");
+        int handle = openhandle("tree.fld", 0);
+        kq_field_savechunck(tree, handle);
+        kq_file_close(handle);
+        std::string bytes = memorybytes("tree.fld");
+        kq_filememory_uninstall("tree.fld");
+        return bytes;
+    }
+
+    static kq_tfield* loadbytes(const std::string& bytes)
+    {
+        kq_filememory_directinstall("in.fld", bytes.data(), static_cast<int>(bytes.size()));
+        kq_tfield* tree = kq_field_load("in.fld");
+        kq_filememory_uninstall("in.fld");
+        return tree;
+    }
+
+    // Payload of the first chunk of that tag in bytes, searching from offset.
+    static std::string payloadof(const std::string& bytes, const char* tag, size_t* after = nullptr)
+    {
+        const size_t at = bytes.find(tag);
+        if (at == std::string::npos) return "";
+        const uint32_t size = kq_le_get32(bytes.data() + at + 4);
+        if (after) *after = at + size;
+        return bytes.substr(at + 8, size - 8);
+    }
+};
+
+std::string treebytes(int version, const std::string& body, const char* tag = "FIEL")
+{
+    return kq_chunckbytes(tag, kq_chunckbytes("VERS", kq_chunckint(version)) + kq_chunckbytes("PACK", kq_chunckint(0)) +
+                                   kq_chunckbytes("NAME", kq_chunckpacked("old")) + body);
+}
+
+std::string keychunks(const std::string& name, const std::string& value)
+{
+    return kq_chunckbytes("KEY_", kq_chunckfield(name, 64)) + kq_chunckbytes("VALU", kq_chunckfield(value, 128)) +
+           kq_chunckbytes("CTRL", kq_chunckfield("", 64)) + kq_chunckbytes("IDEN", kq_chunckint(3)) +
+           kq_chunckbytes("COLO", kq_chunckint(0x01020304)) + kq_chunckbytes("FIEL", "");
+}
+
+}  // namespace
+
+TEST_F(KqFieldFile, TwoKeysWriteTheExactPayloadAndLoadBack)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_setname(tree, "options");
+    kq_field_insertkey(tree, "speed", "3", "int1");
+    kq_field_insertkey(tree, "name", "Coach", "string");
+    kq_field_setindexedkeyid(tree, 1, 77);
+    kq_field_setindexedkeycolor(tree, 1, 1, 2, 3, 4);
+    const std::string bytes = savedbytes(tree);
+    size_t afternode = 0;
+    EXPECT_EQ(payloadof(bytes, "NODE", &afternode).size(), 4u + 2 * 312);
+    EXPECT_EQ(bytes.substr(afternode), kq_chunckbytes("ETXT", "") + kq_chunckbytes("GRPH", ""));
+
+    testing::internal::CaptureStdout();
+    kq_tfield* back = loadbytes(bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(kq_field_getname(back), "options");
+    ASSERT_EQ(kq_field_getnbkey(back), 2);
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "name"), "Coach");
+    EXPECT_STREQ(kq_field_getindexedkeycontrol(back, 0), "int1");
+    EXPECT_EQ(kq_field_getindexedkeyid(back, 1), 77);
+    EXPECT_EQ(static_cast<kq_tfieldkey*>(back->key)[1].color, 0x01020304u);
+    EXPECT_EQ(kq_field_getindexedkeyfield(back, 0), nullptr);
+    EXPECT_EQ(kq_field_gettexteditor(back), nullptr);
+    EXPECT_EQ(kq_field_getgrapheditor(back), nullptr);
+    EXPECT_TRUE(savedbytes(back) == bytes);
+    kq_field_free(back);
+    kq_field_free(tree);
+    EXPECT_EQ(savedbytes(nullptr), kq_chunckbytes("FIEL", ""));
+}
+
+TEST_F(KqFieldFile, NestedTreesDocumentsAndGraphsRoundTrip)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_insertkey(tree, "sub", "", "");
+    kq_tfield* sub = kq_field_new();
+    kq_field_insertkey(sub, "inner", "9", "int1");
+    kq_field_setindexedkeyfield(tree, 0, sub);
+    kq_twbtexteditor* doc = kq_winbox_texteditornew();
+    kq_winbox_texteditorinsertline(doc, "note", -1, -1, -1);
+    kq_field_settexteditor(tree, doc);
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_insertnode(graph);
+    kq_grapheditor_insertnode(graph);
+    kq_grapheditor_nodeinsertlink(graph, kq_grapheditor_getindexednode(graph, 0), 1);
+    kq_field_setgrapheditor(tree, graph);
+
+    kq_tfield* back = loadbytes(savedbytes(tree));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(kq_field_getnamedkeyint(kq_field_getindexedkeyfield(back, 0), "inner", -1), 9);
+    EXPECT_EQ(kq_winbox_texteditorcmp(kq_field_gettexteditor(back), doc), 0);
+    kq_tgrapheditor* loaded = kq_field_getgrapheditor(back);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(kq_grapheditor_getnbnode(loaded), 2);
+    EXPECT_EQ(kq_grapheditor_nodeisparent(loaded, kq_grapheditor_getindexednode(loaded, 0),
+                                          kq_grapheditor_getindexednode(loaded, 1)),
+              1);
+    kq_field_free(back);
+    kq_field_free(tree);
+}
+
+TEST_F(KqFieldFile, VersionsSelectTheLayout)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(treebytes(255, kq_chunckbytes("NODE", kq_chunckint(0)))), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    const std::string names = kq_chunckint(2) + kq_chunckfield("alpha", 64) + kq_chunckfield("beta", 64);
+    const std::string values = kq_chunckint(1) + kq_chunckfield("1", 128);
+    kq_tfield* old = loadbytes(treebytes(2066, kq_chunckbytes("KEY_", names) + kq_chunckbytes("VALU", values)));
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(kq_field_getnbkey(old), 2);
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(old, "alpha"), "1");
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(old, "beta"), "");
+    kq_field_free(old);
+    EXPECT_EQ(loadbytes(treebytes(2066, kq_chunckbytes("KEY_", names))), nullptr);
+
+    const std::string node = kq_chunckbytes("NODE", kq_chunckint(1) + keychunks("gamma", "5"));
+    for (const char* tag : {"FIEL", "KINF"}) {
+        kq_tfield* tree = loadbytes(treebytes(2067, node, tag));
+        ASSERT_NE(tree, nullptr) << tag;
+        EXPECT_STREQ(kq_field_getnamedkeyvalue(tree, "gamma"), "5");
+        EXPECT_EQ(kq_field_getindexedkeyid(tree, 0), 3);
+        kq_field_free(tree);
+    }
+    EXPECT_EQ(loadbytes(treebytes(2067, "")), nullptr);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_field_loadchunck() error: [FIEL] not found!"),
+              std::string::npos);
+}
+
+TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
+{
+    EXPECT_EQ(loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1000000)))), nullptr);
+
+    std::string nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(0)));
+    for (int depth = 1; depth < KQ_FIELD_MAXDEPTH + 6; ++depth) {
+        const std::string key = kq_chunckbytes("KEY_", kq_chunckfield("k", 64));
+        nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + key + nested));
+    }
+    kq_tfield* tree = loadbytes(nested);
+    ASSERT_NE(tree, nullptr);
+    int depth = 1;
+    for (kq_tfield* at = tree; (at = kq_field_getindexedkeyfield(at, 0)) != nullptr;) ++depth;
+    EXPECT_EQ(depth, KQ_FIELD_MAXDEPTH);
+    kq_field_free(tree);
+}
+
+// The first step of the game's data road: a configuration text, a member of a mounted pack, read
+// as a document and imported into a tree.
+TEST_F(KqFieldFile, ConfigurationTextFromAPackMemberBecomesATree)
+{
+    use([] { kq_filevirtual_install(); },
+        [] {
+            while (kq_filevirtual_getnbfilevirtual() > 0) kq_filevirtual_delete(kq_filevirtual_getindexedfilevirtual(0));
+            kq_filevirtual_uninstall();
+        });
+    const std::string text = "; game options\nspeed(\"7\",\"int1limit,0,5\")\r\nname \"Coach\"\n\ncolor(\"300,0,0,255\",\"color\")\n";
+    kq_filememory_directinstall("source", text.data(), static_cast<int>(text.size()));
+    kq_filememory_directcreate("data.pak");
+    testing::internal::CaptureStdout();
+    kq_filevirtual_createopen("data.pak");
+    kq_filevirtual_createaddfile("source", "config/options.txt");
+    kq_filevirtual_createclose();
+    testing::internal::GetCapturedStdout();
+    kq_filememory_uninstall("source");
+    ASSERT_NE(kq_filevirtual_insert("data.pak", 0), nullptr);
+
+    kq_twbtexteditor* doc = kq_winbox_texteditorloadtxt("config/options.txt");
+    kq_tfield* tree = kq_field_new();
+    kq_field_importfromtexteditor(tree, doc);
+    kq_winbox_texteditorfree(doc);
+    EXPECT_EQ(kq_field_getnbkey(tree), 3);
+    EXPECT_EQ(kq_field_getnamedkeyint(tree, "speed", -1), 5);
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(tree, "name"), "Coach");
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(tree, "color"), "255,0,0,255");
+
+    kq_filememory_directcreate("options.fld");
+    kq_field_save(tree, "options.fld");
+    kq_tfield* back = kq_field_load("options.fld");
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(back, "color"), "255,0,0,255");
+    kq_field_free(back);
+    kq_field_free(tree);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_grapheditor.h"
+#include "tests/engine/files/kq_chunckbytes.h"
+#include "tests/engine/files/kq_file_fixture.h"
+
+namespace {
+
+class KqGraphEditorFile : public KqFileTest {
+protected:
+    static std::string savedbytes(kq_tgrapheditor* graph)
+    {
+        kq_filememory_directcreate("graph.grp");
+        kq_grapheditor_save(graph, "graph.grp");
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer("graph.grp", &data, &size);
+        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+        kq_filememory_uninstall("graph.grp");
+        return bytes;
+    }
+
+    static kq_tgrapheditor* loadbytes(const std::string& bytes)
+    {
+        kq_filememory_directinstall("in.grp", bytes.data(), static_cast<int>(bytes.size()));
+        kq_tgrapheditor* graph = kq_grapheditor_load("in.grp");
+        kq_filememory_uninstall("in.grp");
+        return graph;
+    }
+};
+
+std::string ints(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values) bytes += kq_chunckint(value);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(KqGraphEditorFile, NewAndNullGraphsRoundTrip)
+{
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_tgrapheditor* back = loadbytes(savedbytes(graph));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<int>(back->backcolor, back->backcolor + 4), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(back), -1);
+    EXPECT_EQ(kq_grapheditor_getnbnode(back) + kq_grapheditor_getnbref(back) + kq_grapheditor_getnbevent(back), 0);
+    kq_grapheditor_free(back);
+    kq_grapheditor_free(graph);
+
+    EXPECT_EQ(savedbytes(nullptr), kq_chunckbytes("GRPH", ""));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(kq_chunckbytes("GRPH", "")), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(KqGraphEditorFile, EveryRecordRoundTrips)
+{
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_setname(graph, "level one");
+    kq_grapheditor_settinynode(graph, 1);
+    kq_grapheditor_insertref(graph);
+    std::strcpy(kq_grapheditor_getindexedref(graph, 0)->type, "door");
+    kq_field_insertkey(kq_grapheditor_getindexedref(graph, 0)->field, "open", "1", "bool");
+    for (int i = 0; i < 3; ++i) kq_grapheditor_insertnode(graph);
+    kq_tgrapheditornode* a = kq_grapheditor_getindexednode(graph, 0);
+    std::strcpy(a->name, "start");
+    a->x = -5;
+    a->y = 12;
+    kq_grapheditor_nodeinsertlink(graph, a, 2);
+    std::strcpy(kq_grapheditor_nodegetindexedlink(a, 0)->type, "door");
+    kq_grapheditor_nodeinsertlink(graph, kq_grapheditor_getindexednode(graph, 2), 1);
+    kq_grapheditor_insertevent(graph);
+    kq_tgrapheditorevent* event = kq_grapheditor_getindexedevent(graph, 0);
+    std::strcpy(event->name, "trigger");
+    event->width = 40;
+
+    const std::string bytes = savedbytes(graph);
+    kq_tgrapheditor* back = loadbytes(bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(savedbytes(back) == bytes);
+    EXPECT_STREQ(kq_grapheditor_getname(back), "level one");
+    EXPECT_EQ(kq_grapheditor_istinynode(back), 1);
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(kq_grapheditor_getnamedref(back, "DOOR")->field, "open"), "1");
+    kq_tgrapheditornode* start = kq_grapheditor_getnamednode(back, "start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->x, -5);
+    EXPECT_EQ(kq_grapheditor_nodegetindexedlink(start, 0)->target, 2);
+    EXPECT_STREQ(kq_grapheditor_nodegetindexedlink(start, 0)->type, "door");
+    EXPECT_EQ(kq_grapheditor_nodeisparent(back, start, kq_grapheditor_getindexednode(back, 1)), 1);
+    EXPECT_EQ(kq_grapheditor_getnamedevent(back, "TRIGGER")->width, 40);
+    kq_grapheditor_free(back);
+    kq_grapheditor_free(graph);
+}
+
+TEST_F(KqGraphEditorFile, OldNamesAndBadIndexesLoadSafely)
+{
+    // Version 6226: names and types as 512-byte fields, event names packed; one link targets a
+    // node that does not exist and the node names a picture the graph does not have.
+    const std::string link = kq_chunckbytes("NAME", kq_chunckfield("l")) + kq_chunckbytes("TYPE", kq_chunckfield("")) +
+                             kq_chunckbytes("COLO", ints({1, 2, 3, 4})) + kq_chunckbytes("FIEL", "") +
+                             kq_chunckbytes("TARG", ints({7}));
+    const std::string node = kq_chunckbytes("NAME", kq_chunckfield("Old node")) +
+                             kq_chunckbytes("TYPE", kq_chunckfield("room")) + kq_chunckbytes("POSI", ints({3, 4})) +
+                             kq_chunckbytes("COLO", ints({0, 0, 0, 0})) + kq_chunckbytes("BITM", ints({2})) +
+                             kq_chunckbytes("FIEL", "") + kq_chunckbytes("LINK", ints({1}) + link);
+    const std::string event = kq_chunckbytes("NAME", kq_chunckpacked("Ev")) + kq_chunckbytes("PSIZ", ints({1, 2, 3, 4})) +
+                              kq_chunckbytes("SHAD", ints({9, 8, 7, 6, -1})) + kq_chunckbytes("FIEL", "");
+    const std::string bytes = kq_chunckbytes(
+        "GRPH", kq_chunckbytes("VERS", ints({6226})) + kq_chunckbytes("NAME", kq_chunckfield("Old graph")) +
+                    kq_chunckbytes("NODE", ints({1}) + node) + kq_chunckbytes("EVEN", ints({1}) + event));
+    kq_tgrapheditor* graph = loadbytes(bytes);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_STREQ(kq_grapheditor_getname(graph), "Old graph");
+    kq_tgrapheditornode* loaded = kq_grapheditor_getindexednode(graph, 0);
+    EXPECT_STREQ(loaded->name, "Old node");
+    EXPECT_STREQ(loaded->type, "room");
+    EXPECT_EQ(loaded->y, 4);
+    EXPECT_EQ(loaded->bitmap, -1);
+    EXPECT_EQ(kq_grapheditor_nodegetnblink(loaded), 0);
+    EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(graph), -1);  // no "BACK": 0, which names no picture
+    kq_tgrapheditorevent* ev = kq_grapheditor_getindexedevent(graph, 0);
+    EXPECT_STREQ(ev->name, "Ev");
+    EXPECT_EQ(ev->height, 4);
+    EXPECT_EQ(ev->color[0], 9);
+    kq_grapheditor_free(graph);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_grapheditor_loadchunck() error: [GRPH] not found!"),
+              std::string::npos);
+}
