@@ -77,3 +77,27 @@ inline bool kq_chunckform_validcount(int handle, int count)
 {
     return count >= 0 && count <= kq_chunckform_payloadsize(handle) / KQ_FILECHUNCK_HEADERSIZE;
 }
+
+// A whole file holding one chunk: the object read by loadchunck(handle, file size, 0); empty() (or
+// null when there is none) for a file that is empty, missing or cannot be opened.
+template <typename T> T* kq_chunckform_loadfile(const char* filename, T* (*loadchunck)(int, int, int), T* (*empty)())
+{
+    const int size = kq_file_getsize(filename);
+    int handle = -1;
+    if (size > 0) kq_file_open(filename, &handle, 1);
+    if (handle < 0) return empty != nullptr ? empty() : nullptr;
+    T* object = loadchunck(handle, size, 0);
+    kq_file_close(handle);
+    return object;
+}
+
+// Replaces the file by the chunk that savechunck(object, handle) writes.
+template <typename T> void kq_chunckform_savefile(T* object, const char* filename, int (*savechunck)(T*, int))
+{
+    kq_file_kill(filename);
+    int handle = -1;
+    kq_file_open(filename, &handle, 0);
+    if (handle < 0) return;
+    savechunck(object, handle);
+    kq_file_close(handle);
+}

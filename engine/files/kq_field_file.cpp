@@ -178,23 +178,10 @@ int kq_field_savechunck(kq_tfield* field, int handle)
 
 kq_tfield* kq_field_load(const char* filename)
 {
-    const int size = kq_file_getsize(filename);
-    if (size <= 0) return nullptr;
-    int handle = -1;
-    kq_file_open(filename, &handle, 1);
-    if (handle < 0) return nullptr;
-    kq_tfield* tree = kq_field_loadchunck(handle, size, 0);
-    kq_file_close(handle);
-    return tree;
+    return kq_chunckform_loadfile<kq_tfield>(filename, kq_field_loadchunck, nullptr);
 }
 
 void kq_field_save(kq_tfield* field, const char* filename)
 {
-    if (field == nullptr) return;
-    kq_file_kill(filename);
-    int handle = -1;
-    kq_file_open(filename, &handle, 0);
-    if (handle < 0) return;
-    kq_field_savechunck(field, handle);
-    kq_file_close(handle);
+    if (field != nullptr) kq_chunckform_savefile(field, filename, kq_field_savechunck);
 }

@@ -264,22 +264,11 @@ int kq_grapheditor_savechunck(kq_tgrapheditor* graph, int handle)
 
 kq_tgrapheditor* kq_grapheditor_load(const char* filename)
 {
-    const int size = kq_file_getsize(filename);
-    if (size <= 0) return nullptr;
-    int handle = -1;
-    kq_file_open(filename, &handle, 1);
-    if (handle < 0) return nullptr;
-    kq_tgrapheditor* graph = kq_grapheditor_loadchunck(handle, size, 0);
-    kq_file_close(handle);
-    return graph;
+    return kq_chunckform_loadfile<kq_tgrapheditor>(filename, kq_grapheditor_loadchunck, nullptr);
 }
 
+// A null graph is written as an empty "GRPH".
 void kq_grapheditor_save(kq_tgrapheditor* graph, const char* filename)
 {
-    kq_file_kill(filename);
-    int handle = -1;
-    kq_file_open(filename, &handle, 0);
-    if (handle < 0) return;
-    kq_grapheditor_savechunck(graph, handle);
-    kq_file_close(handle);
+    kq_chunckform_savefile(graph, filename, kq_grapheditor_savechunck);
 }

@@ -202,25 +202,12 @@ int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle)
 
 kq_twbtexteditor* kq_winbox_texteditorload(const char* filename)
 {
-    const int size = kq_file_getsize(filename);
-    if (size <= 0) return kq_winbox_texteditornew();
-    int handle = -1;
-    kq_file_open(filename, &handle, 1);
-    if (handle < 0) return kq_winbox_texteditornew();
-    kq_twbtexteditor* doc = kq_winbox_texteditorloadchunck(handle, size, 0);
-    kq_file_close(handle);
-    return doc;
+    return kq_chunckform_loadfile(filename, kq_winbox_texteditorloadchunck, kq_winbox_texteditornew);
 }
 
 void kq_winbox_texteditorsave(kq_twbtexteditor* doc, const char* filename)
 {
-    if (doc == nullptr) return;
-    kq_file_kill(filename);
-    int handle = -1;
-    kq_file_open(filename, &handle, 0);
-    if (handle < 0) return;
-    kq_winbox_texteditorsavechunck(doc, handle);
-    kq_file_close(handle);
+    if (doc != nullptr) kq_chunckform_savefile(doc, filename, kq_winbox_texteditorsavechunck);
 }
 
 kq_twbtexteditor* kq_winbox_texteditorloadtxt(const char* filename)

@@ -32,16 +32,22 @@ inline std::string kq_chunckfield(const std::string& text, size_t size = 512)
     return bytes;
 }
 
+// Bytes packed with a compression method, as a packed stream is stored.
+inline std::string kq_chunckpack(const std::string& bytes, int method)
+{
+    std::string packed(static_cast<size_t>(kq_crunch_getsize(static_cast<int>(bytes.size()))), '\0');
+    int packedsize = static_cast<int>(bytes.size());
+    kq_crunch_pack(bytes.data(), nullptr, packed.data(), 0, &packedsize, method);
+    return packed.substr(0, static_cast<size_t>(packedsize));
+}
+
 // A packed string as the chunk layer writes it: length with the NUL, packed length, then the
 // text and its NUL packed with the strings' method.
 inline std::string kq_chunckpacked(const std::string& text)
 {
-    const int size = static_cast<int>(text.size()) + 1;
-    std::string packed(static_cast<size_t>(kq_crunch_getsize(size)), '\0');
-    int packedsize = size;
-    kq_crunch_pack(text.c_str(), nullptr, packed.data(), 0, &packedsize, kq_chunckstringmethod);
+    const std::string packed = kq_chunckpack(std::string(text.c_str(), text.size() + 1), kq_chunckstringmethod);
     std::string bytes(4, '\0');
-    kq_le_set16(bytes.data(), static_cast<uint16_t>(size));
-    kq_le_set16(bytes.data() + 2, static_cast<uint16_t>(packedsize));
-    return bytes + packed.substr(0, static_cast<size_t>(packedsize));
+    kq_le_set16(bytes.data(), static_cast<uint16_t>(text.size() + 1));
+    kq_le_set16(bytes.data() + 2, static_cast<uint16_t>(packed.size()));
+    return bytes + packed;
 }

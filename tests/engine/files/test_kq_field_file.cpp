@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/files/kq_field.h"
@@ -163,7 +164,28 @@ TEST_F(KqFieldFile, VersionsSelectTheLayout)
 
 TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
 {
-    EXPECT_EQ(loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1000000)))), nullptr);
+    const std::string names = kq_chunckfield("a", 64) + kq_chunckfield("b", 64);
+    const std::string values = kq_chunckbytes("VALU", kq_chunckint(1) + kq_chunckfield("1", 128));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"key count past the chunk", treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1000000)))},
+        {"negative key count", treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(-1)))},
+        {"older names: negative count", treebytes(2066, kq_chunckbytes("KEY_", kq_chunckint(-2) + names) + values)},
+        {"older names: count past the limit", treebytes(2066, kq_chunckbytes("KEY_", kq_chunckint(1 << 20) + names) + values)},
+        {"older layout without values", treebytes(2066, kq_chunckbytes("KEY_", kq_chunckint(2) + names))},
+    };
+    for (const Case& c : refused) EXPECT_EQ(loadbytes(c.bytes), nullptr) << c.what;
+
+    // A key whose text chunks are cut short keeps what is there, terminated.
+    kq_tfield* cut = loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + kq_chunckbytes("KEY_", "abc"))));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(kq_field_getnbkey(cut), 1);
+    EXPECT_LE(std::strlen(kq_field_getindexedkeyname(cut, 0)), 63u);
+    EXPECT_STREQ(kq_field_getindexedkeyvalue(cut, 0), "");
+    kq_field_free(cut);
 
     std::string nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(0)));
     for (int depth = 1; depth < KQ_FIELD_MAXDEPTH + 6; ++depth) {

@@ -136,3 +136,49 @@ TEST_F(KqGraphEditorFile, OldNamesAndBadIndexesLoadSafely)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_grapheditor_loadchunck() error: [GRPH] not found!"),
               std::string::npos);
 }
+
+// Counts that the bytes cannot back leave their list empty, link targets that name no node are
+// dropped, and a short chunk is read no further than the file holds.
+TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
+{
+    const std::string empty = kq_chunckbytes("NAME", kq_chunckpacked("")) + kq_chunckbytes("TYPE", kq_chunckpacked(""));
+    auto node = [&](const std::string& links) {
+        return empty + kq_chunckbytes("POSI", ints({0, 0})) + kq_chunckbytes("COLO", ints({0, 0, 0, 0})) +
+               kq_chunckbytes("BITM", ints({-1})) + kq_chunckbytes("FIEL", "") + kq_chunckbytes("LINK", links);
+    };
+    auto link = [&](int target) {
+        return empty + kq_chunckbytes("COLO", ints({0, 0, 0, 0})) + kq_chunckbytes("FIEL", "") +
+               kq_chunckbytes("TARG", ints({target}));
+    };
+    auto graph = [](const std::string& children) {
+        return kq_chunckbytes("GRPH", kq_chunckbytes("VERS", ints({6400})) + children);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int nodes, links, refs, events;
+    };
+    const Case cases[] = {
+        {"negative node count", graph(kq_chunckbytes("NODE", ints({-1}))), 0, 0, 0, 0},
+        {"node count past the chunk", graph(kq_chunckbytes("NODE", ints({1000000}) + node(ints({0})))), 0, 0, 0, 0},
+        {"link count past the chunk", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({99999}) + link(0)))), 1, 0, 0, 0},
+        {"negative link count", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({-3})))), 1, 0, 0, 0},
+        {"targets before, at and past the nodes",
+         graph(kq_chunckbytes("NODE", ints({2}) + node(ints({3}) + link(-1) + link(1) + link(2)) + node(ints({0})))), 2,
+         1, 0, 0},
+        {"reference count past the chunk", graph(kq_chunckbytes("REFR", ints({5000}))), 0, 0, 0, 0},
+        {"negative event count", graph(kq_chunckbytes("EVEN", ints({-7}))), 0, 0, 0, 0},
+        {"short background", graph(kq_chunckbytes("BACK", ints({1, 2}))), 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        kq_tgrapheditor* loaded = loadbytes(c.bytes);
+        ASSERT_NE(loaded, nullptr) << c.what;
+        EXPECT_EQ(kq_grapheditor_getnbnode(loaded), c.nodes) << c.what;
+        const int links = c.nodes > 0 ? kq_grapheditor_nodegetnblink(kq_grapheditor_getindexednode(loaded, 0)) : 0;
+        EXPECT_EQ(links, c.links) << c.what;
+        EXPECT_EQ(kq_grapheditor_getnbref(loaded), c.refs) << c.what;
+        EXPECT_EQ(kq_grapheditor_getnbevent(loaded), c.events) << c.what;
+        EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(loaded), -1) << c.what;
+        kq_grapheditor_free(loaded);
+    }
+}

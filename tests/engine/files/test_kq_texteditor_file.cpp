@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_texteditor.h"
+#include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/files/kq_file_fixture.h"
 
 namespace {
@@ -83,29 +84,6 @@ private:
     std::vector<kq_twbtexteditor*> docs_;
 };
 
-// Chunk builder for hand-made files.
-std::string chunk(const char* tag, const std::string& payload)
-{
-    std::string bytes(8, '\0');
-    std::memcpy(bytes.data(), tag, 4);
-    kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(payload.size() + 8));
-    return bytes + payload;
-}
-
-std::string int32(int value)
-{
-    std::string bytes(4, '\0');
-    kq_le_set32(bytes.data(), static_cast<uint32_t>(value));
-    return bytes;
-}
-
-std::string field512(const std::string& text)
-{
-    std::string bytes(512, '\0');
-    std::memcpy(bytes.data(), text.data(), text.size());
-    return bytes;
-}
-
 }  // namespace
 
 TEST_F(KqTextEditorFile, PlainTextKeepsTabsAndDropsCarriageReturns)
@@ -150,60 +128,114 @@ TEST_F(KqTextEditorFile, ChunksRoundTripPlainAndPacked)
 
 TEST_F(KqTextEditorFile, SavedLinesAreReproducible)
 {
-    std::string junk = field512("ab");
+    std::string junk = kq_chunckfield("ab");
     std::memcpy(junk.data() + 3, "junk", 4);
-    kq_twbtexteditor* loaded = loadbytes(chunk(
-        "ETXT", chunk("VERS", int32(6400)) + chunk("PACK", int32(0)) + chunk("NAME", std::string(4, '\0')) +
-                    chunk("TEXT", int32(1) + junk) + chunk("XLIN", int32(8) + int32(1) + int32(7) + int32(-1)) +
-                    chunk("BITM", int32(0))));
+    kq_twbtexteditor* loaded = loadbytes(kq_chunckbytes(
+        "ETXT", kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("PACK", kq_chunckint(0)) + kq_chunckbytes("NAME", std::string(4, '\0')) +
+                    kq_chunckbytes("TEXT", kq_chunckint(1) + junk) + kq_chunckbytes("XLIN", kq_chunckint(8) + kq_chunckint(1) + kq_chunckint(7) + kq_chunckint(-1)) +
+                    kq_chunckbytes("BITM", kq_chunckint(0))));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(savedbytes(loaded) == savedbytes(withlines({"ab"})));
-    EXPECT_EQ(savedbytes(nullptr), chunk("ETXT", ""));
+    EXPECT_EQ(savedbytes(nullptr), kq_chunckbytes("ETXT", ""));
 }
 
 TEST_F(KqTextEditorFile, OldVersionsLoadFromHandBuiltBytes)
 {
-    const std::string lines = field512("one") + field512("two");
-    const std::string pairs = int32(3) + int32(-1) + int32(4) + int32(-1);
+    const std::string lines = kq_chunckfield("one") + kq_chunckfield("two");
+    const std::string pairs = kq_chunckint(3) + kq_chunckint(-1) + kq_chunckint(4) + kq_chunckint(-1);
     auto document = [&](int version, const std::string& name, const std::string& text, const std::string& xlin) {
-        return chunk("ETXT", chunk("VERS", int32(version)) + chunk("PACK", int32(0)) + name + text + xlin +
-                                 chunk("BITM", int32(0)));
+        return kq_chunckbytes("ETXT", kq_chunckbytes("VERS", kq_chunckint(version)) + kq_chunckbytes("PACK", kq_chunckint(0)) + name + text + xlin +
+                                 kq_chunckbytes("BITM", kq_chunckint(0)));
     };
     // 6226: a 512-byte name field; attributes with their stream size.
-    kq_twbtexteditor* doc = loadbytes(document(6226, chunk("NAME", field512("Old name")),
-                                               chunk("TEXT", int32(2) + lines),
-                                               chunk("XLIN", int32(16) + int32(2) + pairs)));
+    kq_twbtexteditor* doc = loadbytes(document(6226, kq_chunckbytes("NAME", kq_chunckfield("Old name")),
+                                               kq_chunckbytes("TEXT", kq_chunckint(2) + lines),
+                                               kq_chunckbytes("XLIN", kq_chunckint(16) + kq_chunckint(2) + pairs)));
     ASSERT_NE(doc, nullptr);
     EXPECT_STREQ(kq_winbox_texteditorgetname(doc), "Old name");
     EXPECT_EQ(texts(doc), (Lines{"one", "two"}));
 
     // 4436: the line stream is packed with the PACK method (0 here: stored as is); attributes
     // without their stream size.
-    doc = loadbytes(document(4436, chunk("NAME", field512("")), chunk("TEXT", int32(2) + lines),
-                             chunk("XLIN", int32(2) + pairs)));
+    doc = loadbytes(document(4436, kq_chunckbytes("NAME", kq_chunckfield("")), kq_chunckbytes("TEXT", kq_chunckint(2) + lines),
+                             kq_chunckbytes("XLIN", kq_chunckint(2) + pairs)));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(texts(doc), (Lines{"one", "two"}));
     int32_t color = 0;
     kq_winbox_texteditorgetline(doc, nullptr, &color, nullptr, 1);
     EXPECT_EQ(color, 4);
 
-    EXPECT_EQ(loadbytes(document(2051, chunk("NAME", field512("")), chunk("TEXT", int32(0)),
-                                 chunk("XLIN", int32(0)))),
+    EXPECT_EQ(loadbytes(document(2051, kq_chunckbytes("NAME", kq_chunckfield("")), kq_chunckbytes("TEXT", kq_chunckint(0)),
+                                 kq_chunckbytes("XLIN", kq_chunckint(0)))),
               nullptr);
+}
+
+// Versions 2052 to 4436 pack their lines with the PACK method and are unpacked on reading; from
+// 4437 to 5456 packed lines stand beside plain attributes, so such a document is unpacked at once.
+TEST_F(KqTextEditorFile, OldPackedLinesLoadUnpacked)
+{
+    const std::string lines = kq_chunckpack(kq_chunckfield("one") + kq_chunckfield("two"), 2);
+    const std::string pairs = kq_chunckint(2) + kq_chunckint(3) + kq_chunckint(-1) + kq_chunckint(4) + kq_chunckint(-1);
+    for (int version : {4436, 4437, 5456}) {
+        kq_twbtexteditor* doc = loadbytes(kq_chunckbytes(
+            "ETXT", kq_chunckbytes("VERS", kq_chunckint(version)) + kq_chunckbytes("PACK", kq_chunckint(2)) +
+                        kq_chunckbytes("NAME", kq_chunckfield("n")) + kq_chunckbytes("TEXT", kq_chunckint(2) + lines) +
+                        kq_chunckbytes("XLIN", pairs) + kq_chunckbytes("BITM", kq_chunckint(0))));
+        ASSERT_NE(doc, nullptr) << version;
+        EXPECT_EQ(doc->pack, 0) << version;
+        EXPECT_EQ(texts(doc), (Lines{"one", "two"})) << version;
+        int32_t color = 0;
+        kq_winbox_texteditorgetline(doc, nullptr, &color, nullptr, 1);
+        EXPECT_EQ(color, 4) << version;
+    }
+}
+
+// Counts, sizes and methods that the bytes cannot back give null; a packed stream that does not
+// unpack leaves empty lines.
+TEST_F(KqTextEditorFile, DamagedCountsSizesAndStreams)
+{
+    auto document = [](int method, const std::string& text, const std::string& xlin) {
+        return kq_chunckbytes("ETXT", kq_chunckbytes("VERS", kq_chunckint(6400)) +
+                                          kq_chunckbytes("PACK", kq_chunckint(method)) +
+                                          kq_chunckbytes("NAME", std::string(4, '\0')) + kq_chunckbytes("TEXT", text) +
+                                          kq_chunckbytes("XLIN", xlin) + kq_chunckbytes("BITM", kq_chunckint(0)));
+    };
+    const std::string junk(40, '\x5A');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"method 6", document(6, kq_chunckint(0), kq_chunckint(0) + kq_chunckint(0))},
+        {"method -1", document(-1, kq_chunckint(0), kq_chunckint(0) + kq_chunckint(0))},
+        {"packed lines past the limit", document(2, kq_chunckint(1 << 20) + junk, kq_chunckint(0) + kq_chunckint(0))},
+        {"packed attribute stream larger than its chunk",
+         document(2, kq_chunckint(1) + junk, kq_chunckint(1000) + kq_chunckint(1) + junk)},
+        {"negative attribute stream", document(2, kq_chunckint(1) + junk, kq_chunckint(-8) + kq_chunckint(1) + junk)},
+        {"plain attributes past their chunk",
+         document(0, kq_chunckint(0), kq_chunckint(800) + kq_chunckint(100) + kq_chunckint(1))},
+        {"negative attribute count", document(0, kq_chunckint(0), kq_chunckint(0) + kq_chunckint(-1))},
+    };
+    for (const Case& c : refused) EXPECT_EQ(loadbytes(c.bytes), nullptr) << c.what;
+
+    kq_twbtexteditor* doc = loadbytes(document(2, kq_chunckint(2) + junk, kq_chunckint(16) + kq_chunckint(2) + junk));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->pack, 2);
+    EXPECT_EQ(texts(doc), (Lines{"", ""}));
 }
 
 TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
 {
-    const std::string head = chunk("VERS", int32(6400)) + chunk("PACK", int32(0)) + chunk("NAME", std::string(4, '\0'));
-    const std::string tail = chunk("XLIN", int32(0) + int32(0)) + chunk("BITM", int32(0));
+    const std::string head = kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("PACK", kq_chunckint(0)) + kq_chunckbytes("NAME", std::string(4, '\0'));
+    const std::string tail = kq_chunckbytes("XLIN", kq_chunckint(0) + kq_chunckint(0)) + kq_chunckbytes("BITM", kq_chunckint(0));
     // More lines than the chunk holds, a negative count, a missing TEXT.
-    EXPECT_EQ(loadbytes(chunk("ETXT", head + chunk("TEXT", int32(1000)) + tail)), nullptr);
-    EXPECT_EQ(loadbytes(chunk("ETXT", head + chunk("TEXT", int32(-1)) + tail)), nullptr);
-    EXPECT_EQ(loadbytes(chunk("ETXT", head + tail)), nullptr);
+    EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(1000)) + tail)), nullptr);
+    EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(-1)) + tail)), nullptr);
+    EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + tail)), nullptr);
     // Fewer attributes than lines: the missing ones read as none.
-    kq_twbtexteditor* doc = loadbytes(chunk("ETXT", head + chunk("TEXT", int32(2) + field512("a") + field512("b")) +
-                                                        chunk("XLIN", int32(8) + int32(1) + int32(5) + int32(-1)) +
-                                                        chunk("BITM", int32(0))));
+    kq_twbtexteditor* doc = loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(2) + kq_chunckfield("a") + kq_chunckfield("b")) +
+                                                        kq_chunckbytes("XLIN", kq_chunckint(8) + kq_chunckint(1) + kq_chunckint(5) + kq_chunckint(-1)) +
+                                                        kq_chunckbytes("BITM", kq_chunckint(0))));
     ASSERT_NE(doc, nullptr);
     int32_t color = 0, picture = 0;
     kq_winbox_texteditorgetline(doc, nullptr, &color, &picture, 1);
@@ -211,14 +243,14 @@ TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
     EXPECT_EQ(picture, -1);
 
     // A packed line stream whose chunk claims far more bytes than the file holds.
-    std::string huge = chunk("TEXT", int32(2) + std::string(16, 'x'));
+    std::string huge = kq_chunckbytes("TEXT", kq_chunckint(2) + std::string(16, 'x'));
     kq_le_set32(huge.data() + 4, 0x7FFFFF00u);
-    kq_twbtexteditor* cut = loadbytes(chunk("ETXT", chunk("VERS", int32(6400)) + chunk("PACK", int32(2)) +
-                                                        chunk("NAME", std::string(4, '\0')) + huge));
+    kq_twbtexteditor* cut = loadbytes(kq_chunckbytes("ETXT", kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("PACK", kq_chunckint(2)) +
+                                                        kq_chunckbytes("NAME", std::string(4, '\0')) + huge));
     EXPECT_EQ(cut, nullptr);  // the stream swallows the chunks after it
 
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(chunk("NOPE", "")), nullptr);
+    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_winbox_texteditorloadchunck() error: [ETXT] not found!"),
               std::string::npos);
 }
