@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/kq_sys.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
@@ -98,6 +99,21 @@ TEST_F(KqFieldFile, TwoKeysWriteTheExactPayloadAndLoadBack)
     kq_field_free(back);
     kq_field_free(tree);
     EXPECT_EQ(savedbytes(nullptr), kq_chunckbytes("FIEL", ""));
+}
+
+// "PACK" carries the engine's saving method: the system field's, 0 without one.
+TEST_F(KqFieldFile, PackIsTheSavingMethodOfTheSystemField)
+{
+    kq_tfield* tree = kq_field_new();
+    EXPECT_EQ(payloadof(savedbytes(tree), "PACK"), kq_chunckint(0));
+    kq_tfield* system = kq_field_new();
+    kq_field_insertkey(system, "kestrune_pack", "3", "");
+    kq_sys_setfield(system);
+    const std::string bytes = savedbytes(tree);
+    kq_sys_setfield(nullptr);
+    EXPECT_EQ(payloadof(bytes, "PACK"), kq_chunckint(3));
+    kq_field_free(system);
+    kq_field_free(tree);
 }
 
 TEST_F(KqFieldFile, NestedTreesDocumentsAndGraphsRoundTrip)
