@@ -15,8 +15,8 @@ constexpr int32_t ATTRIBUTESIZE = sizeof(kq_ttexteditorattribute);
 // More lines than this in a file is damage: it would not fit in memory anyway.
 constexpr int32_t MAXLINES = 1 << 18;
 
-// Version thresholds of the chunk form.
-constexpr int VERSION_NAME = 258;
+// Version thresholds of the chunk form (names, required from 258, are read in every version
+// accepted).
 constexpr int VERSION_OLDEST = 2052;
 constexpr int VERSION_RAWTEXT = 4437;
 constexpr int VERSION_PACKEDATTRIBUTES = 5457;

@@ -169,6 +169,12 @@ TEST_F(KqTextEditorTest, ScramblingRestoresTheText)
     kq_twbtexteditor* doc = withlines(original);
     kq_winbox_texteditorencrypt(doc, "");
     EXPECT_EQ(texts(doc), original);
+
+    // Password "A": the sum after k printable characters is 65k, and each shifts by it modulo 95;
+    // the TAB is passed over without advancing the sum.
+    kq_twbtexteditor* shifted = withlines({"a\tb", "~"});
+    kq_winbox_texteditorencrypt(shifted, "A");
+    EXPECT_EQ(texts(shifted), (Lines{"C\t&", "$"}));
 }
 
 TEST_F(KqTextEditorTest, CopiesAndComparisons)
