@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
@@ -37,23 +39,19 @@ protected:
     // Starts a heap; a test may start again for another case, the previous heap is reset first.
     void start(uint32_t size, int mode = 1)
     {
-        if (ptr_tlowmem.total != 0) {
-            kq_lowmem_reset();
-            ptr_tmem.flags = 0;
-            kq_sys_setdebugmode(mode);
-            kq_lowmem_init(size);
-            return;
+        if (heapstarted_) {
+            stopheap();
+        } else {
+            heapstarted_ = true;
+            startdriver();
+            use([] {},
+                [] {
+                    stopheap();
+                    kq_sys_setdebugmode(0);
+                });
         }
-        startdriver();
-        use([&] {
-            kq_sys_setdebugmode(mode);
-            kq_lowmem_init(size);
-        },
-            [] {
-                kq_lowmem_reset();
-                ptr_tmem.flags = 0;
-                kq_sys_setdebugmode(0);
-            });
+        kq_sys_setdebugmode(mode);
+        kq_lowmem_init(size);
     }
 
     static kq_tlowmemheap* heap(int index) { return ptr_tlowmem.heaptable[index]; }
@@ -75,6 +73,19 @@ protected:
         for (kq_tlowmemblock* block = firstblock(at); block; block = block->addressnext)
             sizes.push_back(block->inuse ? int64_t{block->size} : -int64_t{block->size});
         return sizes;
+    }
+
+    // The console rows printed last, oldest first.
+    static std::vector<std::string> lastrows(int count)
+    {
+        std::vector<std::string> rows;
+        for (int n = KQ_CONSOLE_ROWS - count; n < KQ_CONSOLE_ROWS; ++n) {
+            char text[KQ_CONSOLE_COLUMNS + 1];
+            int color;
+            kq_console_getline(n, text, &color);
+            rows.push_back(text);
+        }
+        return rows;
     }
 
     // Where an allocation of size bytes must land, found by walking address chains: the smallest
@@ -143,5 +154,12 @@ protected:
     }
 
 private:
+    static void stopheap()
+    {
+        kq_lowmem_reset();
+        ptr_tmem.flags = 0;
+    }
+
     bool driverstarted_ = false;
+    bool heapstarted_ = false;
 };

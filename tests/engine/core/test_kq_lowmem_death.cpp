@@ -49,6 +49,12 @@ void damagedheaderthenfree() { kq_lowmem_deallocdebug(clearid(alloc(100)), "othe
 
 void damagedheaderthenrealloc() { kq_lowmem_reallocdebug(clearid(alloc(100)), 500, "other.cpp", 97); }
 
+void damagedheaderthenwalk()
+{
+    clearid(alloc(100));
+    kq_lowmem_getnbusedblock();
+}
+
 // The free rest after the first block is the block the next allocation chooses.
 void damagedfreeblockthenalloc()
 {
@@ -109,6 +115,8 @@ TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
          "Crc check failled, file:other.cpp, line:97\\|id 0\\|test_lowmem.cpp\\|10"},
         {"damaged free block, mode 1", 1, damagedfreeblockthenalloc,
          "Crc check failled, file:other.cpp, line:96\\|id 0\\|test_lowmem.cpp\\|10"},
+        {"damaged header, statistics walk, mode 1", 1, damagedheaderthenwalk,
+         "Crc check failled, file:kq_lowmem, line:[0-9]+\\|id 0\\|test_lowmem.cpp\\|10"},
         {"foreign pointer", 0, foreignpointer, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
         {"double free, mode 0", 0, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},
         {"double free, mode 1", 1, doublefree, "Could not deallocate unknow block: 0x[0-9a-f]{8,}\\|none"},

@@ -187,14 +187,7 @@ label crc
     run(gel, "report");
     char address[32];
     std::snprintf(address, sizeof address, "0x%08" PRIxPTR, reinterpret_cast<uintptr_t>(block));
-    std::vector<std::string> rows;
-    for (int n = KQ_CONSOLE_ROWS - 3; n < KQ_CONSOLE_ROWS; ++n) {
-        char text[KQ_CONSOLE_COLUMNS + 1];
-        int color;
-        kq_console_getline(n, text, &color);
-        rows.push_back(text);
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Kestrune Kq memory manager id callback:",
+    EXPECT_EQ(lastrows(3), (std::vector<std::string>{"Kestrune Kq memory manager id callback:",
                                               "Id address:" + std::string(address) + " Block id:" +
                                                   std::to_string(block->id),
                                               "Press OK to continue..."}));

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/kq_console.h"
 #include "tests/engine/core/kq_heap_fixture.h"
 
 namespace {
@@ -115,21 +114,6 @@ TEST_F(HeapTest, MaxUsedKeepsTheHighestSumOfHighWaterMarks)
     kq_lowmem_allocdebug(16, "a.cpp", 3);
     EXPECT_EQ(kq_lowmem_getmaxused(), high);
 }
-
-namespace {
-// The console rows printed last, oldest first.
-std::vector<std::string> lastrows(int count)
-{
-    std::vector<std::string> rows;
-    for (int n = KQ_CONSOLE_ROWS - count; n < KQ_CONSOLE_ROWS; ++n) {
-        char text[KQ_CONSOLE_COLUMNS + 1];
-        int color;
-        kq_console_getline(n, text, &color);
-        rows.push_back(text);
-    }
-    return rows;
-}
-}  // namespace
 
 TEST_F(HeapTest, PrintBlockSkipsSmallBlocksButKeepsTheirNumbers)
 {
