@@ -4,8 +4,22 @@
 #include <cstring>
 
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_plugin.h"
 
 namespace {
+
+// The low driver's fill and move are stubs that decline (as on the console), so only a registered
+// hook can take the work over: without one the driver is not asked, which keeps small fills and
+// moves at the host library's speed.
+bool driverfills(void* destination, int value, int n)
+{
+    return kq_plugin_gethook(kq_hook_driver_dspfillcb) && kq_driver_dspfill(destination, value, n);
+}
+
+bool drivermoves(const void* source, void* destination, int n)
+{
+    return kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_driver_dspmove(source, destination, n);
+}
 
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -38,7 +52,7 @@ template <int W> void forwardwords(const uint8_t* s, uint8_t* d, int n)
 // The platform may take the work over; otherwise the host's memset does it.
 void kq_dsp_fill(void* destination, int value, int n)
 {
-    if (n <= 0 || kq_driver_dspfill(destination, value, n)) return;
+    if (n <= 0 || driverfills(destination, value, n)) return;
     std::memset(destination, value & 255, static_cast<size_t>(n));
 }
 
@@ -52,7 +66,7 @@ void kq_dsp_fill64(void* destination, int value, int n)
 // and a destination above an overlapping source gets a true copy instead of a smeared one.
 void kq_dsp_move(const void* source, void* destination, int n)
 {
-    if (n <= 0 || kq_driver_dspmove(source, destination, n)) return;
+    if (n <= 0 || drivermoves(source, destination, n)) return;
     std::memmove(destination, source, static_cast<size_t>(n));
 }
 
