@@ -42,6 +42,10 @@ struct kq_tcrunchcontext {
     kq_tcrunchtableentry table[1 << KQ_CRUNCH_TABLEBITS];
 };
 
+// The most bytes one packed byte can unpack to with any method (method 2: Huffman codes of one bit
+// over run-length pairs of 128 bytes). Readers bound stored unpacked sizes with it.
+constexpr int KQ_CRUNCH_MAXEXPANSION = 512;
+
 // Size of the destination buffer to provide for packing n bytes with any method: 2n + 65536.
 int kq_crunch_getsize(int n);
 

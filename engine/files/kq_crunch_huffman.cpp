@@ -210,14 +210,15 @@ struct kq_tcrunchsymbolinput {
             reader.skip(1);
         }
         value = node->symbol;
-        return true;
+        // Past the block's end only phantom zeros remain: stop at once rather than after n symbols.
+        return !reader.overrun();
     }
 
     bool get(uint8_t* out, int count)
     {
         for (int i = 0; i < count; i++) {
             int value;
-            get(value);
+            if (!get(value)) return false;
             out[i] = static_cast<uint8_t>(value);
         }
         return true;

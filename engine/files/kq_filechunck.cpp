@@ -246,6 +246,14 @@ kq_tfilechunck* kq_filechunck_getoutermost(int handle)
     return nullptr;
 }
 
+int kq_filechunck_getleft(int handle)
+{
+    int index = chunck_find(handle, KQ_FILECHUNCK_READ);
+    if (index < 0 || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    int end = std::min(ptr_tfileglobal.chunck[index].end, ptr_tfileglobal.handle[handle].size);
+    return std::max(end - kq_file_getpos(handle), 0);
+}
+
 void kq_filechunck_discard(int handle)
 {
     for (int i = ptr_tfileglobal.nbchunck - 1; i >= 0; i--) {

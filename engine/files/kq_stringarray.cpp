@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 
@@ -251,7 +252,6 @@ constexpr int KQ_STRINGARRAY_VERSIONCRC = 5974;     // records of 8 ints and a r
 constexpr int KQ_STRINGARRAY_VERSIONPACKNAME = 6227; // the name as a packed string from here
 constexpr int KQ_STRINGARRAY_OLDFIELDS = 5;
 constexpr int KQ_STRINGARRAY_FIELDS = 8;
-constexpr int KQ_STRINGARRAY_MAXEXPANSION = 256; // bytes one packed byte of method 5 can give at most
 constexpr int KQ_STRINGARRAY_ERRORCOLOR = 0x8000;
 
 // Opens a child of the open "SARR" chunk, searched from the start of its payload.
@@ -262,7 +262,7 @@ bool stringarray_openchild(int handle, const char* tag)
 
 int stringarray_payloadleft(int handle)
 {
-    return kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end - kq_file_getpos(handle);
+    return kq_filechunck_getleft(handle);
 }
 
 bool stringarray_readints(int handle, int32_t* values, int count)
@@ -320,7 +320,7 @@ bool stringarray_readtext(int handle, int version, kq_tstringarray* table)
         int unpacked = 0;
         int packed = size - 4;
         ok = kq_filechunck_readint(handle, &unpacked) == 4 && unpacked >= 0 && packed >= 0 &&
-             unpacked <= packed * KQ_STRINGARRAY_MAXEXPANSION;
+             unpacked <= static_cast<int64_t>(packed) * KQ_CRUNCH_MAXEXPANSION;
         if (ok && unpacked > 0) {
             void* cells = kq_xarray_insertblockdebug(table->text, 0, unpacked, kq_stringarraysource, __LINE__);
             ok = kq_filechunck_readdata(handle, packed, unpacked, cells, 5) == 0;

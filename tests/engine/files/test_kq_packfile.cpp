@@ -98,6 +98,8 @@ TEST_F(KqPackfile, DamagedFilesLoadNothing)
         {"method 6", patched(24, 6)},
         {"packed size past the file", patched(28, static_cast<uint32_t>(good.size()))},
         {"unpacked size larger than the data", patched(32, 100000)},
+        // Found by the loaders' fuzz target: a size no packed data this short can give.
+        {"unpacked size beyond any method", patched(32, 0x7FFFFFF0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
