@@ -98,6 +98,34 @@ TEST_F(KqFileVirtual, AttachedPackMountsFromTheStoredOffset)
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 1);
 }
 
+// A pack whose directory points outside its file, or an offset that leaves no room for a pack,
+// does not mount: no member could be read whole, and positions past the file could wrap.
+TEST_F(KqFileVirtual, DirectoriesPointingOutsideTheFileAreRefused)
+{
+    buildab("pack.dat");
+    std::string good = memory("pack.dat");
+    const size_t records = good.find("TEXT") + 12;
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"member size past the file", records + 32 + 24, 100000},
+                                           {"negative member size", records + 24, -1},
+                                           {"member offset past the file", records + 32 + 28, 0x7FFFFFF0},
+                                           {"negative member offset", records + 28, -28}}) {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        kq_le_set32(bad.data() + c.at, static_cast<uint32_t>(c.value));
+        kq_filememory_directinstall("bad.dat", bad.data(), static_cast<int>(bad.size()));
+        EXPECT_EQ(kq_filevirtual_insert("bad.dat", 0), nullptr);
+        kq_filememory_uninstall("bad.dat");
+    }
+    for (int offset : {-2, -28, static_cast<int>(good.size()) - 7}) EXPECT_EQ(kq_filevirtual_insert("pack.dat", offset), nullptr) << offset;
+    EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 0);
+    EXPECT_EQ(ptr_tfileglobal.nbhandle, 0) << "every refused pack's file is closed";
+}
+
 // Members of one pack share its handle: each read puts it at its own member's position first.
 TEST_F(KqFileVirtual, MembersReadAlternatelyGetTheirOwnBytes)
 {
@@ -171,13 +199,20 @@ TEST_F(KqFileVirtual, LegacyPacks)
     EXPECT_EQ(readall("one.txt"), "abc");
     EXPECT_EQ(readall("two.txt"), "de");
 
-    std::string endless(80, 'x');
-    endless += std::string(600, 'n');
-    kq_filememory_directinstall("endless.dat", endless.data(), static_cast<int>(endless.size()));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(kq_filevirtual_insert("endless.dat", 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_filevirtual_insert() error: Terminal character not found:"),
-              std::string::npos);
+    // A name of 511 characters or more has no room for its terminator: the pack is refused.
+    for (int length : {510, 511, 600}) {
+        std::string legacy(80, 'x');
+        legacy += std::string(static_cast<size_t>(length), 'n') + std::string(10, '\0');
+        kq_filememory_directinstall("long.dat", legacy.data(), static_cast<int>(legacy.size()));
+        testing::internal::CaptureStdout();
+        kq_tfilevirtual* longpack = kq_filevirtual_insert("long.dat", 0);
+        bool reported = testing::internal::GetCapturedStdout().find("kq_filevirtual_insert() error: Terminal character not found:") !=
+                        std::string::npos;
+        EXPECT_EQ(longpack != nullptr, length == 510) << length;
+        EXPECT_EQ(reported, length != 510) << length;
+        kq_filevirtual_delete(longpack);
+        kq_filememory_uninstall("long.dat");
+    }
 }
 
 TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)

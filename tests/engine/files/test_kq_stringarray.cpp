@@ -189,27 +189,50 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
     EXPECT_EQ(loadbytes(objects), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_stringarray_loadchunck() error: [SARR] not found!"), std::string::npos);
 
+    // Records: abc, def, and ABC, the twin of abc; each record is 8 ints after the count.
     kq_stringarray_insertstring(table, "abc");
     kq_stringarray_insertstring(table, "def");
+    kq_stringarray_insertstring(table, "ABC");
     std::string good = savedbytes(table);
-    size_t records = good.find("TEXT") + 12;
+    const size_t text = good.find("TEXT");
+    const size_t records = text + 12;
+    auto field = [&](int record, int index) { return records + static_cast<size_t>(32 * record + 4 * index); };
+    const int32_t crc = static_cast<int32_t>(kq_le_get32(good.data() + field(1, 3)));
     struct Case {
         const char* name;
-        size_t at;
-        int32_t value;
+        std::vector<std::pair<size_t, int32_t>> patches;
     };
-    for (const Case& c : std::vector<Case>{{"text offset past the buffer", records, 100},
-                                           {"twin link out of range", records + 8, 2},
-                                           {"bucket link out of range", records + 20, -2},
-                                           {"record count beyond the chunk", records - 4, 1000},
-                                           {"bucket head out of range", good.find("HCRC") + 8, 7}}) {
+    std::vector<Case> cases = {
+        {"text offset past the buffer", {{field(0, 0), 100}}},
+        {"text offset inside another text", {{field(1, 0), 1}}},
+        {"two texts sharing one offset", {{field(1, 0), 0}}},
+        {"twins with different texts", {{field(2, 0), 4}}},
+        {"twin link out of range", {{field(0, 2), 3}}},
+        {"twin links disagreeing", {{field(2, 1), 1}}},
+        {"twin chain without a head", {{field(0, 1), 2}, {field(2, 2), 0}}},
+        {"bucket link out of range", {{field(0, 5), -2}}},
+        {"record chained into another bucket", {{field(1, 3), crc + 1}}},
+        {"record count beyond the chunk", {{records - 4, 1000}}},
+        {"record count beyond the file", {{text + 4, 0x7FFFFFF0}, {records - 4, 0x3FFFFFF}}},
+        {"bucket head out of range", {{good.find("HCRC") + 8, 7}}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bad = good;
-        kq_le_set32(bad.data() + c.at, static_cast<uint32_t>(c.value));
+        for (const auto& [at, value] : c.patches) kq_le_set32(bad.data() + at, static_cast<uint32_t>(value));
         testing::internal::CaptureStdout();
         EXPECT_EQ(loadbytes(bad), nullptr);
-        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("[SARR] damaged!"), std::string::npos);
     }
+
+    // An empty table whose buckets name records it does not have.
+    kq_tstringarray* empty = kq_stringarray_new();
+    std::string bad = savedbytes(empty);
+    kq_stringarray_free(empty);
+    kq_le_set32(bad.data() + bad.find("HCRC") + 8, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(bad), nullptr);
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace
