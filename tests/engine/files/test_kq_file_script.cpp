@@ -144,6 +144,9 @@ label query
 label nullpack
   callcfunction kq_filevirtual_getnbfile,index
   ret
+label nullparent
+  callcfunction kq_filevirtual_getparentclass,index
+  ret
 )";
 
 TEST_F(KqFileScript, PacksThroughTheBindings)
@@ -154,13 +157,17 @@ TEST_F(KqFileScript, PacksThroughTheBindings)
     kq_filevirtual_ginstall(gel);
     testing::internal::CaptureStdout();
     run(gel);
+    testing::internal::GetCapturedStdout();
     kq_zadasm_variable("main::pack")->value.p = voidof("$a0");
     run(gel, "query");
     EXPECT_EQ(intof("main::index"), 0);
     EXPECT_EQ(intof("$d0"), 1);
-    run(gel, "nullpack");
-    std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Error C file:\"kq_filevirtual\""), std::string::npos);
+    kq_zadasm_variable("main::index")->value.i = 0;
+    for (const char* label : {"nullpack", "nullparent"}) {
+        testing::internal::CaptureStdout();
+        run(gel, label);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_filevirtual\""), std::string::npos) << label;
+    }
     kq_filevirtual_delete(reinterpret_cast<kq_tfilevirtual*>(voidof("main::pack")));
     kq_filevirtual_uninstall();
 }

@@ -38,14 +38,6 @@ Loaded load(const char* filename)
     return loaded;
 }
 
-std::string memorybytes(const char* name)
-{
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-}
-
 TEST_F(KqPackfile, TenBytesWithMethodZeroMake46Bytes)
 {
     kq_filememory_directcreate("ten.pak");
