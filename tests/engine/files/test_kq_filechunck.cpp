@@ -177,6 +177,20 @@ TEST_F(KqFileChunck, FixedTextFieldsAreAlwaysTerminated)
     kq_file_close(handle);
 }
 
+// A packed size larger than what is left of the file is refused before anything is allocated for
+// it: the destination is zeroed and the read fails.
+TEST_F(KqFileChunck, PackedSizesBeyondTheFileAreRefused)
+{
+    int handle = install("block", chunk("DATA", 16));
+    ASSERT_EQ(kq_filechunck_openread(handle, 16, "DATA", 0), 0);
+    char out[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(kq_filechunck_readdata(handle, 0x7FFFFFF0, 4, out, 3), -1);
+    EXPECT_EQ(std::string(out, 4), std::string(4, '\0'));
+    EXPECT_EQ(kq_filechunck_readdata(handle, 9, 4, out, 3), -1) << "one byte more than the file holds";
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+}
+
 TEST_F(KqFileChunck, DataBlocksRoundTripWithEveryMethod)
 {
     std::string data;
