@@ -42,10 +42,6 @@ struct kq_tcrunchcontext {
     kq_tcrunchtableentry table[1 << KQ_CRUNCH_TABLEBITS];
 };
 
-// The most bytes one packed byte can unpack to with any method (method 2: Huffman codes of one bit
-// over run-length pairs of 128 bytes). Readers bound stored unpacked sizes with it.
-constexpr int KQ_CRUNCH_MAXEXPANSION = 512;
-
 // Size of the destination buffer to provide for packing n bytes with any method: 2n + 65536.
 int kq_crunch_getsize(int n);
 
@@ -61,6 +57,11 @@ void kq_crunch_pack(const void* source, const void* reference, void* destination
 // holding the next unread bit), and the result is 0. n below 1 does nothing and returns 0; an unknown
 // method or damaged data returns -1.
 int kq_crunch_unpack(void** source, int sourcesize, void** destination, int n, int method);
+
+// The most bytes a block of packedsize bytes can unpack to with the method (a run of 128 from two
+// bytes, a match of 64 from two, one byte per Huffman bit, and their chains), INT_MAX at most:
+// readers refuse a stored unpacked size above it before allocating for it.
+int kq_crunch_getunpackedbound(int packedsize, int method);
 
 void kq_crunch_pack1(const void* source, void* destination, int* size);
 void kq_crunch_pack2(const void* source, void* destination, int* size);

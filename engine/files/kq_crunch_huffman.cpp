@@ -210,7 +210,8 @@ struct kq_tcrunchsymbolinput {
             reader.skip(1);
         }
         value = node->symbol;
-        // Past the block's end only phantom zeros remain: stop at once rather than after n symbols.
+        // A symbol that needed bits past the block's end means the block is damaged: stop at once
+        // rather than decode the rest of n from phantom zeros.
         return !reader.overrun();
     }
 

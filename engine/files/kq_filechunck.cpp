@@ -246,12 +246,14 @@ kq_tfilechunck* kq_filechunck_getoutermost(int handle)
     return nullptr;
 }
 
-int kq_filechunck_getleft(int handle)
+int kq_filechunck_getremaining(int handle)
 {
-    int index = chunck_find(handle, KQ_FILECHUNCK_READ);
-    if (index < 0 || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
-    int end = std::min(ptr_tfileglobal.chunck[index].end, ptr_tfileglobal.handle[handle].size);
-    return std::max(end - kq_file_getpos(handle), 0);
+    const kq_tfilechunck* entry = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
+    if (entry == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    // A damaged size can wrap the chunk's end below its start: nothing remains then.
+    int end = std::min(entry->end, ptr_tfileglobal.handle[handle].size);
+    int position = kq_file_getpos(handle);
+    return end > position ? end - position : 0;
 }
 
 void kq_filechunck_discard(int handle)
