@@ -55,10 +55,16 @@ void flash_report(int code, int extended)
     if (g.clearerrorcallback) g.clearerrorcallback();
 }
 
-bool flash_begin()
+// Every operation starts with clean result fields.
+void flash_clearresult()
 {
     ptr_tlowdriverglobal->memorycarderror = 0;
     ptr_tlowdriverglobal->memorycardextendederror = 0;
+}
+
+bool flash_begin()
+{
+    flash_clearresult();
     char home[NAND_MAX_PATH];
     int32_t result = NANDGetHomeDir(home);
     if (result == NAND_RESULT_OK) result = NANDChangeDir(home);
@@ -313,6 +319,7 @@ int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size)
 int kq_lowdriver_memorycardchecksize(int bytes, int files)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    flash_clearresult();
     uint32_t answer = 0;
     int32_t result = NANDCheck(flash_blocks(static_cast<uint32_t>(bytes)), static_cast<uint32_t>(files), &answer);
     if (g.debugmode == 14) answer |= 5;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -148,6 +150,10 @@ TEST_F(FlashTest, DebugModeInjectsFaults)
     ptr_tlowdriverglobal->debugmode = 14;
     EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 0);
     EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+    // A check that fits leaves no stale code behind.
+    ptr_tlowdriverglobal->debugmode = 0;
+    EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 1);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 0);
 }
 
 TEST_F(FlashTest, DeleteAcceptsAMissingSave)
@@ -226,6 +232,27 @@ TEST_F(BannerTest, AnExistingBannerIsKeptUnlessForcedAndADamagedOneIsRewritten)
     flash.write(home + "banner.bin", damaged);
     kq_lowdriver_memorycardchecksavebanner();
     EXPECT_EQ(banner(), good);
+}
+
+// The file's identity on the host: a rewritten banner is a new file moved into place.
+ino_t flash_inode(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+TEST_F(BannerTest, AGoodBannerIsLeftAloneUnlessTheTestModeShortensIt)
+{
+    kq_lowdriver_memorycardsavebanner(1);
+    std::string path = flash.path() + "/" + home + "banner.bin";
+    ino_t written = flash_inode(path);
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(flash_inode(path), written);
+    ptr_tlowdriverglobal->debugmode = 20;
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_NE(flash_inode(path), written);
+    EXPECT_EQ(banner().size(), 24736u + 8u * 4608u);
 }
 
 } // namespace
