@@ -8,6 +8,7 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/nand.h"
 
@@ -168,13 +169,15 @@ int flash_iconframes()
     return frames < 1 ? 1 : frames > static_cast<int>(NAND_BANNER_ICON_MAX) ? static_cast<int>(NAND_BANNER_ICON_MAX) : frames;
 }
 
-// Reads a picture of the banner from the disc; what cannot be read stays blank.
+// Reads a picture of the banner through the engine's files (the data pack or the disc); what
+// cannot be read stays blank.
 void flash_readpicture(const char* name, uint8_t* destination, int size)
 {
-    void* file = kq_driver_fileopen(name, 1, nullptr);
-    if (!file) return;
-    kq_driver_fileread(file, destination, size);
-    kq_driver_fileclose(file);
+    int handle = -1;
+    kq_file_open(name, &handle, 1);
+    if (handle < 0) return;
+    kq_file_read(handle, destination, size);
+    kq_file_close(handle);
 }
 
 // The expected banner file in a 32-byte aligned block the caller frees.

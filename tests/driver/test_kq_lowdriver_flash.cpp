@@ -5,6 +5,7 @@
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_mem.h"
+#include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
@@ -207,6 +208,18 @@ TEST_F(BannerTest, BannerHoldsTitlePictureAndIcons)
     EXPECT_EQ(file[24736 + 7 * 4608], '7');
     EXPECT_EQ(static_cast<uint8_t>(file[8]), 0xAA); // every frame at speed 2
     EXPECT_EQ(static_cast<uint8_t>(file[9]), 0xAA);
+}
+
+// The pictures come through the engine's files, so the game's data wins over the disc.
+TEST_F(BannerTest, PicturesComeThroughTheEnginesFiles)
+{
+    std::string icon(NAND_BANNER_ICON_SIZE, 'M');
+    kq_filememory_directinstall("wii/saveicon2.raw", icon.data(), static_cast<int>(icon.size()));
+    kq_lowdriver_memorycardsavebanner(1);
+    std::string file = banner();
+    EXPECT_EQ(file.substr(24736 + 2 * 4608, 4608), icon);
+    EXPECT_EQ(file[24736 + 3 * 4608], '3');
+    kq_file_uninstall();
 }
 
 TEST_F(BannerTest, FewerFramesEndTheAnimationAfterTheLast)
