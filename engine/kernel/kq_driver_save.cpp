@@ -43,6 +43,10 @@ int save_fetch(const char* name, void** record, int* length)
     *length = 0;
     if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_memorycardloadcb)) {
         kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(name));
+        // The record cells start empty: a hook that hands nothing back must not leave an earlier
+        // call's pointer there to be taken, and freed, as a record.
+        kq_plugin_callbacksetvoidparameter(1, nullptr);
+        kq_plugin_callbacksetintparameter(2, 0);
         int result = kq_plugin_callbackrunintfunction(callback);
         *record = kq_plugin_callbackgetvoidparameter(1);
         *length = kq_plugin_callbackgetintparameter(2);

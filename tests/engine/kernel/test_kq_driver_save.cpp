@@ -116,6 +116,21 @@ TEST_F(SaveTest, DamagedRecordsAreToldApartFromMissingOnes)
     EXPECT_EQ(load(), -1);
 }
 
+int save_emptyhook(kq_tgelcontainer*, kq_tplugin*) { return save_loadresult; }
+
+TEST_F(SaveTest, AHookThatHandsNothingBackLoadsNothing)
+{
+    kq_plugin_callbackinsert("kq_driver_memorycardloadcb", save_emptyhook);
+    char earlier[32] = {};
+    for (int result : {1, 0, -1}) {
+        // An earlier hooked call left its own pointer and count in the record's cells.
+        kq_plugin_callbacksetvoidparameter(1, earlier);
+        kq_plugin_callbacksetintparameter(2, 32);
+        save_loadresult = result;
+        EXPECT_EQ(load(), result == -1 ? -1 : 0) << result;
+    }
+}
+
 // A record whose checksum is right but whose sizes lie.
 std::string save_forged(uint32_t unpacked, uint32_t method, const std::string& packed)
 {
