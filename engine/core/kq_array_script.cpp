@@ -46,70 +46,34 @@ int kq_garray_create(int32_t* count, void** data, int32_t cellsize, int32_t n)
     return 0;
 }
 
-void kq_garray_aquire(int32_t n, void** data, int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_aquiredebug(n, data, cellsize, tag.file, tag.line);
-}
-
-void* kq_garray_insertblock(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_array_insertblockdebug(count, data, cellsize, index, n, tag.file, tag.line);
-}
-
 void* kq_garray_insertcell(int32_t* count, void** data, int32_t cellsize, int32_t index)
 {
-    return kq_garray_insertblock(count, data, cellsize, index, 1);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, index, 1);
 }
 
 void* kq_garray_insertcellfirst(int32_t* count, void** data, int32_t cellsize)
 {
-    return kq_garray_insertblock(count, data, cellsize, 0, 1);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, 0, 1);
 }
 
 void* kq_garray_insertcellend(int32_t* count, void** data, int32_t cellsize)
 {
-    return kq_garray_insertblock(count, data, cellsize, *count, 1);
-}
-
-void* kq_garray_insertarray(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n, void* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_array_insertarraydebug(count, data, cellsize, index, n, source, tag.file, tag.line);
-}
-
-void kq_garray_deleteblock(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_deleteblockdebug(count, data, cellsize, index, n, tag.file, tag.line);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, *count, 1);
 }
 
 void kq_garray_deletecell(int32_t* count, void** data, int32_t cellsize, int32_t index)
 {
-    kq_garray_deleteblock(count, data, cellsize, index, 1);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, index, 1);
 }
 
 void kq_garray_deletecellfirst(int32_t* count, void** data, int32_t cellsize)
 {
-    kq_garray_deleteblock(count, data, cellsize, 0, 1);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, 0, 1);
 }
 
 void kq_garray_deletecellend(int32_t* count, void** data, int32_t cellsize)
 {
-    kq_garray_deleteblock(count, data, cellsize, *count - 1, 1);
-}
-
-void kq_garray_copy(int32_t* count, void** data, int32_t cellsize, int32_t n, void* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_copydebug(count, data, cellsize, n, source, tag.file, tag.line);
-}
-
-void kq_garray_free(int32_t* count, void** data)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_freedebug(count, data, tag.file, tag.line);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, *count - 1, 1);
 }
 
 void* kq_garray_getcellfirst(int32_t count, void* data, int32_t, int32_t offset)
@@ -142,20 +106,20 @@ void kq_garray_setcelltyped(int32_t count, void* data, int32_t cellsize, int32_t
 const kq_tzadbinding kq_array_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_array_ginstall", kq_array_ginstall),
     KQ_CONTAINER_BINDAS("kq_array_create", kq_garray_create),
-    KQ_CONTAINER_BINDAS("kq_array_aquire", kq_garray_aquire),
+    KQ_CONTAINER_BINDTAGGED("kq_array_aquire", kq_array_aquiredebug),
     KQ_CONTAINER_BINDAS("kq_array_insertcell", kq_garray_insertcell),
     KQ_CONTAINER_BINDAS("kq_array_insertcellfirst", kq_garray_insertcellfirst),
     KQ_CONTAINER_BINDAS("kq_array_insertcellend", kq_garray_insertcellend),
-    KQ_CONTAINER_BINDAS("kq_array_insertblock", kq_garray_insertblock),
-    KQ_CONTAINER_BINDAS("kq_array_insertarray", kq_garray_insertarray),
+    KQ_CONTAINER_BINDTAGGED("kq_array_insertblock", kq_array_insertblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_array_insertarray", kq_array_insertarraydebug),
     KQ_CONTAINER_BINDAS("kq_array_deletecell", kq_garray_deletecell),
     KQ_CONTAINER_BINDAS("kq_array_deletecellfirst", kq_garray_deletecellfirst),
     KQ_CONTAINER_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
-    KQ_CONTAINER_BINDAS("kq_array_deleteblock", kq_garray_deleteblock),
-    KQ_CONTAINER_BINDAS("kq_array_copy", kq_garray_copy),
+    KQ_CONTAINER_BINDTAGGED("kq_array_deleteblock", kq_array_deleteblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_array_copy", kq_array_copydebug),
     KQ_CONTAINER_BINDAS("kq_array_sort", kq_garray_sort),
     KQ_CONTAINER_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
-    KQ_CONTAINER_BINDAS("kq_array_free", kq_garray_free),
+    KQ_CONTAINER_BINDTAGGED("kq_array_free", kq_array_freedebug),
     KQ_CONTAINER_BINDAS("kq_array_getcell", kq_array_getcell),
     KQ_CONTAINER_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),
     KQ_CONTAINER_BINDAS("kq_array_getcellend", kq_garray_getcellend),

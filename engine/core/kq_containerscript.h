@@ -2,6 +2,11 @@
 // and table entries registered under a name other than the bound function's own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
 #include "engine/script/kq_zad_bind.h"
 
 // The running script's class name followed by ".zad", and its current line.
@@ -11,6 +16,25 @@ struct kq_tscripttag {
 };
 
 kq_tscripttag kq_scripttag_get();
+
+// The binding of a function whose last two parameters are the allocation tag (file, line): it takes
+// the other parameters and tags with the running script's class and line.
+template <auto Function, typename Signature, typename Indices>
+struct kq_scripttaggedcall;
+template <auto Function, typename R, typename... A, size_t... I>
+struct kq_scripttaggedcall<Function, R(A...), std::index_sequence<I...>> {
+    static R call(std::tuple_element_t<I, std::tuple<A...>>... arguments)
+    {
+        const kq_tscripttag tag = kq_scripttag_get();
+        return Function(arguments..., tag.file, tag.line);
+    }
+};
+
+template <auto Function>
+struct kq_scripttagged;
+template <typename R, typename... A, R (*Function)(A...)>
+struct kq_scripttagged<Function>
+    : kq_scripttaggedcall<Function, R(A...), std::make_index_sequence<sizeof...(A) - 2>> {};
 
 // A table entry of the given result kind, argument 0 reported when null (Checked) or not.
 #define KQ_CONTAINER_BIND(name, function, kind, checked)                                          \
@@ -22,3 +46,7 @@ kq_tscripttag kq_scripttag_get();
 #define KQ_CONTAINER_BINDOBJECTOR(name, function, nullresult)                                    \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                     \
                      kq_zadbind::kind_of<&function>>(name)
+// Table entries over a function tagged with the running script (see kq_scripttagged).
+#define KQ_CONTAINER_BINDTAGGED(name, function) KQ_CONTAINER_BINDAS(name, kq_scripttagged<function>::call)
+#define KQ_CONTAINER_BINDOBJECTTAGGED(name, function)                                             \
+    KQ_CONTAINER_BINDOBJECTAS(name, kq_scripttagged<function>::call)

@@ -27,12 +27,6 @@ kq_thashtable* kq_ghashtable_new16()
     return kq_hashtable_newdebug(kq_hashtable_key16, tag.file, tag.line);
 }
 
-void kq_ghashtable_insertcell(kq_thashtable* table, int32_t key, void* value)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_hashtable_insertcelldebug(table, key, value, tag.file, tag.line);
-}
-
 void* kq_ghashtable_getpointer(kq_thashtable* table, int32_t key, int32_t position)
 {
     const kq_thashtablecell* cell = kq_hashtable_getcell(table, key, position);
@@ -43,12 +37,6 @@ void kq_ghashtable_setpointer(kq_thashtable* table, int32_t key, int32_t positio
 {
     kq_thashtablecell* cell = kq_hashtable_getcell(table, key, position);
     if (cell) cell->pointer = value;
-}
-
-kq_thashtable* kq_ghashtable_inserthashtable(kq_thashtable* table, int32_t key, int32_t position)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_hashtable_inserthashtabledebug(table, key, position, tag.file, tag.line);
 }
 
 kq_thashtable* kq_ghashtable_gethashtable(kq_thashtable* table, int32_t key, int32_t position)
@@ -65,12 +53,12 @@ const kq_tzadbinding kq_hashtable_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getnbcell", kq_hashtable_getnbcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_insertcell", kq_ghashtable_insertcell),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_insertcell", kq_hashtable_insertcelldebug),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletecell", kq_hashtable_deletecell),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deleteallcell", kq_hashtable_deleteallcell),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getpointer", kq_ghashtable_getpointer),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setpointer", kq_ghashtable_setpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_inserthashtable", kq_ghashtable_inserthashtable),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_inserthashtable", kq_hashtable_inserthashtabledebug),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletehashtable", kq_hashtable_deletehashtable),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_gethashtable", kq_ghashtable_gethashtable),
 };

@@ -13,19 +13,14 @@ bool kq_gvirtualmem_missing(bool missing)
     return missing;
 }
 
-void* kq_gvirtualmem_alloc(kq_tvirtualmem* allocator, kq_tvirtualmemblock** descriptor, int32_t size)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_virtualmem_allocdebug(allocator, descriptor, size, tag.file, tag.line);
-}
-
 // Takes align more bytes than asked, so that the block still holds size bytes once rounded up.
 void* kq_gvirtualmem_allocalign(kq_tvirtualmem* allocator, kq_tvirtualmemblock** descriptor, int32_t size,
                                 int32_t align)
 {
     if (kq_gvirtualmem_missing(size == 0)) return nullptr;
     const int32_t widened = align > 0 && size <= INT32_MAX - align ? size + align : size;
-    auto address = reinterpret_cast<uintptr_t>(kq_gvirtualmem_alloc(allocator, descriptor, widened));
+    void* block = kq_scripttagged<kq_virtualmem_allocdebug>::call(allocator, descriptor, widened);
+    auto address = reinterpret_cast<uintptr_t>(block);
     if (address != 0 && align >= 2) address = (address + align - 1) / align * align;
     return reinterpret_cast<void*>(address);
 }
@@ -77,7 +72,7 @@ const kq_tzadbinding kq_virtualmem_bindings[] = {
     KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_ginstall", kq_virtualmem_ginstall),
     KQ_CONTAINER_BINDAS("kq_virtualmem_new", kq_virtualmem_new),
     KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_free", kq_virtualmem_free),
-    KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_alloc", kq_gvirtualmem_alloc),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_virtualmem_alloc", kq_virtualmem_allocdebug),
     KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_allocalign", kq_gvirtualmem_allocalign),
     KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_dealloc", kq_gvirtualmem_dealloc),
     KQ_CONTAINER_BINDOBJECTAS("kq_virtualmem_deallocalign", kq_gvirtualmem_dealloc),

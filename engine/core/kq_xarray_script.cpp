@@ -18,95 +18,29 @@ void kq_gxarray_setparentclass(kq_txarray* array, void* owner, void* hook)
     kq_xarray_setparentclass(array, owner, reinterpret_cast<kq_tparenthook>(hook));
 }
 
-kq_txarray* kq_gxarray_newarray(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newarraydebug(cellsize, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_newfreelist(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newfreelistdebug(cellsize, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_newdynamicfreelist(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newdynamicfreelistdebug(cellsize, tag.file, tag.line);
-}
-
-void kq_gxarray_purge(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_purgedebug(array, tag.file, tag.line);
-}
-
-void kq_gxarray_deleteall(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_deletealldebug(array, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertblock(kq_txarray* array, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertblockdebug(array, index, n, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertcell(kq_txarray* array, int32_t index)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertcelldebug(array, index, tag.file, tag.line);
-}
-
 void* kq_gxarray_insertcellfirst(kq_txarray* array)
 {
-    return kq_gxarray_insertcell(array, 0);
+    return kq_scripttagged<kq_xarray_insertcelldebug>::call(array, 0);
 }
 
 void* kq_gxarray_insertcellend(kq_txarray* array)
 {
-    return kq_gxarray_insertcell(array, kq_xarray_getnbcell(array));
-}
-
-void* kq_gxarray_insertlastcurrentcell(kq_txarray* array, void* cell)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertlastcurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertnextcurrentcell(kq_txarray* array, void* cell)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertnextcurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertxarray(kq_txarray* array, int32_t index, kq_txarray* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertxarraydebug(array, index, source, tag.file, tag.line);
-}
-
-void kq_gxarray_deleteblock(kq_txarray* array, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_deleteblockdebug(array, index, n, tag.file, tag.line);
+    return kq_scripttagged<kq_xarray_insertcelldebug>::call(array, kq_xarray_getnbcell(array));
 }
 
 void kq_gxarray_deletecell(kq_txarray* array, int32_t index)
 {
-    kq_gxarray_deleteblock(array, index, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, index, 1);
 }
 
 void kq_gxarray_deletecellfirst(kq_txarray* array)
 {
-    kq_gxarray_deleteblock(array, 0, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, 0, 1);
 }
 
 void kq_gxarray_deletecellend(kq_txarray* array)
 {
-    kq_gxarray_deleteblock(array, kq_xarray_getnbcell(array) - 1, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, kq_xarray_getnbcell(array) - 1, 1);
 }
 
 void kq_gxarray_deletecurrentcell(kq_txarray* array, void* cell)
@@ -114,12 +48,6 @@ void kq_gxarray_deletecurrentcell(kq_txarray* array, void* cell)
     if (kq_gxarray_missing(array, cell)) return;
     const kq_tscripttag tag = kq_scripttag_get();
     kq_xarray_deletecurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_copy(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_copydebug(array, tag.file, tag.line);
 }
 
 void kq_gxarray_sort(kq_txarray* array, void* compare, void* temp, void* user)
@@ -130,12 +58,6 @@ void kq_gxarray_sort(kq_txarray* array, void* compare, void* temp, void* user)
 void kq_gxarray_bubblesort(kq_txarray* array, void* compare, void* temp, void* user)
 {
     kq_xarray_bubblesort(array, reinterpret_cast<kq_tarraycompare>(compare), temp, user);
-}
-
-void kq_gxarray_free(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_freedebug(array, tag.file, tag.line);
 }
 
 void* kq_gxarray_getlastcell(kq_txarray* array, void* cell)
@@ -179,33 +101,33 @@ const kq_tzadbinding kq_xarray_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_xarray_ginstall", kq_xarray_ginstall),
     KQ_CONTAINER_BINDAS("kq_xarray_getparentclass", kq_xarray_getparentclass),
     KQ_CONTAINER_BINDAS("kq_xarray_setparentclass", kq_gxarray_setparentclass),
-    KQ_CONTAINER_BINDAS("kq_xarray_newarray", kq_gxarray_newarray),
-    KQ_CONTAINER_BINDAS("kq_xarray_newfreelist", kq_gxarray_newfreelist),
-    KQ_CONTAINER_BINDAS("kq_xarray_newdynamicfreelist", kq_gxarray_newdynamicfreelist),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newarray", kq_xarray_newarraydebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newfreelist", kq_xarray_newfreelistdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newdynamicfreelist", kq_xarray_newdynamicfreelistdebug),
     KQ_CONTAINER_BINDAS("kq_xarray_getnbcell", kq_xarray_getnbcell),
     KQ_CONTAINER_BINDAS("kq_xarray_getptrcell", kq_xarray_getptrcell),
     KQ_CONTAINER_BINDAS("kq_xarray_getsize", kq_xarray_getsize),
     KQ_CONTAINER_BINDOBJECTAS("kq_xarray_gettype", kq_xarray_gettype),
     KQ_CONTAINER_BINDOBJECTAS("kq_xarray_incref", kq_xarray_incref),
     KQ_CONTAINER_BINDOBJECTAS("kq_xarray_getref", kq_xarray_getref),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_purge", kq_gxarray_purge),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_deleteall", kq_gxarray_deleteall),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertblock", kq_gxarray_insertblock),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertcell", kq_gxarray_insertcell),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_purge", kq_xarray_purgedebug),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_deleteall", kq_xarray_deletealldebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertblock", kq_xarray_insertblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertcell", kq_xarray_insertcelldebug),
     KQ_CONTAINER_BINDAS("kq_xarray_insertcellfirst", kq_gxarray_insertcellfirst),
     KQ_CONTAINER_BINDAS("kq_xarray_insertcellend", kq_gxarray_insertcellend),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_insertlastcurrentcell", kq_gxarray_insertlastcurrentcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_insertnextcurrentcell", kq_gxarray_insertnextcurrentcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertxarray", kq_gxarray_insertxarray),
-    KQ_CONTAINER_BINDAS("kq_xarray_deleteblock", kq_gxarray_deleteblock),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_insertlastcurrentcell", kq_xarray_insertlastcurrentcelldebug),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_insertnextcurrentcell", kq_xarray_insertnextcurrentcelldebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertxarray", kq_xarray_insertxarraydebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_deleteblock", kq_xarray_deleteblockdebug),
     KQ_CONTAINER_BINDAS("kq_xarray_deletecell", kq_gxarray_deletecell),
     KQ_CONTAINER_BINDAS("kq_xarray_deletecellfirst", kq_gxarray_deletecellfirst),
     KQ_CONTAINER_BINDAS("kq_xarray_deletecellend", kq_gxarray_deletecellend),
     KQ_CONTAINER_BINDAS("kq_xarray_deletecurrentcell", kq_gxarray_deletecurrentcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_copy", kq_gxarray_copy),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_copy", kq_xarray_copydebug),
     KQ_CONTAINER_BINDAS("kq_xarray_sort", kq_gxarray_sort),
     KQ_CONTAINER_BINDAS("kq_xarray_bubblesort", kq_gxarray_bubblesort),
-    KQ_CONTAINER_BINDAS("kq_xarray_free", kq_gxarray_free),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_free", kq_xarray_freedebug),
     KQ_CONTAINER_BINDAS("kq_xarray_getcell", kq_xarray_getcell),
     KQ_CONTAINER_BINDAS("kq_xarray_getcellfirst", kq_xarray_getcellfirst),
     KQ_CONTAINER_BINDAS("kq_xarray_getcellend", kq_xarray_getcellend),
