@@ -37,10 +37,7 @@ void kq_garray_bubblesort(int32_t n, void* data, int32_t cellsize, kq_tgel* prog
 
 int kq_garray_create(int32_t* count, void** data, int32_t cellsize, int32_t n)
 {
-    if (cellsize == 0 || n == 0) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(cellsize == 0 || n == 0)) return -1;
     const kq_tscripttag tag = kq_scripttag_get();
     kq_array_createdebug(count, data, cellsize, n, tag.file, tag.line);
     return 0;

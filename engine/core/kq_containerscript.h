@@ -17,6 +17,11 @@ struct kq_tscripttag {
 
 kq_tscripttag kq_scripttag_get();
 
+// Reports a refused argument of a binding to the running script (naming the module's source and
+// the line); returns whether it was refused.
+bool kq_scriptrefused(const char* source, int line, bool refused);
+#define KQ_CONTAINER_REFUSED(refused) kq_scriptrefused(kq_bindingsource, __LINE__, (refused))
+
 // The binding of a function whose last two parameters are the allocation tag (file, line): it takes
 // the other parameters and tags with the running script's class and line.
 template <auto Function, typename Signature, typename Indices>

@@ -5,12 +5,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_list";
 
-int kq_glist_error(int line)
-{
-    kq_geltools_error(kq_bindingsource, line);
-    return 0;
-}
-
 // The head comes as the address of a script variable.
 void kq_glist_init(void* head)
 {
@@ -20,28 +14,28 @@ void kq_glist_init(void* head)
 // The head comes as a by-reference variable holding the first node.
 int kq_glist_add(kq_tlist** head, kq_tlist* node)
 {
-    if (!node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!node)) return 0;
     kq_list_add(head, node);
     return 0;
 }
 
 int kq_glist_addlast(kq_tlist** head, kq_tlist* anchor, kq_tlist* node)
 {
-    if (!*head || !anchor || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!*head || !anchor || !node)) return 0;
     kq_list_addlast(head, anchor, node);
     return 0;
 }
 
 int kq_glist_addnext(kq_tlist* anchor, kq_tlist* node)
 {
-    if (!anchor || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!anchor || !node)) return 0;
     kq_list_addnext(anchor, node);
     return 0;
 }
 
 int kq_glist_delete(void* head, kq_tlist* node)
 {
-    if (!head || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!head || !node)) return 0;
     kq_list_delete(static_cast<kq_tlist**>(head), node);
     return 0;
 }

@@ -8,10 +8,7 @@ constexpr char kq_bindingsource[] = "kq_memarray.cpp";
 int kq_gmemarray_new(kq_tmemarray** pool, int32_t cellsize, int32_t count)
 {
     *pool = nullptr;
-    if (cellsize == 0) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(cellsize == 0)) return -1;
     *pool = kq_memarray_new(cellsize, count);
     return 0;
 }
@@ -28,10 +25,7 @@ void kq_gmemarray_clearalloc(kq_tmemarray* pool, void** cell)
 
 int kq_gmemarray_dealloc(kq_tmemarray* pool, void* cell)
 {
-    if (!cell) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(!cell)) return -1;
     kq_memarray_dealloc(pool, cell);
     return 0;
 }

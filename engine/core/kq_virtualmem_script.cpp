@@ -6,18 +6,11 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_virtualmem.cpp";
 
-// Reports a missing argument to the script and tells whether it was missing.
-bool kq_gvirtualmem_missing(bool missing)
-{
-    if (missing) kq_geltools_error(kq_bindingsource, __LINE__);
-    return missing;
-}
-
 // Takes align more bytes than asked, so that the block still holds size bytes once rounded up.
 void* kq_gvirtualmem_allocalign(kq_tvirtualmem* allocator, kq_tvirtualmemblock** descriptor, int32_t size,
                                 int32_t align)
 {
-    if (kq_gvirtualmem_missing(size == 0)) return nullptr;
+    if (KQ_CONTAINER_REFUSED(size == 0)) return nullptr;
     const int32_t widened = align > 0 && size <= INT32_MAX - align ? size + align : size;
     void* block = kq_scripttagged<kq_virtualmem_allocdebug>::call(allocator, descriptor, widened);
     auto address = reinterpret_cast<uintptr_t>(block);
@@ -27,14 +20,14 @@ void* kq_gvirtualmem_allocalign(kq_tvirtualmem* allocator, kq_tvirtualmemblock**
 
 int kq_gvirtualmem_dealloc(kq_tvirtualmem* allocator, kq_tvirtualmemblock* descriptor)
 {
-    if (kq_gvirtualmem_missing(!descriptor)) return 0;
+    if (KQ_CONTAINER_REFUSED(!descriptor)) return 0;
     kq_virtualmem_deallocdebug(allocator, descriptor, kq_bindingsource, __LINE__);
     return 0;
 }
 
 int32_t kq_gvirtualmem_getsize(kq_tvirtualmem*, kq_tvirtualmemblock* descriptor)
 {
-    return kq_gvirtualmem_missing(!descriptor) ? 0 : descriptor->size;
+    return KQ_CONTAINER_REFUSED(!descriptor) ? 0 : descriptor->size;
 }
 
 int32_t kq_gvirtualmem_gettotal(kq_tvirtualmem* allocator)

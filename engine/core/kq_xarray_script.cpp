@@ -6,13 +6,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_xarray";
 
-bool kq_gxarray_missing(const void* first, const void* second = "")
-{
-    if (first && second) return false;
-    kq_geltools_error(kq_bindingsource, __LINE__);
-    return true;
-}
-
 void kq_gxarray_setparentclass(kq_txarray* array, void* owner, void* hook)
 {
     kq_xarray_setparentclass(array, owner, reinterpret_cast<kq_tparenthook>(hook));
@@ -45,7 +38,7 @@ void kq_gxarray_deletecellend(kq_txarray* array)
 
 void kq_gxarray_deletecurrentcell(kq_txarray* array, void* cell)
 {
-    if (kq_gxarray_missing(array, cell)) return;
+    if (KQ_CONTAINER_REFUSED(!array || !cell)) return;
     const kq_tscripttag tag = kq_scripttag_get();
     kq_xarray_deletecurrentcelldebug(array, cell, tag.file, tag.line);
 }
@@ -62,22 +55,22 @@ void kq_gxarray_bubblesort(kq_txarray* array, void* compare, void* temp, void* u
 
 void* kq_gxarray_getlastcell(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? nullptr : kq_xarray_getlastcell(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? nullptr : kq_xarray_getlastcell(array, cell);
 }
 
 void* kq_gxarray_getnextcell(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? nullptr : kq_xarray_getnextcell(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? nullptr : kq_xarray_getnextcell(array, cell);
 }
 
 int32_t kq_gxarray_currentcellincref(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? 0 : kq_xarray_currentcellincref(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? 0 : kq_xarray_currentcellincref(array, cell);
 }
 
 int32_t kq_gxarray_currentcellgetref(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? 0 : kq_xarray_currentcellgetref(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? 0 : kq_xarray_currentcellgetref(array, cell);
 }
 
 template <typename R, R (*Getter)(const void*, int)>
