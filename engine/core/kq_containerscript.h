@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_bind.h"
 
 // The running script's class name followed by ".zad", and its current line.
@@ -55,3 +56,27 @@ struct kq_scripttagged<Function>
 #define KQ_CONTAINER_BINDTAGGED(name, function) KQ_CONTAINER_BINDAS(name, kq_scripttagged<function>::call)
 #define KQ_CONTAINER_BINDOBJECTTAGGED(name, function)                                             \
     KQ_CONTAINER_BINDOBJECTAS(name, kq_scripttagged<function>::call)
+
+// The typed cell accessors that counted and object arrays both offer, in their registration order
+// from int8 to float; GET and SET make one table entry from (script name, C type, accessor).
+#define KQ_CONTAINER_TYPEDCELLS(prefix, GET, SET)            \
+    GET(prefix "getcellint8", int, kq_sys_getint8),          \
+    SET(prefix "setcellint8", int, kq_sys_setint8),          \
+    GET(prefix "getcelluint8", int, kq_sys_getuint8),        \
+    GET(prefix "getcellint16", int, kq_sys_getint16),        \
+    SET(prefix "setcellint16", int, kq_sys_setint16),        \
+    GET(prefix "getcelluint16", int, kq_sys_getuint16),      \
+    GET(prefix "getcellint32", int, kq_sys_getint32),        \
+    SET(prefix "setcellint32", int, kq_sys_setint32),        \
+    GET(prefix "getcelluint32", int, kq_sys_getuint32),      \
+    GET(prefix "getcellint64", kq_long, kq_sys_getint64),    \
+    SET(prefix "setcellint64", kq_long, kq_sys_setint64),    \
+    GET(prefix "getcelluint64", kq_long, kq_sys_getuint64),  \
+    GET(prefix "getcellfloat32", float, kq_sys_getfloat32),  \
+    SET(prefix "setcellfloat32", float, kq_sys_setfloat32),  \
+    GET(prefix "getcellfloat64", float, kq_sys_getfloat64),  \
+    SET(prefix "setcellfloat64", double, kq_sys_setfloat64), \
+    GET(prefix "getcellint", int, kq_sys_getint),            \
+    SET(prefix "setcellint", int, kq_sys_setint),            \
+    GET(prefix "getcellfloat", float, kq_sys_getfloat),      \
+    SET(prefix "setcellfloat", float, kq_sys_setfloat)
