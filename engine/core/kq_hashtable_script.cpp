@@ -10,11 +10,6 @@ void* kq_ghashtable_getparentclass(kq_thashtable* table)
     return table->owner;
 }
 
-void kq_ghashtable_setparentclass(kq_thashtable* table, void* owner, void* hook)
-{
-    kq_hashtable_setparentclass(table, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
 kq_thashtable* kq_ghashtable_new8()
 {
     const kq_tscripttag tag = kq_scripttag_get();
@@ -48,7 +43,7 @@ kq_thashtable* kq_ghashtable_gethashtable(kq_thashtable* table, int32_t key, int
 const kq_tzadbinding kq_hashtable_bindings[] = {
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_ginstall", kq_hashtable_ginstall),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getparentclass", kq_ghashtable_getparentclass),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setparentclass", kq_ghashtable_setparentclass),
+    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setparentclass", kq_hashtable_setparentclass),
     KQ_CONTAINER_BINDAS("kq_hashtable_new8", kq_ghashtable_new8),
     KQ_CONTAINER_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
     KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),

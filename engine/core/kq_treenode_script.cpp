@@ -10,11 +10,6 @@ void* kq_gtreenode_getparentclass(kq_ttreenode* node)
     return node->owner;
 }
 
-void kq_gtreenode_setparentclass(kq_ttreenode* node, void* owner, void* hook)
-{
-    kq_treenode_setparentclass(node, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
 int32_t kq_gtreenode_gettype(kq_ttreenode* node)
 {
     return node->type;
@@ -48,7 +43,7 @@ kq_ttreenode* kq_gtreenode_getparent(kq_ttreenode* node)
 const kq_tzadbinding kq_treenode_bindings[] = {
     KQ_CONTAINER_BINDOBJECTAS("kq_treenode_ginstall", kq_treenode_ginstall),
     KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getparentclass", kq_gtreenode_getparentclass),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_setparentclass", kq_gtreenode_setparentclass),
+    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_setparentclass", kq_treenode_setparentclass),
     KQ_CONTAINER_BINDTAGGED("kq_treenode_new", kq_treenode_newdebug),
     KQ_CONTAINER_BINDOBJECTAS("kq_treenode_free", kq_treenode_free),
     KQ_CONTAINER_BINDOBJECTAS("kq_treenode_gettype", kq_gtreenode_gettype),

@@ -6,11 +6,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_xarray";
 
-void kq_gxarray_setparentclass(kq_txarray* array, void* owner, void* hook)
-{
-    kq_xarray_setparentclass(array, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
 void* kq_gxarray_insertcellfirst(kq_txarray* array)
 {
     return kq_scripttagged<kq_xarray_insertcelldebug>::call(array, 0);
@@ -93,7 +88,7 @@ void kq_gxarray_setcelltyped(kq_txarray* array, int32_t index, int32_t offset, V
 const kq_tzadbinding kq_xarray_bindings[] = {
     KQ_CONTAINER_BINDAS("kq_xarray_ginstall", kq_xarray_ginstall),
     KQ_CONTAINER_BINDAS("kq_xarray_getparentclass", kq_xarray_getparentclass),
-    KQ_CONTAINER_BINDAS("kq_xarray_setparentclass", kq_gxarray_setparentclass),
+    KQ_CONTAINER_BINDAS("kq_xarray_setparentclass", kq_xarray_setparentclass),
     KQ_CONTAINER_BINDTAGGED("kq_xarray_newarray", kq_xarray_newarraydebug),
     KQ_CONTAINER_BINDTAGGED("kq_xarray_newfreelist", kq_xarray_newfreelistdebug),
     KQ_CONTAINER_BINDTAGGED("kq_xarray_newdynamicfreelist", kq_xarray_newdynamicfreelistdebug),

@@ -313,3 +313,51 @@ label counted
     EXPECT_EQ(tagof(data), "tagger.zad:1");
     kq_array_freedebug(&count, &data, "test", 0);
 }
+
+int ownerhookcalls = 0;
+void ownerhook(void* owner)
+{
+    if (owner) ownerhookcalls++;
+}
+
+// An owner and hook set from a script are called when the container is finally freed.
+TEST_F(KqContainersScript, OwnerHooksSetFromScriptsRunAtTheEnd)
+{
+    kq_tgel* gel = load(R"(class main
+dim record,void
+dim owner,void
+dim hook,void
+label xarray
+  callcfunction kq_xarray_newfreelist,4
+  ret
+label xarrayset
+  callcfunction kq_xarray_setparentclass,record,owner,hook
+  callcfunction kq_xarray_free,record
+  ret
+label hashtable
+  callcfunction kq_hashtable_new8
+  ret
+label hashtableset
+  callcfunction kq_hashtable_setparentclass,record,owner,hook
+  callcfunction kq_hashtable_free,record
+  ret
+label treenode
+  callcfunction kq_treenode_new
+  ret
+label treenodeset
+  callcfunction kq_treenode_setparentclass,record,owner,hook
+  callcfunction kq_treenode_free,record
+  ret
+)");
+    int owner = 0;
+    setvoid("main::owner", &owner);
+    setvoid("main::hook", reinterpret_cast<void*>(&ownerhook));
+    for (std::string kind : {"xarray", "hashtable", "treenode"}) {
+        SCOPED_TRACE(kind);
+        ownerhookcalls = 0;
+        run(gel, kind.c_str());
+        setvoid("main::record", reinterpret_cast<void*>(voidof("$a0")));
+        run(gel, (kind + "set").c_str());
+        EXPECT_EQ(ownerhookcalls, 1);
+    }
+}
