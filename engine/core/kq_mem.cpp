@@ -4,12 +4,22 @@
 #include <cstring>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_xarray.h"
 
 kq_tmem ptr_tmem;
 
 void kq_mem_install() { std::memset(ptr_tmem.arrays, 0, sizeof ptr_tmem.arrays); }
 
-void kq_mem_uninstall() {}
+// Empty arrays are released; arrays still holding cells stay for their users.
+void kq_mem_uninstall()
+{
+    for (kq_txarray*& array : ptr_tmem.arrays) {
+        if (array && kq_xarray_getnbcell(array) == 0) {
+            kq_xarray_freedebug(array, "kq_mem", __LINE__);
+            array = nullptr;
+        }
+    }
+}
 
 void kq_mem_nofreelist() { ptr_tmem.flags |= KQ_MEM_NOFREELIST; }
 

@@ -6,10 +6,12 @@
 
 constexpr uint32_t KQ_MEM_NOFREELIST = 1;
 
+struct kq_txarray;
+
 // The layer's state: the no-free-list flag survives install and uninstall.
 struct kq_tmem {
     uint32_t flags;
-    void* arrays[4];  // reserved object-array slots of the layer
+    kq_txarray* arrays[4];  // reserved object-array slots of the layer
 };
 
 extern kq_tmem ptr_tmem;

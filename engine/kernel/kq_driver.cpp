@@ -89,7 +89,9 @@ void driver_leakreport()
         std::snprintf(line, sizeof line, "Size:%u", kq_lowmem_getblocksize(i));
         kq_winbox_printconsol(line);
         kq_winbox_printconsol("Binary dump:");
-        driver_leakdump(static_cast<const uint8_t*>(kq_lowmem_getblock(i)), kq_lowmem_getblocksize(i));
+        // The block size counts the header: dump only the caller's bytes, never the next block's.
+        const void* data = kq_lowmem_getblock(i);
+        driver_leakdump(static_cast<const uint8_t*>(data), kq_lowmem_getsize(data));
     }
     kq_lowmem_getfile(file, 0);
     std::snprintf(line, sizeof line, "Memory block still allocated found: %d id:%d File:%s Line:%d",

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -63,26 +64,17 @@ bool kq_zad_isdebug()
 
 void kq_zad_copytext(char* destination, const char* source)
 {
-    size_t n = 0;
-    if (source)
-        while (n < KQ_GEL_TEXTSIZE - 1 && source[n]) {
-            destination[n] = source[n];
-            n++;
-        }
-    destination[n] = 0;
+    kq_str_copy(destination, source ? source : "");
+}
+
+bool kq_zad_sametext(const char* a, const char* b)
+{
+    return kq_str_cmpcase(a, b) == 0;
 }
 
 static char kq_zad_lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool kq_zad_sametext(const char* a, const char* b)
-{
-    for (;; a++, b++) {
-        if (kq_zad_lower(*a) != kq_zad_lower(*b)) return false;
-        if (!*a) return true;
-    }
 }
 
 bool kq_zad_sameprefix(const char* text, const char* prefix)

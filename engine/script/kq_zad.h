@@ -191,17 +191,15 @@ struct kq_tgelcontainer {
     kq_tgeldebugger debugger;
 };
 
-// The text buffers lent by "pushstring": 512-byte cells that never move, the last lent on top.
-struct kq_tgelstrings {
-    int32_t nbcell;
-    char** cells;
-};
+struct kq_txarray;
 
 struct kq_tgelthread {
     kq_tgel* gel; // null when no script runs
     int32_t index;
     kq_tgelinstruction* instruction;
-    kq_tgelstrings* stringstack;
+    // The text buffers lent by "pushstring": a free list of 512-byte cells that never move, the
+    // last lent at position 0.
+    kq_txarray* stringstack;
 };
 
 // The two global blocks (arrays of one, so that they read as the pointers the engine passes around).
@@ -313,6 +311,9 @@ void kq_zad_displaystatus();
 // first); -1 with "(out of code)" outside the class. The source column stays empty while classes
 // keep no source document.
 int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction, char* operands, char* source);
+// The whole class as source-like text, one line at a time (without its line feed): the class
+// line, an empty line, the variables, then labels and instructions. Nothing for a null class.
+void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* user), void* user);
 
 // ---- Operand access ----
 int kq_zad_execgetparamtype(const kq_tgelparam* param);

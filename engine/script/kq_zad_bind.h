@@ -21,6 +21,8 @@
 //         KQ_ZAD_BIND(kq_mouse_getposx),                   // plain call
 //         KQ_ZAD_BINDOBJECT(kq_mouse_setcursor),           // argument 0 must not be null
 //         KQ_ZAD_BINDOBJECTOR(kq_bitmap_getsizex, -1),     // the same, -1 when it is null
+//         KQ_ZAD_BINDOBJECTAS("kq_mouse_other", kq_gmouse_other), // checked, script-only name
+//         KQ_ZAD_BINDLONGOBJECT(kq_mouse_getlong),         // checked, registered as "long"
 //         KQ_ZAD_BINDLONG(kq_mouse_getlongstate),          // int result registered as "long"
 //         KQ_ZAD_BINDINT(kq_mouse_getstate),               // pointer result registered as "int"
 //         KQ_ZAD_BINDNAMES(kq_mouse_find),                 // object, then names as operand texts
@@ -302,8 +304,12 @@ constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                      \
                      kq_zadbind::kind_of<&function>>(#function)
 #define KQ_ZAD_BINDOBJECT(function) KQ_ZAD_BINDOBJECTOR(function, 0)
-#define KQ_ZAD_BINDOBJECTAS(name, function)                                                       \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, kq_zadbind::kind_of<&function>>(name)
+#define KQ_ZAD_BINDOBJECTASOR(name, function, nullresult)                                        \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                      \
+                     kq_zadbind::kind_of<&function>>(name)
+#define KQ_ZAD_BINDOBJECTAS(name, function) KQ_ZAD_BINDOBJECTASOR(name, function, 0)
+#define KQ_ZAD_BINDLONGOBJECT(function)                                                            \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, KQ_ZADBIND_LONG>(#function)
 #define KQ_ZAD_BINDLONG(function)                                                                  \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, KQ_ZADBIND_LONG>(#function)
 // Registered as an int function whatever the C result (a pointer keeps its low 32 bits).

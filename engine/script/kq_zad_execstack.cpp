@@ -2,6 +2,7 @@
 // scripts by "pushstring".
 #include <cstdio>
 
+#include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
 #include "engine/script/kq_zad_internal.h"
@@ -136,28 +137,23 @@ int kq_zad_execsetreg(kq_tgelinstruction* instruction)
 
 int kq_zad_execpushstring(kq_tgelinstruction* instruction)
 {
-    kq_tgelstrings*& strings = ptr_tgelthread->stringstack;
-    if (!strings) strings = static_cast<kq_tgelstrings*>(kq_zad_memalloc(sizeof(kq_tgelstrings)));
-    strings->cells = static_cast<char**>(kq_zad_memrealloc(strings->cells, sizeof(char*) * (strings->nbcell + 1)));
-    char* cell = static_cast<char*>(kq_zad_memalloc(KQ_GEL_TEXTSIZE));
-    strings->cells[strings->nbcell++] = cell;
+    kq_txarray*& strings = ptr_tgelthread->stringstack;
+    if (!strings) strings = kq_xarray_newfreelistdebug(KQ_GEL_TEXTSIZE, "kq_zad", __LINE__);
+    void* cell = kq_xarray_insertcelldebug(strings, 0, "kq_zad", __LINE__);
     kq_zad_execsetparamvoid(instruction->param, reinterpret_cast<kq_ptrint>(cell));
     return kq_zad_advance();
 }
 
 int kq_zad_execpopstring(kq_tgelinstruction*)
 {
-    kq_tgelstrings* strings = ptr_tgelthread->stringstack;
-    if (strings && strings->nbcell > 0) kq_zad_memfree(strings->cells[--strings->nbcell]);
+    kq_txarray* strings = ptr_tgelthread->stringstack;
+    if (kq_xarray_getnbcell(strings) > 0) kq_xarray_deletecelldebug(strings, 0, "kq_zad", __LINE__);
     return kq_zad_advance();
 }
 
 void kq_zad_freestringstack()
 {
-    kq_tgelstrings* strings = ptr_tgelthread->stringstack;
-    if (!strings) return;
-    for (int i = 0; i < strings->nbcell; i++) kq_zad_memfree(strings->cells[i]);
-    kq_zad_memfree(strings->cells);
-    kq_zad_memfree(strings);
+    if (!ptr_tgelthread->stringstack) return;
+    kq_xarray_freedebug(ptr_tgelthread->stringstack, "kq_zad", __LINE__);
     ptr_tgelthread->stringstack = nullptr;
 }

@@ -1,4 +1,5 @@
-// The program listing: one instruction at a time, in the four columns of the debugger's code view.
+// The program listing: one instruction at a time, in the four columns of the debugger's code view,
+// and whole classes as text that reads like script source.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -133,4 +134,88 @@ int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction
         kq_listing_append(operands, ")");
     }
     return 0;
+}
+
+// ---- Whole listing ----
+
+namespace {
+
+// Pads a line with blanks up to a column count.
+void kq_listing_pad(char* line, size_t columns)
+{
+    size_t length = std::strlen(line);
+    while (length < columns && length < KQ_GEL_TEXTSIZE - 1) line[length++] = ' ';
+    line[length] = 0;
+}
+
+const char* kq_listing_typeword(int type)
+{
+    switch (type) {
+    case KQ_GEL_INT: return "int";
+    case KQ_GEL_FLOAT: return "float";
+    case KQ_GEL_VOID: return "void";
+    default: return "";
+    }
+}
+
+// Jumps name their label with "const::" so that the listing compiles back to the same jump.
+bool kq_listing_isjumptarget(int opcode, int j)
+{
+    return opcode == 2 || opcode == 3 || (opcode >= 36 && opcode <= 47 && j == 2);
+}
+
+void kq_listing_appendoperand(char* line, const kq_tgel* gel, int opcode, int j, const kq_tgelparam& param)
+{
+    const char* text = kq_gelnames_get(gel->paramnames, param.textindex);
+    if (std::strlen(text) >= 8 && kq_zad_sameprefix(text, "string::")) {
+        kq_listing_append(line, "string::\"");
+        kq_listing_append(line, text + 8);
+        kq_listing_append(line, "\"");
+        return;
+    }
+    if (kq_listing_isjumptarget(opcode, j)) kq_listing_append(line, "const::");
+    kq_listing_appendname(line, gel, param);
+}
+
+} // namespace
+
+void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* user), void* user)
+{
+    if (!gel) return;
+    char line[KQ_GEL_TEXTSIZE];
+    line[0] = 0;
+    kq_listing_append(line, "class ");
+    kq_listing_append(line, gel->name);
+    emit(line, user);
+    emit("", user);
+    for (int k = 0; k < gel->nbvariable; k++) {
+        int index = gel->variable[k];
+        line[0] = 0;
+        kq_listing_append(line, "dim ");
+        kq_listing_append(line, kq_gelnames_get(ptr_tgelcontainer->variablenames, index));
+        kq_listing_append(line, ",");
+        if (index >= 0 && index < ptr_tgelcontainer->nbvariable)
+            kq_listing_append(line, kq_listing_typeword(ptr_tgelcontainer->variables[index].type));
+        emit(line, user);
+    }
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        for (int l = 0; l < gel->nblabel; l++) {
+            if (gel->label[l].index != i) continue;
+            line[0] = 0;
+            kq_listing_append(line, "label ");
+            kq_listing_append(line, kq_gelnames_get(gel->labelnames, l));
+            emit(line, user);
+        }
+        const kq_tgelinstruction& code = gel->instruction[i];
+        line[0] = 0;
+        kq_listing_append(line, "  ");
+        kq_listing_append(line, kq_zad_getkeyword(code.opcode));
+        kq_listing_pad(line, 21);
+        kq_listing_append(line, " ");
+        for (int j = 0; j < code.nbparam; j++) {
+            if (j > 0) kq_listing_append(line, ",");
+            kq_listing_appendoperand(line, gel, code.opcode, j, code.param[j]);
+        }
+        emit(line, user);
+    }
 }

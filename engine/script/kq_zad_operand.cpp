@@ -203,21 +203,32 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
     return param->kind >= 0 ? param->intvalue : kq_gel_kindtype(param->kind);
 }
 
+// The getters and setters first serve the common cases (a constant, or a variable of the
+// wanted type, without a field) directly: they run for nearly every operand of every instruction.
 int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 {
-    if (param->kind < 0 && !kq_gel_hasfield(param)) return param->intvalue;
+    if (param->fieldtype == KQ_GELFIELD_NONE) {
+        if (param->kind < 0) return param->intvalue;
+        if (param->intvalue == KQ_GEL_INT) return kq_gel_variable(param)->i;
+    }
     return kq_zad_celltoint(kq_gel_read(param));
 }
 
 float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 {
-    if (param->kind < 0 && !kq_gel_hasfield(param)) return param->floatvalue;
+    if (param->fieldtype == KQ_GELFIELD_NONE) {
+        if (param->kind < 0) return param->floatvalue;
+        if (param->intvalue == KQ_GEL_FLOAT) return kq_gel_variable(param)->f;
+    }
     return kq_zad_celltofloat(kq_gel_read(param));
 }
 
 kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
 {
-    if (param->kind < 0 && !kq_gel_hasfield(param)) return param->longvalue;
+    if (param->fieldtype == KQ_GELFIELD_NONE) {
+        if (param->kind < 0) return param->longvalue;
+        if (param->intvalue == KQ_GEL_VOID) return kq_gel_variable(param)->p;
+    }
     return kq_zad_celltovoid(kq_gel_read(param));
 }
 
@@ -228,11 +239,19 @@ kq_long kq_zad_execgetparamlong(const kq_tgelparam* param)
 
 void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value)
 {
+    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind >= 0 && param->intvalue == KQ_GEL_INT) {
+        kq_zad_valueint(kq_gel_variable(param), value);
+        return;
+    }
     kq_zad_execsetparamcell(param, kq_gel_int(value));
 }
 
 void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value)
 {
+    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind >= 0 && param->intvalue == KQ_GEL_FLOAT) {
+        kq_zad_valuefloat(kq_gel_variable(param), value);
+        return;
+    }
     kq_zad_execsetparamcell(param, kq_gel_float(value));
 }
 

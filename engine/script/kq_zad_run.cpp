@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
 #include "engine/script/kq_zad_internal.h"
@@ -232,8 +233,7 @@ static int kq_zad_endrun(kq_tgel* started, kq_tgel* caller, int8_t plugin)
         kq_zad_jump(kq_zad_popcall());
         return kq_zad_finishrun(0, plugin);
     }
-    const kq_tgelstrings* strings = thread->stringstack;
-    bool lent = strings && strings->nbcell > 0;
+    bool lent = kq_xarray_getnbcell(thread->stringstack) > 0;
     if (lent) kq_zad_reportrun("Error: kq_zad_execute() stringstack not empty", started);
     kq_zad_freestringstack();
     return kq_zad_finishrun(lent ? -1 : 0, plugin);

@@ -190,8 +190,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarint),
     KQ_ZAD_BINDOBJECT(kq_zad_getclonedvarfloat),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarfloat),
-    kq_zadbind::make<&kq_zad_getclonedvarlong, kq_bindingsource, __LINE__, true, 0, KQ_ZADBIND_LONG>(
-        "kq_zad_getclonedvarlong"),
+    KQ_ZAD_BINDLONGOBJECT(kq_zad_getclonedvarlong),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarlong),
     KQ_ZAD_BINDOBJECT(kq_zad_getclonedvarvoid),
     KQ_ZAD_BINDOBJECT(kq_zad_setclonedvarvoid),

@@ -1,6 +1,7 @@
 // Allocation interface: forwarding with the caller's origin, the no-free-list flag, class faces.
 #include <cstring>
 
+#include "engine/core/kq_xarray.h"
 #include "tests/engine/core/kq_heap_fixture.h"
 
 namespace {
@@ -72,5 +73,24 @@ TEST_F(HeapTest, ClassFacesTagBlocksWithTheirOwnFile)
     kq_mem::dealloc(z);
     kq_mem::dealloc(p);
     kq_lowmem::dealloc(q);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
+}
+
+TEST_F(HeapTest, UninstallReleasesOnlyEmptyArraysOfItsSlots)
+{
+    start(S);
+    kq_txarray* empty = kq_xarray_newarraydebug(8, "x.cpp", 1);
+    kq_txarray* holding = kq_xarray_newarraydebug(8, "x.cpp", 2);
+    kq_xarray_insertcellenddebug(holding, "x.cpp", 3);
+    ptr_tmem.arrays[0] = empty;
+    ptr_tmem.arrays[2] = holding;
+    const int32_t blocks = kq_lowmem_getnbusedblock();
+    kq_mem_uninstall();
+    EXPECT_EQ(ptr_tmem.arrays[0], nullptr);
+    EXPECT_EQ(ptr_tmem.arrays[2], holding);
+    EXPECT_LT(kq_lowmem_getnbusedblock(), blocks);
+    kq_mem_install();
+    EXPECT_EQ(ptr_tmem.arrays[2], nullptr);
+    kq_xarray_freedebug(holding, "x.cpp", 4);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
 }

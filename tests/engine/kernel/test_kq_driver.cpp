@@ -276,6 +276,18 @@ TEST(DriverStopTest, LeakDumpStopsAtOneKilobyte)
     EXPECT_EQ(full, 12);
 }
 
+TEST(DriverStopTest, LeakDumpShowsTheCallersBytesOnly)
+{
+    // The block size counts the header; the dump must not run into the next block.
+    std::vector<std::string> lines = driver_stopwithleaks(1, 2, 100);
+    ASSERT_GT(lines.size(), 5u);
+    ASSERT_EQ(lines[4], "Binary dump:");
+    size_t dumped = 0;
+    for (size_t i = 5; i < lines.size() && lines[i].rfind("Id:", 0) != 0; i += 2) dumped += lines[i].size() / 3;
+    EXPECT_GE(dumped, 100u);
+    EXPECT_LT(dumped, 100u + 16u);
+}
+
 TEST(DriverStopTest, NoReportWithDebugModeOff)
 {
     EXPECT_TRUE(driver_stopwithleaks(0, 3, 8).empty());

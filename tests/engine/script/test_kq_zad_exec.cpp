@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/kq_zad.h"
+#include "tests/engine/core/kq_containers_fixture.h"
 #include "tests/engine/script/kq_zad_test.h"
 
 namespace {
 
-class KqZadExec : public KqZadTest {
+// On an engine heap (the text buffers lent to scripts live in an engine container); the heap
+// must hold no block of the machine's when a test ends.
+class KqZadExec : public KqContainersTestOn<KqZadTest> {
 protected:
     // Runs "keyword v,operand" on a variable v of the type word ("int", "float", "void") holding
     // the given value, and returns the variable's cell afterwards.

@@ -50,3 +50,42 @@ label start
     EXPECT_EQ(listing(gel, -1, &result), "-1:0|(out of code)||");
     EXPECT_EQ(result, -1);
 }
+
+namespace {
+
+void collect(const char* line, void* user)
+{
+    *static_cast<std::string*>(user) += std::string(line) + "\n";
+}
+
+} // namespace
+
+TEST_F(KqZadListing, WholeClassReadsLikeSource)
+{
+    const char* source = R"(class main
+dim x,float
+dim p,void
+label start
+  mov                  $d0,5
+  goto                 const::start
+  ifequ                $d0,x,const::start
+  callcfunction        print,string::"a, b"
+  mov                  p.8.int16,-2
+)";
+    kq_tgel* gel = kq_zadasm_load(source);
+    std::string listing;
+    kq_zad_listclass(gel, collect, &listing);
+    // Keywords from column 3, operands from column 23.
+    EXPECT_EQ(listing, "class main\n\ndim main::x,float\ndim main::p,void\nlabel start\n"
+                       "  mov                 $d0,5\n"
+                       "  goto                const::start\n"
+                       "  ifequ               $d0,x,const::start\n"
+                       "  callcfunction       print,string::\"a, b\"\n"
+                       "  mov                 p.8.int16,-2\n");
+    // The listing assembles back to the same code.
+    kq_zad_freeall();
+    kq_tgel* again = kq_zadasm_load(listing.c_str());
+    std::string relisted;
+    kq_zad_listclass(again, collect, &relisted);
+    EXPECT_EQ(relisted, listing);
+}

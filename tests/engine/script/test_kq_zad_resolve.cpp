@@ -144,3 +144,39 @@ TEST_F(KqZadResolve, NumbersOfAResolvedClassKeepTheirValues)
     EXPECT_EQ(number.intvalue, 6);
     EXPECT_EQ(gel->instruction[0].param[1].longvalue, reinterpret_cast<kq_ptrint>(gel->instruction + 1));
 }
+
+TEST_F(KqZadResolve, AClassLoadedLaterIsFoundOnTheNextResolution)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callgelfunction lib,lib::entry\n  nop lib::entry\n  return $d0\n");
+    EXPECT_EQ(operand(gel, 1, 0).kind, KQ_GELKIND_NUMBER);
+    kq_tgel* lib = kq_zadasm_load("class lib\nlabel entry\n  return 5\n");
+    EXPECT_EQ(operand(gel, 1, 0).kind, KQ_GELKIND_CLASSLABEL);
+    EXPECT_EQ(operand(gel, 0, 0).longvalue, reinterpret_cast<kq_ptrint>(lib));
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), 5);
+}
+
+TEST_F(KqZadResolve, AClassReadFromAFileGetsItsAddressesBack)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+conststring title,"abc"
+labeldata table
+dataint 1,2
+dim x,int
+label start
+  nop 7,string::"t",start,title,table,x,this
+)");
+    // As the reader leaves it: kinds and numbers stored, addresses not.
+    gel->flags = KQ_GELFLAG_KINDSVALID;
+    kq_tgelparam* param = gel->instruction[0].param;
+    for (int j = 0; j < 7; j++) param[j].longvalue = j == 0 ? 7 : 0;
+    param[0].intvalue = 8; // a stored number is kept as it is
+    kq_zad_compilesetreference(gel);
+    EXPECT_EQ(param[0].intvalue, 8);
+    EXPECT_STREQ(reinterpret_cast<const char*>(param[1].longvalue), "t");
+    EXPECT_EQ(param[2].longvalue, reinterpret_cast<kq_ptrint>(gel->instruction));
+    EXPECT_STREQ(reinterpret_cast<const char*>(param[3].longvalue), "abc");
+    EXPECT_EQ(reinterpret_cast<const kq_tgelvalue*>(param[4].longvalue)[1].i, 2);
+    EXPECT_EQ(param[5].longvalue, reinterpret_cast<kq_ptrint>(&kq_zadasm_variable("main::x")->value));
+    EXPECT_EQ(param[6].longvalue, reinterpret_cast<kq_ptrint>(gel));
+}

@@ -123,3 +123,28 @@ label start
     // argument 1 (source) copied into argument 2 (target), raw
     EXPECT_EQ(voidof("main::target"), 0x123456789);
 }
+
+TEST_F(KqZadScript, LineReadersWriteTheirPositionBack)
+{
+    kq_tgel* gel = load(R"(class main
+dim buffer,void
+dim text,void
+dim field,void
+dim position,int
+label start
+  callcfunction kq_zad_readvirtualline,buffer,14,text,position
+  callcfunction kq_zad_getfield,field,text,1
+  ret
+)");
+    static const char buffer[] = "mov a, b ; c\nx";
+    char text[512] = "";
+    char field[512] = "";
+    kq_zadasm_variable("main::buffer")->value.p = reinterpret_cast<kq_ptrint>(buffer);
+    kq_zadasm_variable("main::text")->value.p = reinterpret_cast<kq_ptrint>(text);
+    kq_zadasm_variable("main::field")->value.p = reinterpret_cast<kq_ptrint>(field);
+    run(gel);
+    EXPECT_EQ(intof("main::position"), 13);
+    EXPECT_STREQ(text, "mov a, b ");
+    EXPECT_STREQ(field, "a");
+    EXPECT_EQ(intof("$d0"), 32);
+}

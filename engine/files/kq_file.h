@@ -1,0 +1,169 @@
+// The file layer: one space of integer handles over platform files (through the driver), members
+// of mounted packs and named memory files, with a sliding read cache per driver file, typed
+// little-endian reads and writes, whole-file operations and an asynchronous read request.
+#pragma once
+
+#include <cstdint>
+
+struct kq_tgel;
+struct kq_tfilechunck;
+
+enum {
+    KQ_FILE_KINDNONE = 0,
+    KQ_FILE_KINDDRIVER = 1,
+    KQ_FILE_KINDMEMBER = 2,
+    KQ_FILE_KINDMEMORY = 3,
+    KQ_FILE_KINDCLOSED = 4,
+};
+
+struct kq_tfilehandle {
+    int32_t kind;         // KQ_FILE_KIND...
+    int32_t status;       // 0 usable, -1 failed until closed
+    void* driverfile;     // driver file object (driver file)
+    int32_t packhandle;   // handle of the pack's own file (pack member)
+    int32_t index;        // memory file's id (memory file); member's index in the pack (pack member)
+    int32_t position;     // 0 to size
+    int32_t size;
+    int32_t memberoffset; // member's first byte in the pack's file
+    int32_t cachesize;
+    int32_t cachecursor;  // file position of the next byte the window delivers, -1 without window
+    int32_t windowstart;  // file position of the cache buffer's first byte
+    uint8_t* cache;       // cachesize bytes, allocated at the first cached read
+};
+
+// A named byte buffer opened like a file. Handles refer to it by its id, which never changes.
+struct kq_tfilememory {
+    char* name;
+    uint8_t* data;
+    int32_t size;
+    int32_t capacity; // bytes allocated for data; grows geometrically
+    int32_t id;
+};
+
+struct kq_tfileglobal {
+    int32_t nbhandle;
+    kq_tfilehandle* handle; // counted array
+    int32_t nbmemory;
+    kq_tfilememory* memory; // counted array, in installation order, newest last
+    int32_t nbchunck;
+    kq_tfilechunck* chunck;
+    int32_t cachesize;
+    int32_t nextmemoryid;
+};
+
+extern kq_tfileglobal ptr_tfileglobal;
+// The outcome of the last operation: 0 or -1.
+extern int32_t kq_file_error;
+
+// One asynchronous read request; the caller owns it until kq_file_asyncstop frees it.
+struct kq_tfileasync {
+    int32_t handle;
+    int32_t size;
+    int32_t done;
+    void* buffer;
+    int32_t piece;
+};
+
+// Closes every handle, removes every memory file and the chunk stack: the state of program start.
+void kq_file_uninstall();
+void kq_file_setcachesize(int size);
+int kq_file_getcachesize();
+void kq_file_open(const char* name, int* handle, int mode);
+int kq_file_read(int handle, void* buffer, int n);
+int kq_file_readcpu(int handle, void* buffer, int n);
+int kq_file_write(int handle, const void* buffer, int n);
+int kq_file_writecpu(int handle, void* buffer, int n);
+void kq_file_seek(int handle, int offset, int whence);
+int kq_file_getpos(int handle);
+void kq_file_resetcache(int handle);
+void kq_file_close(int handle);
+void kq_file_kill(const char* name);
+int kq_file_getsize(const char* name);
+
+int kq_file_readuint8(int handle, int* value);
+int kq_file_writeint8(int handle, int value);
+int kq_file_readint16(int handle, int* value);
+int kq_file_readuint16(int handle, int* value);
+int kq_file_writeint16(int handle, int value);
+int kq_file_readint32(int handle, int* value);
+int kq_file_readuint32(int handle, uint32_t* value);
+int kq_file_writeint32(int handle, int value);
+int kq_file_readint(int handle, int* value);
+int kq_file_writeint(int handle, int value);
+
+// Data blocks (method 0 to 5) and packed strings (uint16 length with the NUL, uint16 packed
+// length, method-3 bytes) at the handle's position. readdata fills size bytes (zeros when the data
+// is missing or damaged, then -1); readpackedstring fills a 512-byte buffer and refuses a longer
+// text (empty text); both return what they consumed or 0/-1 as said; the writers the bytes written.
+int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int method);
+int kq_file_writedata(int handle, int size, const void* buffer, int method);
+int kq_file_readpackedstring(int handle, char* buffer);
+int kq_file_writepackedstring(int handle, const char* text);
+
+// Whole files by name; each returns 0, or -1 when an open, read or write failed.
+int kq_file_copy(const char* source, const char* destination);
+int kq_file_append(const char* source, const char* destination);
+int kq_file_middle(const char* source, const char* destination, int start, int length);
+int kq_file_backup(const char* name);
+
+kq_tfileasync* kq_file_asyncstart(int handle, int size, void* buffer, int piece);
+int kq_file_asyncread(kq_tfileasync* request);
+void kq_file_asyncstop(kq_tfileasync* request);
+
+int kq_file_getfirstfile(char* name);
+int kq_file_getnextfile(char* name);
+int kq_file_closegetfile();
+int kq_file_getfirstdirectory(char* name);
+int kq_file_getnextdirectory(char* name);
+int kq_file_closegetdirectory();
+int kq_file_getfirstvolume(char* name);
+int kq_file_getnextvolume(char* name);
+int kq_file_closegetvolume();
+int kq_file_getcurrentdirectory(char* name);
+int kq_file_setcurrentdirectory(const char* name);
+int kq_file_setrootdirectory();
+int kq_file_setparentdirectory();
+int kq_file_createdirectory(const char* name);
+int kq_file_deletedirectory(const char* name);
+int kq_file_getcurrentvolume(char* name);
+int kq_file_setcurrentvolume(const char* name);
+
+int kq_file_ginstall(kq_tgel* gel);
+
+// Memory files.
+void kq_filememory_install(const char* name);
+void kq_filememory_directinstall(const char* name, const void* buffer, int size);
+void kq_filememory_directcreate(const char* name);
+void kq_filememory_getbuffer(const char* name, void** data, int* size);
+void kq_filememory_uninstall(const char* name);
+int kq_filememory_ginstall(kq_tgel* gel);
+// The memory file with that id, null once it was uninstalled.
+kq_tfilememory* kq_filememory_find(int id);
+// The newest memory file of the name (open and kill), or the oldest (getsize, getbuffer).
+kq_tfilememory* kq_filememory_findnewest(const char* name);
+kq_tfilememory* kq_filememory_findoldest(const char* name);
+// Grows the memory file to hold at least size bytes; new bytes are zero.
+void kq_filememory_reserve(kq_tfilememory* memory, int size);
+// Empties the memory file: data freed, size 0; it stays in the table under its name.
+void kq_filememory_empty(kq_tfilememory* memory);
+
+class kq_file {
+public:
+    static void open(char* name, int* handle, int mode) { kq_file_open(name, handle, mode); }
+    static int read(int handle, void* buffer, int n) { return kq_file_read(handle, buffer, n); }
+    static kq_tfileasync* asyncstart(int handle, int size, void* buffer, int piece)
+    {
+        return kq_file_asyncstart(handle, size, buffer, piece);
+    }
+    static int asyncread(kq_tfileasync* request) { return kq_file_asyncread(request); }
+    static void asyncstop(kq_tfileasync* request) { kq_file_asyncstop(request); }
+    static void close(int handle) { kq_file_close(handle); }
+    static int getsize(char* name) { return kq_file_getsize(name); }
+};
+
+class kq_filememory {
+public:
+    static void install(char* name) { kq_filememory_install(name); }
+    static void directinstall(char* name, void* buffer, int size) { kq_filememory_directinstall(name, buffer, size); }
+    static void uninstall(char* name) { kq_filememory_uninstall(name); }
+};

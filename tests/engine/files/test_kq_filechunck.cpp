@@ -1,0 +1,210 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_types.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+#include "tests/engine/files/kq_file_fixture.h"
+
+namespace {
+
+class KqFileChunck : public KqFileTest {
+protected:
+    // A memory file of that name, open for writing.
+    static int create(const char* name)
+    {
+        kq_filememory_directcreate(name);
+        return openhandle(name, 0);
+    }
+
+    static std::string bytesof(const char* name)
+    {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(name, &data, &size);
+        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
+    }
+
+    // Chunks built by hand: tag and size, then size - 8 zero bytes.
+    static std::string chunk(const char* tag, int size)
+    {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        std::memcpy(bytes.data(), tag, 4);
+        kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(size));
+        return bytes;
+    }
+
+    static int install(const char* name, const std::string& bytes)
+    {
+        kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
+        return openhandle(name, 1);
+    }
+};
+
+TEST_F(KqFileChunck, WrittenSizesAreBackPatched)
+{
+    int handle = create("sizes");
+    kq_filechunck_openwrite(handle, "NAME");
+    EXPECT_EQ(kq_filechunck_close(handle), 8);
+    kq_filechunck_openwrite(handle, "VERS");
+    kq_filechunck_writeint(handle, 6400);
+    EXPECT_EQ(kq_filechunck_close(handle), 12);
+    kq_filechunck_openwrite(handle, "PARE");
+    kq_filechunck_openwrite(handle, "CHIL");
+    kq_filechunck_writeint(handle, 7);
+    EXPECT_EQ(kq_filechunck_close(handle), 12);
+    EXPECT_EQ(kq_filechunck_close(handle), 20);
+    kq_file_close(handle);
+    std::string expected = std::string("NAME\x08\0\0\0", 8) + std::string("VERS\x0C\0\0\0\x00\x19\0\0", 12) +
+                           std::string("PARE\x14\0\0\0CHIL\x0C\0\0\0\x07\0\0\0", 20);
+    EXPECT_EQ(bytesof("sizes"), expected);
+}
+
+TEST_F(KqFileChunck, TagsCompareIgnoringCase)
+{
+    int handle = install("tags", chunk("VERS", 12));
+    EXPECT_EQ(kq_filechunck_openread(handle, 12, "vers", 0), 0);
+    EXPECT_EQ(kq_file_getpos(handle), 8);
+    EXPECT_EQ(kq_filechunck_close(handle), 12);
+    EXPECT_EQ(kq_filechunck_openread(handle, 12, "VER", 0), -1);
+    kq_file_close(handle);
+}
+
+// Inside a parent, a missing tag walks the siblings and stops at the parent's end, even when the
+// file goes on; a size of 0 stops the walk.
+TEST_F(KqFileChunck, SiblingWalkStaysInsideTheParent)
+{
+    std::string children = chunk("AAAA", 12) + chunk("BBBB", 20) + chunk("CCCC", 16);
+    std::string parent = chunk("PARE", 8 + static_cast<int>(children.size()));
+    std::string file = parent.substr(0, 8) + children + chunk("MISS", 8);
+    int handle = install("walk", file);
+    int size = static_cast<int>(file.size());
+    ASSERT_EQ(kq_filechunck_openread(handle, size, "PARE", 0), 0);
+    EXPECT_EQ(kq_filechunck_openread(handle, size, "MISS", 0), -1);
+    EXPECT_EQ(kq_filechunck_openread(handle, size, "CCCC", 0), 40);
+    EXPECT_EQ(kq_filechunck_close(handle), 48);
+    EXPECT_EQ(kq_filechunck_openread(handle, 10, "CCCC", 0), -1) << "an end below the parent's";
+    EXPECT_EQ(kq_filechunck_close(handle), 56);
+    kq_file_close(handle);
+
+    int zero = install("zero", chunk("AAAA", 12) + chunk("NULL", 8).replace(4, 1, 1, '\0') + chunk("BBBB", 8));
+    EXPECT_EQ(kq_filechunck_openread(zero, 28, "BBBB", 0), -1);
+    kq_file_close(zero);
+}
+
+// An empty chunk ending exactly at the limit is found when the search starts at it, and not
+// after a sibling was skipped.
+TEST_F(KqFileChunck, EmptyChunkAtTheLimit)
+{
+    int handle = install("limit", chunk("AAAA", 12) + chunk("LAST", 8));
+    EXPECT_EQ(kq_filechunck_openread(handle, 20, "LAST", 12), 12);
+    kq_filechunck_close(handle);
+    EXPECT_EQ(kq_filechunck_openread(handle, 20, "LAST", 0), -1);
+    kq_file_close(handle);
+}
+
+TEST_F(KqFileChunck, RunsAreWalkedWithTheStartsCloseGives)
+{
+    std::string file = chunk("KEY_", 12) + chunk("OTHR", 8) + chunk("KEY_", 16) + chunk("KEY_", 8);
+    int handle = install("run", file);
+    int size = static_cast<int>(file.size());
+    std::vector<int> found;
+    int start = 0;
+    for (int at; (at = kq_filechunck_openread(handle, size, "KEY_", start)) >= 0;) {
+        found.push_back(at);
+        start = kq_filechunck_close(handle);
+    }
+    EXPECT_EQ(found, (std::vector<int>{0, 20, 36}));
+    kq_file_close(handle);
+}
+
+TEST_F(KqFileChunck, OperationsNeedAChunkOfTheirKind)
+{
+    int handle = install("kind", chunk("READ", 12));
+    ASSERT_EQ(kq_filechunck_openread(handle, 12, "READ", 0), 0);
+    EXPECT_EQ(kq_filechunck_writeint(handle, 5), 0);
+    EXPECT_EQ(kq_filechunck_write(handle, "abc", 3), 0);
+    kq_filechunck_close(handle);
+    int value = 9;
+    EXPECT_EQ(kq_filechunck_readint(handle, &value), 0);
+    EXPECT_EQ(kq_filechunck_close(handle), 0);
+    kq_file_close(handle);
+}
+
+// Reads return what the file gave and zero the rest; closing a file drops its open chunks.
+TEST_F(KqFileChunck, ShortReadsAndClosedFiles)
+{
+    int handle = install("short", chunk("DATA", 10));
+    ASSERT_EQ(kq_filechunck_openread(handle, 10, "DATA", 0), 0);
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(kq_filechunck_read(handle, buffer, 8), 2);
+    EXPECT_EQ(std::string(buffer, 8), std::string(8, '\0'));
+    kq_file_close(handle);
+    EXPECT_EQ(ptr_tfileglobal.nbchunck, 0);
+}
+
+TEST_F(KqFileChunck, PackedStrings)
+{
+    int handle = create("strings");
+    kq_filechunck_openwrite(handle, "TEXT");
+    EXPECT_EQ(kq_filechunck_writepackedstring(handle, "abc"), 9);
+    EXPECT_EQ(kq_filechunck_close(handle), 17);
+    kq_file_close(handle);
+    EXPECT_EQ(bytesof("strings").substr(8), std::string("\x04\0\x05\0\x03" "abc\0", 9));
+
+    // A stored length beyond the 512-byte buffer is refused and passed over.
+    std::string file = bytesof("strings") + std::string("\x00\x04\x01\x00\x00", 5) + std::string("\x04\0\x05\0\x03" "xyz\0", 9);
+    kq_le_set32(file.data() + 4, static_cast<uint32_t>(file.size()));
+    handle = install("long", file);
+    ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "TEXT", 0), 0);
+    char text[512];
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 9);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 5);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 9);
+    EXPECT_STREQ(text, "xyz");
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+}
+
+TEST_F(KqFileChunck, FixedTextFieldsAreAlwaysTerminated)
+{
+    std::string file = chunk("TEXT", 8 + 512);
+    std::memset(file.data() + 8, 'a', 512);
+    int handle = install("field", file);
+    ASSERT_EQ(kq_filechunck_openread(handle, 520, "TEXT", 0), 0);
+    char text[512];
+    EXPECT_EQ(kq_filechunck_readstring(handle, text), 512);
+    EXPECT_EQ(std::strlen(text), 511u);
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+}
+
+TEST_F(KqFileChunck, DataBlocksRoundTripWithEveryMethod)
+{
+    std::string data;
+    for (int i = 0; i < 3000; i++) data.push_back(static_cast<char>("abcabd"[i % 6] + i / 500));
+    for (int method = 0; method <= 5; method++) {
+        SCOPED_TRACE(method);
+        int handle = create("data");
+        kq_filechunck_openwrite(handle, "DATA");
+        int packed = kq_filechunck_writedata(handle, static_cast<int>(data.size()), data.data(), method);
+        EXPECT_EQ(kq_filechunck_close(handle), 8 + packed);
+        kq_file_close(handle);
+        handle = openhandle("data", 1);
+        ASSERT_EQ(kq_filechunck_openread(handle, 8 + packed, "DATA", 0), 0);
+        std::string back(data.size(), '\0');
+        EXPECT_EQ(kq_filechunck_readdata(handle, packed, static_cast<int>(back.size()), back.data(), method), 0);
+        EXPECT_EQ(back, data);
+        kq_filechunck_close(handle);
+        kq_file_close(handle);
+        kq_filememory_uninstall("data");
+    }
+}
+
+} // namespace
