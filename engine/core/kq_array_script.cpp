@@ -96,33 +96,34 @@ void kq_garray_setcelltyped(int32_t count, void* data, int32_t cellsize, int32_t
 }
 
 #define KQ_GARRAY_GET(name, type, getter) \
-    KQ_CONTAINER_BINDAS(name, (kq_garray_getcelltyped<type, getter>))
+    KQ_ZAD_BINDAS(name, (kq_garray_getcelltyped<type, getter>))
 #define KQ_GARRAY_SET(name, type, setter) \
-    KQ_CONTAINER_BINDAS(name, (kq_garray_setcelltyped<type, setter>))
+    KQ_ZAD_BINDAS(name, (kq_garray_setcelltyped<type, setter>))
 
 const kq_tzadbinding kq_array_bindings[] = {
-    KQ_CONTAINER_BINDAS("kq_array_ginstall", kq_array_ginstall),
-    KQ_CONTAINER_BINDAS("kq_array_create", kq_garray_create),
+    KQ_ZAD_BINDAS("kq_array_ginstall", kq_array_ginstall),
+    KQ_ZAD_BINDAS("kq_array_create", kq_garray_create),
     KQ_CONTAINER_BINDTAGGED("kq_array_aquire", kq_array_aquiredebug),
-    KQ_CONTAINER_BINDAS("kq_array_insertcell", kq_garray_insertcell),
-    KQ_CONTAINER_BINDAS("kq_array_insertcellfirst", kq_garray_insertcellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_insertcellend", kq_garray_insertcellend),
+    KQ_ZAD_BINDAS("kq_array_insertcell", kq_garray_insertcell),
+    KQ_ZAD_BINDAS("kq_array_insertcellfirst", kq_garray_insertcellfirst),
+    KQ_ZAD_BINDAS("kq_array_insertcellend", kq_garray_insertcellend),
     KQ_CONTAINER_BINDTAGGED("kq_array_insertblock", kq_array_insertblockdebug),
     KQ_CONTAINER_BINDTAGGED("kq_array_insertarray", kq_array_insertarraydebug),
-    KQ_CONTAINER_BINDAS("kq_array_deletecell", kq_garray_deletecell),
-    KQ_CONTAINER_BINDAS("kq_array_deletecellfirst", kq_garray_deletecellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
+    KQ_ZAD_BINDAS("kq_array_deletecell", kq_garray_deletecell),
+    KQ_ZAD_BINDAS("kq_array_deletecellfirst", kq_garray_deletecellfirst),
+    KQ_ZAD_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
     KQ_CONTAINER_BINDTAGGED("kq_array_deleteblock", kq_array_deleteblockdebug),
     KQ_CONTAINER_BINDTAGGED("kq_array_copy", kq_array_copydebug),
-    KQ_CONTAINER_BINDAS("kq_array_sort", kq_garray_sort),
-    KQ_CONTAINER_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
+    KQ_ZAD_BINDAS("kq_array_sort", kq_garray_sort),
+    KQ_ZAD_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
     KQ_CONTAINER_BINDTAGGED("kq_array_free", kq_array_freedebug),
-    KQ_CONTAINER_BINDAS("kq_array_getcell", kq_array_getcell),
-    KQ_CONTAINER_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_getcellend", kq_garray_getcellend),
-    KQ_CONTAINER_BINDAS("kq_array_getcellindex", kq_array_getcellindex),
+    KQ_ZAD_BINDAS("kq_array_getcell", kq_array_getcell),
+    KQ_ZAD_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),
+    KQ_ZAD_BINDAS("kq_array_getcellend", kq_garray_getcellend),
+    KQ_ZAD_BINDAS("kq_array_getcellindex", kq_array_getcellindex),
     KQ_CONTAINER_TYPEDCELLS("kq_array_", KQ_GARRAY_GET, KQ_GARRAY_SET),
-    KQ_CONTAINER_BIND("kq_array_getcelllong", (kq_garray_getcelltyped<kq_long, kq_sys_getlong>), KQ_ZADBIND_LONG, false),
+    kq_zadbind::make<&kq_garray_getcelltyped<kq_long, kq_sys_getlong>, kq_bindingsource, __LINE__, false, 0,
+                     KQ_ZADBIND_LONG>("kq_array_getcelllong"),
     KQ_GARRAY_SET("kq_array_setcelllong", kq_long, kq_sys_setlong),
     KQ_GARRAY_GET("kq_array_getcellvoid", void*, kq_sys_getvoid),
     KQ_GARRAY_SET("kq_array_setcellvoid", void*, kq_sys_setvoid),

@@ -1,5 +1,5 @@
-// What the container modules' script bindings share: the allocation tag of the running script
-// and table entries registered under a name other than the bound function's own.
+// What the container modules' script bindings share: the allocation tag of the running script,
+// the report of refused arguments and table entries over the tagged allocating functions.
 #pragma once
 
 #include <cstddef>
@@ -42,20 +42,10 @@ template <typename R, typename... A, R (*Function)(A...)>
 struct kq_scripttagged<Function>
     : kq_scripttaggedcall<Function, R(A...), std::make_index_sequence<sizeof...(A) - 2>> {};
 
-// A table entry of the given result kind, argument 0 reported when null (Checked) or not.
-#define KQ_CONTAINER_BIND(name, function, kind, checked)                                          \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, checked, 0, kind>(name)
-#define KQ_CONTAINER_BINDAS(name, function)                                                       \
-    KQ_CONTAINER_BIND(name, function, kq_zadbind::kind_of<&function>, false)
-#define KQ_CONTAINER_BINDOBJECTAS(name, function)                                                 \
-    KQ_CONTAINER_BIND(name, function, kq_zadbind::kind_of<&function>, true)
-#define KQ_CONTAINER_BINDOBJECTOR(name, function, nullresult)                                    \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                     \
-                     kq_zadbind::kind_of<&function>>(name)
 // Table entries over a function tagged with the running script (see kq_scripttagged).
-#define KQ_CONTAINER_BINDTAGGED(name, function) KQ_CONTAINER_BINDAS(name, kq_scripttagged<function>::call)
+#define KQ_CONTAINER_BINDTAGGED(name, function) KQ_ZAD_BINDAS(name, kq_scripttagged<function>::call)
 #define KQ_CONTAINER_BINDOBJECTTAGGED(name, function)                                             \
-    KQ_CONTAINER_BINDOBJECTAS(name, kq_scripttagged<function>::call)
+    KQ_ZAD_BINDOBJECTAS(name, kq_scripttagged<function>::call)
 
 // The typed cell accessors that counted and object arrays both offer, in their registration order
 // from int8 to float; GET and SET make one table entry from (script name, C type, accessor).

@@ -41,21 +41,21 @@ kq_thashtable* kq_ghashtable_gethashtable(kq_thashtable* table, int32_t key, int
 }
 
 const kq_tzadbinding kq_hashtable_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_ginstall", kq_hashtable_ginstall),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getparentclass", kq_ghashtable_getparentclass),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setparentclass", kq_hashtable_setparentclass),
-    KQ_CONTAINER_BINDAS("kq_hashtable_new8", kq_ghashtable_new8),
-    KQ_CONTAINER_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getnbcell", kq_hashtable_getnbcell),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_ginstall", kq_hashtable_ginstall),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getparentclass", kq_ghashtable_getparentclass),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_setparentclass", kq_hashtable_setparentclass),
+    KQ_ZAD_BINDAS("kq_hashtable_new8", kq_ghashtable_new8),
+    KQ_ZAD_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getnbcell", kq_hashtable_getnbcell),
     KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_insertcell", kq_hashtable_insertcelldebug),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletecell", kq_hashtable_deletecell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deleteallcell", kq_hashtable_deleteallcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getpointer", kq_ghashtable_getpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setpointer", kq_ghashtable_setpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deletecell", kq_hashtable_deletecell),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deleteallcell", kq_hashtable_deleteallcell),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getpointer", kq_ghashtable_getpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_setpointer", kq_ghashtable_setpointer),
     KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_inserthashtable", kq_hashtable_inserthashtabledebug),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletehashtable", kq_hashtable_deletehashtable),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_gethashtable", kq_ghashtable_gethashtable),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deletehashtable", kq_hashtable_deletehashtable),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_gethashtable", kq_ghashtable_gethashtable),
 };
 
 }  // namespace

@@ -41,16 +41,16 @@ int kq_glist_delete(void* head, kq_tlist* node)
 }
 
 const kq_tzadbinding kq_list_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_ginstall", kq_list_ginstall),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_init", kq_glist_init),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_setpointer", kq_list_setpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getpointer", kq_list_getpointer),
-    KQ_CONTAINER_BINDAS("kq_list_add", kq_glist_add),
-    KQ_CONTAINER_BINDAS("kq_list_addlast", kq_glist_addlast),
-    KQ_CONTAINER_BINDAS("kq_list_addnext", kq_glist_addnext),
-    KQ_CONTAINER_BINDAS("kq_list_delete", kq_glist_delete),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getlast", kq_list_getlast),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getnext", kq_list_getnext),
+    KQ_ZAD_BINDOBJECTAS("kq_list_ginstall", kq_list_ginstall),
+    KQ_ZAD_BINDOBJECTAS("kq_list_init", kq_glist_init),
+    KQ_ZAD_BINDOBJECTAS("kq_list_setpointer", kq_list_setpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getpointer", kq_list_getpointer),
+    KQ_ZAD_BINDAS("kq_list_add", kq_glist_add),
+    KQ_ZAD_BINDAS("kq_list_addlast", kq_glist_addlast),
+    KQ_ZAD_BINDAS("kq_list_addnext", kq_glist_addnext),
+    KQ_ZAD_BINDAS("kq_list_delete", kq_glist_delete),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getlast", kq_list_getlast),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getnext", kq_list_getnext),
 };
 
 }  // namespace

@@ -78,15 +78,6 @@ void kq_geng3d_getspline(int n, const int* positions, const float* values, int t
         kq_eng3d_getspline(n, positions, values, total, static_cast<float*>(out));
 }
 
-}  // namespace
-
-// The first argument is an object: a null one is reported and nothing else happens.
-#define KQ_MATH_BINDOBJECTAS(name, function)                                                       \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0,                               \
-                     kq_zadbind::kind_of<&function>>(name)
-
-namespace {
-
 const kq_tzadbinding kq_eng3d_mathbindings[] = {
     // Angles and tables
     KQ_ZAD_BIND(kq_eng3d_getfsin),
@@ -111,7 +102,7 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     // 3x3 matrices
     KQ_ZAD_BIND(kq_eng3d_newmatrix),
     KQ_ZAD_BINDOBJECT(kq_eng3d_freematrix),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_matrixsetidentity", kq_math_dropresult<kq_eng3d_matrixsetidentity>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_matrixsetidentity", kq_math_dropresult<kq_eng3d_matrixsetidentity>::call),
     KQ_ZAD_BINDOBJECT(kq_eng3d_invertmatrix),
     KQ_ZAD_BINDOBJECT(kq_eng3d_transposmatrix),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrixgetcell),
@@ -122,9 +113,9 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BINDAS("kq_eng3d_rotateymatrix", kq_math_checkrecords<kq_eng3d_rotateymatrix>::call),
     KQ_ZAD_BINDAS("kq_eng3d_rotatezmatrix", kq_math_checkrecords<kq_eng3d_rotatezmatrix>::call),
     KQ_ZAD_BINDAS("kq_eng3d_mulmatrix", kq_math_checkrecords<kq_eng3d_mulmatrix>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrixxzy", kq_math_dropresult<kq_eng3d_angletomatrixxzy>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrixyzx", kq_math_dropresult<kq_eng3d_angletomatrixyzx>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrixzxy", kq_math_dropresult<kq_eng3d_angletomatrixzxy>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrixxzy", kq_math_dropresult<kq_eng3d_angletomatrixxzy>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrixyzx", kq_math_dropresult<kq_eng3d_angletomatrixyzx>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrixzxy", kq_math_dropresult<kq_eng3d_angletomatrixzxy>::call),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrixtoanglexzy),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrixtoangleyzx),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrixtoanglezxy),
@@ -139,7 +130,7 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     // Key records
     KQ_ZAD_BIND(kq_eng3d_quaternnew),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaternfree),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_quaterngetpos", kq_geng3d_quaterngetpos),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_quaterngetpos", kq_geng3d_quaterngetpos),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaternsetpos),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaterngetang),
     KQ_ZAD_BINDOBJECT(kq_eng3d_quaternsetang),
@@ -148,12 +139,12 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BINDAS("kq_eng3d_interpolquaternposang", kq_math_checkrecords<kq_eng3d_interpolquaternposang>::call),
     KQ_ZAD_BINDAS("kq_eng3d_quaterntomatrix", kq_math_checkrecords<kq_eng3d_quaterntomatrix>::call),
     KQ_ZAD_BINDAS("kq_eng3d_matrixtoquatern", kq_math_checkrecords<kq_eng3d_matrixtoquatern>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletoquatern", kq_math_dropresult<kq_eng3d_angletoquatern>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletoquatern", kq_math_dropresult<kq_eng3d_angletoquatern>::call),
     // 4x4 matrices
     KQ_ZAD_BIND(kq_eng3d_newmatrix4),
     KQ_ZAD_BINDOBJECT(kq_eng3d_freematrix4),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_matrix4setidentity", kq_math_dropresult<kq_eng3d_matrix4setidentity>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_transposmatrix4", kq_math_dropresult<kq_eng3d_transposmatrix4>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_matrix4setidentity", kq_math_dropresult<kq_eng3d_matrix4setidentity>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_transposmatrix4", kq_math_dropresult<kq_eng3d_transposmatrix4>::call),
     KQ_ZAD_BINDOBJECT(kq_eng3d_invertmatrix4),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4getcell),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4setcell),
@@ -164,9 +155,9 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BINDOBJECT(kq_eng3d_translatematrix4),
     KQ_ZAD_BINDOBJECT(kq_eng3d_setmatrix4pos),
     KQ_ZAD_BINDOBJECT(kq_eng3d_getmatrix4pos),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrix4xzy", kq_math_dropresult<kq_eng3d_angletomatrix4xzy>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrix4yzx", kq_math_dropresult<kq_eng3d_angletomatrix4yzx>::call),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_angletomatrix4zxy", kq_math_dropresult<kq_eng3d_angletomatrix4zxy>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrix4xzy", kq_math_dropresult<kq_eng3d_angletomatrix4xzy>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrix4yzx", kq_math_dropresult<kq_eng3d_angletomatrix4yzx>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_angletomatrix4zxy", kq_math_dropresult<kq_eng3d_angletomatrix4zxy>::call),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4toanglexzy),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4toangleyzx),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4toanglezxy),
@@ -174,7 +165,7 @@ const kq_tzadbinding kq_eng3d_mathbindings[] = {
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4transform3d),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4transform2d),
     KQ_ZAD_BINDAS("kq_eng3d_mulmatrix4", kq_geng3d_mulmatrix4),
-    KQ_MATH_BINDOBJECTAS("kq_eng3d_quaterntomatrix4", kq_math_dropresult<kq_eng3d_quaterntomatrix4>::call),
+    KQ_ZAD_BINDOBJECTAS("kq_eng3d_quaterntomatrix4", kq_math_dropresult<kq_eng3d_quaterntomatrix4>::call),
     KQ_ZAD_BINDOBJECT(kq_eng3d_matrix4toquatern),
     KQ_ZAD_BINDAS("kq_eng3d_matrix4tomatrix", kq_math_checkrecords<kq_eng3d_matrix4tomatrix>::call),
     KQ_ZAD_BINDAS("kq_eng3d_matrixtomatrix4", kq_math_checkrecords<kq_eng3d_matrixtomatrix4>::call),

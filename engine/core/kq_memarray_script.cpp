@@ -43,18 +43,18 @@ void kq_gmemarray_setparentclass(kq_tmemarray* pool, void* owner, void* hook)
 }
 
 const kq_tzadbinding kq_memarray_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_memarray_ginstall", kq_memarray_ginstall),
-    KQ_CONTAINER_BINDAS("kq_memarray_new", kq_gmemarray_new),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_reinit", kq_memarray_reinit, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_free", kq_memarray_free, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_alloc", kq_gmemarray_alloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_clearalloc", kq_gmemarray_clearalloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_dealloc", kq_gmemarray_dealloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbtotalcell", kq_memarray_getnbtotalcell, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbusedcell", kq_memarray_getnbusedcell, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbfreecell", kq_memarray_getnbfreecell, -1),
-    KQ_CONTAINER_BINDAS("kq_memarray_getparentclass", kq_gmemarray_getparentclass),
-    KQ_CONTAINER_BINDAS("kq_memarray_setparentclass", kq_gmemarray_setparentclass),
+    KQ_ZAD_BINDOBJECTAS("kq_memarray_ginstall", kq_memarray_ginstall),
+    KQ_ZAD_BINDAS("kq_memarray_new", kq_gmemarray_new),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_reinit", kq_memarray_reinit, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_free", kq_memarray_free, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_alloc", kq_gmemarray_alloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_clearalloc", kq_gmemarray_clearalloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_dealloc", kq_gmemarray_dealloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbtotalcell", kq_memarray_getnbtotalcell, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbusedcell", kq_memarray_getnbusedcell, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbfreecell", kq_memarray_getnbfreecell, -1),
+    KQ_ZAD_BINDAS("kq_memarray_getparentclass", kq_gmemarray_getparentclass),
+    KQ_ZAD_BINDAS("kq_memarray_setparentclass", kq_gmemarray_setparentclass),
 };
 
 }  // namespace

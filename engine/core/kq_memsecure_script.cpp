@@ -23,15 +23,15 @@ void kq_gmemsecure_deallocall()
 }
 
 const kq_tzadbinding kq_memsecure_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_memsecure_ginstall", kq_memsecure_ginstall),
-    KQ_CONTAINER_BINDAS("kq_memsecure_init", kq_memsecure_init),
-    KQ_CONTAINER_BINDAS("kq_memsecure_reset", kq_memsecure_reset),
+    KQ_ZAD_BINDOBJECTAS("kq_memsecure_ginstall", kq_memsecure_ginstall),
+    KQ_ZAD_BINDAS("kq_memsecure_init", kq_memsecure_init),
+    KQ_ZAD_BINDAS("kq_memsecure_reset", kq_memsecure_reset),
     KQ_CONTAINER_BINDTAGGED("kq_memsecure_alloc", kq_memsecure_allocdebug),
     KQ_CONTAINER_BINDTAGGED("kq_memsecure_clearalloc", kq_memsecure_clearallocdebug),
     KQ_CONTAINER_BINDTAGGED("kq_memsecure_copyalloc", kq_memsecure_copyallocdebug),
-    KQ_CONTAINER_BINDAS("kq_memsecure_realloc", kq_gmemsecure_realloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_dealloc", kq_gmemsecure_dealloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_deallocall", kq_gmemsecure_deallocall),
+    KQ_ZAD_BINDAS("kq_memsecure_realloc", kq_gmemsecure_realloc),
+    KQ_ZAD_BINDAS("kq_memsecure_dealloc", kq_gmemsecure_dealloc),
+    KQ_ZAD_BINDAS("kq_memsecure_deallocall", kq_gmemsecure_deallocall),
 };
 
 }  // namespace
