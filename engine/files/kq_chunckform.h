@@ -8,9 +8,6 @@
 
 #include "engine/files/kq_filechunck.h"
 
-// The engine version written into every "VERS" chunk (what kq_kestrune_getversion answers).
-constexpr int32_t KQ_CHUNCKFORM_VERSION = 6400;
-
 // One chunk holding one int32.
 inline void kq_chunckform_writeint(int handle, const char* tag, int value)
 {

@@ -155,7 +155,7 @@ int kq_field_savechunck(kq_tfield* field, int handle)
 {
     kq_filechunck_openwrite(handle, "FIEL");
     if (field == nullptr) return kq_filechunck_close(handle);
-    kq_chunckform_writeint(handle, "VERS", KQ_CHUNCKFORM_VERSION);
+    kq_chunckform_writeint(handle, "VERS", KQ_FILECHUNCK_ENGINEVERSION);
     // Only readers of the older layout use the stored method.
     kq_chunckform_writeint(handle, "PACK", kq_sys_getpack());
     kq_chunckform_writetext(handle, "NAME", field->name);

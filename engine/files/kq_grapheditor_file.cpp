@@ -234,7 +234,7 @@ int kq_grapheditor_savechunck(kq_tgrapheditor* graph, int handle)
 {
     kq_filechunck_openwrite(handle, "GRPH");
     if (graph == nullptr) return kq_filechunck_close(handle);
-    kq_chunckform_writeint(handle, "VERS", KQ_CHUNCKFORM_VERSION);
+    kq_chunckform_writeint(handle, "VERS", KQ_FILECHUNCK_ENGINEVERSION);
     kq_chunckform_writetext(handle, "NAME", graph->name);
     kq_chunckform_writeint(handle, "FLAG", graph->flags);
     const int32_t back[5] = {graph->backcolor[0], graph->backcolor[1], graph->backcolor[2], graph->backcolor[3],

@@ -183,7 +183,7 @@ int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle)
 {
     kq_filechunck_openwrite(handle, "ETXT");
     if (doc != nullptr) {
-        kq_chunckform_writeint(handle, "VERS", KQ_CHUNCKFORM_VERSION);
+        kq_chunckform_writeint(handle, "VERS", KQ_FILECHUNCK_ENGINEVERSION);
         kq_chunckform_writeint(handle, "PACK", doc->pack);
         kq_filechunck_openwrite(handle, "NAME");
         kq_filechunck_writepackedstring(handle, doc->name);
