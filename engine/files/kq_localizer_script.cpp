@@ -2,7 +2,7 @@
 // null or 0 and a setter do nothing.
 #include "engine/files/kq_localizer.h"
 
-#include "engine/core/kq_corebind.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
