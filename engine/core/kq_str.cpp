@@ -66,17 +66,17 @@ int kq_str_findcasewordonly(const char* text, const char* sub) { return tu::find
 
 int kq_str_replace(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_find(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::EXACT);
 }
 
 int kq_str_replacecase(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_findcase(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE);
 }
 
 int kq_str_replacecasewordonly(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_findcasewordonly(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE | tu::WORDONLY);
 }
 
 int kq_str_middle(char* dst, const char* src, int start, int count) { return tu::middle(dst, src, start, count); }
@@ -159,39 +159,17 @@ void kq_str_floattodec(char* buffer, float value)
     kq_str_append(buffer, digits);
 }
 
-void kq_str_appenddec(char* buffer, int value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_inttodec(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appenddec(char* buffer, int value) { tu::appendformatted(buffer, kq_str_inttodec, value); }
 
-void kq_str_appendhex(char* buffer, int value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_inttohex(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appendhex(char* buffer, int value) { tu::appendformatted(buffer, kq_str_inttohex, value); }
 
 void kq_str_appendlongdec(char* buffer, kq_long value) { kq_str_appenddec(buffer, value); }
 
 void kq_str_appendlonghex(char* buffer, kq_long value) { kq_str_appendhex(buffer, value); }
 
-void kq_str_appendfloat(char* buffer, float value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_floattodec(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appendfloat(char* buffer, float value) { tu::appendformatted(buffer, kq_str_floattodec, value); }
 
-void kq_str_convertunicode(uint16_t* dst, const char* src)
-{
-    for (int i = 0; i < tu::BUFFERSIZE; ++i) {
-        dst[i] = static_cast<uint8_t>(src[i]);
-        if (!src[i]) return;
-    }
-    dst[tu::MAXLENGTH] = 0;
-}
+void kq_str_convertunicode(uint16_t* dst, const char* src) { tu::convert(dst, src); }
 
 void kq_str_getfiledirectory(char* dst, const char* path) { tu::getfiledirectory(dst, path); }
 

@@ -1,7 +1,6 @@
 // Script bindings of the 8-bit text library.
 #include "engine/core/kq_str.h"
 
-#include "engine/core/kq_dsp.h"
 #include "engine/core/kq_textunits.h"
 #include "engine/core/kq_corebind.h"
 
@@ -15,19 +14,14 @@ int kq_gstr_find(char* buffer, const char* sub) { return kq_str_find(buffer, sub
 int kq_gstr_findcase(char* buffer, const char* sub) { return kq_str_findcase(buffer, sub); }
 
 // Script-only names.
-int kq_gstr_getcrc(const char* text) { return kq_dsp_getcrc(text, kq_str_getsize(text)); }
+int kq_gstr_getcrc(const char* text) { return kq_textunits::crc(text, false); }
 void kq_gstr_appendtab(char* buffer) { kq_str_appendchar(buffer, '\t'); }
 int kq_gstr_replacewordonly(char* buffer, const char* search, const char* with)
 {
-    return kq_textunits::replaceat(buffer, kq_str_findwordonly(buffer, search), kq_str_getsize(search), with);
+    return kq_textunits::replace(buffer, search, with, kq_textunits::WORDONLY);
 }
 void kq_gstr_rtrim(char* buffer) { kq_textunits::rtrim(buffer); }
-void kq_gstr_appendbin(char* buffer, int value)
-{
-    char text[KQ_STR_BUFFERSIZE];
-    kq_str_inttobin(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_gstr_appendbin(char* buffer, int value) { kq_textunits::appendformatted(buffer, kq_str_inttobin, value); }
 void kq_gstr_appendlongbin(char* buffer, kq_long value) { kq_gstr_appendbin(buffer, value); }
 
 // Both buffers arrive as addresses.

@@ -162,9 +162,19 @@ template <class U> int findwordonly(const U* text, const U* sub, bool nocase)
     return -1;
 }
 
-// Replaces searchlength units at p (found by one of the searches) with the other text.
-template <class U> int replaceat(U* buffer, int p, int searchlength, const U* with)
+// How a search matches: exactly or ignoring the case of A to Z, anywhere or as a whole word.
+enum searchflags { EXACT = 0, NOCASE = 1, WORDONLY = 2 };
+
+template <class U> int find(const U* text, const U* sub, int flags)
 {
+    bool nocase = flags & NOCASE;
+    return (flags & WORDONLY) ? findwordonly(text, sub, nocase) : findfrom(text, sub, 0, nocase);
+}
+
+// Replaces the first occurrence found by the search with the other text; its index, or -1.
+template <class U> int replace(U* buffer, const U* search, const U* with, int flags)
+{
+    int p = find(buffer, search, flags);
     if (p < 0) return -1;
     U source[BUFFERSIZE];
     U result[BUFFERSIZE];
@@ -172,7 +182,7 @@ template <class U> int replaceat(U* buffer, int p, int searchlength, const U* wi
     copy(result, source);
     result[p] = 0;
     append(result, with);
-    append(result, source + p + searchlength);
+    append(result, source + p + size(search));
     copy(buffer, result);
     return p;
 }
@@ -380,6 +390,34 @@ template <class U> void getfileextension(U* dst, const U* path)
     int k = 0;
     for (int i = dot + 1; i < n; ++i) dst[k++] = path[i];
     dst[k] = 0;
+}
+
+// Widening (zero extension) or narrowing (the low byte; a unit whose low byte is 0 ends the
+// text) up to and including the terminator, at most 512 units; a source without one keeps 511.
+template <class D, class S> void convert(D* dst, const S* src)
+{
+    for (int i = 0; i < BUFFERSIZE; ++i) {
+        dst[i] = static_cast<D>(code(src[i]));
+        if (!dst[i]) return;
+    }
+    dst[MAXLENGTH] = 0;
+}
+
+// Formats the value into a temporary and appends it.
+template <class U, class T> void appendformatted(U* buffer, void (*format)(U*, T), T value)
+{
+    U text[BUFFERSIZE];
+    format(text, value);
+    append(buffer, text);
+}
+
+// The text of an 8-bit formatter, widened.
+template <class T> void widenformatted(uint16_t* buffer, void (*format)(char*, T), T value)
+{
+    if (!buffer) return;
+    char text[BUFFERSIZE];
+    format(text, value);
+    convert(buffer, text);
 }
 
 // CRC-32 over the units' low bytes up to the terminator, optionally with A to Z lowered.

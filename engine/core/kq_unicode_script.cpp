@@ -24,36 +24,26 @@ void kq_gunicode_rtrim(uint16_t* buffer) { kq_textunits::rtrim(buffer); }
 
 void kq_gunicode_floattodec(uint16_t* buffer, float value)
 {
-    char text[KQ_STR_BUFFERSIZE];
-    kq_str_floattodec(text, value);
-    kq_str_convertunicode(buffer, text);
-}
-
-// Formats into a temporary and appends it.
-template <class T, void (*Format)(uint16_t*, T)> void appendformatted(uint16_t* buffer, T value)
-{
-    uint16_t text[KQ_UNICODE_BUFFERSIZE];
-    Format(text, value);
-    kq_unicode_append(buffer, text);
+    kq_textunits::widenformatted(buffer, kq_str_floattodec, value);
 }
 
 void kq_gunicode_appendfloat(uint16_t* buffer, float value)
 {
-    appendformatted<float, kq_gunicode_floattodec>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_gunicode_floattodec, value);
 }
-void kq_gunicode_appendhex(uint16_t* buffer, int value) { appendformatted<int, kq_unicode_inttohex>(buffer, value); }
-void kq_gunicode_appendbin(uint16_t* buffer, int value) { appendformatted<int, kq_unicode_inttobin>(buffer, value); }
+void kq_gunicode_appendhex(uint16_t* buffer, int value) { kq_textunits::appendformatted(buffer, kq_unicode_inttohex, value); }
+void kq_gunicode_appendbin(uint16_t* buffer, int value) { kq_textunits::appendformatted(buffer, kq_unicode_inttobin, value); }
 void kq_gunicode_appendlongdec(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtodec>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtodec, value);
 }
 void kq_gunicode_appendlonghex(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtohex>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtohex, value);
 }
 void kq_gunicode_appendlongbin(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtobin>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtobin, value);
 }
 
 const kq_tzadbinding kq_unicode_bindings[] = {
