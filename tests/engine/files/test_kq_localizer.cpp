@@ -138,6 +138,7 @@ protected:
     void SetUp() override
     {
         KqLocalizerTest::SetUp();
+        use(kq_plugin_install, kq_plugin_uninstall);
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
@@ -148,7 +149,7 @@ protected:
 
 }  // namespace
 
-TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
+TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
     // The help writer's installer and the subtitle display are still to come (see the note).
     const std::vector<KqScriptName> names = {
@@ -164,6 +165,7 @@ TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
         {"kq_localizer_settime", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_localizer_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_localizer_ginstall), kq_namesof(names));
 }
 
 TEST_F(KqLocalizerScript, ScriptsEditEntriesWithinTheirFields)
