@@ -28,7 +28,7 @@ protected:
 
     static const kq_tlocalizerentry& entry(int index)
     {
-        return *static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(ptr_tlocalizer->entries, index, 0));
+        return *kq_localizer_getentry(index);
     }
 
     static std::u16string text(int index)
