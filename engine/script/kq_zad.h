@@ -321,8 +321,8 @@ void kq_zad_displaystatus();
 
 // ---- Listing ----
 // One instruction in the four columns of the debugger's code view (512-byte buffers, emptied
-// first); -1 with "(out of code)" outside the class. The source column stays empty while classes
-// keep no source document.
+// first); -1 with "(out of code)" outside the class. The source column shows the class's source
+// line at the first instruction of each line, when the class keeps its source.
 int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction, char* operands, char* source);
 // The whole class as source-like text, one line at a time (without its line feed): the class
 // line, an empty line, the variables, then labels and instructions. Nothing for a null class.

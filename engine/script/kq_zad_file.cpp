@@ -11,6 +11,7 @@
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_stringarray.h"
+#include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -272,6 +273,21 @@ bool kq_gelfile_readdata(kq_tgelreader& reader, kq_tgel* gel)
            kq_gelfile_checkentries(reader, kq_gelfile_bytes, gel->nbbyteentry, gel->byteentry, gel->nbbytedata);
 }
 
+// "GSRC" (optional): the source document; a document without lines is not kept.
+bool kq_gelfile_readsource(kq_tgelreader& reader, kq_tgel* gel)
+{
+    if (kq_filechunck_openread(reader.handle, kq_gelfile_end(reader.handle), "GSRC", 0) < 0) return true;
+    int end = kq_gelfile_end(reader.handle);
+    if (kq_filechunck_openread(reader.handle, end, "ETXT", 0) >= 0) {
+        kq_filechunck_close(reader.handle);
+        gel->source = kq_winbox_texteditorloadchunck(reader.handle, end, 0);
+        if (!gel->source) return kq_gelfile_damaged(reader, "GSRC");
+        if (kq_winbox_texteditorgetnbline(gel->source) == 0) gel->source = kq_winbox_texteditorfree(gel->source);
+    }
+    kq_filechunck_close(reader.handle);
+    return true;
+}
+
 struct kq_tgelvariable {
     std::string name;
     kq_tgelcell cell;
@@ -366,7 +382,8 @@ kq_tgel* kq_gelfile_readclass(kq_tgelreader& reader, bool* skipped)
     std::vector<kq_tgelvariable> variables;
     bool ok = kq_gelfile_readstacks(reader) && kq_gelfile_readlabels(reader, gel) &&
               kq_gelfile_readinstructions(reader, gel) && kq_gelfile_readoperandnames(reader, gel) &&
-              kq_gelfile_readdata(reader, gel) && kq_gelfile_readvariables(reader, variables);
+              kq_gelfile_readdata(reader, gel) && kq_gelfile_readvariables(reader, variables) &&
+              kq_gelfile_readsource(reader, gel);
     if (!ok) {
         kq_zad_freerecord(gel);
         return nullptr;
@@ -562,6 +579,10 @@ int kq_zad_savechunck(kq_tgel* gel, int handle)
     kq_gelfile_writedata(handle, gel);
     kq_gelfile_writevariables(handle, gel);
     kq_filechunck_openwrite(handle, "GSRC");
+    if (gel->source) {
+        kq_winbox_texteditorcrunch(gel->source, 2);
+        kq_winbox_texteditorsavechunck(gel->source, handle);
+    }
     kq_filechunck_close(handle);
     kq_filechunck_openwrite(handle, "INFO");
     kq_filechunck_write(handle, kq_gelfile_language, static_cast<int>(std::strlen(kq_gelfile_language)));

@@ -1,6 +1,7 @@
 // Sharing and releasing classes, class queries, the executed-instruction counter and host pushes.
 #include <cstring>
 
+#include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -111,6 +112,7 @@ void kq_zad_freerecord(kq_tgel* gel)
     kq_gelnames_free(gel->stringentrynames);
     kq_gelnames_free(gel->valueentrynames);
     kq_gelnames_free(gel->byteentrynames);
+    kq_winbox_texteditorfree(gel->source);
     kq_zad_memfree(gel);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_texteditor.h"
 
 namespace {
 
@@ -49,6 +50,21 @@ struct kq_tlinefile {
         *position += static_cast<int>(sizeof(C));
         if (got != static_cast<int>(sizeof(C))) return -1;
         c = sizeof(C) == 1 ? at[0] : (at[0] | (at[1] << 8));
+        return 1;
+    }
+};
+
+// The characters of a text document's line, up to its NUL.
+struct kq_tlinestring {
+    const char* text;
+    int at = 0;
+
+    bool atend() const { return false; }
+
+    int next(int& c)
+    {
+        if (!text[at]) return 0;
+        c = static_cast<uint8_t>(text[at++]);
         return 1;
     }
 };
@@ -323,6 +339,15 @@ int kq_zad_readline(int handle, int end, char* text, int* position)
 int kq_zad_unicodereadline(int handle, int end, uint16_t* text, int* position)
 {
     return kq_line_readcommented(kq_tlinefile<uint16_t>{handle, end, position}, text, kq_line_unicodecomments);
+}
+
+int kq_zad_readwbtexteditorline(kq_twbtexteditor* document, char* text, int* index)
+{
+    text[0] = 0;
+    if (*index < 0 || *index >= kq_winbox_texteditorgetnbline(document)) return -1;
+    char* line = nullptr;
+    kq_winbox_texteditorgetline(document, &line, nullptr, nullptr, (*index)++);
+    return kq_line_readcommented(kq_tlinestring{line ? line : ""}, text, kq_line_allcomments);
 }
 
 int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position)

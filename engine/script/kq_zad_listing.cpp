@@ -6,6 +6,7 @@
 
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
 
@@ -86,6 +87,29 @@ void kq_listing_appendvalue(char* text, const kq_tgelparam& param)
     }
 }
 
+// Line n of the class's source document, "" when it keeps none or has no such line.
+const char* kq_listing_sourceline(const kq_tgel* gel, int n)
+{
+    char* text = nullptr;
+    kq_winbox_texteditorgetline(gel->source, &text, nullptr, nullptr, n);
+    return text ? text : "";
+}
+
+// The source is shown at the first instruction of each source line.
+bool kq_listing_newsourceline(const kq_tgel* gel, int index)
+{
+    return gel->source && (index == 0 || gel->instruction[index].textline != gel->instruction[index - 1].textline);
+}
+
+// " //" and a source line without its leading blanks and tabs.
+void kq_listing_appendcomment(char* line, const kq_tgel* gel, int n)
+{
+    const char* text = kq_listing_sourceline(gel, n);
+    while (*text == ' ' || *text == '\t') text++;
+    kq_listing_append(line, " //");
+    kq_listing_append(line, text);
+}
+
 // Calls show the called name in the instruction column; their arguments follow it.
 int kq_listing_firstargument(int opcode)
 {
@@ -134,6 +158,7 @@ int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction
         kq_listing_appendvalue(operands, code.param[j]);
         kq_listing_append(operands, ")");
     }
+    if (kq_listing_newsourceline(gel, index)) kq_listing_append(source, kq_listing_sourceline(gel, code.textline - 1));
     return 0;
 }
 
@@ -205,6 +230,10 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
             line[0] = 0;
             kq_listing_append(line, "label ");
             kq_listing_append(line, kq_gelnames_get(gel->labelnames, l));
+            if (gel->source) {
+                kq_listing_pad(line, 57);
+                kq_listing_appendcomment(line, gel, gel->label[l].sourceline - 1);
+            }
             emit(line, user);
         }
         const kq_tgelinstruction& code = gel->instruction[i];
@@ -217,6 +246,7 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
             if (j > 0) kq_listing_append(line, ",");
             kq_listing_appendoperand(line, gel, code.opcode, j, code.param[j]);
         }
+        if (kq_listing_newsourceline(gel, i)) kq_listing_appendcomment(line, gel, code.textline - 1);
         emit(line, user);
     }
 }

@@ -110,8 +110,7 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 
 static constexpr char kq_bindingsource[] = "kq_zad";
 
-// In registration order. Still to come with the modules they need: the text-document line
-// reader and the compiler's names (lexicalgetsymbol, lexicalgetexpression, precompile,
+// In registration order. Still to come with the compiler: its names (lexicalgetsymbol, lexicalgetexpression, precompile,
 // loadprecompiledheader, saveprecompiledheader, finishprecompilation, compile).
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
@@ -123,6 +122,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_unicodereadrawline),
     KQ_ZAD_BIND(kq_zad_readvirtualrawline),
     KQ_ZAD_BIND(kq_zad_unicodereadvirtualrawline),
+    KQ_ZAD_BIND(kq_zad_readwbtexteditorline),
     KQ_ZAD_BIND(kq_zad_readline),
     KQ_ZAD_BIND(kq_zad_unicodereadline),
     KQ_ZAD_BIND(kq_zad_readvirtualline),

@@ -8,6 +8,8 @@
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
+#include "engine/files/kq_texteditor.h"
+#include "engine/script/kq_zad_line.h"
 #include "engine/script/kq_zad.h"
 #include "tests/engine/files/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
@@ -236,4 +238,56 @@ TEST_F(KqZadFile, CorruptedProgramsNeverReadOutsideTheirBytes)
         kq_zad_freeall();
         EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0);
     }
+}
+
+namespace {
+
+kq_twbtexteditor* sourcedocument(const std::vector<const char*>& lines)
+{
+    kq_twbtexteditor* document = kq_winbox_texteditornew();
+    for (const char* line : lines) kq_winbox_texteditorinsertline(document, line, 0, 0, -1);
+    return document;
+}
+
+} // namespace
+
+TEST_F(KqZadFile, TextDocumentLinesLoseTheirComments)
+{
+    kq_twbtexteditor* document = sourcedocument({"x = 1 /* two */ + 3", "# note", "a ; b"});
+    std::vector<std::string> lines;
+    char text[512];
+    int index = 0;
+    while (kq_zad_readwbtexteditorline(document, text, &index) == 0) lines.push_back(text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"x = 1  + 3", "", "a "}));
+    EXPECT_EQ(index, 3);
+    index = -1;
+    EXPECT_EQ(kq_zad_readwbtexteditorline(document, text, &index), -1);
+    kq_winbox_texteditorfree(document);
+}
+
+TEST_F(KqZadFile, AKeptSourceShowsInTheListingAndTravelsWithTheFile)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  mov $d0,5\n  return $d0\n");
+    // The assembler counts its own lines: instruction 0 is on text line 3, instruction 1 on 4.
+    gel->source = sourcedocument({"class main", "start:", "\td0 = 5", "  return d0"});
+    char address[512], instruction[512], operands[512], source[512];
+    kq_zad_disassemble(gel, 0, address, instruction, operands, source);
+    EXPECT_STREQ(source, "\td0 = 5");
+    std::string listing;
+    kq_zad_listclass(gel, [](const char* line, void* user) { *static_cast<std::string*>(user) += std::string(line) + "\n"; },
+                     &listing);
+    EXPECT_EQ(listing, "class main\n\n"
+                       "label start" + std::string(46, ' ') + " //start:\n"
+                       "  mov                 $d0,5 //d0 = 5\n"
+                       "  return              $d0 //return d0\n");
+
+    kq_filememory_directcreate("source.gex");
+    kq_zad_save(gel, "source.gex");
+    kq_zad_freeall();
+    kq_tgel* loaded = kq_zad_load("source.gex");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->source, nullptr);
+    EXPECT_EQ(kq_winbox_texteditorgetnbline(loaded->source), 4);
+    kq_zad_disassemble(loaded, 1, address, instruction, operands, source);
+    EXPECT_STREQ(source, "  return d0");
 }
