@@ -277,3 +277,15 @@ TEST_F(KqLocalizerFile, TheFirstTwoBytesAreAlwaysSkippedAndMissingFilesLoadNothi
     kq_localizer_load("empty.txt");
     EXPECT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 0);
 }
+
+TEST_F(KqLocalizerFile, AnOverLongLineIsCutWithoutOverrun)
+{
+    // 8 units before the text, so the first line read ends after 503 of its 600 units.
+    table("long.txt", u"\"L\",\"\",\"" + std::u16string(600, u'w') + u"\",5\n\"NEXT\",\"\",\"n\",1\n");
+    kq_localizer_load("long.txt");
+    // The rest (w's, an unclosed quote, ",5") has no readable first field and adds nothing.
+    ASSERT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 2);
+    EXPECT_EQ(text(0), std::u16string(503, u'w'));
+    EXPECT_EQ(kq_localizer_getentry(0)->time, 0);
+    EXPECT_EQ(text(kq_localizer_getnamedid("next")), u"n");
+}
