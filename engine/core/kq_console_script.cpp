@@ -1,7 +1,7 @@
 // Script bindings of the console output, registered by the window toolkit's binding installer.
 #include "engine/core/kq_console.h"
 
-#include "engine/core/kq_corebind.h"
+#include "engine/script/kq_zad_bind.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 
@@ -99,9 +100,9 @@ void kq_dsp_move32(const void* source, void* destination, int n)
 
 namespace {
 
-// Slicing-by-16 tables of the reflected CRC-32 (polynomial 0xEDB88320): table k advances a byte
-// followed by k zero bytes, so sixteen bytes fold in with sixteen independent look-ups. Table 0 is
-// the one-byte table of kq_sys_getcrc, and the results are the same as its byte loop.
+// Slicing-by-16 tables of the system services' CRC-32: table k advances a byte followed by k zero
+// bytes, so sixteen bytes fold in with sixteen independent look-ups. Table 0 is kq_sys_crctable
+// itself, so the results are those of kq_sys_getcrc run over every byte.
 constexpr int kCrcSlices = 16;
 
 struct tcrctables {
@@ -111,11 +112,7 @@ struct tcrctables {
 constexpr tcrctables makecrctables()
 {
     tcrctables tables{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
-        tables.slice[0][i] = crc;
-    }
+    for (uint32_t i = 0; i < 256; ++i) tables.slice[0][i] = kq_sys_crctable[i];
     for (int k = 1; k < kCrcSlices; ++k)
         for (uint32_t i = 0; i < 256; ++i) {
             const uint32_t previous = tables.slice[k - 1][i];

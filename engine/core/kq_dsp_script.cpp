@@ -1,21 +1,15 @@
 // Script bindings of the memory fill, move and CRC.
 #include "engine/core/kq_dsp.h"
 
-#include "engine/core/kq_corebind.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/core/kq_dsp_pixel16.h"
 
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_dsp";
 
-int kq_gdsp_ginstall(kq_tgel* gel)
-{
-    kq_dsp_ginstall(gel);
-    return 0;
-}
-
 const kq_tzadbinding kq_dsp_bindings[] = {
-    KQ_CORE_BINDASOBJECTOR("kq_dsp_ginstall", kq_gdsp_ginstall, 0),
+    KQ_ZAD_BINDOBJECT(kq_dsp_ginstall),
     KQ_ZAD_BIND(kq_dsp_fill),
     KQ_ZAD_BIND(kq_dsp_fill64),
     KQ_ZAD_BIND(kq_dsp_move),

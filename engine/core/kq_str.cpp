@@ -1,6 +1,10 @@
 // 8-bit text library.
 #include "engine/core/kq_str.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "engine/core/kq_textunits.h"
 
 namespace tu = kq_textunits;
@@ -17,18 +21,6 @@ void writedigits(char* at, uint32_t value, int count, int bitsperdigit)
         value >>= bitsperdigit;
     }
     at[count] = 0;
-}
-
-// Lower bound of the interval owned by digit d (1 to 10) in the float formatter: d times 10^9,
-// rounded to single precision (9 times 10^9 becomes 8999999488).
-float digitbound(int d) { return static_cast<float>(d) * 1000000000.0f; }
-
-// The digit whose interval holds the value, 0 when none does; the higher digit wins on a bound.
-int intervaldigit(float value)
-{
-    for (int d = 9; d >= 1; --d)
-        if (value >= digitbound(d) && value <= digitbound(d + 1)) return d;
-    return 0;
 }
 
 }  // namespace
@@ -74,17 +66,17 @@ int kq_str_findcasewordonly(const char* text, const char* sub) { return tu::find
 
 int kq_str_replace(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_find(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::EXACT);
 }
 
 int kq_str_replacecase(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_findcase(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE);
 }
 
 int kq_str_replacecasewordonly(char* buffer, const char* search, const char* with)
 {
-    return tu::replaceat(buffer, kq_str_findcasewordonly(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE | tu::WORDONLY);
 }
 
 int kq_str_middle(char* dst, const char* src, int start, int count) { return tu::middle(dst, src, start, count); }
@@ -139,73 +131,45 @@ void kq_str_longtohex(char* buffer, kq_long value) { kq_str_inttohex(buffer, val
 
 void kq_str_longtobin(char* buffer, kq_long value) { kq_str_inttobin(buffer, value); }
 
-// Fixed point with 5 truncated fraction digits, worked out digit by digit in single precision
-// (so 255.0 is written 255.00001, as the engine always wrote it).
+// Fixed point with 5 fraction digits: the shortest decimal text that reads back to the value, its
+// fraction cut (never rounded) at 5 digits, so that the text reads back through kq_str_dectofloat
+// to the same float wherever 5 digits can hold it, and a text written here is written again the
+// same after reading. Values above 10^10 are written as that limit, a value that is not a number
+// as 0, and a negative value that shows only zeros without its sign.
 void kq_str_floattodec(char* buffer, float value)
 {
     if (!buffer) return;
-    buffer[0] = 0;
-    if (value < 0.0f) {
-        kq_str_copy(buffer, "-");
-        value = -value;
-    }
-    if (value > 10000000000.0f) {
-        kq_str_append(buffer, "10000000000.0");
+    float magnitude = std::isnan(value) ? 0.0f : std::fabs(value);
+    if (magnitude > 10000000000.0f) {
+        kq_str_copy(buffer, value < 0.0f ? "-10000000000.0" : "10000000000.0");
         return;
     }
-    int signlength = tu::size(buffer);
-    for (int round = 0; round < 10; ++round) {
-        int d = intervaldigit(value);
-        if (d) {
-            kq_str_appendchar(buffer, '0' + d);
-            value = value - digitbound(d);
-        } else if (value >= 0.0f && value <= 1000000000.0f && tu::size(buffer) > signlength) {
-            kq_str_appendchar(buffer, '0');
-        }
-        value = value * 10.0f;
-    }
-    kq_str_append(buffer, tu::size(buffer) > signlength ? "." : "0.");
-    for (int round = 0; round < 5; ++round) {
-        int d = intervaldigit(value);
-        kq_str_appendchar(buffer, '0' + d);
-        if (d) value = value - digitbound(d);
-        value = value * 10.0f;
-    }
+    char shortest[64];
+    char* end = std::to_chars(shortest, shortest + sizeof shortest - 1, magnitude, std::chars_format::fixed).ptr;
+    *end = 0;
+    char* dot = std::strchr(shortest, '.');
+    const char* fraction = dot ? dot + 1 : end;
+    if (dot) *dot = 0;
+    char digits[tu::BUFFERSIZE];
+    kq_str_copy(digits, shortest);
+    kq_str_appendchar(digits, '.');
+    for (int i = 0; i < 5; ++i) kq_str_appendchar(digits, *fraction ? *fraction++ : '0');
+    bool zero = std::strspn(digits, "0.") == std::strlen(digits);
+    kq_str_copy(buffer, value < 0.0f && !zero ? "-" : "");
+    kq_str_append(buffer, digits);
 }
 
-void kq_str_appenddec(char* buffer, int value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_inttodec(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appenddec(char* buffer, int value) { tu::appendformatted(buffer, kq_str_inttodec, value); }
 
-void kq_str_appendhex(char* buffer, int value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_inttohex(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appendhex(char* buffer, int value) { tu::appendformatted(buffer, kq_str_inttohex, value); }
 
 void kq_str_appendlongdec(char* buffer, kq_long value) { kq_str_appenddec(buffer, value); }
 
 void kq_str_appendlonghex(char* buffer, kq_long value) { kq_str_appendhex(buffer, value); }
 
-void kq_str_appendfloat(char* buffer, float value)
-{
-    char text[tu::BUFFERSIZE];
-    kq_str_floattodec(text, value);
-    kq_str_append(buffer, text);
-}
+void kq_str_appendfloat(char* buffer, float value) { tu::appendformatted(buffer, kq_str_floattodec, value); }
 
-void kq_str_convertunicode(uint16_t* dst, const char* src)
-{
-    for (int i = 0; i < tu::BUFFERSIZE; ++i) {
-        dst[i] = static_cast<uint8_t>(src[i]);
-        if (!src[i]) return;
-    }
-    dst[tu::MAXLENGTH] = 0;
-}
+void kq_str_convertunicode(uint16_t* dst, const char* src) { tu::convert(dst, src); }
 
 void kq_str_getfiledirectory(char* dst, const char* path) { tu::getfiledirectory(dst, path); }
 

@@ -42,8 +42,11 @@ void kq_str_lcase(char* buffer);
 // Removes leading blanks and tabs.
 void kq_str_ltrim(char* buffer);
 
+// "0x" hexadecimal, "0b" binary or decimal after an optional '-', '+' or '~'; wraps in 32 bits.
 int kq_str_dectoint(const char* text);
 kq_long kq_str_dectolong(const char* text);
+// Decimal with at most six fraction digits and an exponent, correctly rounded; reads back every
+// text kq_str_floattodec writes.
 float kq_str_dectofloat(const char* text);
 
 void kq_str_inttodec(char* buffer, int value);
@@ -52,6 +55,7 @@ void kq_str_inttobin(char* buffer, int value);
 void kq_str_longtodec(char* buffer, kq_long value);
 void kq_str_longtohex(char* buffer, kq_long value);
 void kq_str_longtobin(char* buffer, kq_long value);
+// Fixed point with five fraction digits, cut (not rounded); above 10^10 the limit "10000000000.0".
 void kq_str_floattodec(char* buffer, float value);
 
 void kq_str_appenddec(char* buffer, int value);

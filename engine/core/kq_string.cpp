@@ -37,13 +37,26 @@ const kq_string& kq_string::astype(const kq_string& other, kq_string& temp) cons
     return temp;
 }
 
-void kq_string::copy(const kq_string* other)
+template <class Narrow, class Wide>
+int kq_string::bytype(const kq_string* other, int unknown, Narrow narrow, Wide wide) const
 {
-    if (!isknowntype()) return;
+    if (!isknowntype()) return unknown;
     kq_string temp;
     const kq_string& source = astype(*other, temp);
-    if (type == KQ_STRING_TYPE8) kq_str::copy(buffer, source.buffer);
-    else kq_unicode::copy(unicode, source.unicode);
+    return type == KQ_STRING_TYPE8 ? narrow(source.buffer) : wide(source.unicode);
+}
+
+void kq_string::copy(const kq_string* other)
+{
+    bytype(
+        other, 0, [this](const char* o) {
+            kq_str::copy(buffer, o);
+            return 0;
+        },
+        [this](const uint16_t* o) {
+            kq_unicode::copy(unicode, o);
+            return 0;
+        });
 }
 
 void kq_string::copy(const char* text)
@@ -57,11 +70,15 @@ void kq_string::copy(const char* text)
 
 void kq_string::append(const kq_string* other)
 {
-    if (!isknowntype()) return;
-    kq_string temp;
-    const kq_string& source = astype(*other, temp);
-    if (type == KQ_STRING_TYPE8) kq_str::append(buffer, source.buffer);
-    else kq_unicode::append(unicode, source.unicode);
+    bytype(
+        other, 0, [this](const char* o) {
+            kq_str::append(buffer, o);
+            return 0;
+        },
+        [this](const uint16_t* o) {
+            kq_unicode::append(unicode, o);
+            return 0;
+        });
 }
 
 void kq_string::append(const char* text)
@@ -92,26 +109,23 @@ void kq_string::appenddec(int value)
 
 int kq_string::cmp(const kq_string* other) const
 {
-    if (!isknowntype()) return 0;
-    kq_string temp;
-    const kq_string& o = astype(*other, temp);
-    return type == KQ_STRING_TYPE8 ? kq_str::cmp(buffer, o.buffer) : kq_unicode::cmp(unicode, o.unicode);
+    return bytype(
+        other, 0, [this](const char* o) { return kq_str::cmp(buffer, o); },
+        [this](const uint16_t* o) { return kq_unicode::cmp(unicode, o); });
 }
 
 int kq_string::cmpcase(const kq_string* other) const
 {
-    if (!isknowntype()) return 0;
-    kq_string temp;
-    const kq_string& o = astype(*other, temp);
-    return type == KQ_STRING_TYPE8 ? kq_str::cmpcase(buffer, o.buffer) : kq_unicode::cmpcase(unicode, o.unicode);
+    return bytype(
+        other, 0, [this](const char* o) { return kq_str::cmpcase(buffer, o); },
+        [this](const uint16_t* o) { return kq_unicode::cmpcase(unicode, o); });
 }
 
 int kq_string::find(const kq_string* other) const
 {
-    if (!isknowntype()) return -1;
-    kq_string temp;
-    const kq_string& o = astype(*other, temp);
-    return type == KQ_STRING_TYPE8 ? kq_str::find(buffer, o.buffer) : kq_unicode::find(unicode, o.unicode);
+    return bytype(
+        other, -1, [this](const char* o) { return kq_str::find(buffer, o); },
+        [this](const uint16_t* o) { return kq_unicode::find(unicode, o); });
 }
 
 void kq_string::converttounicode()

@@ -65,4 +65,8 @@ private:
     bool isknowntype() const { return type == KQ_STRING_TYPE8 || type == KQ_STRING_TYPEUNICODE; }
     // The other string itself when its type is this string's, else its text converted into temp.
     const kq_string& astype(const kq_string& other, kq_string& temp) const;
+    // Runs the 8-bit or the UTF-16 operation of this string's type with the other's text in this
+    // type; unknown when this string's type is neither.
+    template <class Narrow, class Wide>
+    int bytype(const kq_string* other, int unknown, Narrow narrow, Wide wide) const;
 };

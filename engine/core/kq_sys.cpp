@@ -32,17 +32,6 @@ constexpr std::array<uint32_t, 256> makepermutation(uint32_t seed)
     return table;
 }
 
-constexpr std::array<uint32_t, 256> makecrctable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
 template <class T> T peek(const void* base, int offset)
 {
     T value{};
@@ -83,7 +72,6 @@ const std::array<uint32_t, 256> kq_sys_randomtable0 = makepermutation(0x6B657374
 const std::array<uint32_t, 256> kq_sys_randomtable1 = makepermutation(0x72756E65u);
 const std::array<uint32_t, 256> kq_sys_randomtable2 = makepermutation(0x2D726E64u);
 const std::array<uint32_t, 256> kq_sys_randomtable3 = makepermutation(0x7461626Cu);
-const std::array<uint32_t, 256> kq_sys_crctable = makecrctable();
 
 void kq_sys_install()
 {

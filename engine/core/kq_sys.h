@@ -35,8 +35,20 @@ extern const std::array<uint32_t, 256> kq_sys_randomtable0;
 extern const std::array<uint32_t, 256> kq_sys_randomtable1;
 extern const std::array<uint32_t, 256> kq_sys_randomtable2;
 extern const std::array<uint32_t, 256> kq_sys_randomtable3;
-// CRC-32 table of the reflected IEEE 802.3 polynomial.
-extern const std::array<uint32_t, 256> kq_sys_crctable;
+// CRC-32 table of the reflected IEEE 802.3 polynomial: entry i is i shifted right eight times,
+// each time XOR-ed with the polynomial when the bit shifted out is 1. The buffer CRC builds its
+// sliced tables from it.
+constexpr std::array<uint32_t, 256> kq_sys_makecrctable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+inline constexpr std::array<uint32_t, 256> kq_sys_crctable = kq_sys_makecrctable();
 // Running counter of the temporary names, 0 at program start.
 extern int32_t kq_sys_filetmp;
 

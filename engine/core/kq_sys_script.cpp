@@ -1,19 +1,13 @@
 // Script bindings of the system services.
 #include "engine/core/kq_sys.h"
 
-#include "engine/core/kq_corebind.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
 
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_sys";
-
-int kq_gsys_ginstall(kq_tgel* gel)
-{
-    kq_sys_ginstall(gel);
-    return 0;
-}
 
 // A script hands the native callback over as a plain address.
 void kq_gsys_setprogressbar(kq_tgel* program, int label, void* callback)
@@ -39,7 +33,7 @@ int kq_gsys_assert(kq_tgelcontainer*, kq_tplugin*)
 }
 
 const kq_tzadbinding kq_sys_bindings[] = {
-    KQ_CORE_BINDASOBJECTOR("kq_sys_ginstall", kq_gsys_ginstall, 0),
+    KQ_ZAD_BINDOBJECT(kq_sys_ginstall),
     KQ_ZAD_BIND(kq_sys_install),
     KQ_ZAD_BIND(kq_sys_uninstall),
     KQ_ZAD_BIND(kq_sys_getcommandline),
@@ -66,9 +60,9 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_sys_getint32),
     KQ_ZAD_BINDOBJECT(kq_sys_setint32),
     KQ_ZAD_BINDOBJECT(kq_sys_getuint32),
-    KQ_CORE_BINDLONGOBJECT(kq_sys_getint64),
+    KQ_ZAD_BINDLONGOBJECT(kq_sys_getint64),
     KQ_ZAD_BINDOBJECT(kq_sys_setint64),
-    KQ_CORE_BINDLONGOBJECT(kq_sys_getuint64),
+    KQ_ZAD_BINDLONGOBJECT(kq_sys_getuint64),
     KQ_ZAD_BINDOBJECT(kq_sys_getfloat32),
     KQ_ZAD_BINDOBJECT(kq_sys_setfloat32),
     KQ_ZAD_BINDOBJECT(kq_sys_getfloat64),
@@ -77,7 +71,7 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_sys_setint),
     KQ_ZAD_BINDOBJECT(kq_sys_getfloat),
     KQ_ZAD_BINDOBJECT(kq_sys_setfloat),
-    KQ_CORE_BINDLONGOBJECT(kq_sys_getlong),
+    KQ_ZAD_BINDLONGOBJECT(kq_sys_getlong),
     KQ_ZAD_BINDOBJECT(kq_sys_setlong),
     KQ_ZAD_BINDOBJECT(kq_sys_getvoid),
     KQ_ZAD_BINDOBJECT(kq_sys_setvoid),

@@ -3,8 +3,11 @@
 // Internal to those two modules; everybody else calls kq_str_* or kq_unicode_*.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
@@ -159,9 +162,19 @@ template <class U> int findwordonly(const U* text, const U* sub, bool nocase)
     return -1;
 }
 
-// Replaces searchlength units at p (found by one of the searches) with the other text.
-template <class U> int replaceat(U* buffer, int p, int searchlength, const U* with)
+// How a search matches: exactly or ignoring the case of A to Z, anywhere or as a whole word.
+enum searchflags { EXACT = 0, NOCASE = 1, WORDONLY = 2 };
+
+template <class U> int find(const U* text, const U* sub, int flags)
 {
+    bool nocase = flags & NOCASE;
+    return (flags & WORDONLY) ? findwordonly(text, sub, nocase) : findfrom(text, sub, 0, nocase);
+}
+
+// Replaces the first occurrence found by the search with the other text; its index, or -1.
+template <class U> int replace(U* buffer, const U* search, const U* with, int flags)
+{
+    int p = find(buffer, search, flags);
     if (p < 0) return -1;
     U source[BUFFERSIZE];
     U result[BUFFERSIZE];
@@ -169,7 +182,7 @@ template <class U> int replaceat(U* buffer, int p, int searchlength, const U* wi
     copy(result, source);
     result[p] = 0;
     append(result, with);
-    append(result, source + p + searchlength);
+    append(result, source + p + size(search));
     copy(buffer, result);
     return p;
 }
@@ -270,19 +283,12 @@ inline int32_t applysign(int32_t value, unsigned s0)
     return value;
 }
 
-// Scaling by a power of ten one operation per unit, as the parsers do; past 32 (integers) or
-// 128 (floats) steps the value can no longer change, so the loops stop there.
+// Scaling by a power of ten one operation per unit, as the integer parser does; past 32 steps the
+// value can no longer change, so the loops stop there.
 inline int32_t scaleint(int32_t value, int exponent)
 {
     for (int i = 0; i < exponent && i < 32; ++i) value *= 10;
     for (int i = 0; i > exponent && i > -32; --i) value /= 10;
-    return value;
-}
-
-inline float scalefloat(float value, int exponent)
-{
-    for (int i = 0; i < exponent && i < 128; ++i) value = value * 10.0f;
-    for (int i = 0; i > exponent && i > -128; --i) value = value / 10.0f;
     return value;
 }
 
@@ -291,6 +297,17 @@ template <class U> int32_t dectoint(const U* text, int length);
 template <class U> bool isexponent(const U* text, int at, int length)
 {
     return at < length && (code(text[at]) == 'e' || code(text[at]) == 'E');
+}
+
+// The decimal digits (with their '.') times 10 to the exponent, correctly rounded to a float; a
+// magnitude beyond the float range gives infinity or 0.
+inline float tofloat(char* number, int n, int integerdigits, int exponent)
+{
+    number[n++] = 'e';
+    n = static_cast<int>(std::to_chars(number + n, number + n + 12, exponent).ptr - number);
+    float value = 0.0f;
+    if (std::from_chars(number, number + n, value).ec != std::errc::result_out_of_range) return value;
+    return static_cast<int64_t>(integerdigits) + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
 template <class U> float dectofloat(const U* text, int length)
@@ -303,26 +320,27 @@ template <class U> float dectofloat(const U* text, int length)
         if (isexponent(text, stop, length)) value = scaleint(value, dectoint(text + stop + 1, length - stop - 1));
         return static_cast<float>(applysign(value, s0));
     }
-    float value = 0.0f;
+    // The digits read (integer part, at most six fraction digits) and the exponent are converted
+    // as one correctly rounded number, so that every text the formatter writes reads back to the
+    // float it came from.
+    char number[BUFFERSIZE + 32];
+    int n = 0;
     int i = form.start;
+    bool digits = false;
     for (; i < length && isdigit10(code(text[i])); ++i) {
-        value = value * 10.0f;
-        value = value + static_cast<float>(code(text[i]) - '0');
+        digits = true;
+        if (n > 0 || code(text[i]) != '0') number[n++] = static_cast<char>(code(text[i]));
     }
-    bool sixdigits = false;
+    int integerdigits = n;  // significant ones
+    number[n++] = '.';
+    int fractiondigits = 0;
     if (i < length && code(text[i]) == '.') {
-        static constexpr float powers[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f, 100000.0f, 1000000.0f};
-        ++i;
-        int k = 0;
-        while (k < 6 && i < length && isdigit10(code(text[i]))) {
-            ++k;
-            value = value + static_cast<float>(code(text[i]) - '0') / powers[k];
-            ++i;
-        }
-        sixdigits = k == 6;
+        for (++i; fractiondigits < 6 && i < length && isdigit10(code(text[i])); ++i, ++fractiondigits)
+            number[n++] = static_cast<char>(code(text[i]));
     }
-    if (!sixdigits && isexponent(text, i, length))
-        value = scalefloat(value, dectoint(text + i + 1, length - i - 1));
+    int exponent = 0;
+    if (fractiondigits < 6 && isexponent(text, i, length)) exponent = dectoint(text + i + 1, length - i - 1);
+    float value = digits || fractiondigits > 0 ? tofloat(number, n, integerdigits, exponent) : 0.0f;
     if (s0 == '-') return -value;
     if (s0 == '~') return static_cast<float>(~kq_float_toint(value));
     return value;
@@ -372,6 +390,34 @@ template <class U> void getfileextension(U* dst, const U* path)
     int k = 0;
     for (int i = dot + 1; i < n; ++i) dst[k++] = path[i];
     dst[k] = 0;
+}
+
+// Widening (zero extension) or narrowing (the low byte; a unit whose low byte is 0 ends the
+// text) up to and including the terminator, at most 512 units; a source without one keeps 511.
+template <class D, class S> void convert(D* dst, const S* src)
+{
+    for (int i = 0; i < BUFFERSIZE; ++i) {
+        dst[i] = static_cast<D>(code(src[i]));
+        if (!dst[i]) return;
+    }
+    dst[MAXLENGTH] = 0;
+}
+
+// Formats the value into a temporary and appends it.
+template <class U, class T> void appendformatted(U* buffer, void (*format)(U*, T), T value)
+{
+    U text[BUFFERSIZE];
+    format(text, value);
+    append(buffer, text);
+}
+
+// The text of an 8-bit formatter, widened.
+template <class T> void widenformatted(uint16_t* buffer, void (*format)(char*, T), T value)
+{
+    if (!buffer) return;
+    char text[BUFFERSIZE];
+    format(text, value);
+    convert(buffer, text);
 }
 
 // CRC-32 over the units' low bytes up to the terminator, optionally with A to Z lowered.

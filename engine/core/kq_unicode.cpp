@@ -6,18 +6,6 @@
 
 namespace tu = kq_textunits;
 
-namespace {
-
-// Number texts are the 8-bit library's, widened.
-template <class T> void widened(uint16_t* buffer, void (*format)(char*, T), T value)
-{
-    if (!buffer) return;
-    char text[tu::BUFFERSIZE];
-    format(text, value);
-    kq_str_convertunicode(buffer, text);
-}
-
-}  // namespace
 
 void kq_unicode_setchar(uint16_t* buffer, int index, int c)
 {
@@ -51,22 +39,22 @@ int kq_unicode_findcasewordonly(const uint16_t* text, const uint16_t* sub)
 
 int kq_unicode_replace(uint16_t* buffer, const uint16_t* search, const uint16_t* with)
 {
-    return tu::replaceat(buffer, kq_unicode_find(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::EXACT);
 }
 
 int kq_unicode_replacecase(uint16_t* buffer, const uint16_t* search, const uint16_t* with)
 {
-    return tu::replaceat(buffer, kq_unicode_findcase(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE);
 }
 
 int kq_unicode_replacewordonly(uint16_t* buffer, const uint16_t* search, const uint16_t* with)
 {
-    return tu::replaceat(buffer, kq_unicode_findwordonly(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::WORDONLY);
 }
 
 int kq_unicode_replacecasewordonly(uint16_t* buffer, const uint16_t* search, const uint16_t* with)
 {
-    return tu::replaceat(buffer, kq_unicode_findcasewordonly(buffer, search), tu::size(search), with);
+    return tu::replace(buffer, search, with, tu::NOCASE | tu::WORDONLY);
 }
 
 int kq_unicode_middle(uint16_t* dst, const uint16_t* src, int start, int count)
@@ -86,33 +74,21 @@ kq_long kq_unicode_dectolong(const uint16_t* text) { return kq_unicode_dectoint(
 
 float kq_unicode_dectofloat(const uint16_t* text) { return text ? tu::dectofloat(text, tu::size(text)) : 0.0f; }
 
-void kq_unicode_inttodec(uint16_t* buffer, int value) { widened(buffer, kq_str_inttodec, value); }
+void kq_unicode_inttodec(uint16_t* buffer, int value) { tu::widenformatted(buffer, kq_str_inttodec, value); }
 
-void kq_unicode_inttohex(uint16_t* buffer, int value) { widened(buffer, kq_str_inttohex, value); }
+void kq_unicode_inttohex(uint16_t* buffer, int value) { tu::widenformatted(buffer, kq_str_inttohex, value); }
 
-void kq_unicode_inttobin(uint16_t* buffer, int value) { widened(buffer, kq_str_inttobin, value); }
+void kq_unicode_inttobin(uint16_t* buffer, int value) { tu::widenformatted(buffer, kq_str_inttobin, value); }
 
-void kq_unicode_longtodec(uint16_t* buffer, kq_long value) { widened(buffer, kq_str_longtodec, value); }
+void kq_unicode_longtodec(uint16_t* buffer, kq_long value) { tu::widenformatted(buffer, kq_str_longtodec, value); }
 
-void kq_unicode_longtohex(uint16_t* buffer, kq_long value) { widened(buffer, kq_str_longtohex, value); }
+void kq_unicode_longtohex(uint16_t* buffer, kq_long value) { tu::widenformatted(buffer, kq_str_longtohex, value); }
 
-void kq_unicode_longtobin(uint16_t* buffer, kq_long value) { widened(buffer, kq_str_longtobin, value); }
+void kq_unicode_longtobin(uint16_t* buffer, kq_long value) { tu::widenformatted(buffer, kq_str_longtobin, value); }
 
-void kq_unicode_appenddec(uint16_t* buffer, int value)
-{
-    uint16_t text[tu::BUFFERSIZE];
-    kq_unicode_inttodec(text, value);
-    kq_unicode_append(buffer, text);
-}
+void kq_unicode_appenddec(uint16_t* buffer, int value) { tu::appendformatted(buffer, kq_unicode_inttodec, value); }
 
-void kq_unicode_convertstr(char* dst, const uint16_t* src)
-{
-    for (int i = 0; i < tu::BUFFERSIZE; ++i) {
-        dst[i] = static_cast<char>(src[i] & 255);
-        if (!dst[i]) return;
-    }
-    dst[tu::MAXLENGTH] = 0;
-}
+void kq_unicode_convertstr(char* dst, const uint16_t* src) { tu::convert(dst, src); }
 
 void kq_unicode_getfiledirectory(uint16_t* dst, const uint16_t* path) { tu::getfiledirectory(dst, path); }
 

@@ -2,8 +2,6 @@
 // here is the address of a UTF-16 buffer; a null one is reported and gives the failure value.
 #include "engine/core/kq_unicode.h"
 
-#include <type_traits>
-
 #include "engine/core/kq_corebind.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_textunits.h"
@@ -11,44 +9,6 @@
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_unicode";
-
-template <class T> bool isnullpointer(T value)
-{
-    if constexpr (std::is_pointer_v<T>) return value == nullptr;
-    else return false;
-}
-
-// Calls F when none of its pointer arguments after the first is null (the generic binding checks
-// the first); otherwise reports the binding's line and answers Failure.
-template <auto F, int Failure, int Line, class Signature = decltype(F)> struct checkedtexts;
-
-template <auto F, int Failure, int Line, class R, class A0, class... A>
-struct checkedtexts<F, Failure, Line, R (*)(A0, A...)> {
-    static int call(A0 first, A... rest)
-    {
-        if ((isnullpointer(rest) || ...)) {
-            kq_geltools_error(kq_bindingsource, Line);
-            return Failure;
-        }
-        if constexpr (std::is_void_v<R>) {
-            F(first, rest...);
-            return 0;
-        } else {
-            return F(first, rest...);
-        }
-    }
-};
-
-// A binding whose first argument and every other text argument must not be null.
-#define KQ_UNICODE_BINDTEXTS(function, firstnull, othernull)                                       \
-    kq_zadbind::make<&checkedtexts<&function, othernull, __LINE__>::call, kq_bindingsource,        \
-                     __LINE__, true, firstnull, KQ_ZADBIND_INT>(#function)
-
-int kq_gunicode_ginstall(kq_tgel* gel)
-{
-    kq_unicode_ginstall(gel);
-    return 0;
-}
 
 int kq_gunicode_getchar(const uint16_t* text, int index)
 {
@@ -64,67 +24,57 @@ void kq_gunicode_rtrim(uint16_t* buffer) { kq_textunits::rtrim(buffer); }
 
 void kq_gunicode_floattodec(uint16_t* buffer, float value)
 {
-    char text[KQ_STR_BUFFERSIZE];
-    kq_str_floattodec(text, value);
-    kq_str_convertunicode(buffer, text);
-}
-
-// Formats into a temporary and appends it.
-template <class T, void (*Format)(uint16_t*, T)> void appendformatted(uint16_t* buffer, T value)
-{
-    uint16_t text[KQ_UNICODE_BUFFERSIZE];
-    Format(text, value);
-    kq_unicode_append(buffer, text);
+    kq_textunits::widenformatted(buffer, kq_str_floattodec, value);
 }
 
 void kq_gunicode_appendfloat(uint16_t* buffer, float value)
 {
-    appendformatted<float, kq_gunicode_floattodec>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_gunicode_floattodec, value);
 }
-void kq_gunicode_appendhex(uint16_t* buffer, int value) { appendformatted<int, kq_unicode_inttohex>(buffer, value); }
-void kq_gunicode_appendbin(uint16_t* buffer, int value) { appendformatted<int, kq_unicode_inttobin>(buffer, value); }
+void kq_gunicode_appendhex(uint16_t* buffer, int value) { kq_textunits::appendformatted(buffer, kq_unicode_inttohex, value); }
+void kq_gunicode_appendbin(uint16_t* buffer, int value) { kq_textunits::appendformatted(buffer, kq_unicode_inttobin, value); }
 void kq_gunicode_appendlongdec(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtodec>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtodec, value);
 }
 void kq_gunicode_appendlonghex(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtohex>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtohex, value);
 }
 void kq_gunicode_appendlongbin(uint16_t* buffer, kq_long value)
 {
-    appendformatted<kq_long, kq_unicode_longtobin>(buffer, value);
+    kq_textunits::appendformatted(buffer, kq_unicode_longtobin, value);
 }
 
 const kq_tzadbinding kq_unicode_bindings[] = {
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_ginstall", kq_gunicode_ginstall, 0),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_getchar", kq_gunicode_getchar, 0),
+    KQ_ZAD_BINDOBJECT(kq_unicode_ginstall),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_getchar", kq_gunicode_getchar, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_setchar, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_clear, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_copy, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_copy, -1, -1),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_getsize, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_getcrc", kq_gunicode_getcrc, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_getcrccase", kq_gunicode_getcrccase, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_append, -1, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendcr", kq_gunicode_appendcr, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendtab", kq_gunicode_appendtab, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_getcrc", kq_gunicode_getcrc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_getcrccase", kq_gunicode_getcrccase, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_append, -1, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendcr", kq_gunicode_appendcr, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendtab", kq_gunicode_appendtab, -1),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_appendchar, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appenddirseparator", kq_gunicode_appenddirseparator, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_cmp, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_cmpcase, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_find, 0, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_findcase, 0, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_findwordonly, 0, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_findcasewordonly, 0, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_replace, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_replacecase, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_replacewordonly, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_replacecasewordonly, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_middle, 0, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appenddirseparator", kq_gunicode_appenddirseparator, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_cmp, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_cmpcase, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_find, 0, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_findcase, 0, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_findwordonly, 0, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_findcasewordonly, 0, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_replace, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_replacecase, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_replacewordonly, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_replacecasewordonly, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_middle, 0, -1),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_ucase, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_lcase, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_ltrim, 0),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_rtrim", kq_gunicode_rtrim, 0),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_rtrim", kq_gunicode_rtrim, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_dectoint, -1),
     KQ_CORE_BINDLONGOBJECTOR(kq_unicode_dectolong, -1),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_dectofloat, -1),
@@ -134,18 +84,18 @@ const kq_tzadbinding kq_unicode_bindings[] = {
     KQ_ZAD_BINDOBJECTOR(kq_unicode_longtodec, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_longtohex, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_longtobin, 0),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_floattodec", kq_gunicode_floattodec, 0),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_floattodec", kq_gunicode_floattodec, 0),
     KQ_ZAD_BINDOBJECTOR(kq_unicode_appenddec, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendhex", kq_gunicode_appendhex, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendbin", kq_gunicode_appendbin, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendlongdec", kq_gunicode_appendlongdec, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendlonghex", kq_gunicode_appendlonghex, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendlongbin", kq_gunicode_appendlongbin, -1),
-    KQ_CORE_BINDASOBJECTOR("kq_unicode_appendfloat", kq_gunicode_appendfloat, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_convertstr, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_getfiledirectory, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_getfilename, -1, -1),
-    KQ_UNICODE_BINDTEXTS(kq_unicode_getfileextension, -1, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendhex", kq_gunicode_appendhex, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendbin", kq_gunicode_appendbin, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendlongdec", kq_gunicode_appendlongdec, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendlonghex", kq_gunicode_appendlonghex, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendlongbin", kq_gunicode_appendlongbin, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_unicode_appendfloat", kq_gunicode_appendfloat, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_convertstr, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_getfiledirectory, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_getfilename, -1, -1),
+    KQ_CORE_BINDPOINTERS(kq_unicode_getfileextension, -1, -1),
 };
 
 }  // namespace

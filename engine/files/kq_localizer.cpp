@@ -12,11 +12,6 @@ namespace {
 
 kq_tlocalizer localizer_state;
 
-kq_tlocalizerentry* entryat(int index)
-{
-    return static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(localizer_state.entries, index, 0));
-}
-
 // Field n of a table line narrowed to 8 bits (each unit's low byte), cut to the capacity.
 void narrowfield(char* dst, const uint16_t* line, int n, int capacity)
 {
@@ -69,7 +64,7 @@ void kq_localizer_uninstall()
 void kq_localizer_free()
 {
     for (int i = 0; i < kq_xarray_getnbcell(localizer_state.entries); ++i)
-        kq_mem_deallocdebug(entryat(i)->text, __FILE__, __LINE__);
+        kq_mem_deallocdebug(kq_localizer_getentry(i)->text, __FILE__, __LINE__);
     kq_xarray_deletealldebug(localizer_state.entries, __FILE__, __LINE__);
 }
 
@@ -107,12 +102,17 @@ void kq_localizer_load(const char* filename)
 int kq_localizer_getnamedid(const char* id)
 {
     for (int i = 0; i < kq_xarray_getnbcell(localizer_state.entries); ++i)
-        if (kq_str_cmpcase(entryat(i)->id, id) == 0) return i;
+        if (kq_str_cmpcase(kq_localizer_getentry(i)->id, id) == 0) return i;
     return -1;
+}
+
+kq_tlocalizerentry* kq_localizer_getentry(int index)
+{
+    return static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(localizer_state.entries, index, 0));
 }
 
 uint16_t* kq_localizer_getunicode(int index)
 {
-    kq_tlocalizerentry* entry = entryat(index);
+    kq_tlocalizerentry* entry = kq_localizer_getentry(index);
     return entry ? entry->text : nullptr;
 }

@@ -50,11 +50,12 @@ void kq_localizer_load(const char* filename);
 void kq_localizer_free();
 int kq_localizer_getnamedid(const char* id);
 uint16_t* kq_localizer_getunicode(int index);
+// The entry at the index, or null outside the table.
+kq_tlocalizerentry* kq_localizer_getentry(int index);
 
 // Appends the entry of one table line (id, sound, text, milliseconds); an empty or comment line
 // adds nothing. The loader calls it for every line of a file.
 void kq_localizer_appendline(const uint16_t* line);
-
 
 // Registers the table's script bindings into the program.
 int kq_localizer_ginstall(kq_tgel* gel);

@@ -2,7 +2,7 @@
 // null or 0 and a setter do nothing.
 #include "engine/files/kq_localizer.h"
 
-#include "engine/core/kq_corebind.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
@@ -12,11 +12,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_localizer";
 
-kq_tlocalizerentry* entryat(int index)
-{
-    return static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(ptr_tlocalizer->entries, index, 0));
-}
-
 char* kq_glocalizer_getprefix() { return ptr_tlocalizer->prefix; }
 void kq_glocalizer_setprefix(const char* text) { kq_str_copy(ptr_tlocalizer->prefix, text); }
 int kq_glocalizer_getflag() { return ptr_tlocalizer->flag; }
@@ -25,24 +20,24 @@ int kq_glocalizer_getnbid() { return kq_xarray_getnbcell(ptr_tlocalizer->entries
 
 char* kq_glocalizer_getidname(int index)
 {
-    kq_tlocalizerentry* entry = entryat(index);
+    kq_tlocalizerentry* entry = kq_localizer_getentry(index);
     return entry ? entry->id : nullptr;
 }
 
 void kq_glocalizer_setidname(int index, const char* text)
 {
-    if (kq_tlocalizerentry* entry = entryat(index)) kq_str_middle(entry->id, text, 0, KQ_LOCALIZER_IDSIZE - 1);
+    if (kq_tlocalizerentry* entry = kq_localizer_getentry(index)) kq_str_middle(entry->id, text, 0, KQ_LOCALIZER_IDSIZE - 1);
 }
 
 char* kq_glocalizer_getsound(int index)
 {
-    kq_tlocalizerentry* entry = entryat(index);
+    kq_tlocalizerentry* entry = kq_localizer_getentry(index);
     return entry ? entry->sound : nullptr;
 }
 
 void kq_glocalizer_setsound(int index, const char* text)
 {
-    if (kq_tlocalizerentry* entry = entryat(index)) kq_str_middle(entry->sound, text, 0, KQ_LOCALIZER_SOUNDSIZE - 1);
+    if (kq_tlocalizerentry* entry = kq_localizer_getentry(index)) kq_str_middle(entry->sound, text, 0, KQ_LOCALIZER_SOUNDSIZE - 1);
 }
 
 // The entry's text becomes a heap copy of the UTF-16 text, tagged with the calling script.
@@ -52,7 +47,7 @@ int kq_glocalizer_setunicode(int index, const uint16_t* text)
         kq_geltools_error(kq_bindingsource, __LINE__);
         return 0;
     }
-    kq_tlocalizerentry* entry = entryat(index);
+    kq_tlocalizerentry* entry = kq_localizer_getentry(index);
     if (!entry) return 0;
     char origin[KQ_STR_BUFFERSIZE] = "";
     int line = 0;
@@ -69,13 +64,13 @@ int kq_glocalizer_setunicode(int index, const uint16_t* text)
 
 int kq_glocalizer_gettime(int index)
 {
-    kq_tlocalizerentry* entry = entryat(index);
+    kq_tlocalizerentry* entry = kq_localizer_getentry(index);
     return entry ? entry->time : 0;
 }
 
 void kq_glocalizer_settime(int index, int milliseconds)
 {
-    if (kq_tlocalizerentry* entry = entryat(index)) entry->time = milliseconds;
+    if (kq_tlocalizerentry* entry = kq_localizer_getentry(index)) entry->time = milliseconds;
 }
 
 const kq_tzadbinding kq_localizer_bindings[] = {

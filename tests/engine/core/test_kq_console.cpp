@@ -107,13 +107,12 @@ TEST_F(KqConsoleTest, LinesOutsideTheRingAreEmpty)
 
 TEST(KqConsole, NothingReachesTheRingWhileUninstalled)
 {
-    kq_winbox_printconsol("lost");
-    kq_console_install();
-    char buffer[KQ_CONSOLE_COLUMNS + 1];
-    int c;
-    kq_console_getline(499, buffer, &c);
-    EXPECT_EQ(std::string(buffer), "");
-    kq_console_uninstall();
+    kq_winbox_printcolorconsol("lost", 0x1234);
+    const kq_tconsolering* ring = kq_console_getring();
+    for (int n = 0; n < KQ_CONSOLE_ROWS; ++n) {
+        ASSERT_EQ(ring->text[n][0], 0) << n;
+        ASSERT_EQ(ring->color[n], 0) << n;
+    }
 }
 
 namespace {

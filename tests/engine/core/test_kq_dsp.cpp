@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -80,12 +82,31 @@ TEST(KqDsp, OverlapIsSafeWithTheDestinationBelow)
 
 TEST(KqDsp, Crc)
 {
+    // The standard reflected table (two entries of the well-known table stand for it).
+    EXPECT_EQ(kq_sys_crctable[1], 0x77073096u);
+    EXPECT_EQ(kq_sys_crctable[255], 0x2D02EF8Du);
     EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("abc", 3)), 0xCA6598D0u);
     EXPECT_EQ(kq_dsp_getcrc("abc", 0), 0);
     EXPECT_EQ(kq_dsp_getcrc("abc", -3), 0);
     // The standard check value is the inverted CRC of "123456789" started from all ones; here the
     // same table started from 0 without inversion.
     EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("123456789", 9)), 0x2DFD2D88u);
+}
+
+// The buffer CRC (sixteen bytes a step) gives the results of the one-byte step of the system
+// services run over every byte, whatever the length and the alignment of the buffer.
+TEST(KqDsp, CrcIsTheByteStepForEveryLengthAndAlignment)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> buffer(300);
+    for (uint8_t& byte : buffer) byte = static_cast<uint8_t>(random());
+    for (int start = 0; start < 8; ++start) {
+        for (int n = 0; n <= 200; ++n) {
+            uint32_t expected = 0;
+            for (int i = 0; i < n; ++i) expected = kq_sys_getcrc(expected, buffer[static_cast<size_t>(start + i)]);
+            ASSERT_EQ(static_cast<uint32_t>(kq_dsp_getcrc(buffer.data() + start, n)), expected) << start << " " << n;
+        }
+    }
 }
 
 namespace {

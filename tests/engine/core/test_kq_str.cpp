@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/core/kq_dsp.h"
@@ -177,22 +180,22 @@ TEST(KqStr, ParsesIntegers)
     EXPECT_EQ(kq_str_dectoint(nullptr), 0);
 }
 
-TEST(KqStr, ParsesFloatsInSinglePrecision)
+TEST(KqStr, ParsesFloatsCorrectlyRounded)
 {
     struct Case { const char* text; float value; };
     const Case cases[] = {
         {"1.25", 1.25f},      {"1e5", 100000.0f},        {".5", 0.5f},
-        {"1.5E-2", 1.5f / 10.0f / 10.0f},                {"0.1234567", 0.123456f},
+        {"1.5E-2", 0.015f},   {"0.1234567", 0.123456f},  {"1.123456e2", 1.123456f},
+        {"3.14159", 3.14159f}, {"100.25", 100.25f},      {"0007.5", 7.5f},
         {"0b11e1", 30.0f},    {"-2.5", -2.5f},
         {"~2.5", -3.0f},      {"0x10", 16.0f},           {"abc", 0.0f},
-        {"1e-999999999", 0.0f},
+        {"1e-999999999", 0.0f}, {"1e-50", 0.0f},         {"-", 0.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(kq_str_dectofloat(c.text), c.value) << c.text;
     EXPECT_EQ(kq_str_dectofloat(nullptr), 0.0f);
-    // The exponent behind a sixth fraction digit is ignored.
-    EXPECT_EQ(kq_str_dectofloat("1.123456e2"), kq_str_dectofloat("1.123456"));
-    EXPECT_NEAR(kq_str_dectofloat("1.123456"), 1.123456f, 1e-6f);
     EXPECT_TRUE(std::isinf(kq_str_dectofloat("1e999999999")));
+    EXPECT_TRUE(std::isinf(kq_str_dectofloat(("1" + std::string(60, '0')).c_str())));
+    EXPECT_EQ(kq_str_dectofloat((std::string(500, '0') + "1e-44").c_str()), 1e-44f);
 }
 
 TEST(KqStr, FormatsIntegers)
@@ -220,14 +223,16 @@ TEST(KqStr, FormatsIntegers)
     EXPECT_EQ(a.str(), "n=420x00000010-10x00000001");
 }
 
-TEST(KqStr, FormatsFloatsDigitByDigit)
+TEST(KqStr, FormatsFloatsWithFiveCutFractionDigits)
 {
     struct Case { float value; const char* text; };
     const Case cases[] = {
-        {0.5f, "0.50000"},   {-1.0f, "-1.00000"},  {255.0f, "255.00001"},
+        {0.5f, "0.50000"},   {-1.0f, "-1.00000"},  {255.0f, "255.00000"},
         {0.0f, "0.00000"},   {0.000009f, "0.00000"}, {2e10f, "10000000000.0"},
         {-2e10f, "-10000000000.0"}, {std::nanf(""), "0.00000"}, {12.75f, "12.75000"},
-        {1000.0f, "1000.00000"},
+        {1000.0f, "1000.00000"}, {0.7f, "0.70000"}, {100.25f, "100.25000"},
+        {1000.5f, "1000.50000"}, {983420.0625f, "983420.06000"}, {-0.0f, "0.00000"}, {-1e-20f, "0.00000"},
+        {1e10f, "10000000000.00000"}, {3.14159265f, "3.14159"},
     };
     for (const Case& c : cases) {
         Buffer b;
@@ -237,6 +242,30 @@ TEST(KqStr, FormatsFloatsDigitByDigit)
     Buffer a("f=");
     kq_str_appendfloat(a.b, 0.5f);
     EXPECT_EQ(a.str(), "f=0.50000");
+}
+
+// Texts written by the formatter are what the parser reads back: a float keeps its value wherever
+// five fraction digits can hold it, and a written text is written again the same (the property
+// trees re-print every value they are given).
+TEST(KqStr, FloatTextRoundTrips)
+{
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        uint32_t bits = static_cast<uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (i % 2) value = static_cast<float>(static_cast<int>(random() % 2000001) - 1000000) / 1000.0f;
+        if (!std::isfinite(value) || std::fabs(value) > 1e10f) continue;
+        char text[KQ_STR_BUFFERSIZE], again[KQ_STR_BUFFERSIZE];
+        kq_str_floattodec(text, value);
+        float back = kq_str_dectofloat(text);
+        kq_str_floattodec(again, back);
+        ASSERT_STREQ(again, text) << value;
+        if (std::fabs(value) >= 256.0f) {
+            ASSERT_EQ(back, value) << text;
+        }
+        ASSERT_LE(std::fabs(back - value), 1e-5f + std::fabs(value) * 1e-7f) << text;
+    }
 }
 
 TEST(KqStr, Paths)

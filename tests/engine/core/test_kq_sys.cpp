@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,8 +251,22 @@ TEST_F(KqSysAssertTest, InConsoleModeTheMessageBoxIsShownAndTheCallReturns)
     EXPECT_EQ(row(499), "File: menu.zad, line 12");
 }
 
+namespace {
+
+// Tells on the error stream which platform line came last when the exception is raised.
+int sys_exceptionhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    std::fprintf(stderr, "exception after: %s\n", sys_platformlines.back().c_str());
+    return 0;
+}
+
+}  // namespace
+
 TEST_F(KqSysAssertTest, InDebugModeTheProgramStops)
 {
+    // Outside console mode the prompt is printed, the exception raised, then the program ends.
     sys_consolemode = 0;
-    EXPECT_DEATH(kq_sys_assert("count < 4", "menu.zad", 12), "");
+    kq_plugin_callbackinsert("kq_driver_exceptioncb", sys_exceptionhook);
+    EXPECT_EXIT(kq_sys_assert("count < 4", "menu.zad", 12), testing::ExitedWithCode(EXIT_FAILURE),
+                "exception after: Click to continue or exit program...");
 }

@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
+TEST_F(KqSysScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
     const std::vector<KqScriptName> sysnames = {
         {"kq_sys_ginstall", KQ_GEL_INT},
@@ -112,6 +112,7 @@ TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
         {"kq_sys_launchprogressbar", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_sys_ginstall, sysnames), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_sys_ginstall), kq_namesof(sysnames));
     const std::vector<KqScriptName> dspnames = {
         {"kq_dsp_ginstall", KQ_GEL_INT},
         {"kq_dsp_fill", KQ_GEL_INT},
@@ -124,6 +125,10 @@ TEST_F(KqSysScript, EveryNameIsBoundWithItsResultKind)
         {"kq_dsp_getcrc", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_dsp_ginstall, dspnames), std::vector<std::string>{});
+    // The pixel-buffer names follow these nine.
+    std::vector<std::string> dsporder = kq_registeredorder(kq_dsp_ginstall);
+    dsporder.resize(dspnames.size());
+    EXPECT_EQ(dsporder, kq_namesof(dspnames));
 }
 
 TEST_F(KqSysScript, AccessorsFixedPointAndAddresses)

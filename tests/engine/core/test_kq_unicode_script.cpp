@@ -5,7 +5,7 @@
 
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
-#include "tests/engine/core/kq_bindingcheck.h"
+#include "tests/engine/core/kq_strscriptnames.h"
 #include "tests/engine/script/kq_zad_test.h"
 
 namespace {
@@ -29,60 +29,11 @@ protected:
 
 }  // namespace
 
-TEST_F(KqUnicodeScript, EveryNameIsBoundWithItsResultKind)
+TEST_F(KqUnicodeScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
-    const std::vector<KqScriptName> names = {
-        {"kq_unicode_ginstall", KQ_GEL_INT},
-        {"kq_unicode_getchar", KQ_GEL_INT},
-        {"kq_unicode_setchar", KQ_GEL_INT},
-        {"kq_unicode_clear", KQ_GEL_INT},
-        {"kq_unicode_copy", KQ_GEL_INT},
-        {"kq_unicode_getsize", KQ_GEL_INT},
-        {"kq_unicode_getcrc", KQ_GEL_INT},
-        {"kq_unicode_getcrccase", KQ_GEL_INT},
-        {"kq_unicode_append", KQ_GEL_INT},
-        {"kq_unicode_appendcr", KQ_GEL_INT},
-        {"kq_unicode_appendtab", KQ_GEL_INT},
-        {"kq_unicode_appendchar", KQ_GEL_INT},
-        {"kq_unicode_appenddirseparator", KQ_GEL_INT},
-        {"kq_unicode_cmp", KQ_GEL_INT},
-        {"kq_unicode_cmpcase", KQ_GEL_INT},
-        {"kq_unicode_find", KQ_GEL_INT},
-        {"kq_unicode_findcase", KQ_GEL_INT},
-        {"kq_unicode_findwordonly", KQ_GEL_INT},
-        {"kq_unicode_findcasewordonly", KQ_GEL_INT},
-        {"kq_unicode_replace", KQ_GEL_INT},
-        {"kq_unicode_replacecase", KQ_GEL_INT},
-        {"kq_unicode_replacewordonly", KQ_GEL_INT},
-        {"kq_unicode_replacecasewordonly", KQ_GEL_INT},
-        {"kq_unicode_middle", KQ_GEL_INT},
-        {"kq_unicode_ucase", KQ_GEL_INT},
-        {"kq_unicode_lcase", KQ_GEL_INT},
-        {"kq_unicode_ltrim", KQ_GEL_INT},
-        {"kq_unicode_rtrim", KQ_GEL_INT},
-        {"kq_unicode_dectoint", KQ_GEL_INT},
-        {"kq_unicode_dectolong", KQ_GEL_VOID},
-        {"kq_unicode_dectofloat", KQ_GEL_FLOAT},
-        {"kq_unicode_inttodec", KQ_GEL_INT},
-        {"kq_unicode_inttohex", KQ_GEL_INT},
-        {"kq_unicode_inttobin", KQ_GEL_INT},
-        {"kq_unicode_longtodec", KQ_GEL_INT},
-        {"kq_unicode_longtohex", KQ_GEL_INT},
-        {"kq_unicode_longtobin", KQ_GEL_INT},
-        {"kq_unicode_floattodec", KQ_GEL_INT},
-        {"kq_unicode_appenddec", KQ_GEL_INT},
-        {"kq_unicode_appendhex", KQ_GEL_INT},
-        {"kq_unicode_appendbin", KQ_GEL_INT},
-        {"kq_unicode_appendlongdec", KQ_GEL_INT},
-        {"kq_unicode_appendlonghex", KQ_GEL_INT},
-        {"kq_unicode_appendlongbin", KQ_GEL_INT},
-        {"kq_unicode_appendfloat", KQ_GEL_INT},
-        {"kq_unicode_convertstr", KQ_GEL_INT},
-        {"kq_unicode_getfiledirectory", KQ_GEL_INT},
-        {"kq_unicode_getfilename", KQ_GEL_INT},
-        {"kq_unicode_getfileextension", KQ_GEL_INT},
-    };
+    const std::vector<KqScriptName> names = kq_unicodescriptnames();
     EXPECT_EQ(kq_unboundnames(kq_unicode_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_unicode_ginstall), kq_namesof(names));
 }
 
 TEST_F(KqUnicodeScript, TextsAreBufferAddresses)

@@ -28,7 +28,7 @@ protected:
 
     static const kq_tlocalizerentry& entry(int index)
     {
-        return *static_cast<kq_tlocalizerentry*>(kq_xarray_getcell(ptr_tlocalizer->entries, index, 0));
+        return *kq_localizer_getentry(index);
     }
 
     static std::u16string text(int index)
@@ -138,6 +138,7 @@ protected:
     void SetUp() override
     {
         KqLocalizerTest::SetUp();
+        use(kq_plugin_install, kq_plugin_uninstall);
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
@@ -148,7 +149,7 @@ protected:
 
 }  // namespace
 
-TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
+TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
     // The help writer's installer and the subtitle display are still to come (see the note).
     const std::vector<KqScriptName> names = {
@@ -164,6 +165,7 @@ TEST_F(KqLocalizerScript, EveryNameIsBoundWithItsResultKind)
         {"kq_localizer_settime", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_localizer_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_localizer_ginstall), kq_namesof(names));
 }
 
 TEST_F(KqLocalizerScript, ScriptsEditEntriesWithinTheirFields)
@@ -274,4 +276,16 @@ TEST_F(KqLocalizerFile, TheFirstTwoBytesAreAlwaysSkippedAndMissingFilesLoadNothi
     table("empty.txt", u"", "");
     kq_localizer_load("empty.txt");
     EXPECT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 0);
+}
+
+TEST_F(KqLocalizerFile, AnOverLongLineIsCutWithoutOverrun)
+{
+    // 8 units before the text, so the first line read ends after 503 of its 600 units.
+    table("long.txt", u"\"L\",\"\",\"" + std::u16string(600, u'w') + u"\",5\n\"NEXT\",\"\",\"n\",1\n");
+    kq_localizer_load("long.txt");
+    // The rest (w's, an unclosed quote, ",5") has no readable first field and adds nothing.
+    ASSERT_EQ(kq_xarray_getnbcell(ptr_tlocalizer->entries), 2);
+    EXPECT_EQ(text(0), std::u16string(503, u'w'));
+    EXPECT_EQ(kq_localizer_getentry(0)->time, 0);
+    EXPECT_EQ(text(kq_localizer_getnamedid("next")), u"n");
 }
