@@ -426,11 +426,9 @@ kq_tgel* kq_zad_loadchunck(int handle, int end, int start)
         kq_zad_addtogroup(group, gel);
         if (!first) first = gel;
     }
-    if (state->nbclass == 0) kq_zad_freevariablefile();
-    if (!first) {
-        kq_zad_removegroup(state->nbgroup - 1);
-        return nullptr;
-    }
+    if (!first) kq_zad_removegroup(state->nbgroup - 1);
+    kq_zad_freeifempty(); // a load that left no class (its only class damaged) keeps nothing
+    if (!first) return nullptr;
     kq_zad_resolveall();
     return first;
 }

@@ -71,12 +71,12 @@ void kq_release(kq_tgel* gel)
     kq_zad_freerecord(gel);
 }
 
-// After the last class the registers and variables go with the variable file; otherwise every
-// remaining class is resolved again.
+// After the last class the machine gives back all it holds; otherwise every remaining class is
+// resolved again.
 void kq_afterrelease()
 {
     if (ptr_tgelcontainer->nbclass == 0)
-        kq_zad_freevariablefile();
+        kq_zad_freeifempty();
     else
         kq_zad_resolveall();
 }
@@ -158,13 +158,21 @@ void kq_zad_freeall()
     for (int i = 0; i < state->nbclass; i++)
         if (kq_refuserunning(state->classes[i], "Error: kq_zad_freeall() class is running")) return;
     while (state->nbclass > 0) kq_release(state->classes[state->nbclass - 1]);
+    kq_zad_freeifempty();
+}
+
+void kq_zad_freeifempty()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (state->nbclass > 0) return;
+    kq_zad_freevariablefile();
+    kq_zad_freestacks();
     for (int g = 0; g < state->nbgroup; g++) kq_zad_memfree(state->groups[g].classes);
     kq_zad_memfree(state->groups);
     kq_zad_memfree(state->classes);
     state->groups = nullptr;
     state->nbgroup = 0;
     state->classes = nullptr;
-    kq_afterrelease();
 }
 
 void kq_zad_deletecontainer(kq_tgel* gel)
@@ -175,6 +183,12 @@ void kq_zad_deletecontainer(kq_tgel* gel)
     if (state->nbclass > 0) return;
     if (state->datatop > 0) kq_zad_error("Error: kq_zad_deletecontainer() stackdata not empty", "No classes", 0);
     if (state->calltop > 0) kq_zad_error("Error: kq_zad_deletecontainer() stack not empty", "No classes", 0);
+    kq_zad_freestacks();
+}
+
+void kq_zad_freestacks()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_zad_memfree(state->callstack);
     kq_zad_memfree(state->datastack);
     state->callstack = nullptr;

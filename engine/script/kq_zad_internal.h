@@ -23,6 +23,9 @@ void kq_zad_sizestacks(int callcapacity, int datacapacity);
 // Frees a class record and everything it owns (not its variables' cells); frees the variable file.
 void kq_zad_freerecord(kq_tgel* gel);
 void kq_zad_freevariablefile();
+void kq_zad_freestacks();
+// With no class left, gives back the variable file, the stacks and the class and group lists.
+void kq_zad_freeifempty();
 
 // Console lines of the machine's reports.
 void kq_zad_print(const char* text);

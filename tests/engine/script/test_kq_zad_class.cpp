@@ -160,3 +160,13 @@ TEST_F(KqZadClass, WrapperIsSharedAndReleasedWithItsClass)
     EXPECT_EQ(intof("$d0"), 4);
     kq_zad_free(gel); // releases the wrapper too (checked by the address sanitizer)
 }
+
+TEST_F(KqZadClass, TheMachinesBlocksComeFromTheEngineHeapAndAllGoBack)
+{
+    const int32_t before = kq_lowmem_getnbusedblock();
+    kq_tgel* gel = kq_zadasm_load("class main\ndim a,int\nlabel start\n  push a\n  pop a\n  return a\n");
+    EXPECT_GT(kq_lowmem_getnbusedblock(), before);
+    EXPECT_EQ(run(gel), 0);
+    kq_zad_free(gel);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), before);
+}
