@@ -192,23 +192,23 @@ kq_tgel* kq_zad_newclass(const char* name)
     auto* gel = static_cast<kq_tgel*>(kq_zad_memalloc(sizeof(kq_tgel)));
     kq_zad_copytext(gel->name, name);
     gel->refcount = 1;
-    gel->labelnames = kq_gelnames_new();
-    gel->paramnames = kq_gelnames_new();
-    gel->stringentrynames = kq_gelnames_new();
-    gel->valueentrynames = kq_gelnames_new();
-    gel->byteentrynames = kq_gelnames_new();
+    gel->labelnames = kq_stringarray_new();
+    gel->paramnames = kq_stringarray_new();
+    gel->stringentrynames = kq_stringarray_new();
+    gel->valueentrynames = kq_stringarray_new();
+    gel->byteentrynames = kq_stringarray_new();
     return gel;
 }
 
 int kq_zad_insertvariable(const char* name, int type)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (!state->variablenames) state->variablenames = kq_gelnames_new();
+    if (!state->variablenames) state->variablenames = kq_stringarray_new();
     state->variables = static_cast<kq_tgelcell*>(
         kq_zad_memrealloc(state->variables, sizeof(kq_tgelcell) * (state->nbvariable + 1)));
     state->variables[state->nbvariable] = kq_tgelcell{type, {}};
     state->variables[state->nbvariable].value.p = 0;
-    kq_gelnames_insert(state->variablenames, name);
+    kq_stringarray_insertstring(state->variablenames, name);
     return state->nbvariable++;
 }
 

@@ -20,10 +20,10 @@ static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function fu
     }
     auto address = reinterpret_cast<kq_ptrint>(function);
     int bound = 0;
-    for (int entry = kq_gelnames_find(gel->paramnames, name); entry >= 0;
-         entry = kq_gelnames_findnext(gel->paramnames, entry)) {
-        int instruction = kq_gelnames_getuservalue(gel->paramnames, entry);
-        int operand = kq_gelnames_getuserid(gel->paramnames, entry);
+    for (int entry = kq_stringarray_getstringindex(gel->paramnames, name); entry >= 0;
+         entry = kq_stringarray_getnextstringindex(gel->paramnames, entry)) {
+        int instruction = kq_stringarray_getuservalue(gel->paramnames, entry);
+        int operand = kq_stringarray_getuserid(gel->paramnames, entry);
         if (instruction < 0 || instruction >= gel->nbinstruction) continue;
         if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
         kq_tgelparam* param = gel->instruction[instruction].param + operand;
@@ -90,7 +90,7 @@ static const kq_tgelparam* kq_zad_argument(int index)
 
 static const char* kq_zad_argumenttext(const kq_tgelparam* param)
 {
-    return kq_gelnames_get(ptr_tgelthread->gel->paramnames, param->textindex);
+    return kq_zad_name(ptr_tgelthread->gel->paramnames, param->textindex);
 }
 
 // In plug-in argument mode the accessors read and write the registry's parameter cells.

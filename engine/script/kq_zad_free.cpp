@@ -26,7 +26,7 @@ int kq_find(int32_t count, T* const* cells, const T* wanted)
 void kq_deletevariable(int index)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    kq_gelnames_delete(state->variablenames, index);
+    kq_stringarray_deletestring(state->variablenames, index);
     kq_removeat(&state->nbvariable, state->variables, index);
     for (int c = 0; c < state->nbclass; c++) {
         kq_tgel* gel = state->classes[c];
@@ -100,8 +100,8 @@ void kq_zad_freerecord(kq_tgel* gel)
         for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
     kq_zad_memfree(gel->instruction);
     kq_zad_memfree(gel->label);
-    kq_gelnames_free(gel->labelnames);
-    kq_gelnames_free(gel->paramnames);
+    kq_stringarray_free(gel->labelnames);
+    kq_stringarray_free(gel->paramnames);
     kq_zad_memfree(gel->variable);
     kq_zad_memfree(gel->stringentry);
     kq_zad_memfree(gel->stringdata);
@@ -109,9 +109,9 @@ void kq_zad_freerecord(kq_tgel* gel)
     kq_zad_memfree(gel->valuecell);
     kq_zad_memfree(gel->byteentry);
     kq_zad_memfree(gel->bytedata);
-    kq_gelnames_free(gel->stringentrynames);
-    kq_gelnames_free(gel->valueentrynames);
-    kq_gelnames_free(gel->byteentrynames);
+    kq_stringarray_free(gel->stringentrynames);
+    kq_stringarray_free(gel->valueentrynames);
+    kq_stringarray_free(gel->byteentrynames);
     kq_winbox_texteditorfree(gel->source);
     kq_zad_memfree(gel);
 }
@@ -120,7 +120,7 @@ void kq_zad_freevariablefile()
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_zad_memfree(state->variables);
-    kq_gelnames_free(state->variablenames);
+    kq_stringarray_free(state->variablenames);
     state->variables = nullptr;
     state->variablenames = nullptr;
     state->nbvariable = 0;
@@ -217,7 +217,7 @@ kq_tgel* kq_zad_getnamedclass(const char* name)
 int kq_zad_getlabeladress(kq_tgel* gel, const char* name)
 {
     if (!gel) return -1;
-    int entry = kq_gelnames_find(gel->labelnames, name);
+    int entry = kq_stringarray_getstringindex(gel->labelnames, name);
     return entry >= 0 && entry < gel->nblabel ? gel->label[entry].index : -1;
 }
 

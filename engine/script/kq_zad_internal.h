@@ -3,9 +3,17 @@
 
 #include <cstddef>
 
+#include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 
 constexpr uint16_t KQ_ZAD_RED = 0xF800;
+
+// Entry of a name table (labels, operands, data entries, variables); "" for a bad index.
+inline const char* kq_zad_name(const kq_tstringarray* table, int index)
+{
+    const char* text = kq_stringarray_getstring(table, index);
+    return text ? text : "";
+}
 
 // Engine memory of the script machine: zero-filled blocks, resized keeping their contents.
 void* kq_zad_memalloc(size_t size);

@@ -372,7 +372,7 @@ void kq_zad_displaystatus()
     kq_zad_print("---------------");
     for (int i = 0; i < state->nbvariable; i++) {
         kq_zad_formatcell(value, sizeof value, state->variables[i]);
-        std::snprintf(text, sizeof text, "%s=%s", kq_gelnames_get(state->variablenames, i), value);
+        std::snprintf(text, sizeof text, "%s=%s", kq_zad_name(state->variablenames, i), value);
         kq_zad_print(text);
     }
 }
