@@ -151,6 +151,7 @@ TEST_F(KqZadClass, FullStackWarnsInDebugMode)
 
 TEST_F(KqZadClass, WrapperIsSharedAndReleasedWithItsClass)
 {
+    const int32_t before = kq_lowmem_getnbusedblock();
     kq_tgel* gel = kq_zadasm_load("class saturate\nlabel display\n  return 4\n");
     kq_zad* wrapper = kq_zad::getnamedclass("saturate");
     ASSERT_NE(wrapper, nullptr);
@@ -158,7 +159,9 @@ TEST_F(KqZadClass, WrapperIsSharedAndReleasedWithItsClass)
     EXPECT_EQ(kq_zad::getnamedclass("nothing"), nullptr);
     EXPECT_EQ(wrapper->execute(wrapper->getlabeladress("display"), 0, 0.0f, nullptr), 0);
     EXPECT_EQ(intof("$d0"), 4);
-    kq_zad_free(gel); // releases the wrapper too (checked by the address sanitizer)
+    EXPECT_EQ(gel->owner, wrapper);
+    kq_zad_free(gel);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), before); // the wrapper went with its class
 }
 
 TEST_F(KqZadClass, TheMachinesBlocksComeFromTheEngineHeapAndAllGoBack)
