@@ -18,8 +18,12 @@ static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function fu
         kq_plugin_callbackinsert(name, function);
         return -1;
     }
-    auto address = reinterpret_cast<kq_ptrint>(function);
-    int bound = 0;
+    return kq_zad_setnamedoperands(gel, name, kind, 0.0f, reinterpret_cast<kq_ptrint>(function), false) > 0 ? 0 : -1;
+}
+
+int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l, bool constantsonly)
+{
+    int changed = 0;
     for (int entry = kq_stringarray_getstringindex(gel->paramnames, name); entry >= 0;
          entry = kq_stringarray_getnextstringindex(gel->paramnames, entry)) {
         int instruction = kq_stringarray_getuservalue(gel->paramnames, entry);
@@ -27,12 +31,13 @@ static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function fu
         if (instruction < 0 || instruction >= gel->nbinstruction) continue;
         if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
         kq_tgelparam* param = gel->instruction[instruction].param + operand;
-        param->intvalue = kind;
-        param->floatvalue = 0.0f;
-        param->longvalue = address;
-        bound++;
+        if (constantsonly && param->kind >= 0) continue; // a variable reference has no constant to change
+        param->intvalue = i;
+        param->floatvalue = f;
+        param->longvalue = l;
+        changed++;
     }
-    return bound > 0 ? 0 : -1;
+    return changed;
 }
 
 int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function)

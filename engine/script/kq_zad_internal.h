@@ -35,6 +35,10 @@ void kq_zad_freestacks();
 // With no class left, gives back the variable file, the stacks and the class and group lists.
 void kq_zad_freeifempty();
 
+// Gives every operand of the program whose text is the name (without case) the three values,
+// skipping variable references when only constants are wanted; returns how many changed.
+int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l, bool constantsonly);
+
 // Console lines of the machine's reports.
 void kq_zad_print(const char* text);
 void kq_zad_printred(const char* text);

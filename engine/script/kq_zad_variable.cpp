@@ -31,21 +31,7 @@ int kq_write(int index, const kq_tgelcell& value)
 // Every constant operand of the program with that text takes the three values.
 int kq_modifyconst(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l)
 {
-    int changed = 0;
-    for (int entry = kq_stringarray_getstringindex(gel->paramnames, name); entry >= 0;
-         entry = kq_stringarray_getnextstringindex(gel->paramnames, entry)) {
-        int instruction = kq_stringarray_getuservalue(gel->paramnames, entry);
-        int operand = kq_stringarray_getuserid(gel->paramnames, entry);
-        if (instruction < 0 || instruction >= gel->nbinstruction) continue;
-        if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
-        kq_tgelparam* param = gel->instruction[instruction].param + operand;
-        if (param->kind >= 0) continue; // a variable reference has no constant to change
-        param->intvalue = i;
-        param->floatvalue = f;
-        param->longvalue = l;
-        changed++;
-    }
-    return changed > 0 ? 0 : -1;
+    return kq_zad_setnamedoperands(gel, name, i, f, l, true) > 0 ? 0 : -1;
 }
 
 // The element of a per-object copy with the current type of its variable.
