@@ -332,7 +332,7 @@ static void kq_zad_printclass(const char* label, const kq_tgel* gel)
 // Data-stack floats are written as the engine's decimal writer does, variables' in plain decimal.
 static void kq_zad_formatcell(char* text, size_t size, const kq_tgelcell& cell, bool enginefloat)
 {
-    char decimal[64];
+    char decimal[32];
     switch (cell.type) {
     case KQ_GEL_INT: std::snprintf(text, size, "(int)%d", cell.value.i); break;
     case KQ_GEL_FLOAT:
