@@ -8,6 +8,7 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/nand.h"
 
@@ -55,10 +56,16 @@ void flash_report(int code, int extended)
     if (g.clearerrorcallback) g.clearerrorcallback();
 }
 
-bool flash_begin()
+// Every operation starts with clean result fields.
+void flash_clearresult()
 {
     ptr_tlowdriverglobal->memorycarderror = 0;
     ptr_tlowdriverglobal->memorycardextendederror = 0;
+}
+
+bool flash_begin()
+{
+    flash_clearresult();
     char home[NAND_MAX_PATH];
     int32_t result = NANDGetHomeDir(home);
     if (result == NAND_RESULT_OK) result = NANDChangeDir(home);
@@ -162,13 +169,15 @@ int flash_iconframes()
     return frames < 1 ? 1 : frames > static_cast<int>(NAND_BANNER_ICON_MAX) ? static_cast<int>(NAND_BANNER_ICON_MAX) : frames;
 }
 
-// Reads a picture of the banner from the disc; what cannot be read stays blank.
+// Reads a picture of the banner through the engine's files (the data pack or the disc); what
+// cannot be read stays blank.
 void flash_readpicture(const char* name, uint8_t* destination, int size)
 {
-    void* file = kq_driver_fileopen(name, 1, nullptr);
-    if (!file) return;
-    kq_driver_fileread(file, destination, size);
-    kq_driver_fileclose(file);
+    int handle = -1;
+    kq_file_open(name, &handle, 1);
+    if (handle < 0) return;
+    kq_file_read(handle, destination, size);
+    kq_file_close(handle);
 }
 
 // The expected banner file in a 32-byte aligned block the caller frees.
@@ -313,6 +322,7 @@ int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size)
 int kq_lowdriver_memorycardchecksize(int bytes, int files)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    flash_clearresult();
     uint32_t answer = 0;
     int32_t result = NANDCheck(flash_blocks(static_cast<uint32_t>(bytes)), static_cast<uint32_t>(files), &answer);
     if (g.debugmode == 14) answer |= 5;

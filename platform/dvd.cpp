@@ -21,6 +21,7 @@ struct tdvdglobal {
     std::vector<std::string> current;
     std::string currentname = "/";
     int32_t status = DVD_STATE_END;
+    uint32_t errorpolls = 0; // polls left before an error status ends
     bool failnextread = false;
     std::vector<DVDFileInfo*> pending;
     std::map<uint32_t, std::vector<DVDDirEntry>> listings;
@@ -56,15 +57,31 @@ int32_t dvd_transfer(DVDFileInfo* fileinfo)
     return fileinfo->readlength;
 }
 
-void dvd_completepending()
+bool dvd_isworking(int32_t status)
+{
+    return status == DVD_STATE_END || status == DVD_STATE_BUSY;
+}
+
+// Completes the reads in flight: carried out, or failed when the drive cannot read any more.
+void dvd_completepending(bool failed)
 {
     std::vector<DVDFileInfo*> done;
     done.swap(dvd_global.pending);
     for (DVDFileInfo* fileinfo : done) {
-        int32_t result = dvd_transfer(fileinfo);
+        int32_t result = failed ? -1 : dvd_transfer(fileinfo);
         fileinfo->pending = false;
         if (fileinfo->callback) fileinfo->callback(result, fileinfo);
     }
+}
+
+// One poll of a drive in error: the error's time runs out at the last one.
+void dvd_pollerror()
+{
+    if (dvd_global.errorpolls > 0 && --dvd_global.errorpolls > 0) return;
+    if (dvd_global.status == DVD_STATE_FATAL_ERROR)
+        dvd_completepending(true);
+    else
+        dvd_global.status = DVD_STATE_END;
 }
 
 } // namespace
@@ -164,10 +181,15 @@ bool DVDCloseDir(DVDDir* dir)
     return open;
 }
 
+// An error status is reported to the poll that uses up its time; the drive works again from the next.
 int32_t DVDGetDriveStatus()
 {
-    if (dvd_global.status == DVD_STATE_END || dvd_global.status == DVD_STATE_BUSY) dvd_completepending();
-    return dvd_global.status;
+    int32_t status = dvd_global.status;
+    if (dvd_isworking(status))
+        dvd_completepending(false);
+    else
+        dvd_pollerror();
+    return status;
 }
 
 bool DVDHostIsInitialised() { return dvd_global.initialised; }
@@ -179,6 +201,10 @@ void DVDHostSetRoot(const char* folder)
     dvd_global.currentname = "/";
 }
 
-void DVDHostSetDriveStatus(int32_t status) { dvd_global.status = status; }
+void DVDHostSetDriveStatus(int32_t status, uint32_t polls)
+{
+    dvd_global.status = status;
+    dvd_global.errorpolls = polls;
+}
 void DVDHostFailNextRead() { dvd_global.failnextread = true; }
 const char* DVDHostGetCurrentDir() { return dvd_global.currentname.c_str(); }

@@ -37,79 +37,40 @@ void kq_garray_bubblesort(int32_t n, void* data, int32_t cellsize, kq_tgel* prog
 
 int kq_garray_create(int32_t* count, void** data, int32_t cellsize, int32_t n)
 {
-    if (cellsize == 0 || n == 0) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(cellsize == 0 || n == 0)) return -1;
     const kq_tscripttag tag = kq_scripttag_get();
     kq_array_createdebug(count, data, cellsize, n, tag.file, tag.line);
     return 0;
 }
 
-void kq_garray_aquire(int32_t n, void** data, int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_aquiredebug(n, data, cellsize, tag.file, tag.line);
-}
-
-void* kq_garray_insertblock(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_array_insertblockdebug(count, data, cellsize, index, n, tag.file, tag.line);
-}
-
 void* kq_garray_insertcell(int32_t* count, void** data, int32_t cellsize, int32_t index)
 {
-    return kq_garray_insertblock(count, data, cellsize, index, 1);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, index, 1);
 }
 
 void* kq_garray_insertcellfirst(int32_t* count, void** data, int32_t cellsize)
 {
-    return kq_garray_insertblock(count, data, cellsize, 0, 1);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, 0, 1);
 }
 
 void* kq_garray_insertcellend(int32_t* count, void** data, int32_t cellsize)
 {
-    return kq_garray_insertblock(count, data, cellsize, *count, 1);
-}
-
-void* kq_garray_insertarray(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n, void* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_array_insertarraydebug(count, data, cellsize, index, n, source, tag.file, tag.line);
-}
-
-void kq_garray_deleteblock(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_deleteblockdebug(count, data, cellsize, index, n, tag.file, tag.line);
+    return kq_scripttagged<kq_array_insertblockdebug>::call(count, data, cellsize, *count, 1);
 }
 
 void kq_garray_deletecell(int32_t* count, void** data, int32_t cellsize, int32_t index)
 {
-    kq_garray_deleteblock(count, data, cellsize, index, 1);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, index, 1);
 }
 
 void kq_garray_deletecellfirst(int32_t* count, void** data, int32_t cellsize)
 {
-    kq_garray_deleteblock(count, data, cellsize, 0, 1);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, 0, 1);
 }
 
 void kq_garray_deletecellend(int32_t* count, void** data, int32_t cellsize)
 {
-    kq_garray_deleteblock(count, data, cellsize, *count - 1, 1);
-}
-
-void kq_garray_copy(int32_t* count, void** data, int32_t cellsize, int32_t n, void* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_copydebug(count, data, cellsize, n, source, tag.file, tag.line);
-}
-
-void kq_garray_free(int32_t* count, void** data)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_array_freedebug(count, data, tag.file, tag.line);
+    kq_scripttagged<kq_array_deleteblockdebug>::call(count, data, cellsize, *count - 1, 1);
 }
 
 void* kq_garray_getcellfirst(int32_t count, void* data, int32_t, int32_t offset)
@@ -135,52 +96,34 @@ void kq_garray_setcelltyped(int32_t count, void* data, int32_t cellsize, int32_t
 }
 
 #define KQ_GARRAY_GET(name, type, getter) \
-    KQ_CONTAINER_BINDAS(name, (kq_garray_getcelltyped<type, getter>))
+    KQ_ZAD_BINDAS(name, (kq_garray_getcelltyped<type, getter>))
 #define KQ_GARRAY_SET(name, type, setter) \
-    KQ_CONTAINER_BINDAS(name, (kq_garray_setcelltyped<type, setter>))
+    KQ_ZAD_BINDAS(name, (kq_garray_setcelltyped<type, setter>))
 
 const kq_tzadbinding kq_array_bindings[] = {
-    KQ_CONTAINER_BINDAS("kq_array_ginstall", kq_array_ginstall),
-    KQ_CONTAINER_BINDAS("kq_array_create", kq_garray_create),
-    KQ_CONTAINER_BINDAS("kq_array_aquire", kq_garray_aquire),
-    KQ_CONTAINER_BINDAS("kq_array_insertcell", kq_garray_insertcell),
-    KQ_CONTAINER_BINDAS("kq_array_insertcellfirst", kq_garray_insertcellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_insertcellend", kq_garray_insertcellend),
-    KQ_CONTAINER_BINDAS("kq_array_insertblock", kq_garray_insertblock),
-    KQ_CONTAINER_BINDAS("kq_array_insertarray", kq_garray_insertarray),
-    KQ_CONTAINER_BINDAS("kq_array_deletecell", kq_garray_deletecell),
-    KQ_CONTAINER_BINDAS("kq_array_deletecellfirst", kq_garray_deletecellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
-    KQ_CONTAINER_BINDAS("kq_array_deleteblock", kq_garray_deleteblock),
-    KQ_CONTAINER_BINDAS("kq_array_copy", kq_garray_copy),
-    KQ_CONTAINER_BINDAS("kq_array_sort", kq_garray_sort),
-    KQ_CONTAINER_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
-    KQ_CONTAINER_BINDAS("kq_array_free", kq_garray_free),
-    KQ_CONTAINER_BINDAS("kq_array_getcell", kq_array_getcell),
-    KQ_CONTAINER_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),
-    KQ_CONTAINER_BINDAS("kq_array_getcellend", kq_garray_getcellend),
-    KQ_CONTAINER_BINDAS("kq_array_getcellindex", kq_array_getcellindex),
-    KQ_GARRAY_GET("kq_array_getcellint8", int, kq_sys_getint8),
-    KQ_GARRAY_SET("kq_array_setcellint8", int, kq_sys_setint8),
-    KQ_GARRAY_GET("kq_array_getcelluint8", int, kq_sys_getuint8),
-    KQ_GARRAY_GET("kq_array_getcellint16", int, kq_sys_getint16),
-    KQ_GARRAY_SET("kq_array_setcellint16", int, kq_sys_setint16),
-    KQ_GARRAY_GET("kq_array_getcelluint16", int, kq_sys_getuint16),
-    KQ_GARRAY_GET("kq_array_getcellint32", int, kq_sys_getint32),
-    KQ_GARRAY_SET("kq_array_setcellint32", int, kq_sys_setint32),
-    KQ_GARRAY_GET("kq_array_getcelluint32", int, kq_sys_getuint32),
-    KQ_GARRAY_GET("kq_array_getcellint64", kq_long, kq_sys_getint64),
-    KQ_GARRAY_SET("kq_array_setcellint64", kq_long, kq_sys_setint64),
-    KQ_GARRAY_GET("kq_array_getcelluint64", kq_long, kq_sys_getuint64),
-    KQ_GARRAY_GET("kq_array_getcellfloat32", float, kq_sys_getfloat32),
-    KQ_GARRAY_SET("kq_array_setcellfloat32", float, kq_sys_setfloat32),
-    KQ_GARRAY_GET("kq_array_getcellfloat64", float, kq_sys_getfloat64),
-    KQ_GARRAY_SET("kq_array_setcellfloat64", double, kq_sys_setfloat64),
-    KQ_GARRAY_GET("kq_array_getcellint", int, kq_sys_getint),
-    KQ_GARRAY_SET("kq_array_setcellint", int, kq_sys_setint),
-    KQ_GARRAY_GET("kq_array_getcellfloat", float, kq_sys_getfloat),
-    KQ_GARRAY_SET("kq_array_setcellfloat", float, kq_sys_setfloat),
-    KQ_CONTAINER_BIND("kq_array_getcelllong", (kq_garray_getcelltyped<kq_long, kq_sys_getlong>), KQ_ZADBIND_LONG, false),
+    KQ_ZAD_BINDAS("kq_array_ginstall", kq_array_ginstall),
+    KQ_ZAD_BINDAS("kq_array_create", kq_garray_create),
+    KQ_CONTAINER_BINDTAGGED("kq_array_aquire", kq_array_aquiredebug),
+    KQ_ZAD_BINDAS("kq_array_insertcell", kq_garray_insertcell),
+    KQ_ZAD_BINDAS("kq_array_insertcellfirst", kq_garray_insertcellfirst),
+    KQ_ZAD_BINDAS("kq_array_insertcellend", kq_garray_insertcellend),
+    KQ_CONTAINER_BINDTAGGED("kq_array_insertblock", kq_array_insertblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_array_insertarray", kq_array_insertarraydebug),
+    KQ_ZAD_BINDAS("kq_array_deletecell", kq_garray_deletecell),
+    KQ_ZAD_BINDAS("kq_array_deletecellfirst", kq_garray_deletecellfirst),
+    KQ_ZAD_BINDAS("kq_array_deletecellend", kq_garray_deletecellend),
+    KQ_CONTAINER_BINDTAGGED("kq_array_deleteblock", kq_array_deleteblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_array_copy", kq_array_copydebug),
+    KQ_ZAD_BINDAS("kq_array_sort", kq_garray_sort),
+    KQ_ZAD_BINDAS("kq_array_bubblesort", kq_garray_bubblesort),
+    KQ_CONTAINER_BINDTAGGED("kq_array_free", kq_array_freedebug),
+    KQ_ZAD_BINDAS("kq_array_getcell", kq_array_getcell),
+    KQ_ZAD_BINDAS("kq_array_getcellfirst", kq_garray_getcellfirst),
+    KQ_ZAD_BINDAS("kq_array_getcellend", kq_garray_getcellend),
+    KQ_ZAD_BINDAS("kq_array_getcellindex", kq_array_getcellindex),
+    KQ_CONTAINER_TYPEDCELLS("kq_array_", KQ_GARRAY_GET, KQ_GARRAY_SET),
+    kq_zadbind::make<&kq_garray_getcelltyped<kq_long, kq_sys_getlong>, kq_bindingsource, __LINE__, false, 0,
+                     KQ_ZADBIND_LONG>("kq_array_getcelllong"),
     KQ_GARRAY_SET("kq_array_setcelllong", kq_long, kq_sys_setlong),
     KQ_GARRAY_GET("kq_array_getcellvoid", void*, kq_sys_getvoid),
     KQ_GARRAY_SET("kq_array_setcellvoid", void*, kq_sys_setvoid),

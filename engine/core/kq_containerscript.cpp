@@ -9,3 +9,9 @@ kq_tscripttag kq_scripttag_get()
     kq_str_append(tag.file, ".zad");
     return tag;
 }
+
+bool kq_scriptrefused(const char* source, int line, bool refused)
+{
+    if (refused) kq_geltools_error(source, line);
+    return refused;
+}

@@ -1,7 +1,13 @@
-// What the container modules' script bindings share: the allocation tag of the running script
-// and table entries registered under a name other than the bound function's own.
+// What the container modules' script bindings share: the allocation tag of the running script,
+// the report of refused arguments and table entries over the tagged allocating functions.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_bind.h"
 
 // The running script's class name followed by ".zad", and its current line.
@@ -12,13 +18,55 @@ struct kq_tscripttag {
 
 kq_tscripttag kq_scripttag_get();
 
-// A table entry of the given result kind, argument 0 reported when null (Checked) or not.
-#define KQ_CONTAINER_BIND(name, function, kind, checked)                                          \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, checked, 0, kind>(name)
-#define KQ_CONTAINER_BINDAS(name, function)                                                       \
-    KQ_CONTAINER_BIND(name, function, kq_zadbind::kind_of<&function>, false)
-#define KQ_CONTAINER_BINDOBJECTAS(name, function)                                                 \
-    KQ_CONTAINER_BIND(name, function, kq_zadbind::kind_of<&function>, true)
-#define KQ_CONTAINER_BINDOBJECTOR(name, function, nullresult)                                    \
-    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult,                     \
-                     kq_zadbind::kind_of<&function>>(name)
+// Reports a refused argument of a binding to the running script (naming the module's source and
+// the line); returns whether it was refused.
+bool kq_scriptrefused(const char* source, int line, bool refused);
+#define KQ_CONTAINER_REFUSED(refused) kq_scriptrefused(kq_bindingsource, __LINE__, (refused))
+
+// The binding of a function whose last two parameters are the allocation tag (file, line): it takes
+// the other parameters and tags with the running script's class and line.
+template <auto Function, typename Signature, typename Indices>
+struct kq_scripttaggedcall;
+template <auto Function, typename R, typename... A, size_t... I>
+struct kq_scripttaggedcall<Function, R(A...), std::index_sequence<I...>> {
+    static R call(std::tuple_element_t<I, std::tuple<A...>>... arguments)
+    {
+        const kq_tscripttag tag = kq_scripttag_get();
+        return Function(arguments..., tag.file, tag.line);
+    }
+};
+
+template <auto Function>
+struct kq_scripttagged;
+template <typename R, typename... A, R (*Function)(A...)>
+struct kq_scripttagged<Function>
+    : kq_scripttaggedcall<Function, R(A...), std::make_index_sequence<sizeof...(A) - 2>> {};
+
+// Table entries over a function tagged with the running script (see kq_scripttagged).
+#define KQ_CONTAINER_BINDTAGGED(name, function) KQ_ZAD_BINDAS(name, kq_scripttagged<function>::call)
+#define KQ_CONTAINER_BINDOBJECTTAGGED(name, function)                                             \
+    KQ_ZAD_BINDOBJECTAS(name, kq_scripttagged<function>::call)
+
+// The typed cell accessors that counted and object arrays both offer, in their registration order
+// from int8 to float; GET and SET make one table entry from (script name, C type, accessor).
+#define KQ_CONTAINER_TYPEDCELLS(prefix, GET, SET)            \
+    GET(prefix "getcellint8", int, kq_sys_getint8),          \
+    SET(prefix "setcellint8", int, kq_sys_setint8),          \
+    GET(prefix "getcelluint8", int, kq_sys_getuint8),        \
+    GET(prefix "getcellint16", int, kq_sys_getint16),        \
+    SET(prefix "setcellint16", int, kq_sys_setint16),        \
+    GET(prefix "getcelluint16", int, kq_sys_getuint16),      \
+    GET(prefix "getcellint32", int, kq_sys_getint32),        \
+    SET(prefix "setcellint32", int, kq_sys_setint32),        \
+    GET(prefix "getcelluint32", int, kq_sys_getuint32),      \
+    GET(prefix "getcellint64", kq_long, kq_sys_getint64),    \
+    SET(prefix "setcellint64", kq_long, kq_sys_setint64),    \
+    GET(prefix "getcelluint64", kq_long, kq_sys_getuint64),  \
+    GET(prefix "getcellfloat32", float, kq_sys_getfloat32),  \
+    SET(prefix "setcellfloat32", float, kq_sys_setfloat32),  \
+    GET(prefix "getcellfloat64", float, kq_sys_getfloat64),  \
+    SET(prefix "setcellfloat64", double, kq_sys_setfloat64), \
+    GET(prefix "getcellint", int, kq_sys_getint),            \
+    SET(prefix "setcellint", int, kq_sys_setint),            \
+    GET(prefix "getcellfloat", float, kq_sys_getfloat),      \
+    SET(prefix "setcellfloat", float, kq_sys_setfloat)

@@ -10,11 +10,6 @@ void* kq_ghashtable_getparentclass(kq_thashtable* table)
     return table->owner;
 }
 
-void kq_ghashtable_setparentclass(kq_thashtable* table, void* owner, void* hook)
-{
-    kq_hashtable_setparentclass(table, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
 kq_thashtable* kq_ghashtable_new8()
 {
     const kq_tscripttag tag = kq_scripttag_get();
@@ -25,12 +20,6 @@ kq_thashtable* kq_ghashtable_new16()
 {
     const kq_tscripttag tag = kq_scripttag_get();
     return kq_hashtable_newdebug(kq_hashtable_key16, tag.file, tag.line);
-}
-
-void kq_ghashtable_insertcell(kq_thashtable* table, int32_t key, void* value)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_hashtable_insertcelldebug(table, key, value, tag.file, tag.line);
 }
 
 void* kq_ghashtable_getpointer(kq_thashtable* table, int32_t key, int32_t position)
@@ -45,12 +34,6 @@ void kq_ghashtable_setpointer(kq_thashtable* table, int32_t key, int32_t positio
     if (cell) cell->pointer = value;
 }
 
-kq_thashtable* kq_ghashtable_inserthashtable(kq_thashtable* table, int32_t key, int32_t position)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_hashtable_inserthashtabledebug(table, key, position, tag.file, tag.line);
-}
-
 kq_thashtable* kq_ghashtable_gethashtable(kq_thashtable* table, int32_t key, int32_t position)
 {
     const kq_thashtablecell* cell = kq_hashtable_getcell(table, key, position);
@@ -58,21 +41,21 @@ kq_thashtable* kq_ghashtable_gethashtable(kq_thashtable* table, int32_t key, int
 }
 
 const kq_tzadbinding kq_hashtable_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_ginstall", kq_hashtable_ginstall),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getparentclass", kq_ghashtable_getparentclass),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setparentclass", kq_ghashtable_setparentclass),
-    KQ_CONTAINER_BINDAS("kq_hashtable_new8", kq_ghashtable_new8),
-    KQ_CONTAINER_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getnbcell", kq_hashtable_getnbcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_insertcell", kq_ghashtable_insertcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletecell", kq_hashtable_deletecell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deleteallcell", kq_hashtable_deleteallcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_getpointer", kq_ghashtable_getpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_setpointer", kq_ghashtable_setpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_inserthashtable", kq_ghashtable_inserthashtable),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_deletehashtable", kq_hashtable_deletehashtable),
-    KQ_CONTAINER_BINDOBJECTAS("kq_hashtable_gethashtable", kq_ghashtable_gethashtable),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_ginstall", kq_hashtable_ginstall),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getparentclass", kq_ghashtable_getparentclass),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_setparentclass", kq_hashtable_setparentclass),
+    KQ_ZAD_BINDAS("kq_hashtable_new8", kq_ghashtable_new8),
+    KQ_ZAD_BINDAS("kq_hashtable_new16", kq_ghashtable_new16),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_free", kq_hashtable_free),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getnbcell", kq_hashtable_getnbcell),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_insertcell", kq_hashtable_insertcelldebug),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deletecell", kq_hashtable_deletecell),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deleteallcell", kq_hashtable_deleteallcell),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_getpointer", kq_ghashtable_getpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_setpointer", kq_ghashtable_setpointer),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_hashtable_inserthashtable", kq_hashtable_inserthashtabledebug),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_deletehashtable", kq_hashtable_deletehashtable),
+    KQ_ZAD_BINDOBJECTAS("kq_hashtable_gethashtable", kq_ghashtable_gethashtable),
 };
 
 }  // namespace

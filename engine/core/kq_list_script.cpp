@@ -5,12 +5,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_list";
 
-int kq_glist_error(int line)
-{
-    kq_geltools_error(kq_bindingsource, line);
-    return 0;
-}
-
 // The head comes as the address of a script variable.
 void kq_glist_init(void* head)
 {
@@ -20,43 +14,43 @@ void kq_glist_init(void* head)
 // The head comes as a by-reference variable holding the first node.
 int kq_glist_add(kq_tlist** head, kq_tlist* node)
 {
-    if (!node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!node)) return 0;
     kq_list_add(head, node);
     return 0;
 }
 
 int kq_glist_addlast(kq_tlist** head, kq_tlist* anchor, kq_tlist* node)
 {
-    if (!*head || !anchor || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!*head || !anchor || !node)) return 0;
     kq_list_addlast(head, anchor, node);
     return 0;
 }
 
 int kq_glist_addnext(kq_tlist* anchor, kq_tlist* node)
 {
-    if (!anchor || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!anchor || !node)) return 0;
     kq_list_addnext(anchor, node);
     return 0;
 }
 
 int kq_glist_delete(void* head, kq_tlist* node)
 {
-    if (!head || !node) return kq_glist_error(__LINE__);
+    if (KQ_CONTAINER_REFUSED(!head || !node)) return 0;
     kq_list_delete(static_cast<kq_tlist**>(head), node);
     return 0;
 }
 
 const kq_tzadbinding kq_list_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_ginstall", kq_list_ginstall),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_init", kq_glist_init),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_setpointer", kq_list_setpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getpointer", kq_list_getpointer),
-    KQ_CONTAINER_BINDAS("kq_list_add", kq_glist_add),
-    KQ_CONTAINER_BINDAS("kq_list_addlast", kq_glist_addlast),
-    KQ_CONTAINER_BINDAS("kq_list_addnext", kq_glist_addnext),
-    KQ_CONTAINER_BINDAS("kq_list_delete", kq_glist_delete),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getlast", kq_list_getlast),
-    KQ_CONTAINER_BINDOBJECTAS("kq_list_getnext", kq_list_getnext),
+    KQ_ZAD_BINDOBJECTAS("kq_list_ginstall", kq_list_ginstall),
+    KQ_ZAD_BINDOBJECTAS("kq_list_init", kq_glist_init),
+    KQ_ZAD_BINDOBJECTAS("kq_list_setpointer", kq_list_setpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getpointer", kq_list_getpointer),
+    KQ_ZAD_BINDAS("kq_list_add", kq_glist_add),
+    KQ_ZAD_BINDAS("kq_list_addlast", kq_glist_addlast),
+    KQ_ZAD_BINDAS("kq_list_addnext", kq_glist_addnext),
+    KQ_ZAD_BINDAS("kq_list_delete", kq_glist_delete),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getlast", kq_list_getlast),
+    KQ_ZAD_BINDOBJECTAS("kq_list_getnext", kq_list_getnext),
 };
 
 }  // namespace

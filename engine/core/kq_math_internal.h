@@ -12,6 +12,10 @@ bool kq_math_invert3(const float* src, float* dst, int stride);
 // factor.
 float kq_math_depthdivisor(float depth);
 
+// Projects a camera-space point: x and y divided by the depth divisor, z unchanged, and the
+// divisor itself written to od.
+void kq_math_project(float x, float y, float z, float* ox, float* oy, float* oz, float* od);
+
 // The elementary rotations Rx, Ry and Rz of an angle, written over r.
 void kq_math_rotatex(kq_teng3dmatrix* r, int angle);
 void kq_math_rotatey(kq_teng3dmatrix* r, int angle);

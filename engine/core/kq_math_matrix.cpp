@@ -211,11 +211,7 @@ void kq_eng3d_transform2d(const kq_teng3dmatrix* m, float x, float y, float z, f
     if (!m) return;
     float tx, ty, tz;
     kq_eng3d_transform3d(m, x, y, z, &tx, &ty, &tz);
-    float d = kq_math_depthdivisor(tz);
-    *ox = tx / d;
-    *oy = ty / d;
-    *oz = tz;
-    *od = d;
+    kq_math_project(tx, ty, tz, ox, oy, oz, od);
 }
 
 // Adjugate over the determinant; a determinant that vanishes against the size of its own terms
@@ -245,6 +241,15 @@ bool kq_math_invert3(const float* src, float* dst, int stride)
 float kq_math_depthdivisor(float depth)
 {
     return (depth < 1.0f ? 1.0f : depth) * kq_eng3d_mathstate.projection;
+}
+
+void kq_math_project(float x, float y, float z, float* ox, float* oy, float* oz, float* od)
+{
+    float d = kq_math_depthdivisor(z);
+    *ox = x / d;
+    *oy = y / d;
+    *oz = z;
+    *od = d;
 }
 
 // A singular matrix becomes the identity.

@@ -250,9 +250,5 @@ void kq_eng3d_matrix4transform2d(const kq_teng3dmatrix4* m, float x, float y, fl
     if (!m) return;
     float tx, ty, tz;
     kq_eng3d_matrix4transform3d(m, x, y, z, &tx, &ty, &tz);
-    float d = kq_math_depthdivisor(tz);
-    *ox = tx / d;
-    *oy = ty / d;
-    *oz = tz;
-    *od = d;
+    kq_math_project(tx, ty, tz, ox, oy, oz, od);
 }

@@ -8,10 +8,7 @@ constexpr char kq_bindingsource[] = "kq_memarray.cpp";
 int kq_gmemarray_new(kq_tmemarray** pool, int32_t cellsize, int32_t count)
 {
     *pool = nullptr;
-    if (cellsize == 0) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(cellsize == 0)) return -1;
     *pool = kq_memarray_new(cellsize, count);
     return 0;
 }
@@ -28,10 +25,7 @@ void kq_gmemarray_clearalloc(kq_tmemarray* pool, void** cell)
 
 int kq_gmemarray_dealloc(kq_tmemarray* pool, void* cell)
 {
-    if (!cell) {
-        kq_geltools_error(kq_bindingsource, __LINE__);
-        return -1;
-    }
+    if (KQ_CONTAINER_REFUSED(!cell)) return -1;
     kq_memarray_dealloc(pool, cell);
     return 0;
 }
@@ -49,18 +43,18 @@ void kq_gmemarray_setparentclass(kq_tmemarray* pool, void* owner, void* hook)
 }
 
 const kq_tzadbinding kq_memarray_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_memarray_ginstall", kq_memarray_ginstall),
-    KQ_CONTAINER_BINDAS("kq_memarray_new", kq_gmemarray_new),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_reinit", kq_memarray_reinit, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_free", kq_memarray_free, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_alloc", kq_gmemarray_alloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_clearalloc", kq_gmemarray_clearalloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_dealloc", kq_gmemarray_dealloc, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbtotalcell", kq_memarray_getnbtotalcell, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbusedcell", kq_memarray_getnbusedcell, -1),
-    KQ_CONTAINER_BINDOBJECTOR("kq_memarray_getnbfreecell", kq_memarray_getnbfreecell, -1),
-    KQ_CONTAINER_BINDAS("kq_memarray_getparentclass", kq_gmemarray_getparentclass),
-    KQ_CONTAINER_BINDAS("kq_memarray_setparentclass", kq_gmemarray_setparentclass),
+    KQ_ZAD_BINDOBJECTAS("kq_memarray_ginstall", kq_memarray_ginstall),
+    KQ_ZAD_BINDAS("kq_memarray_new", kq_gmemarray_new),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_reinit", kq_memarray_reinit, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_free", kq_memarray_free, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_alloc", kq_gmemarray_alloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_clearalloc", kq_gmemarray_clearalloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_dealloc", kq_gmemarray_dealloc, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbtotalcell", kq_memarray_getnbtotalcell, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbusedcell", kq_memarray_getnbusedcell, -1),
+    KQ_ZAD_BINDOBJECTASOR("kq_memarray_getnbfreecell", kq_memarray_getnbfreecell, -1),
+    KQ_ZAD_BINDAS("kq_memarray_getparentclass", kq_gmemarray_getparentclass),
+    KQ_ZAD_BINDAS("kq_memarray_setparentclass", kq_gmemarray_setparentclass),
 };
 
 }  // namespace

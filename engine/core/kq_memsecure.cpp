@@ -11,14 +11,16 @@ namespace {
 
 constexpr const char* kq_memsecure_notallocated = "Memsecure: Block not allocated!";
 
-// Grows the list by one entry and records the block there.
-void kq_memsecure_record(void* block, const char* file, int32_t line)
+// Grows the list by one entry (empty) and gives its address.
+void** kq_memsecure_grow(const char* file, int32_t line)
 {
     const uint32_t bytes = static_cast<uint32_t>(sizeof(void*)) * static_cast<uint32_t>(kq_memsecure_nballoc + 1);
     kq_memsecure_listalloc = static_cast<void**>(kq_memsecure_nballoc == 0
                                                      ? kq_mem_allocdebug(bytes, file, line)
                                                      : kq_mem_reallocdebug(kq_memsecure_listalloc, bytes, file, line));
-    kq_memsecure_listalloc[kq_memsecure_nballoc++] = block;
+    void** entry = &kq_memsecure_listalloc[kq_memsecure_nballoc++];
+    *entry = nullptr;
+    return entry;
 }
 
 // The entry recording the block; a block that is not recorded ends the program with the report.
@@ -45,18 +47,19 @@ void kq_memsecure_reset()
     kq_memsecure_init();
 }
 
+// The list grows before the block is taken, so the heap sees the list first.
 void* kq_memsecure_allocdebug(uint32_t size, const char* file, int32_t line)
 {
-    void* block = kq_mem_allocdebug(size, file, line);
-    kq_memsecure_record(block, file, line);
-    return block;
+    void** entry = kq_memsecure_grow(file, line);
+    *entry = kq_mem_allocdebug(size, file, line);
+    return *entry;
 }
 
 void* kq_memsecure_clearallocdebug(uint32_t size, const char* file, int32_t line)
 {
-    void* block = kq_mem_clearallocdebug(size, file, line);
-    kq_memsecure_record(block, file, line);
-    return block;
+    void** entry = kq_memsecure_grow(file, line);
+    *entry = kq_mem_clearallocdebug(size, file, line);
+    return *entry;
 }
 
 void* kq_memsecure_copyallocdebug(const void* source, uint32_t size, const char* file, int32_t line)
@@ -72,7 +75,7 @@ void* kq_memsecure_reallocdebug(void* block, uint32_t size, const char* file, in
     if (!entry) return nullptr;
     *entry = nullptr;
     void* resized = kq_mem_reallocdebug(block, size, file, line);
-    kq_memsecure_record(resized, file, line);
+    *kq_memsecure_grow(file, line) = resized;
     return resized;
 }
 

@@ -5,24 +5,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_memsecure.cpp";
 
-void* kq_gmemsecure_alloc(uint32_t size)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_memsecure_allocdebug(size, tag.file, tag.line);
-}
-
-void* kq_gmemsecure_clearalloc(uint32_t size)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_memsecure_clearallocdebug(size, tag.file, tag.line);
-}
-
-void* kq_gmemsecure_copyalloc(void* source, uint32_t size)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_memsecure_copyallocdebug(source, size, tag.file, tag.line);
-}
-
 void* kq_gmemsecure_realloc(void* block, uint32_t size)
 {
     return kq_memsecure_reallocdebug(block, size, kq_bindingsource, __LINE__);
@@ -41,15 +23,15 @@ void kq_gmemsecure_deallocall()
 }
 
 const kq_tzadbinding kq_memsecure_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_memsecure_ginstall", kq_memsecure_ginstall),
-    KQ_CONTAINER_BINDAS("kq_memsecure_init", kq_memsecure_init),
-    KQ_CONTAINER_BINDAS("kq_memsecure_reset", kq_memsecure_reset),
-    KQ_CONTAINER_BINDAS("kq_memsecure_alloc", kq_gmemsecure_alloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_clearalloc", kq_gmemsecure_clearalloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_copyalloc", kq_gmemsecure_copyalloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_realloc", kq_gmemsecure_realloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_dealloc", kq_gmemsecure_dealloc),
-    KQ_CONTAINER_BINDAS("kq_memsecure_deallocall", kq_gmemsecure_deallocall),
+    KQ_ZAD_BINDOBJECTAS("kq_memsecure_ginstall", kq_memsecure_ginstall),
+    KQ_ZAD_BINDAS("kq_memsecure_init", kq_memsecure_init),
+    KQ_ZAD_BINDAS("kq_memsecure_reset", kq_memsecure_reset),
+    KQ_CONTAINER_BINDTAGGED("kq_memsecure_alloc", kq_memsecure_allocdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_memsecure_clearalloc", kq_memsecure_clearallocdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_memsecure_copyalloc", kq_memsecure_copyallocdebug),
+    KQ_ZAD_BINDAS("kq_memsecure_realloc", kq_gmemsecure_realloc),
+    KQ_ZAD_BINDAS("kq_memsecure_dealloc", kq_gmemsecure_dealloc),
+    KQ_ZAD_BINDAS("kq_memsecure_deallocall", kq_gmemsecure_deallocall),
 };
 
 }  // namespace

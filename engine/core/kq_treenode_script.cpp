@@ -10,17 +10,6 @@ void* kq_gtreenode_getparentclass(kq_ttreenode* node)
     return node->owner;
 }
 
-void kq_gtreenode_setparentclass(kq_ttreenode* node, void* owner, void* hook)
-{
-    kq_treenode_setparentclass(node, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
-kq_ttreenode* kq_gtreenode_new()
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_treenode_newdebug(tag.file, tag.line);
-}
-
 int32_t kq_gtreenode_gettype(kq_ttreenode* node)
 {
     return node->type;
@@ -41,12 +30,6 @@ void kq_gtreenode_setpointer(kq_ttreenode* node, void* pointer)
     node->pointer = pointer;
 }
 
-kq_ttreenode* kq_gtreenode_insertnode(kq_ttreenode* root)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_treenode_insertnodedebug(root, tag.file, tag.line);
-}
-
 kq_ttreenode* kq_gtreenode_getroot(kq_ttreenode* node)
 {
     return node->root;
@@ -58,27 +41,27 @@ kq_ttreenode* kq_gtreenode_getparent(kq_ttreenode* node)
 }
 
 const kq_tzadbinding kq_treenode_bindings[] = {
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_ginstall", kq_treenode_ginstall),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getparentclass", kq_gtreenode_getparentclass),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_setparentclass", kq_gtreenode_setparentclass),
-    KQ_CONTAINER_BINDAS("kq_treenode_new", kq_gtreenode_new),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_free", kq_treenode_free),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_gettype", kq_gtreenode_gettype),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_settype", kq_gtreenode_settype),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getpointer", kq_gtreenode_getpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_setpointer", kq_gtreenode_setpointer),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_insertnode", kq_gtreenode_insertnode),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_deletenode", kq_treenode_deletenode),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getnbnode", kq_treenode_getnbnode),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getindexednode", kq_treenode_getindexednode),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getnodeindex", kq_treenode_getnodeindex),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getroot", kq_gtreenode_getroot),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getparent", kq_gtreenode_getparent),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getnbchild", kq_treenode_getnbchild),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_getchild", kq_treenode_getchild),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_isparent", kq_treenode_isparent),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_link", kq_treenode_link),
-    KQ_CONTAINER_BINDOBJECTAS("kq_treenode_unlink", kq_treenode_unlink),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_ginstall", kq_treenode_ginstall),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getparentclass", kq_gtreenode_getparentclass),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_setparentclass", kq_treenode_setparentclass),
+    KQ_CONTAINER_BINDTAGGED("kq_treenode_new", kq_treenode_newdebug),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_free", kq_treenode_free),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_gettype", kq_gtreenode_gettype),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_settype", kq_gtreenode_settype),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getpointer", kq_gtreenode_getpointer),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_setpointer", kq_gtreenode_setpointer),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_treenode_insertnode", kq_treenode_insertnodedebug),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_deletenode", kq_treenode_deletenode),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getnbnode", kq_treenode_getnbnode),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getindexednode", kq_treenode_getindexednode),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getnodeindex", kq_treenode_getnodeindex),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getroot", kq_gtreenode_getroot),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getparent", kq_gtreenode_getparent),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getnbchild", kq_treenode_getnbchild),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_getchild", kq_treenode_getchild),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_isparent", kq_treenode_isparent),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_link", kq_treenode_link),
+    KQ_ZAD_BINDOBJECTAS("kq_treenode_unlink", kq_treenode_unlink),
 };
 
 }  // namespace

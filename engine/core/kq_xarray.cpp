@@ -22,13 +22,10 @@ struct kq_txarrayblock {
     uint8_t* cells;
 };
 
-// Header in front of every free-list payload, listed in the used-cell or free-cell list.
-struct kq_txarraycell {
-    kq_txarrayblock* block;
-    int32_t ref;
-    kq_tlist node;
-};
-
+// A free-list cell is one slot of its block: the payload first, at the slot's 16-byte aligned start,
+// then the cell's reference count and its list node (in the used-cell or free-cell list), whose
+// payload pointer names the cell's block. Putting the bookkeeping after the payload needs no padding
+// in front of it, so a 4-byte cell takes a 32-byte slot instead of 64.
 constexpr size_t kq_xarray_align = alignof(std::max_align_t);
 
 constexpr size_t kq_xarray_roundup(size_t size, size_t step)
@@ -36,12 +33,15 @@ constexpr size_t kq_xarray_roundup(size_t size, size_t step)
     return (size + step - 1) / step * step;
 }
 
-// Payloads keep the heap's alignment, so the header is padded to it.
-constexpr size_t kq_xarray_cellheader = kq_xarray_roundup(sizeof(kq_txarraycell), kq_xarray_align);
+// Free-list cell sizes are multiples of 4, so the reference count right after the payload is aligned.
+size_t kq_xarray_nodeoffset(int32_t cellsize)
+{
+    return kq_xarray_roundup(static_cast<size_t>(cellsize) + sizeof(int32_t), alignof(kq_tlist));
+}
 
 size_t kq_xarray_stride(int32_t cellsize)
 {
-    return kq_xarray_roundup(kq_xarray_cellheader + static_cast<size_t>(cellsize), kq_xarray_align);
+    return kq_xarray_roundup(kq_xarray_nodeoffset(cellsize) + sizeof(kq_tlist), kq_xarray_align);
 }
 
 size_t kq_xarray_cellstride(const kq_txarray* array)
@@ -54,20 +54,21 @@ bool kq_xarray_isfreelist(const kq_txarray* array)
     return array->type == kq_xarray_typefreelist;
 }
 
-kq_txarraycell* kq_xarray_header(const void* cell)
+int32_t* kq_xarray_cellref(const kq_txarray* array, const void* cell)
 {
-    return reinterpret_cast<kq_txarraycell*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(cell)) -
-                                             kq_xarray_cellheader);
+    return reinterpret_cast<int32_t*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(cell)) + array->cellsize);
 }
 
-uint8_t* kq_xarray_payload(kq_txarraycell* header)
+kq_tlist* kq_xarray_cellnode(const kq_txarray* array, const void* cell)
 {
-    return reinterpret_cast<uint8_t*>(header) + kq_xarray_cellheader;
+    return reinterpret_cast<kq_tlist*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(cell)) +
+                                       kq_xarray_nodeoffset(array->cellsize));
 }
 
-uint8_t* kq_xarray_nodepayload(const kq_tlist* node)
+uint8_t* kq_xarray_nodepayload(const kq_txarray* array, const kq_tlist* node)
 {
-    return node ? kq_xarray_payload(static_cast<kq_txarraycell*>(node->pointer)) : nullptr;
+    if (!node) return nullptr;
+    return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(node)) - kq_xarray_nodeoffset(array->cellsize);
 }
 
 kq_txarray* kq_xarray_newdebug(int32_t type, int32_t cellsize, int32_t cellsperblock, const char* file, int32_t line)
@@ -109,11 +110,11 @@ void kq_xarray_addblock(kq_txarray* array, const char* file, int32_t line)
     block->cells = static_cast<uint8_t*>(
         kq_mem_allocdebug(static_cast<uint32_t>(stride * array->nbcellperblock), file, line));
     for (int32_t j = 0; j < array->nbcellperblock; j++) {
-        auto* header = reinterpret_cast<kq_txarraycell*>(block->cells + j * stride);
-        header->block = block;
-        header->ref = -1;
-        kq_list_setpointer(&header->node, header);
-        kq_list_add(&array->freecells, &header->node);
+        uint8_t* cell = block->cells + j * stride;
+        *kq_xarray_cellref(array, cell) = -1;
+        kq_tlist* node = kq_xarray_cellnode(array, cell);
+        kq_list_setpointer(node, block);
+        kq_list_add(&array->freecells, node);
     }
 }
 
@@ -144,9 +145,9 @@ void* kq_xarray_takecell(kq_txarray* array, void* anchor, kq_txarrayplace place,
 {
     if (!array->freecells) kq_xarray_addblock(array, file, line);
     kq_tlist* node = array->freecells;
-    auto* header = static_cast<kq_txarraycell*>(node->pointer);
-    kq_txarrayblock* block = header->block;
-    header->ref = 0;
+    auto* block = static_cast<kq_txarrayblock*>(node->pointer);
+    uint8_t* payload = kq_xarray_nodepayload(array, node);
+    *kq_xarray_cellref(array, payload) = 0;
     array->nbcell++;
     array->ref++;
     if (++block->nbused == 1) {
@@ -154,8 +155,7 @@ void* kq_xarray_takecell(kq_txarray* array, void* anchor, kq_txarrayplace place,
         kq_list_add(&array->usedblocks, &block->node);
     }
     kq_list_delete(&array->freecells, node);
-    kq_xarray_linkused(array, node, anchor ? &kq_xarray_header(anchor)->node : nullptr, place);
-    uint8_t* payload = kq_xarray_payload(header);
+    kq_xarray_linkused(array, node, anchor ? kq_xarray_cellnode(array, anchor) : nullptr, place);
     kq_dsp_fill(payload, 0, array->cellsize);
     return payload;
 }
@@ -219,20 +219,21 @@ void* kq_xarray_insertbeside(kq_txarray* array, void* cell, kq_txarrayplace plac
 // A cell already free (released twice) is left alone, so the lists stay sound.
 void kq_xarray_releasecell(kq_txarray* array, void* cell)
 {
-    kq_txarraycell* header = kq_xarray_header(cell);
-    if (header->ref < 0) return;
-    header->ref--;
+    int32_t* ref = kq_xarray_cellref(array, cell);
+    if (*ref < 0) return;
+    (*ref)--;
     array->ref--;
-    if (header->ref >= 0) return;
+    if (*ref >= 0) return;
     if (kq_sys_getdebugmode() != 0) kq_dsp_fill(cell, kq_xarray_releasefill, array->cellsize);
     array->nbcell--;
-    kq_txarrayblock* block = header->block;
+    kq_tlist* node = kq_xarray_cellnode(array, cell);
+    auto* block = static_cast<kq_txarrayblock*>(node->pointer);
     if (--block->nbused == 0) {
         kq_list_delete(&array->usedblocks, &block->node);
         kq_list_add(&array->freeblocks, &block->node);
     }
-    kq_xarray_unlinkused(array, &header->node);
-    kq_list_add(&array->freecells, &header->node);
+    kq_xarray_unlinkused(array, node);
+    kq_list_add(&array->freecells, node);
 }
 
 void kq_xarray_swapcells(void* first, void* second, void* temp, int32_t cellsize)
@@ -270,7 +271,7 @@ kq_txarray* kq_xarray_copydebug(const kq_txarray* array, const char* file, int32
     }
     kq_txarray* copy = kq_xarray_newfreelistdebug(array->cellsize, file, line);
     for (kq_tlist* node = array->usedcells; node; node = node->next) {
-        kq_dsp_move(kq_xarray_nodepayload(node), kq_xarray_insertcellenddebug(copy, file, line), array->cellsize);
+        kq_dsp_move(kq_xarray_nodepayload(array, node), kq_xarray_insertcellenddebug(copy, file, line), array->cellsize);
     }
     return copy;
 }
@@ -292,8 +293,7 @@ void kq_xarray_purgedebug(kq_txarray* array, const char* file, int32_t line)
     while (kq_tlist* blocknode = array->freeblocks) {
         auto* block = static_cast<kq_txarrayblock*>(blocknode->pointer);
         for (int32_t j = 0; j < array->nbcellperblock; j++) {
-            auto* header = reinterpret_cast<kq_txarraycell*>(block->cells + j * stride);
-            kq_list_delete(&array->freecells, &header->node);
+            kq_list_delete(&array->freecells, kq_xarray_cellnode(array, block->cells + j * stride));
         }
         kq_list_delete(&array->freeblocks, blocknode);
         kq_mem_deallocdebug(block->cells, file, line);
@@ -342,19 +342,19 @@ int32_t kq_xarray_currentcellincref(kq_txarray* array, void* cell)
 {
     if (!array || !cell || !kq_xarray_isfreelist(array)) return 0;
     array->ref++;
-    return ++kq_xarray_header(cell)->ref;
+    return ++*kq_xarray_cellref(array, cell);
 }
 
 int32_t kq_xarray_currentcellgetref(const kq_txarray* array, const void* cell)
 {
     if (!array || !cell || !kq_xarray_isfreelist(array)) return 0;
-    return kq_xarray_header(cell)->ref;
+    return *kq_xarray_cellref(array, cell);
 }
 
 void* kq_xarray_getptrcell(const kq_txarray* array)
 {
     if (!array) return nullptr;
-    return kq_xarray_isfreelist(array) ? kq_xarray_nodepayload(array->usedcells) : array->data;
+    return kq_xarray_isfreelist(array) ? kq_xarray_nodepayload(array, array->usedcells) : array->data;
 }
 
 void* kq_xarray_getcell(const kq_txarray* array, int32_t index, int32_t offset)
@@ -362,7 +362,7 @@ void* kq_xarray_getcell(const kq_txarray* array, int32_t index, int32_t offset)
     if (!array) return nullptr;
     if (!kq_xarray_isfreelist(array)) return kq_array_getcell(array->nbcell, array->data, array->cellsize, index, offset);
     kq_tlist* node = kq_xarray_freelistnode(array, index);
-    return node ? kq_xarray_nodepayload(node) + offset : nullptr;
+    return node ? kq_xarray_nodepayload(array, node) + offset : nullptr;
 }
 
 void* kq_xarray_getcellfirst(const kq_txarray* array, int32_t offset)
@@ -381,7 +381,7 @@ int32_t kq_xarray_getcellindex(const kq_txarray* array, const void* cell)
     if (!kq_xarray_isfreelist(array)) return kq_array_getcellindex(array->nbcell, array->data, array->cellsize, cell);
     int32_t index = 0;
     for (kq_tlist* node = array->usedcells; node; node = node->next, index++) {
-        if (kq_xarray_nodepayload(node) == cell) return index;
+        if (kq_xarray_nodepayload(array, node) == cell) return index;
     }
     return 0;
 }
@@ -389,7 +389,7 @@ int32_t kq_xarray_getcellindex(const kq_txarray* array, const void* cell)
 void* kq_xarray_getlastcell(const kq_txarray* array, const void* cell)
 {
     if (!array || !cell) return nullptr;
-    if (kq_xarray_isfreelist(array)) return kq_xarray_nodepayload(kq_xarray_header(cell)->node.last);
+    if (kq_xarray_isfreelist(array)) return kq_xarray_nodepayload(array, kq_xarray_cellnode(array, cell)->last);
     if (!kq_xarray_plaincontains(array, cell) || kq_xarray_plainindex(array, cell) == 0) return nullptr;
     return const_cast<uint8_t*>(static_cast<const uint8_t*>(cell)) - array->cellsize;
 }
@@ -397,7 +397,7 @@ void* kq_xarray_getlastcell(const kq_txarray* array, const void* cell)
 void* kq_xarray_getnextcell(const kq_txarray* array, const void* cell)
 {
     if (!array || !cell) return nullptr;
-    if (kq_xarray_isfreelist(array)) return kq_xarray_nodepayload(kq_xarray_header(cell)->node.next);
+    if (kq_xarray_isfreelist(array)) return kq_xarray_nodepayload(array, kq_xarray_cellnode(array, cell)->next);
     if (!kq_xarray_plaincontains(array, cell) || kq_xarray_plainindex(array, cell) >= array->nbcell - 1) return nullptr;
     return const_cast<uint8_t*>(static_cast<const uint8_t*>(cell)) + array->cellsize;
 }
@@ -428,10 +428,10 @@ void* kq_xarray_insertcelldebug(kq_txarray* array, int32_t index, const char* fi
     if (!kq_xarray_isfreelist(array)) return kq_xarray_plaininsert(array, index, 1, file, line);
     if (array->nbcell == 0) return kq_xarray_takecell(array, nullptr, kq_txarrayplace::front, file, line);
     if (index == array->nbcell) {
-        return kq_xarray_takecell(array, kq_xarray_nodepayload(array->endcell), kq_txarrayplace::after, file, line);
+        return kq_xarray_takecell(array, kq_xarray_nodepayload(array, array->endcell), kq_txarrayplace::after, file, line);
     }
     kq_tlist* node = kq_xarray_freelistnode(array, index);
-    return node ? kq_xarray_takecell(array, kq_xarray_nodepayload(node), kq_txarrayplace::before, file, line) : nullptr;
+    return node ? kq_xarray_takecell(array, kq_xarray_nodepayload(array, node), kq_txarrayplace::before, file, line) : nullptr;
 }
 
 void* kq_xarray_insertcellfirstdebug(kq_txarray* array, const char* file, int32_t line)
@@ -450,7 +450,7 @@ void* kq_xarray_insertblockdebug(kq_txarray* array, int32_t index, int32_t n, co
     if (!kq_xarray_isfreelist(array)) return kq_xarray_plaininsert(array, index, n, file, line);
     if (index < array->nbcell) {
         // Each new cell goes before the previous one, so the last one taken sits at the index.
-        void* cell = kq_xarray_nodepayload(kq_xarray_freelistnode(array, index));
+        void* cell = kq_xarray_nodepayload(array, kq_xarray_freelistnode(array, index));
         for (int32_t i = 0; i < n; i++) cell = kq_xarray_takecell(array, cell, kq_txarrayplace::before, file, line);
         return cell;
     }
@@ -542,7 +542,7 @@ void kq_xarray_deletealldebug(kq_txarray* array, const char* file, int32_t line)
     kq_tlist* node = array->usedcells;
     while (node) {
         kq_tlist* next = node->next;
-        kq_xarray_releasecell(array, kq_xarray_nodepayload(node));
+        kq_xarray_releasecell(array, kq_xarray_nodepayload(array, node));
         node = next;
     }
 }

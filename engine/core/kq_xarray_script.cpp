@@ -6,120 +6,36 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_xarray";
 
-bool kq_gxarray_missing(const void* first, const void* second = "")
-{
-    if (first && second) return false;
-    kq_geltools_error(kq_bindingsource, __LINE__);
-    return true;
-}
-
-void kq_gxarray_setparentclass(kq_txarray* array, void* owner, void* hook)
-{
-    kq_xarray_setparentclass(array, owner, reinterpret_cast<kq_tparenthook>(hook));
-}
-
-kq_txarray* kq_gxarray_newarray(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newarraydebug(cellsize, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_newfreelist(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newfreelistdebug(cellsize, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_newdynamicfreelist(int32_t cellsize)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_newdynamicfreelistdebug(cellsize, tag.file, tag.line);
-}
-
-void kq_gxarray_purge(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_purgedebug(array, tag.file, tag.line);
-}
-
-void kq_gxarray_deleteall(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_deletealldebug(array, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertblock(kq_txarray* array, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertblockdebug(array, index, n, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertcell(kq_txarray* array, int32_t index)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertcelldebug(array, index, tag.file, tag.line);
-}
-
 void* kq_gxarray_insertcellfirst(kq_txarray* array)
 {
-    return kq_gxarray_insertcell(array, 0);
+    return kq_scripttagged<kq_xarray_insertcelldebug>::call(array, 0);
 }
 
 void* kq_gxarray_insertcellend(kq_txarray* array)
 {
-    return kq_gxarray_insertcell(array, kq_xarray_getnbcell(array));
-}
-
-void* kq_gxarray_insertlastcurrentcell(kq_txarray* array, void* cell)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertlastcurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertnextcurrentcell(kq_txarray* array, void* cell)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertnextcurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-void* kq_gxarray_insertxarray(kq_txarray* array, int32_t index, kq_txarray* source)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_insertxarraydebug(array, index, source, tag.file, tag.line);
-}
-
-void kq_gxarray_deleteblock(kq_txarray* array, int32_t index, int32_t n)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_deleteblockdebug(array, index, n, tag.file, tag.line);
+    return kq_scripttagged<kq_xarray_insertcelldebug>::call(array, kq_xarray_getnbcell(array));
 }
 
 void kq_gxarray_deletecell(kq_txarray* array, int32_t index)
 {
-    kq_gxarray_deleteblock(array, index, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, index, 1);
 }
 
 void kq_gxarray_deletecellfirst(kq_txarray* array)
 {
-    kq_gxarray_deleteblock(array, 0, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, 0, 1);
 }
 
 void kq_gxarray_deletecellend(kq_txarray* array)
 {
-    kq_gxarray_deleteblock(array, kq_xarray_getnbcell(array) - 1, 1);
+    kq_scripttagged<kq_xarray_deleteblockdebug>::call(array, kq_xarray_getnbcell(array) - 1, 1);
 }
 
 void kq_gxarray_deletecurrentcell(kq_txarray* array, void* cell)
 {
-    if (kq_gxarray_missing(array, cell)) return;
+    if (KQ_CONTAINER_REFUSED(!array || !cell)) return;
     const kq_tscripttag tag = kq_scripttag_get();
     kq_xarray_deletecurrentcelldebug(array, cell, tag.file, tag.line);
-}
-
-kq_txarray* kq_gxarray_copy(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    return kq_xarray_copydebug(array, tag.file, tag.line);
 }
 
 void kq_gxarray_sort(kq_txarray* array, void* compare, void* temp, void* user)
@@ -132,30 +48,24 @@ void kq_gxarray_bubblesort(kq_txarray* array, void* compare, void* temp, void* u
     kq_xarray_bubblesort(array, reinterpret_cast<kq_tarraycompare>(compare), temp, user);
 }
 
-void kq_gxarray_free(kq_txarray* array)
-{
-    const kq_tscripttag tag = kq_scripttag_get();
-    kq_xarray_freedebug(array, tag.file, tag.line);
-}
-
 void* kq_gxarray_getlastcell(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? nullptr : kq_xarray_getlastcell(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? nullptr : kq_xarray_getlastcell(array, cell);
 }
 
 void* kq_gxarray_getnextcell(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? nullptr : kq_xarray_getnextcell(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? nullptr : kq_xarray_getnextcell(array, cell);
 }
 
 int32_t kq_gxarray_currentcellincref(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? 0 : kq_xarray_currentcellincref(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? 0 : kq_xarray_currentcellincref(array, cell);
 }
 
 int32_t kq_gxarray_currentcellgetref(kq_txarray* array, void* cell)
 {
-    return kq_gxarray_missing(array, cell) ? 0 : kq_xarray_currentcellgetref(array, cell);
+    return KQ_CONTAINER_REFUSED(!array || !cell) ? 0 : kq_xarray_currentcellgetref(array, cell);
 }
 
 template <typename R, R (*Getter)(const void*, int)>
@@ -171,72 +81,53 @@ void kq_gxarray_setcelltyped(kq_txarray* array, int32_t index, int32_t offset, V
 }
 
 #define KQ_GXARRAY_GET(name, type, getter) \
-    KQ_CONTAINER_BINDAS(name, (kq_gxarray_getcelltyped<type, getter>))
+    KQ_ZAD_BINDAS(name, (kq_gxarray_getcelltyped<type, getter>))
 #define KQ_GXARRAY_SET(name, type, setter) \
-    KQ_CONTAINER_BINDAS(name, (kq_gxarray_setcelltyped<type, setter>))
+    KQ_ZAD_BINDAS(name, (kq_gxarray_setcelltyped<type, setter>))
 
 const kq_tzadbinding kq_xarray_bindings[] = {
-    KQ_CONTAINER_BINDAS("kq_xarray_ginstall", kq_xarray_ginstall),
-    KQ_CONTAINER_BINDAS("kq_xarray_getparentclass", kq_xarray_getparentclass),
-    KQ_CONTAINER_BINDAS("kq_xarray_setparentclass", kq_gxarray_setparentclass),
-    KQ_CONTAINER_BINDAS("kq_xarray_newarray", kq_gxarray_newarray),
-    KQ_CONTAINER_BINDAS("kq_xarray_newfreelist", kq_gxarray_newfreelist),
-    KQ_CONTAINER_BINDAS("kq_xarray_newdynamicfreelist", kq_gxarray_newdynamicfreelist),
-    KQ_CONTAINER_BINDAS("kq_xarray_getnbcell", kq_xarray_getnbcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_getptrcell", kq_xarray_getptrcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_getsize", kq_xarray_getsize),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_gettype", kq_xarray_gettype),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_incref", kq_xarray_incref),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_getref", kq_xarray_getref),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_purge", kq_gxarray_purge),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_deleteall", kq_gxarray_deleteall),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertblock", kq_gxarray_insertblock),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertcell", kq_gxarray_insertcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertcellfirst", kq_gxarray_insertcellfirst),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertcellend", kq_gxarray_insertcellend),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_insertlastcurrentcell", kq_gxarray_insertlastcurrentcell),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_insertnextcurrentcell", kq_gxarray_insertnextcurrentcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_insertxarray", kq_gxarray_insertxarray),
-    KQ_CONTAINER_BINDAS("kq_xarray_deleteblock", kq_gxarray_deleteblock),
-    KQ_CONTAINER_BINDAS("kq_xarray_deletecell", kq_gxarray_deletecell),
-    KQ_CONTAINER_BINDAS("kq_xarray_deletecellfirst", kq_gxarray_deletecellfirst),
-    KQ_CONTAINER_BINDAS("kq_xarray_deletecellend", kq_gxarray_deletecellend),
-    KQ_CONTAINER_BINDAS("kq_xarray_deletecurrentcell", kq_gxarray_deletecurrentcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_copy", kq_gxarray_copy),
-    KQ_CONTAINER_BINDAS("kq_xarray_sort", kq_gxarray_sort),
-    KQ_CONTAINER_BINDAS("kq_xarray_bubblesort", kq_gxarray_bubblesort),
-    KQ_CONTAINER_BINDAS("kq_xarray_free", kq_gxarray_free),
-    KQ_CONTAINER_BINDAS("kq_xarray_getcell", kq_xarray_getcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_getcellfirst", kq_xarray_getcellfirst),
-    KQ_CONTAINER_BINDAS("kq_xarray_getcellend", kq_xarray_getcellend),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_getcellindex", kq_xarray_getcellindex),
-    KQ_CONTAINER_BINDAS("kq_xarray_getlastcell", kq_gxarray_getlastcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_getnextcell", kq_gxarray_getnextcell),
-    KQ_CONTAINER_BINDAS("kq_xarray_currentcellincref", kq_gxarray_currentcellincref),
-    KQ_CONTAINER_BINDAS("kq_xarray_currentcellgetref", kq_gxarray_currentcellgetref),
-    KQ_GXARRAY_GET("kq_xarray_getcellint8", int, kq_sys_getint8),
-    KQ_GXARRAY_SET("kq_xarray_setcellint8", int, kq_sys_setint8),
-    KQ_GXARRAY_GET("kq_xarray_getcelluint8", int, kq_sys_getuint8),
-    KQ_GXARRAY_GET("kq_xarray_getcellint16", int, kq_sys_getint16),
-    KQ_GXARRAY_SET("kq_xarray_setcellint16", int, kq_sys_setint16),
-    KQ_GXARRAY_GET("kq_xarray_getcelluint16", int, kq_sys_getuint16),
-    KQ_GXARRAY_GET("kq_xarray_getcellint32", int, kq_sys_getint32),
-    KQ_GXARRAY_SET("kq_xarray_setcellint32", int, kq_sys_setint32),
-    KQ_GXARRAY_GET("kq_xarray_getcelluint32", int, kq_sys_getuint32),
-    KQ_GXARRAY_GET("kq_xarray_getcellint64", kq_long, kq_sys_getint64),
-    KQ_GXARRAY_SET("kq_xarray_setcellint64", kq_long, kq_sys_setint64),
-    KQ_GXARRAY_GET("kq_xarray_getcelluint64", kq_long, kq_sys_getuint64),
-    KQ_GXARRAY_GET("kq_xarray_getcellfloat32", float, kq_sys_getfloat32),
-    KQ_GXARRAY_SET("kq_xarray_setcellfloat32", float, kq_sys_setfloat32),
-    KQ_GXARRAY_GET("kq_xarray_getcellfloat64", float, kq_sys_getfloat64),
-    KQ_GXARRAY_SET("kq_xarray_setcellfloat64", double, kq_sys_setfloat64),
-    KQ_GXARRAY_GET("kq_xarray_getcellint", int, kq_sys_getint),
-    KQ_GXARRAY_SET("kq_xarray_setcellint", int, kq_sys_setint),
-    KQ_GXARRAY_GET("kq_xarray_getcellfloat", float, kq_sys_getfloat),
-    KQ_GXARRAY_SET("kq_xarray_setcellfloat", float, kq_sys_setfloat),
-    KQ_CONTAINER_BIND("kq_xarray_getcelllong", (kq_gxarray_getcelltyped<kq_long, kq_sys_getlong>), KQ_ZADBIND_LONG,
-                      true),
-    KQ_CONTAINER_BINDOBJECTAS("kq_xarray_setcelllong", (kq_gxarray_setcelltyped<kq_long, kq_sys_setlong>)),
+    KQ_ZAD_BINDAS("kq_xarray_ginstall", kq_xarray_ginstall),
+    KQ_ZAD_BINDAS("kq_xarray_getparentclass", kq_xarray_getparentclass),
+    KQ_ZAD_BINDAS("kq_xarray_setparentclass", kq_xarray_setparentclass),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newarray", kq_xarray_newarraydebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newfreelist", kq_xarray_newfreelistdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_newdynamicfreelist", kq_xarray_newdynamicfreelistdebug),
+    KQ_ZAD_BINDAS("kq_xarray_getnbcell", kq_xarray_getnbcell),
+    KQ_ZAD_BINDAS("kq_xarray_getptrcell", kq_xarray_getptrcell),
+    KQ_ZAD_BINDAS("kq_xarray_getsize", kq_xarray_getsize),
+    KQ_ZAD_BINDOBJECTAS("kq_xarray_gettype", kq_xarray_gettype),
+    KQ_ZAD_BINDOBJECTAS("kq_xarray_incref", kq_xarray_incref),
+    KQ_ZAD_BINDOBJECTAS("kq_xarray_getref", kq_xarray_getref),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_purge", kq_xarray_purgedebug),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_deleteall", kq_xarray_deletealldebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertblock", kq_xarray_insertblockdebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertcell", kq_xarray_insertcelldebug),
+    KQ_ZAD_BINDAS("kq_xarray_insertcellfirst", kq_gxarray_insertcellfirst),
+    KQ_ZAD_BINDAS("kq_xarray_insertcellend", kq_gxarray_insertcellend),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_insertlastcurrentcell", kq_xarray_insertlastcurrentcelldebug),
+    KQ_CONTAINER_BINDOBJECTTAGGED("kq_xarray_insertnextcurrentcell", kq_xarray_insertnextcurrentcelldebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_insertxarray", kq_xarray_insertxarraydebug),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_deleteblock", kq_xarray_deleteblockdebug),
+    KQ_ZAD_BINDAS("kq_xarray_deletecell", kq_gxarray_deletecell),
+    KQ_ZAD_BINDAS("kq_xarray_deletecellfirst", kq_gxarray_deletecellfirst),
+    KQ_ZAD_BINDAS("kq_xarray_deletecellend", kq_gxarray_deletecellend),
+    KQ_ZAD_BINDAS("kq_xarray_deletecurrentcell", kq_gxarray_deletecurrentcell),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_copy", kq_xarray_copydebug),
+    KQ_ZAD_BINDAS("kq_xarray_sort", kq_gxarray_sort),
+    KQ_ZAD_BINDAS("kq_xarray_bubblesort", kq_gxarray_bubblesort),
+    KQ_CONTAINER_BINDTAGGED("kq_xarray_free", kq_xarray_freedebug),
+    KQ_ZAD_BINDAS("kq_xarray_getcell", kq_xarray_getcell),
+    KQ_ZAD_BINDAS("kq_xarray_getcellfirst", kq_xarray_getcellfirst),
+    KQ_ZAD_BINDAS("kq_xarray_getcellend", kq_xarray_getcellend),
+    KQ_ZAD_BINDOBJECTAS("kq_xarray_getcellindex", kq_xarray_getcellindex),
+    KQ_ZAD_BINDAS("kq_xarray_getlastcell", kq_gxarray_getlastcell),
+    KQ_ZAD_BINDAS("kq_xarray_getnextcell", kq_gxarray_getnextcell),
+    KQ_ZAD_BINDAS("kq_xarray_currentcellincref", kq_gxarray_currentcellincref),
+    KQ_ZAD_BINDAS("kq_xarray_currentcellgetref", kq_gxarray_currentcellgetref),
+    KQ_CONTAINER_TYPEDCELLS("kq_xarray_", KQ_GXARRAY_GET, KQ_GXARRAY_SET),
+    kq_zadbind::make<&kq_gxarray_getcelltyped<kq_long, kq_sys_getlong>, kq_bindingsource, __LINE__, true, 0,
+                     KQ_ZADBIND_LONG>("kq_xarray_getcelllong"),
+    KQ_ZAD_BINDOBJECTAS("kq_xarray_setcelllong", (kq_gxarray_setcelltyped<kq_long, kq_sys_setlong>)),
     KQ_GXARRAY_GET("kq_xarray_getcellvoid", void*, kq_sys_getvoid),
     KQ_GXARRAY_SET("kq_xarray_setcellvoid", void*, kq_sys_setvoid),
 };

@@ -2,6 +2,7 @@
 #include "engine/files/kq_crunch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/kq_mem.h"
@@ -198,6 +199,16 @@ void kq_crunch_freework(void* block, int32_t line)
 int kq_crunch_getsize(int n)
 {
     return 2 * n + 65536;
+}
+
+int kq_crunch_getunpackedbound(int packedsize, int method)
+{
+    // Bytes produced per packed byte at best: method 1 a 128-byte run from 2 bytes, method 3 a
+    // 64-byte match from 2 bytes, method 4 a byte per bit, method 5 a 64-byte match from 2 bits,
+    // method 2 a method-1 stream of 8 bytes per packed byte.
+    static constexpr int64_t ratio[] = {1, 64, 512, 32, 8, 256};
+    if (packedsize <= 0 || method < 0 || method > 5) return 0;
+    return static_cast<int>(std::min<int64_t>(int64_t{packedsize} * ratio[method], INT32_MAX));
 }
 
 void kq_crunch_pack1(const void* source, void* destination, int* size)

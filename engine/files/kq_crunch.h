@@ -58,6 +58,11 @@ void kq_crunch_pack(const void* source, const void* reference, void* destination
 // method or damaged data returns -1.
 int kq_crunch_unpack(void** source, int sourcesize, void** destination, int n, int method);
 
+// The most bytes a block of packedsize bytes can unpack to with the method (a run of 128 from two
+// bytes, a match of 64 from two, one byte per Huffman bit, and their chains), INT_MAX at most:
+// readers refuse a stored unpacked size above it before allocating for it.
+int kq_crunch_getunpackedbound(int packedsize, int method);
+
 void kq_crunch_pack1(const void* source, void* destination, int* size);
 void kq_crunch_pack2(const void* source, void* destination, int* size);
 void kq_crunch_pack3(const void* source, void* destination, int history, int* size);

@@ -210,14 +210,16 @@ struct kq_tcrunchsymbolinput {
             reader.skip(1);
         }
         value = node->symbol;
-        return true;
+        // A symbol that needed bits past the block's end means the block is damaged: stop at once
+        // rather than decode the rest of n from phantom zeros.
+        return !reader.overrun();
     }
 
     bool get(uint8_t* out, int count)
     {
         for (int i = 0; i < count; i++) {
             int value;
-            get(value);
+            if (!get(value)) return false;
             out[i] = static_cast<uint8_t>(value);
         }
         return true;

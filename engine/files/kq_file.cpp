@@ -2,6 +2,7 @@
 #include "engine/files/kq_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -199,6 +200,11 @@ int file_writememory(kq_tfilehandle* file, const void* buffer, int n)
         return 0;
     }
     file->position = std::min(file->position, memory->size);
+    if (n > INT32_MAX - file->position) {
+        // The file's size would pass what its 32-bit positions can hold.
+        file_fail(file);
+        return 0;
+    }
     kq_filememory_reserve(memory, file->position + n);
     std::memcpy(memory->data + file->position, buffer, static_cast<size_t>(n));
     file->position += n;

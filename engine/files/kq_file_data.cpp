@@ -13,6 +13,14 @@ constexpr char kq_filedatasource[] = "kq_file";
 constexpr int KQ_FILE_TEXTSIZE = 512;
 constexpr int KQ_FILE_STRINGMETHOD = 3;
 
+// Bytes from the handle's position to its end; 0 for a handle that cannot be read.
+int filedata_remaining(int handle)
+{
+    if (handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    const kq_tfilehandle& file = ptr_tfileglobal.handle[handle];
+    return file.size > file.position ? file.size - file.position : 0;
+}
+
 } // namespace
 
 int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int method)
@@ -26,7 +34,8 @@ int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int met
         return got == wanted ? 0 : -1;
     }
     int result = -1;
-    if (packedsize > 0) {
+    // A packed size read from a file is checked against the bytes there before it is allocated.
+    if (packedsize > 0 && packedsize <= filedata_remaining(handle)) {
         void* packed = kq_mem_allocdebug(static_cast<uint32_t>(packedsize), kq_filedatasource, __LINE__);
         void* source = packed;
         void* destination = out;

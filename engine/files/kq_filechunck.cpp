@@ -246,6 +246,16 @@ kq_tfilechunck* kq_filechunck_getoutermost(int handle)
     return nullptr;
 }
 
+int kq_filechunck_getremaining(int handle)
+{
+    const kq_tfilechunck* entry = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
+    if (entry == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
+    // A damaged size can wrap the chunk's end below its start: nothing remains then.
+    int end = std::min(entry->end, ptr_tfileglobal.handle[handle].size);
+    int position = kq_file_getpos(handle);
+    return end > position ? end - position : 0;
+}
+
 void kq_filechunck_discard(int handle)
 {
     for (int i = ptr_tfileglobal.nbchunck - 1; i >= 0; i--) {

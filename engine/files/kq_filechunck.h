@@ -49,6 +49,10 @@ void kq_filechunck_update(int handle, int n);
 // The handle's innermost entry with one of the flags (oldest: its outermost), or null.
 kq_tfilechunck* kq_filechunck_getinnermost(int handle, int flags);
 kq_tfilechunck* kq_filechunck_getoutermost(int handle);
+// Bytes from the handle's position to the end of its innermost chunk open for reading, no further
+// than the file's end: a size field read from a file can claim more than the file holds, so counts
+// read inside a chunk are bounded by this before anything is allocated for them. 0 with no chunk.
+int kq_filechunck_getremaining(int handle);
 // Drops every entry of the handle from the stack (the file layer's close calls it).
 void kq_filechunck_discard(int handle);
 int kq_filechunck_ginstall(kq_tgel* gel);

@@ -1,6 +1,7 @@
 #include "engine/files/kq_filevirtual.h"
 
 #include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <cstring>
 
@@ -87,12 +88,12 @@ kq_tstringarray* filevirtual_readlegacy(kq_tfilevirtual* pack, int offset)
         char name[KQ_FILEVIRTUAL_TEXTSIZE];
         int length = 0;
         for (; byte != 0; byte = filevirtual_readbyte(pack->handle), counter++) {
+            name[length++] = static_cast<char>(byte);
             if (length == KQ_FILEVIRTUAL_TEXTSIZE - 1) {
                 filevirtual_printnamed("kq_filevirtual_insert() error: Terminal character not found:", pack->filename);
                 kq_stringarray_free(members);
                 return nullptr;
             }
-            name[length++] = static_cast<char>(byte);
         }
         name[length] = 0;
         int size = 0;
@@ -117,6 +118,18 @@ void filevirtual_release(kq_tfilevirtual* pack)
     kq_stringarray_free(pack->members);
     kq_mem_deallocdebug(pack->filename, kq_filevirtualsource, __LINE__);
     kq_xarray_deletecurrentcelldebug(filevirtual_txarray, pack, kq_filevirtualsource, __LINE__);
+}
+
+// Every member lies inside the pack's file: reads of a member never reach past the file, and
+// positions computed from its offset never wrap.
+bool filevirtual_membersinside(const kq_tstringarray* members, int filesize)
+{
+    for (int i = 0; i < kq_stringarray_getnbstring(members); i++) {
+        int64_t offset = kq_stringarray_getuserid(members, i);
+        int64_t size = kq_stringarray_getuservalue(members, i);
+        if (offset < 0 || size < 0 || offset + size > filesize) return false;
+    }
+    return true;
 }
 
 bool filevirtual_validmember(const kq_tfilevirtual* pack, int index)
@@ -164,10 +177,9 @@ int filevirtual_adddirectory(const char* directory, const char* packdirectory, i
     if (nbname == 0) {
         filevirtual_printerror("Error: Directory error found!", directory);
         result = -1;
-    } else if (first >= nbname) {
+    } else if (filevirtual_printnamed("Adding ", directory); first >= nbname) {
         result = -1;
     } else {
-        filevirtual_printnamed("Adding ", directory);
         count = count > nbname - first ? nbname - first : count;
         for (int i = first; i < first + count && result == 0; i++) {
             const char* name = static_cast<const char*>(kq_xarray_getcell(names, i, 0));
@@ -234,11 +246,11 @@ kq_tfilevirtual* kq_filevirtual_insert(const char* name, int offset)
         kq_file_seek(handle, -4, 2);
         kq_file_readint(handle, &offset);
         kq_file_seek(handle, 0, 0);
-        // The stored offset must leave room for a pack and the four bytes themselves.
-        if (offset < 0 || offset > size - 8) {
-            filevirtual_release(pack);
-            return nullptr;
-        }
+    }
+    // An offset, stored or given, must leave room for a pack header (and the stored four bytes).
+    if (offset < 0 || offset > size - 8) {
+        filevirtual_release(pack);
+        return nullptr;
     }
     if (kq_filechunck_openread(handle, size, "FVRT", offset) >= 0) {
         pack->members = filevirtual_readfvrt(handle, size, offset);
@@ -246,7 +258,7 @@ kq_tfilevirtual* kq_filevirtual_insert(const char* name, int offset)
         // A legacy directory needs at least its first byte inside the file.
         pack->members = filevirtual_readlegacy(pack, offset);
     }
-    if (pack->members != nullptr) return pack;
+    if (pack->members != nullptr && filevirtual_membersinside(pack->members, size)) return pack;
     filevirtual_release(pack);
     return nullptr;
 }
@@ -344,17 +356,28 @@ int kq_filevirtual_createaddfile(const char* source, const char* member)
         filevirtual_printerror("Error: File not found:", source);
         return -1;
     }
+    int from;
+    kq_file_open(source, &from, 1);
+    if (kq_file_error != 0) {
+        filevirtual_printerror("Error: File not found:", source);
+        return -1;
+    }
+    // A member enters the directory only once all its bytes are in the pack; a copy that came
+    // short is written over by the next member, so the directory never points at missing bytes.
+    int handle = ptr_tfilevirtualmake.handle;
+    int start = kq_file_getpos(handle);
+    int result = kq_file_transfer(from, handle, size);
+    kq_file_close(from);
+    if (result != 0) {
+        kq_file_seek(handle, start, 0);
+        return -1;
+    }
+    kq_filechunck_update(handle, size);
     int index = kq_stringarray_insertstring(ptr_tfilevirtualmake.members, member);
     kq_stringarray_setuservalue(ptr_tfilevirtualmake.members, index, size);
     kq_stringarray_setuserid(ptr_tfilevirtualmake.members, index, ptr_tfilevirtualmake.nextoffset);
     ptr_tfilevirtualmake.nextoffset += size;
-    int from;
-    kq_file_open(source, &from, 1);
-    if (kq_file_error != 0) return -1;
-    int result = kq_file_transfer(from, ptr_tfilevirtualmake.handle, size);
-    kq_filechunck_update(ptr_tfilevirtualmake.handle, size);
-    kq_file_close(from);
-    return result;
+    return 0;
 }
 
 int kq_filevirtual_createadddirectorysort(void* a, void* b, void*)

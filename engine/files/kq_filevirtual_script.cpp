@@ -47,7 +47,7 @@ void filevirtual_extract(const char* name)
 
 const kq_tzadbinding kq_filevirtual_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_filevirtual_ginstall),
-    KQ_ZAD_BIND(kq_filevirtual_getparentclass),
+    KQ_ZAD_BINDOBJECT(kq_filevirtual_getparentclass),
     KQ_ZAD_BIND(kq_filevirtual_insert),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_getname),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_getfilename),
@@ -56,7 +56,7 @@ const kq_tzadbinding kq_filevirtual_bindings[] = {
     KQ_ZAD_BIND(kq_filevirtual_findfile),
     KQ_ZAD_BINDAS("kq_filevirtual_install", filevirtual_install),
     KQ_ZAD_BIND(kq_filevirtual_uninstall),
-    KQ_ZAD_BIND(kq_filevirtual_setparentclass),
+    KQ_ZAD_BINDOBJECT(kq_filevirtual_setparentclass),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_delete),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_gethandle),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_sethandle),

@@ -33,7 +33,8 @@ bool packfile_readheader(int handle, int filesize, kq_tpackfileheader* header)
     if (!complete || header->method < 0 || header->method > KQ_PACKFILE_MAXMETHOD) return false;
     if (header->packedsize < 0 || header->size < 0) return false;
     if (header->packedsize > filesize - KQ_PACKFILE_HEADERSIZE) return false;
-    return header->method != 0 || header->packedsize >= header->size;
+    // The unpacked size is allocated before unpacking: no more than the packed bytes can give.
+    return header->size <= kq_crunch_getunpackedbound(header->packedsize, header->method) || header->size == 0;
 }
 
 // Unpacks into a new block of the unpacked size; null when the data is damaged.

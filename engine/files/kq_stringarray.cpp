@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 
@@ -251,18 +252,13 @@ constexpr int KQ_STRINGARRAY_VERSIONCRC = 5974;     // records of 8 ints and a r
 constexpr int KQ_STRINGARRAY_VERSIONPACKNAME = 6227; // the name as a packed string from here
 constexpr int KQ_STRINGARRAY_OLDFIELDS = 5;
 constexpr int KQ_STRINGARRAY_FIELDS = 8;
-constexpr int KQ_STRINGARRAY_MAXEXPANSION = 256; // bytes one packed byte of method 5 can give at most
 constexpr int KQ_STRINGARRAY_ERRORCOLOR = 0x8000;
+constexpr int KQ_STRINGARRAY_OLDTEXTMETHOD = 5; // the packed text buffer of the old layout
 
 // Opens a child of the open "SARR" chunk, searched from the start of its payload.
 bool stringarray_openchild(int handle, const char* tag)
 {
     return kq_filechunck_openread(handle, kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end, tag, 0) >= 0;
-}
-
-int stringarray_payloadleft(int handle)
-{
-    return kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end - kq_file_getpos(handle);
 }
 
 bool stringarray_readints(int handle, int32_t* values, int count)
@@ -288,7 +284,7 @@ bool stringarray_readrecords(int handle, int version, kq_tstringarray* table)
     if (!stringarray_openchild(handle, "TEXT")) return false;
     int fields = version < KQ_STRINGARRAY_VERSIONCRC ? KQ_STRINGARRAY_OLDFIELDS : KQ_STRINGARRAY_FIELDS;
     int count = 0;
-    bool ok = kq_filechunck_readint(handle, &count) == 4 && count >= 0 && count <= stringarray_payloadleft(handle) / (4 * fields);
+    bool ok = kq_filechunck_readint(handle, &count) == 4 && count >= 0 && count <= kq_filechunck_getremaining(handle) / (4 * fields);
     if (ok && count > 0) {
         auto* records = static_cast<kq_tstringrecord*>(kq_xarray_insertblockdebug(table->records, 0, count, kq_stringarraysource, __LINE__));
         for (int i = 0; i < count && ok; i++) {
@@ -309,7 +305,7 @@ bool stringarray_readrecords(int handle, int version, kq_tstringarray* table)
 bool stringarray_readtext(int handle, int version, kq_tstringarray* table)
 {
     if (!stringarray_openchild(handle, "TBUF")) return false;
-    int size = stringarray_payloadleft(handle);
+    int size = kq_filechunck_getremaining(handle);
     bool ok = true;
     if (version >= KQ_STRINGARRAY_VERSIONCRC) {
         if (size > 0) {
@@ -320,10 +316,10 @@ bool stringarray_readtext(int handle, int version, kq_tstringarray* table)
         int unpacked = 0;
         int packed = size - 4;
         ok = kq_filechunck_readint(handle, &unpacked) == 4 && unpacked >= 0 && packed >= 0 &&
-             unpacked <= packed * KQ_STRINGARRAY_MAXEXPANSION;
+             unpacked <= kq_crunch_getunpackedbound(packed, KQ_STRINGARRAY_OLDTEXTMETHOD);
         if (ok && unpacked > 0) {
             void* cells = kq_xarray_insertblockdebug(table->text, 0, unpacked, kq_stringarraysource, __LINE__);
-            ok = kq_filechunck_readdata(handle, packed, unpacked, cells, 5) == 0;
+            ok = kq_filechunck_readdata(handle, packed, unpacked, cells, KQ_STRINGARRAY_OLDTEXTMETHOD) == 0;
         }
     }
     kq_filechunck_close(handle);
@@ -338,28 +334,85 @@ bool stringarray_readbuckets(int handle, kq_tstringarray* table)
     return ok;
 }
 
-bool stringarray_islink(int32_t link, int count)
+using kq_tstringlink = int32_t kq_tstringrecord::*;
+
+// Links of one kind form chains: every link names a record or -1 and its back link agrees.
+bool stringarray_linksagree(const kq_tstringrecord* records, int count, kq_tstringlink previous, kq_tstringlink next)
 {
-    return link >= KQ_STRINGARRAY_NONE && link < count;
+    for (int i = 0; i < count; i++) {
+        int before = records[i].*previous;
+        int after = records[i].*next;
+        if (before < KQ_STRINGARRAY_NONE || before >= count || after < KQ_STRINGARRAY_NONE || after >= count) return false;
+        if (before != KQ_STRINGARRAY_NONE && records[before].*next != i) return false;
+        if (after != KQ_STRINGARRAY_NONE && records[after].*previous != i) return false;
+    }
+    return true;
 }
 
-// Every offset inside the text buffer (which ends with a NUL), every link and head a record or -1.
-bool stringarray_check(const kq_tstringarray* table)
+// Records on the chain from head (whose links agree, so the walk ends), each passing the test.
+template <class Test>
+int stringarray_walkchain(const kq_tstringrecord* records, int head, kq_tstringlink next, Test test)
+{
+    int length = 0;
+    for (int i = head; i != KQ_STRINGARRAY_NONE; i = records[i].*next, length++) {
+        if (!test(records[i])) return -1;
+    }
+    return length;
+}
+
+// Twin chains start at their heads and cover every record; the twins of a chain share its text,
+// which starts a text of the buffer and belongs to no other chain. Deletion relies on all this
+// when it cuts a text out of the buffer.
+bool stringarray_checktwins(const kq_tstringarray* table, int count, int textsize)
+{
+    const kq_tstringrecord* records = stringarray_records(table);
+    const char* text = stringarray_text(table);
+    if (!stringarray_linksagree(records, count, &kq_tstringrecord::previoustwin, &kq_tstringrecord::nexttwin)) return false;
+    auto* owned = static_cast<uint8_t*>(kq_mem_clearallocdebug(static_cast<uint32_t>(textsize) + 1, kq_stringarraysource, __LINE__));
+    int covered = 0;
+    for (int head = 0; head < count && covered >= 0; head++) {
+        if (records[head].previoustwin != KQ_STRINGARRAY_NONE) continue;
+        int offset = records[head].textoffset;
+        if (offset < 0 || offset >= textsize || (offset > 0 && text[offset - 1] != 0) || owned[offset] != 0) {
+            covered = -1;
+            break;
+        }
+        owned[offset] = 1;
+        int length = stringarray_walkchain(records, head, &kq_tstringrecord::nexttwin,
+                                           [offset](const kq_tstringrecord& r) { return r.textoffset == offset; });
+        covered = length < 0 ? -1 : covered + length;
+    }
+    kq_mem_deallocdebug(owned, kq_stringarraysource, __LINE__);
+    return covered == count;
+}
+
+// Every bucket chain starts at its head and holds only records of its bucket, and the chains
+// cover every record.
+bool stringarray_checkbuckets(const kq_tstringarray* table, int count)
+{
+    const kq_tstringrecord* records = stringarray_records(table);
+    if (!stringarray_linksagree(records, count, &kq_tstringrecord::previous, &kq_tstringrecord::next)) return false;
+    int covered = 0;
+    for (int bucket = 0; bucket < KQ_STRINGARRAY_NBBUCKET; bucket++) {
+        int head = table->buckets[bucket];
+        if (head == KQ_STRINGARRAY_NONE) continue;
+        if (head < 0 || head >= count || records[head].previous != KQ_STRINGARRAY_NONE) return false;
+        int length = stringarray_walkchain(records, head, &kq_tstringrecord::next,
+                                           [bucket](const kq_tstringrecord& r) { return stringarray_bucket(r.crc) == bucket; });
+        if (length < 0) return false;
+        covered += length;
+    }
+    return covered == count;
+}
+
+// A loaded table keeps every invariant the operations rely on: texts inside a buffer ending with
+// a NUL, twin chains and (when the file holds them) bucket chains whole.
+bool stringarray_check(const kq_tstringarray* table, bool withbuckets)
 {
     int count = kq_xarray_getnbcell(table->records);
     int textsize = kq_xarray_getnbcell(table->text);
     if (count > 0 && (textsize == 0 || stringarray_text(table)[textsize - 1] != 0)) return false;
-    const kq_tstringrecord* records = stringarray_records(table);
-    for (int i = 0; i < count; i++) {
-        const kq_tstringrecord& r = records[i];
-        if (r.textoffset < 0 || r.textoffset >= textsize) return false;
-        if (!stringarray_islink(r.previoustwin, count) || !stringarray_islink(r.nexttwin, count)) return false;
-        if (!stringarray_islink(r.previous, count) || !stringarray_islink(r.next, count)) return false;
-    }
-    for (int32_t head : table->buckets) {
-        if (!stringarray_islink(head, count)) return false;
-    }
-    return true;
+    return stringarray_checktwins(table, count, textsize) && (!withbuckets || stringarray_checkbuckets(table, count));
 }
 
 kq_tstringarray* stringarray_read(int handle)
@@ -373,7 +426,7 @@ kq_tstringarray* stringarray_read(int handle)
     bool old = version < KQ_STRINGARRAY_VERSIONCRC;
     ok = stringarray_readname(handle, version, table) && stringarray_readrecords(handle, version, table) &&
          stringarray_readtext(handle, version, table) && (old || stringarray_readbuckets(handle, table)) &&
-         stringarray_check(table);
+         stringarray_check(table, !old);
     if (ok && old) kq_stringarray_rebuildbuckets(table);
     if (ok) return table;
     kq_stringarray_free(table);

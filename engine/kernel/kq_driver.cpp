@@ -11,45 +11,6 @@
 
 namespace {
 
-kq_tplugincallback* driver_hook(kq_tpluginhook hook) { return kq_plugin_gethook(hook); }
-
-void driver_setint(unsigned n, int value) { kq_plugin_callbacksetintparameter(n, value); }
-void driver_setvoid(unsigned n, const void* value) { kq_plugin_callbacksetvoidparameter(n, const_cast<void*>(value)); }
-
-float driver_floatcall(kq_tpluginhook hook, float (*low)())
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) return kq_plugin_callbackrunfloatfunction(callback);
-    return low();
-}
-
-// Operations with one pointer argument and an int result.
-int driver_pointercall(kq_tpluginhook hook, int (*low)(const char*), const char* argument)
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) {
-        driver_setvoid(0, argument);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return low(argument);
-}
-
-int driver_buffercall(kq_tpluginhook hook, int (*low)(char*), char* buffer)
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) {
-        driver_setvoid(0, buffer);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return low(buffer);
-}
-
-float driver_squareroot(kq_tpluginhook hook, float (*low)(float), float value)
-{
-    if (kq_tplugincallback* callback = driver_hook(hook)) {
-        kq_plugin_callbacksetfloatparameter(0, value);
-        return kq_plugin_callbackrunfloatfunction(callback);
-    }
-    return low(value);
-}
-
 constexpr int DRIVER_LEAKDUMPBLOCKS = 32;
 constexpr uint32_t DRIVER_LEAKDUMPBYTES = 1024;
 constexpr int DRIVER_LEAKLINEBYTES = 80;
@@ -124,12 +85,7 @@ kq_texternplugin* kq_driver_start(int startargument, const char* commandline, in
 
 int kq_driver_stop(kq_texternplugin* table, void* user)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_stopcb)) {
-        driver_setvoid(0, user);
-        kq_plugin_callbackrunintfunction(callback);
-    } else {
-        kq_lowdriver_stop(user);
-    }
+    kq_driver_dispatch(kq_hook_driver_stopcb, kq_lowdriver_stop, user);
     if (table) kq_mem_deallocdebug(table, __FILE__, __LINE__);
     kq_plugin_uninstall();
     kq_mem_uninstall();
@@ -141,37 +97,25 @@ int kq_driver_stop(kq_texternplugin* table, void* user)
 
 kq_texternplugin* kq_driver_getexternplugin()
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_getexternplugincb))
-        return static_cast<kq_texternplugin*>(kq_plugin_callbackrunvoidfunction(callback));
-    return kq_lowdriver_getexternplugin();
+    return kq_driver_dispatch(kq_hook_driver_getexternplugincb, kq_lowdriver_getexternplugin);
 }
 
 int kq_driver_setexternplugin(kq_texternplugin* table)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_setexternplugincb)) {
-        driver_setvoid(0, table);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_setexternplugin(table);
+    return kq_driver_dispatch(kq_hook_driver_setexternplugincb, kq_lowdriver_setexternplugin, table);
 }
 
-int kq_driver_getmachinetype() { return kq_driver_dispatchint(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
-
-const char* kq_driver_getmachinename()
-{
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_getmachinenamecb))
-        return static_cast<const char*>(kq_plugin_callbackrunvoidfunction(callback));
-    return kq_lowdriver_getmachinename();
-}
+int kq_driver_getmachinetype() { return kq_driver_dispatch(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
+const char* kq_driver_getmachinename() { return kq_driver_dispatch(kq_hook_driver_getmachinenamecb, kq_lowdriver_getmachinename); }
 
 int kq_driver_gethardwareserial(char* serial)
 {
-    return driver_buffercall(kq_hook_driver_gethardwareserialcb, kq_lowdriver_gethardwareserial, serial);
+    return kq_driver_dispatch(kq_hook_driver_gethardwareserialcb, kq_lowdriver_gethardwareserial, serial);
 }
 
 int kq_driver_getdate(int* date, int* time)
 {
-    kq_tplugincallback* callback = driver_hook(kq_hook_driver_getdatecb);
+    kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_getdatecb);
     if (!callback) return kq_lowdriver_getdate(date, time);
     int result = kq_plugin_callbackrunintfunction(callback);
     if (date) *date = kq_plugin_callbackgetintparameter(0);
@@ -179,144 +123,108 @@ int kq_driver_getdate(int* date, int* time)
     return result;
 }
 
-int kq_driver_isconsolemode() { return kq_driver_dispatchint(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
-float kq_driver_getznearlimit() { return driver_floatcall(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
-float kq_driver_getzfarlimit() { return driver_floatcall(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
+int kq_driver_isconsolemode() { return kq_driver_dispatch(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
+float kq_driver_getznearlimit() { return kq_driver_dispatch(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
+float kq_driver_getzfarlimit() { return kq_driver_dispatch(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
 
 int kq_driver_getexecutablefilename(char* name)
 {
-    int result = driver_buffercall(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
+    int result = kq_driver_dispatch(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
     kq_driver_convertnamefromfilesystem(name);
     return result;
 }
 
 int kq_driver_printconsol(const char* text)
 {
-    return driver_pointercall(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
+    return kq_driver_dispatch(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
 }
 
 int kq_driver_inputconsol(const char* prompt, char* text)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_inputconsolcb)) {
-        driver_setvoid(0, prompt);
-        driver_setvoid(1, text);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_inputconsol(prompt, text);
+    return kq_driver_dispatch(kq_hook_driver_inputconsolcb, kq_lowdriver_inputconsol, prompt, text);
 }
 
+// The text reaches the console first; a message box hook adds to the low driver's box, which
+// always runs.
 int kq_driver_messagebox(const char* text)
 {
-    driver_pointercall(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_messageboxcb)) {
-        driver_setvoid(0, text);
+    kq_driver_printconsol(text);
+    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_messageboxcb)) {
+        kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(text));
         kq_plugin_callbackrunintfunction(callback);
     }
     return kq_lowdriver_messagebox(text);
 }
 
-int kq_driver_inkey() { return kq_driver_dispatchint(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
-int kq_driver_installkeyboard() { return kq_driver_dispatchint(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
-int kq_driver_uninstallkeyboard() { return kq_driver_dispatchint(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
+int kq_driver_inkey() { return kq_driver_dispatch(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
+int kq_driver_installkeyboard() { return kq_driver_dispatch(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
+int kq_driver_uninstallkeyboard() { return kq_driver_dispatch(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
 
-int kq_driver_getfasttimer() { return kq_driver_dispatchint(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
+int kq_driver_getfasttimer() { return kq_driver_dispatch(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
+
 // A timer forced by the system module answers before any hook.
 int kq_driver_gettimer()
 {
     if (ptr_tsys->forcedtimer) return ptr_tsys->forcedtimer;
-    return kq_driver_dispatchint(kq_hook_driver_gettimercb, kq_lowdriver_gettimer);
+    return kq_driver_dispatch(kq_hook_driver_gettimercb, kq_lowdriver_gettimer);
 }
 
 float kq_driver_getftimer()
 {
     if (ptr_tsys->forcedftimer != 0.0f) return ptr_tsys->forcedftimer;
-    return driver_floatcall(kq_hook_driver_getftimercb, kq_lowdriver_getftimer);
-}
-int kq_driver_settimer() { return kq_driver_dispatchint(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
-int kq_driver_resettimer() { return kq_driver_dispatchint(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
-
-int kq_driver_sleep(int milliseconds)
-{
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_sleepcb)) {
-        driver_setint(0, milliseconds);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_sleep(milliseconds);
+    return kq_driver_dispatch(kq_hook_driver_getftimercb, kq_lowdriver_getftimer);
 }
 
-float kq_driver_sqrt(float value) { return driver_squareroot(kq_hook_driver_sqrtcb, kq_lowdriver_sqrt, value); }
-float kq_driver_fastsqrt(float value) { return driver_squareroot(kq_hook_driver_fastsqrtcb, kq_lowdriver_fastsqrt, value); }
+int kq_driver_settimer() { return kq_driver_dispatch(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
+int kq_driver_resettimer() { return kq_driver_dispatch(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
+int kq_driver_sleep(int milliseconds) { return kq_driver_dispatch(kq_hook_driver_sleepcb, kq_lowdriver_sleep, milliseconds); }
+float kq_driver_sqrt(float value) { return kq_driver_dispatch(kq_hook_driver_sqrtcb, kq_lowdriver_sqrt, value); }
+float kq_driver_fastsqrt(float value) { return kq_driver_dispatch(kq_hook_driver_fastsqrtcb, kq_lowdriver_fastsqrt, value); }
 
+// Memory: without a hook, the raw function of the same role given to the start comes before the
+// low driver.
 void* kq_driver_memalloc(int size)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memalloccb)) {
-        driver_setint(0, size);
-        return kq_plugin_callbackrunvoidfunction(callback);
-    }
-    if (ptr_tplugin->rawalloc) return ptr_tplugin->rawalloc(size);
-    return kq_lowdriver_memalloc(size);
+    if (!kq_plugin_gethook(kq_hook_driver_memalloccb) && ptr_tplugin->rawalloc) return ptr_tplugin->rawalloc(size);
+    return kq_driver_dispatch(kq_hook_driver_memalloccb, kq_lowdriver_memalloc, size);
 }
 
 int kq_driver_memdealloc(void* block)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memdealloccb)) {
-        driver_setvoid(0, block);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    if (ptr_tplugin->rawdealloc) {
+    if (!kq_plugin_gethook(kq_hook_driver_memdealloccb) && ptr_tplugin->rawdealloc) {
         ptr_tplugin->rawdealloc(block);
         return 0;
     }
-    return kq_lowdriver_memdealloc(block);
+    return kq_driver_dispatch(kq_hook_driver_memdealloccb, kq_lowdriver_memdealloc, block);
 }
 
 void* kq_driver_memrealloc(void* block, int size)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_memrealloccb)) {
-        driver_setvoid(0, block);
-        driver_setint(1, size);
-        return kq_plugin_callbackrunvoidfunction(callback);
-    }
-    if (ptr_tplugin->rawrealloc) return ptr_tplugin->rawrealloc(block, size);
-    return kq_lowdriver_memrealloc(block, size);
+    if (!kq_plugin_gethook(kq_hook_driver_memrealloccb) && ptr_tplugin->rawrealloc)
+        return ptr_tplugin->rawrealloc(block, size);
+    return kq_driver_dispatch(kq_hook_driver_memrealloccb, kq_lowdriver_memrealloc, block, size);
 }
 
 int kq_driver_dspfill(void* destination, int value, int count)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_dspfillcb)) {
-        driver_setvoid(0, destination);
-        driver_setint(1, value);
-        driver_setint(2, count);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_dspfill(destination, value, count);
+    return kq_driver_dispatch(kq_hook_driver_dspfillcb, kq_lowdriver_dspfill, destination, value, count);
 }
 
 int kq_driver_dspmove(const void* source, void* destination, int count)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_dspmovecb)) {
-        driver_setvoid(0, source);
-        driver_setvoid(1, destination);
-        driver_setint(2, count);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_dspmove(source, destination, count);
+    return kq_driver_dispatch(kq_hook_driver_dspmovecb, kq_lowdriver_dspmove, source, destination, count);
 }
 
 int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument)
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_threadcreatecb)) {
-        driver_setvoid(0, reinterpret_cast<void*>(function));
-        driver_setvoid(1, argument);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_threadcreate(function, argument);
+    return kq_driver_dispatch(kq_hook_driver_threadcreatecb, kq_lowdriver_threadcreate, function, argument);
 }
 
-int kq_driver_exception() { return kq_driver_dispatchint(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
+int kq_driver_exception() { return kq_driver_dispatch(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }
 
+// The program ends even when a registered hook returns.
 void kq_driver_exit()
 {
-    if (kq_tplugincallback* callback = driver_hook(kq_hook_driver_exitcb)) kq_plugin_callbackrunintfunction(callback);
+    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_exitcb)) kq_plugin_callbackrunintfunction(callback);
     kq_lowdriver_exit();
 }

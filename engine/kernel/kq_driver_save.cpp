@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_driver_dispatch.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ void save_free(void* record)
 
 int save_store(const char* name, const void* record, int length)
 {
-    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_memorycardsavecb)) {
-        kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(name));
-        kq_plugin_callbacksetvoidparameter(1, const_cast<void*>(record));
-        kq_plugin_callbacksetintparameter(2, length);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_memorycardsave(name, record, length);
+    return kq_driver_dispatch(kq_hook_driver_memorycardsavecb, kq_lowdriver_memorycardsave, name, record, length);
 }
 
 int save_fetch(const char* name, void** record, int* length)
@@ -48,6 +43,10 @@ int save_fetch(const char* name, void** record, int* length)
     *length = 0;
     if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_memorycardloadcb)) {
         kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(name));
+        // The record cells start empty: a hook that hands nothing back must not leave an earlier
+        // call's pointer there to be taken, and freed, as a record.
+        kq_plugin_callbacksetvoidparameter(1, nullptr);
+        kq_plugin_callbacksetintparameter(2, 0);
         int result = kq_plugin_callbackrunintfunction(callback);
         *record = kq_plugin_callbackgetvoidparameter(1);
         *length = kq_plugin_callbackgetintparameter(2);

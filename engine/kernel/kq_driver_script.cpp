@@ -1,17 +1,23 @@
 // Script functions of the driver facade: each runs the same dispatch as its C function.
 #include "driver/kq_lowdriver.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_driver_dispatch.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_driver";
 
+// A script runs inside a started engine: starting it again would take the machine away from under
+// the script, so the call does nothing and answers null.
+void* driver_gstart(kq_tgelcontainer*, kq_tplugin*) { return nullptr; }
+
 // Scripts start no threads on this host: nothing runs and the call reports failure.
 int driver_gthreadcreate(kq_tgelcontainer*, kq_tplugin*) { return -1; }
 
 const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_driver_ginstall),
+    KQ_ZAD_HANDVOID("kq_driver_start", driver_gstart),
     KQ_ZAD_BINDOBJECT(kq_driver_stop),
     KQ_ZAD_BINDOBJECT(kq_driver_setexternplugin),
     KQ_ZAD_BIND(kq_driver_getexternplugin),
@@ -88,9 +94,5 @@ const kq_tzadbinding driver_bindings[] = {
 int kq_driver_ginstall(kq_tgel* program)
 {
     kq_zad_registerbindings(program, driver_bindings);
-    if (kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_ginstallcb)) {
-        kq_plugin_callbacksetvoidparameter(0, program);
-        return kq_plugin_callbackrunintfunction(callback);
-    }
-    return kq_lowdriver_ginstall(program);
+    return kq_driver_dispatch(kq_hook_driver_ginstallcb, kq_lowdriver_ginstall, program);
 }

@@ -29,17 +29,11 @@ int plugin_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-bool plugin_equalcase(const char* a, const char* b)
-{
-    for (; *a && plugin_lower(*a) == plugin_lower(*b); ++a, ++b) {}
-    return plugin_lower(*a) == plugin_lower(*b);
-}
-
 // A named callback matches when the first characters are equal exactly and the whole names
 // equal ignoring the case of A-Z.
 bool plugin_namematches(const char* stored, const char* name)
 {
-    return stored && stored[0] == name[0] && plugin_equalcase(stored, name);
+    return stored && stored[0] == name[0] && kq_plugin_equalcase(stored, name);
 }
 
 // The registry keeps its lists in host memory: modules register callbacks whether or not the
@@ -145,6 +139,12 @@ Result plugin_run(kq_tplugincallback* callback)
 
 kq_tplugin* const ptr_tplugin = &plugin_global;
 
+bool kq_plugin_equalcase(const char* a, const char* b)
+{
+    for (; *a && plugin_lower(*a) == plugin_lower(*b); ++a, ++b) {}
+    return plugin_lower(*a) == plugin_lower(*b);
+}
+
 void kq_plugin_install()
 {
     plugin_global = kq_tplugin{};
@@ -194,7 +194,7 @@ kq_tplugincallback* kq_plugin_callbackinsert(const char* name, kq_tpluginfunctio
     else
         callback = plugin_listappend(list, name, function);
     for (int hook = 0; hook < KQ_PLUGIN_NBHOOK; ++hook)
-        if (plugin_equalcase(plugin_hookname[hook], name)) plugin_global.hook[hook] = callback;
+        if (kq_plugin_equalcase(plugin_hookname[hook], name)) plugin_global.hook[hook] = callback;
     return callback;
 }
 

@@ -319,6 +319,9 @@ void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback);
 // "kq_externplugin_ginstallcb" with the program in pointer cell 0.
 int kq_plugin_ginstall(kq_tgel* program);
 
+// Whether two names are equal ignoring the case of A-Z.
+bool kq_plugin_equalcase(const char* a, const char* b);
+
 // The callback in a hook slot, null when none is registered.
 inline kq_tplugincallback* kq_plugin_gethook(kq_tpluginhook hook) { return ptr_tplugin->hook[hook]; }
 // The full name of a hook slot ("kq_driver_sleepcb").

@@ -104,14 +104,6 @@ const kq_tzadbinding plugin_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_plugin_callbackrunvoidfunction),
 };
 
-bool plugin_isginstallcb(const char* name)
-{
-    const char* wanted = "kq_externplugin_ginstallcb";
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    for (; *name && lower(*name) == lower(*wanted); ++name, ++wanted) {}
-    return *name == 0 && *wanted == 0;
-}
-
 } // namespace
 
 int kq_plugin_ginstall(kq_tgel* program)
@@ -119,7 +111,7 @@ int kq_plugin_ginstall(kq_tgel* program)
     kq_zad_registerbindings(program, plugin_bindings);
     for (int i = 0; i < kq_plugin_callbackgetnbfunction(); ++i) {
         kq_tplugincallback* callback = kq_plugin_callbackgetindexedfunction(i, nullptr, nullptr);
-        if (!callback->name || !plugin_isginstallcb(callback->name)) continue;
+        if (!callback->name || !kq_plugin_equalcase(callback->name, "kq_externplugin_ginstallcb")) continue;
         kq_plugin_callbacksetvoidparameter(0, program);
         kq_plugin_callbackrunintfunction(callback);
     }

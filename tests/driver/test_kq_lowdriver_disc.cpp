@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -83,16 +86,40 @@ TEST_F(DiscTest, ANewReadCollectsThePreviousOne)
     kq_driver_fileclose(file);
 }
 
+TEST_F(DiscTest, ReadsWaitOutADriveErrorAndThenComplete)
+{
+    void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+    char buffer[8] = {};
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN, 4);
+    kq_driver_filereadasync(file, buffer, 4);
+    EXPECT_EQ(kq_driver_fileisasyncready(), 0);
+    EXPECT_EQ(buffer[0], 0);
+    kq_driver_fileasyncstop(); // the headless drive comes back by itself
+    EXPECT_EQ(std::string(buffer), "0123");
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    EXPECT_EQ(kq_driver_fileread(file, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer), "4567");
+    kq_driver_fileclose(file);
+}
+
+// A transfer that fails, on its own or because the drive is lost for good, is fatal: the read
+// error is reported and the program ends.
 TEST_F(DiscTest, AFailedTransferEndsTheProgram)
 {
-    EXPECT_EXIT(
-        {
-            void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
-            char buffer[4];
-            DVDHostFailNextRead();
-            kq_driver_fileread(file, buffer, 4);
-        },
-        testing::ExitedWithCode(1), "");
+    using tfault = void (*)();
+    const tfault faults[] = {[] { DVDHostFailNextRead(); }, [] { DVDHostSetDriveStatus(DVD_STATE_FATAL_ERROR, 3); }};
+    for (tfault fault : faults) {
+        EXPECT_EXIT(
+            {
+                std::fflush(stdout);
+                dup2(STDERR_FILENO, STDOUT_FILENO); // the console's report, where the test sees it
+                void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+                char buffer[4];
+                fault();
+                kq_driver_fileread(file, buffer, 4);
+            },
+            testing::ExitedWithCode(1), "kq_lowdriver::fileisasyncready.. read error");
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_mem.h"
+#include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
@@ -148,6 +151,10 @@ TEST_F(FlashTest, DebugModeInjectsFaults)
     ptr_tlowdriverglobal->debugmode = 14;
     EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 0);
     EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 3);
+    // A check that fits leaves no stale code behind.
+    ptr_tlowdriverglobal->debugmode = 0;
+    EXPECT_EQ(kq_lowdriver_memorycardchecksize(100, 1), 1);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 0);
 }
 
 TEST_F(FlashTest, DeleteAcceptsAMissingSave)
@@ -203,6 +210,18 @@ TEST_F(BannerTest, BannerHoldsTitlePictureAndIcons)
     EXPECT_EQ(static_cast<uint8_t>(file[9]), 0xAA);
 }
 
+// The pictures come through the engine's files, so the game's data wins over the disc.
+TEST_F(BannerTest, PicturesComeThroughTheEnginesFiles)
+{
+    std::string icon(NAND_BANNER_ICON_SIZE, 'M');
+    kq_filememory_directinstall("wii/saveicon2.raw", icon.data(), static_cast<int>(icon.size()));
+    kq_lowdriver_memorycardsavebanner(1);
+    std::string file = banner();
+    EXPECT_EQ(file.substr(24736 + 2 * 4608, 4608), icon);
+    EXPECT_EQ(file[24736 + 3 * 4608], '3');
+    kq_file_uninstall();
+}
+
 TEST_F(BannerTest, FewerFramesEndTheAnimationAfterTheLast)
 {
     ptr_tlowdriverglobal->nbsavebannericon = 3;
@@ -226,6 +245,27 @@ TEST_F(BannerTest, AnExistingBannerIsKeptUnlessForcedAndADamagedOneIsRewritten)
     flash.write(home + "banner.bin", damaged);
     kq_lowdriver_memorycardchecksavebanner();
     EXPECT_EQ(banner(), good);
+}
+
+// The file's identity on the host: a rewritten banner is a new file moved into place.
+ino_t flash_inode(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+TEST_F(BannerTest, AGoodBannerIsLeftAloneUnlessTheTestModeShortensIt)
+{
+    kq_lowdriver_memorycardsavebanner(1);
+    std::string path = flash.path() + "/" + home + "banner.bin";
+    ino_t written = flash_inode(path);
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(flash_inode(path), written);
+    ptr_tlowdriverglobal->debugmode = 20;
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_NE(flash_inode(path), written);
+    EXPECT_EQ(banner().size(), 24736u + 8u * 4608u);
 }
 
 } // namespace

@@ -74,21 +74,68 @@ TEST_F(DvdTest, ReadCompletesAtTheNextPollAndPadsWithZeros)
     DVDClose(&file);
 }
 
-TEST_F(DvdTest, ReadsWaitWhileTheDriveReportsAnErrorAndCanFail)
+// Polls of the drive status until the read in flight completes, at most `limit`.
+int dvd_pollsuntildone(int limit)
+{
+    int polls = 0;
+    while (dvd_completions == 0 && polls < limit) {
+        DVDGetDriveStatus();
+        ++polls;
+    }
+    return polls;
+}
+
+TEST_F(DvdTest, ADriveErrorHoldsReadsBackForItsPollsThenTheDriveWorksAgain)
+{
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("readme.txt", &file));
+    char buffer[32];
+    for (int32_t status : {DVD_STATE_NO_DISK, DVD_STATE_COVER_OPEN, DVD_STATE_WRONG_DISK, DVD_STATE_RETRY}) {
+        dvd_completions = 0;
+        DVDHostSetDriveStatus(status, 3);
+        ASSERT_TRUE(DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2));
+        for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(DVDGetDriveStatus(), status) << status;
+        EXPECT_EQ(dvd_completions, 0) << status;
+        EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END) << status;
+        EXPECT_EQ(dvd_completions, 1) << status;
+        EXPECT_EQ(dvd_lastresult, 32) << status;
+    }
+    // Without a count of its own an error still ends.
+    dvd_completions = 0;
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
+    EXPECT_EQ(dvd_pollsuntildone(10000), static_cast<int>(DVD_HOST_ERRORPOLLS) + 1);
+    DVDClose(&file);
+}
+
+TEST_F(DvdTest, ReadsFailOnAFatalDriveOrWhenTheHostSaysSo)
 {
     DVDFileInfo file;
     ASSERT_TRUE(DVDOpen("readme.txt", &file));
     char buffer[32];
     dvd_completions = 0;
-    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    DVDHostSetDriveStatus(DVD_STATE_FATAL_ERROR, 2);
     DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
-    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR);
     EXPECT_EQ(dvd_completions, 0);
-    DVDHostSetDriveStatus(DVD_STATE_END);
-    DVDHostFailNextRead();
-    DVDGetDriveStatus();
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR);
     EXPECT_EQ(dvd_completions, 1);
     EXPECT_EQ(dvd_lastresult, -1);
+    // The drive stays lost: a later read fails at the next poll.
+    DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR);
+    EXPECT_EQ(dvd_completions, 2);
+    EXPECT_EQ(dvd_lastresult, -1);
+
+    DVDHostSetDriveStatus(DVD_STATE_END);
+    DVDHostFailNextRead();
+    DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
+    DVDGetDriveStatus();
+    EXPECT_EQ(dvd_completions, 3);
+    EXPECT_EQ(dvd_lastresult, -1);
+    DVDReadAsyncPrio(&file, buffer, 32, 0, dvd_done, 2);
+    DVDGetDriveStatus();
+    EXPECT_EQ(dvd_lastresult, 32); // only the next one
     DVDClose(&file);
 }
 

@@ -6,6 +6,7 @@
 //   kqpack list <pack>                one line per member: offset, size, name
 //   kqpack extract <pack> <folder>    every member written below the folder
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
@@ -44,20 +48,30 @@ bool readhost(const fs::path& path, std::string& bytes)
     return !in.bad();
 }
 
-// Writes a temporary file beside the target and renames it over the target.
+// Writes the bytes to a temporary file beside the target, puts them on the disc, and only then
+// renames the file over the target: a write that fails (a full disc, a file size limit) is
+// reported, its temporary file removed, and the old target left as it was.
 bool writehost(const fs::path& path, const void* data, size_t size)
 {
-    fs::path temporary = path;
-    temporary += ".kqpack.tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush()) return false;
+    std::string temporary = path.string() + ".kqpack-" + std::to_string(getpid()) + ".tmp";
+    int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    const char* at = static_cast<const char*>(data);
+    bool ok = true;
+    for (size_t left = size; ok && left > 0;) {
+        ssize_t put = write(file, at, left);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) {
+            at += put;
+            left -= static_cast<size_t>(put);
+        }
     }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+    ok = fsync(file) == 0 && ok;
+    ok = close(file) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
 }
 
 // Member names of every regular file below the folder, '/'-separated, sorted ignoring case.

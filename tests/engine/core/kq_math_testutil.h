@@ -11,6 +11,17 @@ inline void kq_expect_matrix(const kq_teng3dmatrix& actual, const kq_teng3dmatri
     for (int i = 0; i < 9; i++) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "cell " << i;
 }
 
+struct Vec {
+    float x, y, z;
+};
+
+inline void expect_vec(Vec actual, Vec expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 inline kq_teng3dmatrix kq_identity()
 {
     kq_teng3dmatrix m;

@@ -268,3 +268,96 @@ label nulls
 }
 
 }  // namespace
+
+// Blocks allocated through the bindings carry the running script's class name with ".zad" and its
+// line, whichever module allocates them.
+TEST_F(KqContainersScript, AllocationsAreTaggedWithTheRunningScript)
+{
+    kq_tgel* gel = load(R"(class tagger
+dim count,int
+dim data,void
+label xarray
+  callcfunction kq_xarray_newarray,4
+  ret
+label tracked
+  callcfunction kq_memsecure_alloc,16
+  ret
+label tree
+  callcfunction kq_treenode_new
+  ret
+label counted
+  callcfunction kq_array_insertcellend,count,data,8
+  ret
+)");
+    auto tagof = [](const void* block) {
+        for (int32_t n = 0; n < kq_lowmem_getnbusedblock(); n++) {
+            if (kq_lowmem_getblock(n) == block) {
+                const bool hasline = kq_lowmem_getblockline(n) > 0;
+                return std::string(kq_lowmem_getblockfile(n)) + ":" + std::to_string(hasline);
+            }
+        }
+        return std::string("not found");
+    };
+    for (const char* label : {"xarray", "tracked", "tree"}) {
+        SCOPED_TRACE(label);
+        run(gel, label);
+        void* block = reinterpret_cast<void*>(voidof("$a0"));
+        EXPECT_EQ(tagof(block), "tagger.zad:1");
+        if (std::strcmp(label, "xarray") == 0) kq_xarray_freedebug(static_cast<kq_txarray*>(block), "test", 0);
+        if (std::strcmp(label, "tracked") == 0) kq_memsecure_deallocalldebug("test", 0);
+        if (std::strcmp(label, "tree") == 0) kq_treenode_free(static_cast<kq_ttreenode*>(block));
+    }
+    run(gel, "counted");
+    int32_t count = intof("tagger::count");
+    void* data = reinterpret_cast<void*>(voidof("tagger::data"));
+    EXPECT_EQ(tagof(data), "tagger.zad:1");
+    kq_array_freedebug(&count, &data, "test", 0);
+}
+
+int ownerhookcalls = 0;
+void ownerhook(void* owner)
+{
+    if (owner) ownerhookcalls++;
+}
+
+// An owner and hook set from a script are called when the container is finally freed.
+TEST_F(KqContainersScript, OwnerHooksSetFromScriptsRunAtTheEnd)
+{
+    kq_tgel* gel = load(R"(class main
+dim record,void
+dim owner,void
+dim hook,void
+label xarray
+  callcfunction kq_xarray_newfreelist,4
+  ret
+label xarrayset
+  callcfunction kq_xarray_setparentclass,record,owner,hook
+  callcfunction kq_xarray_free,record
+  ret
+label hashtable
+  callcfunction kq_hashtable_new8
+  ret
+label hashtableset
+  callcfunction kq_hashtable_setparentclass,record,owner,hook
+  callcfunction kq_hashtable_free,record
+  ret
+label treenode
+  callcfunction kq_treenode_new
+  ret
+label treenodeset
+  callcfunction kq_treenode_setparentclass,record,owner,hook
+  callcfunction kq_treenode_free,record
+  ret
+)");
+    int owner = 0;
+    setvoid("main::owner", &owner);
+    setvoid("main::hook", reinterpret_cast<void*>(&ownerhook));
+    for (std::string kind : {"xarray", "hashtable", "treenode"}) {
+        SCOPED_TRACE(kind);
+        ownerhookcalls = 0;
+        run(gel, kind.c_str());
+        setvoid("main::record", reinterpret_cast<void*>(voidof("$a0")));
+        run(gel, (kind + "set").c_str());
+        EXPECT_EQ(ownerhookcalls, 1);
+    }
+}

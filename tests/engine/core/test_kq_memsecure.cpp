@@ -36,6 +36,23 @@ TEST_F(KqMemsecure, DeallocAllFreesEveryRecordedBlockOnce)
     EXPECT_EQ(kq_memsecure_nballoc, 0);
 }
 
+int32_t blockid(const void* block)
+{
+    for (int32_t n = 0; n < kq_lowmem_getnbusedblock(); n++) {
+        if (kq_lowmem_getblock(n) == block) return kq_lowmem_getblockid(n);
+    }
+    return -1;
+}
+
+// An allocation grows the list before it takes its block.
+TEST_F(KqMemsecure, TheListGrowsBeforeTheBlockIsTaken)
+{
+    void* block = kq_memsecure_clearallocdebug(4, kFile, 1);
+    ASSERT_GE(blockid(kq_memsecure_listalloc), 0);
+    EXPECT_LT(blockid(kq_memsecure_listalloc), blockid(block));
+    kq_memsecure_deallocalldebug(kFile, 2);
+}
+
 TEST_F(KqMemsecure, ReallocMovesTheRecordToANewEntry)
 {
     auto* block = static_cast<char*>(kq_memsecure_allocdebug(4, kFile, 1));

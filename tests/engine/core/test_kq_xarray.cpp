@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +98,41 @@ TEST_F(KqXarray, FreeListCellsComeFromTheEndOfTheirBlockAndAreReused)
     kq_xarray_deletecurrentcelldebug(array, second, kFile, __LINE__);
     EXPECT_EQ(kq_xarray_insertcellfirstdebug(array, kFile, __LINE__), second);
     EXPECT_EQ(kq_xarray_getcellfirst(array, 0), second);
+}
+
+// A block of 16384 four-byte cells must leave most of the game's 1 MB starting heap free.
+TEST_F(KqXarray, SmallCellFreeListBlockFitsInHalfTheStartingHeap)
+{
+    const uint32_t before = kq_lowmem_getused();
+    append(freelist(4), 1);
+    EXPECT_LE(kq_lowmem_getused() - before, 512u * 1024u + 1024u);
+}
+
+// Payloads filled to their last byte leave the cells' references and links intact.
+TEST_F(KqXarray, FullPayloadsKeepCellBookkeepingIntact)
+{
+    for (int32_t size : {4, 5, 8, 12, 16, 20, 2049}) {
+        SCOPED_TRACE(size);
+        kq_txarray* array = freelist(size);
+        const int32_t stored = kq_xarray_getsize(array);
+        std::vector<uint8_t*> cells;
+        for (int i = 0; i < 3; i++) {
+            auto* cell = static_cast<uint8_t*>(kq_xarray_insertcellenddebug(array, kFile, __LINE__));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(cell) % alignof(std::max_align_t), 0u);
+            std::memset(cell, 0xFF, static_cast<size_t>(stored));
+            cells.push_back(cell);
+        }
+        EXPECT_EQ(kq_xarray_getref(array), 3);
+        EXPECT_EQ(kq_xarray_currentcellincref(array, cells[1]), 1);
+        EXPECT_EQ(kq_xarray_getnextcell(array, cells[0]), cells[1]);
+        EXPECT_EQ(kq_xarray_getlastcell(array, cells[2]), cells[1]);
+        kq_xarray_deletecurrentcelldebug(array, cells[1], kFile, __LINE__);
+        kq_xarray_deletecurrentcelldebug(array, cells[0], kFile, __LINE__);
+        EXPECT_EQ(kq_xarray_getnbcell(array), 2);
+        EXPECT_EQ(kq_xarray_getcellfirst(array, 0), cells[1]);
+        EXPECT_EQ(cells[1][stored - 1], 0xFF);
+        EXPECT_EQ(kq_xarray_insertcellfirstdebug(array, kFile, __LINE__), cells[0]);
+    }
 }
 
 TEST_F(KqXarray, ReleasedFreeListCellsAreFilledAndOthersNeverMove)

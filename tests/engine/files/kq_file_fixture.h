@@ -37,6 +37,15 @@ protected:
         return handle;
     }
 
+    // The bytes of a memory file, as they stand.
+    static std::string memorybytes(const char* name)
+    {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(name, &data, &size);
+        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
+    }
+
     // The whole file through a handle, in one read.
     static std::string readall(const char* name)
     {

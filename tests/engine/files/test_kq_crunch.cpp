@@ -321,6 +321,26 @@ TEST_F(KqCrunch, HostileTokensInsideHuffmanFail)
     EXPECT_EQ(unpack(pack(badlz, 4), 4, 5).result, -1);
 }
 
+// The bound readers check stored sizes against is never below what a packer really reaches, and
+// a Huffman block far too short for n stops at its end instead of decoding phantom zeros.
+TEST_F(KqCrunch, UnpackedBoundHoldsForTheMostPackableInput)
+{
+    Bytes zeros(1 << 20, 0);
+    for (int method = 0; method <= 5; method++) {
+        SCOPED_TRACE(method);
+        Bytes packed = pack(zeros, method);
+        EXPECT_GE(kq_crunch_getunpackedbound(static_cast<int>(packed.size()), method), static_cast<int>(zeros.size()));
+    }
+    EXPECT_EQ(kq_crunch_getunpackedbound(0x7FFFFFFF, 2), 0x7FFFFFFF);
+    EXPECT_EQ(kq_crunch_getunpackedbound(10, 6), 0);
+    Bytes tiny = pack(text("ab"), 4);
+    Bytes out(1 << 24);
+    void* source = tiny.data();
+    void* destination = out.data();
+    EXPECT_EQ(kq_crunch_unpack4(&source, static_cast<int>(tiny.size()), &destination, static_cast<int>(out.size())), -1);
+    EXPECT_EQ(out[1 << 10], 0) << "decoding stopped at the block's end";
+}
+
 // One context serves many streams and is left zeroed between them.
 TEST_F(KqCrunch, ContextServesManyStreams)
 {

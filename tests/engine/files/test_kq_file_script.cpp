@@ -1,14 +1,17 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
+#include "tests/engine/core/kq_bindingcheck.h"
 #include "tests/engine/files/kq_files_fixture.h"
 
 namespace {
@@ -73,6 +76,98 @@ TEST_F(KqFileScript, TypedReadsAndMemoryFilesThroughTheBindings)
     EXPECT_EQ(intof("main::size"), 16);
     EXPECT_EQ(voidof("main::data"), reinterpret_cast<kq_ptrint>(ptr_tfileglobal.memory[0].data));
     kq_file_close(intof("main::handle"));
+}
+
+// Every script name of the file modules is bound, with its result kind.
+TEST_F(KqFileScript, EveryNameIsBoundWithItsResultKind)
+{
+    const std::vector<KqScriptName> filenames = {
+        {"kq_file_ginstall", KQ_GEL_INT}, {"kq_file_getcachesize", KQ_GEL_INT}, {"kq_file_setcachesize", KQ_GEL_INT},
+        {"kq_file_open", KQ_GEL_INT}, {"kq_file_read", KQ_GEL_INT}, {"kq_file_readcpu", KQ_GEL_INT},
+        {"kq_file_asyncstart", KQ_GEL_VOID}, {"kq_file_asyncread", KQ_GEL_INT}, {"kq_file_asyncstop", KQ_GEL_INT},
+        {"kq_file_write", KQ_GEL_INT}, {"kq_file_writecpu", KQ_GEL_INT}, {"kq_file_readdata", KQ_GEL_INT},
+        {"kq_file_writedata", KQ_GEL_INT}, {"kq_file_readint8", KQ_GEL_INT}, {"kq_file_writeint8", KQ_GEL_INT},
+        {"kq_file_readuint8", KQ_GEL_INT}, {"kq_file_readint16", KQ_GEL_INT}, {"kq_file_writeint16", KQ_GEL_INT},
+        {"kq_file_readuint16", KQ_GEL_INT}, {"kq_file_readint32", KQ_GEL_INT}, {"kq_file_writeint32", KQ_GEL_INT},
+        {"kq_file_readuint32", KQ_GEL_INT}, {"kq_file_readint64", KQ_GEL_INT}, {"kq_file_writeint64", KQ_GEL_INT},
+        {"kq_file_readuint64", KQ_GEL_INT}, {"kq_file_readfloat32", KQ_GEL_INT}, {"kq_file_writefloat32", KQ_GEL_INT},
+        {"kq_file_readfloat64", KQ_GEL_INT}, {"kq_file_writefloat64", KQ_GEL_INT}, {"kq_file_readint", KQ_GEL_INT},
+        {"kq_file_writeint", KQ_GEL_INT}, {"kq_file_readfloat", KQ_GEL_INT}, {"kq_file_writefloat", KQ_GEL_INT},
+        {"kq_file_readlong", KQ_GEL_INT}, {"kq_file_writelong", KQ_GEL_INT}, {"kq_file_readvoid", KQ_GEL_INT},
+        {"kq_file_writevoid", KQ_GEL_INT}, {"kq_file_readstring", KQ_GEL_INT}, {"kq_file_writestring", KQ_GEL_INT},
+        {"kq_file_readpackedstring", KQ_GEL_INT}, {"kq_file_writepackedstring", KQ_GEL_INT},
+        {"kq_file_seek", KQ_GEL_INT}, {"kq_file_getpos", KQ_GEL_INT}, {"kq_file_resetcache", KQ_GEL_INT},
+        {"kq_file_close", KQ_GEL_INT}, {"kq_file_kill", KQ_GEL_INT}, {"kq_file_getsize", KQ_GEL_INT},
+        {"kq_file_copy", KQ_GEL_INT}, {"kq_file_append", KQ_GEL_INT}, {"kq_file_middle", KQ_GEL_INT},
+        {"kq_file_backup", KQ_GEL_INT}, {"kq_file_getfirstfile", KQ_GEL_INT}, {"kq_file_getnextfile", KQ_GEL_INT},
+        {"kq_file_closegetfile", KQ_GEL_INT}, {"kq_file_getfirstdirectory", KQ_GEL_INT},
+        {"kq_file_getnextdirectory", KQ_GEL_INT}, {"kq_file_closegetdirectory", KQ_GEL_INT},
+        {"kq_file_getfirstvolume", KQ_GEL_INT}, {"kq_file_getnextvolume", KQ_GEL_INT},
+        {"kq_file_closegetvolume", KQ_GEL_INT}, {"kq_file_getcurrentdirectory", KQ_GEL_INT},
+        {"kq_file_setcurrentdirectory", KQ_GEL_INT}, {"kq_file_setrootdirectory", KQ_GEL_INT},
+        {"kq_file_setparentdirectory", KQ_GEL_INT}, {"kq_file_createdirectory", KQ_GEL_INT},
+        {"kq_file_deletedirectory", KQ_GEL_INT}, {"kq_file_createdirectoryrecursive", KQ_GEL_INT},
+        {"kq_file_deletedirectoryrecursive", KQ_GEL_INT}, {"kq_file_getcurrentvolume", KQ_GEL_INT},
+        {"kq_file_setcurrentvolume", KQ_GEL_INT},
+    };
+    const std::vector<KqScriptName> memorynames = {
+        {"kq_filememory_ginstall", KQ_GEL_INT}, {"kq_filememory_install", KQ_GEL_INT},
+        {"kq_filememory_directinstall", KQ_GEL_INT}, {"kq_filememory_directcreate", KQ_GEL_INT},
+        {"kq_filememory_getbuffer", KQ_GEL_INT}, {"kq_filememory_uninstall", KQ_GEL_INT},
+    };
+    const std::vector<KqScriptName> chuncknames = {
+        {"kq_filechunck_ginstall", KQ_GEL_INT}, {"kq_filechunck_openread", KQ_GEL_INT},
+        {"kq_filechunck_openwrite", KQ_GEL_INT}, {"kq_filechunck_seek", KQ_GEL_INT},
+        {"kq_filechunck_read", KQ_GEL_INT}, {"kq_filechunck_readcpu", KQ_GEL_INT},
+        {"kq_filechunck_readdata", KQ_GEL_INT}, {"kq_filechunck_write", KQ_GEL_INT},
+        {"kq_filechunck_writecpu", KQ_GEL_INT}, {"kq_filechunck_writedata", KQ_GEL_INT},
+        {"kq_filechunck_readint8", KQ_GEL_INT}, {"kq_filechunck_writeint8", KQ_GEL_INT},
+        {"kq_filechunck_readuint8", KQ_GEL_INT}, {"kq_filechunck_readint16", KQ_GEL_INT},
+        {"kq_filechunck_writeint16", KQ_GEL_INT}, {"kq_filechunck_readuint16", KQ_GEL_INT},
+        {"kq_filechunck_readint32", KQ_GEL_INT}, {"kq_filechunck_writeint32", KQ_GEL_INT},
+        {"kq_filechunck_readuint32", KQ_GEL_INT}, {"kq_filechunck_readint64", KQ_GEL_INT},
+        {"kq_filechunck_writeint64", KQ_GEL_INT}, {"kq_filechunck_readuint64", KQ_GEL_INT},
+        {"kq_filechunck_readfloat32", KQ_GEL_INT}, {"kq_filechunck_writefloat32", KQ_GEL_INT},
+        {"kq_filechunck_readfloat64", KQ_GEL_INT}, {"kq_filechunck_writefloat64", KQ_GEL_INT},
+        {"kq_filechunck_readint", KQ_GEL_INT}, {"kq_filechunck_writeint", KQ_GEL_INT},
+        {"kq_filechunck_readfloat", KQ_GEL_INT}, {"kq_filechunck_writefloat", KQ_GEL_INT},
+        {"kq_filechunck_readlong", KQ_GEL_INT}, {"kq_filechunck_writelong", KQ_GEL_INT},
+        {"kq_filechunck_readvoid", KQ_GEL_INT}, {"kq_filechunck_writevoid", KQ_GEL_INT},
+        {"kq_filechunck_readstring", KQ_GEL_INT}, {"kq_filechunck_writestring", KQ_GEL_INT},
+        {"kq_filechunck_readpackedstring", KQ_GEL_INT}, {"kq_filechunck_writepackedstring", KQ_GEL_INT},
+        {"kq_filechunck_update", KQ_GEL_INT}, {"kq_filechunck_close", KQ_GEL_INT},
+        {"kq_filechunck_getcurrentstart", KQ_GEL_INT}, {"kq_filechunck_getcurrentend", KQ_GEL_INT},
+        {"kq_filechunck_getsize", KQ_GEL_INT},
+    };
+    const std::vector<KqScriptName> crunchnames = {
+        {"kq_crunch_ginstall", KQ_GEL_INT}, {"kq_crunch_getsize", KQ_GEL_INT}, {"kq_crunch_pack", KQ_GEL_INT},
+        {"kq_crunch_unpack", KQ_GEL_INT},
+    };
+    const std::vector<KqScriptName> packfilenames = {
+        {"kq_packfile_ginstall", KQ_GEL_INT}, {"kq_packfile_load", KQ_GEL_INT}, {"kq_packfile_save", KQ_GEL_INT},
+    };
+    const std::vector<KqScriptName> virtualnames = {
+        {"kq_filevirtual_getparentclass", KQ_GEL_VOID}, {"kq_filevirtual_insert", KQ_GEL_VOID},
+        {"kq_filevirtual_getname", KQ_GEL_VOID}, {"kq_filevirtual_getfilename", KQ_GEL_VOID},
+        {"kq_filevirtual_getindexedfilevirtual", KQ_GEL_VOID}, {"kq_filevirtual_getnamedfilevirtual", KQ_GEL_VOID},
+        {"kq_filevirtual_findfile", KQ_GEL_VOID}, {"kq_filevirtual_ginstall", KQ_GEL_INT},
+        {"kq_filevirtual_install", KQ_GEL_INT}, {"kq_filevirtual_uninstall", KQ_GEL_INT},
+        {"kq_filevirtual_setparentclass", KQ_GEL_INT}, {"kq_filevirtual_delete", KQ_GEL_INT},
+        {"kq_filevirtual_gethandle", KQ_GEL_INT}, {"kq_filevirtual_sethandle", KQ_GEL_INT},
+        {"kq_filevirtual_getnbfilevirtual", KQ_GEL_INT}, {"kq_filevirtual_getnbfile", KQ_GEL_INT},
+        {"kq_filevirtual_getnamedfile", KQ_GEL_INT}, {"kq_filevirtual_getfileoffset", KQ_GEL_INT},
+        {"kq_filevirtual_getfilesize", KQ_GEL_INT}, {"kq_filevirtual_createopen", KQ_GEL_INT},
+        {"kq_filevirtual_createaddfile", KQ_GEL_INT}, {"kq_filevirtual_createadddirectory", KQ_GEL_INT},
+        {"kq_filevirtual_createaddpackfile", KQ_GEL_INT}, {"kq_filevirtual_createaddpackdirectory", KQ_GEL_INT},
+        {"kq_filevirtual_createclose", KQ_GEL_INT}, {"kq_filevirtual_extract", KQ_GEL_INT},
+        {"kq_filevirtual_attach", KQ_GEL_INT},
+    };
+    EXPECT_EQ(kq_unboundnames(kq_file_ginstall, filenames), std::vector<std::string>{});
+    EXPECT_EQ(kq_unboundnames(kq_filememory_ginstall, memorynames), std::vector<std::string>{});
+    EXPECT_EQ(kq_unboundnames(kq_filechunck_ginstall, chuncknames), std::vector<std::string>{});
+    EXPECT_EQ(kq_unboundnames(kq_crunch_ginstall, crunchnames), std::vector<std::string>{});
+    EXPECT_EQ(kq_unboundnames(kq_packfile_ginstall, packfilenames), std::vector<std::string>{});
+    EXPECT_EQ(kq_unboundnames(kq_filevirtual_ginstall, virtualnames), std::vector<std::string>{});
 }
 
 } // namespace
@@ -144,6 +239,9 @@ label query
 label nullpack
   callcfunction kq_filevirtual_getnbfile,index
   ret
+label nullparent
+  callcfunction kq_filevirtual_getparentclass,index
+  ret
 )";
 
 TEST_F(KqFileScript, PacksThroughTheBindings)
@@ -154,13 +252,17 @@ TEST_F(KqFileScript, PacksThroughTheBindings)
     kq_filevirtual_ginstall(gel);
     testing::internal::CaptureStdout();
     run(gel);
+    testing::internal::GetCapturedStdout();
     kq_zadasm_variable("main::pack")->value.p = voidof("$a0");
     run(gel, "query");
     EXPECT_EQ(intof("main::index"), 0);
     EXPECT_EQ(intof("$d0"), 1);
-    run(gel, "nullpack");
-    std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Error C file:\"kq_filevirtual\""), std::string::npos);
+    kq_zadasm_variable("main::index")->value.i = 0;
+    for (const char* label : {"nullpack", "nullparent"}) {
+        testing::internal::CaptureStdout();
+        run(gel, label);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_filevirtual\""), std::string::npos) << label;
+    }
     kq_filevirtual_delete(reinterpret_cast<kq_tfilevirtual*>(voidof("main::pack")));
     kq_filevirtual_uninstall();
 }

@@ -20,14 +20,6 @@ protected:
         return openhandle(name, 0);
     }
 
-    static std::string bytesof(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     // Chunks built by hand: tag and size, then size - 8 zero bytes.
     static std::string chunk(const char* tag, int size)
     {
@@ -60,7 +52,7 @@ TEST_F(KqFileChunck, WrittenSizesAreBackPatched)
     kq_file_close(handle);
     std::string expected = std::string("NAME\x08\0\0\0", 8) + std::string("VERS\x0C\0\0\0\x00\x19\0\0", 12) +
                            std::string("PARE\x14\0\0\0CHIL\x0C\0\0\0\x07\0\0\0", 20);
-    EXPECT_EQ(bytesof("sizes"), expected);
+    EXPECT_EQ(memorybytes("sizes"), expected);
 }
 
 TEST_F(KqFileChunck, TagsCompareIgnoringCase)
@@ -154,10 +146,10 @@ TEST_F(KqFileChunck, PackedStrings)
     EXPECT_EQ(kq_filechunck_writepackedstring(handle, "abc"), 9);
     EXPECT_EQ(kq_filechunck_close(handle), 17);
     kq_file_close(handle);
-    EXPECT_EQ(bytesof("strings").substr(8), std::string("\x04\0\x05\0\x03" "abc\0", 9));
+    EXPECT_EQ(memorybytes("strings").substr(8), std::string("\x04\0\x05\0\x03" "abc\0", 9));
 
     // A stored length beyond the 512-byte buffer is refused and passed over.
-    std::string file = bytesof("strings") + std::string("\x00\x04\x01\x00\x00", 5) + std::string("\x04\0\x05\0\x03" "xyz\0", 9);
+    std::string file = memorybytes("strings") + std::string("\x00\x04\x01\x00\x00", 5) + std::string("\x04\0\x05\0\x03" "xyz\0", 9);
     kq_le_set32(file.data() + 4, static_cast<uint32_t>(file.size()));
     handle = install("long", file);
     ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "TEXT", 0), 0);
@@ -181,6 +173,20 @@ TEST_F(KqFileChunck, FixedTextFieldsAreAlwaysTerminated)
     char text[512];
     EXPECT_EQ(kq_filechunck_readstring(handle, text), 512);
     EXPECT_EQ(std::strlen(text), 511u);
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+}
+
+// A packed size larger than what is left of the file is refused before anything is allocated for
+// it: the destination is zeroed and the read fails.
+TEST_F(KqFileChunck, PackedSizesBeyondTheFileAreRefused)
+{
+    int handle = install("block", chunk("DATA", 16));
+    ASSERT_EQ(kq_filechunck_openread(handle, 16, "DATA", 0), 0);
+    char out[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(kq_filechunck_readdata(handle, 0x7FFFFFF0, 4, out, 3), -1);
+    EXPECT_EQ(std::string(out, 4), std::string(4, '\0'));
+    EXPECT_EQ(kq_filechunck_readdata(handle, 9, 4, out, 3), -1) << "one byte more than the file holds";
     kq_filechunck_close(handle);
     kq_file_close(handle);
 }

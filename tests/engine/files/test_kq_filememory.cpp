@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,18 @@ TEST_F(KqFileMemory, WritingPastTheEndGrowsTheFile)
     EXPECT_EQ(ptr_tfileglobal.handle[handle].size, 12);
     kq_file_close(handle);
     EXPECT_EQ(readall("five"), "12abcdefghij");
+}
+
+// A write that would take the file past 32-bit positions fails before touching anything.
+TEST_F(KqFileMemory, WritesPastThe32BitSizeFail)
+{
+    kq_filememory_directinstall("small", "ab", 2);
+    int handle = openhandle("small", 0);
+    kq_file_seek(handle, 1, 0);
+    EXPECT_EQ(kq_file_write(handle, "x", INT32_MAX), 0);
+    EXPECT_EQ(kq_file_error, -1);
+    kq_file_close(handle);
+    EXPECT_EQ(memorybytes("small"), "ab");
 }
 
 // Open reads the newest of two files of one name; getbuffer, getsize and uninstall take the oldest.

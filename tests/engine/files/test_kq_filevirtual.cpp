@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/kq_lowdriver.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
@@ -28,14 +29,6 @@ protected:
             });
     }
 
-    static std::string memory(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     // A pack of a (10 bytes) and b (5 bytes), built into the memory file of that name.
     static void buildab(const char* pack, const char* a = "a", const char* b = "b")
     {
@@ -56,7 +49,7 @@ protected:
 TEST_F(KqFileVirtual, BuiltPackLayoutAndMembers)
 {
     buildab("pack.dat");
-    std::string pack = memory("pack.dat");
+    std::string pack = memorybytes("pack.dat");
     EXPECT_EQ(pack.substr(0, 4), "FVRT");
     EXPECT_EQ(kq_le_get32(pack.data() + 4), pack.size());
     EXPECT_EQ(pack.substr(8, 4), "VERS");
@@ -83,7 +76,7 @@ TEST_F(KqFileVirtual, AttachedPackMountsFromTheStoredOffset)
     buildab("pack.dat");
     kq_filememory_directinstall("host.elf", std::string(1000, 'h').data(), 1000);
     kq_filevirtual_attach("pack.dat", "host.elf");
-    std::string host = memory("host.elf");
+    std::string host = memorybytes("host.elf");
     EXPECT_EQ(kq_le_get32(host.data() + host.size() - 4), 1000u);
     kq_tfilevirtual* mounted = kq_filevirtual_insert("host.elf", -1);
     ASSERT_NE(mounted, nullptr);
@@ -96,6 +89,34 @@ TEST_F(KqFileVirtual, AttachedPackMountsFromTheStoredOffset)
     kq_filememory_directinstall("bad.elf", host.data(), static_cast<int>(host.size()));
     EXPECT_EQ(kq_filevirtual_insert("bad.elf", -1), nullptr);
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 1);
+}
+
+// A pack whose directory points outside its file, or an offset that leaves no room for a pack,
+// does not mount: no member could be read whole, and positions past the file could wrap.
+TEST_F(KqFileVirtual, DirectoriesPointingOutsideTheFileAreRefused)
+{
+    buildab("pack.dat");
+    std::string good = memorybytes("pack.dat");
+    const size_t records = good.find("TEXT") + 12;
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"member size past the file", records + 32 + 24, 100000},
+                                           {"negative member size", records + 24, -1},
+                                           {"member offset past the file", records + 32 + 28, 0x7FFFFFF0},
+                                           {"negative member offset", records + 28, -28}}) {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        kq_le_set32(bad.data() + c.at, static_cast<uint32_t>(c.value));
+        kq_filememory_directinstall("bad.dat", bad.data(), static_cast<int>(bad.size()));
+        EXPECT_EQ(kq_filevirtual_insert("bad.dat", 0), nullptr);
+        kq_filememory_uninstall("bad.dat");
+    }
+    for (int offset : {-2, -28, static_cast<int>(good.size()) - 7}) EXPECT_EQ(kq_filevirtual_insert("pack.dat", offset), nullptr) << offset;
+    EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 0);
+    EXPECT_EQ(ptr_tfileglobal.nbhandle, 0) << "every refused pack's file is closed";
 }
 
 // Members of one pack share its handle: each read puts it at its own member's position first.
@@ -171,21 +192,28 @@ TEST_F(KqFileVirtual, LegacyPacks)
     EXPECT_EQ(readall("one.txt"), "abc");
     EXPECT_EQ(readall("two.txt"), "de");
 
-    std::string endless(80, 'x');
-    endless += std::string(600, 'n');
-    kq_filememory_directinstall("endless.dat", endless.data(), static_cast<int>(endless.size()));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(kq_filevirtual_insert("endless.dat", 0), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_filevirtual_insert() error: Terminal character not found:"),
-              std::string::npos);
+    // A name of 511 characters or more has no room for its terminator: the pack is refused.
+    for (int length : {510, 511, 600}) {
+        std::string legacy(80, 'x');
+        legacy += std::string(static_cast<size_t>(length), 'n') + std::string(10, '\0');
+        kq_filememory_directinstall("long.dat", legacy.data(), static_cast<int>(legacy.size()));
+        testing::internal::CaptureStdout();
+        kq_tfilevirtual* longpack = kq_filevirtual_insert("long.dat", 0);
+        bool reported = testing::internal::GetCapturedStdout().find("kq_filevirtual_insert() error: Terminal character not found:") !=
+                        std::string::npos;
+        EXPECT_EQ(longpack != nullptr, length == 510) << length;
+        EXPECT_EQ(reported, length != 510) << length;
+        kq_filevirtual_delete(longpack);
+        kq_filememory_uninstall("long.dat");
+    }
 }
 
 TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)
 {
     buildab("earlier.dat", "a", "zz");
     buildab("pack.dat", "a", "../escape");
-    std::string earlier = memory("earlier.dat");
-    std::string pack = memory("pack.dat");
+    std::string earlier = memorybytes("earlier.dat");
+    std::string pack = memorybytes("pack.dat");
     // The member a of pack.dat differs from a of earlier.dat.
     size_t at = pack.find("0123456789");
     pack.replace(at, 10, "ABCDEFGHIJ");
@@ -197,7 +225,7 @@ TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)
     EXPECT_EQ(kq_filevirtual_extract("pack.dat"), 1) << "the escaping member is refused";
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("../escape"), std::string::npos);
-    EXPECT_EQ(memory("a"), "ABCDEFGHIJ");
+    EXPECT_EQ(memorybytes("a"), "ABCDEFGHIJ");
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 1);
 }
 
@@ -205,6 +233,35 @@ TEST_F(KqFileVirtual, SafeMemberNames)
 {
     for (const char* name : {"a.bin", "data/x.bin", "data\\x.bin", "..a", "a..b/c"}) EXPECT_TRUE(kq_filevirtual_issafename(name)) << name;
     for (const char* name : {"", "../x", "a/../../x", "/etc/x", "\\x", "c:x", "a\\..\\b"}) EXPECT_FALSE(kq_filevirtual_issafename(name)) << name;
+}
+
+// A driver that delivers one byte less than asked.
+int shortread(kq_tgelcontainer*, kq_tplugin*)
+{
+    return kq_lowdriver_fileread(kq_plugin_callbackgetvoidparameter(0), kq_plugin_callbackgetvoidparameter(1),
+                                 kq_plugin_callbackgetintparameter(2) - 1);
+}
+
+// A source that cannot be copied whole does not enter the directory, and the next member takes
+// its place in the pack.
+TEST_F(KqFileVirtual, AShortCopyLeavesNoMemberBehind)
+{
+    disc.write("short.bin", std::string(100000, 's'));
+    kq_filememory_directinstall("whole", "0123456789", 10);
+    kq_filememory_directcreate("built.dat");
+    testing::internal::CaptureStdout();
+    kq_filevirtual_createopen("built.dat");
+    kq_plugin_callbackinsert("kq_driver_filereadcb", shortread);
+    EXPECT_EQ(kq_filevirtual_createaddfile("short.bin", "short"), -1);
+    EXPECT_EQ(kq_filevirtual_createaddfile("whole", "whole"), 0);
+    kq_filevirtual_createclose();
+    testing::internal::GetCapturedStdout();
+    kq_tfilevirtual* mounted = kq_filevirtual_insert("built.dat", 0);
+    ASSERT_NE(mounted, nullptr);
+    EXPECT_EQ(kq_stringarray_getnbstring(mounted->members), 1);
+    EXPECT_EQ(kq_filevirtual_getfileoffset(mounted, 0), 28);
+    EXPECT_EQ(readall("whole"), "0123456789");
+    EXPECT_EQ(kq_le_get32(memorybytes("built.dat").data() + 24), 18u) << "FILE holds the whole member alone";
 }
 
 // The disc driver answers "/" for the current directory; this one tells where it stands.

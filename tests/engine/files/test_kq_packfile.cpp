@@ -38,14 +38,6 @@ Loaded load(const char* filename)
     return loaded;
 }
 
-std::string memorybytes(const char* name)
-{
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-}
-
 TEST_F(KqPackfile, TenBytesWithMethodZeroMake46Bytes)
 {
     kq_filememory_directcreate("ten.pak");
@@ -98,6 +90,8 @@ TEST_F(KqPackfile, DamagedFilesLoadNothing)
         {"method 6", patched(24, 6)},
         {"packed size past the file", patched(28, static_cast<uint32_t>(good.size()))},
         {"unpacked size larger than the data", patched(32, 100000)},
+        // Refused before anything is allocated for it: the heap could not hold it.
+        {"unpacked size beyond what the data can give", patched(32, 0x7FFFFFF0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_stringarray.h"
+#include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/files/kq_file_fixture.h"
 
 namespace {
@@ -36,14 +38,6 @@ protected:
     std::string textbuffer(const kq_tstringarray* t) const
     {
         return std::string(static_cast<char*>(kq_xarray_getptrcell(t->text)), static_cast<size_t>(kq_xarray_getnbcell(t->text)));
-    }
-
-    static std::string chunk(const char* tag, const std::string& payload)
-    {
-        std::string bytes(8, '\0');
-        std::memcpy(bytes.data(), tag, 4);
-        kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(payload.size() + 8));
-        return bytes + payload;
     }
 
     static std::string ints(std::initializer_list<int32_t> values)
@@ -73,10 +67,7 @@ protected:
         int handle = openhandle("saved", 0);
         kq_stringarray_savechunck(t, handle);
         kq_file_close(handle);
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer("saved", &data, &size);
-        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+        std::string bytes = memorybytes("saved");
         kq_filememory_uninstall("saved");
         return bytes;
     }
@@ -159,26 +150,38 @@ TEST_F(KqStringArray, SavedTableLoadsIdentical)
     kq_stringarray_free(loaded);
 }
 
-// Before 5974: five ints per record and a text buffer packed with method 5; before 6227 the name
-// is a 512-byte field. The buckets are rebuilt.
+// Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
+// before 6227 the name is a 512-byte field.
 TEST_F(KqStringArray, OldLayoutsLoad)
 {
-    const char text[] = "abc\0xyz";
-    std::vector<uint8_t> packed(static_cast<size_t>(kq_crunch_getsize(8)));
-    int size = 8;
-    kq_crunch_pack(text, nullptr, packed.data(), 0, &size, 5);
-    std::string name(512, '\0');
-    std::memcpy(name.data(), "old", 3);
-    std::string payload = chunk("VERS", ints({5000})) + chunk("NAME", name) +
-                          chunk("TEXT", ints({2, 0, -1, -1, 7, 8, 4, -1, -1, 9, 10})) +
-                          chunk("TBUF", ints({8}) + std::string(reinterpret_cast<char*>(packed.data()), static_cast<size_t>(size)));
-    kq_tstringarray* loaded = loadbytes(chunk("SARR", payload));
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_STREQ(loaded->name, "old");
-    EXPECT_EQ(kq_stringarray_getstringindex(loaded, "XYZ"), 1);
-    EXPECT_EQ(kq_stringarray_getuservalue(loaded, 1), 9);
-    EXPECT_EQ(kq_stringarray_getuserid(loaded, 0), 8);
-    kq_stringarray_free(loaded);
+    const std::string text("abc\0xyz\0", 8);
+    struct Case {
+        int version;
+        std::string records;
+        std::string buffer;
+    };
+    const int32_t abc = kq_str_getcrccase("abc");
+    const int32_t xyz = kq_str_getcrccase("xyz");
+    std::vector<Case> cases = {
+        {5000, ints({2, 0, -1, -1, 7, 8, 4, -1, -1, 9, 10}), ints({8}) + kq_chunckpack(text, 5)},
+        {6000, ints({2, 0, -1, -1, abc, -1, -1, 7, 8, 4, -1, -1, xyz, -1, -1, 9, 10}), text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::string buckets;
+        for (int b = 0; b < KQ_STRINGARRAY_NBBUCKET; b++) buckets += kq_chunckint(b == (abc & 1023) ? 0 : b == (xyz & 1023) ? 1 : -1);
+        std::string payload = kq_chunckbytes("VERS", ints({c.version})) + kq_chunckbytes("NAME", kq_chunckfield("old")) +
+                              kq_chunckbytes("TEXT", c.records) + kq_chunckbytes("TBUF", c.buffer) +
+                              (c.version < 5974 ? "" : kq_chunckbytes("HCRC", buckets));
+        kq_tstringarray* loaded = loadbytes(kq_chunckbytes("SARR", payload));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_STREQ(loaded->name, "old");
+        EXPECT_EQ(kq_stringarray_getstringindex(loaded, "XYZ"), 1);
+        EXPECT_EQ(kq_stringarray_getuservalue(loaded, 1), 9);
+        EXPECT_EQ(kq_stringarray_getuserid(loaded, 0), 8);
+        EXPECT_EQ(loaded->buckets[abc & 1023], 0);
+        kq_stringarray_free(loaded);
+    }
 }
 
 TEST_F(KqStringArray, NullTableAndDamagedTables)
@@ -189,27 +192,50 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
     EXPECT_EQ(loadbytes(objects), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_stringarray_loadchunck() error: [SARR] not found!"), std::string::npos);
 
+    // Records: abc, def, and ABC, the twin of abc; each record is 8 ints after the count.
     kq_stringarray_insertstring(table, "abc");
     kq_stringarray_insertstring(table, "def");
+    kq_stringarray_insertstring(table, "ABC");
     std::string good = savedbytes(table);
-    size_t records = good.find("TEXT") + 12;
+    const size_t text = good.find("TEXT");
+    const size_t records = text + 12;
+    auto field = [&](int record, int index) { return records + static_cast<size_t>(32 * record + 4 * index); };
+    const int32_t crc = static_cast<int32_t>(kq_le_get32(good.data() + field(1, 3)));
     struct Case {
         const char* name;
-        size_t at;
-        int32_t value;
+        std::vector<std::pair<size_t, int32_t>> patches;
     };
-    for (const Case& c : std::vector<Case>{{"text offset past the buffer", records, 100},
-                                           {"twin link out of range", records + 8, 2},
-                                           {"bucket link out of range", records + 20, -2},
-                                           {"record count beyond the chunk", records - 4, 1000},
-                                           {"bucket head out of range", good.find("HCRC") + 8, 7}}) {
+    std::vector<Case> cases = {
+        {"text offset past the buffer", {{field(0, 0), 100}}},
+        {"text offset inside another text", {{field(1, 0), 1}}},
+        {"two texts sharing one offset", {{field(1, 0), 0}}},
+        {"twins with different texts", {{field(2, 0), 4}}},
+        {"twin link out of range", {{field(0, 2), 3}}},
+        {"twin links disagreeing", {{field(2, 1), 1}}},
+        {"twin chain without a head", {{field(0, 1), 2}, {field(2, 2), 0}}},
+        {"bucket link out of range", {{field(0, 5), -2}}},
+        {"record chained into another bucket", {{field(1, 3), crc + 1}}},
+        {"record count beyond the chunk", {{records - 4, 1000}}},
+        {"record count beyond the file", {{text + 4, 0x7FFFFFF0}, {records - 4, 0x3FFFFFF}}},
+        {"bucket head out of range", {{good.find("HCRC") + 8, 7}}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bad = good;
-        kq_le_set32(bad.data() + c.at, static_cast<uint32_t>(c.value));
+        for (const auto& [at, value] : c.patches) kq_le_set32(bad.data() + at, static_cast<uint32_t>(value));
         testing::internal::CaptureStdout();
         EXPECT_EQ(loadbytes(bad), nullptr);
-        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("[SARR] damaged!"), std::string::npos);
     }
+
+    // An empty table whose buckets name records it does not have.
+    kq_tstringarray* empty = kq_stringarray_new();
+    std::string bad = savedbytes(empty);
+    kq_stringarray_free(empty);
+    kq_le_set32(bad.data() + bad.find("HCRC") + 8, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadbytes(bad), nullptr);
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,69 @@ TEST_F(DriverTest, SleepHookTakesTheMillisecondsInsteadOfTheLowDriver)
     kq_plugin_callbackdelete(kq_plugin_gethook(kq_hook_driver_sleepcb));
     kq_driver_sleep(25);
     EXPECT_EQ(OSGetTime(), before + OSMillisecondsToTicks(25));
+}
+
+// What a hook saw in the first cells, each as the full pointer-sized cell.
+kq_ptrint driver_cells[4];
+int driver_marker;
+void driver_recordcells()
+{
+    for (unsigned n = 0; n < 4; ++n) driver_cells[n] = reinterpret_cast<kq_ptrint>(kq_plugin_callbackgetvoidparameter(n));
+}
+int driver_recordint(kq_tgelcontainer*, kq_tplugin*)
+{
+    driver_recordcells();
+    return 77;
+}
+void* driver_recordvoid(kq_tgelcontainer*, kq_tplugin*)
+{
+    driver_recordcells();
+    return &driver_marker;
+}
+
+kq_ptrint driver_cell(const void* pointer) { return reinterpret_cast<kq_ptrint>(pointer); }
+void driver_nothread(void*) {}
+
+// Each hooked operation hands its arguments to the hook in cells 0 upward and returns its result.
+TEST_F(DriverTest, HooksGetTheArgumentsInOrderAndGiveTheResult)
+{
+    char buffer[512] = {};
+    char other[16] = {};
+    kq_texternplugin* table = kq_driver_getexternplugin();
+    struct Case {
+        const char* hook;
+        bool pointerresult;
+        std::function<kq_ptrint()> call;
+        std::vector<kq_ptrint> cells;
+    };
+    const Case cases[] = {
+        {"kq_driver_setexternplugincb", false, [&] { return kq_ptrint{kq_driver_setexternplugin(table)}; }, {driver_cell(table)}},
+        {"kq_driver_getexternplugincb", true, [] { return driver_cell(kq_driver_getexternplugin()); }, {}},
+        {"kq_driver_getmachinenamecb", true, [] { return driver_cell(kq_driver_getmachinename()); }, {}},
+        {"kq_driver_getmachinetypecb", false, [] { return kq_ptrint{kq_driver_getmachinetype()}; }, {}},
+        {"kq_driver_gethardwareserialcb", false, [&] { return kq_ptrint{kq_driver_gethardwareserial(buffer)}; }, {driver_cell(buffer)}},
+        {"kq_driver_printconsolcb", false, [&] { return kq_ptrint{kq_driver_printconsol(other)}; }, {driver_cell(other)}},
+        {"kq_driver_inputconsolcb", false, [&] { return kq_ptrint{kq_driver_inputconsol(other, buffer)}; }, {driver_cell(other), driver_cell(buffer)}},
+        {"kq_driver_inkeycb", false, [] { return kq_ptrint{kq_driver_inkey()}; }, {}},
+        {"kq_driver_getfasttimercb", false, [] { return kq_ptrint{kq_driver_getfasttimer()}; }, {}},
+        {"kq_driver_sleepcb", false, [] { return kq_ptrint{kq_driver_sleep(-25)}; }, {-25}},
+        {"kq_driver_memalloccb", true, [] { return driver_cell(kq_driver_memalloc(48)); }, {48}},
+        {"kq_driver_memdealloccb", false, [&] { return kq_ptrint{kq_driver_memdealloc(other)}; }, {driver_cell(other)}},
+        {"kq_driver_memrealloccb", true, [&] { return driver_cell(kq_driver_memrealloc(other, 96)); }, {driver_cell(other), 96}},
+        {"kq_driver_dspfillcb", false, [&] { return kq_ptrint{kq_driver_dspfill(buffer, 0xAA, 4)}; }, {driver_cell(buffer), 0xAA, 4}},
+        {"kq_driver_dspmovecb", false, [&] { return kq_ptrint{kq_driver_dspmove(other, buffer, 2)}; }, {driver_cell(other), driver_cell(buffer), 2}},
+        {"kq_driver_threadcreatecb", false, [&] { return kq_ptrint{kq_driver_threadcreate(driver_nothread, other)}; },
+         {reinterpret_cast<kq_ptrint>(driver_nothread), driver_cell(other)}},
+        {"kq_driver_exceptioncb", false, [] { return kq_ptrint{kq_driver_exception()}; }, {}},
+    };
+    for (const Case& c : cases) {
+        kq_tplugincallback* hook = c.pointerresult ? kq_plugin_callbackinsert(c.hook, driver_recordvoid)
+                                                   : kq_plugin_callbackinsert(c.hook, driver_recordint);
+        for (unsigned n = 0; n < 4; ++n) kq_plugin_callbacksetintparameter(n, -1);
+        EXPECT_EQ(c.call(), c.pointerresult ? driver_cell(&driver_marker) : 77) << c.hook;
+        for (size_t n = 0; n < c.cells.size(); ++n) EXPECT_EQ(driver_cells[n], c.cells[n]) << c.hook << " cell " << n;
+        kq_plugin_callbackdelete(hook);
+    }
 }
 
 TEST_F(DriverTest, DateHookFillsBothWords)
@@ -263,17 +327,23 @@ TEST(DriverStopTest, LeakReportDumpsAtMostThirtyTwoBlocks)
     EXPECT_EQ(driver_countprefix(lines, "Memory block still allocated found: 40 id:"), 2);
 }
 
+// 1024 of the 2000 bytes: 12 pairs of lines of 80 bytes and one of 64, each hex line followed by
+// its text line.
 TEST(DriverStopTest, LeakDumpStopsAtOneKilobyte)
 {
     std::vector<std::string> lines = driver_stopwithleaks(1, 1, 2000);
-    int hexlines = 0, full = 0;
-    for (const std::string& line : lines)
-        if (line.rfind("41 ", 0) == 0) {
-            ++hexlines;
-            full += line.size() == 3 * 80;
-        }
-    EXPECT_EQ(hexlines, 13);
-    EXPECT_EQ(full, 12);
+    std::vector<size_t> pairs;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind("41 ", 0) != 0) continue;
+        size_t bytes = lines[i].size() / 3;
+        std::string text;
+        for (size_t n = 0; n < bytes; ++n) text += " A ";
+        EXPECT_EQ(lines[i + 1], text);
+        pairs.push_back(bytes);
+    }
+    std::vector<size_t> expected(12, 80);
+    expected.push_back(64);
+    EXPECT_EQ(pairs, expected);
 }
 
 TEST(DriverStopTest, LeakDumpShowsTheCallersBytesOnly)

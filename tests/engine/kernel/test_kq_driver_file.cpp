@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,122 @@ TEST_F(DriverFileTest, NameHooksSeeTheConvertedCopyOnly)
     EXPECT_EQ(kq_driver_filekill(name), 5);
     EXPECT_EQ(driver_seenname, "save:slot1.dat");
     EXPECT_STREQ(name, "save\\slot1.dat");
+}
+
+// Operations taking a name: the hook sees the converted copy with the other arguments after it,
+// and the caller's text stays as it was.
+std::string driver_seenarguments;
+int driver_recordname(kq_tgelcontainer*, kq_tplugin*)
+{
+    driver_seenname = static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0));
+    const char* arguments = static_cast<const char*>(kq_plugin_callbackgetvoidparameter(1));
+    driver_seenarguments = arguments ? arguments : "";
+    return 6;
+}
+void* driver_recordnamevoid(kq_tgelcontainer* container, kq_tplugin* plugin)
+{
+    driver_recordname(container, plugin);
+    return &driver_seenname;
+}
+
+TEST_F(DriverFileTest, EveryNameOperationPassesTheConvertedCopy)
+{
+    const char name[] = "save\\\\slot";
+    struct Case {
+        const char* hook;
+        std::function<kq_ptrint()> call;
+        bool witharguments;
+    };
+    const Case cases[] = {
+        {"kq_driver_filekillcb", [&] { return kq_ptrint{kq_driver_filekill(name)}; }, false},
+        {"kq_driver_setcurrentdirectorycb", [&] { return kq_ptrint{kq_driver_setcurrentdirectory(name)}; }, false},
+        {"kq_driver_createdirectorycb", [&] { return kq_ptrint{kq_driver_createdirectory(name)}; }, false},
+        {"kq_driver_deletedirectorycb", [&] { return kq_ptrint{kq_driver_deletedirectory(name)}; }, false},
+        {"kq_driver_setcurrentvolumecb", [&] { return kq_ptrint{kq_driver_setcurrentvolume(name)}; }, false},
+        {"kq_driver_executecb", [&] { return kq_ptrint{kq_driver_execute(name, "-x")}; }, true},
+        {"kq_driver_runcb", [&] { return kq_ptrint{kq_driver_run(name, "-x")}; }, true},
+    };
+    for (const Case& c : cases) {
+        kq_tplugincallback* hook = kq_plugin_callbackinsert(c.hook, driver_recordname);
+        kq_plugin_callbacksetvoidparameter(1, nullptr);
+        EXPECT_EQ(c.call(), 6) << c.hook;
+        EXPECT_EQ(driver_seenname, "save/slot") << c.hook;
+        EXPECT_EQ(driver_seenarguments, c.witharguments ? "-x" : "") << c.hook;
+        kq_plugin_callbackdelete(hook);
+    }
+    kq_plugin_callbackinsert("kq_driver_openlibrarycb", driver_recordnamevoid);
+    EXPECT_EQ(kq_driver_openlibrary(name), &driver_seenname);
+    EXPECT_EQ(driver_seenname, "save/slot");
+    EXPECT_STREQ(name, "save\\\\slot");
+}
+
+// Operations returning a name: whatever filled the buffer, it comes back in the engine's form.
+int driver_platformnamehook(kq_tgelcontainer*, kq_tplugin*)
+{
+    std::strcpy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(0)), "dir\\\\x//y");
+    return 8;
+}
+
+TEST_F(DriverFileTest, EveryReturnedNameIsConvertedFromThePlatformsForm)
+{
+    struct Case {
+        const char* hook;
+        int (*operation)(char*);
+    };
+    const Case cases[] = {
+        {"kq_driver_getfirstfilecb", kq_driver_getfirstfile},
+        {"kq_driver_getnextfilecb", kq_driver_getnextfile},
+        {"kq_driver_getfirstdirectorycb", kq_driver_getfirstdirectory},
+        {"kq_driver_getnextdirectorycb", kq_driver_getnextdirectory},
+        {"kq_driver_getfirstvolumecb", kq_driver_getfirstvolume},
+        {"kq_driver_getnextvolumecb", kq_driver_getnextvolume},
+        {"kq_driver_getcurrentdirectorycb", kq_driver_getcurrentdirectory},
+        {"kq_driver_getcurrentvolumecb", kq_driver_getcurrentvolume},
+    };
+    for (const Case& c : cases) {
+        kq_tplugincallback* hook = kq_plugin_callbackinsert(c.hook, driver_platformnamehook);
+        char name[512] = "stale";
+        EXPECT_EQ(c.operation(name), 8) << c.hook;
+        EXPECT_STREQ(name, "dir/x/y") << c.hook;
+        kq_plugin_callbackdelete(hook);
+    }
+}
+
+// Transfers and handle operations: pointer 0 the file, then the buffer or the numbers.
+kq_ptrint driver_filecells[3];
+int driver_recordfile(kq_tgelcontainer*, kq_tplugin*)
+{
+    for (unsigned n = 0; n < 3; ++n) driver_filecells[n] = reinterpret_cast<kq_ptrint>(kq_plugin_callbackgetvoidparameter(n));
+    return 9;
+}
+
+TEST_F(DriverFileTest, HandleOperationsPassTheirArgumentsInOrder)
+{
+    int file = 0;
+    char buffer[8] = {};
+    auto cell = [](const void* pointer) { return reinterpret_cast<kq_ptrint>(pointer); };
+    struct Case {
+        const char* hook;
+        std::function<int()> call;
+        std::vector<kq_ptrint> cells;
+    };
+    const Case cases[] = {
+        {"kq_driver_filereadcb", [&] { return kq_driver_fileread(&file, buffer, 5); }, {cell(&file), cell(buffer), 5}},
+        {"kq_driver_filereadasynccb", [&] { return kq_driver_filereadasync(&file, buffer, 6); }, {cell(&file), cell(buffer), 6}},
+        {"kq_driver_filewritecb", [&] { return kq_driver_filewrite(&file, buffer, 7); }, {cell(&file), cell(buffer), 7}},
+        {"kq_driver_fileseekcb", [&] { return kq_driver_fileseek(&file, -5, 2); }, {cell(&file), -5, 2}},
+        {"kq_driver_filetellcb", [&] { return kq_driver_filetell(&file); }, {cell(&file)}},
+        {"kq_driver_fileclosecb", [&] { return kq_driver_fileclose(&file); }, {cell(&file)}},
+        {"kq_driver_closelibrarycb", [&] { return kq_driver_closelibrary(&file); }, {cell(&file)}},
+        {"kq_driver_fileisasyncreadycb", [] { return kq_driver_fileisasyncready(); }, {}},
+        {"kq_driver_fileasyncstopcb", [] { return kq_driver_fileasyncstop(); }, {}},
+    };
+    for (const Case& c : cases) {
+        kq_tplugincallback* hook = kq_plugin_callbackinsert(c.hook, driver_recordfile);
+        EXPECT_EQ(c.call(), 9) << c.hook;
+        for (size_t n = 0; n < c.cells.size(); ++n) EXPECT_EQ(driver_filecells[n], c.cells[n]) << c.hook << " cell " << n;
+        kq_plugin_callbackdelete(hook);
+    }
 }
 
 int driver_handle;

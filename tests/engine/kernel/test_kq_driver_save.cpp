@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/kq_lowdriver.h"
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
@@ -115,6 +116,21 @@ TEST_F(SaveTest, DamagedRecordsAreToldApartFromMissingOnes)
     EXPECT_EQ(load(), -1);
 }
 
+int save_emptyhook(kq_tgelcontainer*, kq_tplugin*) { return save_loadresult; }
+
+TEST_F(SaveTest, AHookThatHandsNothingBackLoadsNothing)
+{
+    kq_plugin_callbackinsert("kq_driver_memorycardloadcb", save_emptyhook);
+    char earlier[32] = {};
+    for (int result : {1, 0, -1}) {
+        // An earlier hooked call left its own pointer and count in the record's cells.
+        kq_plugin_callbacksetvoidparameter(1, earlier);
+        kq_plugin_callbacksetintparameter(2, 32);
+        save_loadresult = result;
+        EXPECT_EQ(load(), result == -1 ? -1 : 0) << result;
+    }
+}
+
 // A record whose checksum is right but whose sizes lie.
 std::string save_forged(uint32_t unpacked, uint32_t method, const std::string& packed)
 {
@@ -138,22 +154,38 @@ TEST_F(SaveTest, ForgedSizesNeverReadPastTheRecord)
     EXPECT_EQ(load(), 1);
 }
 
-TEST(SaveFlashTest, WithoutHooksSavesGoToTheFlash)
+TEST(SaveFlashTest, WithoutHooksSavesAndTheirBannerGoToTheFlash)
 {
     KqTempDir flash;
     NANDHostSetRoot(flash.path().c_str());
     kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
-    std::vector<unsigned char> data(13184, 0x5A);
-    EXPECT_EQ(kq_driver::memorycardsave("pelvorsv", data.data(), 13184, 0), 1);
     char home[NAND_MAX_PATH];
     NANDGetHomeDir(home);
-    EXPECT_EQ(flash.read(std::string(home + 1) + "/pelvorsv.sav").size(), 13204u);
+    const std::string save = std::string(home + 1) + "/pelvorsv.sav";
+    const std::string banner = std::string(home + 1) + "/banner.bin";
+
+    std::vector<unsigned char> data(13184);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 13 % 256);
+    EXPECT_EQ(kq_driver::memorycardsave("pelvorsv", data.data(), 13184, 0), 1);
+    EXPECT_EQ(flash.read(save).size(), 13204u);
+    kq_lowdriver_memorycardsavebanner(0);
+    EXPECT_EQ(flash.read(banner).size(), kq_lowdriver_bannersize());
+
     void* loaded = nullptr;
     int size = 0;
     EXPECT_EQ(kq_driver::memorycardload("pelvorsv", &loaded, &size), 1);
     ASSERT_EQ(size, 13184);
     EXPECT_EQ(std::memcmp(loaded, data.data(), 13184), 0);
     kq_mem_deallocdebug(loaded, __FILE__, __LINE__);
+    const std::string written = flash.read(banner);
+    kq_lowdriver_memorycardchecksavebanner();
+    EXPECT_EQ(flash.read(banner), written);
+
+    std::string damaged = flash.read(save);
+    damaged[9000] ^= 0x01;
+    flash.write(save, damaged);
+    EXPECT_EQ(kq_driver::memorycardload("pelvorsv", &loaded, &size), -2);
+    EXPECT_EQ(loaded, nullptr);
     kq_driver_stop(table, nullptr);
 }
 

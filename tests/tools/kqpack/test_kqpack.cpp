@@ -1,7 +1,9 @@
 // The pack tool, run as a program from the build folder (the tests' working folder).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,30 @@ TEST(KqPackTool, BuildsListsAndExtractsAFolder)
     EXPECT_EQ(work.read("back/level/B.bin"), "abcde");
     EXPECT_NE(kqpack("list " + work.path() + "/src/a.cfg"), 0);
     EXPECT_NE(kqpack("frobnicate"), 0);
+}
+
+// A pack is replaced whole or not at all: a write cut short by a file size limit, or a rename
+// onto a folder, fails and leaves the old pack, and no temporary file, behind.
+TEST(KqPackTool, AFailedWriteKeepsTheOldPack)
+{
+    KqTempDir work;
+    work.write("small/a.cfg", "0123456789");
+    work.write("large/big.bin", std::string(200000, 'b'));
+    std::string pack = work.path() + "/data.dat";
+    ASSERT_EQ(kqpack("build " + work.path() + "/small " + pack), 0);
+    std::string old = work.read("data.dat");
+    std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 64; exec ./bin/kqpack build " + work.path() + "/large " + pack +
+                          "\" > /dev/null 2>&1";
+    EXPECT_NE(std::system(limited.c_str()), 0);
+    EXPECT_EQ(work.read("data.dat"), old);
+
+    work.write("folder.dat/keep", "kept");
+    EXPECT_NE(kqpack("build " + work.path() + "/small " + work.path() + "/folder.dat"), 0);
+    EXPECT_EQ(work.read("folder.dat/keep"), "kept");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data.dat", "folder.dat", "large", "small"}));
 }
 
 } // namespace

@@ -4,20 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Vec {
-    float x, y, z;
-};
-
-void expect_vec(Vec actual, Vec expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-}  // namespace
+#include "tests/engine/core/kq_math_testutil.h"
 
 TEST(MathDist, PointDistances)
 {

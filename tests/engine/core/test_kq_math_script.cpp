@@ -263,3 +263,60 @@ label start
     EXPECT_EQ(out[0] + out[1] + out[2], 15);
     EXPECT_EQ(voidof("main::out"), reinterpret_cast<kq_ptrint>(out));
 }
+
+// Each null matrix a binding checks is reported once; the product matrix of the 4x4 product is not
+// checked, and with one matrix missing nothing is written.
+TEST_F(MathScript, EveryCheckedMatrixIsReportedWhenNull)
+{
+    kq_tgel* gel = load(R"(class main
+dim a,void
+dim b,void
+dim c,void
+label mul
+  callcfunction kq_eng3d_mulmatrix,a,b,c
+  ret
+label mul4
+  callcfunction kq_eng3d_mulmatrix4,a,b,c
+  ret
+label copy
+  callcfunction kq_eng3d_matrixcopy,a,c
+  ret
+label rotate
+  callcfunction kq_eng3d_rotatexmatrix,a,c,1024
+  ret
+label tomatrix4
+  callcfunction kq_eng3d_matrixtomatrix4,1.0,2.0,3.0,a,c
+  ret
+)");
+    struct Case {
+        const char* label;
+        const char* nulls;  // the variables left null
+        int reports;
+    };
+    const Case cases[] = {
+        {"mul", "", 0},     {"mul", "a", 1},   {"mul", "b", 1},      {"mul", "c", 1},
+        {"mul", "abc", 3},  {"mul4", "c", 0},  {"mul4", "ab", 2},    {"copy", "c", 1},
+        {"copy", "ac", 2},  {"rotate", "a", 1}, {"tomatrix4", "c", 1}, {"tomatrix4", "ac", 2},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::string(t.label) + " with null " + t.nulls);
+        kq_teng3dmatrix4 a{}, b{}, c{};
+        for (float& cell : c.m) cell = 9;
+        for (const char* name : {"a", "b", "c"}) {
+            void* matrix = name[0] == 'a' ? &a : name[0] == 'b' ? static_cast<void*>(&b) : &c;
+            const bool isnull = std::string(t.nulls).find(name[0]) != std::string::npos;
+            setpointer((std::string("main::") + name).c_str(), isnull ? nullptr : matrix);
+        }
+        testing::internal::CaptureStdout();
+        run(gel, t.label);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        int reports = 0;
+        for (size_t at = printed.find("Error C file:"); at != std::string::npos;
+             at = printed.find("Error C file:", at + 1))
+            reports++;
+        EXPECT_EQ(reports, t.reports) << printed;
+        if (t.reports > 0) {
+            EXPECT_EQ(c.m[0], 9);
+        }
+    }
+}
