@@ -9,6 +9,9 @@
 #include <lua5.4/lua.h>
 #include <lua5.4/lualib.h>
 
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_zadasm.h"
 
@@ -56,6 +59,10 @@ end
 // Runs one machine label and the Lua function of the same name, timing both.
 void compare(benchmark::State& state, const char* label, int argument, int expected)
 {
+    // The machine's blocks come from the engine heap, as in the game.
+    kq_lowdriver_install();
+    kq_plugin_install();
+    kq_lowmem_init(32u << 20);
     kq_zad_install();
     kq_tgel* gel = kq_zadasm_load(kq_program);
     int start = kq_zadasm_label(gel, label);
@@ -85,6 +92,9 @@ void compare(benchmark::State& state, const char* label, int argument, int expec
     state.counters["ratio"] = luatime > 0 ? zadtime / luatime : 0;
     lua_close(lua);
     kq_zad_freeall();
+    kq_lowmem_reset();
+    kq_plugin_uninstall();
+    kq_lowdriver_uninstall();
 }
 
 void BM_loop_vs_lua(benchmark::State& state)

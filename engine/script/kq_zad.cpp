@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_internal.h"
@@ -15,9 +16,9 @@ kq_tgelthread ptr_tgelthread[1];
 
 // ---- Helpers ----
 
-void* kq_zad_memalloc(size_t size)
+// The machine's blocks live on the engine heap; a program cannot go on without them.
+static void* zad_memcheck(void* block, size_t size)
 {
-    void* block = std::calloc(1, size ? size : 1);
     if (!block) {
         std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
         std::abort();
@@ -25,19 +26,21 @@ void* kq_zad_memalloc(size_t size)
     return block;
 }
 
+void* kq_zad_memalloc(size_t size)
+{
+    const uint32_t bytes = size ? static_cast<uint32_t>(size) : 1;
+    return zad_memcheck(kq_mem_clearallocdebug(bytes, __FILE__, __LINE__), size);
+}
+
 void* kq_zad_memrealloc(void* block, size_t size)
 {
-    void* moved = std::realloc(block, size ? size : 1);
-    if (!moved) {
-        std::fprintf(stderr, "Not enough memory, file: kq_zad, size %zu\n", size);
-        std::abort();
-    }
-    return moved;
+    const uint32_t bytes = size ? static_cast<uint32_t>(size) : 1;
+    return zad_memcheck(kq_mem_reallocdebug(block, bytes, __FILE__, __LINE__), size);
 }
 
 void kq_zad_memfree(void* block)
 {
-    std::free(block);
+    if (block) kq_mem_deallocdebug(block, __FILE__, __LINE__);
 }
 
 void kq_zad_print(const char* text)
@@ -189,23 +192,23 @@ kq_tgel* kq_zad_newclass(const char* name)
     auto* gel = static_cast<kq_tgel*>(kq_zad_memalloc(sizeof(kq_tgel)));
     kq_zad_copytext(gel->name, name);
     gel->refcount = 1;
-    gel->labelnames = kq_gelnames_new();
-    gel->paramnames = kq_gelnames_new();
-    gel->stringentrynames = kq_gelnames_new();
-    gel->valueentrynames = kq_gelnames_new();
-    gel->byteentrynames = kq_gelnames_new();
+    gel->labelnames = kq_stringarray_new();
+    gel->paramnames = kq_stringarray_new();
+    gel->stringentrynames = kq_stringarray_new();
+    gel->valueentrynames = kq_stringarray_new();
+    gel->byteentrynames = kq_stringarray_new();
     return gel;
 }
 
 int kq_zad_insertvariable(const char* name, int type)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (!state->variablenames) state->variablenames = kq_gelnames_new();
+    if (!state->variablenames) state->variablenames = kq_stringarray_new();
     state->variables = static_cast<kq_tgelcell*>(
         kq_zad_memrealloc(state->variables, sizeof(kq_tgelcell) * (state->nbvariable + 1)));
     state->variables[state->nbvariable] = kq_tgelcell{type, {}};
     state->variables[state->nbvariable].value.p = 0;
-    kq_gelnames_insert(state->variablenames, name);
+    kq_stringarray_insertstring(state->variablenames, name);
     return state->nbvariable++;
 }
 

@@ -10,7 +10,8 @@
 
 #include "engine/core/kq_types.h"
 #include "engine/kernel/kq_plugin.h"
-#include "engine/script/kq_zadnames.h"
+
+struct kq_tstringarray;
 
 struct kq_tgel;
 struct kq_tgelinstruction;
@@ -133,24 +134,24 @@ struct kq_tgel {
     int32_t* variable; // indexes into the variable file
     int32_t nblabel;
     kq_tgellabel* label;
-    kq_tgelnames* labelnames;
+    kq_tstringarray* labelnames;
     int32_t nbinstruction;
     kq_tgelinstruction* instruction;
     kq_tgelparam* parampool;
-    kq_tgelnames* paramnames;
+    kq_tstringarray* paramnames;
     int32_t nbstringentry;
     int32_t* stringentry; // byte offsets in stringdata
-    kq_tgelnames* stringentrynames;
+    kq_tstringarray* stringentrynames;
     int32_t nbstringdata;
     char* stringdata;
     int32_t nbvalueentry;
     int32_t* valueentry; // first value cell of each entry
-    kq_tgelnames* valueentrynames;
+    kq_tstringarray* valueentrynames;
     int32_t nbvaluecell;
     kq_tgelvalue* valuecell;
     int32_t nbbyteentry;
     int32_t* byteentry; // byte offsets in bytedata
-    kq_tgelnames* byteentrynames;
+    kq_tstringarray* byteentrynames;
     int32_t nbbytedata;
     uint8_t* bytedata;
     kq_twbtexteditor* source;
@@ -179,7 +180,7 @@ struct kq_tgelcontainer {
     kq_tgelgroup* groups;
     int32_t nbvariable;
     kq_tgelcell* variables;
-    kq_tgelnames* variablenames;
+    kq_tstringarray* variablenames;
     int8_t pluginargument;
     int32_t callcapacity;
     int32_t* callstack;

@@ -18,21 +18,26 @@ static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function fu
         kq_plugin_callbackinsert(name, function);
         return -1;
     }
-    auto address = reinterpret_cast<kq_ptrint>(function);
-    int bound = 0;
-    for (int entry = kq_gelnames_find(gel->paramnames, name); entry >= 0;
-         entry = kq_gelnames_findnext(gel->paramnames, entry)) {
-        int instruction = kq_gelnames_getuservalue(gel->paramnames, entry);
-        int operand = kq_gelnames_getuserid(gel->paramnames, entry);
+    return kq_zad_setnamedoperands(gel, name, kind, 0.0f, reinterpret_cast<kq_ptrint>(function), false) > 0 ? 0 : -1;
+}
+
+int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l, bool constantsonly)
+{
+    int changed = 0;
+    for (int entry = kq_stringarray_getstringindex(gel->paramnames, name); entry >= 0;
+         entry = kq_stringarray_getnextstringindex(gel->paramnames, entry)) {
+        int instruction = kq_stringarray_getuservalue(gel->paramnames, entry);
+        int operand = kq_stringarray_getuserid(gel->paramnames, entry);
         if (instruction < 0 || instruction >= gel->nbinstruction) continue;
         if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
         kq_tgelparam* param = gel->instruction[instruction].param + operand;
-        param->intvalue = kind;
-        param->floatvalue = 0.0f;
-        param->longvalue = address;
-        bound++;
+        if (constantsonly && param->kind >= 0) continue; // a variable reference has no constant to change
+        param->intvalue = i;
+        param->floatvalue = f;
+        param->longvalue = l;
+        changed++;
     }
-    return bound > 0 ? 0 : -1;
+    return changed;
 }
 
 int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function)
@@ -90,7 +95,7 @@ static const kq_tgelparam* kq_zad_argument(int index)
 
 static const char* kq_zad_argumenttext(const kq_tgelparam* param)
 {
-    return kq_gelnames_get(ptr_tgelthread->gel->paramnames, param->textindex);
+    return kq_zad_name(ptr_tgelthread->gel->paramnames, param->textindex);
 }
 
 // In plug-in argument mode the accessors read and write the registry's parameter cells.

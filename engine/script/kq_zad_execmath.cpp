@@ -1,6 +1,8 @@
 // Arithmetic and logic: two-address instructions computing in the value type of operand 0.
 // Int arithmetic wraps at 32 bits, pointer arithmetic at the host pointer's width; no instruction
 // traps (zero divisors and the lowest value divided by -1 have defined results).
+#include <type_traits>
+
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
@@ -12,30 +14,39 @@ using kq_tintop = int32_t (*)(int32_t, int32_t);
 using kq_tvoidop = kq_ptrint (*)(kq_ptrint, kq_ptrint);
 using kq_tfloatop = float (*)(float, float);
 
-using kq_uptr = uintptr_t;
-
-template <typename T, typename U>
-T kq_wrap(U value)
+// One definition per operation for int, pointer and float values; integer arithmetic goes
+// through the unsigned type so that it wraps.
+template <typename T>
+T kq_wrapped(T a, T b, auto op)
 {
-    return static_cast<T>(value);
+    if constexpr (std::is_floating_point_v<T>) {
+        return op(a, b);
+    } else {
+        using U = std::make_unsigned_t<T>;
+        return static_cast<T>(op(static_cast<U>(a), static_cast<U>(b)));
+    }
 }
 
-int32_t kq_intadd(int32_t a, int32_t b) { return kq_wrap<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t kq_intsub(int32_t a, int32_t b) { return kq_wrap<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t kq_intmul(int32_t a, int32_t b) { return kq_wrap<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int32_t kq_intor(int32_t a, int32_t b) { return a | b; }
-int32_t kq_intand(int32_t a, int32_t b) { return a & b; }
-int32_t kq_intxor(int32_t a, int32_t b) { return a ^ b; }
-int32_t kq_intmov(int32_t, int32_t b) { return b; }
+template <typename T> T kq_add(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x + y; }); }
+template <typename T> T kq_sub(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x - y; }); }
+template <typename T> T kq_mul(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x * y; }); }
+template <typename T> T kq_or(T a, T b) { return a | b; }
+template <typename T> T kq_and(T a, T b) { return a & b; }
+template <typename T> T kq_xor(T a, T b) { return a ^ b; }
+template <typename T> T kq_mov(T, T b) { return b; }
 
-int32_t kq_intdiv(int32_t a, int32_t b)
+// A zero divisor gives 0; the lowest value divided by -1 wraps to itself.
+template <typename T>
+T kq_div(T a, T b)
 {
     if (b == 0) return 0;
-    if (b == -1) return kq_intsub(0, a);
+    if constexpr (!std::is_floating_point_v<T>)
+        if (b == -1) return kq_sub<T>(0, a);
     return a / b;
 }
 
-int32_t kq_intmod(int32_t a, int32_t b)
+template <typename T>
+T kq_mod(T a, T b)
 {
     return (b == 0 || b == -1) ? 0 : a % b;
 }
@@ -44,7 +55,7 @@ int32_t kq_intmod(int32_t a, int32_t b)
 int32_t kq_intsal(int32_t a, int32_t n)
 {
     int count = n & 63;
-    return count < 32 ? kq_wrap<int32_t>(static_cast<uint32_t>(a) << count) : 0;
+    return count < 32 ? static_cast<int32_t>(static_cast<uint32_t>(a) << count) : 0;
 }
 
 int32_t kq_intsar(int32_t a, int32_t n)
@@ -54,45 +65,15 @@ int32_t kq_intsar(int32_t a, int32_t n)
     return a < 0 ? -1 : 0;
 }
 
-kq_ptrint kq_voidadd(kq_ptrint a, kq_ptrint b) { return kq_wrap<kq_ptrint>(static_cast<kq_uptr>(a) + static_cast<kq_uptr>(b)); }
-kq_ptrint kq_voidsub(kq_ptrint a, kq_ptrint b) { return kq_wrap<kq_ptrint>(static_cast<kq_uptr>(a) - static_cast<kq_uptr>(b)); }
-kq_ptrint kq_voidmul(kq_ptrint a, kq_ptrint b) { return kq_wrap<kq_ptrint>(static_cast<kq_uptr>(a) * static_cast<kq_uptr>(b)); }
-kq_ptrint kq_voidor(kq_ptrint a, kq_ptrint b) { return a | b; }
-kq_ptrint kq_voidand(kq_ptrint a, kq_ptrint b) { return a & b; }
-kq_ptrint kq_voidxor(kq_ptrint a, kq_ptrint b) { return a ^ b; }
-kq_ptrint kq_voidmov(kq_ptrint, kq_ptrint b) { return b; }
-
-kq_ptrint kq_voiddiv(kq_ptrint a, kq_ptrint b)
-{
-    if (b == 0) return 0;
-    if (b == -1) return kq_voidsub(0, a);
-    return a / b;
-}
-
-kq_ptrint kq_voidmod(kq_ptrint a, kq_ptrint b)
-{
-    return (b == 0 || b == -1) ? 0 : a % b;
-}
-
 // Pointer-kind values shift over the host pointer's 64 bits.
 kq_ptrint kq_voidsal(kq_ptrint a, kq_ptrint n)
 {
-    return kq_wrap<kq_ptrint>(static_cast<kq_uptr>(a) << (n & 63));
+    return static_cast<kq_ptrint>(static_cast<uintptr_t>(a) << (n & 63));
 }
 
 kq_ptrint kq_voidsar(kq_ptrint a, kq_ptrint n)
 {
     return a >> (n & 63);
-}
-
-float kq_floatadd(float a, float b) { return a + b; }
-float kq_floatsub(float a, float b) { return a - b; }
-float kq_floatmul(float a, float b) { return a * b; }
-float kq_floatmov(float, float b) { return b; }
-
-float kq_floatdiv(float a, float b)
-{
-    return b == 0.0f ? 0.0f : a / b;
 }
 
 // d = d op s in the type of d. Without a float operation a float destination computes on the
@@ -117,15 +98,15 @@ int kq_binary(const kq_tgelinstruction* instruction, kq_tintop intop, kq_tvoidop
 
 } // namespace
 
-int kq_zad_execmov(kq_tgelinstruction* i) { return kq_binary(i, kq_intmov, kq_voidmov, kq_floatmov); }
-int kq_zad_execor(kq_tgelinstruction* i) { return kq_binary(i, kq_intor, kq_voidor, nullptr); }
-int kq_zad_execand(kq_tgelinstruction* i) { return kq_binary(i, kq_intand, kq_voidand, nullptr); }
-int kq_zad_execxor(kq_tgelinstruction* i) { return kq_binary(i, kq_intxor, kq_voidxor, nullptr); }
-int kq_zad_execadd(kq_tgelinstruction* i) { return kq_binary(i, kq_intadd, kq_voidadd, kq_floatadd); }
-int kq_zad_execsub(kq_tgelinstruction* i) { return kq_binary(i, kq_intsub, kq_voidsub, kq_floatsub); }
-int kq_zad_execmul(kq_tgelinstruction* i) { return kq_binary(i, kq_intmul, kq_voidmul, kq_floatmul); }
-int kq_zad_execdiv(kq_tgelinstruction* i) { return kq_binary(i, kq_intdiv, kq_voiddiv, kq_floatdiv); }
-int kq_zad_execmod(kq_tgelinstruction* i) { return kq_binary(i, kq_intmod, kq_voidmod, nullptr); }
+int kq_zad_execmov(kq_tgelinstruction* i) { return kq_binary(i, kq_mov<int32_t>, kq_mov<kq_ptrint>, kq_mov<float>); }
+int kq_zad_execor(kq_tgelinstruction* i) { return kq_binary(i, kq_or<int32_t>, kq_or<kq_ptrint>, nullptr); }
+int kq_zad_execand(kq_tgelinstruction* i) { return kq_binary(i, kq_and<int32_t>, kq_and<kq_ptrint>, nullptr); }
+int kq_zad_execxor(kq_tgelinstruction* i) { return kq_binary(i, kq_xor<int32_t>, kq_xor<kq_ptrint>, nullptr); }
+int kq_zad_execadd(kq_tgelinstruction* i) { return kq_binary(i, kq_add<int32_t>, kq_add<kq_ptrint>, kq_add<float>); }
+int kq_zad_execsub(kq_tgelinstruction* i) { return kq_binary(i, kq_sub<int32_t>, kq_sub<kq_ptrint>, kq_sub<float>); }
+int kq_zad_execmul(kq_tgelinstruction* i) { return kq_binary(i, kq_mul<int32_t>, kq_mul<kq_ptrint>, kq_mul<float>); }
+int kq_zad_execdiv(kq_tgelinstruction* i) { return kq_binary(i, kq_div<int32_t>, kq_div<kq_ptrint>, kq_div<float>); }
+int kq_zad_execmod(kq_tgelinstruction* i) { return kq_binary(i, kq_mod<int32_t>, kq_mod<kq_ptrint>, nullptr); }
 int kq_zad_execsal(kq_tgelinstruction* i) { return kq_binary(i, kq_intsal, kq_voidsal, nullptr); }
 int kq_zad_execsar(kq_tgelinstruction* i) { return kq_binary(i, kq_intsar, kq_voidsar, nullptr); }
 
@@ -142,12 +123,12 @@ int kq_zad_execabs(kq_tgelinstruction* instruction)
     }
     case KQ_GEL_VOID: {
         kq_ptrint value = kq_zad_execgetparamvoid(s);
-        kq_zad_execsetparamvoid(d, value < 0 ? kq_voidsub(0, value) : value);
+        kq_zad_execsetparamvoid(d, value < 0 ? kq_sub<kq_ptrint>(0, value) : value);
         break;
     }
     default: {
         int32_t value = kq_zad_execgetparamint(s);
-        kq_zad_execsetparamint(d, value < 0 ? kq_intsub(0, value) : value);
+        kq_zad_execsetparamint(d, value < 0 ? kq_sub<int32_t>(0, value) : value);
         break;
     }
     }
@@ -196,8 +177,8 @@ int kq_zad_execneg(kq_tgelinstruction* instruction)
     const kq_tgelparam* x = instruction->param;
     switch (kq_zad_execgetparamtype(x)) {
     case KQ_GEL_FLOAT: kq_zad_execsetparamfloat(x, -kq_zad_execgetparamfloat(x)); break;
-    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, kq_voidsub(0, kq_zad_execgetparamvoid(x))); break;
-    default: kq_zad_execsetparamint(x, kq_intsub(0, kq_zad_execgetparamint(x))); break;
+    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, kq_sub<kq_ptrint>(0, kq_zad_execgetparamvoid(x))); break;
+    default: kq_zad_execsetparamint(x, kq_sub<int32_t>(0, kq_zad_execgetparamint(x))); break;
     }
     return kq_zad_advance();
 }

@@ -107,7 +107,7 @@ bool kq_gelfile_readlabels(kq_tgelreader& reader, kq_tgel* gel)
         if (!kq_gelfile_readint(reader.handle, &label.index) || !kq_gelfile_readname(reader.handle, name) ||
             !kq_gelfile_readint(reader.handle, &label.sourceline))
             return kq_gelfile_damaged(reader, "LABE");
-        kq_gelnames_insert(gel->labelnames, name);
+        kq_stringarray_insertstring(gel->labelnames, name);
         gel->nblabel++;
     }
     kq_filechunck_close(reader.handle);
@@ -160,14 +160,10 @@ bool kq_gelfile_readoperandnames(kq_tgelreader& reader, kq_tgel* gel)
     if (kq_filechunck_openread(reader.handle, kq_gelfile_end(reader.handle), "KYWT", 0) < 0) return true;
     kq_tstringarray* table = kq_stringarray_loadchunck(reader.handle, kq_gelfile_end(reader.handle), 0);
     if (!table) return kq_gelfile_damaged(reader, "KYWT");
-    for (int i = 0; i < kq_stringarray_getnbstring(table); i++) {
-        int entry = kq_gelnames_insert(gel->paramnames, kq_stringarray_getstring(table, i));
-        kq_gelnames_setuservalue(gel->paramnames, entry, kq_stringarray_getuservalue(table, i));
-        kq_gelnames_setuserid(gel->paramnames, entry, kq_stringarray_getuserid(table, i));
-    }
-    kq_stringarray_free(table);
+    kq_stringarray_free(gel->paramnames);
+    gel->paramnames = table;
     kq_filechunck_close(reader.handle);
-    int names = kq_gelnames_getnb(gel->paramnames);
+    int names = kq_stringarray_getnbstring(gel->paramnames);
     for (int i = 0; i < gel->nbinstruction; i++)
         for (int j = 0; j < gel->instruction[i].nbparam; j++) {
             int32_t text = gel->instruction[i].param[j].textindex;
@@ -190,7 +186,7 @@ struct kq_tgeldatakind {
     bool entryatend;   // an entry may stand at the end of the data (no data of its own)
 };
 
-bool kq_gelfile_readentries(kq_tgelreader& reader, const kq_tgeldatakind& kind, kq_tgelnames* names,
+bool kq_gelfile_readentries(kq_tgelreader& reader, const kq_tgeldatakind& kind, kq_tstringarray* names,
                             int32_t* count, int32_t** entries)
 {
     if (!kq_gelfile_readvalue(reader, kind.counttag, count)) return false;
@@ -201,7 +197,7 @@ bool kq_gelfile_readentries(kq_tgelreader& reader, const kq_tgeldatakind& kind, 
     for (int i = 0; i < *count; i++) {
         if (!kq_gelfile_readname(reader.handle, name) || !kq_gelfile_readint(reader.handle, *entries + i))
             return kq_gelfile_damaged(reader, kind.entrytag);
-        kq_gelnames_insert(names, name);
+        kq_stringarray_insertstring(names, name);
     }
     kq_filechunck_close(reader.handle);
     return true;
@@ -426,11 +422,9 @@ kq_tgel* kq_zad_loadchunck(int handle, int end, int start)
         kq_zad_addtogroup(group, gel);
         if (!first) first = gel;
     }
-    if (state->nbclass == 0) kq_zad_freevariablefile();
-    if (!first) {
-        kq_zad_removegroup(state->nbgroup - 1);
-        return nullptr;
-    }
+    if (!first) kq_zad_removegroup(state->nbgroup - 1);
+    kq_zad_freeifempty(); // a load that left no class (its only class damaged) keeps nothing
+    if (!first) return nullptr;
     kq_zad_resolveall();
     return first;
 }
@@ -493,26 +487,18 @@ void kq_gelfile_writeinstructions(int handle, const kq_tgel* gel)
         }
     }
     kq_filechunck_close(handle);
-    // The operand names go through a string table of the file layer's format.
-    kq_tstringarray* table = kq_stringarray_new();
-    for (int i = 0; i < kq_gelnames_getnb(gel->paramnames); i++) {
-        int entry = kq_stringarray_insertstring(table, kq_gelnames_get(gel->paramnames, i));
-        kq_stringarray_setuservalue(table, entry, kq_gelnames_getuservalue(gel->paramnames, i));
-        kq_stringarray_setuserid(table, entry, kq_gelnames_getuserid(gel->paramnames, i));
-    }
     kq_filechunck_openwrite(handle, "KYWT");
-    kq_stringarray_savechunck(table, handle);
+    kq_stringarray_savechunck(gel->paramnames, handle);
     kq_filechunck_close(handle);
-    kq_stringarray_free(table);
 }
 
-void kq_gelfile_writeentries(int handle, const kq_tgeldatakind& kind, const kq_tgelnames* names, int32_t count,
+void kq_gelfile_writeentries(int handle, const kq_tgeldatakind& kind, const kq_tstringarray* names, int32_t count,
                              const int32_t* entries)
 {
     kq_gelfile_writevalue(handle, kind.counttag, count);
     kq_filechunck_openwrite(handle, kind.entrytag);
     for (int i = 0; i < count; i++) {
-        kq_gelfile_writename(handle, kq_gelnames_get(names, i));
+        kq_gelfile_writename(handle, kq_zad_name(names, i));
         kq_filechunck_writeint(handle, entries[i]);
     }
     kq_filechunck_close(handle);
@@ -545,7 +531,7 @@ void kq_gelfile_writevariables(int handle, const kq_tgel* gel)
     for (int k = 0; k < gel->nbvariable; k++) {
         int index = gel->variable[k];
         const kq_tgelcell& cell = ptr_tgelcontainer->variables[index];
-        kq_gelfile_writename(handle, kq_gelnames_get(ptr_tgelcontainer->variablenames, index));
+        kq_gelfile_writename(handle, kq_zad_name(ptr_tgelcontainer->variablenames, index));
         kq_filechunck_writeint(handle, cell.type);
         if (cell.type == KQ_GEL_FLOAT)
             kq_filechunck_writefloat(handle, cell.value.f);
@@ -571,7 +557,7 @@ int kq_zad_savechunck(kq_tgel* gel, int handle)
     kq_filechunck_openwrite(handle, "LABE");
     for (int l = 0; l < gel->nblabel; l++) {
         kq_filechunck_writeint(handle, gel->label[l].index);
-        kq_gelfile_writename(handle, kq_gelnames_get(gel->labelnames, l));
+        kq_gelfile_writename(handle, kq_zad_name(gel->labelnames, l));
         kq_filechunck_writeint(handle, gel->label[l].sourceline);
     }
     kq_filechunck_close(handle);

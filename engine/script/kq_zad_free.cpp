@@ -26,7 +26,7 @@ int kq_find(int32_t count, T* const* cells, const T* wanted)
 void kq_deletevariable(int index)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    kq_gelnames_delete(state->variablenames, index);
+    kq_stringarray_deletestring(state->variablenames, index);
     kq_removeat(&state->nbvariable, state->variables, index);
     for (int c = 0; c < state->nbclass; c++) {
         kq_tgel* gel = state->classes[c];
@@ -71,12 +71,12 @@ void kq_release(kq_tgel* gel)
     kq_zad_freerecord(gel);
 }
 
-// After the last class the registers and variables go with the variable file; otherwise every
-// remaining class is resolved again.
+// After the last class the machine gives back all it holds; otherwise every remaining class is
+// resolved again.
 void kq_afterrelease()
 {
     if (ptr_tgelcontainer->nbclass == 0)
-        kq_zad_freevariablefile();
+        kq_zad_freeifempty();
     else
         kq_zad_resolveall();
 }
@@ -100,8 +100,8 @@ void kq_zad_freerecord(kq_tgel* gel)
         for (int i = 0; i < gel->nbinstruction; i++) kq_zad_memfree(gel->instruction[i].param);
     kq_zad_memfree(gel->instruction);
     kq_zad_memfree(gel->label);
-    kq_gelnames_free(gel->labelnames);
-    kq_gelnames_free(gel->paramnames);
+    kq_stringarray_free(gel->labelnames);
+    kq_stringarray_free(gel->paramnames);
     kq_zad_memfree(gel->variable);
     kq_zad_memfree(gel->stringentry);
     kq_zad_memfree(gel->stringdata);
@@ -109,9 +109,9 @@ void kq_zad_freerecord(kq_tgel* gel)
     kq_zad_memfree(gel->valuecell);
     kq_zad_memfree(gel->byteentry);
     kq_zad_memfree(gel->bytedata);
-    kq_gelnames_free(gel->stringentrynames);
-    kq_gelnames_free(gel->valueentrynames);
-    kq_gelnames_free(gel->byteentrynames);
+    kq_stringarray_free(gel->stringentrynames);
+    kq_stringarray_free(gel->valueentrynames);
+    kq_stringarray_free(gel->byteentrynames);
     kq_winbox_texteditorfree(gel->source);
     kq_zad_memfree(gel);
 }
@@ -120,7 +120,7 @@ void kq_zad_freevariablefile()
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_zad_memfree(state->variables);
-    kq_gelnames_free(state->variablenames);
+    kq_stringarray_free(state->variablenames);
     state->variables = nullptr;
     state->variablenames = nullptr;
     state->nbvariable = 0;
@@ -158,13 +158,21 @@ void kq_zad_freeall()
     for (int i = 0; i < state->nbclass; i++)
         if (kq_refuserunning(state->classes[i], "Error: kq_zad_freeall() class is running")) return;
     while (state->nbclass > 0) kq_release(state->classes[state->nbclass - 1]);
+    kq_zad_freeifempty();
+}
+
+void kq_zad_freeifempty()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    if (state->nbclass > 0) return;
+    kq_zad_freevariablefile();
+    kq_zad_freestacks();
     for (int g = 0; g < state->nbgroup; g++) kq_zad_memfree(state->groups[g].classes);
     kq_zad_memfree(state->groups);
     kq_zad_memfree(state->classes);
     state->groups = nullptr;
     state->nbgroup = 0;
     state->classes = nullptr;
-    kq_afterrelease();
 }
 
 void kq_zad_deletecontainer(kq_tgel* gel)
@@ -175,6 +183,12 @@ void kq_zad_deletecontainer(kq_tgel* gel)
     if (state->nbclass > 0) return;
     if (state->datatop > 0) kq_zad_error("Error: kq_zad_deletecontainer() stackdata not empty", "No classes", 0);
     if (state->calltop > 0) kq_zad_error("Error: kq_zad_deletecontainer() stack not empty", "No classes", 0);
+    kq_zad_freestacks();
+}
+
+void kq_zad_freestacks()
+{
+    kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_zad_memfree(state->callstack);
     kq_zad_memfree(state->datastack);
     state->callstack = nullptr;
@@ -203,7 +217,7 @@ kq_tgel* kq_zad_getnamedclass(const char* name)
 int kq_zad_getlabeladress(kq_tgel* gel, const char* name)
 {
     if (!gel) return -1;
-    int entry = kq_gelnames_find(gel->labelnames, name);
+    int entry = kq_stringarray_getstringindex(gel->labelnames, name);
     return entry >= 0 && entry < gel->nblabel ? gel->label[entry].index : -1;
 }
 

@@ -3,9 +3,17 @@
 
 #include <cstddef>
 
+#include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 
 constexpr uint16_t KQ_ZAD_RED = 0xF800;
+
+// Entry of a name table (labels, operands, data entries, variables); "" for a bad index.
+inline const char* kq_zad_name(const kq_tstringarray* table, int index)
+{
+    const char* text = kq_stringarray_getstring(table, index);
+    return text ? text : "";
+}
 
 // Engine memory of the script machine: zero-filled blocks, resized keeping their contents.
 void* kq_zad_memalloc(size_t size);
@@ -23,6 +31,13 @@ void kq_zad_sizestacks(int callcapacity, int datacapacity);
 // Frees a class record and everything it owns (not its variables' cells); frees the variable file.
 void kq_zad_freerecord(kq_tgel* gel);
 void kq_zad_freevariablefile();
+void kq_zad_freestacks();
+// With no class left, gives back the variable file, the stacks and the class and group lists.
+void kq_zad_freeifempty();
+
+// Gives every operand of the program whose text is the name (without case) the three values,
+// skipping variable references when only constants are wanted; returns how many changed.
+int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l, bool constantsonly);
 
 // Console lines of the machine's reports.
 void kq_zad_print(const char* text);

@@ -52,7 +52,7 @@ void kq_listing_appendfloat(char* text, float value)
 // The operand's text and its field suffix (".offset.type").
 void kq_listing_appendname(char* text, const kq_tgel* gel, const kq_tgelparam& param)
 {
-    kq_listing_append(text, kq_gelnames_get(gel->paramnames, param.textindex));
+    kq_listing_append(text, kq_zad_name(gel->paramnames, param.textindex));
     if (param.fieldtype < KQ_GELFIELD_INT || param.fieldtype > KQ_GELFIELD_FLOAT64) return;
     kq_listing_append(text, ".");
     kq_listing_appendint(text, param.fieldoffset);
@@ -139,7 +139,7 @@ int kq_zad_disassemble(kq_tgel* gel, int index, char* address, char* instruction
     for (int l = 0; l < gel->nblabel; l++)
         if (gel->label[l].index == index) {
             kq_listing_append(address, " ");
-            kq_listing_append(address, kq_gelnames_get(gel->labelnames, l));
+            kq_listing_append(address, kq_zad_name(gel->labelnames, l));
             break;
         }
     int first = kq_listing_firstargument(code.opcode);
@@ -192,7 +192,7 @@ bool kq_listing_isjumptarget(int opcode, int j)
 
 void kq_listing_appendoperand(char* line, const kq_tgel* gel, int opcode, int j, const kq_tgelparam& param)
 {
-    const char* text = kq_gelnames_get(gel->paramnames, param.textindex);
+    const char* text = kq_zad_name(gel->paramnames, param.textindex);
     if (std::strlen(text) >= 8 && kq_zad_sameprefix(text, "string::")) {
         kq_listing_append(line, "string::\"");
         kq_listing_append(line, text + 8);
@@ -218,7 +218,7 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
         int index = gel->variable[k];
         line[0] = 0;
         kq_listing_append(line, "dim ");
-        kq_listing_append(line, kq_gelnames_get(ptr_tgelcontainer->variablenames, index));
+        kq_listing_append(line, kq_zad_name(ptr_tgelcontainer->variablenames, index));
         kq_listing_append(line, ",");
         if (index >= 0 && index < ptr_tgelcontainer->nbvariable)
             kq_listing_append(line, kq_listing_typeword(ptr_tgelcontainer->variables[index].type));
@@ -229,7 +229,7 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
             if (gel->label[l].index != i) continue;
             line[0] = 0;
             kq_listing_append(line, "label ");
-            kq_listing_append(line, kq_gelnames_get(gel->labelnames, l));
+            kq_listing_append(line, kq_zad_name(gel->labelnames, l));
             if (gel->source) {
                 kq_listing_pad(line, 57);
                 kq_listing_appendcomment(line, gel, gel->label[l].sourceline - 1);

@@ -84,17 +84,17 @@ const void* kq_gel_byteentry(const kq_tgel* gel, int entry)
 
 bool kq_gel_findlabel(const kq_tgel* gel, const char* name, kq_tgelparam* param, int kind)
 {
-    int entry = kq_gelnames_find(gel->labelnames, name);
+    int entry = kq_stringarray_getstringindex(gel->labelnames, name);
     if (entry < 0 || entry >= gel->nblabel) return false;
     int index = gel->label[entry].index;
     kq_gel_setindexed(param, kind, index, kq_gel_instructionat(gel, index));
     return true;
 }
 
-bool kq_gel_findentry(const kq_tgelnames* names, const char* text, kq_tgelparam* param, int kind,
+bool kq_gel_findentry(const kq_tstringarray* names, const char* text, kq_tgelparam* param, int kind,
                       const kq_tgel* gel, const void* (*address)(const kq_tgel*, int))
 {
-    int entry = kq_gelnames_find(names, text);
+    int entry = kq_stringarray_getstringindex(names, text);
     if (entry < 0) return false;
     kq_gel_setindexed(param, kind, entry, address(gel, entry));
     return true;
@@ -144,8 +144,8 @@ bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char*
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     std::string full = std::string(gel->name) + "::" + text;
-    int index = kq_gelnames_find(state->variablenames, full.c_str());
-    if (index < 0) index = kq_gelnames_find(state->variablenames, text);
+    int index = kq_stringarray_getstringindex(state->variablenames, full.c_str());
+    if (index < 0) index = kq_stringarray_getstringindex(state->variablenames, text);
     if (index < 0 || index >= state->nbvariable) return false;
     kq_tgelcell* cell = state->variables + index;
     if (cell->type >= 3) cell->type = KQ_GEL_VOID;
@@ -230,7 +230,7 @@ void kq_gel_resolvegellabel(const kq_tgel* gel, kq_tgelinstruction* instruction,
 void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j, bool kindsvalid, bool first)
 {
     kq_tgelparam* param = instruction->param + j;
-    const char* text = kq_gelnames_get(gel->paramnames, param->textindex);
+    const char* text = kq_zad_name(gel->paramnames, param->textindex);
     char c = text[0];
     bool numeric = kq_gel_isdigit(c) || c == '-';
     if (kindsvalid && numeric) return;

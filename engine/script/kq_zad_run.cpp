@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
@@ -328,11 +329,19 @@ static void kq_zad_printclass(const char* label, const kq_tgel* gel)
 }
 
 // A cell's value by its type: "(int)", "(float)" or "(void)" and the value; nothing for another type.
-static void kq_zad_formatcell(char* text, size_t size, const kq_tgelcell& cell)
+// Data-stack floats are written as the engine's decimal writer does, variables' in plain decimal.
+static void kq_zad_formatcell(char* text, size_t size, const kq_tgelcell& cell, bool enginefloat)
 {
+    char decimal[32];
     switch (cell.type) {
     case KQ_GEL_INT: std::snprintf(text, size, "(int)%d", cell.value.i); break;
-    case KQ_GEL_FLOAT: std::snprintf(text, size, "(float)%g", static_cast<double>(cell.value.f)); break;
+    case KQ_GEL_FLOAT:
+        if (enginefloat)
+            kq_str_floattodec(decimal, cell.value.f);
+        else
+            std::snprintf(decimal, sizeof decimal, "%g", static_cast<double>(cell.value.f));
+        std::snprintf(text, size, "(float)%s", decimal);
+        break;
     case KQ_GEL_VOID:
         std::snprintf(text, size, "(void)0x%08" PRIxPTR, static_cast<uintptr_t>(cell.value.p));
         break;
@@ -364,15 +373,15 @@ void kq_zad_displaystatus()
     kq_zad_print("---------------");
     if (state->datatop == 0) kq_zad_print("(Empty)");
     for (int i = state->datatop - 1; i >= 0; i--) {
-        kq_zad_formatcell(value, sizeof value, state->datastack[i]);
+        kq_zad_formatcell(value, sizeof value, state->datastack[i], true);
         std::snprintf(text, sizeof text, "Index:(%d%s%s", i, value[0] ? ")=" : "", value);
         kq_zad_print(text);
     }
     kq_zad_print("Variables state");
     kq_zad_print("---------------");
     for (int i = 0; i < state->nbvariable; i++) {
-        kq_zad_formatcell(value, sizeof value, state->variables[i]);
-        std::snprintf(text, sizeof text, "%s=%s", kq_gelnames_get(state->variablenames, i), value);
+        kq_zad_formatcell(value, sizeof value, state->variables[i], false);
+        std::snprintf(text, sizeof text, "%s=%s", kq_zad_name(state->variablenames, i), value);
         kq_zad_print(text);
     }
 }

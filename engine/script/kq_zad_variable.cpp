@@ -31,21 +31,7 @@ int kq_write(int index, const kq_tgelcell& value)
 // Every constant operand of the program with that text takes the three values.
 int kq_modifyconst(kq_tgel* gel, const char* name, int32_t i, float f, kq_ptrint l)
 {
-    int changed = 0;
-    for (int entry = kq_gelnames_find(gel->paramnames, name); entry >= 0;
-         entry = kq_gelnames_findnext(gel->paramnames, entry)) {
-        int instruction = kq_gelnames_getuservalue(gel->paramnames, entry);
-        int operand = kq_gelnames_getuserid(gel->paramnames, entry);
-        if (instruction < 0 || instruction >= gel->nbinstruction) continue;
-        if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
-        kq_tgelparam* param = gel->instruction[instruction].param + operand;
-        if (param->kind >= 0) continue; // a variable reference has no constant to change
-        param->intvalue = i;
-        param->floatvalue = f;
-        param->longvalue = l;
-        changed++;
-    }
-    return changed > 0 ? 0 : -1;
+    return kq_zad_setnamedoperands(gel, name, i, f, l, true) > 0 ? 0 : -1;
 }
 
 // The element of a per-object copy with the current type of its variable.
@@ -85,7 +71,7 @@ int kq_zad_getnbvariable()
 
 const char* kq_zad_getvariablename(int index)
 {
-    return kq_variable(index) ? kq_gelnames_get(ptr_tgelcontainer->variablenames, index) : nullptr;
+    return kq_variable(index) ? kq_zad_name(ptr_tgelcontainer->variablenames, index) : nullptr;
 }
 
 int kq_zad_getindexedvariabletype(int index)
@@ -112,8 +98,8 @@ int kq_zad_getnamedvariable(kq_tgel* gel, const char* name)
 {
     if (!gel) return -1;
     std::string full = std::string(gel->name) + "::" + name;
-    int index = kq_gelnames_find(ptr_tgelcontainer->variablenames, full.c_str());
-    return index >= 0 ? index : kq_gelnames_find(ptr_tgelcontainer->variablenames, name);
+    int index = kq_stringarray_getstringindex(ptr_tgelcontainer->variablenames, full.c_str());
+    return index >= 0 ? index : kq_stringarray_getstringindex(ptr_tgelcontainer->variablenames, name);
 }
 
 int kq_zad_getvariabletype(kq_tgel* gel, const char* name)
@@ -188,7 +174,7 @@ int kq_zad_getnamedclonedvar(kq_tgel* gel, const char* name)
 {
     if (!gel) return -1;
     std::string full = std::string(gel->name) + "::" + name;
-    int index = kq_gelnames_find(ptr_tgelcontainer->variablenames, full.c_str());
+    int index = kq_stringarray_getstringindex(ptr_tgelcontainer->variablenames, full.c_str());
     for (int k = 0; index >= 0 && k < gel->nbvariable; k++)
         if (gel->variable[k] == index) return k;
     return -1;

@@ -115,7 +115,7 @@ private:
 
     bool label(const std::string& name, int number)
     {
-        kq_gelnames_insert(gel_->labelnames, name.c_str());
+        kq_stringarray_insertstring(gel_->labelnames, name.c_str());
         kq_zadasm_append(&gel_->nblabel, &gel_->label, kq_tgellabel{gel_->nbinstruction, number});
         return true;
     }
@@ -124,16 +124,16 @@ private:
     {
         std::vector<std::string> parts = kq_zadasm_split(rest);
         if (parts.size() != 2) return false;
-        kq_gelnames_insert(gel_->stringentrynames, parts[0].c_str());
+        kq_stringarray_insertstring(gel_->stringentrynames, parts[0].c_str());
         kq_zadasm_append(&gel_->nbstringentry, &gel_->stringentry, gel_->nbstringdata);
         for (size_t i = 0; i <= parts[1].size(); i++)
             kq_zadasm_append(&gel_->nbstringdata, &gel_->stringdata, parts[1].c_str()[i]);
         return true;
     }
 
-    bool entry(kq_tgelnames* names, int32_t* count, int32_t** entries, int32_t first, const std::string& name)
+    bool entry(kq_tstringarray* names, int32_t* count, int32_t** entries, int32_t first, const std::string& name)
     {
-        kq_gelnames_insert(names, name.c_str());
+        kq_stringarray_insertstring(names, name.c_str());
         kq_zadasm_append(count, entries, first);
         return true;
     }
@@ -175,9 +175,9 @@ private:
             if (text.rfind("const::", 0) == 0) text = text.substr(7);
             kq_tgelparam& param = instruction.param[j];
             if (text.rfind("string::", 0) != 0) param.fieldtype = kq_zadasm_field(text, &param.fieldoffset);
-            param.textindex = kq_gelnames_insert(gel_->paramnames, text.c_str());
-            kq_gelnames_setuservalue(gel_->paramnames, param.textindex, gel_->nbinstruction);
-            kq_gelnames_setuserid(gel_->paramnames, param.textindex, static_cast<int32_t>(j));
+            param.textindex = kq_stringarray_insertstring(gel_->paramnames, text.c_str());
+            kq_stringarray_setuservalue(gel_->paramnames, param.textindex, gel_->nbinstruction);
+            kq_stringarray_setuserid(gel_->paramnames, param.textindex, static_cast<int32_t>(j));
         }
         kq_zadasm_append(&gel_->nbinstruction, &gel_->instruction, instruction);
         return true;
@@ -216,12 +216,12 @@ kq_tgel* kq_zadasm_load(const char* listing, int callcapacity, int datacapacity)
 
 int kq_zadasm_label(const kq_tgel* gel, const char* name)
 {
-    int entry = kq_gelnames_find(gel->labelnames, name);
+    int entry = kq_stringarray_getstringindex(gel->labelnames, name);
     return entry < 0 ? -1 : gel->label[entry].index;
 }
 
 kq_tgelcell* kq_zadasm_variable(const char* name)
 {
-    int index = kq_gelnames_find(ptr_tgelcontainer->variablenames, name);
+    int index = kq_stringarray_getstringindex(ptr_tgelcontainer->variablenames, name);
     return index < 0 ? nullptr : ptr_tgelcontainer->variables + index;
 }

@@ -60,6 +60,7 @@ label free
   callcfunction kq_lowmem_dealloc,block
   ret
 )");
+    const int32_t machineblocks = kq_lowmem_getnbusedblock(); // the loaded program's own
     run(gel, "alloc");
     void* block = reinterpret_cast<void*>(voidof("$a0"));
     ASSERT_NE(block, nullptr);
@@ -69,7 +70,7 @@ label free
     run(gel, "size");
     EXPECT_EQ(intof("$d0"), 112);
     run(gel, "free");
-    EXPECT_EQ(kq_lowmem_getnbusedblock(), 0);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), machineblocks);
 }
 
 TEST_F(HeapScriptTest, ScriptsCannotReinitialiseResetOrExtendTheLiveHeap)

@@ -31,9 +31,8 @@ protected:
 
 class KqFilesScriptTest : public KqZadTest {
 protected:
-    void SetUp() override
+    void startheap() override
     {
-        KqZadTest::SetUp();
         kq_filestest_useheap([this](auto install, auto uninstall) { use(install, uninstall); });
     }
 };

@@ -10,9 +10,9 @@ namespace {
 
 class PluginScriptTest : public KqZadTest {
 protected:
-    void SetUp() override
+    // The driver starts the engine heap.
+    void startheap() override
     {
-        KqZadTest::SetUp();
         use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
             [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
     }

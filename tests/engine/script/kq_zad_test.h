@@ -1,10 +1,13 @@
-// Fixture of the script machine tests: a clean machine, and every class freed at the end.
+// Fixture of the script machine tests: an engine heap (unless the test already runs one), a clean
+// machine, and every class freed at the end.
 #pragma once
 
 #include <cstring>
 #include <string>
 
+#include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
@@ -13,16 +16,28 @@
 
 class KqZadTest : public KqModuleTest {
 protected:
+    static constexpr uint32_t kZadHeapSize = 32u << 20;
+
     void SetUp() override
     {
         use(kq_console_install, kq_console_uninstall);
         use(kq_plugin_install, kq_plugin_uninstall);
         use([] { kq_sys_setdebugmode(0); }, [] { kq_sys_setdebugmode(0); });
+        startheap();
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
                 kq_zad_uninstall();
             });
+    }
+
+    // The machine's blocks live on the engine heap; a test that starts the engine otherwise (or
+    // runs a heap of its own already) says so here.
+    virtual void startheap()
+    {
+        if (ptr_tlowmem.total != 0) return;
+        use(kq_lowdriver_install, kq_lowdriver_uninstall);
+        use([] { kq_lowmem_init(kZadHeapSize); }, kq_lowmem_reset);
     }
 
     // The console lines printed so far, each ending with a line feed; red lines start with "!".

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 #include "tests/engine/script/kq_zad_test.h"
@@ -103,7 +104,7 @@ label start
     for (int i = 0; i < gel->nbinstruction; i++)
         for (int j = 0; j < gel->instruction[i].nbparam; j++) {
             const kq_tgelparam& param = gel->instruction[i].param[j];
-            if (strcasecmp(kq_gelnames_get(gel->paramnames, param.textindex), "hostf") != 0) continue;
+            if (strcasecmp(kq_stringarray_getstring(gel->paramnames, param.textindex), "hostf") != 0) continue;
             EXPECT_EQ(param.longvalue, reinterpret_cast<kq_ptrint>(&minusone));
             EXPECT_EQ(param.intvalue, KQ_GEL_INT);
             EXPECT_EQ(param.floatvalue, 0.0f);

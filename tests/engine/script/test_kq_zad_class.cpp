@@ -151,6 +151,7 @@ TEST_F(KqZadClass, FullStackWarnsInDebugMode)
 
 TEST_F(KqZadClass, WrapperIsSharedAndReleasedWithItsClass)
 {
+    const int32_t before = kq_lowmem_getnbusedblock();
     kq_tgel* gel = kq_zadasm_load("class saturate\nlabel display\n  return 4\n");
     kq_zad* wrapper = kq_zad::getnamedclass("saturate");
     ASSERT_NE(wrapper, nullptr);
@@ -158,5 +159,17 @@ TEST_F(KqZadClass, WrapperIsSharedAndReleasedWithItsClass)
     EXPECT_EQ(kq_zad::getnamedclass("nothing"), nullptr);
     EXPECT_EQ(wrapper->execute(wrapper->getlabeladress("display"), 0, 0.0f, nullptr), 0);
     EXPECT_EQ(intof("$d0"), 4);
-    kq_zad_free(gel); // releases the wrapper too (checked by the address sanitizer)
+    EXPECT_EQ(gel->owner, wrapper);
+    kq_zad_free(gel);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), before); // the wrapper went with its class
+}
+
+TEST_F(KqZadClass, TheMachinesBlocksComeFromTheEngineHeapAndAllGoBack)
+{
+    const int32_t before = kq_lowmem_getnbusedblock();
+    kq_tgel* gel = kq_zadasm_load("class main\ndim a,int\nlabel start\n  push a\n  pop a\n  return a\n");
+    EXPECT_GT(kq_lowmem_getnbusedblock(), before);
+    EXPECT_EQ(run(gel), 0);
+    kq_zad_free(gel);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), before);
 }

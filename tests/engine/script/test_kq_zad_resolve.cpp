@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 #include "tests/engine/script/kq_zad_test.h"
 
@@ -127,11 +128,11 @@ TEST_F(KqZadResolve, RegistersComeFirstInTheVariableFile)
     kq_zadasm_load("class main\ndim x,float\n  ret\n");
     const char* names[] = {"$d0", "$f0", "$a0", "$d1"};
     for (int i = 0; i < 4; i++) {
-        EXPECT_STREQ(kq_gelnames_get(ptr_tgelcontainer->variablenames, i), names[i]);
+        EXPECT_STREQ(kq_stringarray_getstring(ptr_tgelcontainer->variablenames, i), names[i]);
         EXPECT_EQ(ptr_tgelcontainer->variables[i].type, i % 3);
     }
-    EXPECT_STREQ(kq_gelnames_get(ptr_tgelcontainer->variablenames, 383), "$a127");
-    EXPECT_STREQ(kq_gelnames_get(ptr_tgelcontainer->variablenames, 384), "main::x");
+    EXPECT_STREQ(kq_stringarray_getstring(ptr_tgelcontainer->variablenames, 383), "$a127");
+    EXPECT_STREQ(kq_stringarray_getstring(ptr_tgelcontainer->variablenames, 384), "main::x");
 }
 
 TEST_F(KqZadResolve, NumbersOfAResolvedClassKeepTheirValues)

@@ -236,15 +236,16 @@ int dumpstatus(kq_tgelcontainer*, kq_tplugin*)
 
 TEST_F(KqZadRun, StatusDumpShowsClassesStacksAndVariables)
 {
-    kq_tgel* gel = kq_zadasm_load("class main\ndim x,float\nlabel start\n  push 7\n  callcfunction dumpstatus\n  pop 0\n  ret\n");
+    kq_tgel* gel = kq_zadasm_load(
+        "class main\ndim x,float\nlabel start\n  push 7\n  push x\n  callcfunction dumpstatus\n  pop 0\n  pop 0\n  ret\n");
     kq_zad_registerintfunction(gel, "dumpstatus", dumpstatus);
     kq_zadasm_variable("main::x")->value.f = 1.5f;
     run(gel);
     std::string printed = console();
     for (const char* expected : {"Zad state informations\n----------------------\nLoaded class: 0x",
-                                 "\"main\"\nCurrent class: 0x", "Adress:line:1:5\n",
-                                 "Stack state\n-----------\nIndex:(1)=1\nIndex:(0)=-1\n",
-                                 "Stackdata state\n---------------\nIndex:(0)=(int)7\n",
+                                 "\"main\"\nCurrent class: 0x", "Adress:line:2:6\n",
+                                 "Stack state\n-----------\nIndex:(1)=2\nIndex:(0)=-1\n",
+                                 "Stackdata state\n---------------\nIndex:(1)=(float)1.50000\nIndex:(0)=(int)7\n",
                                  "Variables state\n---------------\n$d0=(int)0\n$f0=(float)",
                                  "main::x=(float)1.5"})
         EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
