@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kq_gelfile_version = 6400;      // the engine version this writer stamps
+constexpr int32_t kq_gelfile_version = KQ_FILECHUNCK_ENGINEVERSION; // the version this writer stamps
 constexpr int32_t kq_gelfile_oldestversion = 6226; // the class name as a 512-byte field
 constexpr int kq_gelfile_operandsize = 7 * 4;
 constexpr const char* kq_gelfile_language = "Kestrune Zad script";
