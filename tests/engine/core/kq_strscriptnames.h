@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/kq_bindingcheck.h"
+#include "tests/support/kq_bindingcheck.h"
 
 inline const std::vector<KqScriptName>& kq_strscriptnames()
 {

@@ -7,7 +7,7 @@
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
-#include "tests/engine/core/kq_containers_fixture.h"
+#include "tests/support/kq_containers_fixture.h"
 
 namespace {
 

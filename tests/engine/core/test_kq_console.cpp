@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/kernel/kq_plugin.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/script/kq_zad.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/core/kq_treenode.h"
 #include "engine/core/kq_virtualmem.h"
 #include "engine/core/kq_xarray.h"
-#include "tests/engine/core/kq_containers_fixture.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_containers_fixture.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/kq_dsp.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/kq_list.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <random>
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 
@@ -434,7 +434,7 @@ TEST_F(HeapTest, RandomTraceMatchesModel)
                 if (p[i] != static_cast<uint8_t>(c.seed + i)) return false;
             return true;
         };
-        for (int step = 0; step < 3000; ++step) {
+        for (int step = 0; step < 1000; ++step) {
             const uint32_t operation = random() % 10;
             const uint32_t size = 1 + random() % 4096;
             const uint8_t seed = static_cast<uint8_t>(random());

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 

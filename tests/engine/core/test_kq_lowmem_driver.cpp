@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/core/kq_console.h"
 
 #include "engine/script/kq_zad.h"
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {

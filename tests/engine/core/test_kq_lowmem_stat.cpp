@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 constexpr uint32_t S = 65536;

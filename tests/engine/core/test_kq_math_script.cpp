@@ -1,8 +1,9 @@
 // The math library's script functions, called from assembled programs.
 #include "engine/core/kq_math.h"
 
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 #include <gtest/gtest.h>
 
@@ -226,9 +227,7 @@ label position
     EXPECT_NE(printed.find("Error C file:\"kq_eng3d\""), std::string::npos) << printed;
     EXPECT_EQ(c.m[0], 9);
 
-    testing::internal::CaptureStdout();
-    run(gel, "cell");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Zad execution error detected:"),
+    EXPECT_NE(kq_printed([&] { run(gel, "cell"); }).find("Zad execution error detected:"),
               std::string::npos);
     EXPECT_EQ(floatof("$f0"), 0.0f);
 
@@ -237,9 +236,7 @@ label position
     kq_eng3d_setmatrix4pos(&m4, 5, 6, 7);
     setpointer("main::a", &m4);
     kq_zadasm_variable("main::x")->value.f = 1.5f;
-    testing::internal::CaptureStdout();
-    run(gel, "position");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Zad execution error detected:"),
+    EXPECT_NE(kq_printed([&] { run(gel, "position"); }).find("Zad execution error detected:"),
               std::string::npos);
     EXPECT_EQ(floatof("main::x"), 1.5f);
 }

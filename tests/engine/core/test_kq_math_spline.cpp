@@ -1,6 +1,6 @@
 #include "engine/core/kq_math.h"
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 #include <gtest/gtest.h>
 

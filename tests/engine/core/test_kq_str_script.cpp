@@ -5,7 +5,7 @@
 
 #include "engine/core/kq_str.h"
 #include "tests/engine/core/kq_strscriptnames.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 

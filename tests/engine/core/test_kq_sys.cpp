@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,15 +71,19 @@ TEST(KqSys, SegmentRandomStaysInItsBounds)
     uint32_t state = kq_sys_random;
     EXPECT_EQ(kq_sys_getsegmentrandom(3, 3), 3);
     EXPECT_NE(kq_sys_random, state);
+    // The whole int range must not wrap to an empty segment: its draws still differ.
+    int widest = INT32_MIN, widelowest = INT32_MAX;
     for (int i = 0; i < 2000; ++i) {
         int v = kq_sys_getsegmentrandom(-2, 2);
         ASSERT_GE(v, -2);
         ASSERT_LE(v, 2);
         int wide = kq_sys_getsegmentrandom(INT32_MIN, INT32_MAX);
+        widest = std::max(widest, wide);
+        widelowest = std::min(widelowest, wide);
         int wider = kq_sys_getsegmentrandom(-10, INT32_MAX);
         ASSERT_GE(wider, -10);
-        (void)wide;
     }
+    EXPECT_GT(static_cast<int64_t>(widest) - widelowest, 1 << 20);
 }
 
 TEST(KqSys, TemporaryNamesShareOneCounter)

@@ -4,7 +4,7 @@
 
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_field.h"
-#include "tests/engine/core/kq_heap_fixture.h"
+#include "tests/support/kq_heap_fixture.h"
 
 namespace {
 

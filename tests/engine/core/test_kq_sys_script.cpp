@@ -7,8 +7,8 @@
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

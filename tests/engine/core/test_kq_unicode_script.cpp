@@ -6,7 +6,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
 #include "tests/engine/core/kq_strscriptnames.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

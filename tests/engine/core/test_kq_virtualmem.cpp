@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/kq_containers_fixture.h"
+#include "tests/support/kq_containers_fixture.h"
 
 #include <cstring>
 

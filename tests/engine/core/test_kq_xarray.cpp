@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/engine/core/kq_containers_fixture.h"
+#include "tests/support/kq_containers_fixture.h"
 
 namespace {
 

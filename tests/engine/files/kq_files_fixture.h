@@ -4,7 +4,7 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/kernel/kq_plugin.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 #include "tests/support/kq_test_fixture.h"
 
 constexpr uint32_t KQ_FILESTEST_HEAPSIZE = 32 * 1024 * 1024;

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -148,7 +149,5 @@ label install
     run(gel, "key");
     EXPECT_STREQ(key, "pw");
 
-    testing::internal::CaptureStdout();
-    run(gel, "install");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_crypt\""), std::string::npos);
+    EXPECT_NE(kq_printed([&] { run(gel, "install"); }).find("Error C file:\"kq_crypt\""), std::string::npos);
 }

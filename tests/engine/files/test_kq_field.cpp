@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "engine/core/kq_mem.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/core/kq_containers_fixture.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_containers_fixture.h"
+#include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -379,7 +380,5 @@ label nulltree
     EXPECT_EQ(intof("main::c3"), 255);
     EXPECT_EQ(intof("main::c1"), 2);
     run(gel, "free");
-    testing::internal::CaptureStdout();
-    run(gel, "nulltree");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_field\""), std::string::npos);
+    EXPECT_NE(kq_printed([&] { run(gel, "nulltree"); }).find("Error C file:\"kq_field\""), std::string::npos);
 }

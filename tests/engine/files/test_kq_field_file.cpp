@@ -10,7 +10,8 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_grapheditor.h"
 #include "tests/engine/files/kq_chunckbytes.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ TEST_F(KqFieldFile, TwoKeysWriteTheExactPayloadAndLoadBack)
     EXPECT_EQ(payloadof(bytes, "NODE", &afternode).size(), 4u + 2 * 312);
     EXPECT_EQ(bytes.substr(afternode), kq_chunckbytes("ETXT", "") + kq_chunckbytes("GRPH", ""));
 
-    testing::internal::CaptureStdout();
-    kq_tfield* back = loadbytes(bytes);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    kq_tfield* back = nullptr;
+    EXPECT_EQ(kq_printed([&] { back = loadbytes(bytes); }), "");
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(kq_field_getname(back), "options");
     ASSERT_EQ(kq_field_getnbkey(back), 2);
@@ -148,9 +148,7 @@ TEST_F(KqFieldFile, NestedTreesDocumentsAndGraphsRoundTrip)
 
 TEST_F(KqFieldFile, VersionsSelectTheLayout)
 {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(treebytes(255, kq_chunckbytes("NODE", kq_chunckint(0)))), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(treebytes(255, kq_chunckbytes("NODE", kq_chunckint(0)))), nullptr); }), "");
 
     const std::string names = kq_chunckint(2) + kq_chunckfield("alpha", 64) + kq_chunckfield("beta", 64);
     const std::string values = kq_chunckint(1) + kq_chunckfield("1", 128);
@@ -172,9 +170,7 @@ TEST_F(KqFieldFile, VersionsSelectTheLayout)
     }
     EXPECT_EQ(loadbytes(treebytes(2067, "")), nullptr);
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_field_loadchunck() error: [FIEL] not found!"),
+    EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr); }).find("kq_field_loadchunck() error: [FIEL] not found!"),
               std::string::npos);
 }
 
@@ -228,11 +224,11 @@ TEST_F(KqFieldFile, ConfigurationTextFromAPackMemberBecomesATree)
     const std::string text = "; game options\nspeed(\"7\",\"int1limit,0,5\")\r\nname \"Coach\"\n\ncolor(\"300,0,0,255\",\"color\")\n";
     kq_filememory_directinstall("source", text.data(), static_cast<int>(text.size()));
     kq_filememory_directcreate("data.pak");
-    testing::internal::CaptureStdout();
-    kq_filevirtual_createopen("data.pak");
-    kq_filevirtual_createaddfile("source", "config/options.txt");
-    kq_filevirtual_createclose();
-    testing::internal::GetCapturedStdout();
+    kq_printed([&] {
+        kq_filevirtual_createopen("data.pak");
+        kq_filevirtual_createaddfile("source", "config/options.txt");
+        kq_filevirtual_createclose();
+    });
     kq_filememory_uninstall("source");
     ASSERT_NE(kq_filevirtual_insert("data.pak", 0), nullptr);
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/kq_file.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 
 namespace {
 

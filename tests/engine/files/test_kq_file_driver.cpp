@@ -9,7 +9,7 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 
 namespace {
 

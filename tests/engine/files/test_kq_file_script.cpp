@@ -11,8 +11,9 @@
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
-#include "tests/engine/core/kq_bindingcheck.h"
+#include "tests/support/kq_bindingcheck.h"
 #include "tests/engine/files/kq_files_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -250,18 +251,16 @@ TEST_F(KqFileScript, PacksThroughTheBindings)
     kq_filememory_directcreate("built");
     kq_tgel* gel = kq_zadasm_load(packlisting);
     kq_filevirtual_ginstall(gel);
-    testing::internal::CaptureStdout();
-    run(gel);
-    testing::internal::GetCapturedStdout();
+    kq_printed([&] {
+        run(gel);
+    });
     kq_zadasm_variable("main::pack")->value.p = voidof("$a0");
     run(gel, "query");
     EXPECT_EQ(intof("main::index"), 0);
     EXPECT_EQ(intof("$d0"), 1);
     kq_zadasm_variable("main::index")->value.i = 0;
     for (const char* label : {"nullpack", "nullparent"}) {
-        testing::internal::CaptureStdout();
-        run(gel, label);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_filevirtual\""), std::string::npos) << label;
+        EXPECT_NE(kq_printed([&] { run(gel, label); }).find("Error C file:\"kq_filevirtual\""), std::string::npos) << label;
     }
     kq_filevirtual_delete(reinterpret_cast<kq_tfilevirtual*>(voidof("main::pack")));
     kq_filevirtual_uninstall();

@@ -7,7 +7,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 
 namespace {
 

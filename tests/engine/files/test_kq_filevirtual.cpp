@@ -13,7 +13,8 @@
 #include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_plugin.h"
 #include "platform/dvd.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ protected:
         kq_filememory_directinstall("source_a", "0123456789", 10);
         kq_filememory_directinstall("source_b", "abcde", 5);
         kq_filememory_directcreate(pack);
-        testing::internal::CaptureStdout();
-        kq_filevirtual_createopen(pack);
-        EXPECT_EQ(kq_filevirtual_createaddfile("source_a", a), 0);
-        EXPECT_EQ(kq_filevirtual_createaddfile("source_b", b), 0);
-        kq_filevirtual_createclose();
-        testing::internal::GetCapturedStdout();
+        kq_printed([&] {
+            kq_filevirtual_createopen(pack);
+            EXPECT_EQ(kq_filevirtual_createaddfile("source_a", a), 0);
+            EXPECT_EQ(kq_filevirtual_createaddfile("source_b", b), 0);
+            kq_filevirtual_createclose();
+        });
         kq_filememory_uninstall("source_a");
         kq_filememory_uninstall("source_b");
     }
@@ -286,11 +287,11 @@ TEST_F(KqFileVirtual, DirectoriesAreAddedInCaseInsensitiveOrder)
                                {10, 1, -1, {}}};
     for (const Case& c : cases) {
         kq_filememory_directcreate("dir.dat");
-        testing::internal::CaptureStdout();
-        kq_filevirtual_createopen("dir.dat");
-        EXPECT_EQ(kq_filevirtual_createadddirectory("dir/", "packed", c.first, c.count), c.result);
-        kq_filevirtual_createclose();
-        testing::internal::GetCapturedStdout();
+        kq_printed([&] {
+            kq_filevirtual_createopen("dir.dat");
+            EXPECT_EQ(kq_filevirtual_createadddirectory("dir/", "packed", c.first, c.count), c.result);
+            kq_filevirtual_createclose();
+        });
         kq_tfilevirtual* mounted = kq_filevirtual_insert("dir.dat", 0);
 
         ASSERT_NE(mounted, nullptr);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/files/kq_field.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/core/kq_containers_fixture.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_containers_fixture.h"
+#include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -293,8 +294,6 @@ label nullnode
     EXPECT_EQ(intof("main::y"), 40);
     auto* graph = reinterpret_cast<kq_tgrapheditor*>(voidof("main::graph"));
     EXPECT_NE(kq_grapheditor_getnamednode(graph, "goal"), nullptr);
-    testing::internal::CaptureStdout();
-    run(gel, "nullnode");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_grapheditor\""), std::string::npos);
+    EXPECT_NE(kq_printed([&] { run(gel, "nullnode"); }).find("Error C file:\"kq_grapheditor\""), std::string::npos);
     run(gel, "free");
 }

@@ -7,7 +7,8 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_grapheditor.h"
 #include "tests/engine/files/kq_chunckbytes.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ TEST_F(KqGraphEditorFile, NewAndNullGraphsRoundTrip)
     kq_grapheditor_free(graph);
 
     EXPECT_EQ(savedbytes(nullptr), kq_chunckbytes("GRPH", ""));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(kq_chunckbytes("GRPH", "")), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(kq_chunckbytes("GRPH", "")), nullptr); }), "");
 }
 
 TEST_F(KqGraphEditorFile, EveryRecordRoundTrips)
@@ -131,9 +130,7 @@ TEST_F(KqGraphEditorFile, OldNamesAndBadIndexesLoadSafely)
     EXPECT_EQ(ev->color[0], 9);
     kq_grapheditor_free(graph);
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_grapheditor_loadchunck() error: [GRPH] not found!"),
+    EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr); }).find("kq_grapheditor_loadchunck() error: [GRPH] not found!"),
               std::string::npos);
 }
 

@@ -7,9 +7,9 @@
 
 #include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/core/kq_heap_fixture.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_heap_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 
 namespace {
 

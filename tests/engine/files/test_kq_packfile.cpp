@@ -9,7 +9,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_stringarray.h"
 #include "tests/engine/files/kq_chunckbytes.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -188,9 +189,7 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
 {
     std::string objects = savedbytes(nullptr);
     EXPECT_EQ(objects, std::string("OBJE\x08\0\0\0", 8));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(objects), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_stringarray_loadchunck() error: [SARR] not found!"), std::string::npos);
+    EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(objects), nullptr); }).find("kq_stringarray_loadchunck() error: [SARR] not found!"), std::string::npos);
 
     // Records: abc, def, and ABC, the twin of abc; each record is 8 ints after the count.
     kq_stringarray_insertstring(table, "abc");
@@ -223,9 +222,7 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
         SCOPED_TRACE(c.name);
         std::string bad = good;
         for (const auto& [at, value] : c.patches) kq_le_set32(bad.data() + at, static_cast<uint32_t>(value));
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(loadbytes(bad), nullptr);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("[SARR] damaged!"), std::string::npos);
+        EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(bad), nullptr); }).find("[SARR] damaged!"), std::string::npos);
     }
 
     // An empty table whose buckets name records it does not have.
@@ -233,9 +230,9 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
     std::string bad = savedbytes(empty);
     kq_stringarray_free(empty);
     kq_le_set32(bad.data() + bad.find("HCRC") + 8, 0);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(bad), nullptr);
-    testing::internal::GetCapturedStdout();
+    kq_printed([&] {
+        EXPECT_EQ(loadbytes(bad), nullptr);
+    });
 }
 
 } // namespace

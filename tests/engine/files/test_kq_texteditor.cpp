@@ -7,9 +7,10 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
-#include "tests/engine/core/kq_bindingcheck.h"
-#include "tests/engine/core/kq_containers_fixture.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_containers_fixture.h"
+#include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -264,7 +265,5 @@ label nulldoc
     EXPECT_EQ(intof("main::x"), 3);
     EXPECT_EQ(intof("main::y"), 4);
     run(gel, "free");
-    testing::internal::CaptureStdout();
-    run(gel, "nulldoc");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_texteditor\""), std::string::npos);
+    EXPECT_NE(kq_printed([&] { run(gel, "nulldoc"); }).find("Error C file:\"kq_texteditor\""), std::string::npos);
 }

@@ -9,7 +9,8 @@
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_texteditor.h"
 #include "tests/engine/files/kq_chunckbytes.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -249,8 +250,6 @@ TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
                                                         kq_chunckbytes("NAME", std::string(4, '\0')) + huge));
     EXPECT_EQ(cut, nullptr);  // the stream swallows the chunks after it
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("kq_winbox_texteditorloadchunck() error: [ETXT] not found!"),
+    EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(kq_chunckbytes("NOPE", "")), nullptr); }).find("kq_winbox_texteditorloadchunck() error: [ETXT] not found!"),
               std::string::npos);
 }

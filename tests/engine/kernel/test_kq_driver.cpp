@@ -13,6 +13,7 @@
 #include "engine/core/kq_sys.h"
 #include "platform/os.h"
 #include "tests/support/kq_test_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -373,9 +374,7 @@ TEST(DriverStartTest, StartHandsOutTheHostsPluginTable)
     EXPECT_EQ(kq_driver_getexternplugin(), table);
     // Stop frees the table and the driver's buffers: no leak to report.
     kq_sys_setdebugmode(1);
-    testing::internal::CaptureStdout();
-    kq_driver_stop(table, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(kq_printed([&] { kq_driver_stop(table, nullptr); }), "");
 }
 
 int driver_exithook(kq_tgelcontainer*, kq_tplugin*)

@@ -6,7 +6,7 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

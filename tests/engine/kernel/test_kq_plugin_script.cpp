@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

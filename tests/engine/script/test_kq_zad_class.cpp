@@ -5,7 +5,7 @@
 
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_internal.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/kq_zad.h"
-#include "tests/engine/core/kq_containers_fixture.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_containers_fixture.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
-#include "tests/engine/files/kq_file_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/kq_zad.h"
-#include "tests/engine/script/kq_zad_test.h"
+#include "tests/support/kq_zad_test.h"
 
 namespace {
 
