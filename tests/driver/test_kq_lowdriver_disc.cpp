@@ -19,8 +19,7 @@ protected:
     {
         disc.write("data/digits.bin", "0123456789ABCDEFGHIJ");
         DVDHostSetRoot(disc.path().c_str());
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
     }
 };
 

@@ -39,8 +39,7 @@ protected:
         char path[NAND_MAX_PATH];
         NANDGetHomeDir(path);
         home = std::string(path + 1) + "/";
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
         flash_errors = flash_clears = 0;
     }
 

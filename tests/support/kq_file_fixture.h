@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         DVDHostSetRoot(disc.path().c_str());
-        use([] { kq_driver_start(-1, nullptr, 8 * 1024 * 1024, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver(8u << 20);
         int driverblocks = kq_lowmem_getnbusedblock();
         use([] { kq_file_setcachesize(8192); },
             [driverblocks] {

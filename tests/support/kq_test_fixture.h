@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/kernel/kq_driver.h"
+
 class KqModuleTest : public ::testing::Test {
 protected:
     // Runs install now and schedules uninstall for the end of the test.
@@ -14,6 +16,13 @@ protected:
     {
         install();
         uninstalls_.push_back(std::move(uninstall));
+    }
+
+    // Starts the engine driver, and with it an engine heap of that many bytes, for the test.
+    void usedriver(uint32_t heapsize = 0x100000)
+    {
+        use([heapsize] { kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr); },
+            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
     }
 
     void TearDown() override

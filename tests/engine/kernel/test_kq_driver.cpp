@@ -21,8 +21,7 @@ class DriverTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
     }
 };
 

@@ -21,8 +21,7 @@ protected:
         disc.write("Level/one.lvl", "1");
         disc.write("Audio/x.snd", "x");
         DVDHostSetRoot(disc.path().c_str());
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
     }
 };
 

@@ -36,8 +36,7 @@ class SaveTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
         kq_plugin_callbackinsert("kq_driver_memorycardsavecb", save_storehook);
         kq_plugin_callbackinsert("kq_driver_memorycardloadcb", save_fetchhook);
         save_loadresult = 1;

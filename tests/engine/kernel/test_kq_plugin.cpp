@@ -13,8 +13,7 @@ namespace {
 
 class PluginTest : public KqModuleTest {
 protected:
-    void SetUp() override { use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); }); }
+    void SetUp() override { usedriver(); }
 };
 
 int plugin_returnone(kq_tgelcontainer*, kq_tplugin*) { return 1; }

@@ -13,8 +13,7 @@ protected:
     // The driver starts the engine heap.
     void startheap() override
     {
-        use([] { kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        usedriver();
     }
 };
 
