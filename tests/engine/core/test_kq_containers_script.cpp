@@ -15,6 +15,7 @@
 #include "engine/core/kq_xarray.h"
 #include "tests/support/kq_containers_fixture.h"
 #include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
     // Runs a label and returns what it printed on the platform console.
     std::string runcaptured(kq_tgel* gel, const char* label)
     {
-        testing::internal::CaptureStdout();
-        run(gel, label);
-        return testing::internal::GetCapturedStdout();
+        return kq_printed([&] { run(gel, label); });
     }
     static void setvoid(const char* name, const void* value)
     {

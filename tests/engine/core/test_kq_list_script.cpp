@@ -4,6 +4,7 @@
 
 #include "engine/core/kq_list.h"
 #include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ TEST_F(KqListScript, AddOnANullVariableStartsAListAndWritesTheHeadBack)
 TEST_F(KqListScript, NullArgumentsAreReported)
 {
     kq_tgel* gel = load();
-    testing::internal::CaptureStdout();
-    run(gel, "push");
-    run(gel, "first");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] {
+        run(gel, "push");
+        run(gel, "first");
+    });
     EXPECT_EQ(voidof("main::head"), 0);
     EXPECT_NE(printed.find("Error C file:\"kq_list\""), std::string::npos) << printed;
     size_t reports = 0;

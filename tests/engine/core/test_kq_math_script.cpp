@@ -221,9 +221,7 @@ label position
     c = {{9, 9, 9, 9, 9, 9, 9, 9, 9}};
     setpointer("main::a", &a);
     setpointer("main::c", &c);
-    testing::internal::CaptureStdout();
-    run(gel, "product");
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] { run(gel, "product"); });
     EXPECT_NE(printed.find("Error C file:\"kq_eng3d\""), std::string::npos) << printed;
     EXPECT_EQ(c.m[0], 9);
 
@@ -304,9 +302,7 @@ label tomatrix4
             const bool isnull = std::string(t.nulls).find(name[0]) != std::string::npos;
             setpointer((std::string("main::") + name).c_str(), isnull ? nullptr : matrix);
         }
-        testing::internal::CaptureStdout();
-        run(gel, t.label);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = kq_printed([&] { run(gel, t.label); });
         int reports = 0;
         for (size_t at = printed.find("Error C file:"); at != std::string::npos;
              at = printed.find("Error C file:", at + 1))

@@ -9,6 +9,7 @@
 #include "engine/core/kq_sys.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_zad_test.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -179,9 +180,7 @@ label peek
   ret
 )");
     kq_zadasm_variable("main::mem")->value.p = 0;
-    testing::internal::CaptureStdout();
-    kq_zad_execute(gel, 0, 5, 0.0f, 0);
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] { kq_zad_execute(gel, 0, 5, 0.0f, 0); });
     EXPECT_EQ(intof("$d0"), 0);
     EXPECT_NE(printed.find("  Error C file:\"kq_sys\""), std::string::npos) << printed;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/files/kq_crunch.h"
 #include "tests/engine/files/kq_files_fixture.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST_F(KqCrunchScript, NullBuffersAreReported)
     kq_crunch_ginstall(gel);
     setpointer("main::source", nullptr);
     kq_zadasm_variable("main::size")->value.i = 9;
-    testing::internal::CaptureStdout();
-    run(gel, "pack");
-    run(gel, "unpack");
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] {
+        run(gel, "pack");
+        run(gel, "unpack");
+    });
     EXPECT_EQ(intof("main::size"), 9);
     size_t first = printed.find("Error C file:\"kq_crunch\"");
     ASSERT_NE(first, std::string::npos);

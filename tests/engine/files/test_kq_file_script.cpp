@@ -67,9 +67,7 @@ TEST_F(KqFileScript, TypedReadsAndMemoryFilesThroughTheBindings)
     EXPECT_EQ(voidof("main::pointer"), 0x11223344);
     EXPECT_EQ(intof("$d0"), 16);
 
-    testing::internal::CaptureStdout();
-    run(gel, "nullbuffer");
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] { run(gel, "nullbuffer"); });
     EXPECT_EQ(intof("$d0"), -1);
     EXPECT_NE(printed.find("Error C file:\"kq_file\""), std::string::npos) << printed;
 

@@ -222,9 +222,7 @@ TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)
     kq_filememory_directinstall("pack.dat", pack.data(), static_cast<int>(pack.size()));
     ASSERT_NE(kq_filevirtual_insert("earlier.dat", 0), nullptr);
     kq_filememory_directcreate("a");
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(kq_filevirtual_extract("pack.dat"), 1) << "the escaping member is refused";
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] { EXPECT_EQ(kq_filevirtual_extract("pack.dat"), 1) << "the escaping member is refused"; });
     EXPECT_NE(printed.find("../escape"), std::string::npos);
     EXPECT_EQ(memorybytes("a"), "ABCDEFGHIJ");
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 1);

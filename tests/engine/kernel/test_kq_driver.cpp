@@ -295,9 +295,7 @@ std::vector<std::string> driver_stopwithleaks(int debugmode, int blocks, int siz
     kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
     kq_sys_setdebugmode(debugmode);
     for (int i = 0; i < blocks; ++i) std::memset(kq_mem_allocdebug(size, "leaky.cpp", 100 + i), 'A', size);
-    testing::internal::CaptureStdout();
-    kq_driver_stop(table, nullptr);
-    std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = kq_printed([&] { kq_driver_stop(table, nullptr); });
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(printed.substr(at, end - at));
