@@ -44,6 +44,7 @@ TEST_F(NandTest, CreateWriteReadBack)
     EXPECT_EQ(length, 7u);
     char buffer[16] = {};
     EXPECT_EQ(NANDRead(&info, buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "profile");
     EXPECT_EQ(NANDWrite(&info, "x", 1), NAND_RESULT_ACCESS);
     EXPECT_EQ(NANDClose(&info), NAND_RESULT_OK);
     EXPECT_EQ(NANDCreate("game.sav", 0x30, 0), NAND_RESULT_EXISTS);
@@ -71,7 +72,9 @@ TEST_F(NandTest, LimitedWriteStoresOnlyPart)
 {
     NANDHostLimitNextWrite(3);
     EXPECT_EQ(writefile("cut.sav", "abcdef"), 3);
+    EXPECT_EQ(flash.read(home.substr(1) + "/cut.sav"), "abc");
     EXPECT_EQ(writefile("whole.sav", "abcdef"), 6);
+    EXPECT_EQ(flash.read(home.substr(1) + "/whole.sav"), "abcdef") << "the limit holds for one write only";
 }
 
 TEST_F(NandTest, CheckReportsWhatIsShort)
