@@ -56,7 +56,7 @@ TEST(KqStr, CopyLeavesBytesBehindTheTerminator)
 {
     Buffer dst("abcdef");
     kq_str_copy(dst.b, "xy");
-    EXPECT_EQ(dst.b[3], 'd');
+    EXPECT_EQ(std::string(dst.b, 7), std::string("xy\0def\0", 7));
 }
 
 TEST(KqStr, SizeAndCharacterAccessAreBounded)

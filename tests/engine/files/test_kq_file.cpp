@@ -146,6 +146,7 @@ TEST_F(KqFile, WholeFileOperationsReportFailures)
 {
     kq_filememory_directinstall("source", "0123456789", 10);
     EXPECT_EQ(kq_file_copy("source", "ondisc.bin"), -1);
+    EXPECT_FALSE(disc.exists("ondisc.bin"));
 }
 
 } // namespace
