@@ -28,6 +28,7 @@ TEST(LowDriverInstallTest, UninstallGivesTheArenasBack)
 {
     void* low = OSGetMEM1ArenaLo();
     kq_lowdriver_install();
+    EXPECT_NE(OSGetMEM1ArenaLo(), low) << "the driver takes its arena";
     kq_lowdriver_uninstall();
     EXPECT_EQ(OSGetMEM1ArenaLo(), low);
 }
