@@ -15,6 +15,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_test_fixture.h"
 
 class HeapTest : public KqModuleTest {
@@ -75,18 +76,7 @@ protected:
         return sizes;
     }
 
-    // The console rows printed last, oldest first.
-    static std::vector<std::string> lastrows(int count)
-    {
-        std::vector<std::string> rows;
-        for (int n = KQ_CONSOLE_ROWS - count; n < KQ_CONSOLE_ROWS; ++n) {
-            char text[KQ_CONSOLE_COLUMNS + 1];
-            int color;
-            kq_console_getline(n, text, &color);
-            rows.push_back(text);
-        }
-        return rows;
-    }
+    static std::vector<std::string> lastrows(int count) { return kq_consolelastrows(count); }
 
     // Where an allocation of size bytes must land, found by walking address chains: the smallest
     // fitting free block (the lowest among equals) of the primary heap, else of the first heap in

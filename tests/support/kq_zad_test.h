@@ -2,7 +2,6 @@
 // machine, and every class freed at the end.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "driver/kq_lowdriver.h"
@@ -11,6 +10,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_test_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
@@ -40,18 +40,7 @@ protected:
         use([] { kq_lowmem_init(kZadHeapSize); }, kq_lowmem_reset);
     }
 
-    // The console lines printed so far, each ending with a line feed; red lines start with "!".
-    static std::string console()
-    {
-        std::string text;
-        const kq_tconsolering* ring = kq_console_getring();
-        for (int row = 0; row < KQ_CONSOLE_ROWS; row++) {
-            std::string line(ring->text[row], strnlen(ring->text[row], KQ_CONSOLE_COLUMNS));
-            if (line.empty() && ring->color[row] == 0) continue;
-            text += (ring->color[row] == 0xF800 ? "!" : "") + line + "\n";
-        }
-        return text;
-    }
+    static std::string console() { return kq_consoletext(); }
 
     static void clearconsole()
     {

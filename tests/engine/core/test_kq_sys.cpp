@@ -13,6 +13,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/kernel/kq_plugin.h"
 
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -227,11 +228,7 @@ protected:
         sys_platformlines.clear();
     }
 
-    static std::string row(int n)
-    {
-        const char* text = kq_console_getring()->text[n];
-        return std::string(text, strnlen(text, KQ_CONSOLE_COLUMNS));
-    }
+    static std::string row(int n) { return kq_consolerow(n); }
 };
 
 const std::vector<std::string> sys_report = {"Assertion error", "---------------", "Message: count < 4",

@@ -11,6 +11,7 @@
 #include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/script/kq_zad.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
@@ -60,17 +61,7 @@ protected:
         kq_filememory_directinstall(name, data.data(), static_cast<int>(data.size()));
     }
 
-    static std::string console()
-    {
-        std::string text;
-        char line[KQ_CONSOLE_COLUMNS + 1];
-        int color = 0;
-        for (int row = 0; row < KQ_CONSOLE_ROWS; row++) {
-            kq_console_getline(row, line, &color);
-            if (line[0]) text += std::string(line) + "\n";
-        }
-        return text;
-    }
+    static std::string console() { return kq_consoletext(); }
 
     // Saves the listing's class into a memory file and frees every class.
     static std::vector<uint8_t> saved(const char* listing)
@@ -175,7 +166,7 @@ TEST_F(KqZadFile, AnEmptyClassChunkLoadsNothing)
     kq_zad_save(nullptr, "null.gex");
     EXPECT_EQ(bytes("null.gex").size(), 8u);
     EXPECT_EQ(kq_zad_load("null.gex"), nullptr);
-    EXPECT_NE(console().find("Internal error\nLine:0\nkq_zad_loadchunck() error: [VERS] not found!"),
+    EXPECT_NE(console().find("!Internal error\n!Line:0\n!kq_zad_loadchunck() error: [VERS] not found!"),
               std::string::npos);
     EXPECT_EQ(kq_zad_getnbclass(), 0);
     EXPECT_EQ(ptr_tgelcontainer->nbgroup, 0);
