@@ -25,10 +25,7 @@ protected:
     static std::string log()
     {
         if (!kq_filememory_findoldest("console.log")) return "<none>";
-        void* data;
-        int size;
-        kq_filememory_getbuffer("console.log", &data, &size);
-        return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+        return memorybytes("console.log");
     }
 };
 

@@ -17,14 +17,6 @@ namespace {
 
 class KqFieldFile : public KqFileTest {
 protected:
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     static std::string savedbytes(kq_tfield* tree)
     {
         kq_filememory_directcreate("tree.fld");

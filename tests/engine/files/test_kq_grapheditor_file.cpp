@@ -18,10 +18,7 @@ protected:
     {
         kq_filememory_directcreate("graph.grp");
         kq_grapheditor_save(graph, "graph.grp");
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer("graph.grp", &data, &size);
-        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+        std::string bytes = memorybytes("graph.grp");
         kq_filememory_uninstall("graph.grp");
         return bytes;
     }

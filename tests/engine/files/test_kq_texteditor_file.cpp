@@ -46,14 +46,6 @@ protected:
         kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
     }
 
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     // The document's chunk written into a fresh memory file, and that file's bytes.
     static std::string savedbytes(kq_twbtexteditor* doc)
     {

@@ -49,11 +49,8 @@ protected:
 
     static std::vector<uint8_t> bytes(const char* name)
     {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        const auto* at = static_cast<const uint8_t*>(data);
-        return std::vector<uint8_t>(at, at + size);
+        const std::string text = memorybytes(name);
+        return std::vector<uint8_t>(text.begin(), text.end());
     }
 
     static void install(const char* name, const std::vector<uint8_t>& data)

@@ -82,10 +82,7 @@ TEST_F(KqZadFileLine, ListingFile)
     kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  goto const::start\n");
     kq_filememory_directcreate("main.lst");
     kq_zad_disassembletofile(gel, "main.lst");
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer("main.lst", &data, &size);
-    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(size)),
+    EXPECT_EQ(memorybytes("main.lst"),
               "class main\n\nlabel start\n  goto                const::start\n");
     kq_filememory_uninstall("main.lst");
     kq_zad_freeall();
