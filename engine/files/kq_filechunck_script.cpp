@@ -2,6 +2,9 @@
 // writes only while it has one open for writing and counted into its open chunks.
 #include "engine/files/kq_filechunck.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_file_typed.h"
 #include "engine/script/kq_zad_bind.h"
@@ -35,13 +38,18 @@ struct kq_chunckwrite<F> {
     }
 };
 
-// Buffer transfers return the count asked for, as the library's chunk read and write do.
+// Buffer transfers return the count asked for, as the library's chunk read and write do; a read
+// zeroes what the chunk could not fill, like the library's.
 template <int (*F)(int, void*, int), int Flag>
 int chunck_transfer(int handle, void* buffer, int n)
 {
     if (buffer == nullptr || !chunck_isopen(handle, Flag)) return 0;
     int done = F(handle, buffer, n);
     if (Flag == KQ_FILECHUNCK_WRITE) kq_filechunck_update(handle, done);
+    if (Flag == KQ_FILECHUNCK_READ && n > 0 && done < n) {
+        int filled = std::max(done, 0);
+        std::memset(static_cast<uint8_t*>(buffer) + filled, 0, static_cast<size_t>(n - filled));
+    }
     return n;
 }
 
