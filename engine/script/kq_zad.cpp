@@ -75,7 +75,7 @@ bool kq_zad_sametext(const char* a, const char* b)
     return kq_str_cmpcase(a, b) == 0;
 }
 
-static char kq_zad_lower(char c)
+char kq_zad_lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
