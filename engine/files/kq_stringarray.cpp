@@ -31,11 +31,6 @@ bool stringarray_valid(const kq_tstringarray* table, int index)
     return table != nullptr && index >= 0 && index < kq_xarray_getnbcell(table->records);
 }
 
-int stringarray_lowered(char c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
 int stringarray_bucket(int crc)
 {
     return crc & (KQ_STRINGARRAY_NBBUCKET - 1);
@@ -145,7 +140,7 @@ int kq_stringarray_getnbstring(const kq_tstringarray* table)
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text)
 {
     if (table == nullptr) return KQ_STRINGARRAY_NONE;
-    int first = stringarray_lowered(text[0]);
+    char first = kq_str_lowerchar(text[0]);
     int crc = kq_str_getcrccase(text);
     const kq_tstringrecord* records = stringarray_records(table);
     int count = kq_xarray_getnbcell(table->records);
@@ -153,7 +148,7 @@ int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text
     int index = table->buckets[stringarray_bucket(crc)];
     for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
         const char* stored = stringarray_text(table) + records[index].textoffset;
-        if (stringarray_lowered(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
+        if (kq_str_lowerchar(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
         for (int back = 0; records[index].previoustwin != KQ_STRINGARRAY_NONE && back < count; back++) {
             index = records[index].previoustwin;
         }

@@ -51,8 +51,6 @@ void kq_zad_copytext(char* destination, const char* source);
 // Equality ignoring the case of A-Z, over the whole texts or over the first n characters.
 bool kq_zad_sametext(const char* a, const char* b);
 bool kq_zad_sameprefix(const char* text, const char* prefix);
-// A character with A-Z lowered, the fold of the two comparisons above.
-char kq_zad_lower(char c);
 
 // The run-time error report of an instruction: three red lines (message, "Line:" and the running
 // instruction's source line, the running class's name), then a debugger stop request.
