@@ -31,16 +31,6 @@ int file_buffercall(int handle, void* buffer, int n)
     return F(handle, buffer, n);
 }
 
-int file_writeconst(int handle, void* buffer, int n)
-{
-    return kq_file_write(handle, buffer, n);
-}
-
-int file_readpackedstring(int handle, char* text)
-{
-    return text != nullptr ? kq_file_readpackedstring(handle, text) : 0;
-}
-
 int file_readdata(int handle, int packedsize, int size, void* destination, int method)
 {
     if (destination != nullptr) kq_file_readdata(handle, packedsize, size, destination, method);
@@ -87,7 +77,7 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BIND(kq_file_asyncstart),
     KQ_ZAD_BINDOBJECT(kq_file_asyncread),
     KQ_ZAD_BINDOBJECT(kq_file_asyncstop),
-    KQ_ZAD_BINDAS("kq_file_write", (file_buffercall<file_writeconst, __LINE__>)),
+    KQ_ZAD_BINDAS("kq_file_write", (file_buffercall<kq_filetyped_write, __LINE__>)),
     KQ_ZAD_BINDAS("kq_file_writecpu", (file_buffercall<kq_file_writecpu, __LINE__>)),
     KQ_ZAD_BINDAS("kq_file_readdata", file_readdata),
     KQ_ZAD_BINDAS("kq_file_writedata", file_writedata),
@@ -117,7 +107,7 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BINDAS("kq_file_writevoid", kq_filetyped_writevoid),
     KQ_ZAD_BINDAS("kq_file_readstring", kq_filetyped_readstring),
     KQ_ZAD_BINDAS("kq_file_writestring", kq_filetyped_writestring),
-    KQ_ZAD_BINDAS("kq_file_readpackedstring", file_readpackedstring),
+    KQ_ZAD_BINDAS("kq_file_readpackedstring", kq_filetyped_readtext<kq_file_readpackedstring>),
     KQ_ZAD_BIND(kq_file_writepackedstring),
     KQ_ZAD_BIND(kq_file_seek),
     KQ_ZAD_BIND(kq_file_getpos),

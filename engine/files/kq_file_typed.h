@@ -62,6 +62,19 @@ inline int kq_filetyped_writevoid(int handle, kq_ptrint value)
     return kq_file_writeint32(handle, static_cast<int32_t>(value));
 }
 
+// The file write under the transfer signature of the script's buffer calls.
+inline int kq_filetyped_write(int handle, void* buffer, int n)
+{
+    return kq_file_write(handle, buffer, n);
+}
+
+// A text read into the script's buffer: a null buffer reads nothing and gives 0.
+template <int (*F)(int, char*)>
+int kq_filetyped_readtext(int handle, char* buffer)
+{
+    return buffer != nullptr ? F(handle, buffer) : 0;
+}
+
 inline int kq_filetyped_readstring(int handle, char* text)
 {
     if (text == nullptr) return 0;
