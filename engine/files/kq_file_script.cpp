@@ -31,17 +31,6 @@ int file_buffercall(int handle, void* buffer, int n)
     return F(handle, buffer, n);
 }
 
-int file_readdata(int handle, int packedsize, int size, void* destination, int method)
-{
-    if (destination != nullptr) kq_file_readdata(handle, packedsize, size, destination, method);
-    return 0;
-}
-
-int file_writedata(int handle, int size, const void* source, int method)
-{
-    return source != nullptr ? kq_file_writedata(handle, size, source, method) : 0;
-}
-
 // Creates (or deletes, deepest first) every prefix of the path that ends with '/'.
 void file_directoryprefixes(const char* path, bool create)
 {
@@ -79,8 +68,8 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_file_asyncstop),
     KQ_ZAD_BINDAS("kq_file_write", (file_buffercall<kq_filetyped_write, __LINE__>)),
     KQ_ZAD_BINDAS("kq_file_writecpu", (file_buffercall<kq_file_writecpu, __LINE__>)),
-    KQ_ZAD_BINDAS("kq_file_readdata", file_readdata),
-    KQ_ZAD_BINDAS("kq_file_writedata", file_writedata),
+    KQ_ZAD_BINDAS("kq_file_readdata", kq_filetyped_readdata<kq_file_readdata>),
+    KQ_ZAD_BINDAS("kq_file_writedata", kq_filetyped_writedata<kq_file_writedata>),
     KQ_ZAD_BINDAS("kq_file_readint8", kq_filetyped_readint8),
     KQ_ZAD_BIND(kq_file_writeint8),
     KQ_ZAD_BIND(kq_file_readuint8),

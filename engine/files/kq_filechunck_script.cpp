@@ -45,17 +45,6 @@ int chunck_transfer(int handle, void* buffer, int n)
     return n;
 }
 
-int chunck_readdata(int handle, int packedsize, int size, void* buffer, int method)
-{
-    if (buffer != nullptr) kq_filechunck_readdata(handle, packedsize, size, buffer, method);
-    return 0;
-}
-
-int chunck_writedata(int handle, int n, const void* buffer, int method)
-{
-    return buffer != nullptr ? kq_filechunck_writedata(handle, n, buffer, method) : 0;
-}
-
 int chunck_getcurrentstart(int handle)
 {
     kq_tfilechunck* entry = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
@@ -82,10 +71,10 @@ const kq_tzadbinding kq_filechunck_bindings[] = {
     KQ_ZAD_BIND(kq_filechunck_seek),
     KQ_ZAD_BINDAS("kq_filechunck_read", (chunck_transfer<kq_file_read, KQ_FILECHUNCK_READ>)),
     KQ_ZAD_BINDAS("kq_filechunck_readcpu", (chunck_transfer<kq_file_readcpu, KQ_FILECHUNCK_READ>)),
-    KQ_ZAD_BINDAS("kq_filechunck_readdata", chunck_readdata),
+    KQ_ZAD_BINDAS("kq_filechunck_readdata", kq_filetyped_readdata<kq_filechunck_readdata>),
     KQ_ZAD_BINDAS("kq_filechunck_write", (chunck_transfer<kq_filetyped_write, KQ_FILECHUNCK_WRITE>)),
     KQ_ZAD_BINDAS("kq_filechunck_writecpu", (chunck_transfer<kq_file_writecpu, KQ_FILECHUNCK_WRITE>)),
-    KQ_ZAD_BINDAS("kq_filechunck_writedata", chunck_writedata),
+    KQ_ZAD_BINDAS("kq_filechunck_writedata", kq_filetyped_writedata<kq_filechunck_writedata>),
     KQ_ZAD_BINDAS("kq_filechunck_readint8", kq_chunckread<kq_filetyped_readint8>::call),
     KQ_ZAD_BINDAS("kq_filechunck_writeint8", kq_chunckwrite<kq_file_writeint8>::call),
     KQ_ZAD_BINDAS("kq_filechunck_readuint8", kq_chunckread<kq_file_readuint8>::call),
