@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
@@ -247,7 +248,6 @@ constexpr int KQ_STRINGARRAY_VERSIONCRC = 5974;     // records of 8 ints and a r
 constexpr int KQ_STRINGARRAY_VERSIONPACKNAME = 6227; // the name as a packed string from here
 constexpr int KQ_STRINGARRAY_OLDFIELDS = 5;
 constexpr int KQ_STRINGARRAY_FIELDS = 8;
-constexpr int KQ_STRINGARRAY_ERRORCOLOR = 0x8000;
 constexpr int KQ_STRINGARRAY_OLDTEXTMETHOD = 5; // the packed text buffer of the old layout
 
 // Opens a child of the open "SARR" chunk, searched from the start of its payload.
@@ -439,14 +439,12 @@ void stringarray_writeint(int handle, const char* tag, int value)
 
 kq_tstringarray* kq_stringarray_loadchunck(int handle, int end, int start)
 {
-    if (kq_filechunck_openread(handle, end, "SARR", start) < 0) {
-        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] not found!", KQ_STRINGARRAY_ERRORCOLOR);
+    if (!kq_chunckform_openread(handle, end, "SARR", start, "kq_stringarray_loadchunck() error: [SARR] not found!"))
         return nullptr;
-    }
     kq_tstringarray* table = stringarray_read(handle);
     kq_filechunck_close(handle);
     if (table == nullptr) {
-        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_STRINGARRAY_ERRORCOLOR);
+        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_CHUNCKFORM_ERRORCOLOR);
     }
     return table;
 }
