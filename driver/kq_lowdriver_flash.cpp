@@ -199,8 +199,7 @@ NANDBanner* flash_buildbanner()
     }
     // A speed of 0 after the last frame ends the animation.
     if (frames < static_cast<int>(NAND_BANNER_ICON_MAX)) speed &= ~(3u << (2 * (frames - 1)));
-    banner->iconspeed[0] = static_cast<uint8_t>(speed >> 8);
-    banner->iconspeed[1] = static_cast<uint8_t>(speed);
+    kq_be_set16(banner->iconspeed, static_cast<uint16_t>(speed));
     return banner;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_types.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 
@@ -123,12 +124,6 @@ constexpr tcrctables makecrctables()
 
 constexpr tcrctables kCrcTables = makecrctables();
 
-// Four bytes in stream order as the low-to-high bytes of a word, on either byte order.
-uint32_t streamword(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 }  // namespace
 
 int kq_dsp_getcrc(const void* data, int n)
@@ -138,8 +133,8 @@ int kq_dsp_getcrc(const void* data, int n)
     uint32_t crc = 0;
     for (; n >= kCrcSlices; n -= kCrcSlices, bytes += kCrcSlices) {
         // Word w of the sixteen bytes is followed by 12 - 4w more: its bytes use tables 15 - 4w down.
-        const uint32_t words[4] = {crc ^ streamword(bytes), streamword(bytes + 4), streamword(bytes + 8),
-                                   streamword(bytes + 12)};
+        const uint32_t words[4] = {crc ^ kq_le_get32(bytes), kq_le_get32(bytes + 4), kq_le_get32(bytes + 8),
+                                   kq_le_get32(bytes + 12)};
         crc = 0;
         for (int w = 0; w < 4; ++w) {
             const uint32_t word = words[w];

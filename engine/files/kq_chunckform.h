@@ -1,12 +1,25 @@
-// Small steps shared by the chunk forms of text documents, property trees and node graphs.
+// Small steps shared by the chunk forms of text documents, property trees, node graphs and string
+// tables.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/kq_console.h"
 #include "engine/files/kq_file.h"
 
 #include "engine/files/kq_filechunck.h"
+
+// The colour of the forms' load errors on the console.
+constexpr int KQ_CHUNCKFORM_ERRORCOLOR = 0x8000;
+
+// Opens the form's chunk for reading; a missing one prints the caller's error line and gives false.
+inline bool kq_chunckform_openread(int handle, int end, const char* tag, int start, const char* missing)
+{
+    if (kq_filechunck_openread(handle, end, tag, start) >= 0) return true;
+    kq_winbox_printcolorconsol(missing, KQ_CHUNCKFORM_ERRORCOLOR);
+    return false;
+}
 
 // One chunk holding one int32.
 inline void kq_chunckform_writeint(int handle, const char* tag, int value)

@@ -64,7 +64,7 @@ struct kq_tcrunchmatch {
 
 int crunch_lzkey(const uint8_t* source, int at)
 {
-    return source[at] << 8 | source[at + 1];
+    return kq_be_get16(source + at);
 }
 
 void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* index)

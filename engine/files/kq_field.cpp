@@ -1,6 +1,7 @@
 // Property trees in memory: lifetime, keys by index and by name.
 #include "engine/files/kq_field.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -40,8 +41,6 @@ void freesubtrees(kq_tfield* field)
         keys(field)[i].field = nullptr;
     }
 }
-
-int clampcomponent(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
 
 // The value text of the component: the whole value for -1, or when the value has no such field.
 const char* componenttext(const char* value, int component, char (&scratch)[KQ_FIELD_TEXTSIZE])
@@ -234,8 +233,9 @@ void kq_field_getindexedkeycolor(kq_tfield* field, int index, int32_t* c0, int32
 void kq_field_setindexedkeycolor(kq_tfield* field, int index, int c0, int c1, int c2, int c3)
 {
     if (kq_tfieldkey* key = keyat(field, index))
-        key->color = static_cast<uint32_t>(clampcomponent(c0)) << 24 | static_cast<uint32_t>(clampcomponent(c1)) << 16 |
-                     static_cast<uint32_t>(clampcomponent(c2)) << 8 | static_cast<uint32_t>(clampcomponent(c3));
+        key->color = static_cast<uint32_t>(std::clamp(c0, 0, 255)) << 24 |
+                     static_cast<uint32_t>(std::clamp(c1, 0, 255)) << 16 |
+                     static_cast<uint32_t>(std::clamp(c2, 0, 255)) << 8 | static_cast<uint32_t>(std::clamp(c3, 0, 255));
 }
 
 kq_tfield* kq_field_getindexedkeyfield(kq_tfield* field, int index)

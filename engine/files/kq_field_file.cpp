@@ -140,10 +140,9 @@ kq_tfield* readtree(int handle, int end)
 kq_tfield* kq_field_loadchunck(int handle, int end, int start)
 {
     if (ptr_tfieldload.depth >= KQ_FIELD_MAXDEPTH) return nullptr;
-    if (kq_filechunck_openread(handle, end, "FIEL", start) < 0 && kq_filechunck_openread(handle, end, "KINF", start) < 0) {
-        kq_winbox_printcolorconsol("kq_field_loadchunck() error: [FIEL] not found!", 32768);
+    if (kq_filechunck_openread(handle, end, "FIEL", start) < 0 &&
+        !kq_chunckform_openread(handle, end, "KINF", start, "kq_field_loadchunck() error: [FIEL] not found!"))
         return nullptr;
-    }
     ++ptr_tfieldload.depth;
     kq_tfield* tree = readtree(handle, end);
     --ptr_tfieldload.depth;

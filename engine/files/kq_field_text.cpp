@@ -1,4 +1,5 @@
 // Property trees as text (one key a line) and the normalisation of values by their controls.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/kq_str.h"
@@ -119,7 +120,7 @@ bool normalise(kq_tfieldtext out, const char* value, const char* controltext)
             getfield(text, value, i);
             const int v = kq_str_dectoint(text);
             if (i > 0) kq_str_appendchar(out, ',');
-            kq_str_appenddec(out, v < 0 ? 0 : (v > 255 ? 255 : v));
+            kq_str_appenddec(out, std::clamp(v, 0, 255));
         }
         break;
     case CONTROL_ID:

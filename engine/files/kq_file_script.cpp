@@ -31,27 +31,6 @@ int file_buffercall(int handle, void* buffer, int n)
     return F(handle, buffer, n);
 }
 
-int file_writeconst(int handle, void* buffer, int n)
-{
-    return kq_file_write(handle, buffer, n);
-}
-
-int file_readpackedstring(int handle, char* text)
-{
-    return text != nullptr ? kq_file_readpackedstring(handle, text) : 0;
-}
-
-int file_readdata(int handle, int packedsize, int size, void* destination, int method)
-{
-    if (destination != nullptr) kq_file_readdata(handle, packedsize, size, destination, method);
-    return 0;
-}
-
-int file_writedata(int handle, int size, const void* source, int method)
-{
-    return source != nullptr ? kq_file_writedata(handle, size, source, method) : 0;
-}
-
 // Creates (or deletes, deepest first) every prefix of the path that ends with '/'.
 void file_directoryprefixes(const char* path, bool create)
 {
@@ -87,10 +66,10 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BIND(kq_file_asyncstart),
     KQ_ZAD_BINDOBJECT(kq_file_asyncread),
     KQ_ZAD_BINDOBJECT(kq_file_asyncstop),
-    KQ_ZAD_BINDAS("kq_file_write", (file_buffercall<file_writeconst, __LINE__>)),
+    KQ_ZAD_BINDAS("kq_file_write", (file_buffercall<kq_filetyped_write, __LINE__>)),
     KQ_ZAD_BINDAS("kq_file_writecpu", (file_buffercall<kq_file_writecpu, __LINE__>)),
-    KQ_ZAD_BINDAS("kq_file_readdata", file_readdata),
-    KQ_ZAD_BINDAS("kq_file_writedata", file_writedata),
+    KQ_ZAD_BINDAS("kq_file_readdata", kq_filetyped_readdata<kq_file_readdata>),
+    KQ_ZAD_BINDAS("kq_file_writedata", kq_filetyped_writedata<kq_file_writedata>),
     KQ_ZAD_BINDAS("kq_file_readint8", kq_filetyped_readint8),
     KQ_ZAD_BIND(kq_file_writeint8),
     KQ_ZAD_BIND(kq_file_readuint8),
@@ -117,7 +96,7 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BINDAS("kq_file_writevoid", kq_filetyped_writevoid),
     KQ_ZAD_BINDAS("kq_file_readstring", kq_filetyped_readstring),
     KQ_ZAD_BINDAS("kq_file_writestring", kq_filetyped_writestring),
-    KQ_ZAD_BINDAS("kq_file_readpackedstring", file_readpackedstring),
+    KQ_ZAD_BINDAS("kq_file_readpackedstring", kq_filetyped_readtext<kq_file_readpackedstring>),
     KQ_ZAD_BIND(kq_file_writepackedstring),
     KQ_ZAD_BIND(kq_file_seek),
     KQ_ZAD_BIND(kq_file_getpos),

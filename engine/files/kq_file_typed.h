@@ -1,5 +1,6 @@
 // Typed values of the script bindings that have no library function (int8, float, float64,
-// pointer, 512-byte text field), shared by the file and chunk bindings.
+// pointer, 512-byte text field) and the buffer guards of their transfers, shared by the file and
+// chunk bindings.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,33 @@ inline int kq_filetyped_readvoid(int handle, kq_ptrint* value)
 inline int kq_filetyped_writevoid(int handle, kq_ptrint value)
 {
     return kq_file_writeint32(handle, static_cast<int32_t>(value));
+}
+
+// The file write under the transfer signature of the script's buffer calls.
+inline int kq_filetyped_write(int handle, void* buffer, int n)
+{
+    return kq_file_write(handle, buffer, n);
+}
+
+// A text read into the script's buffer: a null buffer reads nothing and gives 0.
+template <int (*F)(int, char*)>
+int kq_filetyped_readtext(int handle, char* buffer)
+{
+    return buffer != nullptr ? F(handle, buffer) : 0;
+}
+
+// Packed data to and from the script's buffer: nothing without a buffer; a read always gives 0.
+template <int (*F)(int, int, int, void*, int)>
+int kq_filetyped_readdata(int handle, int packedsize, int size, void* buffer, int method)
+{
+    if (buffer != nullptr) F(handle, packedsize, size, buffer, method);
+    return 0;
+}
+
+template <int (*F)(int, int, const void*, int)>
+int kq_filetyped_writedata(int handle, int size, const void* buffer, int method)
+{
+    return buffer != nullptr ? F(handle, size, buffer, method) : 0;
 }
 
 inline int kq_filetyped_readstring(int handle, char* text)

@@ -2,6 +2,9 @@
 // writes only while it has one open for writing and counted into its open chunks.
 #include "engine/files/kq_filechunck.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_file_typed.h"
 #include "engine/script/kq_zad_bind.h"
@@ -35,40 +38,19 @@ struct kq_chunckwrite<F> {
     }
 };
 
-// Buffer transfers return the count asked for, as the library's chunk read and write do.
+// Buffer transfers return the count asked for, as the library's chunk read and write do; a read
+// zeroes what the chunk could not fill, like the library's.
 template <int (*F)(int, void*, int), int Flag>
 int chunck_transfer(int handle, void* buffer, int n)
 {
     if (buffer == nullptr || !chunck_isopen(handle, Flag)) return 0;
     int done = F(handle, buffer, n);
     if (Flag == KQ_FILECHUNCK_WRITE) kq_filechunck_update(handle, done);
+    if (Flag == KQ_FILECHUNCK_READ && n > 0 && done < n) {
+        int filled = std::max(done, 0);
+        std::memset(static_cast<uint8_t*>(buffer) + filled, 0, static_cast<size_t>(n - filled));
+    }
     return n;
-}
-
-int chunck_write(int handle, void* buffer, int n)
-{
-    return kq_file_write(handle, buffer, n);
-}
-
-int chunck_readdata(int handle, int packedsize, int size, void* buffer, int method)
-{
-    if (buffer != nullptr) kq_filechunck_readdata(handle, packedsize, size, buffer, method);
-    return 0;
-}
-
-int chunck_writedata(int handle, int n, const void* buffer, int method)
-{
-    return buffer != nullptr ? kq_filechunck_writedata(handle, n, buffer, method) : 0;
-}
-
-int chunck_readstring(int handle, char* buffer)
-{
-    return buffer != nullptr ? kq_filechunck_readstring(handle, buffer) : 0;
-}
-
-int chunck_readpackedstring(int handle, char* buffer)
-{
-    return buffer != nullptr ? kq_filechunck_readpackedstring(handle, buffer) : 0;
 }
 
 int chunck_getcurrentstart(int handle)
@@ -97,10 +79,10 @@ const kq_tzadbinding kq_filechunck_bindings[] = {
     KQ_ZAD_BIND(kq_filechunck_seek),
     KQ_ZAD_BINDAS("kq_filechunck_read", (chunck_transfer<kq_file_read, KQ_FILECHUNCK_READ>)),
     KQ_ZAD_BINDAS("kq_filechunck_readcpu", (chunck_transfer<kq_file_readcpu, KQ_FILECHUNCK_READ>)),
-    KQ_ZAD_BINDAS("kq_filechunck_readdata", chunck_readdata),
-    KQ_ZAD_BINDAS("kq_filechunck_write", (chunck_transfer<chunck_write, KQ_FILECHUNCK_WRITE>)),
+    KQ_ZAD_BINDAS("kq_filechunck_readdata", kq_filetyped_readdata<kq_filechunck_readdata>),
+    KQ_ZAD_BINDAS("kq_filechunck_write", (chunck_transfer<kq_filetyped_write, KQ_FILECHUNCK_WRITE>)),
     KQ_ZAD_BINDAS("kq_filechunck_writecpu", (chunck_transfer<kq_file_writecpu, KQ_FILECHUNCK_WRITE>)),
-    KQ_ZAD_BINDAS("kq_filechunck_writedata", chunck_writedata),
+    KQ_ZAD_BINDAS("kq_filechunck_writedata", kq_filetyped_writedata<kq_filechunck_writedata>),
     KQ_ZAD_BINDAS("kq_filechunck_readint8", kq_chunckread<kq_filetyped_readint8>::call),
     KQ_ZAD_BINDAS("kq_filechunck_writeint8", kq_chunckwrite<kq_file_writeint8>::call),
     KQ_ZAD_BINDAS("kq_filechunck_readuint8", kq_chunckread<kq_file_readuint8>::call),
@@ -125,9 +107,9 @@ const kq_tzadbinding kq_filechunck_bindings[] = {
     KQ_ZAD_BINDAS("kq_filechunck_writelong", kq_chunckwrite<kq_file_writeint32>::call),
     KQ_ZAD_BINDAS("kq_filechunck_readvoid", kq_chunckread<kq_filetyped_readvoid>::call),
     KQ_ZAD_BINDAS("kq_filechunck_writevoid", kq_chunckwrite<kq_filetyped_writevoid>::call),
-    KQ_ZAD_BINDAS("kq_filechunck_readstring", chunck_readstring),
+    KQ_ZAD_BINDAS("kq_filechunck_readstring", kq_filetyped_readtext<kq_filechunck_readstring>),
     KQ_ZAD_BINDAS("kq_filechunck_writestring", kq_chunckwrite<kq_filetyped_writestring>::call),
-    KQ_ZAD_BINDAS("kq_filechunck_readpackedstring", chunck_readpackedstring),
+    KQ_ZAD_BINDAS("kq_filechunck_readpackedstring", kq_filetyped_readtext<kq_filechunck_readpackedstring>),
     KQ_ZAD_BIND(kq_filechunck_writepackedstring),
     KQ_ZAD_BIND(kq_filechunck_update),
     KQ_ZAD_BIND(kq_filechunck_close),

@@ -1,6 +1,7 @@
 // Node graphs in memory: lifetime, records, node deletion, reachability and the reference update.
 #include "engine/files/kq_grapheditor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -452,8 +453,8 @@ int kq_grapheditor_geteventindex(kq_tgrapheditor* graph, kq_tgrapheditorevent* e
 
 void kq_grapheditor_eventsetcolor(kq_tgrapheditorevent* event, int alpha, int red, int green, int blue)
 {
-    auto clamp = [](int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); };
-    setcolor(event->color, {clamp(alpha), clamp(red), clamp(green), clamp(blue)});
+    setcolor(event->color, {std::clamp(alpha, 0, 255), std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                            std::clamp(blue, 0, 255)});
 }
 
 void kq_grapheditor_eventsetbitmap(kq_tgrapheditor* graph, kq_tgrapheditorevent* event, int index)

@@ -221,10 +221,8 @@ kq_tgrapheditor* readgraph(int handle, int end)
 
 kq_tgrapheditor* kq_grapheditor_loadchunck(int handle, int end, int start)
 {
-    if (kq_filechunck_openread(handle, end, "GRPH", start) < 0) {
-        kq_winbox_printcolorconsol("kq_grapheditor_loadchunck() error: [GRPH] not found!", 0x8000);
+    if (!kq_chunckform_openread(handle, end, "GRPH", start, "kq_grapheditor_loadchunck() error: [GRPH] not found!"))
         return nullptr;
-    }
     kq_tgrapheditor* graph = readgraph(handle, end);
     kq_filechunck_close(handle);
     return graph;

@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
@@ -29,11 +30,6 @@ char* stringarray_text(const kq_tstringarray* table)
 bool stringarray_valid(const kq_tstringarray* table, int index)
 {
     return table != nullptr && index >= 0 && index < kq_xarray_getnbcell(table->records);
-}
-
-int stringarray_lowered(char c)
-{
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
 int stringarray_bucket(int crc)
@@ -145,7 +141,7 @@ int kq_stringarray_getnbstring(const kq_tstringarray* table)
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text)
 {
     if (table == nullptr) return KQ_STRINGARRAY_NONE;
-    int first = stringarray_lowered(text[0]);
+    char first = kq_str_lowerchar(text[0]);
     int crc = kq_str_getcrccase(text);
     const kq_tstringrecord* records = stringarray_records(table);
     int count = kq_xarray_getnbcell(table->records);
@@ -153,7 +149,7 @@ int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text
     int index = table->buckets[stringarray_bucket(crc)];
     for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
         const char* stored = stringarray_text(table) + records[index].textoffset;
-        if (stringarray_lowered(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
+        if (kq_str_lowerchar(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
         for (int back = 0; records[index].previoustwin != KQ_STRINGARRAY_NONE && back < count; back++) {
             index = records[index].previoustwin;
         }
@@ -252,7 +248,6 @@ constexpr int KQ_STRINGARRAY_VERSIONCRC = 5974;     // records of 8 ints and a r
 constexpr int KQ_STRINGARRAY_VERSIONPACKNAME = 6227; // the name as a packed string from here
 constexpr int KQ_STRINGARRAY_OLDFIELDS = 5;
 constexpr int KQ_STRINGARRAY_FIELDS = 8;
-constexpr int KQ_STRINGARRAY_ERRORCOLOR = 0x8000;
 constexpr int KQ_STRINGARRAY_OLDTEXTMETHOD = 5; // the packed text buffer of the old layout
 
 // Opens a child of the open "SARR" chunk, searched from the start of its payload.
@@ -444,14 +439,12 @@ void stringarray_writeint(int handle, const char* tag, int value)
 
 kq_tstringarray* kq_stringarray_loadchunck(int handle, int end, int start)
 {
-    if (kq_filechunck_openread(handle, end, "SARR", start) < 0) {
-        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] not found!", KQ_STRINGARRAY_ERRORCOLOR);
+    if (!kq_chunckform_openread(handle, end, "SARR", start, "kq_stringarray_loadchunck() error: [SARR] not found!"))
         return nullptr;
-    }
     kq_tstringarray* table = stringarray_read(handle);
     kq_filechunck_close(handle);
     if (table == nullptr) {
-        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_STRINGARRAY_ERRORCOLOR);
+        kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_CHUNCKFORM_ERRORCOLOR);
     }
     return table;
 }

@@ -170,10 +170,8 @@ kq_twbtexteditor* readdocument(int handle, int end)
 
 kq_twbtexteditor* kq_winbox_texteditorloadchunck(int handle, int end, int start)
 {
-    if (kq_filechunck_openread(handle, end, "ETXT", start) < 0) {
-        kq_winbox_printcolorconsol("kq_winbox_texteditorloadchunck() error: [ETXT] not found!", 32768);
+    if (!kq_chunckform_openread(handle, end, "ETXT", start, "kq_winbox_texteditorloadchunck() error: [ETXT] not found!"))
         return nullptr;
-    }
     kq_twbtexteditor* doc = readdocument(handle, end);
     kq_filechunck_close(handle);
     return doc;

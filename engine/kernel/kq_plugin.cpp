@@ -1,5 +1,6 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/core/kq_str.h"
 #include "engine/script/kq_zad.h"
 
 #include <cstdio>
@@ -23,11 +24,6 @@ const char* const plugin_hookname[KQ_PLUGIN_NBHOOK] = {
     KQ_PLUGIN_HOOKS(KQ_PLUGIN_HOOKNAME)
 #undef KQ_PLUGIN_HOOKNAME
 };
-
-int plugin_lower(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
 
 // A named callback matches when the first characters are equal exactly and the whole names
 // equal ignoring the case of A-Z.
@@ -141,8 +137,8 @@ kq_tplugin* const ptr_tplugin = &plugin_global;
 
 bool kq_plugin_equalcase(const char* a, const char* b)
 {
-    for (; *a && plugin_lower(*a) == plugin_lower(*b); ++a, ++b) {}
-    return plugin_lower(*a) == plugin_lower(*b);
+    for (; *a && kq_str_lowerchar(*a) == kq_str_lowerchar(*b); ++a, ++b) {}
+    return kq_str_lowerchar(*a) == kq_str_lowerchar(*b);
 }
 
 void kq_plugin_install()

@@ -75,15 +75,10 @@ bool kq_zad_sametext(const char* a, const char* b)
     return kq_str_cmpcase(a, b) == 0;
 }
 
-static char kq_zad_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool kq_zad_sameprefix(const char* text, const char* prefix)
 {
     for (; *prefix; text++, prefix++)
-        if (kq_zad_lower(*text) != kq_zad_lower(*prefix)) return false;
+        if (kq_str_lowerchar(*text) != kq_str_lowerchar(*prefix)) return false;
     return true;
 }
 

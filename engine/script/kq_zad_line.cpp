@@ -4,12 +4,20 @@
 
 #include <cstddef>
 
+#include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 
 namespace {
 
 constexpr int kq_line_maxchars = 511;
+
+// The character at a byte position: a byte, or a little-endian 16-bit unit.
+template <typename C>
+int kq_line_unit(const uint8_t* at)
+{
+    return sizeof(C) == 1 ? at[0] : kq_le_get16(at);
+}
 
 // Characters of a memory buffer from a byte position: bytes, or little-endian 16-bit units.
 template <typename C>
@@ -25,7 +33,7 @@ struct kq_tlinememory {
     {
         if (atend()) return 0;
         const uint8_t* at = buffer + *position;
-        c = sizeof(C) == 1 ? at[0] : (at[0] | (at[1] << 8));
+        c = kq_line_unit<C>(at);
         *position += static_cast<int>(sizeof(C));
         return 1;
     }
@@ -49,7 +57,7 @@ struct kq_tlinefile {
         int got = kq_file_read(handle, at, sizeof(C));
         *position += static_cast<int>(sizeof(C));
         if (got != static_cast<int>(sizeof(C))) return -1;
-        c = sizeof(C) == 1 ? at[0] : (at[0] | (at[1] << 8));
+        c = kq_line_unit<C>(at);
         return 1;
     }
 };

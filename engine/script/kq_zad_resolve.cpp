@@ -35,11 +35,6 @@ bool kq_gel_isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
-char kq_gel_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 void kq_gel_set(kq_tgelparam* param, int kind, int32_t i, float f, kq_ptrint l)
 {
     param->kind = kind;
@@ -112,7 +107,7 @@ const char* kq_gel_classrest(const kq_tgel* candidate, const char* text)
 // Class-own constants of the first resolution: "string::", "this", and the three data kinds.
 bool kq_gel_resolveconstant(kq_tgel* gel, kq_tgelparam* param, const char* text, bool kindsvalid)
 {
-    char c = kq_gel_lower(text[0]);
+    char c = kq_str_lowerchar(text[0]);
     if (kindsvalid ? param->kind == KQ_GELKIND_STRING : (c == 's' && kq_zad_sameprefix(text, "string::"))) {
         kq_gel_setaddress(param, KQ_GELKIND_STRING, text + 8);
         return true;
@@ -195,7 +190,7 @@ void kq_gel_resolveotherclass(const kq_tgel* gel, kq_tgelparam* param, const cha
 {
     const kq_tgelcontainer* state = ptr_tgelcontainer;
     int position = kq_gel_position(gel);
-    char c = kq_gel_lower(text[0]);
+    char c = kq_str_lowerchar(text[0]);
     for (int k = 0; k < state->nbclass; k++) {
         const kq_tgel* candidate = state->classes[k];
         if (!kq_gel_iscandidate(gel, position, candidate, k, first)) continue;
@@ -203,7 +198,7 @@ void kq_gel_resolveotherclass(const kq_tgel* gel, kq_tgelparam* param, const cha
             kq_gel_setaddress(param, KQ_GELKIND_CLASS, candidate);
             return;
         }
-        if (c != kq_gel_lower(candidate->name[0])) continue;
+        if (c != kq_str_lowerchar(candidate->name[0])) continue;
         const char* rest = kq_gel_classrest(candidate, text);
         if (rest && kq_gel_resolveclassitem(candidate, param, rest)) return;
     }

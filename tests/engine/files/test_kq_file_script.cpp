@@ -177,6 +177,7 @@ const char* const chuncklisting = R"(class main
 dim handle,int
 dim size,int
 dim value,float
+dim buffer,void
 label start
   callcfunction kq_file_open,chunks,handle,0
   callcfunction kq_filechunck_writeint,handle,5
@@ -191,6 +192,11 @@ label reading
   callcfunction kq_filechunck_openread,handle,18,root,0
   callcfunction kq_filechunck_readfloat64,handle,value
   callcfunction kq_filechunck_getsize,handle
+  ret
+label readpast
+  callcfunction kq_file_open,chunks,handle,1
+  callcfunction kq_filechunck_openread,handle,18,root,0
+  callcfunction kq_filechunck_read,handle,buffer,16
   ret
 )";
 
@@ -212,6 +218,17 @@ TEST_F(KqFileScript, ChunksThroughTheBindings)
     run(gel, "reading");
     EXPECT_EQ(floatof("main::value"), 1.5f);
     EXPECT_EQ(intof("$d0"), 18);
+    kq_filechunck_close(intof("main::handle"));
+    kq_file_close(intof("main::handle"));
+
+    // A read past the data answers the count asked for and zeroes what did not come.
+    uint8_t buffer[16];
+    std::memset(buffer, 0xAA, sizeof buffer);
+    kq_zadasm_variable("main::buffer")->value.p = reinterpret_cast<kq_ptrint>(buffer);
+    run(gel, "readpast");
+    EXPECT_EQ(intof("$d0"), 16);
+    EXPECT_EQ(std::memcmp(buffer, static_cast<uint8_t*>(data) + 8, 10), 0);
+    for (int i = 10; i < 16; ++i) EXPECT_EQ(buffer[i], 0) << i;
     kq_filechunck_close(intof("main::handle"));
     kq_file_close(intof("main::handle"));
 }
