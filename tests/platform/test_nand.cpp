@@ -68,7 +68,7 @@ TEST_F(NandTest, MoveReplacesTheTarget)
     EXPECT_FALSE(flash.exists("tmp/save.sav"));
 }
 
-TEST_F(NandTest, LimitedWriteStoresOnlyPart)
+TEST_F(NandTest, LimitedWriteStoresOnlyItsFirstBytes)
 {
     NANDHostLimitNextWrite(3);
     EXPECT_EQ(writefile("cut.sav", "abcdef"), 3);
