@@ -199,8 +199,11 @@ int kq_zad_insertvariable(const char* name, int type)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     if (!state->variablenames) state->variablenames = kq_stringarray_new();
-    state->variables = static_cast<kq_tgelcell*>(
-        kq_zad_memrealloc(state->variables, sizeof(kq_tgelcell) * (state->nbvariable + 1)));
+    if (state->nbvariable >= state->variablecapacity) {
+        state->variablecapacity = kq_zad_growncapacity(state->variablecapacity, 64);
+        state->variables = static_cast<kq_tgelcell*>(
+            kq_zad_memrealloc(state->variables, sizeof(kq_tgelcell) * state->variablecapacity));
+    }
     state->variables[state->nbvariable] = kq_tgelcell{type, {}};
     state->variables[state->nbvariable].value.p = 0;
     kq_stringarray_insertstring(state->variablenames, name);

@@ -179,6 +179,7 @@ struct kq_tgelcontainer {
     int32_t nbgroup;
     kq_tgelgroup* groups;
     int32_t nbvariable;
+    int32_t variablecapacity; // cells allocated; the file grows in steps, not one cell a time
     kq_tgelcell* variables;
     kq_tstringarray* variablenames;
     int8_t pluginargument;

@@ -124,6 +124,7 @@ void kq_zad_freevariablefile()
     state->variables = nullptr;
     state->variablenames = nullptr;
     state->nbvariable = 0;
+    state->variablecapacity = 0;
 }
 
 void kq_zad_free(kq_tgel* gel)

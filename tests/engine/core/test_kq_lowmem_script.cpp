@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr uint32_t S = 65536;
+// Room for the script machine (its registers and name tables) with the tests' blocks in one heap.
+constexpr uint32_t S = 262144;
 
 class HeapScriptTest : public HeapTest {
 protected:

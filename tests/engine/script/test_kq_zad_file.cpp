@@ -214,7 +214,7 @@ TEST_F(KqZadFile, CorruptedProgramsNeverReadOutsideTheirBytes)
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (int round = 0; round < 50; round++) {
+    for (int round = 0; round < 300; round++) {
         std::vector<uint8_t> data = good;
         for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--)
             data[next() % data.size()] = static_cast<uint8_t>(next());
