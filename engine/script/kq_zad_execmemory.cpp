@@ -74,9 +74,15 @@ int kq_zad_execpokeint8(kq_tgelinstruction* i) { return kq_pokeint(i, kq_sys_set
 int kq_zad_execpokeint16(kq_tgelinstruction* i) { return kq_pokeint(i, kq_sys_setint16); }
 int kq_zad_execpokeint32(kq_tgelinstruction* i) { return kq_pokeint(i, kq_sys_setint32); }
 int kq_zad_execpokeint(kq_tgelinstruction* i) { return kq_pokeint(i, kq_sys_setint); }
-int kq_zad_execpokelong(kq_tgelinstruction* i) { return kq_pokeint(i, kq_sys_setlong); }
 int kq_zad_execpokefloat32(kq_tgelinstruction* i) { return kq_pokefloat(i, kq_sys_setfloat32); }
 int kq_zad_execpokefloat(kq_tgelinstruction* i) { return kq_pokefloat(i, kq_sys_setfloat); }
+
+// The value is read as a long: a constant gives its long slot (a label's address, not its index).
+int kq_zad_execpokelong(kq_tgelinstruction* instruction)
+{
+    kq_sys_setlong(kq_base(instruction), kq_offset(instruction), kq_zad_execgetparamlong(kq_value(instruction)));
+    return kq_zad_advance();
+}
 
 // The value is read as a pointer and its low 32 bits written as one word.
 int kq_zad_execpokeint64(kq_tgelinstruction* instruction)

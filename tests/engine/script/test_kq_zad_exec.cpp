@@ -452,6 +452,25 @@ label start
     EXPECT_EQ(voidof("$a0"), 0);
 }
 
+// "pokelong" reads its value as a long: a label constant gives the low word of its instruction
+// record's address, "pokeint" its index.
+TEST_F(KqZadExec, PokeLongTakesTheLongSlotOfAConstant)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim p,void
+label start
+  pokelong p,0,later
+  pokeint p,4,later
+label later
+  ret
+)");
+    int32_t words[2] = {};
+    kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(words);
+    run(gel);
+    EXPECT_EQ(words[0], static_cast<int32_t>(reinterpret_cast<kq_ptrint>(gel->instruction + 2)));
+    EXPECT_EQ(words[1], 2);
+}
+
 TEST_F(KqZadExec, AddressOfAndCasts)
 {
     kq_tgel* gel = kq_zadasm_load(R"(class main
