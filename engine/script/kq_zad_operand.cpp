@@ -204,10 +204,10 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
 }
 
 // The getters and setters first serve the common cases (a constant, or a variable of the
-// wanted type, without a field) directly: they run for nearly every operand of every instruction.
+// wanted type, without a field: field type 0 or an unknown one) directly: they run for nearly every operand of every instruction.
 int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 {
-    if (param->fieldtype == KQ_GELFIELD_NONE) {
+    if (!kq_gel_hasfield(param)) {
         if (param->kind < 0) return param->intvalue;
         if (param->intvalue == KQ_GEL_INT) return kq_gel_variable(param)->i;
     }
@@ -216,7 +216,7 @@ int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 
 float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 {
-    if (param->fieldtype == KQ_GELFIELD_NONE) {
+    if (!kq_gel_hasfield(param)) {
         if (param->kind < 0) return param->floatvalue;
         if (param->intvalue == KQ_GEL_FLOAT) return kq_gel_variable(param)->f;
     }
@@ -225,7 +225,7 @@ float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 
 kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
 {
-    if (param->fieldtype == KQ_GELFIELD_NONE) {
+    if (!kq_gel_hasfield(param)) {
         if (param->kind < 0) return param->longvalue;
         if (param->intvalue == KQ_GEL_VOID) return kq_gel_variable(param)->p;
     }

@@ -95,6 +95,19 @@ TEST(KqZadOperand, ConstantsReadTheirOwnSlotAndIgnoreWrites)
     EXPECT_EQ(param.floatvalue, 1.5f);
 }
 
+// A field type above 13 (from a damaged program) means no field: the constant's own slots.
+TEST(KqZadOperand, UnknownFieldTypesReadAsThePlainOperand)
+{
+    for (int fieldtype : {14, 200}) {
+        kq_tgelparam param = constant(KQ_GELKIND_DECIMAL, 5, 5.5f, 6);
+        param.fieldtype = fieldtype;
+        EXPECT_EQ(kq_zad_execgetparamtype(&param), KQ_GEL_FLOAT) << fieldtype;
+        EXPECT_EQ(kq_zad_execgetparamint(&param), 5) << fieldtype;
+        EXPECT_EQ(kq_zad_execgetparamfloat(&param), 5.5f) << fieldtype;
+        EXPECT_EQ(kq_zad_execgetparamvoid(&param), 6) << fieldtype;
+    }
+}
+
 TEST(KqZadOperand, ConstantKindsHaveTheirValueType)
 {
     struct Case {
