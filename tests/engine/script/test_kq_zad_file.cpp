@@ -117,6 +117,25 @@ TEST_F(KqZadFile, AClassWrittenAndReadBackRunsTheSame)
 
 }
 
+// A variable's value travels as one 32-bit word; a pointer (long) variable comes back signed.
+TEST_F(KqZadFile, VariablesKeepTheirValuesAcrossAFile)
+{
+    kq_zadasm_load("class keep\ndim i,int\ndim f,float\ndim p,void\nlabel start\n  ret\n");
+    kq_zadasm_variable("keep::i")->value.i = -7;
+    kq_zadasm_variable("keep::f")->value.f = -2.5f;
+    kq_zadasm_variable("keep::p")->value.p = -5;
+    kq_filememory_directcreate("keep.gex");
+    kq_zad_saveall("keep.gex");
+    std::vector<uint8_t> data = bytes("keep.gex");
+    kq_filememory_uninstall("keep.gex");
+    kq_zad_freeall();
+    install("keep.gex", data);
+    ASSERT_NE(kq_zad_load("keep.gex"), nullptr);
+    EXPECT_EQ(kq_zadasm_variable("keep::i")->value.i, -7);
+    EXPECT_EQ(kq_zadasm_variable("keep::f")->value.f, -2.5f);
+    EXPECT_EQ(kq_zadasm_variable("keep::p")->value.p, -5);
+}
+
 TEST_F(KqZadFile, ALinkedFileIsOneGroupAndSharesLoadedClasses)
 {
     kq_zadasm_load("class first\nlabel start\n  return 1\n");
