@@ -109,52 +109,64 @@ static unsigned kq_zad_cell(int index)
     return static_cast<unsigned>(index);
 }
 
-int kq_zad_getargumentint(int index, int* value)
+// Every typed accessor: the registry's parameter cell in plug-in argument mode, else the running
+// script's argument. -1 when no script runs (the value untouched) or the argument does not exist
+// (the value 0).
+template <typename T, T (*CellGet)(unsigned), T (*ParamGet)(const kq_tgelparam*)>
+static int kq_zad_getargumentof(int index, T* value)
 {
     if (kq_zad_plugin()) {
-        *value = kq_plugin_callbackgetintparameter(kq_zad_cell(index));
+        *value = CellGet(kq_zad_cell(index));
         return 0;
     }
     if (kq_zad_norun()) return -1;
     const kq_tgelparam* param = kq_zad_argument(index);
-    *value = param ? kq_zad_execgetparamint(param) : 0;
+    *value = param ? ParamGet(param) : T{};
     return param ? 0 : -1;
+}
+
+template <typename T, void (*CellSet)(unsigned, T), void (*ParamSet)(const kq_tgelparam*, T)>
+static int kq_zad_setargumentof(int index, T value)
+{
+    if (kq_zad_plugin()) {
+        CellSet(kq_zad_cell(index), value);
+        return 0;
+    }
+    if (kq_zad_norun()) return -1;
+    const kq_tgelparam* param = kq_zad_argument(index);
+    if (!param) return -1;
+    ParamSet(param, value);
+    return 0;
+}
+
+static void* kq_zad_execgetparampointer(const kq_tgelparam* param)
+{
+    return reinterpret_cast<void*>(kq_zad_execgetparamvoid(param));
+}
+
+static void kq_zad_execsetparampointer(const kq_tgelparam* param, void* value)
+{
+    kq_zad_execsetparamvoid(param, reinterpret_cast<kq_ptrint>(value));
+}
+
+int kq_zad_getargumentint(int index, int* value)
+{
+    return kq_zad_getargumentof<int, kq_plugin_callbackgetintparameter, kq_zad_execgetparamint>(index, value);
 }
 
 int kq_zad_getargumentfloat(int index, float* value)
 {
-    if (kq_zad_plugin()) {
-        *value = kq_plugin_callbackgetfloatparameter(kq_zad_cell(index));
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    *value = param ? kq_zad_execgetparamfloat(param) : 0.0f;
-    return param ? 0 : -1;
+    return kq_zad_getargumentof<float, kq_plugin_callbackgetfloatparameter, kq_zad_execgetparamfloat>(index, value);
 }
 
 int kq_zad_getargumentlong(int index, kq_long* value)
 {
-    if (kq_zad_plugin()) {
-        *value = kq_plugin_callbackgetlongparameter(kq_zad_cell(index));
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    *value = param ? kq_zad_execgetparamlong(param) : 0;
-    return param ? 0 : -1;
+    return kq_zad_getargumentof<kq_long, kq_plugin_callbackgetlongparameter, kq_zad_execgetparamlong>(index, value);
 }
 
 int kq_zad_getargumentvoid(int index, void** value)
 {
-    if (kq_zad_plugin()) {
-        *value = kq_plugin_callbackgetvoidparameter(kq_zad_cell(index));
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    *value = param ? reinterpret_cast<void*>(kq_zad_execgetparamvoid(param)) : nullptr;
-    return param ? 0 : -1;
+    return kq_zad_getargumentof<void*, kq_plugin_callbackgetvoidparameter, kq_zad_execgetparampointer>(index, value);
 }
 
 // A text handed through a parameter cell: the pointer cell, -1 and the buffer untouched when null.
@@ -198,54 +210,22 @@ int kq_zad_getargumentstringonly(int index, char* string)
 
 int kq_zad_setargumentint(int index, int value)
 {
-    if (kq_zad_plugin()) {
-        kq_plugin_callbacksetintparameter(kq_zad_cell(index), value);
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    if (!param) return -1;
-    kq_zad_execsetparamint(param, value);
-    return 0;
+    return kq_zad_setargumentof<int, kq_plugin_callbacksetintparameter, kq_zad_execsetparamint>(index, value);
 }
 
 int kq_zad_setargumentfloat(int index, float value)
 {
-    if (kq_zad_plugin()) {
-        kq_plugin_callbacksetfloatparameter(kq_zad_cell(index), value);
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    if (!param) return -1;
-    kq_zad_execsetparamfloat(param, value);
-    return 0;
+    return kq_zad_setargumentof<float, kq_plugin_callbacksetfloatparameter, kq_zad_execsetparamfloat>(index, value);
 }
 
 int kq_zad_setargumentlong(int index, kq_long value)
 {
-    if (kq_zad_plugin()) {
-        kq_plugin_callbacksetlongparameter(kq_zad_cell(index), value);
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    if (!param) return -1;
-    kq_zad_execsetparamlong(param, value);
-    return 0;
+    return kq_zad_setargumentof<kq_long, kq_plugin_callbacksetlongparameter, kq_zad_execsetparamlong>(index, value);
 }
 
 int kq_zad_setargumentvoid(int index, void* value)
 {
-    if (kq_zad_plugin()) {
-        kq_plugin_callbacksetvoidparameter(kq_zad_cell(index), value);
-        return 0;
-    }
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    if (!param) return -1;
-    kq_zad_execsetparamvoid(param, reinterpret_cast<kq_ptrint>(value));
-    return 0;
+    return kq_zad_setargumentof<void*, kq_plugin_callbacksetvoidparameter, kq_zad_execsetparampointer>(index, value);
 }
 
 int kq_zad_setargument(int index, const kq_tgelvalue* value)
