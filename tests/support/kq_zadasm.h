@@ -18,6 +18,15 @@
 // resolved). A line it cannot read ends the program with the line (a fault of the test).
 kq_tgel* kq_zadasm_load(const char* listing, int callcapacity = 256, int datacapacity = 256);
 
+// Assembles the listing and installs the given modules' script functions into the class.
+template <typename... Installers>
+kq_tgel* kq_zadasm_loadwith(const char* listing, Installers... installers)
+{
+    kq_tgel* gel = kq_zadasm_load(listing);
+    (installers(gel), ...);
+    return gel;
+}
+
 // The instruction index of a label of the class (-1 when it has none).
 int kq_zadasm_label(const kq_tgel* gel, const char* name);
 

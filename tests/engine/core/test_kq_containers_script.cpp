@@ -23,12 +23,9 @@ class KqContainersScript : public KqContainersTestOn<KqZadTest> {
 protected:
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        for (auto install : {kq_array_ginstall, kq_xarray_ginstall, kq_memarray_ginstall, kq_memsecure_ginstall,
-                             kq_virtualmem_ginstall, kq_hashtable_ginstall, kq_treenode_ginstall}) {
-            install(gel);
-        }
-        return gel;
+        return kq_zadasm_loadwith(listing, kq_array_ginstall, kq_xarray_ginstall, kq_memarray_ginstall,
+                                  kq_memsecure_ginstall, kq_virtualmem_ginstall, kq_hashtable_ginstall,
+                                  kq_treenode_ginstall);
     }
     // Runs a label and returns what it printed on the platform console.
     std::string runcaptured(kq_tgel* gel, const char* label)

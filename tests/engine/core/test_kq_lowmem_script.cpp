@@ -30,10 +30,7 @@ protected:
 
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_lowmem_ginstall(gel);
-        kq_mem_ginstall(gel);
-        return gel;
+        return kq_zadasm_loadwith(listing, kq_lowmem_ginstall, kq_mem_ginstall);
     }
 
     static int run(kq_tgel* gel, const char* label)

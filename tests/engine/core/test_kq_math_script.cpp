@@ -16,9 +16,7 @@ class MathScript : public KqZadTest {
 protected:
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_eng3d_mathginstall(gel);
-        return gel;
+        return kq_zadasm_loadwith(listing, kq_eng3d_mathginstall);
     }
 
     static void setpointer(const char* name, void* pointer)

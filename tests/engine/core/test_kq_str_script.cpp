@@ -15,8 +15,7 @@ protected:
 
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_str_ginstall(gel);
+        kq_tgel* gel = kq_zadasm_loadwith(listing, kq_str_ginstall);
         kq_zadasm_variable("main::buf")->value.p = reinterpret_cast<kq_ptrint>(buffer);
         return gel;
     }

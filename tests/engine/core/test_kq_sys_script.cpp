@@ -26,9 +26,7 @@ protected:
 
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_sys_ginstall(gel);
-        kq_dsp_ginstall(gel);
+        kq_tgel* gel = kq_zadasm_loadwith(listing, kq_sys_ginstall, kq_dsp_ginstall);
         kq_zadasm_variable("main::mem")->value.p = reinterpret_cast<kq_ptrint>(memory);
         return gel;
     }

@@ -17,8 +17,7 @@ protected:
 
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_unicode_ginstall(gel);
+        kq_tgel* gel = kq_zadasm_loadwith(listing, kq_unicode_ginstall);
         kq_zadasm_variable("main::a")->value.p = reinterpret_cast<kq_ptrint>(a);
         kq_zadasm_variable("main::b")->value.p = reinterpret_cast<kq_ptrint>(b);
         return gel;

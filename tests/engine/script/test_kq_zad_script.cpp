@@ -12,9 +12,7 @@ class KqZadScript : public KqZadTest {
 protected:
     kq_tgel* load(const char* listing)
     {
-        kq_tgel* gel = kq_zadasm_load(listing);
-        kq_zad_ginstall(gel);
-        return gel;
+        return kq_zadasm_loadwith(listing, kq_zad_ginstall);
     }
 };
 
