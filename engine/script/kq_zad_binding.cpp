@@ -178,7 +178,10 @@ static int kq_zad_plugintext(int index, char* string)
     return 0;
 }
 
-int kq_zad_getargumentstring(int index, char* string)
+// Text accessors: the text behind a parameter cell in plug-in argument mode, else the one Text
+// takes from the running script's argument; -1 (and an empty text for a missing argument) otherwise.
+template <const char* (*Text)(const kq_tgelparam*)>
+static int kq_zad_getargumenttextof(int index, char* string)
 {
     if (kq_zad_plugin()) return kq_zad_plugintext(index, string);
     if (kq_zad_norun()) return -1;
@@ -187,25 +190,32 @@ int kq_zad_getargumentstring(int index, char* string)
         string[0] = 0;
         return -1;
     }
-    // Only a pointer-kind value is taken for the address of a text: an int or a float is not one.
-    kq_ptrint address = kq_zad_execgetparamtype(param) == KQ_GEL_VOID ? kq_zad_execgetparamvoid(param) : 0;
-    kq_zad_copytext(string, address ? reinterpret_cast<const char*>(address) : kq_zad_argumenttext(param));
+    kq_zad_copytext(string, Text(param));
     return 0;
+}
+
+// Only a pointer-kind value is taken for the address of a text: an int or a float is not one.
+static const char* kq_zad_textoraddress(const kq_tgelparam* param)
+{
+    kq_ptrint address = kq_zad_execgetparamtype(param) == KQ_GEL_VOID ? kq_zad_execgetparamvoid(param) : 0;
+    return address ? reinterpret_cast<const char*>(address) : kq_zad_argumenttext(param);
+}
+
+// The operand's own text, without the "string::" prefix of a text constant.
+static const char* kq_zad_literaltext(const kq_tgelparam* param)
+{
+    const char* text = kq_zad_argumenttext(param);
+    return std::strlen(text) >= 8 && kq_zad_sameprefix(text, "string::") ? text + 8 : text;
+}
+
+int kq_zad_getargumentstring(int index, char* string)
+{
+    return kq_zad_getargumenttextof<kq_zad_textoraddress>(index, string);
 }
 
 int kq_zad_getargumentstringonly(int index, char* string)
 {
-    if (kq_zad_plugin()) return kq_zad_plugintext(index, string);
-    if (kq_zad_norun()) return -1;
-    const kq_tgelparam* param = kq_zad_argument(index);
-    if (!param) {
-        string[0] = 0;
-        return -1;
-    }
-    const char* text = kq_zad_argumenttext(param);
-    if (std::strlen(text) >= 8 && kq_zad_sameprefix(text, "string::")) text += 8;
-    kq_zad_copytext(string, text);
-    return 0;
+    return kq_zad_getargumenttextof<kq_zad_literaltext>(index, string);
 }
 
 int kq_zad_setargumentint(int index, int value)
