@@ -4,8 +4,6 @@
 #include "engine/core/kq_math.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 
 float kq_eng3d_fsin[KQ_ENG3D_FULLTURN];
@@ -30,13 +28,14 @@ constexpr float TANPOLE = -1.6331778e16f;
 constexpr int ARCTAN1RAISED[] = {114, 939, 1235, 1287, 1597, 2006};
 constexpr int ARCTAN3LOWERED[] = {4, 26, 29, 37, 43, 51, 62, 78, 105, 106, 159, 160, 161};
 
-// Rounds to single precision, then to six decimal places as a printed literal, keeping the sign
-// of a value that prints as zero.
+// Rounds to single precision, then to six decimal places as a printed literal read back would,
+// keeping the sign of a value that prints as zero. The product by 10^6 is exact in double for a
+// single-precision value, and the result matches printing with "%.6f" and reading the text back
+// on every table entry (tested), without formatting text for each of them at start-up.
 float kq_math_sixdecimals(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(static_cast<float>(value)));
-    return std::strtof(text, nullptr);
+    const double single = static_cast<float>(value);
+    return static_cast<float>(std::nearbyint(single * 1e6) / 1e6);
 }
 
 int kq_math_truncsteps(double radians)

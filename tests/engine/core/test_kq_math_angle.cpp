@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -35,6 +39,30 @@ TEST(MathAngle, SineAndCosineTablesHoldTheRoundedLiterals)
         {kq_eng3d_getfcos(6144), 0.0f, "cos 6144"},
     };
     for (const Case& c : cases) expect_same(c.actual, c.expected, c.what);
+}
+
+// Every trigonometric entry is the six-decimal literal of its single-precision value, printed and
+// read back as text (the tangent's pole excepted: the original table holds another literal there).
+TEST(MathAngle, EveryTrigonometricEntryIsItsPrintedLiteral)
+{
+    auto literal = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", static_cast<double>(static_cast<float>(value)));
+        return std::strtof(text, nullptr);
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double singlepi = static_cast<double>(3.1415927f);
+    int wrong = 0;
+    for (int i = 0; i < KQ_ENG3D_FULLTURN; i++) {
+        double radians = 2.0 * singlepi * i / KQ_ENG3D_FULLTURN;
+        wrong += !same(kq_eng3d_fsin[i], literal(std::sin(radians)));
+        wrong += !same(kq_eng3d_fcos[i], literal(std::cos(radians)));
+    }
+    for (int i = 1; i < KQ_ENG3D_TANSIZE; i++) {
+        double radians = 2.0 * std::numbers::pi * (i - KQ_ENG3D_QUARTERTURN) / KQ_ENG3D_FULLTURN;
+        wrong += !same(kq_eng3d_ftan[i], literal(std::tan(radians)));
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(MathAngle, TangentTableKeepsThePoleLiteral)
