@@ -35,7 +35,9 @@ template <typename R, typename... A, R (*Function)(A...)>
 struct kq_math_checkrecords<Function> {
     static void call(A... arguments)
     {
-        if ((kq_math_presentargument(arguments) & ...)) Function(arguments...);
+        // Every argument is checked, so that each null one is reported, not only the first.
+        const int missing = (0 + ... + !kq_math_presentargument(arguments));
+        if (missing == 0) Function(arguments...);
     }
 };
 
@@ -67,7 +69,8 @@ void kq_geng3d_quaterngetpos(const kq_teng3dquatern* q, float* x, float* y, floa
 // A null product matrix is not reported: the product then does nothing.
 void kq_geng3d_mulmatrix4(const kq_teng3dmatrix4* a, const kq_teng3dmatrix4* b, kq_teng3dmatrix4* c)
 {
-    if (kq_math_present(a) & kq_math_present(b)) kq_eng3d_mulmatrix4(a, b, c);
+    const bool present = kq_math_present(a);
+    if (kq_math_present(b) && present) kq_eng3d_mulmatrix4(a, b, c);
 }
 
 // The output is a script buffer of floats, not one variable passed by reference; buffers that are
