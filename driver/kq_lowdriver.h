@@ -3,6 +3,7 @@
 // whenever no hook kq_driver_<verb>cb is registered.
 #pragma once
 
+#include "driver/kq_lowdriver_sound.h"
 #include "engine/core/kq_types.h"
 #include "platform/dvd.h"
 #include "platform/gx.h"
@@ -55,6 +56,11 @@ struct kq_tlowdriverglobal {
     void* fifobuffer;
     GXRenderModeObj gxrendermodeobj;
     void* axbuffer;
+    // sound voices: platform times each voice started (moved on by its pauses) and last paused
+    int soundenabled;
+    kq_tsoundvoice* soundvoice;
+    int64_t soundvoicetimer[KQ_LOWDRIVER_NBSOUNDVOICE];
+    int64_t soundvoicepausetimer[KQ_LOWDRIVER_NBSOUNDVOICE];
     int enableresetshutdown;
     int nbsavebannericon;
     int debugmode;

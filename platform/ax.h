@@ -1,4 +1,4 @@
-// AX and AI stand-ins: the sound library's start-up; voices come with the sound layer.
+// AX and AI stand-ins: the sound library's start-up and quit; its voices are in ax_voice.h.
 #pragma once
 
 #include <cstdint>
