@@ -1,0 +1,116 @@
+// Fixture of the script compiler tests: the script machine's fixture, sources given as text, the
+// compiled instructions read back as listing lines, and the compile state left clean.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/compiler/kq_zad_compile.h"
+#include "engine/compiler/kq_zad_compile_internal.h"
+#include "engine/files/kq_texteditor.h"
+#include "engine/script/kq_zad_internal.h"
+#include "tests/support/kq_zad_test.h"
+
+class KqCompileTest : public KqZadTest {
+protected:
+    void SetUp() override
+    {
+        KqZadTest::SetUp();
+        use([] {}, discardcompilation);
+    }
+
+    // A document of the source's lines (separated by line feeds).
+    static kq_twbtexteditor* document(const std::string& source)
+    {
+        return kq_winbox_texteditorcreatefrombuffer(source.c_str(), static_cast<int>(source.size()));
+    }
+
+    static int precompile(const std::string& source) { return kq_zad_precompile(document(source)); }
+
+    static kq_tgel* compiling() { return ptr_tgelcontainer->compiling; }
+    static kq_tgelcompilestate* state() { return kq_zad_compilestate(); }
+
+    // The class's instructions as "keyword operand,operand".
+    static std::vector<std::string> listing(const kq_tgel* gel)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < gel->nbinstruction; i++) {
+            const kq_tgelinstruction& instruction = gel->instruction[i];
+            std::string line = kq_zad_getkeyword(instruction.opcode);
+            for (int j = 0; j < instruction.nbparam; j++)
+                line += (j == 0 ? " " : ",") + std::string(kq_zad_name(gel->paramnames, instruction.param[j].textindex));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static std::vector<std::string> listing() { return listing(compiling()); }
+
+    // A define of the open compilation, as a header or a "define" line would leave it.
+    static void define(const char* name, const char* value)
+    {
+        kq_tgelcompilestate* compile = kq_zad_compileopen();
+        if (!compile->definenames) compile->definenames = kq_stringarray_new();
+        kq_stringarray_insertstring(compile->definenames, name);
+        kq_zad_copytext(kq_zad_arrayappend(&compile->definevalues)->text, value);
+    }
+
+    // A function of the open compilation, as a declaration would leave it.
+    static void declarefunction(const char* name, int functionkind)
+    {
+        kq_tgelcompilestate* compile = kq_zad_compileopen();
+        if (!compile->functionnames) compile->functionnames = kq_stringarray_new();
+        kq_stringarray_insertstring(compile->functionnames, name);
+        kq_zad_arrayappend(&compile->functions)->functionkind = functionkind;
+    }
+
+    struct Member {
+        const char* name;
+        int typecode;
+        int size;
+    };
+
+    // A type of the open compilation whose members follow one another, as a type block would
+    // leave it; its index.
+    static int declaretype(const char* name, std::initializer_list<Member> members)
+    {
+        kq_tgelcompilestate* compile = kq_zad_compileopen();
+        for (kq_tstringarray** table : {&compile->typenames, &compile->typesizenames, &compile->membernames})
+            if (!*table) *table = kq_stringarray_new();
+        int index = compile->types.count;
+        kq_tgeltype* type = kq_zad_arrayappend(&compile->types);
+        kq_stringarray_insertstring(compile->typenames, name);
+        kq_stringarray_insertstring(compile->typesizenames, (std::string("sizeof::") + name).c_str());
+        for (const Member& m : members) {
+            kq_tgelmember* member = kq_zad_arrayappend(&type->members);
+            member->nameindex = kq_stringarray_insertstring(compile->membernames, m.name);
+            kq_stringarray_setuservalue(compile->membernames, member->nameindex, index);
+            kq_stringarray_setuserid(compile->membernames, member->nameindex, type->members.count - 1);
+            member->typecode = m.typecode;
+            member->size = m.size;
+            member->offset = type->size;
+            type->size += m.size;
+        }
+        return index;
+    }
+
+    // Hands the compiled class to the machine as a load group of its own and ends the compilation.
+    static kq_tgel* load()
+    {
+        kq_tgel* gel = compiling();
+        ptr_tgelcontainer->compiling = nullptr;
+        kq_zad_compileclose();
+        kq_zad_insertclass(gel, 256, 256);
+        return gel;
+    }
+
+    // Closes the open compilation and frees its class.
+    static void discardcompilation()
+    {
+        kq_zad_compileclose();
+        if (kq_tgel* gel = compiling()) kq_zad_freerecord(gel);
+        ptr_tgelcontainer->compiling = nullptr;
+    }
+};
