@@ -151,24 +151,42 @@ void kq_zad_compileclose();
 
 // ---- Typed counted arrays ----
 
+// Inserts n zeroed cells into a (count, cells) pair; the first of them.
+template <typename T>
+T* kq_zad_insertcells(int32_t* count, T** cells, int index, int n = 1)
+{
+    return static_cast<T*>(kq_array_insertblockdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n,
+                                                     __FILE__, __LINE__));
+}
+
+template <typename T>
+T* kq_zad_appendcells(int32_t* count, T** cells, int n = 1)
+{
+    return kq_zad_insertcells(count, cells, *count, n);
+}
+
+template <typename T>
+void kq_zad_deletecell(int32_t* count, T** cells, int index)
+{
+    kq_array_deletecelldebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, __FILE__, __LINE__);
+}
+
 template <typename T>
 T* kq_zad_arrayinsert(kq_tgelarray<T>* array, int index)
 {
-    return static_cast<T*>(kq_array_insertcelldebug(&array->count, reinterpret_cast<void**>(&array->data),
-                                                    sizeof(T), index, __FILE__, __LINE__));
+    return kq_zad_insertcells(&array->count, &array->data, index);
 }
 
 template <typename T>
 T* kq_zad_arrayappend(kq_tgelarray<T>* array)
 {
-    return kq_zad_arrayinsert(array, array->count);
+    return kq_zad_appendcells(&array->count, &array->data);
 }
 
 template <typename T>
 void kq_zad_arraydelete(kq_tgelarray<T>* array, int index)
 {
-    kq_array_deletecelldebug(&array->count, reinterpret_cast<void**>(&array->data), sizeof(T), index, __FILE__,
-                             __LINE__);
+    kq_zad_deletecell(&array->count, &array->data, index);
 }
 
 template <typename T>
@@ -250,6 +268,9 @@ int kq_zad_compilechecklocal(kq_tgel* gel, char* text);
 int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup);
 // The member of that name (null when none).
 const kq_tgelmember* kq_zad_compilemember(const char* name);
+// The name operand n of a declaration gives (defines and class scopes substituted): false when it
+// names something already, or when the full substitution would make it another name.
+bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name);
 
 // ---- Instruction handlers with their own behaviour ----
 
@@ -260,6 +281,25 @@ int kq_zad_compileret(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compilecallfunction(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compilecallgelfunction(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compilecallcfunction(kq_tgel* gel, const char* line, int linenumber);
+
+// ---- Labels, data tables, string blocks, groups and source markers ----
+
+int kq_zad_compilelabel(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileconststring(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilelabeldata(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledataint(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatafloat(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatalong(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatavoid(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilelabeldatabyte(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatabyte(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatastring(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilestringblock(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendstringblock(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilegroup(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendgroup(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileresetlinecounter(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileinclude(kq_tgel* gel, const char* line, int linenumber);
 
 // A line whose keyword is not in the keyword table.
 int kq_zad_compileautofunction(kq_tgel* gel, const char* line, int linenumber);

@@ -182,9 +182,7 @@ int kq_zad_compilecheckinstruction(const char* line, int n)
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
-    auto* instruction = static_cast<kq_tgelinstruction*>(
-        kq_array_insertcelldebug(&gel->nbinstruction, reinterpret_cast<void**>(&gel->instruction),
-                                 sizeof(kq_tgelinstruction), gel->nbinstruction, __FILE__, __LINE__));
+    kq_tgelinstruction* instruction = kq_zad_appendcells(&gel->nbinstruction, &gel->instruction);
     instruction->sourceline = state->line;
     instruction->textline = state->absoluteline;
     instruction->opcode = opcode;

@@ -2,9 +2,11 @@
 // compiled instructions read back as listing lines, and the compile state left clean.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
@@ -28,6 +30,20 @@ protected:
     }
 
     static int precompile(const std::string& source) { return kq_zad_precompile(document(source)); }
+
+    // The console rows of a compiler report about a line.
+    static std::string report(const std::string& message, int number, const std::string& line)
+    {
+        return "!" + message + "\n!Line:" + std::to_string(number) + "\n!" + line + "\n";
+    }
+
+    // The number (from 1) and the text of the last line of a source.
+    static std::pair<int, std::string> lastline(const std::string& source)
+    {
+        size_t split = source.rfind('\n');
+        int number = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+        return {number, split == std::string::npos ? source : source.substr(split + 1)};
+    }
 
     static kq_tgel* compiling() { return ptr_tgelcontainer->compiling; }
     static kq_tgelcompilestate* state() { return kq_zad_compilestate(); }
@@ -96,21 +112,10 @@ protected:
         return index;
     }
 
-    // Hands the compiled class to the machine as a load group of its own and ends the compilation.
-    static kq_tgel* load()
-    {
-        kq_tgel* gel = compiling();
-        ptr_tgelcontainer->compiling = nullptr;
-        kq_zad_compileclose();
-        kq_zad_insertclass(gel, 256, 256);
-        return gel;
-    }
-
-    // Closes the open compilation and frees its class.
+    // Ends the open compilation as failed: its class is freed.
     static void discardcompilation()
     {
-        kq_zad_compileclose();
-        if (kq_tgel* gel = compiling()) kq_zad_freerecord(gel);
-        ptr_tgelcontainer->compiling = nullptr;
+        if (kq_tgelcompilestate* open = kq_zad_compilestate()) open->failed = 1;
+        kq_zad_finishprecompilation();
     }
 };

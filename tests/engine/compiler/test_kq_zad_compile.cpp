@@ -114,12 +114,10 @@ TEST_F(KqCompile, DirectiveErrors)
     };
     for (const Case& c : cases) {
         clearconsole();
-        EXPECT_EQ(precompile(std::string("mov $d1,1\n") + c.source + "\nmov $d2,2"), 0) << c.source;
-        std::string line = c.source;
-        line = line.substr(line.find('\n') + 1);
-        int number = std::string(c.source).find('\n') == std::string::npos ? 2 : 3;
-        EXPECT_EQ(console(), "!" + std::string(c.message) + "\n!Line:" + std::to_string(number) + "\n!" + line + "\n")
-            << c.source;
+        std::string source = std::string("mov $d1,1\n") + c.source;
+        EXPECT_EQ(precompile(source + "\nmov $d2,2"), 0) << c.source;
+        auto [number, line] = lastline(source);
+        EXPECT_EQ(console(), report(c.message, number, line)) << c.source;
         EXPECT_EQ(listing(), (Lines{"mov $d1,1", "end 0"})) << c.source;
         discardcompilation();
     }

@@ -63,7 +63,7 @@ TEST_F(KqCompileKeyword, InstructionErrors)
     for (const Case& c : cases) {
         clearconsole();
         EXPECT_EQ(precompile(c.source), 0) << c.source;
-        EXPECT_EQ(console(), "!" + std::string(c.message) + "\n!Line:1\n!" + c.source + "\n") << c.source;
+        EXPECT_EQ(console(), report(c.message, 1, c.source)) << c.source;
         EXPECT_EQ(listing(), c.compiled) << c.source;
         discardcompilation();
     }
@@ -233,7 +233,8 @@ end 0)"},
         declarefunction("kq_zad_getnbvariable", KQ_GELFUNCTION_EXTERN);
         declarefunction("kq_zad_setvariableint", KQ_GELFUNCTION_EXTERN);
         ASSERT_EQ(precompile(program.source), 1) << program.family << "\n" << console();
-        kq_tgel* compiled = load();
+        kq_tgel* compiled = kq_zad_finishprecompilation();
+        ASSERT_NE(compiled, nullptr) << program.family;
         kq_zad_ginstall(compiled);
         EXPECT_EQ(listing(compiled), expectedlisting) << program.family;
         EXPECT_EQ(run(compiled), expected) << program.family;
