@@ -57,6 +57,21 @@ TEST_F(KqCompile, InstructionsKeepTheirLineNumbers)
     EXPECT_EQ(gel->instruction[2].sourceline, 3); // "end(0)" at the last line read
 }
 
+TEST_F(KqCompile, DebugModeKeepsTheSourceOfTheLatestDocument)
+{
+    kq_sys_setdebugmode(1);
+    ASSERT_EQ(precompile("first"), 0);
+    ASSERT_EQ(precompile("mov $d1,1 ; set\n\nadd $d1,2"), 1);
+    kq_twbtexteditor* copy = compiling()->source;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(kq_winbox_texteditorgetnbline(copy), 3);
+    char* text = nullptr;
+    kq_winbox_texteditorgetline(copy, &text, nullptr, nullptr, 2);
+    EXPECT_STREQ(text, "add $d1,2");
+    const kq_tgelinstruction& add = compiling()->instruction[compiling()->nbinstruction - 2];
+    EXPECT_EQ(add.textline, 3); // counted from 1 in the copy
+}
+
 TEST_F(KqCompile, KeywordsIgnoreCaseAndDefinesStandForThem)
 {
     define("MOVE", "mov");
