@@ -1,4 +1,5 @@
 // The script machine's own script functions, registered by kq_zad_ginstall.
+#include "engine/compiler/kq_zad_compile.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/script/kq_zad_internal.h"
@@ -110,8 +111,8 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 
 static constexpr char kq_bindingsource[] = "kq_zad";
 
-// In registration order. Still to come with the compiler: its names (lexicalgetsymbol, lexicalgetexpression, precompile,
-// loadprecompiledheader, saveprecompiledheader, finishprecompilation, compile).
+// In registration order. Still to come with the compiler: lexicalgetsymbol and lexicalgetexpression
+// before precompile, loadprecompiledheader and saveprecompiledheader after it.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BIND(kq_zad_install),
@@ -129,6 +130,9 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_unicodereadvirtualline),
     KQ_ZAD_BIND(kq_zad_getfield),
     KQ_ZAD_BIND(kq_zad_unicodegetfield),
+    KQ_ZAD_BIND(kq_zad_precompile),
+    KQ_ZAD_BIND(kq_zad_finishprecompilation),
+    KQ_ZAD_BIND(kq_zad_compile),
     KQ_ZAD_BIND(kq_zad_load),
     KQ_ZAD_BIND(kq_zad_loadchunck),
     KQ_ZAD_BIND(kq_zad_save),

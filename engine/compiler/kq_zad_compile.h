@@ -1,0 +1,30 @@
+// The script compiler: source documents of the engine's script language to script machine
+// classes.
+//
+// A compilation is a sequence of calls on one compile state: kq_zad_precompile once per source
+// document (each appends to the same class), then kq_zad_finishprecompilation, which hands the
+// finished class to the script machine (or discards it after an error) and forgets every
+// definition of the compilation. One compilation runs at a time.
+#pragma once
+
+struct kq_tgel;
+struct kq_twbtexteditor;
+
+// Compiles the document's lines into the class being compiled (created on the first call). The
+// document then belongs to the compilation. 1 without error, 0 after an error or for a null
+// document.
+int kq_zad_precompile(kq_twbtexteditor* document);
+
+// Ends the compilation: the class's unused generated labels are dropped and those marking one
+// place merged, the class joins the loaded classes as a load group of its own and every loaded
+// class is resolved. Every definition of the compilation is forgotten. The class, or 0 when the
+// compilation failed (the class is then freed) or none was open.
+kq_tgel* kq_zad_finishprecompilation();
+
+// Drops the generated labels ("label@" and a number) that no operand names and merges those that
+// mark the same instruction into the first of them.
+void kq_zad_optimize(kq_tgel* gel);
+
+// The compiled program file of that name; when there is none, the file compiled as source. The
+// class, or 0.
+kq_tgel* kq_zad_compile(const char* name);

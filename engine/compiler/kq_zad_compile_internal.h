@@ -1,0 +1,305 @@
+// The compile state shared by every compile handler, and the operations the handlers build on:
+// reading lines, counting operands, appending instructions, reporting errors, substituting and
+// classifying names. Not part of the compiler's interface.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "engine/core/kq_array.h"
+#include "engine/files/kq_stringarray.h"
+#include "engine/script/kq_zad.h"
+
+struct kq_twbtexteditor;
+
+// ---- Records of the compile state ----
+
+// A counted array of the engine's array operations, typed.
+template <typename T>
+struct kq_tgelarray {
+    int32_t count;
+    T* data;
+};
+
+// One 512-character text cell (define values, pending lines, template lines, group names).
+struct kq_tgeltext {
+    char text[KQ_GEL_TEXTSIZE];
+};
+
+// A parameter or local of the open function. A cell whose name equals its replacement is inert.
+struct kq_tgellocal {
+    char name[KQ_GEL_TEXTSIZE];
+    char replacement[KQ_GEL_TEXTSIZE]; // "$d", "$f" or "$a" and the register number
+    char type[KQ_GEL_TEXTSIZE];
+    int32_t usecount;
+};
+
+struct kq_tgelfunctionparam {
+    int32_t kind;      // 1 int or const, 2 float, 3 long, void, string or a type
+    int32_t typeindex; // the declared type of the parameter, else -1
+};
+
+struct kq_tgelfunction {
+    int32_t functionkind; // KQ_GELFUNCTION_
+    kq_tgeltext declaration;
+    kq_tgelarray<kq_tgelfunctionparam> params;
+};
+
+enum {
+    KQ_GELFUNCTION_SCRIPT = 0,     // "declarefunction"
+    KQ_GELFUNCTION_GEL = 1,        // "declaregelfunction"
+    KQ_GELFUNCTION_EXTERN = 2,     // "declareexternfunction"
+    KQ_GELFUNCTION_GELEXTERN = 3,  // "declaregelexternfunction"
+};
+
+struct kq_tgelmember {
+    int32_t nameindex; // in membernames
+    int32_t typecode;  // KQ_GELFIELD_ codes, 14 and up a declared type
+    int32_t size;
+    int32_t offset;
+};
+
+// Member codes from this one up name a declared type (the code minus this is its index).
+constexpr int32_t KQ_GELMEMBER_TYPE = 14;
+
+struct kq_tgeltype {
+    int32_t size;
+    kq_tgelarray<kq_tgelmember> members;
+};
+
+struct kq_tgeltemplate {
+    kq_tgeltext text; // the "template" line
+    int32_t nbparam;
+    kq_tgelarray<kq_tgeltext> lines; // "template " and the name, then the body
+};
+
+struct kq_tgelifblock {
+    int32_t nextlabel;
+    int32_t endlabel;
+};
+
+struct kq_tgelselect {
+    int32_t casecount;
+    int32_t valuetype;
+    int32_t endlabel;
+};
+
+// The compile state. The name tables look texts up without regard to the case of A-Z; the
+// "first" counts mark where the entries of the latest document begin.
+struct kq_tgelcompilestate {
+    kq_twbtexteditor* source;
+    int32_t sourceindex;
+    int32_t line;         // logical line number, set by "resetlinecounter"
+    int32_t absoluteline; // document lines read since the compilation began
+    int32_t skipping;
+    int32_t skiplevel;
+    int32_t ifdefdepth;
+    int32_t stringblockdepth;
+    int32_t firstdefine;
+    kq_tstringarray* definenames;
+    kq_tgelarray<kq_tgeltext> definevalues;
+    int32_t firstconst;
+    kq_tstringarray* constnames; // user value: the constant's kind
+    int32_t enumopen;
+    int32_t enumvalue;
+    kq_tgelarray<kq_tgeltext> pendinglines; // read last-pushed first
+    int32_t firsttemplate;
+    kq_tgelarray<kq_tgeltemplate> templates;
+    kq_tstringarray* templatenames;
+    int32_t firstfunction;
+    kq_tgelarray<kq_tgelfunction> functions;
+    kq_tstringarray* functionnames;
+    int32_t currentfunction; // -1 outside a function body
+    int32_t functionreturned;
+    kq_tgelarray<kq_tgellocal> locals;
+    int32_t nextdregister;
+    int32_t nextfregister;
+    int32_t nextaregister;
+    int32_t nbstringlocal;
+    int32_t nexttempregister;
+    int32_t compileerror;
+    int32_t labelcounter;
+    int32_t bracedepth;
+    kq_tgelarray<int32_t> forstack;
+    kq_tgelarray<int32_t> whilestack;
+    kq_tgelarray<int32_t> dostack;
+    kq_tgelarray<kq_tgelifblock> ifstack;
+    kq_tgelarray<kq_tgelselect> selectstack;
+    kq_tgelarray<kq_tgeltext> groupstack;
+    int32_t firsttype;
+    kq_tgelarray<kq_tgeltype> types;
+    kq_tstringarray* typenames;
+    kq_tstringarray* typesizenames; // "sizeof::" and the type name
+    kq_tstringarray* membernames;   // user value: the type, user id: the member within it
+    int32_t currenttype; // -1 outside a type block
+    int32_t firstclasstype;
+    kq_tstringarray* classtypenames;
+    kq_tstringarray* classtypetypes;
+    int32_t firstobject;
+    kq_tstringarray* objectnames; // user value: index in classtypenames
+    kq_tstringarray* keywords;    // the keyword table's keywords, index = row
+    int32_t failed;  // a document of this compilation failed: the class is discarded at the end
+    int32_t toolong; // a text outgrew its 512-character buffer: the line is refused
+};
+
+// The state of the open compilation (null when none is open).
+kq_tgelcompilestate* kq_zad_compilestate();
+// Opens a compilation when none is open, with a state reset completely; the open state.
+kq_tgelcompilestate* kq_zad_compileopen();
+// Frees every table of the compile state and closes the compilation.
+void kq_zad_compileclose();
+
+// ---- Typed counted arrays ----
+
+// Inserts n zeroed cells into a (count, cells) pair; the first of them.
+template <typename T>
+T* kq_zad_insertcells(int32_t* count, T** cells, int index, int n = 1)
+{
+    return static_cast<T*>(kq_array_insertblockdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n,
+                                                     __FILE__, __LINE__));
+}
+
+template <typename T>
+T* kq_zad_appendcells(int32_t* count, T** cells, int n = 1)
+{
+    return kq_zad_insertcells(count, cells, *count, n);
+}
+
+template <typename T>
+void kq_zad_deletecell(int32_t* count, T** cells, int index)
+{
+    kq_array_deletecelldebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, __FILE__, __LINE__);
+}
+
+template <typename T>
+T* kq_zad_arrayinsert(kq_tgelarray<T>* array, int index)
+{
+    return kq_zad_insertcells(&array->count, &array->data, index);
+}
+
+template <typename T>
+T* kq_zad_arrayappend(kq_tgelarray<T>* array)
+{
+    return kq_zad_appendcells(&array->count, &array->data);
+}
+
+template <typename T>
+void kq_zad_arraydelete(kq_tgelarray<T>* array, int index)
+{
+    kq_zad_deletecell(&array->count, &array->data, index);
+}
+
+template <typename T>
+void kq_zad_arrayfree(kq_tgelarray<T>* array)
+{
+    kq_array_freedebug(&array->count, reinterpret_cast<void**>(&array->data), __FILE__, __LINE__);
+}
+
+template <typename T>
+T* kq_zad_arraylast(const kq_tgelarray<T>& array)
+{
+    return array.count > 0 ? array.data + array.count - 1 : nullptr;
+}
+
+// ---- Keyword table ----
+
+// A compile handler: (class, statement, line number); nonzero on success, 0 after its report.
+using kq_tgelcompile = int (*)(kq_tgel* gel, const char* line, int linenumber);
+
+constexpr int KQ_GELCOMPILER_NBROW = 174;
+
+// Row r of the keyword table. Rows below KQ_GEL_NBOPCODE are the machine instructions: their
+// keyword, opcode and exec handler are those of the machine's opcode table. A statement row
+// without a compile handler yet has a null one.
+struct kq_tgelkeyword {
+    const char* keyword;
+    int32_t opcode;
+    kq_tgelcompile compile;
+};
+kq_tgelkeyword kq_zad_compilerow(int row);
+
+// ---- Reports ----
+
+// Room for a report's message: the compiler's words and a name or an operand.
+constexpr int KQ_GELCOMPILE_MESSAGESIZE = 2 * KQ_GEL_TEXTSIZE;
+
+// The compiler's report: the message, "Line:" and the number, then the text when there is one,
+// in red.
+void kq_zad_compileerror(const char* message, int linenumber, const char* text);
+// The report "Error: '" keyword "'" and the rest (", invalid argument" and the like).
+int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenumber, const char* line);
+
+// ---- Bounded texts ----
+
+// Appends to a 512-byte text. A result that would not fit leaves the text alone and marks the
+// line being compiled as too long (the line loop refuses it); false then.
+bool kq_zad_compileappend(char* text, const char* more);
+// The parts joined into a 512-byte text, with the same refusal.
+bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
+
+// ---- Lines and operands ----
+
+// The next line: a pending generated line (1), a document line (0), or -1 at the end.
+int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* index);
+// Pushes a generated line; the last pushed is read first. False when it is too long.
+bool kq_zad_compilepushmacroinstruction(const char* text);
+// Operands of a line (0 for none), -1 when a separator is wrong.
+int kq_zad_compilegetnbparaminstruction(const char* line);
+// 0 when the line has exactly n operands with the right separators, else -1.
+int kq_zad_compilecheckinstruction(const char* line, int n);
+// Appends an instruction with operands from fields 1 to count; 1, or 0 when an operand is
+// undefined (the instruction stays appended).
+int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int count, int linenumber);
+// Appends an instruction without operands; its index.
+int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count);
+// Fills operand `position` of an instruction from its text (substituted already): the field type
+// and offset of a member access, the entry in the operand names.
+void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text);
+// Substitutes an operand text; false when it names nothing.
+bool kq_zad_compiledefined(kq_tgel* gel, char* text);
+
+// ---- Names ----
+
+int kq_zad_compilecheckalldefine(kq_tgel* gel, char* text);
+int kq_zad_compilecheckdefine(kq_tgel* gel, char* text);
+int kq_zad_compilechecklocal(kq_tgel* gel, char* text);
+// -1 undefined, 0 an expression, keyword or constant text, 1 int, 2 float, 3 pointer, long or
+// string, 4 and up a value of a declared type (4 plus its index).
+int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup);
+// The member of that name (null when none).
+const kq_tgelmember* kq_zad_compilemember(const char* name);
+// The name operand n of a declaration gives (defines and class scopes substituted): false when it
+// names something already, or when the full substitution would make it another name.
+bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name);
+
+// ---- Instruction handlers with their own behaviour ----
+
+int kq_zad_compilerem(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilenop(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilereturn(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileret(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecallfunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecallgelfunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecallcfunction(kq_tgel* gel, const char* line, int linenumber);
+
+// ---- Labels, data tables, string blocks, groups and source markers ----
+
+int kq_zad_compilelabel(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileconststring(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilelabeldata(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledataint(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatafloat(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatalong(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatavoid(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilelabeldatabyte(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatabyte(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledatastring(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilestringblock(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendstringblock(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilegroup(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendgroup(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileresetlinecounter(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileinclude(kq_tgel* gel, const char* line, int linenumber);
+
+// A line whose keyword is not in the keyword table.
+int kq_zad_compileautofunction(kq_tgel* gel, const char* line, int linenumber);

@@ -1,0 +1,240 @@
+// Lines of the compiler: reading them (pending generated lines first), counting their operands and
+// turning them into instructions; the reports and bounded texts every handler uses.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/compiler/kq_zad_compile_internal.h"
+#include "engine/core/kq_str.h"
+#include "engine/files/kq_texteditor.h"
+#include "engine/script/kq_zad_internal.h"
+#include "engine/script/kq_zad_line.h"
+
+// ---- Reports ----
+
+void kq_zad_compileerror(const char* message, int linenumber, const char* text)
+{
+    kq_zad_error(message, text, linenumber);
+}
+
+int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenumber, const char* line)
+{
+    char message[KQ_GELCOMPILE_MESSAGESIZE];
+    std::snprintf(message, sizeof message, "Error: '%s'%s", keyword, rest);
+    kq_zad_compileerror(message, linenumber, line);
+    return 0;
+}
+
+// ---- Bounded texts ----
+
+static bool kq_zad_compiletoolong()
+{
+    if (kq_tgelcompilestate* state = kq_zad_compilestate()) state->toolong = 1;
+    return false;
+}
+
+bool kq_zad_compileappend(char* text, const char* more)
+{
+    size_t have = std::strlen(text);
+    size_t added = std::strlen(more);
+    if (have + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
+    std::memcpy(text + have, more, added + 1);
+    return true;
+}
+
+bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts)
+{
+    text[0] = 0;
+    for (const char* part : parts)
+        if (!kq_zad_compileappend(text, part)) {
+            text[0] = 0;
+            return false;
+        }
+    return true;
+}
+
+// ---- Reading lines ----
+
+namespace {
+
+bool kq_line_isquote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped.
+void kq_line_trimcolons(char* line)
+{
+    if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, std::strlen(line));
+    size_t length = std::strlen(line);
+    if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[length - 1] = 0;
+}
+
+// Copies the raw line without its comments; the first ':' that separates statements cuts it, the
+// rest waiting on the pending lines.
+void kq_line_splitstatement(const char* raw, char* line)
+{
+    int length = 0;
+    char quote = 0;
+    bool comment = false;
+    for (int i = 0; raw[i] && length < KQ_STR_MAXLENGTH; i++) {
+        char c = raw[i];
+        if (comment) {
+            if (c == '/' && i > 0 && raw[i - 1] == '*') comment = false;
+            continue;
+        }
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (kq_line_isquote(c)) {
+            quote = c;
+        } else if (c == ';' || (c == '/' && (raw[i + 1] == '/' || raw[i + 1] == '*'))) {
+            comment = true;
+            if (c == '/') i++; // the second character of the opener is part of it
+            continue;
+        } else if (c == ':' && (i == 0 || raw[i - 1] != ':') && raw[i + 1] != ':') {
+            kq_zad_compilepushmacroinstruction(raw + i + 1);
+            break;
+        }
+        line[length++] = c == '\t' ? ' ' : c;
+    }
+    line[length] = 0;
+}
+
+// A stored document line as it stands (the lines of a string block are text).
+int kq_line_readraw(kq_twbtexteditor* document, char* line, int* index)
+{
+    line[0] = 0;
+    if (*index < 0 || *index >= kq_winbox_texteditorgetnbline(document)) return -1;
+    char* text = nullptr;
+    kq_winbox_texteditorgetline(document, &text, nullptr, nullptr, (*index)++);
+    kq_zad_copytext(line, text);
+    return 0;
+}
+
+} // namespace
+
+int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* index)
+{
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    char raw[KQ_GEL_TEXTSIZE];
+    int result = 0;
+    if (state->pendinglines.count > 0) {
+        kq_zad_copytext(raw, kq_zad_arraylast(state->pendinglines)->text);
+        kq_zad_arraydelete(&state->pendinglines, state->pendinglines.count - 1);
+        result = 1;
+    } else if (state->stringblockdepth > 0) {
+        return kq_line_readraw(document, line, index);
+    } else if (kq_zad_readwbtexteditorline(document, raw, index) < 0) {
+        line[0] = 0;
+        return -1;
+    }
+    kq_line_trimcolons(raw);
+    kq_line_splitstatement(raw, line);
+    return result;
+}
+
+bool kq_zad_compilepushmacroinstruction(const char* text)
+{
+    if (std::strlen(text) > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    kq_zad_copytext(kq_zad_arrayappend(&state->pendinglines)->text, text);
+    return true;
+}
+
+// ---- Operands ----
+
+namespace {
+
+// Operand 1 follows a blank, every later one a comma (a quoted operand counts alike).
+bool kq_line_separatorok(int separator, int n)
+{
+    return separator >= 0 && (separator & 127) == (n == 1 ? 32 : 44);
+}
+
+bool kq_line_isdigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+int kq_zad_compilegetnbparaminstruction(const char* line)
+{
+    char field[KQ_GEL_TEXTSIZE];
+    int count = 0;
+    for (int n = 1; n < KQ_GEL_TEXTSIZE; n++) {
+        int separator = kq_zad_getfield(field, line, n);
+        if (separator < 0) break;
+        if (!kq_line_separatorok(separator, n)) return -1;
+        count++;
+    }
+    return count;
+}
+
+int kq_zad_compilecheckinstruction(const char* line, int n)
+{
+    char field[KQ_GEL_TEXTSIZE];
+    if (kq_zad_getfield(field, line, 0) < 0) return -1;
+    for (int k = 1; k <= n; k++)
+        if (!kq_line_separatorok(kq_zad_getfield(field, line, k), k)) return -1;
+    return kq_zad_getfield(field, line, n + 1) < 0 ? 0 : -1;
+}
+
+int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count)
+{
+    const kq_tgelcompilestate* state = kq_zad_compilestate();
+    kq_tgelinstruction* instruction = kq_zad_appendcells(&gel->nbinstruction, &gel->instruction);
+    instruction->sourceline = state->line;
+    instruction->textline = state->absoluteline;
+    instruction->opcode = opcode;
+    instruction->nbparam = count;
+    if (count > 0) instruction->param = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * count));
+    return gel->nbinstruction - 1;
+}
+
+static const char* kq_zad_withoutconst(const char* text)
+{
+    return kq_zad_sameprefix(text, "const::") ? text + 7 : text;
+}
+
+void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text)
+{
+    const char* stored = kq_zad_withoutconst(text);
+    kq_tgelparam* param = gel->instruction[instruction].param + position;
+    *param = kq_tgelparam{};
+    const char* point = std::strchr(stored, '.');
+    if (point && !kq_line_isdigit(stored[0]) && !kq_zad_sameprefix(stored, "string::"))
+        if (const kq_tgelmember* member = kq_zad_compilemember(point + 1)) {
+            param->fieldtype = member->typecode < KQ_GELMEMBER_TYPE ? member->typecode : KQ_GELFIELD_LONGVOID;
+            param->fieldoffset = member->offset;
+        }
+    param->textindex = kq_stringarray_insertstring(gel->paramnames, stored);
+    kq_stringarray_setuservalue(gel->paramnames, param->textindex, instruction);
+    kq_stringarray_setuserid(gel->paramnames, param->textindex, position);
+}
+
+// An operand that would be stored without a text has no name a program file could keep: it counts
+// as undefined.
+bool kq_zad_compiledefined(kq_tgel* gel, char* text)
+{
+    bool substituted = kq_zad_compilecheckalldefine(gel, text) != 0;
+    if (!substituted && kq_zad_compilecheckreference(gel, text, 1) == -1) return false;
+    return kq_zad_withoutconst(text)[0] != 0;
+}
+
+int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int count, int linenumber)
+{
+    int instruction = kq_zad_compilenewinstruction(gel, opcode, count);
+    int result = 1;
+    char text[KQ_GEL_TEXTSIZE];
+    for (int i = 0; i < count; i++) {
+        kq_zad_getfield(text, line, i + 1);
+        if (!kq_zad_compiledefined(gel, text)) {
+            char message[KQ_GELCOMPILE_MESSAGESIZE];
+            std::snprintf(message, sizeof message, "Error: Argument undefined: %s", text);
+            kq_zad_compileerror(message, linenumber, line);
+            result = 0;
+        }
+        kq_zad_compilesetoperand(gel, instruction, i, text);
+    }
+    return result;
+}
