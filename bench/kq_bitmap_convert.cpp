@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/image/kq_bitmap.h"
-#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_benchheap.h"
 
 namespace {
 
@@ -22,12 +20,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kPixels = kWidth * kHeight;
 
 const bool kq_bench_heapready = [] {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    ptr_tplugin->rawalloc = [](int size) { return std::malloc(static_cast<size_t>(size)); };
-    ptr_tplugin->rawdealloc = [](void* block) { std::free(block); };
-    ptr_tplugin->rawrealloc = [](void* block, int size) { return std::realloc(block, static_cast<size_t>(size)); };
-    kq_lowmem_init(64 * 1024 * 1024);
+    kq_bench_startheap(64 * 1024 * 1024);
     kq_bitmap_install();
     return true;
 }();

@@ -178,6 +178,8 @@ public:
     static void deleteclass(void* wrapper);
 
     kq_tbitmap* getbaseclass() { return bitmap; }
+    // Null when the file does not load, else the loaded picture's new wrapper.
+    static kq_bitmap* load(const char* path);
     static kq_bitmap* create(const char* name, int sizex, int sizey, int bits);
     kq_bitmap* copy();
     // Frees the record, and with it this wrapper: the object must not be used afterwards.

@@ -27,6 +27,8 @@ void kq_bitmap::deleteclass(void* wrapper)
 
 kq_bitmap* kq_bitmap::wrapnew(kq_tbitmap* record) { return record != nullptr ? new kq_bitmap(record) : nullptr; }
 
+kq_bitmap* kq_bitmap::load(const char* path) { return wrapnew(kq_bitmap_load(path)); }
+
 kq_bitmap* kq_bitmap::create(const char* name, int sizex, int sizey, int bits)
 {
     return wrapnew(kq_bitmap_create(name, sizex, sizey, bits));

@@ -10,10 +10,12 @@
 namespace {
 
 // One pack method: pack turns plain data into the method's stored form, unpack restores the plain
-// data into a cleared buffer of the plain size (false when the stored data is damaged).
+// data into a cleared buffer of the plain size (false when the stored data is damaged), and holds
+// tells whether stored data of the picture's size can unpack to its plain size at all.
 struct kq_tbitmapmethod {
     void (*pack)(kq_tbitmap* picture, int method);
     bool (*unpack)(const kq_tbitmap* picture, uint8_t* plain, int plainsize);
+    bool (*holds)(const kq_tbitmap* picture);
 };
 
 // Hands the packed bytes to the picture, shrunk to their length.
@@ -45,15 +47,20 @@ bool unpackbytes(const kq_tbitmap* picture, uint8_t* plain, int plainsize)
     return kq_crunch_unpack(&source, picture->size, &destination, plainsize, picture->crunch) == 0;
 }
 
+bool boundbytes(const kq_tbitmap* picture)
+{
+    return kq_bitmap_plainsize(picture) <= kq_crunch_getunpackedbound(picture->size, picture->crunch);
+}
+
 // Methods 6 to 10 (block textures, DCT, vector quantisation and the frame codec) take their places
 // here when their codecs are built; until then they are not offered.
 const kq_tbitmapmethod kq_bitmapmethods[KQ_BITMAP_NBCRUNCH] = {
-    {nullptr, nullptr},
-    {packbytes, unpackbytes},
-    {packbytes, unpackbytes},
-    {packbytes, unpackbytes},
-    {packbytes, unpackbytes},
-    {packbytes, unpackbytes},
+    {nullptr, nullptr, nullptr},
+    {packbytes, unpackbytes, boundbytes},
+    {packbytes, unpackbytes, boundbytes},
+    {packbytes, unpackbytes, boundbytes},
+    {packbytes, unpackbytes, boundbytes},
+    {packbytes, unpackbytes, boundbytes},
 };
 
 const kq_tbitmapmethod* methodof(int method)
@@ -63,6 +70,14 @@ const kq_tbitmapmethod* methodof(int method)
 }
 
 } // namespace
+
+bool kq_bitmap_validstored(const kq_tbitmap* picture)
+{
+    if (picture->size < 1) return false;
+    if (picture->crunch == 0) return picture->size >= kq_bitmap_plainsize(picture);
+    const kq_tbitmapmethod* method = methodof(picture->crunch);
+    return method != nullptr && method->holds(picture);
+}
 
 bool kq_bitmap_makeplain(kq_tbitmap* picture)
 {

@@ -9,6 +9,9 @@
 
 // The source name the module's allocations and script reports carry.
 inline constexpr char kq_bitmapsource[] = "kq_bitmap";
+// The callback names under which plug-ins load and save pictures of other extensions.
+inline constexpr char kq_bitmapextensionload[] = "kq_bitmap_extensionload";
+inline constexpr char kq_bitmapextensionsave[] = "kq_bitmap_extensionsave";
 
 // Bytes of plain data of that size and depth, computed in 64 bits.
 inline int64_t kq_bitmap_plainsize64(int sizex, int sizey, int bitpixel)
@@ -41,6 +44,11 @@ void kq_bitmap_setplaindata(kq_tbitmap* picture, uint8_t* data, int bitpixel);
 // Unpacks the picture if it is packed; false when it could not be made plain (a pack method this
 // build cannot undo), and then no pixel may be touched.
 bool kq_bitmap_makeplain(kq_tbitmap* picture);
+
+// Whether stored data read from a file can be the picture's data: a valid pack method this build
+// can undo, and a stored size that holds the plain pixels (plain data may carry bytes beyond them)
+// or that the method can unpack to them. The sizes and depth must be valid already.
+bool kq_bitmap_validstored(const kq_tbitmap* picture);
 
 // Writes entry n's A, R, G, B and its RGB565 copy.
 void kq_bitmap_writeentry(uint8_t* palette, int n, int a, int r, int g, int b);

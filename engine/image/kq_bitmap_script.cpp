@@ -27,6 +27,31 @@ void kq_gbitmap_setparentclass(kq_tbitmap* picture, void* parent, kq_tparenthook
     kq_bitmap_setparentclass(picture, parent, deleter);
 }
 
+// Plug-in extensions: the registry keeps one function per name, so a new one replaces the last.
+int kq_gbitmap_insertextension(const char* name, kq_tpluginfunction function)
+{
+    if (function != nullptr && registeredfunction(function)) kq_plugin_callbackinsert(name, function);
+    return 0;
+}
+
+int kq_gbitmap_deleteextension(const char* name, kq_tpluginfunction function)
+{
+    for (int i = 0; i < kq_plugin_callbackgetnbfunction(); ++i) {
+        char registeredname[KQ_PLUGIN_NAMESIZE];
+        kq_tpluginfunction registered = nullptr;
+        kq_tplugincallback* callback = kq_plugin_callbackgetindexedfunction(i, registeredname, &registered);
+        if (registered != function || !kq_plugin_equalcase(registeredname, name)) continue;
+        kq_plugin_callbackdelete(callback);
+        break;
+    }
+    return 0;
+}
+
+int kq_gbitmap_insertloadextension(kq_tpluginfunction function) { return kq_gbitmap_insertextension(kq_bitmapextensionload, function); }
+int kq_gbitmap_insertsaveextension(kq_tpluginfunction function) { return kq_gbitmap_insertextension(kq_bitmapextensionsave, function); }
+int kq_gbitmap_deleteloadextension(kq_tpluginfunction function) { return kq_gbitmap_deleteextension(kq_bitmapextensionload, function); }
+int kq_gbitmap_deletesaveextension(kq_tpluginfunction function) { return kq_gbitmap_deleteextension(kq_bitmapextensionsave, function); }
+
 int kq_gbitmap_getquantization() { return ptr_tglobalbitmap.quantization; }
 
 // Pixel values. w arguments are taken as their low 16 bits; shifts are arithmetic and channels
@@ -198,6 +223,19 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_getrawpixel, -1),
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_setrawpixel, -1),
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_getpixel, -1),
+    // Files.
+    KQ_ZAD_BIND(kq_bitmap_loadchunck),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_savechunck, -1),
+    KQ_ZAD_BIND(kq_bitmap_load),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_save, -1),
+    KQ_ZAD_BIND(kq_bitmap_loadqly),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_saveqly, -1),
+    KQ_ZAD_BIND(kq_bitmap_loadall),
+    KQ_ZAD_BIND(kq_bitmap_saveall),
+    KQ_ZAD_BINDAS("kq_bitmap_insertloadextension", kq_gbitmap_insertloadextension),
+    KQ_ZAD_BINDAS("kq_bitmap_insertsaveextension", kq_gbitmap_insertsaveextension),
+    KQ_ZAD_BINDAS("kq_bitmap_deleteloadextension", kq_gbitmap_deleteloadextension),
+    KQ_ZAD_BINDAS("kq_bitmap_deletesaveextension", kq_gbitmap_deletesaveextension),
     // Pack methods.
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_crunch, -1),
     KQ_ZAD_BINDOBJECT(kq_bitmap_decrunch),

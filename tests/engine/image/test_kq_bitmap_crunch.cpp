@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/files/kq_crunch.h"
 #include "engine/image/kq_bitmap.h"
+#include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/image/kq_bitmap_fixture.h"
 
 namespace {
@@ -11,13 +11,11 @@ namespace {
 using KqBitmapCrunch = KqBitmapTest;
 using Bytes = std::vector<uint8_t>;
 
+// The engine's packed bytes of plain data, as a picture stores them.
 Bytes packedwith(const Bytes& plain, int method)
 {
-    Bytes packed(static_cast<size_t>(kq_crunch_getsize(static_cast<int>(plain.size()))));
-    int size = static_cast<int>(plain.size());
-    kq_crunch_pack(plain.data(), nullptr, packed.data(), 0, &size, method);
-    packed.resize(static_cast<size_t>(size));
-    return packed;
+    const std::string packed = kq_chunckpack(std::string(plain.begin(), plain.end()), method);
+    return Bytes(packed.begin(), packed.end());
 }
 
 }  // namespace

@@ -27,14 +27,18 @@ std::vector<KqScriptName> bitmapnames()
 {
     std::vector<KqScriptName> names;
     for (const char* name : {"kq_bitmap_create", "kq_bitmap_copy", "kq_bitmap_getparentclass", "kq_bitmap_getname",
-                             "kq_bitmap_getpicture", "kq_bitmap_getptrpalette"})
+                             "kq_bitmap_getpicture", "kq_bitmap_getptrpalette", "kq_bitmap_loadchunck", "kq_bitmap_load",
+                             "kq_bitmap_loadqly", "kq_bitmap_loadall"})
         names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
          {"kq_bitmap_ginstall", "kq_bitmap_install", "kq_bitmap_getglobalflag", "kq_bitmap_setglobalflag",
           "kq_bitmap_setquantization", "kq_bitmap_getquantization", "kq_bitmap_setparentclass", "kq_bitmap_merge",
           "kq_bitmap_free", "kq_bitmap_setname", "kq_bitmap_getsizex", "kq_bitmap_getsizey", "kq_bitmap_getsize",
           "kq_bitmap_getbitpixel", "kq_bitmap_getcrunch", "kq_bitmap_setsize", "kq_bitmap_changesize",
-          "kq_bitmap_getrawpixel", "kq_bitmap_setrawpixel", "kq_bitmap_getpixel", "kq_bitmap_crunch",
+          "kq_bitmap_getrawpixel", "kq_bitmap_setrawpixel", "kq_bitmap_getpixel", "kq_bitmap_savechunck",
+          "kq_bitmap_save", "kq_bitmap_saveqly", "kq_bitmap_saveall", "kq_bitmap_insertloadextension",
+          "kq_bitmap_insertsaveextension", "kq_bitmap_deleteloadextension", "kq_bitmap_deletesaveextension",
+          "kq_bitmap_crunch",
           "kq_bitmap_decrunch", "kq_bitmap_getpalette", "kq_bitmap_setpalette", "kq_bitmap_setallpalette",
           "kq_bitmap_updatepalette", "kq_bitmap_changepalette", "kq_bitmap_changeallpalette",
           "kq_bitmap_isalphapresent", "kq_bitmap_isalphapresentfast", "kq_bitmap_convert", "kq_bitmap_convert8",
@@ -65,6 +69,20 @@ int deletes = 0;
 void countdelete(void*) { ++deletes; }
 int registereddeleter(kq_tgelcontainer*, kq_tplugin*) { return 0; }
 
+void* nativeloader(kq_tgelcontainer*, kq_tplugin*) { return nullptr; }
+int nativesaver(kq_tgelcontainer*, kq_tplugin*) { return 0; }
+
+// The functions registered under a name, in registry order.
+std::vector<void*> registeredunder(const char* name)
+{
+    std::vector<void*> functions;
+    char found[KQ_PLUGIN_NAMESIZE];
+    kq_tpluginfunction function;
+    for (int i = 0; kq_plugin_callbackgetindexedfunction(i, found, &function); ++i)
+        if (std::string(found) == name) functions.push_back(reinterpret_cast<void*>(function));
+    return functions;
+}
+
 }  // namespace
 
 TEST_F(KqBitmapScript, EveryNameIsBoundWithItsResultKind)
@@ -89,7 +107,8 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_updatepalette,0", -1},  {"kq_bitmap_isalphapresent,0", -1},
         {"kq_bitmap_isalphapresentfast,0", -1}, {"kq_bitmap_setpalette,0,1,2,3,4,5", 0},
         {"kq_bitmap_convert,0,16", 0},      {"kq_bitmap_copy,0", 0},
-        {"kq_bitmap_getname,0", 0},
+        {"kq_bitmap_getname,0", 0},         {"kq_bitmap_save,0,string::\"a.qlx\"", -1},
+        {"kq_bitmap_savechunck,0,0", -1},   {"kq_bitmap_saveqly,0,string::\"a.qly\"", -1},
     };
     for (const Case& c : cases) {
         kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
@@ -98,7 +117,8 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         EXPECT_EQ(intof("main::result"), c.result) << c.call;
         kq_zad_freeall();
     }
-    kq_tgel* gel = load("class main\nlabel start\n  callcfunction kq_bitmap_free,0\n  ret\n");
+    kq_tgel* gel = load("class main\nlabel start\n  callcfunction kq_bitmap_free,0\n"
+                        "  callcfunction kq_bitmap_saveall,0,string::\"a.qlx\"\n  ret\n");
     EXPECT_EQ(kq_printed([&] { run(gel); }), "");
 }
 
@@ -224,4 +244,43 @@ label start
     kq_bitmap_setparentclass(picture, nullptr, nullptr);
     kq_bitmap_free(picture);
     EXPECT_EQ(deletes, 0);
+}
+
+TEST_F(KqBitmapScript, ExtensionsAreRegisteredFromNativeFunctionsOnly)
+{
+    kq_plugin_callbackinsert("my_loader", nativeloader);
+    kq_plugin_callbackinsert("my_saver", nativesaver);
+    kq_tgel* gel = load(R"(class main
+dim f,void
+label insertload
+  callcfunction kq_bitmap_insertloadextension,f
+  ret
+label insertsave
+  callcfunction kq_bitmap_insertsaveextension,f
+  ret
+label deleteload
+  callcfunction kq_bitmap_deleteloadextension,f
+  ret
+label deletesave
+  callcfunction kq_bitmap_deletesaveextension,f
+  ret
+)");
+    auto call = [&](const char* label, const void* function) {
+        kq_zadasm_variable("main::f")->value.p = reinterpret_cast<kq_ptrint>(function);
+        run(gel, label);
+    };
+    call("insertload", reinterpret_cast<const void*>(&countdelete));
+    EXPECT_TRUE(registeredunder("kq_bitmap_extensionload").empty());
+    call("insertload", reinterpret_cast<const void*>(&nativeloader));
+    call("insertsave", reinterpret_cast<const void*>(&nativesaver));
+    EXPECT_EQ(registeredunder("kq_bitmap_extensionload"), std::vector<void*>{reinterpret_cast<void*>(&nativeloader)});
+    EXPECT_EQ(registeredunder("kq_bitmap_extensionsave"), std::vector<void*>{reinterpret_cast<void*>(&nativesaver)});
+    // Deleting needs the name and the function to match.
+    call("deleteload", reinterpret_cast<const void*>(&nativesaver));
+    EXPECT_EQ(registeredunder("kq_bitmap_extensionload").size(), 1u);
+    call("deleteload", reinterpret_cast<const void*>(&nativeloader));
+    call("deletesave", reinterpret_cast<const void*>(&nativesaver));
+    EXPECT_TRUE(registeredunder("kq_bitmap_extensionload").empty());
+    EXPECT_TRUE(registeredunder("kq_bitmap_extensionsave").empty());
+    EXPECT_EQ(registeredunder("my_loader").size(), 1u);
 }
