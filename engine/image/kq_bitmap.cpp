@@ -14,8 +14,6 @@ namespace {
 
 constexpr int KQ_BITMAP_MAXQUANTIZATION = 64;
 
-kq_tbitmap* newrecord() { return static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_bitmapsource, __LINE__)); }
-
 // The cube of a new picture's palette: 3 bits of red, 2 of green, 3 of blue, each level spread over
 // 0..255.
 int cubelevel3(int c) { return 32 * c + (32 * c * 31) / 224; }
@@ -76,6 +74,13 @@ void resample(const uint8_t* source, int sourcex, int sourcey, uint8_t* target, 
 
 } // namespace
 
+kq_tbitmap* kq_bitmap_newrecord()
+{
+    auto* picture = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_bitmapsource, __LINE__));
+    picture->palette = kq_bitmap_newcleareddata(KQ_BITMAP_PALETTESIZE);
+    return picture;
+}
+
 uint8_t* kq_bitmap_newdata(int size)
 {
     return static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(size), kq_bitmapsource, __LINE__));
@@ -117,14 +122,13 @@ kq_tbitmap* kq_bitmap_create(const char* path, int sizex, int sizey, int bits)
     sizex = std::max(sizex, 1);
     sizey = std::max(sizey, 1);
     if (!kq_bitmap_fits(sizex, sizey, depth)) return nullptr;
-    kq_tbitmap* picture = newrecord();
+    kq_tbitmap* picture = kq_bitmap_newrecord();
     if (path != nullptr) kq_str_getfilename(picture->name, path);
     picture->sizex = sizex;
     picture->sizey = sizey;
     picture->bitpixel = depth;
     picture->size = kq_bitmap_plainsize(picture);
     picture->picture = kq_bitmap_newcleareddata(picture->size);
-    picture->palette = kq_bitmap_newcleareddata(KQ_BITMAP_PALETTESIZE);
     fillcube(picture->palette);
     return picture;
 }
@@ -132,8 +136,7 @@ kq_tbitmap* kq_bitmap_create(const char* path, int sizex, int sizey, int bits)
 kq_tbitmap* kq_bitmap_copy(kq_tbitmap* picture)
 {
     if (picture == nullptr) return nullptr;
-    kq_tbitmap* copy = newrecord();
-    *copy = *picture;
+    auto* copy = static_cast<kq_tbitmap*>(kq_mem_copyallocdebug(picture, sizeof *picture, kq_bitmapsource, __LINE__));
     copy->parentclass = nullptr;
     copy->deleteclass = nullptr;
     copy->palette = static_cast<uint8_t*>(kq_mem_copyallocdebug(picture->palette, KQ_BITMAP_PALETTESIZE, kq_bitmapsource, __LINE__));

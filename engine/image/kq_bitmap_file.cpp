@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
@@ -54,13 +53,6 @@ struct kq_tbitmapreader {
 void fillrgbpalette(uint8_t* palette, const uint8_t* rgb, int alpha)
 {
     for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n) kq_bitmap_writeentry(palette, n, alpha, rgb[n * 3], rgb[n * 3 + 1], rgb[n * 3 + 2]);
-}
-
-kq_tbitmap* newrecord()
-{
-    auto* picture = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_bitmapsource, __LINE__));
-    picture->palette = kq_bitmap_newcleareddata(KQ_BITMAP_PALETTESIZE);
-    return picture;
 }
 
 // The name of a version 6225 or 6226 chunk: a count and that many bytes; a longer name keeps its
@@ -135,8 +127,9 @@ bool validheader(const kq_tbitmap* picture)
 }
 
 // The palette of an 8-bit picture in the form of its version; false when the chunk cannot hold it.
-bool readpalette(const kq_tbitmapreader& reader, uint8_t* palette)
+bool readpalette(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
+    uint8_t* palette = picture->palette;
     const int payload = kq_chunckform_payloadsize(reader.handle);
     if (reader.version < VERSION_PALETTEBLOCK) {
         uint8_t rgb[RGBPALETTESIZE];
@@ -166,8 +159,6 @@ kq_tbitmapread readchild(const kq_tbitmapreader& reader, const char* tag, bool (
     return whole ? kq_tbitmapread::ok : kq_tbitmapread::damaged;
 }
 
-bool readpalettechild(const kq_tbitmapreader& reader, kq_tbitmap* picture) { return readpalette(reader, picture->palette); }
-
 bool readpixels(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
     if (kq_chunckform_payloadsize(reader.handle) < picture->size) return false;
@@ -182,7 +173,7 @@ kq_tbitmapread readpicture(const kq_tbitmapreader& reader, kq_tbitmap* picture)
     if (picture->name[0] == 0) kq_str_copy(picture->name, EMPTYNAME);
     if (!validheader(picture)) return kq_tbitmapread::damaged;
     if (picture->bitpixel == 8) {
-        const kq_tbitmapread palette = readchild(reader, "PALE", readpalettechild, picture);
+        const kq_tbitmapread palette = readchild(reader, "PALE", readpalette, picture);
         if (palette != kq_tbitmapread::ok) return palette;
     }
     return readchild(reader, "PICT", readpixels, picture);
@@ -384,7 +375,7 @@ kq_tbitmap* kq_bitmap_loadchunck(int handle, int end, int start)
     if (kq_filechunck_openread(handle, end, "QLXF", start) < 0) return nullptr;
     kq_tbitmapreader reader{handle, end, VERSION_FIRST};
     kq_chunckform_readint(handle, end, "VERS", 0, &reader.version);
-    kq_tbitmap* picture = newrecord();
+    kq_tbitmap* picture = kq_bitmap_newrecord();
     const kq_tbitmapread result = readpicture(reader, picture);
     kq_filechunck_close(handle);
     if (result == kq_tbitmapread::ok) return picture;
@@ -415,7 +406,7 @@ kq_tbitmap* kq_bitmap_loadqly(const char* path)
     int handle = -1;
     kq_file_open(path, &handle, 1);
     if (handle < 0 || kq_file_error != 0) return nullptr;
-    kq_tbitmap* picture = newrecord();
+    kq_tbitmap* picture = kq_bitmap_newrecord();
     kq_str_getfilename(picture->name, path);
     const bool read = readqly(handle, ptr_tfileglobal.handle[handle].size, picture);
     kq_file_close(handle);

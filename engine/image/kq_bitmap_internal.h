@@ -34,6 +34,8 @@ inline int kq_bitmap_plainsize(const kq_tbitmap* picture)
 
 inline int kq_bitmap_pixelcount(const kq_tbitmap* picture) { return picture->sizex * picture->sizey; }
 
+// A cleared record with a cleared palette and no pixel data.
+kq_tbitmap* kq_bitmap_newrecord();
 // Heap blocks of pixel data and palettes; cleared ones start at 0.
 uint8_t* kq_bitmap_newdata(int size);
 uint8_t* kq_bitmap_newcleareddata(int size);
