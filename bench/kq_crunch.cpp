@@ -10,27 +10,17 @@
 #include <lz4.h>
 #include <zlib.h>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
-#include "engine/kernel/kq_plugin.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
+#include "tests/support/kq_benchheap.h"
 
 namespace {
 
 constexpr size_t KQ_BENCH_PARTSIZE = 512 * 1024;
 
-// The compressor's working memory comes from the engine heap, here a host heap larger than the
-// console's memory so that the whole corpus packs at once.
-const bool kq_bench_heapready = [] {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    ptr_tplugin->rawalloc = [](int size) { return std::malloc(static_cast<size_t>(size)); };
-    ptr_tplugin->rawdealloc = [](void* block) { std::free(block); };
-    ptr_tplugin->rawrealloc = [](void* block, int size) { return std::realloc(block, static_cast<size_t>(size)); };
-    kq_lowmem_init(256 * 1024 * 1024);
-    return true;
-}();
+// The compressor's working memory comes from the engine heap, large enough to pack the whole
+// corpus at once.
+const bool kq_bench_heapready = kq_bench_startheap(256 * 1024 * 1024);
 
 const std::vector<uint8_t>& mixedcorpus()
 {

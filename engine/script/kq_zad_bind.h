@@ -315,6 +315,9 @@ constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
 // Registered as an int function whatever the C result (a pointer keeps its low 32 bits).
 #define KQ_ZAD_BINDINT(function)                                                                   \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, KQ_ZADBIND_INT>(#function)
+// The same with argument 0 an object that must not be null (nullresult when it is).
+#define KQ_ZAD_BINDINTOBJECTOR(function, nullresult)                                               \
+    kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, nullresult, KQ_ZADBIND_INT>(#function)
 // Names (const char* parameters) are read as the operands' own texts; TEXTS without an object.
 #define KQ_ZAD_BINDTEXTS(function)                                                                 \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, false, 0, kq_zadbind::kind_of<&function>, \

@@ -1,0 +1,201 @@
+// Pictures: one plain record per 2D picture (textures, glyph grids, cursors, video frames, script
+// pictures) with its pixel data, a 256-entry palette and the pack method of the stored data.
+//
+// Pixel (x, y) of plain data lies at byte (y * sizex + x) * bitpixel / 8, rows from the top without
+// padding:  8 bits  one palette index
+//          16 bits  RGB565 stored low byte first
+//          24 bits  R, G, B
+//          32 bits  A, R, G, B
+// The palette block holds 256 entries of A, R, G, B, then the 256 RGB565 copies of their colours,
+// low byte first; every palette writer keeps the copies in step.
+//
+// Every operation accepts a null picture and then does nothing or answers 0 or null. A packed picture
+// is unpacked in place on its first pixel access and stays plain afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/kq_parentclass.h"
+
+struct kq_tgel;
+
+constexpr int KQ_BITMAP_NAMESIZE = 512;
+constexpr int KQ_BITMAP_NBCOLOR = 256;
+// Bytes of the A, R, G, B entries; the RGB565 copies follow them.
+constexpr int KQ_BITMAP_PALETTEENTRIES = KQ_BITMAP_NBCOLOR * 4;
+constexpr int KQ_BITMAP_PALETTESIZE = KQ_BITMAP_PALETTEENTRIES + KQ_BITMAP_NBCOLOR * 2;
+// The largest plain pixel data a picture may have: 16,384 x 16,384 pixels at 32 bits (1 GiB).
+// Sizes are computed in 64 bits and anything larger is refused, so that no size wraps around into a
+// small allocation.
+constexpr int64_t KQ_BITMAP_MAXDATASIZE = int64_t{16384} * 16384 * 4;
+// Pack methods 0 (plain) to 10.
+constexpr int KQ_BITMAP_NBCRUNCH = 11;
+// Channel bits of the pixel writers' write mask.
+constexpr uint32_t KQ_BITMAP_ALLCHANNELS = 15;
+
+struct kq_tbitmap {
+    char name[KQ_BITMAP_NAMESIZE]; // file name without directory and extension when made from a path
+    void* parentclass;             // the wrapper object registered with the picture, null when none
+    kq_tparenthook deleteclass;    // called with parentclass when the picture is freed or merged
+    int32_t sizex;                 // width, at least 1
+    int32_t sizey;                 // height, at least 1
+    int32_t bitpixel;              // 8, 16, 24 or 32
+    int32_t crunch;                // pack method of the stored data, 0 (plain) to 10
+    int32_t size;                  // bytes of stored data: the plain size or the packed length
+    uint8_t* palette;              // KQ_BITMAP_PALETTESIZE bytes, whatever the depth
+    uint8_t* picture;              // size bytes
+};
+static_assert(offsetof(kq_tbitmap, name) == 0);
+
+// The module's one state block.
+struct kq_tglobalbitmap {
+    uint32_t globalflag;    // channel write mask of the pixel writers: 1 alpha, 2 red, 4 green, 8 blue
+    int32_t dctblock[64];   // 8x8 work block of the DCT codec
+    int32_t quantization;   // 0..64, read by the lossy pack methods
+};
+
+extern kq_tglobalbitmap ptr_tglobalbitmap;
+
+// Module state.
+void kq_bitmap_install();
+int kq_bitmap_getglobalflag();
+void kq_bitmap_setglobalflag(int flag);
+// Stores the level clamped to 0..64.
+void kq_bitmap_setquantization(int level);
+
+// Life cycle.
+// Bits up to 8 give 8, up to 16 give 16, up to 24 give 24, more give 32; sizes below 1 become 1.
+// The pixels are 0 and the palette is the colour cube of a new picture. Null when the data would
+// exceed KQ_BITMAP_MAXDATASIZE.
+kq_tbitmap* kq_bitmap_create(const char* path, int sizex, int sizey, int bits);
+// Record, palette and stored data (packed or not) duplicated; the copy has no parent class.
+kq_tbitmap* kq_bitmap_copy(kq_tbitmap* picture);
+// Moves the second picture into the first: both wrappers are deleted, the first's data and palette
+// released, the second's record copied over the first's. The caller releases the second's record
+// block, whose data and palette now belong to the first.
+void kq_bitmap_merge(kq_tbitmap* first, kq_tbitmap* second);
+void kq_bitmap_free(kq_tbitmap* picture);
+void* kq_bitmap_getparentclass(kq_tbitmap* picture);
+void kq_bitmap_setparentclass(kq_tbitmap* picture, void* parent, kq_tparenthook deleter);
+
+// Fields.
+char* kq_bitmap_getname(kq_tbitmap* picture);
+void kq_bitmap_setname(kq_tbitmap* picture, const char* text);
+int kq_bitmap_getsizex(kq_tbitmap* picture);
+int kq_bitmap_getsizey(kq_tbitmap* picture);
+int kq_bitmap_getsize(kq_tbitmap* picture);
+int kq_bitmap_getbitpixel(kq_tbitmap* picture);
+int kq_bitmap_getcrunch(kq_tbitmap* picture);
+uint8_t* kq_bitmap_getpicture(kq_tbitmap* picture);
+uint8_t* kq_bitmap_getptrpalette(kq_tbitmap* picture);
+
+// Sizes. Sizes below 1, unchanged sizes and sizes whose data would exceed KQ_BITMAP_MAXDATASIZE
+// leave the picture as it is. setsize crops or extends keeping the top-left overlap (new pixels 0);
+// changesize resamples by nearest neighbour in 8.8 fixed point. Both return the picture.
+kq_tbitmap* kq_bitmap_setsize(kq_tbitmap* picture, int sizex, int sizey);
+kq_tbitmap* kq_bitmap_changesize(kq_tbitmap* picture, int sizex, int sizey);
+
+// Pixels. A raw pixel is the pixel's stored bytes read as a little-endian number (24 bits read
+// 0xFF, B, G, R from the top); outside the picture reads give 0 and writes are ignored. getpixel
+// clamps the coordinates into the picture and decodes the channels (16-bit channels keep zero low
+// bits); the outputs are untouched for a picture without pixels of a known depth.
+uint32_t kq_bitmap_getrawpixel(kq_tbitmap* picture, int x, int y);
+void kq_bitmap_setrawpixel(kq_tbitmap* picture, int x, int y, uint32_t value);
+void kq_bitmap_getpixel(kq_tbitmap* picture, int x, int y, int32_t* a, int32_t* r, int32_t* g, int32_t* b);
+
+// Palette. Entries outside 0..255 are ignored; tables are 1024 bytes of A, R, G, B entries.
+void kq_bitmap_getpalette(kq_tbitmap* picture, int n, int32_t* a, int32_t* r, int32_t* g, int32_t* b);
+void kq_bitmap_setpalette(kq_tbitmap* picture, int n, int a, int r, int g, int b);
+void kq_bitmap_setallpalette(kq_tbitmap* picture, const uint8_t* table);
+// Rebuilds the RGB565 copies after entries were written through kq_bitmap_getptrpalette.
+void kq_bitmap_updatepalette(kq_tbitmap* picture);
+// As the setters, but the pixels of an 8-bit picture (unpacked first) move to the entries nearest
+// their old colours: squared distance over A, R, G, B, lowest index on ties.
+void kq_bitmap_changepalette(kq_tbitmap* picture, int n, int a, int r, int g, int b);
+void kq_bitmap_changeallpalette(kq_tbitmap* picture, const uint8_t* table);
+
+// Transparency: 1 when some alpha lies between 0 and 255 or both 0 and 255 occur (8 bits: the
+// palette's alphas; 32 bits: the pixels'), else 0. The fast test answers 1 for any 32-bit picture.
+int kq_bitmap_isalphapresent(kq_tbitmap* picture);
+int kq_bitmap_isalphapresentfast(kq_tbitmap* picture);
+
+// Depth. convert takes 8, 16, 24 or 32 and ignores other values; a picture already at the target
+// depth is left as it is (not even unpacked). The palette is kept.
+void kq_bitmap_convert(kq_tbitmap* picture, int bits);
+// To 8 bits with 256 colours chosen by clustering the pixels in YUV space.
+void kq_bitmap_convert8(kq_tbitmap* picture);
+void kq_bitmap_convert16(kq_tbitmap* picture);
+void kq_bitmap_convert24(kq_tbitmap* picture);
+void kq_bitmap_convert32(kq_tbitmap* picture);
+// The 16-bit alpha forms ARGB4444 and ARGB1555 (textures): to them from any depth, from them (a
+// 16-bit picture holding that form) to 32 bits. Nothing marks which form a 16-bit picture holds.
+void kq_bitmap_converttoargb16(kq_tbitmap* picture);
+void kq_bitmap_convertfromargb16(kq_tbitmap* picture);
+void kq_bitmap_converttoargb15(kq_tbitmap* picture);
+void kq_bitmap_convertfromargb15(kq_tbitmap* picture);
+
+// Pixel values.
+inline int kq_bitmap_pixelconvert24to16(int r, int g, int b) { return (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3; }
+void kq_bitmap_pixelconvertyuvtorgb(int y, int u, int v, int32_t* r, int32_t* g, int32_t* b);
+
+// Pack methods: 1 to 5 the engine's byte packers, 6 to 10 the picture and frame codecs. crunch packs
+// in place (method 0 unpacks; a method outside 0..10, one not available, or the picture's own method
+// does nothing); decrunch restores plain data (stored methods outside 1..10 are ignored). Damaged
+// packed data unpacks to black pixels.
+void kq_bitmap_crunch(kq_tbitmap* picture, int method);
+void kq_bitmap_decrunch(kq_tbitmap* picture);
+
+// Native picture files: chunk "QLXF", extension "qlx". loadchunck reads the first QLXF chunk from
+// start up to end of an open file (inside its innermost open chunk); a damaged one is refused with a
+// console report. savechunck writes one QLXF chunk (empty for a null picture), packed pictures as
+// packed, and returns the chunk layer's result of closing it.
+kq_tbitmap* kq_bitmap_loadchunck(int handle, int end, int start);
+int kq_bitmap_savechunck(kq_tbitmap* picture, int handle);
+kq_tbitmap* kq_bitmap_load(const char* path);
+void kq_bitmap_save(kq_tbitmap* picture, const char* path);
+// Old flat picture files of the paint program, extension "qly": always 8 bits.
+kq_tbitmap* kq_bitmap_loadqly(const char* path);
+void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
+// By extension: the readers and writers of the engine, then the plug-ins registered as the
+// callbacks "kq_bitmap_extensionload" and "kq_bitmap_extensionsave". Loading falls back to the
+// path's other extensions; saving falls back to a QLXF file under the given path.
+kq_tbitmap* kq_bitmap_loadall(const char* path);
+void kq_bitmap_saveall(kq_tbitmap* picture, const char* path);
+
+// Registers the module's script functions into a program (or, with null, as named callbacks).
+int kq_bitmap_ginstall(kq_tgel* gel);
+
+// The wrapper object of a picture. It belongs to its record: constructing it registers it as the
+// record's parent class, and freeing the record (kq_bitmap_free) deletes it. Wrappers live on the
+// engine heap.
+class kq_bitmap {
+public:
+    explicit kq_bitmap(kq_tbitmap* record);
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    // Releases a wrapper; null is ignored.
+    static void deleteclass(void* wrapper);
+
+    kq_tbitmap* getbaseclass() { return bitmap; }
+    // Null when the file does not load, else the loaded picture's new wrapper.
+    static kq_bitmap* load(const char* path);
+    static kq_bitmap* create(const char* name, int sizex, int sizey, int bits);
+    kq_bitmap* copy();
+    // Frees the record, and with it this wrapper: the object must not be used afterwards.
+    void free() { kq_bitmap_free(bitmap); }
+    void crunch(int method) { kq_bitmap_crunch(bitmap, method); }
+    int getsizex() { return kq_bitmap_getsizex(bitmap); }
+    int getsizey() { return kq_bitmap_getsizey(bitmap); }
+    int getsize() { return kq_bitmap_getsize(bitmap); }
+    void setsize(int sizex, int sizey) { kq_bitmap_setsize(bitmap, sizex, sizey); }
+    void changesize(int sizex, int sizey) { kq_bitmap_changesize(bitmap, sizex, sizey); }
+    uint8_t* getpicture() { return kq_bitmap_getpicture(bitmap); }
+    void converttoargb16() { kq_bitmap_converttoargb16(bitmap); }
+
+private:
+    // Wraps a new record, or gives null for none.
+    static kq_bitmap* wrapnew(kq_tbitmap* record);
+
+    kq_tbitmap* bitmap;
+};
