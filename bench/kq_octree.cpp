@@ -1,0 +1,213 @@
+// The octree over 50,000 boxes: the build once, then a view walk (sphere, then box, against the
+// six planes of a view per node; sphere per item) beside a plain loop testing every item's sphere,
+// for a wide and a narrow view, in the same run.
+#include "engine/scene/kq_octree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/kernel/kq_driver.h"
+
+namespace {
+
+constexpr int NBBOX = 50000;
+constexpr float WORLD = 1000.0f;
+
+struct Box {
+    float x, y, z, ex, ey, ez, radius;
+};
+
+struct Plane {
+    float nx, ny, nz, d;  // inside where nx x + ny y + nz z + d >= 0
+};
+
+// The owner: boxes sorted by their lowest x, so that a question scans only the boxes whose lowest x
+// lies inside the box asked about.
+struct Owner {
+    std::vector<Box> boxes;
+    std::vector<float> minx;
+
+    static void* item(float* sx, float* sy, float* sz, float* radius, int32_t* index, void* user, int mode, float cx,
+                      float cy, float cz)
+    {
+        auto* owner = static_cast<Owner*>(user);
+        if (sx == nullptr) return nullptr;
+        if (mode == KQ_OCTREE_FIND) return owner->find(sx, sy, sz, radius, index, cx, cy, cz);
+        Box& box = owner->boxes[static_cast<size_t>(*index)];
+        *sx = mode == KQ_OCTREE_CENTRE ? box.x : box.ex;
+        *sy = mode == KQ_OCTREE_CENTRE ? box.y : box.ey;
+        *sz = mode == KQ_OCTREE_CENTRE ? box.z : box.ez;
+        if (mode == KQ_OCTREE_EXTENT) *radius = box.radius;
+        return &box;
+    }
+
+    void* find(float* sx, float* sy, float* sz, float* radius, int32_t* index, float cx, float cy, float cz)
+    {
+        const auto first = std::lower_bound(minx.begin(), minx.end(), cx - *sx) - minx.begin();
+        for (auto i = std::max<ptrdiff_t>(first, *index); i < NBBOX && minx[static_cast<size_t>(i)] <= cx + *sx; ++i) {
+            Box& box = boxes[static_cast<size_t>(i)];
+            const float dx = std::fabs(box.x - cx) + box.ex, dy = std::fabs(box.y - cy) + box.ey,
+                        dz = std::fabs(box.z - cz) + box.ez;
+            if (dx > *sx || dy > *sy || dz > *sz) continue;
+            *sx = dx, *sy = dy, *sz = dz;
+            *radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+            *index = static_cast<int32_t>(i);
+            return &box;
+        }
+        return nullptr;
+    }
+};
+
+Owner makeowner()
+{
+    Owner owner;
+    uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+    };
+    for (int i = 0; i < NBBOX; ++i) {
+        Box box{(random() - 0.5f) * WORLD, (random() - 0.5f) * WORLD, (random() - 0.5f) * WORLD,
+                0.5f + random() * 3, 0.5f + random() * 3, 0.5f + random() * 3, 0};
+        box.radius = std::sqrt(box.ex * box.ex + box.ey * box.ey + box.ez * box.ez);
+        owner.boxes.push_back(box);
+    }
+    std::sort(owner.boxes.begin(), owner.boxes.end(),
+              [](const Box& a, const Box& b) { return a.x - a.ex < b.x - b.ex; });
+    for (const Box& box : owner.boxes) owner.minx.push_back(box.x - box.ex);
+    return owner;
+}
+
+void* fixedpointer(int32_t index, void* user)
+{
+    return &static_cast<Owner*>(user)->boxes[static_cast<size_t>(index)];
+}
+
+struct Scene {
+    Owner owner = makeowner();
+    kq_toctree* octree = nullptr;
+
+    Scene()
+    {
+        kq_driver_start(-1, nullptr, 512 * 1024 * 1024, nullptr, nullptr, nullptr, nullptr, nullptr);
+        build();
+    }
+    void build()
+    {
+        kq_octree_free(octree);
+        const float half = WORLD / 2 + 4;
+        octree = kq_octree_new(Owner::item, &owner, 0, 0, 0, half, half, half, 1);
+        kq_octree_updatepointer(octree, fixedpointer, &owner);
+    }
+};
+
+Scene& scene()
+{
+    static Scene shared;
+    return shared;
+}
+
+// Six planes of a view from the camera at z = -800 looking along +z: a wide one (90 degrees) and a
+// narrow one (20 degrees).
+struct View {
+    Plane planes[6];
+};
+
+View makeview(float halfangle)
+{
+    const float c = std::cos(halfangle), s = std::sin(halfangle), camera = -800.0f;
+    View view{};
+    view.planes[0] = {c, 0, s, -s * camera};
+    view.planes[1] = {-c, 0, s, -s * camera};
+    view.planes[2] = {0, c, s, -s * camera};
+    view.planes[3] = {0, -c, s, -s * camera};
+    view.planes[4] = {0, 0, 1, -(camera + 1)};
+    view.planes[5] = {0, 0, -1, camera + 2000};
+    return view;
+}
+
+const View& viewof(int kind)
+{
+    static const View views[] = {makeview(0.785f), makeview(0.175f)};
+    return views[kind];
+}
+
+float distance(const Plane& p, float x, float y, float z)
+{
+    return p.nx * x + p.ny * y + p.nz * z + p.d;
+}
+
+bool spherevisible(const View& view, float x, float y, float z, float radius)
+{
+    for (const Plane& p : view.planes)
+        if (distance(p, x, y, z) < -radius) return false;
+    return true;
+}
+
+struct WalkState {
+    const View* view;
+    int visible;
+};
+
+// A node out of the view is skipped, one wholly inside is taken whole, any other is looked into.
+int visit(void* item, void* user, float x, float y, float z, float sx, float sy, float sz, float radius)
+{
+    auto* state = static_cast<WalkState*>(user);
+    const View& view = *state->view;
+    if (item != nullptr) {
+        const Box& box = *static_cast<const Box*>(item);
+        state->visible += spherevisible(view, box.x, box.y, box.z, box.radius);
+        return 0;
+    }
+    if (!spherevisible(view, x, y, z, radius)) return -1;
+    bool inside = true;
+    for (const Plane& p : view.planes) {
+        const float d = distance(p, x, y, z);
+        const float reach = std::fabs(p.nx) * sx + std::fabs(p.ny) * sy + std::fabs(p.nz) * sz;
+        if (d < -reach) return -1;
+        inside = inside && d >= reach;
+    }
+    return inside ? 1 : 0;
+}
+
+void BM_OctreeBuild(benchmark::State& state)
+{
+    Scene& shared = scene();
+    for (auto _ : state) shared.build();
+    state.counters["nodes"] = shared.octree->nbnode;
+    state.counters["levels"] = shared.octree->nblevel;
+}
+BENCHMARK(BM_OctreeBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OctreeViewWalk(benchmark::State& state)
+{
+    Scene& shared = scene();
+    WalkState walk{&viewof(static_cast<int>(state.range(0))), 0};
+    for (auto _ : state) {
+        walk.visible = 0;
+        kq_octree_test(shared.octree, visit, &walk);
+        benchmark::DoNotOptimize(walk.visible);
+    }
+    state.counters["visible"] = walk.visible;
+}
+BENCHMARK(BM_OctreeViewWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainSphereLoop(benchmark::State& state)
+{
+    Scene& shared = scene();
+    const View& view = viewof(static_cast<int>(state.range(0)));
+    int visible = 0;
+    for (auto _ : state) {
+        visible = 0;
+        for (const Box& box : shared.owner.boxes) visible += spherevisible(view, box.x, box.y, box.z, box.radius);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = visible;
+}
+BENCHMARK(BM_PlainSphereLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
