@@ -60,8 +60,7 @@ kq_tprofileelement* profile_gathering(int index) { return profile_measuring() ? 
 
 void profile_copyname(char* destination, const char* source)
 {
-    std::strncpy(destination, source ? source : "", KQ_PROFILE_NAMESIZE - 1);
-    destination[KQ_PROFILE_NAMESIZE - 1] = 0;
+    kq_str_middle(destination, source, 0, KQ_PROFILE_NAMESIZE - 1);
 }
 
 // Misuse is reported in debug mode only.
