@@ -8,6 +8,7 @@
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "platform/ax.h"
 #include "platform/dvd.h"
 #include "platform/os.h"
@@ -163,6 +164,7 @@ int kq_lowdriver::start(int, void*)
     kq_tlowdriverglobal& g = lowdriver_global;
     g.timerspeed = 30;
     g.ftimerspeed = 30.0f;
+    for (int key = 0; key < KQ_KEYBOARD_NBKEY; ++key) kq_keyboard::settranslation(key, key);
     g.enableresetshutdown = 1;
     g.nbsavebannericon = 8;
 
@@ -308,6 +310,7 @@ float kq_lowdriver_getzfarlimit() { return 8388607.0f; }
 
 int kq_lowdriver_installkeyboard()
 {
+    kq_keyboard::cleartable();
     lowdriver_global.virtualkeyboardbenable = 1;
     return 0;
 }

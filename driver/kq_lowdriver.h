@@ -11,6 +11,11 @@
 
 struct kq_texternplugin;
 struct kq_tgel;
+struct kq_tsound;
+struct kq_tdrivertransform;
+struct kq_tmaterial3d;
+struct kq_tscn3d;
+struct kq_tbitmap;
 
 constexpr int KQ_LOWDRIVER_NAMESIZE = 512;
 constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;
@@ -85,6 +90,7 @@ struct kq_tlowdriverglobal {
     void (*clearerrorcallback)();
     // Parameters of the extension operations; pointer-sized, as some carry texts.
     kq_ptrint extparameter[16];
+    int extparameterpointer; // bit n: parameter n was last given as a pointer
     // The arenas as install found them: the host gives them back at uninstall.
     void* mem1arenalo;
     void* mem2arenalo;
@@ -179,6 +185,92 @@ void* kq_lowdriver_getlibrary(void* library, const char* name);
 int kq_lowdriver_closelibrary(void* library);
 int kq_lowdriver_execute(const char* name, const char* arguments);
 int kq_lowdriver_run(const char* name, const char* arguments);
+
+// Sound voices 0 to 15: play answers the voice of a held sound, else -1.
+int kq_lowdriver_issoundenabled();
+int kq_lowdriver_soundinit();
+int kq_lowdriver_soundreset();
+int kq_lowdriver_soundmixer();
+int kq_lowdriver_soundplay(kq_tsound* sound, int volume, int pitch, int panning, int flags);
+int kq_lowdriver_soundstop(int voice);
+int kq_lowdriver_soundpause(int voice);
+int kq_lowdriver_soundresume(int voice);
+int kq_lowdriver_soundupdate(int voice, int volume, int pitch, int panning);
+int kq_lowdriver_soundgetstate(int voice);
+int kq_lowdriver_soundgetpos(int voice);
+int kq_lowdriver_soundgetvolume(int voice);
+int kq_lowdriver_soundgetpitch(int voice);
+int kq_lowdriver_soundgetpanning(int voice);
+int kq_lowdriver_soundinitdoublebuffer(void* buffer, int frequency, int stereo, int size, int volume, int extra);
+int kq_lowdriver_soundwritedoublebuffer(void* buffer, int first, int second);
+int kq_lowdriver_soundresetdoublebuffer();
+
+// Network: the console has none; every operation answers "no connection".
+int kq_lowdriver_networkinstall();
+int kq_lowdriver_networkuninstall();
+int kq_lowdriver_networkisenabled();
+void* kq_lowdriver_networkclientconnect(const char* address);
+int kq_lowdriver_networkdisconnect(void* connection);
+int kq_lowdriver_networkgetstatus(void* connection);
+int kq_lowdriver_networkread(void* connection, void* buffer, int count);
+int kq_lowdriver_networkwrite(void* connection, const void* buffer, int count);
+
+// Batch point transforms, handed back to the 3D engine core's own.
+int kq_lowdriver_rotatepts2d(kq_tdrivertransform* transform);
+int kq_lowdriver_rotateblendpts2d(kq_tdrivertransform* transform);
+int kq_lowdriver_rotatepts2dfix(kq_tdrivertransform* transform);
+int kq_lowdriver_rotateblendpts2dfix(kq_tdrivertransform* transform);
+int kq_lowdriver_rotatepts3d(kq_tdrivertransform* transform);
+int kq_lowdriver_rotatepts3dfix(kq_tdrivertransform* transform);
+int kq_lowdriver_rotateblendpts3d(kq_tdrivertransform* transform);
+int kq_lowdriver_rotateblendpts3dfix(kq_tdrivertransform* transform);
+int kq_lowdriver_rotatenorm3d(kq_tdrivertransform* transform);
+int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform* transform);
+int kq_lowdriver_morph3d(kq_tdrivertransform* transform);
+
+// 3D back end.
+int kq_lowdriver_render3dinstall();
+int kq_lowdriver_render3duninstall();
+int kq_lowdriver_render3dstart();
+int kq_lowdriver_render3dstop();
+int kq_lowdriver_render3dshader(kq_tmaterial3d* material, int alpha, int render, int unused);
+int kq_lowdriver_render3dbegin(int count);
+int kq_lowdriver_render3dvertex(float x, float y, float z, float r, float g, float b, float u, float v);
+int kq_lowdriver_render3dend();
+int kq_lowdriver_render3dclearscreen();
+int kq_lowdriver_render3dsetstaticcamera(float x, float y, float z, int anglex, int angley, int anglez);
+// A light for static geometry; its values mean what the back end makes of them.
+int kq_lowdriver_render3daddstaticlight(float x, float y, float z, float size, int r, int g, int b);
+void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d* scene);
+int kq_lowdriver_render3dunloadstaticgeom(void* geometry);
+int kq_lowdriver_render3ddrawstaticgeom(void* geometry);
+void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d* scene);
+int kq_lowdriver_render3dunloaddynamicgeom(void* geometry);
+int kq_lowdriver_render3ddrawdynamicgeom(void* geometry);
+// Collision tests against static geometry: the hit point and normal through the six pointers.
+int kq_lowdriver_render3dteststaticcol3dcylinder(void* geometry, int mode, float a, float b, float c, float d,
+                                                 float* x, float* y, float* z, float* nx, float* ny, float* nz);
+int kq_lowdriver_render3dteststaticcol3dsphere(void* geometry, int mode, float a, float b, float c, float d,
+                                               float* x, float* y, float* z, float* nx, float* ny, float* nz);
+int kq_lowdriver_render3dloadmaterial(int count, kq_tmaterial3d* materials);
+int kq_lowdriver_render3dunloadmaterial(int count, kq_tmaterial3d* materials);
+int kq_lowdriver_render3dgettexturesize(kq_tmaterial3d* material);
+int kq_lowdriver_render3dscreencapture(void* buffer, int width, int height);
+int kq_lowdriver_render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height);
+int kq_lowdriver_render3dscreentomaterial(kq_tmaterial3d* material);
+
+// Extension operations: the numbered platform services (capabilities, remotes, heaps, error
+// callbacks, save banner, language, Home Menu).
+int kq_lowdriver_isextexist(int id);
+int kq_lowdriver_extrun(int id);
+int kq_lowdriver_extgetint(int id);
+float kq_lowdriver_extgetfloat(int id);
+void* kq_lowdriver_extgetvoid(int id);
+int kq_lowdriver_extsetint(int id, int value);
+int kq_lowdriver_extsetfloat(int id, float value);
+int kq_lowdriver_extsetvoid(int id, void* pointer);
+// Extension parameter n when it was last given as a pointer; null when a number was written over it.
+const void* kq_lowdriver_extparameterpointer(int n);
 
 // Frame timer.
 int kq_lowdriver_settimer();

@@ -183,11 +183,10 @@ void flash_readpicture(const char* name, uint8_t* destination, int size)
 // The expected banner file in a 32-byte aligned block the caller frees.
 NANDBanner* flash_buildbanner()
 {
-    const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     auto* banner = static_cast<NANDBanner*>(kq_lowmem::allocalign(sizeof(NANDBanner), FLASH_ALIGN));
     std::memset(banner, 0, sizeof(NANDBanner));
-    NANDInitBanner(banner, 16, reinterpret_cast<const uint16_t*>(g.extparameter[0]),
-                   reinterpret_cast<const uint16_t*>(g.extparameter[1]));
+    NANDInitBanner(banner, 16, static_cast<const uint16_t*>(kq_lowdriver_extparameterpointer(0)),
+                   static_cast<const uint16_t*>(kq_lowdriver_extparameterpointer(1)));
     flash_readpicture("wii/savebanner.raw", banner->bannertexture, NAND_BANNER_TEXTURE_SIZE);
     uint32_t speed = 0;
     int frames = flash_iconframes();

@@ -9,6 +9,11 @@
 
 struct kq_texternplugin;
 struct kq_tgel;
+struct kq_tsound;
+struct kq_tdrivertransform;
+struct kq_tmaterial3d;
+struct kq_tscn3d;
+struct kq_tbitmap;
 
 using kq_tdriverstartfunction = int (*)(int startargument, void* user);
 using kq_tdriverthreadfunction = void (*)(void* argument);
@@ -108,6 +113,93 @@ int kq_driver_closelibrary(void* library);
 int kq_driver_execute(const char* name, const char* arguments);
 int kq_driver_run(const char* name, const char* arguments);
 
+// Sound voices 0 to 15. Play takes volume 0 to 255, pitch 0 to 8192 (256 the sound's own speed),
+// panning -255 to 255 and the play flags, and answers the voice of a held sound, else -1. State:
+// 0 free or finished, 1 playing, 2 paused.
+int kq_driver_issoundenabled();
+int kq_driver_soundinit();
+int kq_driver_soundreset();
+int kq_driver_soundmixer();
+int kq_driver_soundplay(kq_tsound* sound, int volume, int pitch, int panning, int flags);
+int kq_driver_soundstop(int voice);
+int kq_driver_soundpause(int voice);
+int kq_driver_soundresume(int voice);
+int kq_driver_soundupdate(int voice, int volume, int pitch, int panning);
+int kq_driver_soundgetstate(int voice);
+int kq_driver_soundgetpos(int voice);
+int kq_driver_soundgetvolume(int voice);
+int kq_driver_soundgetpitch(int voice);
+int kq_driver_soundgetpanning(int voice);
+// Streaming through a double buffer: -1 where the platform has none.
+int kq_driver_soundinitdoublebuffer(void* buffer, int frequency, int stereo, int size, int volume, int extra);
+int kq_driver_soundwritedoublebuffer(void* buffer, int first, int second);
+int kq_driver_soundresetdoublebuffer();
+
+// Network connections: a status of 0 means down; a read or write answers non-zero on success.
+int kq_driver_networkinstall();
+int kq_driver_networkuninstall();
+int kq_driver_networkisenabled();
+// Always null: no platform serves a connection as server.
+void* kq_driver_networkserverconnect(const char* name);
+void* kq_driver_networkclientconnect(const char* address);
+int kq_driver_networkdisconnect(void* connection);
+int kq_driver_networkgetstatus(void* connection);
+int kq_driver_networkread(void* connection, void* buffer, int count);
+int kq_driver_networkwrite(void* connection, const void* buffer, int count);
+
+// Batch point transforms of the block the 3D engine core fills.
+int kq_driver_rotatepts2d(kq_tdrivertransform* transform);
+int kq_driver_rotateblendpts2d(kq_tdrivertransform* transform);
+int kq_driver_rotatepts2dfix(kq_tdrivertransform* transform);
+int kq_driver_rotateblendpts2dfix(kq_tdrivertransform* transform);
+int kq_driver_rotatepts3d(kq_tdrivertransform* transform);
+int kq_driver_rotatepts3dfix(kq_tdrivertransform* transform);
+int kq_driver_rotateblendpts3d(kq_tdrivertransform* transform);
+int kq_driver_rotateblendpts3dfix(kq_tdrivertransform* transform);
+int kq_driver_rotatenorm3d(kq_tdrivertransform* transform);
+int kq_driver_rotateblendnorm3d(kq_tdrivertransform* transform);
+int kq_driver_morph3d(kq_tdrivertransform* transform);
+
+// Hardware 3D back end.
+int kq_driver_render3dinstall();
+int kq_driver_render3duninstall();
+int kq_driver_render3dstart();
+int kq_driver_render3dstop();
+int kq_driver_render3dshader(kq_tmaterial3d* material, int alpha, int render, int extra);
+int kq_driver_render3dbegin(int count);
+int kq_driver_render3dvertex(float x, float y, float z, float r, float g, float b, float u, float v);
+int kq_driver_render3dend();
+int kq_driver_render3dclearscreen();
+int kq_driver_render3dsetstaticcamera(float x, float y, float z, int anglex, int angley, int anglez);
+int kq_driver_render3daddstaticlight(float x, float y, float z, float size, int r, int g, int b);
+void* kq_driver_render3dloadstaticgeom(kq_tscn3d* scene);
+int kq_driver_render3dunloadstaticgeom(void* geometry);
+int kq_driver_render3ddrawstaticgeom(void* geometry);
+void* kq_driver_render3dloaddynamicgeom(kq_tscn3d* scene);
+int kq_driver_render3dunloaddynamicgeom(void* geometry);
+int kq_driver_render3ddrawdynamicgeom(void* geometry);
+// The first three pointers carry a position in and, like the other three, a result out.
+int kq_driver_render3dteststaticcol3dcylinder(void* geometry, int mode, float a, float b, float c, float d,
+                                              float* x, float* y, float* z, float* nx, float* ny, float* nz);
+int kq_driver_render3dteststaticcol3dsphere(void* geometry, int mode, float a, float b, float c, float d,
+                                            float* x, float* y, float* z, float* nx, float* ny, float* nz);
+int kq_driver_render3dloadmaterial(int count, kq_tmaterial3d* materials);
+int kq_driver_render3dunloadmaterial(int count, kq_tmaterial3d* materials);
+int kq_driver_render3dgettexturesize(kq_tmaterial3d* material);
+int kq_driver_render3dscreencapture(void* buffer, int width, int height);
+int kq_driver_render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height);
+int kq_driver_render3dscreentomaterial(kq_tmaterial3d* material);
+
+// Extension operations by id: the platform services beyond the named operations.
+int kq_driver_isextexist(int id);
+int kq_driver_extrun(int id);
+int kq_driver_extgetint(int id);
+float kq_driver_extgetfloat(int id);
+void* kq_driver_extgetvoid(int id);
+int kq_driver_extsetint(int id, int value);
+int kq_driver_extsetfloat(int id, float value);
+int kq_driver_extsetvoid(int id, void* pointer);
+
 int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument);
 // Raises a platform fault; a registered hook decides instead.
 int kq_driver_exception();
@@ -142,4 +234,9 @@ public:
         return kq_driver_memorycardsave(name, data, size, method);
     }
     [[noreturn]] static void exit() { kq_driver_exit(); }
+    static int extrun(int id) { return kq_driver_extrun(id); }
+    static int extgetint(int id) { return kq_driver_extgetint(id); }
+    static void* extgetvoid(int id) { return kq_driver_extgetvoid(id); }
+    static int extsetint(int id, int value) { return kq_driver_extsetint(id, value); }
+    static int extsetvoid(int id, void* pointer) { return kq_driver_extsetvoid(id, pointer); }
 };

@@ -12,13 +12,43 @@ constexpr char kq_bindingsource[] = "kq_driver";
 // the script, so the call does nothing and answers null.
 void* driver_gstart(kq_tgelcontainer*, kq_tplugin*) { return nullptr; }
 
+// Nor may a script stop the driver that carries it: the call does nothing and reports failure.
+int driver_gstop(kq_tgelcontainer*, kq_tplugin*) { return -1; }
+
 // Scripts start no threads on this host: nothing runs and the call reports failure.
 int driver_gthreadcreate(kq_tgelcontainer*, kq_tplugin*) { return -1; }
 
+// Extension ids whose pointer is a host function the driver calls: the clear-error, disc-error,
+// remote-read, remote-error and flash-error callbacks.
+constexpr int driver_callbackids[] = {58, 59, 63, 64, 67};
+
+bool driver_iscallbackid(int id)
+{
+    for (int callback : driver_callbackids)
+        if (id == callback) return true;
+    return false;
+}
+
+// No address a script holds is a host function of that kind (a script label or a registered
+// native has another form), so a script may only clear those callbacks.
+int driver_gextsetvoid(kq_tgelcontainer*, kq_tplugin*)
+{
+    int id = 0;
+    void* pointer = nullptr;
+    kq_zad_getargumentint(0, &id);
+    kq_zad_getargumentvoid(1, &pointer);
+    if (pointer && driver_iscallbackid(id)) {
+        kq_geltools_error(kq_bindingsource, __LINE__);
+        return -1;
+    }
+    return kq_driver_extsetvoid(id, pointer);
+}
+
+// In the order of the facade's hook names.
 const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_driver_ginstall),
     KQ_ZAD_HANDVOID("kq_driver_start", driver_gstart),
-    KQ_ZAD_BINDOBJECT(kq_driver_stop),
+    KQ_ZAD_HANDINT("kq_driver_stop", driver_gstop),
     KQ_ZAD_BINDOBJECT(kq_driver_setexternplugin),
     KQ_ZAD_BIND(kq_driver_getexternplugin),
     KQ_ZAD_BIND(kq_driver_getmachinetype),
@@ -28,6 +58,7 @@ const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BIND(kq_driver_isconsolemode),
     KQ_ZAD_BIND(kq_driver_getznearlimit),
     KQ_ZAD_BIND(kq_driver_getzfarlimit),
+    // The screen mode, input and flip names come here with the frame flip.
     KQ_ZAD_BIND(kq_driver_getexecutablefilename),
     KQ_ZAD_BIND(kq_driver_printconsol),
     KQ_ZAD_BIND(kq_driver_inputconsol),
@@ -84,9 +115,79 @@ const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BIND(kq_driver_run),
     KQ_ZAD_BIND(kq_driver_exception),
     KQ_ZAD_BIND(kq_driver_exit),
+    KQ_ZAD_BIND(kq_driver_issoundenabled),
+    KQ_ZAD_BIND(kq_driver_soundinit),
+    KQ_ZAD_BIND(kq_driver_soundreset),
+    KQ_ZAD_BIND(kq_driver_soundplay),
+    KQ_ZAD_BIND(kq_driver_soundstop),
+    KQ_ZAD_BIND(kq_driver_soundupdate),
+    KQ_ZAD_BIND(kq_driver_soundpause),
+    KQ_ZAD_BIND(kq_driver_soundresume),
+    KQ_ZAD_BIND(kq_driver_soundmixer),
+    KQ_ZAD_BIND(kq_driver_soundgetstate),
+    KQ_ZAD_BIND(kq_driver_soundgetpos),
+    KQ_ZAD_BIND(kq_driver_soundgetvolume),
+    KQ_ZAD_BIND(kq_driver_soundgetpitch),
+    KQ_ZAD_BIND(kq_driver_soundgetpanning),
+    KQ_ZAD_BIND(kq_driver_soundinitdoublebuffer),
+    KQ_ZAD_BIND(kq_driver_soundwritedoublebuffer),
+    KQ_ZAD_BIND(kq_driver_soundresetdoublebuffer),
     KQ_ZAD_HANDINT("kq_driver_threadcreate", driver_gthreadcreate),
+    KQ_ZAD_BIND(kq_driver_networkinstall),
+    KQ_ZAD_BIND(kq_driver_networkuninstall),
+    KQ_ZAD_BIND(kq_driver_networkisenabled),
+    KQ_ZAD_BIND(kq_driver_networkserverconnect),
+    KQ_ZAD_BIND(kq_driver_networkclientconnect),
+    KQ_ZAD_BIND(kq_driver_networkdisconnect),
+    KQ_ZAD_BIND(kq_driver_networkread),
+    KQ_ZAD_BIND(kq_driver_networkwrite),
+    KQ_ZAD_BIND(kq_driver_networkgetstatus),
     KQ_ZAD_BIND(kq_driver_dspfill),
     KQ_ZAD_BIND(kq_driver_dspmove),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotatepts2d),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotateblendpts2d),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotatepts2dfix),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotateblendpts2dfix),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotatepts3d),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotatepts3dfix),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotateblendpts3d),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotateblendpts3dfix),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotatenorm3d),
+    KQ_ZAD_BINDOBJECT(kq_driver_rotateblendnorm3d),
+    KQ_ZAD_BINDOBJECT(kq_driver_morph3d),
+    KQ_ZAD_BIND(kq_driver_render3dinstall),
+    KQ_ZAD_BIND(kq_driver_render3duninstall),
+    KQ_ZAD_BIND(kq_driver_render3dstart),
+    KQ_ZAD_BIND(kq_driver_render3dstop),
+    KQ_ZAD_BIND(kq_driver_render3dshader),
+    KQ_ZAD_BIND(kq_driver_render3dbegin),
+    KQ_ZAD_BIND(kq_driver_render3dvertex),
+    KQ_ZAD_BIND(kq_driver_render3dend),
+    KQ_ZAD_BIND(kq_driver_render3dclearscreen),
+    KQ_ZAD_BIND(kq_driver_render3dsetstaticcamera),
+    KQ_ZAD_BIND(kq_driver_render3daddstaticlight),
+    KQ_ZAD_BIND(kq_driver_render3dloadstaticgeom),
+    KQ_ZAD_BIND(kq_driver_render3dunloadstaticgeom),
+    KQ_ZAD_BIND(kq_driver_render3ddrawstaticgeom),
+    KQ_ZAD_BIND(kq_driver_render3dloaddynamicgeom),
+    KQ_ZAD_BIND(kq_driver_render3dunloaddynamicgeom),
+    KQ_ZAD_BIND(kq_driver_render3ddrawdynamicgeom),
+    KQ_ZAD_BINDOBJECT(kq_driver_render3dteststaticcol3dcylinder),
+    KQ_ZAD_BINDOBJECT(kq_driver_render3dteststaticcol3dsphere),
+    KQ_ZAD_BIND(kq_driver_render3dloadmaterial),
+    KQ_ZAD_BIND(kq_driver_render3dunloadmaterial),
+    KQ_ZAD_BINDOBJECT(kq_driver_render3dgettexturesize),
+    KQ_ZAD_BIND(kq_driver_render3dscreencapture),
+    KQ_ZAD_BIND(kq_driver_render3dupdatematerial),
+    KQ_ZAD_BIND(kq_driver_render3dscreentomaterial),
+    KQ_ZAD_BIND(kq_driver_isextexist),
+    KQ_ZAD_BIND(kq_driver_extrun),
+    KQ_ZAD_BIND(kq_driver_extgetint),
+    KQ_ZAD_BIND(kq_driver_extgetfloat),
+    KQ_ZAD_BIND(kq_driver_extgetvoid),
+    KQ_ZAD_BIND(kq_driver_extsetint),
+    KQ_ZAD_BIND(kq_driver_extsetfloat),
+    KQ_ZAD_HANDINT("kq_driver_extsetvoid", driver_gextsetvoid),
 };
 
 } // namespace

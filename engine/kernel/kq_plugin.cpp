@@ -1,6 +1,8 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 
 #include <cstdio>
@@ -15,9 +17,19 @@ struct kq_tplugincallbacklist {
     kq_tplugincallback** cell;
 };
 
+struct kq_tpluginlibrarylist {
+    int count;
+    int capacity;
+    void** handle;
+};
+
 namespace {
 
 kq_tplugin plugin_global;
+
+using tpluginlibraryinstall = int (*)(kq_texternplugin* table);
+using tpluginlibraryuninstall = kq_texternplugin* (*)();
+using tpluginlibraryginstall = int (*)(kq_tgel* program);
 
 const char* const plugin_hookname[KQ_PLUGIN_NBHOOK] = {
 #define KQ_PLUGIN_HOOKNAME(module, operation) "kq_" #module "_" #operation "cb",
@@ -131,6 +143,56 @@ Result plugin_run(kq_tplugincallback* callback)
     return result;
 }
 
+template <typename Export>
+Export plugin_libraryexport(void* library, const char* name)
+{
+    return reinterpret_cast<Export>(kq_driver_getlibrary(library, name));
+}
+
+void plugin_libraryappend(void* library)
+{
+    if (!plugin_global.librarylist) {
+        auto* list = static_cast<kq_tpluginlibrarylist*>(plugin_alloc(sizeof(kq_tpluginlibrarylist)));
+        *list = kq_tpluginlibrarylist{0, 0, nullptr};
+        plugin_global.librarylist = list;
+    }
+    kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    if (list->count == list->capacity) {
+        list->capacity = list->capacity ? list->capacity * 2 : 4;
+        list->handle = static_cast<void**>(plugin_realloc(list->handle, sizeof(void*) * list->capacity));
+    }
+    list->handle[list->count++] = library;
+}
+
+void plugin_libraryfreelist()
+{
+    if (!plugin_global.librarylist) return;
+    plugin_free(plugin_global.librarylist->handle);
+    plugin_free(plugin_global.librarylist);
+    plugin_global.librarylist = nullptr;
+}
+
+// The first entry of the library in the list goes; the list goes with its last entry.
+void plugin_libraryremove(void* library)
+{
+    kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    for (int i = 0; list && i < list->count; ++i) {
+        if (list->handle[i] != library) continue;
+        std::memmove(&list->handle[i], &list->handle[i + 1], sizeof(void*) * (list->count - i - 1));
+        if (--list->count == 0) plugin_libraryfreelist();
+        return;
+    }
+}
+
+// The library hands its table back before it is closed.
+void plugin_libraryrelease(void* library)
+{
+    if (auto uninstall = plugin_libraryexport<tpluginlibraryuninstall>(library, "kq_externplugin_uninstall")) {
+        if (kq_texternplugin* table = uninstall()) kq_mem_deallocdebug(table, __FILE__, __LINE__);
+    }
+    kq_driver_closelibrary(library);
+}
+
 } // namespace
 
 kq_tplugin* const ptr_tplugin = &plugin_global;
@@ -148,7 +210,45 @@ void kq_plugin_install()
 
 void kq_plugin_uninstall()
 {
+    if (kq_tpluginlibrarylist* list = plugin_global.librarylist) {
+        for (int i = 0; i < list->count; ++i) plugin_libraryrelease(list->handle[i]);
+        plugin_libraryfreelist();
+    }
     kq_plugin_callbackfree();
+}
+
+void* kq_plugin_installlibrary(const char* name)
+{
+    void* library = kq_driver_openlibrary(name);
+    if (!library) return nullptr;
+    auto install = plugin_libraryexport<tpluginlibraryinstall>(library, "kq_externplugin_install");
+    bool complete = install && plugin_libraryexport<tpluginlibraryuninstall>(library, "kq_externplugin_uninstall") &&
+                    plugin_libraryexport<tpluginlibraryginstall>(library, "kq_externplugin_ginstall");
+    if (!complete) {
+        kq_driver_closelibrary(library);
+        return nullptr;
+    }
+    auto* table = static_cast<kq_texternplugin*>(kq_mem_allocdebug(sizeof(kq_texternplugin), __FILE__, __LINE__));
+    kq_plugin_fillexternplugin(table, library);
+    plugin_libraryappend(library);
+    install(table);
+    return library;
+}
+
+int kq_plugin_uninstalllibrary(void* library)
+{
+    plugin_libraryremove(library);
+    plugin_libraryrelease(library);
+    return 0;
+}
+
+void kq_plugin_libraryginstall(kq_tgel* program)
+{
+    for (int i = plugin_global.librarylist ? plugin_global.librarylist->count - 1 : -1; i >= 0; --i) {
+        void* library = plugin_global.librarylist->handle[i];
+        if (auto ginstall = plugin_libraryexport<tpluginlibraryginstall>(library, "kq_externplugin_ginstall"))
+            ginstall(program);
+    }
 }
 
 void kq_plugin_callbacksetintparameter(unsigned n, int value) { plugin_setcell(n, value); }
@@ -224,8 +324,10 @@ void kq_plugin_callbackfree()
     }
     plugin_free(list->cell);
     plugin_free(list);
-    // The raw memory functions stay: the heap still has to give its arenas back through them.
+    // The raw memory functions stay: the heap still has to give its arenas back through them. So
+    // do the loaded libraries: the driver's stop still has to release them.
     kq_tplugin cleared{};
+    cleared.librarylist = plugin_global.librarylist;
     cleared.rawalloc = plugin_global.rawalloc;
     cleared.rawdealloc = plugin_global.rawdealloc;
     cleared.rawrealloc = plugin_global.rawrealloc;

@@ -232,12 +232,14 @@ constexpr int KQ_PLUGIN_NBPARAMETER = 16;
 constexpr int KQ_PLUGIN_NAMESIZE = 512;
 
 struct kq_tplugincallbacklist;
+struct kq_tpluginlibrarylist;
 
 // The registry's one global block.
 struct kq_tplugin {
     // Each cell holds one value, written and read as an int, a long, a pointer or a float.
     kq_ptrint parameter[KQ_PLUGIN_NBPARAMETER];
     kq_tplugincallbacklist* callbacklist; // null while empty
+    kq_tpluginlibrarylist* librarylist;   // loaded plug-in libraries in loading order, null while none
     kq_tplugincallback* hook[KQ_PLUGIN_NBHOOK];
     // Given to the driver's start; never touched by insert or delete.
     kq_tdriverallocfunction rawalloc;
@@ -284,7 +286,15 @@ static_assert(sizeof(kq_texternplugin) == 25 * sizeof(void*));
 void kq_plugin_fillexternplugin(kq_texternplugin* table, void* handle);
 
 void kq_plugin_install();
+// Releases every plug-in library, then frees the registry.
 void kq_plugin_uninstall();
+
+// Plug-in libraries: opened through the driver, they export "kq_externplugin_install" (given the
+// library's own table), "kq_externplugin_uninstall" (handing the table back) and
+// "kq_externplugin_ginstall" (called for every program installed). Install answers the library
+// handle, null when it cannot be opened or lacks an export.
+void* kq_plugin_installlibrary(const char* name);
+int kq_plugin_uninstalllibrary(void* library);
 
 void kq_plugin_callbacksetintparameter(unsigned n, int value);
 void kq_plugin_callbacksetlongparameter(unsigned n, kq_long value);
@@ -318,6 +328,8 @@ void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback);
 // Registers the registry's script functions in the program, then runs every callback named
 // "kq_externplugin_ginstallcb" with the program in pointer cell 0.
 int kq_plugin_ginstall(kq_tgel* program);
+// Hands the program to every plug-in library's "kq_externplugin_ginstall", the last loaded first.
+void kq_plugin_libraryginstall(kq_tgel* program);
 
 // Whether two names are equal ignoring the case of A-Z.
 bool kq_plugin_equalcase(const char* a, const char* b);

@@ -191,7 +191,7 @@ protected:
         for (int n = 0; n < 8; ++n) disc.write("wii/saveicon" + std::to_string(n) + ".raw", std::string(NAND_BANNER_ICON_SIZE, char('0' + n)));
         DVDHostSetRoot(disc.path().c_str());
         FlashTest::SetUp();
-        ptr_tlowdriverglobal->extparameter[0] = reinterpret_cast<kq_ptrint>(title);
+        kq_lowdriver_extsetvoid(70, const_cast<char16_t*>(title));
     }
     std::string banner() const { return flash.read(home + "banner.bin"); }
 };
@@ -265,6 +265,36 @@ TEST_F(BannerTest, AGoodBannerIsLeftAloneUnlessTheTestModeShortensIt)
     kq_lowdriver_memorycardchecksavebanner();
     EXPECT_NE(flash_inode(path), written);
     EXPECT_EQ(banner().size(), 24736u + 8u * 4608u);
+}
+
+} // namespace
+
+namespace {
+
+// What the game does through the numbered operations: check the room, write the banner, delete.
+TEST_F(BannerTest, ExtensionsCheckRoomWriteTheBannerAndDeleteASave)
+{
+    NANDHostSetFree(1, 1);
+    kq_lowdriver_extsetint(68, 1);
+    kq_lowdriver_extsetint(69, 2 * 16384);
+    EXPECT_EQ(kq_lowdriver_extgetint(69), 0);
+    kq_lowdriver_extsetint(69, 16384);
+    EXPECT_EQ(kq_lowdriver_extgetint(69), 1);
+
+    // The space check's numbers are never read as the banner's texts.
+    NANDHostSetFree(2048, 64);
+    kq_lowdriver_extrun(73);
+    std::string written = banner();
+    ASSERT_EQ(written.size(), 24736u + 8u * 4608u);
+    EXPECT_EQ(written[33], 0);
+    kq_lowdriver_extsetvoid(70, const_cast<char16_t*>(title));
+    kq_lowdriver_extrun(74); // the banner differs now: rewritten with the title
+    EXPECT_EQ(banner()[33], 'V');
+
+    ASSERT_EQ(save("pelvorsv", "profiles"), 1);
+    kq_lowdriver_extsetvoid(75, const_cast<char*>("pelvorsv"));
+    kq_lowdriver_extrun(75);
+    EXPECT_FALSE(flash.exists(home + "pelvorsv.sav"));
 }
 
 } // namespace

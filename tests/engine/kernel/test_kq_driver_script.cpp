@@ -1,11 +1,16 @@
 #include "engine/kernel/kq_driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 
+#include "driver/kq_lowdriver.h"
+#include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_zad_test.h"
 
 namespace {
@@ -119,6 +124,227 @@ label start
     EXPECT_EQ(kq_driver_getexternplugin(), table);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), used);
     EXPECT_EQ(kq_driver_gettimer(), 30); // still the started low driver
+}
+
+} // namespace
+
+namespace {
+
+// Every facade operation in the order of its hook name, with its result kind.
+const std::vector<KqScriptName> driver_scriptnames = {
+    {"kq_driver_ginstall", KQ_GEL_INT},
+    {"kq_driver_start", KQ_GEL_VOID},
+    {"kq_driver_stop", KQ_GEL_INT},
+    {"kq_driver_setexternplugin", KQ_GEL_INT},
+    {"kq_driver_getexternplugin", KQ_GEL_VOID},
+    {"kq_driver_getmachinetype", KQ_GEL_INT},
+    {"kq_driver_getmachinename", KQ_GEL_VOID},
+    {"kq_driver_gethardwareserial", KQ_GEL_INT},
+    {"kq_driver_getdate", KQ_GEL_INT},
+    {"kq_driver_isconsolemode", KQ_GEL_INT},
+    {"kq_driver_getznearlimit", KQ_GEL_FLOAT},
+    {"kq_driver_getzfarlimit", KQ_GEL_FLOAT},
+    {"kq_driver_screensetmode", KQ_GEL_INT},
+    {"kq_driver_readinput", KQ_GEL_INT},
+    {"kq_driver_screenflush2d", KQ_GEL_INT},
+    {"kq_driver_screenflush3d", KQ_GEL_INT},
+    {"kq_driver_getexecutablefilename", KQ_GEL_INT},
+    {"kq_driver_printconsol", KQ_GEL_INT},
+    {"kq_driver_inputconsol", KQ_GEL_INT},
+    {"kq_driver_messagebox", KQ_GEL_INT},
+    {"kq_driver_inkey", KQ_GEL_INT},
+    {"kq_driver_installkeyboard", KQ_GEL_INT},
+    {"kq_driver_uninstallkeyboard", KQ_GEL_INT},
+    {"kq_driver_getfasttimer", KQ_GEL_INT},
+    {"kq_driver_gettimer", KQ_GEL_INT},
+    {"kq_driver_getftimer", KQ_GEL_FLOAT},
+    {"kq_driver_settimer", KQ_GEL_INT},
+    {"kq_driver_resettimer", KQ_GEL_INT},
+    {"kq_driver_sleep", KQ_GEL_INT},
+    {"kq_driver_sqrt", KQ_GEL_FLOAT},
+    {"kq_driver_fastsqrt", KQ_GEL_FLOAT},
+    {"kq_driver_memalloc", KQ_GEL_VOID},
+    {"kq_driver_memdealloc", KQ_GEL_INT},
+    {"kq_driver_memrealloc", KQ_GEL_VOID},
+    {"kq_driver_convertnametofilesystem", KQ_GEL_INT},
+    {"kq_driver_convertnamefromfilesystem", KQ_GEL_INT},
+    {"kq_driver_fileopen", KQ_GEL_VOID},
+    {"kq_driver_fileread", KQ_GEL_INT},
+    {"kq_driver_fileisasyncready", KQ_GEL_INT},
+    {"kq_driver_filereadasync", KQ_GEL_INT},
+    {"kq_driver_fileasyncstop", KQ_GEL_INT},
+    {"kq_driver_filewrite", KQ_GEL_INT},
+    {"kq_driver_fileseek", KQ_GEL_INT},
+    {"kq_driver_filetell", KQ_GEL_INT},
+    {"kq_driver_fileclose", KQ_GEL_INT},
+    {"kq_driver_filekill", KQ_GEL_INT},
+    {"kq_driver_getfirstfile", KQ_GEL_INT},
+    {"kq_driver_getnextfile", KQ_GEL_INT},
+    {"kq_driver_closegetfile", KQ_GEL_INT},
+    {"kq_driver_getfirstdirectory", KQ_GEL_INT},
+    {"kq_driver_getnextdirectory", KQ_GEL_INT},
+    {"kq_driver_closegetdirectory", KQ_GEL_INT},
+    {"kq_driver_getfirstvolume", KQ_GEL_INT},
+    {"kq_driver_getnextvolume", KQ_GEL_INT},
+    {"kq_driver_closegetvolume", KQ_GEL_INT},
+    {"kq_driver_getcurrentdirectory", KQ_GEL_INT},
+    {"kq_driver_setcurrentdirectory", KQ_GEL_INT},
+    {"kq_driver_setrootdirectory", KQ_GEL_INT},
+    {"kq_driver_setparentdirectory", KQ_GEL_INT},
+    {"kq_driver_createdirectory", KQ_GEL_INT},
+    {"kq_driver_deletedirectory", KQ_GEL_INT},
+    {"kq_driver_getcurrentvolume", KQ_GEL_INT},
+    {"kq_driver_setcurrentvolume", KQ_GEL_INT},
+    {"kq_driver_memorycardload", KQ_GEL_INT},
+    {"kq_driver_memorycardsave", KQ_GEL_INT},
+    {"kq_driver_openlibrary", KQ_GEL_VOID},
+    {"kq_driver_getlibrary", KQ_GEL_VOID},
+    {"kq_driver_closelibrary", KQ_GEL_INT},
+    {"kq_driver_execute", KQ_GEL_INT},
+    {"kq_driver_run", KQ_GEL_INT},
+    {"kq_driver_exception", KQ_GEL_INT},
+    {"kq_driver_exit", KQ_GEL_INT},
+    {"kq_driver_issoundenabled", KQ_GEL_INT},
+    {"kq_driver_soundinit", KQ_GEL_INT},
+    {"kq_driver_soundreset", KQ_GEL_INT},
+    {"kq_driver_soundplay", KQ_GEL_INT},
+    {"kq_driver_soundstop", KQ_GEL_INT},
+    {"kq_driver_soundupdate", KQ_GEL_INT},
+    {"kq_driver_soundpause", KQ_GEL_INT},
+    {"kq_driver_soundresume", KQ_GEL_INT},
+    {"kq_driver_soundmixer", KQ_GEL_INT},
+    {"kq_driver_soundgetstate", KQ_GEL_INT},
+    {"kq_driver_soundgetpos", KQ_GEL_INT},
+    {"kq_driver_soundgetvolume", KQ_GEL_INT},
+    {"kq_driver_soundgetpitch", KQ_GEL_INT},
+    {"kq_driver_soundgetpanning", KQ_GEL_INT},
+    {"kq_driver_soundinitdoublebuffer", KQ_GEL_INT},
+    {"kq_driver_soundwritedoublebuffer", KQ_GEL_INT},
+    {"kq_driver_soundresetdoublebuffer", KQ_GEL_INT},
+    {"kq_driver_threadcreate", KQ_GEL_INT},
+    {"kq_driver_networkinstall", KQ_GEL_INT},
+    {"kq_driver_networkuninstall", KQ_GEL_INT},
+    {"kq_driver_networkisenabled", KQ_GEL_INT},
+    {"kq_driver_networkserverconnect", KQ_GEL_VOID},
+    {"kq_driver_networkclientconnect", KQ_GEL_VOID},
+    {"kq_driver_networkdisconnect", KQ_GEL_INT},
+    {"kq_driver_networkread", KQ_GEL_INT},
+    {"kq_driver_networkwrite", KQ_GEL_INT},
+    {"kq_driver_networkgetstatus", KQ_GEL_INT},
+    {"kq_driver_dspfill", KQ_GEL_INT},
+    {"kq_driver_dspmove", KQ_GEL_INT},
+    {"kq_driver_rotatepts2d", KQ_GEL_INT},
+    {"kq_driver_rotateblendpts2d", KQ_GEL_INT},
+    {"kq_driver_rotatepts2dfix", KQ_GEL_INT},
+    {"kq_driver_rotateblendpts2dfix", KQ_GEL_INT},
+    {"kq_driver_rotatepts3d", KQ_GEL_INT},
+    {"kq_driver_rotatepts3dfix", KQ_GEL_INT},
+    {"kq_driver_rotateblendpts3d", KQ_GEL_INT},
+    {"kq_driver_rotateblendpts3dfix", KQ_GEL_INT},
+    {"kq_driver_rotatenorm3d", KQ_GEL_INT},
+    {"kq_driver_rotateblendnorm3d", KQ_GEL_INT},
+    {"kq_driver_morph3d", KQ_GEL_INT},
+    {"kq_driver_render3dinstall", KQ_GEL_INT},
+    {"kq_driver_render3duninstall", KQ_GEL_INT},
+    {"kq_driver_render3dstart", KQ_GEL_INT},
+    {"kq_driver_render3dstop", KQ_GEL_INT},
+    {"kq_driver_render3dshader", KQ_GEL_INT},
+    {"kq_driver_render3dbegin", KQ_GEL_INT},
+    {"kq_driver_render3dvertex", KQ_GEL_INT},
+    {"kq_driver_render3dend", KQ_GEL_INT},
+    {"kq_driver_render3dclearscreen", KQ_GEL_INT},
+    {"kq_driver_render3dsetstaticcamera", KQ_GEL_INT},
+    {"kq_driver_render3daddstaticlight", KQ_GEL_INT},
+    {"kq_driver_render3dloadstaticgeom", KQ_GEL_VOID},
+    {"kq_driver_render3dunloadstaticgeom", KQ_GEL_INT},
+    {"kq_driver_render3ddrawstaticgeom", KQ_GEL_INT},
+    {"kq_driver_render3dloaddynamicgeom", KQ_GEL_VOID},
+    {"kq_driver_render3dunloaddynamicgeom", KQ_GEL_INT},
+    {"kq_driver_render3ddrawdynamicgeom", KQ_GEL_INT},
+    {"kq_driver_render3dteststaticcol3dcylinder", KQ_GEL_INT},
+    {"kq_driver_render3dteststaticcol3dsphere", KQ_GEL_INT},
+    {"kq_driver_render3dloadmaterial", KQ_GEL_INT},
+    {"kq_driver_render3dunloadmaterial", KQ_GEL_INT},
+    {"kq_driver_render3dgettexturesize", KQ_GEL_INT},
+    {"kq_driver_render3dscreencapture", KQ_GEL_INT},
+    {"kq_driver_render3dupdatematerial", KQ_GEL_INT},
+    {"kq_driver_render3dscreentomaterial", KQ_GEL_INT},
+    {"kq_driver_isextexist", KQ_GEL_INT},
+    {"kq_driver_extrun", KQ_GEL_INT},
+    {"kq_driver_extgetint", KQ_GEL_INT},
+    {"kq_driver_extgetfloat", KQ_GEL_FLOAT},
+    {"kq_driver_extgetvoid", KQ_GEL_VOID},
+    {"kq_driver_extsetint", KQ_GEL_INT},
+    {"kq_driver_extsetfloat", KQ_GEL_INT},
+    {"kq_driver_extsetvoid", KQ_GEL_INT},
+};
+
+// Registered with the frame flip, which brings their operations.
+const std::vector<std::string> driver_flipnames = {"kq_driver_screensetmode", "kq_driver_readinput",
+                                                   "kq_driver_screenflush2d", "kq_driver_screenflush3d"};
+
+TEST_F(DriverScriptTest, EveryOperationIsAScriptFunctionOfItsKind)
+{
+    ASSERT_EQ(driver_scriptnames.size(), 145u);
+    EXPECT_EQ(kq_unboundnames(kq_driver_ginstall, driver_scriptnames), driver_flipnames);
+    std::vector<std::string> expected;
+    for (const std::string& name : kq_namesof(driver_scriptnames))
+        if (std::find(driver_flipnames.begin(), driver_flipnames.end(), name) == driver_flipnames.end())
+            expected.push_back(name);
+    EXPECT_EQ(kq_registeredorder(kq_driver_ginstall), expected);
+}
+
+TEST_F(DriverScriptTest, AScriptCannotStopTheDriver)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim table,void
+label start
+  callcfunction kq_driver_getexternplugin
+  mov table,$a0
+  callcfunction kq_driver_stop,table,0
+  ret
+)");
+    kq_texternplugin* table = kq_driver_getexternplugin();
+    kq_driver_setexternplugin(table);
+    kq_driver_ginstall(gel);
+    int used = kq_lowmem_getnbusedblock();
+    run(gel);
+    EXPECT_EQ(intof("$d0"), -1);
+    EXPECT_EQ(voidof("main::table"), reinterpret_cast<kq_ptrint>(table));
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), used);
+    EXPECT_EQ(kq_driver_getexternplugin(), table);
+    EXPECT_EQ(kq_driver_gettimer(), 30); // still the started low driver
+}
+
+TEST_F(DriverScriptTest, AScriptMaySetNoDriverCallback)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim id,int
+dim address,void
+label start
+  callcfunction kq_driver_extsetvoid,id,address
+  ret
+)");
+    kq_driver_ginstall(gel);
+    auto setfromscript = [&](int id, kq_ptrint address) {
+        kq_zadasm_variable("main::id")->value.i = id;
+        kq_zadasm_variable("main::address")->value.p = address;
+        testing::internal::CaptureStdout();
+        run(gel);
+        return std::pair{intof("$d0"), testing::internal::GetCapturedStdout()};
+    };
+    for (int id : {58, 59, 63, 64, 67}) {
+        auto [result, report] = setfromscript(id, 0x1000);
+        EXPECT_EQ(result, -1) << id;
+        EXPECT_NE(report.find("Zad execution error detected:"), std::string::npos) << id;
+    }
+    EXPECT_EQ(ptr_tlowdriverglobal->clearerrorcallback, nullptr);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderrorcallback, nullptr);
+    // Texts and clearing are fine.
+    static const char16_t title[] = u"Title";
+    EXPECT_EQ(setfromscript(70, reinterpret_cast<kq_ptrint>(title)).first, 0);
+    EXPECT_EQ(ptr_tlowdriverglobal->extparameter[0], reinterpret_cast<kq_ptrint>(title));
+    EXPECT_EQ(setfromscript(58, 0).first, 0);
 }
 
 } // namespace

@@ -64,3 +64,25 @@ label start
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PluginScriptTest, ScriptsLoadNoLibraryOnThisHost)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim library,void
+label start
+  callcfunction kq_plugin_installlibrary,string::"tools.plug"
+  mov library,$a0
+  callcfunction kq_plugin_uninstalllibrary,library
+  ret
+)");
+    kq_plugin_ginstall(gel);
+    kq_zadasm_variable("main::library")->value.p = 1;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(voidof("main::library"), 0);
+    EXPECT_EQ(intof("$d0"), 0);
+    EXPECT_EQ(ptr_tplugin->librarylist, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// Services of the low driver whose console implementation is not in this build yet: each answers
+// what the console answers while the service is off (no voice, no geometry, nothing done), so the
+// facade above already runs unchanged. Each section goes when its service lands.
+#include "driver/kq_lowdriver.h"
+
+// Sound voices: the voice layer stays off.
+int kq_lowdriver_issoundenabled() { return 0; }
+int kq_lowdriver_soundinit() { return -1; }
+int kq_lowdriver_soundreset() { return 0; }
+int kq_lowdriver_soundmixer() { return 0; }
+int kq_lowdriver_soundplay(kq_tsound*, int, int, int, int) { return -1; }
+int kq_lowdriver_soundstop(int) { return 0; }
+int kq_lowdriver_soundpause(int) { return 0; }
+int kq_lowdriver_soundresume(int) { return 0; }
+int kq_lowdriver_soundupdate(int, int, int, int) { return 0; }
+int kq_lowdriver_soundgetstate(int) { return 0; }
+int kq_lowdriver_soundgetpos(int) { return 0; }
+int kq_lowdriver_soundgetvolume(int) { return 0; }
+int kq_lowdriver_soundgetpitch(int) { return 0; }
+int kq_lowdriver_soundgetpanning(int) { return 0; }
+int kq_lowdriver_soundinitdoublebuffer(void*, int, int, int, int, int) { return -1; }
+int kq_lowdriver_soundwritedoublebuffer(void*, int, int) { return -1; }
+int kq_lowdriver_soundresetdoublebuffer() { return 0; }
+
+// Batch point transforms: the 3D engine core that does them is not built.
+int kq_lowdriver_rotatepts2d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotateblendpts2d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotatepts2dfix(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotateblendpts2dfix(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotatepts3d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotatepts3dfix(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotateblendpts3d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotateblendpts3dfix(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotatenorm3d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform*) { return 0; }
+int kq_lowdriver_morph3d(kq_tdrivertransform*) { return 0; }
+
+// 3D back end: nothing is drawn, no geometry or texture is made, no collision is found.
+int kq_lowdriver_render3dinstall() { return 0; }
+int kq_lowdriver_render3duninstall() { return 0; }
+int kq_lowdriver_render3dstart() { return 0; }
+int kq_lowdriver_render3dstop() { return 0; }
+int kq_lowdriver_render3dshader(kq_tmaterial3d*, int, int, int) { return 0; }
+int kq_lowdriver_render3dbegin(int) { return 0; }
+int kq_lowdriver_render3dvertex(float, float, float, float, float, float, float, float) { return 0; }
+int kq_lowdriver_render3dend() { return 0; }
+int kq_lowdriver_render3dclearscreen() { return 0; }
+int kq_lowdriver_render3dsetstaticcamera(float, float, float, int, int, int) { return 0; }
+int kq_lowdriver_render3daddstaticlight(float, float, float, float, int, int, int) { return 0; }
+void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d*) { return nullptr; }
+int kq_lowdriver_render3dunloadstaticgeom(void*) { return 0; }
+int kq_lowdriver_render3ddrawstaticgeom(void*) { return 0; }
+void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d*) { return nullptr; }
+int kq_lowdriver_render3dunloaddynamicgeom(void*) { return 0; }
+int kq_lowdriver_render3ddrawdynamicgeom(void*) { return 0; }
+
+int kq_lowdriver_render3dteststaticcol3dcylinder(void*, int, float, float, float, float, float*, float*, float*,
+                                                 float*, float*, float*)
+{
+    return 0;
+}
+
+int kq_lowdriver_render3dteststaticcol3dsphere(void*, int, float, float, float, float, float*, float*, float*,
+                                               float*, float*, float*)
+{
+    return 0;
+}
+
+int kq_lowdriver_render3dloadmaterial(int, kq_tmaterial3d*) { return 0; }
+int kq_lowdriver_render3dunloadmaterial(int, kq_tmaterial3d*) { return 0; }
+int kq_lowdriver_render3dgettexturesize(kq_tmaterial3d*) { return 0; }
+int kq_lowdriver_render3dscreencapture(void*, int, int) { return 0; }
+int kq_lowdriver_render3dupdatematerial(kq_tmaterial3d*, kq_tbitmap*, int, int) { return 0; }
+int kq_lowdriver_render3dscreentomaterial(kq_tmaterial3d*) { return 0; }
