@@ -186,24 +186,7 @@ int kq_lowdriver_closelibrary(void* library);
 int kq_lowdriver_execute(const char* name, const char* arguments);
 int kq_lowdriver_run(const char* name, const char* arguments);
 
-// Sound voices 0 to 15: play answers the voice of a held sound, else -1.
-int kq_lowdriver_issoundenabled();
-int kq_lowdriver_soundinit();
-int kq_lowdriver_soundreset();
-int kq_lowdriver_soundmixer();
-int kq_lowdriver_soundplay(kq_tsound* sound, int volume, int pitch, int panning, int flags);
-int kq_lowdriver_soundstop(int voice);
-int kq_lowdriver_soundpause(int voice);
-int kq_lowdriver_soundresume(int voice);
-int kq_lowdriver_soundupdate(int voice, int volume, int pitch, int panning);
-int kq_lowdriver_soundgetstate(int voice);
-int kq_lowdriver_soundgetpos(int voice);
-int kq_lowdriver_soundgetvolume(int voice);
-int kq_lowdriver_soundgetpitch(int voice);
-int kq_lowdriver_soundgetpanning(int voice);
-int kq_lowdriver_soundinitdoublebuffer(void* buffer, int frequency, int stereo, int size, int volume, int extra);
-int kq_lowdriver_soundwritedoublebuffer(void* buffer, int first, int second);
-int kq_lowdriver_soundresetdoublebuffer();
+// Sound voices 0 to 15: see driver/kq_lowdriver_sound.h.
 
 // Network: the console has none; every operation answers "no connection".
 int kq_lowdriver_networkinstall();

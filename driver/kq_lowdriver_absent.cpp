@@ -3,25 +3,6 @@
 // facade above already runs unchanged. Each section goes when its service lands.
 #include "driver/kq_lowdriver.h"
 
-// Sound voices: the voice layer stays off.
-int kq_lowdriver_issoundenabled() { return 0; }
-int kq_lowdriver_soundinit() { return -1; }
-int kq_lowdriver_soundreset() { return 0; }
-int kq_lowdriver_soundmixer() { return 0; }
-int kq_lowdriver_soundplay(kq_tsound*, int, int, int, int) { return -1; }
-int kq_lowdriver_soundstop(int) { return 0; }
-int kq_lowdriver_soundpause(int) { return 0; }
-int kq_lowdriver_soundresume(int) { return 0; }
-int kq_lowdriver_soundupdate(int, int, int, int) { return 0; }
-int kq_lowdriver_soundgetstate(int) { return 0; }
-int kq_lowdriver_soundgetpos(int) { return 0; }
-int kq_lowdriver_soundgetvolume(int) { return 0; }
-int kq_lowdriver_soundgetpitch(int) { return 0; }
-int kq_lowdriver_soundgetpanning(int) { return 0; }
-int kq_lowdriver_soundinitdoublebuffer(void*, int, int, int, int, int) { return -1; }
-int kq_lowdriver_soundwritedoublebuffer(void*, int, int) { return -1; }
-int kq_lowdriver_soundresetdoublebuffer() { return 0; }
-
 // Batch point transforms: the 3D engine core that does them is not built.
 int kq_lowdriver_rotatepts2d(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_rotateblendpts2d(kq_tdrivertransform*) { return 0; }
