@@ -174,7 +174,17 @@ int kq_lowdriver_closelibrary(void* library);
 int kq_lowdriver_execute(const char* name, const char* arguments);
 int kq_lowdriver_run(const char* name, const char* arguments);
 
-// Frame timer.
+// The screen: the 2D screen buffer for the current screen size (the mode argument is not read),
+// the frame flips (2D: the 2D screen converted into the graphics unit's frame; 3D: what the back
+// end drew), each presenting the frame, updating the frame timer and reading the input, and the
+// input poll alone.
+int kq_lowdriver_screensetmode(int mode);
+int kq_lowdriver_screenflush2d();
+int kq_lowdriver_screenflush3d();
+int kq_lowdriver_readinput();
+
+// Frame timer: running, the length of the last frame in milliseconds (at least 7, a stall of
+// more than 200 counted as the mean of the previous frame and 200); stopped, 30 every frame.
 int kq_lowdriver_settimer();
 int kq_lowdriver_resettimer();
 int kq_lowdriver_gettimer();
@@ -192,6 +202,11 @@ class kq_lowdriver {
 public:
     static int start(int startargument, void* user);
     static int stop(void* user);
+    static int screenflush2d();
+    static int screenflush3d();
+    // Frame timer update, then the input reading.
+    static int readinput();
+    static void updatetimer();
     static void* memalloc(int size) { return kq_lowdriver_memalloc(size); }
     static int memdealloc(void* block) { return kq_lowdriver_memdealloc(block); }
     // The remote library's memory, from the engine's MEM2 heap.
