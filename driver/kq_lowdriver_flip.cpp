@@ -78,6 +78,7 @@ int kq_lowdriver::screenflush3d()
 int kq_lowdriver::readinput()
 {
     updatetimer();
+    readjoystick();
     return 0;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 VIHostState vi_state;
 std::string vi_framefolder;
+// A frame was presented and no retrace has been waited for since: its retrace is the next one.
+bool vi_presented;
 
 // Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
 OSTime vi_retraceperiod()
@@ -74,6 +76,7 @@ void VIFlush()
     vi_state.shownframebuffer = vi_state.nextframebuffer;
     vi_sinkframe();
     ++vi_state.flushcount;
+    vi_presented = true;
     OSHostAdvanceTime(vi_retraceperiod());
 }
 
@@ -82,8 +85,9 @@ void VIWaitForRetrace()
     OSTime period = vi_retraceperiod();
     OSTime now = OSGetTime();
     OSTime next = (now / period + 1) * period;
-    // On the virtual clock a frame just presented ends on a retrace: waiting there costs nothing.
-    if (!OSHostIsRealClock() && now % period == 0) next = now;
+    // On the virtual clock a frame just presented ends on a retrace: waiting for it costs nothing.
+    if (!OSHostIsRealClock() && vi_presented && now % period == 0) next = now;
+    vi_presented = false;
     OSSleepTicks(next - now);
     ++vi_state.retracecount;
 }

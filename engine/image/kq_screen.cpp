@@ -5,6 +5,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_mouse.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void screen_set(int index)
     screen_base.currentmode = screen_base.mode[index];
     kq_driver_screensetmode(index);
     screen_base.currentmodeindex = index;
+    kq_mouse_resetclipping();
 }
 
 } // namespace
