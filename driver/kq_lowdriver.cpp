@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_mem.h"
+#include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "platform/ax.h"
@@ -28,9 +30,12 @@ constexpr uint32_t lowdriver_gqr[4] = {0x00040004, 0x00050005, 0x00060006, 0x000
 constexpr int LOWDRIVER_ALIGN = 32;
 constexpr uint32_t LOWDRIVER_NBVOICE = 16;
 
-void* lowdriver_clearalign(uint32_t size)
+// A zeroed aligned buffer the console cannot run without. The memory manager reports a shortage
+// and ends the program; should it ever answer null, the console stops here naming the buffer.
+void* lowdriver_clearalign(uint32_t size, const char* what)
 {
     void* block = kq_lowmem::allocalign(size, LOWDRIVER_ALIGN);
+    if (!block) OSPanic(__FILE__, __LINE__, "%s allocation error.\n", what);
     std::memset(block, 0, size);
     return block;
 }
@@ -86,8 +91,10 @@ void lowdriver_setupvideo()
 
     // The display mode's first buffer is the second one allocated.
     uint32_t size = kq_lowdriver_framebuffersize(&g.gxrendermodeobj);
-    g.framebuffer[1] = lowdriver_clearalign(size);
-    g.framebuffer[0] = lowdriver_clearalign(size);
+    g.framebuffer[1] = lowdriver_clearalign(size, "Frame buffer");
+    g.framebuffer[0] = lowdriver_clearalign(size, "Frame buffer");
+    kq_screen::insertmode(g.gxrendermodeobj.fbWidth, g.gxrendermodeobj.xfbHeight, 16, 0, g.framebuffer[0],
+                          g.framebuffer[1], "wii");
     lowdriver_setupgraphics();
     for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
 
@@ -168,7 +175,7 @@ int kq_lowdriver::start(int, void*)
     g.enableresetshutdown = 1;
     g.nbsavebannericon = 8;
 
-    g.fifobuffer = lowdriver_clearalign(KQ_LOWDRIVER_FIFOSIZE);
+    g.fifobuffer = lowdriver_clearalign(KQ_LOWDRIVER_FIFOSIZE, "FIFO buffer");
     lowdriver_setupheaps();
     WPADRegisterAllocator(kq_lowdriver::wpadalloc, kq_lowdriver::wpadfree);
     KPADInit();
@@ -207,6 +214,11 @@ int kq_lowdriver::stop(void*)
     lowdriver_freealign(g.axbuffer);
     lowdriver_freealign(g.framebuffer[0]);
     lowdriver_freealign(g.framebuffer[1]);
+    kq_screen::freemode();
+    if (void* screen = kq_screen::getbuffer()) {
+        kq_mem::dealloc(screen);
+        kq_screen::setbuffer(nullptr);
+    }
     lowdriver_freealign(g.fifobuffer);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/dvd.h"
 #include "platform/gx.h"
 #include "platform/mem.h"
+#include "platform/pad.h"
 
 struct kq_texternplugin;
 struct kq_tgel;
@@ -22,6 +23,8 @@ constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;
 constexpr uint32_t KQ_LOWDRIVER_AXBUFFERSIZE = 11904;
 // Left in the platform heap after start, to serve the driver's own memory operations.
 constexpr uint32_t KQ_LOWDRIVER_PLATFORMRESERVE = 65536;
+constexpr int KQ_LOWDRIVER_NBREMOTE = WPAD_MAX_CONTROLLERS;
+constexpr int KQ_LOWDRIVER_NBSAMPLE = KPAD_MAX_READ_BUFS;
 
 // Bits of kq_tlowdriverglobal::flag.
 enum : int {
@@ -88,6 +91,23 @@ struct kq_tlowdriverglobal {
     int memorycardextendederror;
     void (*memorycarderrorcallback)();
     void (*clearerrorcallback)();
+    // remotes: the samples of each remote, newest first; the last accelerations (2 r for remote r,
+    // 2 r + 1 for its nunchuk); the smoothed pointer of each remote; what the host requires and
+    // the host's callbacks
+    KPADStatus kpadstatus[KQ_LOWDRIVER_NBREMOTE][KQ_LOWDRIVER_NBSAMPLE];
+    float lastaccelx[2 * KQ_LOWDRIVER_NBREMOTE];
+    float lastaccely[2 * KQ_LOWDRIVER_NBREMOTE];
+    float lastaccelz[2 * KQ_LOWDRIVER_NBREMOTE];
+    int padposx[KQ_LOWDRIVER_NBREMOTE];
+    int padposy[KQ_LOWDRIVER_NBREMOTE];
+    int paderrorenabled;   // remotes 0 to n - 1 must stay connected
+    int padrequirenunchuk; // remotes 0 to n - 1 must carry a nunchuk
+    int paderrorprocessed; // 1 while a remote error is being handled
+    void (*readjoystickcallback)();
+    void (*paderrorcallback)(int error);
+    // Home Menu (0 none, 1 preparing, 2 showing) and the disc-error loop (1 while it runs)
+    int hbmenabled;
+    int dvderrorprocessed;
     // Parameters of the extension operations; pointer-sized, as some carry texts.
     kq_ptrint extparameter[16];
     int extparameterpointer; // bit n: parameter n was last given as a pointer
@@ -255,7 +275,22 @@ int kq_lowdriver_extsetvoid(int id, void* pointer);
 // Extension parameter n when it was last given as a pointer; null when a number was written over it.
 const void* kq_lowdriver_extparameterpointer(int n);
 
-// Frame timer.
+
+// The screen: the 2D screen buffer for the current screen size (the mode argument is not read),
+// the frame flips (2D: the 2D screen converted into the graphics unit's frame; 3D: what the back
+// end drew), each presenting the frame, updating the frame timer and reading the input, and the
+// input poll alone.
+int kq_lowdriver_screensetmode(int mode);
+int kq_lowdriver_screenflush2d();
+int kq_lowdriver_screenflush3d();
+int kq_lowdriver_readinput();
+
+// Remotes: reads remote `remote` into its samples and judges it: 1 usable, 0 in error but not to
+// be shown now, -1 in error and reported through the remote-error callback.
+int kq_lowdriver_checkpaderror(int remote, KPADStatus* samples);
+
+// Frame timer: running, the length of the last frame in milliseconds (at least 7, a stall of
+// more than 200 counted as the mean of the previous frame and 200); stopped, 30 every frame.
 int kq_lowdriver_settimer();
 int kq_lowdriver_resettimer();
 int kq_lowdriver_gettimer();
@@ -273,6 +308,13 @@ class kq_lowdriver {
 public:
     static int start(int startargument, void* user);
     static int stop(void* user);
+    static int screenflush2d();
+    static int screenflush3d();
+    // Frame timer update, then the input reading.
+    static int readinput();
+    static void updatetimer();
+    // One read of the four remotes into the pad and pointer state.
+    static void readjoystick();
     static void* memalloc(int size) { return kq_lowdriver_memalloc(size); }
     static int memdealloc(void* block) { return kq_lowdriver_memdealloc(block); }
     // The remote library's memory, from the engine's MEM2 heap.

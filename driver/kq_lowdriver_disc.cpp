@@ -52,7 +52,10 @@ int lowdriver_startread(kq_tlowdriverfile* file, void* buffer, int size)
     if (size <= 0) return 0;
     int aligned = file->offset & ~3;
     int length = (size + file->offset - aligned + LOWDRIVER_DISCALIGN - 1) & ~(LOWDRIVER_DISCALIGN - 1);
-    g.filereadcallbackbuffertmp = kq_lowmem::allocalign(static_cast<unsigned>(length), LOWDRIVER_DISCALIGN);
+    void* transfer = kq_lowmem::allocalign(static_cast<unsigned>(length), LOWDRIVER_DISCALIGN);
+    // Without memory for the transfer (the heap has reported it) nothing is read.
+    if (!transfer) return 0;
+    g.filereadcallbackbuffertmp = transfer;
     g.filereadcallbackbufferdst = buffer;
     g.filereadcallbacksize = size;
     g.filereadcallbacknewsize = length;
@@ -71,6 +74,7 @@ void* kq_lowdriver_fileopen(const char* name, int, int* size)
 {
     lowdriver_checkdisc();
     auto* file = static_cast<kq_tlowdriverfile*>(kq_mem::clearalloc(sizeof(kq_tlowdriverfile)));
+    if (!file) return nullptr;
     if (!name || !DVDOpen(name, &file->dvdfileinfo)) {
         kq_mem::dealloc(file);
         return nullptr;

@@ -95,11 +95,13 @@ bool flash_deleted(const char* path)
     return false;
 }
 
-void* flash_alignedcopy(const void* data, uint32_t size, uint32_t capacity)
+// A 32-byte aligned block for the flash memory's transfers; without memory for it (the heap has
+// reported it) the operation's failure is recorded and null is answered.
+void* flash_alignedblock(uint32_t size)
 {
-    void* buffer = kq_lowmem::allocalign(capacity ? capacity : FLASH_ALIGN, FLASH_ALIGN);
-    if (size) std::memcpy(buffer, data, size);
-    return buffer;
+    void* block = kq_lowmem::allocalign(size ? size : FLASH_ALIGN, FLASH_ALIGN);
+    if (!block) flash_report(2, NAND_RESULT_ALLOC_FAILED);
+    return block;
 }
 
 // Room for a file of its own kind: the banner alone, or a save together with its banner.
@@ -117,14 +119,17 @@ int flash_write(const char* file, const void* data, uint32_t size)
     char aside[NAND_MAX_PATH];
     if (std::snprintf(aside, sizeof aside, "/tmp/%s", file) >= static_cast<int>(sizeof aside)) return -1;
     if (!flash_deleted(aside)) return -1;
+    void* buffer = flash_alignedblock(size);
+    if (!buffer) return -1;
+    if (size) std::memcpy(buffer, data, size);
     NANDFileInfo info;
     int32_t result = NANDCreate(aside, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
     if (result == NAND_RESULT_OK) result = NANDOpen(aside, &info, NAND_ACCESS_RW);
     if (result != NAND_RESULT_OK) {
+        kq_lowmem::deallocalign(buffer);
         flash_report(2, result);
         return -1;
     }
-    void* buffer = flash_alignedcopy(data, size, size);
     int32_t written = NANDWrite(&info, buffer, size);
     kq_lowmem::deallocalign(buffer);
     int32_t closed = NANDClose(&info);
@@ -180,10 +185,11 @@ void flash_readpicture(const char* name, uint8_t* destination, int size)
     kq_file_close(handle);
 }
 
-// The expected banner file in a 32-byte aligned block the caller frees.
+// The expected banner file in a 32-byte aligned block the caller frees; null without memory.
 NANDBanner* flash_buildbanner()
 {
-    auto* banner = static_cast<NANDBanner*>(kq_lowmem::allocalign(sizeof(NANDBanner), FLASH_ALIGN));
+    auto* banner = static_cast<NANDBanner*>(flash_alignedblock(sizeof(NANDBanner)));
+    if (!banner) return nullptr;
     std::memset(banner, 0, sizeof(NANDBanner));
     NANDInitBanner(banner, 16, static_cast<const uint16_t*>(kq_lowdriver_extparameterpointer(0)),
                    static_cast<const uint16_t*>(kq_lowdriver_extparameterpointer(1)));
@@ -220,6 +226,7 @@ int kq_lowdriver_memorycardsavebanner(int force)
         if (result == -1 && ptr_tlowdriverglobal->memorycardextendederror != NAND_RESULT_NOEXISTS) return 0;
     }
     NANDBanner* banner = flash_buildbanner();
+    if (!banner) return 0;
     kq_lowdriver_memorycardsave(FLASH_BANNER, banner, static_cast<int>(kq_lowdriver_bannersize()));
     kq_lowmem::deallocalign(banner);
     return 0;
@@ -228,6 +235,7 @@ int kq_lowdriver_memorycardsavebanner(int force)
 int kq_lowdriver_memorycardchecksavebanner()
 {
     NANDBanner* expected = flash_buildbanner();
+    if (!expected) return 0;
     auto size = static_cast<int>(kq_lowdriver_bannersize());
     void* loaded = nullptr;
     int loadedsize = 0;
@@ -277,7 +285,11 @@ int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size)
         return result != NAND_RESULT_OK ? -1 : 0;
     }
     uint32_t capacity = (length + FLASH_ALIGN - 1) & ~static_cast<uint32_t>(FLASH_ALIGN - 1);
-    void* aligned = kq_lowmem::allocalign(capacity, FLASH_ALIGN);
+    void* aligned = flash_alignedblock(capacity);
+    if (!aligned) {
+        NANDClose(&info);
+        return -1;
+    }
     int32_t got = NANDRead(&info, aligned, capacity);
     int32_t closed = NANDClose(&info);
     if (got < static_cast<int32_t>(length) || closed != NAND_RESULT_OK) {
@@ -289,8 +301,12 @@ int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size)
         return -1;
     }
     *buffer = kq_mem::alloc(length);
-    std::memcpy(*buffer, aligned, length);
+    if (*buffer) std::memcpy(*buffer, aligned, length);
     kq_lowmem::deallocalign(aligned);
+    if (!*buffer) {
+        flash_report(2, NAND_RESULT_ALLOC_FAILED);
+        return -1;
+    }
     *size = static_cast<int>(length);
     return 1;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gx_internal.h"
+
 namespace {
 
-GXHostState gx_state;
+constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
 
 // The soft vertical filter used by every mode of the stand-in, and the plain sample pattern.
 constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yorigin)
@@ -18,6 +20,8 @@ constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yor
 
 } // namespace
 
+GXHostState gx_state;
+
 const GXRenderModeObj GXNtsc480IntDf = gx_mode(VI_TVMODE_NTSC_INT, 480, 0);
 const GXRenderModeObj GXNtsc480ProgSoft = gx_mode(VI_TVMODE_NTSC_PROG, 480, 0);
 const GXRenderModeObj GXMpal480IntDf = gx_mode(VI_TVMODE_MPAL_INT, 480, 0);
@@ -29,6 +33,13 @@ void* GXInit(void* fifo, uint32_t size)
     gx_state = GXHostState{};
     gx_state.fifo = fifo;
     gx_state.fifosize = size;
+    gx_state.copyyscale = 1.0f;
+    gx_state.zcompare = true;
+    gx_state.zfunction = GX_LEQUAL;
+    gx_state.zupdate = true;
+    gx_state.colorupdate = true;
+    gx_state.copyclearz = GX_FARTHESTZ;
+    gx_framebufferreset();
     return fifo;
 }
 
@@ -98,10 +109,25 @@ void GXSetPixelFmt(GXPixelFmt pixelformat, GXZFmt16 depthformat)
     gx_state.depthformat = depthformat;
 }
 
-void GXCopyDisp(void* destination, bool)
+void GXSetZMode(bool compare, GXCompare function, bool update)
 {
-    gx_state.lastcopy = destination;
-    ++gx_state.copycount;
+    gx_state.zcompare = compare;
+    gx_state.zfunction = function;
+    gx_state.zupdate = update;
 }
+
+void GXSetZCompLoc(bool beforetexture) { gx_state.zbeforetexture = beforetexture; }
+void GXSetColorUpdate(bool update) { gx_state.colorupdate = update; }
+
+void GXSetCopyClear(GXColor color, uint32_t z)
+{
+    gx_state.copyclearcolor = color;
+    gx_state.copyclearz = z & GX_FARTHESTZ;
+}
+
+// Commands run at once and the stand-in keeps no vertex or texture cache.
+void GXDrawDone() {}
+void GXInvalidateVtxCache() {}
+void GXInvalidateTexAll() {}
 
 const GXHostState& GXHostGetState() { return gx_state; }

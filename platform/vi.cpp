@@ -1,10 +1,20 @@
 #include "platform/vi.h"
 
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "platform/os.h"
 
 namespace {
 
 VIHostState vi_state;
+std::string vi_framefolder;
+// A frame was presented and no retrace has been waited for since: its retrace is the next one.
+bool vi_presented;
 
 // Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
 OSTime vi_retraceperiod()
@@ -12,9 +22,44 @@ OSTime vi_retraceperiod()
     return vi_state.tvformat == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
 }
 
+// The shown external frame buffer as rows of 8-bit R, G, B.
+std::vector<uint8_t> vi_shownrgb(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> rgb(size_t{width} * height * 3, 0);
+    if (vi_state.black) return rgb;
+    const auto* xfb = static_cast<const uint8_t*>(vi_state.shownframebuffer);
+    const uint32_t stride = GXHostXfbStride(width);
+    uint8_t* out = rgb.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* pixel = xfb + size_t{y} * stride * 2;
+        for (uint32_t x = 0; x < width; ++x, pixel += 2, out += 3) {
+            uint32_t c = pixel[0] | (pixel[1] << 8);
+            out[0] = static_cast<uint8_t>((c >> 8) & 0xF8);
+            out[1] = static_cast<uint8_t>((c >> 3) & 0xFC);
+            out[2] = static_cast<uint8_t>((c << 3) & 0xF8);
+        }
+    }
+    return rgb;
+}
+
+// Every frame presented goes to the frame folder when there is one.
+void vi_sinkframe()
+{
+    if (vi_framefolder.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame%06u.png", vi_state.flushcount);
+    if (!VIHostWriteFrame((vi_framefolder + name).c_str()))
+        std::fprintf(stderr, "frame sink: cannot write %s%s\n", vi_framefolder.c_str(), name);
+}
+
 } // namespace
 
-void VIInit() { vi_state.initialised = true; }
+void VIInit()
+{
+    vi_state.initialised = true;
+    if (const char* folder = std::getenv("KQ_FRAMEDIR")) vi_framefolder = folder;
+}
+
 VITVFormat VIGetTvFormat() { return vi_state.tvformat; }
 VIScanMode VIGetScanMode() { return vi_state.scanmode; }
 
@@ -29,7 +74,9 @@ void VISetNextFrameBuffer(void* buffer) { vi_state.nextframebuffer = buffer; }
 void VIFlush()
 {
     vi_state.shownframebuffer = vi_state.nextframebuffer;
+    vi_sinkframe();
     ++vi_state.flushcount;
+    vi_presented = true;
     OSHostAdvanceTime(vi_retraceperiod());
 }
 
@@ -38,8 +85,9 @@ void VIWaitForRetrace()
     OSTime period = vi_retraceperiod();
     OSTime now = OSGetTime();
     OSTime next = (now / period + 1) * period;
-    // On the virtual clock a frame just presented ends on a retrace: waiting there costs nothing.
-    if (!OSHostIsRealClock() && now % period == 0) next = now;
+    // On the virtual clock a frame just presented ends on a retrace: waiting for it costs nothing.
+    if (!OSHostIsRealClock() && vi_presented && now % period == 0) next = now;
+    vi_presented = false;
     OSSleepTicks(next - now);
     ++vi_state.retracecount;
 }
@@ -54,3 +102,25 @@ void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode)
 }
 
 const VIHostState& VIHostGetState() { return vi_state; }
+
+bool VIHostWriteFrame(const char* path)
+{
+    if (!path || !vi_state.isconfigured || !vi_state.shownframebuffer) return false;
+    const uint32_t width = vi_state.configured.fbWidth;
+    const uint32_t height = vi_state.configured.xfbHeight;
+    std::vector<uint8_t> rgb = vi_shownrgb(width, height);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const std::string aside = std::string(path) + ".tmp";
+    bool written = png_image_write_to_file(&image, aside.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    if (written && std::rename(aside.c_str(), path) == 0) return true;
+    std::remove(aside.c_str());
+    return false;
+}
+
+void VIHostSetFrameFolder(const char* folder) { vi_framefolder = folder ? folder : ""; }

@@ -1,6 +1,9 @@
 // VI stand-in: TV format, the frame buffer shown, vertical retraces.
 // On the virtual clock a presented frame (VIFlush) takes one retrace period and a retrace wait
 // moves time to the next retrace; on the real clock the wait sleeps until then.
+// The frame sink: frames stay in memory; on request the frame on screen is written as a PNG file,
+// and with a frame folder (VIHostSetFrameFolder, or the environment variable KQ_FRAMEDIR read by
+// VIInit) every frame presented is written there as frame<n>.png, n counting presented frames.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +39,9 @@ uint32_t VIGetRetraceCount();
 // Host controls: the TV set the console is connected to (NTSC interlaced unless set).
 void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode);
 const VIHostState& VIHostGetState();
+// Writes the frame on screen (the configured mode's frame-buffer width and height, each RGB565
+// channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file,
+// replacing the file only once it is whole. False when nothing is shown or the write fails.
+bool VIHostWriteFrame(const char* path);
+// Null or empty stops writing every frame.
+void VIHostSetFrameFolder(const char* folder);

@@ -40,6 +40,13 @@ float kq_driver_getznearlimit();
 float kq_driver_getzfarlimit();
 int kq_driver_getexecutablefilename(char* name);
 
+// The screen: (re)create the 2D screen buffer for entry `mode` of the screen's mode table, one
+// poll of the input without presenting anything, and presenting the 2D screen or the 3D frame.
+int kq_driver_screensetmode(int mode);
+int kq_driver_readinput();
+int kq_driver_screenflush2d();
+int kq_driver_screenflush3d();
+
 int kq_driver_printconsol(const char* text);
 int kq_driver_inputconsol(const char* prompt, char* text);
 int kq_driver_messagebox(const char* text);

@@ -58,7 +58,10 @@ const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BIND(kq_driver_isconsolemode),
     KQ_ZAD_BIND(kq_driver_getznearlimit),
     KQ_ZAD_BIND(kq_driver_getzfarlimit),
-    // The screen mode, input and flip names come here with the frame flip.
+    KQ_ZAD_BIND(kq_driver_screensetmode),
+    KQ_ZAD_BIND(kq_driver_readinput),
+    KQ_ZAD_BIND(kq_driver_screenflush2d),
+    KQ_ZAD_BIND(kq_driver_screenflush3d),
     KQ_ZAD_BIND(kq_driver_getexecutablefilename),
     KQ_ZAD_BIND(kq_driver_printconsol),
     KQ_ZAD_BIND(kq_driver_inputconsol),

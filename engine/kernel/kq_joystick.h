@@ -16,9 +16,17 @@ constexpr int KQ_JOYSTICK_LASTBUTTON = 87;
 constexpr int KQ_JOYSTICK_MAXDELTA = 255;
 constexpr int KQ_JOYSTICK_DEADZONE = 31;
 
+// A button's state, stepped once a frame by the driver.
+enum : int {
+    KQ_JOYSTICK_RELEASED = 0,
+    KQ_JOYSTICK_JUSTPRESSED = 1,
+    KQ_JOYSTICK_PRESSED = 2,
+    KQ_JOYSTICK_JUSTRELEASED = 3,
+};
+
 struct kq_tjoystickpad {
     int16_t delta[KQ_JOYSTICK_NBAXIS][3]; // x, y, z of each axis
-    uint8_t button[KQ_JOYSTICK_NBBUTTON]; // 0 released, 1 just pressed, 2 pressed, 3 just released
+    uint8_t button[KQ_JOYSTICK_NBBUTTON]; // KQ_JOYSTICK_RELEASED ... KQ_JOYSTICK_JUSTRELEASED
 };
 
 // Lives for the whole program: no install clears it.

@@ -1,5 +1,9 @@
 #include "driver/kq_lowdriver.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/kq_lowmem.h"
@@ -160,6 +164,22 @@ TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
     uint32_t resets = PADHostGetState().kpadresetcount;
     kq_driver_stop(table, nullptr);
     EXPECT_EQ(PADHostGetState().kpadresetcount, resets + 1);
+}
+
+// Without memory for the video buffers the start ends with the memory manager's report.
+TEST(LowDriverDeathTest, NoMemoryForTheVideoBuffersEndsWithTheMemoryReport)
+{
+    for (uint32_t mem1 : {200u << 10, 1u << 20}) {
+        EXPECT_EXIT(
+            {
+                std::fflush(stdout);
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                OSSetMEM1ArenaLo(static_cast<uint8_t*>(OSGetMEM1ArenaHi()) - mem1);
+                OSSetMEM2ArenaLo(static_cast<uint8_t*>(OSGetMEM2ArenaHi()) - (100u << 10));
+                kq_driver_start(-1, nullptr, 0x10000, nullptr, nullptr, nullptr, nullptr, nullptr);
+            },
+            ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory") << mem1;
+    }
 }
 
 TEST(LowDriverDeathTest, UnknownTvFormatPanics)

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "driver/kq_lowdriver.h"
@@ -56,6 +58,23 @@ TEST_F(DiscTest, ReadAtTheEndReturnsWhatWasCopied)
     EXPECT_EQ(kq_driver_fileread(file, buffer, 10), 4);
     EXPECT_EQ(std::string(buffer), "GHIJ");
     EXPECT_EQ(kq_driver_fileread(file, buffer, 10), 0);
+    kq_driver_fileclose(file);
+}
+
+// A read larger than the memory left ends the program with the memory manager's report.
+TEST_F(DiscTest, NoMemoryForTheTransferEndsWithTheMemoryReport)
+{
+    disc.write("big.bin", "");
+    std::filesystem::resize_file(std::filesystem::path(disc.path()) / "big.bin", 96u << 20);
+    void* file = kq_driver_fileopen("big.bin", 1, nullptr);
+    char buffer[16];
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            kq_driver_fileread(file, buffer, 96 << 20);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory");
     kq_driver_fileclose(file);
 }
 

@@ -1,6 +1,10 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "driver/kq_lowdriver.h"
@@ -117,6 +121,21 @@ TEST_F(FlashTest, AnInterruptedSaveKeepsThePreviousOne)
     EXPECT_EQ(save("game", "same len!!"), -1); // the same length, rewritten aside as well
     EXPECT_EQ(flash.read(home + "game.sav"), "first save");
     EXPECT_FALSE(flash.exists("tmp/game.sav"));
+}
+
+// A save to load larger than the memory left ends the program with the memory manager's report.
+TEST_F(FlashTest, NoMemoryForTheTransferEndsWithTheMemoryReport)
+{
+    flash.write(home + "big.sav", "");
+    std::filesystem::resize_file(std::filesystem::path(flash.path()) / (home + "big.sav"), 96u << 20);
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            std::string bytes;
+            load("big", bytes);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory");
 }
 
 TEST_F(FlashTest, NamesCannotLeaveTheHomeDirectory)

@@ -279,19 +279,11 @@ const std::vector<KqScriptName> driver_scriptnames = {
     {"kq_driver_extsetvoid", KQ_GEL_INT},
 };
 
-// Registered with the frame flip, which brings their operations.
-const std::vector<std::string> driver_flipnames = {"kq_driver_screensetmode", "kq_driver_readinput",
-                                                   "kq_driver_screenflush2d", "kq_driver_screenflush3d"};
-
 TEST_F(DriverScriptTest, EveryOperationIsAScriptFunctionOfItsKind)
 {
     ASSERT_EQ(driver_scriptnames.size(), 145u);
-    EXPECT_EQ(kq_unboundnames(kq_driver_ginstall, driver_scriptnames), driver_flipnames);
-    std::vector<std::string> expected;
-    for (const std::string& name : kq_namesof(driver_scriptnames))
-        if (std::find(driver_flipnames.begin(), driver_flipnames.end(), name) == driver_flipnames.end())
-            expected.push_back(name);
-    EXPECT_EQ(kq_registeredorder(kq_driver_ginstall), expected);
+    EXPECT_TRUE(kq_unboundnames(kq_driver_ginstall, driver_scriptnames).empty());
+    EXPECT_EQ(kq_registeredorder(kq_driver_ginstall), kq_namesof(driver_scriptnames));
 }
 
 TEST_F(DriverScriptTest, AScriptCannotStopTheDriver)

@@ -87,7 +87,7 @@ std::vector<tservice> service_table()
     const char* address = "192.168.0.2:5000";
     return {
         {"kq_driver_issoundenabledcb", RUNINT, [] { return R(kq_driver_issoundenabled()); }, {}, 0},
-        {"kq_driver_soundinitcb", RUNINT, [] { return R(kq_driver_soundinit()); }, {}, -1},
+        {"kq_driver_soundinitcb", RUNINT, [] { return R(kq_driver_soundinit()); }, {}, 0},
         {"kq_driver_soundresetcb", RUNINT, [] { return R(kq_driver_soundreset()); }, {}, 0},
         {"kq_driver_soundmixercb", RUNINT, [] { return R(kq_driver_soundmixer()); }, {}, 0},
         {"kq_driver_soundplaycb", RUNINT, [=] { return R(kq_driver_soundplay(sound, 11, 12, -13, 14)); },

@@ -13,6 +13,7 @@ class MouseTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
+        usedriver(); // the screen's buffer comes from the engine heap
         use(kq_mouse_install, kq_mouse_uninstall);
         screen(640, 480);
     }

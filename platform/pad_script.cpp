@@ -1,0 +1,372 @@
+// Input scripts.
+//
+// Plain text, one statement a line; "#" starts a comment, blank lines are skipped, words are
+// separated by spaces or tabs and compared without regard to case. A frame is 1/60 s of the
+// console's clock, counted from when the script is loaded. Every line starts with its frames:
+//
+//     <n>        frame n            <n>-<m>    frames n to m        <n>-    frame n and every later one
+//
+// then either the console's buttons, pressed in each of those frames:
+//
+//     <frames> reset | power ...
+//
+// or a remote (0 to 3) and what it does in each of those frames:
+//
+//     <frames> <remote> <item> ...
+//
+//     connect | disconnect        the remote's connection
+//     error <code>                the remote library reports this error code (-128 to 127)
+//     buttons <button> ... | none the buttons held: A B 1 2 PLUS MINUS HOME C Z UP DOWN LEFT RIGHT
+//     pointer <x> <y> | off       the pointer on the screen, x and y from -1 (left, top) to 1
+//     accel <x> <y> <z>           acceleration in g, -8 to 8
+//     nunchuk on | off            the nunchuk plugged in or not
+//     stick <x> <y>               nunchuk stick, -1 to 1, y up
+//     naccel <x> <y> <z>          nunchuk acceleration in g, -8 to 8
+//
+// A frame starts from the idle state (connected, nothing held, pointer off, no acceleration, no
+// nunchuk); the lines that cover it then apply in the order of the script, each setting only the
+// items it names. Numbers are decimal ("-0.25", "3"), never guessed: a line that does not follow
+// this form, or a number outside its bounds, refuses the whole script with the line's number.
+//
+//     0-119 1 disconnect          # remote 1 gone for two seconds
+//     30-34 0 buttons A           # A held for five frames
+//     40 0 pointer 0.5 -0.25 buttons B
+//     600 reset
+#include "platform/pad_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pad.h"
+
+namespace {
+
+constexpr float PAD_SCRIPT_MAXACCEL = 8.0f;
+
+struct padtbutton {
+    const char* name;
+    uint16_t bit;
+};
+
+constexpr padtbutton pad_buttons[] = {
+    {"A", KPAD_BUTTON_A},         {"B", KPAD_BUTTON_B},       {"1", KPAD_BUTTON_1},
+    {"2", KPAD_BUTTON_2},         {"PLUS", KPAD_BUTTON_PLUS}, {"MINUS", KPAD_BUTTON_MINUS},
+    {"HOME", KPAD_BUTTON_HOME},   {"C", KPAD_BUTTON_C},       {"Z", KPAD_BUTTON_Z},
+    {"UP", KPAD_BUTTON_UP},       {"DOWN", KPAD_BUTTON_DOWN}, {"LEFT", KPAD_BUTTON_LEFT},
+    {"RIGHT", KPAD_BUTTON_RIGHT},
+};
+
+bool pad_same(std::string_view word, const char* name)
+{
+    if (word.size() != std::strlen(name)) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char a = word[i];
+        char b = name[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// The words of one line, the comment cut off.
+std::vector<std::string_view> pad_words(std::string_view line)
+{
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        size_t start = line.find_first_not_of(" \t\r", at);
+        if (start == std::string_view::npos) break;
+        size_t end = line.find_first_of(" \t\r", start);
+        if (end == std::string_view::npos) end = line.size();
+        words.push_back(line.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+// Digits with an optional leading minus and, with `fraction`, one decimal point between digits.
+bool pad_isdecimal(std::string_view word, bool fraction)
+{
+    size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < word.size() && fraction && word[i] == '.') {
+        size_t decimals = 0;
+        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++decimals;
+        if (decimals == 0) return false;
+    }
+    return i == word.size();
+}
+
+// The conversion took the whole word and the value fits its type.
+bool pad_whole(std::from_chars_result result, const char* end)
+{
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool pad_integer(std::string_view word, long low, long high, long& value)
+{
+    const char* end = word.data() + word.size();
+    return pad_isdecimal(word, false) && pad_whole(std::from_chars(word.data(), end, value), end) && value >= low &&
+           value <= high;
+}
+
+std::string pad_range(std::string_view what, double low, double high)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, " must be a number from %g to %g", low, high);
+    return std::string(what) + text;
+}
+
+// Reads one line's words in order; the first failure keeps its reason.
+class padtreader {
+public:
+    explicit padtreader(const std::vector<std::string_view>& words) : words_(words) {}
+
+    bool atend() const { return next_ >= words_.size(); }
+    std::string_view peek() const { return atend() ? std::string_view() : words_[next_]; }
+    std::string_view take() { return atend() ? std::string_view() : words_[next_++]; }
+    const std::string& reason() const { return reason_; }
+
+    bool fail(const std::string& reason)
+    {
+        if (reason_.empty()) reason_ = reason;
+        return false;
+    }
+
+    // A whole number within [low, high].
+    bool integer(std::string_view what, long low, long high, long& value)
+    {
+        return pad_integer(take(), low, high, value) || fail(pad_range(what, low, high));
+    }
+
+    // A decimal number within [low, high].
+    bool number(std::string_view what, float low, float high, float& value)
+    {
+        std::string_view word = take();
+        const char* end = word.data() + word.size();
+        bool ok = pad_isdecimal(word, true) && pad_whole(std::from_chars(word.data(), end, value), end) &&
+                  value >= low && value <= high;
+        return ok || fail(pad_range(what, low, high));
+    }
+
+    bool numbers(std::string_view what, int count, float bound, float* values)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (!number(what, -bound, bound, values[i])) return false;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<std::string_view>& words_;
+    size_t next_ = 0;
+    std::string reason_;
+};
+
+// "n", "n-m" or "n-".
+bool pad_frames(padtreader& reader, padtscriptline& line)
+{
+    std::string_view word = reader.take();
+    const size_t dash = word.find('-');
+    long first = 0;
+    long last = 0;
+    const std::string_view tail = dash == std::string_view::npos ? word : word.substr(dash + 1);
+    bool ok = pad_integer(word.substr(0, dash), 0, PAD_SCRIPT_MAXFRAME, first);
+    if (ok && dash == std::string_view::npos) last = first;
+    else if (ok && tail.empty()) last = PAD_SCRIPT_MAXFRAME;
+    else if (ok) ok = pad_integer(tail, first, PAD_SCRIPT_MAXFRAME, last);
+    if (!ok)
+        return reader.fail("frames must be n, n-m or n- with 0 <= n <= m <= " + std::to_string(PAD_SCRIPT_MAXFRAME));
+    line.first = static_cast<uint32_t>(first);
+    line.last = static_cast<uint32_t>(last);
+    return true;
+}
+
+bool pad_presses(padtreader& reader, padtscriptline& line)
+{
+    while (!reader.atend()) {
+        std::string_view word = reader.take();
+        if (pad_same(word, "reset"))
+            line.presses |= PAD_SCRIPT_RESET;
+        else if (pad_same(word, "power"))
+            line.presses |= PAD_SCRIPT_POWER;
+        else
+            return reader.fail("'" + std::string(word) + "' is not a console button");
+    }
+    return true;
+}
+
+bool pad_onoff(padtreader& reader, const char* item, bool& value)
+{
+    std::string_view word = reader.take();
+    if (pad_same(word, "on")) value = true;
+    else if (pad_same(word, "off")) value = false;
+    else return reader.fail(std::string(item) + " takes on or off");
+    return true;
+}
+
+// The bit of a button's name, 0 for any other word.
+uint16_t pad_buttonbit(std::string_view word)
+{
+    for (const padtbutton& button : pad_buttons) {
+        if (pad_same(word, button.name)) return button.bit;
+    }
+    return 0;
+}
+
+bool pad_buttonlist(padtreader& reader, uint16_t& buttons)
+{
+    buttons = 0;
+    if (pad_same(reader.peek(), "none")) {
+        reader.take();
+        return true;
+    }
+    while (uint16_t bit = pad_buttonbit(reader.peek())) {
+        buttons |= bit;
+        reader.take();
+    }
+    return buttons != 0 || reader.fail("buttons takes button names or none");
+}
+
+bool pad_pointer(padtreader& reader, padtremote& value, uint32_t& set)
+{
+    set |= PAD_SCRIPT_SETPOINTER;
+    if (pad_same(reader.peek(), "off")) {
+        reader.take();
+        value.pointer = false;
+        return true;
+    }
+    value.pointer = true;
+    set |= PAD_SCRIPT_SETPOINTERPOSITION;
+    return reader.number("pointer x", -1.0f, 1.0f, value.pointerx) &&
+           reader.number("pointer y", -1.0f, 1.0f, value.pointery);
+}
+
+bool pad_item(padtreader& reader, padtscriptline& line)
+{
+    std::string_view item = reader.take();
+    padtremote& value = line.value;
+    long code = 0;
+    if (pad_same(item, "connect") || pad_same(item, "disconnect")) {
+        value.connected = pad_same(item, "connect");
+        line.set |= PAD_SCRIPT_SETCONNECTED;
+        return true;
+    }
+    if (pad_same(item, "error")) {
+        line.set |= PAD_SCRIPT_SETERROR;
+        if (!reader.integer("an error code", INT8_MIN, INT8_MAX, code)) return false;
+        value.error = static_cast<int8_t>(code);
+        return true;
+    }
+    if (pad_same(item, "buttons")) {
+        line.set |= PAD_SCRIPT_SETBUTTONS;
+        return pad_buttonlist(reader, value.buttons);
+    }
+    if (pad_same(item, "pointer")) return pad_pointer(reader, value, line.set);
+    if (pad_same(item, "accel")) {
+        line.set |= PAD_SCRIPT_SETACCEL;
+        return reader.numbers("acceleration", 3, PAD_SCRIPT_MAXACCEL, value.accel);
+    }
+    if (pad_same(item, "nunchuk")) {
+        line.set |= PAD_SCRIPT_SETNUNCHUK;
+        return pad_onoff(reader, "nunchuk", value.nunchuk);
+    }
+    if (pad_same(item, "stick")) {
+        line.set |= PAD_SCRIPT_SETSTICK;
+        return reader.numbers("the stick", 2, 1.0f, value.stick);
+    }
+    if (pad_same(item, "naccel")) {
+        line.set |= PAD_SCRIPT_SETNUNCHUKACCEL;
+        return reader.numbers("nunchuk acceleration", 3, PAD_SCRIPT_MAXACCEL, value.nunchukaccel);
+    }
+    return reader.fail("'" + std::string(item) + "' is not an item of a remote");
+}
+
+bool pad_line(const std::vector<std::string_view>& words, padtscriptline& line, std::string& reason)
+{
+    padtreader reader(words);
+    line = padtscriptline{};
+    line.value = PAD_SCRIPT_IDLE;
+    bool ok = pad_frames(reader, line);
+    if (ok && reader.atend()) ok = reader.fail("the frames are followed by nothing");
+    if (ok && (pad_same(reader.peek(), "reset") || pad_same(reader.peek(), "power"))) {
+        line.remote = -1;
+        ok = pad_presses(reader, line);
+    } else if (ok) {
+        long remote = 0;
+        ok = reader.integer("a remote", 0, PAD_SCRIPT_NBREMOTE - 1, remote);
+        line.remote = static_cast<int>(remote);
+        if (ok && reader.atend()) ok = reader.fail("the remote is followed by nothing");
+        while (ok && !reader.atend()) ok = pad_item(reader, line);
+    }
+    reason = reader.reason();
+    return ok;
+}
+
+void pad_apply(const padtscriptline& line, padtremote& state)
+{
+    const padtremote& v = line.value;
+    if (line.set & PAD_SCRIPT_SETCONNECTED) state.connected = v.connected;
+    if (line.set & PAD_SCRIPT_SETERROR) state.error = v.error;
+    if (line.set & PAD_SCRIPT_SETBUTTONS) state.buttons = v.buttons;
+    if (line.set & PAD_SCRIPT_SETPOINTER) state.pointer = v.pointer;
+    if (line.set & PAD_SCRIPT_SETPOINTERPOSITION) {
+        state.pointerx = v.pointerx;
+        state.pointery = v.pointery;
+    }
+    if (line.set & PAD_SCRIPT_SETACCEL) std::memcpy(state.accel, v.accel, sizeof state.accel);
+    if (line.set & PAD_SCRIPT_SETNUNCHUK) state.nunchuk = v.nunchuk;
+    if (line.set & PAD_SCRIPT_SETSTICK) std::memcpy(state.stick, v.stick, sizeof state.stick);
+    if (line.set & PAD_SCRIPT_SETNUNCHUKACCEL)
+        std::memcpy(state.nunchukaccel, v.nunchukaccel, sizeof state.nunchukaccel);
+}
+
+} // namespace
+
+bool padscript_parse(std::string_view text, padtscript& script, std::string& error)
+{
+    padtscript parsed;
+    size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::vector<std::string_view> words = pad_words(line);
+        if (words.empty()) continue;
+        padtscriptline parsedline;
+        std::string reason;
+        if (!pad_line(words, parsedline, reason)) {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        parsed.lines.push_back(parsedline);
+    }
+    script = std::move(parsed);
+    return true;
+}
+
+padtremote padscript_remote(const padtscript& script, uint32_t frame, int remote)
+{
+    padtremote state = PAD_SCRIPT_IDLE;
+    for (const padtscriptline& line : script.lines) {
+        if (line.remote == remote && frame >= line.first && frame <= line.last) pad_apply(line, state);
+    }
+    return state;
+}
+
+uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upto)
+{
+    uint32_t presses = 0;
+    for (const padtscriptline& line : script.lines) {
+        const int64_t from = std::max<int64_t>(line.first, after + 1);
+        if (line.remote < 0 && from <= std::min<int64_t>(line.last, upto)) presses |= line.presses;
+    }
+    return presses;
+}

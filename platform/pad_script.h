@@ -1,0 +1,67 @@
+// Input scripts: what the four remotes and the console's buttons do, frame by frame, for headless
+// runs and tests. The format is described at the parser (pad_script.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int PAD_SCRIPT_NBREMOTE = 4;
+// Frames are numbered 0 up to this bound (more than 46 hours at 60 frames a second).
+constexpr uint32_t PAD_SCRIPT_MAXFRAME = 10000000;
+
+// What one remote does during one frame.
+struct padtremote {
+    bool connected;
+    int8_t error;     // the remote library's error code while connected (0: none)
+    uint16_t buttons; // held buttons, the KPAD button bits
+    bool pointer;     // the pointer is on the screen
+    float pointerx;   // -1 (left) to 1 (right)
+    float pointery;   // -1 (top) to 1 (bottom)
+    float accel[3];   // acceleration in g
+    bool nunchuk;
+    float stick[2];   // nunchuk stick, -1 to 1 (y up)
+    float nunchukaccel[3];
+};
+
+// The state of every frame no line speaks of: connected, nothing held, the pointer off the screen
+// and no acceleration, no nunchuk.
+constexpr padtremote PAD_SCRIPT_IDLE = {true, 0, 0, false, 0.0f, 0.0f, {}, false, {}, {}};
+
+// Console buttons pressed in a frame.
+enum : uint32_t { PAD_SCRIPT_RESET = 1, PAD_SCRIPT_POWER = 2 };
+
+// Which fields of padtremote a line sets.
+enum : uint32_t {
+    PAD_SCRIPT_SETCONNECTED = 1,
+    PAD_SCRIPT_SETERROR = 2,
+    PAD_SCRIPT_SETBUTTONS = 4,
+    PAD_SCRIPT_SETPOINTER = 8,
+    PAD_SCRIPT_SETPOINTERPOSITION = 16,
+    PAD_SCRIPT_SETACCEL = 32,
+    PAD_SCRIPT_SETNUNCHUK = 64,
+    PAD_SCRIPT_SETSTICK = 128,
+    PAD_SCRIPT_SETNUNCHUKACCEL = 256,
+};
+
+struct padtscriptline {
+    uint32_t first; // frames first to last, both included
+    uint32_t last;
+    int remote;       // 0 to 3, or -1 for the console's buttons
+    uint32_t set;     // PAD_SCRIPT_SET* fields this line sets
+    padtremote value; // the values of those fields
+    uint32_t presses; // console lines: PAD_SCRIPT_RESET and PAD_SCRIPT_POWER
+};
+
+struct padtscript {
+    std::vector<padtscriptline> lines;
+};
+
+// Reads a whole script. A malformed line refuses the script: false, with "line <n>: <reason>".
+bool padscript_parse(std::string_view text, padtscript& script, std::string& error);
+// The remote's state in a frame: the idle state, then every line of that frame and remote in
+// the order of the script.
+padtremote padscript_remote(const padtscript& script, uint32_t frame, int remote);
+// The console buttons pressed in any frame after `after` up to `upto`.
+uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upto);

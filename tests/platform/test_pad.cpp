@@ -1,0 +1,146 @@
+#include "platform/pad.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/os.h"
+
+namespace {
+
+constexpr OSTime PAD_FRAME = OS_TIMER_CLOCK / 60;
+
+class RemoteTest : public ::testing::Test {
+protected:
+    KPADStatus samples[KPAD_MAX_READ_BUFS] = {};
+
+    void SetUp() override { KPADInit(); }
+    void TearDown() override { KPADHostClearScript(); }
+
+    static void script(const std::string& text)
+    {
+        std::string error;
+        ASSERT_TRUE(KPADHostLoadScript(text, error)) << error;
+    }
+
+    static void frames(int count) { OSHostAdvanceTime(count * PAD_FRAME); }
+
+    int32_t read(int32_t chan) { return KPADRead(chan, samples, KPAD_MAX_READ_BUFS); }
+};
+
+TEST_F(RemoteTest, WithoutScriptEveryRemoteIsConnectedAndIdle)
+{
+    for (int32_t chan = 0; chan < WPAD_MAX_CONTROLLERS; ++chan) {
+        uint32_t type = 99;
+        EXPECT_EQ(WPADProbe(chan, &type), WPAD_ERR_NONE);
+        EXPECT_EQ(type, WPAD_DEV_CORE);
+        ASSERT_EQ(read(chan), 1);
+        EXPECT_EQ(samples[0].hold, 0u);
+        EXPECT_EQ(samples[0].dpd_valid_fg, 0);
+    }
+    EXPECT_EQ(read(0), 0) << "no new frame, no new sample";
+    frames(1);
+    EXPECT_EQ(read(0), 1);
+}
+
+// A read brings one sample for each frame begun since the last, newest first: pressed buttons,
+// acceleration speed and the pointer kept while it is off follow from sample to sample.
+TEST_F(RemoteTest, SamplesFollowTheScriptFrameByFrame)
+{
+    script("0 0 pointer 0.5 -0.5 accel 0 -1 0\n"
+           "1 0 buttons A accel 0 -1 0.5\n"
+           "2 0 buttons A B nunchuk on stick 1 -1 naccel 0 0 -2\n");
+    ASSERT_EQ(read(0), 1);
+    EXPECT_EQ(samples[0].pos.x, 0.5f);
+    EXPECT_EQ(samples[0].dpd_valid_fg, 1);
+    EXPECT_EQ(samples[0].acc_speed, 1.0f);
+    frames(2);
+    ASSERT_EQ(read(0), 2);
+    const KPADStatus& newest = samples[0];
+    const KPADStatus& older = samples[1];
+    EXPECT_EQ(older.hold, KPAD_BUTTON_A);
+    EXPECT_EQ(older.trig, KPAD_BUTTON_A);
+    EXPECT_EQ(older.acc_speed, 0.5f);
+    EXPECT_EQ(older.pos.y, -0.5f) << "the pointer is off: its last position stays";
+    EXPECT_EQ(older.dpd_valid_fg, 0);
+    EXPECT_EQ(newest.hold, KPAD_BUTTON_A | KPAD_BUTTON_B);
+    EXPECT_EQ(newest.trig, KPAD_BUTTON_B);
+    EXPECT_EQ(newest.dev_type, WPAD_DEV_NUNCHUK);
+    EXPECT_EQ(newest.ex_status.fs.stick.x, 1.0f);
+    EXPECT_EQ(newest.ex_status.fs.acc.z, -2.0f);
+    EXPECT_EQ(newest.ex_status.fs.acc_speed, 2.0f);
+    frames(40);
+    EXPECT_EQ(read(0), 16) << "at most sixteen samples";
+}
+
+TEST_F(RemoteTest, DisconnectedRemotesReadNothing)
+{
+    script("0-4 1 disconnect\n3 2 error -4 nunchuk on\n");
+    uint32_t type = 0;
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(type, WPAD_DEV_NOT_FOUND);
+    EXPECT_EQ(read(1), 0);
+    frames(3);
+    EXPECT_EQ(WPADProbe(2, &type), -4);
+    EXPECT_EQ(type, WPAD_DEV_NUNCHUK);
+    frames(2);
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(read(1), 1);
+}
+
+// A remote dropped by the console stays away until a button is held; a disabled pointer is off.
+TEST_F(RemoteTest, DroppedRemoteComesBackWithAButton)
+{
+    script("0-9 0 pointer 0 0\n5 0 buttons 2\n");
+    WPADDisconnect(0);
+    KPADDisableDPD(0);
+    EXPECT_EQ(WPADProbe(0, nullptr), WPAD_ERR_NO_CONTROLLER);
+    frames(4);
+    EXPECT_EQ(WPADProbe(0, nullptr), WPAD_ERR_NO_CONTROLLER);
+    frames(1);
+    EXPECT_EQ(WPADProbe(0, nullptr), WPAD_ERR_NONE);
+    ASSERT_GE(read(0), 1);
+    EXPECT_EQ(samples[0].dpd_valid_fg, 0);
+    KPADEnableDPD(0);
+    frames(1);
+    ASSERT_GE(read(0), 1);
+    EXPECT_EQ(samples[0].dpd_valid_fg, 1);
+    WPADControlMotor(3, 1);
+    EXPECT_TRUE(PADHostGetState().motor[3]);
+}
+
+int pad_resets;
+int pad_powers;
+
+TEST_F(RemoteTest, ConsoleButtonsReachTheOsWhenTheirFrameIsRead)
+{
+    OSSetResetCallback([] { ++pad_resets; });
+    OSSetPowerCallback([] { ++pad_powers; });
+    script("3 reset\n3-5 power\n");
+    read(0);
+    EXPECT_EQ(pad_resets, 0);
+    frames(4);
+    read(0);
+    read(1);
+    EXPECT_EQ(pad_resets, 1);
+    EXPECT_EQ(pad_powers, 1);
+    frames(10);
+    read(0);
+    EXPECT_EQ(pad_resets, 1);
+    EXPECT_EQ(pad_powers, 2) << "power is pressed again in frame 5";
+    OSSetResetCallback(nullptr);
+    OSSetPowerCallback(nullptr);
+}
+
+TEST_F(RemoteTest, ScriptFilesAreReadOrRefused)
+{
+    std::string error;
+    EXPECT_FALSE(KPADHostLoadScriptFile("/nonexistent/input.txt", error));
+    EXPECT_EQ(error, "cannot be read");
+    EXPECT_FALSE(KPADHostLoadScript("0 0 buttons A\n1 0 buttons Q\n", error));
+    EXPECT_EQ(error, "line 2: buttons takes button names or none");
+    ASSERT_EQ(read(0), 1);
+    EXPECT_EQ(samples[0].hold, 0u) << "the refused script was not loaded";
+}
+
+} // namespace

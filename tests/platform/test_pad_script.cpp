@@ -1,0 +1,119 @@
+#include "platform/pad_script.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/pad.h"
+
+namespace {
+
+padtscript pad_parsed(const std::string& text)
+{
+    padtscript script;
+    std::string error;
+    EXPECT_TRUE(padscript_parse(text, script, error)) << error;
+    return script;
+}
+
+TEST(PadScriptTest, LinesLayerOnTheIdleStateInTheirOrder)
+{
+    const padtscript script = pad_parsed(
+        "# a comment line, then a blank one\n"
+        "\n"
+        "0- 0 nunchuk on stick 0.5 -1 naccel 0 -1 0.25   # the whole run\n"
+        "10-20 0 buttons A b UP\r\n"
+        "15 0 BUTTONS none pointer -1 1 accel 1.5 -2 8\n"
+        "16-17 0 pointer off\n"
+        "30-39 1 disconnect\n"
+        "35 1 connect error -4\n"
+        "\t40\t2\terror\t-128\n");
+    const padtremote idle = padscript_remote(script, 5, 1);
+    EXPECT_TRUE(idle.connected);
+    EXPECT_EQ(idle.buttons, 0);
+    EXPECT_FALSE(idle.pointer);
+    EXPECT_FALSE(idle.nunchuk);
+    EXPECT_EQ(idle.accel[1], 0.0f);
+
+    const padtremote held = padscript_remote(script, 12, 0);
+    EXPECT_EQ(held.buttons, KPAD_BUTTON_A | KPAD_BUTTON_B | KPAD_BUTTON_UP);
+    EXPECT_TRUE(held.nunchuk);
+    EXPECT_EQ(held.stick[0], 0.5f);
+    EXPECT_EQ(held.stick[1], -1.0f);
+    EXPECT_EQ(held.nunchukaccel[2], 0.25f);
+
+    const padtremote layered = padscript_remote(script, 15, 0);
+    EXPECT_EQ(layered.buttons, 0);
+    EXPECT_TRUE(layered.pointer);
+    EXPECT_EQ(layered.pointerx, -1.0f);
+    EXPECT_EQ(layered.pointery, 1.0f);
+    EXPECT_EQ(layered.accel[0], 1.5f);
+    EXPECT_EQ(layered.accel[2], 8.0f);
+    EXPECT_FALSE(padscript_remote(script, 16, 0).pointer);
+    EXPECT_EQ(padscript_remote(script, 21, 0).buttons, 0);
+    EXPECT_TRUE(padscript_remote(script, 9999999, 0).nunchuk);
+
+    EXPECT_FALSE(padscript_remote(script, 30, 1).connected);
+    const padtremote back = padscript_remote(script, 35, 1);
+    EXPECT_TRUE(back.connected);
+    EXPECT_EQ(back.error, -4);
+    EXPECT_FALSE(padscript_remote(script, 36, 1).connected);
+    EXPECT_EQ(padscript_remote(script, 40, 2).error, -128);
+    EXPECT_EQ(padscript_remote(script, 40, 3).error, 0);
+}
+
+TEST(PadScriptTest, ConsoleButtonsCountOncePerSpan)
+{
+    const padtscript script = pad_parsed("5 reset\n8-9 power reset\n20- power\n");
+    EXPECT_EQ(padscript_presses(script, -1, 4), 0u);
+    EXPECT_EQ(padscript_presses(script, -1, 5), PAD_SCRIPT_RESET);
+    EXPECT_EQ(padscript_presses(script, 5, 7), 0u);
+    EXPECT_EQ(padscript_presses(script, 7, 9), PAD_SCRIPT_RESET | PAD_SCRIPT_POWER);
+    EXPECT_EQ(padscript_presses(script, 9, 19), 0u);
+    EXPECT_EQ(padscript_presses(script, 1000, 1001), PAD_SCRIPT_POWER);
+}
+
+// A malformed line refuses the whole script with its number; nothing is guessed.
+TEST(PadScriptTest, MalformedLinesAreRefusedWithTheirNumber)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 0 buttons A\nx 0 buttons A", "line 2: frames must be n, n-m or n- with 0 <= n <= m <= 10000000"},
+        {"5-4 0 connect", "line 1: frames must be"},
+        {"-5 0 connect", "line 1: frames must be"},
+        {"10000001 0 connect", "line 1: frames must be"},
+        {"1+ 0 connect", "line 1: frames must be"},
+        {"1", "line 1: the frames are followed by nothing"},
+        {"1 4 connect", "line 1: a remote must be a number from 0 to 3"},
+        {"1 0", "line 1: the remote is followed by nothing"},
+        {"1 0 jump", "line 1: 'jump' is not an item of a remote"},
+        {"1 0 buttons", "line 1: buttons takes button names or none"},
+        {"1 0 buttons X", "line 1: buttons takes button names or none"},
+        {"1 0 pointer 0.5", "line 1: pointer y must be a number from -1 to 1"},
+        {"1 0 pointer 1.01 0", "line 1: pointer x must be a number from -1 to 1"},
+        {"1 0 pointer .5 0", "line 1: pointer x must be"},
+        {"1 0 pointer 5. 0", "line 1: pointer x must be"},
+        {"1 0 pointer 1e0 0", "line 1: pointer x must be"},
+        {"1 0 pointer nan 0", "line 1: pointer x must be"},
+        {"1 0 accel 0 0 9", "line 1: acceleration must be a number from -8 to 8"},
+        {"1 0 accel 0 0", "line 1: acceleration must be"},
+        {"1 0 stick -1.5 0", "line 1: the stick must be a number from -1 to 1"},
+        {"1 0 naccel 1 2 -8.5", "line 1: nunchuk acceleration must be"},
+        {"1 0 error 128", "line 1: an error code must be a number from -128 to 127"},
+        {"1 0 error 99999999999999999999", "line 1: an error code must be"},
+        {"1 0 nunchuk maybe", "line 1: nunchuk takes on or off"},
+        {"1 reset 0", "line 1: '0' is not a console button"},
+    };
+    for (const Case& c : cases) {
+        padtscript script = pad_parsed("1 0 connect");
+        std::string error;
+        EXPECT_FALSE(padscript_parse(c.text, script, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+        EXPECT_EQ(script.lines.size(), 1u) << "a refused script leaves the previous one";
+    }
+}
+
+} // namespace
