@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tests/engine/sound/kq_sound_testutil.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -37,6 +38,32 @@ TEST_F(SoundTest, CreateWithoutFramesHasNoBuffer)
         EXPECT_STREQ(sound->name, "");
         kq_sound_free(sound);
     }
+}
+
+TEST_F(SoundTest, CopyHasItsOwnBufferAndNoOwner)
+{
+    int owner = 0;
+    for (int codec : {0, 2}) {
+        kq_tsound* sound = kq_soundof(kq_soundtone(50, 1, 0.03, 5000), 1, 16000);
+        kq_sound_crunch(sound, codec);
+        sound->parentclass = &owner;
+        kq_tsound* copy = kq_sound_copy(sound);
+        sound->parentclass = nullptr;
+        EXPECT_EQ(copy->parentclass, nullptr);
+        EXPECT_EQ(copy->deleter, nullptr);
+        EXPECT_STREQ(copy->name, "test");
+        EXPECT_EQ(copy->frequency, 16000);
+        EXPECT_EQ(copy->codectype, codec);
+        EXPECT_EQ(copy->size, sound->size);
+        ASSERT_EQ(copy->packedsize, sound->packedsize);
+        EXPECT_NE(copy->buffer, sound->buffer);
+        EXPECT_EQ(std::memcmp(copy->buffer, sound->buffer, static_cast<size_t>(sound->packedsize)), 0);
+        kq_sound_free(sound);
+        kq_sound_crunch(copy, 0);
+        EXPECT_EQ(kq_sound_getnbsample(copy), 50);
+        kq_sound_free(copy);
+    }
+    EXPECT_EQ(kq_sound_copy(nullptr), nullptr);
 }
 
 TEST(SoundNullTest, NullSoundAnswersNothing)
