@@ -84,6 +84,7 @@ constexpr int KQ_GEL_NBOPCODE = 78;   // 0 "rem" to 77 "callcfunction"
 constexpr int KQ_GEL_NBREGISTER = 128; // register sets $dN, $fN, $aN
 constexpr int KQ_GEL_TEXTSIZE = 512;   // engine text buffers
 constexpr int32_t KQ_GEL_RUNMARKER = -1;
+constexpr int32_t KQ_GEL_NOTEXT = -1;  // the text index of an operand without a text (it reads empty)
 
 // The 8-byte value of a variable cell, a data-stack cell or a value-data cell.
 union kq_tgelvalue {

@@ -110,7 +110,13 @@ inline int kq_zad_jump(int index)
     return 0;
 }
 
+// Stops the run with a report: the last instruction of a class went on instead of ending it (a
+// damaged program; compiled code always ends its runs).
+int kq_zad_endofcode();
+
 inline int kq_zad_advance()
 {
-    return kq_zad_jump(ptr_tgelthread->index + 1);
+    int next = ptr_tgelthread->index + 1;
+    if (next >= ptr_tgelthread->gel->nbinstruction) return kq_zad_endofcode();
+    return kq_zad_jump(next);
 }

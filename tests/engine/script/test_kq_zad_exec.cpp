@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_math.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_containers_fixture.h"
 #include "tests/support/kq_zad_test.h"
@@ -94,6 +95,16 @@ TEST_F(KqZadExec, FloatArithmetic)
     for (const Case& c : cases)
         EXPECT_EQ(applyfloat(c.value, c.keyword, c.operand), c.expected) << c.keyword << " " << c.value;
     EXPECT_TRUE(std::signbit(applyfloat(0.0, "neg", "")));
+}
+
+// "sqrt" takes the 3D engine's square root, whichever the engine put in its slot.
+TEST_F(KqZadExec, SquareRootGoesThroughTheEnginesSlot)
+{
+    kq_eng3d_floatop kept = kq_eng3d_mathstate.sqrtslot;
+    kq_eng3d_mathstate.sqrtslot = [](float x) { return x + 0.5f; };
+    float result = applyfloat(9.0, "sqrt", "");
+    kq_eng3d_mathstate.sqrtslot = kept;
+    EXPECT_EQ(result, 9.5f);
 }
 
 TEST_F(KqZadExec, PointerArithmeticIsHostWide)
