@@ -9,11 +9,13 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_plugin";
 
+// A handle the registry holds, else null (a foreign one reported).
 kq_tplugincallback* plugin_argumentcallback(int index)
 {
     void* callback = nullptr;
     kq_zad_getargumentvoid(index, &callback);
-    return static_cast<kq_tplugincallback*>(callback);
+    auto* handle = static_cast<kq_tplugincallback*>(callback);
+    return kq_zad_checkcallback(handle) ? handle : nullptr;
 }
 
 // The handle of argument 0, reporting a null one.
@@ -27,10 +29,10 @@ kq_tplugincallback* plugin_requiredcallback()
 void* plugin_gcallbackinsert(kq_tgelcontainer*, kq_tplugin*)
 {
     char name[KQ_PLUGIN_NAMESIZE];
-    void* function = nullptr;
+    kq_tpluginfunction function = nullptr;
     kq_zad_getargumentstring(0, name);
-    kq_zad_getargumentvoid(1, &function);
-    return reinterpret_cast<void*>(kq_plugin_callbackinsert(name, reinterpret_cast<kq_tpluginfunction>(function)));
+    kq_zad_getargumentfunction(1, &function);
+    return reinterpret_cast<void*>(kq_plugin_callbackinsert(name, function));
 }
 
 void* plugin_gcallbackgetname(kq_tgelcontainer*, kq_tplugin*)
