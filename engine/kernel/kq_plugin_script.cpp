@@ -47,6 +47,15 @@ void* plugin_gcallbackrunlongfunction(kq_tgelcontainer*, kq_tplugin*)
     return callback ? reinterpret_cast<void*>(static_cast<kq_ptrint>(kq_plugin_callbackrunintfunction(callback))) : nullptr;
 }
 
+// Clearing the registry under a running script would drop the callbacks and the raw allocator
+// functions the engine still runs on: refused.
+int plugin_ginstallregistry()
+{
+    if (ptr_tgelthread->gel) return -1;
+    kq_plugin_install();
+    return 0;
+}
+
 void plugin_setfunctionargument(int index, kq_tpluginfunction function)
 {
     kq_zad_setargumentvoid(index, reinterpret_cast<void*>(function));
@@ -79,7 +88,7 @@ void* plugin_gcallbackneighbour(kq_tgelcontainer*, kq_tplugin*)
 
 const kq_tzadbinding plugin_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_plugin_ginstall),
-    KQ_ZAD_BIND(kq_plugin_install),
+    KQ_ZAD_BINDAS("kq_plugin_install", plugin_ginstallregistry),
     KQ_ZAD_BIND(kq_plugin_uninstall),
     KQ_ZAD_BIND(kq_plugin_callbackgetintparameter),
     KQ_ZAD_BIND(kq_plugin_callbacksetintparameter),

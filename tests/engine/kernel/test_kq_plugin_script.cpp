@@ -63,4 +63,14 @@ label start
     EXPECT_EQ(intof("$d0"), 0);
 }
 
+TEST_F(PluginScriptTest, ARunningScriptCannotReinstallTheRegistry)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callcfunction kq_plugin_install\n  return $d0\n");
+    kq_plugin_ginstall(gel);
+    kq_plugin_callbackinsert("kq_externplugin_ginstallcb", plugin_ginstallcb);
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), -1);
+    EXPECT_EQ(kq_plugin_callbackgetnbfunction(), 1);
+}
+
 } // namespace

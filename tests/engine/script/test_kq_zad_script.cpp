@@ -146,3 +146,13 @@ label start
     EXPECT_STREQ(field, "a");
     EXPECT_EQ(intof("$d0"), 32);
 }
+
+TEST_F(KqZadScript, ARunningScriptCannotReinstallTheMachine)
+{
+    kq_tgel* gel = load("class main\nlabel start\n  callcfunction kq_zad_install\n  return $d0\n");
+    kq_zad_pushint(5);
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d0"), -1);
+    EXPECT_EQ(kq_zad_getnbclass(), 1);
+    EXPECT_EQ(ptr_tgelcontainer->datatop, 1);
+}
