@@ -1,6 +1,8 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 
 #include <cstdio>
@@ -13,6 +15,13 @@ struct kq_tplugincallbacklist {
     int count;
     int capacity;
     kq_tplugincallback** cell;
+};
+
+// The handles of the loaded plug-in libraries, in loading order.
+struct kq_tpluginlibrarylist {
+    int count;
+    int capacity;
+    void** handle;
 };
 
 namespace {
@@ -146,9 +155,106 @@ void kq_plugin_install()
     plugin_global = kq_tplugin{};
 }
 
+// ---- Plug-in libraries ----
+
+namespace {
+
+using plugin_installexport = void (*)(kq_texternplugin* table);
+using plugin_uninstallexport = kq_texternplugin* (*)();
+using plugin_ginstallexport = int (*)(kq_tgel* program);
+
+template <typename Export>
+Export plugin_export(void* library, const char* name)
+{
+    return reinterpret_cast<Export>(kq_driver_getlibrary(library, name));
+}
+
+void plugin_librarylistappend(void* library)
+{
+    kq_tpluginlibrarylist*& list = plugin_global.librarylist;
+    if (!list) {
+        list = static_cast<kq_tpluginlibrarylist*>(plugin_alloc(sizeof(kq_tpluginlibrarylist)));
+        *list = kq_tpluginlibrarylist{0, 0, nullptr};
+    }
+    if (list->count == list->capacity) {
+        list->capacity = list->capacity ? list->capacity * 2 : 4;
+        list->handle = static_cast<void**>(plugin_realloc(list->handle, sizeof(void*) * list->capacity));
+    }
+    list->handle[list->count++] = library;
+}
+
+void plugin_librarylistfree()
+{
+    kq_tpluginlibrarylist*& list = plugin_global.librarylist;
+    if (!list) return;
+    plugin_free(list->handle);
+    plugin_free(list);
+    list = nullptr;
+}
+
+void plugin_librarylistremove(void* library)
+{
+    kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    if (!list) return;
+    for (int i = 0; i < list->count; ++i) {
+        if (list->handle[i] != library) continue;
+        std::memmove(&list->handle[i], &list->handle[i + 1], sizeof(void*) * (list->count - i - 1));
+        if (--list->count == 0) plugin_librarylistfree();
+        return;
+    }
+}
+
+// The library's uninstall export (when it has one) hands its table back to be freed; then it closes.
+void plugin_libraryrelease(void* library)
+{
+    if (auto uninstall = plugin_export<plugin_uninstallexport>(library, "kq_externplugin_uninstall")) {
+        if (kq_texternplugin* table = uninstall()) kq_mem_deallocdebug(table, __FILE__, __LINE__);
+    }
+    kq_driver_closelibrary(library);
+}
+
+} // namespace
+
+void* kq_plugin_installlibrary(const char* name)
+{
+    void* library = kq_driver_openlibrary(name);
+    if (!library) return nullptr;
+    auto install = plugin_export<plugin_installexport>(library, "kq_externplugin_install");
+    bool complete = install && plugin_export<plugin_uninstallexport>(library, "kq_externplugin_uninstall") &&
+                    plugin_export<plugin_ginstallexport>(library, "kq_externplugin_ginstall");
+    if (!complete) {
+        kq_driver_closelibrary(library);
+        return nullptr;
+    }
+    auto* table = static_cast<kq_texternplugin*>(kq_mem_allocdebug(sizeof(kq_texternplugin), __FILE__, __LINE__));
+    kq_plugin_fillexternplugin(table, library);
+    plugin_librarylistappend(library);
+    install(table);
+    return library;
+}
+
+int kq_plugin_uninstalllibrary(void* library)
+{
+    plugin_librarylistremove(library);
+    plugin_libraryrelease(library);
+    return 0;
+}
+
 void kq_plugin_uninstall()
 {
+    if (kq_tpluginlibrarylist* list = plugin_global.librarylist) {
+        for (int i = 0; i < list->count; ++i) plugin_libraryrelease(list->handle[i]);
+        plugin_librarylistfree();
+    }
     kq_plugin_callbackfree();
+}
+
+void kq_plugin_ginstalllibraries(kq_tgel* program)
+{
+    const kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    for (int i = list ? list->count - 1 : -1; i >= 0; --i)
+        if (auto ginstall = plugin_export<plugin_ginstallexport>(list->handle[i], "kq_externplugin_ginstall"))
+            ginstall(program);
 }
 
 void kq_plugin_callbacksetintparameter(unsigned n, int value) { plugin_setcell(n, value); }

@@ -232,12 +232,14 @@ constexpr int KQ_PLUGIN_NBPARAMETER = 16;
 constexpr int KQ_PLUGIN_NAMESIZE = 512;
 
 struct kq_tplugincallbacklist;
+struct kq_tpluginlibrarylist;
 
 // The registry's one global block.
 struct kq_tplugin {
     // Each cell holds one value, written and read as an int, a long, a pointer or a float.
     kq_ptrint parameter[KQ_PLUGIN_NBPARAMETER];
     kq_tplugincallbacklist* callbacklist; // null while empty
+    kq_tpluginlibrarylist* librarylist;   // handles of the loaded plug-in libraries, null while empty
     kq_tplugincallback* hook[KQ_PLUGIN_NBHOOK];
     // Given to the driver's start; never touched by insert or delete.
     kq_tdriverallocfunction rawalloc;
@@ -284,6 +286,7 @@ static_assert(sizeof(kq_texternplugin) == 25 * sizeof(void*));
 void kq_plugin_fillexternplugin(kq_texternplugin* table, void* handle);
 
 void kq_plugin_install();
+// Releases every plug-in library, first loaded first, then frees the registry.
 void kq_plugin_uninstall();
 
 void kq_plugin_callbacksetintparameter(unsigned n, int value);
@@ -315,9 +318,19 @@ int kq_plugin_callbackrunintfunction(kq_tplugincallback* callback);
 float kq_plugin_callbackrunfloatfunction(kq_tplugincallback* callback);
 void* kq_plugin_callbackrunvoidfunction(kq_tplugincallback* callback);
 
-// Registers the registry's script functions in the program, then runs every callback named
-// "kq_externplugin_ginstallcb" with the program in pointer cell 0.
+// Registers the registry's script functions in the program, runs every callback named
+// "kq_externplugin_ginstallcb" with the program in pointer cell 0, then each plug-in library's
+// "kq_externplugin_ginstall" export, the last loaded first.
 int kq_plugin_ginstall(kq_tgel* program);
+
+// Plug-in libraries, opened through the driver: one exporting "kq_externplugin_install",
+// "kq_externplugin_uninstall" and "kq_externplugin_ginstall" gets a table of its own and is
+// listed; the handle, or null when it cannot be opened or lacks an export (it is closed again).
+void* kq_plugin_installlibrary(const char* name);
+// Unlists the library, runs its uninstall export (freeing the table it hands back) and closes it.
+int kq_plugin_uninstalllibrary(void* library);
+// Runs each listed library's "kq_externplugin_ginstall" export on the program, the last loaded first.
+void kq_plugin_ginstalllibraries(kq_tgel* program);
 
 // Whether two names are equal ignoring the case of A-Z.
 bool kq_plugin_equalcase(const char* a, const char* b);

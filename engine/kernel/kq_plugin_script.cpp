@@ -113,6 +113,8 @@ const kq_tzadbinding plugin_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_plugin_callbackrunfloatfunction),
     KQ_ZAD_HANDLONG("kq_plugin_callbackrunlongfunction", plugin_gcallbackrunlongfunction),
     KQ_ZAD_BINDOBJECT(kq_plugin_callbackrunvoidfunction),
+    KQ_ZAD_BIND(kq_plugin_installlibrary),
+    KQ_ZAD_BIND(kq_plugin_uninstalllibrary),
 };
 
 } // namespace
@@ -126,5 +128,6 @@ int kq_plugin_ginstall(kq_tgel* program)
         kq_plugin_callbacksetvoidparameter(0, program);
         kq_plugin_callbackrunintfunction(callback);
     }
+    kq_plugin_ginstalllibraries(program);
     return 0;
 }
