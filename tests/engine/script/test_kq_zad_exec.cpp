@@ -463,6 +463,95 @@ label start
     EXPECT_EQ(voidof("$a0"), 0);
 }
 
+TEST_F(KqZadExec, TheOtherWidthsPeek)
+{
+    struct Case {
+        const char* keyword;
+        int offset;
+        int32_t d0;
+        float f0;
+    } cases[] = {
+        {"peekuint16", 0, 65534, 65534.0f}, {"peekint32", 4, -7, -7.0f},  {"peeklong", 4, -7, -7.0f},
+        {"peekint64", 8, INT32_MIN + 1, -2147483647.0f}, {"peekuint64", 8, INT32_MIN + 1, -2147483647.0f},
+        {"peekfloat", 12, 1, 1.75f},
+    };
+    uint8_t bytes[16] = {0xFE, 0xFF};
+    const int32_t words[2] = {-7, INT32_MIN + 1};
+    const float f = 1.75f;
+    std::memcpy(bytes + 4, words, sizeof words);
+    std::memcpy(bytes + 12, &f, sizeof f);
+    for (const Case& c : cases) {
+        std::string listing = std::string("class main\ndim p,void\nlabel start\n  ") + c.keyword + " p," +
+                              std::to_string(c.offset) + "\n  ret\n";
+        kq_tgel* gel = kq_zadasm_load(listing.c_str());
+        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
+        run(gel);
+        EXPECT_EQ(intof("$d0"), c.d0) << c.keyword;
+        EXPECT_EQ(floatof("$f0"), c.f0) << c.keyword;
+        EXPECT_EQ(voidof("$a0"), c.d0) << c.keyword;
+        kq_zad_freeall();
+    }
+}
+
+TEST_F(KqZadExec, TheOtherWidthsPoke)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim p,void
+dim q,void
+label start
+  pokeint32 p,0,-7
+  pokeint64 p,4,q
+  pokefloat32 p,12,2.5
+  pokefloat64 p,16,0.1
+  ret
+)");
+    uint8_t bytes[24];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
+    kq_zadasm_variable("main::q")->value.p = 0x100000005; // one 32-bit word written: the low one
+    run(gel);
+    int32_t words[3];
+    std::memcpy(words, bytes, sizeof words);
+    EXPECT_EQ(words[0], -7);
+    EXPECT_EQ(words[1], 5);
+    EXPECT_EQ(words[2], static_cast<int32_t>(0xAAAAAAAA));
+    float single;
+    double wide;
+    std::memcpy(&single, bytes + 12, sizeof single);
+    std::memcpy(&wide, bytes + 16, sizeof wide);
+    EXPECT_EQ(single, 2.5f);
+    EXPECT_EQ(wide, static_cast<double>(0.1f));
+}
+
+// "casttolong" reads the 32-bit long, "casttovoid" the whole host pointer.
+TEST_F(KqZadExec, CastsToLongAndPointer)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim f,float
+dim p,void
+label long
+  casttolong f
+  ret
+label longofpointer
+  casttolong p
+  ret
+label pointer
+  casttovoid p
+  ret
+)");
+    kq_zadasm_variable("main::f")->value.f = -2.9f;
+    kq_zadasm_variable("main::p")->value.p = 0x100000003;
+    run(gel, "long");
+    EXPECT_EQ(intof("$d0"), -2);
+    EXPECT_EQ(floatof("$f0"), -2.0f);
+    EXPECT_EQ(voidof("$a0"), -2);
+    run(gel, "longofpointer");
+    EXPECT_EQ(voidof("$a0"), 3);
+    run(gel, "pointer");
+    EXPECT_EQ(voidof("$a0"), 0x100000003);
+    EXPECT_EQ(intof("$d0"), 3);
+}
+
 // "pokelong" reads its value as a long: a label constant gives the low word of its instruction
 // record's address, "pokeint" its index.
 TEST_F(KqZadExec, PokeLongTakesTheLongSlotOfAConstant)
