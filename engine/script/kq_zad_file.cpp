@@ -1,6 +1,7 @@
 // Compiled program files: one "GELX" chunk per class, read into class records (every count, size,
 // offset and index checked against the chunk: a damaged class is dropped whole, never half-loaded)
 // and written back; packed program files are single packed files holding a compiled one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,8 +22,9 @@ constexpr int32_t kq_gelfile_version = KQ_FILECHUNCK_ENGINEVERSION; // the versi
 constexpr int32_t kq_gelfile_oldestversion = 6226; // the class name as a 512-byte field
 constexpr int kq_gelfile_operandsize = 7 * 4;
 constexpr const char* kq_gelfile_language = "Kestrune Zad script";
-// A stored stack capacity is only where the stack starts (it grows as a run needs): a file may
-// ask for up to 256 times the compiler's 256 entries, never for hundreds of megabytes.
+// A stored stack capacity is only where the stack starts (it grows as a run needs, and a saved
+// class stores what it grew to): a larger one is taken as 256 times the compiler's 256 entries,
+// so that a few bytes never reserve hundreds of megabytes.
 constexpr int32_t kq_gelfile_maxstack = 1 << 16;
 
 // ---- Reading ----
@@ -372,11 +374,11 @@ bool kq_gelfile_readstacks(kq_tgelreader& reader)
         return false;
     }
     if (!kq_gelfile_readvalue(reader, "NSTK", &datacapacity, next)) return false;
-    if (callcapacity < 0 || datacapacity < 0 || callcapacity > kq_gelfile_maxstack || datacapacity > kq_gelfile_maxstack) {
+    if (callcapacity < 0 || datacapacity < 0) {
         reader.failed = "NSTK";
         return false;
     }
-    kq_zad_sizestacks(callcapacity, datacapacity);
+    kq_zad_sizestacks(std::min(callcapacity, kq_gelfile_maxstack), std::min(datacapacity, kq_gelfile_maxstack));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
+#include "tests/support/kq_zadrun.h"
 
 namespace {
 
@@ -265,9 +266,9 @@ label start
     EXPECT_EQ(kq_zad_getvariableint(kq_zad_getnamedvariable(gel, "copy")), 3);
 }
 
-// Kinds the machine does not have, typed fields on numbers and oversized stacks fail the class;
-// a stack capacity up to the cap loads.
-TEST_F(KqZadFile, OperandsAndStacksBeyondTheMachineAreRefused)
+// Kinds the machine does not have and typed fields on numbers fail the class; a stored stack
+// capacity is taken up to the cap.
+TEST_F(KqZadFile, OperandsBeyondTheMachineAreRefusedAndStacksCapped)
 {
     const char* listing = "class game\nlabel start\n  mov $d0,3\n  return $d0\n";
     std::vector<uint8_t> good = saved(listing);
@@ -278,16 +279,23 @@ TEST_F(KqZadFile, OperandsAndStacksBeyondTheMachineAreRefused)
         size_t at;
         int32_t value;
         bool loads;
-    } cases[] = {{three + kKind, KQ_GELKIND_GELLABEL, true}, {three + kKind, KQ_GELKIND_GELLABEL - 1, false},
-                 {three + kFieldType, KQ_GELFIELD_INT, false}, {three + kFieldType, KQ_GELFIELD_FLOAT64 + 1, true},
-                 {callstack, 1 << 16, true},                  {callstack, (1 << 16) + 1, false},
-                 {datastack, 1 << 16, true},                  {datastack, (1 << 16) + 1, false}};
+        int32_t callcapacity, datacapacity; // once loaded
+    } cases[] = {{three + kKind, KQ_GELKIND_GELLABEL, true, 256, 256},
+                 {three + kKind, KQ_GELKIND_GELLABEL - 1, false, 0, 0},
+                 {three + kFieldType, KQ_GELFIELD_INT, false, 0, 0},
+                 {three + kFieldType, KQ_GELFIELD_FLOAT64 + 1, true, 256, 256},
+                 {callstack, 1 << 16, true, 1 << 16, 256},
+                 {callstack, INT32_MAX, true, 1 << 16, 256},
+                 {datastack, (1 << 16) + 1, true, 256, 1 << 16},
+                 {datastack, -1, false, 0, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> data = good;
         setint(data, c.at, c.value);
         install("edited.gex", data);
         kq_tgel* gel = kq_zad_load("edited.gex");
         EXPECT_EQ(gel != nullptr, c.loads) << c.at << " " << c.value;
+        EXPECT_EQ(ptr_tgelcontainer->callcapacity, c.callcapacity) << c.at << " " << c.value;
+        EXPECT_EQ(ptr_tgelcontainer->datacapacity, c.datacapacity) << c.at << " " << c.value;
         if (gel) {
             EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
         }
@@ -348,26 +356,51 @@ TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
     EXPECT_EQ(kq_zad_load("missing.gez"), nullptr);
 }
 
-TEST_F(KqZadFile, CorruptedProgramsNeverReadOutsideTheirBytes)
+// Damaged copies of a program: each one that loads is listed, every label of it runs (within a
+// budget) and gives the machine back in order, and saved again it loads again.
+TEST_F(KqZadFile, DamagedProgramsThatLoadAreListedRunAndSavedAgain)
 {
     std::vector<uint8_t> good = saved(kq_program);
+    // The operand names' table is most of the file (its bucket heads) and its own reader's matter:
+    // the damage goes to the program's records around it.
+    const size_t names = field(good, "KYWT") - 8;
+    const size_t namesend = names + kq_le_get32(good.data() + names + 4);
     uint32_t seed = 7;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
+    int loaded = 0;
     for (int round = 0; round < 300; round++) {
         std::vector<uint8_t> data = good;
-        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--)
-            data[next() % data.size()] = static_cast<uint8_t>(next());
+        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--) {
+            size_t at = next() % (good.size() - (namesend - names));
+            data[at < names ? at : at + (namesend - names)] = static_cast<uint8_t>(next());
+        }
         if (round % 3 == 0) data.resize(next() % data.size());
         install("corrupt.gex", data);
-        kq_tgel* gel = kq_zad_load("corrupt.gex");
-        EXPECT_TRUE(gel == nullptr || kq_zad_getnbclass() >= 1);
+        if (kq_zad_load("corrupt.gex")) {
+            loaded++;
+            int instructions = 0;
+            for (int c = 0; c < kq_zad_getnbclass(); c++) instructions += kq_zad_getindexedclass(c)->nbinstruction;
+            EXPECT_EQ(kq_zadrun_list(), instructions) << round;
+            kq_zadrun_labels(2000);
+            EXPECT_EQ(ptr_tgelthread->gel, nullptr) << round;
+            EXPECT_EQ(ptr_tgelcontainer->calltop, 0) << round;
+            kq_filememory_directcreate("again.gex");
+            EXPECT_EQ(kq_zad_saveall("again.gex"), 0);
+            std::vector<uint8_t> again = bytes("again.gex");
+            kq_filememory_uninstall("again.gex");
+            kq_zad_freeall();
+            install("again.gex", again);
+            EXPECT_NE(kq_zad_load("again.gex"), nullptr) << round;
+            kq_filememory_uninstall("again.gex");
+        }
         kq_filememory_uninstall("corrupt.gex");
         kq_zad_freeall();
         EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0);
     }
+    EXPECT_GE(loaded, 50); // a fifth of the damaged copies load: the checks above ran
 }
 
 namespace {
