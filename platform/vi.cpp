@@ -31,6 +31,7 @@ void VIFlush()
     vi_state.shownframebuffer = vi_state.nextframebuffer;
     ++vi_state.flushcount;
     OSHostAdvanceTime(vi_retraceperiod());
+    vi_state.presented = true;
 }
 
 void VIWaitForRetrace()
@@ -38,8 +39,10 @@ void VIWaitForRetrace()
     OSTime period = vi_retraceperiod();
     OSTime now = OSGetTime();
     OSTime next = (now / period + 1) * period;
-    // On the virtual clock a frame just presented ends on a retrace: waiting there costs nothing.
-    if (!OSHostIsRealClock() && now % period == 0) next = now;
+    // On the virtual clock a frame just presented ends on a retrace: the first wait after it costs
+    // nothing, every other one lasts until the next retrace.
+    if (!OSHostIsRealClock() && now % period == 0 && vi_state.presented) next = now;
+    vi_state.presented = false;
     OSSleepTicks(next - now);
     ++vi_state.retracecount;
 }

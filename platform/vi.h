@@ -21,6 +21,7 @@ struct VIHostState {
     bool black;
     uint32_t retracecount;
     uint32_t flushcount;
+    bool presented; // a frame was presented and no retrace waited for since
 };
 
 void VIInit();

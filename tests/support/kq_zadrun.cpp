@@ -54,13 +54,13 @@ void kq_zadrun_ignore(const char*, void*) {}
 
 int kq_zadrun_labels(int budget)
 {
-    kq_zadrun_left = budget;
     kq_zadrun_wrap();
     int runs = 0;
     for (int c = 0; c < kq_zad_getnbclass(); c++) {
         kq_tgel* gel = kq_zad_getindexedclass(c);
         for (int l = 0; l < gel->nblabel; l++) {
             int index = gel->label[l].index;
+            kq_zadrun_left = budget;
             kq_zad_execute(gel, index, 0, 0.0f, 0);
             runs += index >= 0 && index < gel->nbinstruction;
         }
