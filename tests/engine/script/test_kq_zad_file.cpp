@@ -245,7 +245,7 @@ label start
   mov copy,score
   return score
 )");
-    setint(data, operandat(data, 0, 1) + kKind, 384); // "3" made a variable at address 3
+    setint(data, operandat(data, 0, 1) + kKind, 100000); // "3" made a variable far past the file, at address 3
     setint(data, operandat(data, 0, 1) + kLong, 3);
     setint(data, operandat(data, 1, 0) + kKind, KQ_GELKIND_CFUNCTION); // a call of address 4096
     setint(data, operandat(data, 1, 0) + kLong, 4096);
