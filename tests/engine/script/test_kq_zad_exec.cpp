@@ -407,26 +407,29 @@ TEST_F(KqZadExec, PeeksSetTheResultRegisters)
 {
     struct Case {
         const char* keyword;
+        int offset;
         int32_t d0;
         float f0;
     } cases[] = {
-        {"peekuint8", 200, 200.0f}, {"peekint8", -56, -56.0f},  {"peekuint32", -1, -1.0f},
-        {"peekint16", -56, -56.0f}, {"peekfloat32", 2, 2.5f},   {"peekfloat64", 3, 3.25f},
+        {"peekuint8", 0, 200, 200.0f},      {"peekint8", 0, -56, -56.0f},     {"peekint16", 0, -56, -56.0f},
+        {"peekuint16", 0, 65480, 65480.0f}, {"peekuint32", 4, -1, -1.0f},     {"peekint32", 8, -7, -7.0f},
+        {"peeklong", 8, -7, -7.0f},         {"peekint", 8, -7, -7.0f},
+        {"peekint64", 12, INT32_MIN + 1, -2147483647.0f}, {"peekuint64", 12, INT32_MIN + 1, -2147483647.0f},
+        {"peekfloat", 16, 1, 1.75f},        {"peekfloat32", 20, 2, 2.5f},     {"peekfloat64", 24, 3, 3.25f},
     };
-    uint8_t bytes[16] = {};
-    bytes[0] = 200;
-    bytes[1] = 0xFF;
+    uint8_t bytes[32] = {200, 0xFF};
     std::memset(bytes + 4, 0xFF, 4);
-    float f = 2.5f;
-    double d = 3.25;
+    const int32_t words[2] = {-7, INT32_MIN + 1};
+    const float floats[2] = {1.75f, 2.5f};
+    const double wide = 3.25;
+    std::memcpy(bytes + 8, words, sizeof words);
+    std::memcpy(bytes + 16, floats, sizeof floats);
+    std::memcpy(bytes + 24, &wide, sizeof wide);
     for (const Case& c : cases) {
-        bool isfloat = std::strstr(c.keyword, "float") != nullptr;
-        int offset = std::strcmp(c.keyword, "peekuint32") == 0 ? 4 : 0;
         std::string listing = std::string("class main\ndim p,void\nlabel start\n  ") + c.keyword + " p," +
-                              std::to_string(offset) + "\n  ret\n";
+                              std::to_string(c.offset) + "\n  ret\n";
         kq_tgel* gel = kq_zadasm_load(listing.c_str());
-        const void* base = isfloat ? (std::strstr(c.keyword, "64") ? static_cast<const void*>(&d) : &f) : bytes;
-        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(base);
+        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
         run(gel);
         EXPECT_EQ(intof("$d0"), c.d0) << c.keyword;
         EXPECT_EQ(floatof("$f0"), c.f0) << c.keyword;
@@ -461,36 +464,6 @@ label start
     EXPECT_EQ(stored, reinterpret_cast<kq_ptrint>(&gel));
     EXPECT_EQ(intof("$d0"), 0); // the null-base peek after the pointer peek
     EXPECT_EQ(voidof("$a0"), 0);
-}
-
-TEST_F(KqZadExec, TheOtherWidthsPeek)
-{
-    struct Case {
-        const char* keyword;
-        int offset;
-        int32_t d0;
-        float f0;
-    } cases[] = {
-        {"peekuint16", 0, 65534, 65534.0f}, {"peekint32", 4, -7, -7.0f},  {"peeklong", 4, -7, -7.0f},
-        {"peekint64", 8, INT32_MIN + 1, -2147483647.0f}, {"peekuint64", 8, INT32_MIN + 1, -2147483647.0f},
-        {"peekfloat", 12, 1, 1.75f},
-    };
-    uint8_t bytes[16] = {0xFE, 0xFF};
-    const int32_t words[2] = {-7, INT32_MIN + 1};
-    const float f = 1.75f;
-    std::memcpy(bytes + 4, words, sizeof words);
-    std::memcpy(bytes + 12, &f, sizeof f);
-    for (const Case& c : cases) {
-        std::string listing = std::string("class main\ndim p,void\nlabel start\n  ") + c.keyword + " p," +
-                              std::to_string(c.offset) + "\n  ret\n";
-        kq_tgel* gel = kq_zadasm_load(listing.c_str());
-        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
-        run(gel);
-        EXPECT_EQ(intof("$d0"), c.d0) << c.keyword;
-        EXPECT_EQ(floatof("$f0"), c.f0) << c.keyword;
-        EXPECT_EQ(voidof("$a0"), c.d0) << c.keyword;
-        kq_zad_freeall();
-    }
 }
 
 TEST_F(KqZadExec, TheOtherWidthsPoke)
