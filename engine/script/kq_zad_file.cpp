@@ -172,10 +172,8 @@ void kq_gelfile_nooperandnames(kq_tgel* gel)
 // typed field only where its address does not come from a number written in the file.
 bool kq_gelfile_validoperand(const kq_tgel* gel, const kq_tgelparam& param)
 {
-    const char* text = kq_zad_name(gel->paramnames, param.textindex);
-    bool number = (text[0] >= '0' && text[0] <= '9') || text[0] == '-';
-    bool field = param.fieldtype >= KQ_GELFIELD_INT && param.fieldtype <= KQ_GELFIELD_FLOAT64;
-    return param.kind >= KQ_GELKIND_GELLABEL && !(number && field);
+    bool number = kq_zad_isnumbertext(kq_zad_name(gel->paramnames, param.textindex));
+    return param.kind >= KQ_GELKIND_GELLABEL && !(number && kq_zad_hasfield(&param));
 }
 
 // "KYWT" (optional): the operand names, a string table of the file layer's format.

@@ -229,11 +229,6 @@ void kq_gel_resolvegellabel(kq_tgelpass& pass, kq_tgelinstruction* instruction, 
     kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
 }
 
-bool kq_gel_isnumber(const char* text)
-{
-    return kq_gel_isdigit(text[0]) || text[0] == '-';
-}
-
 void kq_gel_setnumber(kq_tgelparam* param, const char* text)
 {
     bool point = std::strchr(text, '.') != nullptr;
@@ -256,7 +251,7 @@ void kq_gel_resolveoperand(kq_tgelpass& pass, kq_tgelinstruction* instruction, i
     }
     // A number's kind and values come from its text on the first resolution, also in a class read
     // from a file: a stored kind or value is never taken as it stands.
-    if (kq_gel_isnumber(text)) {
+    if (kq_zad_isnumbertext(text)) {
         if (pass.first) kq_gel_setnumber(param, text);
         return;
     }

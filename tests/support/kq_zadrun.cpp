@@ -14,10 +14,8 @@ bool kq_zadrun_reachesmemory(const kq_tgelinstruction* instruction)
 {
     constexpr int firstpeek = 48, lastpoke = 71;
     if (instruction->opcode >= firstpeek && instruction->opcode <= lastpoke) return true;
-    for (int j = 0; j < instruction->nbparam; j++) {
-        int field = instruction->param[j].fieldtype;
-        if (field >= KQ_GELFIELD_INT && field <= KQ_GELFIELD_FLOAT64) return true;
-    }
+    for (int j = 0; j < instruction->nbparam; j++)
+        if (kq_zad_hasfield(instruction->param + j)) return true;
     return false;
 }
 
