@@ -22,6 +22,7 @@ int kq_garray_processsor(void* first, void* second, void*)
 void kq_garray_sort(int32_t n, void* data, int32_t cellsize, kq_tgel* program, int32_t address, void* temp,
                     void* user)
 {
+    if (!kq_zad_checklabel(program, address)) return;
     kq_garray_processsor_ptrgel = program;
     kq_garray_processsor_adress = address;
     kq_array_sort(n, data, cellsize, kq_garray_processsor, temp, user);
@@ -30,6 +31,7 @@ void kq_garray_sort(int32_t n, void* data, int32_t cellsize, kq_tgel* program, i
 void kq_garray_bubblesort(int32_t n, void* data, int32_t cellsize, kq_tgel* program, int32_t address, void* temp,
                           void* user)
 {
+    if (!kq_zad_checklabel(program, address)) return;
     kq_garray_processsor_ptrgel = program;
     kq_garray_processsor_adress = address;
     kq_array_bubblesort(n, data, cellsize, kq_garray_processsor, temp, user);

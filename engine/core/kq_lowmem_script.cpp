@@ -119,9 +119,9 @@ uint32_t kq_glowmem_getheapmaxused(int32_t index)
     return heapindexok(index) ? ptr_tlowmem.heaptable[index]->highwater : 0;
 }
 
-void kq_glowmem_setidcallback(void* callback, uint32_t id)
+void kq_glowmem_setidcallback(kq_lowmem_watchcallback callback, uint32_t id)
 {
-    kq_lowmem_setidcallback(reinterpret_cast<kq_lowmem_watchcallback>(callback), id);
+    kq_lowmem_setidcallback(callback, id);
 }
 
 // A ready-made watch report.
@@ -135,9 +135,9 @@ void kq_glowmem_idcallback(kq_tlowmemblock* block)
     kq_winbox_printconsol("Press OK to continue...");
 }
 
-void kq_glowmem_setcrccallback(void* callback)
+void kq_glowmem_setcrccallback(kq_lowmem_errorcallback callback)
 {
-    ptr_tlowmem.errorcallback = reinterpret_cast<kq_lowmem_errorcallback>(callback);
+    ptr_tlowmem.errorcallback = callback;
 }
 
 void kq_gmem_usefreelist() { ptr_tmem.flags &= ~KQ_MEM_NOFREELIST; }

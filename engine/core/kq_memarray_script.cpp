@@ -35,11 +35,11 @@ void* kq_gmemarray_getparentclass(kq_tmemarray* pool)
     return pool ? pool->owner : nullptr;
 }
 
-void kq_gmemarray_setparentclass(kq_tmemarray* pool, void* owner, void* hook)
+void kq_gmemarray_setparentclass(kq_tmemarray* pool, void* owner, kq_tparenthook hook)
 {
     if (!pool) return;
     pool->owner = owner;
-    pool->parenthook = reinterpret_cast<kq_tparenthook>(hook);
+    pool->parenthook = hook;
 }
 
 const kq_tzadbinding kq_memarray_bindings[] = {

@@ -9,10 +9,10 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_sys";
 
-// A script hands the native callback over as a plain address.
-void kq_gsys_setprogressbar(kq_tgel* program, int label, void* callback)
+// The display routine: a label of a loaded class; the native callback is checked by the binding.
+void kq_gsys_setprogressbar(kq_tgel* program, int label, void (*callback)(char*))
 {
-    kq_sys_setprogressbar(program, label, reinterpret_cast<void (*)(char*)>(callback));
+    if (kq_zad_checklabel(program, label)) kq_sys_setprogressbar(program, label, callback);
 }
 
 void kq_gsys_clearlog() { kq_file_kill("console.log"); }

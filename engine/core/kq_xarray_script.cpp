@@ -38,16 +38,6 @@ void kq_gxarray_deletecurrentcell(kq_txarray* array, void* cell)
     kq_xarray_deletecurrentcelldebug(array, cell, tag.file, tag.line);
 }
 
-void kq_gxarray_sort(kq_txarray* array, void* compare, void* temp, void* user)
-{
-    kq_xarray_sort(array, reinterpret_cast<kq_tarraycompare>(compare), temp, user);
-}
-
-void kq_gxarray_bubblesort(kq_txarray* array, void* compare, void* temp, void* user)
-{
-    kq_xarray_bubblesort(array, reinterpret_cast<kq_tarraycompare>(compare), temp, user);
-}
-
 void* kq_gxarray_getlastcell(kq_txarray* array, void* cell)
 {
     return KQ_CONTAINER_REFUSED(!array || !cell) ? nullptr : kq_xarray_getlastcell(array, cell);
@@ -113,8 +103,8 @@ const kq_tzadbinding kq_xarray_bindings[] = {
     KQ_ZAD_BINDAS("kq_xarray_deletecellend", kq_gxarray_deletecellend),
     KQ_ZAD_BINDAS("kq_xarray_deletecurrentcell", kq_gxarray_deletecurrentcell),
     KQ_CONTAINER_BINDTAGGED("kq_xarray_copy", kq_xarray_copydebug),
-    KQ_ZAD_BINDAS("kq_xarray_sort", kq_gxarray_sort),
-    KQ_ZAD_BINDAS("kq_xarray_bubblesort", kq_gxarray_bubblesort),
+    KQ_ZAD_BIND(kq_xarray_sort),
+    KQ_ZAD_BIND(kq_xarray_bubblesort),
     KQ_CONTAINER_BINDTAGGED("kq_xarray_free", kq_xarray_freedebug),
     KQ_ZAD_BINDAS("kq_xarray_getcell", kq_xarray_getcell),
     KQ_ZAD_BINDAS("kq_xarray_getcellfirst", kq_xarray_getcellfirst),

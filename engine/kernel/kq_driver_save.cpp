@@ -75,8 +75,10 @@ int save_check(const uint8_t* record, int length, tsaveheader& header)
 
 int kq_driver_memorycardsave(const char* name, const void* data, int size, int method)
 {
+    // A record the load would refuse is never written: no bytes at all (a packed size of 0), or more
+    // than a save may hold. The storage is not touched and the save fails.
+    if (!data || size < 1 || static_cast<uint32_t>(size) > KQ_DRIVER_SAVEMAXSIZE) return -1;
     method = method < 0 ? 0 : method > SAVE_LASTMETHOD ? SAVE_LASTMETHOD : method;
-    if (size < 0 || !data) size = 0;
     auto capacity = static_cast<uint32_t>(kq_crunch_getsize(size) + SAVE_HEADER);
     auto* record = static_cast<uint8_t*>(kq_mem_allocdebug(capacity, __FILE__, __LINE__));
     int packedsize = size;

@@ -9,11 +9,13 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_plugin";
 
+// A handle the registry holds, else null (a foreign one reported).
 kq_tplugincallback* plugin_argumentcallback(int index)
 {
     void* callback = nullptr;
     kq_zad_getargumentvoid(index, &callback);
-    return static_cast<kq_tplugincallback*>(callback);
+    auto* handle = static_cast<kq_tplugincallback*>(callback);
+    return kq_zad_checkcallback(handle) ? handle : nullptr;
 }
 
 // The handle of argument 0, reporting a null one.
@@ -27,10 +29,10 @@ kq_tplugincallback* plugin_requiredcallback()
 void* plugin_gcallbackinsert(kq_tgelcontainer*, kq_tplugin*)
 {
     char name[KQ_PLUGIN_NAMESIZE];
-    void* function = nullptr;
+    kq_tpluginfunction function = nullptr;
     kq_zad_getargumentstring(0, name);
-    kq_zad_getargumentvoid(1, &function);
-    return reinterpret_cast<void*>(kq_plugin_callbackinsert(name, reinterpret_cast<kq_tpluginfunction>(function)));
+    kq_zad_getargumentfunction(1, &function);
+    return reinterpret_cast<void*>(kq_plugin_callbackinsert(name, function));
 }
 
 void* plugin_gcallbackgetname(kq_tgelcontainer*, kq_tplugin*)
@@ -43,6 +45,15 @@ void* plugin_gcallbackrunlongfunction(kq_tgelcontainer*, kq_tplugin*)
 {
     kq_tplugincallback* callback = plugin_requiredcallback();
     return callback ? reinterpret_cast<void*>(static_cast<kq_ptrint>(kq_plugin_callbackrunintfunction(callback))) : nullptr;
+}
+
+// Clearing the registry under a running script would drop the callbacks and the raw allocator
+// functions the engine still runs on: refused.
+int plugin_ginstallregistry()
+{
+    if (ptr_tgelthread->gel) return -1;
+    kq_plugin_install();
+    return 0;
 }
 
 void plugin_setfunctionargument(int index, kq_tpluginfunction function)
@@ -77,7 +88,7 @@ void* plugin_gcallbackneighbour(kq_tgelcontainer*, kq_tplugin*)
 
 const kq_tzadbinding plugin_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_plugin_ginstall),
-    KQ_ZAD_BIND(kq_plugin_install),
+    KQ_ZAD_BINDAS("kq_plugin_install", plugin_ginstallregistry),
     KQ_ZAD_BIND(kq_plugin_uninstall),
     KQ_ZAD_BIND(kq_plugin_callbackgetintparameter),
     KQ_ZAD_BIND(kq_plugin_callbacksetintparameter),

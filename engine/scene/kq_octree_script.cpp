@@ -1,7 +1,5 @@
 // Script bindings of the octrees. Bindings taking an octree first report a null one; a node,
 // position or cell index outside its list gives 0 in every output and changes nothing.
-#include "engine/core/kq_console.h"
-#include "engine/core/kq_str.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/scene/kq_octree_internal.h"
@@ -11,28 +9,11 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_octree";
 
-// Whether a code address handed over by a script is a native function of the callback registry:
-// the engine calls no other address a script gives it. Every callback binding of the module asks
-// this one function, so that the script binding interface's shared check can take its place.
-bool octree_isnativefunction(const void* address)
+// A code address handed over by a script: only a registered function is ever called (the script
+// machine's check reports any other address).
+bool octree_acceptcallback(const void* address)
 {
-    for (int i = 0; i < kq_plugin_callbackgetnbfunction(); ++i) {
-        kq_tpluginfunction function = nullptr;
-        kq_plugin_callbackgetindexedfunction(i, nullptr, &function);
-        if (function != nullptr && reinterpret_cast<const void*>(function) == address) return true;
-    }
-    return false;
-}
-
-// A callback from a script, or a report naming the refusing function.
-bool octree_acceptcallback(const void* address, const char* caller)
-{
-    if (octree_isnativefunction(address)) return true;
-    char text[KQ_STR_BUFFERSIZE];
-    kq_str_copy(text, caller);
-    kq_str_append(text, "() error: callback is not a registered function!");
-    kq_winbox_printconsol(text);
-    return false;
+    return address != nullptr && kq_zad_checkfunction(reinterpret_cast<kq_tpluginfunction>(const_cast<void*>(address)));
 }
 
 template <typename Function>
@@ -44,7 +25,7 @@ Function octree_function(void* address)
 kq_toctree* octree_new(float posx, float posy, float posz, float sizex, float sizey, float sizez, float depth,
                        void* item, void* user)
 {
-    if (!octree_acceptcallback(item, "kq_octree_new")) return nullptr;
+    if (!octree_acceptcallback(item)) return nullptr;
     return kq_octree_new(octree_function<kq_toctreeitemfunction>(item), user, posx, posy, posz, sizex, sizey, sizez,
                          depth);
 }
@@ -52,21 +33,21 @@ kq_toctree* octree_new(float posx, float posy, float posz, float sizex, float si
 int octree_updatepointer(kq_toctree* octree, void* pointer, void* user)
 {
     // Without a callback the fix-up does nothing: there is nothing to refuse.
-    if (pointer != nullptr && !octree_acceptcallback(pointer, "kq_octree_updatepointer")) return 0;
+    if (pointer != nullptr && !octree_acceptcallback(pointer)) return 0;
     kq_octree_updatepointer(octree, octree_function<kq_toctreepointerfunction>(pointer), user);
     return 0;
 }
 
 int octree_test(kq_toctree* octree, void* visit, void* user)
 {
-    if (octree_acceptcallback(visit, "kq_octree_test"))
+    if (octree_acceptcallback(visit))
         kq_octree_test(octree, octree_function<kq_toctreevisitfunction>(visit), user);
     return 0;
 }
 
 int octree_setparentclass(kq_toctree* octree, void* parentclass, void* deleter)
 {
-    if (deleter != nullptr && !octree_acceptcallback(deleter, "kq_octree_setparentclass")) return 0;
+    if (deleter != nullptr && !octree_acceptcallback(deleter)) return 0;
     kq_octree_setparentclass(octree, parentclass, octree_function<kq_tparenthook>(deleter));
     return 0;
 }

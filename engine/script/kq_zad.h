@@ -84,6 +84,7 @@ constexpr int KQ_GEL_NBOPCODE = 78;   // 0 "rem" to 77 "callcfunction"
 constexpr int KQ_GEL_NBREGISTER = 128; // register sets $dN, $fN, $aN
 constexpr int KQ_GEL_TEXTSIZE = 512;   // engine text buffers
 constexpr int32_t KQ_GEL_RUNMARKER = -1;
+constexpr int32_t KQ_GEL_NOTEXT = -1;  // the text index of an operand without a text (it reads empty)
 
 // The 8-byte value of a variable cell, a data-stack cell or a value-data cell.
 union kq_tgelvalue {
@@ -374,6 +375,18 @@ int kq_zad_ispluginargument();
 
 // The report of a binding given a null object: five console lines and a debugger stop request.
 void kq_geltools_error(const char* file, int line);
+
+// ---- Callbacks handed over by scripts ----
+// Code a script hands over is only ever a native function registered through the binding
+// interface or in the callback registry, a handle of the registry, or a script label (the
+// instruction index of a label of a loaded class). Each check accepts null (no callback) and
+// reports anything else it refuses, as a run-time error of the running script.
+bool kq_zad_checkfunction(kq_tpluginfunction function);
+bool kq_zad_checkcallback(const kq_tplugincallback* callback);
+bool kq_zad_checklabel(const kq_tgel* gel, int index);
+// Reads argument index as a native function: 0, or -1 (and null) when the argument is missing
+// or refused.
+int kq_zad_getargumentfunction(int index, kq_tpluginfunction* function);
 
 // The wrapper of a class: owned by it, released with it.
 class kq_zad {

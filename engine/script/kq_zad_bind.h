@@ -10,6 +10,9 @@
 //   int32_t*, uint32_t*, float*, kq_ptrint*,
 //   and T** (out-parameters)                    read into a local, passed by address, written back
 //                                               with the setter of its type after the call
+//   function pointers (callbacks)               kq_zad_getargumentvoid, then kq_zad_checkfunction:
+//                                               an unregistered one refuses the whole call
+//   kq_tplugincallback* (registry handles)      the same, checked with kq_zad_checkcallback
 //   any other pointer (records, text buffers)   kq_zad_getargumentvoid
 // The result: void gives int 0; integers up to 32 bits an int binding; float and double a float
 // binding; pointers and 64-bit integers a pointer binding.
@@ -92,15 +95,51 @@ struct argument {
     void* value = nullptr;
     void read(int index) { kq_zad_getargumentvoid(index, &value); }
     bool isnull() const { return value == nullptr; }
-    P get() const
-    {
-        if constexpr (std::is_function_v<std::remove_pointer_t<P>>)
-            return reinterpret_cast<P>(value);
-        else
-            return static_cast<P>(value);
-    }
+    P get() const { return static_cast<P>(value); }
     void write(int) const {}
 };
+
+template <typename P>
+constexpr bool is_function_pointer = std::is_pointer_v<P> && std::is_function_v<std::remove_pointer_t<P>>;
+
+// A callback: a registered native function, else the binding is refused (reported, not called).
+template <typename P, bool NameOnly>
+struct argument<P, NameOnly, std::enable_if_t<is_function_pointer<P>>> {
+    void* value = nullptr;
+    bool refused = false;
+    void read(int index)
+    {
+        kq_zad_getargumentvoid(index, &value);
+        refused = !kq_zad_checkfunction(reinterpret_cast<kq_tpluginfunction>(value));
+    }
+    bool isnull() const { return value == nullptr; }
+    P get() const { return reinterpret_cast<P>(value); }
+    void write(int) const {}
+};
+
+// A handle of the callback registry: one the registry holds, else the binding is refused.
+template <bool NameOnly>
+struct argument<kq_tplugincallback*, NameOnly, void> {
+    void* value = nullptr;
+    bool refused = false;
+    void read(int index)
+    {
+        kq_zad_getargumentvoid(index, &value);
+        refused = !kq_zad_checkcallback(static_cast<kq_tplugincallback*>(value));
+    }
+    bool isnull() const { return value == nullptr; }
+    kq_tplugincallback* get() const { return static_cast<kq_tplugincallback*>(value); }
+    void write(int) const {}
+};
+
+template <typename A>
+bool isrefused(const A& argument)
+{
+    if constexpr (requires { argument.refused; })
+        return argument.refused;
+    else
+        return false;
+}
 
 template <typename P, bool NameOnly>
 struct argument<P, NameOnly, std::enable_if_t<is_small_integer<P>>> {
@@ -221,6 +260,7 @@ template <auto F, const char* Source, int Line, bool Checked, bool NameOnly, siz
 bool call(typename signature<decltype(F), NameOnly>::arguments& args, auto& result, std::index_sequence<I...>)
 {
     (std::get<I>(args).read(static_cast<int>(I)), ...);
+    if ((isrefused(std::get<I>(args)) || ...)) return false;
     if constexpr (Checked) {
         static_assert(sizeof...(I) > 0, "a checked binding needs an object argument");
         if (std::get<0>(args).isnull()) {

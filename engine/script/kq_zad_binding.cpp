@@ -1,7 +1,9 @@
 // The binding interface: registering host functions into programs and reading and writing the
 // arguments of the call being run.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
@@ -9,11 +11,28 @@
 
 // ---- Registration ----
 
+// Every native function ever registered, in address order: code addresses stay valid while the
+// program runs, so the set outlives the machine's installs. The only native code a script may
+// hand over as a callback.
+static std::vector<kq_tpluginfunction> kq_zad_natives;
+
+static bool kq_zad_addressorder(kq_tpluginfunction a, kq_tpluginfunction b)
+{
+    return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+}
+
+static void kq_zad_addnative(kq_tpluginfunction function)
+{
+    auto at = std::lower_bound(kq_zad_natives.begin(), kq_zad_natives.end(), function, kq_zad_addressorder);
+    if (at == kq_zad_natives.end() || *at != function) kq_zad_natives.insert(at, function);
+}
+
 // Binds every operand of the program that names the function; 0 if at least one was bound.
 // Without a program the function becomes a named callback of the registry.
 template <typename Function>
 static int kq_zad_register(kq_tgel* gel, const char* name, int kind, Function function)
 {
+    kq_zad_addnative(reinterpret_cast<kq_tpluginfunction>(function));
     if (!gel) {
         kq_plugin_callbackinsert(name, function);
         return -1;
@@ -31,7 +50,9 @@ int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, 
         if (instruction < 0 || instruction >= gel->nbinstruction) continue;
         if (operand < 0 || operand >= gel->instruction[instruction].nbparam) continue;
         kq_tgelparam* param = gel->instruction[instruction].param + operand;
-        if (constantsonly && param->kind >= 0) continue; // a variable reference has no constant to change
+        // A variable reference has no constant to change, and a host function operand is bound by
+        // registration alone: changed, it would call whatever address a script wrote into it.
+        if (constantsonly && (param->kind >= 0 || param->kind == KQ_GELKIND_CFUNCTION)) continue;
         param->intvalue = i;
         param->floatvalue = f;
         param->longvalue = l;
@@ -302,4 +323,58 @@ void kq_geltools_error(const char* file, int line)
     std::snprintf(text, sizeof text, "  Error C line:%d", line);
     kq_zad_print(text);
     kq_zad_setbreakpoint();
+}
+
+// ---- Callbacks handed over by scripts ----
+
+static bool kq_zad_refuse(const char* message)
+{
+    kq_zad_reporterror(message);
+    return false;
+}
+
+static bool kq_zad_inregistry(kq_tpluginfunction function)
+{
+    kq_tpluginfunction registered = nullptr;
+    for (int i = 0; kq_plugin_callbackgetindexedfunction(i, nullptr, &registered); i++)
+        if (registered == function) return true;
+    return false;
+}
+
+bool kq_zad_checkfunction(kq_tpluginfunction function)
+{
+    if (!function || std::binary_search(kq_zad_natives.begin(), kq_zad_natives.end(), function, kq_zad_addressorder) ||
+        kq_zad_inregistry(function))
+        return true;
+    return kq_zad_refuse("Error: callback refused, not a registered function");
+}
+
+bool kq_zad_checkcallback(const kq_tplugincallback* callback)
+{
+    if (!callback) return true;
+    for (int i = 0; const kq_tplugincallback* held = kq_plugin_callbackgetindexedfunction(i, nullptr, nullptr); i++)
+        if (held == callback) return true;
+    return kq_zad_refuse("Error: callback refused, not a registered callback");
+}
+
+bool kq_zad_checklabel(const kq_tgel* gel, int index)
+{
+    if (!gel) return true;
+    const kq_tgelcontainer* state = ptr_tgelcontainer;
+    for (int c = 0; c < state->nbclass; c++) {
+        if (state->classes[c] != gel) continue;
+        for (int l = 0; l < gel->nblabel; l++)
+            if (gel->label[l].index == index) return true;
+    }
+    return kq_zad_refuse("Error: callback refused, not a script label");
+}
+
+int kq_zad_getargumentfunction(int index, kq_tpluginfunction* function)
+{
+    void* address = nullptr;
+    int result = kq_zad_getargumentvoid(index, &address);
+    *function = reinterpret_cast<kq_tpluginfunction>(address);
+    if (result == 0 && kq_zad_checkfunction(*function)) return 0;
+    *function = nullptr;
+    return -1;
 }

@@ -21,6 +21,12 @@ int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target)
     return -1;
 }
 
+int kq_zad_endofcode()
+{
+    kq_zad_reporterror("Error: kq_zad_execute() end of code reached");
+    return -1;
+}
+
 static void kq_zad_growcall(const char* warning, const kq_tgelinstruction* instruction)
 {
     kq_zad_growcallstack(warning, instruction->sourceline, ptr_tgelthread->gel->name);

@@ -3,7 +3,7 @@
 // traps (zero divisors and the lowest value divided by -1 have defined results).
 #include <type_traits>
 
-#include "engine/kernel/kq_driver.h"
+#include "engine/core/kq_math.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
 #include "engine/script/kq_zad_internal.h"
@@ -183,11 +183,12 @@ int kq_zad_execneg(kq_tgelinstruction* instruction)
     return kq_zad_advance();
 }
 
-// Always computed in float; 0.0 and every negative value give 0.0.
+// Always computed in float, through the 3D engine's square root; 0.0 and every negative value
+// give 0.0.
 int kq_zad_execsqrt(kq_tgelinstruction* instruction)
 {
     const kq_tgelparam* x = instruction->param;
     float value = kq_zad_execgetparamfloat(x);
-    kq_zad_execsetparamfloat(x, value > 0.0f ? kq_driver_sqrt(value) : 0.0f);
+    kq_zad_execsetparamfloat(x, value > 0.0f ? kq_eng3d_sqrt(value) : 0.0f);
     return kq_zad_advance();
 }

@@ -111,7 +111,7 @@ int kq_zad_execaddressof(kq_tgelinstruction* instruction)
 {
     const kq_tgelparam* x = instruction->param;
     kq_ptrint address = x->longvalue;
-    if (x->fieldtype >= KQ_GELFIELD_INT && x->fieldtype <= KQ_GELFIELD_FLOAT64) {
+    if (kq_zad_hasfield(x)) {
         kq_ptrint base = x->kind < 0 ? x->longvalue : reinterpret_cast<const kq_tgelvalue*>(x->longvalue)->p;
         address = base + x->fieldoffset;
     }

@@ -1,6 +1,7 @@
 // Compiled program files: one "GELX" chunk per class, read into class records (every count, size,
 // offset and index checked against the chunk: a damaged class is dropped whole, never half-loaded)
 // and written back; packed program files are single packed files holding a compiled one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,10 @@ constexpr int32_t kq_gelfile_version = KQ_FILECHUNCK_ENGINEVERSION; // the versi
 constexpr int32_t kq_gelfile_oldestversion = 6226; // the class name as a 512-byte field
 constexpr int kq_gelfile_operandsize = 7 * 4;
 constexpr const char* kq_gelfile_language = "Kestrune Zad script";
+// A stored stack capacity is only where the stack starts (it grows as a run needs, and a saved
+// class stores what it grew to): a larger one is taken as 256 times the compiler's 256 entries,
+// so that a few bytes never reserve hundreds of megabytes.
+constexpr int32_t kq_gelfile_maxstack = 1 << 16;
 
 // ---- Reading ----
 
@@ -35,9 +40,10 @@ int kq_gelfile_end(int handle)
     return kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end;
 }
 
+// The bytes really there: the chunk's stated end may claim more than the file holds.
 int kq_gelfile_left(int handle)
 {
-    return kq_gelfile_end(handle) - kq_file_getpos(handle);
+    return kq_filechunck_getremaining(handle);
 }
 
 // Opens a child of the innermost open chunk; `start` counts from its content.
@@ -154,21 +160,44 @@ bool kq_gelfile_readinstructions(kq_tgelreader& reader, kq_tgel* gel)
     return true;
 }
 
+// A class without "KYWT" has no operand names: every operand's text index becomes "none" (its
+// text reads empty), which the class saves and its reader takes back.
+void kq_gelfile_nooperandnames(kq_tgel* gel)
+{
+    for (int i = 0; i < gel->nbinstruction; i++)
+        for (int j = 0; j < gel->instruction[i].nbparam; j++) gel->instruction[i].param[j].textindex = KQ_GEL_NOTEXT;
+}
+
+// What a stored operand may be: a kind of the machine (a variable index, or -1 to -17), and a
+// typed field only where its address does not come from a number written in the file.
+bool kq_gelfile_validoperand(const kq_tgel* gel, const kq_tgelparam& param)
+{
+    bool number = kq_zad_isnumbertext(kq_zad_name(gel->paramnames, param.textindex));
+    return param.kind >= KQ_GELKIND_GELLABEL && !(number && kq_zad_hasfield(&param));
+}
+
 // "KYWT" (optional): the operand names, a string table of the file layer's format.
 bool kq_gelfile_readoperandnames(kq_tgelreader& reader, kq_tgel* gel)
 {
-    if (kq_filechunck_openread(reader.handle, kq_gelfile_end(reader.handle), "KYWT", 0) < 0) return true;
-    kq_tstringarray* table = kq_stringarray_loadchunck(reader.handle, kq_gelfile_end(reader.handle), 0);
-    if (!table) return kq_gelfile_damaged(reader, "KYWT");
-    kq_stringarray_free(gel->paramnames);
-    gel->paramnames = table;
-    kq_filechunck_close(reader.handle);
+    if (kq_filechunck_openread(reader.handle, kq_gelfile_end(reader.handle), "KYWT", 0) < 0) {
+        kq_gelfile_nooperandnames(gel);
+    } else {
+        kq_tstringarray* table = kq_stringarray_loadchunck(reader.handle, kq_gelfile_end(reader.handle), 0);
+        if (!table) return kq_gelfile_damaged(reader, "KYWT");
+        kq_stringarray_free(gel->paramnames);
+        gel->paramnames = table;
+        kq_filechunck_close(reader.handle);
+    }
     int names = kq_stringarray_getnbstring(gel->paramnames);
     for (int i = 0; i < gel->nbinstruction; i++)
         for (int j = 0; j < gel->instruction[i].nbparam; j++) {
-            int32_t text = gel->instruction[i].param[j].textindex;
-            if (text < 0 || text >= names) {
+            const kq_tgelparam& param = gel->instruction[i].param[j];
+            if (param.textindex != KQ_GEL_NOTEXT && (param.textindex < 0 || param.textindex >= names)) {
                 reader.failed = "KYWT";
+                return false;
+            }
+            if (!kq_gelfile_validoperand(gel, param)) {
+                reader.failed = "KYWD";
                 return false;
             }
         }
@@ -343,11 +372,11 @@ bool kq_gelfile_readstacks(kq_tgelreader& reader)
         return false;
     }
     if (!kq_gelfile_readvalue(reader, "NSTK", &datacapacity, next)) return false;
-    if (callcapacity < 0 || datacapacity < 0 || callcapacity > (1 << 24) || datacapacity > (1 << 24)) {
+    if (callcapacity < 0 || datacapacity < 0) {
         reader.failed = "NSTK";
         return false;
     }
-    kq_zad_sizestacks(callcapacity, datacapacity);
+    kq_zad_sizestacks(std::min(callcapacity, kq_gelfile_maxstack), std::min(datacapacity, kq_gelfile_maxstack));
     return true;
 }
 

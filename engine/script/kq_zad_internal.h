@@ -46,6 +46,18 @@ void kq_zad_printred(const char* text);
 void kq_zad_printredline(int line);
 bool kq_zad_isdebug();
 
+// An operand that designates a typed field (field types 1 to 13; any other reads as no field).
+inline bool kq_zad_hasfield(const kq_tgelparam* param)
+{
+    return param->fieldtype >= KQ_GELFIELD_INT && param->fieldtype <= KQ_GELFIELD_FLOAT64;
+}
+
+// An operand text that designates a number: it begins with a digit or "-".
+inline bool kq_zad_isnumbertext(const char* text)
+{
+    return (text[0] >= '0' && text[0] <= '9') || text[0] == '-';
+}
+
 // Bounded copy into an engine text buffer (at most 511 characters and the NUL).
 void kq_zad_copytext(char* destination, const char* source);
 // Equality ignoring the case of A-Z, over the whole texts or over the first n characters.
@@ -110,7 +122,13 @@ inline int kq_zad_jump(int index)
     return 0;
 }
 
+// Stops the run with a report: the last instruction of a class went on instead of ending it (a
+// damaged program; compiled code always ends its runs).
+int kq_zad_endofcode();
+
 inline int kq_zad_advance()
 {
-    return kq_zad_jump(ptr_tgelthread->index + 1);
+    int next = ptr_tgelthread->index + 1;
+    if (next >= ptr_tgelthread->gel->nbinstruction) return kq_zad_endofcode();
+    return kq_zad_jump(next);
 }

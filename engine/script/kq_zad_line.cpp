@@ -149,8 +149,9 @@ int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
             if (comments.slash && !quote && previous == '*' && c == '/') comment = false;
             continue;
         }
+        // A carriage return starts a comment even inside a quote.
         bool outside = !quote && c != 34 && c != 39;
-        if (outside && (c == ';' || c == 13 || (comments.hash && c == '#'))) {
+        if (c == 13 || (outside && (c == ';' || (comments.hash && c == '#')))) {
             comment = true;
             continue;
         }

@@ -53,7 +53,7 @@ void kq_listing_appendfloat(char* text, float value)
 void kq_listing_appendname(char* text, const kq_tgel* gel, const kq_tgelparam& param)
 {
     kq_listing_append(text, kq_zad_name(gel->paramnames, param.textindex));
-    if (param.fieldtype < KQ_GELFIELD_INT || param.fieldtype > KQ_GELFIELD_FLOAT64) return;
+    if (!kq_zad_hasfield(&param)) return;
     kq_listing_append(text, ".");
     kq_listing_appendint(text, param.fieldoffset);
     kq_listing_append(text, ".");

@@ -65,11 +65,6 @@ kq_tgeltyped kq_gel_void(kq_ptrint p)
     return v;
 }
 
-bool kq_gel_hasfield(const kq_tgelparam* param)
-{
-    return param->fieldtype >= KQ_GELFIELD_INT && param->fieldtype <= KQ_GELFIELD_FLOAT64;
-}
-
 kq_tgelvalue* kq_gel_variable(const kq_tgelparam* param)
 {
     return reinterpret_cast<kq_tgelvalue*>(param->longvalue);
@@ -123,7 +118,7 @@ void kq_gel_writefield(const kq_tgelparam* param, const kq_tgeltyped& v)
 // A variable or a field read with its own type; constants are read slot by slot by the callers.
 kq_tgeltyped kq_gel_read(const kq_tgelparam* param)
 {
-    if (kq_gel_hasfield(param)) return kq_gel_readfield(param);
+    if (kq_zad_hasfield(param)) return kq_gel_readfield(param);
     return kq_tgeltyped{param->intvalue, *kq_gel_variable(param)};
 }
 
@@ -133,7 +128,7 @@ kq_tgeltyped kq_gel_read(const kq_tgelparam* param)
 void kq_zad_execsetparamcell(const kq_tgelparam* param, const kq_tgelcell& v)
 {
     if (v.type < KQ_GEL_INT || v.type > KQ_GEL_VOID) return;
-    if (kq_gel_hasfield(param)) {
+    if (kq_zad_hasfield(param)) {
         kq_gel_writefield(param, v);
         return;
     }
@@ -197,7 +192,7 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
     case KQ_GELFIELD_FLOAT64: return KQ_GEL_FLOAT;
     case KQ_GELFIELD_LONGVOID: return KQ_GEL_VOID;
     default:
-        if (kq_gel_hasfield(param)) return KQ_GEL_INT;
+        if (kq_zad_hasfield(param)) return KQ_GEL_INT;
         break;
     }
     return param->kind >= 0 ? param->intvalue : kq_gel_kindtype(param->kind);
@@ -207,7 +202,7 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
 // wanted type, without a field: field type 0 or an unknown one) directly: they run for nearly every operand of every instruction.
 int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 {
-    if (!kq_gel_hasfield(param)) {
+    if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->intvalue;
         if (param->intvalue == KQ_GEL_INT) return kq_gel_variable(param)->i;
     }
@@ -216,7 +211,7 @@ int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
 
 float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 {
-    if (!kq_gel_hasfield(param)) {
+    if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->floatvalue;
         if (param->intvalue == KQ_GEL_FLOAT) return kq_gel_variable(param)->f;
     }
@@ -225,7 +220,7 @@ float kq_zad_execgetparamfloat(const kq_tgelparam* param)
 
 kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
 {
-    if (!kq_gel_hasfield(param)) {
+    if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->longvalue;
         if (param->intvalue == KQ_GEL_VOID) return kq_gel_variable(param)->p;
     }

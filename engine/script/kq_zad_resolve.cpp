@@ -104,15 +104,39 @@ const char* kq_gel_classrest(const kq_tgel* candidate, const char* text)
     return text + length + 2;
 }
 
-// Class-own constants of the first resolution: "string::", "this", and the three data kinds.
-bool kq_gel_resolveconstant(kq_tgel* gel, kq_tgelparam* param, const char* text, bool kindsvalid)
+// One resolution of one class: what it may take as stored, and the first reference it lost.
+struct kq_tgelpass {
+    kq_tgel* gel;
+    bool kindsvalid; // read from a file or resolved before: stored kinds say what an operand is
+    bool first;      // the class's first resolution
+    const kq_tgelinstruction* lostat = nullptr;
+    const char* losttext = nullptr;
+};
+
+// A reference that no longer resolves (its class or variable is gone) becomes unresolved: its
+// address would point into freed or shifted memory. The first such operand is reported.
+void kq_gel_lose(kq_tgelpass& pass, const kq_tgelinstruction* instruction, kq_tgelparam* param, const char* text,
+                 int kind, int32_t unresolved)
 {
-    char c = kq_str_lowerchar(text[0]);
-    if (kindsvalid ? param->kind == KQ_GELKIND_STRING : (c == 's' && kq_zad_sameprefix(text, "string::"))) {
+    kq_gel_set(param, kind, unresolved, static_cast<float>(unresolved), 0);
+    if (pass.lostat) return;
+    pass.lostat = instruction;
+    pass.losttext = text;
+}
+
+// Class-own constants of the first resolution: "string::", "this", and the three data kinds. A
+// class with valid kinds matches by its stored kind; a text constant needs its prefix all the same.
+bool kq_gel_resolveconstant(const kq_tgelpass& pass, kq_tgelparam* param, const char* text)
+{
+    kq_tgel* gel = pass.gel;
+    bool kindsvalid = pass.kindsvalid;
+    bool textprefix = kq_str_lowerchar(text[0]) == 's' && kq_zad_sameprefix(text, "string::");
+    if (textprefix && (!kindsvalid || param->kind == KQ_GELKIND_STRING)) {
         kq_gel_setaddress(param, KQ_GELKIND_STRING, text + 8);
         return true;
     }
-    if (kindsvalid ? param->kind == KQ_GELKIND_THIS : (c == 't' && kq_zad_sametext(text, "this"))) {
+    bool self = kq_str_lowerchar(text[0]) == 't' && kq_zad_sametext(text, "this");
+    if (kindsvalid ? param->kind == KQ_GELKIND_THIS : self) {
         kq_gel_setaddress(param, KQ_GELKIND_THIS, gel);
         return true;
     }
@@ -148,33 +172,6 @@ bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char*
     return true;
 }
 
-// Whether another loaded class may be looked at: every class on the first resolution; later only
-// those after this class and outside its first load group (references into the group hold).
-bool kq_gel_iscandidate(const kq_tgel* gel, int position, const kq_tgel* candidate, int candidateposition,
-                        bool first)
-{
-    if (first) return true;
-    if (candidateposition < position) return false;
-    const kq_tgelcontainer* state = ptr_tgelcontainer;
-    for (int g = 0; g < state->nbgroup; g++) {
-        const kq_tgelgroup& group = state->groups[g];
-        bool holds = false, member = false;
-        for (int i = 0; i < group.nbclass; i++) {
-            holds |= group.classes[i] == gel;
-            member |= group.classes[i] == candidate;
-        }
-        if (holds) return !member;
-    }
-    return true;
-}
-
-int kq_gel_position(const kq_tgel* gel)
-{
-    for (int i = 0; i < ptr_tgelcontainer->nbclass; i++)
-        if (ptr_tgelcontainer->classes[i] == gel) return i;
-    return ptr_tgelcontainer->nbclass;
-}
-
 bool kq_gel_resolveclassitem(const kq_tgel* candidate, kq_tgelparam* param, const char* rest)
 {
     return kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_CLASSLABEL) ||
@@ -186,92 +183,106 @@ bool kq_gel_resolveclassitem(const kq_tgel* candidate, kq_tgelparam* param, cons
                             kq_gel_byteentry);
 }
 
-void kq_gel_resolveotherclass(const kq_tgel* gel, kq_tgelparam* param, const char* text, bool first)
+// "class::name" and "name::item" against every loaded class, in class-list order. Every loaded
+// class is searched on every resolution: a reference into a freed class must not keep its
+// address, and a class still loaded gives the answer it gave before.
+bool kq_gel_resolveotherclass(kq_tgelparam* param, const char* text)
 {
     const kq_tgelcontainer* state = ptr_tgelcontainer;
-    int position = kq_gel_position(gel);
     char c = kq_str_lowerchar(text[0]);
     for (int k = 0; k < state->nbclass; k++) {
         const kq_tgel* candidate = state->classes[k];
-        if (!kq_gel_iscandidate(gel, position, candidate, k, first)) continue;
         if (c == 'c' && kq_zad_sameprefix(text, "class::") && kq_zad_sametext(text + 7, candidate->name)) {
             kq_gel_setaddress(param, KQ_GELKIND_CLASS, candidate);
-            return;
+            return true;
         }
         if (c != kq_str_lowerchar(candidate->name[0])) continue;
         const char* rest = kq_gel_classrest(candidate, text);
-        if (rest && kq_gel_resolveclassitem(candidate, param, rest)) return;
+        if (rest && kq_gel_resolveclassitem(candidate, param, rest)) return true;
     }
+    return false;
+}
+
+// Kinds whose address lies in the variable file or in another class.
+bool kq_gel_isreference(int kind)
+{
+    return kind >= 0 || (kind <= KQ_GELKIND_CLASS && kind >= KQ_GELKIND_CLASSBYTEENTRY);
 }
 
 // Operand 1 of "callgelfunction": a class name, "::" and a label of that class fills both operands.
-void kq_gel_resolvegellabel(const kq_tgel* gel, kq_tgelinstruction* instruction, const char* text, bool first)
+void kq_gel_resolvegellabel(kq_tgelpass& pass, kq_tgelinstruction* instruction, const char* text)
 {
+    kq_tgelparam* gelclass = instruction->param;
     kq_tgelparam* param = instruction->param + 1;
-    if (first && param->kind < 0) kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
-    if (param->kind >= 0) return;
+    bool bound = !pass.first && param->longvalue != 0;
+    if (pass.first) kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
     const kq_tgelcontainer* state = ptr_tgelcontainer;
-    int position = kq_gel_position(gel);
     for (int k = 0; k < state->nbclass; k++) {
         const kq_tgel* candidate = state->classes[k];
-        if (!kq_gel_iscandidate(gel, position, candidate, k, first)) continue;
         const char* rest = kq_gel_classrest(candidate, text);
         if (!rest || !kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_GELLABEL)) continue;
-        kq_gel_setaddress(instruction->param, KQ_GELKIND_GELCLASS, candidate);
+        kq_gel_setaddress(gelclass, KQ_GELKIND_GELCLASS, candidate);
         return;
     }
+    if (!bound) return;
+    kq_gel_lose(pass, instruction, gelclass, text, KQ_GELKIND_GELCLASS, -1);
+    kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
 }
 
-void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j, bool kindsvalid, bool first)
+void kq_gel_setnumber(kq_tgelparam* param, const char* text)
 {
+    bool point = std::strchr(text, '.') != nullptr;
+    int32_t i = kq_str_dectoint(text);
+    float f = kq_str_dectofloat(text);
+    int kind = (kq_gel_isdigit(text[0]) && point) ? KQ_GELKIND_DECIMAL : KQ_GELKIND_NUMBER;
+    if (i != kq_float_toint(f) && point) kind = KQ_GELKIND_DECIMAL;
+    kq_gel_set(param, kind, i, f, kq_str_dectolong(text));
+}
+
+void kq_gel_resolveoperand(kq_tgelpass& pass, kq_tgelinstruction* instruction, int j)
+{
+    kq_tgel* gel = pass.gel;
     kq_tgelparam* param = instruction->param + j;
     const char* text = kq_zad_name(gel->paramnames, param->textindex);
-    char c = text[0];
-    bool numeric = kq_gel_isdigit(c) || c == '-';
-    if (kindsvalid && numeric) return;
-    if (!kindsvalid) {
-        bool point = std::strchr(text, '.') != nullptr;
-        int32_t i = kq_str_dectoint(text);
-        float f = kq_str_dectofloat(text);
-        int kind = (kq_gel_isdigit(c) && point) ? KQ_GELKIND_DECIMAL : KQ_GELKIND_NUMBER;
-        if (i != kq_float_toint(f) && point) kind = KQ_GELKIND_DECIMAL;
-        kq_gel_set(param, kind, i, f, kq_str_dectolong(text));
-        if (numeric) return;
-    }
+    // A host function operand is bound by registration alone, whatever its text or stored value.
     if (instruction->opcode == 77 && j == 0) {
-        if (first) kq_gel_set(param, KQ_GELKIND_CFUNCTION, -1, -1.0f, 0);
+        if (pass.first) kq_gel_set(param, KQ_GELKIND_CFUNCTION, -1, -1.0f, 0);
+        return;
+    }
+    // A number's kind and values come from its text on the first resolution, also in a class read
+    // from a file: a stored kind or value is never taken as it stands.
+    if (kq_zad_isnumbertext(text)) {
+        if (pass.first) kq_gel_setnumber(param, text);
         return;
     }
     if (instruction->opcode == 5 && j == 0) {
-        if (first && param->kind < 0) kq_gel_set(param, KQ_GELKIND_GELCLASS, -1, -1.0f, 0);
+        if (pass.first) kq_gel_set(param, KQ_GELKIND_GELCLASS, -1, -1.0f, 0);
         return;
     }
     if (instruction->opcode == 5 && j == 1) {
-        kq_gel_resolvegellabel(gel, instruction, text, first);
+        kq_gel_resolvegellabel(pass, instruction, text);
         return;
     }
-    if (!kindsvalid && kq_gel_findlabel(gel, text, param, KQ_GELKIND_LABEL)) return;
-    if (kindsvalid && param->kind == KQ_GELKIND_LABEL) {
+    if (!pass.kindsvalid && kq_gel_findlabel(gel, text, param, KQ_GELKIND_LABEL)) return;
+    if (pass.kindsvalid && param->kind == KQ_GELKIND_LABEL) {
         param->longvalue = reinterpret_cast<kq_ptrint>(kq_gel_instructionat(gel, param->intvalue));
         return;
     }
-    if (first && kq_gel_resolveconstant(gel, param, text, kindsvalid)) return;
-    if (first) kq_gel_set(param, KQ_GELKIND_NUMBER, 0, 0.0f, 0);
-    if (kq_gel_resolvevariable(gel, param, text)) return;
-    if (param->kind >= 0) return;
-    kq_gel_resolveotherclass(gel, param, text, first);
+    if (pass.first && kq_gel_resolveconstant(pass, param, text)) return;
+    if (pass.first) kq_gel_set(param, KQ_GELKIND_NUMBER, 0, 0.0f, 0);
+    bool reference = kq_gel_isreference(param->kind);
+    if (kq_gel_resolvevariable(gel, param, text) || kq_gel_resolveotherclass(param, text)) return;
+    if (reference) kq_gel_lose(pass, instruction, param, text, KQ_GELKIND_NUMBER, 0);
 }
 
 } // namespace
 
 void kq_zad_compilesetreference(kq_tgel* gel)
 {
-    bool kindsvalid = gel->flags & KQ_GELFLAG_KINDSVALID;
-    bool first = !(gel->flags & KQ_GELFLAG_RESOLVED);
+    kq_tgelpass pass{gel, (gel->flags & KQ_GELFLAG_KINDSVALID) != 0, (gel->flags & KQ_GELFLAG_RESOLVED) == 0};
     for (int i = 0; i < gel->nbinstruction; i++) {
         kq_tgelinstruction* instruction = gel->instruction + i;
-        for (int j = 0; j < instruction->nbparam; j++)
-            kq_gel_resolveoperand(gel, instruction, j, kindsvalid, first);
+        for (int j = 0; j < instruction->nbparam; j++) kq_gel_resolveoperand(pass, instruction, j);
         instruction->exec = kq_zad_getexec(instruction->opcode);
         if (!instruction->exec) {
             kq_zad_error("Internal error", "In function kq_zad_compilesetreference(), error #0", 0);
@@ -280,6 +291,10 @@ void kq_zad_compilesetreference(kq_tgel* gel)
             // Too few operands for its handler (a damaged program): it stops the run instead.
             instruction->exec = kq_zad_execinvalid;
         }
+    }
+    if (pass.lostat) {
+        std::string message = std::string("Error: kq_zad_compilesetreference() reference lost: ") + pass.losttext;
+        kq_zad_error(message.c_str(), gel->name, pass.lostat->sourceline);
     }
     gel->flags |= KQ_GELFLAG_KINDSVALID | KQ_GELFLAG_RESOLVED;
 }

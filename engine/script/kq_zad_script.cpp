@@ -24,6 +24,14 @@ int kq_gzad_setuserbreakpoint(kq_tgel* gel, int index)
     return 0;
 }
 
+// Clearing the machine under a running script would take its class and stacks away: refused.
+int kq_gzad_install()
+{
+    if (ptr_tgelthread->gel) return -1;
+    kq_zad_install();
+    return 0;
+}
+
 int kq_gzad_pushlong(kq_long value)
 {
     return kq_zad_pushvoid(reinterpret_cast<void*>(static_cast<kq_ptrint>(value)));
@@ -115,7 +123,7 @@ static constexpr char kq_bindingsource[] = "kq_zad";
 // before precompile, loadprecompiledheader and saveprecompiledheader after it.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
-    KQ_ZAD_BIND(kq_zad_install),
+    KQ_ZAD_BINDAS("kq_zad_install", kq_gzad_install),
     KQ_ZAD_BIND(kq_zad_uninstall),
     KQ_ZAD_BIND(kq_zad_getparentclass),
     KQ_ZAD_BINDOBJECT(kq_zad_setparentclass),

@@ -112,24 +112,41 @@ TEST(LowDriverVideoTest, FrameBufferWidthRoundsUpToSixteen)
     EXPECT_EQ(kq_lowdriver_framebuffersize(&mode), 640u * 480u * 2u);
 }
 
-// Retraces waited for by a start with the given TV set.
-uint32_t lowdriver_startretraces(VITVFormat format, VIScanMode scan)
+// Retraces waited for by a start with the given TV set, and the retrace periods the start took on
+// the virtual clock.
+struct LowDriverWait {
+    uint32_t retraces;
+    double periods;
+};
+
+LowDriverWait lowdriver_startretraces(VITVFormat format, VIScanMode scan)
 {
     VIHostSetTvFormat(format, scan);
     uint32_t before = VIGetRetraceCount();
+    OSTime start = OSGetTime();
     kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
-    uint32_t waited = VIGetRetraceCount() - before;
+    LowDriverWait wait{VIGetRetraceCount() - before, 0.0};
+    wait.periods = static_cast<double>(OSGetTime() - start) / (OS_TIMER_CLOCK / (format == VI_PAL ? 50 : 60));
     kq_driver_stop(table, nullptr);
-    return waited;
+    return wait;
 }
 
 TEST(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
 {
-    EXPECT_EQ(lowdriver_startretraces(VI_NTSC, VI_INTERLACE), 3u);
-    EXPECT_EQ(lowdriver_startretraces(VI_MPAL, VI_PROGRESSIVE), 3u);
-    EXPECT_EQ(lowdriver_startretraces(VI_PAL, VI_INTERLACE), 3u);
-    EXPECT_EQ(lowdriver_startretraces(VI_PAL, VI_PROGRESSIVE), 101u);
-    EXPECT_EQ(lowdriver_startretraces(VI_EURGB60, VI_INTERLACE), 101u);
+    struct Case {
+        VITVFormat format;
+        VIScanMode scan;
+        uint32_t retraces;
+    } cases[] = {{VI_NTSC, VI_INTERLACE, 3},     {VI_MPAL, VI_PROGRESSIVE, 3},     {VI_PAL, VI_INTERLACE, 3},
+                 {VI_PAL, VI_PROGRESSIVE, 101}, {VI_EURGB60, VI_INTERLACE, 101}};
+    for (const Case& c : cases) {
+        LowDriverWait wait = lowdriver_startretraces(c.format, c.scan);
+        EXPECT_EQ(wait.retraces, c.retraces) << c.format << " " << c.scan;
+        // A period per retrace (the presented frame's own in place of the wait right after it), the
+        // first from wherever the clock stood.
+        EXPECT_GT(wait.periods, c.retraces - 1.0) << c.format << " " << c.scan;
+        EXPECT_LE(wait.periods, static_cast<double>(c.retraces)) << c.format << " " << c.scan;
+    }
 }
 
 TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)

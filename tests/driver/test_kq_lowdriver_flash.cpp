@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_mem.h"
@@ -138,11 +139,20 @@ TEST_F(FlashTest, NoMemoryForTheTransferEndsWithTheMemoryReport)
         ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory");
 }
 
+// A save named to leave the home folder writes nothing anywhere: not over the file its name
+// reaches, which is there, nor beside it.
 TEST_F(FlashTest, NamesCannotLeaveTheHomeDirectory)
 {
+    const std::string reached = home + "../../x.sav";
+    flash.write(reached, "old");
     EXPECT_EQ(save("../../x", "a"), -1);
     EXPECT_EQ(save("a/b", "a"), -1);
     EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 2);
+    EXPECT_EQ(flash.read(reached), "old");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(flash.path()))
+        if (!entry.is_directory()) files.push_back(entry.path().lexically_relative(flash.path()).lexically_normal().string());
+    EXPECT_EQ(files, std::vector<std::string>{std::filesystem::path(reached).lexically_normal().string()});
 }
 
 TEST_F(FlashTest, DebugModeInjectsFaults)

@@ -1,5 +1,7 @@
 #include "platform/dvd.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +42,25 @@ TEST_F(DvdTest, NamesIgnoreCaseAndStayInsideTheRoot)
     EXPECT_FALSE(DVDOpen("/Data", &file)); // a folder is not a file
     EXPECT_FALSE(DVDOpen("/../etc/passwd", &file));
     EXPECT_FALSE(DVDChangeDir(".."));
+}
+
+// Neither ".." nor a link inside the disc reaches a file beside it, which is there to be found.
+TEST(DvdRootTest, DotsAndLinksCannotLeaveTheRoot)
+{
+    KqTempDir outer;
+    outer.write("disc/data/inside.txt", "in");
+    outer.write("secret.txt", "secret");
+    ASSERT_EQ(symlink((outer.path() + "/secret.txt").c_str(), (outer.path() + "/disc/link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(outer.path().c_str(), (outer.path() + "/disc/up").c_str()), 0);
+    DVDHostSetRoot((outer.path() + "/disc").c_str());
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("/data/inside.txt", &file));
+    DVDClose(&file);
+    for (const char* name : {"/../secret.txt", "../secret.txt", "/data/../../secret.txt", "/link.txt", "/up/secret.txt"})
+        EXPECT_FALSE(DVDOpen(name, &file)) << name;
+    EXPECT_FALSE(DVDChangeDir("up"));
+    EXPECT_FALSE(DVDChangeDir(".."));
+    EXPECT_EQ(outer.read("secret.txt"), "secret");
 }
 
 TEST_F(DvdTest, ChangeDirMakesNamesRelative)

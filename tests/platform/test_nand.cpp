@@ -1,5 +1,7 @@
 #include "platform/nand.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,28 @@ TEST_F(NandTest, MissingFilesAndEscapes)
     EXPECT_EQ(NANDDelete("none.sav"), NAND_RESULT_NOEXISTS);
     EXPECT_NE(NANDOpen("/../../etc/passwd", &info, NAND_ACCESS_READ), NAND_RESULT_OK);
     EXPECT_NE(NANDCreate("", 0x30, 0), NAND_RESULT_OK);
+}
+
+// Neither ".." nor a link inside the flash memory reaches a file beside its root: the file stays
+// as it was, although it is there to be found.
+TEST(NandRootTest, DotsAndLinksCannotLeaveTheRoot)
+{
+    KqTempDir outer;
+    outer.write("secret.txt", "secret");
+    ASSERT_TRUE(NANDHostSetRoot((outer.path() + "/flash").c_str()));
+    char home[NAND_MAX_PATH];
+    ASSERT_EQ(NANDGetHomeDir(home), NAND_RESULT_OK);
+    ASSERT_EQ(NANDChangeDir(home), NAND_RESULT_OK);
+    const std::string link = outer.path() + "/flash" + home + "/link.sav";
+    ASSERT_EQ(symlink((outer.path() + "/secret.txt").c_str(), link.c_str()), 0);
+    NANDFileInfo info;
+    for (const char* name : {"/../secret.txt", "../../../../../secret.txt", "link.sav"}) {
+        EXPECT_NE(NANDOpen(name, &info, NAND_ACCESS_RW), NAND_RESULT_OK) << name;
+        EXPECT_NE(NANDCreate(name, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0), NAND_RESULT_OK) << name;
+        EXPECT_NE(NANDDelete(name), NAND_RESULT_OK) << name;
+    }
+    EXPECT_EQ(outer.read("secret.txt"), "secret");
+    NANDHostSetRoot(nullptr);
 }
 
 TEST_F(NandTest, MoveReplacesTheTarget)

@@ -62,10 +62,24 @@ int kq_zadasm_field(std::string& text, int* offset)
     return 0;
 }
 
+// The opcodes by their keywords, numbered as the program format numbers them: the assembler's own
+// table, so that a machine whose table numbers them otherwise runs the wrong instructions.
+const char* const kq_zadasm_keywords[KQ_GEL_NBOPCODE] = {
+    "rem", "nop", "goto", "gosub", "callfunction", "callgelfunction", "pushreg", "popreg", "setreg", "return",
+    "ret", "end", "breakpoint", "getstackpointer", "push", "pop", "pushstring", "popstring", "get", "put",
+    "mov", "xchg", "not", "or", "and", "xor", "neg", "add", "sub", "mul", "div", "mod", "abs", "sqrt", "sal",
+    "sar", "ifequ", "ifnotequ", "ifgreat", "ifgreatequ", "iflow", "iflowequ", "ifor", "ifnotor", "ifand",
+    "ifnotand", "ifxor", "ifnotxor", "peekint8", "peekuint8", "peekint16", "peekuint16", "peekint32",
+    "peekuint32", "peekint64", "peekuint64", "peekfloat32", "peekfloat64", "peekint", "peekfloat", "peeklong",
+    "peekvoid", "pokeint8", "pokeint16", "pokeint32", "pokeint64", "pokefloat32", "pokefloat64", "pokeint",
+    "pokefloat", "pokelong", "pokevoid", "addressof", "casttoint", "casttofloat", "casttolong", "casttovoid",
+    "callcfunction",
+};
+
 int kq_zadasm_opcode(const std::string& keyword)
 {
     for (int opcode = 0; opcode < KQ_GEL_NBOPCODE; opcode++)
-        if (keyword == kq_zad_getkeyword(opcode)) return opcode;
+        if (keyword == kq_zadasm_keywords[opcode]) return opcode;
     return -1;
 }
 
@@ -212,6 +226,11 @@ kq_tgel* kq_zadasm_load(const char* listing, int callcapacity, int datacapacity)
         }
     kq_zad_insertclass(gel, callcapacity, datacapacity);
     return gel;
+}
+
+const char* kq_zadasm_keyword(int opcode)
+{
+    return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zadasm_keywords[opcode] : "";
 }
 
 int kq_zadasm_label(const kq_tgel* gel, const char* name)

@@ -27,6 +27,9 @@ kq_tgel* kq_zadasm_loadwith(const char* listing, Installers... installers)
     return gel;
 }
 
+// The keyword of an opcode by the assembler's own table ("" outside 0 to 77).
+const char* kq_zadasm_keyword(int opcode);
+
 // The instruction index of a label of the class (-1 when it has none).
 int kq_zadasm_label(const kq_tgel* gel, const char* name);
 

@@ -347,6 +347,8 @@ label treenodeset
 )");
     int owner = 0;
     setvoid("main::owner", &owner);
+    // Native code handed over by a script must be registered.
+    kq_plugin_callbackinsert("ownerhook", reinterpret_cast<kq_tpluginfunction>(&ownerhook));
     setvoid("main::hook", reinterpret_cast<void*>(&ownerhook));
     for (std::string kind : {"xarray", "hashtable", "treenode"}) {
         SCOPED_TRACE(kind);

@@ -192,6 +192,8 @@ label crc
                                               "Press OK to continue..."}));
 
     kq_lowmem_errorcallback callback = [](const char*, kq_tlowmemblock*) {};
+    // Native code handed over by a script must be registered.
+    kq_plugin_callbackinsert("heaperror", reinterpret_cast<kq_tpluginfunction>(callback));
     kq_zadasm_variable("main::callback")->value.p = reinterpret_cast<kq_ptrint>(callback);
     run(gel, "crc");
     EXPECT_EQ(ptr_tlowmem.errorcallback, callback);

@@ -153,6 +153,34 @@ TEST_F(SaveTest, ForgedSizesNeverReadPastTheRecord)
     EXPECT_EQ(load(), 1);
 }
 
+// Saves of sizes the load refuses fail without touching the storage; the largest size a load
+// takes is saved and loads back.
+class SaveSizeTest : public SaveTest {
+protected:
+    void SetUp() override
+    {
+        usedriver(56u << 20); // the largest save packs into twice its size
+        kq_plugin_callbackinsert("kq_driver_memorycardsavecb", save_storehook);
+        kq_plugin_callbackinsert("kq_driver_memorycardloadcb", save_fetchhook);
+        save_loadresult = 1;
+    }
+};
+
+TEST_F(SaveSizeTest, OnlySizesTheLoadTakesAreSaved)
+{
+    std::vector<unsigned char> data(KQ_DRIVER_SAVEMAXSIZE + 1, 'q');
+    save_stored = "earlier";
+    for (int size : {0, -5, static_cast<int>(KQ_DRIVER_SAVEMAXSIZE) + 1, INT32_MAX}) {
+        EXPECT_EQ(kq_driver_memorycardsave("pelvorsv", data.data(), size, 0), -1) << size;
+        EXPECT_EQ(save_stored, "earlier") << size;
+    }
+    EXPECT_EQ(kq_driver_memorycardsave("pelvorsv", nullptr, 10, 0), -1);
+    EXPECT_EQ(kq_driver_memorycardsave("pelvorsv", data.data(), KQ_DRIVER_SAVEMAXSIZE, 0), 1);
+    std::vector<unsigned char> loaded;
+    EXPECT_EQ(load(&loaded), 1);
+    EXPECT_EQ(loaded.size(), KQ_DRIVER_SAVEMAXSIZE);
+}
+
 TEST(SaveFlashTest, WithoutHooksSavesAndTheirBannerGoToTheFlash)
 {
     KqTempDir flash;

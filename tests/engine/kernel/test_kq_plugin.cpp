@@ -5,6 +5,7 @@
 #include "engine/script/kq_zad.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/support/kq_test_fixture.h"
@@ -211,6 +212,76 @@ TEST_F(PluginTest, FreeEmptiesEverythingButTheRawMemoryFunctions)
 } // namespace
 
 namespace {
+
+// The well-known hook names in slot order.
+const char* const plugin_hooknames[] = {
+    "kq_winbox_systemcb", "kq_winbox_requestcb", "kq_winbox_installprogresscb", "kq_winbox_progresscb",
+    "kq_winbox_uninstallprogresscb", "kq_winbox_isconsolcb", "kq_winbox_showconsolcb", "kq_winbox_consolcb",
+    "kq_winbox_addselectcb", "kq_winbox_selectcb", "kq_winbox_listselectcb", "kq_winbox_createtreeselectcb",
+    "kq_winbox_addtreeselectcb", "kq_winbox_treeselectcb", "kq_winbox_closetreeselectcb", "kq_winbox_fieldcb",
+    "kq_winbox_fileselectcb", "kq_winbox_selectcolorcb", "kq_winbox_modifycb", "kq_winbox_floatmodifycb",
+    "kq_winbox_stringmodifycb", "kq_winbox_idmodifycb", "kq_winbox_passwordmodifycb", "kq_winbox_texteditorcb",
+    "kq_geltools_debuggercb", "kq_base_preinstallcb", "kq_base_postuninstallcb", "kq_base_installcb",
+    "kq_base_uninstallcb", "kq_base_managecb", "kq_base_display2dcb", "kq_base_display3dbegincb",
+    "kq_base_display3dendcb", "kq_base_display3dactorbegincb", "kq_base_display3dactorendcb",
+    "kq_world3d_testcol3dcylindercb", "kq_world3d_testcol3dspherecb", "kq_skin_initanimcb",
+    "kq_skin_updateanimcb", "kq_skin_getnbanimcb", "kq_skin_getanimnamecb", "kq_skin_setanimnamecb",
+    "kq_driver_ginstallcb", "kq_driver_startcb", "kq_driver_stopcb", "kq_driver_setexternplugincb",
+    "kq_driver_getexternplugincb", "kq_driver_getmachinetypecb", "kq_driver_getmachinenamecb",
+    "kq_driver_gethardwareserialcb", "kq_driver_getdatecb", "kq_driver_isconsolemodecb",
+    "kq_driver_getznearlimitcb", "kq_driver_getzfarlimitcb", "kq_driver_screensetmodecb",
+    "kq_driver_readinputcb", "kq_driver_screenflush2dcb", "kq_driver_screenflush3dcb",
+    "kq_driver_getexecutablefilenamecb", "kq_driver_printconsolcb", "kq_driver_inputconsolcb",
+    "kq_driver_messageboxcb", "kq_driver_inkeycb", "kq_driver_installkeyboardcb",
+    "kq_driver_uninstallkeyboardcb", "kq_driver_getfasttimercb", "kq_driver_gettimercb",
+    "kq_driver_getftimercb", "kq_driver_settimercb", "kq_driver_resettimercb", "kq_driver_sleepcb",
+    "kq_driver_sqrtcb", "kq_driver_fastsqrtcb", "kq_driver_memalloccb", "kq_driver_memdealloccb",
+    "kq_driver_memrealloccb", "kq_driver_convertnametofilesystemcb", "kq_driver_convertnamefromfilesystemcb",
+    "kq_driver_fileopencb", "kq_driver_filereadcb", "kq_driver_fileisasyncreadycb",
+    "kq_driver_filereadasynccb", "kq_driver_fileasyncstopcb", "kq_driver_filewritecb", "kq_driver_fileseekcb",
+    "kq_driver_filetellcb", "kq_driver_fileclosecb", "kq_driver_filekillcb", "kq_driver_getfirstfilecb",
+    "kq_driver_getnextfilecb", "kq_driver_closegetfilecb", "kq_driver_getfirstdirectorycb",
+    "kq_driver_getnextdirectorycb", "kq_driver_closegetdirectorycb", "kq_driver_getfirstvolumecb",
+    "kq_driver_getnextvolumecb", "kq_driver_closegetvolumecb", "kq_driver_getcurrentdirectorycb",
+    "kq_driver_setcurrentdirectorycb", "kq_driver_setrootdirectorycb", "kq_driver_setparentdirectorycb",
+    "kq_driver_createdirectorycb", "kq_driver_deletedirectorycb", "kq_driver_getcurrentvolumecb",
+    "kq_driver_setcurrentvolumecb", "kq_driver_memorycardloadcb", "kq_driver_memorycardsavecb",
+    "kq_driver_openlibrarycb", "kq_driver_getlibrarycb", "kq_driver_closelibrarycb", "kq_driver_executecb",
+    "kq_driver_runcb", "kq_driver_exceptioncb", "kq_driver_exitcb", "kq_driver_issoundenabledcb",
+    "kq_driver_soundinitcb", "kq_driver_soundresetcb", "kq_driver_soundplaycb", "kq_driver_soundstopcb",
+    "kq_driver_soundupdatecb", "kq_driver_soundpausecb", "kq_driver_soundresumecb", "kq_driver_soundmixercb",
+    "kq_driver_soundgetstatecb", "kq_driver_soundgetposcb", "kq_driver_soundgetvolumecb",
+    "kq_driver_soundgetpitchcb", "kq_driver_soundgetpanningcb", "kq_driver_soundinitdoublebuffercb",
+    "kq_driver_soundwritedoublebuffercb", "kq_driver_soundresetdoublebuffercb", "kq_driver_threadcreatecb",
+    "kq_driver_networkinstallcb", "kq_driver_networkuninstallcb", "kq_driver_networkisenabledcb",
+    "kq_driver_networkserverconnectcb", "kq_driver_networkclientconnectcb", "kq_driver_networkdisconnectcb",
+    "kq_driver_networkreadcb", "kq_driver_networkwritecb", "kq_driver_networkgetstatuscb",
+    "kq_driver_dspfillcb", "kq_driver_dspmovecb", "kq_driver_rotatepts2dcb", "kq_driver_rotateblendpts2dcb",
+    "kq_driver_rotatepts2dfixcb", "kq_driver_rotateblendpts2dfixcb", "kq_driver_rotatepts3dcb",
+    "kq_driver_rotatepts3dfixcb", "kq_driver_rotateblendpts3dcb", "kq_driver_rotateblendpts3dfixcb",
+    "kq_driver_rotatenorm3dcb", "kq_driver_rotateblendnorm3dcb", "kq_driver_morph3dcb",
+    "kq_driver_render3dinstallcb", "kq_driver_render3duninstallcb", "kq_driver_render3dstartcb",
+    "kq_driver_render3dstopcb", "kq_driver_render3dshadercb", "kq_driver_render3dbegincb",
+    "kq_driver_render3dvertexcb", "kq_driver_render3dendcb", "kq_driver_render3dclearscreencb",
+    "kq_driver_render3dsetstaticcameracb", "kq_driver_render3daddstaticlightcb",
+    "kq_driver_render3dloadstaticgeomcb", "kq_driver_render3dunloadstaticgeomcb",
+    "kq_driver_render3ddrawstaticgeomcb", "kq_driver_render3dloaddynamicgeomcb",
+    "kq_driver_render3dunloaddynamicgeomcb", "kq_driver_render3ddrawdynamicgeomcb",
+    "kq_driver_render3dteststaticcol3dcylindercb", "kq_driver_render3dteststaticcol3dspherecb",
+    "kq_driver_render3dloadmaterialcb", "kq_driver_render3dunloadmaterialcb",
+    "kq_driver_render3dgettexturesizecb", "kq_driver_render3dscreencapturecb",
+    "kq_driver_render3dupdatematerialcb", "kq_driver_render3dscreentomaterialcb", "kq_driver_isextexistcb",
+    "kq_driver_extruncb", "kq_driver_extgetintcb", "kq_driver_extgetfloatcb", "kq_driver_extgetlongcb",
+    "kq_driver_extgetvoidcb", "kq_driver_extsetintcb", "kq_driver_extsetfloatcb", "kq_driver_extsetlongcb",
+    "kq_driver_extsetvoidcb"
+};
+
+TEST_F(PluginTest, HookSlotsAreTheWellKnownNamesInOrder)
+{
+    ASSERT_EQ(std::size(plugin_hooknames), static_cast<size_t>(KQ_PLUGIN_NBHOOK));
+    for (int hook = 0; hook < KQ_PLUGIN_NBHOOK; ++hook)
+        EXPECT_STREQ(kq_plugin_gethookname(static_cast<kq_tpluginhook>(hook)), plugin_hooknames[hook]) << hook;
+}
 
 TEST_F(PluginTest, ExternPluginTableReachesTheRegistry)
 {

@@ -107,12 +107,11 @@ TEST_F(KqOctreeScript, CallbackAddressesMustBeRegisteredNativeFunctions)
     setpointer("main::user", &owner);
     struct Step {
         const char* label;
-        const char* caller;
         const void* callback;
-    } steps[] = {{"build", "kq_octree_new", reinterpret_cast<const void*>(KqBoxOwner::item)},
-                 {"walk", "kq_octree_test", reinterpret_cast<const void*>(countingvisit)},
-                 {"fixup", "kq_octree_updatepointer", reinterpret_cast<const void*>(KqBoxOwner::pointer)},
-                 {"wrap", "kq_octree_setparentclass", reinterpret_cast<const void*>(wrapperdeleter)}};
+    } steps[] = {{"build", reinterpret_cast<const void*>(KqBoxOwner::item)},
+                 {"walk", reinterpret_cast<const void*>(countingvisit)},
+                 {"fixup", reinterpret_cast<const void*>(KqBoxOwner::pointer)},
+                 {"wrap", reinterpret_cast<const void*>(wrapperdeleter)}};
 
     // Unregistered: each is refused with a report and nothing is called.
     kq_toctree* octree = build(0, 0, 0, 10);
@@ -124,8 +123,7 @@ TEST_F(KqOctreeScript, CallbackAddressesMustBeRegisteredNativeFunctions)
     for (const Step& step : steps) {
         setpointer("main::callback", step.callback);
         const std::string printed = run(gel, step.label);
-        EXPECT_NE(printed.find(std::string(step.caller) + "() error: callback is not a registered function!"),
-                  std::string::npos)
+        EXPECT_NE(printed.find("Error: callback refused, not a registered function"), std::string::npos)
             << printed;
         EXPECT_EQ(cell("$a0")->value.p, 0) << step.label;
     }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/core/kq_xarray.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
@@ -451,4 +455,161 @@ TEST_F(KqZadBinding, WithoutAProgramBindingsBecomeCallbacks)
     EXPECT_EQ(kq_zad_ispluginargument(), 0);
     EXPECT_EQ(kq_plugin_callbackgetintparameter(1), 5);
     EXPECT_EQ(kq_plugin_callbackgetfloatparameter(2), 26.0f);
+}
+
+// ---- Callbacks handed over by scripts ----
+
+namespace {
+
+int straycalls;
+int comparecalls;
+
+// Native code never registered: a script handing it over is refused, so it is never called.
+int stray(void*, void*, void*)
+{
+    straycalls++;
+    return 0;
+}
+
+int registeredcompare(void*, void*, void*)
+{
+    comparecalls++;
+    return 0;
+}
+
+class KqZadCallback : public KqZadBinding {
+protected:
+    kq_tgel* load(const char* listing)
+    {
+        return kq_zadasm_loadwith(listing, kq_zad_ginstall, kq_xarray_ginstall, kq_array_ginstall, kq_lowmem_ginstall,
+                                  kq_sys_ginstall, kq_plugin_ginstall);
+    }
+
+    static void setcallback(const void* address)
+    {
+        kq_zadasm_variable("main::cb")->value.p = reinterpret_cast<kq_ptrint>(address);
+    }
+
+    static int refusals(const char* what)
+    {
+        std::string text = console();
+        std::string message = std::string("Error: callback refused, not a ") + what;
+        int count = 0;
+        for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) count++;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(KqZadCallback, NativeCallbacksMustBeRegisteredFunctions)
+{
+    kq_tgel* gel = load(R"(class main
+dim cb,void
+dim array,void
+dim temp,void
+label sort
+  callcfunction kq_xarray_sort,array,cb,temp,0
+  ret
+label watch
+  callcfunction kq_lowmem_setidcallback,cb,5
+  ret
+label heaperror
+  callcfunction kq_lowmem_setcrccallback,cb
+  ret
+label progress
+  callcfunction kq_sys_setprogressbar,0,0,cb
+  ret
+label insert
+  callcfunction kq_plugin_callbackinsert,stray,cb
+  ret
+)");
+    kq_txarray* array = kq_xarray_newarraydebug(4, "test", __LINE__);
+    for (int i = 0; i < 2; i++) kq_xarray_insertcellenddebug(array, "test", __LINE__);
+    int32_t temp = 0;
+    kq_zadasm_variable("main::array")->value.p = reinterpret_cast<kq_ptrint>(array);
+    kq_zadasm_variable("main::temp")->value.p = reinterpret_cast<kq_ptrint>(&temp);
+    kq_lowmem_errorcallback heaperror = ptr_tlowmem.errorcallback;
+    int callbacks = kq_plugin_callbackgetnbfunction();
+    const char* labels[] = {"sort", "watch", "heaperror", "progress", "insert"};
+    setcallback(reinterpret_cast<const void*>(&stray));
+    for (const char* label : labels) EXPECT_EQ(run(gel, label), 0) << label;
+    kq_sys_launchprogressbar("loading");
+    EXPECT_EQ(straycalls, 0);
+    EXPECT_EQ(ptr_tlowmem.watchcallback, nullptr);
+    EXPECT_EQ(ptr_tlowmem.errorcallback, heaperror);
+    EXPECT_EQ(ptr_tsys->progresscallback, nullptr);
+    EXPECT_EQ(kq_plugin_callbackgetnbfunction(), callbacks);
+    EXPECT_EQ(refusals("registered function"), 5);
+
+    // The same calls with a function the host registered go through.
+    kq_plugin_callbackinsert("compare", reinterpret_cast<kq_tpluginfunction>(&registeredcompare));
+    setcallback(reinterpret_cast<const void*>(&registeredcompare));
+    for (const char* label : labels) EXPECT_EQ(run(gel, label), 0) << label;
+    EXPECT_EQ(comparecalls, 1);
+    EXPECT_EQ(reinterpret_cast<const void*>(ptr_tlowmem.watchcallback), reinterpret_cast<const void*>(&registeredcompare));
+    EXPECT_EQ(kq_plugin_callbackgetnbfunction(), callbacks + 2);
+    EXPECT_EQ(refusals("registered function"), 5);
+    ptr_tlowmem.watchcallback = nullptr;
+    ptr_tlowmem.errorcallback = heaperror;
+    kq_sys_setprogressbar(nullptr, 0, nullptr);
+    kq_xarray_freedebug(array, "test", __LINE__);
+}
+
+// A script label handed over is an instruction index holding a label of a loaded class.
+TEST_F(KqZadCallback, ScriptCallbacksMustBeLabelsOfLoadedClasses)
+{
+    kq_tgel* gel = load(R"(class main
+dim data,void
+dim temp,void
+dim at,int
+label sort
+  callcfunction kq_array_sort,2,data,4,this,at,temp,0
+  ret
+label compare
+  return 1
+label progress
+  callcfunction kq_sys_setprogressbar,this,at,0
+  ret
+)");
+    int32_t data[2] = {1, 2};
+    int32_t temp = 0;
+    kq_zadasm_variable("main::data")->value.p = reinterpret_cast<kq_ptrint>(data);
+    kq_zadasm_variable("main::temp")->value.p = reinterpret_cast<kq_ptrint>(&temp);
+    kq_zadasm_variable("main::at")->value.i = 1; // the "ret" after the sort: no label
+    run(gel, "sort");
+    run(gel, "progress");
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(ptr_tsys->progressprogram, nullptr);
+    EXPECT_EQ(refusals("script label"), 2);
+    kq_zadasm_variable("main::at")->value.i = kq_zadasm_label(gel, "compare");
+    run(gel, "sort");
+    run(gel, "progress");
+    EXPECT_EQ(data[0], 2); // the compare label ran and swapped the cells
+    EXPECT_EQ(ptr_tsys->progressprogram, gel);
+    EXPECT_EQ(ptr_tsys->progresslabel, 2);
+    kq_sys_setprogressbar(nullptr, 0, nullptr);
+}
+
+// Registry handles from scripts are ones the registry holds; a constant never rebinds a host call.
+TEST_F(KqZadCallback, HandlesAndHostCallsCannotBeForged)
+{
+    kq_tgel* gel = load(R"(class main
+dim handle,void
+label run
+  callcfunction kq_plugin_callbackrunintfunction,handle
+  ret
+label rebind
+  callcfunction kq_zad_modifyconstvoid,this,kq_zad_getnbclass,4096
+  callcfunction kq_zad_getnbclass
+  ret
+)");
+    kq_plugin_callbackinsert("compare", reinterpret_cast<kq_tpluginfunction>(&registeredcompare));
+    kq_tplugincallback forged{nullptr, reinterpret_cast<kq_tpluginfunction>(&stray)};
+    kq_zadasm_variable("main::handle")->value.p = reinterpret_cast<kq_ptrint>(&forged);
+    run(gel, "run");
+    EXPECT_EQ(straycalls, 0);
+    EXPECT_EQ(refusals("registered callback"), 1);
+    EXPECT_EQ(run(gel, "rebind"), 0);
+    EXPECT_EQ(intof("$d0"), 1); // the binding still answers: one class loaded
 }

@@ -53,6 +53,51 @@ TEST_F(KqZadClass, FreeingOneClassKeepsTheOthersOnTheirVariables)
     EXPECT_EQ(intof("$d0"), 0);
 }
 
+// References into a freed class (its variable, the class, its label and data, a call into it)
+// become unresolved with one report, and stay so when the variable file later grows and moves.
+TEST_F(KqZadClass, FreeingAClassUnderAReferenceLeavesNoDanglingOperands)
+{
+    kq_tgel* lib = kq_zadasm_load(R"(class lib
+conststring title,"t"
+dim x,int
+label entry
+  return 5
+)");
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  mov $d1,lib::x
+  mov $a1,class::lib
+  mov $a2,lib::entry
+  mov $a3,lib::title
+  callgelfunction lib,lib::entry
+  return $d0
+)");
+    kq_zadasm_variable("lib::x")->value.i = 7;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d1"), 7);
+    EXPECT_EQ(intof("$d0"), 5);
+    clearconsole();
+    kq_zad_free(lib);
+    EXPECT_EQ(console(), "!Error: kq_zad_compilesetreference() reference lost: lib::x\n!Line:3\n!main\n");
+    // Enough new variables to move the variable file.
+    std::string many = "class big\n";
+    for (int i = 0; i < 200; i++) many += "dim v" + std::to_string(i) + ",int\n";
+    kq_zadasm_load((many + "  ret\n").c_str());
+    for (int j = 1; j < 5; j++) {
+        const kq_tgelparam& param = gel->instruction[j - 1].param[1];
+        EXPECT_EQ(param.kind, KQ_GELKIND_NUMBER) << j;
+        EXPECT_EQ(param.longvalue, 0) << j;
+    }
+    EXPECT_EQ(gel->instruction[4].param[0].longvalue, 0);
+    EXPECT_EQ(gel->instruction[4].param[1].kind, KQ_GELKIND_GELLABEL);
+    EXPECT_EQ(gel->instruction[4].param[1].intvalue, -1);
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d1"), 0);
+    EXPECT_EQ(voidof("$a1"), 0);
+    EXPECT_EQ(intof("$d0"), 0); // the call into the freed class was skipped
+    EXPECT_EQ(console().find("reference lost", console().find("reference lost") + 1), std::string::npos);
+}
+
 TEST_F(KqZadClass, FreelinkReleasesTheWholeGroup)
 {
     kq_tgel* a = kq_zadasm_load("class a\n  ret\n");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_math.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_containers_fixture.h"
 #include "tests/support/kq_zad_test.h"
@@ -94,6 +95,16 @@ TEST_F(KqZadExec, FloatArithmetic)
     for (const Case& c : cases)
         EXPECT_EQ(applyfloat(c.value, c.keyword, c.operand), c.expected) << c.keyword << " " << c.value;
     EXPECT_TRUE(std::signbit(applyfloat(0.0, "neg", "")));
+}
+
+// "sqrt" takes the 3D engine's square root, whichever the engine put in its slot.
+TEST_F(KqZadExec, SquareRootGoesThroughTheEnginesSlot)
+{
+    kq_eng3d_floatop kept = kq_eng3d_mathstate.sqrtslot;
+    kq_eng3d_mathstate.sqrtslot = [](float x) { return x + 0.5f; };
+    float result = applyfloat(9.0, "sqrt", "");
+    kq_eng3d_mathstate.sqrtslot = kept;
+    EXPECT_EQ(result, 9.5f);
 }
 
 TEST_F(KqZadExec, PointerArithmeticIsHostWide)
@@ -396,26 +407,29 @@ TEST_F(KqZadExec, PeeksSetTheResultRegisters)
 {
     struct Case {
         const char* keyword;
+        int offset;
         int32_t d0;
         float f0;
     } cases[] = {
-        {"peekuint8", 200, 200.0f}, {"peekint8", -56, -56.0f},  {"peekuint32", -1, -1.0f},
-        {"peekint16", -56, -56.0f}, {"peekfloat32", 2, 2.5f},   {"peekfloat64", 3, 3.25f},
+        {"peekuint8", 0, 200, 200.0f},      {"peekint8", 0, -56, -56.0f},     {"peekint16", 0, -56, -56.0f},
+        {"peekuint16", 0, 65480, 65480.0f}, {"peekuint32", 4, -1, -1.0f},     {"peekint32", 8, -7, -7.0f},
+        {"peeklong", 8, -7, -7.0f},         {"peekint", 8, -7, -7.0f},
+        {"peekint64", 12, INT32_MIN + 1, -2147483647.0f}, {"peekuint64", 12, INT32_MIN + 1, -2147483647.0f},
+        {"peekfloat", 16, 1, 1.75f},        {"peekfloat32", 20, 2, 2.5f},     {"peekfloat64", 24, 3, 3.25f},
     };
-    uint8_t bytes[16] = {};
-    bytes[0] = 200;
-    bytes[1] = 0xFF;
+    uint8_t bytes[32] = {200, 0xFF};
     std::memset(bytes + 4, 0xFF, 4);
-    float f = 2.5f;
-    double d = 3.25;
+    const int32_t words[2] = {-7, INT32_MIN + 1};
+    const float floats[2] = {1.75f, 2.5f};
+    const double wide = 3.25;
+    std::memcpy(bytes + 8, words, sizeof words);
+    std::memcpy(bytes + 16, floats, sizeof floats);
+    std::memcpy(bytes + 24, &wide, sizeof wide);
     for (const Case& c : cases) {
-        bool isfloat = std::strstr(c.keyword, "float") != nullptr;
-        int offset = std::strcmp(c.keyword, "peekuint32") == 0 ? 4 : 0;
         std::string listing = std::string("class main\ndim p,void\nlabel start\n  ") + c.keyword + " p," +
-                              std::to_string(offset) + "\n  ret\n";
+                              std::to_string(c.offset) + "\n  ret\n";
         kq_tgel* gel = kq_zadasm_load(listing.c_str());
-        const void* base = isfloat ? (std::strstr(c.keyword, "64") ? static_cast<const void*>(&d) : &f) : bytes;
-        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(base);
+        kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
         run(gel);
         EXPECT_EQ(intof("$d0"), c.d0) << c.keyword;
         EXPECT_EQ(floatof("$f0"), c.f0) << c.keyword;
@@ -450,6 +464,65 @@ label start
     EXPECT_EQ(stored, reinterpret_cast<kq_ptrint>(&gel));
     EXPECT_EQ(intof("$d0"), 0); // the null-base peek after the pointer peek
     EXPECT_EQ(voidof("$a0"), 0);
+}
+
+TEST_F(KqZadExec, TheOtherWidthsPoke)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim p,void
+dim q,void
+label start
+  pokeint32 p,0,-7
+  pokeint64 p,4,q
+  pokefloat32 p,12,2.5
+  pokefloat64 p,16,0.1
+  ret
+)");
+    uint8_t bytes[24];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(bytes);
+    kq_zadasm_variable("main::q")->value.p = 0x100000005; // one 32-bit word written: the low one
+    run(gel);
+    int32_t words[3];
+    std::memcpy(words, bytes, sizeof words);
+    EXPECT_EQ(words[0], -7);
+    EXPECT_EQ(words[1], 5);
+    EXPECT_EQ(words[2], static_cast<int32_t>(0xAAAAAAAA));
+    float single;
+    double wide;
+    std::memcpy(&single, bytes + 12, sizeof single);
+    std::memcpy(&wide, bytes + 16, sizeof wide);
+    EXPECT_EQ(single, 2.5f);
+    EXPECT_EQ(wide, static_cast<double>(0.1f));
+}
+
+// "casttolong" reads the 32-bit long, "casttovoid" the whole host pointer.
+TEST_F(KqZadExec, CastsToLongAndPointer)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim f,float
+dim p,void
+label long
+  casttolong f
+  ret
+label longofpointer
+  casttolong p
+  ret
+label pointer
+  casttovoid p
+  ret
+)");
+    kq_zadasm_variable("main::f")->value.f = -2.9f;
+    kq_zadasm_variable("main::p")->value.p = 0x100000003;
+    run(gel, "long");
+    EXPECT_EQ(intof("$d0"), -2);
+    EXPECT_EQ(floatof("$f0"), -2.0f);
+    EXPECT_EQ(voidof("$a0"), -2);
+    run(gel, "longofpointer");
+    EXPECT_EQ(voidof("$a0"), 3);
+    run(gel, "pointer");
+    EXPECT_EQ(voidof("$a0"), 0x100000003);
+    EXPECT_EQ(intof("$d0"), 3);
 }
 
 // "pokelong" reads its value as a long: a label constant gives the low word of its instruction

@@ -8,12 +8,14 @@
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
+#include "engine/files/kq_stringarray.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_zadasm.h"
+#include "tests/support/kq_zadrun.h"
 
 namespace {
 
@@ -81,8 +83,26 @@ protected:
         return 0;
     }
 
+    // The offset of operand j of instruction i in the "KYWD" records.
+    static size_t operandat(const std::vector<uint8_t>& data, int i, int j)
+    {
+        size_t at = field(data, "KYWD");
+        for (int k = 0; k < i; k++) at += 16 + 28 * kq_le_get32(data.data() + at + 12);
+        return at + 16 + 28 * static_cast<size_t>(j);
+    }
+
+    static void setint(std::vector<uint8_t>& data, size_t at, int32_t value)
+    {
+        kq_le_set32(data.data() + at, static_cast<uint32_t>(value));
+    }
+
     static int host(kq_tgelcontainer*, kq_tplugin*) { return 0; }
 };
+
+// Operand record fields, as bytes from the record's start.
+constexpr size_t kKind = 4;
+constexpr size_t kLong = 16;
+constexpr size_t kFieldType = 20;
 
 } // namespace
 
@@ -212,6 +232,117 @@ TEST_F(KqZadFile, DamagedCountsDropTheClassWhole)
     EXPECT_NE(console().find("[LABE] damaged!"), std::string::npos);
 }
 
+// Stored kinds and values that would make numbers, texts or host calls into addresses: numbers
+// and texts are taken from their text again, a host call waits for its binding.
+TEST_F(KqZadFile, StoredOperandsAreTakenFromTheirTexts)
+{
+    std::vector<uint8_t> data = saved(R"(class game
+dim score,int
+dim copy,int
+label start
+  mov score,3
+  callcfunction 4096
+  mov copy,score
+  return score
+)");
+    setint(data, operandat(data, 0, 1) + kKind, 100000); // "3" made a variable far past the file, at address 3
+    setint(data, operandat(data, 0, 1) + kLong, 3);
+    setint(data, operandat(data, 1, 0) + kKind, KQ_GELKIND_CFUNCTION); // a call of address 4096
+    setint(data, operandat(data, 1, 0) + kLong, 4096);
+    setint(data, operandat(data, 2, 1) + kKind, KQ_GELKIND_STRING); // a text without its prefix
+    install("game.gex", data);
+    kq_tgel* gel = kq_zad_load("game.gex");
+    ASSERT_NE(gel, nullptr);
+    const kq_tgelparam& three = gel->instruction[0].param[1];
+    EXPECT_EQ(three.kind, KQ_GELKIND_NUMBER);
+    EXPECT_EQ(three.longvalue, 3);
+    EXPECT_EQ(gel->instruction[1].param[0].longvalue, 0);
+    EXPECT_EQ(gel->instruction[2].param[1].kind, kq_zad_getnamedvariable(gel, "score"));
+    char address[512], instruction[512], operands[512], source[512];
+    EXPECT_EQ(kq_zad_disassemble(gel, 0, address, instruction, operands, source), 0);
+    EXPECT_STREQ(operands, "score(0),3(3)");
+    EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
+    EXPECT_EQ(kq_zad_getvariabledresult(), 3);
+    EXPECT_EQ(kq_zad_getvariableint(kq_zad_getnamedvariable(gel, "copy")), 3);
+}
+
+// Kinds the machine does not have and typed fields on numbers fail the class; a stored stack
+// capacity is taken up to the cap.
+TEST_F(KqZadFile, OperandsBeyondTheMachineAreRefusedAndStacksCapped)
+{
+    const char* listing = "class game\nlabel start\n  mov $d0,3\n  return $d0\n";
+    std::vector<uint8_t> good = saved(listing);
+    size_t three = operandat(good, 0, 1);
+    size_t callstack = field(good, "NSTK");
+    size_t datastack = field(good, "NSTK", callstack);
+    struct Case {
+        size_t at;
+        int32_t value;
+        bool loads;
+        int32_t callcapacity, datacapacity; // once loaded
+    } cases[] = {{three + kKind, KQ_GELKIND_GELLABEL, true, 256, 256},
+                 {three + kKind, KQ_GELKIND_GELLABEL - 1, false, 0, 0},
+                 {three + kFieldType, KQ_GELFIELD_INT, false, 0, 0},
+                 {three + kFieldType, KQ_GELFIELD_FLOAT64 + 1, true, 256, 256},
+                 {callstack, 1 << 16, true, 1 << 16, 256},
+                 {callstack, INT32_MAX, true, 1 << 16, 256},
+                 {datastack, (1 << 16) + 1, true, 256, 1 << 16},
+                 {datastack, -1, false, 0, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data = good;
+        setint(data, c.at, c.value);
+        install("edited.gex", data);
+        kq_tgel* gel = kq_zad_load("edited.gex");
+        EXPECT_EQ(gel != nullptr, c.loads) << c.at << " " << c.value;
+        EXPECT_EQ(ptr_tgelcontainer->callcapacity, c.callcapacity) << c.at << " " << c.value;
+        EXPECT_EQ(ptr_tgelcontainer->datacapacity, c.datacapacity) << c.at << " " << c.value;
+        if (gel) {
+            EXPECT_EQ(kq_zad_execute(gel, 0, 0, 0.0f, 0), 0);
+        }
+        kq_filememory_uninstall("edited.gex");
+        kq_zad_freeall();
+    }
+    EXPECT_NE(console().find("[KYWD] damaged!"), std::string::npos);
+    EXPECT_NE(console().find("[NSTK] damaged!"), std::string::npos);
+}
+
+// Without "KYWT" every operand is without a text; the class saves what its reader takes back.
+TEST_F(KqZadFile, AClassWithoutOperandNamesSavesWhatItReadsBack)
+{
+    std::vector<uint8_t> data = saved("class game\nlabel start\n  mov $d0,3\n  return $d0\n");
+    std::memcpy(data.data() + field(data, "KYWT") - 8, "XXXX", 4); // an unknown chunk, ignored
+    install("names.gex", data);
+    kq_tgel* gel = kq_zad_load("names.gex");
+    ASSERT_NE(gel, nullptr) << console();
+    EXPECT_EQ(gel->instruction[1].param[0].textindex, KQ_GEL_NOTEXT);
+    kq_filememory_directcreate("again.gex");
+    ASSERT_EQ(kq_zad_save(gel, "again.gex"), 0);
+    std::vector<uint8_t> again = bytes("again.gex");
+    kq_zad_freeall();
+    install("reloaded.gex", again);
+    kq_tgel* reloaded = kq_zad_load("reloaded.gex");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->nbinstruction, 2);
+    EXPECT_EQ(reloaded->instruction[0].param[1].textindex, KQ_GEL_NOTEXT);
+}
+
+// A count may only allocate what the bytes in the file can hold, whatever size its chunk states.
+TEST_F(KqZadFile, CountsAreBoundedByTheBytesInTheFile)
+{
+    std::vector<uint8_t> good = saved(kq_program);
+    const char* tags[][2] = {{"NLAB", "LABE"}, {"NKWD", "KYWD"}, {"NTBS", "TABS"}, {"NVAR", "VARB"}};
+    for (const auto& [count, records] : tags) {
+        std::vector<uint8_t> data = good;
+        setint(data, 4, 0x7FFFFF00);                         // the class chunk claims 2 GB ...
+        setint(data, field(data, records) - 4, 0x7FFFFF00);  // ... and so does the records' chunk,
+        setint(data, field(data, count), 100000000);         // room for this many records, not present
+        install("huge.gex", data);
+        EXPECT_EQ(kq_zad_load("huge.gex"), nullptr) << records;
+        EXPECT_NE(console().find(std::string("[") + records + "] damaged!"), std::string::npos) << records;
+        kq_filememory_uninstall("huge.gex");
+    }
+}
+
 TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
 {
     std::vector<uint8_t> data = saved(kq_program);
@@ -225,26 +356,51 @@ TEST_F(KqZadFile, APackedProgramLoadsLikeTheFileItHolds)
     EXPECT_EQ(kq_zad_load("missing.gez"), nullptr);
 }
 
-TEST_F(KqZadFile, CorruptedProgramsNeverReadOutsideTheirBytes)
+// Damaged copies of a program: each one that loads is listed, every label of it runs (within a
+// budget) and gives the machine back in order, and saved again it loads again.
+TEST_F(KqZadFile, DamagedProgramsThatLoadAreListedRunAndSavedAgain)
 {
     std::vector<uint8_t> good = saved(kq_program);
+    // The operand names' table is most of the file (its bucket heads) and its own reader's matter:
+    // the damage goes to the program's records around it.
+    const size_t names = field(good, "KYWT") - 8;
+    const size_t namesend = names + kq_le_get32(good.data() + names + 4);
     uint32_t seed = 7;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
+    int loaded = 0;
     for (int round = 0; round < 300; round++) {
         std::vector<uint8_t> data = good;
-        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--)
-            data[next() % data.size()] = static_cast<uint8_t>(next());
+        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; flips--) {
+            size_t at = next() % (good.size() - (namesend - names));
+            data[at < names ? at : at + (namesend - names)] = static_cast<uint8_t>(next());
+        }
         if (round % 3 == 0) data.resize(next() % data.size());
         install("corrupt.gex", data);
-        kq_tgel* gel = kq_zad_load("corrupt.gex");
-        EXPECT_TRUE(gel == nullptr || kq_zad_getnbclass() >= 1);
+        if (kq_zad_load("corrupt.gex")) {
+            loaded++;
+            int instructions = 0;
+            for (int c = 0; c < kq_zad_getnbclass(); c++) instructions += kq_zad_getindexedclass(c)->nbinstruction;
+            EXPECT_EQ(kq_zadrun_list(), instructions) << round;
+            kq_zadrun_labels(2000);
+            EXPECT_EQ(ptr_tgelthread->gel, nullptr) << round;
+            EXPECT_EQ(ptr_tgelcontainer->calltop, 0) << round;
+            kq_filememory_directcreate("again.gex");
+            EXPECT_EQ(kq_zad_saveall("again.gex"), 0);
+            std::vector<uint8_t> again = bytes("again.gex");
+            kq_filememory_uninstall("again.gex");
+            kq_zad_freeall();
+            install("again.gex", again);
+            EXPECT_NE(kq_zad_load("again.gex"), nullptr) << round;
+            kq_filememory_uninstall("again.gex");
+        }
         kq_filememory_uninstall("corrupt.gex");
         kq_zad_freeall();
         EXPECT_EQ(ptr_tgelcontainer->nbvariable, 0);
     }
+    EXPECT_GE(loaded, 50); // a fifth of the damaged copies load: the checks above ran
 }
 
 namespace {

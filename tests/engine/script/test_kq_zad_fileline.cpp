@@ -35,8 +35,8 @@ protected:
 
 TEST_F(KqZadFileLine, CommentedReaderRemovesEveryCommentForm)
 {
-    std::string bytes = "x = 1 /* two */ + 3\na ; b\n# hash\nc // slash\ns = \"a;b\" ; c\r\nt\tu\n/* open\nstill */ after";
-    std::vector<std::string> expected = {"x = 1  + 3", "a ", "", "c ", "s = \"a;b\" ", "t u", "", "still */ after"};
+    std::string bytes = "x = 1 /* two */ + 3\na ; b\n# hash\nc // slash\ns = \"a;b\" ; c\r\nt\tu\n\"cr\r;in\" quote\n/* open\nstill */ after";
+    std::vector<std::string> expected = {"x = 1  + 3", "a ", "", "c ", "s = \"a;b\" ", "t u", "\"cr", "", "still */ after"};
     EXPECT_EQ(lines(bytes, kq_zad_readline), expected);
 }
 

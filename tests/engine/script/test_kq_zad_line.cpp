@@ -130,8 +130,8 @@ TEST(KqZadReadline, A511CharacterLineThenItsLineFeed)
 
 TEST(KqZadReadline, MemoryCommentsRunToTheEndOfTheLine)
 {
-    std::string buffer = "a ; b\nkey \"x;y\" ; z\ncr\rhidden\n# kept /* kept */";
-    std::vector<std::string> expected = {"a ", "key \"x;y\" ", "cr", "# kept /* kept */"};
+    std::string buffer = "a ; b\nkey \"x;y\" ; z\ncr\rhidden\nq \"in\rside\"\n# kept /* kept */";
+    std::vector<std::string> expected = {"a ", "key \"x;y\" ", "cr", "q \"in", "# kept /* kept */"};
     EXPECT_EQ(readall(buffer, true), expected);
 }
 

@@ -89,3 +89,16 @@ label start
     kq_zad_listclass(again, collect, &relisted);
     EXPECT_EQ(relisted, listing);
 }
+
+// The instruction column names every opcode by its keyword, as numbered in program files.
+TEST_F(KqZadListing, EveryOpcodeIsListedByItsKeyword)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\n  nop\n");
+    for (int opcode = 0; opcode < KQ_GEL_NBOPCODE; opcode++) {
+        if (opcode == 4 || opcode == 5 || opcode == 77) continue; // calls show their callee instead
+        gel->instruction[0].opcode = opcode;
+        char address[512], instruction[512], operands[512], source[512];
+        kq_zad_disassemble(gel, 0, address, instruction, operands, source);
+        EXPECT_STREQ(instruction, kq_zadasm_keyword(opcode)) << opcode;
+    }
+}

@@ -171,9 +171,9 @@ label start
     gel->flags = KQ_GELFLAG_KINDSVALID;
     kq_tgelparam* param = gel->instruction[0].param;
     for (int j = 0; j < 7; j++) param[j].longvalue = j == 0 ? 7 : 0;
-    param[0].intvalue = 8; // a stored number is kept as it is
+    param[0].intvalue = 8; // a stored number is taken from its text again
     kq_zad_compilesetreference(gel);
-    EXPECT_EQ(param[0].intvalue, 8);
+    EXPECT_EQ(param[0].intvalue, 7);
     EXPECT_STREQ(reinterpret_cast<const char*>(param[1].longvalue), "t");
     EXPECT_EQ(param[2].longvalue, reinterpret_cast<kq_ptrint>(gel->instruction));
     EXPECT_STREQ(reinterpret_cast<const char*>(param[3].longvalue), "abc");

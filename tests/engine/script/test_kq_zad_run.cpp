@@ -280,3 +280,13 @@ TEST_F(KqZadDebugger, ARegisteredDebuggerCallbackDecides)
     EXPECT_EQ(consulted, (std::vector<int>{0}));
     EXPECT_EQ(intof("$d0"), 1);
 }
+
+// A class whose last instruction goes on (only a damaged program can) stops there.
+TEST_F(KqZadRun, RunningPastTheLastInstructionStops)
+{
+    kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  mov $d1,4\n");
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(intof("$d1"), 4);
+    EXPECT_EQ(console(), "!Error: kq_zad_execute() end of code reached\n!Line:3\n!main\n");
+    EXPECT_EQ(ptr_tgelcontainer->calltop, 0);
+}
