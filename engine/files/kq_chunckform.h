@@ -103,13 +103,13 @@ template <typename T> T* kq_chunckform_loadfile(const char* filename, T* (*loadc
     return object;
 }
 
-// Replaces the file by the chunk that savechunck(object, handle) writes.
-template <typename T> void kq_chunckform_savefile(T* object, const char* filename, int (*savechunck)(T*, int))
+// Replaces the file by the chunk that savechunck(object, handle) writes, as a whole-file save: a
+// failed write leaves the old file whole. 0, or -1 (kq_file_error tells the same).
+template <typename T> int kq_chunckform_savefile(T* object, const char* filename, int (*savechunck)(T*, int))
 {
-    kq_file_kill(filename);
     int handle = -1;
-    kq_file_open(filename, &handle, 0);
-    if (handle < 0) return;
+    kq_file_saveopen(filename, &handle);
+    if (handle < 0) return -1;
     savechunck(object, handle);
-    kq_file_close(handle);
+    return kq_file_saveclose(handle, filename, true);
 }

@@ -225,12 +225,11 @@ void kq_winbox_texteditorsavetxt(kq_twbtexteditor* doc, const char* filename)
     void* buffer = nullptr;
     int size = 0;
     kq_winbox_texteditorconverttobuffer(doc, &buffer, &size);
-    kq_file_kill(filename);
     int handle = -1;
-    kq_file_open(filename, &handle, 0);
+    kq_file_saveopen(filename, &handle);
     if (handle >= 0) {
         if (size > 1) kq_file_write(handle, buffer, size - 1);  // no line feed after the last line
-        kq_file_close(handle);
+        kq_file_saveclose(handle, filename, true);
     }
     kq_mem_deallocdebug(buffer, __FILE__, __LINE__);
 }
