@@ -115,8 +115,8 @@ int kq_file_transfer(int source, int destination, int length);
 void kq_file_saveopen(const char* name, int* handle);
 int kq_file_saveclose(int handle, const char* name, bool complete);
 
-// Whole files by name; each returns 0, or -1 when an open, read or write failed. The files copy
-// and middle write are replaced as by a whole-file save.
+// Whole files by name; each returns 0, or -1 when an open, read or write failed. Copy and middle
+// replace their destination with a whole-file save.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);
 int kq_file_middle(const char* source, const char* destination, int start, int length);

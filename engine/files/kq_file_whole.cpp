@@ -96,8 +96,9 @@ int kq_file_saveclose(int handle, const char* name, bool complete)
     const kq_tfilehandle file = ptr_tfileglobal.handle[handle];
     kq_file_close(handle);
     complete = complete && file.status == 0 && kq_file_error == 0;
-    const bool placed = file.kind == KQ_FILE_KINDMEMORY ? filesave_placememory(file.index, name, complete)
-                                                         : filesave_placedriver(part, name, complete);
+    bool placed = false;
+    if (file.kind == KQ_FILE_KINDMEMORY) placed = filesave_placememory(file.index, name, complete);
+    if (file.kind == KQ_FILE_KINDDRIVER) placed = filesave_placedriver(part, name, complete);
     kq_file_error = placed ? 0 : -1;
     return kq_file_error;
 }
