@@ -169,6 +169,7 @@ int kq_lowdriver_fileseek(void* file, int offset, int origin);
 int kq_lowdriver_filetell(void* file);
 int kq_lowdriver_fileclose(void* file);
 int kq_lowdriver_filekill(const char* name);
+int kq_lowdriver_filerename(const char* from, const char* to);
 int kq_lowdriver_getfirstfile(char* name);
 int kq_lowdriver_getnextfile(char* name);
 int kq_lowdriver_closegetfile();

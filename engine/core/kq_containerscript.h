@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -42,10 +43,32 @@ template <typename R, typename... A, R (*Function)(A...)>
 struct kq_scripttagged<Function>
     : kq_scripttaggedcall<Function, R(A...), std::make_index_sequence<sizeof...(A) - 2>> {};
 
+// The binding of a function that allocates without taking an allocation tag: every block the
+// allocation interface gives during the call is tagged with the running script's class and line.
+struct kq_scriptorigin {
+    kq_tscripttag tag = kq_scripttag_get();
+    kq_tmemorigin previous = kq_mem_setorigin({tag.file, tag.line});
+    ~kq_scriptorigin() { kq_mem_setorigin(previous); }
+};
+
+template <auto Function>
+struct kq_scriptallocating;
+template <typename R, typename... A, R (*Function)(A...)>
+struct kq_scriptallocating<Function> {
+    static R call(A... arguments)
+    {
+        const kq_scriptorigin origin;
+        return Function(arguments...);
+    }
+};
+
 // Table entries over a function tagged with the running script (see kq_scripttagged).
 #define KQ_CONTAINER_BINDTAGGED(name, function) KQ_ZAD_BINDAS(name, kq_scripttagged<function>::call)
 #define KQ_CONTAINER_BINDOBJECTTAGGED(name, function)                                             \
     KQ_ZAD_BINDOBJECTAS(name, kq_scripttagged<function>::call)
+// Table entries over a function that allocates (see kq_scriptallocating), under its own name.
+#define KQ_CONTAINER_BINDALLOCATING(function) KQ_ZAD_BINDAS(#function, kq_scriptallocating<function>::call)
+#define KQ_CONTAINER_BINDOBJECTALLOCATING(function) KQ_ZAD_BINDOBJECTAS(#function, kq_scriptallocating<function>::call)
 
 // The typed cell accessors that counted and object arrays both offer, in their registration order
 // from int8 to float; GET and SET make one table entry from (script name, C type, accessor).

@@ -13,6 +13,10 @@
 #include "engine/core/kq_console.h"
 #include "engine/kernel/kq_driver.h"
 
+#if KQ_LOWMEM_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 kq_tlowmem ptr_tlowmem;
 
 namespace {
@@ -58,9 +62,49 @@ uint32_t lowmem_offset(const kq_tlowmemheap* heap, const void* at)
 
 uint8_t* lowmem_blockend(kq_tlowmemblock* block) { return lowmem_bytes(block) + block->size; }
 
+uint32_t lowmem_capacity(const kq_tlowmemblock* block) { return block->size - KQ_LOWMEM_BLOCKHEADER; }
+
+// ---------------------------------------------------------------------------------------------
+// AddressSanitizer inside the heap
+//
+// In the sanitizer builds every byte of a heap but its header is poisoned, except the payload of
+// each allocated block up to the size asked for: a write past a block into its padding or the
+// next header, or any use of a freed block, is reported like an overflow of a heap block. This
+// file is built without the instrumentation there, since the heap works on headers and free space
+// all the time; what still checks are the library's memset and memcpy and the CRC, so the ranges
+// they touch are opened first. Without the sanitizer these helpers do nothing.
+
+#if KQ_LOWMEM_POISON
+void lowmem_poison(const void* at, size_t n) { __asan_poison_memory_region(at, n); }
+void lowmem_unpoison(const void* at, size_t n) { __asan_unpoison_memory_region(at, n); }
+#else
+void lowmem_poison(const void*, size_t) {}
+void lowmem_unpoison(const void*, size_t) {}
+#endif
+
+void lowmem_openheader(const kq_tlowmemblock* block) { lowmem_unpoison(block, KQ_LOWMEM_BLOCKHEADER); }
+void lowmem_closeheader(const kq_tlowmemblock* block) { lowmem_poison(block, KQ_LOWMEM_BLOCKHEADER); }
+
+// An allocated block: the size bytes asked for open, the padding after them closed.
+void lowmem_openpayload(kq_tlowmemblock* block, uint32_t size)
+{
+    lowmem_unpoison(lowmem_payload(block), size);
+    lowmem_poison(lowmem_payload(block) + size, lowmem_capacity(block) - size);
+}
+
+// A free block: header and payload closed.
+void lowmem_closeblock(kq_tlowmemblock* block) { lowmem_poison(block, block->size); }
+
+// A heap about to go back to its owner, who may use the memory for anything.
+void lowmem_openheap(kq_tlowmemheap* heap) { lowmem_unpoison(heap, heap->size); }
+
+// ---------------------------------------------------------------------------------------------
+
+// The whole payload gets the fill pattern; it is left open, for its caller to close what is free.
 void lowmem_fillpayload(kq_tlowmemblock* block)
 {
-    std::memset(lowmem_payload(block), KQ_LOWMEM_FILL, block->size - KQ_LOWMEM_BLOCKHEADER);
+    lowmem_unpoison(lowmem_payload(block), lowmem_capacity(block));
+    std::memset(lowmem_payload(block), KQ_LOWMEM_FILL, lowmem_capacity(block));
 }
 
 // Block size for a request: rounded up to the granule, plus one header. 0 when it cannot be held.
@@ -108,15 +152,17 @@ void lowmem_reportunknown(const char* what, const void* address)
 // ---------------------------------------------------------------------------------------------
 // Headers
 
-void lowmem_seal(kq_tlowmemblock* block)
+uint32_t lowmem_headercrc(const kq_tlowmemblock* block)
 {
-    block->crc = static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
+    lowmem_openheader(block);
+    const auto crc = static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
+    lowmem_closeheader(block);
+    return crc;
 }
 
-bool lowmem_crcok(kq_tlowmemblock* block)
-{
-    return block->crc == static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
-}
+void lowmem_seal(kq_tlowmemblock* block) { block->crc = lowmem_headercrc(block); }
+
+bool lowmem_crcok(kq_tlowmemblock* block) { return block->crc == lowmem_headercrc(block); }
 
 // Verifies a header's crc; a mismatch is reported and answers false.
 bool lowmem_verify(kq_tlowmemblock* block, const char* file, int32_t line)
@@ -130,8 +176,10 @@ void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
 {
     const char* tail = lowmem_filetail(file);
     const size_t length = std::strlen(tail);
+    lowmem_openheader(block);
     std::memcpy(block->file, tail, length);
     std::memset(block->file + length, 0, sizeof block->file - length);
+    lowmem_closeheader(block);
     block->line = line;
 }
 
@@ -152,6 +200,7 @@ kq_tlowmemheap* lowmem_makeheap(void* memory, uint32_t size, uint32_t flags)
     block->id = ptr_tlowmem.nextid++;
     lowmem_setorigin(block, kOwnFile, 0);
     lowmem_seal(block);
+    lowmem_closeblock(block);
     return heap;
 }
 
@@ -243,6 +292,7 @@ void lowmem_giveback(kq_tlowmemheap* heap, const char* file, int32_t line)
     std::memmove(&ptr_tlowmem.heaptable[index], &ptr_tlowmem.heaptable[index + 1],
                  sizeof(kq_tlowmemheap*) * static_cast<size_t>(ptr_tlowmem.heapcount - index - 1));
     --ptr_tlowmem.heapcount;
+    lowmem_openheap(heap);
     kq_driver_memdealloc(heap);
     void* table = kq_driver_memrealloc(ptr_tlowmem.heaptable,
                                        static_cast<uint32_t>(sizeof(kq_tlowmemheap*) * ptr_tlowmem.heapcount));
@@ -428,7 +478,10 @@ void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, co
 
 void lowmem_watch(kq_tlowmemblock* block)
 {
-    if (ptr_tlowmem.watchcallback && block->id == ptr_tlowmem.watchedid) ptr_tlowmem.watchcallback(block);
+    if (!ptr_tlowmem.watchcallback || block->id != ptr_tlowmem.watchedid) return;
+    lowmem_openheader(block);
+    ptr_tlowmem.watchcallback(block);
+    lowmem_closeheader(block);
 }
 
 // Puts a block at the head of its heap's used list with a fresh id and the caller's origin.
@@ -478,9 +531,12 @@ bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* 
 kq_tlowmemblock* lowmem_moveheader(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint8_t* to)
 {
     kq_tlowmemblock copy;
+    lowmem_openheader(block);
     std::memcpy(&copy, block, sizeof copy);
     kq_tlowmemblock* moved = lowmem_blockat(to);
+    lowmem_openheader(moved);
     std::memcpy(moved, &copy, sizeof copy);
+    lowmem_closeheader(moved);
     lowmem_relinkfree(heap, moved);
     lowmem_relinkaddress(moved);
     return moved;
@@ -496,6 +552,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         moved->size += rest;
         lowmem_seal(moved);
         lowmem_fillpayload(moved);
+        lowmem_closeblock(moved);
         block->addressnext = moved;
     } else if (rest >= KQ_LOWMEM_MINBLOCK) {
         kq_tlowmemblock* cut = lowmem_blockat(lowmem_bytes(block) + need);
@@ -510,6 +567,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         lowmem_linkfreeafter(heap, lowmem_freebelow(cut), cut);
         lowmem_seal(cut);
         lowmem_fillpayload(cut);
+        lowmem_closeblock(cut);
     } else {
         return;
     }
@@ -526,6 +584,7 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
     uint32_t end;
     if (above->size - grow >= KQ_LOWMEM_MINBLOCK) {
         kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(above) + grow);
+        lowmem_unpoison(above, grow);
         std::memset(above, KQ_LOWMEM_FILL, grow);
         moved->size -= grow;
         lowmem_seal(moved);
@@ -545,11 +604,19 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
     return true;
 }
 
+// Resizes a used block where it stands; false when it has to move.
+bool lowmem_resizeinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const char* file, int32_t line)
+{
+    if (need < block->size) lowmem_shrink(heap, block, need, file, line);
+    return need <= block->size || lowmem_growinplace(heap, block, need);
+}
+
 void* lowmem_moveblock(void* pointer, uint32_t size, const char* file, int32_t line)
 {
     void* moved = kq_lowmem_allocdebug(size, file, line);
     if (moved == nullptr) return nullptr;
     const uint32_t old = kq_lowmem_getsize(pointer);
+    lowmem_unpoison(pointer, old);  // its padding goes along; the block is freed next
     std::memcpy(moved, pointer, old < size ? old : size);
     kq_lowmem_deallocdebug(pointer, file, line);
     return moved;
@@ -664,8 +731,11 @@ void kq_lowmem_reset()
 {
     kq_mem_uninstall();
     if (lowmem_isinit()) {
-        for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i)
-            if (!(ptr_tlowmem.heaptable[i]->flags & KQ_LOWMEM_CUSTOMHEAP)) kq_driver_memdealloc(ptr_tlowmem.heaptable[i]);
+        for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+            kq_tlowmemheap* heap = ptr_tlowmem.heaptable[i];
+            lowmem_openheap(heap);
+            if (!(heap->flags & KQ_LOWMEM_CUSTOMHEAP)) kq_driver_memdealloc(heap);
+        }
         kq_driver_memdealloc(ptr_tlowmem.heaptable);
     }
     std::memset(&ptr_tlowmem, 0, sizeof ptr_tlowmem);
@@ -727,6 +797,7 @@ void* kq_lowmem_allocdebug(uint32_t size, const char* file, int32_t line)
     lowmem_raisehighwater(heap, lowmem_offset(heap, lowmem_blockend(block)));
     lowmem_watch(block);
     if (mode != 0) lowmem_fillpayload(block);
+    lowmem_openpayload(block, size);
     return lowmem_payload(block);
 }
 
@@ -765,6 +836,7 @@ void kq_lowmem_deallocdebug(void* pointer, const char* file, int32_t line)
     }
     lowmem_unlink(&heap->usedlist, block);
     block->inuse = 0;
+    lowmem_closeblock(block);
     if (!lowmem_insertfree(heap, block, file, line)) return;
     lowmem_giveback(heap, file, line);
 }
@@ -794,13 +866,9 @@ void* kq_lowmem_reallocdebug(void* pointer, uint32_t size, const char* file, int
         lowmem_reportneeded(file, line, size);
         return nullptr;
     }
-    if (need == block->size) return pointer;
-    if (need < block->size) {
-        lowmem_shrink(heap, block, need, file, line);
-        return pointer;
-    }
-    if (lowmem_growinplace(heap, block, need)) return pointer;
-    return lowmem_moveblock(pointer, need, file, line);
+    void* result = lowmem_resizeinplace(heap, block, need, file, line) ? pointer : lowmem_moveblock(pointer, need, file, line);
+    if (result) lowmem_openpayload(lowmem_header(result), size);
+    return result;
 }
 
 void* kq_lowmem_allocaligndebug(uint32_t size, int32_t align, const char* file, int32_t line)
@@ -876,6 +944,7 @@ void kq_lowmem_setidcallback(kq_lowmem_watchcallback callback, uint32_t id)
 
 void kq_lowmem_error(const char* message, kq_tlowmemblock* block)
 {
+    if (block) lowmem_openheader(block);  // read by the report and the callback; the program ends
     if (ptr_tlowmem.errorcallback) {
         ptr_tlowmem.errorcallback(message, block);
         kq_driver_exit();
@@ -965,10 +1034,13 @@ int32_t kq_lowmem_getheapnbfreeblock(int32_t index)
 // -------------------------------------------------------------------------------------------------
 // Blocks in use, for the leak report
 
+// The payload goes whole to its reader (the leak report dumps it), padding included.
 void* kq_lowmem_getblock(int32_t n)
 {
     kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
-    return block ? lowmem_payload(block) : nullptr;
+    if (block == nullptr) return nullptr;
+    lowmem_unpoison(lowmem_payload(block), lowmem_capacity(block));
+    return lowmem_payload(block);
 }
 
 uint32_t kq_lowmem_getblocksize(int32_t n)
@@ -986,7 +1058,9 @@ int32_t kq_lowmem_getblockid(int32_t n)
 const char* kq_lowmem_getblockfile(int32_t n)
 {
     kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
-    return block ? block->file : nullptr;
+    if (block == nullptr) return nullptr;
+    lowmem_unpoison(block->file, sizeof block->file);  // the caller reads the name where it stands
+    return block->file;
 }
 
 int32_t kq_lowmem_getblockline(int32_t n)
@@ -1003,7 +1077,9 @@ int32_t kq_lowmem_getfile(char* buffer, int32_t n)
     }
     kq_tlowmemblock* block = lowmem_nthblock(n, __LINE__);
     if (block == nullptr || buffer == nullptr) return -1;
+    lowmem_openheader(block);
     std::memcpy(buffer, block->file, sizeof block->file);
+    lowmem_closeheader(block);
     return 0;
 }
 
@@ -1025,8 +1101,10 @@ void kq_lowmem_printblock(uint32_t minimum)
             if (!lowmem_walkverify(block, __LINE__)) return;
             if (block->size < minimum) continue;
             char text[kMessageSize];
+            lowmem_openheader(block);
             std::snprintf(text, sizeof text, "Block number:%d id:%u size:%u file:%.15s line:%d", number, block->id,
                           block->size, block->file, block->line);
+            lowmem_closeheader(block);
             kq_winbox_printconsol(text);
         }
     }

@@ -1,5 +1,7 @@
 // Engine heap manager: carves heaps taken from the platform driver into blocks whose headers carry
 // their origin (file and line) and a CRC, so that corruption and leaks are reported by source line.
+// In the AddressSanitizer builds only the bytes asked for of each allocated block are addressable:
+// headers, padding and free space are poisoned, so overruns inside a heap are reported.
 #pragma once
 
 #include <cstddef>

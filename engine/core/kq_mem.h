@@ -20,6 +20,18 @@ void kq_mem_install();
 void kq_mem_uninstall();
 void kq_mem_nofreelist();
 
+// An allocation's origin as the heap keeps it.
+struct kq_tmemorigin {
+    const char* file;
+    int32_t line;
+};
+
+// While an origin is set (file not null), the allocations of this interface carry it instead of
+// their callers' own: a script binding sets the running script's class and line around a function
+// that allocates without taking an origin, so that leak reports name the script. Returns the
+// origin it replaces, for the caller to put back.
+kq_tmemorigin kq_mem_setorigin(kq_tmemorigin origin);
+
 void* kq_mem_allocdebug(uint32_t size, const char* file, int32_t line);
 void* kq_mem_clearallocdebug(uint32_t size, const char* file, int32_t line);
 void* kq_mem_reallocdebug(void* pointer, uint32_t size, const char* file, int32_t line);

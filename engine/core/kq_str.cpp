@@ -156,8 +156,8 @@ void kq_str_floattodec(char* buffer, float value)
     kq_str_copy(digits, shortest);
     kq_str_appendchar(digits, '.');
     for (int i = 0; i < 5; ++i) kq_str_appendchar(digits, *fraction ? *fraction++ : '0');
-    bool zero = std::strspn(digits, "0.") == std::strlen(digits);
-    kq_str_copy(buffer, value < 0.0f && !zero ? "-" : "");
+    // Every value below zero keeps its sign, even when all its printed digits are 0.
+    kq_str_copy(buffer, value < 0.0f ? "-" : "");
     kq_str_append(buffer, digits);
 }
 

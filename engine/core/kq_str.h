@@ -58,6 +58,7 @@ void kq_str_longtodec(char* buffer, kq_long value);
 void kq_str_longtohex(char* buffer, kq_long value);
 void kq_str_longtobin(char* buffer, kq_long value);
 // Fixed point with five fraction digits, cut (not rounded); above 10^10 the limit "10000000000.0".
+// A value below zero is written with its minus sign ("-0.00000" for -1e-20; -0.0 is not below zero).
 void kq_str_floattodec(char* buffer, float value);
 
 void kq_str_appenddec(char* buffer, int value);

@@ -1,5 +1,6 @@
 #include "engine/core/kq_xarray.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/kq_dsp.h"
@@ -480,21 +481,26 @@ void* kq_xarray_insertxarraydebug(kq_txarray* target, int32_t index, const kq_tx
         kq_xarray_freedebug(snapshot, file, line);
         return first;
     }
-    if (!kq_xarray_isfreelist(target) && !kq_xarray_isfreelist(source)) {
+    const bool plain = !kq_xarray_isfreelist(target) && !kq_xarray_isfreelist(source);
+    if (plain && source->cellsize == target->cellsize) {
         return kq_array_insertarraydebug(&target->nbcell, &target->data, target->cellsize, index, source->nbcell,
                                          source->data, file, line);
     }
+    // Cell by cell: between cells of different sizes only the bytes both have are copied, and the
+    // rest of a larger target cell stays zero.
     const int32_t n = source->nbcell;
-    uint8_t* to = static_cast<uint8_t*>(kq_xarray_insertblockdebug(target, index, n, file, line));
+    const int32_t common = std::min(source->cellsize, target->cellsize);
+    uint8_t* first = static_cast<uint8_t*>(kq_xarray_insertblockdebug(target, index, n, file, line));
+    uint8_t* to = first;
     const uint8_t* from = static_cast<const uint8_t*>(kq_xarray_getptrcell(source));
     for (int32_t i = 0; i < n && to && from; i++) {
-        kq_dsp_move(from, to, target->cellsize);
+        kq_dsp_move(from, to, common);
         from = kq_xarray_isfreelist(source) ? static_cast<uint8_t*>(kq_xarray_getnextcell(source, from))
                                             : from + source->cellsize;
         to = kq_xarray_isfreelist(target) ? static_cast<uint8_t*>(kq_xarray_getnextcell(target, to))
                                           : to + target->cellsize;
     }
-    return nullptr;
+    return plain ? first : nullptr;
 }
 
 void kq_xarray_deletecelldebug(kq_txarray* array, int32_t index, const char* file, int32_t line)

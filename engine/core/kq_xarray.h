@@ -66,6 +66,8 @@ void* kq_xarray_insertcellenddebug(kq_txarray* array, const char* file, int32_t 
 void* kq_xarray_insertblockdebug(kq_txarray* array, int32_t index, int32_t n, const char* file, int32_t line);
 void* kq_xarray_insertlastcurrentcelldebug(kq_txarray* array, void* cell, const char* file, int32_t line);
 void* kq_xarray_insertnextcurrentcelldebug(kq_txarray* array, void* cell, const char* file, int32_t line);
+// Copies of the source's cells at the index; between cells of different sizes only the bytes both
+// have are copied (the rest of a larger cell is zero). The first new cell when both are plain.
 void* kq_xarray_insertxarraydebug(kq_txarray* target, int32_t index, const kq_txarray* source, const char* file,
                                   int32_t line);
 

@@ -2,12 +2,11 @@
 // tables.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/kq_console.h"
+#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
-
 #include "engine/files/kq_filechunck.h"
 
 // The colour of the forms' load errors on the console.
@@ -36,17 +35,6 @@ inline bool kq_chunckform_readint(int handle, int end, const char* tag, int star
     kq_filechunck_readint(handle, value);
     kq_filechunck_close(handle);
     return true;
-}
-
-// Payload bytes of the chunk just opened for reading, as far as the file really holds them: a
-// damaged size never makes a reader allocate more than the file could fill.
-inline int kq_chunckform_payloadsize(int handle)
-{
-    const kq_tfilechunck* chunck = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
-    if (chunck == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
-    const int payload = chunck->start + KQ_FILECHUNCK_HEADERSIZE;
-    const int end = std::min(chunck->end, ptr_tfileglobal.handle[handle].size);
-    return std::max(end - payload, 0);
 }
 
 // A packed-string chunk.
@@ -82,10 +70,24 @@ inline void kq_chunckform_readints(int handle, int end, const char* tag, int* po
     });
 }
 
-// A count that claims more records than 8-byte chunks could fit in the payload is damage.
-inline bool kq_chunckform_validcount(int handle, int count)
+// The smallest chunk a writer makes for a text: an empty packed string (lengths 1 and 2, then the
+// packed NUL behind its one-byte literal marker).
+constexpr int KQ_CHUNCKFORM_MINTEXT = KQ_FILECHUNCK_HEADERSIZE + 4 + 2;
+// A chunk holding n int32 values.
+constexpr int kq_chunckform_intschunk(int n) { return KQ_FILECHUNCK_HEADERSIZE + 4 * n; }
+
+// A count read from a file may only allocate what the bytes really there can describe: count
+// records of at least recordsize bytes each must fit in what is left of the open chunk.
+inline bool kq_chunckform_validcount(int handle, int count, int recordsize)
 {
-    return count >= 0 && count <= kq_chunckform_payloadsize(handle) / KQ_FILECHUNCK_HEADERSIZE;
+    return count >= 0 && count <= kq_filechunck_getremaining(handle) / recordsize;
+}
+
+// The same for cells unpacked from a packed stream of packedsize bytes: count cells of cellsize
+// bytes must not exceed what the stream can unpack to with the method.
+inline bool kq_chunckform_validpacked(int count, int cellsize, int packedsize, int method)
+{
+    return count >= 0 && int64_t{count} * cellsize <= kq_crunch_getunpackedbound(packedsize, method);
 }
 
 // A whole file holding one chunk: the object read by loadchunck(handle, file size, 0); empty() (or
@@ -101,13 +103,13 @@ template <typename T> T* kq_chunckform_loadfile(const char* filename, T* (*loadc
     return object;
 }
 
-// Replaces the file by the chunk that savechunck(object, handle) writes.
-template <typename T> void kq_chunckform_savefile(T* object, const char* filename, int (*savechunck)(T*, int))
+// Replaces the file by the chunk that savechunck(object, handle) writes, as a whole-file save: a
+// failed write leaves the old file whole. 0, or -1 (kq_file_error tells the same).
+template <typename T> int kq_chunckform_savefile(T* object, const char* filename, int (*savechunck)(T*, int))
 {
-    kq_file_kill(filename);
     int handle = -1;
-    kq_file_open(filename, &handle, 0);
-    if (handle < 0) return;
+    kq_file_saveopen(filename, &handle);
+    if (handle < 0) return -1;
     savechunck(object, handle);
-    kq_file_close(handle);
+    return kq_file_saveclose(handle, filename, true);
 }

@@ -17,6 +17,10 @@ constexpr int VERSION_OLDEST = 256;
 constexpr int VERSION_NODES = 2067;
 // Older files store their key names and values as packed arrays; more keys than this is damage.
 constexpr int MAXOLDKEYS = 1 << 16;
+// The smallest key a writer stores: its three text fields, id and colour, and an empty sub-tree.
+constexpr int KEYRECORD = 3 * KQ_FILECHUNCK_HEADERSIZE + KQ_FIELD_NAMESIZE + KQ_FIELD_VALUESIZE +
+                          KQ_FIELD_CONTROLSIZE + 2 * kq_chunckform_intschunk(1) + KQ_FILECHUNCK_HEADERSIZE;
+static_assert(KEYRECORD == 312);
 
 // Nesting of the tree being read, so that a file cannot nest trees (through keys or graphs)
 // deeper than the limit.
@@ -65,7 +69,7 @@ bool readnodes(kq_tfield* tree, int handle, int end)
     if (kq_filechunck_openread(handle, end, "NODE", 0) < 0) return false;
     int count = 0;
     kq_filechunck_readint(handle, &count);
-    const bool valid = kq_chunckform_validcount(handle, count);
+    const bool valid = kq_chunckform_validcount(handle, count, KEYRECORD);
     if (valid) {
         kq_array_createdebug(&tree->nbkey, &tree->key, sizeof(kq_tfieldkey), count, __FILE__, __LINE__);
         int position = 4;
@@ -90,11 +94,12 @@ char* readoldarray(int handle, int end, const char* tag, int method, int cellsiz
 {
     if (kq_filechunck_openread(handle, end, tag, 0) < 0) return nullptr;
     kq_filechunck_readint(handle, count);
+    const int packedsize = kq_filechunck_getremaining(handle);
     char* cells = nullptr;
-    if (*count >= 0 && *count <= MAXOLDKEYS) {
+    if (*count <= MAXOLDKEYS && kq_chunckform_validpacked(*count, cellsize, packedsize, method)) {
         const int size = *count * cellsize;
         cells = static_cast<char*>(kq_mem_clearallocdebug(static_cast<uint32_t>(size > 0 ? size : 1), __FILE__, __LINE__));
-        if (size > 0) kq_filechunck_readdata(handle, kq_chunckform_payloadsize(handle) - 4, size, cells, method);
+        if (size > 0) kq_filechunck_readdata(handle, packedsize, size, cells, method);
     }
     kq_filechunck_close(handle);
     return cells;

@@ -1,4 +1,5 @@
 // Script bindings of property trees. The operations that only scripts use are written here.
+#include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
 #include "engine/script/kq_zad_bind.h"
@@ -70,18 +71,18 @@ const kq_tzadbinding kq_field_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_field_ginstall),
     KQ_ZAD_BINDOBJECT(kq_field_getparentclass),
     KQ_ZAD_BINDOBJECT(kq_field_setparentclass),
-    KQ_ZAD_BIND(kq_field_new),
-    KQ_ZAD_BIND(kq_field_load),
-    KQ_ZAD_BIND(kq_field_loadchunck),
+    KQ_CONTAINER_BINDALLOCATING(kq_field_new),
+    KQ_CONTAINER_BINDALLOCATING(kq_field_load),
+    KQ_CONTAINER_BINDALLOCATING(kq_field_loadchunck),
     KQ_ZAD_BINDOBJECT(kq_field_save),
     KQ_ZAD_BINDOBJECT(kq_field_savechunck),
     KQ_ZAD_BIND(kq_field_free),
-    KQ_ZAD_BINDOBJECT(kq_field_importfromtexteditor),
-    KQ_ZAD_BINDOBJECT(kq_field_exporttotexteditor),
+    KQ_CONTAINER_BINDOBJECTALLOCATING(kq_field_importfromtexteditor),
+    KQ_CONTAINER_BINDOBJECTALLOCATING(kq_field_exporttotexteditor),
     KQ_ZAD_BINDOBJECT(kq_field_getname),
     KQ_ZAD_BINDOBJECT(kq_field_setname),
     KQ_ZAD_BINDOBJECT(kq_field_deleteall),
-    KQ_ZAD_BINDOBJECT(kq_field_copy),
+    KQ_CONTAINER_BINDOBJECTALLOCATING(kq_field_copy),
     KQ_ZAD_BINDOBJECT(kq_field_insertkey),
     KQ_ZAD_BINDOBJECT(kq_field_insertindexedkey),
     KQ_ZAD_BINDOBJECT(kq_field_deletekey),

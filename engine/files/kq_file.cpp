@@ -438,7 +438,8 @@ void kq_file_close(int handle)
     if (file->status != 0) kq_file_error = -1;
     if (file->kind == KQ_FILE_KINDDRIVER) {
         kq_driver_fileasyncstop();
-        kq_driver_fileclose(file->driverfile);
+        // A written file the driver cannot close (flush) is not stored.
+        if (kq_driver_fileclose(file->driverfile) != 0) kq_file_error = -1;
         kq_mem_deallocdebug(file->cache, kq_filesource, __LINE__);
     }
     *file = {};

@@ -76,6 +76,7 @@ int kq_file_writecpu(int handle, void* buffer, int n);
 void kq_file_seek(int handle, int offset, int whence);
 int kq_file_getpos(int handle);
 void kq_file_resetcache(int handle);
+// kq_file_error is -1 after it when the handle had failed or the driver could not close the file.
 void kq_file_close(int handle);
 void kq_file_kill(const char* name);
 int kq_file_getsize(const char* name);
@@ -104,7 +105,18 @@ int kq_file_writepackedstring(int handle, const char* text);
 // 0, or -1 when a read or write came short.
 int kq_file_transfer(int source, int destination, int length);
 
-// Whole files by name; each returns 0, or -1 when an open, read or write failed.
+// Whole-file saves. The new bytes are written beside the target, under the target's name followed
+// by ".part" (a memory file when the target is one, else a driver file), and put in the target's
+// place only once complete: the driver file is closed (which flushes it) and renamed over the
+// target, the memory file's bytes handed to the target. A save that fails on the way, or that the
+// caller closes as incomplete, removes the new bytes and leaves the old file whole.
+// saveopen gives the handle to write to, -1 when none can be opened. saveclose returns 0 when the
+// target was replaced, else -1; kq_file_error tells the same.
+void kq_file_saveopen(const char* name, int* handle);
+int kq_file_saveclose(int handle, const char* name, bool complete);
+
+// Whole files by name; each returns 0, or -1 when an open, read or write failed. Copy and middle
+// replace their destination with a whole-file save.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);
 int kq_file_middle(const char* source, const char* destination, int start, int length);
@@ -150,6 +162,11 @@ kq_tfilememory* kq_filememory_findoldest(const char* name);
 void kq_filememory_reserve(kq_tfilememory* memory, int size);
 // Empties the memory file: data freed, size 0; it stays in the table under its name.
 void kq_filememory_empty(kq_tfilememory* memory);
+// Removes that very memory file (uninstall removes the oldest of a name).
+void kq_filememory_remove(kq_tfilememory* memory);
+// The target takes the source's bytes in one step (its own are freed) and the source is removed;
+// the target keeps its name and id, so handles on it read the new bytes.
+void kq_filememory_replace(kq_tfilememory* target, kq_tfilememory* source);
 
 class kq_file {
 public:

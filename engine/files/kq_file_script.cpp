@@ -1,6 +1,7 @@
 // Script bindings of the file layer, the memory files and the single compressed files.
 #include <cstring>
 
+#include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_file_typed.h"
@@ -131,16 +132,16 @@ const kq_tzadbinding kq_file_bindings[] = {
 
 const kq_tzadbinding kq_filememory_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_filememory_ginstall),
-    KQ_ZAD_BIND(kq_filememory_install),
-    KQ_ZAD_BIND(kq_filememory_directinstall),
-    KQ_ZAD_BIND(kq_filememory_directcreate),
+    KQ_CONTAINER_BINDALLOCATING(kq_filememory_install),
+    KQ_CONTAINER_BINDALLOCATING(kq_filememory_directinstall),
+    KQ_CONTAINER_BINDALLOCATING(kq_filememory_directcreate),
     KQ_ZAD_BIND(kq_filememory_getbuffer),
     KQ_ZAD_BIND(kq_filememory_uninstall),
 };
 
 const kq_tzadbinding kq_packfile_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_packfile_ginstall),
-    KQ_ZAD_BIND(kq_packfile_load),
+    KQ_CONTAINER_BINDALLOCATING(kq_packfile_load),
     KQ_ZAD_BIND(kq_packfile_save),
 };
 

@@ -1,10 +1,12 @@
-// Whole-file operations by name: copy, append, copy of a range, backup. Every open, read and
-// write is checked: a failure closes what was opened and returns -1.
+// Whole-file operations by name: the replacing save, copy, append, copy of a range, backup. Every
+// open, read and write is checked: a failure closes what was opened and returns -1.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
+#include "engine/kernel/kq_driver.h"
 
 namespace {
 
@@ -28,24 +30,101 @@ int kq_file_transfer(int source, int destination, int length)
 
 namespace {
 
-// Opens both files; the source at start, the destination at its end when appending.
-int filewhole_copyrange(const char* source, const char* destination, int start, int length, bool append)
+constexpr char KQ_FILE_SAVESUFFIX[] = ".part";
+constexpr size_t KQ_FILE_NAMESIZE = 512;
+
+// The name the new bytes are written under, beside the target; false when it would not fit.
+bool filesave_partname(const char* name, char (&part)[KQ_FILE_NAMESIZE])
 {
-    int to;
-    kq_file_open(destination, &to, 0);
-    if (kq_file_error != 0) return -1;
-    int from;
-    kq_file_open(source, &from, 1);
-    if (kq_file_error != 0) {
-        kq_file_close(to);
+    if (name == nullptr || name[0] == 0 || std::strlen(name) + sizeof KQ_FILE_SAVESUFFIX > sizeof part) return false;
+    kq_str_copy(part, name);
+    kq_str_append(part, KQ_FILE_SAVESUFFIX);
+    return true;
+}
+
+// The memory file of new bytes hands them to the target, or is removed.
+bool filesave_placememory(int id, const char* name, bool complete)
+{
+    kq_tfilememory* part = kq_filememory_find(id);
+    kq_tfilememory* target = kq_filememory_findnewest(name);
+    if (part == nullptr) return false;
+    if (complete && target != nullptr) {
+        kq_filememory_replace(target, part);
+        return true;
+    }
+    kq_filememory_remove(part);
+    return false;
+}
+
+// The driver file of new bytes, already closed, is renamed over the target, or deleted.
+bool filesave_placedriver(const char* part, const char* name, bool complete)
+{
+    kq_driver_fileasyncstop();
+    if (complete && kq_driver_filerename(part, name) == 0) return true;
+    kq_driver_filekill(part);
+    return false;
+}
+
+} // namespace
+
+void kq_file_saveopen(const char* name, int* handle)
+{
+    *handle = -1;
+    char part[KQ_FILE_NAMESIZE];
+    // A memory file of the part's name would take the writes meant for the driver.
+    const bool inmemory = kq_filememory_findnewest(name) != nullptr;
+    if (!filesave_partname(name, part) || (!inmemory && kq_filememory_findnewest(part) != nullptr)) {
+        kq_file_error = -1;
+        return;
+    }
+    if (inmemory) {
+        kq_filememory_directcreate(part);
+    } else {
+        kq_driver_fileasyncstop();
+        kq_driver_filekill(part);  // left by a save that was cut off
+    }
+    kq_file_open(part, handle, 0);
+}
+
+int kq_file_saveclose(int handle, const char* name, bool complete)
+{
+    char part[KQ_FILE_NAMESIZE];
+    if (handle < 0 || handle >= ptr_tfileglobal.nbhandle || !filesave_partname(name, part)) {
+        kq_file_error = -1;
         return -1;
     }
-    if (append) kq_file_seek(to, 0, 2);
+    const kq_tfilehandle file = ptr_tfileglobal.handle[handle];
+    kq_file_close(handle);
+    complete = complete && file.status == 0 && kq_file_error == 0;
+    bool placed = false;
+    if (file.kind == KQ_FILE_KINDMEMORY) placed = filesave_placememory(file.index, name, complete);
+    if (file.kind == KQ_FILE_KINDDRIVER) placed = filesave_placedriver(part, name, complete);
+    kq_file_error = placed ? 0 : -1;
+    return kq_file_error;
+}
+
+namespace {
+
+// Copies length bytes of the source, from start, to the handle's position.
+int filewhole_transferfrom(const char* source, int start, int length, int to)
+{
+    int from;
+    kq_file_open(source, &from, 1);
+    if (kq_file_error != 0) return -1;
     kq_file_seek(from, start, 0);
     int result = kq_file_error == 0 ? kq_file_transfer(from, to, length) : -1;
     kq_file_close(from);
-    kq_file_close(to);
     return result;
+}
+
+// The destination replaced by a range of the source.
+int filewhole_replacerange(const char* source, const char* destination, int start, int length)
+{
+    int to;
+    kq_file_saveopen(destination, &to);
+    if (to < 0) return -1;
+    const int copied = filewhole_transferfrom(source, start, length, to);
+    return kq_file_saveclose(to, destination, copied == 0);
 }
 
 } // namespace
@@ -55,8 +134,7 @@ int kq_file_copy(const char* source, const char* destination)
     if (source == nullptr || source[0] == 0) return 0;
     int size = kq_file_getsize(source);
     if (size <= 0) return 0;
-    kq_file_kill(destination);
-    return filewhole_copyrange(source, destination, 0, size, false);
+    return filewhole_replacerange(source, destination, 0, size);
 }
 
 int kq_file_append(const char* source, const char* destination)
@@ -64,15 +142,20 @@ int kq_file_append(const char* source, const char* destination)
     if (source == nullptr || source[0] == 0) return 0;
     int size = kq_file_getsize(source);
     if (size <= 0) return 0;
-    return filewhole_copyrange(source, destination, 0, size, true);
+    int to;
+    kq_file_open(destination, &to, 0);
+    if (kq_file_error != 0) return -1;
+    kq_file_seek(to, 0, 2);
+    int result = filewhole_transferfrom(source, 0, size, to);
+    kq_file_close(to);
+    return result == 0 && kq_file_error == 0 ? 0 : -1;
 }
 
 int kq_file_middle(const char* source, const char* destination, int start, int length)
 {
     int size = kq_file_getsize(source);
     if (size <= 0 || start < 0 || length < 0 || start > size - length) return 0;
-    kq_file_kill(destination);
-    return filewhole_copyrange(source, destination, start, length, false);
+    return filewhole_replacerange(source, destination, start, length);
 }
 
 int kq_file_backup(const char* name)

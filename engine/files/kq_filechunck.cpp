@@ -1,6 +1,7 @@
 #include "engine/files/kq_filechunck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -70,6 +71,29 @@ int chunck_writecounted(int handle, const void* buffer, int n)
     return written;
 }
 
+// Reads the header at the handle's position. A header cut short by the limit or by the file's end,
+// or a size smaller than the header itself, is damage: nothing there is a chunk.
+bool chunck_readheader(int handle, int limit, char* tag, int* size)
+{
+    int at = kq_file_getpos(handle);
+    if (int64_t{at} + KQ_FILECHUNCK_HEADERSIZE > limit) return false;
+    if (kq_file_read(handle, tag, 4) != 4 || kq_file_readint(handle, size) != 4) return false;
+    return *size >= KQ_FILECHUNCK_HEADERSIZE;
+}
+
+int chunck_filesize(int handle)
+{
+    return handle >= 0 && handle < ptr_tfileglobal.nbhandle ? ptr_tfileglobal.handle[handle].size : 0;
+}
+
+// A chunk ends where its size says, but never past its parent (or the caller's end at top level)
+// nor past the file: a stored size can claim more than the bytes really there.
+int chunck_clampedend(int handle, int at, int size, int limit)
+{
+    int64_t end = std::min<int64_t>(int64_t{at} + size, limit);
+    return static_cast<int>(std::min<int64_t>(end, chunck_filesize(handle)));
+}
+
 // Bounds of the search: inside the innermost open chunk, or from start to end at top level.
 bool chunck_searchbounds(int handle, int end, int start, int* from, int* limit)
 {
@@ -94,17 +118,14 @@ int kq_filechunck_openread(int handle, int end, const char* tag, int start)
     if (!chunck_searchbounds(handle, end, start, &from, &limit) || from >= limit) return -1;
     kq_file_seek(handle, from, 0);
     for (;;) {
+        int at = kq_file_getpos(handle);
         char found[5] = {};
-        kq_file_read(handle, found, 4);
         int size = 0;
-        kq_file_readint(handle, &size);
-        int at = kq_file_getpos(handle) - KQ_FILECHUNCK_HEADERSIZE;
+        if (!chunck_readheader(handle, limit, found, &size)) return -1;
         if (kq_str_cmpcase(found, tag) == 0) {
-            chunck_push({KQ_FILECHUNCK_READ, at, at + size, 0, handle});
+            chunck_push({KQ_FILECHUNCK_READ, at, chunck_clampedend(handle, at, size, limit), 0, handle});
             return at;
         }
-        // A size smaller than its own header is damage: the walk could not move on.
-        if (size < KQ_FILECHUNCK_HEADERSIZE) return -1;
         kq_file_seek(handle, size - KQ_FILECHUNCK_HEADERSIZE, 1);
         if (kq_file_getpos(handle) + KQ_FILECHUNCK_HEADERSIZE >= limit) return -1;
     }
@@ -249,11 +270,9 @@ kq_tfilechunck* kq_filechunck_getoutermost(int handle)
 int kq_filechunck_getremaining(int handle)
 {
     const kq_tfilechunck* entry = kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ);
-    if (entry == nullptr || handle < 0 || handle >= ptr_tfileglobal.nbhandle) return 0;
-    // A damaged size can wrap the chunk's end below its start: nothing remains then.
-    int end = std::min(entry->end, ptr_tfileglobal.handle[handle].size);
+    if (entry == nullptr) return 0;
     int position = kq_file_getpos(handle);
-    return end > position ? end - position : 0;
+    return entry->end > position ? entry->end - position : 0;
 }
 
 void kq_filechunck_discard(int handle)

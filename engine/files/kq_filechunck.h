@@ -19,11 +19,13 @@ constexpr int KQ_FILECHUNCK_STRINGSIZE = 512;
 struct kq_tfilechunck {
     int32_t flags;   // KQ_FILECHUNCK_READ or KQ_FILECHUNCK_WRITE
     int32_t start;   // absolute position of the chunk's tag
-    int32_t end;     // start + size (reading)
+    int32_t end;     // start + size, never past the parent's end nor the file's (reading)
     int32_t written; // bytes counted into the chunk so far, header included (writing)
     int32_t handle;
 };
 
+// The position of the chunk's tag, or -1. A header that does not lie whole before the limit and in
+// the file, or whose size is below 8, is no chunk: the search ends there and pushes nothing.
 int kq_filechunck_openread(int handle, int end, const char* tag, int start);
 void kq_filechunck_openwrite(int handle, const char* tag);
 int kq_filechunck_close(int handle);
@@ -49,9 +51,9 @@ void kq_filechunck_update(int handle, int n);
 // The handle's innermost entry with one of the flags (oldest: its outermost), or null.
 kq_tfilechunck* kq_filechunck_getinnermost(int handle, int flags);
 kq_tfilechunck* kq_filechunck_getoutermost(int handle);
-// Bytes from the handle's position to the end of its innermost chunk open for reading, no further
-// than the file's end: a size field read from a file can claim more than the file holds, so counts
-// read inside a chunk are bounded by this before anything is allocated for them. 0 with no chunk.
+// Bytes from the handle's position to the end of its innermost chunk open for reading (that end
+// being clamped to the parent and the file, these bytes are really there): counts read inside a
+// chunk are bounded by this before anything is allocated for them. 0 with no chunk.
 int kq_filechunck_getremaining(int handle);
 // Drops every entry of the handle from the stack (the file layer's close calls it).
 void kq_filechunck_discard(int handle);

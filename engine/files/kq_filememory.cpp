@@ -1,6 +1,7 @@
 // Memory files: named byte buffers that the file layer opens like files, ahead of packs and disc.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
@@ -115,10 +116,23 @@ void kq_filememory_getbuffer(const char* name, void** data, int* size)
 void kq_filememory_uninstall(const char* name)
 {
     int index = filememory_indexoldest(name);
-    if (index < 0) return;
-    kq_tfilememory* memory = &ptr_tfileglobal.memory[index];
+    if (index >= 0) kq_filememory_remove(&ptr_tfileglobal.memory[index]);
+}
+
+void kq_filememory_remove(kq_tfilememory* memory)
+{
+    const auto index = static_cast<int>(memory - ptr_tfileglobal.memory);
     kq_mem_deallocdebug(memory->name, kq_filememorysource, __LINE__);
     kq_mem_deallocdebug(memory->data, kq_filememorysource, __LINE__);
     kq_array_deletecelldebug(&ptr_tfileglobal.nbmemory, reinterpret_cast<void**>(&ptr_tfileglobal.memory),
                              sizeof(kq_tfilememory), index, kq_filememorysource, __LINE__);
+}
+
+void kq_filememory_replace(kq_tfilememory* target, kq_tfilememory* source)
+{
+    kq_filememory_empty(target);
+    std::swap(target->data, source->data);
+    std::swap(target->size, source->size);
+    std::swap(target->capacity, source->capacity);
+    kq_filememory_remove(source);
 }

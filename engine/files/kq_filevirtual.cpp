@@ -25,13 +25,15 @@ constexpr int KQ_FILEVIRTUAL_FIRSTOFFSET = 28; // "FVRT", "VERS" and the "FILE" 
 constexpr int KQ_FILEVIRTUAL_TEXTSIZE = 512;
 constexpr int KQ_FILEVIRTUAL_ERRORCOLOR = 0x8000;
 
+// The pack being built: written as a whole-file save, put in place of the target at the close.
 struct kq_tfilevirtualmake {
     kq_tstringarray* members;
     int handle;
     int nextoffset;
+    char path[KQ_FILEVIRTUAL_TEXTSIZE];
 };
 
-kq_tfilevirtualmake ptr_tfilevirtualmake = {nullptr, -1, 0};
+kq_tfilevirtualmake ptr_tfilevirtualmake = {nullptr, -1, 0, {}};
 
 void filevirtual_printerror(const char* message, const char* name)
 {
@@ -205,15 +207,13 @@ int filevirtual_extractmember(const kq_tfilevirtual* pack, int index)
         filevirtual_printerror("Error: Member name refused:", name);
         return -1;
     }
-    kq_file_kill(name);
     int to;
-    kq_file_open(name, &to, 0);
-    if (kq_file_error != 0) return -1;
+    kq_file_saveopen(name, &to);
+    if (to < 0) return -1;
     filevirtual_printnamed("Extracting ", name);
     kq_file_seek(pack->handle, kq_filevirtual_getfileoffset(pack, index), 0);
-    int result = kq_file_transfer(pack->handle, to, kq_filevirtual_getfilesize(pack, index));
-    kq_file_close(to);
-    return result;
+    int copied = kq_file_transfer(pack->handle, to, kq_filevirtual_getfilesize(pack, index));
+    return kq_file_saveclose(to, name, copied == 0);
 }
 
 } // namespace
@@ -336,8 +336,8 @@ kq_tfilevirtual* kq_filevirtual_getindexedfilevirtual(int index)
 void kq_filevirtual_createopen(const char* path)
 {
     kq_winbox_printconsol("Filevirtual builder: packing files into one virtual pack.");
-    kq_file_kill(path);
-    kq_file_open(path, &ptr_tfilevirtualmake.handle, 0);
+    kq_str_middle(ptr_tfilevirtualmake.path, path, 0, KQ_FILEVIRTUAL_TEXTSIZE - 1);
+    kq_file_saveopen(path, &ptr_tfilevirtualmake.handle);
     ptr_tfilevirtualmake.members = kq_stringarray_new();
     int handle = ptr_tfilevirtualmake.handle;
     kq_filechunck_openwrite(handle, "FVRT");
@@ -437,9 +437,9 @@ void kq_filevirtual_createclose()
     kq_filechunck_close(handle);
     kq_stringarray_savechunck(ptr_tfilevirtualmake.members, handle);
     kq_filechunck_close(handle);
-    kq_file_close(handle);
+    kq_file_saveclose(handle, ptr_tfilevirtualmake.path, true);
     kq_stringarray_free(ptr_tfilevirtualmake.members);
-    ptr_tfilevirtualmake = {nullptr, -1, 0};
+    ptr_tfilevirtualmake = {nullptr, -1, 0, {}};
     kq_winbox_printconsol("Filevirtual builder terminated.");
 }
 

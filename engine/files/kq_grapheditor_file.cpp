@@ -13,6 +13,16 @@ namespace {
 // Below this version names and types are 512-byte fields (event names are always packed).
 constexpr int VERSION_PACKEDNAMES = 6227;
 
+// The smallest record a writer stores in each list: empty texts, its int chunks and an empty
+// property tree ("FIEL" header only); a node also an empty "LINK".
+constexpr int EMPTYFIELD = KQ_FILECHUNCK_HEADERSIZE;
+constexpr int REFRECORD = KQ_CHUNCKFORM_MINTEXT + kq_chunckform_intschunk(4) + kq_chunckform_intschunk(1) + EMPTYFIELD;
+constexpr int NODERECORD = 2 * KQ_CHUNCKFORM_MINTEXT + kq_chunckform_intschunk(2) + kq_chunckform_intschunk(4) +
+                           kq_chunckform_intschunk(1) + EMPTYFIELD + kq_chunckform_intschunk(1);
+constexpr int LINKRECORD = 2 * KQ_CHUNCKFORM_MINTEXT + kq_chunckform_intschunk(4) + EMPTYFIELD + kq_chunckform_intschunk(1);
+constexpr int EVENTRECORD = KQ_CHUNCKFORM_MINTEXT + kq_chunckform_intschunk(4) + kq_chunckform_intschunk(5) + EMPTYFIELD;
+static_assert(REFRECORD == 58 && NODERECORD == 100 && LINKRECORD == 72 && EVENTRECORD == 74);
+
 kq_tgrapheditorref* refs(kq_tgrapheditor* graph) { return static_cast<kq_tgrapheditorref*>(graph->ref); }
 kq_tgrapheditornode* nodes(kq_tgrapheditor* graph) { return static_cast<kq_tgrapheditornode*>(graph->node); }
 kq_tgrapheditorlink* links(kq_tgrapheditornode* node) { return static_cast<kq_tgrapheditorlink*>(node->link); }
@@ -76,12 +86,13 @@ kq_tfield* readrecordfield(const kq_tgraphreader& reader, int* position)
     return kq_field_loadchunck(reader.handle, reader.end, start);
 }
 
-// Opens a list chunk and reads its count; false when absent or the count is damage.
-bool openlist(const kq_tgraphreader& reader, const char* tag, int start, int* count)
+// Opens a list chunk and reads its count; false when absent or when the count claims more records
+// than the chunk's bytes can hold.
+bool openlist(const kq_tgraphreader& reader, const char* tag, int recordsize, int* count)
 {
-    if (kq_filechunck_openread(reader.handle, reader.end, tag, start) < 0) return false;
+    if (kq_filechunck_openread(reader.handle, reader.end, tag, 0) < 0) return false;
     kq_filechunck_readint(reader.handle, count);
-    if (kq_chunckform_validcount(reader.handle, *count)) return true;
+    if (kq_chunckform_validcount(reader.handle, *count, recordsize)) return true;
     kq_filechunck_close(reader.handle);
     return false;
 }
@@ -91,7 +102,7 @@ void readlinks(const kq_tgraphreader& reader, kq_tgrapheditornode* node, int* po
     kq_chunckform_readchild(reader.handle, reader.end, "LINK", position, [&] {
         int count = 0;
         kq_filechunck_readint(reader.handle, &count);
-        if (!kq_chunckform_validcount(reader.handle, count)) return;
+        if (!kq_chunckform_validcount(reader.handle, count, LINKRECORD)) return;
         kq_array_createdebug(&node->nblink, &node->link, sizeof(kq_tgrapheditorlink), count, __FILE__, __LINE__);
         int at = 4;
         for (int i = 0; i < count; ++i) {
@@ -108,7 +119,7 @@ void readlinks(const kq_tgraphreader& reader, kq_tgrapheditornode* node, int* po
 void readrefs(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
 {
     int count = 0;
-    if (!openlist(reader, "REFR", 0, &count)) return;
+    if (!openlist(reader, "REFR", REFRECORD, &count)) return;
     kq_array_createdebug(&graph->nbref, &graph->ref, sizeof(kq_tgrapheditorref), count, __FILE__, __LINE__);
     int at = 4;
     for (int i = 0; i < count; ++i) {
@@ -124,7 +135,7 @@ void readrefs(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
 void readnodes(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
 {
     int count = 0;
-    if (!openlist(reader, "NODE", 0, &count)) return;
+    if (!openlist(reader, "NODE", NODERECORD, &count)) return;
     kq_array_createdebug(&graph->nbnode, &graph->node, sizeof(kq_tgrapheditornode), count, __FILE__, __LINE__);
     int at = 4;
     for (int i = 0; i < count; ++i) {
@@ -146,7 +157,7 @@ void readnodes(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
 void readevents(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
 {
     int count = 0;
-    if (!openlist(reader, "EVEN", 0, &count)) return;
+    if (!openlist(reader, "EVEN", EVENTRECORD, &count)) return;
     int at = 4;
     for (int i = 0; i < count; ++i) {
         auto* event = static_cast<kq_tgrapheditorevent*>(kq_xarray_insertcellenddebug(graph->event, __FILE__, __LINE__));

@@ -1,4 +1,5 @@
 // Script bindings of node graphs. The record accessors that only scripts use are written here.
+#include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/script/kq_zad_bind.h"
@@ -114,14 +115,14 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_ginstall),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getparentclass),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setparentclass),
-    KQ_ZAD_BIND(kq_grapheditor_new),
-    KQ_ZAD_BIND(kq_grapheditor_load),
-    KQ_ZAD_BIND(kq_grapheditor_loadchunck),
+    KQ_CONTAINER_BINDALLOCATING(kq_grapheditor_new),
+    KQ_CONTAINER_BINDALLOCATING(kq_grapheditor_load),
+    KQ_CONTAINER_BINDALLOCATING(kq_grapheditor_loadchunck),
     // A null graph is written as an empty chunk: no report.
     KQ_ZAD_BIND(kq_grapheditor_save),
     KQ_ZAD_BIND(kq_grapheditor_savechunck),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_free),
-    KQ_ZAD_BINDOBJECT(kq_grapheditor_copy),
+    KQ_CONTAINER_BINDOBJECTALLOCATING(kq_grapheditor_copy),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_istinynode),

@@ -85,10 +85,9 @@ void kq_packfile_save(const char* filename, const char* name, const void* data, 
     if (method == 0 && size > 0) std::memcpy(work, data, static_cast<size_t>(size));
     else kq_crunch_pack(data, nullptr, work, 0, &header.packedsize, method);
     header.total = header.packedsize + KQ_PACKFILE_HEADERSIZE;
-    kq_file_kill(filename);
     int handle;
-    kq_file_open(filename, &handle, 0);
-    if (kq_file_error == 0) {
+    kq_file_saveopen(filename, &handle);
+    if (handle >= 0) {
         kq_file_writeint(handle, header.magic);
         kq_file_writeint(handle, header.total);
         kq_file_write(handle, header.name, KQ_PACKFILE_NAMESIZE);
@@ -96,7 +95,7 @@ void kq_packfile_save(const char* filename, const char* name, const void* data, 
         kq_file_writeint(handle, header.packedsize);
         kq_file_writeint(handle, header.size);
         kq_file_write(handle, work, header.packedsize);
-        kq_file_close(handle);
+        kq_file_saveclose(handle, filename, true);
     }
     kq_mem_deallocdebug(work, kq_packfilesource, __LINE__);
 }

@@ -70,28 +70,24 @@ bool readname(kq_twbtexteditor* doc, int handle, int end, int version)
     return true;
 }
 
+// The lines of the "TEXT" chunk. Versions from 4437 store plain lines, or the packed stream kept
+// as it is (unpacked at the first line access); older ones a packed stream unpacked at once.
 bool readtext(kq_twbtexteditor* doc, int handle, int end, int version)
 {
     if (kq_filechunck_openread(handle, end, "TEXT", 0) < 0) return false;
-    const int streamsize = kq_chunckform_payloadsize(handle) - 4;
     int count = 0;
     kq_filechunck_readint(handle, &count);
-    bool valid = count >= 0 && count <= MAXLINES && streamsize >= 0;
-    if (valid && version >= VERSION_RAWTEXT && doc->pack != 0 && count > 0) {
+    const int streamsize = kq_filechunck_getremaining(handle);
+    const bool packed = version < VERSION_RAWTEXT || doc->pack != 0;
+    const int method = packed ? doc->pack : 0;
+    const bool valid = count <= MAXLINES && kq_chunckform_validpacked(count, LINESIZE, streamsize, method);
+    if (valid && version >= VERSION_RAWTEXT && packed && count > 0) {
         doc->line = readstream(handle, streamsize);
         doc->nbline = count;
         doc->linesize = streamsize;
-    } else if (valid && version >= VERSION_RAWTEXT) {
-        valid = count * LINESIZE <= streamsize;
-        if (valid) {
-            kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
-            kq_filechunck_read(handle, doc->line, count * LINESIZE);
-            doc->linesize = count * LINESIZE;
-        }
-        doc->pack = 0;
     } else if (valid) {
         kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
-        if (count > 0) kq_filechunck_readdata(handle, streamsize, count * LINESIZE, doc->line, doc->pack);
+        if (count > 0) kq_filechunck_readdata(handle, streamsize, count * LINESIZE, doc->line, method);
         doc->linesize = count * LINESIZE;
         doc->pack = 0;
     }
@@ -101,9 +97,9 @@ bool readtext(kq_twbtexteditor* doc, int handle, int end, int version)
     return valid;
 }
 
-bool readplainattributes(kq_twbtexteditor* doc, int handle, int count, int room)
+bool readplainattributes(kq_twbtexteditor* doc, int handle, int count)
 {
-    if (count < 0 || count > MAXLINES || count * ATTRIBUTESIZE > room) return false;
+    if (count > MAXLINES || !kq_chunckform_validcount(handle, count, ATTRIBUTESIZE)) return false;
     kq_array_createdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, count, __FILE__, __LINE__);
     for (int32_t i = 0; i < count; ++i) {
         kq_filechunck_readint(handle, &kq_texteditor_attributes(doc)[i].color);
@@ -118,27 +114,27 @@ bool readplainattributes(kq_twbtexteditor* doc, int handle, int count, int room)
 bool readattributes(kq_twbtexteditor* doc, int handle, int end, int version)
 {
     if (kq_filechunck_openread(handle, end, "XLIN", 0) < 0) return false;
-    const int payload = kq_chunckform_payloadsize(handle);
     bool valid;
     if (version >= VERSION_PACKEDATTRIBUTES) {
         int size = 0, count = 0;
         kq_filechunck_readint(handle, &size);
         kq_filechunck_readint(handle, &count);
         if (doc->pack != 0) {
-            valid = count >= 0 && count <= MAXLINES && size >= 0 && size <= payload - 8;
+            valid = count <= MAXLINES && size >= 0 && size <= kq_filechunck_getremaining(handle) &&
+                    kq_chunckform_validpacked(count, ATTRIBUTESIZE, size, doc->pack);
             if (valid && count > 0) {
                 doc->attribute = readstream(handle, size);
                 doc->nbattribute = count;
                 doc->attributesize = size;
             }
         } else {
-            valid = readplainattributes(doc, handle, count, payload - 8);
+            valid = readplainattributes(doc, handle, count);
         }
     } else {
         int count = 0;
         kq_filechunck_readint(handle, &count);
         kq_winbox_texteditorcrunch(doc, 0);
-        valid = readplainattributes(doc, handle, count, payload - 4);
+        valid = readplainattributes(doc, handle, count);
     }
     kq_filechunck_close(handle);
     return valid;
@@ -229,12 +225,11 @@ void kq_winbox_texteditorsavetxt(kq_twbtexteditor* doc, const char* filename)
     void* buffer = nullptr;
     int size = 0;
     kq_winbox_texteditorconverttobuffer(doc, &buffer, &size);
-    kq_file_kill(filename);
     int handle = -1;
-    kq_file_open(filename, &handle, 0);
+    kq_file_saveopen(filename, &handle);
     if (handle >= 0) {
         if (size > 1) kq_file_write(handle, buffer, size - 1);  // no line feed after the last line
-        kq_file_close(handle);
+        kq_file_saveclose(handle, filename, true);
     }
     kq_mem_deallocdebug(buffer, __FILE__, __LINE__);
 }

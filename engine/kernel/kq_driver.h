@@ -87,6 +87,10 @@ int kq_driver_fileseek(void* file, int offset, int origin);
 int kq_driver_filetell(void* file);
 int kq_driver_fileclose(void* file);
 int kq_driver_filekill(const char* name);
+// Moves a file over another of the same folder, replacing it at once: 0, or -1 when the driver
+// cannot. A host whose files can be written serves it with a callback registered under
+// "kq_driver_filerenamecb" (pointer cells 0 and 1: the two names; int run).
+int kq_driver_filerename(const char* from, const char* to);
 int kq_driver_getfirstfile(char* name);
 int kq_driver_getnextfile(char* name);
 int kq_driver_closegetfile();

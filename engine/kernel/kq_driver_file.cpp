@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int DRIVER_NAMESIZE = 512;
+// Renaming is no hook slot of the registry: a host that writes files registers it by this name.
+constexpr char KQ_DRIVER_FILERENAMECB[] = "kq_driver_filerenamecb";
 
 // A name in the platform's form, converted in a buffer of its own.
 struct tdrivername {
@@ -60,6 +62,17 @@ int kq_driver_filekill(const char* name)
 int kq_driver_filewrite(void* file, const void* buffer, int count)
 {
     return kq_driver_dispatch(kq_hook_driver_filewritecb, kq_lowdriver_filewrite, file, buffer, count);
+}
+
+int kq_driver_filerename(const char* from, const char* to)
+{
+    tdrivername source = driver_platformname(from);
+    tdrivername target = driver_platformname(to);
+    kq_tplugincallback* callback = kq_plugin_callbackgetnamedfunction(KQ_DRIVER_FILERENAMECB);
+    if (callback == nullptr) return kq_lowdriver_filerename(source.text, target.text);
+    kq_plugin_callbacksetvoidparameter(0, source.text);
+    kq_plugin_callbacksetvoidparameter(1, target.text);
+    return kq_plugin_callbackrunintfunction(callback);
 }
 
 void* kq_driver_fileopen(const char* name, int mode, int* size)

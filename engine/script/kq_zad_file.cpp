@@ -613,16 +613,14 @@ int kq_zad_saveallchunck(int handle)
 
 static int kq_zad_savewith(const char* name, kq_tgel* gel, bool all)
 {
-    kq_file_kill(name);
     int handle = -1;
-    kq_file_open(name, &handle, 0);
+    kq_file_saveopen(name, &handle);
     if (handle < 0) return -1;
     if (all)
         kq_zad_saveallchunck(handle);
     else
         kq_zad_savechunck(gel, handle);
-    kq_file_close(handle);
-    return 0;
+    return kq_file_saveclose(handle, name, true);
 }
 
 int kq_zad_save(kq_tgel* gel, const char* name)

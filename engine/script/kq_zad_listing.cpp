@@ -266,10 +266,9 @@ void kq_listing_writeline(const char* line, void* user)
 void kq_zad_disassembletofile(kq_tgel* gel, const char* name)
 {
     if (!gel) return;
-    kq_file_kill(name);
     int handle = -1;
-    kq_file_open(name, &handle, 0);
+    kq_file_saveopen(name, &handle);
     if (handle < 0) return;
     kq_zad_listclass(gel, kq_listing_writeline, &handle);
-    kq_file_close(handle);
+    kq_file_saveclose(handle, name, true);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,24 @@
 #include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_test_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool KQ_HEAP_SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool KQ_HEAP_SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool KQ_HEAP_SANITIZED = false;
+#endif
+
+// In the sanitizer builds the heap poisons everything around its payloads; the tests that look at
+// or damage headers, padding and free space open the heaps first (the heap closes again what it
+// touches next).
+inline void kq_heapsopen()
+{
+    for (int i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        ASAN_UNPOISON_MEMORY_REGION(ptr_tlowmem.heaptable[i], ptr_tlowmem.heaptable[i]->size);
+    }
+}
 
 class HeapTest : public KqModuleTest {
 protected:
@@ -59,11 +78,13 @@ protected:
 
     static kq_tlowmemblock* header(const void* pointer)
     {
+        kq_heapsopen();
         return reinterpret_cast<kq_tlowmemblock*>(static_cast<uint8_t*>(const_cast<void*>(pointer)) - H);
     }
 
     static kq_tlowmemblock* firstblock(kq_tlowmemheap* at)
     {
+        kq_heapsopen();
         return reinterpret_cast<kq_tlowmemblock*>(reinterpret_cast<uint8_t*>(at) + KQ_LOWMEM_HEAPHEADER);
     }
 

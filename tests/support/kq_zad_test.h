@@ -42,6 +42,19 @@ protected:
 
     static std::string console() { return kq_consoletext(); }
 
+    // The allocation tag of a block in use, as "file:1" when it has a line ("file:0" otherwise),
+    // "not found" for no block.
+    static std::string blocktag(const void* block)
+    {
+        for (int32_t n = 0; n < kq_lowmem_getnbusedblock(); n++) {
+            if (kq_lowmem_getblock(n) == block) {
+                const bool hasline = kq_lowmem_getblockline(n) > 0;
+                return std::string(kq_lowmem_getblockfile(n)) + ":" + std::to_string(hasline);
+            }
+        }
+        return "not found";
+    }
+
     static void clearconsole()
     {
         kq_console_uninstall();

@@ -285,20 +285,11 @@ label counted
   callcfunction kq_array_insertcellend,count,data,8
   ret
 )");
-    auto tagof = [](const void* block) {
-        for (int32_t n = 0; n < kq_lowmem_getnbusedblock(); n++) {
-            if (kq_lowmem_getblock(n) == block) {
-                const bool hasline = kq_lowmem_getblockline(n) > 0;
-                return std::string(kq_lowmem_getblockfile(n)) + ":" + std::to_string(hasline);
-            }
-        }
-        return std::string("not found");
-    };
     for (const char* label : {"xarray", "tracked", "tree"}) {
         SCOPED_TRACE(label);
         run(gel, label);
         void* block = reinterpret_cast<void*>(voidof("$a0"));
-        EXPECT_EQ(tagof(block), "tagger.zad:1");
+        EXPECT_EQ(blocktag(block), "tagger.zad:1");
         if (std::strcmp(label, "xarray") == 0) kq_xarray_freedebug(static_cast<kq_txarray*>(block), "test", 0);
         if (std::strcmp(label, "tracked") == 0) kq_memsecure_deallocalldebug("test", 0);
         if (std::strcmp(label, "tree") == 0) kq_treenode_free(static_cast<kq_ttreenode*>(block));
@@ -306,7 +297,7 @@ label counted
     run(gel, "counted");
     int32_t count = intof("tagger::count");
     void* data = reinterpret_cast<void*>(voidof("tagger::data"));
-    EXPECT_EQ(tagof(data), "tagger.zad:1");
+    EXPECT_EQ(blocktag(data), "tagger.zad:1");
     kq_array_freedebug(&count, &data, "test", 0);
 }
 

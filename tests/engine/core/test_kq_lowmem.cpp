@@ -116,6 +116,7 @@ TEST_F(HeapTest, FirstHeapThatFitsWinsAndPrimaryHeapIsSearchedFirst)
     ASSERT_EQ(kq_lowmem_getnbheap(), 2);
     ASSERT_EQ(static_cast<void*>(heap(1)), custom);
     EXPECT_EQ(heap(1)->flags, KQ_LOWMEM_CUSTOMHEAP);
+    kq_heapsopen();
     EXPECT_EQ(custom[sizeof custom - 1], KQ_LOWMEM_FILL);
 
     // The custom heap's block fits better, but the first heap in the table has room.
@@ -386,6 +387,7 @@ TEST_F(HeapTest, DebugFillsPayloadsOnAllocAndFreeInModesOneAndTwoOnly)
         void* guard = alloc(16);
         std::memset(p, 0, 64);
         dealloc(p);
+        kq_heapsopen();
         EXPECT_EQ(p[63], expected);  // filled on free
         std::memset(p, 0, 64);
         EXPECT_EQ(alloc(64), p);

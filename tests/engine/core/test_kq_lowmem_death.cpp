@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "tests/support/kq_heap_fixture.h"
 
@@ -34,6 +35,7 @@ void* alloc(uint32_t size) { return kq_lowmem_allocdebug(size, F, 10); }
 void damagedheaderthenalloc()
 {
     void* p = alloc(100);
+    kq_heapsopen();
     reinterpret_cast<uint8_t*>(p)[-static_cast<int>(KQ_LOWMEM_BLOCKHEADER) + 33] ^= 1;  // the size field
     kq_lowmem_allocdebug(10, "other.cpp", 99);
 }
@@ -41,6 +43,7 @@ void damagedheaderthenalloc()
 // Clears the id of the block in front of a payload.
 void* clearid(void* p)
 {
+    kq_heapsopen();
     std::memset(static_cast<uint8_t*>(p) - KQ_LOWMEM_BLOCKHEADER + offsetof(kq_tlowmemblock, id), 0, 4);
     return p;
 }
@@ -132,6 +135,45 @@ TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
         ptr_tlowmem.errorcallback = showerror;
         EXPECT_EXIT(c.act(), anyexit, c.report);
     }
+}
+
+// The sanitizer sees inside the heap: a byte written past the size asked for (into the padding,
+// or into the next header when there is none), before a block, or into a freed block, is reported
+// like an overflow of any heap block. Bytes inside the size asked for are not.
+TEST_F(HeapTest, OverrunsInsideTheHeapAreReported)
+{
+    if (!KQ_HEAP_SANITIZED) GTEST_SKIP() << "built without AddressSanitizer";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto bytes = [](void* p) { return static_cast<volatile uint8_t*>(p); };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"one byte past the size asked for", [&] { bytes(alloc(5))[5] = 1; }},
+        {"one byte past a block without padding into the next header", [&] {
+             volatile uint8_t* p = bytes(alloc(16));
+             alloc(16);
+             p[16] = 1;
+         }},
+        {"one byte before a block", [&] { bytes(alloc(16))[-1] = 1; }},
+        {"a freed block", [&] {
+             volatile uint8_t* p = bytes(alloc(64));
+             alloc(16);
+             kq_lowmem_deallocdebug(const_cast<uint8_t*>(p), F, 30);
+             p[0] = 1;
+         }},
+        {"one byte past a block grown in place", [&] { bytes(kq_lowmem_reallocdebug(alloc(5), 40, F, 31))[40] = 1; }},
+        {"one byte past a block shrunk in place", [&] { bytes(kq_lowmem_reallocdebug(alloc(100), 10, F, 32))[10] = 1; }},
+    };
+    start(S);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(c.act(), "AddressSanitizer: use-after-poison");
+    }
+    volatile uint8_t* p = bytes(kq_lowmem_reallocdebug(alloc(5), 40, F, 33));
+    p[0] = 1;
+    p[39] = 1;
+    EXPECT_EQ(p[0] + p[39], 2);
 }
 
 TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)

@@ -64,9 +64,27 @@ TEST_F(MathMatrix, ProductTakesItsSecondArgumentAsTheLeftFactor)
     EXPECT_GT(std::fabs(swapped.m[2] - c.m[2]), 0.1f) << "the factors do not commute";
 }
 
+// Each order is anchored to a matrix written out by hand from the elementary rotations (quarter
+// and eighth turns, whose table sines are 0, 1 and 0.707107), the camera order's first row to its
+// closed form (-cos ay cos az, sin az, -sin ay cos az), and every order to the product of the
+// library's own rotations.
 TEST_F(MathMatrix, EulerOrdersMatchTheirProducts)
 {
+    constexpr float h = 0.707107f;
+    kq_teng3dmatrix literal;
+    kq_expect_matrix(*kq_eng3d_angletomatrixxzy(&literal, 2048, 1024, -2048), {{0, -1, 0, h, 0, -h, h, 0, h}});
+    kq_expect_matrix(*kq_eng3d_angletomatrixyzx(&literal, 2048, 1024, -2048), {{0, h, -h, 1, 0, 0, 0, -h, -h}});
+    kq_expect_matrix(*kq_eng3d_angletomatrixzxy(&literal, 2048, 1024, -2048), {{h, -h, 0, 0, 0, 1, -h, -h, 0}});
+
     const Angles cases[] = {{300, 500, -200}, {1500, -3000, 700}, {8000, 4100, 2048}};
+    for (const Angles& a : cases) {
+        const double turn = 2 * 3.14159265358979323846 / 8192;
+        const double ay = a.y * turn, az = a.z * turn;
+        kq_eng3d_angletomatrixxzy(&literal, a.x, a.y, a.z);
+        EXPECT_NEAR(literal.m[0], -std::cos(ay) * std::cos(az), 1e-5);
+        EXPECT_NEAR(literal.m[1], std::sin(az), 1e-5);
+        EXPECT_NEAR(literal.m[2], -std::sin(ay) * std::cos(az), 1e-5);
+    }
     for (const Angles& a : cases) {
         kq_teng3dmatrix m;
         kq_teng3dmatrix i = kq_identity();

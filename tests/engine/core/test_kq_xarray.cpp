@@ -55,7 +55,7 @@ std::vector<int32_t> values(const kq_txarray* array)
 // Both kinds run the shared cases.
 class KqXarrayKinds : public KqXarray, public ::testing::WithParamInterface<int32_t> {
 protected:
-    kq_txarray* make() { return GetParam() == kq_xarray_typefreelist ? freelist() : plain(); }
+    kq_txarray* make(int32_t size = 4) { return GetParam() == kq_xarray_typefreelist ? freelist(size) : plain(size); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KqXarrayKinds, ::testing::Values(kq_xarray_typearray, kq_xarray_typefreelist));
@@ -336,6 +336,35 @@ TEST_P(KqXarrayKinds, InsertAnotherArrayOfEitherKind)
     EXPECT_EQ(kq_xarray_insertxarraydebug(target, 11, source, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_insertxarraydebug(target, 0, nullptr, kFile, __LINE__), nullptr);
     EXPECT_EQ(kq_xarray_getnbcell(target), 10);
+}
+
+// Between cells of 4 and 8 bytes only the first 4 bytes of each cell are copied; the rest of a
+// larger cell is zero, and nothing is read past a smaller source cell.
+TEST_P(KqXarrayKinds, InsertAnotherArrayOfOtherCellSizes)
+{
+    struct Pair {
+        int32_t low, high;
+    };
+    for (bool plainsource : {true, false}) {
+        SCOPED_TRACE(plainsource ? "plain source" : "free-list source");
+        kq_txarray* wide = make(8);
+        kq_txarray* narrow = plainsource ? plain(4) : freelist(4);
+        append(narrow, 1);
+        append(narrow, 2);
+        kq_xarray_insertxarraydebug(wide, 0, narrow, kFile, __LINE__);
+        ASSERT_EQ(kq_xarray_getnbcell(wide), 2);
+        for (int32_t i = 0; i < 2; i++) {
+            const auto* cell = static_cast<const Pair*>(kq_xarray_getcell(wide, i, 0));
+            EXPECT_EQ(cell->low, i + 1);
+            EXPECT_EQ(cell->high, 0);
+        }
+
+        kq_txarray* wider = plainsource ? plain(8) : freelist(8);
+        *static_cast<Pair*>(kq_xarray_insertcellenddebug(wider, kFile, __LINE__)) = {7, 99};
+        kq_txarray* target = make(4);
+        kq_xarray_insertxarraydebug(target, 0, wider, kFile, __LINE__);
+        EXPECT_EQ(values(target), (std::vector<int32_t>{7}));
+    }
 }
 
 struct Keyed {

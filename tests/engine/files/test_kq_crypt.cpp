@@ -135,6 +135,11 @@ label key
 label install
   callcfunction kq_crypt_ginstall,0
   ret
+label nulls
+  callcfunction kq_crypt_encrypt,5,0,string::"pw",2
+  callcfunction kq_crypt_decrypt,5,0,string::"pw",1
+  callcfunction kq_crypt_generatepublickey,string::"pw",0,0
+  ret
 )");
     kq_crypt_ginstall(gel);
     char buffer[8] = "hello";
@@ -150,4 +155,10 @@ label install
     EXPECT_STREQ(key, "pw");
 
     EXPECT_NE(kq_printed([&] { run(gel, "install"); }).find("Error C file:\"kq_crypt\""), std::string::npos);
+
+    // Null buffers are reported, one report each, and the library is not called with them.
+    const std::string printed = kq_printed([&] { run(gel, "nulls"); });
+    size_t reports = 0;
+    for (size_t at = 0; (at = printed.find("Error C file:\"kq_crypt\"", at)) != std::string::npos; at++) reports++;
+    EXPECT_EQ(reports, 3u) << printed;
 }

@@ -47,17 +47,18 @@ protected:
     }
 };
 
-std::string treebytes(int version, const std::string& body, const char* tag = "FIEL")
+std::string treebytes(int version, const std::string& body, const char* tag = "FIEL", int method = 0)
 {
-    return kq_chunckbytes(tag, kq_chunckbytes("VERS", kq_chunckint(version)) + kq_chunckbytes("PACK", kq_chunckint(0)) +
+    return kq_chunckbytes(tag, kq_chunckbytes("VERS", kq_chunckint(version)) + kq_chunckbytes("PACK", kq_chunckint(method)) +
                                    kq_chunckbytes("NAME", kq_chunckpacked("old")) + body);
 }
 
-std::string keychunks(const std::string& name, const std::string& value)
+// The six chunks of a key as the writer stores them; without a sub-tree they take 312 bytes.
+std::string keychunks(const std::string& name, const std::string& value, const std::string& subtree = kq_chunckbytes("FIEL", ""))
 {
     return kq_chunckbytes("KEY_", kq_chunckfield(name, 64)) + kq_chunckbytes("VALU", kq_chunckfield(value, 128)) +
            kq_chunckbytes("CTRL", kq_chunckfield("", 64)) + kq_chunckbytes("IDEN", kq_chunckint(3)) +
-           kq_chunckbytes("COLO", kq_chunckint(0x01020304)) + kq_chunckbytes("FIEL", "");
+           kq_chunckbytes("COLO", kq_chunckint(0x01020304)) + subtree;
 }
 
 }  // namespace
@@ -183,8 +184,10 @@ TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
     };
     for (const Case& c : refused) EXPECT_EQ(loadbytes(c.bytes), nullptr) << c.what;
 
-    // A key whose text chunks are cut short keeps what is there, terminated.
-    kq_tfield* cut = loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + kq_chunckbytes("KEY_", "abc"))));
+    // A key whose text chunks are cut short keeps what is there, terminated (the bytes that follow
+    // give the key the room a written key takes).
+    const std::string room = kq_chunckbytes("ROOM", std::string(312, '\0'));
+    kq_tfield* cut = loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + kq_chunckbytes("KEY_", "abc") + room)));
     ASSERT_NE(cut, nullptr);
     ASSERT_EQ(kq_field_getnbkey(cut), 1);
     EXPECT_LE(std::strlen(kq_field_getindexedkeyname(cut, 0)), 63u);
@@ -193,8 +196,7 @@ TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
 
     std::string nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(0)));
     for (int depth = 1; depth < KQ_FIELD_MAXDEPTH + 6; ++depth) {
-        const std::string key = kq_chunckbytes("KEY_", kq_chunckfield("k", 64));
-        nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + key + nested));
+        nested = treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(1) + keychunks("k", "", nested)));
     }
     kq_tfield* tree = loadbytes(nested);
     ASSERT_NE(tree, nullptr);
@@ -202,6 +204,45 @@ TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
     for (kq_tfield* at = tree; (at = kq_field_getindexedkeyfield(at, 0)) != nullptr;) ++depth;
     EXPECT_EQ(depth, KQ_FIELD_MAXDEPTH);
     kq_field_free(tree);
+}
+
+// A key count may claim no more keys than the bytes left in "NODE" can hold at 312 bytes a key;
+// the older layout's name and value counts no more cells than their streams unpack to at most,
+// and no more than 2^16 keys. Each bound is tried at its value and one past.
+TEST_F(KqFieldFile, CountsAreBoundedAtTheirCaps)
+{
+    const std::string keys = keychunks("a", "1") + keychunks("b", "2") + keychunks("c", "3");
+    for (int count : {3, 4}) {
+        kq_tfield* tree = loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(count) + keys)));
+        EXPECT_EQ(tree != nullptr, count == 3) << count;
+        kq_field_free(tree);
+    }
+
+    const std::string value = kq_chunckbytes("VALU", kq_chunckint(1) + kq_chunckfield("1", 128));
+    const std::string junk(4096, '\x5A');
+    constexpr int maxkeys = 1 << 16;
+    const struct {
+        const char* what;
+        int method;
+        std::string stream;
+        int cap;
+    } cases[] = {
+        {"plain names", 0, kq_chunckfield("a", 64) + kq_chunckfield("b", 64), 2},
+        {"names packed with method 3 (32 bytes a byte)", 3, std::string(6, '\x5A'), 3},
+        {"at most 2^16 keys", 2, junk + junk + junk, maxkeys},
+    };
+    for (const auto& c : cases) {
+        for (int count : {c.cap, c.cap + 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", count " << count);
+            kq_tfield* tree =
+                loadbytes(treebytes(2066, kq_chunckbytes("KEY_", kq_chunckint(count) + c.stream) + value, "FIEL", c.method));
+            ASSERT_EQ(tree != nullptr, count == c.cap);
+            if (tree != nullptr) {
+                EXPECT_EQ(kq_field_getnbkey(tree), count);
+            }
+            kq_field_free(tree);
+        }
+    }
 }
 
 // The first step of the game's data road: a configuration text, a member of a mounted pack, read

@@ -9,6 +9,7 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
+#include "platform/dvd.h"
 #include "tests/support/kq_file_fixture.h"
 
 namespace {
@@ -119,15 +120,23 @@ TEST_F(KqFileDriver, ShortDriverReadFailsTheHandle)
     EXPECT_EQ(kq_file_error, -1);
 }
 
+// The read runs while the caller polls: with the drive retrying for a few polls, the first polls
+// answer busy and nothing has arrived yet; the bytes are there once a poll answers done.
 TEST_F(KqFileDriver, AsynchronousReadWithAnAsynchronousDriver)
 {
     int handle = openhandle("big.bin", 1);
     kq_file_seek(handle, 1000, 0);
     std::string block(10000, '\0');
     kq_tfileasync* request = kq_file_asyncstart(handle, 10000, block.data(), 0);
-    kq_file_asyncstop(request);
+    DVDHostSetDriveStatus(DVD_STATE_RETRY, 3);
+    ASSERT_EQ(kq_file_asyncread(request), 1);
+    EXPECT_EQ(block, std::string(10000, '\0'));
+    int polls = 1;
+    while (kq_file_asyncread(request) != 0) polls++;
+    EXPECT_EQ(polls, 3);
     EXPECT_EQ(block, content.substr(1000, 10000));
     EXPECT_EQ(kq_file_getpos(handle), 11000);
+    kq_file_asyncstop(request);
     kq_file_close(handle);
 }
 

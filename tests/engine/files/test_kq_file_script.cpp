@@ -7,7 +7,10 @@
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
+#include "engine/core/kq_mem.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_grapheditor.h"
+#include "engine/files/kq_texteditor.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
@@ -324,6 +327,59 @@ TEST_F(KqFileScript, PropertyTreesThroughTheBindings)
     run(gel, "nulltree");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Error C file:\"kq_field\""), std::string::npos);
     kq_field_free(tree);
+}
+
+// Objects a script makes are tagged with the script's class and line, whichever module allocates
+// them, so that a leak report names the script.
+TEST_F(KqFileScript, ObjectsMadeByScriptsAreTaggedWithTheScript)
+{
+    kq_filememory_directcreate("packed");
+    kq_packfile_save("packed", "x", "data", 0, 4);
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class maker
+dim made,void
+dim data,void
+dim size,int
+label tree
+  callcfunction kq_field_new
+  ret
+label copy
+  callcfunction kq_field_copy,made
+  ret
+label graph
+  callcfunction kq_grapheditor_new
+  ret
+label document
+  callcfunction kq_winbox_texteditornew
+  ret
+label packed
+  callcfunction kq_packfile_load,string::"packed",0,data,size
+  ret
+label memory
+  callcfunction kq_filememory_directinstall,string::"made",string::"abc",3
+  ret
+)", kq_field_ginstall, kq_grapheditor_ginstall, kq_winbox_texteditorginstall, kq_packfile_ginstall, kq_filememory_ginstall);
+    auto made = [&](const char* label) {
+        run(gel, label);
+        return reinterpret_cast<void*>(voidof("$a0"));
+    };
+    kq_tfield* tree = kq_field_new();
+    kq_zadasm_variable("maker::made")->value.p = reinterpret_cast<kq_ptrint>(tree);
+    void* objects[] = {made("tree"), made("copy"), made("graph"), made("document")};
+    for (void* object : objects) EXPECT_EQ(blocktag(object), "maker.zad:1");
+    EXPECT_NE(blocktag(tree), "maker.zad:1") << "made by the test itself";
+    run(gel, "packed");
+    void* data = reinterpret_cast<void*>(voidof("maker::data"));
+    EXPECT_EQ(blocktag(data), "maker.zad:1");
+    run(gel, "memory");
+    EXPECT_EQ(blocktag(kq_filememory_findnewest("made")->data), "maker.zad:1");
+    EXPECT_EQ(blocktag(kq_filememory_findnewest("made")->name), "maker.zad:1");
+
+    kq_field_free(tree);
+    kq_field_free(static_cast<kq_tfield*>(objects[0]));
+    kq_field_free(static_cast<kq_tfield*>(objects[1]));
+    kq_grapheditor_free(static_cast<kq_tgrapheditor*>(objects[2]));
+    kq_winbox_texteditorfree(static_cast<kq_twbtexteditor*>(objects[3]));
+    kq_mem_deallocdebug(data, "test", 0);
 }
 
 } // namespace

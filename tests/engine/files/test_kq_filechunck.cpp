@@ -98,6 +98,61 @@ TEST_F(KqFileChunck, EmptyChunkAtTheLimit)
     kq_file_close(handle);
 }
 
+// A header that does not lie whole in the file (or before the limit), or whose size is smaller
+// than the header, is no chunk: the search fails and pushes nothing.
+TEST_F(KqFileChunck, CutOrUndersizedHeadersAreNoChunks)
+{
+    const std::string vers = chunk("VERS", 12);
+    for (size_t length = 4; length < 8; length++) {
+        SCOPED_TRACE(length);
+        int handle = install("cut", vers.substr(0, length));
+        EXPECT_EQ(kq_filechunck_openread(handle, static_cast<int>(length), "VERS", 0), -1);
+        EXPECT_EQ(kq_filechunck_openread(handle, 100, "VERS", 0), -1) << "an end past the file";
+        EXPECT_EQ(ptr_tfileglobal.nbchunck, 0);
+        kq_file_close(handle);
+        kq_filememory_uninstall("cut");
+    }
+    int small = install("small", chunk("VERS", 12).replace(4, 1, 1, '\x07'));
+    EXPECT_EQ(kq_filechunck_openread(small, 12, "VERS", 0), -1);
+    EXPECT_EQ(ptr_tfileglobal.nbchunck, 0);
+    kq_file_close(small);
+
+    // A child whose header straddles its parent's end.
+    std::string file = chunk("PARE", 12) + chunk("CHIL", 8);
+    int straddle = install("straddle", file);
+    ASSERT_EQ(kq_filechunck_openread(straddle, 20, "PARE", 0), 0);
+    EXPECT_EQ(kq_filechunck_openread(straddle, 20, "CHIL", 0), -1);
+    kq_filechunck_close(straddle);
+    kq_file_close(straddle);
+}
+
+// A chunk ends where its size says, but never past its parent nor past the file: what is left of
+// it is what is really there, and the start close gives for the next sibling stays in the parent.
+TEST_F(KqFileChunck, EndsAreClampedToTheParentAndTheFile)
+{
+    std::string child = chunk("CHIL", 12);
+    kq_le_set32(child.data() + 4, 1000);
+    const std::string file = chunk("PARE", 8 + 12).substr(0, 8) + child + chunk("NEXT", 8);
+    int handle = install("clamp", file);
+    const int size = static_cast<int>(file.size());
+    ASSERT_EQ(kq_filechunck_openread(handle, size, "PARE", 0), 0);
+    ASSERT_EQ(kq_filechunck_openread(handle, size, "CHIL", 0), 8);
+    EXPECT_EQ(kq_filechunck_getinnermost(handle, KQ_FILECHUNCK_READ)->end, 20);
+    EXPECT_EQ(kq_filechunck_getremaining(handle), 4);
+    EXPECT_EQ(kq_filechunck_close(handle), 12);
+    EXPECT_EQ(kq_filechunck_openread(handle, size, "NEXT", 12), -1) << "the parent is used up";
+    EXPECT_EQ(kq_filechunck_close(handle), 20);
+    kq_file_close(handle);
+
+    std::string top = chunk("DATA", 16);
+    kq_le_set32(top.data() + 4, 0x7FFFFFF0);
+    int alone = install("alone", top);
+    ASSERT_EQ(kq_filechunck_openread(alone, 0x7FFFFFFF, "DATA", 0), 0);
+    EXPECT_EQ(kq_filechunck_getremaining(alone), 8);
+    EXPECT_EQ(kq_filechunck_close(alone), 16);
+    kq_file_close(alone);
+}
+
 TEST_F(KqFileChunck, RunsAreWalkedWithTheStartsCloseGives)
 {
     std::string file = chunk("KEY_", 12) + chunk("OTHR", 8) + chunk("KEY_", 16) + chunk("KEY_", 8);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/files/kq_field.h"
@@ -174,5 +175,49 @@ TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
         EXPECT_EQ(kq_grapheditor_getnbevent(loaded), c.events) << c.what;
         EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(loaded), -1) << c.what;
         kq_grapheditor_free(loaded);
+    }
+}
+
+// Each list count may claim no more records than the bytes left in its chunk can hold at the
+// size of the smallest record a writer stores (empty texts, no property tree, no links): 58 bytes
+// a reference, 100 a node, 72 a link, 74 an event. Each bound is tried at its value and one past.
+TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
+{
+    const std::string empty = kq_chunckbytes("NAME", kq_chunckpacked(""));
+    const std::string nofield = kq_chunckbytes("FIEL", "");
+    const std::string color = kq_chunckbytes("COLO", ints({0, 0, 0, 0}));
+    const std::string ref = kq_chunckbytes("TYPE", kq_chunckpacked("")) + color + kq_chunckbytes("BITM", ints({-1})) + nofield;
+    const std::string node = empty + kq_chunckbytes("TYPE", kq_chunckpacked("")) + kq_chunckbytes("POSI", ints({0, 0})) +
+                             color + kq_chunckbytes("BITM", ints({-1})) + nofield + kq_chunckbytes("LINK", ints({0}));
+    const std::string link = empty + kq_chunckbytes("TYPE", kq_chunckpacked("")) + color + nofield + kq_chunckbytes("TARG", ints({0}));
+    const std::string event = empty + kq_chunckbytes("PSIZ", ints({0, 0, 0, 0})) + kq_chunckbytes("SHAD", ints({0, 0, 0, 0, 0})) + nofield;
+    ASSERT_EQ(ref.size(), 58u);
+    ASSERT_EQ(node.size(), 100u);
+    ASSERT_EQ(link.size(), 72u);
+    ASSERT_EQ(event.size(), 74u);
+    auto graph = [](const std::string& children) { return kq_chunckbytes("GRPH", kq_chunckbytes("VERS", ints({6400})) + children); };
+    auto nodewithlinks = [&](int count) {
+        const std::string withlinks = node.substr(0, node.size() - 12);
+        return graph(kq_chunckbytes("NODE", ints({1}) + withlinks + kq_chunckbytes("LINK", ints({count}) + link + link)));
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(int)> bytes;
+        std::function<int(kq_tgrapheditor*)> loaded;
+    } lists[] = {
+        {"references", [&](int n) { return graph(kq_chunckbytes("REFR", ints({n}) + ref + ref)); }, kq_grapheditor_getnbref},
+        {"nodes", [&](int n) { return graph(kq_chunckbytes("NODE", ints({n}) + node + node)); }, kq_grapheditor_getnbnode},
+        {"links", nodewithlinks,
+         [](kq_tgrapheditor* g) { return kq_grapheditor_nodegetnblink(kq_grapheditor_getindexednode(g, 0)); }},
+        {"events", [&](int n) { return graph(kq_chunckbytes("EVEN", ints({n}) + event + event)); }, kq_grapheditor_getnbevent},
+    };
+    for (const auto& list : lists) {
+        for (int count : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << list.what << ", count " << count);
+            kq_tgrapheditor* loaded = loadbytes(list.bytes(count));
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(list.loaded(loaded), count == 2 ? 2 : 0);
+            kq_grapheditor_free(loaded);
+        }
     }
 }

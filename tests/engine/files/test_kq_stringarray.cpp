@@ -215,6 +215,7 @@ TEST_F(KqStringArray, NullTableAndDamagedTables)
         {"bucket link out of range", {{field(0, 5), -2}}},
         {"record chained into another bucket", {{field(1, 3), crc + 1}}},
         {"record count beyond the chunk", {{records - 4, 1000}}},
+        {"record count one past what the chunk holds", {{records - 4, 4}}},
         {"record count beyond the file", {{text + 4, 0x7FFFFFF0}, {records - 4, 0x3FFFFFF}}},
         {"bucket head out of range", {{good.find("HCRC") + 8, 7}}},
     };

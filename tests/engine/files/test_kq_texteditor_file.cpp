@@ -217,6 +217,64 @@ TEST_F(KqTextEditorFile, DamagedCountsSizesAndStreams)
     EXPECT_EQ(texts(doc), (Lines{"", ""}));
 }
 
+// Every count is bounded by what the bytes there can describe: lines of 512 bytes in a plain
+// stream, in the most a packed stream can unpack to (kept packed or unpacked at once), 8-byte
+// attributes likewise, and never more than 2^18 lines. Each bound is tried at its value and one past.
+TEST_F(KqTextEditorFile, CountsAreBoundedAtTheirCaps)
+{
+    auto document = [](int version, int method, const std::string& text, const std::string& xlin) {
+        return kq_chunckbytes("ETXT", kq_chunckbytes("VERS", kq_chunckint(version)) +
+                                          kq_chunckbytes("PACK", kq_chunckint(method)) +
+                                          kq_chunckbytes("NAME", std::string(4, '\0')) + kq_chunckbytes("TEXT", text) +
+                                          kq_chunckbytes("XLIN", xlin) + kq_chunckbytes("BITM", kq_chunckint(0)));
+    };
+    const std::string noattributes = kq_chunckint(0) + kq_chunckint(0);
+    const std::string junk(48, '\x5A');
+    const std::string bigjunk((1 << 18) + 1, '\x5A');
+    constexpr int maxlines = 1 << 18;
+    struct Case {
+        const char* what;
+        int version, method;
+        std::string stream;
+        int cap;
+        std::string xlin;
+    };
+    const Case cases[] = {
+        {"plain lines", 6400, 0, std::string(2 * 512, 'a'), 2, noattributes},
+        {"packed lines kept packed (method 2: 512 bytes a byte)", 6400, 2, junk, 48, noattributes},
+        {"old packed lines (method 3: 32 bytes a byte)", 4000, 3, junk, 3, noattributes},
+        {"old plain lines", 4000, 0, std::string(3 * 512, 'a'), 3, noattributes},
+        {"at most 2^18 lines", 6400, 2, bigjunk, maxlines, noattributes},
+    };
+    for (const Case& c : cases) {
+        for (int count : {c.cap, c.cap + 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", count " << count);
+            kq_twbtexteditor* doc = loadbytes(document(c.version, c.method, kq_chunckint(count) + c.stream, c.xlin));
+            if (count > c.cap) {
+                EXPECT_EQ(doc, nullptr);
+                continue;
+            }
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(doc->nbline, count);  // read as a field: a packed document is not unpacked here
+        }
+    }
+
+    const std::string lines = kq_chunckint(1) + kq_chunckfield("x");
+    const std::string plainpairs = kq_chunckint(1) + kq_chunckint(2) + kq_chunckint(3) + kq_chunckint(4);
+    const std::string packedpairs = std::string(2, '\x5A');  // method 2 unpacks 2 bytes to 1024 at most
+    for (int count : {2, 3}) {
+        SCOPED_TRACE(count);
+        kq_twbtexteditor* plain = loadbytes(document(6400, 0, lines, kq_chunckint(16) + kq_chunckint(count) + plainpairs));
+        EXPECT_EQ(plain != nullptr, count == 2);
+    }
+    for (int count : {128, 129}) {
+        SCOPED_TRACE(count);
+        kq_twbtexteditor* packed =
+            loadbytes(document(6400, 2, kq_chunckint(1) + junk, kq_chunckint(2) + kq_chunckint(count) + packedpairs));
+        EXPECT_EQ(packed != nullptr, count == 128);
+    }
+}
+
 TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
 {
     const std::string head = kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("PACK", kq_chunckint(0)) + kq_chunckbytes("NAME", std::string(4, '\0'));

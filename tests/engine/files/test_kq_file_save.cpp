@@ -1,0 +1,157 @@
+// Whole-file saves replace the file only once every byte is written: a write cut short, a close
+// that fails or a refused rename leaves the old file whole and no new file beside it. Every saver
+// of the engine goes through them, on a host driver's files and on memory files alike.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filevirtual.h"
+#include "engine/files/kq_grapheditor.h"
+#include "engine/files/kq_packfile.h"
+#include "engine/files/kq_texteditor.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_hostdriver.h"
+
+namespace {
+
+const std::string kOld = "the old file, whole";
+
+class KqFileSave : public KqFileTest {
+protected:
+    std::unique_ptr<KqHostDriver> host;
+    kq_tfield* tree = nullptr;
+    kq_twbtexteditor* doc = nullptr;
+    kq_tgrapheditor* graph = nullptr;
+
+    void SetUp() override
+    {
+        KqFileTest::SetUp();
+        use([this] { host = std::make_unique<KqHostDriver>(disc.path()); }, [this] { host.reset(); });
+        use([this] { makeobjects(); }, [this] { freeobjects(); });
+        disc.write("source", std::string(3000, 's') + "tail");
+    }
+
+    void makeobjects()
+    {
+        kq_filevirtual_install();
+        tree = kq_field_new();
+        for (int i = 0; i < 20; i++) kq_field_insertkey(tree, "key", "value", "string");
+        doc = kq_winbox_texteditornew();
+        for (int i = 0; i < 100; i++) kq_winbox_texteditorinsertline(doc, "a line of the document", -1, -1, -1);
+        graph = kq_grapheditor_new();
+        for (int i = 0; i < 30; i++) kq_grapheditor_insertnode(graph);
+    }
+
+    void freeobjects()
+    {
+        kq_field_free(tree);
+        kq_winbox_texteditorfree(doc);
+        kq_grapheditor_free(graph);
+        kq_filevirtual_uninstall();
+    }
+
+    struct Saver {
+        const char* what;
+        std::function<void(const char*)> save;
+    };
+
+    std::vector<Saver> savers()
+    {
+        return {
+            {"property tree", [this](const char* name) { kq_field_save(tree, name); }},
+            {"text document", [this](const char* name) { kq_winbox_texteditorsave(doc, name); }},
+            {"node graph", [this](const char* name) { kq_grapheditor_save(graph, name); }},
+            {"plain text", [this](const char* name) { kq_winbox_texteditorsavetxt(doc, name); }},
+            {"single compressed file",
+             [](const char* name) { kq_packfile_save(name, "data", std::string(3000, 'p').data(), 0, 3000); }},
+            {"copy", [](const char* name) { kq_file_copy("source", name); }},
+            {"range", [](const char* name) { kq_file_middle("source", name, 100, 2900); }},
+            {"pack builder",
+             [](const char* name) {
+                 kq_filevirtual_createopen(name);
+                 kq_filevirtual_createaddfile("source", "member");
+                 kq_filevirtual_createclose();
+             }},
+        };
+    }
+
+    // The bytes the saver writes, saved into a memory file.
+    static std::string inmemory(const Saver& saver)
+    {
+        kq_filememory_directinstall("memory", kOld.data(), static_cast<int>(kOld.size()));
+        saver.save("memory");
+        std::string bytes = memorybytes("memory");
+        kq_filememory_uninstall("memory");
+        return bytes;
+    }
+};
+
+TEST_F(KqFileSave, EverySaverReplacesTheFileOnlyOnceComplete)
+{
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        const std::string expected = inmemory(saver);
+        ASSERT_GT(expected.size(), 2000u);
+        disc.write("target", kOld);
+
+        host->budget = 1000;  // the disc fills up in the middle of the save
+        saver.save("target");
+        EXPECT_EQ(kq_file_error, -1);
+        EXPECT_EQ(disc.read("target"), kOld);
+        EXPECT_FALSE(disc.exists("target.part"));
+
+        host->budget = -1;
+        saver.save("target");
+        EXPECT_EQ(kq_file_error, 0);
+        EXPECT_EQ(disc.read("target"), expected);
+        EXPECT_FALSE(disc.exists("target.part"));
+    }
+}
+
+// The new file must have reached the disc (its close flushes it) and be moved over the old one in
+// one step; when either fails nothing changes.
+TEST_F(KqFileSave, AFailedCloseOrRenameKeepsTheOldFile)
+{
+    for (bool* fault : {&host->failclose, &host->refuserename}) {
+        disc.write("target", kOld);
+        *fault = true;
+        kq_field_save(tree, "target");
+        *fault = false;
+        EXPECT_EQ(kq_file_error, -1);
+        EXPECT_EQ(disc.read("target"), kOld);
+        EXPECT_FALSE(disc.exists("target.part"));
+    }
+}
+
+// A memory file keeps its id while it takes the new bytes: a handle opened on it before reads
+// them. Nothing of the save is left in the memory file table.
+TEST_F(KqFileSave, MemoryFilesTakeTheNewBytesInOneStep)
+{
+    kq_filememory_directinstall("memory", kOld.data(), static_cast<int>(kOld.size()));
+    const int files = ptr_tfileglobal.nbmemory;
+    int reader = openhandle("memory", 1);
+    kq_packfile_save("memory", "data", "new bytes", 0, 9);
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_EQ(ptr_tfileglobal.nbmemory, files);
+    char magic[4] = {};
+    EXPECT_EQ(kq_file_read(reader, magic, 4), 4);
+    EXPECT_EQ(std::string(magic, 4), "PAKF");
+    kq_file_close(reader);
+    EXPECT_EQ(memorybytes("memory").substr(memorybytes("memory").size() - 9), "new bytes");
+}
+
+// The console's disc cannot be written: a save to it fails and says so.
+TEST_F(KqFileSave, TheReadOnlyDiscRefusesSaves)
+{
+    host.reset();
+    disc.write("target", kOld);
+    kq_field_save(tree, "target");
+    EXPECT_EQ(kq_file_error, -1);
+    EXPECT_EQ(disc.read("target"), kOld);
+}
+
+}  // namespace
