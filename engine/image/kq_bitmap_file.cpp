@@ -130,7 +130,7 @@ bool validheader(const kq_tbitmap* picture)
 bool readpalette(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
     uint8_t* palette = picture->palette;
-    const int payload = kq_chunckform_payloadsize(reader.handle);
+    const int payload = kq_filechunck_getremaining(reader.handle);
     if (reader.version < VERSION_PALETTEBLOCK) {
         uint8_t rgb[RGBPALETTESIZE];
         if (payload < RGBPALETTESIZE) return false;
@@ -161,7 +161,7 @@ kq_tbitmapread readchild(const kq_tbitmapreader& reader, const char* tag, bool (
 
 bool readpixels(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
-    if (kq_chunckform_payloadsize(reader.handle) < picture->size) return false;
+    if (kq_filechunck_getremaining(reader.handle) < picture->size) return false;
     picture->picture = kq_bitmap_newdata(picture->size);
     return kq_filechunck_read(reader.handle, picture->picture, picture->size) == picture->size;
 }

@@ -164,7 +164,7 @@ kq_toctree* kq_octree_loadchunck(int handle, int end, int start)
 {
     if (!kq_chunckform_openread(handle, end, "OTRE", start, "kq_octree_loadchunck() error: [OTRE] not found!"))
         return nullptr;
-    const int treeend = kq_file_getpos(handle) + kq_chunckform_payloadsize(handle);
+    const int treeend = kq_file_getpos(handle) + kq_filechunck_getremaining(handle);
     kq_toctree* octree = octree_readtree({handle, end, 0, treeend});
     kq_filechunck_close(handle);
     return octree;

@@ -125,7 +125,7 @@ bool sound_readsamples(int handle, int end, int version, kq_tsound* sound)
         sound->packedsize = 0;
         return true;
     }
-    const int payload = kq_chunckform_payloadsize(handle);
+    const int payload = kq_filechunck_getremaining(handle);
     bool described = true;
     if (sound->codectype == KQ_SOUND_PLAIN)
         sound_readplain(handle, payload, sound);
