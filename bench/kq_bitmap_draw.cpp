@@ -10,7 +10,7 @@
 
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
-#include "tests/support/kq_benchheap.h"
+#include "tests/support/kq_benchpicture.h"
 
 namespace {
 
@@ -21,24 +21,7 @@ constexpr int kPixels = kSide * kSide;
 // Rounds per timed batch, so that one batch is well above the clock's resolution.
 constexpr int kRounds = 16;
 
-const bool kq_bench_heapready = [] {
-    kq_bench_startheap(16 * 1024 * 1024);
-    kq_bitmap_install();
-    return true;
-}();
-
-kq_tbitmap* noisepicture(int bits)
-{
-    kq_tbitmap* picture = kq_bitmap_create("bench", kSide, kSide, bits);
-    uint32_t seed = 2463534242u;
-    for (int i = 0; i < picture->size; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        picture->picture[i] = static_cast<uint8_t>(seed);
-    }
-    return picture;
-}
+const bool kq_bench_heapready = kq_bench_startpictures(16 * 1024 * 1024);
 
 // The peer: every source pixel copied on its own into a flat buffer.
 void copypixels(const uint8_t* source, uint8_t* target)
@@ -50,8 +33,8 @@ void BM_blit(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
     const int bits = static_cast<int>(state.range(1));
-    kq_tbitmap* source = noisepicture(32);
-    kq_tbitmap* destination = noisepicture(bits);
+    kq_tbitmap* source = kq_bench_noisepicture(kSide, kSide, 32);
+    kq_tbitmap* destination = kq_bench_noisepicture(kSide, kSide, bits);
     std::vector<uint8_t> copy(static_cast<size_t>(kPixels) * 4);
     double enginetime = 0, copytime = 0;
     for (auto _ : state) {

@@ -23,7 +23,7 @@ void drawcolour(kq_tbitmap* picture, int mode, const kq_tdrawfactors& factors, c
 {
     kq_draw_withmode(static_cast<uint32_t>(mode), [&](auto m) {
         const kq_tdrawkernel<decltype(m)::value, kq_tdrawrulefill> kernel{factors};
-        if (!kernel.skips(colour)) kq_bitmap_withdest(picture, [&](auto dest) { draw(kernel, dest); });
+        if (kernel.draws(colour)) kq_bitmap_withdest(picture, [&](auto dest) { draw(kernel, dest); });
     });
 }
 
@@ -62,7 +62,7 @@ void kq_bitmap_drawpixel(kq_tbitmap* picture, int x, int y, int a, int r, int g,
     const uint32_t known = static_cast<uint32_t>(mode) < KQ_DRAW_NBMODE ? static_cast<uint32_t>(mode) : KQ_DRAW_FLAT;
     kq_draw_withmode(known, [&](auto m) {
         const kq_tdrawkernel<decltype(m)::value, kq_tdrawrulepixel> kernel{factors};
-        if (kernel.skips(colour)) return;
+        if (!kernel.draws(colour)) return;
         const kq_tdrawcolour result = masked(kernel.template apply<false>(colour, current), current,
                                              ptr_tglobalbitmap.globalflag);
         kq_bitmap_withdest(picture, [&](auto dest) { dest.write(kq_bitmap_pixelat(picture, x, y), result); });

@@ -18,6 +18,7 @@ int kq_bitmap_nearestindex(const uint8_t* palette, const kq_tdrawcolour& colour)
 struct kq_tdrawdest8 {
     static constexpr int bytes = 1;
     static constexpr bool indexed = true;
+    using reader = kq_tbitmapread8;
 
     const uint8_t* palette;
     kq_tdrawcolour searched{};

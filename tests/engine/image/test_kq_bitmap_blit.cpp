@@ -296,3 +296,82 @@ TEST_F(KqBitmapBlit, ABrushStrokeStampsAQuarterOfTheBrushApart)
     kq_bitmap_free(destination);
     kq_bitmap_free(brush);
 }
+
+namespace {
+
+// A picture of noise, palette included, with alphas that hit the binary threshold and the ends.
+kq_tbitmap* noise(int sizex, int sizey, int bits, uint32_t seed)
+{
+    kq_tbitmap* picture = kq_bitmap_create("", sizex, sizey, bits);
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    const uint8_t alphas[] = {0, 127, 128, 255};
+    for (int i = 0; i < picture->size; ++i) picture->picture[i] = next();
+    if (bits == 32)
+        for (int i = 0; i < sizex * sizey; i += 3) picture->picture[4 * i] = alphas[i % 4];
+    for (int n = 0; n < 256; ++n) kq_bitmap_setpalette(picture, n, n % 5 == 0 ? alphas[n % 4] : next(), next(), next(), next());
+    return picture;
+}
+
+}  // namespace
+
+TEST_F(KqBitmapBlit, WholeRowsGiveWhatPixelByPixelDrawingGives)
+{
+    // Rows of 21 pixels run eight at a time where they can; 1 x 1 blits run one at a time.
+    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {-3, 300, 128, 192}};
+    for (int from : {8, 16, 24, 32}) {
+        kq_tbitmap* source = noise(21, 3, from, 7u + static_cast<uint32_t>(from));
+        for (int to : {8, 16, 24, 32}) {
+            kq_tbitmap* original = noise(23, 4, to, 99u + static_cast<uint32_t>(to));
+            for (uint32_t mode = 0; mode < KQ_DRAW_NBMODE; ++mode) {
+                for (const auto& f : factorsets) {
+                    kq_tbitmap* rows = kq_bitmap_copy(original);
+                    kq_tbitmap* pixels = kq_bitmap_copy(original);
+                    kq_bitmap_drawbitmapblock(rows, 1, 1, 0, 0, 21, 3, source, static_cast<int>(mode), f[0], f[1], f[2], f[3]);
+                    for (int y = 0; y < 3; ++y)
+                        for (int x = 0; x < 21; ++x)
+                            kq_bitmap_drawbitmapblock(pixels, 1 + x, 1 + y, x, y, 1, 1, source, static_cast<int>(mode), f[0],
+                                                      f[1], f[2], f[3]);
+                    EXPECT_EQ(bytesof(rows), bytesof(pixels)) << "block " << from << " to " << to << " mode " << mode;
+                    kq_bitmap_free(rows);
+                    kq_bitmap_free(pixels);
+                    // The zoom: 21 x 3 source pixels over 22 x 4 destination pixels.
+                    rows = kq_bitmap_copy(original);
+                    pixels = kq_bitmap_copy(original);
+                    kq_bitmap_drawbitmapzoom(rows, 0, 0, 22, 4, 0, 0, 21, 3, source, static_cast<int>(mode), f[0], f[1], f[2],
+                                             f[3]);
+                    const int stepx = 21 * 4096 / 22, stepy = 3 * 4096 / 4;
+                    for (int y = 0; y < 4; ++y)
+                        for (int x = 0; x < 22; ++x)
+                            kq_bitmap_drawbitmapzoom(pixels, x, y, 1, 1, x * stepx >> 12, y * stepy >> 12, 1, 1, source,
+                                                     static_cast<int>(mode), f[0], f[1], f[2], f[3]);
+                    EXPECT_EQ(bytesof(rows), bytesof(pixels)) << "zoom " << from << " to " << to << " mode " << mode;
+                    kq_bitmap_free(rows);
+                    kq_bitmap_free(pixels);
+                }
+            }
+            kq_bitmap_free(original);
+        }
+        kq_bitmap_free(source);
+    }
+}
+
+TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
+{
+    for (int mode : {KQ_DRAW_FLAT, KQ_DRAW_FLATADD}) {
+        kq_tbitmap* rows = noise(40, 2, 32, 5);
+        kq_tbitmap* pixels = kq_bitmap_copy(rows);
+        kq_bitmap_drawbitmapblock(rows, 1, 0, 0, 0, 39, 2, rows, mode, 255, 255, 255, 255);
+        kq_bitmap_drawbitmapzoom(rows, 3, 1, 30, 1, 0, 1, 30, 1, rows, mode, 255, 255, 255, 255);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 39; ++x)
+                kq_bitmap_drawbitmapblock(pixels, 1 + x, y, x, y, 1, 1, pixels, mode, 255, 255, 255, 255);
+        for (int x = 0; x < 30; ++x)
+            kq_bitmap_drawbitmapzoom(pixels, 3 + x, 1, 1, 1, x, 1, 1, 1, pixels, mode, 255, 255, 255, 255);
+        EXPECT_EQ(bytesof(rows), bytesof(pixels)) << mode;
+        kq_bitmap_free(rows);
+        kq_bitmap_free(pixels);
+    }
+}
