@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/image/kq_bitmap.h"
-#include "tests/support/kq_benchheap.h"
+#include "tests/support/kq_benchpicture.h"
 
 namespace {
 
@@ -19,24 +19,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kPixels = kWidth * kHeight;
 
-const bool kq_bench_heapready = [] {
-    kq_bench_startheap(64 * 1024 * 1024);
-    kq_bitmap_install();
-    return true;
-}();
+const bool kq_bench_heapready = kq_bench_startpictures(64 * 1024 * 1024);
 
-kq_tbitmap* noisepicture(int bits)
-{
-    kq_tbitmap* picture = kq_bitmap_create("bench", kWidth, kHeight, bits);
-    uint32_t seed = 2463534242u;
-    for (int i = 0; i < picture->size; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        picture->picture[i] = static_cast<uint8_t>(seed);
-    }
-    return picture;
-}
+kq_tbitmap* noisepicture(int bits) { return kq_bench_noisepicture(kWidth, kHeight, bits); }
 
 void rgb565(uint8_t* d, int r, int g, int b)
 {

@@ -163,6 +163,35 @@ void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
 kq_tbitmap* kq_bitmap_loadall(const char* path);
 void kq_bitmap_saveall(kq_tbitmap* picture, const char* path);
 
+// Drawing in the draw modes 0 to 9 (engine/image/kq_drawmode.h) with a colour a, r, g, b or a source
+// picture's pixels and the factors fa, fr, fg, fb, into pictures of 8, 16, 24 or 32 bits (others
+// are left alone); both pictures are unpacked first. An 8-bit picture stores the palette entry
+// nearest to each result.
+// One pixel: the colour is clamped to 0..255, an unknown mode writes it as flat, and the channels
+// outside the write mask (kq_bitmap_setglobalflag) keep their values. The only writer that
+// honours the mask.
+void kq_bitmap_drawpixel(kq_tbitmap* picture, int x, int y, int a, int r, int g, int b, int mode, int fa, int fr, int fg,
+                         int fb);
+// Lines and boxes use the colour as given and draw nothing in an unknown mode. A line plots n + 1
+// points for n its larger extent, stopping short of its second end; a box covers x..x + sizex - 1
+// and y..y + sizey - 1, negative sizes reaching left and up.
+void kq_bitmap_drawline(kq_tbitmap* picture, float x1, float y1, float x2, float y2, int a, int r, int g, int b,
+                        int mode, int fa, int fr, int fg, int fb);
+void kq_bitmap_drawbox(kq_tbitmap* picture, int x, int y, int sizex, int sizey, int a, int r, int g, int b, int mode,
+                       int fa, int fr, int fg, int fb);
+// Blits: the whole source at x, y; the source block sx, sy, w, h at x, y; the source block sx, sy,
+// sw, sh scaled to x, y, w, h (nearest pixel); and the source stamped along a line as a brush,
+// centred on points about a quarter of its smaller side apart. Only the pixels that lie in both
+// pictures are drawn; an unknown mode draws nothing.
+void kq_bitmap_drawbitmap(kq_tbitmap* destination, int x, int y, kq_tbitmap* source, int mode, int fa, int fr, int fg,
+                          int fb);
+void kq_bitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, int sy, int w, int h, kq_tbitmap* source,
+                               int mode, int fa, int fr, int fg, int fb);
+void kq_bitmap_drawbitmapzoom(kq_tbitmap* destination, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                              kq_tbitmap* source, int mode, int fa, int fr, int fg, int fb);
+void kq_bitmap_drawbitmapline(kq_tbitmap* destination, float x1, float y1, float x2, float y2, kq_tbitmap* source,
+                              int mode, int fa, int fr, int fg, int fb);
+
 // Registers the module's script functions into a program (or, with null, as named callbacks).
 int kq_bitmap_ginstall(kq_tgel* gel);
 

@@ -195,6 +195,21 @@ void kq_gbitmap_pixelconvertyuv16to24cpu(int w, int32_t* y, int32_t* u, int32_t*
     *v = (w & 0x0F00) >> 4;
 }
 
+// The block blits report a null source too, after the destination.
+void kq_gbitmap_drawbitmap(kq_tbitmap* destination, int x, int y, kq_tbitmap* source, int mode, int fa, int fr, int fg,
+                           int fb)
+{
+    if (source == nullptr) return kq_geltools_error(kq_bindingsource, __LINE__);
+    kq_bitmap_drawbitmap(destination, x, y, source, mode, fa, fr, fg, fb);
+}
+
+void kq_gbitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, int sy, int w, int h,
+                                kq_tbitmap* source, int mode, int fa, int fr, int fg, int fb)
+{
+    if (source == nullptr) return kq_geltools_error(kq_bindingsource, __LINE__);
+    kq_bitmap_drawbitmapblock(destination, x, y, sx, sy, w, h, source, mode, fa, fr, fg, fb);
+}
+
 const kq_tzadbinding kq_bitmap_bindings[] = {
     // Record and module state.
     KQ_ZAD_BINDOBJECT(kq_bitmap_ginstall),
@@ -286,6 +301,14 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDAS("kq_bitmap_pixelconvert15to32cpu", kq_gbitmap_pixelconvert15to32cpu),
     KQ_ZAD_BINDAS("kq_bitmap_pixelconvertyuv24to16cpu", kq_gbitmap_pixelconvertyuv24to16cpu),
     KQ_ZAD_BINDAS("kq_bitmap_pixelconvertyuv16to24cpu", kq_gbitmap_pixelconvertyuv16to24cpu),
+    // Drawing.
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_drawpixel, -1),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_drawline),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_drawbox),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_drawbitmap", kq_gbitmap_drawbitmap),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_drawbitmapblock", kq_gbitmap_drawbitmapblock),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapzoom),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapline),
 };
 
 } // namespace

@@ -53,7 +53,9 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_pixelconvert24to16cpu", "kq_bitmap_pixelconvert16to24cpu", "kq_bitmap_pixelconvert24to15cpu",
           "kq_bitmap_pixelconvert15to24cpu", "kq_bitmap_pixelconvert32to16cpu", "kq_bitmap_pixelconvert16to32cpu",
           "kq_bitmap_pixelconvert32to15cpu", "kq_bitmap_pixelconvert15to32cpu",
-          "kq_bitmap_pixelconvertyuv24to16cpu", "kq_bitmap_pixelconvertyuv16to24cpu"})
+          "kq_bitmap_pixelconvertyuv24to16cpu", "kq_bitmap_pixelconvertyuv16to24cpu",
+          "kq_bitmap_drawpixel", "kq_bitmap_drawline", "kq_bitmap_drawbox", "kq_bitmap_drawbitmap",
+          "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline"})
         names.push_back({name, KQ_GEL_INT});
     return names;
 }
@@ -109,6 +111,13 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_convert,0,16", 0},      {"kq_bitmap_copy,0", 0},
         {"kq_bitmap_getname,0", 0},         {"kq_bitmap_save,0,string::\"a.qlx\"", -1},
         {"kq_bitmap_savechunck,0,0", -1},   {"kq_bitmap_saveqly,0,string::\"a.qly\"", -1},
+        {"kq_bitmap_drawpixel,0,0,0,1,2,3,4,0,255,255,255,255", -1},
+        {"kq_bitmap_drawline,0,0.5,0.5,3.5,3.5,1,2,3,4,0,255,255,255,255", 0},
+        {"kq_bitmap_drawbox,0,0,0,4,4,1,2,3,4,0,255,255,255,255", 0},
+        {"kq_bitmap_drawbitmap,0,0,0,0,0,255,255,255,255", 0},
+        {"kq_bitmap_drawbitmapblock,0,0,0,0,0,4,4,0,0,255,255,255,255", 0},
+        {"kq_bitmap_drawbitmapzoom,0,0,0,4,4,0,0,2,2,0,0,255,255,255,255", 0},
+        {"kq_bitmap_drawbitmapline,0,0.5,0.5,3.5,3.5,0,0,255,255,255,255", 0},
     };
     for (const Case& c : cases) {
         kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
@@ -283,4 +292,43 @@ label deletesave
     EXPECT_TRUE(registeredunder("kq_bitmap_extensionload").empty());
     EXPECT_TRUE(registeredunder("kq_bitmap_extensionsave").empty());
     EXPECT_EQ(registeredunder("my_loader").size(), 1u);
+}
+
+TEST_F(KqBitmapScript, ScriptsDrawIntoPicturesAndTheBlocksReportANullSource)
+{
+    kq_tbitmap* picture = kq_bitmap_create("", 4, 4, 32);
+    kq_tgel* gel = load(R"(class main
+dim p,void
+dim result,int
+label start
+  callcfunction kq_bitmap_drawbox,p,1,1,2,2,255,10,20,30,0,255,255,255,255
+  callcfunction kq_bitmap_drawline,p,0.5,2.5,3.5,2.5,255,40,50,60,0,255,255,255,255
+  callcfunction kq_bitmap_drawpixel,p,0,0,255,70,80,90,0,255,255,255,255
+  mov result,$d0
+  ret
+label nullsources
+  callcfunction kq_bitmap_drawbitmapzoom,p,0,0,4,4,0,0,2,2,0,0,255,255,255,255
+  callcfunction kq_bitmap_drawbitmapline,p,0.5,0.5,3.5,3.5,0,0,255,255,255,255
+  callcfunction kq_bitmap_drawbitmap,p,0,0,0,0,255,255,255,255
+  callcfunction kq_bitmap_drawbitmapblock,p,0,0,0,0,4,4,0,0,255,255,255,255
+  ret
+)");
+    kq_zadasm_variable("main::p")->value.p = reinterpret_cast<kq_ptrint>(picture);
+    EXPECT_EQ(kq_printed([&] { run(gel); }), "");
+    EXPECT_EQ(intof("main::result"), 0);
+    int32_t a, r, g, b;
+    kq_bitmap_getpixel(picture, 2, 1, &a, &r, &g, &b);
+    EXPECT_EQ(std::vector<int32_t>({a, r, g, b}), std::vector<int32_t>({255, 10, 20, 30}));
+    kq_bitmap_getpixel(picture, 0, 2, &a, &r, &g, &b);
+    EXPECT_EQ(std::vector<int32_t>({a, r, g, b}), std::vector<int32_t>({255, 40, 50, 60}));
+    kq_bitmap_getpixel(picture, 0, 0, &a, &r, &g, &b);
+    EXPECT_EQ(std::vector<int32_t>({a, r, g, b}), std::vector<int32_t>({255, 70, 80, 90}));
+    // The zoom and the brush take a null source silently; the two block blits report it.
+    const std::string printed = kq_printed([&] { run(gel, "nullsources"); });
+    size_t reports = 0;
+    for (size_t at = printed.find("Error C file:\"kq_bitmap\""); at != std::string::npos;
+         at = printed.find("Error C file:\"kq_bitmap\"", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u);
+    kq_bitmap_free(picture);
 }

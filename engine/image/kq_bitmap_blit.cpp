@@ -1,0 +1,93 @@
+// Drawing pictures into pictures: whole, a block, a block scaled, and stamped along a line as a
+// brush. Every source pixel is read as A, R, G, B and written in the destination's own form, so a
+// blit is also the module's depth-converting copy.
+#include "engine/core/kq_math.h"
+#include "engine/image/kq_bitmap_draw.h"
+#include "engine/image/kq_drawclip.h"
+
+namespace {
+
+// Runs draw(kernel, source reader, destination) for the mode and both pictures' depths; nothing
+// for an unknown mode or depth.
+template <class Rule, class Draw>
+void drawsource(kq_tbitmap* destination, const kq_tbitmap* source, int mode, const kq_tdrawfactors& factors, Draw draw)
+{
+    kq_draw_withmode(static_cast<uint32_t>(mode), [&](auto m) {
+        kq_bitmap_withdest(destination, [&](auto dest) {
+            kq_bitmap_withreader(source, [&](auto read) {
+                using Kernel = kq_tdrawkernel<decltype(m)::value, Rule, kq_draw_sourcealpha<decltype(read)>>;
+                draw(Kernel{factors}, read, dest);
+            });
+        });
+    });
+}
+
+bool plainpair(kq_tbitmap* destination, kq_tbitmap* source)
+{
+    return destination != nullptr && source != nullptr && kq_bitmap_makeplain(destination) &&
+           kq_bitmap_makeplain(source);
+}
+
+} // namespace
+
+void kq_bitmap_drawbitmap(kq_tbitmap* destination, int x, int y, kq_tbitmap* source, int mode, int fa, int fr, int fg,
+                          int fb)
+{
+    if (source == nullptr) return;
+    kq_bitmap_drawbitmapblock(destination, x, y, 0, 0, source->sizex, source->sizey, source, mode, fa, fr, fg, fb);
+}
+
+void kq_bitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, int sy, int w, int h, kq_tbitmap* source,
+                               int mode, int fa, int fr, int fg, int fb)
+{
+    if (!plainpair(destination, source)) return;
+    kq_tdrawblock block;
+    if (!kq_draw_clipblock(x, y, sx, sy, w, h, destination->sizex, destination->sizey, source->sizex, source->sizey,
+                           &block))
+        return;
+    const kq_tdrawrect& box = block.box;
+    drawsource<kq_tdrawruleblock>(destination, source, mode, kq_draw_adjustfactors(fa, fr, fg, fb),
+                                  [&](const auto& kernel, const auto& read, auto& dest) {
+                                      for (int row = box.y1; row < box.y2; ++row)
+                                          kq_draw_sourcespan(kq_bitmap_pixelat(destination, box.x1, row),
+                                                             kq_bitmap_pixelat(source, block.sx, block.sy + row - box.y1),
+                                                             box.x2 - box.x1, kernel, read, dest);
+                                  });
+}
+
+void kq_bitmap_drawbitmapzoom(kq_tbitmap* destination, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                              kq_tbitmap* source, int mode, int fa, int fr, int fg, int fb)
+{
+    if (w < 1 || h < 1 || sw < 1 || sh < 1 || !plainpair(destination, source)) return;
+    kq_tdrawzoom zoom;
+    if (!kq_draw_clipzoom(x, y, w, h, sx, sy, sw, sh, destination->sizex, destination->sizey, source->sizex,
+                          source->sizey, &zoom))
+        return;
+    drawsource<kq_tdrawrulezoom>(destination, source, mode, kq_draw_adjustfactors(fa, fr, fg, fb),
+                                 [&](const auto& kernel, const auto& read, auto& dest) {
+                                     int64_t v = zoom.v;
+                                     for (int row = 0; row < zoom.h; ++row, v += zoom.stepy)
+                                         kq_draw_zoomspan(kq_bitmap_pixelat(destination, zoom.x, zoom.y + row),
+                                                          kq_bitmap_pixelat(source, 0, static_cast<int>(v >> 12)),
+                                                          zoom.u, zoom.stepx, zoom.w, kernel, read, dest);
+                                 });
+}
+
+void kq_bitmap_drawbitmapline(kq_tbitmap* destination, float x1, float y1, float x2, float y2, kq_tbitmap* source,
+                              int mode, int fa, int fr, int fg, int fb)
+{
+    if (destination == nullptr || source == nullptr) return;
+    kq_tdrawsegment segment{x1, y1, x2, y2};
+    if (!kq_draw_clipsegment(&segment, destination->sizex - 1, destination->sizey - 1)) return;
+    // Stamps about a quarter of the brush's smaller side apart.
+    const float dx = segment.x2 - segment.x1;
+    const float dy = segment.y2 - segment.y1;
+    const int32_t length = kq_float_toint(kq_eng3d_sqrt(dx * dx + dy * dy));
+    const int32_t spacing = (std::min(source->sizex, source->sizey) >> 2) + 1;
+    const int halfx = source->sizex >> 1;
+    const int halfy = source->sizey >> 1;
+    kq_draw_segmentsteps(segment, length / spacing, [&](int x, int y) {
+        kq_bitmap_drawbitmapblock(destination, x - halfx, y - halfy, 0, 0, source->sizex, source->sizey, source, mode,
+                                  fa, fr, fg, fb);
+    });
+}
