@@ -222,6 +222,18 @@ void kq_gel_resolvegellabel(const kq_tgel* gel, kq_tgelinstruction* instruction,
     }
 }
 
+// An operand naming a field of a record ("hero.x", "this.next") designates what the text before its
+// first point names; the field type and offset stored with it reach into that record.
+const char* kq_gel_fieldbase(const kq_tgelparam* param, const char* text, char* base)
+{
+    const char* point = std::strchr(text, '.');
+    if (!point || param->fieldtype <= KQ_GELFIELD_NONE || param->fieldtype > KQ_GELFIELD_FLOAT64) return text;
+    size_t length = static_cast<size_t>(point - text);
+    std::memcpy(base, text, length);
+    base[length] = 0;
+    return base;
+}
+
 void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j, bool kindsvalid, bool first)
 {
     kq_tgelparam* param = instruction->param + j;
@@ -238,6 +250,8 @@ void kq_gel_resolveoperand(kq_tgel* gel, kq_tgelinstruction* instruction, int j,
         kq_gel_set(param, kind, i, f, kq_str_dectolong(text));
         if (numeric) return;
     }
+    char base[KQ_GEL_TEXTSIZE];
+    text = kq_gel_fieldbase(param, text, base);
     if (instruction->opcode == 77 && j == 0) {
         if (first) kq_gel_set(param, KQ_GELKIND_CFUNCTION, -1, -1.0f, 0);
         return;
