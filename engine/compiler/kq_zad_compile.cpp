@@ -293,6 +293,14 @@ bool kq_compile_line(kq_tgel* gel, kq_tgelcompilestate* state, char* line)
     if (block == KQ_BLOCKLINE_DROP) return true;
     if (block == KQ_BLOCKLINE_REPLACED) kq_compile_keyword(gel, line, keyword);
     if (!keyword[0]) return true;
+    // A line the lexical stage rewrote is compiled through its generated lines; after its error
+    // the line is not dispatched either.
+    int lexical = kq_zad_lexical(gel, line);
+    if (state->compileerror) {
+        kq_zad_compileerror("Error: Lexical expression error found", state->line, line);
+        return true;
+    }
+    if (lexical != 0) return true;
     kq_tgelkeyword row = kq_zad_compilerow(kq_stringarray_getstringindex(state->keywords, keyword));
     if (row.compile) {
         if (!row.compile(gel, line, state->line)) state->compileerror = 1;
@@ -360,6 +368,7 @@ int kq_zad_compilereadline(kq_tgel* gel, char* line)
     int result = kq_zad_compilereadvirtualline(state->source, line, &state->sourceindex);
     if (result != 0) return result;
     if (gel->source) kq_winbox_texteditorinsertline(gel->source, line, -1, -1, -1);
+    state->expandedlines = 0;
     state->line++;
     state->absoluteline++;
     return 0;

@@ -140,6 +140,7 @@ struct kq_tgelcompilestate {
     kq_tstringarray* keywords;    // the keyword table's keywords, index = row
     int32_t failed;  // a document of this compilation failed: the class is discarded at the end
     int32_t toolong; // a text outgrew its 512-character buffer: the line is refused
+    int32_t expandedlines; // lines templates generated since the last document line
 };
 
 // The state of the open compilation (null when none is open).
@@ -353,5 +354,23 @@ int kq_zad_compileenummember(kq_tgel* gel, const char* line, int linenumber);
 // Adds a define (the name is not checked).
 void kq_zad_compileadddefine(const char* name, const char* value);
 
-// A line whose keyword is not in the keyword table.
+// A line whose keyword is not in the keyword table: a call of a declared function by its name
+// (operands as its parameters), or a template expanded.
 int kq_zad_compileautofunction(kq_tgel* gel, const char* line, int linenumber);
+
+// ---- The lexical stage ----
+
+// Rewrites a statement holding brackets or an assignment into instruction lines, pushed as
+// pending lines: 1 when it did, -1 when it consumed the line (an empty line, the parenthesised
+// "for" and "case"), 0 when the line is to be dispatched as it stands. Method calls on
+// class-bound variables are rewritten in the line first.
+int kq_zad_lexical(kq_tgel* gel, char* line);
+// Register classes: 0 int, 1 float, 2 pointer, -1 undecided.
+int kq_zad_gettype(kq_tgel* gel, const char* operand);
+// The class of a function's result (instructions used as functions included); -1 for none.
+int kq_zad_getfunctiontype(kq_tgel* gel, const char* name);
+// The class of parameter k (from 0) of a declared function; -1 when unknown.
+int kq_zad_getfunctionparamtype(kq_tgel* gel, const char* name, int k);
+// Rewrites object->method(arguments), the object bound to a class scope, as
+// scope_method(object, arguments), until no bound arrow is left.
+void kq_zad_precompileclasstype(char* line);

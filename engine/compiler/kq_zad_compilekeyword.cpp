@@ -330,11 +330,3 @@ int kq_zad_compilecallcfunction(kq_tgel* gel, const char* line, int linenumber)
 {
     return kq_zad_compilecall(gel, line, linenumber, kq_zad_callcfunctionform);
 }
-
-// Calls written by name and templates come with function declarations; until a name is declared
-// the line is a syntax error.
-int kq_zad_compileautofunction(kq_tgel*, const char* line, int linenumber)
-{
-    kq_zad_compileerror("Error: Syntax error", linenumber, line);
-    return 0;
-}
