@@ -285,8 +285,10 @@ bool kq_zad_compileisnewname(kq_tgel* gel, char* name);
 bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name);
 // Field n of a line (empty when it is missing) passed through one of the substitutions.
 void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int (*substitute)(kq_tgel*, char*));
-// "$d", "$f" or "$a" followed by the number.
-void kq_zad_compileregister(char* text, const char* prefix, int number);
+// Register n of a file (KQ_GEL_INT "$d", KQ_GEL_FLOAT "$f", KQ_GEL_VOID "$a"): the prefix and n.
+void kq_zad_compileregister(char* text, int file, int number);
+// The next register of a file for a parameter or local of the open function body.
+void kq_zad_compilenextregister(char* text, int file);
 
 // ---- Instruction handlers with their own behaviour ----
 

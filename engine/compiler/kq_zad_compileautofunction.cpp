@@ -80,8 +80,7 @@ int kq_auto_call(kq_tgel* gel, const char* name, int index, const char* line, in
     int instruction = kq_zad_compilenewinstruction(gel, opcode, n + named);
     for (int k = 0; k < named; k++) kq_zad_compilesetoperand(gel, instruction, k, name);
     bool ok = true;
-    for (int i = 1; i <= n; i++)
-        ok &= kq_auto_argument(gel, function, instruction, named + i - 1, i, line, linenumber);
+    for (int i = 1; i <= n; i++) ok &= kq_auto_argument(gel, function, instruction, named + i - 1, i, line, linenumber);
     return ok;
 }
 

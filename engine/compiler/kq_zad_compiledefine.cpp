@@ -9,14 +9,9 @@
 
 namespace {
 
-int kq_define_error(const char* keyword, const char* rest, int linenumber, const char* line)
-{
-    return kq_zad_compilekeyworderror(keyword, rest, linenumber, line);
-}
-
 int kq_define_invalid(const char* keyword, int linenumber, const char* line)
 {
-    return kq_define_error(keyword, ", invalid argument", linenumber, line);
+    return kq_zad_compilekeyworderror(keyword, ", invalid argument", linenumber, line);
 }
 
 bool kq_define_isdefine(const char* name)
@@ -38,7 +33,7 @@ int kq_define_constkind(const kq_tgelcompilestate* state, const char* type)
 
 int kq_define_internal(const char* keyword, int linenumber, const char* line)
 {
-    return kq_define_error(keyword, ", internal error", linenumber, line);
+    return kq_zad_compilekeyworderror(keyword, ", internal error", linenumber, line);
 }
 
 } // namespace
@@ -55,8 +50,10 @@ int kq_zad_compiledefine(kq_tgel* gel, const char* line, int linenumber)
     char name[KQ_GEL_TEXTSIZE];
     char value[KQ_GEL_TEXTSIZE];
     if (kq_zad_compilecheckinstruction(line, 2) < 0) return kq_define_invalid("define", linenumber, line);
-    if (!kq_zad_compilenewname(gel, line, 1, name)) return kq_define_error("define", ", define_name error", linenumber, line);
-    if (kq_define_isdefine(name)) return kq_define_error("define", ", define_name allready defined", linenumber, line);
+    if (!kq_zad_compilenewname(gel, line, 1, name))
+        return kq_zad_compilekeyworderror("define", ", define_name error", linenumber, line);
+    if (kq_define_isdefine(name))
+        return kq_zad_compilekeyworderror("define", ", define_name allready defined", linenumber, line);
     kq_zad_compilefield(gel, line, 2, value, kq_zad_compilecheckalldefine);
     kq_zad_compileadddefine(name, value);
     return 1;
@@ -69,7 +66,7 @@ int kq_zad_compileundefine(kq_tgel*, const char* line, int linenumber)
     if (kq_zad_compilecheckinstruction(line, 1) < 0) return kq_define_invalid("undefine", linenumber, line);
     kq_zad_getfield(name, line, 1);
     int index = kq_stringarray_getstringindex(state->definenames, name);
-    if (index < 0) return kq_define_error("undefine", ", define_name not defined", linenumber, line);
+    if (index < 0) return kq_zad_compilekeyworderror("undefine", ", define_name not defined", linenumber, line);
     kq_stringarray_deletestring(state->definenames, index);
     if (index < state->definevalues.count) kq_zad_arraydelete(&state->definevalues, index);
     return 1;
@@ -86,14 +83,15 @@ int kq_zad_compileconst(kq_tgel* gel, const char* line, int linenumber)
     if (kq_zad_compilecheckinstruction(line, 2) < 0) return kq_define_invalid("const", linenumber, line);
     kq_zad_compilefield(gel, line, 1, name, kq_zad_compilecheckalldefine);
     if (kq_stringarray_getstringindex(state->constnames, name) >= 0)
-        return kq_define_error("const", ", const_name error", linenumber, line);
+        return kq_zad_compilekeyworderror("const", ", const_name error", linenumber, line);
     kq_zad_getfield(written, line, 1);
-    if (kq_define_isdefine(written)) return kq_define_error("const", ", const_name allready defined", linenumber, line);
+    if (kq_define_isdefine(written))
+        return kq_zad_compilekeyworderror("const", ", const_name allready defined", linenumber, line);
     int index = kq_stringarray_insertstring(state->constnames, name);
     kq_zad_compilefield(gel, line, 2, type, kq_zad_compilecheckdefine);
     kq_zad_compilechecklocal(gel, type);
     int kind = kq_define_constkind(state, type);
-    if (kind < 0) return kq_define_error("const", ", const_type invalid", linenumber, line);
+    if (kind < 0) return kq_zad_compilekeyworderror("const", ", const_type invalid", linenumber, line);
     kq_stringarray_setuservalue(state->constnames, index, kind);
     return 1;
 }
@@ -103,7 +101,7 @@ int kq_zad_compileenum(kq_tgel* gel, const char* line, int linenumber)
     kq_tgelcompilestate* state = kq_zad_compilestate();
     char value[KQ_GEL_TEXTSIZE];
     if (kq_zad_compilecheckinstruction(line, 1) < 0) return kq_define_invalid("enum", linenumber, line);
-    if (state->enumopen) return kq_define_error("enum", ", can not be used in an 'enum'", linenumber, line);
+    if (state->enumopen) return kq_zad_compilekeyworderror("enum", ", can not be used in an 'enum'", linenumber, line);
     kq_zad_compilefield(gel, line, 1, value, kq_zad_compilecheckalldefine);
     state->enumvalue = kq_str_dectoint(value);
     state->enumopen = 1;
@@ -114,7 +112,7 @@ int kq_zad_compileendenum(kq_tgel*, const char* line, int linenumber)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
     if (kq_zad_compilecheckinstruction(line, 0) < 0) return kq_define_invalid("endenum", linenumber, line);
-    if (!state->enumopen) return kq_define_error("endenum", ", used without 'enum'", linenumber, line);
+    if (!state->enumopen) return kq_zad_compilekeyworderror("endenum", ", used without 'enum'", linenumber, line);
     state->enumopen = 0;
     return 1;
 }
@@ -126,12 +124,13 @@ int kq_zad_compileenummember(kq_tgel* gel, const char* line, int linenumber)
     char name[KQ_GEL_TEXTSIZE];
     char value[16];
     char size[KQ_GEL_TEXTSIZE];
-    if (!kq_zad_compilenewname(gel, line, 1, name)) return kq_define_error("dim", ", name error", linenumber, line);
+    if (!kq_zad_compilenewname(gel, line, 1, name))
+        return kq_zad_compilekeyworderror("dim", ", name error", linenumber, line);
     std::snprintf(value, sizeof value, "%d", state->enumvalue);
     kq_zad_compileadddefine(name, value);
     kq_zad_compilefield(gel, line, 2, size, kq_zad_compilecheckalldefine);
     if (size[0] < '0' || size[0] > '9')
-        return kq_define_error("dim", ", invalid argument 2, must be a valid type.", linenumber, line);
+        return kq_zad_compilekeyworderror("dim", ", invalid argument 2, must be a valid type.", linenumber, line);
     state->enumvalue += kq_str_dectoint(size);
     return 1;
 }

@@ -83,20 +83,11 @@ int kq_function_declare(kq_tgel* gel, const char* line, int linenumber, const ch
 }
 
 // The register file of a declared parameter type ("nothing" and unknown words count as int).
-const char* kq_function_registerprefix(const char* type)
+int kq_function_registerfile(const char* type)
 {
-    if (kq_zad_sametext(type, "float")) return "$f";
-    if (kq_function_isone(type, {"long", "void", "string"})) return "$a";
-    return "$d";
-}
-
-// The next register of a file for a parameter or local of the open body.
-void kq_function_nextregister(kq_tgelcompilestate* state, const char* prefix, char* text)
-{
-    int32_t* counter = prefix[1] == 'f' ? &state->nextfregister
-                       : prefix[1] == 'a' ? &state->nextaregister
-                                          : &state->nextdregister;
-    kq_zad_compileregister(text, prefix, (*counter)++);
+    if (kq_zad_sametext(type, "float")) return KQ_GEL_FLOAT;
+    if (kq_function_isone(type, {"long", "void", "string"})) return KQ_GEL_VOID;
+    return KQ_GEL_INT;
 }
 
 // Parameter i (from 1) of the function's body: its local cell at the front of the locals, with the
@@ -110,7 +101,7 @@ void kq_function_addparam(kq_tgel* gel, const kq_tgelfunction& function, const c
     kq_zad_compilefield(gel, line, i + 1, name, kq_zad_compilecheckdefine);
     kq_tgellocal* local = kq_zad_arrayinsert(&state->locals, 0);
     kq_zad_copytext(local->name, name);
-    kq_function_nextregister(state, kq_function_registerprefix(type), local->replacement);
+    kq_zad_compilenextregister(local->replacement, kq_function_registerfile(type));
     kq_zad_compilefield(gel, function.declaration.text, 2 * i + 1, local->type, kq_zad_compilecheckdefine);
     if (!local->type[0]) kq_zad_copytext(local->type, "int");
     int classtype = kq_stringarray_getstringindex(state->classtypetypes, local->type);
@@ -124,7 +115,8 @@ bool kq_function_prologue(const char* name, const kq_tgelarray<kq_tgellocal>& lo
     kq_tgelarray<kq_tgeltext> lines{};
     bool ok = kq_zad_compileaddline(&lines, {"label ", name});
     // Parameter n is the first cell after the n inert ones, parameter 1 the last of them.
-    for (int i = n; i >= 1 && ok; i--) ok = kq_zad_compileaddline(&lines, {"push ", locals.data[2 * n - i].replacement});
+    for (int i = n; i >= 1 && ok; i--)
+        ok = kq_zad_compileaddline(&lines, {"push ", locals.data[2 * n - i].replacement});
     for (int i = n; i >= 1 && ok; i--) {
         char depth[16];
         std::snprintf(depth, sizeof depth, "%d", 2 * n - i);

@@ -163,9 +163,20 @@ void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int 
     substitute(gel, text);
 }
 
-void kq_zad_compileregister(char* text, const char* prefix, int number)
+void kq_zad_compileregister(char* text, int file, int number)
 {
-    std::snprintf(text, KQ_GEL_TEXTSIZE, "%s%d", prefix, number);
+    static const char* const prefixes[] = {"$d", "$f", "$a"};
+    std::snprintf(text, KQ_GEL_TEXTSIZE, "%s%d", prefixes[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0],
+                  number);
+}
+
+void kq_zad_compilenextregister(char* text, int file)
+{
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    int32_t* counter = file == KQ_GEL_FLOAT  ? &state->nextfregister
+                       : file == KQ_GEL_VOID ? &state->nextaregister
+                                             : &state->nextdregister;
+    kq_zad_compileregister(text, file, (*counter)++);
 }
 
 namespace {

@@ -9,19 +9,14 @@
 
 namespace {
 
-int kq_type_error(const char* keyword, const char* rest, int linenumber, const char* line)
-{
-    return kq_zad_compilekeyworderror(keyword, rest, linenumber, line);
-}
-
 int kq_type_invalidtype(int linenumber, const char* line)
 {
-    return kq_type_error("dim", ", invalid argument 2, must be a valid type.", linenumber, line);
+    return kq_zad_compilekeyworderror("dim", ", invalid argument 2, must be a valid type.", linenumber, line);
 }
 
 int kq_type_nameerror(int linenumber, const char* line)
 {
-    return kq_type_error("dim", ", name error.", linenumber, line);
+    return kq_zad_compilekeyworderror("dim", ", name error.", linenumber, line);
 }
 
 // A variable's name bound to the class scope whose type name its type word is.
@@ -33,7 +28,14 @@ void kq_type_bindtoclass(const char* name, const char* type)
 
 // ---- Variables ----
 
-enum kq_tvariablekind { KQ_VARIABLE_INT, KQ_VARIABLE_FLOAT, KQ_VARIABLE_VOID, KQ_VARIABLE_STRING, KQ_VARIABLE_NONE };
+// The kinds a variable's type word gives: the machine's value types, and a string.
+enum kq_tvariablekind {
+    KQ_VARIABLE_INT = KQ_GEL_INT,
+    KQ_VARIABLE_FLOAT = KQ_GEL_FLOAT,
+    KQ_VARIABLE_VOID = KQ_GEL_VOID,
+    KQ_VARIABLE_STRING,
+    KQ_VARIABLE_NONE,
+};
 
 kq_tvariablekind kq_type_variablekind(const char* word)
 {
@@ -44,8 +46,6 @@ kq_tvariablekind kq_type_variablekind(const char* word)
     return KQ_VARIABLE_NONE;
 }
 
-const char* const kq_type_registerprefixes[] = {"$d", "$f", "$a", "$a"};
-
 // A local of the open body: a register of its own, saved at once for the epilogue to restore. A
 // string local's register receives a text buffer lent for the body's run.
 int kq_type_local(kq_tgel* gel, const char* line, kq_tvariablekind kind, const char* declared)
@@ -55,10 +55,7 @@ int kq_type_local(kq_tgel* gel, const char* line, kq_tvariablekind kind, const c
     kq_zad_compilefield(gel, line, 1, name, kq_zad_compilecheckalldefine);
     kq_tgellocal* local = kq_zad_arrayappend(&state->locals);
     kq_zad_copytext(local->name, name);
-    int32_t* counter = kind == KQ_VARIABLE_INT ? &state->nextdregister
-                       : kind == KQ_VARIABLE_FLOAT ? &state->nextfregister
-                                                   : &state->nextaregister;
-    kq_zad_compileregister(local->replacement, kq_type_registerprefixes[kind], (*counter)++);
+    kq_zad_compilenextregister(local->replacement, kind == KQ_VARIABLE_STRING ? KQ_GEL_VOID : static_cast<int>(kind));
     kq_zad_copytext(local->type, kind == KQ_VARIABLE_STRING ? "void" : declared);
     kq_tgelarray<kq_tgeltext> lines{};
     bool ok = kq_zad_compileaddline(&lines, {"push ", local->replacement});
@@ -86,8 +83,7 @@ int kq_type_globalstring(kq_tgel* gel, const char* line, int linenumber, const c
 }
 
 // A global variable of the machine, named by the class: "class::name".
-int kq_type_globalvariable(kq_tgel* gel, const char* line, int linenumber, kq_tvariablekind kind,
-                           const char* declared)
+int kq_type_globalvariable(kq_tgel* gel, const char* line, int linenumber, kq_tvariablekind kind, const char* declared)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
     char name[KQ_GEL_TEXTSIZE];
@@ -124,11 +120,11 @@ struct kq_tmemberword {
 };
 
 const kq_tmemberword kq_type_memberwords[] = {
-    {"int", KQ_GELFIELD_INT, 4},        {"float", KQ_GELFIELD_FLOAT, 4},     {"long", KQ_GELFIELD_LONGVOID, 8},
-    {"void", KQ_GELFIELD_LONGVOID, 8},  {"string", KQ_GELFIELD_LONGVOID, 512}, {"int8", KQ_GELFIELD_INT8, 1},
-    {"uint8", KQ_GELFIELD_UINT8, 1},    {"int16", KQ_GELFIELD_INT16, 2},     {"uint16", KQ_GELFIELD_UINT16, 2},
-    {"int32", KQ_GELFIELD_INT32, 4},    {"uint32", KQ_GELFIELD_UINT32, 4},   {"int64", KQ_GELFIELD_INT64, 8},
-    {"uint64", KQ_GELFIELD_UINT64, 8},  {"float32", KQ_GELFIELD_FLOAT32, 4}, {"float64", KQ_GELFIELD_FLOAT64, 8},
+    {"int", KQ_GELFIELD_INT, 4},       {"float", KQ_GELFIELD_FLOAT, 4},       {"long", KQ_GELFIELD_LONGVOID, 8},
+    {"void", KQ_GELFIELD_LONGVOID, 8}, {"string", KQ_GELFIELD_LONGVOID, 512}, {"int8", KQ_GELFIELD_INT8, 1},
+    {"uint8", KQ_GELFIELD_UINT8, 1},   {"int16", KQ_GELFIELD_INT16, 2},       {"uint16", KQ_GELFIELD_UINT16, 2},
+    {"int32", KQ_GELFIELD_INT32, 4},   {"uint32", KQ_GELFIELD_UINT32, 4},     {"int64", KQ_GELFIELD_INT64, 8},
+    {"uint64", KQ_GELFIELD_UINT64, 8}, {"float32", KQ_GELFIELD_FLOAT32, 4},   {"float64", KQ_GELFIELD_FLOAT64, 8},
 };
 
 // Size of a pointer member of a declared type.
@@ -207,10 +203,11 @@ int kq_type_new(const char* name, int32_t size)
 bool kq_type_newtype(kq_tgel* gel, const char* line, int linenumber, const char* keyword, int count, char* name)
 {
     if (kq_zad_compilecheckinstruction(line, count) < 0)
-        return kq_type_error(keyword, ", invalid argument", linenumber, line);
+        return kq_zad_compilekeyworderror(keyword, ", invalid argument", linenumber, line);
     if (kq_zad_compilestate()->currenttype != -1)
-        return kq_type_error(keyword, ", can not be used in an other 'type'.", linenumber, line);
-    if (!kq_zad_compilenewname(gel, line, 1, name)) return kq_type_error(keyword, ", type_name error", linenumber, line);
+        return kq_zad_compilekeyworderror(keyword, ", can not be used in an other 'type'.", linenumber, line);
+    if (!kq_zad_compilenewname(gel, line, 1, name))
+        return kq_zad_compilekeyworderror(keyword, ", type_name error", linenumber, line);
     return true;
 }
 
@@ -235,9 +232,10 @@ void kq_zad_compilebindobject(const char* name, int classtype)
 int kq_zad_compiledim(kq_tgel* gel, const char* line, int linenumber)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
-    if (kq_zad_compilecheckinstruction(line, 2) < 0) return kq_type_error("dim", ", invalid argument.", linenumber, line);
+    if (kq_zad_compilecheckinstruction(line, 2) < 0)
+        return kq_zad_compilekeyworderror("dim", ", invalid argument.", linenumber, line);
     if (state->currentfunction != -1 && state->functionreturned)
-        return kq_type_error("dim", ", must be used at the begining of a function.", linenumber, line);
+        return kq_zad_compilekeyworderror("dim", ", must be used at the begining of a function.", linenumber, line);
     if (state->enumopen) return kq_zad_compileenummember(gel, line, linenumber);
     if (state->currenttype != -1) return kq_type_member(gel, line, linenumber);
     return kq_type_variable(gel, line, linenumber);
@@ -263,7 +261,7 @@ int kq_zad_compiletype(kq_tgel* gel, const char* line, int linenumber)
     if (kq_zad_sametext(parent, "nothing")) return 1;
     int parenttype = kq_stringarray_getstringindex(state->typenames, parent);
     if (parenttype < 0 || parenttype >= state->types.count)
-        return kq_type_error("type", ", inherited_name error", linenumber, line);
+        return kq_zad_compilekeyworderror("type", ", inherited_name error", linenumber, line);
     char member[KQ_GEL_TEXTSIZE];
     if (!kq_zad_compilejoin(member, {name, "_@parent"})) return 0;
     kq_type_addmember(state->currenttype, member, KQ_GELFIELD_LONGVOID, state->types.data[parenttype].size);
@@ -274,8 +272,10 @@ int kq_zad_compiletype(kq_tgel* gel, const char* line, int linenumber)
 int kq_zad_compileendtype(kq_tgel*, const char* line, int linenumber)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    if (kq_zad_compilecheckinstruction(line, 0) < 0) return kq_type_error("endtype", ", invalid argument", linenumber, line);
-    if (state->currenttype == -1) return kq_type_error("endtype", ", used without 'type'.", linenumber, line);
+    if (kq_zad_compilecheckinstruction(line, 0) < 0)
+        return kq_zad_compilekeyworderror("endtype", ", invalid argument", linenumber, line);
+    if (state->currenttype == -1)
+        return kq_zad_compilekeyworderror("endtype", ", used without 'type'.", linenumber, line);
     kq_tgeltype* type = state->types.data + state->currenttype;
     if (type->size == 0) type->size = kq_type_pointersize;
     state->currenttype = -1;
@@ -288,7 +288,7 @@ int kq_zad_compiletemplate(kq_tgel* gel, const char* line, int linenumber)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
     int count = kq_zad_compilegetnbparaminstruction(line);
-    if (count < 2) return kq_type_error("template", ", invalid argument", linenumber, line);
+    if (count < 2) return kq_zad_compilekeyworderror("template", ", invalid argument", linenumber, line);
     char name[KQ_GEL_TEXTSIZE];
     char parameters[KQ_GEL_TEXTSIZE];
     kq_zad_compilefield(gel, line, 1, name, kq_zad_compilecheckalldefine);
@@ -306,29 +306,32 @@ int kq_zad_compiletemplate(kq_tgel* gel, const char* line, int linenumber)
             depth++;
         } else if (kq_type_iskeyword(gel, body, "endtemplate")) {
             if (kq_zad_compilecheckinstruction(body, 0) < 0)
-                return kq_type_error("endtemplate", ", invalid argument", state->line, body);
+                return kq_zad_compilekeyworderror("endtemplate", ", invalid argument", state->line, body);
             if (--depth == 0) return 1;
         }
         kq_zad_copytext(kq_zad_arrayappend(&state->templates.data[index].lines)->text, body);
     }
-    return kq_type_error("template", ", 'endtemplate' instruction missing", linenumber, line);
+    return kq_zad_compilekeyworderror("template", ", 'endtemplate' instruction missing", linenumber, line);
 }
 
 int kq_zad_compileendtemplate(kq_tgel*, const char* line, int linenumber)
 {
-    return kq_type_error("endtemplate", ", 'template' instruction missing", linenumber, line);
+    return kq_zad_compilekeyworderror("endtemplate", ", 'template' instruction missing", linenumber, line);
 }
 
 // The class takes its name; "name::self" then stands for "this".
 int kq_zad_compileclass(kq_tgel* gel, const char* line, int linenumber)
 {
     char name[KQ_GEL_TEXTSIZE];
-    if (kq_zad_compilecheckinstruction(line, 1) < 0) return kq_type_error("class", ", invalid argument", linenumber, line);
+    if (kq_zad_compilecheckinstruction(line, 1) < 0)
+        return kq_zad_compilekeyworderror("class", ", invalid argument", linenumber, line);
     kq_zad_getfield(name, line, 1);
     if (kq_zad_getnamedclass(name))
-        return kq_type_error("class", ", an other class with same name allready in memory.", linenumber, line);
+        return kq_zad_compilekeyworderror("class", ", an other class with same name allready in memory.", linenumber,
+                                          line);
     kq_zad_compilecheckalldefine(gel, name);
-    if (std::strcmp(gel->name, name) == 0) return kq_type_error("class", ", class allready defined.", linenumber, line);
+    if (std::strcmp(gel->name, name) == 0)
+        return kq_zad_compilekeyworderror("class", ", class allready defined.", linenumber, line);
     kq_zad_copytext(gel->name, name);
     char define[KQ_GEL_TEXTSIZE];
     return kq_zad_compilejoin(define, {"define ", name, "::self,this"}) && kq_zad_compilepushmacroinstruction(define);

@@ -30,13 +30,12 @@ const kq_toperator kq_rewrite_operators[] = {
     {'|', "or"},  {'&', "and"}, {'^', "xor"}, {'<', "sal"}, {'>', "sar"},
 };
 
-const char* const kq_rewrite_comparisons[] = {"==", "!=", "<>", "<", "<=", ">", ">=", "||", "!|", "&&", "!&", "^^", "!^"};
-
-// The register files by class: int, float, pointer.
-const char* const kq_rewrite_prefixes[] = {"$d", "$f", "$a"};
+const char* const kq_rewrite_comparisons[] = {
+    "==", "!=", "<>", "<", "<=", ">", ">=", "||", "!|", "&&", "!&", "^^", "!^"};
 
 // Instructions whose second operand the peephole pass may replace by the value moved into it.
-const char* const kq_rewrite_twooperand[] = {"mov", "or", "and", "xor", "add", "sub", "mul", "div", "mod", "sal", "sar"};
+const char* const kq_rewrite_twooperand[] = {"mov", "or",  "and", "xor", "add", "sub",
+                                             "mul", "div", "mod", "sal", "sar"};
 
 using kq_tlines = kq_tgelarray<kq_tgeltext>;
 
@@ -57,8 +56,7 @@ const char* kq_rewrite_instruction(const char* symbol)
     return nullptr;
 }
 
-template <size_t N>
-bool kq_rewrite_isone(const char* text, const char* const (&words)[N])
+template <size_t N> bool kq_rewrite_isone(const char* text, const char* const (&words)[N])
 {
     for (const char* word : words)
         if (kq_zad_sametext(text, word)) return true;
@@ -146,8 +144,8 @@ void kq_rewrite_call(kq_trewrite* r, char* out, const char* text, int n)
     int result = kq_zad_getfunctiontype(r->gel, name);
     if (result < 0) return;
     char registerzero[8];
-    kq_zad_compileregister(out, kq_rewrite_prefixes[result], r->state->nexttempregister - 1);
-    kq_zad_compileregister(registerzero, kq_rewrite_prefixes[result], 0);
+    kq_zad_compileregister(out, result, r->state->nexttempregister - 1);
+    kq_zad_compileregister(registerzero, result, 0);
     kq_rewrite_add(r, {"mov ", out, ",", registerzero});
 }
 
@@ -182,7 +180,7 @@ bool kq_rewrite_firstterm(kq_trewrite* r, char* out, const char* text, int* i, i
     if (type < 0) return false;
     if (type != *wanted && (*wanted == KQ_GEL_INT || (*wanted == KQ_GEL_VOID && type == KQ_GEL_FLOAT))) {
         *wanted = type;
-        kq_zad_compileregister(out, kq_rewrite_prefixes[type], n);
+        kq_zad_compileregister(out, type, n);
     }
     kq_rewrite_add(r, {"mov ", out, ",", value});
     if (negate) kq_rewrite_add(r, {"neg ", out});
@@ -222,8 +220,7 @@ void kq_rewrite_process(kq_trewrite* r, char* out, const char* expression, int w
     kq_zad_copytext(text, expression);
     // A bracket group stands for its inner text; a term for itself.
     for (;;) {
-        if (kq_zad_lexicalgetexpression(first, text, 0) < 0 || kq_zad_lexicalgetexpression(second, text, 1) == 0)
-            break;
+        if (kq_zad_lexicalgetexpression(first, text, 0) < 0 || kq_zad_lexicalgetexpression(second, text, 1) == 0) break;
         if (kq_rewrite_is(first, text)) break;
         kq_zad_copytext(text, first);
     }
@@ -236,22 +233,23 @@ void kq_rewrite_process(kq_trewrite* r, char* out, const char* expression, int w
         kq_zad_copytext(out, text);
         return;
     }
-    kq_zad_compileregister(out, kq_rewrite_prefixes[wanted], n);
+    kq_zad_compileregister(out, wanted, n);
     char symbol[KQ_GEL_TEXTSIZE];
     if (kq_zad_lexicalgetsymbol(symbol, text, 1) == 0 && kq_rewrite_is(symbol, "{"))
         return kq_rewrite_call(r, out, text, n);
     char target[KQ_GEL_TEXTSIZE];
     char third[KQ_GEL_TEXTSIZE];
     kq_zad_lexicalgetexpression(target, text, 0);
-    int start = kq_rewrite_is(second, "=") ? 2
+    int start = kq_rewrite_is(second, "=")                                                      ? 2
                 : kq_zad_lexicalgetexpression(third, text, 2) == 0 && kq_rewrite_is(third, "=") ? 3
-                                                                                            : 0;
+                                                                                                : 0;
     int i = start;
     if (kq_rewrite_firstterm(r, out, text, &i, &wanted, n) && !kq_rewrite_terms(r, out, text, i, wanted)) return;
     if (start == 2) {
         kq_rewrite_add(r, {"mov ", target, ",", out});
     } else if (start == 3) {
-        if (const char* instruction = kq_rewrite_instruction(second)) kq_rewrite_add(r, {instruction, " ", target, ",", out});
+        if (const char* instruction = kq_rewrite_instruction(second))
+            kq_rewrite_add(r, {instruction, " ", target, ",", out});
     }
 }
 
@@ -347,8 +345,7 @@ bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
 // numbers are computed; after each rewrite the pass starts again from the first line.
 void kq_rewrite_peephole(kq_tgel* gel, kq_tlines* lines)
 {
-    for (int i = 0; i < lines->count - 1;)
-        i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
+    for (int i = 0; i < lines->count - 1;) i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
 }
 
 // ---- Statements ----
@@ -358,7 +355,8 @@ bool kq_rewrite_hasexpression(const char* line)
 {
     char symbol[KQ_GEL_TEXTSIZE];
     for (int n = 0; n < kq_rewrite_maxexpression && kq_zad_lexicalgetsymbol(symbol, line, n) == 0; n++)
-        if (kq_rewrite_is(symbol, "(") || kq_rewrite_is(symbol, ")") || ((n == 1 || n == 2) && kq_rewrite_is(symbol, "=")))
+        if (kq_rewrite_is(symbol, "(") || kq_rewrite_is(symbol, ")") ||
+            ((n == 1 || n == 2) && kq_rewrite_is(symbol, "=")))
             return true;
     return false;
 }
@@ -420,8 +418,7 @@ int kq_rewrite_case(kq_trewrite* r)
     char end[16];
     char selected[8];
     kq_rewrite_decimal(end, select->endlabel);
-    int valuetype = select->valuetype == KQ_GEL_FLOAT || select->valuetype == KQ_GEL_VOID ? select->valuetype : KQ_GEL_INT;
-    kq_zad_compileregister(selected, kq_rewrite_prefixes[valuetype], kq_rewrite_controlregister);
+    kq_zad_compileregister(selected, select->valuetype, kq_rewrite_controlregister);
     kq_rewrite_add(r, {"goto const::label@", end});
     kq_rewrite_add(r, {"endif"});
     kq_rewrite_add(r, {"if(", selected, ",==,", value[0], ")"});
@@ -483,8 +480,11 @@ int kq_zad_lexical(kq_tgel* gel, char* line)
     kq_zad_precompileclasstype(line);
     if (!kq_rewrite_hasexpression(line)) return 0;
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_trewrite r{gel, state, line, {}, state->currentfunction != -1 ? kq_rewrite_firstlocalregister
-                                                                    : kq_rewrite_controlregister};
+    kq_trewrite r{gel,
+                  state,
+                  line,
+                  {},
+                  state->currentfunction != -1 ? kq_rewrite_firstlocalregister : kq_rewrite_controlregister};
     int result = kq_rewrite_statement(&r);
     kq_zad_arrayfree(&r.lines);
     return result;

@@ -102,14 +102,7 @@ TEST_F(KqCompileDefine, Errors)
         {"enum 0\ndim RED,1\ndim RED,1", "Error: 'dim', name error"},
         {"enum 0\ndim RED,wide", "Error: 'dim', invalid argument 2, must be a valid type."},
     };
-    for (const Case& c : cases) {
-        clearconsole();
-        EXPECT_EQ(precompile(c.source), 0) << c.source;
-        auto [number, line] = lastline(c.source);
-        EXPECT_EQ(console().substr(0, report(c.message, number, line).size()), report(c.message, number, line))
-            << c.source;
-        discardcompilation();
-    }
+    for (const Case& c : cases) expectrefused(c.source, c.message);
 }
 
 TEST_F(KqCompileDefine, AnEnumLeftOpenIsReported)

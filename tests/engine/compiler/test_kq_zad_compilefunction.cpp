@@ -63,8 +63,8 @@ TEST_F(KqCompileFunction, ParameterKindsAndRegistersFollowTheirTypes)
     const kq_tgelfunction& f = function("f");
     std::vector<std::pair<int, int>> kinds;
     for (int i = 0; i < f.params.count; i++) kinds.emplace_back(f.params.data[i].kind, f.params.data[i].typeindex);
-    EXPECT_EQ(kinds, (std::vector<std::pair<int, int>>{{1, -1}, {1, -1}, {2, -1}, {3, -1}, {3, -1}, {3, -1}, {3, 0},
-                                                       {3, -1}}));
+    EXPECT_EQ(kinds, (std::vector<std::pair<int, int>>{
+                         {1, -1}, {1, -1}, {2, -1}, {3, -1}, {3, -1}, {3, -1}, {3, 0}, {3, -1}}));
     Lines compiled = listing();
     Lines pushes(compiled.begin(), compiled.begin() + 8);
     EXPECT_EQ(pushes, (Lines{"push $a68", "push $a67", "push $a66", "push $a65", "push $a64", "push $f64", "push $d65",
@@ -149,14 +149,7 @@ TEST_F(KqCompileFunction, Errors)
         {"declarefunction int,f,int,a\nfunction f,a\nreturn a\ndim b,int",
          "Error: 'dim', must be used at the begining of a function."},
     };
-    for (const Case& c : cases) {
-        clearconsole();
-        EXPECT_EQ(precompile(c.source), 0) << c.source;
-        auto [number, line] = lastline(c.source);
-        EXPECT_EQ(console().substr(0, report(c.message, number, line).size()), report(c.message, number, line))
-            << c.source;
-        discardcompilation();
-    }
+    for (const Case& c : cases) expectrefused(c.source, c.message);
 }
 
 TEST_F(KqCompileFunction, EndFunctionRefusesBlocksLeftOpen)
@@ -166,8 +159,10 @@ TEST_F(KqCompileFunction, EndFunctionRefusesBlocksLeftOpen)
         const char* message;
     };
     const Case cases[] = {
-        {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->ifstack); }, "Error: 'endfunction', 'if' used without 'endif'"},
-        {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->forstack); }, "Error: 'endfunction', 'for' used without 'next'."},
+        {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->ifstack); },
+         "Error: 'endfunction', 'if' used without 'endif'"},
+        {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->forstack); },
+         "Error: 'endfunction', 'for' used without 'next'."},
         {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->whilestack); },
          "Error: 'endfunction', 'while' used without 'wend'."},
         {[](kq_tgelcompilestate* s) { kq_zad_arrayappend(&s->dostack); },

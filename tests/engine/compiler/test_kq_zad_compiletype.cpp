@@ -210,14 +210,7 @@ TEST_F(KqCompileType, Errors)
         {"class", "Error: 'class', invalid argument"},
         {"class hero\nclass hero", "Error: 'class', class allready defined."},
     };
-    for (const Case& c : cases) {
-        clearconsole();
-        EXPECT_EQ(precompile(c.source), 0) << c.source;
-        auto [number, line] = lastline(c.source);
-        EXPECT_EQ(console().substr(0, report(c.message, number, line).size()), report(c.message, number, line))
-            << c.source;
-        discardcompilation();
-    }
+    for (const Case& c : cases) expectrefused(c.source, c.message);
 }
 
 // The template's own line is reported when the document ends inside its body.

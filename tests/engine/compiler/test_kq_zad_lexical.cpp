@@ -58,8 +58,8 @@ TEST_F(KqLexical, SymbolsAreWordsAndSingleCharacters)
         {"say\"two words\"after x", {"say\"two words\"after", "x"}},
         {"a 'open to the end", {"a", "'open to the end"}},
         {"$d1.x@2:3", {"$d1.x@2:3"}},
-        {"f(x)+[y]~-{}#?!%&|^*<>,", {"f", "(", "x", ")", "+", "[", "y", "]", "~", "-", "{", "}", "#", "?", "!", "%", "&",
-                                     "|", "^", "*", "<", ">", ","}},
+        {"f(x)+[y]~-{}#?!%&|^*<>,", {"f", "(", "x", ")", "+", "[", "y", "]", "~", "-", "{", "}",
+                                     "#", "?", "!", "%", "&", "|", "^", "*", "<", ">", ","}},
         {"a\tb\xe9", {"a", "\t", "b", "\xe9"}},
     };
     for (const Case& c : cases) EXPECT_EQ(symbols(c.line), c.symbols) << c.line;
@@ -134,12 +134,12 @@ TEST_F(KqLexical, OperandsHaveRegisterClasses)
         int type;
     };
     const Case cases[] = {
-        {"3", 0},           {"3.5", 1},          {"-2.0", 1},           {"-x", -1},        {"TWO", 1},
-        {"v", 0},           {"player::v", 0},    {"speed", 1},          {"where", 2},      {"$f3", 1},
-        {"$a0", 2},         {"scale", 1},        {"handle", 2},         {"where.px", 0},   {"where.py", 1},
-        {"where.small", 0}, {"where.big", 0},    {"where.other", 2},    {"here", 0},       {"string::\"a\"", 2},
-        {"this", 2},        {"table", 2},        {"class::player", 2},  {"const::x", 0},   {"peekfloat", 1},
-        {"casttovoid", 2},  {"peekint8", 0},     {"half", 1},           {"tick", -1},      {"nothing", -1},
+        {"3", 0},           {"3.5", 1},       {"-2.0", 1},          {"-x", -1},      {"TWO", 1},
+        {"v", 0},           {"player::v", 0}, {"speed", 1},         {"where", 2},    {"$f3", 1},
+        {"$a0", 2},         {"scale", 1},     {"handle", 2},        {"where.px", 0}, {"where.py", 1},
+        {"where.small", 0}, {"where.big", 0}, {"where.other", 2},   {"here", 0},     {"string::\"a\"", 2},
+        {"this", 2},        {"table", 2},     {"class::player", 2}, {"const::x", 0}, {"peekfloat", 1},
+        {"casttovoid", 2},  {"peekint8", 0},  {"half", 1},          {"tick", -1},    {"nothing", -1},
         {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(type(c.text), c.type) << c.text;

@@ -206,7 +206,8 @@ TEST_F(KqRewrite, TemporariesAreBounded)
     ASSERT_LT(over.size(), static_cast<size_t>(KQ_GEL_TEXTSIZE));
     rewrite(over.c_str());
     EXPECT_EQ(state()->compileerror, 1);
-    std::string refused = "!Error: Expression needs too many temporary registers\n!Line:" + std::to_string(kLine) + "\n!a=1+";
+    std::string refused =
+        "!Error: Expression needs too many temporary registers\n!Line:" + std::to_string(kLine) + "\n!a=1+";
     EXPECT_EQ(console().substr(0, refused.size()), refused); // the console wraps the statement
 
     clearconsole();
@@ -290,9 +291,7 @@ TEST_F(KqRewrite, CompiledStatementsComputeWhatCppComputes)
     };
     for (int k = 0; k < 11; k++) EXPECT_EQ(intof(("calc::r" + std::to_string(k)).c_str()), ints[k]) << "r" << k;
     const float floats[] = {
-        x * y + 1.5f,
-        static_cast<float>(a) / 2.0f,
-        half(x - half(y)) * (y - 3.0f),
+        x * y + 1.5f, static_cast<float>(a) / 2.0f, half(x - half(y)) * (y - 3.0f),
         0.0f, // the machine's division by 0.0 gives 0.0
     };
     for (int k = 0; k < 4; k++) EXPECT_EQ(floatof(("calc::f" + std::to_string(k)).c_str()), floats[k]) << "f" << k;
