@@ -66,15 +66,6 @@ void kq_compile_createtables(kq_tgelcompilestate* state)
         kq_compile_createtable(table);
 }
 
-void kq_compile_resetfunction(kq_tgelcompilestate* state)
-{
-    state->currentfunction = -1;
-    state->functionreturned = 0;
-    kq_zad_arrayfree(&state->locals);
-    state->nextdregister = state->nextfregister = state->nextaregister = kq_compile_firstlocalregister;
-    state->nbstringlocal = 0;
-}
-
 // What one document starts from: its counters, its conditional and block state, no open function,
 // type, enum or block. Lines still pending (left by a failed document) are dropped.
 void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* document)
@@ -84,7 +75,7 @@ void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* docu
     state->sourceindex = state->line = state->absoluteline = 0;
     state->skipping = state->skiplevel = state->ifdefdepth = state->stringblockdepth = 0;
     state->enumopen = state->enumvalue = 0;
-    kq_compile_resetfunction(state);
+    kq_zad_compileresetfunction(state);
     state->compileerror = state->labelcounter = state->bracedepth = 0;
     for (kq_tgelarray<int32_t>* stack : {&state->forstack, &state->whilestack, &state->dostack})
         kq_zad_arrayfree(stack);
@@ -113,17 +104,6 @@ kq_tgel* kq_compile_class()
     machine->compiling = kq_zad_newclass(name);
     kq_zad_sizestacks(kq_compile_stackcells, kq_compile_stackcells);
     return machine->compiling;
-}
-
-// Reads the next line; a document line is copied into the class's source copy and counted.
-int kq_compile_read(kq_tgel* gel, kq_tgelcompilestate* state, char* line)
-{
-    int result = kq_zad_compilereadvirtualline(state->source, line, &state->sourceindex);
-    if (result != 0) return result;
-    if (gel->source) kq_winbox_texteditorinsertline(gel->source, line, -1, -1, -1);
-    state->line++;
-    state->absoluteline++;
-    return 0;
 }
 
 void kq_compile_fail(kq_tgelcompilestate* state, const char* message, const char* line)
@@ -313,6 +293,14 @@ bool kq_compile_line(kq_tgel* gel, kq_tgelcompilestate* state, char* line)
     if (block == KQ_BLOCKLINE_DROP) return true;
     if (block == KQ_BLOCKLINE_REPLACED) kq_compile_keyword(gel, line, keyword);
     if (!keyword[0]) return true;
+    // A line the lexical stage rewrote is compiled through its generated lines; after its error
+    // the line is not dispatched either.
+    int lexical = kq_zad_lexical(gel, line);
+    if (state->compileerror) {
+        kq_zad_compileerror("Error: Lexical expression error found", state->line, line);
+        return true;
+    }
+    if (lexical != 0) return true;
     kq_tgelkeyword row = kq_zad_compilerow(kq_stringarray_getstringindex(state->keywords, keyword));
     if (row.compile) {
         if (!row.compile(gel, line, state->line)) state->compileerror = 1;
@@ -365,6 +353,27 @@ void kq_compile_checkclosed(kq_tgelcompilestate* state, const char* line)
 
 } // namespace
 
+void kq_zad_compileresetfunction(kq_tgelcompilestate* state)
+{
+    state->currentfunction = -1;
+    state->functionreturned = 0;
+    kq_zad_arrayfree(&state->locals);
+    state->nextdregister = state->nextfregister = state->nextaregister = kq_compile_firstlocalregister;
+    state->nbstringlocal = 0;
+}
+
+int kq_zad_compilereadline(kq_tgel* gel, char* line)
+{
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    int result = kq_zad_compilereadvirtualline(state->source, line, &state->sourceindex);
+    if (result != 0) return result;
+    if (gel->source) kq_winbox_texteditorinsertline(gel->source, line, -1, -1, -1);
+    state->expandedlines = 0;
+    state->line++;
+    state->absoluteline++;
+    return 0;
+}
+
 kq_tgelcompilestate* kq_zad_compilestate()
 {
     return static_cast<kq_tgelcompilestate*>(ptr_tgelcontainer->compiler);
@@ -375,7 +384,7 @@ kq_tgelcompilestate* kq_zad_compileopen()
     if (!ptr_tgelcontainer->compiler) {
         kq_tgelcompilestate* state = kq_compile_storage;
         *state = kq_tgelcompilestate{};
-        kq_compile_resetfunction(state);
+        kq_zad_compileresetfunction(state);
         state->currenttype = -1;
         ptr_tgelcontainer->compiler = state;
     }
@@ -413,13 +422,13 @@ int kq_zad_precompile(kq_twbtexteditor* document)
         gel->source = kq_winbox_texteditornew();
     }
     char line[KQ_GEL_TEXTSIZE];
-    int read = kq_compile_read(gel, state, line);
+    int read = kq_zad_compilereadline(gel, line);
     state->compileerror = 0;
     while (read != -1 && !state->compileerror) {
         bool goon = kq_compile_line(gel, state, line);
         kq_compile_checklength(state, line);
         if (!goon) break;
-        read = kq_compile_read(gel, state, line);
+        read = kq_zad_compilereadline(gel, line);
     }
     if (!kq_zad_compileaddinstruction(gel, "end(0)", 11, 1, state->line)) state->compileerror = 1;
     state->line++;

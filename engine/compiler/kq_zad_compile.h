@@ -28,3 +28,12 @@ void kq_zad_optimize(kq_tgel* gel);
 // The compiled program file of that name; when there is none, the file compiled as source. The
 // class, or 0.
 kq_tgel* kq_zad_compile(const char* name);
+
+// Symbol n (from 0) of a line of the script language into out (512 bytes): a word (letters, digits
+// and ". _ $ @ :", quoted sections included) or one other character; blanks separate symbols and a
+// comment ends the line. 0, or -1 with out empty when the line has no symbol n.
+int kq_zad_lexicalgetsymbol(char* out, const char* line, int n);
+// Expression n (from 0) of a line into out: a bracket group's inner symbols, a call written as
+// name{(argument),(argument)}, or a symbol. 0, or -1 when the line has no expression n (a line
+// ending inside a group also marks the open compilation's error).
+int kq_zad_lexicalgetexpression(char* out, const char* line, int n);

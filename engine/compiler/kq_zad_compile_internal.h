@@ -140,6 +140,7 @@ struct kq_tgelcompilestate {
     kq_tstringarray* keywords;    // the keyword table's keywords, index = row
     int32_t failed;  // a document of this compilation failed: the class is discarded at the end
     int32_t toolong; // a text outgrew its 512-character buffer: the line is refused
+    int32_t expandedlines; // lines templates generated since the last document line
 };
 
 // The state of the open compilation (null when none is open).
@@ -148,6 +149,8 @@ kq_tgelcompilestate* kq_zad_compilestate();
 kq_tgelcompilestate* kq_zad_compileopen();
 // Frees every table of the compile state and closes the compilation.
 void kq_zad_compileclose();
+// No function body open: no locals, the register counters back at their start.
+void kq_zad_compileresetfunction(kq_tgelcompilestate* state);
 
 // ---- Typed counted arrays ----
 
@@ -241,8 +244,15 @@ bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
 
 // The next line: a pending generated line (1), a document line (0), or -1 at the end.
 int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* index);
+// The next line as the line loop reads it: a document line is counted and copied into the class's
+// source copy. What kq_zad_compilereadvirtualline returns.
+int kq_zad_compilereadline(kq_tgel* gel, char* line);
 // Pushes a generated line; the last pushed is read first. False when it is too long.
 bool kq_zad_compilepushmacroinstruction(const char* text);
+// Pushes generated lines so that they are compiled in their order. False when one is too long.
+bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines);
+// Appends a generated line to a list of lines; false (the line refused) when it is too long.
+bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts);
 // Operands of a line (0 for none), -1 when a separator is wrong.
 int kq_zad_compilegetnbparaminstruction(const char* line);
 // 0 when the line has exactly n operands with the right separators, else -1.
@@ -268,9 +278,17 @@ int kq_zad_compilechecklocal(kq_tgel* gel, char* text);
 int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup);
 // The member of that name (null when none).
 const kq_tgelmember* kq_zad_compilemember(const char* name);
-// The name operand n of a declaration gives (defines and class scopes substituted): false when it
-// names something already, or when the full substitution would make it another name.
+// Whether a name being declared is free: substituted in place by defines and class scopes, it
+// names nothing yet, and the full substitution would not make it another name.
+bool kq_zad_compileisnewname(kq_tgel* gel, char* name);
+// The name operand n of a declaration gives, checked as above; false too when it is missing.
 bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name);
+// Field n of a line (empty when it is missing) passed through one of the substitutions.
+void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int (*substitute)(kq_tgel*, char*));
+// Register n of a file (KQ_GEL_INT "$d", KQ_GEL_FLOAT "$f", KQ_GEL_VOID "$a"): the prefix and n.
+void kq_zad_compileregister(char* text, int file, int number);
+// The next register of a file for a parameter or local of the open function body.
+void kq_zad_compilenextregister(char* text, int file);
 
 // ---- Instruction handlers with their own behaviour ----
 
@@ -301,5 +319,60 @@ int kq_zad_compileendgroup(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compileresetlinecounter(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compileinclude(kq_tgel* gel, const char* line, int linenumber);
 
-// A line whose keyword is not in the keyword table.
+// ---- Functions ----
+
+int kq_zad_compiledeclarefunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledeclaregelfunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledeclareexternfunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledeclaregelexternfunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilefunction(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendfunction(kq_tgel* gel, const char* line, int linenumber);
+
+// ---- Variables, types, templates and the class ----
+
+int kq_zad_compiledim(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiletypedef(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiletype(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendtype(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiletemplate(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendtemplate(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileclass(kq_tgel* gel, const char* line, int linenumber);
+// Binds a variable name to a class scope (an index in classtypenames), adding it when new.
+void kq_zad_compilebindobject(const char* name, int classtype);
+
+// ---- Defines, constants, enums and the conditional directives ----
+
+int kq_zad_compiledefine(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileundefine(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileconst(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileenum(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendenum(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileifdef(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileifndef(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileelsedef(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileenddef(kq_tgel* gel, const char* line, int linenumber);
+// A "dim" line inside an enum block: the name becomes a define of the next value.
+int kq_zad_compileenummember(kq_tgel* gel, const char* line, int linenumber);
+// Adds a define (the name is not checked).
+void kq_zad_compileadddefine(const char* name, const char* value);
+
+// A line whose keyword is not in the keyword table: a call of a declared function by its name
+// (operands as its parameters), or a template expanded.
 int kq_zad_compileautofunction(kq_tgel* gel, const char* line, int linenumber);
+
+// ---- The lexical stage ----
+
+// Rewrites a statement holding brackets or an assignment into instruction lines, pushed as
+// pending lines: 1 when it did, -1 when it consumed the line (an empty line, the parenthesised
+// "for" and "case"), 0 when the line is to be dispatched as it stands. Method calls on
+// class-bound variables are rewritten in the line first.
+int kq_zad_lexical(kq_tgel* gel, char* line);
+// Register classes: 0 int, 1 float, 2 pointer, -1 undecided.
+int kq_zad_gettype(kq_tgel* gel, const char* operand);
+// The class of a function's result (instructions used as functions included); -1 for none.
+int kq_zad_getfunctiontype(kq_tgel* gel, const char* name);
+// The class of parameter k (from 0) of a declared function; -1 when unknown.
+int kq_zad_getfunctionparamtype(kq_tgel* gel, const char* name, int k);
+// Rewrites object->method(arguments), the object bound to a class scope, as
+// scope_method(object, arguments), until no bound arrow is left.
+void kq_zad_precompileclasstype(char* line);

@@ -111,14 +111,18 @@ int kq_data_internal(const char* keyword, int linenumber, const char* line)
 
 } // namespace
 
-bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name)
+bool kq_zad_compileisnewname(kq_tgel* gel, char* name)
 {
     char full[KQ_GEL_TEXTSIZE];
-    if (kq_zad_getfield(name, line, n) < 0) return false;
     kq_zad_copytext(full, name);
     kq_zad_compilecheckdefine(gel, name);
     kq_zad_compilecheckalldefine(gel, full);
     return kq_zad_compilecheckreference(gel, name, 0) == -1 && std::strcmp(name, full) == 0;
+}
+
+bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name)
+{
+    return kq_zad_getfield(name, line, n) >= 0 && kq_zad_compileisnewname(gel, name);
 }
 
 // The label marks the instruction that comes next.

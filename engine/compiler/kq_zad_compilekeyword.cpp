@@ -114,20 +114,20 @@ const kq_tgelcompile kq_zad_instructioncompilers[KQ_GEL_NBOPCODE] = {
 
 // Statements and directives: they become instructions, table entries or generated lines, and
 // their opcodes are never stored. The rows whose handlers belong to the stages of the compiler
-// still to come (declarations, expressions, control flow) have none yet: the line loop reports
-// their lines as unknown statements.
+// still to come (control flow, class types and braces) have none yet: the line loop reports their
+// lines as unknown statements.
 const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] = {
     {"resetlinecounter", 80, kq_zad_compileresetlinecounter},
     {"group", 78, kq_zad_compilegroup},
     {"endgroup", 79, kq_zad_compileendgroup},
-    {"declarefunction", 81, nullptr},
-    {"function", 82, nullptr},
-    {"endfunction", 83, nullptr},
-    {"dim", 84, nullptr},
-    {"declaregelfunction", 85, nullptr},
+    {"declarefunction", 81, kq_zad_compiledeclarefunction},
+    {"function", 82, kq_zad_compilefunction},
+    {"endfunction", 83, kq_zad_compileendfunction},
+    {"dim", 84, kq_zad_compiledim},
+    {"declaregelfunction", 85, kq_zad_compiledeclaregelfunction},
     {"label", 86, kq_zad_compilelabel},
-    {"declareexternfunction", 87, nullptr},
-    {"declaregelexternfunction", 88, nullptr},
+    {"declareexternfunction", 87, kq_zad_compiledeclareexternfunction},
+    {"declaregelexternfunction", 88, kq_zad_compiledeclaregelexternfunction},
     {"conststring", 89, kq_zad_compileconststring},
     {"labeldata", 90, kq_zad_compilelabeldata},
     {"dataint", 91, kq_zad_compiledataint},
@@ -139,21 +139,21 @@ const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] =
     {"datastring", 97, kq_zad_compiledatastring},
     {"stringblock", 98, kq_zad_compilestringblock},
     {"endstringblock", 99, kq_zad_compileendstringblock},
-    {"define", 100, nullptr},
-    {"undefine", 101, nullptr},
-    {"const", 102, nullptr},
-    {"enum", 103, nullptr},
-    {"endenum", 104, nullptr},
-    {"typedef", 105, nullptr},
-    {"type", 106, nullptr},
-    {"endtype", 107, nullptr},
-    {"template", 108, nullptr},
-    {"endtemplate", 109, nullptr},
-    {"ifdef", 110, nullptr},
-    {"ifndef", 111, nullptr},
-    {"elsedef", 112, nullptr},
-    {"enddef", 113, nullptr},
-    {"class", 114, nullptr},
+    {"define", 100, kq_zad_compiledefine},
+    {"undefine", 101, kq_zad_compileundefine},
+    {"const", 102, kq_zad_compileconst},
+    {"enum", 103, kq_zad_compileenum},
+    {"endenum", 104, kq_zad_compileendenum},
+    {"typedef", 105, kq_zad_compiletypedef},
+    {"type", 106, kq_zad_compiletype},
+    {"endtype", 107, kq_zad_compileendtype},
+    {"template", 108, kq_zad_compiletemplate},
+    {"endtemplate", 109, kq_zad_compileendtemplate},
+    {"ifdef", 110, kq_zad_compileifdef},
+    {"ifndef", 111, kq_zad_compileifndef},
+    {"elsedef", 112, kq_zad_compileelsedef},
+    {"enddef", 113, kq_zad_compileenddef},
+    {"class", 114, kq_zad_compileclass},
     {"include", 115, kq_zad_compileinclude},
     {"if", 116, nullptr},
     {"if2", 117, nullptr},
@@ -329,12 +329,4 @@ int kq_zad_compilecallgelfunction(kq_tgel* gel, const char* line, int linenumber
 int kq_zad_compilecallcfunction(kq_tgel* gel, const char* line, int linenumber)
 {
     return kq_zad_compilecall(gel, line, linenumber, kq_zad_callcfunctionform);
-}
-
-// Calls written by name and templates come with function declarations; until a name is declared
-// the line is a syntax error.
-int kq_zad_compileautofunction(kq_tgel*, const char* line, int linenumber)
-{
-    kq_zad_compileerror("Error: Syntax error", linenumber, line);
-    return 0;
 }

@@ -140,7 +140,44 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
     return true;
 }
 
+bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines)
+{
+    for (int i = lines.count - 1; i >= 0; i--)
+        if (!kq_zad_compilepushmacroinstruction(lines.data[i].text)) return false;
+    return true;
+}
+
+bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts)
+{
+    char text[KQ_GEL_TEXTSIZE];
+    if (!kq_zad_compilejoin(text, parts)) return false;
+    kq_zad_copytext(kq_zad_arrayappend(lines)->text, text);
+    return true;
+}
+
 // ---- Operands ----
+
+void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int (*substitute)(kq_tgel*, char*))
+{
+    if (kq_zad_getfield(text, line, n) < 0) text[0] = 0;
+    substitute(gel, text);
+}
+
+void kq_zad_compileregister(char* text, int file, int number)
+{
+    static const char* const prefixes[] = {"$d", "$f", "$a"};
+    std::snprintf(text, KQ_GEL_TEXTSIZE, "%s%d", prefixes[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0],
+                  number);
+}
+
+void kq_zad_compilenextregister(char* text, int file)
+{
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    int32_t* counter = file == KQ_GEL_FLOAT  ? &state->nextfregister
+                       : file == KQ_GEL_VOID ? &state->nextaregister
+                                             : &state->nextdregister;
+    kq_zad_compileregister(text, file, (*counter)++);
+}
 
 namespace {
 

@@ -183,12 +183,12 @@ int kq_zad_execneg(kq_tgelinstruction* instruction)
     return kq_zad_advance();
 }
 
-// Always computed in float, through the 3D engine's square root; 0.0 and every negative value
-// give 0.0.
+// Always computed in float, through the 3D engine's square root; 0.0 and every negative value give 0.0. The compiler writes "sqrt" as
+// target and value, like "abs"; a one-operand "sqrt" takes the root of its operand in place.
 int kq_zad_execsqrt(kq_tgelinstruction* instruction)
 {
     const kq_tgelparam* x = instruction->param;
-    float value = kq_zad_execgetparamfloat(x);
+    float value = kq_zad_execgetparamfloat(instruction->nbparam > 1 ? x + 1 : x);
     kq_zad_execsetparamfloat(x, value > 0.0f ? kq_eng3d_sqrt(value) : 0.0f);
     return kq_zad_advance();
 }

@@ -229,6 +229,18 @@ void kq_gel_resolvegellabel(kq_tgelpass& pass, kq_tgelinstruction* instruction, 
     kq_gel_set(param, KQ_GELKIND_GELLABEL, -1, -1.0f, 0);
 }
 
+// An operand naming a field of a record ("hero.x", "this.next") designates what the text before its
+// first point names; the field type and offset stored with it reach into that record.
+const char* kq_gel_fieldbase(const kq_tgelparam* param, const char* text, char* base)
+{
+    const char* point = std::strchr(text, '.');
+    if (!point || param->fieldtype <= KQ_GELFIELD_NONE || param->fieldtype > KQ_GELFIELD_FLOAT64) return text;
+    size_t length = static_cast<size_t>(point - text);
+    std::memcpy(base, text, length);
+    base[length] = 0;
+    return base;
+}
+
 void kq_gel_setnumber(kq_tgelparam* param, const char* text)
 {
     bool point = std::strchr(text, '.') != nullptr;
@@ -244,6 +256,8 @@ void kq_gel_resolveoperand(kq_tgelpass& pass, kq_tgelinstruction* instruction, i
     kq_tgel* gel = pass.gel;
     kq_tgelparam* param = instruction->param + j;
     const char* text = kq_zad_name(gel->paramnames, param->textindex);
+    char base[KQ_GEL_TEXTSIZE];
+    text = kq_gel_fieldbase(param, text, base);
     // A host function operand is bound by registration alone, whatever its text or stored value.
     if (instruction->opcode == 77 && j == 0) {
         if (pass.first) kq_gel_set(param, KQ_GELKIND_CFUNCTION, -1, -1.0f, 0);

@@ -45,6 +45,18 @@ protected:
         return {number, split == std::string::npos ? source : source.substr(split + 1)};
     }
 
+    // Compiles a source that must fail, checks that its first report is the message about its
+    // last line, and discards the compilation.
+    static void expectrefused(const std::string& source, const std::string& message)
+    {
+        clearconsole();
+        EXPECT_EQ(precompile(source), 0) << source;
+        auto [number, line] = lastline(source);
+        std::string expected = report(message, number, line);
+        EXPECT_EQ(console().substr(0, expected.size()), expected) << source;
+        discardcompilation();
+    }
+
     static kq_tgel* compiling() { return ptr_tgelcontainer->compiling; }
     static kq_tgelcompilestate* state() { return kq_zad_compilestate(); }
 

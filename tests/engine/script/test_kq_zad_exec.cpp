@@ -74,7 +74,7 @@ TEST_F(KqZadExec, IntArithmetic)
         {-8, "sar", "40", -1},               {8, "sar", "40", 0},       {0, "not", "", -1},
         {INT32_MIN, "neg", "", INT32_MIN},   {5, "neg", "", -5},        {6, "or", "9", 15},
         {6, "and", "3", 2},                  {6, "xor", "3", 5},        {0, "abs", "-4", 4},
-        {16, "sqrt", "", 4},                 {0, "mov", "2.9", 2},
+        {16, "sqrt", "", 4},                 {0, "mov", "2.9", 2},      {16, "sqrt", "81", 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(applyint(c.value, c.keyword, c.operand), c.expected) << c.keyword << " " << c.value << "," << c.operand;
@@ -91,6 +91,7 @@ TEST_F(KqZadExec, FloatArithmetic)
         {1.5, "add", "1", 2.5f},  {1.0, "div", "0.0", 0.0f}, {1.0, "div", "4.0", 0.25f},
         {7.9, "mod", "2.5", 1.0f}, {2.7, "not", "", -3.0f},  {-4.0, "sqrt", "", 0.0f},
         {0.0, "abs", "-2.5", 2.5f}, {6.5, "or", "1", 7.0f},  {3.0, "mul", "0.5", 1.5f},
+        {-1.0, "sqrt", "2.25", 1.5f}, {9.0, "sqrt", "-4.0", 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(applyfloat(c.value, c.keyword, c.operand), c.expected) << c.keyword << " " << c.value;

@@ -217,11 +217,10 @@ const std::vector<KqScriptName> kq_zadnames = {
     {"kq_zad_execute", KQ_GEL_INT}
 };
 
-// The compiler's lexical stage and precompiled headers register these when they are built.
+// The compiler's precompiled headers register these when they are built.
 bool kq_iscompilername(const std::string& name)
 {
-    for (const char* compiler : {"kq_zad_lexicalgetsymbol", "kq_zad_lexicalgetexpression",
-                                 "kq_zad_loadprecompiledheader", "kq_zad_saveprecompiledheader"})
+    for (const char* compiler : {"kq_zad_loadprecompiledheader", "kq_zad_saveprecompiledheader"})
         if (name == compiler) return true;
     return false;
 }

@@ -1,0 +1,357 @@
+// The lexical scanner: symbols and expressions of a line, the register class of an operand or a
+// function's result, and the rewriting of method calls written on class-bound variables.
+#include <cstring>
+
+#include "engine/compiler/kq_zad_compile.h"
+#include "engine/compiler/kq_zad_compile_internal.h"
+#include "engine/core/kq_str.h"
+#include "engine/script/kq_zad_internal.h"
+#include "engine/script/kq_zad_line.h"
+
+namespace {
+
+bool kq_lexical_isquote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+bool kq_lexical_isdigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool kq_lexical_isword(char c)
+{
+    return kq_lexical_isdigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
+           c == '$' || c == '@' || c == ':' || kq_lexical_isquote(c);
+}
+
+// Appends a character to a symbol, which keeps at most 511 of them.
+void kq_lexical_put(char* symbol, int* length, char c)
+{
+    if (*length < KQ_STR_MAXLENGTH) symbol[(*length)++] = c;
+    symbol[*length] = 0;
+}
+
+// Reads the symbol that starts at or after position *at; false at the end of the line or at a
+// comment. A quoted section inside a word runs to its closing quote (or the end of the line).
+bool kq_lexical_next(const char* line, int* at, char* symbol)
+{
+    int i = *at;
+    int length = 0;
+    symbol[0] = 0;
+    while (line[i] == ' ') i++;
+    char c = line[i];
+    if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return false;
+    if (!kq_lexical_isword(c)) {
+        kq_lexical_put(symbol, &length, c);
+        *at = i + 1;
+        return true;
+    }
+    while (kq_lexical_isword(line[i])) {
+        char quote = line[i];
+        kq_lexical_put(symbol, &length, line[i++]);
+        if (!kq_lexical_isquote(quote)) continue;
+        while (line[i] && line[i] != quote) kq_lexical_put(symbol, &length, line[i++]);
+        if (line[i]) kq_lexical_put(symbol, &length, line[i++]);
+    }
+    *at = i;
+    return true;
+}
+
+bool kq_lexical_is(const char* symbol, char c)
+{
+    return symbol[0] == c && symbol[1] == 0;
+}
+
+// Reads a bracket group after its opening symbol up to the symbol that closes it, appending the
+// symbols inside; a call's argument list separates its arguments with "),(". False when the line
+// ends first.
+bool kq_lexical_group(const char* line, int* at, char* out, char open, char close, bool call)
+{
+    char symbol[KQ_GEL_TEXTSIZE];
+    for (int depth = 1;;) {
+        if (!kq_lexical_next(line, at, symbol)) return false;
+        if (kq_lexical_is(symbol, open)) depth++;
+        if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappend(out, ")}");
+        const char* text = call && depth == 1 && kq_lexical_is(symbol, ',') ? "),(" : symbol;
+        kq_zad_compileappend(out, text);
+    }
+}
+
+// Reads the expression that starts at *at into out; false at the end of the line (the compile
+// state then marks an error when the line ends inside a group).
+bool kq_lexical_expression(const char* line, int* at, char* out)
+{
+    char symbol[KQ_GEL_TEXTSIZE];
+    out[0] = 0;
+    if (!kq_lexical_next(line, at, symbol)) return false;
+    bool closed = true;
+    if (kq_lexical_is(symbol, '(')) {
+        closed = kq_lexical_group(line, at, out, '(', ')', false);
+    } else if (kq_lexical_is(symbol, '{')) {
+        closed = kq_lexical_group(line, at, out, '{', '}', false);
+    } else {
+        kq_zad_copytext(out, symbol);
+        char next[KQ_GEL_TEXTSIZE];
+        int after = *at;
+        if (kq_lexical_isword(symbol[0]) && kq_lexical_next(line, &after, next) && kq_lexical_is(next, '(')) {
+            *at = after;
+            kq_zad_compileappend(out, "{(");
+            closed = kq_lexical_group(line, at, out, '(', ')', true);
+        }
+    }
+    if (!closed) {
+        if (kq_tgelcompilestate* state = kq_zad_compilestate()) state->compileerror = 1;
+        return false;
+    }
+    return true;
+}
+
+bool kq_lexical_isone(const char* text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (kq_zad_sametext(text, word)) return true;
+    return false;
+}
+
+// The machine instructions a call may name as functions, with their result class.
+int kq_lexical_instructionclass(const char* name)
+{
+    if (kq_lexical_isone(name, {"peekint8", "peekuint8", "peekint16", "peekuint16", "peekint32", "peekuint32",
+                                "peekint64", "peekuint64", "peekint", "casttoint"}))
+        return KQ_GEL_INT;
+    if (kq_lexical_isone(name, {"peekfloat32", "peekfloat64", "peekfloat", "casttofloat"})) return KQ_GEL_FLOAT;
+    if (kq_lexical_isone(name, {"peeklong", "peekvoid", "addressof", "casttolong", "casttovoid"})) return KQ_GEL_VOID;
+    return -1;
+}
+
+// The class a type word gives ("nothing" counts as the caller says).
+int kq_lexical_typeclass(const kq_tgelcompilestate* state, const char* type, int nothing)
+{
+    if (kq_zad_sametext(type, "nothing")) return nothing;
+    if (kq_zad_sametext(type, "int")) return KQ_GEL_INT;
+    if (kq_zad_sametext(type, "float")) return KQ_GEL_FLOAT;
+    if (kq_lexical_isone(type, {"long", "void", "string"}) ||
+        kq_stringarray_getstringindex(state->typenames, type) >= 0)
+        return KQ_GEL_VOID;
+    return -1;
+}
+
+// The type word of field n of a declared function's line, substituted; false when the function
+// is not declared.
+bool kq_lexical_declaredtype(kq_tgel* gel, const char* name, int n, char* type)
+{
+    const kq_tgelcompilestate* state = kq_zad_compilestate();
+    int index = kq_stringarray_getstringindex(state->functionnames, name);
+    if (index < 0 || index >= state->functions.count) return false;
+    kq_zad_compilefield(gel, state->functions.data[index].declaration.text, n, type, kq_zad_compilecheckalldefine);
+    return true;
+}
+
+// The class of a member's type code. Members declared int8, int64 and uint64 are integers, as the
+// machine reads them.
+int kq_lexical_memberclass(int typecode)
+{
+    if (typecode >= KQ_GELMEMBER_TYPE) return KQ_GEL_VOID;
+    switch (typecode) {
+    case KQ_GELFIELD_FLOAT:
+    case KQ_GELFIELD_FLOAT32:
+    case KQ_GELFIELD_FLOAT64: return KQ_GEL_FLOAT;
+    case KQ_GELFIELD_LONGVOID: return KQ_GEL_VOID;
+    default: return KQ_GEL_INT;
+    }
+}
+
+// The class of a variable of the machine: declared types are pointers.
+int kq_lexical_variableclass(const kq_tgel* gel, const char* text)
+{
+    const kq_tgelcontainer* machine = ptr_tgelcontainer;
+    int index = kq_stringarray_getstringindex(machine->variablenames, text);
+    if (index < 0) {
+        char full[KQ_GEL_TEXTSIZE];
+        if (kq_zad_compilejoin(full, {gel->name, "::", text}))
+            index = kq_stringarray_getstringindex(machine->variablenames, full);
+    }
+    if (index < 0 || index >= machine->nbvariable) return -1;
+    int type = machine->variables[index].type;
+    return type > KQ_GEL_VOID ? KQ_GEL_VOID : type;
+}
+
+bool kq_lexical_isdataname(const kq_tgel* gel, const char* text)
+{
+    return kq_stringarray_getstringindex(gel->stringentrynames, text) >= 0 ||
+           kq_stringarray_getstringindex(gel->valueentrynames, text) >= 0 ||
+           kq_stringarray_getstringindex(gel->byteentrynames, text) >= 0;
+}
+
+// ---- Method calls on class-bound variables ----
+
+bool kq_lexical_isobjectchar(char c)
+{
+    return kq_lexical_isdigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '.' ||
+           c == ':' || c == '_';
+}
+
+// The position of the first "->" outside quotes at or after `from`, or -1. Two double quotes in a
+// row inside a double-quoted section stand for one (single quotes likewise).
+int kq_lexical_findarrow(const char* line, int from)
+{
+    char quote = 0;
+    for (int i = 0; line[i] && i < KQ_STR_MAXLENGTH; i++) {
+        char c = line[i];
+        if (quote) {
+            if (c == quote && line[i + 1] == quote)
+                i++;
+            else if (c == quote)
+                quote = 0;
+        } else if (kq_lexical_isquote(c)) {
+            quote = c;
+        } else if (i >= from && c == '-' && line[i + 1] == '>') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The object name written before the arrow, collected leftwards (blanks and tabs passed over);
+// `stop` is the position of the character that ended it (-1 at the start of the line) and
+// `afterpoint` the text after the leftmost point taken (empty without one).
+void kq_lexical_objectname(const char* line, int arrow, char* name, int* stop, char* afterpoint)
+{
+    char reversed[KQ_GEL_TEXTSIZE];
+    int length = 0;
+    int i = arrow - 1;
+    for (; i >= 0; i--) {
+        char c = line[i];
+        if (c == ' ' || c == '\t') continue;
+        if (!kq_lexical_isobjectchar(c)) break;
+        if (length < KQ_STR_MAXLENGTH) reversed[length++] = c;
+    }
+    *stop = i;
+    for (int k = 0; k < length; k++) name[k] = reversed[length - 1 - k];
+    name[length] = 0;
+    const char* point = std::strchr(name, '.');
+    kq_zad_copytext(afterpoint, point ? point + 1 : "");
+}
+
+// The class scope a collected name is bound to, or -1.
+int kq_lexical_boundscope(const kq_tgelcompilestate* state, const char* name, const char* afterpoint)
+{
+    int index = kq_stringarray_getstringindex(state->objectnames, name);
+    if (index < 0 && afterpoint[0]) index = kq_stringarray_getstringindex(state->objectnames, afterpoint);
+    return index < 0 ? -1 : kq_stringarray_getuservalue(state->objectnames, index);
+}
+
+// Writes the call of the scoped function for the arrow at `arrow`; false when it does not fit.
+bool kq_lexical_rewritearrow(char* line, int arrow, const char* object, int stop, const char* scope)
+{
+    char rewritten[KQ_GEL_TEXTSIZE];
+    int leading = 0;
+    if (stop < 0)
+        while (line[leading] == ' ' || line[leading] == '\t') leading++;
+    std::memcpy(rewritten, line, static_cast<size_t>(stop < 0 ? leading : stop + 1));
+    rewritten[stop < 0 ? leading : stop + 1] = 0;
+    size_t scopelength = std::strlen(scope);
+    bool joined = scopelength > 0 && (scope[scopelength - 1] == '_' || scope[scopelength - 1] == ':');
+    if (!kq_zad_compileappend(rewritten, scope) || (!joined && !kq_zad_compileappend(rewritten, "_"))) return false;
+    const char* method = line + arrow + 2;
+    const char* open = std::strchr(method, '(');
+    if (!open) {
+        if (!kq_zad_compileappend(rewritten, method)) return false;
+    } else {
+        char part[KQ_GEL_TEXTSIZE];
+        kq_str_middle(part, method, 0, static_cast<int>(open - method) + 1);
+        if (!kq_zad_compileappend(rewritten, part) || !kq_zad_compileappend(rewritten, object)) return false;
+        const char* rest = open + 1;
+        while (*rest == ' ' || *rest == '\t') rest++;
+        kq_str_middle(part, open + 1, 0, static_cast<int>(rest - open - 1));
+        if (!kq_zad_compileappend(rewritten, part)) return false;
+        if (*rest != ')' && !kq_zad_compileappend(rewritten, ",")) return false;
+        if (!kq_zad_compileappend(rewritten, rest)) return false;
+    }
+    kq_zad_copytext(line, rewritten);
+    return true;
+}
+
+} // namespace
+
+int kq_zad_lexicalgetsymbol(char* out, const char* line, int n)
+{
+    int at = 0;
+    for (int k = 0; k <= n; k++)
+        if (!kq_lexical_next(line, &at, out)) return -1;
+    return 0;
+}
+
+int kq_zad_lexicalgetexpression(char* out, const char* line, int n)
+{
+    int at = 0;
+    for (int k = 0; k <= n; k++)
+        if (!kq_lexical_expression(line, &at, out)) {
+            out[0] = 0;
+            return -1;
+        }
+    return 0;
+}
+
+int kq_zad_gettype(kq_tgel* gel, const char* operand)
+{
+    if (!gel || !operand[0]) return -1;
+    const kq_tgelcompilestate* state = kq_zad_compilestate();
+    char text[KQ_GEL_TEXTSIZE];
+    kq_zad_copytext(text, operand);
+    kq_zad_compilecheckalldefine(gel, text);
+    if (kq_lexical_isdigit(text[0]) || (text[0] == '-' && kq_lexical_isdigit(text[1])))
+        return std::strchr(text, '.') ? KQ_GEL_FLOAT : KQ_GEL_INT;
+    int constant = kq_stringarray_getstringindex(state->constnames, text);
+    int kind = constant < 0 ? -1 : kq_stringarray_getuservalue(state->constnames, constant);
+    if (kind >= 0) return kind > KQ_GEL_VOID ? KQ_GEL_VOID : kind;
+    int variable = kq_lexical_variableclass(gel, text);
+    if (variable >= 0) return variable;
+    const char* point = std::strchr(text, '.');
+    if (const kq_tgelmember* member = point ? kq_zad_compilemember(point + 1) : nullptr)
+        return kq_lexical_memberclass(member->typecode);
+    if (kq_stringarray_getstringindex(gel->labelnames, text) >= 0) return KQ_GEL_INT;
+    if (kq_zad_sameprefix(text, "string::") || kq_zad_sametext(text, "this") || kq_lexical_isdataname(gel, text) ||
+        kq_zad_sameprefix(text, "class::"))
+        return KQ_GEL_VOID;
+    if (kq_zad_sameprefix(text, "const::")) return KQ_GEL_INT;
+    return kq_zad_getfunctiontype(gel, text);
+}
+
+int kq_zad_getfunctiontype(kq_tgel* gel, const char* name)
+{
+    if (!name[0]) return -1;
+    int instruction = kq_lexical_instructionclass(name);
+    if (instruction >= 0) return instruction;
+    char type[KQ_GEL_TEXTSIZE];
+    if (!kq_lexical_declaredtype(gel, name, 1, type)) return -1;
+    return kq_lexical_typeclass(kq_zad_compilestate(), type, -1);
+}
+
+int kq_zad_getfunctionparamtype(kq_tgel* gel, const char* name, int k)
+{
+    char type[KQ_GEL_TEXTSIZE];
+    if (!kq_lexical_declaredtype(gel, name, 2 * k + 3, type)) return -1;
+    return kq_lexical_typeclass(kq_zad_compilestate(), type, KQ_GEL_INT);
+}
+
+void kq_zad_precompileclasstype(char* line)
+{
+    const kq_tgelcompilestate* state = kq_zad_compilestate();
+    if (kq_stringarray_getnbstring(state->objectnames) == 0) return;
+    char object[KQ_GEL_TEXTSIZE];
+    char afterpoint[KQ_GEL_TEXTSIZE];
+    for (int arrow = kq_lexical_findarrow(line, 0); arrow >= 0;) {
+        int stop;
+        kq_lexical_objectname(line, arrow, object, &stop, afterpoint);
+        int scope = kq_lexical_boundscope(state, object, afterpoint);
+        if (scope < 0) {
+            arrow = kq_lexical_findarrow(line, arrow + 2);
+            continue;
+        }
+        if (!kq_lexical_rewritearrow(line, arrow, object, stop, kq_zad_name(state->classtypenames, scope))) return;
+        arrow = kq_lexical_findarrow(line, 0);
+    }
+}
