@@ -161,6 +161,7 @@ TEST_F(InputTest, ButtonsStepOnceAFrame)
 
 TEST_F(InputTest, HomeAndNunchukButtonsHaveTheirPadButtons)
 {
+    g.flag |= KQ_LOWDRIVER_FLAG_HOMEBLOCKED; // HOME reaches the pad only: no Home Menu
     script("1 3 buttons 1 2 PLUS MINUS HOME C Z\n");
     flipto(1);
     for (int button = 2; button <= 8; ++button) EXPECT_EQ(kq_joystick_getbutton(3, button), 1) << button;
