@@ -68,7 +68,7 @@ void kq_lowdriver_checkdvderror()
     g.dvderrorprocessed = 1;
     int32_t lasterror = DVD_STATE_END;
     bool shown = false;
-    kq_tlowdriversounds sounds;
+    kq_tlowdriversounds sounds{};
     // Without an answer the loop ends as if the player had put the disc right.
     for (int polls = 0; polls < KQ_LOWDRIVER_PATIENCE; ++polls) {
         const int32_t status = disc_status();

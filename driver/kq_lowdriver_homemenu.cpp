@@ -82,19 +82,20 @@ void homemenu_freedata()
     info.configsize = 0;
 }
 
-// Runs `step` with the engine's MEM1 heap as the primary heap.
+// Runs `step` with that engine heap as the primary heap.
 template <typename tstep>
-void homemenu_inmem1(tstep step)
+void homemenu_inheap(void* heap, tstep step)
 {
     kq_tlowmemheap* previous = kq_lowmem::getprimaryheap();
-    kq_lowmem::setprimaryheap(ptr_tlowdriverglobal->heapmem1);
+    kq_lowmem::setprimaryheap(heap);
     step();
     kq_lowmem::setprimaryheap(previous);
 }
 
 void homemenu_loadsounddata()
 {
-    homemenu_inmem1([] { ptr_tlowdriverglobal->hbmsounddata = homemenu_load("hbm/HomeButtonSe.arc"); });
+    homemenu_inheap(ptr_tlowdriverglobal->heapmem1,
+                    [] { ptr_tlowdriverglobal->hbmsounddata = homemenu_load("hbm/HomeButtonSe.arc"); });
 }
 
 // Animation frames one presented frame counts for: TV sets at 60 frames a second count one.
@@ -116,18 +117,17 @@ void homemenu_setup()
     info.adjusty = 1.0f;
     info.framedelta = homemenu_framedelta();
     info.allocator = nullptr;
-    kq_tlowmemheap* previous = kq_lowmem::getprimaryheap();
-    kq_lowmem::setprimaryheap(ptr_tlowdriverglobal->heapmem2);
-    info.memory = kq_lowmem::allocalign(HOMEMENU_WORKSIZE, HOMEMENU_ALIGN);
+    homemenu_inheap(ptr_tlowdriverglobal->heapmem2,
+                    [&info] { info.memory = kq_lowmem::allocalign(HOMEMENU_WORKSIZE, HOMEMENU_ALIGN); });
     info.memorysize = HOMEMENU_WORKSIZE;
-    kq_lowmem::setprimaryheap(previous);
 }
 
 void homemenu_startsound(bool preloaded)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     if (!preloaded) homemenu_loadsounddata();
-    homemenu_inmem1([&g] { g.hbmsoundbuffer = kq_lowmem::allocalign(HOMEMENU_SOUNDBUFFERSIZE, HOMEMENU_ALIGN); });
+    homemenu_inheap(g.heapmem1,
+                    [&g] { g.hbmsoundbuffer = kq_lowmem::allocalign(HOMEMENU_SOUNDBUFFERSIZE, HOMEMENU_ALIGN); });
     HBMCreateSound(g.hbmsounddata, g.hbmsoundbuffer, HOMEMENU_SOUNDBUFFERSIZE);
 }
 

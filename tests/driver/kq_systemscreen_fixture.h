@@ -13,6 +13,7 @@
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/support/kq_inputscript.h"
 #include "tests/support/kq_programend.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -45,18 +46,12 @@ protected:
         KqModuleTest::TearDown();
     }
 
-    static void script(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(KPADHostLoadScript(text, error)) << error;
-    }
+    static void script(const std::string& text) { kq_test_script(text); }
 
     // Flips until the script's frame `last` has been read; how the program ended meanwhile.
     static OSHostExitRequest flipto(uint32_t last)
     {
-        return KqProgramEndCatcher::run([last] {
-            while (KPADHostGetFrame() < last) kq_driver_screenflush2d();
-        });
+        return KqProgramEndCatcher::run([last] { kq_test_flipto(last); });
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/support/kq_inputscript.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -57,17 +58,8 @@ protected:
         KqModuleTest::TearDown();
     }
 
-    static void script(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(KPADHostLoadScript(text, error)) << error;
-    }
-
-    // Flips until the script's frame `last` has been read.
-    static void flipto(uint32_t last)
-    {
-        while (KPADHostGetFrame() < last) kq_driver_screenflush2d();
-    }
+    static void script(const std::string& text) { kq_test_script(text); }
+    static void flipto(uint32_t last) { kq_test_flipto(last); }
 };
 
 TEST_F(InputTest, ShortDropOutsOfARequiredRemoteAreNotReported)
