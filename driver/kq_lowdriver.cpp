@@ -28,6 +28,8 @@ constexpr int LOWDRIVER_STARTUPWAIT = 98;
 constexpr uint32_t lowdriver_gqr[4] = {0x00040004, 0x00050005, 0x00060006, 0x00070007};
 
 constexpr int LOWDRIVER_ALIGN = 32;
+// Extension that loads (1) or frees (0) the Home Menu's data.
+constexpr int LOWDRIVER_PRELOADHOME = 81;
 constexpr uint32_t LOWDRIVER_NBVOICE = 16;
 
 // A zeroed aligned buffer the console cannot run without. The memory manager reports a shortage
@@ -97,6 +99,8 @@ void lowdriver_setupvideo()
                           g.framebuffer[1], "wii");
     lowdriver_setupgraphics();
     for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
+    OSSetResetCallback(kq_lowdriver_resetcallback);
+    OSSetPowerCallback(kq_lowdriver_powercallback);
 
     VIWaitForRetrace();
     VIConfigure(&g.gxrendermodeobj);
@@ -104,7 +108,10 @@ void lowdriver_setupvideo()
     VIFlush();
     VIWaitForRetrace();
     VIWaitForRetrace();
-    for (int i = 0; startupwait && i < LOWDRIVER_STARTUPWAIT; ++i) VIWaitForRetrace();
+    for (int i = 0; startupwait && i < LOWDRIVER_STARTUPWAIT; ++i) {
+        kq_lowdriver_checkresetshutdown();
+        VIWaitForRetrace();
+    }
     VISetBlack(false);
 }
 
@@ -209,6 +216,7 @@ int kq_lowdriver_stop(void* user)
 int kq_lowdriver::stop(void*)
 {
     kq_tlowdriverglobal& g = lowdriver_global;
+    kq_driver_extsetint(LOWDRIVER_PRELOADHOME, 0);
     AXQuit();
     KPADReset();
     lowdriver_freealign(g.axbuffer);

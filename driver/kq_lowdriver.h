@@ -7,6 +7,7 @@
 #include "engine/core/kq_types.h"
 #include "platform/dvd.h"
 #include "platform/gx.h"
+#include "platform/hbm.h"
 #include "platform/mem.h"
 #include "platform/pad.h"
 
@@ -108,6 +109,12 @@ struct kq_tlowdriverglobal {
     // Home Menu (0 none, 1 preparing, 2 showing) and the disc-error loop (1 while it runs)
     int hbmenabled;
     int dvderrorprocessed;
+    // the Home Menu's set-up with its data buffers, its sound data and sound buffer; the host's
+    // disc-error screen
+    HBMDataInfo hbmdatainfo;
+    void* hbmsounddata;
+    void* hbmsoundbuffer;
+    void (*dvderrorcallback)(int error);
     // Parameters of the extension operations; pointer-sized, as some carry texts.
     kq_ptrint extparameter[16];
     int extparameterpointer; // bit n: parameter n was last given as a pointer
@@ -289,6 +296,41 @@ int kq_lowdriver_readinput();
 // Remotes: reads remote `remote` into its samples and judges it: 1 usable, 0 in error but not to
 // be shown now, -1 in error and reported through the remote-error callback.
 int kq_lowdriver_checkpaderror(int remote, KPADStatus* samples);
+
+// Reset and power: the console's callbacks only note the press; the check, at every flip and file
+// operation, restarts or ends the program (a reset while the Home Menu shows blacks the menu out
+// instead), when enableresetshutdown allows.
+void kq_lowdriver_resetcallback();
+void kq_lowdriver_powercallback();
+void kq_lowdriver_checkresetshutdown();
+// Sounds paused, rumble off, the screen black, then the console's data manager: the program ends.
+[[noreturn]] void kq_lowdriver_returntodatamanager();
+// The disc-error screen: while the disc cannot be read the game stays here, the host's disc-error
+// callback drawing the screen. A fatal drive error ends the program.
+void kq_lowdriver_checkdvderror();
+// 1 loads the Home Menu's data files ahead of time, 0 frees them.
+void kq_lowdriver_preloadhomemenu(int load);
+// The Home Menu, on a fresh HOME press, unless one shows, flag 4 blocks it or a disc error is
+// being handled.
+void kq_lowdriver_homemenu();
+// The start-up strap screens "wii/strapa_<language>.qlx" and "wii/strapb_<language>.qlx".
+void kq_lowdriver_displaysplashscreen();
+
+// Frames a screen that waits for the player lasts without an answer before it ends the way the
+// player most likely would end it: nobody answers a headless run.
+constexpr int KQ_LOWDRIVER_PATIENCE = 600;
+
+// The game's sounds around the system screens: what each voice was doing, all paused, then the
+// ones that were playing resumed.
+struct kq_tlowdriversounds {
+    int state[KQ_LOWDRIVER_NBSOUNDVOICE];
+    int volume[KQ_LOWDRIVER_NBSOUNDVOICE];
+};
+void kq_lowdriver_remembersounds(kq_tlowdriversounds* sounds);
+void kq_lowdriver_pausesounds();
+void kq_lowdriver_resumesounds(const kq_tlowdriversounds* sounds);
+// Rumble off on the four remotes (extension 55).
+void kq_lowdriver_rumbleoff();
 
 // Frame timer: running, the length of the last frame in milliseconds (at least 7, a stall of
 // more than 200 counted as the mean of the previous frame and 200); stopped, 30 every frame.

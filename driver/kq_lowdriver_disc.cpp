@@ -19,7 +19,8 @@ kq_tlowdriverfile* lowdriver_file(void* file) { return static_cast<kq_tlowdriver
 // delivers the completion of the read in flight.
 void lowdriver_checkdisc()
 {
-    DVDGetDriveStatus();
+    kq_lowdriver_checkresetshutdown();
+    kq_lowdriver_checkdvderror();
 }
 
 void lowdriver_readdone(int32_t result, DVDFileInfo*)
@@ -30,6 +31,11 @@ void lowdriver_readdone(int32_t result, DVDFileInfo*)
 
 [[noreturn]] void lowdriver_readerror()
 {
+    // With a disc-error screen, the screen stays for good.
+    if (ptr_tlowdriverglobal->dvderrorcallback) {
+        ptr_tlowdriverglobal->dvderrorcallback(-1);
+        kq_driver::exit();
+    }
     kq_sys::assert("kq_lowdriver::fileisasyncready() read error", __FILE__, __LINE__);
     kq_driver::exit();
 }

@@ -5,15 +5,19 @@
 
 #include <iterator>
 
+#include "platform/pad.h"
 #include "platform/sc.h"
 
 namespace {
 
 enum : int {
     EXT_LASTCAPABILITY = 9,
+    EXT_RUMBLEON = 54,
+    EXT_RUMBLEOFF = 55,
     EXT_HEAPMEM1 = 56,
     EXT_HEAPMEM2 = 57,
     EXT_CLEARERRORCALLBACK = 58,
+    EXT_DISCERRORCALLBACK = 59,
     EXT_SUSPENDREMOTES = 60,
     EXT_MEMORYCARDERROR = 65,
     EXT_MEMORYCARDEXTENDEDERROR = 66,
@@ -26,10 +30,13 @@ enum : int {
     EXT_WRITEBANNER = 73,
     EXT_CHECKBANNER = 74,
     EXT_DELETESAVE = 75, // set: the save name; run: delete it
+    EXT_DATAMANAGER = 76,
     EXT_LANGUAGE = 77,
     EXT_RESETSHUTDOWN = 78,
     EXT_HOMEALLOWED = 79,
     EXT_HOMENOSAVE = 80,
+    EXT_PRELOADHOME = 81,
+    EXT_SPLASHSCREEN = 83,
     EXT_WAITRETRACE = 85,
     EXT_DEBUGMODE = 86,
 };
@@ -94,6 +101,8 @@ int kq_lowdriver_extsetint(int id, int value)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     switch (id) {
+    case EXT_RUMBLEON: WPADControlMotor(value, 1); break;
+    case EXT_RUMBLEOFF: WPADControlMotor(value, 0); break;
     case EXT_SUSPENDREMOTES: ext_setflag(KQ_LOWDRIVER_FLAG_REMOTESUSPENDED, value == 0); break;
     case EXT_CHECKFILES: ext_setparameter(1, value, false); break;
     case EXT_CHECKBYTES: ext_setparameter(0, value, false); break;
@@ -103,6 +112,7 @@ int kq_lowdriver_extsetint(int id, int value)
     case EXT_RESETSHUTDOWN: g.enableresetshutdown = value; break;
     case EXT_HOMEALLOWED: ext_setflag(KQ_LOWDRIVER_FLAG_HOMEBLOCKED, value == 0); break;
     case EXT_HOMENOSAVE: ext_setflag(KQ_LOWDRIVER_FLAG_HOMENOSAVE, value != 0); break;
+    case EXT_PRELOADHOME: kq_lowdriver_preloadhomemenu(value); break;
     case EXT_WAITRETRACE: ext_setflag(KQ_LOWDRIVER_FLAG_WAITRETRACE, value != 0); break;
     case EXT_DEBUGMODE: g.debugmode = value; break;
     default: break;
@@ -117,6 +127,7 @@ int kq_lowdriver_extsetvoid(int id, void* pointer)
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     switch (id) {
     case EXT_CLEARERRORCALLBACK: g.clearerrorcallback = reinterpret_cast<void (*)()>(pointer); break;
+    case EXT_DISCERRORCALLBACK: g.dvderrorcallback = reinterpret_cast<void (*)(int)>(pointer); break;
     case EXT_MEMORYCARDERRORCALLBACK: g.memorycarderrorcallback = reinterpret_cast<void (*)()>(pointer); break;
     case EXT_BANNERTITLE:
     case EXT_DELETESAVE: ext_setparameter(0, reinterpret_cast<kq_ptrint>(pointer), true); break;
@@ -131,6 +142,8 @@ int kq_lowdriver_extrun(int id)
     switch (id) {
     case EXT_WRITEBANNER: kq_lowdriver_memorycardsavebanner(0); break;
     case EXT_CHECKBANNER: kq_lowdriver_memorycardchecksavebanner(); break;
+    case EXT_DATAMANAGER: kq_lowdriver_returntodatamanager();
+    case EXT_SPLASHSCREEN: kq_lowdriver_displaysplashscreen(); break;
     case EXT_DELETESAVE:
         kq_lowdriver_memorycarddeletesave(static_cast<const char*>(kq_lowdriver_extparameterpointer(0)));
         break;

@@ -62,6 +62,7 @@ int kq_lowdriver_readinput() { return kq_lowdriver::readinput(); }
 
 int kq_lowdriver::screenflush2d()
 {
+    kq_lowdriver_checkresetshutdown();
     lowdriver_beginflip();
     lowdriver_pokescreen();
     lowdriver_commonflip();
@@ -70,6 +71,7 @@ int kq_lowdriver::screenflush2d()
 
 int kq_lowdriver::screenflush3d()
 {
+    kq_lowdriver_checkresetshutdown();
     lowdriver_beginflip();
     lowdriver_commonflip();
     return 0;

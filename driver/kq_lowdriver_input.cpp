@@ -87,22 +87,28 @@ int input_judge(int remote, int error, uint32_t& type)
     return error;
 }
 
-// Rumble off on every remote, as extension 55 does.
-void input_rumbleoff()
-{
-    for (int remote = 0; remote < KQ_LOWDRIVER_NBREMOTE; ++remote) WPADControlMotor(remote, 0);
-}
-
-// The remote-error loop: the game waits until the remote is usable again. Each failing check
-// runs the host's callback, which shows the error screen and presents a frame; without one
-// nothing presents a frame, so each retry waits for the next retrace and lets time move on.
+// The remote-error loop: the game waits, its sounds paused, until the remote is usable again.
+// Each failing check runs the host's callback, which shows the error screen and presents a
+// frame; without one nothing presents a frame, so each retry waits for the next retrace and lets
+// time move on. Without an answer the loop ends as if the player had put the remote right: its
+// error counts start again.
 void input_waitforremote(int remote)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
-    input_rumbleoff();
+    kq_tlowdriversounds sounds;
+    kq_lowdriver_remembersounds(&sounds);
+    kq_lowdriver_pausesounds();
+    kq_lowdriver_rumbleoff();
+    int frames = 0;
     do {
         if (!g.paderrorcallback) VIWaitForRetrace();
+        if (++frames > KQ_LOWDRIVER_PATIENCE) {
+            input_count[remote] = 0;
+            input_nunchukcount[remote] = 0;
+            break;
+        }
     } while (kq_lowdriver_checkpaderror(remote, g.kpadstatus[remote]) < 0);
+    kq_lowdriver_resumesounds(&sounds);
     if (g.paderrorprocessed == 0 && g.clearerrorcallback) g.clearerrorcallback();
 }
 
@@ -241,5 +247,6 @@ void kq_lowdriver::readjoystick()
         if (remote == 0) input_mouse(sample.pos);
         input_padpointer(remote, sample.pos);
         input_buttons(remote, sample.hold);
+        if (sample.trig & KPAD_BUTTON_HOME) kq_lowdriver_homemenu();
     }
 }

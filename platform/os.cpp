@@ -25,6 +25,7 @@ struct tosglobal {
     OSResetCallback resetcallback;
     OSPowerCallback powercallback;
     OSHostExitRequest exitrequest;
+    OSHostExitHandler exithandler;
     uint32_t gqr[8];
 };
 
@@ -124,6 +125,7 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback)
 void OSRestart(uint32_t) { os_global.exitrequest = OS_EXIT_RESTART; }
 void OSShutdownSystem() { os_global.exitrequest = OS_EXIT_SHUTDOWN; }
 void OSReturnToMenu() { os_global.exitrequest = OS_EXIT_MENU; }
+void OSReturnToDataManager() { os_global.exitrequest = OS_EXIT_DATAMANAGER; }
 
 void OSSetGQR(int index, uint32_t value)
 {
@@ -166,3 +168,17 @@ void OSHostPressPower()
 }
 
 OSHostExitRequest OSHostGetExitRequest() { return os_global.exitrequest; }
+
+OSHostExitHandler OSHostSetExitHandler(OSHostExitHandler handler)
+{
+    OSHostExitHandler previous = os_global.exithandler;
+    os_global.exithandler = handler;
+    return previous;
+}
+
+void OSHostEndProgram()
+{
+    if (os_global.exithandler) os_global.exithandler(os_global.exitrequest);
+    std::fflush(nullptr);
+    std::exit(os_global.exitrequest == OS_EXIT_RESTART ? OS_HOST_RESTARTSTATUS : 0);
+}

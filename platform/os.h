@@ -41,12 +41,13 @@ using OSPowerCallback = void (*)();
 OSResetCallback OSSetResetCallback(OSResetCallback callback);
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);
 
-// Restart, shutdown and return to the system menu: the host records the request and returns, so
-// that the caller ends the program by its own means.
-enum OSHostExitRequest { OS_EXIT_NONE, OS_EXIT_RESTART, OS_EXIT_SHUTDOWN, OS_EXIT_MENU };
+// Restart, shutdown and return to the system menu or the data manager: the host records the
+// request and returns, so that the caller ends the program by its own means (OSHostEndProgram).
+enum OSHostExitRequest { OS_EXIT_NONE, OS_EXIT_RESTART, OS_EXIT_SHUTDOWN, OS_EXIT_MENU, OS_EXIT_DATAMANAGER };
 void OSRestart(uint32_t resetcode);
 void OSShutdownSystem();
 void OSReturnToMenu();
+void OSReturnToDataManager();
 
 // Processor quantisation registers 2 to 7 (kept; nothing on the host reads them through loads).
 void OSSetGQR(int index, uint32_t value);
@@ -60,3 +61,13 @@ void OSHostAdvanceTime(OSTime ticks);
 void OSHostPressReset();
 void OSHostPressPower();
 OSHostExitRequest OSHostGetExitRequest();
+
+// The program's end once the console has left it (the request recorded above). The host's exit
+// handler runs with the request and is expected not to return: a test unwinds back into itself.
+// Without a handler, or when it returns, standard output is flushed and the process exits with
+// status 0, or OS_HOST_RESTARTSTATUS after a restart so that a runner may start the program again.
+using OSHostExitHandler = void (*)(OSHostExitRequest request);
+constexpr int OS_HOST_RESTARTSTATUS = 3;
+// Returns the handler it replaces.
+OSHostExitHandler OSHostSetExitHandler(OSHostExitHandler handler);
+[[noreturn]] void OSHostEndProgram();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct kq_tbitmap;
+
 constexpr int KQ_SCREEN_NAMESIZE = 512;
 
 // One display mode of the driver; buffers and driver id are the driver's and opaque here.
@@ -55,6 +57,14 @@ int kq_screen_setbuffer(void* buffer);
 int kq_screen_clear();
 // Presents the screen through the driver.
 int kq_screen_flush();
+
+// Picture blits: the picture's rectangle at (sourcex, sourcey) of that size, unscaled, with its
+// top-left corner at screen (x, y), combined in draw mode 0 to 9 with the factors alpha, red,
+// green, blue; only what lies on the screen and in the picture is drawn, a packed picture is
+// unpacked for good first. drawbitmap draws the whole picture; null pictures draw nothing.
+void kq_screen_drawbitmapblock(int x, int y, int sourcex, int sourcey, int sourcesizex, int sourcesizey,
+                               kq_tbitmap* picture, int mode, int fa, int fr, int fg, int fb);
+void kq_screen_drawbitmap(int x, int y, kq_tbitmap* picture, int mode, int fa, int fr, int fg, int fb);
 
 class kq_screen {
 public:

@@ -120,24 +120,20 @@ TEST_F(DiscTest, ReadsWaitOutADriveErrorAndThenComplete)
     kq_driver_fileclose(file);
 }
 
-// A transfer that fails, on its own or because the drive is lost for good, is fatal: the read
-// error is reported and the program ends.
+// A transfer that fails is fatal: the read error is reported and the program ends. (A drive lost
+// for good ends it through the disc-error screen before any transfer, see the disc-error tests.)
 TEST_F(DiscTest, AFailedTransferEndsTheProgram)
 {
-    using tfault = void (*)();
-    const tfault faults[] = {[] { DVDHostFailNextRead(); }, [] { DVDHostSetDriveStatus(DVD_STATE_FATAL_ERROR, 3); }};
-    for (tfault fault : faults) {
-        EXPECT_EXIT(
-            {
-                std::fflush(stdout);
-                dup2(STDERR_FILENO, STDOUT_FILENO); // the console's report, where the test sees it
-                void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
-                char buffer[4];
-                fault();
-                kq_driver_fileread(file, buffer, 4);
-            },
-            testing::ExitedWithCode(1), "kq_lowdriver::fileisasyncready.. read error");
-    }
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO); // the console's report, where the test sees it
+            void* file = kq_driver_fileopen("data/digits.bin", 1, nullptr);
+            char buffer[4];
+            DVDHostFailNextRead();
+            kq_driver_fileread(file, buffer, 4);
+        },
+        testing::ExitedWithCode(1), "kq_lowdriver::fileisasyncready.. read error");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "driver/kq_lowdriver.h"
 
+#include "platform/pad.h"
 #include "platform/sc.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -86,6 +87,7 @@ TEST_F(ExtensionTest, PlainSettings)
 }
 
 void ext_callback() {}
+void ext_errorcallback(int) {}
 
 TEST_F(ExtensionTest, CallbacksAndParametersAreStored)
 {
@@ -93,6 +95,8 @@ TEST_F(ExtensionTest, CallbacksAndParametersAreStored)
     kq_lowdriver_extsetvoid(67, reinterpret_cast<void*>(ext_callback));
     EXPECT_EQ(ptr_tlowdriverglobal->clearerrorcallback, ext_callback);
     EXPECT_EQ(ptr_tlowdriverglobal->memorycarderrorcallback, ext_callback);
+    kq_lowdriver_extsetvoid(59, reinterpret_cast<void*>(ext_errorcallback));
+    EXPECT_EQ(ptr_tlowdriverglobal->dvderrorcallback, ext_errorcallback);
 
     // The byte count of a space check and the banner title share parameter 0.
     kq_lowdriver_extsetint(68, 2);
@@ -110,6 +114,16 @@ TEST_F(ExtensionTest, CallbacksAndParametersAreStored)
     kq_lowdriver_extsetint(69, 5);
     EXPECT_EQ(kq_lowdriver_extparameterpointer(0), nullptr);
     EXPECT_EQ(kq_lowdriver_extparameterpointer(1), comment);
+}
+
+TEST_F(ExtensionTest, RumbleOnAndOff)
+{
+    kq_lowdriver_extsetint(54, 2);
+    EXPECT_TRUE(PADHostGetState().motor[2]);
+    EXPECT_FALSE(PADHostGetState().motor[1]);
+    kq_lowdriver_extsetint(55, 2);
+    EXPECT_FALSE(PADHostGetState().motor[2]);
+    kq_lowdriver_extsetint(54, 4); // no such remote
 }
 
 } // namespace

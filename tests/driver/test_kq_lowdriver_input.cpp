@@ -6,9 +6,11 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_joystick.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/sound/kq_sound.h"
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/support/kq_inputscript.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -56,17 +58,8 @@ protected:
         KqModuleTest::TearDown();
     }
 
-    static void script(const std::string& text)
-    {
-        std::string error;
-        ASSERT_TRUE(KPADHostLoadScript(text, error)) << error;
-    }
-
-    // Flips until the script's frame `last` has been read.
-    static void flipto(uint32_t last)
-    {
-        while (KPADHostGetFrame() < last) kq_driver_screenflush2d();
-    }
+    static void script(const std::string& text) { kq_test_script(text); }
+    static void flipto(uint32_t last) { kq_test_flipto(last); }
 };
 
 TEST_F(InputTest, ShortDropOutsOfARequiredRemoteAreNotReported)
@@ -106,6 +99,38 @@ TEST_F(InputTest, ErrorLoopWithoutCallbackWaitsForTheRemote)
     EXPECT_GE(KPADHostGetFrame(), 401u);
     EXPECT_EQ(input_clears, 1);
     EXPECT_FALSE(PADHostGetState().motor[0]);
+}
+
+std::vector<int> input_voicestates;
+
+// A required remote that never comes back: the game waits with its sound paused until the loop's
+// patience runs out, carries on as if the remote had been put right, and reports it again once it
+// has been missing for two more seconds.
+TEST_F(InputTest, ErrorLoopWithoutAnAnswerEndsAfterItsPatience)
+{
+    use([] { kq_lowdriver_soundinit(); }, [] { kq_lowdriver_soundreset(); });
+    kq_tsound* sound = kq_sound_create("loop", 32000, 0, 32000);
+    use([] {}, [sound] { kq_sound_free(sound); });
+    ASSERT_EQ(kq_lowdriver_soundplay(sound, 255, 256, 0, KQ_SOUNDVOICE_LOOP), 0);
+    g.paderrorenabled = 2;
+    g.clearerrorcallback = input_clear;
+    g.paderrorcallback = [](int error) {
+        input_voicestates.push_back(kq_lowdriver_soundgetstate(0));
+        input_errorscreen(error);
+    };
+    script("1- 1 disconnect\n");
+    // Two seconds are 120 frames give or take one, as frames last 16 or 17 ms.
+    const uint32_t second = 120 + KQ_LOWDRIVER_PATIENCE + 120;
+    flipto(second + 2);
+    // The screen shows once at the report, then once a frame of the loop; twice over.
+    const size_t episode = 1u + KQ_LOWDRIVER_PATIENCE;
+    ASSERT_EQ(input_errorframes.size(), 2 * episode);
+    EXPECT_EQ(input_errorframes[0], 120u);
+    EXPECT_EQ(input_errorframes[episode - 1], 120u + KQ_LOWDRIVER_PATIENCE);
+    EXPECT_NEAR(input_errorframes[episode], second, 1);
+    EXPECT_EQ(input_clears, 2);
+    for (size_t i = 1; i <= KQ_LOWDRIVER_PATIENCE; ++i) ASSERT_EQ(input_voicestates[i], 2) << "paused in the loop";
+    EXPECT_EQ(kq_lowdriver_soundgetstate(0), 1) << "resumed";
 }
 
 TEST_F(InputTest, MissingNunchukIsReportedAfterTwoSeconds)
@@ -161,6 +186,7 @@ TEST_F(InputTest, ButtonsStepOnceAFrame)
 
 TEST_F(InputTest, HomeAndNunchukButtonsHaveTheirPadButtons)
 {
+    g.flag |= KQ_LOWDRIVER_FLAG_HOMEBLOCKED; // HOME reaches the pad only: no Home Menu
     script("1 3 buttons 1 2 PLUS MINUS HOME C Z\n");
     flipto(1);
     for (int button = 2; button <= 8; ++button) EXPECT_EQ(kq_joystick_getbutton(3, button), 1) << button;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vi.h"
+#include "tests/support/kq_programend.h"
 
 namespace {
 
@@ -47,6 +48,34 @@ TEST(OsMachineTest, ResetCallbackAndExitRequests)
     EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_NONE);
     OSShutdownSystem();
     EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_SHUTDOWN);
+}
+
+// The host's handler learns what the console was asked to do; without one the process ends with
+// the status a runner reads.
+TEST(OsMachineTest, TheProgramEndsThroughTheHostsHandler)
+{
+    KqProgramEndCatcher catcher;
+    EXPECT_EQ(KqProgramEndCatcher::run([] {
+                  OSReturnToDataManager();
+                  OSHostEndProgram();
+              }),
+              OS_EXIT_DATAMANAGER);
+}
+
+TEST(OsDeathTest, WithoutAHandlerTheProcessExits)
+{
+    EXPECT_EXIT(
+        {
+            OSRestart(0);
+            OSHostEndProgram();
+        },
+        testing::ExitedWithCode(OS_HOST_RESTARTSTATUS), "");
+    EXPECT_EXIT(
+        {
+            OSShutdownSystem();
+            OSHostEndProgram();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(OsDeathTest, PanicPrintsAndEnds)
