@@ -116,10 +116,11 @@ void lowdriver_setwindow()
     const int screenwidth = kq_screen::getsizex(), screenheight = kq_screen::getsizey();
     if (xmin == 0 && ymin == 0 && xmax + 1 == screenwidth && ymax + 1 == screenheight) {
         GXSetScissor(0, 0, mode.fbWidth, mode.efbHeight);
-    } else {
-        GXSetScissor(uint32_t(xmin), uint32_t(ymin * mode.efbHeight / screenheight), uint32_t(width),
-                     uint32_t(height * mode.efbHeight / screenheight));
+        return;
     }
+    // Without a screen mode there are no screen lines to rescale from: the lines are kept.
+    auto framelines = [&](int y) { return screenheight > 0 ? y * mode.efbHeight / screenheight : y; };
+    GXSetScissor(uint32_t(xmin), uint32_t(framelines(ymin)), uint32_t(width), uint32_t(framelines(height)));
 }
 
 // Vertex format 0: position x, y, z and texture coordinate s, t as floats, colour as r, g, b, a

@@ -103,22 +103,27 @@ uint32_t gx_factor(GXBlendFactor factor, const uint32_t* other, const uint32_t* 
     return 0;
 }
 
-// Channel k of the source over the destination: source x source factor + destination x
-// destination factor, or destination - source, kept in 0..255.
-template <gxblend Blend> uint8_t gx_blendchannel(uint32_t s, uint32_t d, uint32_t sa, const uint32_t* source,
-                                                 const uint32_t* destination, int k)
+// Channel k of the source s over the destination d (channels r, g, b, a): source x source factor
+// + destination x destination factor, kept in 0..255.
+uint8_t gx_blendgeneral(const uint32_t* s, const uint32_t* d, int k)
+{
+    const GXHostDrawState& state = gx_draw;
+    const uint32_t sum = s[k] * gx_factor(state.blendsrc, d, s, d, k) + d[k] * gx_factor(state.blenddst, s, s, d, k);
+    return static_cast<uint8_t>(std::min<uint32_t>(gx_div255(sum), 255));
+}
+
+// One channel of the source s with alpha sa over the destination d, for the common blends.
+template <gxblend Blend> uint8_t gx_blendchannel(uint32_t s, uint32_t d, uint32_t sa)
 {
     if constexpr (Blend == gxblend::alpha) {
         // x / 255 rounded, in 16 bits: x is at most 255 x 255.
         const auto t = static_cast<uint16_t>(s * sa + d * (255 - sa) + 128);
         return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    } else if constexpr (Blend == gxblend::add) {
+        return static_cast<uint8_t>(std::min<uint32_t>(s + d, 255));
+    } else {
+        return static_cast<uint8_t>(d > s ? d - s : 0);
     }
-    if constexpr (Blend == gxblend::add) return static_cast<uint8_t>(std::min<uint32_t>(s + d, 255));
-    if constexpr (Blend == gxblend::subtract) return static_cast<uint8_t>(d > s ? d - s : 0);
-    const GXHostDrawState& state = gx_draw;
-    const uint32_t sum = s * gx_factor(state.blendsrc, destination, source, destination, k) +
-                         d * gx_factor(state.blenddst, source, source, destination, k);
-    return static_cast<uint8_t>(std::min<uint32_t>(gx_div255(sum), 255));
 }
 
 // The span's colours blended over what the EFB holds there.
@@ -130,9 +135,9 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
     const uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
     for (int i = 0; i < count; ++i) {
         const uint8_t low = rgb565[2 * i], high = rgb565[2 * i + 1], bits = lowbits[i];
-        destination.c[RED][i] = static_cast<uint8_t>((high & 0xF8) | (bits >> 5));
-        destination.c[GREEN][i] = static_cast<uint8_t>(((high << 5) & 0xE0) | ((low >> 3) & 0x1C) | ((bits >> 3) & 0x03));
-        destination.c[BLUE][i] = static_cast<uint8_t>(((low << 3) & 0xF8) | (bits & 0x07));
+        destination.c[RED][i] = gx_planered(high, bits);
+        destination.c[GREEN][i] = gx_planegreen(high, low, bits);
+        destination.c[BLUE][i] = gx_planeblue(low, bits);
         destination.c[ALPHA][i] = alpha[i];
     }
     if constexpr (Blend == gxblend::general) {
@@ -142,7 +147,7 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
                 s[k] = colors.c[k][i];
                 d[k] = destination.c[k][i];
             }
-            for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_blendchannel<Blend>(s[k], d[k], s[ALPHA], s, d, k);
+            for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_blendgeneral(s, d, k);
         }
         return;
     }
@@ -151,7 +156,7 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
         uint8_t* s = colors.c[k];
         const uint8_t* d = destination.c[k];
         const uint8_t* sa = colors.c[ALPHA];
-        for (int i = 0; i < count; ++i) s[i] = gx_blendchannel<Blend>(s[i], d[i], sa[i], nullptr, nullptr, k);
+        for (int i = 0; i < count; ++i) s[i] = gx_blendchannel<Blend>(s[i], d[i], sa[i]);
     }
 }
 
@@ -191,9 +196,8 @@ void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, c
     // Selected with masks rather than branches, which the compiler turns into vector code.
     for (int i = 0; i < count; ++i) {
         const auto keep = static_cast<uint8_t>(pass[i] - 1); // 0xFF where the pixel stays
-        const auto high = static_cast<uint8_t>((r[i] & 0xF8) | (g[i] >> 5));
-        const auto low = static_cast<uint8_t>(((g[i] << 3) & 0xE0) | (b[i] >> 3));
-        const auto bits = static_cast<uint8_t>(((r[i] << 5) & 0xE0) | ((g[i] << 3) & 0x18) | (b[i] & 0x07));
+        const uint8_t low = gx_planelow(g[i], b[i]), high = gx_planehigh(r[i], g[i]);
+        const uint8_t bits = gx_planebits(r[i], g[i], b[i]);
         rgb565[2 * i] = static_cast<uint8_t>((rgb565[2 * i] & keep) | (low & ~keep));
         rgb565[2 * i + 1] = static_cast<uint8_t>((rgb565[2 * i + 1] & keep) | (high & ~keep));
         lowbits[i] = static_cast<uint8_t>((lowbits[i] & keep) | (bits & ~keep));

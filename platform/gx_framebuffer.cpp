@@ -40,9 +40,8 @@ uint32_t gx_copylines(uint32_t height)
 
 void gx_fillcolor(const gxtrect& r, uint32_t argb)
 {
-    const uint16_t pixel = gx_rgb565(argb);
-    const auto low = static_cast<uint8_t>(pixel);
-    const auto high = static_cast<uint8_t>(pixel >> 8);
+    const uint32_t red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF, blue = argb & 0xFF;
+    const uint8_t low = gx_planelow(green, blue), high = gx_planehigh(red, green);
     const size_t width = r.right - r.left;
     for (uint16_t y = r.top; y < r.bottom; ++y) {
         uint8_t* row = gx_framebuffer.rgb565[y][r.left];
@@ -54,7 +53,7 @@ void gx_fillcolor(const gxtrect& r, uint32_t argb)
                 row[1] = high;
             }
         }
-        std::memset(&gx_framebuffer.lowbits[y][r.left], gx_lowbits(argb), width);
+        std::memset(&gx_framebuffer.lowbits[y][r.left], gx_planebits(red, green, blue), width);
         std::memset(&gx_framebuffer.alpha[y][r.left], static_cast<int>(argb >> 24), width);
     }
 }

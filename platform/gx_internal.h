@@ -28,35 +28,37 @@ struct gxtframebuffer {
 
 extern gxtframebuffer gx_framebuffer;
 
-// The planes' forms of a colour given as A, R, G, B from the high byte down.
-inline uint16_t gx_rgb565(uint32_t argb)
+// A colour's bytes in the planes: the RGB565 pixel's high and low byte and the low bits; and the
+// channels back from them.
+inline uint8_t gx_planehigh(uint32_t r, uint32_t g) { return static_cast<uint8_t>((r & 0xF8) | (g >> 5)); }
+inline uint8_t gx_planelow(uint32_t g, uint32_t b) { return static_cast<uint8_t>(((g << 3) & 0xE0) | (b >> 3)); }
+inline uint8_t gx_planebits(uint32_t r, uint32_t g, uint32_t b)
 {
-    return static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
+    return static_cast<uint8_t>(((r << 5) & 0xE0) | ((g << 3) & 0x18) | (b & 0x07));
 }
-
-inline uint8_t gx_lowbits(uint32_t argb)
+inline uint8_t gx_planered(uint32_t high, uint32_t bits) { return static_cast<uint8_t>((high & 0xF8) | (bits >> 5)); }
+inline uint8_t gx_planegreen(uint32_t high, uint32_t low, uint32_t bits)
 {
-    return static_cast<uint8_t>(((argb >> 11) & 0xE0) | ((argb >> 5) & 0x18) | (argb & 0x07));
+    return static_cast<uint8_t>(((high << 5) & 0xE0) | ((low >> 3) & 0x1C) | ((bits >> 3) & 0x03));
 }
+inline uint8_t gx_planeblue(uint32_t low, uint32_t bits) { return static_cast<uint8_t>(((low << 3) & 0xF8) | (bits & 0x07)); }
 
 // The pixel at (x, y), inside the EFB, as A, R, G, B from the high byte down.
 inline void gx_framebufferwrite(uint16_t x, uint16_t y, uint32_t argb)
 {
-    const uint16_t pixel = gx_rgb565(argb);
-    gx_framebuffer.rgb565[y][x][0] = static_cast<uint8_t>(pixel);
-    gx_framebuffer.rgb565[y][x][1] = static_cast<uint8_t>(pixel >> 8);
-    gx_framebuffer.lowbits[y][x] = gx_lowbits(argb);
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    gx_framebuffer.rgb565[y][x][0] = gx_planelow(g, b);
+    gx_framebuffer.rgb565[y][x][1] = gx_planehigh(r, g);
+    gx_framebuffer.lowbits[y][x] = gx_planebits(r, g, b);
     gx_framebuffer.alpha[y][x] = static_cast<uint8_t>(argb >> 24);
 }
 
 inline uint32_t gx_framebufferread(uint16_t x, uint16_t y)
 {
-    const uint32_t pixel = gx_framebuffer.rgb565[y][x][0] | (gx_framebuffer.rgb565[y][x][1] << 8);
-    const uint32_t low = gx_framebuffer.lowbits[y][x];
-    const uint32_t red = ((pixel >> 8) & 0xF8) | (low >> 5);
-    const uint32_t green = ((pixel >> 3) & 0xFC) | ((low >> 3) & 0x03);
-    const uint32_t blue = ((pixel << 3) & 0xF8) | (low & 0x07);
-    return (uint32_t{gx_framebuffer.alpha[y][x]} << 24) | (red << 16) | (green << 8) | blue;
+    const uint32_t low = gx_framebuffer.rgb565[y][x][0], high = gx_framebuffer.rgb565[y][x][1];
+    const uint32_t bits = gx_framebuffer.lowbits[y][x];
+    return (uint32_t{gx_framebuffer.alpha[y][x]} << 24) | (uint32_t{gx_planered(high, bits)} << 16) |
+           (uint32_t{gx_planegreen(high, low, bits)} << 8) | gx_planeblue(low, bits);
 }
 
 // Every pixel black with alpha 0, every depth the farthest.

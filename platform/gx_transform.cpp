@@ -203,6 +203,14 @@ void gx_assemble(const gxtclipvertex& v, uint16_t index)
     }
 }
 
+// The next vertex starts white with texture coordinate (0, 0), for descriptors without them.
+void gx_clearvertex()
+{
+    const float white[4] = {255, 255, 255, 255};
+    std::memcpy(gx_assembly.color, white, sizeof white);
+    gx_assembly.texcoord[0] = gx_assembly.texcoord[1] = 0.0f;
+}
+
 // The completed vertex through the current matrix and the projection, into its primitive.
 void gx_emitvertex()
 {
@@ -232,8 +240,7 @@ void gx_emitvertex()
     v.t = a.texcoord[1];
     gx_assemble(v, a.received);
     ++a.received;
-    const float white[4] = {255, 255, 255, 255};
-    std::memcpy(a.color, white, sizeof white);
+    gx_clearvertex();
 }
 
 // An attribute of the vertex has arrived; the last one of the descriptor completes the vertex.
@@ -269,9 +276,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
         a.lastattr = static_cast<GXAttr>(attr);
         a.open = true; // a descriptor without attributes sends no vertex
     }
-    const float white[4] = {255, 255, 255, 255};
-    std::memcpy(a.color, white, sizeof white);
-    a.texcoord[0] = a.texcoord[1] = 0.0f;
+    gx_clearvertex();
 }
 
 void GXEnd() { gx_assembly.open = false; }

@@ -151,6 +151,12 @@ TEST_F(Render3dTest, ViewportAndScissorFollowTheWindow)
         EXPECT_EQ(s.viewport[4], 0.0f);
         EXPECT_EQ(s.viewport[5], 1.0f);
     }
+    // With no screen mode set the window's lines are frame lines.
+    ptr_tscreenbase->currentmode = kq_tscreenmode{};
+    window(0, 63, 8, 71);
+    kq_lowdriver_render3dstart();
+    const uint32_t scissor[4] = {0, 8, 64, 64};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(GXHostGetState().scissor[i], scissor[i]) << i;
 }
 
 // A mode that renders fields moves the viewport half a line up for field 0.
