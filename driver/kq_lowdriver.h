@@ -27,6 +27,9 @@ constexpr uint32_t KQ_LOWDRIVER_PLATFORMRESERVE = 65536;
 constexpr int KQ_LOWDRIVER_NBREMOTE = WPAD_MAX_CONTROLLERS;
 constexpr int KQ_LOWDRIVER_NBSAMPLE = KPAD_MAX_READ_BUFS;
 
+// lastmap and lastbump while no material is known.
+inline kq_tmaterial3d* const KQ_LOWDRIVER_NOMATERIAL = reinterpret_cast<kq_tmaterial3d*>(intptr_t{-1});
+
 // Bits of kq_tlowdriverglobal::flag.
 enum : int {
     KQ_LOWDRIVER_FLAG_RESET = 1,
@@ -106,6 +109,18 @@ struct kq_tlowdriverglobal {
     int paderrorprocessed; // 1 while a remote error is being handled
     void (*readjoystickcallback)();
     void (*paderrorcallback)(int error);
+    // 3D back end: the render mode and materials of the current shader (-1 until the frame's first
+    // shader), its alpha, and the vertex count and first vertex of the outline being drawn in wire
+    // mode; the camera given for static geometry
+    int lastrender;
+    kq_tmaterial3d* lastmap;
+    kq_tmaterial3d* lastbump;
+    int render3dalpha;
+    int render3dvertex;
+    float render3dx0, render3dy0, render3dz0;
+    float render3dr0, render3dg0, render3db0;
+    float staticgeomcameraposx, staticgeomcameraposy, staticgeomcameraposz;
+    int staticgeomcameraangx, staticgeomcameraangy, staticgeomcameraangz;
     // Home Menu (0 none, 1 preparing, 2 showing) and the disc-error loop (1 while it runs)
     int hbmenabled;
     int dvderrorprocessed;
@@ -353,6 +368,9 @@ public:
     static int stop(void* user);
     static int screenflush2d();
     static int screenflush3d();
+    // The 3D frame's set-up, and the graphics state of a face's render mode and material.
+    static int render3dstart();
+    static int render3dshader(kq_tmaterial3d* material, int alpha, int render, int unused);
     // Frame timer update, then the input reading.
     static int readinput();
     static void updatetimer();

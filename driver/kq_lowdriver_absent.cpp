@@ -16,36 +16,13 @@ int kq_lowdriver_rotatenorm3d(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_morph3d(kq_tdrivertransform*) { return 0; }
 
-// 3D back end: nothing is drawn, no geometry or texture is made, no collision is found.
-int kq_lowdriver_render3dinstall() { return 0; }
-int kq_lowdriver_render3duninstall() { return 0; }
-int kq_lowdriver_render3dstart() { return 0; }
-int kq_lowdriver_render3dstop() { return 0; }
-int kq_lowdriver_render3dshader(kq_tmaterial3d*, int, int, int) { return 0; }
-int kq_lowdriver_render3dbegin(int) { return 0; }
-int kq_lowdriver_render3dvertex(float, float, float, float, float, float, float, float) { return 0; }
-int kq_lowdriver_render3dend() { return 0; }
-int kq_lowdriver_render3dclearscreen() { return 0; }
-int kq_lowdriver_render3dsetstaticcamera(float, float, float, int, int, int) { return 0; }
-int kq_lowdriver_render3daddstaticlight(float, float, float, float, int, int, int) { return 0; }
+// 3D back end: no geometry or texture is made.
 void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d*) { return nullptr; }
 int kq_lowdriver_render3dunloadstaticgeom(void*) { return 0; }
 int kq_lowdriver_render3ddrawstaticgeom(void*) { return 0; }
 void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d*) { return nullptr; }
 int kq_lowdriver_render3dunloaddynamicgeom(void*) { return 0; }
 int kq_lowdriver_render3ddrawdynamicgeom(void*) { return 0; }
-
-int kq_lowdriver_render3dteststaticcol3dcylinder(void*, int, float, float, float, float, float*, float*, float*,
-                                                 float*, float*, float*)
-{
-    return 0;
-}
-
-int kq_lowdriver_render3dteststaticcol3dsphere(void*, int, float, float, float, float, float*, float*, float*,
-                                               float*, float*, float*)
-{
-    return 0;
-}
 
 int kq_lowdriver_render3dloadmaterial(int, kq_tmaterial3d*) { return 0; }
 int kq_lowdriver_render3dunloadmaterial(int, kq_tmaterial3d*) { return 0; }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
-
 // The soft vertical filter used by every mode of the stand-in, and the plain sample pattern.
 constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yorigin)
 {
@@ -40,6 +38,7 @@ void* GXInit(void* fifo, uint32_t size)
     gx_state.colorupdate = true;
     gx_state.copyclearz = GX_FARTHESTZ;
     gx_framebufferreset();
+    gx_drawreset();
     return fifo;
 }
 

@@ -1,6 +1,12 @@
 // GX stand-in: the graphics unit. It keeps the set-up the driver gives it, the embedded frame
 // buffer (EFB) that pixels are written to, and the copy of that buffer into an external frame
-// buffer (XFB) in memory, which the video stand-in shows. Drawing comes with the 3D back end.
+// buffer (XFB) in memory, which the video stand-in shows.
+//
+// Drawing is a software implementation of the subset of the unit the driver uses: vertices sent
+// directly or as 16-bit indices into arrays, a position matrix and a perspective or orthographic
+// projection, triangles, strips, fans, lines and line strips clipped to the view volume, culling,
+// one colour channel (vertex colour), one TEV stage (pass the colour or modulate it by texture
+// map 0), alpha compare, a 24-bit depth buffer and blending. Commands run at once.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the
@@ -8,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/mtx.h"
 
 enum VITVMode : uint32_t {
     VI_TVMODE_NTSC_INT = 0,
@@ -121,4 +129,167 @@ void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color);
 // channel with the low bits 0. Pixels beyond the EFB are ignored.
 void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pixels);
 
+// ---- Drawing -------------------------------------------------------------------------------
+
+enum GXProjectionType : uint32_t { GX_PERSPECTIVE, GX_ORTHOGRAPHIC };
+enum GXClipMode : uint32_t { GX_CLIP_ENABLE, GX_CLIP_DISABLE };
+// Front faces run clockwise on screen.
+enum GXCullMode : uint32_t { GX_CULL_NONE, GX_CULL_FRONT, GX_CULL_BACK, GX_CULL_ALL };
+
+// Position and normal matrix slots: GX_PNMTX0 + 3 n for slot n.
+enum : uint32_t { GX_PNMTX0 = 0, GX_PNMTX1 = 3, GX_PNMTX2 = 6, GX_PNMTX3 = 9, GX_PNMTX4 = 12,
+                  GX_PNMTX5 = 15, GX_PNMTX6 = 18, GX_PNMTX7 = 21, GX_PNMTX8 = 24, GX_PNMTX9 = 27 };
+constexpr uint32_t GX_NBPNMTX = 10;
+
+enum GXPrimitive : uint32_t { GX_TRIANGLES, GX_TRIANGLESTRIP, GX_TRIANGLEFAN, GX_LINES, GX_LINESTRIP };
+enum GXVtxFmt : uint32_t { GX_VTXFMT0, GX_VTXFMT1, GX_VTXFMT2, GX_VTXFMT3, GX_VTXFMT4, GX_VTXFMT5,
+                           GX_VTXFMT6, GX_VTXFMT7, GX_MAX_VTXFMT };
+// Attributes in the order a vertex sends them.
+enum GXAttr : uint32_t { GX_VA_POS, GX_VA_CLR0, GX_VA_TEX0, GX_VA_MAXATTR };
+enum GXAttrType : uint32_t { GX_NONE, GX_DIRECT, GX_INDEX16 };
+enum GXCompCnt : uint32_t { GX_POS_XY, GX_POS_XYZ, GX_CLR_RGB, GX_CLR_RGBA, GX_TEX_ST };
+enum GXCompType : uint32_t { GX_F32, GX_RGB8, GX_RGBA8 };
+
+enum GXChannelID : uint32_t { GX_COLOR0A0, GX_COLOR_NULL = 0xFF };
+enum GXColorSrc : uint32_t { GX_SRC_REG, GX_SRC_VTX };
+enum GXDiffuseFn : uint32_t { GX_DF_NONE };
+enum GXAttnFn : uint32_t { GX_AF_NONE };
+constexpr uint32_t GX_LIGHTNULL = 0;
+
+enum GXTexCoordID : uint32_t { GX_TEXCOORD0, GX_TEXCOORD_NULL = 0xFF };
+enum GXTexMapID : uint32_t { GX_TEXMAP0, GX_TEXMAP_NULL = 0xFF };
+enum GXTexGenType : uint32_t { GX_TG_MTX2x4 };
+enum GXTexGenSrc : uint32_t { GX_TG_TEX0 };
+constexpr uint32_t GX_IDENTITY = 60;
+constexpr uint32_t GX_PTIDENTITY = 125;
+
+enum GXTevStageID : uint32_t { GX_TEVSTAGE0 };
+// Pass the rasterised colour, or multiply it by the texel of the stage's map (white while no
+// texture is loaded there).
+enum GXTevMode : uint32_t { GX_MODULATE, GX_PASSCLR };
+
+// Blending: source x source factor + destination x destination factor, or destination - source.
+// As a source factor GX_BL_DSTCLR (same value as GX_BL_SRCCLR) reads the destination colour; as a
+// destination factor GX_BL_SRCCLR reads the source colour.
+enum GXBlendMode : uint32_t { GX_BM_NONE, GX_BM_BLEND, GX_BM_SUBTRACT };
+enum GXBlendFactor : uint32_t {
+    GX_BL_ZERO,
+    GX_BL_ONE,
+    GX_BL_SRCCLR,
+    GX_BL_INVSRCCLR,
+    GX_BL_SRCALPHA,
+    GX_BL_INVSRCALPHA,
+    GX_BL_DSTALPHA,
+    GX_BL_INVDSTALPHA,
+    GX_BL_DSTCLR = GX_BL_SRCCLR,
+    GX_BL_INVDSTCLR = GX_BL_INVSRCCLR,
+};
+// Logic operations are not part of the stand-in; the operation is only kept.
+enum GXLogicOp : uint32_t { GX_LO_CLEAR, GX_LO_COPY, GX_LO_NOOP };
+enum GXAlphaOp : uint32_t { GX_AOP_AND, GX_AOP_OR, GX_AOP_XOR, GX_AOP_XNOR };
+
+struct GXHostVtxAttrFmt {
+    GXCompCnt count;
+    GXCompType type;
+    uint8_t frac;
+};
+
+struct GXHostArray {
+    const void* base;
+    uint8_t stride;
+};
+
+// The draw state, for the host and its tests.
+struct GXHostDrawState {
+    GXProjectionType projectiontype;
+    // Perspective: m00, m02, m11, m12, m22, m23; orthographic: m00, m03, m11, m13, m22, m23.
+    float projection[6];
+    float posmtx[GX_NBPNMTX][3][4];
+    float nrmmtx[GX_NBPNMTX][3][3];
+    uint32_t currentmtx;
+    float zscale;
+    float zoffset;
+    GXClipMode clipmode;
+    GXCullMode cullmode;
+    GXAttrType vtxdesc[GX_VA_MAXATTR];
+    GXHostVtxAttrFmt vtxattrfmt[GX_MAX_VTXFMT][GX_VA_MAXATTR];
+    GXHostArray arrays[GX_VA_MAXATTR];
+    uint8_t numchans;
+    bool chanlighting;
+    GXColorSrc chanambsrc;
+    GXColorSrc chanmatsrc;
+    uint8_t numtexgens;
+    GXTexGenType texgentype;
+    GXTexGenSrc texgensrc;
+    uint32_t texgenmtx;
+    bool texgennormalize;
+    uint32_t texgenpostmtx;
+    uint8_t numtevstages;
+    GXTevMode tevop;
+    GXTexCoordID tevcoord;
+    GXTexMapID tevmap;
+    GXChannelID tevcolor;
+    GXBlendMode blendmode;
+    GXBlendFactor blendsrc;
+    GXBlendFactor blenddst;
+    GXLogicOp logicop;
+    GXCompare alphacomp0;
+    uint8_t alpharef0;
+    GXAlphaOp alphaop;
+    GXCompare alphacomp1;
+    uint8_t alpharef1;
+};
+
+void GXSetProjection(const Mtx44 m, GXProjectionType type);
+// The viewport moved up half a line for field 0 of a mode that renders fields.
+void GXSetViewportJitter(float left, float top, float width, float height, float nearz, float farz,
+                         uint32_t field);
+// Depth after the viewport, in units of the whole range: depth x scale + offset.
+void GXSetZScaleOffset(float scale, float offset);
+// The stand-in always clips to the view volume: a polygon that crosses the near plane is cut
+// there, never drawn wrapped. The mode is kept.
+void GXSetClipMode(GXClipMode mode);
+void GXSetCullMode(GXCullMode mode);
+void GXLoadPosMtxImm(const Mtx m, uint32_t id);
+// The upper 3 x 3 of the matrix; normals are kept for lighting, which the stand-in leaves off.
+void GXLoadNrmMtxImm(const Mtx m, uint32_t id);
+void GXSetCurrentMtx(uint32_t id);
+
+void GXClearVtxDesc();
+void GXSetVtxDesc(GXAttr attr, GXAttrType type);
+// Formats of indexed data: positions XY or XYZ as F32, colours RGB8 or RGBA8, coordinates ST as F32.
+void GXSetVtxAttrFmt(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType type, uint8_t frac);
+// The array an indexed attribute reads: element i at base + i x stride, in host byte order.
+void GXSetArray(GXAttr attr, const void* base, uint8_t stride);
+
+// Colour channel: the stand-in draws with lighting off and the material colour from the vertex.
+void GXSetNumChans(uint8_t count);
+void GXSetChanCtrl(GXChannelID channel, bool lighting, GXColorSrc ambient, GXColorSrc material, uint32_t lights,
+                   GXDiffuseFn diffuse, GXAttnFn attenuation);
+// Texture coordinate generation: coordinate 0 passes through unchanged.
+void GXSetNumTexGens(uint8_t count);
+void GXSetTexCoordGen2(GXTexCoordID coord, GXTexGenType type, GXTexGenSrc source, uint32_t mtx, bool normalize,
+                       uint32_t postmtx);
+void GXSetNumTevStages(uint8_t count);
+void GXSetTevOp(GXTevStageID stage, GXTevMode mode);
+void GXSetTevOrder(GXTevStageID stage, GXTexCoordID coord, GXTexMapID map, GXChannelID color);
+void GXSetBlendMode(GXBlendMode mode, GXBlendFactor source, GXBlendFactor destination, GXLogicOp op);
+// A fragment passes when op(alpha comp0 ref0, alpha comp1 ref1) holds.
+void GXSetAlphaCompare(GXCompare comp0, uint8_t ref0, GXAlphaOp op, GXCompare comp1, uint8_t ref1);
+
+// A primitive of `count` vertices in `format`; it is drawn as its vertices arrive. Each vertex sends
+// its attributes in attribute order and ends with the last attribute its descriptor holds; a
+// vertex without colour is white. Vertices beyond the count, or outside Begin and End, are ignored.
+void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count);
+void GXEnd();
+void GXPosition3f32(float x, float y, float z);
+void GXPosition2f32(float x, float y);
+void GXPosition1x16(uint16_t index);
+void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void GXColor3u8(uint8_t r, uint8_t g, uint8_t b);
+void GXColor1x16(uint16_t index);
+void GXTexCoord2f32(float s, float t);
+void GXTexCoord1x16(uint16_t index);
+
+const GXHostDrawState& GXHostGetDrawState();
 const GXHostState& GXHostGetState();

@@ -17,6 +17,8 @@ struct gxtrect {
     uint16_t bottom;
 };
 
+constexpr gxtrect gx_wholeefb = {0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT};
+
 // The copy source clamped to the EFB.
 gxtrect gx_copysource()
 {
@@ -36,21 +38,10 @@ uint32_t gx_copylines(uint32_t height)
     return static_cast<uint32_t>(std::min(lines, static_cast<float>(gx_state.copydst[1])));
 }
 
-uint16_t gx_rgb565(uint32_t argb)
+void gx_fillcolor(const gxtrect& r, uint32_t argb)
 {
-    return static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
-}
-
-uint8_t gx_lowbits(uint32_t argb)
-{
-    return static_cast<uint8_t>(((argb >> 11) & 0xE0) | ((argb >> 5) & 0x18) | (argb & 0x07));
-}
-
-void gx_fill(const gxtrect& r, uint32_t argb)
-{
-    const uint16_t pixel = gx_rgb565(argb);
-    const auto low = static_cast<uint8_t>(pixel);
-    const auto high = static_cast<uint8_t>(pixel >> 8);
+    const uint32_t red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF, blue = argb & 0xFF;
+    const uint8_t low = gx_planelow(green, blue), high = gx_planehigh(red, green);
     const size_t width = r.right - r.left;
     for (uint16_t y = r.top; y < r.bottom; ++y) {
         uint8_t* row = gx_framebuffer.rgb565[y][r.left];
@@ -62,33 +53,29 @@ void gx_fill(const gxtrect& r, uint32_t argb)
                 row[1] = high;
             }
         }
-        std::memset(&gx_framebuffer.lowbits[y][r.left], gx_lowbits(argb), width);
+        std::memset(&gx_framebuffer.lowbits[y][r.left], gx_planebits(red, green, blue), width);
         std::memset(&gx_framebuffer.alpha[y][r.left], static_cast<int>(argb >> 24), width);
     }
 }
 
+void gx_filldepth(const gxtrect& r, uint32_t z)
+{
+    gxtframebuffer& f = gx_framebuffer;
+    const bool whole = r.left == 0 && r.top == 0 && r.right == GX_EFB_WIDTH && r.bottom == GX_EFB_HEIGHT;
+    if (f.depthuniform && f.depthvalue == z) return;
+    for (uint16_t y = r.top; y < r.bottom; ++y) std::fill(&f.depth[y][r.left], &f.depth[y][r.right], z);
+    f.depthuniform = whole;
+    f.depthvalue = z;
+}
+
 } // namespace
 
-void gx_framebufferwrite(uint16_t x, uint16_t y, uint32_t argb)
+void gx_framebufferreset()
 {
-    const uint16_t pixel = gx_rgb565(argb);
-    gx_framebuffer.rgb565[y][x][0] = static_cast<uint8_t>(pixel);
-    gx_framebuffer.rgb565[y][x][1] = static_cast<uint8_t>(pixel >> 8);
-    gx_framebuffer.lowbits[y][x] = gx_lowbits(argb);
-    gx_framebuffer.alpha[y][x] = static_cast<uint8_t>(argb >> 24);
+    gx_fillcolor(gx_wholeefb, 0);
+    gx_framebuffer.depthuniform = false;
+    gx_filldepth(gx_wholeefb, GX_FARTHESTZ);
 }
-
-uint32_t gx_framebufferread(uint16_t x, uint16_t y)
-{
-    const uint32_t pixel = gx_framebuffer.rgb565[y][x][0] | (gx_framebuffer.rgb565[y][x][1] << 8);
-    const uint32_t low = gx_framebuffer.lowbits[y][x];
-    const uint32_t red = ((pixel >> 8) & 0xF8) | (low >> 5);
-    const uint32_t green = ((pixel >> 3) & 0xFC) | ((low >> 3) & 0x03);
-    const uint32_t blue = ((pixel << 3) & 0xF8) | (low & 0x07);
-    return (uint32_t{gx_framebuffer.alpha[y][x]} << 24) | (red << 16) | (green << 8) | blue;
-}
-
-void gx_framebufferreset() { gx_fill({0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT}, 0); }
 
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color)
 {
@@ -123,7 +110,8 @@ void GXCopyDisp(void* destination, bool clear)
     }
     if (clear) {
         const GXColor c = gx_state.copyclearcolor;
-        gx_fill(source, (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+        gx_fillcolor(source, (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+        gx_filldepth(source, gx_state.copyclearz);
     }
     gx_state.lastcopy = destination;
     ++gx_state.copycount;

@@ -1,23 +1,119 @@
-// State shared by the parts of the graphics stand-in (set-up, frame buffer and copy).
+// State shared by the parts of the graphics stand-in: set-up and copy (gx.cpp), draw state
+// (gx_state.cpp), vertices, transform and clipping (gx_transform.cpp), rasterisation
+// (gx_raster.cpp), and the per-pixel stages from colour to blending (gx_blend.cpp).
 #pragma once
 
 #include "platform/gx.h"
 
 extern GXHostState gx_state;
+extern GXHostDrawState gx_draw;
 
-// The embedded frame buffer, kept in three planes so that the display copy is a plain copy of
-// rows: the top bits of each colour as RGB565 stored low byte first (the external frame buffer's
-// own format), the low bits (red 3, green 2, blue 3, from the high bit down) and the alpha.
+// Largest depth value, the far end of the 24-bit range.
+constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
+
+// The embedded frame buffer. Colours are kept in three planes so that the display copy and the
+// 2D flip's poke are plain copies of rows: the top bits of each colour as RGB565 stored low byte
+// first (the external frame buffer's own format), the low bits (red 3, green 2, blue 3, from the
+// high bit down) and the alpha. While every depth holds the same value the depth plane is marked
+// uniform, so that clearing it to that value again costs nothing: frames without 3D pay no depth
+// clear.
 struct gxtframebuffer {
     uint8_t rgb565[GX_EFB_HEIGHT][GX_EFB_WIDTH][2];
     uint8_t lowbits[GX_EFB_HEIGHT][GX_EFB_WIDTH];
     uint8_t alpha[GX_EFB_HEIGHT][GX_EFB_WIDTH];
+    uint32_t depth[GX_EFB_HEIGHT][GX_EFB_WIDTH];
+    bool depthuniform;
+    uint32_t depthvalue;
 };
 
 extern gxtframebuffer gx_framebuffer;
 
+// A colour's bytes in the planes: the RGB565 pixel's high and low byte and the low bits; and the
+// channels back from them.
+inline uint8_t gx_planehigh(uint32_t r, uint32_t g) { return static_cast<uint8_t>((r & 0xF8) | (g >> 5)); }
+inline uint8_t gx_planelow(uint32_t g, uint32_t b) { return static_cast<uint8_t>(((g << 3) & 0xE0) | (b >> 3)); }
+inline uint8_t gx_planebits(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint8_t>(((r << 5) & 0xE0) | ((g << 3) & 0x18) | (b & 0x07));
+}
+inline uint8_t gx_planered(uint32_t high, uint32_t bits) { return static_cast<uint8_t>((high & 0xF8) | (bits >> 5)); }
+inline uint8_t gx_planegreen(uint32_t high, uint32_t low, uint32_t bits)
+{
+    return static_cast<uint8_t>(((high << 5) & 0xE0) | ((low >> 3) & 0x1C) | ((bits >> 3) & 0x03));
+}
+inline uint8_t gx_planeblue(uint32_t low, uint32_t bits) { return static_cast<uint8_t>(((low << 3) & 0xF8) | (bits & 0x07)); }
+
 // The pixel at (x, y), inside the EFB, as A, R, G, B from the high byte down.
-void gx_framebufferwrite(uint16_t x, uint16_t y, uint32_t argb);
-uint32_t gx_framebufferread(uint16_t x, uint16_t y);
-// Every pixel black with alpha 0.
+inline void gx_framebufferwrite(uint16_t x, uint16_t y, uint32_t argb)
+{
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    gx_framebuffer.rgb565[y][x][0] = gx_planelow(g, b);
+    gx_framebuffer.rgb565[y][x][1] = gx_planehigh(r, g);
+    gx_framebuffer.lowbits[y][x] = gx_planebits(r, g, b);
+    gx_framebuffer.alpha[y][x] = static_cast<uint8_t>(argb >> 24);
+}
+
+inline uint32_t gx_framebufferread(uint16_t x, uint16_t y)
+{
+    const uint32_t low = gx_framebuffer.rgb565[y][x][0], high = gx_framebuffer.rgb565[y][x][1];
+    const uint32_t bits = gx_framebuffer.lowbits[y][x];
+    return (uint32_t{gx_framebuffer.alpha[y][x]} << 24) | (uint32_t{gx_planered(high, bits)} << 16) |
+           (uint32_t{gx_planegreen(high, low, bits)} << 8) | gx_planeblue(low, bits);
+}
+
+// Every pixel black with alpha 0, every depth the farthest.
 void gx_framebufferreset();
+
+// Draw state resolved for the per-pixel stages whenever the state behind it changes.
+struct gxtpixelstate {
+    bool alphapass[256]; // the alpha compare's answer for each alpha
+    bool alphatest;      // some alpha fails
+};
+
+extern gxtpixelstate gx_pixel;
+
+// Back to the state after GXInit.
+void gx_drawreset();
+
+// A vertex in clip space with its colour (0..255) and texture coordinate.
+struct gxtclipvertex {
+    float x, y, z, w;
+    float r, g, b, a;
+    float s, t;
+};
+
+// A vertex on screen: position in pixels, depth in units of the 24-bit range, 1 / w, colour and
+// texture coordinate.
+struct gxtscreenvertex {
+    float x, y;
+    double z;
+    float q;
+    float r, g, b, a;
+    float s, t;
+};
+
+void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, const gxtscreenvertex& v2);
+void gx_rasterline(const gxtscreenvertex& v0, const gxtscreenvertex& v1);
+
+// How the colour of a run of pixels varies: one colour, linear on screen, or linear in space
+// (divided by the interpolated 1 / w at each pixel).
+enum class gxshading : uint8_t { constant, affine, perspective };
+
+// A run of pixels x0 .. x1 - 1 of one row with the values at its first pixel and their steps
+// per pixel. Depth is 24-bit with 16 fraction bits. Under perspective shading the colour values
+// are colour x q and q is 1 / w.
+struct gxtspan {
+    uint16_t y;
+    uint16_t x0;
+    uint16_t x1;
+    gxshading shading;
+    int64_t z;
+    int64_t dz;
+    float q;
+    float dq;
+    float c[4]; // r, g, b, a
+    float dc[4];
+};
+
+// Runs the pixels of the span through colour, alpha compare, depth and blending into the EFB.
+void gx_fragmentspan(const gxtspan& span);

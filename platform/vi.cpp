@@ -94,6 +94,7 @@ void VIWaitForRetrace()
 
 void VISetBlack(bool black) { vi_state.black = black; }
 uint32_t VIGetRetraceCount() { return vi_state.retracecount; }
+uint32_t VIGetNextField() { return (vi_state.retracecount + 1) & 1; }
 
 void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode)
 {

@@ -35,6 +35,8 @@ void VIFlush();
 void VIWaitForRetrace();
 void VISetBlack(bool black);
 uint32_t VIGetRetraceCount();
+// The field the next retrace shows, 0 or 1: fields alternate, field 0 on even retraces.
+uint32_t VIGetNextField();
 
 // Host controls: the TV set the console is connected to (NTSC interlaced unless set).
 void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode);

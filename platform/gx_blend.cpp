@@ -1,0 +1,234 @@
+// The per-pixel stages of a span: the rasterised colour (the TEV stage passes it on: with no
+// texture loaded a modulate multiplies it by white), alpha compare, the depth test before or after
+// them, and blending into the EFB. A span's colours are made in one pass, channel by channel, and
+// written in a second; each pass is made once per kind of shading or of blending, so that no
+// per-pixel work asks what kind it is.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gx.h"
+#include "platform/gx_internal.h"
+
+namespace {
+
+static_assert(GX_LESS == 1 && GX_EQUAL == 2 && GX_GREATER == 4 && GX_ALWAYS == 7,
+              "compare functions are masks of the outcomes less, equal and greater");
+
+enum { RED, GREEN, BLUE, ALPHA };
+
+// The colours of a span's pixels, one row of bytes per channel r, g, b, a.
+struct gxtspancolors {
+    uint8_t c[4][GX_EFB_WIDTH];
+};
+
+bool gx_depthpass(uint32_t function, uint32_t z, uint32_t stored)
+{
+    const uint32_t outcome = uint32_t{z >= stored} + uint32_t{z > stored}; // less 0, equal 1, greater 2
+    return (function >> outcome) & 1;
+}
+
+// A colour channel rounded to 0..255; NaN gives 0.
+uint8_t gx_channel(float value) { return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, value)) + 0.5f); }
+
+// x / 255 rounded, for x up to 2 x 255 x 255.
+uint32_t gx_div255(uint32_t x) { return (x + 127) / 255; }
+
+// ---- Colours --------------------------------------------------------------------------------
+
+// Along a span each channel is a linear function of x, or under perspective one linear function
+// over another whose sign stays the same (q > 0): either way its extremes are at the span's ends,
+// so when both ends round into 0..255 every pixel does and the loops need no clamping. Each
+// pixel's value is computed afresh from the span's start, which the compiler turns into vector
+// code.
+template <gxshading S> void gx_spancolors(const gxtspan& span, int count, gxtspancolors& out)
+{
+    const float q = span.q, dq = span.dq;
+    auto value = [&](int k, int i) {
+        const float v = span.c[k] + span.dc[k] * float(i);
+        return S == gxshading::perspective ? v / (q + dq * float(i)) : v;
+    };
+    auto fits = [](float v) { return v >= -0.25f && v <= 255.25f; };
+    bool inside = S != gxshading::perspective || (q > 0.0f && q + dq * float(count - 1) > 0.0f);
+    for (int k = 0; k < 4; ++k) inside = inside && fits(value(k, 0)) && fits(value(k, count - 1));
+    if (!inside) {
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < count; ++i) out.c[k][i] = gx_channel(value(k, i));
+        return;
+    }
+    float w[GX_EFB_WIDTH];
+    if constexpr (S == gxshading::perspective)
+        for (int i = 0; i < count; ++i) w[i] = 1.0f / (q + dq * float(i));
+    for (int k = 0; k < 4; ++k) {
+        const float start = span.c[k], step = span.dc[k];
+        uint8_t* channel = out.c[k];
+        for (int i = 0; i < count; ++i) {
+            float v = start + step * float(i);
+            if constexpr (S == gxshading::perspective) v *= w[i];
+            channel[i] = static_cast<uint8_t>(static_cast<int32_t>(v + 0.5f));
+        }
+    }
+}
+
+// ---- Blending -------------------------------------------------------------------------------
+
+enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
+
+gxblend gx_blendkind()
+{
+    const GXHostDrawState& d = gx_draw;
+    switch (d.blendmode) {
+    case GX_BM_NONE: return gxblend::replace;
+    case GX_BM_SUBTRACT: return gxblend::subtract;
+    case GX_BM_BLEND: break;
+    }
+    if (d.blendsrc == GX_BL_SRCALPHA && d.blenddst == GX_BL_INVSRCALPHA) return gxblend::alpha;
+    if (d.blendsrc == GX_BL_ONE && d.blenddst == GX_BL_ONE) return gxblend::add;
+    return gxblend::general;
+}
+
+// A blend factor for channel k, 0..255; `other` is the colour a colour factor reads (the
+// destination for the source factor, the source for the destination factor); channels r, g, b, a.
+uint32_t gx_factor(GXBlendFactor factor, const uint32_t* other, const uint32_t* s, const uint32_t* d, int k)
+{
+    switch (factor) {
+    case GX_BL_ZERO: return 0;
+    case GX_BL_ONE: return 255;
+    case GX_BL_SRCCLR: return other[k];
+    case GX_BL_INVSRCCLR: return 255 - other[k];
+    case GX_BL_SRCALPHA: return s[ALPHA];
+    case GX_BL_INVSRCALPHA: return 255 - s[ALPHA];
+    case GX_BL_DSTALPHA: return d[ALPHA];
+    case GX_BL_INVDSTALPHA: return 255 - d[ALPHA];
+    }
+    return 0;
+}
+
+// Channel k of the source s over the destination d (channels r, g, b, a): source x source factor
+// + destination x destination factor, kept in 0..255.
+uint8_t gx_blendgeneral(const uint32_t* s, const uint32_t* d, int k)
+{
+    const GXHostDrawState& state = gx_draw;
+    const uint32_t sum = s[k] * gx_factor(state.blendsrc, d, s, d, k) + d[k] * gx_factor(state.blenddst, s, s, d, k);
+    return static_cast<uint8_t>(std::min<uint32_t>(gx_div255(sum), 255));
+}
+
+// One channel of the source s with alpha sa over the destination d, for the common blends.
+template <gxblend Blend> uint8_t gx_blendchannel(uint32_t s, uint32_t d, uint32_t sa)
+{
+    if constexpr (Blend == gxblend::alpha) {
+        // x / 255 rounded, in 16 bits: x is at most 255 x 255.
+        const auto t = static_cast<uint16_t>(s * sa + d * (255 - sa) + 128);
+        return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    } else if constexpr (Blend == gxblend::add) {
+        return static_cast<uint8_t>(std::min<uint32_t>(s + d, 255));
+    } else {
+        return static_cast<uint8_t>(d > s ? d - s : 0);
+    }
+}
+
+// The span's colours blended over what the EFB holds there.
+template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtspancolors& colors)
+{
+    gxtspancolors destination;
+    const uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
+    const uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
+    const uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
+    for (int i = 0; i < count; ++i) {
+        const uint8_t low = rgb565[2 * i], high = rgb565[2 * i + 1], bits = lowbits[i];
+        destination.c[RED][i] = gx_planered(high, bits);
+        destination.c[GREEN][i] = gx_planegreen(high, low, bits);
+        destination.c[BLUE][i] = gx_planeblue(low, bits);
+        destination.c[ALPHA][i] = alpha[i];
+    }
+    if constexpr (Blend == gxblend::general) {
+        for (int i = 0; i < count; ++i) {
+            uint32_t s[4], d[4];
+            for (int k = 0; k < 4; ++k) {
+                s[k] = colors.c[k][i];
+                d[k] = destination.c[k][i];
+            }
+            for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_blendgeneral(s, d, k);
+        }
+        return;
+    }
+    // The source alpha is blended last: the other channels read it.
+    for (int k : {RED, GREEN, BLUE, ALPHA}) {
+        uint8_t* s = colors.c[k];
+        const uint8_t* d = destination.c[k];
+        const uint8_t* sa = colors.c[ALPHA];
+        for (int i = 0; i < count; ++i) s[i] = gx_blendchannel<Blend>(s[i], d[i], sa[i]);
+    }
+}
+
+// ---- Depth, alpha compare and the write -----------------------------------------------------
+
+// Runs the depth test and alpha compare of each pixel, writing the depths they let through;
+// `pass` says which pixels go on to the colour write. Without branches: whether a pixel passes
+// is as good as random.
+void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, uint8_t* pass)
+{
+    const GXHostState& st = gx_state;
+    const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
+    const bool depthwrite = st.zcompare && st.zupdate;
+    const bool early = st.zbeforetexture;
+    const bool* alphapass = gx_pixel.alphapass;
+    const uint8_t* alpha = colors.c[ALPHA];
+    uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
+    int64_t z = span.z;
+    for (int i = 0; i < count; ++i, z += span.dz) {
+        const auto zi = static_cast<uint32_t>(z >> 16);
+        const uint32_t stored = depth[i];
+        const bool depthpass = gx_depthpass(function, zi, stored);
+        const bool passes = depthpass && alphapass[alpha[i]];
+        // Tested before the alpha compare, the depth is written whatever the compare says.
+        depth[i] = depthwrite && (early ? depthpass : passes) ? zi : stored;
+        pass[i] = passes;
+    }
+}
+
+// The colours of the pixels that passed into the EFB's planes.
+void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, const uint8_t* pass)
+{
+    uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
+    uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
+    uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
+    const uint8_t *r = colors.c[RED], *g = colors.c[GREEN], *b = colors.c[BLUE], *a = colors.c[ALPHA];
+    // Selected with masks rather than branches, which the compiler turns into vector code.
+    for (int i = 0; i < count; ++i) {
+        const auto keep = static_cast<uint8_t>(pass[i] - 1); // 0xFF where the pixel stays
+        const uint8_t low = gx_planelow(g[i], b[i]), high = gx_planehigh(r[i], g[i]);
+        const uint8_t bits = gx_planebits(r[i], g[i], b[i]);
+        rgb565[2 * i] = static_cast<uint8_t>((rgb565[2 * i] & keep) | (low & ~keep));
+        rgb565[2 * i + 1] = static_cast<uint8_t>((rgb565[2 * i + 1] & keep) | (high & ~keep));
+        lowbits[i] = static_cast<uint8_t>((lowbits[i] & keep) | (bits & ~keep));
+        alpha[i] = static_cast<uint8_t>((alpha[i] & keep) | (a[i] & ~keep));
+    }
+}
+
+} // namespace
+
+void gx_fragmentspan(const gxtspan& span)
+{
+    const int count = span.x1 - span.x0;
+    if (count <= 0) return;
+    if (gx_state.zcompare && gx_state.zupdate) gx_framebuffer.depthuniform = false;
+    gxtspancolors colors;
+    switch (span.shading) {
+    case gxshading::constant:
+        for (int k = 0; k < 4; ++k) std::memset(colors.c[k], gx_channel(span.c[k]), size_t(count));
+        break;
+    case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
+    case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
+    }
+    uint8_t pass[GX_EFB_WIDTH];
+    gx_spantests(span, count, colors, pass);
+    if (!gx_state.colorupdate) return;
+    switch (gx_blendkind()) {
+    case gxblend::replace: break;
+    case gxblend::alpha: gx_spanblend<gxblend::alpha>(span, count, colors); break;
+    case gxblend::add: gx_spanblend<gxblend::add>(span, count, colors); break;
+    case gxblend::subtract: gx_spanblend<gxblend::subtract>(span, count, colors); break;
+    case gxblend::general: gx_spanblend<gxblend::general>(span, count, colors); break;
+    }
+    gx_spanstore(span, count, colors, pass);
+}

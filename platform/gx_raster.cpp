@@ -1,0 +1,250 @@
+// Rasterisation: which pixels a triangle or a line covers inside the scissor, and the values of
+// depth, 1 / w and colour there, handed to the per-pixel stages a run of pixels at a time.
+//
+// Triangles follow the top-left rule on pixel centres, with vertices snapped to 1/16 pixel: a
+// pixel whose centre lies on an edge belongs to the triangle on the edge's right or below it, so
+// triangles that share an edge cover each pixel along it exactly once. Each row's span comes from
+// exact integer edge positions; the values along it are stepped per pixel from plane equations.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gx.h"
+#include "platform/gx_internal.h"
+
+namespace {
+
+constexpr int GX_SUBPIXEL = 16;
+constexpr int GX_HALFPIXEL = GX_SUBPIXEL / 2;
+constexpr double GX_DEPTHONE = 65536.0; // depth fraction bits of a span
+
+// Pixels that may be drawn: the scissor inside the EFB, right and bottom exclusive.
+struct gxtbounds {
+    int x0, y0, x1, y1;
+};
+
+gxtbounds gx_scissorbounds()
+{
+    const uint32_t* s = gx_state.scissor; // left, top, width, height
+    auto clamp = [](uint64_t v, uint32_t limit) { return static_cast<int>(std::min<uint64_t>(v, limit)); };
+    return {clamp(s[0], GX_EFB_WIDTH), clamp(s[1], GX_EFB_HEIGHT), clamp(uint64_t{s[0]} + s[2], GX_EFB_WIDTH),
+            clamp(uint64_t{s[1]} + s[3], GX_EFB_HEIGHT)};
+}
+
+int64_t gx_ceildiv(int64_t n, int64_t d) // d > 0
+{
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+
+// The first pixel whose centre is at or past a coordinate given in subpixels.
+int64_t gx_firstcentre(int64_t subpixel) { return gx_ceildiv(subpixel - GX_HALFPIXEL, GX_SUBPIXEL); }
+
+// An edge from (xa, ya) down to (xa + dx, ya + dy) in subpixels, dy > 0.
+struct gxtedge {
+    int64_t xa, ya, dx, dy;
+};
+
+// The first pixel of row py whose centre is at or right of the edge.
+int64_t gx_edgepixel(const gxtedge& e, int py)
+{
+    const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+    return gx_ceildiv((e.xa - GX_HALFPIXEL) * e.dy + (yc - e.ya) * e.dx, GX_SUBPIXEL * e.dy);
+}
+
+// A value over the screen: value(x, y) = c + dx x + dy y, x and y in pixels.
+struct gxtplane {
+    double c, dx, dy;
+    double at(double x, double y) const { return c + dx * x + dy * y; }
+};
+
+// The snapped corners of a triangle in pixels, and the plane through a value at each corner.
+struct gxtcorners {
+    double x[3], y[3];
+    double area; // twice the signed area
+
+    gxtplane plane(double f0, double f1, double f2) const
+    {
+        const double dx = ((f1 - f0) * (y[2] - y[0]) - (f2 - f0) * (y[1] - y[0])) / area;
+        const double dy = ((f2 - f0) * (x[1] - x[0]) - (f1 - f0) * (x[2] - x[0])) / area;
+        return {f0 - dx * x[0] - dy * y[0], dx, dy};
+    }
+};
+
+// Everything a triangle's spans are stepped from.
+struct gxttriangle {
+    gxshading shading;
+    gxtplane z;
+    gxtplane q;
+    gxtplane c[4];
+    float constant[4];
+};
+
+bool gx_culled(int64_t area)
+{
+    switch (gx_draw.cullmode) {
+    case GX_CULL_NONE: return false;
+    case GX_CULL_FRONT: return area > 0;
+    case GX_CULL_BACK: return area < 0;
+    case GX_CULL_ALL: return true;
+    }
+    return false;
+}
+
+// Depth of the span's first pixel and its step, from the plane at both ends of the span, each
+// kept inside the depth range so that every pixel between is too.
+void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
+{
+    auto fixed = [&](int x) {
+        return std::llround(std::clamp(z.at(x + 0.5, y), 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
+    };
+    const int last = span.x1 - 1;
+    span.z = fixed(span.x0);
+    span.dz = last > span.x0 ? (fixed(last) - span.z) / (last - span.x0) : 0;
+}
+
+void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
+{
+    gxtspan span;
+    span.y = static_cast<uint16_t>(py);
+    span.x0 = static_cast<uint16_t>(x0);
+    span.x1 = static_cast<uint16_t>(x1);
+    span.shading = t.shading;
+    const double x = x0 + 0.5, y = py + 0.5;
+    gx_spandepth(span, t.z, y);
+    span.q = static_cast<float>(t.q.at(x, y));
+    span.dq = static_cast<float>(t.q.dx);
+    for (int i = 0; i < 4; ++i) {
+        if (t.shading == gxshading::constant) {
+            span.c[i] = t.constant[i];
+            span.dc[i] = 0.0f;
+        } else {
+            span.c[i] = static_cast<float>(t.c[i].at(x, y));
+            span.dc[i] = static_cast<float>(t.c[i].dx);
+        }
+    }
+    gx_fragmentspan(span);
+}
+
+// The planes of the triangle's values: one colour when the corners agree, else colour planes
+// on the screen when every corner has the same w, else planes of colour / w.
+gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
+{
+    gxttriangle t;
+    t.z = k.plane(v[0]->z, v[1]->z, v[2]->z);
+    t.q = k.plane(v[0]->q, v[1]->q, v[2]->q);
+    const float gxtscreenvertex::*channel[4] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
+                                                &gxtscreenvertex::a};
+    bool same = true;
+    for (int i = 0; i < 4; ++i) {
+        const float c0 = v[0]->*channel[i];
+        same = same && c0 == v[1]->*channel[i] && c0 == v[2]->*channel[i];
+        t.constant[i] = c0;
+    }
+    if (same) {
+        t.shading = gxshading::constant;
+        return t;
+    }
+    const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
+    t.shading = flat ? gxshading::affine : gxshading::perspective;
+    for (int i = 0; i < 4; ++i) {
+        double f[3];
+        for (int j = 0; j < 3; ++j) f[j] = double(v[j]->*channel[i]) * (flat ? 1.0 : double(v[j]->q));
+        t.c[i] = k.plane(f[0], f[1], f[2]);
+    }
+    return t;
+}
+
+int64_t gx_snap(float coordinate) { return std::llround(double(coordinate) * GX_SUBPIXEL); }
+
+} // namespace
+
+void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, const gxtscreenvertex& v2)
+{
+    const gxtscreenvertex* v[3] = {&v0, &v1, &v2};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = gx_snap(v[i]->x);
+        Y[i] = gx_snap(v[i]->y);
+    }
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0 || gx_culled(area)) return;
+
+    // Rows from the top corner to the bottom one, the middle corner splitting the short side.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b]; });
+    const int top = order[0], mid = order[1], bottom = order[2];
+    const gxtbounds bounds = gx_scissorbounds();
+    const int64_t firstrow = std::max<int64_t>(gx_firstcentre(Y[top]), bounds.y0);
+    const int64_t endrow = std::min<int64_t>(gx_firstcentre(Y[bottom]), bounds.y1);
+    if (firstrow >= endrow) return;
+
+    const gxtedge longedge{X[top], Y[top], X[bottom] - X[top], Y[bottom] - Y[top]};
+    const gxtedge upper{X[top], Y[top], X[mid] - X[top], Y[mid] - Y[top]};
+    const gxtedge lower{X[mid], Y[mid], X[bottom] - X[mid], Y[bottom] - Y[mid]};
+    // The middle corner lies right of the long edge when the sorted corners turn anticlockwise.
+    const bool midright = longedge.dx * upper.dy - upper.dx * longedge.dy < 0;
+
+    gxtcorners k;
+    for (int i = 0; i < 3; ++i) {
+        k.x[i] = double(X[i]) / GX_SUBPIXEL;
+        k.y[i] = double(Y[i]) / GX_SUBPIXEL;
+    }
+    k.area = double(area) / (GX_SUBPIXEL * GX_SUBPIXEL);
+    const gxttriangle t = gx_setup(k, v);
+
+    for (int py = static_cast<int>(firstrow); py < endrow; ++py) {
+        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+        const gxtedge& shortedge = yc < Y[mid] ? upper : lower;
+        const gxtedge& left = midright ? longedge : shortedge;
+        const gxtedge& right = midright ? shortedge : longedge;
+        const int x0 = static_cast<int>(std::max<int64_t>(gx_edgepixel(left, py), bounds.x0));
+        const int x1 = static_cast<int>(std::min<int64_t>(gx_edgepixel(right, py), bounds.x1));
+        if (x0 < x1) gx_emitspan(t, py, x0, x1);
+    }
+}
+
+// A line one pixel wide: one pixel per pixel centre along its longer axis, from its first end up
+// to but not including its second, so that the segments of a strip meet without overlapping.
+void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
+{
+    const bool xmajor = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
+    const float major0 = xmajor ? a.x : a.y;
+    const float delta = xmajor ? b.x - a.x : b.y - a.y;
+    const float minor0 = xmajor ? a.y : a.x;
+    const float minordelta = xmajor ? b.y - a.y : b.x - a.x;
+    if (delta == 0.0f) return;
+    const gxtbounds bounds = gx_scissorbounds();
+    const int majorlow = xmajor ? bounds.x0 : bounds.y0, majorhigh = xmajor ? bounds.x1 : bounds.y1;
+    const int minorlow = xmajor ? bounds.y0 : bounds.x0, minorhigh = xmajor ? bounds.y1 : bounds.x1;
+
+    // Pixel centres p + 0.5 in [major0, major0 + delta), or in (major0 + delta, major0] going back.
+    const float end = major0 + delta;
+    int first, last;
+    if (delta > 0.0f) {
+        first = static_cast<int>(std::ceil(major0 - 0.5f));
+        last = static_cast<int>(std::ceil(end - 0.5f)) - 1;
+    } else {
+        first = static_cast<int>(std::floor(end - 0.5f)) + 1;
+        last = static_cast<int>(std::floor(major0 - 0.5f));
+    }
+    first = std::max(first, majorlow);
+    last = std::min(last, majorhigh - 1);
+
+    const bool constant = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    const float colora[4] = {a.r, a.g, a.b, a.a}, colorb[4] = {b.r, b.g, b.b, b.a};
+    for (int p = first; p <= last; ++p) {
+        const float t = (p + 0.5f - major0) / delta;
+        const int m = static_cast<int>(std::floor(minor0 + t * minordelta));
+        if (m < minorlow || m >= minorhigh) continue;
+        gxtspan span{};
+        span.y = static_cast<uint16_t>(xmajor ? m : p);
+        span.x0 = static_cast<uint16_t>(xmajor ? p : m);
+        span.x1 = static_cast<uint16_t>(span.x0 + 1);
+        span.shading = constant ? gxshading::constant : gxshading::perspective;
+        const double z = a.z + (b.z - a.z) * double(t);
+        span.z = std::llround(std::clamp(z, 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
+        span.q = a.q + (b.q - a.q) * t;
+        for (int i = 0; i < 4; ++i)
+            span.c[i] = constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;
+        gx_fragmentspan(span);
+    }
+}

@@ -1,0 +1,368 @@
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gx.h"
+#include "platform/mtx.h"
+#include "tests/support/kq_golden.h"
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct Vertex {
+    float x, y, z;
+    uint8_t r, g, b, a;
+};
+
+// A 64 x 64 frame at the EFB's corner, depth compare less-or-equal with update. Orthographic
+// scenes take eye coordinates in pixels, y down, and z = -depth for a depth from 0 (near) to 1
+// (far); perspective scenes look down -z with a 90 degree field of view, near plane 1, far 100.
+class GxDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GXInit(nullptr, 0);
+        GXSetViewport(0, 0, kSize, kSize, 0, 1);
+        GXSetScissor(0, 0, kSize, kSize);
+        GXSetZMode(true, GX_LEQUAL, true);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetCullMode(GX_CULL_NONE);
+        orthographic();
+    }
+
+    static void orthographic()
+    {
+        Mtx44 m;
+        C_MTXOrtho(m, 0, kSize, 0, kSize, 0, 1);
+        GXSetProjection(m, GX_ORTHOGRAPHIC);
+    }
+
+    static void perspective()
+    {
+        Mtx44 m;
+        C_MTXPerspective(m, 90, 1, 1, 100);
+        GXSetProjection(m, GX_PERSPECTIVE);
+    }
+
+    static void draw(GXPrimitive type, std::initializer_list<Vertex> vertices)
+    {
+        GXBegin(type, GX_VTXFMT0, static_cast<uint16_t>(vertices.size()));
+        for (const Vertex& v : vertices) {
+            GXPosition3f32(v.x, v.y, v.z);
+            GXColor4u8(v.r, v.g, v.b, v.a);
+        }
+        GXEnd();
+    }
+
+    // An axis-aligned rectangle of one colour at one depth, as two triangles.
+    static void rectangle(float x0, float y0, float x1, float y1, float depth, uint32_t rgb, uint8_t a = 255)
+    {
+        const auto r = static_cast<uint8_t>(rgb >> 16), g = static_cast<uint8_t>(rgb >> 8);
+        const auto b = static_cast<uint8_t>(rgb);
+        draw(GX_TRIANGLESTRIP, {{x0, y0, -depth, r, g, b, a}, {x1, y0, -depth, r, g, b, a},
+                                {x0, y1, -depth, r, g, b, a}, {x1, y1, -depth, r, g, b, a}});
+    }
+
+    static uint32_t pixel(int x, int y)
+    {
+        uint32_t argb = 0;
+        GXPeekARGB(static_cast<uint16_t>(x), static_cast<uint16_t>(y), &argb);
+        return argb & 0xFFFFFF;
+    }
+
+    // Pixels of the frame holding that colour.
+    static int count(uint32_t rgb)
+    {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) n += pixel(x, y) == rgb;
+        return n;
+    }
+
+    static KqPicture frame() { return kq_efbpicture(0, 0, kSize, kSize); }
+};
+
+TEST_F(GxDrawTest, FlatTriangle)
+{
+    draw(GX_TRIANGLES,
+         {{5, 5, -0.5f, 200, 40, 90, 255}, {58, 12, -0.5f, 200, 40, 90, 255}, {20, 60, -0.5f, 200, 40, 90, 255}});
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/flat_triangle"));
+    EXPECT_EQ(pixel(25, 25), 0xC8285Au);
+    EXPECT_EQ(pixel(60, 60), 0u);
+}
+
+// A floor receding from the eye: colours are interpolated in space, not on the screen.
+TEST_F(GxDrawTest, GouraudStripInPerspective)
+{
+    perspective();
+    draw(GX_TRIANGLESTRIP, {{-1.5f, -2, -2, 255, 0, 0, 255},
+                            {1.5f, -2, -2, 0, 255, 0, 255},
+                            {-1.5f, -2, -6, 0, 0, 255, 255},
+                            {1.5f, -2, -6, 255, 255, 0, 255},
+                            {-1.5f, -2, -20, 0, 255, 255, 255},
+                            {1.5f, -2, -20, 255, 0, 255, 255}});
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/gouraud_strip"));
+    // Half way in space between z -2 and -6 (z -4, on screen 3/4 of the way from the horizon to
+    // the nearer row) the left edge is purple, half red and half blue.
+    const int row = static_cast<int>(32 + 32 * 2.0f / 4.0f);
+    const uint32_t left = pixel(static_cast<int>(32 - 32 * 1.5f / 4.0f) + 1, row);
+    EXPECT_NEAR(int(left >> 16), 128, 12);
+    EXPECT_NEAR(int(left & 0xFF), 128, 12);
+}
+
+TEST_F(GxDrawTest, UntexturedFan)
+{
+    std::vector<Vertex> fan = {{32, 32, -0.5f, 255, 255, 255, 255}};
+    const uint8_t colors[6][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
+    for (int i = 0; i <= 6; ++i) {
+        const float angle = float(i % 6) * 6.2831853f / 6.0f;
+        const uint8_t* c = colors[i % 6];
+        fan.push_back({32 + 28 * std::cos(angle), 32 + 28 * std::sin(angle), -0.5f, c[0], c[1], c[2], 255});
+    }
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, static_cast<uint16_t>(fan.size()));
+    for (const Vertex& v : fan) {
+        GXPosition3f32(v.x, v.y, v.z);
+        GXColor4u8(v.r, v.g, v.b, v.a);
+    }
+    GXEnd();
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/fan"));
+    const uint32_t centre = pixel(32, 32);
+    EXPECT_GE(centre >> 16, 0xF0u);
+    EXPECT_GE((centre >> 8) & 0xFF, 0xF0u);
+    EXPECT_GE(centre & 0xFF, 0xF0u);
+}
+
+// Two triangles that pass through each other: the nearer wins at every pixel whichever comes first.
+TEST_F(GxDrawTest, DepthTestKeepsTheNearerWhateverTheOrder)
+{
+    auto first = [&] { draw(GX_TRIANGLES, {{2, 8, -0.2f, 255, 64, 0, 255}, {62, 20, -0.8f, 255, 64, 0, 255}, {2, 56, -0.2f, 255, 64, 0, 255}}); };
+    auto second = [&] { draw(GX_TRIANGLES, {{62, 8, -0.2f, 0, 128, 255, 255}, {2, 44, -0.8f, 0, 128, 255, 255}, {62, 56, -0.2f, 0, 128, 255, 255}}); };
+    first();
+    second();
+    const KqPicture forward = frame();
+    GXInit(nullptr, 0);
+    SetUp();
+    second();
+    first();
+    EXPECT_EQ(frame().rgb, forward.rgb);
+    EXPECT_TRUE(kq_matchesgolden(forward, "gx/depth_order"));
+    EXPECT_EQ(pixel(6, 32), 0xFF4000u);
+    EXPECT_EQ(pixel(58, 32), 0x0080FFu);
+}
+
+TEST_F(GxDrawTest, AlphaCompareDropsFragmentsBelowTheReference)
+{
+    GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    draw(GX_TRIANGLES, {{4, 4, -0.5f, 255, 255, 255, 0}, {60, 4, -0.5f, 255, 255, 255, 255}, {4, 60, -0.5f, 255, 255, 255, 128}});
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/alpha_compare"));
+    EXPECT_EQ(pixel(6, 6), 0u) << "alpha near 0";
+    EXPECT_EQ(pixel(55, 6), 0xFFFFFFu) << "alpha near 255";
+}
+
+// Front faces run clockwise on the screen.
+TEST_F(GxDrawTest, CullingDropsFacesByTheirWinding)
+{
+    struct Case {
+        GXCullMode mode;
+        bool clockwise, anticlockwise;
+    };
+    const Case cases[] = {{GX_CULL_NONE, true, true}, {GX_CULL_BACK, true, false},
+                          {GX_CULL_FRONT, false, true}, {GX_CULL_ALL, false, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        GXSetCullMode(c.mode);
+        draw(GX_TRIANGLES, {{2, 2, -0.5f, 255, 0, 0, 255}, {30, 2, -0.5f, 255, 0, 0, 255}, {2, 60, -0.5f, 255, 0, 0, 255},
+                            {34, 2, -0.5f, 0, 0, 255, 255}, {34, 60, -0.5f, 0, 0, 255, 255}, {62, 2, -0.5f, 0, 0, 255, 255}});
+        EXPECT_EQ(pixel(8, 8) != 0, c.clockwise) << c.mode;
+        EXPECT_EQ(pixel(40, 8) != 0, c.anticlockwise) << c.mode;
+        if (c.mode == GX_CULL_BACK) {
+            EXPECT_TRUE(kq_matchesgolden(frame(), "gx/cull_back"));
+        }
+    }
+}
+
+// A triangle with a corner behind the eye is cut at the near plane; projected whole it would wrap
+// onto the lower part of the frame.
+TEST_F(GxDrawTest, TriangleCrossingTheNearPlaneIsClippedNotWrapped)
+{
+    perspective();
+    draw(GX_TRIANGLES, {{-1, -1, -3, 255, 0, 0, 255}, {1, -1, -3, 0, 255, 0, 255}, {0, 2, 3, 0, 0, 255, 255}});
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/near_plane"));
+    // The cut runs along the middle row, the base a third of the way down from there.
+    EXPECT_NE(pixel(32, 33), 0u);
+    EXPECT_NE(pixel(32, 41), 0u);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (y < 32 || y > 43) {
+                ASSERT_EQ(pixel(x, y), 0u) << x << "," << y;
+            }
+}
+
+TEST_F(GxDrawTest, LineStrip)
+{
+    draw(GX_LINESTRIP, {{4, 4, -0.5f, 255, 0, 0, 255},
+                        {60, 20, -0.5f, 0, 255, 0, 255},
+                        {30, 60, -0.5f, 0, 0, 255, 255},
+                        {10, 30, -0.5f, 255, 255, 0, 255},
+                        {50, 8, -0.5f, 255, 255, 255, 255}});
+    EXPECT_TRUE(kq_matchesgolden(frame(), "gx/line_strip"));
+}
+
+// Triangles that share edges cover each pixel along them once: added up with blending, no pixel
+// is drawn twice and none is left out.
+TEST_F(GxDrawTest, SharedEdgesAreDrawnOnce)
+{
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
+    rectangle(10.5f, 10.5f, 30.5f, 30.5f, 0.5f, 0x646464);
+    EXPECT_EQ(count(0x646464), 400);
+    std::vector<Vertex> disc = {{46, 46, -0.5f, 100, 100, 100, 255}};
+    for (int i = 0; i <= 16; ++i) {
+        const float angle = float(i % 16) * 6.2831853f / 16.0f;
+        disc.push_back({46 + 15.3f * std::cos(angle), 46 + 15.3f * std::sin(angle), -0.5f, 100, 100, 100, 255});
+    }
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, static_cast<uint16_t>(disc.size()));
+    for (const Vertex& v : disc) {
+        GXPosition3f32(v.x, v.y, v.z);
+        GXColor4u8(v.r, v.g, v.b, v.a);
+    }
+    GXEnd();
+    EXPECT_EQ(count(0xC8C8C8), 0);
+    EXPECT_EQ(pixel(46, 46), 0x646464u);
+    EXPECT_EQ(pixel(46, 32), 0x646464u);
+}
+
+TEST_F(GxDrawTest, IndexedVerticesDrawAsDirectOnes)
+{
+    const float positions[4][3] = {{6, 6, -0.3f}, {58, 10, -0.3f}, {4, 50, -0.7f}, {60, 58, -0.7f}};
+    const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(positions[i][0], positions[i][1], positions[i][2]);
+        GXColor4u8(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+    }
+    GXEnd();
+    const KqPicture direct = frame();
+
+    // The same through 16-bit indices, once with whole records and once with XY positions
+    // (z 0) and RGB colours from records of their own.
+    struct Packed {
+        float x, y;
+        uint8_t r, g, b, pad;
+    };
+    Packed packed[4];
+    for (int i = 0; i < 4; ++i)
+        packed[i] = {positions[i][0], positions[i][1], colors[i][0], colors[i][1], colors[i][2], 0};
+    for (bool whole : {true, false}) {
+        SetUp();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+        if (whole) {
+            GXSetArray(GX_VA_POS, positions, sizeof positions[0]);
+            GXSetArray(GX_VA_CLR0, colors, sizeof colors[0]);
+        } else {
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGB, GX_RGB8, 0);
+            GXSetArray(GX_VA_POS, &packed[0].x, sizeof(Packed));
+            GXSetArray(GX_VA_CLR0, &packed[0].r, sizeof(Packed));
+        }
+        GXBegin(GX_TRIANGLESTRIP, whole ? GX_VTXFMT0 : GX_VTXFMT1, 4);
+        for (uint16_t i = 0; i < 4; ++i) {
+            GXPosition1x16(i);
+            GXColor1x16(i);
+        }
+        GXEnd();
+        EXPECT_EQ(frame().rgb, direct.rgb) << whole;
+    }
+}
+
+// One pixel: destination d poked, source s drawn over it with the blend.
+TEST_F(GxDrawTest, BlendEquations)
+{
+    struct Case {
+        GXBlendMode mode;
+        GXBlendFactor source, destination;
+        uint32_t s;
+        uint8_t alpha;
+        uint32_t d, expected;
+    };
+    const Case cases[] = {
+        {GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0xC86400, 64, 0x0064C8, 0xC86400},
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0xC86400, 64, 0x0064C8, 0x326496},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 0xC8641E, 255, 0x646464, 0xFFC882},
+        {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, 0xC83200, 255, 0x646464, 0x003264},
+        {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, 0x80FF40, 255, 0x8040FF, 0x818080},
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_INVSRCCLR, 0xFF8000, 255, 0x808080, 0x004080},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GXPokeARGB(1, 1, 0xFF000000u | c.d);
+        GXSetBlendMode(c.mode, c.source, c.destination, GX_LO_CLEAR);
+        rectangle(0.5f, 0.5f, 2.5f, 2.5f, 0.5f, c.s, c.alpha);
+        EXPECT_EQ(pixel(1, 1), c.expected) << c.mode << " " << c.source << " " << c.destination;
+    }
+}
+
+TEST_F(GxDrawTest, DepthCompareFunctions)
+{
+    // Nearer, the same and farther than the depth drawn first.
+    const float depths[3] = {0.25f, 0.5f, 0.75f};
+    for (uint32_t function = GX_NEVER; function <= GX_ALWAYS; ++function) {
+        for (int outcome = 0; outcome < 3; ++outcome) {
+            SetUp();
+            rectangle(0, 0, 8, 8, 0.5f, 0x0000FF);
+            GXSetZMode(true, static_cast<GXCompare>(function), true);
+            rectangle(0, 0, 8, 8, depths[outcome], 0x00FF00);
+            const bool passes = (function >> outcome) & 1;
+            EXPECT_EQ(pixel(4, 4), passes ? 0x00FF00u : 0x0000FFu) << function << " " << outcome;
+        }
+    }
+}
+
+// With the depth test before texturing a fragment that the alpha test then drops has already
+// written its depth and hides what comes behind it; tested after, it writes nothing.
+TEST_F(GxDrawTest, AlphaDroppedFragmentsWriteDepthOnlyWhenTestedBefore)
+{
+    for (bool before : {true, false}) {
+        SetUp();
+        GXSetZCompLoc(before);
+        GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
+        rectangle(0, 0, 8, 8, 0.2f, 0xFF0000, 100);
+        rectangle(0, 0, 8, 8, 0.5f, 0x00FF00);
+        EXPECT_EQ(pixel(4, 4), before ? 0u : 0x00FF00u) << before;
+    }
+}
+
+TEST_F(GxDrawTest, ScissorBoundsTheDrawing)
+{
+    GXSetScissor(10, 20, 5, 7);
+    rectangle(0, 0, 64, 64, 0.5f, 0xFFFFFF);
+    EXPECT_EQ(count(0xFFFFFF), 35);
+    EXPECT_EQ(pixel(10, 20), 0xFFFFFFu);
+    EXPECT_EQ(pixel(14, 26), 0xFFFFFFu);
+    EXPECT_EQ(pixel(15, 26), 0u);
+}
+
+// Positions that are not numbers draw nothing; a triangle far larger than the frame is cut and
+// still covers it all.
+TEST_F(GxDrawTest, WildPositionsAreSafe)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    draw(GX_TRIANGLES, {{nan, 4, -0.5f, 255, 0, 0, 255}, {60, 4, -0.5f, 255, 0, 0, 255}, {4, 60, -0.5f, 255, 0, 0, 255}});
+    draw(GX_TRIANGLES, {{inf, 4, -0.5f, 255, 0, 0, 255}, {60, -inf, -0.5f, 255, 0, 0, 255}, {4, 60, -0.5f, 255, 0, 0, 255}});
+    draw(GX_LINES, {{nan, 4, -0.5f, 255, 0, 0, 255}, {60, 4, -0.5f, 255, 0, 0, 255}});
+    EXPECT_EQ(count(0), kSize * kSize);
+    draw(GX_TRIANGLES, {{-1e5f, -1e5f, -0.5f, 0, 255, 0, 255}, {1e5f, -1e5f, -0.5f, 0, 255, 0, 255},
+                        {0, 1e5f, -0.5f, 0, 255, 0, 255}});
+    EXPECT_EQ(count(0x00FF00), kSize * kSize);
+}
+
+} // namespace
