@@ -203,6 +203,7 @@ void kq_sound_install()
 {
     ptr_tglobalsound = {};
     ptr_tglobalsound.globalvolume = KQ_SOUND_GLOBALVOLUMEMAX;
+    ptr_tglobalsound.musicfile = -1;
 }
 
 void kq_sound_uninstall()

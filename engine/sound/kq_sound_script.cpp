@@ -1,11 +1,12 @@
 // Script functions of the sound module.
+#include <algorithm>
+
+#include "engine/core/kq_str.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad_bind.h"
-#include "engine/core/kq_str.h"
 #include "engine/sound/kq_sound.h"
-#include "engine/sound/kq_sound_internal.h"
 
 namespace {
 
