@@ -51,3 +51,12 @@ void* kq_sound_getbuffer(const kq_tsound* sound) { return sound ? sound->buffer 
 int kq_sound_getfreq(const kq_tsound* sound) { return sound ? sound->frequency : 0; }
 int kq_sound_getstereo(const kq_tsound* sound) { return sound ? sound->stereo : 0; }
 int kq_sound_getnbsample(const kq_tsound* sound) { return sound ? sound->size >> (sound->stereo + 1) : 0; }
+
+void* kq_sound_getparentclass(const kq_tsound* sound) { return sound ? sound->parentclass : nullptr; }
+
+void kq_sound_setparentclass(kq_tsound* sound, void* parentclass, kq_tparenthook deleter)
+{
+    if (!sound) return;
+    sound->parentclass = parentclass;
+    sound->deleter = deleter;
+}

@@ -55,17 +55,6 @@ constexpr int32_t codec_index2[4] = {-1, 1, -1, 1};
 constexpr int32_t codec_move4[16] = {-128, -64, -32, -16, -8, -4, -2, 0, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr int32_t codec_move2[4] = {-4, -1, 1, 4};
 
-int16_t sample_clamp(int value) { return static_cast<int16_t>(std::clamp(value, INT16_MIN, INT16_MAX)); }
-
-int16_t sample_get(const uint8_t* samples, int index)
-{
-    int16_t sample;
-    std::memcpy(&sample, samples + 2 * index, 2);
-    return sample;
-}
-
-void sample_set(uint8_t* samples, int index, int16_t sample) { std::memcpy(samples + 2 * index, &sample, 2); }
-
 // Codec 1: each code indexes the delta curve; the predictor is a 16-bit value.
 struct tcurveindex {
     static constexpr int bits = 8;
