@@ -55,6 +55,14 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_pixelconvert32to15cpu", "kq_bitmap_pixelconvert15to32cpu",
           "kq_bitmap_pixelconvertyuv24to16cpu", "kq_bitmap_pixelconvertyuv16to24cpu"})
         names.push_back({name, KQ_GEL_INT});
+    for (const char* name : {"kq_bitmap_getdctbuffer", "kq_bitmap_newvqtable"}) names.push_back({name, KQ_GEL_VOID});
+    for (const char* name :
+         {"kq_bitmap_getkqtcsize", "kq_bitmap_converttokqtc", "kq_bitmap_convertfromkqtc", "kq_bitmap_blockconverttodct",
+          "kq_bitmap_blockconvertfromdct", "kq_bitmap_getdctsize", "kq_bitmap_converttodct", "kq_bitmap_convertfromdct",
+          "kq_bitmap_readdctblock", "kq_bitmap_writedctblock", "kq_bitmap_getvqsize", "kq_bitmap_converttovq",
+          "kq_bitmap_convertfromvq", "kq_bitmap_freevqtable", "kq_bitmap_addvqblock", "kq_bitmap_getvqcolor",
+          "kq_bitmap_setvqcolor", "kq_bitmap_getvqindex", "kq_bitmap_generatevq", "kq_bitmap_getvqnbblock"})
+        names.push_back({name, KQ_GEL_INT});
     return names;
 }
 
@@ -109,6 +117,8 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_convert,0,16", 0},      {"kq_bitmap_copy,0", 0},
         {"kq_bitmap_getname,0", 0},         {"kq_bitmap_save,0,string::\"a.qlx\"", -1},
         {"kq_bitmap_savechunck,0,0", -1},   {"kq_bitmap_saveqly,0,string::\"a.qly\"", -1},
+        {"kq_bitmap_getkqtcsize,0,0", 0},   {"kq_bitmap_convertfromdct,0,0,0", 0},
+        {"kq_bitmap_getvqnbblock,0", 0},    {"kq_bitmap_getvqcolor,0,0,0,0,v,v,v,v", 0},
     };
     for (const Case& c : cases) {
         kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
@@ -283,4 +293,44 @@ label deletesave
     EXPECT_TRUE(registeredunder("kq_bitmap_extensionload").empty());
     EXPECT_TRUE(registeredunder("kq_bitmap_extensionsave").empty());
     EXPECT_EQ(registeredunder("my_loader").size(), 1u);
+}
+
+TEST_F(KqBitmapScript, TheDctWorkBlockAndBlockTablesFromScripts)
+{
+    kq_tgel* gel = load(R"(class main
+dim t,void
+dim n,int
+dim a,int
+dim r,int
+dim g,int
+dim b,int
+dim inside,int
+dim outside,int
+label start
+  callcfunction kq_bitmap_writedctblock,3,5,-77
+  callcfunction kq_bitmap_writedctblock,-1,3,5
+  callcfunction kq_bitmap_writedctblock,8,0,5
+  callcfunction kq_bitmap_readdctblock,3,5
+  mov inside,$d0
+  callcfunction kq_bitmap_readdctblock,8,0
+  mov outside,$d0
+  callcfunction kq_bitmap_newvqtable,4
+  mov t,$a0
+  callcfunction kq_bitmap_addvqblock,t,3
+  callcfunction kq_bitmap_getvqnbblock,t
+  mov n,$d0
+  callcfunction kq_bitmap_setvqcolor,t,2,3,3,300,1,2,3
+  callcfunction kq_bitmap_getvqcolor,t,2,3,3,a,r,g,b
+  callcfunction kq_bitmap_freevqtable,t
+  ret
+)");
+    std::fill(std::begin(ptr_tglobalbitmap.dctblock), std::end(ptr_tglobalbitmap.dctblock), 0);
+    run(gel);
+    EXPECT_EQ(intof("main::inside"), -77);
+    EXPECT_EQ(intof("main::outside"), 0);
+    EXPECT_EQ(ptr_tglobalbitmap.dctblock[3 + 8 * 5], -77);
+    EXPECT_EQ(std::count(std::begin(ptr_tglobalbitmap.dctblock), std::end(ptr_tglobalbitmap.dctblock), 0), 63);
+    EXPECT_EQ(intof("main::n"), 3);
+    const std::vector<int32_t> argb = {intof("main::a"), intof("main::r"), intof("main::g"), intof("main::b")};
+    EXPECT_EQ(argb, (std::vector<int32_t>{300 & 255, 1, 2, 3}));
 }
