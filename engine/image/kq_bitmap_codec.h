@@ -73,5 +73,6 @@ int kq_bitmap_getvqindex(kq_tvqtable* table, int block);
 // Sum over the block's rows and channels of |sum of the row's differences b - a|.
 int kq_bitmap_generatevqgeterror(const kq_tvqblock* a, const kq_tvqblock* b, int s);
 // Makes codebook a 256-entry codebook for the source blocks (farthest-point start, one averaging
-// pass) and sets each source block's index to its entry.
+// pass) and sets each source block's index to its entry; nothing when either is null or both are
+// the same table.
 void kq_bitmap_generatevq(kq_tvqtable* source, kq_tvqtable* codebook);

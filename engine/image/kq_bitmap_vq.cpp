@@ -149,7 +149,7 @@ int kq_bitmap_generatevqgeterror(const kq_tvqblock* a, const kq_tvqblock* b, int
 
 void kq_bitmap_generatevq(kq_tvqtable* source, kq_tvqtable* codebook)
 {
-    if (source == nullptr || codebook == nullptr) return;
+    if (source == nullptr || codebook == nullptr || source == codebook) return;
     kq_xarray_deletealldebug(codebook->blocks, kq_bitmapsource, __LINE__);
     kq_bitmap_addvqblock(codebook, ENTRIES);
     const int n = blockcount(source);

@@ -95,6 +95,9 @@ TEST_F(KqBitmapVq, TableAccessOutsideIsIgnored)
     kq_tvqtable* empty = kq_bitmap_newvqtable(2);
     kq_bitmap_generatevq(empty, table);
     EXPECT_EQ(kq_bitmap_getvqnbblock(table), 256);
+    // One table as both source and codebook is left alone.
+    kq_bitmap_generatevq(empty, empty);
+    EXPECT_EQ(kq_bitmap_getvqnbblock(empty), 0);
     kq_bitmap_freevqtable(empty);
     kq_bitmap_freevqtable(table);
     kq_bitmap_freevqtable(nullptr);
