@@ -1,6 +1,7 @@
 // Script functions of the picture module.
 #include "engine/image/kq_bitmap.h"
 
+#include "engine/image/kq_bitmap_codec.h"
 #include "engine/image/kq_bitmap_internal.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad_bind.h"
@@ -209,6 +210,17 @@ void kq_gbitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, i
     if (source == nullptr) return kq_geltools_error(kq_bindingsource, __LINE__);
     kq_bitmap_drawbitmapblock(destination, x, y, sx, sy, w, h, source, mode, fa, fr, fg, fb);
 }
+// The DCT work block by column u and row v; positions outside 0..7 read 0 and are not written.
+bool dctposition(int u, int v) { return u >= 0 && u < 8 && v >= 0 && v < 8; }
+
+int kq_gbitmap_readdctblock(int u, int v) { return dctposition(u, v) ? ptr_tglobalbitmap.dctblock[u + 8 * v] : 0; }
+
+void kq_gbitmap_writedctblock(int u, int v, int value)
+{
+    if (dctposition(u, v)) ptr_tglobalbitmap.dctblock[u + 8 * v] = value;
+}
+
+int32_t* kq_gbitmap_getdctbuffer() { return ptr_tglobalbitmap.dctblock; }
 
 const kq_tzadbinding kq_bitmap_bindings[] = {
     // Record and module state.
@@ -309,6 +321,31 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_bitmap_drawbitmapblock", kq_gbitmap_drawbitmapblock),
     KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapzoom),
     KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapline),
+    // Block-compressed textures.
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getkqtcsize),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_converttokqtc),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_convertfromkqtc),
+    // DCT codec.
+    KQ_ZAD_BIND(kq_bitmap_blockconverttodct),
+    KQ_ZAD_BIND(kq_bitmap_blockconvertfromdct),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getdctsize),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_converttodct),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_convertfromdct),
+    KQ_ZAD_BINDAS("kq_bitmap_readdctblock", kq_gbitmap_readdctblock),
+    KQ_ZAD_BINDAS("kq_bitmap_writedctblock", kq_gbitmap_writedctblock),
+    KQ_ZAD_BINDAS("kq_bitmap_getdctbuffer", kq_gbitmap_getdctbuffer),
+    // Vector quantisation.
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getvqsize),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_converttovq),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_convertfromvq),
+    KQ_ZAD_BIND(kq_bitmap_newvqtable),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_freevqtable),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_addvqblock),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getvqcolor),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_setvqcolor),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getvqindex),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_generatevq),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_getvqnbblock", kq_bitmap_getvqnbblock),
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/image/kq_bitmap_fixture.h"
+#include "tests/engine/image/kq_codec_pictures.h"
 
 namespace {
 
@@ -75,4 +76,76 @@ TEST_F(KqBitmapCrunch, DamagedPackedDataUnpacksToBlack)
     EXPECT_EQ(picture->crunch, 0);
     EXPECT_EQ(bytesof(picture), Bytes(256, 0));
     kq_bitmap_free(picture);
+}
+
+TEST_F(KqBitmapCrunch, LossyMethodsKeepThirtyTwoBitsOnlyForAlpha)
+{
+    for (int method = 6; method <= 8; ++method) {
+        for (KqPictureKind kind : {KqPictureKind::gradient, KqPictureKind::alphaedge}) {
+            kq_tbitmap* source = kq_testpicture(kind, 20, 12);
+            kq_bitmap_convert(source, kind == KqPictureKind::alphaedge ? 32 : 16);
+            kq_tbitmap* picture = kq_bitmap_copy(source);
+            kq_bitmap_crunch(picture, method);
+            const int depth = kind == KqPictureKind::alphaedge ? 32 : 24;
+            EXPECT_EQ(picture->crunch, method);
+            EXPECT_EQ(picture->bitpixel, depth) << method;
+            kq_bitmap_decrunch(picture);
+            EXPECT_EQ(picture->bitpixel, depth);
+            EXPECT_EQ(picture->size, 20 * 12 * depth / 8);
+            EXPECT_GT(kq_psnr(source, picture, depth == 32), 20.0) << method << " " << kq_picturekindname(kind);
+            kq_bitmap_free(picture);
+            kq_bitmap_free(source);
+        }
+    }
+}
+
+TEST_F(KqBitmapCrunch, FrameMethodsCodeSixteenBitsAgainstABlackFrame)
+{
+    std::vector<Bytes> decoded;
+    for (int method : {9, 10}) {
+        kq_tbitmap* picture = kq_testpicture(KqPictureKind::flat, 24, 16);
+        kq_bitmap_convert8(picture);
+        kq_tbitmap* source = kq_bitmap_copy(picture);
+        kq_bitmap_crunch(picture, method);
+        EXPECT_EQ(picture->crunch, method);
+        EXPECT_EQ(picture->bitpixel, 16);
+        kq_bitmap_decrunch(picture);
+        EXPECT_EQ(picture->bitpixel, 16);
+        // The encoder's row sums let a block straddling two areas pass as their mean.
+        EXPECT_GT(kq_psnr(source, picture), 18.5) << method;
+        decoded.push_back(bytesof(picture));
+        kq_bitmap_free(source);
+        kq_bitmap_free(picture);
+    }
+    EXPECT_EQ(decoded[0], decoded[1]);
+}
+
+TEST_F(KqBitmapCrunch, VectorQuantisedPicturesUnpackWhateverTheLevelIsNow)
+{
+    for (int level : {0, 9}) {
+        kq_tbitmap* source = kq_testpicture(KqPictureKind::gradient, 40, 24);
+        kq_tbitmap* picture = kq_bitmap_copy(source);
+        kq_bitmap_setquantization(level);
+        kq_bitmap_crunch(picture, 8);
+        kq_bitmap_setquantization(9 - level);
+        kq_bitmap_decrunch(picture);
+        EXPECT_GT(kq_psnr(source, picture), 30.0) << level;
+        kq_bitmap_free(picture);
+        kq_bitmap_free(source);
+    }
+}
+
+TEST_F(KqBitmapCrunch, DamagedCodecDataUnpacksWithinItsBuffers)
+{
+    for (int method = 6; method <= 10; ++method) {
+        for (uint8_t fill : {0x00, 0x5A, 0xFF}) {
+            kq_tbitmap* picture = kq_testpicture(KqPictureKind::noise, 19, 17);
+            kq_bitmap_crunch(picture, method);
+            for (int i = 0; i < picture->size; i += 3) picture->picture[i] = fill;
+            kq_bitmap_decrunch(picture);
+            EXPECT_EQ(picture->crunch, 0);
+            EXPECT_EQ(picture->size, 19 * 17 * picture->bitpixel / 8);
+            kq_bitmap_free(picture);
+        }
+    }
 }

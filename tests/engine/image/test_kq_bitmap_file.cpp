@@ -471,3 +471,21 @@ TEST_F(KqBitmapFile, SavingByExtension)
     kq_filememory_uninstall("y.png");
     kq_bitmap_free(picture);
 }
+
+TEST_F(KqBitmapFile, CodecPackedPicturesReadBackPackedAndDecodeAlike)
+{
+    for (int method = 6; method <= 10; ++method) {
+        kq_tbitmap* picture = picturewith(10, 9, 32, mixedbytes(10 * 9 * 4));
+        kq_bitmap_crunch(picture, method);
+        kq_tbitmap* back = loadbytes(savedbytes(picture));
+        ASSERT_NE(back, nullptr) << method;
+        EXPECT_EQ(back->crunch, method);
+        EXPECT_EQ(back->bitpixel, picture->bitpixel);
+        EXPECT_EQ(bytesof(back), bytesof(picture));
+        kq_bitmap_decrunch(back);
+        kq_bitmap_decrunch(picture);
+        EXPECT_EQ(bytesof(back), bytesof(picture)) << method;
+        kq_bitmap_free(back);
+        kq_bitmap_free(picture);
+    }
+}

@@ -57,6 +57,14 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_drawpixel", "kq_bitmap_drawline", "kq_bitmap_drawbox", "kq_bitmap_drawbitmap",
           "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline"})
         names.push_back({name, KQ_GEL_INT});
+    for (const char* name : {"kq_bitmap_getdctbuffer", "kq_bitmap_newvqtable"}) names.push_back({name, KQ_GEL_VOID});
+    for (const char* name :
+         {"kq_bitmap_getkqtcsize", "kq_bitmap_converttokqtc", "kq_bitmap_convertfromkqtc", "kq_bitmap_blockconverttodct",
+          "kq_bitmap_blockconvertfromdct", "kq_bitmap_getdctsize", "kq_bitmap_converttodct", "kq_bitmap_convertfromdct",
+          "kq_bitmap_readdctblock", "kq_bitmap_writedctblock", "kq_bitmap_getvqsize", "kq_bitmap_converttovq",
+          "kq_bitmap_convertfromvq", "kq_bitmap_freevqtable", "kq_bitmap_addvqblock", "kq_bitmap_getvqcolor",
+          "kq_bitmap_setvqcolor", "kq_bitmap_getvqindex", "kq_bitmap_generatevq", "kq_bitmap_getvqnbblock"})
+        names.push_back({name, KQ_GEL_INT});
     return names;
 }
 
@@ -118,6 +126,8 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_drawbitmapblock,0,0,0,0,0,4,4,0,0,255,255,255,255", 0},
         {"kq_bitmap_drawbitmapzoom,0,0,0,4,4,0,0,2,2,0,0,255,255,255,255", 0},
         {"kq_bitmap_drawbitmapline,0,0.5,0.5,3.5,3.5,0,0,255,255,255,255", 0},
+        {"kq_bitmap_getkqtcsize,0,0", 0},   {"kq_bitmap_convertfromdct,0,0,0", 0},
+        {"kq_bitmap_getvqnbblock,0", 0},    {"kq_bitmap_getvqcolor,0,0,0,0,v,v,v,v", 0},
     };
     for (const Case& c : cases) {
         kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
@@ -331,4 +341,44 @@ label nullsources
         ++reports;
     EXPECT_EQ(reports, 2u);
     kq_bitmap_free(picture);
+}
+
+TEST_F(KqBitmapScript, TheDctWorkBlockAndBlockTablesFromScripts)
+{
+    kq_tgel* gel = load(R"(class main
+dim t,void
+dim n,int
+dim a,int
+dim r,int
+dim g,int
+dim b,int
+dim inside,int
+dim outside,int
+label start
+  callcfunction kq_bitmap_writedctblock,3,5,-77
+  callcfunction kq_bitmap_writedctblock,-1,3,5
+  callcfunction kq_bitmap_writedctblock,8,0,5
+  callcfunction kq_bitmap_readdctblock,3,5
+  mov inside,$d0
+  callcfunction kq_bitmap_readdctblock,8,0
+  mov outside,$d0
+  callcfunction kq_bitmap_newvqtable,4
+  mov t,$a0
+  callcfunction kq_bitmap_addvqblock,t,3
+  callcfunction kq_bitmap_getvqnbblock,t
+  mov n,$d0
+  callcfunction kq_bitmap_setvqcolor,t,2,3,3,300,1,2,3
+  callcfunction kq_bitmap_getvqcolor,t,2,3,3,a,r,g,b
+  callcfunction kq_bitmap_freevqtable,t
+  ret
+)");
+    std::fill(std::begin(ptr_tglobalbitmap.dctblock), std::end(ptr_tglobalbitmap.dctblock), 0);
+    run(gel);
+    EXPECT_EQ(intof("main::inside"), -77);
+    EXPECT_EQ(intof("main::outside"), 0);
+    EXPECT_EQ(ptr_tglobalbitmap.dctblock[3 + 8 * 5], -77);
+    EXPECT_EQ(std::count(std::begin(ptr_tglobalbitmap.dctblock), std::end(ptr_tglobalbitmap.dctblock), 0), 63);
+    EXPECT_EQ(intof("main::n"), 3);
+    const std::vector<int32_t> argb = {intof("main::a"), intof("main::r"), intof("main::g"), intof("main::b")};
+    EXPECT_EQ(argb, (std::vector<int32_t>{300 & 255, 1, 2, 3}));
 }
