@@ -74,6 +74,16 @@ int kq_kestrune_insertplugin(kq_tgel* program);
 int kq_kestrune_deleteplugin(int index);
 int kq_kestrune_getnbplugin();
 kq_tgel* kq_kestrune_getindexedplugin(int index);
+// The first plug-in whose "getname" label answers the name, ignoring case; null when none does.
+kq_tgel* kq_kestrune_getnamedplugin(const char* name);
+// Lets the user remove plug-ins from a "Close plugin" list, one at a time, until the list is
+// cancelled.
+int kq_kestrune_pluginclose();
+// Lets the user pick a plug-in, then runs its label ("main" for a null or empty one) with the
+// values the three arguments point at (0, 0.0 and null for null arguments) and writes the results
+// back through the non-null ones; 1 when a label ran, 0 when the list was cancelled or the plug-in
+// lacks the label.
+int kq_kestrune_pluginlaunch(const char* label, int32_t* intvalue, float* floatvalue, void** voidvalue);
 
 // Registers the kernel's script functions in the program (as named callbacks without one).
 int kq_kestrune_ginstall(kq_tgel* program);

@@ -19,6 +19,15 @@ int kestrune_guninstallengine()
     return ptr_tgelthread->gel ? -1 : kq_kestrune_uninstall();
 }
 
+// Only a loaded program joins the plug-ins; anything else is reported like a null one.
+int kestrune_ginsertplugin(kq_tgel* program)
+{
+    for (int i = 0; i < kq_zad_getnbclass(); ++i)
+        if (kq_zad_getindexedclass(i) == program) return kq_kestrune_insertplugin(program);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+
 const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_kestrune_ginstall),
     KQ_ZAD_BINDAS("kq_kestrune_install", kestrune_ginstallengine),
@@ -29,6 +38,13 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getfilebufferpointer),
     KQ_ZAD_BIND(kq_kestrune_getfilebuffersize),
     KQ_ZAD_BIND(kq_kestrune_updateoption),
+    KQ_ZAD_BIND(kq_kestrune_pluginclose),
+    KQ_ZAD_BIND(kq_kestrune_pluginlaunch),
+    KQ_ZAD_BINDOBJECTAS("kq_kestrune_insertplugin", kestrune_ginsertplugin),
+    KQ_ZAD_BIND(kq_kestrune_deleteplugin),
+    KQ_ZAD_BIND(kq_kestrune_getnbplugin),
+    KQ_ZAD_BIND(kq_kestrune_getindexedplugin),
+    KQ_ZAD_BIND(kq_kestrune_getnamedplugin),
     KQ_ZAD_BIND(kq_kestrune_installeng3d),
     KQ_ZAD_BIND(kq_kestrune_uninstalleng3d),
 };
