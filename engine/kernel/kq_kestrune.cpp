@@ -58,6 +58,11 @@ struct tkestrunemodule {
 };
 
 // Every module in install order; a module of a later subsystem takes its place here in one line.
+// The install order: system, virtual packs, pointer, profiler, then with the resource pack mounted
+// script runtime, pictures, fonts, window toolkit, script tools, renderer, level editor, world
+// builder, ground generator. The uninstall ranks: ground generator 1, world builder 2, level editor
+// 3, renderer 4, profiler 5, script tools 6, window toolkit 7, fonts 8, pointer 9, script runtime 10,
+// virtual packs 11, system 12.
 const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_BASE, kq_sys_install, kq_sys_uninstall, 12},
     {KESTRUNE_BASE, [] { kq_filevirtual_install(); }, kq_filevirtual_uninstall, 11},

@@ -9,10 +9,17 @@ namespace {
 
 kq_txarray* select_list; // null while empty
 
-int select_runhook(kq_tplugincallback* hook, int32_t* id, int idcell)
+// The dialog hooks take the text buffer, x, y and the flags in consecutive cells from textcell, and
+// give the chosen id back in idcell.
+int select_runhook(kq_tplugincallback* hook, unsigned textcell, char* text, int x, int y, int flags, int32_t* id,
+                   unsigned idcell)
 {
+    kq_plugin_callbacksetvoidparameter(textcell, text);
+    kq_plugin_callbacksetintparameter(textcell + 1, x);
+    kq_plugin_callbacksetintparameter(textcell + 2, y);
+    kq_plugin_callbacksetintparameter(textcell + 3, flags);
     int result = kq_plugin_callbackrunintfunction(hook);
-    if (id) *id = kq_plugin_callbackgetintparameter(static_cast<unsigned>(idcell));
+    if (id) *id = kq_plugin_callbackgetintparameter(idcell);
     return result;
 }
 
@@ -36,11 +43,7 @@ int kq_winbox_select(const char* title, int32_t* id, char* text, int x, int y, i
 {
     if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_selectcb)) {
         kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(title));
-        kq_plugin_callbacksetvoidparameter(2, text);
-        kq_plugin_callbacksetintparameter(3, x);
-        kq_plugin_callbacksetintparameter(4, y);
-        kq_plugin_callbacksetintparameter(5, flags);
-        return select_runhook(hook, id, 1);
+        return select_runhook(hook, 2, text, x, y, flags, id, 1);
     }
     kq_winbox_freeselect();
     return -1;
@@ -48,13 +51,8 @@ int kq_winbox_select(const char* title, int32_t* id, char* text, int x, int y, i
 
 int kq_winbox_listselect(int32_t* id, char* text, int x, int y, int flags)
 {
-    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_listselectcb)) {
-        kq_plugin_callbacksetvoidparameter(1, text);
-        kq_plugin_callbacksetintparameter(2, x);
-        kq_plugin_callbacksetintparameter(3, y);
-        kq_plugin_callbacksetintparameter(4, flags);
-        return select_runhook(hook, id, 0);
-    }
+    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_listselectcb))
+        return select_runhook(hook, 1, text, x, y, flags, id, 0);
     kq_winbox_freeselect();
     return -1;
 }
