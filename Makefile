@@ -3,12 +3,15 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test bench fuzz clean
 
+# Both first install what the machine lacks (quietly, only what is missing).
 run:
+	.ci/deps test
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 	./build/dev/bin/velmora
 
 test:
+	.ci/deps test
 	cmake --preset test >/dev/null
 	cmake --build --preset test -j $(JOBS)
 	ctest --preset test -j $(JOBS)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/kernel/kq_kestrune.h"
+
 struct kq_tgel;
 
 enum {
@@ -13,7 +15,7 @@ enum {
 
 constexpr int KQ_FILECHUNCK_HEADERSIZE = 8;
 // The engine version every writer stores in its "VERS" chunk.
-constexpr int KQ_FILECHUNCK_ENGINEVERSION = 6400;
+constexpr int KQ_FILECHUNCK_ENGINEVERSION = kq_kestrune_getversion();
 constexpr int KQ_FILECHUNCK_STRINGSIZE = 512;
 
 struct kq_tfilechunck {

@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_str.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_driver_dispatch.h"
 
@@ -162,9 +164,17 @@ int kq_driver_setcurrentvolume(const char* name)
     return driver_namecall(kq_hook_driver_setcurrentvolumecb, kq_lowdriver_setcurrentvolume, name);
 }
 
+// Where the platform loads no library (this host, the console) the failure is reported.
 void* kq_driver_openlibrary(const char* name)
 {
-    return driver_namecall(kq_hook_driver_openlibrarycb, kq_lowdriver_openlibrary, name);
+    void* library = driver_namecall(kq_hook_driver_openlibrarycb, kq_lowdriver_openlibrary, name);
+    if (!library) {
+        char line[DRIVER_NAMESIZE];
+        kq_str_copy(line, "Library not loaded: ");
+        kq_str_append(line, name ? name : "");
+        kq_winbox_printconsol(line);
+    }
+    return library;
 }
 
 void* kq_driver_getlibrary(void* library, const char* name)

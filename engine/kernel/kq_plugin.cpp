@@ -1,9 +1,11 @@
 #include "engine/kernel/kq_plugin.h"
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
+#include "engine/toolkit/kq_geltools.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -225,9 +227,15 @@ void* kq_plugin_installlibrary(const char* name)
     bool complete = install && plugin_libraryexport<tpluginlibraryuninstall>(library, "kq_externplugin_uninstall") &&
                     plugin_libraryexport<tpluginlibraryginstall>(library, "kq_externplugin_ginstall");
     if (!complete) {
+        char line[KQ_PLUGIN_NAMESIZE];
+        kq_str_copy(line, "Plugin library refused, an entry point is missing: ");
+        kq_str_append(line, name);
+        kq_winbox_printconsol(line);
         kq_driver_closelibrary(library);
         return nullptr;
     }
+    // The library finds the engine's script functions by name among the callbacks.
+    kq_geltools_registerplugincallback();
     auto* table = static_cast<kq_texternplugin*>(kq_mem_allocdebug(sizeof(kq_texternplugin), __FILE__, __LINE__));
     kq_plugin_fillexternplugin(table, library);
     plugin_libraryappend(library);
