@@ -57,11 +57,6 @@ int32_t dvd_transfer(DVDFileInfo* fileinfo)
     return fileinfo->readlength;
 }
 
-bool dvd_isworking(int32_t status)
-{
-    return status == DVD_STATE_END || status == DVD_STATE_BUSY;
-}
-
 // Completes the reads in flight: carried out, or failed when the drive cannot read any more.
 void dvd_completepending(bool failed)
 {
@@ -74,7 +69,7 @@ void dvd_completepending(bool failed)
     }
 }
 
-// One poll of a drive in error: the error's time runs out at the last one.
+// One poll of a drive busy or in error: its time runs out at the last one.
 void dvd_pollerror()
 {
     if (dvd_global.errorpolls > 0 && --dvd_global.errorpolls > 0) return;
@@ -185,7 +180,7 @@ bool DVDCloseDir(DVDDir* dir)
 int32_t DVDGetDriveStatus()
 {
     int32_t status = dvd_global.status;
-    if (dvd_isworking(status))
+    if (status == DVD_STATE_END)
         dvd_completepending(false);
     else
         dvd_pollerror();

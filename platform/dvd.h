@@ -59,8 +59,8 @@ void DVDHostSetRoot(const char* folder);
 // Polls an error status lasts unless the host says otherwise: ten seconds of frames.
 constexpr uint32_t DVD_HOST_ERRORPOLLS = 600;
 // Sets the drive status. Nobody is there to fix the drive in a headless run, so an error never
-// lasts: a drive that reports no disc, a wrong disc or a retry is back (status end) after `polls`
-// polls of its status, as if the player had put things right; a drive in fatal error stays so,
+// lasts: a drive that is busy (its reads wait), reports no disc, a wrong disc or a retry is back
+// (status end) after `polls` polls of its status, as if the player had put things right; a drive in fatal error stays so,
 // and the reads in flight fail (result -1) at that poll instead.
 void DVDHostSetDriveStatus(int32_t status, uint32_t polls = DVD_HOST_ERRORPOLLS);
 // The next read to complete fails (result -1).

@@ -197,9 +197,8 @@ TEST_F(HomeMenuTest, MenuDataIsPreloadedOrLoadedForOneMenu)
     SCHostSetLanguage(static_cast<SCLanguage>(9));
     script("10 0 buttons HOME\n11 0 buttons B\n");
     flipto(20);
-    EXPECT_EQ(text(HBMHostGetState().info.layoutbuffer, 15), "hbm/homeBtn.arc") << "region 0 for other languages";
-    EXPECT_EQ(text(HBMHostGetState().info.messagebuffer, 12), "hbm/home.csv") << "this path ignores the flag";
-    EXPECT_EQ(HBMHostGetState().info.region, 0);
+    // The menu's own data is freed once it has ended, so only its region can be checked here.
+    EXPECT_EQ(HBMHostGetState().info.region, 0) << "region 0 for other languages";
     EXPECT_EQ(info.layoutbuffer, nullptr);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks) << "everything given back";
 }

@@ -120,7 +120,7 @@ TEST_F(KqFileDriver, ShortDriverReadFailsTheHandle)
     EXPECT_EQ(kq_file_error, -1);
 }
 
-// The read runs while the caller polls: with the drive retrying for a few polls, the first polls
+// The read runs while the caller polls: with the drive busy for a few polls, the first polls
 // answer busy and nothing has arrived yet; the bytes are there once a poll answers done.
 TEST_F(KqFileDriver, AsynchronousReadWithAnAsynchronousDriver)
 {
@@ -128,7 +128,7 @@ TEST_F(KqFileDriver, AsynchronousReadWithAnAsynchronousDriver)
     kq_file_seek(handle, 1000, 0);
     std::string block(10000, '\0');
     kq_tfileasync* request = kq_file_asyncstart(handle, 10000, block.data(), 0);
-    DVDHostSetDriveStatus(DVD_STATE_RETRY, 3);
+    DVDHostSetDriveStatus(DVD_STATE_BUSY, 3);
     ASSERT_EQ(kq_file_asyncread(request), 1);
     EXPECT_EQ(block, std::string(10000, '\0'));
     int polls = 1;
