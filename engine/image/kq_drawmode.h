@@ -133,6 +133,18 @@ struct kq_tdrawrulezoom : kq_tdrawrulebumped {
     }
 };
 
+// The 2D screen, which keeps no alpha: a colour, or a source pixel with an alpha of its own, weighs
+// by that alpha and the factor, bumped; a source picture without alpha weighs by the factor alone.
+struct kq_tdrawrulescreen {
+    static constexpr bool skipclear = false;
+    template <uint32_t Mode, bool SourceAlpha, class T> static T weight(T sa, T fa)
+    {
+        if constexpr (SourceAlpha) return kq_draw_bump(kq_draw_scale(sa, fa));
+        return fa;
+    }
+    template <uint32_t Mode, bool Indexed, class T> static T alpha(T, T, T da) { return da; }
+};
+
 // One mode under one rule, with the call's adjusted factors.
 template <uint32_t Mode, class Rule, bool SourceAlpha = true> struct kq_tdrawkernel {
     using traits = kq_tdrawmodetraits<Mode>;
