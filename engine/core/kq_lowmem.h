@@ -114,6 +114,9 @@ int32_t kq_lowmem_getline(int32_t n);
 void kq_lowmem_printblock(uint32_t minimum);
 void kq_lowmem_printstatus();
 void kq_lowmem_getvalidaddress(const void* address, uint32_t* offset, uint32_t* length);
+// The heap map over the bottom 274 rows of the 2D screen: a column per equal share of all heap
+// bytes, its bar 255 pixels high times the share of them written since they were last filled.
+void kq_lowmem_drawheap();
 
 // Registers the heap manager's script functions into a program.
 struct kq_tgel;

@@ -193,6 +193,7 @@ const kq_tzadbinding kq_lowmem_bindings[] = {
     KQ_ZAD_BIND(kq_lowmem_getline),
     KQ_ZAD_BIND(kq_lowmem_printstatus),
     KQ_ZAD_BIND(kq_lowmem_getvalidaddress),
+    KQ_ZAD_BIND(kq_lowmem_drawheap),
 };
 
 const kq_tzadbinding kq_mem_bindings[] = {

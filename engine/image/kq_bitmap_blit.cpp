@@ -3,7 +3,6 @@
 // blit is also the module's depth-converting copy.
 #include "engine/core/kq_math.h"
 #include "engine/image/kq_bitmap_draw.h"
-#include "engine/image/kq_drawclip.h"
 
 namespace {
 
@@ -45,13 +44,10 @@ void kq_bitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, in
     if (!kq_draw_clipblock(x, y, sx, sy, w, h, destination->sizex, destination->sizey, source->sizex, source->sizey,
                            &block))
         return;
-    const kq_tdrawrect& box = block.box;
     drawsource<kq_tdrawruleblock>(destination, source, mode, kq_draw_adjustfactors(fa, fr, fg, fb),
                                   [&](const auto& kernel, const auto& read, auto& dest) {
-                                      for (int row = box.y1; row < box.y2; ++row)
-                                          kq_draw_sourcespan(kq_bitmap_pixelat(destination, box.x1, row),
-                                                             kq_bitmap_pixelat(source, block.sx, block.sy + row - box.y1),
-                                                             box.x2 - box.x1, kernel, read, dest);
+                                      kq_draw_blockrows(kq_bitmap_raster(destination), kq_bitmap_raster(source),
+                                                        block, kernel, read, dest);
                                   });
 }
 
@@ -65,11 +61,8 @@ void kq_bitmap_drawbitmapzoom(kq_tbitmap* destination, int x, int y, int w, int 
         return;
     drawsource<kq_tdrawrulezoom>(destination, source, mode, kq_draw_adjustfactors(fa, fr, fg, fb),
                                  [&](const auto& kernel, const auto& read, auto& dest) {
-                                     int64_t v = zoom.v;
-                                     for (int row = 0; row < zoom.h; ++row, v += zoom.stepy)
-                                         kq_draw_zoomspan(kq_bitmap_pixelat(destination, zoom.x, zoom.y + row),
-                                                          kq_bitmap_pixelat(source, 0, static_cast<int>(v >> 12)),
-                                                          zoom.u, zoom.stepx, zoom.w, kernel, read, dest);
+                                     kq_draw_zoomrows(kq_bitmap_raster(destination), kq_bitmap_raster(source), zoom,
+                                                      kernel, read, dest);
                                  });
 }
 

@@ -1,19 +1,12 @@
 // Drawing into pictures with one colour: single pixels, lines and boxes.
 #include "engine/image/kq_bitmap_draw.h"
 
-#include "engine/image/kq_drawclip.h"
-
 namespace {
 
 // Channels whose bit of the write mask is clear keep the pixel's value.
 kq_tdrawcolour masked(const kq_tdrawcolour& c, const kq_tdrawcolour& d, uint32_t mask)
 {
     return {mask & 1 ? c.a : d.a, mask & 2 ? c.r : d.r, mask & 4 ? c.g : d.g, mask & 8 ? c.b : d.b};
-}
-
-bool inside(const kq_tbitmap* picture, int x, int y)
-{
-    return x >= 0 && x < picture->sizex && y >= 0 && y < picture->sizey;
 }
 
 // Runs draw(kernel, destination) for the mode and the picture's depth; nothing for an unknown mode
@@ -52,7 +45,7 @@ int kq_bitmap_nearestindex(const uint8_t* palette, const kq_tdrawcolour& colour)
 void kq_bitmap_drawpixel(kq_tbitmap* picture, int x, int y, int a, int r, int g, int b, int mode, int fa, int fr, int fg,
                          int fb)
 {
-    if (picture == nullptr || !inside(picture, x, y)) return;
+    if (picture == nullptr || !kq_bitmap_raster(picture).inside(x, y)) return;
     const kq_tdrawcolour colour = kq_draw_clampcolour(a, r, g, b);
     const kq_tdrawfactors factors = kq_draw_adjustfactors(fa, fr, fg, fb);
     if (!kq_bitmap_makeplain(picture)) return;
@@ -77,9 +70,7 @@ void kq_bitmap_drawline(kq_tbitmap* picture, float x1, float y1, float x2, float
     if (!kq_draw_clipsegment(&segment, picture->sizex - 1, picture->sizey - 1)) return;
     const kq_tdrawcolour colour{a, r, g, b};
     drawcolour(picture, mode, kq_draw_adjustfactors(fa, fr, fg, fb), colour, [&](const auto& kernel, auto& dest) {
-        kq_draw_segmentsteps(segment, kq_draw_segmentextent(segment), [&](int x, int y) {
-            if (inside(picture, x, y)) kq_draw_point(kq_bitmap_pixelat(picture, x, y), colour, kernel, dest);
-        });
+        kq_draw_segmentrows(kq_bitmap_raster(picture), segment, colour, kernel, dest);
     });
 }
 
@@ -91,7 +82,6 @@ void kq_bitmap_drawbox(kq_tbitmap* picture, int x, int y, int sizex, int sizey, 
     if (!kq_draw_clipbox(x, y, sizex, sizey, picture->sizex, picture->sizey, &box)) return;
     const kq_tdrawcolour colour{a, r, g, b};
     drawcolour(picture, mode, kq_draw_adjustfactors(fa, fr, fg, fb), colour, [&](const auto& kernel, auto& dest) {
-        for (int row = box.y1; row < box.y2; ++row)
-            kq_draw_colourspan(kq_bitmap_pixelat(picture, box.x1, row), box.x2 - box.x1, colour, kernel, dest);
+        kq_draw_boxrows(kq_bitmap_raster(picture), box, colour, kernel, dest);
     });
 }

@@ -8,6 +8,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_bitmap_internal.h"
 #include "engine/image/kq_drawmode.h"
+#include "engine/image/kq_drawraster.h"
 
 // The palette entry nearest to a colour: squared distance over A, R, G and B, lowest index on ties.
 // Channels outside 0..255 are taken as they are.
@@ -47,8 +48,11 @@ template <class Visit> bool kq_bitmap_withdest(const kq_tbitmap* picture, Visit 
     }
 }
 
-// Pixel (x, y) of a plain picture, which lies inside it.
-inline uint8_t* kq_bitmap_pixelat(const kq_tbitmap* picture, int x, int y)
+// The pixel memory of a plain picture.
+inline kq_tdrawraster kq_bitmap_raster(const kq_tbitmap* picture)
 {
-    return picture->picture + (static_cast<size_t>(y) * picture->sizex + x) * (picture->bitpixel / 8);
+    return {picture->picture, picture->sizex, picture->sizey, picture->bitpixel / 8};
 }
+
+// Pixel (x, y) of a plain picture, which lies inside it.
+inline uint8_t* kq_bitmap_pixelat(const kq_tbitmap* picture, int x, int y) { return kq_bitmap_raster(picture).at(x, y); }

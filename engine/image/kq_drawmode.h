@@ -133,6 +133,18 @@ struct kq_tdrawrulezoom : kq_tdrawrulebumped {
     }
 };
 
+// The 2D screen, which keeps no alpha: a colour, or a source pixel with an alpha of its own, weighs
+// by that alpha and the factor, bumped; a source picture without alpha weighs by the factor alone.
+struct kq_tdrawrulescreen {
+    static constexpr bool skipclear = false;
+    template <uint32_t Mode, bool SourceAlpha, class T> static T weight(T sa, T fa)
+    {
+        if constexpr (SourceAlpha) return kq_draw_bump(kq_draw_scale(sa, fa));
+        return fa;
+    }
+    template <uint32_t Mode, bool Indexed, class T> static T alpha(T, T, T da) { return da; }
+};
+
 // One mode under one rule, with the call's adjusted factors.
 template <uint32_t Mode, class Rule, bool SourceAlpha = true> struct kq_tdrawkernel {
     using traits = kq_tdrawmodetraits<Mode>;
@@ -301,13 +313,29 @@ template <class Kernel, class Dest> void kq_draw_octet(uint8_t* p, const kq_tdra
     dest.writeoctet(p, result);
 }
 
-// Combines a run of count pixels with one colour that passed the kernel's test; the copying modes
-// pack the pixel once and repeat its bytes.
+// Whether every channel of a colour lies in 0..255, so that it fits the vector lanes.
+inline bool kq_draw_inlanes(const kq_tdrawcolour& c)
+{
+    return (static_cast<uint32_t>(c.a) | static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) |
+            static_cast<uint32_t>(c.b)) <= 255;
+}
+
+// Combines a run of count pixels with one colour that passed the kernel's test: eight at a time
+// where the destination and the colour allow; the copying modes pack the pixel once and repeat its
+// bytes.
 template <class Kernel, class Dest>
 [[gnu::flatten]] void kq_draw_colourspan(uint8_t* p, int count, const kq_tdrawcolour& s, const Kernel& k, Dest& dest)
 {
     if constexpr (Kernel::readsdest) {
-        for (int i = 0; i < count; ++i, p += Dest::bytes) kq_draw_point(p, s, k, dest);
+        int i = 0;
+        if constexpr (kq_draw_vectored<Dest>) {
+            if (kq_draw_inlanes(s)) {
+                const kq_tdrawoctet octet = {kq_draw_splat<kq_tdrawvector>(s.a), kq_draw_splat<kq_tdrawvector>(s.r),
+                                             kq_draw_splat<kq_tdrawvector>(s.g), kq_draw_splat<kq_tdrawvector>(s.b)};
+                for (; i + KQ_DRAW_OCTET <= count; i += KQ_DRAW_OCTET) kq_draw_octet(p + i * Dest::bytes, octet, k, dest);
+            }
+        }
+        for (; i < count; ++i) kq_draw_point(p + i * Dest::bytes, s, k, dest);
     } else {
         uint8_t pixel[Dest::bytes];
         kq_draw_point(pixel, s, k, dest);

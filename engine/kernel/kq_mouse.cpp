@@ -1,5 +1,7 @@
 #include "engine/kernel/kq_mouse.h"
 
+#include "engine/image/kq_bitmap.h"
+
 namespace {
 
 kq_tmouse mouse_global;
@@ -48,15 +50,16 @@ int mouse_set(int32_t& field, int value)
 
 kq_tmouse* const ptr_tmouse = &mouse_global;
 
-// The cursor pictures belong to the screen side; nothing of theirs is held before a cursor is set.
 int kq_mouse_install()
 {
     mouse_global = kq_tmouse{};
     return 0;
 }
 
+// Of the cursor pictures only the capture of the screen beneath the cursor is the pointer's own.
 int kq_mouse_uninstall()
 {
+    kq_bitmap_free(mouse_global.capturebitmap);
     mouse_global = kq_tmouse{};
     return 0;
 }

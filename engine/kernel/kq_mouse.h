@@ -66,6 +66,19 @@ int kq_mouse_setbutton(int button, int value);
 // Activity: the idle time starts again from 0.
 int kq_mouse_resetpower();
 
+// The cursor of the engine's own dialogs: the built-in 8 x 12 arrow, or a cursor picture drawn
+// with its draw type, always over a saved copy of the screen beneath it.
+// Draws the cursor for the pointer at x, y (less the hot spot), saving the screen under it first.
+int kq_mouse_setarrow(int x, int y);
+// Puts back what the matching setarrow saved: same position, same cursor.
+int kq_mouse_resetarrow(int x, int y);
+// Shows the screen with the cursor, following the pointer, until a button is freshly pressed.
+int kq_mouse_display();
+// One frame of the cursor for dialogs that keep drawing: drawn, shown and taken away again. After
+// half a second without activity each call polls the input up to 70 times before returning.
+int kq_mouse_displaydynamic();
+// The picture is unpacked here and stays the caller's; null brings the arrow back.
+int kq_mouse_setcursorbitmap(kq_tbitmap* picture, int drawtype);
 kq_tbitmap* kq_mouse_getcursorbitmap();
 int kq_mouse_getcursordrawtype();
 int kq_mouse_getcursoroffset(int* x, int* y);

@@ -1,5 +1,6 @@
 #include "engine/kernel/kq_profile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/kq_lowdriver.h"
@@ -7,6 +8,8 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/image/kq_drawmode.h"
+#include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
@@ -74,6 +77,54 @@ void profile_misuse(const char* message, int index)
 }
 
 int32_t profile_elapsed(int32_t since) { return kq_driver_getfasttimer() - since; }
+
+// Element 0 holds the frame so far, for a display during the frame.
+kq_tprofileelement* profile_refreshframe()
+{
+    kq_tprofileelement* fasttimer = profile_element(KQ_PROFILE_FASTTIMER);
+    fasttimer->value = profile_elapsed(fasttimer->begintime);
+    return fasttimer;
+}
+
+// The 2D overlay: each row a box of 10 pixels from the left edge, as wide as its share of the
+// screen width, drawn translucent in draw mode 8.
+constexpr int PROFILE_ROWHEIGHT = 12;
+constexpr int PROFILE_ROWTOP = 2;
+constexpr int PROFILE_BARHEIGHT = 10;
+// A frame time of this many milliseconds fills the frame-time bar.
+constexpr int64_t PROFILE_FULLFRAME = 40;
+
+struct kq_tprofilebar {
+    int a, r, g, b;
+};
+constexpr kq_tprofilebar PROFILE_YELLOW = {128, 255, 255, 0};
+constexpr kq_tprofilebar PROFILE_RED = {128, 255, 0, 0};
+constexpr kq_tprofilebar PROFILE_GREEN = {64, 0, 255, 0};
+
+// A width of part / whole of the screen width, truncated.
+int profile_share(int width, int64_t part, int64_t whole)
+{
+    return static_cast<int>(std::clamp<int64_t>(width * part / whole, INT32_MIN, INT32_MAX));
+}
+
+void profile_drawbar(int y, int width, const kq_tprofilebar& colour)
+{
+    kq_screen_drawbox(0, y, width, PROFILE_BARHEIGHT, colour.a, colour.r, colour.g, colour.b, KQ_DRAW_FLATALPHA, 255,
+                      255, 255, 255);
+}
+
+// Beside the rate, the frame time: yellow up to a full bar at 40 ms, and above that a red bar
+// shrinking over the full yellow one.
+void profile_drawframetime(int y, int width)
+{
+    const int64_t frametime = profile_element(KQ_PROFILE_TIMER)->publishedvalue;
+    if (frametime <= PROFILE_FULLFRAME) {
+        profile_drawbar(y, profile_share(width, frametime, PROFILE_FULLFRAME), PROFILE_YELLOW);
+        return;
+    }
+    profile_drawbar(y, width, PROFILE_YELLOW);
+    profile_drawbar(y, profile_share(width, PROFILE_FULLFRAME, frametime), PROFILE_RED);
+}
 
 // The frame's own elements: its length, its frame time and rate, and the time no element took.
 void profile_closeframe()
@@ -248,8 +299,7 @@ int kq_profile_generatedisplaystring(int index, char* text)
     text[0] = 0;
     const kq_tprofileelement* element = profile_element(index);
     if (!(profile_global.flags & KQ_PROFILE_ENABLED) || !element) return 0;
-    kq_tprofileelement* fasttimer = profile_element(KQ_PROFILE_FASTTIMER);
-    fasttimer->value = profile_elapsed(fasttimer->begintime);
+    const kq_tprofileelement* fasttimer = profile_refreshframe();
     kq_str_copy(text, element->name);
     kq_str_append(text, ": ");
     if (element->type == KQ_PROFILE_TEXT) {
@@ -267,6 +317,24 @@ int kq_profile_generatedisplaystring(int index, char* text)
     } else {
         kq_str_append(text, "0%)");
     }
+    return 0;
+}
+
+// The bars only: the rows' display strings need the window toolkit's font printer.
+int kq_profile_display2d()
+{
+    if (!(profile_global.flags & KQ_PROFILE_ENABLED)) return 0;
+    kq_profile_lock();
+    const int64_t frame = profile_refreshframe()->publishedvalue;
+    const int width = kq_screen_getsizex();
+    for (int i = 0; i < profile_nbelement(); ++i) {
+        const kq_tprofileelement* element = profile_element(i);
+        const int y = PROFILE_ROWTOP + PROFILE_ROWHEIGHT * i;
+        if (i == KQ_PROFILE_FPS) profile_drawframetime(y, width);
+        if (element->type == KQ_PROFILE_TIME && frame != 0)
+            profile_drawbar(y, profile_share(width, element->publishedvalue, frame), PROFILE_GREEN);
+    }
+    kq_profile_unlock();
     return 0;
 }
 
@@ -303,7 +371,7 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_profile";
 
-// The overlays' names come with the 2D screen and the 3D drawing they draw on.
+// The 3D overlays' names come with the 3D drawing they draw with.
 const kq_tzadbinding profile_bindings[] = {
     KQ_ZAD_BIND(kq_profile_install),
     KQ_ZAD_BIND(kq_profile_uninstall),
@@ -317,6 +385,7 @@ const kq_tzadbinding profile_bindings[] = {
     KQ_ZAD_BIND(kq_profile_setelementcount),
     KQ_ZAD_BIND(kq_profile_setelementstring),
     KQ_ZAD_BIND(kq_profile_generatedisplaystring),
+    KQ_ZAD_BIND(kq_profile_display2d),
     KQ_ZAD_BIND(kq_profile_enable),
     KQ_ZAD_BIND(kq_profile_disable),
     KQ_ZAD_BIND(kq_profile_isenabled),

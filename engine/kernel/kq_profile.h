@@ -88,6 +88,9 @@ int kq_profile_setelementcount(int index, int value);
 int kq_profile_setelementstring(int index, const char* text);
 // "name: value", with the share of the frame for a time element, into a 512-byte buffer.
 int kq_profile_generatedisplaystring(int index, char* text);
+// The overlay on the 2D screen: bars of each time element's share of the frame, and of the frame
+// time beside the rate.
+int kq_profile_display2d();
 
 int kq_profile_enable();
 int kq_profile_disable();

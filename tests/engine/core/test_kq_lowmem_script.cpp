@@ -234,7 +234,7 @@ TEST_F(HeapScriptTest, NamesAreRegisteredInOrder)
         "kq_lowmem_printblock", "kq_lowmem_getheapmaxused", "kq_lowmem_getheapfree", "kq_lowmem_getheaplargest",
         "kq_lowmem_getheapused", "kq_lowmem_getheapnbusedblock", "kq_lowmem_getheapnbfreeblock",
         "kq_lowmem_setidcallback", "kq_lowmem_idcallback", "kq_lowmem_setcrccallback", "kq_lowmem_getfile",
-        "kq_lowmem_getline", "kq_lowmem_printstatus", "kq_lowmem_getvalidaddress",
+        "kq_lowmem_getline", "kq_lowmem_printstatus", "kq_lowmem_getvalidaddress", "kq_lowmem_drawheap",
     };
     const std::vector<std::string> mem = {
         "kq_mem_ginstall", "kq_mem_install", "kq_mem_uninstall", "kq_mem_usefreelist",

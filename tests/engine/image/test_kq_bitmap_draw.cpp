@@ -103,6 +103,34 @@ TEST_F(KqBitmapDraw, EveryModeOnEveryDepthInEveryRoutine)
     kq_bitmap_free(source1x1);
 }
 
+// Boxes fill runs of eight pixels at a time; each pixel of a long run is what a box of one pixel
+// gives, and a colour outside 0..255 takes the pixel-by-pixel road.
+TEST_F(KqBitmapDraw, LongBoxRunsMatchOnePixelBoxes)
+{
+    const KqArgb colours[] = {kColour, {300, 200, -20, 40}};
+    for (const KqArgb& c : colours) {
+        for (uint32_t mode = 0; mode < KQ_DRAW_NBMODE; ++mode) {
+            for (int bits : {16, 24, 32}) {
+                const std::vector<uint8_t> pixel = storedas(bits, kCurrent);
+                std::vector<uint8_t> row;
+                for (int i = 0; i < 19; ++i) row.insert(row.end(), pixel.begin(), pixel.end());
+                kq_tbitmap* one = picturewith(1, 1, bits, pixel);
+                kq_tbitmap* run = picturewith(19, 1, bits, row);
+                const int m = static_cast<int>(mode);
+                kq_bitmap_drawbox(one, 0, 0, 1, 1, c[0], c[1], c[2], c[3], m, kFactors[0], kFactors[1], kFactors[2],
+                                  kFactors[3]);
+                kq_bitmap_drawbox(run, 0, 0, 19, 1, c[0], c[1], c[2], c[3], m, kFactors[0], kFactors[1], kFactors[2],
+                                  kFactors[3]);
+                std::vector<uint8_t> expected;
+                for (int i = 0; i < 19; ++i) expected.insert(expected.end(), one->picture, one->picture + bits / 8);
+                EXPECT_EQ(bytesof(run), expected) << "mode " << mode << " bits " << bits << " red " << c[1];
+                kq_bitmap_free(one);
+                kq_bitmap_free(run);
+            }
+        }
+    }
+}
+
 TEST_F(KqBitmapDraw, FactorsAreAdjustedOnEntry)
 {
     const int cases[][2] = {{192, 150}, {193, 151}, {255, 200}, {300, 200}, {128, 100}, {0, 0}, {-5, 0}};

@@ -179,7 +179,6 @@ protected:
     }
 };
 
-// The cursor's display and picture names come with the 2D screen's drawing.
 const std::vector<KqScriptName> mouse_scriptnames = {
     {"kq_mouse_ginstall", KQ_GEL_INT},
     {"kq_mouse_install", KQ_GEL_INT},
@@ -213,6 +212,9 @@ const std::vector<KqScriptName> mouse_scriptnames = {
     {"kq_mouse_setdeltaz", KQ_GEL_INT},
     {"kq_mouse_setmiddlebutton", KQ_GEL_INT},
     {"kq_mouse_setrightbutton", KQ_GEL_INT},
+    {"kq_mouse_display", KQ_GEL_INT},
+    {"kq_mouse_displaydynamic", KQ_GEL_INT},
+    {"kq_mouse_setcursorbitmap", KQ_GEL_INT},
     {"kq_mouse_getcursorbitmap", KQ_GEL_VOID},
     {"kq_mouse_getcursordrawtype", KQ_GEL_INT},
     {"kq_mouse_getcursoroffset", KQ_GEL_INT},
@@ -221,6 +223,7 @@ const std::vector<KqScriptName> mouse_scriptnames = {
 
 TEST_F(MouseScriptTest, ScriptNames)
 {
+    EXPECT_EQ(mouse_scriptnames.size(), 39u);
     EXPECT_EQ(kq_unboundnames(kq_mouse_ginstall, mouse_scriptnames), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_mouse_ginstall), kq_namesof(mouse_scriptnames));
 }

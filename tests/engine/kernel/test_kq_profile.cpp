@@ -6,6 +6,7 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/image/kq_screen.h"
 #include "platform/os.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_zad_test.h"
@@ -248,9 +249,85 @@ TEST_F(ProfileTest, BeforeAnyPublicationTimeSharesAreZero)
     EXPECT_EQ(display(7), "Render: 0 (0%)");
 }
 
+// The 2D overlay on the driver's 640 x 480 screen: boxes 10 pixels high from the left edge, one row
+// of 12 pixels per element from y = 2, drawn half (yellow, red) or a quarter (green) over the
+// screen.
+class ProfileOverlayTest : public ProfileTest {
+protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        kq_screen_setmode(1024, 768, 16, -1, "");
+        ASSERT_EQ(kq_screen_getsizex(), 640);
+    }
+
+    static constexpr int kFpsRow = 2 + 12 * KQ_PROFILE_FPS;
+
+    // The colour of a screen pixel, packed as 0xRRGGBB.
+    static uint32_t at(int x, int y)
+    {
+        int32_t r, g, b;
+        kq_screen_getpixel(x, y, &r, &g, &b);
+        return static_cast<uint32_t>(r << 16 | g << 8 | b);
+    }
+
+    static constexpr uint32_t kYellow = 0x787C00;
+    static constexpr uint32_t kRedOverYellow = 0xB83C00;
+    static constexpr uint32_t kGreen = 0x003C00;
+};
+
+TEST_F(ProfileOverlayTest, TheFrameTimeBarFillsAt40Milliseconds)
+{
+    struct Case {
+        int milliseconds, frames;
+        int yellow, red; // bar widths
+    };
+    for (const Case& c : {Case{20, 13, 320, 0}, Case{40, 7, 640, 0}, Case{80, 4, 640, 320}, Case{300, 1, 640, 85}}) {
+        kq_screen_clear();
+        kq_profile_enable();
+        ptr_tlowdriverglobal->timerspeed = c.milliseconds;
+        for (int n = 0; n < c.frames; ++n) frame(c.milliseconds);
+        ptr_tlowdriverglobal->timerspeed = 0;
+        kq_profile_display2d();
+        const int y = kFpsRow + 9;
+        if (c.red > 0) {
+            EXPECT_EQ(at(c.red - 1, y), kRedOverYellow) << c.milliseconds;
+        }
+        EXPECT_EQ(at(c.red, y), kYellow) << c.milliseconds;
+        EXPECT_EQ(at(c.yellow - 1, kFpsRow), kYellow) << c.milliseconds;
+        EXPECT_EQ(at(c.yellow, kFpsRow), 0u) << c.milliseconds;
+        EXPECT_EQ(at(0, kFpsRow - 1), 0u) << c.milliseconds;
+        EXPECT_EQ(at(0, kFpsRow + 10), 0u) << c.milliseconds;
+        EXPECT_EQ(ptr_tprofile->lock, 0);
+    }
+}
+
+TEST_F(ProfileOverlayTest, TimeElementsShowTheirShareOfTheFrame)
+{
+    kq_profile_display2d();
+    for (uint16_t p : std::vector<uint16_t>(kq_screen_getbuffer(), kq_screen_getbuffer() + 640 * 480))
+        ASSERT_EQ(p, 0) << "nothing is drawn while the profiler is off";
+    kq_profile_enable();
+    frame(0);
+    kq_profile_beginelementtime(KQ_PROFILE_COLLISION);
+    pass(4);
+    kq_profile_endelementtime(KQ_PROFILE_COLLISION);
+    pass(6);
+    frame(300);
+    kq_profile_display2d();
+    const int collision = 2 + 12 * KQ_PROFILE_COLLISION;
+    const int other = 2 + 12 * KQ_PROFILE_OTHER;
+    EXPECT_EQ(at(255, collision), kGreen);
+    EXPECT_EQ(at(256, collision), 0u);
+    EXPECT_EQ(at(383, other), kGreen);
+    EXPECT_EQ(at(384, other), 0u);
+    EXPECT_EQ(at(0, 2 + 12 * KQ_PROFILE_LIGHT), 0u) << "no time, no bar";
+    EXPECT_EQ(at(0, 2 + 12 * KQ_PROFILE_NBCOLLISION), 0u) << "counts have no bar";
+}
+
 TEST_F(ProfileTest, ScriptNames)
 {
-    // The overlays' names come with their drawing.
+    // The 3D overlays' names come with the 3D drawing.
     const std::vector<KqScriptName> names = {
         {"kq_profile_install", KQ_GEL_INT},
         {"kq_profile_uninstall", KQ_GEL_INT},
@@ -264,6 +341,7 @@ TEST_F(ProfileTest, ScriptNames)
         {"kq_profile_setelementcount", KQ_GEL_INT},
         {"kq_profile_setelementstring", KQ_GEL_INT},
         {"kq_profile_generatedisplaystring", KQ_GEL_INT},
+        {"kq_profile_display2d", KQ_GEL_INT},
         {"kq_profile_enable", KQ_GEL_INT},
         {"kq_profile_disable", KQ_GEL_INT},
         {"kq_profile_isenabled", KQ_GEL_INT},
