@@ -36,19 +36,29 @@ extern int kq_eng3d_arctan3[KQ_ENG3D_ARCTAN3SIZE];
 
 using kq_eng3d_floatop = float (*)(float);
 
-// The 3D engine core keeps these through its clipping, field-of-view and welding setters and
-// fills the two square-root slots at its install; the math library only reads them, except that
-// an empty slot is filled on first use.
+// A view of the values the math library reads in the 3D engine's record (engine/eng3d): the
+// engine keeps them through its clipping, field-of-view and welding setters and fills the two
+// square-root slots at its install; the math library only reads them, except that an empty slot
+// is filled on first use.
 struct kq_teng3dmathstate {
-    float projection;     // 2 tan(fov/2) / clipping window height
-    kq_long clipxmin, clipxmax, clipymin, clipymax;  // inclusive pixels
-    float centerx, centery;  // middle of the clipping window
-    float weldingsize;    // 0..256
-    kq_eng3d_floatop sqrtslot;
-    kq_eng3d_floatop fastsqrtslot;
+    float& projection;  // 2 tan(fov/2) / clipping window height
+    int& clipxmin;      // clipping window, inclusive pixels
+    int& clipxmax;
+    int& clipymin;
+    int& clipymax;
+    float& centerx;     // projection centre
+    float& centery;
+    float& weldingsize; // 0..256
+    kq_eng3d_floatop& sqrtslot;
+    kq_eng3d_floatop& fastsqrtslot;
 };
 
-extern kq_teng3dmathstate kq_eng3d_mathstate;
+extern const kq_teng3dmathstate kq_eng3d_mathstate;
+
+// The operations a square-root slot takes: the driver's dispatch when a plug-in registered its
+// own root, else the low driver's.
+kq_eng3d_floatop kq_eng3d_sqrtoperation();
+kq_eng3d_floatop kq_eng3d_fastsqrtoperation();
 
 // ---- Angle functions --------------------------------------------------------------------------
 

@@ -2,8 +2,6 @@
 // rate conversions.
 #include "engine/core/kq_math.h"
 
-kq_teng3dmathstate kq_eng3d_mathstate;
-
 namespace {
 
 // The arc sine and arc cosine are steep at both ends: there the lookup interpolates with a

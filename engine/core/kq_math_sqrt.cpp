@@ -4,30 +4,27 @@
 
 #include "driver/kq_lowdriver.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_plugin.h"
 
-namespace {
-
-// The driver's dispatch when a plug-in registered its own root, else the low driver's.
-kq_eng3d_floatop kq_math_slotfor(kq_tpluginhook hook, kq_eng3d_floatop dispatch,
-                                 kq_eng3d_floatop low)
+kq_eng3d_floatop kq_eng3d_sqrtoperation()
 {
-    return kq_plugin_gethook(hook) ? dispatch : low;
+    return kq_driver_choose<kq_eng3d_floatop>(kq_hook_driver_sqrtcb, kq_driver_sqrt, kq_lowdriver_sqrt);
 }
 
-}  // namespace
+kq_eng3d_floatop kq_eng3d_fastsqrtoperation()
+{
+    return kq_driver_choose<kq_eng3d_floatop>(kq_hook_driver_fastsqrtcb, kq_driver_fastsqrt, kq_lowdriver_fastsqrt);
+}
 
 float kq_eng3d_sqrt(float x)
 {
     kq_eng3d_floatop& slot = kq_eng3d_mathstate.sqrtslot;
-    if (!slot) slot = kq_math_slotfor(kq_hook_driver_sqrtcb, kq_driver_sqrt, kq_lowdriver_sqrt);
+    if (!slot) slot = kq_eng3d_sqrtoperation();
     return slot(x);
 }
 
 float kq_eng3d_fastsqrt(float x)
 {
     kq_eng3d_floatop& slot = kq_eng3d_mathstate.fastsqrtslot;
-    if (!slot)
-        slot = kq_math_slotfor(kq_hook_driver_fastsqrtcb, kq_driver_fastsqrt, kq_lowdriver_fastsqrt);
+    if (!slot) slot = kq_eng3d_fastsqrtoperation();
     return slot(x);
 }

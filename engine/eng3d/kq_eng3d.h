@@ -1,43 +1,222 @@
-// The 3D engine core's one state record, ptr_teng3d, and its getters. The record holds what the
-// render back ends read of the engine: the flag word, the clipping window, the far limit and the
-// field of view; the rest of the engine's state joins it in the same order.
+// The 3D engine core: its one state record ptr_teng3d (flags, clipping window and projection, the
+// depth-sorted face queue with its cell pools, the clippers' vertex buffers, the back-end table
+// through which every drawing call goes), the frame cycle, and the record of the last collision.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
 
+struct kq_tmaterial3d;
+struct kq_tmemarray;
+struct kq_txarray;
+
 // Bits of kq_teng3d::flags.
 enum : uint32_t {
-    KQ_ENG3D_FLAG_WIREFRAME = 0x2, // every face drawn in render mode 1 (wire)
+    KQ_ENG3D_FLAG_ENABLED = 0x1,       // the clipping window is not empty
+    KQ_ENG3D_FLAG_WIREFRAME = 0x2,     // every face drawn in render mode 1 (wire)
+    KQ_ENG3D_FLAG_SINGLECHANNEL = 0x4, // one texture channel only
+    KQ_ENG3D_FLAG_HIGHQUALITY = 0x8,   // the software rasterizer keeps textures uncompressed
+    KQ_ENG3D_FLAG_SHRINKSOURCE = 0x10, // a material's picture shrinks once the rasterizer has its texture
+    KQ_ENG3D_FLAG_HARDWARE = 0x20,     // the platform driver draws
+    KQ_ENG3D_FLAG_CAMERASPACE = 0x40,  // the back end takes camera-space vertices of clipped faces
+    KQ_ENG3D_FLAG_DEPTHBUFFER = 0x80,  // camera-space vertices, faces culled only, opaque ones in passes
+    KQ_ENG3D_FLAG_STATICGEOM = 0x100,  // scenes' static geometry as display lists
+    KQ_ENG3D_FLAG_DYNAMICGEOM = 0x200, // scenes' dynamic geometry as display lists
 };
 
+constexpr int KQ_ENG3D_NBCHANNEL = 4;          // texture channels of a face
+constexpr int KQ_ENG3D_NBBUCKET = 32767;       // depth buckets of the face queue
+constexpr int KQ_ENG3D_MAXSTAGEDVERTEX = 256;  // staged vertices of one engine face
+// A polygon clipped by six planes gains at most one corner a plane.
+constexpr int KQ_ENG3D_NBCLIPVERTEX = KQ_ENG3D_MAXSTAGEDVERTEX + 6;
+constexpr int KQ_ENG3D_MINFACEBUDGET = 90;
+constexpr int KQ_ENG3D_MAXFAR = 8388352; // 32767 buckets of 256 depth units
+constexpr int KQ_ENG3D_NAMESIZE = 512;
+constexpr int KQ_ENG3D_NBCACHEMASK = 8;
+
+// The four bytes of a face channel's colour.
+enum : int { KQ_ENG3D_ALPHA, KQ_ENG3D_RED, KQ_ENG3D_GREEN, KQ_ENG3D_BLUE };
+
+// One engine vertex, a cell of the vertex pool. With neither camera-space flag (0x40, 0x80) x and
+// y are screen pixels, z is 1 / depth and r, g, b, u, v are multiplied by 65536 / depth; with
+// either, x, y, z are camera space, r, g, b run 0..255 and u, v are plain (256 a texture side).
+struct kq_teng3dvertex {
+    float x, y, z;
+    float r, g, b;
+    float u[KQ_ENG3D_NBCHANNEL];
+    float v[KQ_ENG3D_NBCHANNEL];
+    kq_teng3dvertex* next;
+};
+
+// One engine face, a cell of the face pool: a polygon of at least 3 vertices chained from
+// `vertex`, with 1 to 4 texture channels.
+struct kq_teng3dface {
+    uint32_t flags; // the object face's flags (bit 0 double-sided); a staged face's render flag
+    uint16_t nbvertex;
+    uint16_t nbchannel;
+    uint8_t render[KQ_ENG3D_NBCHANNEL];   // kq_rendermode of each channel
+    uint8_t color[KQ_ENG3D_NBCHANNEL][4]; // alpha, red, green, blue of each channel
+    kq_tmaterial3d* material[KQ_ENG3D_NBCHANNEL];
+    kq_teng3dvertex* vertex;
+    kq_teng3dface* next; // link in a depth bucket or a direct list
+};
+
+struct kq_teng3d;
+
+// The back-end table: every drawing call of the engine goes through these slots, filled at
+// install with the driver's operations (hardware) or the software rasterizer's.
+struct kq_teng3dbackend {
+    kq_eng3d_floatop sqrt;
+    kq_eng3d_floatop fastsqrt;
+    int (*start)(kq_teng3d* engine);
+    int (*stop)(kq_teng3d* engine);
+    // The last argument is 1 from the face queue; no back end reads it.
+    int (*shader)(kq_tmaterial3d* material, int alpha, int render, int extra);
+    int (*begin)(int nbvertex);
+    int (*vertex)(float x, float y, float z, float r, float g, float b, float u, float v);
+    int (*end)(kq_teng3d* engine);
+    int (*drawstaticgeom)(void* geometry);
+    int (*drawdynamicgeom)(void* geometry);
+    int (*flush)();
+    int (*clearscreen)(kq_teng3d* engine);
+};
+static_assert(sizeof(kq_teng3dbackend) == 12 * sizeof(void*));
+
 struct kq_teng3d {
+    int installed;
     uint32_t flags;
-    // Clipping window in screen pixels, bounds inclusive.
+    int displaynesting; // open kq_eng3d_begin3d calls
+    float weldingsize = 1.0f; // distance under which the geometry tools merge points
+    uint16_t* screenbuffer;   // the 2D screen at install, drawn into by the software rasterizer
+    // Clipping window in screen pixels, integer bounds inclusive; the float window is
+    // [xmin, xmax + 1] by [ymin, ymax + 1].
     int clipxmin;
+    float fclipxmin;
     int clipxmax;
+    float fclipxmax;
     int clipymin;
+    float fclipymin;
     int clipymax;
+    float fclipymax;
     int farlimit; // faces at this depth or beyond are not drawn
-    int fov;      // field of view, engine angle (8192 steps a turn)
+    float ffarlimit;
+    float centerx, centery; // projection centre in pixels
+    int screenpitch;        // bytes of a screen line
+    int screenwidth;
+    int fov;          // field of view, engine angle (8192 steps a turn)
+    float projection; // world size of a pixel at depth 1: x / (z * projection) is the pixel offset
+    // The face queue: three direct lists (used with flag 0x80), the buckets (32767 heads, owned)
+    // sorted by depth >> bucketshift, and the range of buckets used this frame.
+    kq_teng3dface* directlist[3];
+    int bucketshift;
+    int bucketmin;
+    int bucketmax;
+    kq_teng3dface** bucket;
+    void* spanbuffer; // the software rasterizer's spans, one per pixel of the window's longer side
+    int backgroundr, backgroundg, backgroundb;
+    kq_teng3dbackend backend;
+    int facebudget;  // faces queued between two updates of the direct lists
+    int nbqueuedface;
+    kq_tmemarray* vertexpool;
+    int vertexpoolranout; // a producer found the pool short this frame
+    kq_tmemarray* facepool;
+    int facepoolranout;
+    int nbstagedvertex;
+    // The clippers' buffers; buffer B doubles as the staging area of engine faces.
+    kq_teng3dvertex clipbuffera[KQ_ENG3D_NBCLIPVERTEX];
+    kq_teng3dvertex clipbufferb[KQ_ENG3D_NBCLIPVERTEX];
+    // The materials loaded into the renderer, held by value; engine faces point into them.
+    int nbloadedmaterial;
+    kq_tmaterial3d* loadedmaterial;
+    // Texture cache settings of the material module.
+    char cachedirectory[KQ_ENG3D_NAMESIZE];
+    int cachemask[KQ_ENG3D_NBCACHEMASK];
+    int nomipmap;
+    int memorycache; // textures kept in memory
+    kq_txarray* cachedtexture;
+    int fastprintline; // the profiler's next 3D text line
 };
 
 extern kq_teng3d* const ptr_teng3d;
 
+// The last collision a test found: what was hit (1 world, 2 event box, 3 an actor's volume, 4 an
+// actor's model, 5 a scene face), which one (indices) and where.
+struct kq_teng3dcol3dinfo {
+    int32_t type;
+    int32_t actor;
+    int32_t eventbox;
+    int32_t sector;
+    int32_t obj3d;
+    int32_t face;
+    float posx, posy, posz;
+    float normx, normy, normz;
+};
+
+extern kq_teng3dcol3dinfo* const ptr_teng3dcol3dinfo;
+
+// ---- Context and back end ---------------------------------------------------------------------
+
+// Returns the driver's 3D hardware capability, or with the hardware back end the driver's own 3D
+// install's result; 0 when the engine stays uninstalled.
+int kq_eng3d_install(uint32_t flags, int facebudget);
+int kq_eng3d_uninstall();
 int kq_eng3d_getflag();
+void kq_eng3d_switchtowireframe();
+void kq_eng3d_switchtozbuffer();
+void kq_eng3d_setclipping(int xmin, int xmax, int ymin, int ymax, int far);
 int kq_eng3d_getclippingxmin();
 int kq_eng3d_getclippingxmax();
 int kq_eng3d_getclippingymin();
 int kq_eng3d_getclippingymax();
 int kq_eng3d_getclippingzmax();
+void kq_eng3d_setfov(int angle);
 int kq_eng3d_getfov();
+void kq_eng3d_setbackgroundcolor(int r, int g, int b);
+void kq_eng3d_getbackgroundcolor(int* r, int* g, int* b);
+// Also writes the size in 256ths into the system field's "importer_weldingsize".
+void kq_eng3d_setweldingsize(float size);
+float kq_eng3d_getweldingsize();
+
+// ---- Frame cycle and face queue ---------------------------------------------------------------
+
+void kq_eng3d_begin3d();
+void kq_eng3d_end3d();
+void kq_eng3d_update3d();
+void kq_eng3d_flush();
+void kq_eng3d_clearscreen();
+// Takes a filled face with its vertices: drawn at once, kept for a channel pass or sorted into
+// the depth buckets; its cells go back to the pools once drawn.
+void kq_eng3d_addfacetowzlist(kq_teng3dface* face, int depth);
+void kq_eng3d_draw3d(const kq_teng3dface* face, int channel);
+
+// ---- Last collision ---------------------------------------------------------------------------
+
+int kq_eng3d_getcol3dtype();
+void kq_eng3d_setcol3dtype(int type);
+int kq_eng3d_getcol3dactor();
+void kq_eng3d_setcol3dactor(int actor);
+int kq_eng3d_getcol3deventbox();
+void kq_eng3d_setcol3deventbox(int eventbox);
+int kq_eng3d_getcol3dsector();
+void kq_eng3d_setcol3dsector(int sector);
+int kq_eng3d_getcol3dobj3d();
+void kq_eng3d_setcol3dobj3d(int obj3d);
+int kq_eng3d_getcol3dface();
+void kq_eng3d_setcol3dface(int face);
+int kq_eng3d_getcol3dpos(float* x, float* y, float* z);
+void kq_eng3d_setcol3dpos(float x, float y, float z);
+int kq_eng3d_getcol3dnorm(float* x, float* y, float* z);
+void kq_eng3d_setcol3dnorm(float x, float y, float z);
 
 class kq_eng3d {
 public:
+    static int uninstall() { return kq_eng3d_uninstall(); }
     static int getflag() { return kq_eng3d_getflag(); }
+    static void setbackgroundcolor(int r, int g, int b) { kq_eng3d_setbackgroundcolor(r, g, b); }
     static int getclippingxmin() { return kq_eng3d_getclippingxmin(); }
     static int getclippingxmax() { return kq_eng3d_getclippingxmax(); }
     static int getclippingymin() { return kq_eng3d_getclippingymin(); }
     static int getclippingymax() { return kq_eng3d_getclippingymax(); }
+    static void setfov(int angle) { kq_eng3d_setfov(angle); }
 };

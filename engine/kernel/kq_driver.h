@@ -217,6 +217,14 @@ int kq_driver_exception();
 // Ends the program, after the hook when one is registered.
 [[noreturn]] void kq_driver_exit();
 
+// The facade operation when a callback is registered under the operation's hook name, else the
+// low driver's: for callers that keep the operation to call it later.
+template <typename Operation>
+Operation kq_driver_choose(kq_tpluginhook hook, Operation facade, Operation low)
+{
+    return kq_plugin_gethook(hook) ? facade : low;
+}
+
 class kq_driver {
 public:
     static kq_texternplugin* start(int startargument, const char* commandline, int heapsize,

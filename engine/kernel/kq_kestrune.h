@@ -53,20 +53,6 @@ int kq_kestrune_updateoption();
 int kq_kestrune_installeng3d(uint32_t flags);
 int kq_kestrune_uninstalleng3d();
 
-// The 3D engine core's entry points the kernel drives. The core fills them in when it is part of
-// the program; until then the install and its setters are absent and only the welding size (which
-// the math library reads) is kept.
-struct kq_tkestruneeng3d {
-    int (*install)(uint32_t flags, int facebuffer);
-    int (*uninstall)();
-    void (*setclipping)(int xmin, int xmax, int ymin, int ymax, int far);
-    void (*setfov)(int angle);
-    void (*setbackgroundcolor)(int r, int g, int b);
-    void (*setweldingsize)(float size);
-};
-
-extern kq_tkestruneeng3d kq_kestrune_eng3d;
-
 // Script plug-ins: loaded programs carrying the labels "install", "uninstall", "getname" and
 // "main". A program lacking one of them is released at once and never listed.
 int kq_kestrune_insertplugin(kq_tgel* program);

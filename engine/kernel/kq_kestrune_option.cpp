@@ -2,11 +2,11 @@
 // and the 3D engine install whose flags and settings come from the options.
 #include "engine/kernel/kq_kestrune.h"
 
-#include <algorithm>
+#include <iterator>
 
-#include "engine/core/kq_math.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
@@ -85,22 +85,6 @@ static_assert(std::size(kestrune_options) == 57);
 
 constexpr char KESTRUNE_OPTIONFILE[] = "kestrune.fld";
 constexpr float KESTRUNE_WELDINGUNIT = 0.00390625f; // the welding option counts 256ths
-constexpr float KESTRUNE_MAXWELDING = 256.0f;
-
-// The 3D engine install flags the options adjust.
-constexpr uint32_t ENG3D_WIREFRAME = 0x2;
-constexpr uint32_t ENG3D_SINGLECHANNEL = 0x4;
-constexpr uint32_t ENG3D_HIGHQUALITY = 0x8;
-constexpr uint32_t ENG3D_HARDWARE = 0x20;
-constexpr uint32_t ENG3D_STATICGEOM = 0x100;
-constexpr uint32_t ENG3D_DYNAMICGEOM = 0x200;
-
-// Until the 3D engine core is part of the program, the welding size lives where the math library
-// reads it.
-void kestrune_keepweldingsize(float size)
-{
-    kq_eng3d_mathstate.weldingsize = std::clamp(size, 0.0f, KESTRUNE_MAXWELDING);
-}
 
 kq_tfield* kestrune_systemfield()
 {
@@ -143,23 +127,21 @@ void kestrune_applyoptions()
     else
         kq_sys_disablelog();
     kq_bitmap_setquantization(kestrune_option("kestrune_quantization"));
-    kq_kestrune_eng3d.setweldingsize(static_cast<float>(kestrune_option("importer_weldingsize")) * KESTRUNE_WELDINGUNIT);
+    kq_eng3d_setweldingsize(static_cast<float>(kestrune_option("importer_weldingsize")) * KESTRUNE_WELDINGUNIT);
 }
 
 uint32_t kestrune_eng3dflags(uint32_t flags)
 {
-    if (kestrune_optionis("render_mode", "wireframe")) flags |= ENG3D_WIREFRAME;
-    if (kestrune_optionis("render_multichannel", "0")) flags |= ENG3D_SINGLECHANNEL;
-    if (!kestrune_optionis("render_highquality", "0")) flags |= ENG3D_HIGHQUALITY;
-    if ((flags & ENG3D_HARDWARE) && kestrune_option("render_hardwarerender") == 0) flags &= ~ENG3D_HARDWARE;
-    if (kestrune_option("render_hardwarestaticgeom")) flags |= ENG3D_STATICGEOM;
-    if (kestrune_option("render_hardwaredynamicgeom")) flags |= ENG3D_DYNAMICGEOM;
+    if (kestrune_optionis("render_mode", "wireframe")) flags |= KQ_ENG3D_FLAG_WIREFRAME;
+    if (kestrune_optionis("render_multichannel", "0")) flags |= KQ_ENG3D_FLAG_SINGLECHANNEL;
+    if (!kestrune_optionis("render_highquality", "0")) flags |= KQ_ENG3D_FLAG_HIGHQUALITY;
+    if ((flags & KQ_ENG3D_FLAG_HARDWARE) && kestrune_option("render_hardwarerender") == 0) flags &= ~KQ_ENG3D_FLAG_HARDWARE;
+    if (kestrune_option("render_hardwarestaticgeom")) flags |= KQ_ENG3D_FLAG_STATICGEOM;
+    if (kestrune_option("render_hardwaredynamicgeom")) flags |= KQ_ENG3D_FLAG_DYNAMICGEOM;
     return flags;
 }
 
 } // namespace
-
-kq_tkestruneeng3d kq_kestrune_eng3d = {nullptr, nullptr, nullptr, nullptr, nullptr, kestrune_keepweldingsize};
 
 int kq_kestrune_updateoption()
 {
@@ -170,19 +152,14 @@ int kq_kestrune_updateoption()
 
 int kq_kestrune_installeng3d(uint32_t flags)
 {
-    const kq_tkestruneeng3d& eng3d = kq_kestrune_eng3d;
-    if (!eng3d.install) return 0;
-    int result = eng3d.install(kestrune_eng3dflags(flags), kestrune_option("render_facebuffer"));
-    eng3d.setclipping(0, kq_screen_getsizex() - 1, 0, kq_screen_getsizey() - 1, kestrune_option("render_farclipping"));
-    eng3d.setfov(kestrune_option("render_fov"));
+    int result = kq_eng3d_install(kestrune_eng3dflags(flags), kestrune_option("render_facebuffer"));
+    kq_eng3d_setclipping(0, kq_screen_getsizex() - 1, 0, kq_screen_getsizey() - 1, kestrune_option("render_farclipping"));
+    kq_eng3d_setfov(kestrune_option("render_fov"));
     kq_tfield* field = kq_sys_getfield();
-    eng3d.setbackgroundcolor(kq_field_getnamedkeyint(field, "render_backgroundcolor", 1),
-                             kq_field_getnamedkeyint(field, "render_backgroundcolor", 2),
-                             kq_field_getnamedkeyint(field, "render_backgroundcolor", 3));
+    kq_eng3d_setbackgroundcolor(kq_field_getnamedkeyint(field, "render_backgroundcolor", 1),
+                                kq_field_getnamedkeyint(field, "render_backgroundcolor", 2),
+                                kq_field_getnamedkeyint(field, "render_backgroundcolor", 3));
     return result;
 }
 
-int kq_kestrune_uninstalleng3d()
-{
-    return kq_kestrune_eng3d.uninstall ? kq_kestrune_eng3d.uninstall() : 0;
-}
+int kq_kestrune_uninstalleng3d() { return kq_eng3d_uninstall(); }

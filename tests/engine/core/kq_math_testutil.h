@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/kq_math.h"
+#include "engine/eng3d/kq_eng3d.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@ inline void kq_expect_matrix(const kq_teng3dmatrix& actual, const kq_teng3dmatri
 {
     for (int i = 0; i < 9; i++) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "cell " << i;
 }
+
+// The 3D engine's record as at program start, whose values the math library reads.
+inline void kq_math_resetengine() { *ptr_teng3d = kq_teng3d{}; }
 
 struct Vec {
     float x, y, z;

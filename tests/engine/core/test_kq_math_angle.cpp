@@ -2,6 +2,7 @@
 
 #include "driver/kq_lowdriver.h"
 #include "engine/kernel/kq_plugin.h"
+#include "tests/engine/core/kq_math_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ float plugin_sqrt(kq_tgelcontainer*, kq_tplugin*)
 
 TEST(MathSqrt, LowDriverRootsFillTheSlotsOnFirstUse)
 {
-    kq_eng3d_mathstate = {};
+    kq_math_resetengine();
     EXPECT_EQ(kq_eng3d_sqrt(-4.0f), 0.0f);
     EXPECT_EQ(kq_eng3d_sqrt(0.0f), 0.0f);
     EXPECT_EQ(kq_eng3d_sqrt(2.25f), 1.5f);
@@ -192,11 +193,11 @@ TEST(MathSqrt, LowDriverRootsFillTheSlotsOnFirstUse)
 
 TEST(MathSqrt, APluginRootIsReachedThroughTheDriver)
 {
-    kq_eng3d_mathstate = {};
+    kq_math_resetengine();
     kq_tplugincallback* hook = kq_plugin_callbackinsert("kq_driver_sqrtcb", plugin_sqrt);
     EXPECT_EQ(kq_eng3d_sqrt(9.0f), 9.25f);
     EXPECT_EQ(kq_eng3d_fastsqrt(4.0f), 2.0f);  // no fast hook: the low driver's
     kq_plugin_callbackdelete(hook);
     kq_plugin_callbackfree();
-    kq_eng3d_mathstate = {};
+    kq_math_resetengine();
 }

@@ -122,7 +122,7 @@ TEST(MathDist, CameraProjections)
     expect_vec(p, {2, -1, 3});
     kq_eng3d_projectpointtocamera3d(1, 1, 1, nullptr, &p.x, &p.y, &p.z);
     expect_vec(p, {2, -1, 3}, 0);
-    kq_eng3d_mathstate = {};
+    kq_math_resetengine();
 }
 
 namespace {
@@ -135,7 +135,7 @@ protected:
     kq_tobj3dface faces[1] = {{4, 0}};
     kq_tobj3d object = {0, 0, 0, 4, points, 1, faces, 4, corners};
 
-    void TearDown() override { kq_eng3d_mathstate = {}; }
+    void TearDown() override { kq_math_resetengine(); }
 
     int cross(Vec a, Vec b, Vec* out)
     {

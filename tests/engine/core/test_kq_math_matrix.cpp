@@ -16,7 +16,7 @@ protected:
         kq_eng3d_mathstate.clipxmin = 40, kq_eng3d_mathstate.clipxmax = 600;
         kq_eng3d_mathstate.clipymin = 20, kq_eng3d_mathstate.clipymax = 460;
     }
-    void TearDown() override { kq_eng3d_mathstate = {}; }
+    void TearDown() override { kq_math_resetengine(); }
 };
 
 struct Angles {

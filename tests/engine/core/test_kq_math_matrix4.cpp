@@ -171,5 +171,5 @@ TEST(MathMatrix4, CellsAndPointTransforms)
     EXPECT_EQ(pz, z);
     EXPECT_FLOAT_EQ(d, 1);
     EXPECT_FLOAT_EQ(px, 3);
-    kq_eng3d_mathstate = {};
+    kq_math_resetengine();
 }

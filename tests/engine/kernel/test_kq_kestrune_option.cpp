@@ -1,15 +1,20 @@
 // Engine option keys: completing the system field, applying the options that act at once, and the
 // 3D engine install driven by the options.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/kq_math.h"
+#include "engine/core/kq_memarray.h"
 #include "engine/core/kq_sys.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
 #include "tests/engine/kernel/kq_kestrune_fixture.h"
+#include "tests/support/kq_consolering.h"
 
 namespace {
 
@@ -134,47 +139,17 @@ TEST_F(KestruneOptionTest, TheOptionFileFillsAMissingSystemField)
     EXPECT_EQ(value(17), "2048");
 }
 
-// What the 3D engine core is asked, recorded in its place.
-struct Eng3dCalls {
-    uint32_t flags = 0;
-    int facebuffer = 0;
-    int clipping[5] = {};
-    int fov = 0;
-    int background[3] = {};
-    bool uninstalled = false;
-};
-Eng3dCalls eng3d;
-
+// The 3D engine installed for real on the console's driver, whose 3D hardware offers everything.
 class KestruneEng3dTest : public KestruneOptionTest {
 protected:
     void SetUp() override
     {
         KestruneOptionTest::SetUp();
-        eng3d = {};
-        kq_tkestruneeng3d recorder{
-            [](uint32_t flags, int facebuffer) {
-                eng3d.flags = flags;
-                eng3d.facebuffer = facebuffer;
-                return 5;
-            },
+        kq_screen_setmode(640, 480, 16, -1, "");
+        use([] {},
             [] {
-                eng3d.uninstalled = true;
-                return 0;
-            },
-            [](int xmin, int xmax, int ymin, int ymax, int far) {
-                int values[] = {xmin, xmax, ymin, ymax, far};
-                std::copy(std::begin(values), std::end(values), eng3d.clipping);
-            },
-            [](int angle) { eng3d.fov = angle; },
-            [](int r, int g, int b) {
-                eng3d.background[0] = r;
-                eng3d.background[1] = g;
-                eng3d.background[2] = b;
-            },
-            kq_kestrune_eng3d.setweldingsize,
-        };
-        kq_tkestruneeng3d original = kq_kestrune_eng3d;
-        use([recorder] { kq_kestrune_eng3d = recorder; }, [original] { kq_kestrune_eng3d = original; });
+                if (ptr_teng3d->installed) kq_eng3d_uninstall();
+            });
     }
 };
 
@@ -186,23 +161,48 @@ TEST_F(KestruneEng3dTest, EachOptionAdjustsItsFlag)
         uint32_t flagsin;
         uint32_t flagsout;
     };
-    // The defaults set 0x100 and 0x200; every case starts from them.
+    // The defaults set 0x100 and 0x200; the engine adds 0x1 and, from the driver, 0x80.
     const Case cases[] = {
-        {"render_mode", "WireFrame", 0, 0x302},
-        {"render_multichannel", "0", 0, 0x304},
-        {"render_highquality", "1", 0, 0x308},
-        {"render_hardwarerender", "0", 0x130, 0x310},
-        {"render_hardwarerender", "1", 0x130, 0x330},
-        {"render_hardwarestaticgeom", "0", 0, 0x200},
-        {"render_hardwaredynamicgeom", "0", 0, 0x100},
+        {"render_mode", "WireFrame", 0x20, 0x3A7}, // wireframe brings one channel only
+        {"render_multichannel", "0", 0x20, 0x3A5},
+        {"render_highquality", "1", 0x20, 0x3A9},
+        {"render_hardwarerender", "1", 0x130, 0x3B1},
+        {"render_hardwarestaticgeom", "0", 0x20, 0x2A1},
+        {"render_hardwaredynamicgeom", "0", 0x20, 0x1A1},
     };
     for (const Case& c : cases) {
         kq_field_free(kq_sys_getfield());
         field({{c.key, c.value}});
         kq_kestrune_updateoption();
-        EXPECT_EQ(kq_kestrune_installeng3d(c.flagsin), 5) << c.key;
-        EXPECT_EQ(eng3d.flags, c.flagsout) << c.key << "=" << c.value;
+        EXPECT_EQ(kq_kestrune_installeng3d(c.flagsin), 0) << c.key;
+        EXPECT_EQ(kq_eng3d_getflag(), static_cast<int>(c.flagsout)) << c.key << "=" << c.value;
+        kq_kestrune_uninstalleng3d();
     }
+}
+
+// Without hardware rendering the software rasterizer would be needed, which this build lacks.
+TEST_F(KestruneEng3dTest, SoftwareRenderingLeavesTheEngineUninstalled)
+{
+    field({{"render_hardwarerender", "0"}, {"kestrune_debug", "0"}});
+    kq_kestrune_updateoption();
+    EXPECT_EQ(kq_kestrune_installeng3d(0x130), 0);
+    EXPECT_EQ(ptr_teng3d->installed, 0);
+    EXPECT_NE(kq_consoletext().find("Message: Error, eng3d software renderer is not available!"), std::string::npos);
+}
+
+TEST_F(KestruneEng3dTest, TheDefaultsGiveTheGamesEngine)
+{
+    field({});
+    kq_kestrune_updateoption();
+    kq_kestrune_installeng3d(0x130);
+    EXPECT_EQ(kq_eng3d_getflag(), 0x3B1);
+    EXPECT_EQ(kq_memarray_getnbtotalcell(ptr_teng3d->vertexpool), 12288);
+    EXPECT_EQ(kq_memarray_getnbtotalcell(ptr_teng3d->facepool), 4096);
+    EXPECT_EQ(kq_eng3d_getclippingzmax(), 32767);
+    EXPECT_EQ(kq_eng3d_getfov(), 2048);
+    int background[3] = {-1, -1, -1};
+    kq_eng3d_getbackgroundcolor(&background[0], &background[1], &background[2]);
+    EXPECT_EQ(std::vector<int>(background, background + 3), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(KestruneEng3dTest, TheCoreGetsTheWholeScreenAndTheOptionsSettings)
@@ -210,14 +210,18 @@ TEST_F(KestruneEng3dTest, TheCoreGetsTheWholeScreenAndTheOptionsSettings)
     field({{"render_farclipping", "5000"}, {"render_fov", "1000"}, {"render_backgroundcolor", "255,10,20,30"},
            {"render_facebuffer", "777"}});
     kq_kestrune_updateoption();
-    kq_kestrune_installeng3d(0);
+    kq_kestrune_installeng3d(0x20);
     const int clipping[] = {0, kq_screen_getsizex() - 1, 0, kq_screen_getsizey() - 1, 5000};
-    EXPECT_TRUE(std::equal(std::begin(clipping), std::end(clipping), eng3d.clipping));
-    EXPECT_EQ(eng3d.fov, 1000);
-    EXPECT_EQ(eng3d.facebuffer, 777);
-    EXPECT_EQ(std::vector<int>(eng3d.background, eng3d.background + 3), (std::vector<int>{10, 20, 30}));
+    const int installed[] = {kq_eng3d_getclippingxmin(), kq_eng3d_getclippingxmax(), kq_eng3d_getclippingymin(),
+                             kq_eng3d_getclippingymax(), kq_eng3d_getclippingzmax()};
+    EXPECT_TRUE(std::equal(std::begin(clipping), std::end(clipping), installed));
+    EXPECT_EQ(kq_eng3d_getfov(), 1000);
+    EXPECT_EQ(ptr_teng3d->facebudget, 777);
+    int background[3] = {};
+    kq_eng3d_getbackgroundcolor(&background[0], &background[1], &background[2]);
+    EXPECT_EQ(std::vector<int>(background, background + 3), (std::vector<int>{10, 20, 30}));
     kq_kestrune_uninstalleng3d();
-    EXPECT_TRUE(eng3d.uninstalled);
+    EXPECT_EQ(ptr_teng3d->installed, 0);
 }
 
 } // namespace
