@@ -76,7 +76,9 @@ void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* docu
     state->skipping = state->skiplevel = state->ifdefdepth = state->stringblockdepth = 0;
     state->enumopen = state->enumvalue = 0;
     kq_zad_compileresetfunction(state);
-    state->compileerror = state->labelcounter = state->bracedepth = 0;
+    // Generated labels go on counting over the documents of a compilation: they all name labels of
+    // the one class.
+    state->compileerror = state->bracedepth = 0;
     for (kq_tgelarray<int32_t>* stack : {&state->forstack, &state->whilestack, &state->dostack})
         kq_zad_arrayfree(stack);
     kq_zad_arrayfree(&state->ifstack);

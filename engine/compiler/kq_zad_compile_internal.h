@@ -267,6 +267,30 @@ int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count);
 void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text);
 // Substitutes an operand text; false when it names nothing.
 bool kq_zad_compiledefined(kq_tgel* gel, char* text);
+// Field n of a line (empty when it is missing), substituted by every name, as it is written into a
+// generated line: a quoted field stays quoted (its quotes doubled), so that it reads back the same.
+void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out);
+// A text quoted, each double quote inside written twice.
+void kq_zad_compilequote(char* out, const char* text);
+
+// ---- Generated lines ----
+
+// The decimal text of a number.
+struct kq_tgelnumber {
+    char text[16];
+};
+kq_tgelnumber kq_zad_compiledecimal(int value);
+
+// Lines a statement generates, in the order they are to be compiled.
+struct kq_tgelgenerated {
+    kq_tgelarray<kq_tgeltext> lines{};
+    bool ok = true; // false once a line was too long
+};
+// Appends a line joined from its parts.
+void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts);
+// Pushes the lines onto the pending lines, so that they are compiled next in their order, and frees
+// them; 1, or 0 when a line was too long (the line loop reports it).
+int kq_zad_generatepush(kq_tgelgenerated* generated);
 
 // ---- Names ----
 
@@ -355,6 +379,79 @@ int kq_zad_compileenddef(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compileenummember(kq_tgel* gel, const char* line, int linenumber);
 // Adds a define (the name is not checked).
 void kq_zad_compileadddefine(const char* name, const char* value);
+
+// ---- Conditional statements ----
+
+int kq_zad_compileif(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileelseif(kq_tgel* gel, const char* line, int linenumber);
+// The then-forms of if and elseif, by relation (0 "equ" to 11 "notxor", in the order of the
+// condition instructions).
+int kq_zad_compilethenform(kq_tgel* gel, const char* line, int linenumber, int relation, bool elseif);
+// "if2" to "if8" and "elseif2" to "elseif8".
+int kq_zad_compileconditions(kq_tgel* gel, const char* line, int linenumber, int conditions, bool elseif);
+int kq_zad_compileelse(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendif(kq_tgel* gel, const char* line, int linenumber);
+// The number of conditions (1 to 8) of a line of condition operands (4N - 1 for N conditions), or 0
+// for another count or a wrong separator.
+int kq_zad_compileconditioncount(const char* line);
+// Operands 1 to n of a line as kq_zad_compileoperand writes them, joined by commas; false when the
+// result is too long.
+bool kq_zad_compilejoinedoperands(kq_tgel* gel, const char* line, int n, char* joined);
+// Before an elseif's condition: the jump out of the previous branch and the failure exit of the
+// previous test, unless placed already.
+void kq_zad_compilebranchexit(kq_tgel* gel, kq_tgelgenerated* generated);
+
+// The label of a block as the closing statements compare it: an if block's failure exit, a loop's
+// base label.
+inline int32_t kq_zad_blocklabel(int32_t loop)
+{
+    return loop;
+}
+inline int32_t kq_zad_blocklabel(const kq_tgelifblock& block)
+{
+    return block.nextlabel;
+}
+
+// A block of the stack opened after the one whose label is given (a greater label) and still open
+// is reported with the message, and the whole stack emptied; false then.
+template <typename T>
+bool kq_zad_compileinnerclosed(kq_tgelarray<T>* stack, int label, const char* message, int linenumber,
+                               const char* line)
+{
+    const T* top = kq_zad_arraylast(*stack);
+    if (!top || kq_zad_blocklabel(*top) <= label) return true;
+    kq_zad_compileerror(message, linenumber, line);
+    kq_zad_arrayfree(stack);
+    return false;
+}
+
+// ---- Select and case ----
+
+int kq_zad_compileselect(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecase(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledefault(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendselect(kq_tgel* gel, const char* line, int linenumber);
+// A case of the open select compared with the value (written as an operand); 1, or 0 after the
+// report of no select or a case after default.
+int kq_zad_compilecasevalue(const char* value, int linenumber, const char* line);
+// The register number holding the value of the select opened at nesting depth k (from 0).
+int kq_zad_compileselectregister(int depth);
+// The first register number below those of the open selects: a multi-condition if keeps its truth
+// there, and a statement's temporaries stay below it.
+int kq_zad_compilecontrolregister();
+
+// ---- Loops and jumps ----
+
+int kq_zad_compilefor(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilenext(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilewhile(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilewend(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledo(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileloopwhile(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilebreak(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecontinue(kq_tgel* gel, const char* line, int linenumber);
+// The head label of a while loop about to open, unless placed already.
+void kq_zad_compileloophead(kq_tgel* gel, kq_tgelgenerated* generated);
 
 // A line whose keyword is not in the keyword table: a call of a declared function by its name
 // (operands as its parameters), or a template expanded.

@@ -275,3 +275,47 @@ int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int
     }
     return result;
 }
+
+void kq_zad_compilequote(char* out, const char* text)
+{
+    kq_zad_copytext(out, "\"");
+    for (const char* c = text; *c; c++) {
+        const char character[2] = {*c, 0};
+        kq_zad_compileappend(out, character);
+        if (*c == '"') kq_zad_compileappend(out, character);
+    }
+    kq_zad_compileappend(out, "\"");
+}
+
+void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
+{
+    char text[KQ_GEL_TEXTSIZE];
+    int separator = kq_zad_getfield(text, line, n);
+    if (separator < 0) text[0] = 0;
+    kq_zad_compilecheckalldefine(gel, text);
+    if (separator >= 0 && (separator & 128))
+        kq_zad_compilequote(out, text);
+    else
+        kq_zad_copytext(out, text);
+}
+
+// ---- Generated lines ----
+
+kq_tgelnumber kq_zad_compiledecimal(int value)
+{
+    kq_tgelnumber number;
+    std::snprintf(number.text, sizeof number.text, "%d", value);
+    return number;
+}
+
+void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts)
+{
+    if (generated->ok) generated->ok = kq_zad_compileaddline(&generated->lines, parts);
+}
+
+int kq_zad_generatepush(kq_tgelgenerated* generated)
+{
+    bool ok = generated->ok && kq_zad_compilepushlines(generated->lines);
+    kq_zad_arrayfree(&generated->lines);
+    return ok ? 1 : 0;
+}
