@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/kq_array.h"
 #include "engine/files/kq_stringarray.h"
@@ -147,6 +148,8 @@ struct kq_tgelcompilestate {
 kq_tgelcompilestate* kq_zad_compilestate();
 // Opens a compilation when none is open, with a state reset completely; the open state.
 kq_tgelcompilestate* kq_zad_compileopen();
+// Creates the name tables of the compile state that do not exist yet.
+void kq_zad_compilecreatenametables(kq_tgelcompilestate* state);
 // Frees every table of the compile state and closes the compilation.
 void kq_zad_compileclose();
 // No function body open: no locals, the register counters back at their start.
@@ -212,8 +215,8 @@ using kq_tgelcompile = int (*)(kq_tgel* gel, const char* line, int linenumber);
 constexpr int KQ_GELCOMPILER_NBROW = 174;
 
 // Row r of the keyword table. Rows below KQ_GEL_NBOPCODE are the machine instructions: their
-// keyword, opcode and exec handler are those of the machine's opcode table. A statement row
-// without a compile handler yet has a null one.
+// keyword, opcode and exec handler are those of the machine's opcode table. A row number outside
+// the table gives an empty keyword without a compile handler.
 struct kq_tgelkeyword {
     const char* keyword;
     int32_t opcode;
@@ -249,8 +252,6 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
 int kq_zad_compilereadline(kq_tgel* gel, char* line);
 // Pushes a generated line; the last pushed is read first. False when it is too long.
 bool kq_zad_compilepushmacroinstruction(const char* text);
-// Pushes generated lines so that they are compiled in their order. False when one is too long.
-bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines);
 // Appends a generated line to a list of lines; false (the line refused) when it is too long.
 bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts);
 // Operands of a line (0 for none), -1 when a separator is wrong.
@@ -281,9 +282,10 @@ struct kq_tgelnumber {
 };
 kq_tgelnumber kq_zad_compiledecimal(int value);
 
-// Lines a statement generates, in the order they are to be compiled.
+// Lines a statement generates, in the order they are to be compiled (host memory: they live only
+// while the statement is compiled).
 struct kq_tgelgenerated {
-    kq_tgelarray<kq_tgeltext> lines{};
+    std::vector<kq_tgeltext> lines;
     bool ok = true; // false once a line was too long
 };
 // Appends a line joined from its parts.
@@ -452,6 +454,13 @@ int kq_zad_compilebreak(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compilecontinue(kq_tgel* gel, const char* line, int linenumber);
 // The head label of a while loop about to open, unless placed already.
 void kq_zad_compileloophead(kq_tgel* gel, kq_tgelgenerated* generated);
+
+// ---- Class scopes and braces ----
+
+int kq_zad_compileclasstype(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileuseclass(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilesymbol_openbracket(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilesymbol_closebracket(kq_tgel* gel, const char* line, int linenumber);
 
 // A line whose keyword is not in the keyword table: a call of a declared function by its name
 // (operands as its parameters), or a template expanded.

@@ -138,9 +138,7 @@ const kq_tgelcompile kq_zad_instructioncompilers[KQ_GEL_NBOPCODE] = {
 };
 
 // Statements and directives: they become instructions, table entries or generated lines, and
-// their opcodes are never stored. The rows whose handlers belong to the stage of the compiler
-// still to come (class types and braces) have none yet: the line loop reports their lines as
-// unknown statements.
+// their opcodes are never stored.
 const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] = {
     {"resetlinecounter", 80, kq_zad_compileresetlinecounter},
     {"group", 78, kq_zad_compilegroup},
@@ -234,10 +232,10 @@ const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] =
     {"loopwhile", 167, kq_zad_compileloopwhile},
     {"break", 168, kq_zad_compilebreak},
     {"continue", 169, kq_zad_compilecontinue},
-    {"classtype", 170, nullptr},
-    {"useclass", 171, nullptr},
-    {"{", 172, nullptr},
-    {"}", 173, nullptr},
+    {"classtype", 170, kq_zad_compileclasstype},
+    {"useclass", 171, kq_zad_compileuseclass},
+    {"{", 172, kq_zad_compilesymbol_openbracket},
+    {"}", 173, kq_zad_compilesymbol_closebracket},
 };
 
 // Marks the open function as having returned.

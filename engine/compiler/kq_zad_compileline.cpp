@@ -140,13 +140,6 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
     return true;
 }
 
-bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines)
-{
-    for (int i = lines.count - 1; i >= 0; i--)
-        if (!kq_zad_compilepushmacroinstruction(lines.data[i].text)) return false;
-    return true;
-}
-
 bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts)
 {
     char text[KQ_GEL_TEXTSIZE];
@@ -310,12 +303,17 @@ kq_tgelnumber kq_zad_compiledecimal(int value)
 
 void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts)
 {
-    if (generated->ok) generated->ok = kq_zad_compileaddline(&generated->lines, parts);
+    if (!generated->ok) return;
+    kq_tgeltext line;
+    generated->ok = kq_zad_compilejoin(line.text, parts);
+    if (generated->ok) generated->lines.push_back(line);
 }
 
 int kq_zad_generatepush(kq_tgelgenerated* generated)
 {
-    bool ok = generated->ok && kq_zad_compilepushlines(generated->lines);
-    kq_zad_arrayfree(&generated->lines);
+    bool ok = generated->ok;
+    for (auto line = generated->lines.rbegin(); ok && line != generated->lines.rend(); ++line)
+        ok = kq_zad_compilepushmacroinstruction(line->text);
+    generated->lines.clear();
     return ok ? 1 : 0;
 }

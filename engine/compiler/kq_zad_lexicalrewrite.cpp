@@ -2,8 +2,8 @@
 // assignments and infix expressions become instruction lines on temporary registers, and the
 // parenthesised control statements get their label lines. Operators have one precedence and apply
 // from left to right; only brackets group.
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/compiler/kq_zad_compile_internal.h"
@@ -35,7 +35,7 @@ const char* const kq_rewrite_comparisons[] = {
 const char* const kq_rewrite_twooperand[] = {"mov", "or",  "and", "xor", "add", "sub",
                                              "mul", "div", "mod", "sal", "sar"};
 
-using kq_tlines = kq_tgelarray<kq_tgeltext>;
+using kq_tlines = std::vector<kq_tgeltext>;
 
 // One statement's rewriting.
 struct kq_trewrite {
@@ -113,36 +113,37 @@ void kq_rewrite_savedregisters(kq_trewrite* r, bool save, int n, const char* ins
 
 // A call name{(a),(b),...} with its temporary n: the arguments rewritten by the classes of the
 // declared parameters, the caller's temporaries saved around a script function, the result moved
-// into a temporary.
+// into a temporary. The call line keeps the name as written; the declaration is looked up under
+// the name it stands for (a define, or a class scope's function written "scope::name").
 void kq_rewrite_call(kq_trewrite* r, char* out, const char* text, int n)
 {
     char name[KQ_GEL_TEXTSIZE];
+    char declared[KQ_GEL_TEXTSIZE];
     char arguments[KQ_GEL_TEXTSIZE];
     char argument[KQ_GEL_TEXTSIZE];
     char value[KQ_GEL_TEXTSIZE];
     char call[KQ_GEL_TEXTSIZE];
     kq_zad_lexicalgetexpression(name, text, 0);
+    kq_zad_copytext(declared, name);
+    kq_zad_compilecheckdefine(r->gel, declared);
     if (kq_zad_lexicalgetexpression(arguments, text, 1) < 0) kq_zad_copytext(arguments, text);
     kq_zad_compilejoin(call, {name, " "});
     int taken = 0;
     for (int k = 0; k < kq_rewrite_maxexpression && kq_zad_lexicalgetexpression(argument, arguments, k) == 0; k++) {
-        int wanted = kq_zad_getfunctionparamtype(r->gel, name, taken);
+        int wanted = kq_zad_getfunctionparamtype(r->gel, declared, taken);
         kq_rewrite_process(r, value, argument, wanted < 0 ? KQ_GEL_INT : wanted);
         if (kq_rewrite_is(value, ",")) continue;
         if (k > 0) kq_zad_compileappend(call, ",");
         kq_zad_compileappend(call, value);
         taken++;
     }
-    char declared[KQ_GEL_TEXTSIZE];
-    kq_zad_copytext(declared, name);
-    kq_zad_compilecheckdefine(r->gel, declared);
     int index = kq_stringarray_getstringindex(r->state->functionnames, declared);
     int kind = index < 0 || index >= r->state->functions.count ? -1 : r->state->functions.data[index].functionkind;
     bool save = kind != -1 && kind != KQ_GELFUNCTION_EXTERN;
     kq_rewrite_savedregisters(r, save, n, "pushreg ");
     kq_rewrite_add(r, {call});
     kq_rewrite_savedregisters(r, save, n, "popreg ");
-    int result = kq_zad_getfunctiontype(r->gel, name);
+    int result = kq_zad_getfunctiontype(r->gel, declared);
     if (result < 0) return;
     char registerzero[8];
     kq_zad_compileregister(out, result, r->state->nexttempregister - 1);
@@ -306,8 +307,8 @@ void kq_rewrite_fold(const char* instruction, const char* number, char* value)
 // Tries the rewrites on line i (a "mov T,Y") and the line after it; true when it rewrote.
 bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
 {
-    const char* line = lines->data[i].text;
-    const char* next = lines->data[i + 1].text;
+    const char* line = (*lines)[static_cast<size_t>(i)].text;
+    const char* next = (*lines)[static_cast<size_t>(i) + 1].text;
     kq_tfield keyword = kq_rewrite_field(gel, line, 0);
     if (!kq_zad_sametext(keyword.text, "mov")) return false;
     kq_tfield target = kq_rewrite_field(gel, line, 1);
@@ -330,8 +331,8 @@ bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
     } else {
         return false;
     }
-    kq_zad_copytext(lines->data[i].text, rewritten);
-    kq_zad_arraydelete(lines, i + 1);
+    kq_zad_copytext((*lines)[static_cast<size_t>(i)].text, rewritten);
+    lines->erase(lines->begin() + i + 1);
     return true;
 }
 
@@ -339,7 +340,7 @@ bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
 // numbers are computed; after each rewrite the pass starts again from the first line.
 void kq_rewrite_peephole(kq_tgel* gel, kq_tlines* lines)
 {
-    for (int i = 0; i < lines->count - 1;) i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
+    for (int i = 0; i + 1 < static_cast<int>(lines->size());) i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
 }
 
 // ---- Statements ----
@@ -428,7 +429,7 @@ int kq_rewrite_statement(kq_trewrite* r)
     r->state->nexttempregister = 1;
     kq_rewrite_process(r, out, r->statement, type < 0 ? KQ_GEL_INT : type);
     kq_rewrite_peephole(r->gel, &r->generated.lines);
-    if (r->generated.lines.count == 0) return 0;
+    if (r->generated.lines.empty()) return 0;
     kq_zad_generatepush(&r->generated);
     return 1;
 }
@@ -445,7 +446,5 @@ int kq_zad_lexical(kq_tgel* gel, char* line)
     // selects and a multi-condition if hold.
     int limit = state->currentfunction != -1 ? kq_rewrite_firstlocalregister : kq_zad_compilecontrolregister();
     kq_trewrite r{gel, state, line, {}, limit};
-    int result = kq_rewrite_statement(&r);
-    kq_zad_arrayfree(&r.generated.lines);
-    return result;
+    return kq_rewrite_statement(&r);
 }

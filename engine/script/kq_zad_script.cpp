@@ -119,8 +119,7 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 
 static constexpr char kq_bindingsource[] = "kq_zad";
 
-// In registration order. Still to come with the compiler: loadprecompiledheader and
-// saveprecompiledheader after precompile.
+// In registration order.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BINDAS("kq_zad_install", kq_gzad_install),
@@ -141,6 +140,8 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_zad_lexicalgetsymbol),
     KQ_ZAD_BINDOBJECT(kq_zad_lexicalgetexpression),
     KQ_ZAD_BIND(kq_zad_precompile),
+    KQ_ZAD_BIND(kq_zad_loadprecompiledheader),
+    KQ_ZAD_BIND(kq_zad_saveprecompiledheader),
     KQ_ZAD_BIND(kq_zad_finishprecompilation),
     KQ_ZAD_BIND(kq_zad_compile),
     KQ_ZAD_BIND(kq_zad_load),

@@ -6,24 +6,18 @@
 //   kqpack list <pack>                one line per member: offset, size, name
 //   kqpack extract <pack> <folder>    every member written below the folder
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_driver.h"
+#include "tools/kq_hostfile.h"
 
 namespace {
 
@@ -38,40 +32,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: kqpack build <folder> <pack> | list <pack> | extract <pack> <folder>\n");
     return 2;
-}
-
-bool readhost(const fs::path& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
-// Writes the bytes to a temporary file beside the target, puts them on the disc, and only then
-// renames the file over the target: a write that fails (a full disc, a file size limit) is
-// reported, its temporary file removed, and the old target left as it was.
-bool writehost(const fs::path& path, const void* data, size_t size)
-{
-    std::string temporary = path.string() + ".kqpack-" + std::to_string(getpid()) + ".tmp";
-    int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) return false;
-    const char* at = static_cast<const char*>(data);
-    bool ok = true;
-    for (size_t left = size; ok && left > 0;) {
-        ssize_t put = write(file, at, left);
-        if (put < 0 && errno == EINTR) continue;
-        ok = put > 0;
-        if (ok) {
-            at += put;
-            left -= static_cast<size_t>(put);
-        }
-    }
-    ok = fsync(file) == 0 && ok;
-    ok = close(file) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
 }
 
 // Member names of every regular file below the folder, '/'-separated, sorted ignoring case.
@@ -99,7 +59,7 @@ int build(const fs::path& folder, const fs::path& pack)
     int result = 0;
     for (const std::string& name : names) {
         std::string bytes;
-        if (name.size() >= 511 || !readhost(folder / name, bytes)) {
+        if (name.size() >= 511 || !kq_hostfile_read(folder / name, bytes)) {
             std::fprintf(stderr, "kqpack: cannot read %s\n", name.c_str());
             result = 1;
             continue;
@@ -112,7 +72,7 @@ int build(const fs::path& folder, const fs::path& pack)
     void* data = nullptr;
     int size = 0;
     kq_filememory_getbuffer(KQPACK_MEMORYNAME, &data, &size);
-    if (result == 0 && !writehost(pack, data, static_cast<size_t>(size))) {
+    if (result == 0 && !kq_hostfile_write(pack, data, static_cast<size_t>(size))) {
         std::fprintf(stderr, "kqpack: cannot write %s\n", pack.string().c_str());
         result = 1;
     }
@@ -125,7 +85,7 @@ int build(const fs::path& folder, const fs::path& pack)
 kq_tfilevirtual* mount(const fs::path& pack)
 {
     std::string bytes;
-    if (!readhost(pack, bytes) || bytes.empty()) {
+    if (!kq_hostfile_read(pack, bytes) || bytes.empty()) {
         std::fprintf(stderr, "kqpack: cannot read %s\n", pack.string().c_str());
         return nullptr;
     }
@@ -170,7 +130,7 @@ int extract(const fs::path& pack, const fs::path& folder)
         fs::path target = folder / fs::path(name).relative_path();
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        if (kq_file_read(mounted->handle, bytes.data(), size) != size || !writehost(target, bytes.data(), bytes.size())) {
+        if (kq_file_read(mounted->handle, bytes.data(), size) != size || !kq_hostfile_write(target, bytes.data(), bytes.size())) {
             std::fprintf(stderr, "kqpack: cannot extract %s\n", name);
             result = 1;
         }
@@ -178,10 +138,6 @@ int extract(const fs::path& pack, const fs::path& folder)
     kq_filevirtual_delete(mounted);
     return result;
 }
-
-void *hostalloc(int size) { return std::malloc(static_cast<size_t>(size)); }
-void hostdealloc(void* block) { std::free(block); }
-void* hostrealloc(void* block, int size) { return std::realloc(block, static_cast<size_t>(size)); }
 
 // Bytes of the files below a folder, or of one file.
 uintmax_t hostsize(const fs::path& path)
@@ -205,7 +161,7 @@ int main(int argc, char** argv)
     if (argc < 3) return usage();
     std::string command = argv[1];
     uintmax_t heap = std::min(KQPACK_BASEHEAP + 3 * hostsize(argv[2]), KQPACK_MAXHEAP);
-    kq_driver_start(-1, nullptr, static_cast<int>(heap), nullptr, hostalloc, hostdealloc, hostrealloc, nullptr);
+    kq_hostfile_startdriver(static_cast<int>(heap));
     kq_file_setcachesize(8192);
     kq_filevirtual_install();
     int result = 2;
