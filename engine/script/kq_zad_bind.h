@@ -31,6 +31,7 @@
 //         KQ_ZAD_BINDNAMES(kq_mouse_find),                 // object, then names as operand texts
 //         KQ_ZAD_BINDAS("kq_mouse_reset", kq_mouse_resetscript), // script-only name
 //         KQ_ZAD_HANDINT("kq_mouse_special", kq_gmouse_special), // hand-written binding
+//         KQ_ZAD_HANDINT("kq_mouse_read", kq_gmouse_read, "int,void,pint"), // declared as given
 //     };
 //     int kq_mouse_ginstall(kq_tgel* gel)
 //     {
@@ -434,6 +435,25 @@ constexpr kq_tzadbinding make(const char* name)
 template <auto F>
 constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
 
+// The declaration of a hand-written binding: none, the text given, or that of a C function.
+template <int Kind>
+constexpr const char* declared()
+{
+    return nullptr;
+}
+
+template <int Kind>
+constexpr const char* declared(const char* words)
+{
+    return words;
+}
+
+template <int Kind, typename R, typename... A>
+constexpr const char* declared(R (*)(A...))
+{
+    return declaration<R (*)(A...), Kind>::text.data();
+}
+
 } // namespace kq_zadbind
 
 // Each macro expects the module's `kq_bindingsource` text (its source name for reports).
@@ -467,10 +487,17 @@ constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
 #define KQ_ZAD_BINDNAMES(function)                                                                 \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, kq_zadbind::kind_of<&function>, \
                      true>(#function)
-#define KQ_ZAD_HANDINT(name, binding) kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr, nullptr}
-#define KQ_ZAD_HANDFLOAT(name, binding)                                                            \
-    kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr, nullptr}
-#define KQ_ZAD_HANDLONG(name, binding)                                                             \
-    kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding, nullptr}
-#define KQ_ZAD_HANDVOID(name, binding)                                                             \
-    kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding, nullptr}
+// A hand-written binding reads its arguments itself; what a script declaration gives them follows
+// the binding, optional: the C function it stands for, or the type words as text ("int,void,pint").
+#define KQ_ZAD_HANDINT(name, binding, ...)                                                         \
+    kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr,                                \
+                   kq_zadbind::declared<KQ_ZADBIND_INT>(__VA_ARGS__)}
+#define KQ_ZAD_HANDFLOAT(name, binding, ...)                                                       \
+    kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr,                              \
+                   kq_zadbind::declared<KQ_ZADBIND_FLOAT>(__VA_ARGS__)}
+#define KQ_ZAD_HANDLONG(name, binding, ...)                                                        \
+    kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding,                               \
+                   kq_zadbind::declared<KQ_ZADBIND_LONG>(__VA_ARGS__)}
+#define KQ_ZAD_HANDVOID(name, binding, ...)                                                        \
+    kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding,                               \
+                   kq_zadbind::declared<KQ_ZADBIND_VOID>(__VA_ARGS__)}

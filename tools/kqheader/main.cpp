@@ -108,8 +108,8 @@ std::vector<std::string> kqheader_words(const char* declaration)
     return words;
 }
 
-// A hand-written binding reads its arguments itself: it is declared with its registered result
-// and without parameters.
+// A hand-written binding given no declaration is declared with its registered result and without
+// parameters.
 std::string kqheader_handdeclaration(int kind)
 {
     switch (kind) {

@@ -112,6 +112,15 @@ protected:
         return d;
     }
 
+    // The standard header the build generated, loaded.
+    static void loadstandardheader()
+    {
+        std::ifstream in(KQ_STANDARD_HEADER, std::ios::binary);
+        ASSERT_TRUE(in) << KQ_STANDARD_HEADER;
+        install("standard.gph", Bytes(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_EQ(kq_zad_loadprecompiledheader("standard.gph"), 1) << console();
+    }
+
     static Bytes bytes(const char* name)
     {
         void* data = nullptr;
@@ -404,10 +413,7 @@ TEST_F(KqCompileHeader, ScriptsLoadAndSaveHeaders)
 // engine's script functions with their parameters and the records they take.
 TEST_F(KqCompileHeader, TheStandardHeaderServesScriptsCallingTheEngine)
 {
-    std::ifstream in(KQ_STANDARD_HEADER, std::ios::binary);
-    ASSERT_TRUE(in) << KQ_STANDARD_HEADER;
-    install("standard.gph", Bytes(std::istreambuf_iterator<char>(in), {}));
-    ASSERT_EQ(kq_zad_loadprecompiledheader("standard.gph"), 1) << console();
+    ASSERT_NO_FATAL_FAILURE(loadstandardheader());
     const kq_tgelcompilestate* s = state();
     EXPECT_GE(kq_stringarray_getstringindex(s->typenames, "kq_tbitmap"), 0);
     int load = kq_stringarray_getstringindex(s->functionnames, "kq_zad_loadprecompiledheader");
@@ -432,4 +438,43 @@ TEST_F(KqCompileHeader, TheStandardHeaderServesScriptsCallingTheEngine)
     bindout(gel);
     run(gel);
     EXPECT_EQ(outvalues(), (std::vector<int>{1239, 15}));
+}
+
+// Bindings written by hand are declared with the arguments they read: a script calls them through
+// the standard header with those arguments, out-parameters included.
+TEST_F(KqCompileHeader, TheStandardHeaderDeclaresHandWrittenBindingsWithTheirArguments)
+{
+    ASSERT_NO_FATAL_FAILURE(loadstandardheader());
+    const kq_tgelcompilestate* s = state();
+    struct Case {
+        const char* name;
+        const char* declaration;
+    };
+    const Case cases[] = {
+        {"kq_zad_popint", "declareexternfunction int,kq_zad_popint,pint,a1"},
+        {"kq_network_readfloat", "declareexternfunction int,kq_network_readfloat,void,a1,pfloat,a2,int,a3"},
+        {"kq_driver_extsetvoid", "declareexternfunction int,kq_driver_extsetvoid,int,a1,void,a2"},
+        {"kq_plugin_callbackgetlastfunction", "declareexternfunction kq_tplugincallback,"
+                                              "kq_plugin_callbackgetlastfunction,kq_tplugincallback,a1,void,a2,pvoid,a3"},
+    };
+    for (const Case& c : cases) {
+        int index = kq_stringarray_getstringindex(s->functionnames, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_STREQ(s->functions.data[index].declaration.text, c.declaration);
+    }
+    ASSERT_EQ(precompile(std::string(kOutDeclaration) +
+                         "dim n,int\n"
+                         "label start\n"
+                         "kq_zad_pushint(41)\n"
+                         "kq_zad_popint(n)\n"
+                         "out(n + 1)\n"
+                         "end 0"),
+              1)
+        << console();
+    kq_tgel* gel = kq_zad_finishprecompilation();
+    ASSERT_NE(gel, nullptr);
+    kq_zad_ginstall(gel);
+    bindout(gel);
+    run(gel);
+    EXPECT_EQ(outvalues(), (std::vector<int>{42}));
 }
