@@ -111,13 +111,15 @@ protected:
         });
     }
 
-    // Compiles a source that may call out, finishes the compilation and runs the label start; the
-    // values passed to out, in order.
-    static std::vector<int> printed(const std::string& source)
+    // Compiles a source that may call out, finishes the compilation, binds the engine functions
+    // the installer registers (none when null) and runs the label start; the values passed to out,
+    // in order.
+    static std::vector<int> printed(const std::string& source, void (*install)(kq_tgel* gel) = nullptr)
     {
         EXPECT_EQ(precompile(std::string(kOutDeclaration) + source), 1) << console();
         kq_tgel* gel = kq_zad_finishprecompilation();
         if (!gel) return {};
+        if (install) install(gel);
         bindout(gel);
         EXPECT_EQ(run(gel), 0) << console();
         return outvalues();

@@ -112,6 +112,9 @@ protected:
         return d;
     }
 
+    // The script machine's own functions bound to a class.
+    static void installscript(kq_tgel* gel) { kq_zad_ginstall(gel); }
+
     // The standard header the build generated, loaded.
     static void loadstandardheader()
     {
@@ -387,22 +390,15 @@ TEST_F(KqCompileHeader, DamagedHeadersAreRefusedWhole)
 TEST_F(KqCompileHeader, ScriptsLoadAndSaveHeaders)
 {
     Declarations written = precompiled(kHeaderSource, "point.gph");
-    ASSERT_EQ(precompile(std::string(kOutDeclaration) +
-                         "declareexternfunction int,kq_zad_loadprecompiledheader,string,name\n"
-                         "declareexternfunction int,kq_zad_saveprecompiledheader,string,name\n"
-                         "label start\n"
-                         "out(kq_zad_loadprecompiledheader(string::\"point.gph\"))\n"
-                         "out(kq_zad_saveprecompiledheader(string::\"again.gph\"))\n"
-                         "end 0"),
-              1)
-        << console();
-    kq_tgel* gel = kq_zad_finishprecompilation();
-    ASSERT_NE(gel, nullptr);
-    kq_zad_ginstall(gel);
-    bindout(gel);
     kq_filememory_directcreate("again.gph");
-    run(gel);
-    EXPECT_EQ(outvalues(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(printed("declareexternfunction int,kq_zad_loadprecompiledheader,string,name\n"
+                      "declareexternfunction int,kq_zad_saveprecompiledheader,string,name\n"
+                      "label start\n"
+                      "out(kq_zad_loadprecompiledheader(string::\"point.gph\"))\n"
+                      "out(kq_zad_saveprecompiledheader(string::\"again.gph\"))\n"
+                      "end 0",
+                      installscript),
+              (std::vector<int>{1, 1}));
     EXPECT_EQ(declarations(), written);
     discardcompilation();
     ASSERT_EQ(kq_zad_loadprecompiledheader("again.gph"), 1);
@@ -420,24 +416,19 @@ TEST_F(KqCompileHeader, TheStandardHeaderServesScriptsCallingTheEngine)
     ASSERT_GE(load, 0);
     EXPECT_STREQ(s->functions.data[load].declaration.text,
                  "declareexternfunction int,kq_zad_loadprecompiledheader,string,a1");
-    ASSERT_EQ(precompile(std::string(kOutDeclaration) +
-                         "dim n,int\n"
-                         "dim f,float\n"
-                         "label start\n"
-                         "n = kq_str_dectoint(string::\"1234\") + kq_str_getsize(string::\"hello\")\n"
-                         "f = kq_eng3d_sqrt(2.25)\n"
-                         "out(n)\n"
-                         "out(f * 10)\n"
-                         "end 0"),
-              1)
-        << console();
-    kq_tgel* gel = kq_zad_finishprecompilation();
-    ASSERT_NE(gel, nullptr);
-    kq_str_ginstall(gel);
-    kq_eng3d_mathginstall(gel);
-    bindout(gel);
-    run(gel);
-    EXPECT_EQ(outvalues(), (std::vector<int>{1239, 15}));
+    EXPECT_EQ(printed("dim n,int\n"
+                      "dim f,float\n"
+                      "label start\n"
+                      "n = kq_str_dectoint(string::\"1234\") + kq_str_getsize(string::\"hello\")\n"
+                      "f = kq_eng3d_sqrt(2.25)\n"
+                      "out(n)\n"
+                      "out(f * 10)\n"
+                      "end 0",
+                      [](kq_tgel* gel) {
+                          kq_str_ginstall(gel);
+                          kq_eng3d_mathginstall(gel);
+                      }),
+              (std::vector<int>{1239, 15}));
 }
 
 // Bindings written by hand are declared with the arguments they read: a script calls them through
@@ -462,19 +453,12 @@ TEST_F(KqCompileHeader, TheStandardHeaderDeclaresHandWrittenBindingsWithTheirArg
         ASSERT_GE(index, 0) << c.name;
         EXPECT_STREQ(s->functions.data[index].declaration.text, c.declaration);
     }
-    ASSERT_EQ(precompile(std::string(kOutDeclaration) +
-                         "dim n,int\n"
-                         "label start\n"
-                         "kq_zad_pushint(41)\n"
-                         "kq_zad_popint(n)\n"
-                         "out(n + 1)\n"
-                         "end 0"),
-              1)
-        << console();
-    kq_tgel* gel = kq_zad_finishprecompilation();
-    ASSERT_NE(gel, nullptr);
-    kq_zad_ginstall(gel);
-    bindout(gel);
-    run(gel);
-    EXPECT_EQ(outvalues(), (std::vector<int>{42}));
+    EXPECT_EQ(printed("dim n,int\n"
+                      "label start\n"
+                      "kq_zad_pushint(41)\n"
+                      "kq_zad_popint(n)\n"
+                      "out(n + 1)\n"
+                      "end 0",
+                      installscript),
+              (std::vector<int>{42}));
 }
