@@ -84,18 +84,22 @@ void player_show(const kq_tvideoplayer* player)
 }
 
 // Audio pacing: a frame is due while the video is behind the voice's play position. Both times in
-// milliseconds, in 64 bits so that long playbacks do not wrap.
+// milliseconds, in 64 bits so that long playbacks do not wrap. Without a frame rate (or a sound
+// rate) there is nothing to pace by: every step takes a frame.
 bool player_audiodue(const kq_tvideostream* stream, int position)
 {
     const kq_tsound* audio = stream->sound;
+    if (stream->framepersecond <= 0 || audio->frequency <= 0) return true;
     const int64_t videotime = int64_t{stream->currentframe} * 1000 / stream->framepersecond;
     const int64_t audiotime = (int64_t{position >> (audio->stereo + 1)} * 1000) / audio->frequency;
     return videotime < audiotime;
 }
 
-// Timer pacing: the milliseconds of the engine's frames add up to one frame period.
+// Timer pacing: the milliseconds of the engine's frames add up to one frame period; without a frame
+// rate every step takes a frame.
 bool player_timerdue(kq_tvideoplayer* player)
 {
+    if (player->stream->framepersecond <= 0) return true;
     const int period = std::max(1000 / player->stream->framepersecond, 1);
     player->elapsed += kq_driver_gettimer();
     if (player->elapsed < period) return false;
@@ -106,8 +110,6 @@ bool player_timerdue(kq_tvideoplayer* player)
 bool player_due(kq_tvideoplayer* player)
 {
     const kq_tvideostream* stream = player->stream;
-    // Without a frame rate nothing can be paced: every step takes a frame.
-    if (stream->framepersecond <= 0) return true;
     if (stream->audiovoice != -1 && stream->sound) {
         const int position = kq_sound_getpos(stream->audiovoice);
         if (position >= 1) return player_audiodue(stream, position);
