@@ -6,6 +6,8 @@
 #include "engine/sound/kq_videostream_internal.h"
 #include "tests/engine/sound/kq_videostream_fixture.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_str.h"
+#include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_consolering.h"
 
 namespace {
@@ -176,6 +178,65 @@ TEST_F(VideoStreamTest, OpeningWhatCannotBeReadLeavesAClosedRecord)
         EXPECT_EQ(kq_videostream_read(stream), 0) << name;
         closefree(stream);
     }
+}
+
+// Plug-in streams: the extension callbacks are asked for their extension; the one that handles the
+// path's opens the stream and then reads and closes it.
+struct PluginLog {
+    std::vector<int> operations;
+};
+PluginLog plugin_log;
+
+int plugin_other(kq_tgelcontainer*, kq_tplugin*)
+{
+    if (kq_plugin_callbackgetintparameter(4) == KQ_VIDEOSTREAM_PLUGINEXTENSION)
+        kq_str_copy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(3)), "abc");
+    else
+        plugin_log.operations.push_back(-1);
+    return 1;
+}
+
+int plugin_movie(kq_tgelcontainer*, kq_tplugin*)
+{
+    const int operation = kq_plugin_callbackgetintparameter(4);
+    auto* stream = static_cast<kq_tvideostream*>(kq_plugin_callbackgetvoidparameter(0));
+    plugin_log.operations.push_back(operation);
+    switch (operation) {
+    case KQ_VIDEOSTREAM_PLUGINEXTENSION:
+        kq_str_copy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(3)), "XYZ");
+        return 0;
+    case KQ_VIDEOSTREAM_PLUGINOPEN:
+        if (kq_plugin_callbackgetintparameter(2) != KQ_VIDEOSTREAM_READ) return 0;
+        stream->framepersecond = 5;
+        stream->sizex = 6;
+        stream->sizey = 2;
+        return 1;
+    case KQ_VIDEOSTREAM_PLUGINREAD: return ++stream->currentframe + 100;
+    default: return 0;
+    }
+}
+
+TEST_F(VideoStreamTest, PluginOpensReadsAndClosesTheExtensionItHandles)
+{
+    plugin_log = {};
+    kq_plugin_callbackinsert("kq_videostream_extension", plugin_other);
+    kq_plugin_callbackinsert("kq_videostream_extension", plugin_movie);
+    const std::string bytes = "frames";
+    kq_filememory_directinstall("clip.xyz", bytes.data(), static_cast<int>(bytes.size()));
+    kq_tvideostream* stream = kq_videostream_new();
+    ASSERT_EQ(kq_videostream_open(stream, "clip.xyz", KQ_VIDEOSTREAM_READ), 1);
+    EXPECT_EQ(stream->picturetype, KQ_VIDEOSTREAM_PLUGIN);
+    ASSERT_NE(stream->bitmap, nullptr);
+    EXPECT_EQ(stream->bitmap->sizex, 6);
+    EXPECT_EQ(kq_videostream_read(stream), 100);
+    EXPECT_EQ(kq_videostream_read(stream), 101);
+    kq_videostream_close(stream);
+    EXPECT_EQ(stream->filemode, KQ_VIDEOSTREAM_CLOSED);
+    EXPECT_EQ(kq_videostream_open(stream, "clip.xyz", KQ_VIDEOSTREAM_WRITE), 0);
+    EXPECT_EQ(stream->picturetype, KQ_VIDEOSTREAM_SOUNDONLY);
+    EXPECT_EQ(plugin_log.operations, (std::vector<int>{0, 1, 3, 3, 2, 0, 1}));
+    kq_videostream_free(stream);
+    kq_filememory_uninstall("clip.xyz");
 }
 
 // Picture sequences.
