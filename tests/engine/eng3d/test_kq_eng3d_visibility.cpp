@@ -37,6 +37,7 @@ TEST_F(Eng3dVisibility, SpheresAgainstTheView)
         {"behind, its circle covering the window", 0, 0, -100, 50, 0},
         // Judged on the circle of radius r / P at depth 1: 230 pixels.
         {"straddling the near plane", 0, 0, 1.5f, 0.9f, 0x6000},
+        {"straddling the near plane, 243 pixels reaching past the top and bottom", 0, 0, 1.5f, 0.95f, 0x7000},
         {"centred on the left edge", -125, 0, 100, 1, 0x4800},
         {"touching x max from inside", 0.99609375f, 0, 1.25f, 0.25f, 0x4000},
         {"past x max", 1.0f, 0, 1.25f, 0.25f, 0x4800},
