@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/scene/kq_obj3d.h"
-#include "tests/support/kq_benchheap.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr float CENTREX = 320.0f, CENTREY = 240.0f;
 using EigenPoints = Eigen::Matrix<float, 3, Eigen::Dynamic>;
 using EigenMatrix = Eigen::Matrix<float, 3, 3, Eigen::RowMajor>;
 
-// The engine installed once over a 640 x 480 window; random points, the same ones for both sides.
+// The driver started and the engine installed once over its 640 x 480 screen; random points, the
+// same ones for both sides.
 struct Scene {
     std::vector<kq_tobj3dpoint> source, destination, projected;
     kq_teng3dmatrix matrix;
@@ -30,9 +32,9 @@ struct Scene {
 
     Scene()
     {
-        kq_bench_startheap(64u << 20);
+        kq_driver_start(-1, nullptr, 16u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
+        kq_screen_setmode(640, 480, 16, -1, "");
         kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
-        kq_eng3d_setclipping(0, 639, 0, 479, 32767);
         kq_eng3d_angletomatrixyzx(&matrix, 300, 500, -200);
         std::mt19937 random(6400);
         std::uniform_real_distribution<float> coordinate(-200.0f, 200.0f);
@@ -159,7 +161,7 @@ void BM_EngineCheckSphereVisibility(benchmark::State& state)
         for (const kq_tobj3dpoint& p : s.source)
             visible += kq_eng3d_checkspherevisibility(0, 0, -100, &s.matrix, p.x, p.y, p.z, 10.0f) != 0;
     }
-    benchmark::DoNotOptimize(visible);
+    state.counters["visible"] = static_cast<double>(visible) / static_cast<double>(state.iterations() * NBPOINT);
     state.SetItemsProcessed(state.iterations() * NBPOINT);
 }
 BENCHMARK(BM_EngineCheckSphereVisibility);
@@ -172,7 +174,7 @@ void BM_EngineCheckBoxVisibility(benchmark::State& state)
         for (const kq_tobj3dpoint& p : s.source)
             visible += kq_eng3d_checkboxvisibility(0, 0, -100, &s.matrix, p.x, p.y, p.z, 10.0f, 5.0f, 8.0f) != 0;
     }
-    benchmark::DoNotOptimize(visible);
+    state.counters["visible"] = static_cast<double>(visible) / static_cast<double>(state.iterations() * NBPOINT);
     state.SetItemsProcessed(state.iterations() * NBPOINT);
 }
 BENCHMARK(BM_EngineCheckBoxVisibility);
