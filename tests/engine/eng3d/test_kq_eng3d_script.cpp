@@ -15,10 +15,10 @@
 namespace {
 
 const char* const transformnames[] = {
-    "kq_eng3d_rotatepts2d",      "kq_eng3d_rotateblendpts2d",  "kq_eng3d_rotatepts2dfix",
-    "kq_eng3d_rotateblendpts2dfix", "kq_eng3d_rotatepts3d",    "kq_eng3d_rotatepts3dfix",
-    "kq_eng3d_rotateblendpts3d", "kq_eng3d_rotateblendpts3dfix", "kq_eng3d_rotatenorm3d",
-    "kq_eng3d_rotateblendnorm3d", "kq_eng3d_morph3d",
+    "kq_eng3d_rotatepts2d",         "kq_eng3d_rotateblendpts2d",    "kq_eng3d_rotatepts2dfix",
+    "kq_eng3d_rotateblendpts2dfix", "kq_eng3d_rotatepts3d",         "kq_eng3d_rotatepts3dfix",
+    "kq_eng3d_rotateblendpts3d",    "kq_eng3d_rotateblendpts3dfix", "kq_eng3d_rotatenorm3d",
+    "kq_eng3d_rotateblendnorm3d",   "kq_eng3d_morph3d",
 };
 
 class Eng3dScript : public KqZadTest {
