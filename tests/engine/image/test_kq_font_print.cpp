@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,19 @@ TEST_F(FontPrint, EightBitAndUtf16TextsPrintAndMeasureTheSame)
     clear(target);
     kq_font_unicodeprint(font, units(utf16("\xE1\xE3")), 0.0f, 0.0f, 255, 255, 255, 255);
     EXPECT_EQ(inks(target), KqInks({{1, 7}, {4 + 3, 7}}));
+}
+
+TEST_F(FontPrint, PositionsFarOutsideOrNotNumbersWriteNothingOutsideThePicture)
+{
+    KqGuardedPicture target(16, 8, 32);
+    ptr_tglobalfont.target = target.get();
+    kq_tfont* font = letters(KQ_FONT_PROPORTIONAL2D);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float far[][2] = {{nan, 0.0f}, {0.0f, nan}, {1e30f, 1e30f}, {-1e30f, 0.0f}, {2147483520.0f, 0.0f}};
+    for (const auto& at : far) kq_font_strprint(font, "ABCD", at[0], at[1], 255, 255, 255, 255);
+    ptr_tglobalfont.target = nullptr;
+    EXPECT_TRUE(target.guardsintact());
+    EXPECT_EQ(inks(target.get()), KqInks{});
 }
 
 } // namespace
