@@ -4,16 +4,12 @@
 // checked.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/image/kq_font.h"
 #include "tests/engine/image/kq_screen_fixture.h"
-
-using KqInk = std::array<int, 2>; // x, y
-using KqInks = std::vector<KqInk>;
 
 class KqFontTest : public KqScreenTest {
 protected:
@@ -40,7 +36,7 @@ protected:
             if (ink == kNoInk) continue;
             const int x = k % perrow * cellx + ink[0];
             const int y = k / perrow * celly + ink[1];
-            for (int i = 0; i < 4; ++i) sheet->picture[4 * (y * sheet->sizex + x) + i] = 255;
+            inkpixel(sheet, x, y);
         }
         return sheet;
     }
@@ -49,8 +45,8 @@ protected:
     // 4 and 6 and rows 0 to 3, E empty. As a proportional font: widths 3, 5, 7, 8 and the blank 4.
     static kq_tfont* letters(int type, const char* name = "letters")
     {
-        static const KqInk inks[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, kNoInk};
-        return kq_font_new(name, glyphsheet(5, 8, 5, 2, [](int k) { return inks[k]; }), nullptr, nullptr, 'A', 5,
+        static const KqInk at[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}, kNoInk};
+        return kq_font_new(name, glyphsheet(5, 8, 5, 2, [](int k) { return at[k]; }), nullptr, nullptr, 'A', 5,
                            8, 5, 0.0f, 0.0f, 2, type);
     }
 
@@ -71,16 +67,6 @@ protected:
                 kq_bitmap_free(target);
             });
         return target;
-    }
-
-    // The pixels of a 32-bit picture whose red channel is not 0, row by row.
-    static KqInks inks(const kq_tbitmap* picture)
-    {
-        KqInks found;
-        for (int y = 0; y < picture->sizey; ++y)
-            for (int x = 0; x < picture->sizex; ++x)
-                if (picture->picture[4 * (y * picture->sizex + x) + 1] != 0) found.push_back({x, y});
-        return found;
     }
 
     static void clear(kq_tbitmap* picture) { std::fill(picture->picture, picture->picture + picture->size, 0); }

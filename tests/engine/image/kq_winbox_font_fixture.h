@@ -27,7 +27,7 @@ protected:
             const int k = c - KQ_WINBOX_FIRSTCHAR;
             const int x = k % 16 * cellx + column;
             const int y = k / 16 * celly;
-            for (int i = 0; i < 4; ++i) sheet->picture[4 * (y * sheet->sizex + x) + i] = 255;
+            inkpixel(sheet, x, y);
         }
         return sheet;
     }
