@@ -1,7 +1,7 @@
 // The window toolkit's font table: glyph sheets of the characters 32 to 127, laid out row by row in
 // a grid of equal cells from the top-left, each with the advance of every character. Fonts are
-// referred to by their index in the table, in insertion order. The toolkit's install fills it with
-// its four fonts: 0 small 4 x 6, 1 fixed 8 x 12, 2 proportional 8 x 12, 3 bold 8 x 12.
+// referred to by their index in the table, in insertion order; the toolkit's skin makes them 0 small
+// 4 x 6, 1 fixed 8 x 12, 2 proportional 8 x 12 and 3 bold 8 x 12.
 #pragma once
 
 #include <cstdint>
