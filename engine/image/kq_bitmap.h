@@ -191,6 +191,11 @@ void kq_bitmap_drawbitmapzoom(kq_tbitmap* destination, int x, int y, int w, int 
                               kq_tbitmap* source, int mode, int fa, int fr, int fg, int fb);
 void kq_bitmap_drawbitmapline(kq_tbitmap* destination, float x1, float y1, float x2, float y2, kq_tbitmap* source,
                               int mode, int fa, int fr, int fg, int fb);
+// An 8-bit text in the window toolkit's font number font, its first glyph's top-left corner at x,
+// y: each glyph cell blitted, the pen advancing by the character's width in the font. Bytes
+// outside 32..127 print as '.'. Nothing for an unknown font.
+void kq_bitmap_drawtext(kq_tbitmap* destination, int x, int y, const char* text, int font, int mode, int fa, int fr,
+                        int fg, int fb);
 
 // Registers the module's script functions into a program (or, with null, as named callbacks).
 int kq_bitmap_ginstall(kq_tgel* gel);

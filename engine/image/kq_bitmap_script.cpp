@@ -321,6 +321,7 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_bitmap_drawbitmapblock", kq_gbitmap_drawbitmapblock),
     KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapzoom),
     KQ_ZAD_BINDOBJECT(kq_bitmap_drawbitmapline),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_drawtext),
     // Block-compressed textures.
     KQ_ZAD_BINDOBJECT(kq_bitmap_getkqtcsize),
     KQ_ZAD_BINDOBJECT(kq_bitmap_converttokqtc),

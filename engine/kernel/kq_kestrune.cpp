@@ -12,6 +12,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_mouse.h"
@@ -70,6 +71,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_BASE, [] { kq_profile_install(); }, [] { kq_profile_uninstall(); }, 5},
     {KESTRUNE_RESOURCES, kq_zad_install, kq_zad_uninstall, 10},
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
+    {KESTRUNE_RESOURCES, kq_font_install, kq_font_uninstall, 8},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
 };
 

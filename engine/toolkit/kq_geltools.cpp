@@ -27,6 +27,8 @@
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_font.h"
+#include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_joystick.h"
 #include "engine/kernel/kq_kestrune.h"
@@ -73,12 +75,14 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_mouse_ginstall,
     kq_octree_ginstall,
     kq_packfile_ginstall,
+    kq_screen_ginstall,
     kq_soundmixer_ginstall,
     kq_str_ginstall,
     kq_unicode_ginstall,
     kq_sys_ginstall,
     kq_profile_ginstall,
     kq_virtualmem_ginstall,
+    kq_font_ginstall,
     kq_xarray_ginstall,
     kq_hashtable_ginstall,
     kq_treenode_ginstall,

@@ -10,6 +10,8 @@
 #include "tests/engine/image/kq_bitmap_fixture.h"
 
 using KqArgb = std::array<int, 4>;
+using KqInk = std::array<int, 2>; // x, y
+using KqInks = std::vector<KqInk>;
 
 // A plain picture record over test-owned pixels framed by guard bytes, so that a write past any
 // edge shows. Never handed to kq_bitmap_free.
@@ -87,5 +89,21 @@ public:
         std::vector<int> counts(static_cast<size_t>(sizex) * sizey, 0);
         for (const auto& h : hit) counts[static_cast<size_t>(h[1]) * sizex + h[0]] = h[2];
         return counts;
+    }
+
+    // Paints one pixel of a 32-bit picture white and opaque.
+    static void inkpixel(kq_tbitmap* picture, int x, int y)
+    {
+        for (int i = 0; i < 4; ++i) picture->picture[4 * (y * picture->sizex + x) + i] = 255;
+    }
+
+    // The pixels of a 32-bit picture whose red channel is not 0, row by row.
+    static KqInks inks(const kq_tbitmap* picture)
+    {
+        KqInks found;
+        for (int y = 0; y < picture->sizey; ++y)
+            for (int x = 0; x < picture->sizex; ++x)
+                if (picture->picture[4 * (y * picture->sizex + x) + 1] != 0) found.push_back({x, y});
+        return found;
     }
 };

@@ -55,7 +55,7 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_pixelconvert32to15cpu", "kq_bitmap_pixelconvert15to32cpu",
           "kq_bitmap_pixelconvertyuv24to16cpu", "kq_bitmap_pixelconvertyuv16to24cpu",
           "kq_bitmap_drawpixel", "kq_bitmap_drawline", "kq_bitmap_drawbox", "kq_bitmap_drawbitmap",
-          "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline"})
+          "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline", "kq_bitmap_drawtext"})
         names.push_back({name, KQ_GEL_INT});
     for (const char* name : {"kq_bitmap_getdctbuffer", "kq_bitmap_newvqtable"}) names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
@@ -126,6 +126,7 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_drawbitmapblock,0,0,0,0,0,4,4,0,0,255,255,255,255", 0},
         {"kq_bitmap_drawbitmapzoom,0,0,0,4,4,0,0,2,2,0,0,255,255,255,255", 0},
         {"kq_bitmap_drawbitmapline,0,0.5,0.5,3.5,3.5,0,0,255,255,255,255", 0},
+        {"kq_bitmap_drawtext,0,0,0,string::\"ab\",0,0,255,255,255,255", 0},
         {"kq_bitmap_getkqtcsize,0,0", 0},   {"kq_bitmap_convertfromdct,0,0,0", 0},
         {"kq_bitmap_getvqnbblock,0", 0},    {"kq_bitmap_getvqcolor,0,0,0,0,v,v,v,v", 0},
     };
