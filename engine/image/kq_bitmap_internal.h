@@ -179,3 +179,8 @@ template <class Visit> bool kq_bitmap_withreader(const kq_tbitmap* picture, Visi
     default: return false;
     }
 }
+
+// The row exchange (top becomes bottom) and the column exchange (left becomes right) behind the
+// script functions "kq_bitmap_hflip" and "kq_bitmap_vflip"; effects like kq_bitmap_shift.
+void kq_bitmap_exchangerows(kq_tbitmap* picture);
+void kq_bitmap_exchangecolumns(kq_tbitmap* picture);
