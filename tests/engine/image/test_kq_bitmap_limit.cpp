@@ -145,3 +145,30 @@ TEST_F(KqBitmapLimit, ColourCounts)
     kq_bitmap_free(picture);
     EXPECT_EQ(kq_bitmap_getnbcolor(nullptr), 0);
 }
+
+namespace {
+
+// A heap large enough for a picture of more than 2^31 / 255 pixels.
+class KqBitmapLimitLarge : public KqModuleTest {
+protected:
+    void SetUp() override
+    {
+        usedriver(60u << 20);
+        kq_bitmap_install();
+    }
+};
+
+}  // namespace
+
+TEST_F(KqBitmapLimitLarge, ColourSumsOfEveryPixelKeepTheirMean)
+{
+    // 4096 x 2057 white pixels: 255 times their count is above 2^31.
+    kq_tbitmap* picture = kq_bitmap_create("white", 4096, 2057, 32);
+    std::memset(picture->picture, 255, static_cast<size_t>(picture->size));
+    kq_bitmap_limitcolor(picture, 2);
+    int32_t a = 0, r = 0, g = 0, b = 0;
+    kq_bitmap_getpalette(picture, 0, &a, &r, &g, &b);
+    EXPECT_EQ((std::vector<int32_t>{a, r, g, b}), (std::vector<int32_t>{255, 255, 255, 255}));
+    EXPECT_EQ(picture->picture[picture->size - 1], 0);
+    kq_bitmap_free(picture);
+}
