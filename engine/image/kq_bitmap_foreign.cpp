@@ -211,7 +211,8 @@ kq_tbitmap* readbmp(const char* path, kq_tbitmapbytes& file)
     const int64_t stride = (int64_t{sizex} * bytes + 3) & ~int64_t{3};
     if (sizex < 1 || sizey < 1 || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
         return nullptr;
-    kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, bits);
+    // Every pixel is read below.
+    kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, bits, false);
     if (picture == nullptr) return nullptr;
     if (bits == 8)
         for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
@@ -304,12 +305,18 @@ bool kq_bitmap_readfile(const char* path, kq_tbitmapbytes* bytes)
     return false;
 }
 
-kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits)
+kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits, bool cleared)
 {
     if (sizex < 1 || sizey < 1 || sizex > INT32_MAX || sizey > INT32_MAX ||
         !kq_bitmap_fits(static_cast<int>(sizex), static_cast<int>(sizey), bits))
         return nullptr;
-    return kq_bitmap_create(path, static_cast<int>(sizex), static_cast<int>(sizey), bits);
+    // A picture of one pixel takes its sizes and data afterwards.
+    kq_tbitmap* picture = kq_bitmap_create(path, 1, 1, bits);
+    picture->sizex = static_cast<int>(sizex);
+    picture->sizey = static_cast<int>(sizey);
+    const int size = static_cast<int>(kq_bitmap_plainsize64(picture->sizex, picture->sizey, picture->bitpixel));
+    kq_bitmap_setplaindata(picture, cleared ? kq_bitmap_newcleareddata(size) : kq_bitmap_newdata(size), picture->bitpixel);
+    return picture;
 }
 
 void kq_bitmap_setrgbpalette(kq_tbitmap* picture, const uint8_t* rgb)

@@ -60,8 +60,9 @@ template <class Read> kq_tbitmap* kq_bitmap_readwhole(const char* path, Read rea
 }
 
 // A new plain picture of the path's file name and those sizes (the colour cube in its palette), or
-// null when there are no pixels or too many for the module's limit.
-kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits);
+// null when there are no pixels or too many for the module's limit. Its pixels are 0, or left as
+// the heap gives them to a reader that writes every byte.
+kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits, bool cleared = true);
 // Palette entries from a table of R, G, B triples, each opaque.
 void kq_bitmap_setrgbpalette(kq_tbitmap* picture, const uint8_t* rgb);
 

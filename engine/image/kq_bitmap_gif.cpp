@@ -158,12 +158,13 @@ void decodeimage(kq_tbitmapbytes& data, kq_tbitmap* picture, bool interlaced)
         const int first = walk;
         table->stack[depth++] = static_cast<uint8_t>(first);
         bool full = false;
-        while (depth > 0 && !full) {
+        while (depth > 0) {
             line[x++] = table->stack[--depth];
             if (x < picture->sizex) continue;
             x = 0;
             full = rows.row >= picture->sizey;
-            if (!full) std::memcpy(picture->picture + static_cast<size_t>(rows.row) * picture->sizex, line, picture->sizex);
+            if (full) break;
+            std::memcpy(picture->picture + static_cast<size_t>(rows.row) * picture->sizex, line, picture->sizex);
             rows.advance();
         }
         if (full) break;

@@ -42,10 +42,11 @@ kq_ttgaheader readheader(kq_tbitmapbytes& file)
     return h;
 }
 
-// Packets of pixels of that many bytes into size bytes; what the data cannot fill stays 0.
+// Packets of pixels of that many bytes into size bytes; what the data cannot fill is 0.
 void unpackruns(kq_tbitmapbytes& in, uint8_t* out, int size, int bytes)
 {
-    for (int at = 0; at < size && in.remaining() > 0;) {
+    int at = 0;
+    while (at < size && in.remaining() > 0) {
         const int packet = in.u8();
         const int count = std::min(((packet & (REPEAT - 1)) + 1) * bytes, size - at);
         if ((packet & REPEAT) != 0) {
@@ -57,20 +58,35 @@ void unpackruns(kq_tbitmapbytes& in, uint8_t* out, int size, int bytes)
         }
         at += count;
     }
+    std::memset(out + at, 0, static_cast<size_t>(size - at));
 }
 
-// The stored pixels in the picture's own forms: 16-bit A1 R5 G5 B5 to RGB565, B, G, R (and A) to
-// (A,) R, G, B.
-void toplainpixels(kq_tbitmap* picture)
+// Stored pixels to the picture's forms (in place when in is out): 16-bit A1 R5 G5 B5 to RGB565, B,
+// G, R (and A) to (A,) R, G, B.
+void topixels(const uint8_t* in, uint8_t* out, int count, int bits)
 {
-    const int bytes = picture->bitpixel / 8;
-    uint8_t* p = picture->picture;
-    const int count = kq_bitmap_pixelcount(picture);
-    for (int i = 0; i < count; ++i, p += bytes) {
-        if (bytes == 2)
-            kq_le_set16(p, static_cast<uint16_t>(kq_bitmap_rgb555to565(kq_le_get16(p))));
-        else if (bytes > 2)
-            std::reverse(p, p + bytes);
+    switch (bits) {
+    case 8: std::memmove(out, in, static_cast<size_t>(count)); break;
+    case 16:
+        for (int i = 0; i < count; ++i)
+            kq_le_set16(out + 2 * i, static_cast<uint16_t>(kq_bitmap_rgb555to565(kq_le_get16(in + 2 * i))));
+        break;
+    case 24:
+        for (int i = 0; i < count; ++i) {
+            const uint8_t b = in[3 * i];
+            out[3 * i] = in[3 * i + 2];
+            out[3 * i + 1] = in[3 * i + 1];
+            out[3 * i + 2] = b;
+        }
+        break;
+    default:
+        for (int i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, in + 4 * i, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+        break;
     }
 }
 
@@ -79,6 +95,16 @@ void fliprows(kq_tbitmap* picture)
     const size_t row = static_cast<size_t>(picture->sizex) * (picture->bitpixel / 8);
     for (int top = 0, bottom = picture->sizey - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(picture->picture + top * row, picture->picture + (top + 1) * row, picture->picture + bottom * row);
+}
+
+// Plain rows straight from the file, in the picture's order and forms.
+void readplainrows(kq_tbitmapbytes& file, kq_tbitmap* picture, bool topdown)
+{
+    const size_t row = static_cast<size_t>(picture->sizex) * (picture->bitpixel / 8);
+    const uint8_t* first = file.data + file.at;
+    for (int y = 0; y < picture->sizey; ++y)
+        topixels(first + (topdown ? y : picture->sizey - 1 - y) * row, picture->picture + y * row, picture->sizex,
+                 picture->bitpixel);
 }
 
 kq_tbitmap* readtga(const char* path, kq_tbitmapbytes& file)
@@ -97,17 +123,20 @@ kq_tbitmap* readtga(const char* path, kq_tbitmapbytes& file)
     file.seek(int64_t{mapstart} + mapbytes);
     const int64_t plain = int64_t{h.sizex} * h.sizey * (h.depth / 8);
     if (plain > int64_t{file.remaining()} * (packed ? PACKEDRATIO : 1)) return nullptr;
-    kq_tbitmap* picture = kq_bitmap_newforeign(path, h.sizex, h.sizey, h.depth);
+    // Every byte of the pixels is written below.
+    kq_tbitmap* picture = kq_bitmap_newforeign(path, h.sizex, h.sizey, h.depth, false);
     if (picture == nullptr) return nullptr;
     if (h.depth == 8)
         for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
             kq_bitmap_writeentry(picture->palette, n, 255, map[n * 3 + 2], map[n * 3 + 1], map[n * 3]);
-    if (packed)
-        unpackruns(file, picture->picture, picture->size, h.depth / 8);
-    else
-        file.read(picture->picture, picture->size);
-    if ((h.descriptor & TOPLEFT) == 0) fliprows(picture);
-    toplainpixels(picture);
+    const bool topdown = (h.descriptor & TOPLEFT) != 0;
+    if (!packed) {
+        readplainrows(file, picture, topdown);
+        return picture;
+    }
+    unpackruns(file, picture->picture, picture->size, h.depth / 8);
+    if (!topdown) fliprows(picture);
+    topixels(picture->picture, picture->picture, kq_bitmap_pixelcount(picture), h.depth);
     return picture;
 }
 
@@ -120,9 +149,8 @@ void writetga(kq_tbitmapwriter& out, kq_tbitmap* picture)
     out.put16le(picture->sizey);
     out.put8(32);
     out.put8(TOPLEFT);
-    uint8_t* p = picture->picture;
-    const int count = kq_bitmap_pixelcount(picture);
-    for (int i = 0; i < count; ++i, p += 4) std::reverse(p, p + 4);
+    // A, R, G, B to B, G, R, A is the same reversal as the reader's.
+    topixels(picture->picture, picture->picture, kq_bitmap_pixelcount(picture), 32);
     out.write(picture->picture, picture->size);
 }
 

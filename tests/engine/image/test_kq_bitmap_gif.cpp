@@ -121,6 +121,11 @@ TEST_F(KqBitmapGif, InterlacedLinesFillTheFourPasses)
     // Line k lands on row 0, 8, 4, 2, 6, 1, 3, 5, 7, 9 in turn.
     EXPECT_EQ(bytesof(picture), (KqBytes{0, 5, 3, 6, 2, 7, 4, 8, 1, 9}));
     kq_bitmap_free(picture);
+    // Lines past the last pass are not drawn.
+    picture = load(kq_gifbytes(1, 2, kq_gifdata(8, kq_gifrootcodes({4, 5, 6, 7}, 8), 9), true));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(bytesof(picture), (KqBytes{4, 5}));
+    kq_bitmap_free(picture);
 }
 
 TEST_F(KqBitmapGif, RootSizesOutsideTwoToEightLeaveThePixelsUndecoded)
