@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "tests/support/kq_benchpicture.h"
+#include "tests/support/kq_foreignpictures.h"
 
 namespace {
 
@@ -48,19 +47,6 @@ kq_tbitmap* artwork(int bits)
     }
     kq_bitmap_convert(picture, bits);
     return picture;
-}
-
-// The bytes a writer of the engine gives for the picture.
-std::vector<uint8_t> written(kq_tbitmap* picture, const char* name, void (*save)(kq_tbitmap*, const char*))
-{
-    kq_filememory_directcreate(name);
-    save(picture, name);
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    kq_filememory_uninstall(name);
-    return bytes;
 }
 
 struct kq_tbenchgifsource {
@@ -104,14 +90,6 @@ void tgaloop(const std::vector<uint8_t>& bytes, uint8_t* out)
     }
 }
 
-kq_tbitmap* engineload(const std::vector<uint8_t>& bytes, const char* name, kq_tbitmap* (*load)(const char*))
-{
-    kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
-    kq_tbitmap* picture = load(name);
-    kq_filememory_uninstall(name);
-    return picture;
-}
-
 template <class Peer>
 void timepair(benchmark::State& state, const std::vector<uint8_t>& bytes, const char* name,
               kq_tbitmap* (*load)(const char*), Peer peer, double picturebytes)
@@ -119,7 +97,7 @@ void timepair(benchmark::State& state, const std::vector<uint8_t>& bytes, const 
     double enginetime = 0, peertime = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        kq_tbitmap* picture = engineload(bytes, name, load);
+        kq_tbitmap* picture = kq_loadforeign(load, name, bytes);
         benchmark::DoNotOptimize(picture->picture);
         kq_bitmap_free(picture);
         const auto t1 = Clock::now();
@@ -139,8 +117,8 @@ void timepair(benchmark::State& state, const std::vector<uint8_t>& bytes, const 
 void BM_decodegif(benchmark::State& state)
 {
     kq_tbitmap* source = artwork(8);
-    const std::vector<uint8_t> bytes = written(source, "bench.gif", kq_bitmap_savegif);
-    kq_tbitmap* loaded = engineload(bytes, "bench.gif", kq_bitmap_loadgif);
+    const std::vector<uint8_t> bytes = kq_savedforeign(kq_bitmap_savegif, "bench.gif", source);
+    kq_tbitmap* loaded = kq_loadforeign(kq_bitmap_loadgif, "bench.gif", bytes);
     std::vector<uint8_t> raster;
     giflibdecode(bytes, &raster);
     if (loaded == nullptr || std::memcmp(loaded->picture, raster.data(), raster.size()) != 0) {
@@ -155,7 +133,7 @@ void BM_decodegif(benchmark::State& state)
 void BM_decodetga(benchmark::State& state)
 {
     kq_tbitmap* source = artwork(32);
-    const std::vector<uint8_t> bytes = written(source, "bench.tga", kq_bitmap_savetga);
+    const std::vector<uint8_t> bytes = kq_savedforeign(kq_bitmap_savetga, "bench.tga", source);
     std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 4);
     timepair(state, bytes, "bench.tga", kq_bitmap_loadtga, [&] { tgaloop(bytes, out.data()); }, out.size());
     kq_bitmap_free(source);

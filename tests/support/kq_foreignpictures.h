@@ -234,3 +234,16 @@ inline kq_tbitmap* kq_loadforeign(kq_tbitmap* (*load)(const char*), const char* 
     kq_filememory_uninstall(name);
     return picture;
 }
+
+// The bytes a writer gives for the picture, written to a memory file of that name.
+inline KqBytes kq_savedforeign(void (*save)(kq_tbitmap*, const char*), const char* name, kq_tbitmap* picture)
+{
+    kq_filememory_directcreate(name);
+    save(picture, name);
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(name, &data, &size);
+    KqBytes bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    kq_filememory_uninstall(name);
+    return bytes;
+}

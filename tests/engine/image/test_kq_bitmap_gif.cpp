@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "engine/image/kq_bitmap.h"
@@ -12,14 +11,7 @@ namespace {
 
 class KqBitmapGif : public KqBitmapTest {
 protected:
-    static KqBytes savedbytes(kq_tbitmap* picture)
-    {
-        kq_filememory_directcreate("out.gif");
-        kq_bitmap_savegif(picture, "out.gif");
-        const std::string bytes = memorybytes("out.gif");
-        kq_filememory_uninstall("out.gif");
-        return KqBytes(bytes.begin(), bytes.end());
-    }
+    static KqBytes savedbytes(kq_tbitmap* picture) { return kq_savedforeign(kq_bitmap_savegif, "out.gif", picture); }
 
     static kq_tbitmap* load(const KqBytes& bytes) { return kq_loadforeign(kq_bitmap_loadgif, "dir/pic.gif", bytes); }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "engine/image/kq_bitmap.h"
@@ -11,14 +10,7 @@ namespace {
 
 class KqBitmapTga : public KqBitmapTest {
 protected:
-    static KqBytes savedbytes(kq_tbitmap* picture)
-    {
-        kq_filememory_directcreate("out.tga");
-        kq_bitmap_savetga(picture, "out.tga");
-        const std::string bytes = memorybytes("out.tga");
-        kq_filememory_uninstall("out.tga");
-        return KqBytes(bytes.begin(), bytes.end());
-    }
+    static KqBytes savedbytes(kq_tbitmap* picture) { return kq_savedforeign(kq_bitmap_savetga, "out.tga", picture); }
 
     static kq_tbitmap* load(const KqBytes& bytes) { return kq_loadforeign(kq_bitmap_loadtga, "dir/pic.tga", bytes); }
 };
