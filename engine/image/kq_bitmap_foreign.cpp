@@ -24,6 +24,13 @@ constexpr int PCXRUNRATIO = 32;
 // Whether a stream of that many bytes, each unpacking to at most ratio bytes, can fill a picture.
 bool candescribe(int64_t plainbytes, int64_t streambytes, int64_t ratio) { return plainbytes <= streambytes * ratio; }
 
+// Whether sizes read from a file make a picture the module allows.
+bool sizesfit(int64_t sizex, int64_t sizey, int bits)
+{
+    return sizex >= 1 && sizey >= 1 && sizex <= INT32_MAX && sizey <= INT32_MAX &&
+           kq_bitmap_fits(static_cast<int>(sizex), static_cast<int>(sizey), bits);
+}
+
 // The bytes of part of a file as a file of their own (the part clamped to the file).
 kq_tbitmapbytes partof(const kq_tbitmapbytes& file, int64_t start, int64_t length)
 {
@@ -209,7 +216,7 @@ kq_tbitmap* readbmp(const char* path, kq_tbitmapbytes& file)
     if (bits == 8) file.read(bgrx, sizeof bgrx);
     const int bytes = bits / 8;
     const int64_t stride = (int64_t{sizex} * bytes + 3) & ~int64_t{3};
-    if (sizex < 1 || sizey < 1 || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
+    if (!sizesfit(sizex, sizey, bits) || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
         return nullptr;
     // Every pixel is read below.
     kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, bits, false);
@@ -307,9 +314,7 @@ bool kq_bitmap_readfile(const char* path, kq_tbitmapbytes* bytes)
 
 kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits, bool cleared)
 {
-    if (sizex < 1 || sizey < 1 || sizex > INT32_MAX || sizey > INT32_MAX ||
-        !kq_bitmap_fits(static_cast<int>(sizex), static_cast<int>(sizey), bits))
-        return nullptr;
+    if (!sizesfit(sizex, sizey, bits)) return nullptr;
     // A picture of one pixel takes its sizes and data afterwards.
     kq_tbitmap* picture = kq_bitmap_create(path, 1, 1, bits);
     picture->sizex = static_cast<int>(sizex);

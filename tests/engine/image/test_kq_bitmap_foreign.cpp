@@ -136,7 +136,8 @@ TEST_F(KqBitmapForeign, BmpFilesOfOtherKindsAreRefused)
                    {"no BM", notbmp},
                    {"rows missing", kq_bmpbytes(24, 3, 2, KqBytes(12, 0))},
                    {"width 0", kq_bmpbytes(24, 0, 2, KqBytes(8, 0))},
-                   {"lowest height", kq_bmpbytes(8, 1, INT32_MIN, KqBytes(64, 0))}});
+                   {"lowest height", kq_bmpbytes(8, 1, INT32_MIN, KqBytes(64, 0))},
+                   {"rows of bytes past 64 bits", kq_bmpbytes(24, 0x6B6B6B6B, 0x6B6B6B6B, KqBytes(64, 0))}});
 }
 
 TEST_F(KqBitmapForeign, DdsTexturesDecodeTheirTopLevel)
