@@ -5,6 +5,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/image/kq_bitmap_fixture.h"
 #include "tests/engine/image/kq_codec_pictures.h"
+#include "tests/support/kq_benchpicture.h"
 #include "tests/support/kq_foreignpictures.h"
 
 namespace {
@@ -27,27 +28,14 @@ protected:
     }
 };
 
-// An 8-bit picture of xorshift indices: every string is new, so the table fills and restarts.
-kq_tbitmap* noiseindices(int sizex, int sizey)
-{
-    kq_tbitmap* picture = kq_bitmap_create("noise", sizex, sizey, 8);
-    uint32_t seed = 2463534242u;
-    for (int i = 0; i < picture->size; ++i) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        picture->picture[i] = static_cast<uint8_t>(seed);
-    }
-    return picture;
-}
-
 }  // namespace
 
 TEST_F(KqBitmapGif, WrittenFilesReadBackAsTheEightBitCopy)
 {
     kq_tbitmap* flat = kq_bitmap_create("flat", 700, 300, 8);
     std::memset(flat->picture, 77, static_cast<size_t>(flat->size));
-    for (kq_tbitmap* picture : {noiseindices(300, 200), kq_testpicture(KqPictureKind::gradient, 64, 48), flat}) {
+    // Noise indices make every string new, so the table fills and restarts.
+    for (kq_tbitmap* picture : {kq_bench_noisepicture(300, 200, 8), kq_testpicture(KqPictureKind::gradient, 64, 48), flat}) {
         kq_tbitmap* expected = kq_bitmap_copy(picture);
         kq_bitmap_convert(expected, 8);
         const int bits = picture->bitpixel;
