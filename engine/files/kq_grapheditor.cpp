@@ -7,7 +7,10 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_bitmaplist.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_grapheditor_internal.h"
+#include "engine/image/kq_bitmap.h"
 
 namespace {
 
@@ -20,7 +23,6 @@ constexpr int32_t LINKCOLOR[4] = {255, 0, 128, 0};
 kq_tgrapheditorref* refs(kq_tgrapheditor* graph) { return static_cast<kq_tgrapheditorref*>(graph->ref); }
 kq_tgrapheditornode* nodes(kq_tgrapheditor* graph) { return static_cast<kq_tgrapheditornode*>(graph->node); }
 kq_tgrapheditorlink* links(kq_tgrapheditornode* node) { return static_cast<kq_tgrapheditorlink*>(node->link); }
-kq_tbitmap** bitmaps(kq_tgrapheditor* graph) { return static_cast<kq_tbitmap**>(graph->bitmap); }
 
 // The index of a record inside a contiguous array, or -1 when it is not one of its cells.
 int32_t cellindex(const void* data, int32_t count, int32_t cellsize, const void* cell)
@@ -106,7 +108,7 @@ void kq_grapheditor_free(kq_tgrapheditor* graph)
     if (graph == nullptr) return;
     kq_grapheditor_freeref(graph);
     kq_grapheditor_freenode(graph);
-    kq_array_freedebug(&graph->nbbitmap, &graph->bitmap, __FILE__, __LINE__);
+    kq_bitmaplist_free(&graph->nbbitmap, &graph->bitmap);
     freeevents(graph);
     kq_xarray_freedebug(graph->event, __FILE__, __LINE__);
     if (graph->parentclass != nullptr && graph->parentdeleter != nullptr) graph->parentdeleter(graph->parentclass);
@@ -131,6 +133,7 @@ kq_tgrapheditor* kq_grapheditor_copy(kq_tgrapheditor* graph)
         kq_array_copydebug(&node->nblink, &node->link, LINKSIZE, source->nblink, source->link, __FILE__, __LINE__);
         for (int32_t k = 0; k < node->nblink; ++k) links(node)[k].field = kq_field_copy(links(source)[k].field);
     }
+    kq_bitmaplist_copy(&copy->nbbitmap, &copy->bitmap, graph->nbbitmap, graph->bitmap);
     copy->event = kq_xarray_copydebug(graph->event, __FILE__, __LINE__);
     for (int32_t i = 0; i < kq_xarray_getnbcell(copy->event); ++i) {
         kq_tgrapheditorevent* event = kq_grapheditor_getindexedevent(copy, i);
@@ -402,12 +405,48 @@ int kq_grapheditor_nodeisparent_search(kq_tgrapheditor* graph, kq_tgrapheditorno
     return found;
 }
 
+void kq_grapheditor_insertbitmap(kq_tgrapheditor* graph, kq_tbitmap* picture)
+{
+    if (graph != nullptr && picture != nullptr) kq_bitmaplist_insert(&graph->nbbitmap, &graph->bitmap, picture);
+}
+
+void kq_grapheditor_deletebitmap(kq_tgrapheditor* graph, int index)
+{
+    if (graph == nullptr || index < 0 || index >= graph->nbbitmap) return;
+    kq_grapheditor_visitbitmaps(graph, [index](int32_t& bitmap) {
+        if (bitmap == index)
+            bitmap = -1;
+        else if (bitmap > index)
+            --bitmap;
+    });
+    kq_bitmap_free(kq_grapheditor_getindexedbitmap(graph, index));
+    kq_bitmaplist_remove(&graph->nbbitmap, &graph->bitmap, index);
+}
+
+void kq_grapheditor_freebitmap(kq_tgrapheditor* graph)
+{
+    if (graph == nullptr) return;
+    kq_grapheditor_visitbitmaps(graph, [](int32_t& bitmap) { bitmap = -1; });
+    kq_bitmaplist_free(&graph->nbbitmap, &graph->bitmap);
+}
+
 int kq_grapheditor_getnbbitmap(kq_tgrapheditor* graph) { return graph != nullptr ? graph->nbbitmap : 0; }
 
 kq_tbitmap* kq_grapheditor_getindexedbitmap(kq_tgrapheditor* graph, int index)
 {
-    if (graph == nullptr || index < 0 || index >= graph->nbbitmap) return nullptr;
-    return bitmaps(graph)[index];
+    return graph != nullptr ? kq_bitmaplist_get(graph->nbbitmap, graph->bitmap, index) : nullptr;
+}
+
+kq_tbitmap* kq_grapheditor_getnamedbitmap(kq_tgrapheditor* graph, const char* name)
+{
+    if (graph == nullptr) return nullptr;
+    return kq_grapheditor_getindexedbitmap(graph, kq_bitmaplist_find(graph->nbbitmap, graph->bitmap, name));
+}
+
+int kq_grapheditor_getbitmapindex(kq_tgrapheditor* graph, kq_tbitmap* picture)
+{
+    if (graph == nullptr) return 0;
+    return std::max(kq_bitmaplist_indexof(graph->nbbitmap, graph->bitmap, picture), 0);
 }
 
 void kq_grapheditor_insertevent(kq_tgrapheditor* graph)

@@ -129,9 +129,17 @@ int kq_grapheditor_nodeisparent(kq_tgrapheditor* graph, kq_tgrapheditornode* a, 
 int kq_grapheditor_nodeisparent_search(kq_tgrapheditor* graph, kq_tgrapheditornode* from,
                                        kq_tgrapheditornode* target, int32_t* marks);
 
-// Pictures.
+// Pictures. The graph owns them. Adding a picture named like one already there (ignoring case)
+// frees that one and puts the new one at its index; deleting one frees it, makes the indexes that
+// named it -1 and moves the later ones down; freeing them all makes every index -1.
+void kq_grapheditor_insertbitmap(kq_tgrapheditor* graph, kq_tbitmap* picture);
+void kq_grapheditor_deletebitmap(kq_tgrapheditor* graph, int index);
+void kq_grapheditor_freebitmap(kq_tgrapheditor* graph);
 int kq_grapheditor_getnbbitmap(kq_tgrapheditor* graph);
 kq_tbitmap* kq_grapheditor_getindexedbitmap(kq_tgrapheditor* graph, int index);
+kq_tbitmap* kq_grapheditor_getnamedbitmap(kq_tgrapheditor* graph, const char* name);
+// 0 when the picture is not in the graph.
+int kq_grapheditor_getbitmapindex(kq_tgrapheditor* graph, kq_tbitmap* picture);
 
 // Events.
 void kq_grapheditor_insertevent(kq_tgrapheditor* graph);

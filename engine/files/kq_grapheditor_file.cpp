@@ -3,10 +3,13 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_bitmaplist.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
-#include "engine/files/kq_grapheditor.h"
+#include "engine/files/kq_grapheditor_internal.h"
+#include "engine/image/kq_bitmap.h"
 
 namespace {
 
@@ -177,20 +180,15 @@ void readevents(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
     kq_filechunck_close(reader.handle);
 }
 
-int32_t checkedbitmap(const kq_tgrapheditor* graph, int32_t index)
-{
-    return index >= 0 && index < graph->nbbitmap ? index : -1;
-}
-
 // Indexes read from a file are trusted by every walk: links to no node are dropped and picture
 // indexes that name no picture become -1.
 void checkindexes(kq_tgrapheditor* graph)
 {
-    graph->backbitmap = checkedbitmap(graph, graph->backbitmap);
-    for (int32_t i = 0; i < graph->nbref; ++i) refs(graph)[i].bitmap = checkedbitmap(graph, refs(graph)[i].bitmap);
+    kq_grapheditor_visitbitmaps(graph, [graph](int32_t& bitmap) {
+        if (bitmap < 0 || bitmap >= graph->nbbitmap) bitmap = -1;
+    });
     for (int32_t i = 0; i < graph->nbnode; ++i) {
         kq_tgrapheditornode* node = &nodes(graph)[i];
-        node->bitmap = checkedbitmap(graph, node->bitmap);
         for (int32_t l = 0; l < node->nblink;) {
             const int32_t target = links(node)[l].target;
             if (target < 0 || target >= graph->nbnode) {
@@ -200,13 +198,15 @@ void checkindexes(kq_tgrapheditor* graph)
             ++l;
         }
     }
-    for (int32_t i = 0; i < kq_grapheditor_getnbevent(graph); ++i) {
-        kq_tgrapheditorevent* event = kq_grapheditor_getindexedevent(graph, i);
-        event->bitmap = checkedbitmap(graph, event->bitmap);
-    }
 }
 
-// Pictures need the picture module: their chunks are passed over and the graph keeps none.
+// Pictures are unpacked as they are read.
+void readpictures(const kq_tgraphreader& reader, kq_tgrapheditor* graph)
+{
+    kq_bitmaplist_loadchunck(reader.handle, reader.end, &graph->nbbitmap, &graph->bitmap);
+    for (int32_t i = 0; i < graph->nbbitmap; ++i) kq_bitmap_crunch(kq_grapheditor_getindexedbitmap(graph, i), 0);
+}
+
 kq_tgrapheditor* readgraph(int handle, int end)
 {
     kq_tgraphreader reader{handle, end, 0};
@@ -223,6 +223,7 @@ kq_tgrapheditor* readgraph(int handle, int end)
     graph->backbitmap = back[4];
     readrefs(reader, graph);
     readnodes(reader, graph);
+    readpictures(reader, graph);
     readevents(reader, graph);
     checkindexes(graph);
     return graph;
@@ -263,7 +264,8 @@ int kq_grapheditor_savechunck(kq_tgrapheditor* graph, int handle)
     kq_filechunck_writeint(handle, graph->nbnode);
     for (int32_t i = 0; i < graph->nbnode; ++i) writenode(handle, nodes(graph)[i]);
     kq_filechunck_close(handle);
-    kq_chunckform_writeint(handle, "BITM", graph->nbbitmap);
+    // Pictures are saved packed with the engine's method and stay so in memory.
+    kq_bitmaplist_savechunck(handle, graph->nbbitmap, graph->bitmap, kq_sys_getpack());
     kq_filechunck_openwrite(handle, "EVEN");
     kq_filechunck_writeint(handle, kq_grapheditor_getnbevent(graph));
     for (int32_t i = 0; i < kq_grapheditor_getnbevent(graph); ++i) writeevent(handle, *kq_grapheditor_getindexedevent(graph, i));

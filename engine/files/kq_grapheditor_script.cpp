@@ -106,6 +106,16 @@ void kq_ggrapheditor_eventsetbitmap(kq_tgrapheditor* graph, kq_tgrapheditorevent
     if (secondobject(event, __LINE__)) kq_grapheditor_eventsetbitmap(graph, event, index);
 }
 
+void kq_ggrapheditor_insertbitmap(kq_tgrapheditor* graph, kq_tbitmap* picture)
+{
+    if (secondobject(picture, __LINE__)) kq_grapheditor_insertbitmap(graph, picture);
+}
+
+int kq_ggrapheditor_getbitmapindex(kq_tgrapheditor* graph, kq_tbitmap* picture)
+{
+    return secondobject(picture, __LINE__) ? kq_grapheditor_getbitmapindex(graph, picture) : 0;
+}
+
 void kq_ggrapheditor_nodeinsertlink(kq_tgrapheditor* graph, kq_tgrapheditornode* node, int target)
 {
     if (secondobject(node, __LINE__)) kq_grapheditor_nodeinsertlink(graph, node, target);
@@ -183,8 +193,13 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_grapheditor_linksetfield", kq_ggrapheditor_linksetfield),
     KQ_ZAD_BINDOBJECTAS("kq_grapheditor_linkgettargetnode", kq_ggrapheditor_linkgettargetnode),
     KQ_ZAD_BINDOBJECTAS("kq_grapheditor_linksettargetnode", kq_ggrapheditor_linksettargetnode),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_insertbitmap", kq_ggrapheditor_insertbitmap),
+    KQ_ZAD_BINDOBJECT(kq_grapheditor_deletebitmap),
+    KQ_ZAD_BINDOBJECT(kq_grapheditor_freebitmap),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getnbbitmap),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_getbitmapindex", kq_ggrapheditor_getbitmapindex),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getindexedbitmap),
+    KQ_ZAD_BINDOBJECT(kq_grapheditor_getnamedbitmap),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_insertevent),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_deleteevent),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_freeevent),

@@ -6,8 +6,10 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_bitmaplist.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_texteditor_internal.h"
+#include "engine/image/kq_bitmap.h"
 
 namespace {
 
@@ -224,6 +226,7 @@ kq_twbtexteditor* kq_winbox_texteditorfree(kq_twbtexteditor* doc)
 {
     if (doc == nullptr) return nullptr;
     freestreams(doc);
+    kq_bitmaplist_free(&doc->nbbitmap, &doc->bitmap);
     kq_mem_deallocdebug(doc, __FILE__, __LINE__);
     return nullptr;
 }
@@ -265,6 +268,8 @@ void kq_winbox_texteditorcrunch(kq_twbtexteditor* doc, int method)
     if (doc->pack != 0) unpack(doc);
     clearafternul(doc);
     if (target == 0) return;
+    for (int32_t i = 0; i < doc->nbbitmap; ++i)
+        kq_bitmap_crunch(kq_winbox_texteditorgetptrbitmap(doc, i), KQ_TEXTEDITOR_PICTUREPACK);
     void* linestream = packstream(doc->line, doc->nbline * LINESIZE, target, &doc->linesize);
     invertattributes(doc);
     void* attributestream = nullptr;
@@ -291,8 +296,7 @@ kq_twbtexteditor* kq_winbox_texteditorcopy(kq_twbtexteditor* doc)
     kq_twbtexteditor* copy = kq_winbox_texteditornew();
     *copy = *doc;
     copy->line = copy->attribute = nullptr;
-    copy->nbbitmap = 0;
-    copy->bitmap = nullptr;
+    kq_bitmaplist_copy(&copy->nbbitmap, &copy->bitmap, doc->nbbitmap, doc->bitmap);
     kq_array_copydebug(&copy->nbline, &copy->line, LINESIZE, doc->nbline, doc->line, __FILE__, __LINE__);
     kq_array_copydebug(&copy->nbattribute, &copy->attribute, ATTRIBUTESIZE, doc->nbattribute, doc->attribute,
                        __FILE__, __LINE__);
@@ -375,8 +379,27 @@ int kq_winbox_texteditorgetnbbitmap(kq_twbtexteditor* doc) { return doc != nullp
 
 kq_tbitmap* kq_winbox_texteditorgetptrbitmap(kq_twbtexteditor* doc, int index)
 {
-    if (doc == nullptr || index < 0 || index >= doc->nbbitmap) return nullptr;
-    return doc->bitmap[index];
+    return doc != nullptr ? kq_bitmaplist_get(doc->nbbitmap, doc->bitmap, index) : nullptr;
+}
+
+int kq_winbox_texteditorinsertbitmap(kq_twbtexteditor* doc, kq_tbitmap* picture)
+{
+    if (doc == nullptr || picture == nullptr) return -1;
+    return kq_bitmaplist_insert(&doc->nbbitmap, &doc->bitmap, picture);
+}
+
+void kq_winbox_texteditordeletebitmap(kq_twbtexteditor* doc, int index)
+{
+    if (doc == nullptr || index < 0 || index >= doc->nbbitmap) return;
+    kq_texteditor_openlines(doc);
+    for (int32_t i = 0; i < doc->nbattribute; ++i) {
+        int32_t& picture = attributes(doc)[i].picture;
+        if (picture == index)
+            picture = -1;
+        else if (picture > index)
+            --picture;
+    }
+    kq_bitmaplist_remove(&doc->nbbitmap, &doc->bitmap, index);
 }
 
 void kq_winbox_texteditorgetstartupcursor(int32_t* x, int32_t* y)

@@ -29,7 +29,7 @@ struct kq_twbtexteditor {
     int32_t nbattribute;
     void* attribute;  // kq_ttexteditorattribute cells (a counted array), or the packed stream
     int32_t nbbitmap;
-    kq_tbitmap** bitmap;
+    void* bitmap;  // kq_tbitmap* cells (a counted array), owned by the document
     int32_t pack;           // 0 plain, else the method the two streams are packed with
     int32_t linesize;       // bytes of the line stream
     int32_t attributesize;  // bytes of the attribute stream
@@ -76,6 +76,13 @@ void kq_winbox_texteditordeleteline(kq_twbtexteditor* doc, int index);
 void kq_winbox_texteditorinsertblock(kq_twbtexteditor* doc, int position, int n);
 void kq_winbox_texteditordeleteblock(kq_twbtexteditor* doc, int position, int n);
 void kq_winbox_texteditordeleteallline(kq_twbtexteditor* doc);
+// Adds a picture, which the document then owns, and returns its index (-1 for a null document or
+// picture): a picture named like one already there (ignoring case) frees that one and takes its
+// index.
+int kq_winbox_texteditorinsertbitmap(kq_twbtexteditor* doc, kq_tbitmap* picture);
+// Takes the picture out of the document and gives it back to the caller (it is not freed): lines
+// that showed it show none, and those that showed a later picture keep showing it.
+void kq_winbox_texteditordeletebitmap(kq_twbtexteditor* doc, int index);
 int kq_winbox_texteditorgetnbbitmap(kq_twbtexteditor* doc);
 kq_tbitmap* kq_winbox_texteditorgetptrbitmap(kq_twbtexteditor* doc, int index);
 

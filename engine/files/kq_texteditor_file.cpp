@@ -4,6 +4,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
+#include "engine/files/kq_bitmaplist.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor_internal.h"
@@ -140,13 +141,6 @@ bool readattributes(kq_twbtexteditor* doc, int handle, int end, int version)
     return valid;
 }
 
-// Pictures need the picture module: their chunks are passed over and the document keeps none.
-bool readpictures(int handle, int end)
-{
-    if (kq_filechunck_openread(handle, end, "BITM", 0) < 0) return false;
-    kq_filechunck_close(handle);
-    return true;
-}
 
 kq_twbtexteditor* readdocument(int handle, int end)
 {
@@ -157,7 +151,8 @@ kq_twbtexteditor* readdocument(int handle, int end)
     kq_twbtexteditor* doc = kq_winbox_texteditornew();
     doc->pack = method;
     const bool complete = readname(doc, handle, end, version) && readtext(doc, handle, end, version) &&
-                          readattributes(doc, handle, end, version) && readpictures(handle, end);
+                          readattributes(doc, handle, end, version) &&
+                          kq_bitmaplist_loadchunck(handle, end, &doc->nbbitmap, &doc->bitmap);
     if (complete && doc->nbline == 0) doc->pack = 0;
     return complete ? doc : kq_winbox_texteditorfree(doc);
 }
@@ -189,7 +184,8 @@ int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle)
         kq_filechunck_openwrite(handle, "XLIN");
         writeattributes(doc, handle);
         kq_filechunck_close(handle);
-        kq_chunckform_writeint(handle, "BITM", doc->nbbitmap);
+        // Saving leaves every picture packed with picture method 6.
+        kq_bitmaplist_savechunck(handle, doc->nbbitmap, doc->bitmap, KQ_TEXTEDITOR_PICTUREPACK);
     }
     return kq_filechunck_close(handle);
 }

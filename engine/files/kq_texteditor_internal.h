@@ -5,6 +5,9 @@
 
 #include "engine/files/kq_texteditor.h"
 
+// The picture method of the pictures of a saved or packed document.
+constexpr int KQ_TEXTEDITOR_PICTUREPACK = 6;
+
 // Unpacks the document and gives every line its attribute.
 void kq_texteditor_openlines(kq_twbtexteditor* doc);
 // Fills an empty document with the lines of the bytes (see the definition).

@@ -32,6 +32,8 @@ const kq_tzadbinding kq_texteditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditordeleteline),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditorinsertblock),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditordeleteblock),
+    KQ_ZAD_BINDOBJECT(kq_winbox_texteditorinsertbitmap),
+    KQ_ZAD_BINDOBJECT(kq_winbox_texteditordeletebitmap),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditorgetnbbitmap),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditorgetptrbitmap),
     KQ_ZAD_BINDOBJECT(kq_winbox_texteditorgetline),

@@ -134,6 +134,14 @@ void kq_bitmap_converttoargb16(kq_tbitmap* picture);
 void kq_bitmap_convertfromargb16(kq_tbitmap* picture);
 void kq_bitmap_converttoargb15(kq_tbitmap* picture);
 void kq_bitmap_convertfromargb15(kq_tbitmap* picture);
+// Colour reduction. limitcolor reduces to 8 bits with n colours (below 2 counts as 2, 256 is
+// convert8, above 256 does nothing) from a histogram of 16-bit colour keys coarsened until the
+// chosen keys hold nearly every pixel; entries n to 255 copy entry 0. dither spreads the error of
+// each written pixel against a true-colour reference (read with clamped coordinates) along its row.
+// getnbcolor counts the distinct palette entries of an 8-bit picture, else the distinct pixels.
+void kq_bitmap_limitcolor(kq_tbitmap* picture, int n);
+void kq_bitmap_dither(kq_tbitmap* picture, kq_tbitmap* reference);
+int kq_bitmap_getnbcolor(kq_tbitmap* picture);
 
 // Pixel values.
 inline int kq_bitmap_pixelconvert24to16(int r, int g, int b) { return (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3; }
@@ -162,6 +170,21 @@ void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
 // path's other extensions; saving falls back to a QLXF file under the given path.
 kq_tbitmap* kq_bitmap_loadall(const char* path);
 void kq_bitmap_saveall(kq_tbitmap* picture, const char* path);
+// Foreign picture files. Each reader returns a new plain picture named after the path's file name
+// (DDS: "kqtc"), or null without a message for a file it does not accept; data cut short by the
+// file reads as zeros. IFF: the 8-bit chunky "PBM " form; PCX: version 5, 8 bits, one plane; GIF:
+// the first image; TGA: types 1, 2, 9 and 10 at 8, 16, 24 or 32 bits; BMP: uncompressed 8, 16 and 24
+// bits, rows bottom-up or (negative height) top-down; DDS: the top level of "dxt1", "dxt3" and
+// "dxt5" textures.
+kq_tbitmap* kq_bitmap_loadiff(const char* path);
+kq_tbitmap* kq_bitmap_loadpcx(const char* path);
+kq_tbitmap* kq_bitmap_loadgif(const char* path);
+kq_tbitmap* kq_bitmap_loadtga(const char* path);
+kq_tbitmap* kq_bitmap_loadbmp(const char* path);
+kq_tbitmap* kq_bitmap_loaddds(const char* path);
+// The writers work on a copy (GIF: reduced to 8 bits, TGA: at 32 bits) and replace the file whole.
+void kq_bitmap_savegif(kq_tbitmap* picture, const char* path);
+void kq_bitmap_savetga(kq_tbitmap* picture, const char* path);
 
 // Drawing in the draw modes 0 to 9 (engine/image/kq_drawmode.h) with a colour a, r, g, b or a source
 // picture's pixels and the factors fa, fr, fg, fb, into pictures of 8, 16, 24 or 32 bits (others
@@ -196,6 +219,21 @@ void kq_bitmap_drawbitmapline(kq_tbitmap* destination, float x1, float y1, float
 // outside 32..127 print as '.'. Nothing for an unknown font.
 void kq_bitmap_drawtext(kq_tbitmap* destination, int x, int y, const char* text, int font, int mode, int fa, int fr,
                         int fg, int fb);
+
+// Picture effects, in place at any depth. Each reads a decoded copy of the picture (coordinates
+// clamped into it) and writes every pixel as kq_bitmap_drawpixel does in mode flat with full
+// factors: the channel write mask applies and an 8-bit picture takes the nearest entries.
+// The blurs weigh the 3 x 3 and the 5 x 5 neighbourhoods; heighttonormalmap turns the brightness
+// sqrt(R^2 + G^2 + B^2) into the slopes R = dx + 127, G = dy + 127, B = 255 - |slope| / 1.42, and
+// normaltoheightmap turns B back into the height (B - 192) * 4, both keeping the picture's depth;
+// shift moves pixel (x, y) to ((x + dx) mod W, (y + dy) mod H); the turns exchange the sizes.
+void kq_bitmap_smooth(kq_tbitmap* picture);
+void kq_bitmap_smoothmore(kq_tbitmap* picture);
+void kq_bitmap_heighttonormalmap(kq_tbitmap* picture);
+void kq_bitmap_normaltoheightmap(kq_tbitmap* picture);
+void kq_bitmap_shift(kq_tbitmap* picture, int dx, int dy);
+void kq_bitmap_rotateleft(kq_tbitmap* picture);
+void kq_bitmap_rotateright(kq_tbitmap* picture);
 
 // Registers the module's script functions into a program (or, with null, as named callbacks).
 int kq_bitmap_ginstall(kq_tgel* gel);

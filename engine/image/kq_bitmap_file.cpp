@@ -269,16 +269,25 @@ struct kq_tbitmapwriterformat {
     void (*save)(kq_tbitmap* picture, const char* path);
 };
 
-// Texture caches ("txc") and the foreign readers ("iff", "lbm", "pcx", "tga", "gif", "bmp",
-// "dds") follow the two native formats, in this order, as they are built.
+// Texture caches ("txc") join between the old flat files and the foreign readers when they are
+// built.
 const kq_tbitmapreaderformat kq_bitmap_readers[] = {
     {"qlx", kq_bitmap_load},
     {"qly", kq_bitmap_loadqly},
+    {"iff", kq_bitmap_loadiff},
+    {"lbm", kq_bitmap_loadiff},
+    {"pcx", kq_bitmap_loadpcx},
+    {"tga", kq_bitmap_loadtga},
+    {"gif", kq_bitmap_loadgif},
+    {"bmp", kq_bitmap_loadbmp},
+    {"dds", kq_bitmap_loaddds},
 };
 constexpr int NATIVEREADER = 0;
 
-// The foreign writers ("tga", "gif") and texture caches ("txc") join these as they are built.
+// Texture caches ("txc") join these when they are built.
 const kq_tbitmapwriterformat kq_bitmap_writers[] = {
+    {"tga", kq_bitmap_savetga},
+    {"gif", kq_bitmap_savegif},
     {"qly", kq_bitmap_saveqly},
     {"qlx", kq_bitmap_save},
 };

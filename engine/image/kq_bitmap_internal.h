@@ -20,10 +20,11 @@ inline int64_t kq_bitmap_plainsize64(int sizex, int sizey, int bitpixel)
 }
 
 // Whether a picture of that size and depth may exist: sizes of at least 1 and data within
-// KQ_BITMAP_MAXDATASIZE.
+// KQ_BITMAP_MAXDATASIZE. The pixel count of any two sizes fits in 64 bits, their bytes may not.
 inline bool kq_bitmap_fits(int sizex, int sizey, int bitpixel)
 {
-    return sizex >= 1 && sizey >= 1 && kq_bitmap_plainsize64(sizex, sizey, bitpixel) <= KQ_BITMAP_MAXDATASIZE;
+    const int bytes = bitpixel >= 8 ? bitpixel / 8 : 1;
+    return sizex >= 1 && sizey >= 1 && int64_t{sizex} * sizey <= KQ_BITMAP_MAXDATASIZE / bytes;
 }
 
 // Plain data size of an existing picture (which fits by construction).
@@ -179,3 +180,8 @@ template <class Visit> bool kq_bitmap_withreader(const kq_tbitmap* picture, Visi
     default: return false;
     }
 }
+
+// The row exchange (top becomes bottom) and the column exchange (left becomes right) behind the
+// script functions "kq_bitmap_hflip" and "kq_bitmap_vflip"; effects like kq_bitmap_shift.
+void kq_bitmap_exchangerows(kq_tbitmap* picture);
+void kq_bitmap_exchangecolumns(kq_tbitmap* picture);

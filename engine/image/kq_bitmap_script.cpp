@@ -210,6 +210,13 @@ void kq_gbitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, i
     if (source == nullptr) return kq_geltools_error(kq_bindingsource, __LINE__);
     kq_bitmap_drawbitmapblock(destination, x, y, sx, sy, w, h, source, mode, fa, fr, fg, fb);
 }
+// Dithering reports a null reference too, after the picture.
+void kq_gbitmap_dither(kq_tbitmap* picture, kq_tbitmap* reference)
+{
+    if (reference == nullptr) return kq_geltools_error(kq_bindingsource, __LINE__);
+    kq_bitmap_dither(picture, reference);
+}
+
 // The DCT work block by column u and row v; positions outside 0..7 read 0 and are not written.
 bool dctposition(int u, int v) { return u >= 0 && u < 8 && v >= 0 && v < 8; }
 
@@ -263,6 +270,14 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDAS("kq_bitmap_insertsaveextension", kq_gbitmap_insertsaveextension),
     KQ_ZAD_BINDAS("kq_bitmap_deleteloadextension", kq_gbitmap_deleteloadextension),
     KQ_ZAD_BINDAS("kq_bitmap_deletesaveextension", kq_gbitmap_deletesaveextension),
+    KQ_ZAD_BIND(kq_bitmap_loadiff),
+    KQ_ZAD_BIND(kq_bitmap_loadpcx),
+    KQ_ZAD_BIND(kq_bitmap_loadgif),
+    KQ_ZAD_BIND(kq_bitmap_loadtga),
+    KQ_ZAD_BIND(kq_bitmap_loadbmp),
+    KQ_ZAD_BIND(kq_bitmap_loaddds),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_savegif, -1),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_savetga, -1),
     // Pack methods.
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_crunch, -1),
     KQ_ZAD_BINDOBJECT(kq_bitmap_decrunch),
@@ -284,6 +299,20 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_bitmap_convertfromargb16),
     KQ_ZAD_BINDOBJECT(kq_bitmap_converttoargb15),
     KQ_ZAD_BINDOBJECT(kq_bitmap_convertfromargb15),
+    // Colour reduction.
+    KQ_ZAD_BINDOBJECT(kq_bitmap_limitcolor),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_dither", kq_gbitmap_dither),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_getnbcolor),
+    // Effects.
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_smooth, -1),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_smoothmore, -1),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_heighttonormalmap, -1),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_normaltoheightmap, -1),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_shift),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_hflip", kq_bitmap_exchangerows),
+    KQ_ZAD_BINDOBJECTAS("kq_bitmap_vflip", kq_bitmap_exchangecolumns),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_rotateleft),
+    KQ_ZAD_BINDOBJECT(kq_bitmap_rotateright),
     // Pixel values.
     KQ_ZAD_BINDAS("kq_bitmap_pixelconvert24to8", kq_gbitmap_pixelconvert24to8),
     KQ_ZAD_BINDAS("kq_bitmap_pixelconvert8to24", kq_gbitmap_pixelconvert8to24),

@@ -2,7 +2,6 @@
 // version), then uses the picture it gives.
 #include <cstdint>
 
-#include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "tests/support/kq_fuzzpicture.h"
 
@@ -16,8 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) return 0;
-    kq_filememory_directinstall("fuzz.qlx", data, static_cast<int>(size));
-    kq_fuzzpicture_use(kq_bitmap_load("fuzz.qlx"));
-    kq_filememory_uninstall("fuzz.qlx");
+    kq_fuzzpicture_load(kq_bitmap_load, "fuzz.qlx", data, size);
     return 0;
 }

@@ -65,3 +65,11 @@ inline void kq_fuzzpicture_use(kq_tbitmap* picture)
     }
     kq_bitmap_free(picture);
 }
+
+// Loads the input, installed as a memory file of that name, with a reader, then uses the picture.
+inline void kq_fuzzpicture_load(kq_tbitmap* (*load)(const char*), const char* name, const uint8_t* data, size_t size)
+{
+    kq_filememory_directinstall(name, data, static_cast<int>(size));
+    kq_fuzzpicture_use(load(name));
+    kq_filememory_uninstall(name);
+}

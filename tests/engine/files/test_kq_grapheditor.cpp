@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_containers_fixture.h"
 #include "tests/support/kq_zad_test.h"
@@ -177,6 +178,62 @@ TEST_F(KqGraphEditorTest, PictureIndexesAreCheckedOrClamped)
     EXPECT_EQ(kq_grapheditor_getnbevent(graph), 0);
 }
 
+TEST_F(KqGraphEditorTest, DeletingAPictureFixesEveryIndex)
+{
+    build("A", {});
+    kq_grapheditor_insertref(graph);
+    kq_grapheditor_insertevent(graph);
+    for (const char* name : {"p0", "p1", "p2"}) kq_grapheditor_insertbitmap(graph, kq_bitmap_create(name, 2, 2, 8));
+    kq_grapheditor_setbackgroundbitmap(graph, 1);
+    kq_grapheditor_refsetbitmap(graph, kq_grapheditor_getindexedref(graph, 0), 1);
+    kq_grapheditor_nodesetbitmap(graph, node(0), 2);
+    kq_grapheditor_eventsetbitmap(graph, kq_grapheditor_getindexedevent(graph, 0), 0);
+    kq_grapheditor_deletebitmap(graph, 1);
+    kq_grapheditor_deletebitmap(graph, 5);
+    EXPECT_EQ(kq_grapheditor_getnbbitmap(graph), 2);
+    EXPECT_STREQ(kq_bitmap_getname(kq_grapheditor_getindexedbitmap(graph, 1)), "p2");
+    EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(graph), -1);
+    EXPECT_EQ(kq_grapheditor_getindexedref(graph, 0)->bitmap, -1);
+    EXPECT_EQ(node(0)->bitmap, 1);
+    EXPECT_EQ(kq_grapheditor_getindexedevent(graph, 0)->bitmap, 0);
+    kq_grapheditor_freebitmap(graph);
+    EXPECT_EQ(kq_grapheditor_getnbbitmap(graph), 0);
+    EXPECT_EQ(node(0)->bitmap, -1);
+    EXPECT_EQ(kq_grapheditor_getindexedevent(graph, 0)->bitmap, -1);
+}
+
+TEST_F(KqGraphEditorTest, APictureOfTheSameNameReplacesTheOldOneInPlace)
+{
+    kq_grapheditor_insertbitmap(graph, kq_bitmap_create("Stone", 1, 1, 8));
+    kq_grapheditor_insertbitmap(graph, kq_bitmap_create("grass", 1, 1, 8));
+    kq_tbitmap* newer = kq_bitmap_create("STONE", 3, 3, 8);
+    kq_grapheditor_insertbitmap(graph, newer);
+    kq_grapheditor_insertbitmap(graph, nullptr);
+    EXPECT_EQ(kq_grapheditor_getnbbitmap(graph), 2);
+    EXPECT_EQ(kq_grapheditor_getindexedbitmap(graph, 0), newer);
+    EXPECT_EQ(kq_grapheditor_getnamedbitmap(graph, "stone"), newer);
+    EXPECT_EQ(kq_grapheditor_getnamedbitmap(graph, "sand"), nullptr);
+    EXPECT_EQ(kq_grapheditor_getbitmapindex(graph, kq_grapheditor_getnamedbitmap(graph, "GRASS")), 1);
+    EXPECT_EQ(kq_grapheditor_getbitmapindex(graph, nullptr), 0);
+}
+
+TEST_F(KqGraphEditorTest, CopiesHaveTheirOwnPictures)
+{
+    kq_tbitmap* picture = kq_bitmap_create("tile", 2, 1, 8);
+    picture->picture[1] = 9;
+    kq_grapheditor_insertbitmap(graph, picture);
+    kq_grapheditor_setbackgroundbitmap(graph, 0);
+    kq_tgrapheditor* copy = kq_grapheditor_copy(graph);
+    kq_tbitmap* copied = kq_grapheditor_getindexedbitmap(copy, 0);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, picture);
+    EXPECT_STREQ(copied->name, "tile");
+    EXPECT_EQ(copied->picture[1], 9);
+    EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(copy), 0);
+    kq_grapheditor_free(copy);
+    EXPECT_EQ(picture->picture[1], 9);
+}
+
 TEST_F(KqGraphEditorTest, CopiesAreDeepAndGraphsLiveInTrees)
 {
     build("AB", {{0, 1}});
@@ -229,7 +286,7 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
           "kq_grapheditor_nodegetname", "kq_grapheditor_nodegettype", "kq_grapheditor_nodegetfield",
           "kq_grapheditor_nodegetindexedlink", "kq_grapheditor_nodegetnamedlink", "kq_grapheditor_linkgetname",
           "kq_grapheditor_linkgettype", "kq_grapheditor_linkgetfield", "kq_grapheditor_getindexedbitmap",
-          "kq_grapheditor_getindexedevent", "kq_grapheditor_getnamedevent", "kq_grapheditor_eventgetname",
+          "kq_grapheditor_getnamedbitmap", "kq_grapheditor_getindexedevent", "kq_grapheditor_getnamedevent", "kq_grapheditor_eventgetname",
           "kq_grapheditor_eventgetfield"})
         names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
@@ -250,7 +307,9 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
           "kq_grapheditor_nodegetnblink", "kq_grapheditor_nodegetlinkindex", "kq_grapheditor_nodeisparent",
           "kq_grapheditor_linksetname", "kq_grapheditor_linksettype", "kq_grapheditor_linkgetcolor",
           "kq_grapheditor_linksetcolor", "kq_grapheditor_linksetfield", "kq_grapheditor_linkgettargetnode",
-          "kq_grapheditor_linksettargetnode", "kq_grapheditor_getnbbitmap", "kq_grapheditor_insertevent",
+          "kq_grapheditor_linksettargetnode", "kq_grapheditor_insertbitmap", "kq_grapheditor_deletebitmap",
+          "kq_grapheditor_freebitmap", "kq_grapheditor_getnbbitmap", "kq_grapheditor_getbitmapindex",
+          "kq_grapheditor_insertevent",
           "kq_grapheditor_deleteevent", "kq_grapheditor_freeevent", "kq_grapheditor_getnbevent",
           "kq_grapheditor_geteventindex", "kq_grapheditor_eventsetname", "kq_grapheditor_eventgetpos",
           "kq_grapheditor_eventsetpos", "kq_grapheditor_eventgetsize", "kq_grapheditor_eventsetsize",

@@ -7,6 +7,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_grapheditor.h"
+#include "engine/image/kq_bitmap.h"
 #include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_printed.h"
@@ -180,7 +181,7 @@ TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
 
 // Each list count may claim no more records than the bytes left in its chunk can hold at the
 // size of the smallest record a writer stores (empty texts, no property tree, no links): 58 bytes
-// a reference, 100 a node, 72 a link, 74 an event. Each bound is tried at its value and one past.
+// a reference, 100 a node, 72 a link, 74 an event, 8 a picture (an empty chunk). Each bound is tried at its value and one past.
 TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
 {
     const std::string empty = kq_chunckbytes("NAME", kq_chunckpacked(""));
@@ -191,6 +192,7 @@ TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
                              color + kq_chunckbytes("BITM", ints({-1})) + nofield + kq_chunckbytes("LINK", ints({0}));
     const std::string link = empty + kq_chunckbytes("TYPE", kq_chunckpacked("")) + color + nofield + kq_chunckbytes("TARG", ints({0}));
     const std::string event = empty + kq_chunckbytes("PSIZ", ints({0, 0, 0, 0})) + kq_chunckbytes("SHAD", ints({0, 0, 0, 0, 0})) + nofield;
+    const std::string nopicture = kq_chunckbytes("QLXF", "");
     ASSERT_EQ(ref.size(), 58u);
     ASSERT_EQ(node.size(), 100u);
     ASSERT_EQ(link.size(), 72u);
@@ -210,6 +212,8 @@ TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
         {"links", nodewithlinks,
          [](kq_tgrapheditor* g) { return kq_grapheditor_nodegetnblink(kq_grapheditor_getindexednode(g, 0)); }},
         {"events", [&](int n) { return graph(kq_chunckbytes("EVEN", ints({n}) + event + event)); }, kq_grapheditor_getnbevent},
+        {"pictures", [&](int n) { return graph(kq_chunckbytes("BITM", ints({n}) + nopicture + nopicture)); },
+         kq_grapheditor_getnbbitmap},
     };
     for (const auto& list : lists) {
         for (int count : {2, 3}) {
@@ -220,4 +224,66 @@ TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
             kq_grapheditor_free(loaded);
         }
     }
+}
+
+TEST_F(KqGraphEditorFile, PicturesRoundTripWithTheGraph)
+{
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_tbitmap* indexed = kq_bitmap_create("dir/grass.qlx", 3, 2, 8);
+    kq_bitmap_setpalette(indexed, 4, 255, 10, 20, 30);
+    indexed->picture[5] = 4;
+    kq_tbitmap* deep = kq_bitmap_create("sky", 2, 2, 32);
+    for (int i = 0; i < deep->size; ++i) deep->picture[i] = static_cast<uint8_t>(i * 7);
+    kq_bitmap_crunch(deep, 3);
+    kq_grapheditor_insertbitmap(graph, indexed);
+    kq_grapheditor_insertbitmap(graph, deep);
+    kq_grapheditor_insertnode(graph);
+    kq_grapheditor_nodesetbitmap(graph, kq_grapheditor_getindexednode(graph, 0), 1);
+    kq_grapheditor_setbackgroundbitmap(graph, 0);
+
+    kq_tgrapheditor* back = loadbytes(savedbytes(graph));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(kq_grapheditor_getnbbitmap(back), 2);
+    kq_tbitmap* grass = kq_grapheditor_getnamedbitmap(back, "grass");
+    kq_tbitmap* sky = kq_grapheditor_getindexedbitmap(back, 1);
+    ASSERT_NE(grass, nullptr);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(grass->picture[5], 4);
+    int32_t a = 0, r = 0, g = 0, b = 0;
+    kq_bitmap_getpalette(grass, 4, &a, &r, &g, &b);
+    EXPECT_EQ(std::vector<int>({a, r, g, b}), std::vector<int>({255, 10, 20, 30}));
+    EXPECT_STREQ(sky->name, "sky");
+    EXPECT_EQ(sky->crunch, 0) << "pictures are unpacked as they are read";
+    kq_bitmap_crunch(deep, 0);
+    EXPECT_EQ(std::string(sky->picture, sky->picture + sky->size), std::string(deep->picture, deep->picture + deep->size));
+    EXPECT_EQ(kq_grapheditor_getbackgroundbitmap(back), 0);
+    EXPECT_EQ(kq_grapheditor_getindexednode(back, 0)->bitmap, 1);
+    kq_grapheditor_free(back);
+    kq_grapheditor_free(graph);
+}
+
+TEST_F(KqGraphEditorFile, MissingPicturesLeaveEmptyEntries)
+{
+    kq_tbitmap* picture = kq_bitmap_create("sky", 2, 1, 24);
+    kq_filememory_directcreate("sky.qlx");
+    kq_bitmap_save(picture, "sky.qlx");
+    const std::string sky = memorybytes("sky.qlx");
+    kq_filememory_uninstall("sky.qlx");
+    kq_bitmap_free(picture);
+    // An empty picture chunk, a picture, then none where the third should be.
+    const std::string bytes = kq_chunckbytes(
+        "GRPH", kq_chunckbytes("VERS", ints({6400})) +
+                    kq_chunckbytes("BITM", ints({3}) + kq_chunckbytes("QLXF", "") + sky + kq_chunckbytes("XXXX", "")));
+    kq_tgrapheditor* graph = loadbytes(bytes);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(kq_grapheditor_getnbbitmap(graph), 3);
+    EXPECT_EQ(kq_grapheditor_getindexedbitmap(graph, 0), nullptr);
+    EXPECT_EQ(kq_grapheditor_getnamedbitmap(graph, "SKY"), kq_grapheditor_getindexedbitmap(graph, 1));
+    EXPECT_EQ(kq_grapheditor_getindexedbitmap(graph, 2), nullptr);
+    kq_tgrapheditor* again = loadbytes(savedbytes(graph));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(kq_grapheditor_getnbbitmap(again), 3);
+    EXPECT_NE(kq_grapheditor_getindexedbitmap(again, 1), nullptr);
+    kq_grapheditor_free(again);
+    kq_grapheditor_free(graph);
 }

@@ -1,4 +1,5 @@
 #include "engine/files/kq_texteditor.h"
+#include "engine/image/kq_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,47 @@ TEST_F(KqTextEditorTest, CopiesAndComparisons)
     EXPECT_EQ(kq_winbox_texteditorcmp(a, nullptr), -1);
 }
 
+TEST_F(KqTextEditorTest, PicturesAreAddedByNameAndTakenOutWithTheirLinesFixed)
+{
+    kq_twbtexteditor* doc = withlines({"a", "b", "c", "d"});
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(doc, kq_bitmap_create("Icon", 1, 1, 8)), 0);
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(doc, kq_bitmap_create("logo", 1, 1, 8)), 1);
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(doc, kq_bitmap_create("arrow", 1, 1, 8)), 2);
+    kq_tbitmap* newer = kq_bitmap_create("ICON", 2, 2, 8);
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(doc, newer), 0) << "the old one is freed and replaced";
+    EXPECT_EQ(kq_winbox_texteditorgetptrbitmap(doc, 0), newer);
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(doc, nullptr), -1);
+    EXPECT_EQ(kq_winbox_texteditorinsertbitmap(nullptr, newer), -1);
+    for (int i = 0; i < 3; ++i) kq_winbox_texteditorsetline(doc, "x", 0, i, i);
+    kq_winbox_texteditorcrunch(doc, 2);
+    kq_tbitmap* logo = kq_winbox_texteditorgetptrbitmap(doc, 1);
+    kq_winbox_texteditordeletebitmap(doc, 1);
+    kq_winbox_texteditordeletebitmap(doc, 2);
+    EXPECT_EQ(doc->pack, 0) << "the lines are unpacked to be fixed";
+    EXPECT_EQ(kq_winbox_texteditorgetnbbitmap(doc), 2);
+    EXPECT_EQ(attribute(doc, 0).second, 0);
+    EXPECT_EQ(attribute(doc, 1).second, -1);
+    EXPECT_EQ(attribute(doc, 2).second, 1);
+    EXPECT_EQ(attribute(doc, 3).second, -1);
+    EXPECT_STREQ(kq_bitmap_getname(logo), "logo") << "the caller owns the picture again";
+    kq_bitmap_free(logo);
+}
+
+TEST_F(KqTextEditorTest, PackingPacksThePicturesAndCopiesHaveTheirOwn)
+{
+    kq_twbtexteditor* doc = withlines({"a"});
+    kq_tbitmap* picture = kq_bitmap_create("tile", 4, 4, 24);
+    kq_winbox_texteditorinsertbitmap(doc, picture);
+    kq_winbox_texteditorcrunch(doc, 3);
+    EXPECT_EQ(picture->crunch, 6);
+    kq_twbtexteditor* copy = keep(kq_winbox_texteditorcopy(doc));
+    ASSERT_EQ(kq_winbox_texteditorgetnbbitmap(copy), 1);
+    kq_tbitmap* copied = kq_winbox_texteditorgetptrbitmap(copy, 0);
+    EXPECT_NE(copied, picture);
+    EXPECT_STREQ(copied->name, "tile");
+    EXPECT_EQ(copied->crunch, 6);
+}
+
 TEST_F(KqTextEditorTest, GetLineOutOfRangeClearsEveryOutput)
 {
     kq_twbtexteditor* doc = withlines({"a"});
@@ -223,7 +265,8 @@ TEST_F(KqTextEditorScript, BindingsWorkOnScriptDocuments)
           "kq_winbox_texteditorfree", "kq_winbox_texteditorcrunch", "kq_winbox_texteditorencrypt",
           "kq_winbox_texteditordecrypt", "kq_winbox_texteditorcmp", "kq_winbox_texteditorcmpcase",
           "kq_winbox_texteditorsetname", "kq_winbox_texteditorinsertline", "kq_winbox_texteditordeleteline",
-          "kq_winbox_texteditorinsertblock", "kq_winbox_texteditordeleteblock", "kq_winbox_texteditorgetnbbitmap",
+          "kq_winbox_texteditorinsertblock", "kq_winbox_texteditordeleteblock", "kq_winbox_texteditorinsertbitmap",
+          "kq_winbox_texteditordeletebitmap", "kq_winbox_texteditorgetnbbitmap",
           "kq_winbox_texteditorgetline", "kq_winbox_texteditorsetline", "kq_winbox_texteditorgetnbline",
           "kq_winbox_texteditordeleteallline", "kq_winbox_texteditorconverttobuffer",
           "kq_winbox_texteditorgetstartupcursor", "kq_winbox_texteditorsetstartupcursor"})

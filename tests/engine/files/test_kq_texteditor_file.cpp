@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_texteditor.h"
+#include "engine/image/kq_bitmap.h"
 #include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_printed.h"
@@ -117,6 +118,30 @@ TEST_F(KqTextEditorFile, ChunksRoundTripPlainAndPacked)
         EXPECT_EQ(color, 0x1F);
         EXPECT_EQ(picture, -1);
     }
+}
+
+TEST_F(KqTextEditorFile, PicturesRoundTripPackedWithTheDocument)
+{
+    kq_twbtexteditor* doc = withlines({"see", "here"});
+    kq_tbitmap* icon = kq_bitmap_create("icon", 8, 4, 24);
+    for (int i = 0; i < icon->size; ++i) icon->picture[i] = static_cast<uint8_t>(i * 5);
+    kq_winbox_texteditorinsertbitmap(doc, icon);
+    kq_winbox_texteditorinsertbitmap(doc, kq_bitmap_create("dot", 1, 1, 8));
+    kq_winbox_texteditorsetline(doc, "here", 7, 1, 1);
+    kq_twbtexteditor* back = loadbytes(savedbytes(doc));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(icon->crunch, 6) << "saving leaves the pictures packed with method 6";
+    ASSERT_EQ(kq_winbox_texteditorgetnbbitmap(back), 2);
+    kq_tbitmap* loaded = kq_winbox_texteditorgetptrbitmap(back, 0);
+    EXPECT_STREQ(loaded->name, "icon");
+    EXPECT_EQ(loaded->crunch, 6);
+    EXPECT_EQ(std::string(loaded->picture, loaded->picture + loaded->size),
+              std::string(icon->picture, icon->picture + icon->size));
+    EXPECT_STREQ(kq_winbox_texteditorgetptrbitmap(back, 1)->name, "dot");
+    int32_t color = 0, picture = 0;
+    kq_winbox_texteditorgetline(back, nullptr, &color, &picture, 1);
+    EXPECT_EQ(picture, 1);
+    EXPECT_EQ(kq_winbox_texteditorcmp(back, doc), 0);
 }
 
 TEST_F(KqTextEditorFile, SavedLinesAreReproducible)
@@ -279,6 +304,11 @@ TEST_F(KqTextEditorFile, DamagedChunksGiveNull)
 {
     const std::string head = kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("PACK", kq_chunckint(0)) + kq_chunckbytes("NAME", std::string(4, '\0'));
     const std::string tail = kq_chunckbytes("XLIN", kq_chunckint(0) + kq_chunckint(0)) + kq_chunckbytes("BITM", kq_chunckint(0));
+    // More pictures than the chunk holds.
+    EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(0)) +
+                                                   kq_chunckbytes("XLIN", kq_chunckint(0) + kq_chunckint(0)) +
+                                                   kq_chunckbytes("BITM", kq_chunckint(2) + kq_chunckbytes("QLXF", "")))),
+              nullptr);
     // More lines than the chunk holds, a negative count, a missing TEXT.
     EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(1000)) + tail)), nullptr);
     EXPECT_EQ(loadbytes(kq_chunckbytes("ETXT", head + kq_chunckbytes("TEXT", kq_chunckint(-1)) + tail)), nullptr);

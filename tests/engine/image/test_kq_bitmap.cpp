@@ -67,6 +67,9 @@ TEST_F(KqBitmap, SizesBeyondTheLimitAreRefusedWithoutWrapping)
     // 65536 x 65536 x 4 wraps to 0 in 32 bits, 0x7FFFFFFF x 2 to a negative number.
     EXPECT_EQ(kq_bitmap_create("", 65536, 65536, 32), nullptr);
     EXPECT_EQ(kq_bitmap_create("", 0x7FFFFFFF, 2, 8), nullptr);
+    // Their bytes wrap even in 64 bits, to negative numbers.
+    EXPECT_FALSE(kq_bitmap_fits(0x7FFFFFFF, 0x7FFFFFFF, 32));
+    EXPECT_EQ(kq_bitmap_create("", 0x6B6B6B6B, 0x6B6B6B6B, 24), nullptr);
 
     kq_tbitmap* picture = picturewith(2, 1, 8, {1, 2});
     EXPECT_EQ(kq_bitmap_setsize(picture, 65536, 65536), picture);

@@ -28,7 +28,8 @@ std::vector<KqScriptName> bitmapnames()
     std::vector<KqScriptName> names;
     for (const char* name : {"kq_bitmap_create", "kq_bitmap_copy", "kq_bitmap_getparentclass", "kq_bitmap_getname",
                              "kq_bitmap_getpicture", "kq_bitmap_getptrpalette", "kq_bitmap_loadchunck", "kq_bitmap_load",
-                             "kq_bitmap_loadqly", "kq_bitmap_loadall"})
+                             "kq_bitmap_loadqly", "kq_bitmap_loadall", "kq_bitmap_loadiff", "kq_bitmap_loadpcx",
+                             "kq_bitmap_loadgif", "kq_bitmap_loadtga", "kq_bitmap_loadbmp", "kq_bitmap_loaddds"})
         names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
          {"kq_bitmap_ginstall", "kq_bitmap_install", "kq_bitmap_getglobalflag", "kq_bitmap_setglobalflag",
@@ -55,7 +56,10 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_pixelconvert32to15cpu", "kq_bitmap_pixelconvert15to32cpu",
           "kq_bitmap_pixelconvertyuv24to16cpu", "kq_bitmap_pixelconvertyuv16to24cpu",
           "kq_bitmap_drawpixel", "kq_bitmap_drawline", "kq_bitmap_drawbox", "kq_bitmap_drawbitmap",
-          "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline", "kq_bitmap_drawtext"})
+          "kq_bitmap_drawbitmapblock", "kq_bitmap_drawbitmapzoom", "kq_bitmap_drawbitmapline", "kq_bitmap_drawtext", "kq_bitmap_savegif",
+          "kq_bitmap_savetga", "kq_bitmap_limitcolor", "kq_bitmap_dither", "kq_bitmap_getnbcolor", "kq_bitmap_smooth",
+          "kq_bitmap_smoothmore", "kq_bitmap_heighttonormalmap", "kq_bitmap_normaltoheightmap", "kq_bitmap_shift",
+          "kq_bitmap_hflip", "kq_bitmap_vflip", "kq_bitmap_rotateleft", "kq_bitmap_rotateright"})
         names.push_back({name, KQ_GEL_INT});
     for (const char* name : {"kq_bitmap_getdctbuffer", "kq_bitmap_newvqtable"}) names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
@@ -129,6 +133,13 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_drawtext,0,0,0,string::\"ab\",0,0,255,255,255,255", 0},
         {"kq_bitmap_getkqtcsize,0,0", 0},   {"kq_bitmap_convertfromdct,0,0,0", 0},
         {"kq_bitmap_getvqnbblock,0", 0},    {"kq_bitmap_getvqcolor,0,0,0,0,v,v,v,v", 0},
+        {"kq_bitmap_savegif,0,string::\"a.gif\"", -1}, {"kq_bitmap_savetga,0,string::\"a.tga\"", -1},
+        {"kq_bitmap_limitcolor,0,16", 0},   {"kq_bitmap_dither,0,0", 0},
+        {"kq_bitmap_getnbcolor,0", 0},      {"kq_bitmap_smooth,0", -1},
+        {"kq_bitmap_smoothmore,0", -1},     {"kq_bitmap_heighttonormalmap,0", -1},
+        {"kq_bitmap_normaltoheightmap,0", -1}, {"kq_bitmap_shift,0,1,1", 0},
+        {"kq_bitmap_hflip,0", 0},           {"kq_bitmap_vflip,0", 0},
+        {"kq_bitmap_rotateleft,0", 0},      {"kq_bitmap_rotateright,0", 0},
     };
     for (const Case& c : cases) {
         kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
@@ -382,4 +393,34 @@ label start
     EXPECT_EQ(intof("main::n"), 3);
     const std::vector<int32_t> argb = {intof("main::a"), intof("main::r"), intof("main::g"), intof("main::b")};
     EXPECT_EQ(argb, (std::vector<int32_t>{300 & 255, 1, 2, 3}));
+}
+
+TEST_F(KqBitmapScript, EffectsAndDitheringFromAScript)
+{
+    kq_tgel* gel = load(R"(class main
+dim p,void
+dim n,int
+label start
+  callcfunction kq_bitmap_create,string::"",3,1,32
+  mov p,$a0
+  callcfunction kq_bitmap_setrawpixel,p,0,0,0x000000FF
+  callcfunction kq_bitmap_vflip,p
+  callcfunction kq_bitmap_getnbcolor,p
+  mov n,$d0
+  ret
+label dither
+  callcfunction kq_bitmap_dither,p,0
+  ret
+label free
+  callcfunction kq_bitmap_free,p
+  ret
+)");
+    run(gel);
+    auto* picture = reinterpret_cast<kq_tbitmap*>(voidof("main::p"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(kq_bitmap_getrawpixel(picture, 2, 0), 0xFFu);
+    EXPECT_EQ(intof("main::n"), 2);
+    EXPECT_NE(kq_printed([&] { run(gel, "dither"); }).find("Error C file:\"kq_bitmap\""), std::string::npos)
+        << "a null reference is reported";
+    run(gel, "free");
 }

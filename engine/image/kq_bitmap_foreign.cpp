@@ -1,0 +1,389 @@
+// Foreign picture files: the steps the readers and writers share, and the IFF, PCX, BMP and DDS
+// readers. Every reader takes the whole file into memory and reads it through a cursor bounded by
+// it; a picture is made only when the file's bytes can describe all its pixels (plain pixel data
+// must be there whole, packed data must be able to unpack to them).
+#include "engine/image/kq_bitmap_foreign.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/kq_str.h"
+#include "engine/files/kq_file.h"
+#include "engine/image/kq_bitmap_codec.h"
+#include "engine/image/kq_bitmap_codec_internal.h"
+
+namespace {
+
+constexpr int RGBPALETTESIZE = KQ_BITMAP_NBCOLOR * 3;
+
+// The most bytes one byte of each packed form unpacks to: a two-byte run of IFF's ByteRun1 gives
+// 128, one of PCX 63.
+constexpr int BYTERUN1RATIO = 64;
+constexpr int PCXRUNRATIO = 32;
+
+// Whether a stream of that many bytes, each unpacking to at most ratio bytes, can fill a picture.
+bool candescribe(int64_t plainbytes, int64_t streambytes, int64_t ratio) { return plainbytes <= streambytes * ratio; }
+
+// Whether sizes read from a file make a picture the module allows.
+bool sizesfit(int64_t sizex, int64_t sizey, int bits)
+{
+    return sizex >= 1 && sizey >= 1 && sizex <= INT32_MAX && sizey <= INT32_MAX &&
+           kq_bitmap_fits(static_cast<int>(sizex), static_cast<int>(sizey), bits);
+}
+
+// The bytes of part of a file as a file of their own (the part clamped to the file).
+kq_tbitmapbytes partof(const kq_tbitmapbytes& file, int64_t start, int64_t length)
+{
+    kq_tbitmapbytes part{file.data, file.size, 0};
+    part.seek(start);
+    const int64_t end = std::min<int64_t>(int64_t{part.at} + std::max<int64_t>(length, 0), file.size);
+    return {file.data + part.at, static_cast<int>(end - part.at), 0};
+}
+
+// IFF: chunks found by scanning the file byte by byte for their tag.
+struct kq_tiffchunk {
+    int at; // position of the tag
+    kq_tbitmapbytes content;
+};
+
+bool findiffchunk(const kq_tbitmapbytes& file, const char* tag, int from, kq_tiffchunk* chunk)
+{
+    kq_tbitmapbytes cursor{file.data, file.size, 0};
+    for (int at = std::max(from, 0); int64_t{at} + 8 <= file.size; ++at) {
+        cursor.seek(at);
+        if (!cursor.sametext(tag, 4)) continue;
+        cursor.skip(4);
+        const int64_t length = cursor.be32();
+        *chunk = {at, partof(file, int64_t{at} + 8, length)};
+        return true;
+    }
+    return false;
+}
+
+// ByteRun1: a count n above 128 repeats the next byte 257 - n times, one of 0 to 128 copies the next
+// n + 1 bytes; runs are cut at the end of the output, and output the input cannot fill stays 0.
+void unpackbyterun1(kq_tbitmapbytes& in, uint8_t* out, int size)
+{
+    for (int at = 0; at < size && in.remaining() > 0;) {
+        const int n = in.u8();
+        if (n > 128) {
+            const int count = std::min(257 - n, size - at);
+            std::memset(out + at, in.u8(), static_cast<size_t>(count));
+            at += count;
+        } else {
+            const int count = std::min(n + 1, size - at);
+            in.read(out + at, count);
+            at += count;
+        }
+    }
+}
+
+kq_tbitmap* readiff(const char* path, kq_tbitmapbytes& file)
+{
+    kq_tiffchunk form, header, body;
+    if (!findiffchunk(file, "FORM", 0, &form)) return nullptr;
+    kq_tbitmapbytes formtype = partof(file, int64_t{form.at} + 8, 4);
+    const int after = form.at + 12;
+    if (!formtype.sametext("PBM ", 4) || !findiffchunk(file, "BMHD", after, &header) ||
+        !findiffchunk(file, "BODY", after, &body))
+        return nullptr;
+    const int sizex = header.content.be16();
+    const int sizey = header.content.be16();
+    header.content.skip(4);
+    const int planes = header.content.u8();
+    header.content.skip(1);
+    const int compression = header.content.u8();
+    const int64_t plain = int64_t{sizex} * sizey;
+    if (planes != 8 || !candescribe(plain, body.content.size, compression != 0 ? BYTERUN1RATIO : 1)) return nullptr;
+    kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, 8);
+    if (picture == nullptr) return nullptr;
+    // The colour map is 256 entries whatever its chunk's length says.
+    uint8_t rgb[RGBPALETTESIZE] = {};
+    kq_tiffchunk map;
+    if (findiffchunk(file, "CMAP", after, &map)) partof(file, int64_t{map.at} + 8, RGBPALETTESIZE).read(rgb, RGBPALETTESIZE);
+    kq_bitmap_setrgbpalette(picture, rgb);
+    if (compression != 0)
+        unpackbyterun1(body.content, picture->picture, picture->size);
+    else
+        body.content.read(picture->picture, picture->size);
+    return picture;
+}
+
+// PCX: a 128-byte header, the pixel rows, then the byte 12 and a 256-entry colour map.
+constexpr int PCXHEADER = 128;
+constexpr int PCXTRAILER = 1 + RGBPALETTESIZE;
+constexpr int PCXMARKER = 12;
+
+struct kq_tpcxheader {
+    int version, encoding, bits, planes, sizex, sizey, bytesperline;
+};
+
+kq_tpcxheader readpcxheader(kq_tbitmapbytes header)
+{
+    kq_tpcxheader h{};
+    header.skip(1); // manufacturer
+    h.version = header.u8();
+    h.encoding = header.u8();
+    h.bits = header.u8();
+    const int xmin = header.le16(), ymin = header.le16(), xmax = header.le16(), ymax = header.le16();
+    header.skip(4 + 48 + 1); // resolutions, 16-colour palette, reserved byte
+    h.planes = header.u8();
+    h.bytesperline = header.le16();
+    h.sizex = xmax - xmin + 1;
+    h.sizey = ymax - ymin + 1;
+    return h;
+}
+
+// The pixel bytes of PCX rows: a byte above 0xC0 repeats the next one (that byte - 0xC0) times;
+// any other byte is a pixel. Runs go on across rows.
+struct kq_tpcxrun {
+    kq_tbitmapbytes* in;
+    int left;
+    int value;
+
+    int next()
+    {
+        if (left > 0) {
+            --left;
+            return value;
+        }
+        const int c = in->u8();
+        if (c <= 0xC0) return c;
+        left = c - 0xC0 - 1;
+        value = in->u8();
+        return value;
+    }
+    bool exhausted() const { return left == 0 && in->remaining() == 0; }
+};
+
+void unpackpcx(kq_tbitmapbytes& data, const kq_tpcxheader& h, kq_tbitmap* picture)
+{
+    kq_tpcxrun run{&data, 0, 0};
+    for (int y = 0; y < h.sizey && !run.exhausted(); ++y) {
+        uint8_t* row = picture->picture + static_cast<size_t>(y) * h.sizex;
+        for (int x = 0; x < h.bytesperline; ++x) {
+            const int pixel = run.next();
+            if (x < h.sizex) row[x] = static_cast<uint8_t>(pixel);
+        }
+    }
+}
+
+kq_tbitmap* readpcx(const char* path, kq_tbitmapbytes& file)
+{
+    if (file.size < PCXHEADER + PCXTRAILER || file.data[file.size - PCXTRAILER] != PCXMARKER) return nullptr;
+    const kq_tpcxheader h = readpcxheader(partof(file, 0, PCXHEADER));
+    kq_tbitmapbytes data = partof(file, PCXHEADER, file.size - PCXHEADER - PCXTRAILER);
+    // Rows are bytes-per-line long: a shorter one cannot hold the width.
+    const int64_t stored = int64_t{h.bytesperline} * h.sizey;
+    if (h.version != 5 || h.bits != 8 || h.planes != 1 || h.bytesperline < h.sizex ||
+        !candescribe(stored, data.size, h.encoding != 0 ? PCXRUNRATIO : 1))
+        return nullptr;
+    kq_tbitmap* picture = kq_bitmap_newforeign(path, h.sizex, h.sizey, 8);
+    if (picture == nullptr) return nullptr;
+    kq_bitmap_setrgbpalette(picture, file.data + file.size - RGBPALETTESIZE);
+    if (h.encoding != 0) {
+        unpackpcx(data, h, picture);
+    } else {
+        for (int y = 0; y < h.sizey; ++y) {
+            data.seek(int64_t{y} * h.bytesperline);
+            data.read(picture->picture + static_cast<size_t>(y) * h.sizex, h.sizex);
+        }
+    }
+    return picture;
+}
+
+// BMP: "BM", a 14-byte file header, a 40-byte information header, for 8 bits 256 entries of B, G,
+// R and a spare byte, then rows padded to 4 bytes.
+constexpr int BMPMAGIC = 0x4D42;
+constexpr int BMPFILEHEADER = 14;
+constexpr int BMPINFOHEADER = 40;
+
+kq_tbitmap* readbmp(const char* path, kq_tbitmapbytes& file)
+{
+    if (file.le16() != BMPMAGIC) return nullptr;
+    file.seek(BMPFILEHEADER + 4);
+    const int32_t sizex = file.le32();
+    const int32_t height = file.le32();
+    file.skip(2);
+    const int bits = file.le16();
+    const int32_t compression = file.le32();
+    file.seek(BMPFILEHEADER + BMPINFOHEADER);
+    // A negative height stores the rows from the top.
+    const bool topdown = height < 0;
+    const int64_t sizey = topdown ? -int64_t{height} : height;
+    if ((bits != 8 && bits != 16 && bits != 24) || compression != 0) return nullptr;
+    uint8_t bgrx[KQ_BITMAP_NBCOLOR * 4] = {};
+    if (bits == 8) file.read(bgrx, sizeof bgrx);
+    const int bytes = bits / 8;
+    const int64_t stride = (int64_t{sizex} * bytes + 3) & ~int64_t{3};
+    if (!sizesfit(sizex, sizey, bits) || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
+        return nullptr;
+    // Every pixel is read below.
+    kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, bits, false);
+    if (picture == nullptr) return nullptr;
+    if (bits == 8)
+        for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
+            kq_bitmap_writeentry(picture->palette, n, 255, bgrx[n * 4 + 2], bgrx[n * 4 + 1], bgrx[n * 4]);
+    const int start = file.at;
+    for (int y = 0; y < picture->sizey; ++y) {
+        file.seek(start + (topdown ? y : picture->sizey - 1 - y) * stride);
+        uint8_t* p = picture->picture + static_cast<size_t>(y) * picture->sizex * bytes;
+        for (int x = 0; x < picture->sizex; ++x, p += bytes) {
+            if (bits == 8) {
+                p[0] = static_cast<uint8_t>(file.u8());
+            } else if (bits == 16) {
+                kq_le_set16(p, static_cast<uint16_t>(kq_bitmap_rgb555to565(file.le16())));
+            } else {
+                p[2] = static_cast<uint8_t>(file.u8());
+                p[1] = static_cast<uint8_t>(file.u8());
+                p[0] = static_cast<uint8_t>(file.u8());
+            }
+        }
+    }
+    return picture;
+}
+
+// DDS: a 128-byte header, then the top level's 4x4 blocks.
+constexpr int DDSHEADER = 128;
+constexpr int DDSHEADERSIZE = 124;
+constexpr int DDSFORMATSIZE = 32;
+
+// The block mode of a four-character code: 0 for "dxt1", 1 for "dxt3", 2 for "dxt5", else -1.
+int ddsmode(const kq_tbitmapbytes& code)
+{
+    static constexpr const char* codes[] = {"dxt1", "dxt3", "dxt5"};
+    for (int mode = 0; mode < 3; ++mode)
+        if (code.sametext(codes[mode], 4)) return mode;
+    return -1;
+}
+
+kq_tbitmap* readdds(kq_tbitmapbytes& file)
+{
+    if (!file.sametext("dds ", 4)) return nullptr;
+    file.skip(4);
+    if (file.le32() != DDSHEADERSIZE) return nullptr;
+    file.skip(4);
+    const int32_t sizey = file.le32();
+    const int32_t sizex = file.le32();
+    file.skip(4 * (3 + 11)); // pitch, depth, mip-map count, reserved words
+    if (file.le32() != DDSFORMATSIZE) return nullptr;
+    file.skip(4);
+    const int mode = ddsmode(file);
+    if (mode < 0 || sizex < 1 || sizey < 1) return nullptr;
+    // The blocks of every 4x4 tile the picture touches must be in the file.
+    const kq_tbitmapbytes blocks = partof(file, DDSHEADER, file.size);
+    if (!kq_bitmap_fits(sizex, sizey, 32) || !candescribe(kq_bitmap_kqtcdatasize(sizex, sizey, mode), blocks.size, 1))
+        return nullptr;
+    kq_tbitmap* picture = kq_bitmap_newforeign("kqtc", sizex, sizey, mode == 0 ? 24 : 32);
+    if (picture != nullptr) kq_bitmap_convertfromkqtc(picture, blocks.data, mode);
+    return picture;
+}
+
+} // namespace
+
+void kq_tbitmapbytes::read(uint8_t* out, int n)
+{
+    const int kept = std::clamp(remaining(), 0, std::max(n, 0));
+    std::memcpy(out, data + at, static_cast<size_t>(kept));
+    std::memset(out + kept, 0, static_cast<size_t>(std::max(n, 0) - kept));
+    at += kept;
+}
+
+bool kq_tbitmapbytes::sametext(const char* text, int n) const
+{
+    if (remaining() < n) return false;
+    char field[8] = {};
+    std::memcpy(field, data + at, static_cast<size_t>(std::min(n, 7)));
+    return std::strlen(field) == static_cast<size_t>(n) && kq_str_cmpcase(field, text) == 0;
+}
+
+bool kq_bitmap_readfile(const char* path, kq_tbitmapbytes* bytes)
+{
+    const int size = kq_file_getsize(path);
+    int handle = -1;
+    if (size > 0) kq_file_open(path, &handle, 1);
+    if (handle < 0) return false;
+    uint8_t* data = kq_bitmap_newdata(size);
+    const int got = kq_file_read(handle, data, size);
+    kq_file_close(handle);
+    *bytes = {data, std::max(got, 0), 0};
+    if (got > 0) return true;
+    kq_bitmap_freedata(data);
+    return false;
+}
+
+kq_tbitmap* kq_bitmap_newforeign(const char* path, int64_t sizex, int64_t sizey, int bits, bool cleared)
+{
+    if (!sizesfit(sizex, sizey, bits)) return nullptr;
+    // A picture of one pixel takes its sizes and data afterwards.
+    kq_tbitmap* picture = kq_bitmap_create(path, 1, 1, bits);
+    picture->sizex = static_cast<int>(sizex);
+    picture->sizey = static_cast<int>(sizey);
+    const int size = static_cast<int>(kq_bitmap_plainsize64(picture->sizex, picture->sizey, picture->bitpixel));
+    kq_bitmap_setplaindata(picture, cleared ? kq_bitmap_newcleareddata(size) : kq_bitmap_newdata(size), picture->bitpixel);
+    return picture;
+}
+
+void kq_bitmap_setrgbpalette(kq_tbitmap* picture, const uint8_t* rgb)
+{
+    for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
+        kq_bitmap_writeentry(picture->palette, n, 255, rgb[n * 3], rgb[n * 3 + 1], rgb[n * 3 + 2]);
+}
+
+bool kq_tbitmapwriter::open(const char* path)
+{
+    used = 0;
+    kq_file_saveopen(path, &handle);
+    failed = handle < 0;
+    return !failed;
+}
+
+void kq_tbitmapwriter::flush()
+{
+    if (used > 0 && kq_file_write(handle, buffer, used) != used) failed = true;
+    used = 0;
+}
+
+void kq_tbitmapwriter::put8(int value)
+{
+    if (used == static_cast<int>(sizeof buffer)) flush();
+    buffer[used++] = static_cast<uint8_t>(value);
+}
+
+void kq_tbitmapwriter::put16le(int value)
+{
+    put8(value);
+    put8(value >> 8);
+}
+
+void kq_tbitmapwriter::write(const uint8_t* bytes, int n)
+{
+    flush();
+    if (n > 0 && kq_file_write(handle, bytes, n) != n) failed = true;
+}
+
+void kq_tbitmapwriter::close(const char* path)
+{
+    flush();
+    kq_file_saveclose(handle, path, !failed);
+}
+
+kq_tbitmap* kq_bitmap_loadiff(const char* path)
+{
+    return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readiff(path, file); });
+}
+
+kq_tbitmap* kq_bitmap_loadpcx(const char* path)
+{
+    return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readpcx(path, file); });
+}
+
+kq_tbitmap* kq_bitmap_loadbmp(const char* path)
+{
+    return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readbmp(path, file); });
+}
+
+kq_tbitmap* kq_bitmap_loaddds(const char* path)
+{
+    return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readdds(file); });
+}
