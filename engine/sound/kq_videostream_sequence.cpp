@@ -27,8 +27,7 @@ void sequence_saveqlx(kq_tbitmap* picture, const char* path)
 }
 
 // A sequence's files by picture type: the extension, the frame reader and the writer (none: the
-// format is not written). The foreign formats (pcx, iff, bmp, gif, tga, dds) get their reader and
-// writer here once the picture module has them; until then their sequences do not open.
+// format is not written).
 struct kq_tvideoformat {
     const char* extension;
     kq_tbitmap* (*load)(const char* path);
@@ -36,12 +35,12 @@ struct kq_tvideoformat {
 };
 
 constexpr kq_tvideoformat sequence_formats[] = {
-    {".pcx", nullptr, nullptr},
-    {".iff", nullptr, nullptr},
-    {".bmp", nullptr, nullptr},
-    {".gif", nullptr, nullptr},
-    {".tga", nullptr, nullptr},
-    {".dds", nullptr, nullptr},
+    {".pcx", kq_bitmap_loadpcx, nullptr},
+    {".iff", kq_bitmap_loadiff, nullptr},
+    {".bmp", kq_bitmap_loadbmp, nullptr},
+    {".gif", kq_bitmap_loadgif, kq_bitmap_savegif},
+    {".tga", kq_bitmap_loadtga, kq_bitmap_savetga},
+    {".dds", kq_bitmap_loaddds, nullptr},
     {".qly", kq_bitmap_loadqly, kq_bitmap_saveqly},
     {".qlx", kq_bitmap_load, sequence_saveqlx},
 };

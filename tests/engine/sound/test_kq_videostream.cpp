@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,27 @@ protected:
         return "clip" + std::string(4 - digits.size(), '0') + digits + ".qlx";
     }
 
+    // Writes three frames as numbered files of that extension and opens the written sequence.
+    static kq_tvideostream* writeshots(const std::string& extension)
+    {
+        kq_tvideostream* stream = kq_videostream_new();
+        kq_videostream_setsizex(stream, 4);
+        kq_videostream_setsizey(stream, 2);
+        kq_videostream_setframepersecond(stream, 25);
+        for (int i = 0; i < 3; ++i) kq_filememory_directcreate(("shot" + std::to_string(i) + extension).c_str());
+        EXPECT_EQ(kq_videostream_open(stream, ("shot" + extension).c_str(), KQ_VIDEOSTREAM_WRITE), 1) << extension;
+        for (int frame = 0; frame < 3; ++frame) {
+            paint(stream->bitmap, frame);
+            EXPECT_EQ(kq_videostream_write(stream), frame);
+        }
+        EXPECT_EQ(kq_videostream_getnbframe(stream), 0);
+        kq_videostream_close(stream);
+        EXPECT_EQ(kq_videostream_open(stream, ("shot0" + extension).c_str(), KQ_VIDEOSTREAM_READ), 1) << extension;
+        EXPECT_EQ(kq_videostream_getnbframe(stream), 3) << extension;
+        EXPECT_EQ(kq_videostream_getframepersecond(stream), 25);
+        return stream;
+    }
+
     static void expectframe(const kq_tvideostream* stream, int frame)
     {
         for (int y = 0; y < 2; ++y)
@@ -304,25 +326,31 @@ TEST_F(VideoSequenceTest, MissingFramesShowTheFirstOrBlack)
 
 TEST_F(VideoSequenceTest, WrittenFramesAreNumberedFilesThatReadBack)
 {
-    kq_tvideostream* stream = kq_videostream_new();
-    kq_videostream_setsizex(stream, 4);
-    kq_videostream_setsizey(stream, 2);
-    kq_videostream_setframepersecond(stream, 25);
-    for (int i = 0; i < 3; ++i) kq_filememory_directcreate(("shot" + std::to_string(i) + ".qlx").c_str());
-    ASSERT_EQ(kq_videostream_open(stream, "shot.qlx", KQ_VIDEOSTREAM_WRITE), 1);
-    for (int frame = 0; frame < 3; ++frame) {
-        paint(stream->bitmap, frame);
-        EXPECT_EQ(kq_videostream_write(stream), frame);
+    for (std::string extension : {".qlx", ".tga"}) {
+        kq_tvideostream* stream = writeshots(extension);
+        for (int frame = 0; frame < 3; ++frame) {
+            kq_videostream_read(stream);
+            expectframe(stream, frame);
+        }
+        closefree(stream);
+        for (int i = 0; i < 3; ++i) kq_filememory_uninstall(("shot" + std::to_string(i) + extension).c_str());
     }
-    EXPECT_EQ(kq_videostream_getnbframe(stream), 0);
-    kq_videostream_close(stream);
+}
 
-    ASSERT_EQ(kq_videostream_open(stream, "shot0.qlx", KQ_VIDEOSTREAM_READ), 1);
-    EXPECT_EQ(kq_videostream_getnbframe(stream), 3);
-    EXPECT_EQ(kq_videostream_getframepersecond(stream), 25);
+// A GIF frame goes through the 256-colour copy the writer stores: each channel stays within a
+// couple of steps of what was painted.
+TEST_F(VideoSequenceTest, GifFramesReadBackTheirReducedColours)
+{
+    kq_tvideostream* stream = writeshots(".gif");
+    auto channels = [](uint16_t c) { return std::array<int, 3>{c >> 11, (c >> 5) & 63, c & 31}; };
     for (int frame = 0; frame < 3; ++frame) {
         kq_videostream_read(stream);
-        expectframe(stream, frame);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                auto read = channels(kq_le_get16(stream->bitmap->picture + 2 * (y * 4 + x)));
+                auto painted = channels(colourof(frame, x, y));
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(read[c], painted[c], 2) << frame << " " << x << "," << y;
+            }
     }
     closefree(stream);
 }
