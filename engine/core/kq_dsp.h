@@ -18,6 +18,12 @@ void kq_dsp_move16(const void* source, void* destination, int n);
 void kq_dsp_move32(const void* source, void* destination, int n);
 // CRC-32 step of the system services over n bytes, from 0 and without a final inversion.
 int kq_dsp_getcrc(const void* data, int n);
+// The same over a record of 64 bytes (eight 8-byte words), such as a heap block header.
+int kq_dsp_getcrc64(const void* record);
+// What that CRC changes by (XOR) when 8-byte word `word` (0 to 7, little-endian) of the record
+// changes by XOR `change`: the CRC is linear, so one word's change is folded in without reading
+// the rest of the record.
+int kq_dsp_getcrc64change(int word, uint64_t change);
 
 // Registers the module's script bindings into the program.
 int kq_dsp_ginstall(kq_tgel* gel);

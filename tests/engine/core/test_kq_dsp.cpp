@@ -109,6 +109,38 @@ TEST(KqDsp, CrcIsTheByteStepForEveryLengthAndAlignment)
     }
 }
 
+// The 64-byte record CRC (the heap's headers) is the buffer CRC of those 64 bytes.
+TEST(KqDsp, RecordCrcIsTheBufferCrcOfItsSixtyFourBytes)
+{
+    std::mt19937 random(11);
+    std::vector<uint8_t> buffer(64 + 8);
+    for (int round = 0; round < 500; ++round) {
+        for (uint8_t& byte : buffer) byte = static_cast<uint8_t>(random());
+        const int start = round % 8;
+        ASSERT_EQ(kq_dsp_getcrc64(buffer.data() + start), kq_dsp_getcrc(buffer.data() + start, 64)) << round;
+    }
+    const std::vector<uint8_t> zeros(64, 0);
+    EXPECT_EQ(kq_dsp_getcrc64(zeros.data()), 0);
+}
+
+// Changing one word of a record changes its CRC by what the change of that word alone gives:
+// every word, changes of the low half only and of all 64 bits.
+TEST(KqDsp, RecordCrcFollowsTheChangeOfOneWord)
+{
+    std::mt19937_64 random(5);
+    uint8_t record[64];
+    for (uint8_t& byte : record) byte = static_cast<uint8_t>(random());
+    for (int round = 0; round < 400; ++round) {
+        const int word = round % 8;
+        const uint64_t change = round % 3 ? random() & 0xFFFFFFFFu : random();
+        const uint32_t before = static_cast<uint32_t>(kq_dsp_getcrc64(record));
+        for (int i = 0; i < 8; ++i) record[8 * word + i] ^= static_cast<uint8_t>(change >> (8 * i));
+        ASSERT_EQ(static_cast<uint32_t>(kq_dsp_getcrc64(record)),
+                  before ^ static_cast<uint32_t>(kq_dsp_getcrc64change(word, change)))
+            << word << " " << change;
+    }
+}
+
 namespace {
 
 int dsp_hookresult;
