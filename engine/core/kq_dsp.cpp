@@ -14,19 +14,6 @@
 
 namespace {
 
-// The low driver's fill and move are stubs that decline (as on the console), so only a registered
-// hook can take the work over: without one the driver is not asked, which keeps small fills and
-// moves at the host library's speed.
-bool driverfills(void* destination, int value, int n)
-{
-    return kq_plugin_gethook(kq_hook_driver_dspfillcb) && kq_driver_dspfill(destination, value, n);
-}
-
-bool drivermoves(const void* source, void* destination, int n)
-{
-    return kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_driver_dspmove(source, destination, n);
-}
-
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // One forward word step of width W: load the whole word, then store it.
@@ -55,25 +42,18 @@ template <int W> void forwardwords(const uint8_t* s, uint8_t* d, int n)
 
 }  // namespace
 
-// The platform may take the work over; otherwise the host's memset does it.
-void kq_dsp_fill(void* destination, int value, int n)
+// The low driver's fill and move are stubs that decline (as on the console), so only a registered
+// hook can take the work over: without one the driver is not asked.
+bool kq_dsp_driverfill(void* destination, int value, int n) { return kq_driver_dspfill(destination, value, n) != 0; }
+
+bool kq_dsp_drivermove(const void* source, void* destination, int n)
 {
-    if (n <= 0 || driverfills(destination, value, n)) return;
-    std::memset(destination, value & 255, static_cast<size_t>(n));
+    return kq_driver_dspmove(source, destination, n) != 0;
 }
 
 void kq_dsp_fill64(void* destination, int value, int n)
 {
     if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
-}
-
-// The platform may take the work over; otherwise the host's memmove runs: for every range the
-// forward copy defines (no overlap, or the destination below the source) the result is the same,
-// and a destination above an overlapping source gets a true copy instead of a smeared one.
-void kq_dsp_move(const void* source, void* destination, int n)
-{
-    if (n <= 0 || drivermoves(source, destination, n)) return;
-    std::memmove(destination, source, static_cast<size_t>(n));
 }
 
 void kq_dsp_move8(const void* source, void* destination, int n)

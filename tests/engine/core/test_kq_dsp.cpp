@@ -80,6 +80,28 @@ TEST(KqDsp, OverlapIsSafeWithTheDestinationBelow)
     for (int i = 0; i < 50; ++i) ASSERT_EQ(mem[static_cast<size_t>(i + 3)], before[static_cast<size_t>(i)]);
 }
 
+// Every size around the steps of the inline small paths, with the destination below, above and
+// apart from the source: each byte of the range is the source's, and nothing around it changes.
+TEST(KqDsp, EverySmallSizeMovesAndFillsExactly)
+{
+    for (int n = 0; n <= 140; ++n) {
+        for (int shift : {-17, -1, 1, 5, 16, 200}) {
+            std::vector<uint8_t> mem = pattern(480);
+            const std::vector<uint8_t> before = mem;
+            const int from = 100, to = from + shift;
+            kq_dsp_move(mem.data() + from, mem.data() + to, n);
+            for (int i = 0; i < 480; ++i) {
+                const bool inside = i >= to && i < to + n;
+                ASSERT_EQ(mem[static_cast<size_t>(i)], before[static_cast<size_t>(inside ? i - to + from : i)])
+                    << n << " " << shift << " " << i;
+            }
+        }
+        std::vector<uint8_t> mem(160, 0xAA);
+        kq_dsp_fill(mem.data() + 3, 0x5C, n);
+        for (int i = 0; i < 160; ++i) ASSERT_EQ(mem[static_cast<size_t>(i)], i >= 3 && i < 3 + n ? 0x5C : 0xAA) << n << " " << i;
+    }
+}
+
 TEST(KqDsp, Crc)
 {
     // The standard reflected table (two entries of the well-known table stand for it).
