@@ -1,7 +1,6 @@
 // The engine's point transform and quaternion-to-matrix conversion over arrays of inputs, beside
 // the same operations in Eigen (header-only, Debian's libeigen3-dev) in the same iterations: the
-// counter "speed_vs_peer" is Eigen's time over the engine's (bound: at least 0.5, the engine keeps
-// its own rounding order, which stops some of the peer's vectorising).
+// counter "speed_vs_peer" is Eigen's time over the engine's.
 #include "engine/core/kq_math.h"
 
 #include <benchmark/benchmark.h>
