@@ -18,9 +18,13 @@ bool kq_dsp_drivermove(const void* source, void* destination, int n);
 // pieces before it writes any, so that it copies overlapping ranges truly.
 constexpr int KQ_DSP_SMALL = 128;
 
-template <int W> struct kq_tdsppiece {
-    uint8_t bytes[W];
-};
+// A piece of W bytes is a word or a vector, so that the pieces of a move stay in registers.
+using kq_tdspvector = uint8_t __attribute__((vector_size(16)));
+template <int W> struct kq_tdspword;
+template <> struct kq_tdspword<4> { using type = uint32_t; };
+template <> struct kq_tdspword<8> { using type = uint64_t; };
+template <> struct kq_tdspword<16> { using type = kq_tdspvector; };
+template <int W> using kq_tdsppiece = typename kq_tdspword<W>::type;
 
 template <int W> inline kq_tdsppiece<W> kq_dsp_load(const uint8_t* at)
 {
@@ -35,10 +39,12 @@ template <int W> inline void kq_dsp_store(uint8_t* at, const kq_tdsppiece<W>& pi
 template <int W, int K> inline void kq_dsp_moveends(const uint8_t* s, uint8_t* d, int n)
 {
     kq_tdsppiece<W> first[K], last[K];
+#pragma GCC unroll 4
     for (int k = 0; k < K; ++k) {
         first[k] = kq_dsp_load<W>(s + W * k);
         last[k] = kq_dsp_load<W>(s + n - W * (K - k));
     }
+#pragma GCC unroll 4
     for (int k = 0; k < K; ++k) {
         kq_dsp_store<W>(d + W * k, first[k]);
         kq_dsp_store<W>(d + n - W * (K - k), last[k]);
@@ -69,6 +75,7 @@ template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, const kq_tdsppie
 {
     kq_tdsppiece<W> piece;
     std::memcpy(&piece, &pattern, W);
+#pragma GCC unroll 4
     for (int k = 0; k < K; ++k) {
         kq_dsp_store<W>(d + W * k, piece);
         kq_dsp_store<W>(d + n - W * (K - k), piece);
