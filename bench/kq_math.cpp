@@ -1,5 +1,6 @@
-// Per-call cost of the engine's point transform and quaternion-to-matrix conversion beside the
-// same operations in Eigen (header-only, Debian's libeigen3-dev), measured in the same run.
+// The engine's point transform and quaternion-to-matrix conversion over arrays of inputs, beside
+// the same operations in Eigen (header-only, Debian's libeigen3-dev) in the same iterations: the
+// counter "speed_vs_peer" is Eigen's time over the engine's.
 #include "engine/core/kq_math.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 #include <eigen3/Eigen/Dense>
 
 #include <vector>
+
+#include "tests/support/kq_benchpair.h"
 
 namespace {
 
@@ -34,62 +37,48 @@ const Inputs& inputs()
     return shared;
 }
 
-void BM_EngineTransform3d(benchmark::State& state)
+void BM_Transform3dPoints(benchmark::State& state)
 {
     const Inputs& in = inputs();
     kq_teng3dmatrix m;
     kq_eng3d_angletomatrixyzx(&m, 300, 500, -200);
-    int i = 0;
-    for (auto _ : state) {
-        float x, y, z;
-        kq_eng3d_transform3d(&m, in.xs[i], in.ys[i], in.zs[i], &x, &y, &z);
-        benchmark::DoNotOptimize(x);
-        benchmark::DoNotOptimize(y);
-        benchmark::DoNotOptimize(z);
-        i = (i + 1) & (INPUTS - 1);
-    }
+    const Eigen::Matrix<float, 3, 3, Eigen::RowMajor> peermatrix(m.m);
+    std::vector<float> x(INPUTS), y(INPUTS), z(INPUTS);
+    std::vector<Eigen::Vector3f> points(INPUTS), out(INPUTS);
+    for (int i = 0; i < INPUTS; i++) points[i] = Eigen::Vector3f(in.xs[i], in.ys[i], in.zs[i]);
+    kq_bench_pair(
+        state,
+        [&] {
+            for (int i = 0; i < INPUTS; i++) kq_eng3d_transform3d(&m, in.xs[i], in.ys[i], in.zs[i], &x[i], &y[i], &z[i]);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < INPUTS; i++) out[i] = peermatrix * points[i];
+            benchmark::ClobberMemory();
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * INPUTS);
 }
-BENCHMARK(BM_EngineTransform3d);
+BENCHMARK(BM_Transform3dPoints);
 
-void BM_EigenTransform3d(benchmark::State& state)
-{
-    const Inputs& in = inputs();
-    kq_teng3dmatrix source;
-    kq_eng3d_angletomatrixyzx(&source, 300, 500, -200);
-    Eigen::Matrix<float, 3, 3, Eigen::RowMajor> m(source.m);
-    int i = 0;
-    for (auto _ : state) {
-        Eigen::Vector3f p = m * Eigen::Vector3f(in.xs[i], in.ys[i], in.zs[i]);
-        benchmark::DoNotOptimize(p);
-        i = (i + 1) & (INPUTS - 1);
-    }
-}
-BENCHMARK(BM_EigenTransform3d);
-
-void BM_EngineQuaternToMatrix(benchmark::State& state)
+void BM_QuaternToMatrixKeys(benchmark::State& state)
 {
     std::vector<kq_teng3dquatern> keys = inputs().keys;
-    int i = 0;
-    for (auto _ : state) {
-        kq_teng3dmatrix m;
-        kq_eng3d_quaterntomatrix(&keys[i], &m);
-        benchmark::DoNotOptimize(m);
-        i = (i + 1) & (INPUTS - 1);
-    }
+    std::vector<Eigen::Quaternionf> peerkeys;
+    for (const kq_teng3dquatern& q : keys) peerkeys.emplace_back(q.qw, q.qx, q.qy, q.qz);
+    std::vector<kq_teng3dmatrix> matrices(INPUTS);
+    std::vector<Eigen::Matrix3f> peermatrices(INPUTS);
+    kq_bench_pair(
+        state,
+        [&] {
+            for (int i = 0; i < INPUTS; i++) kq_eng3d_quaterntomatrix(&keys[i], &matrices[i]);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < INPUTS; i++) peermatrices[i] = peerkeys[i].toRotationMatrix();
+            benchmark::ClobberMemory();
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * INPUTS);
 }
-BENCHMARK(BM_EngineQuaternToMatrix);
-
-void BM_EigenQuaternToMatrix(benchmark::State& state)
-{
-    std::vector<Eigen::Quaternionf> keys;
-    for (const kq_teng3dquatern& q : inputs().keys) keys.emplace_back(q.qw, q.qx, q.qy, q.qz);
-    int i = 0;
-    for (auto _ : state) {
-        Eigen::Matrix3f m = keys[i].toRotationMatrix();
-        benchmark::DoNotOptimize(m);
-        i = (i + 1) & (INPUTS - 1);
-    }
-}
-BENCHMARK(BM_EigenQuaternToMatrix);
+BENCHMARK(BM_QuaternToMatrixKeys);
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Allocation trace of 10^6 operations (sizes 8 B to 4 KiB, frees in LIFO or random order) through
-// the engine allocation interface in debug modes 0 and 1, against glibc malloc in the same run.
+// Allocation traces of 10^6 operations through the engine allocation interface in debug modes 0
+// and 1, each iteration also running the same trace through glibc malloc: the counter
+// "x_malloc" is the engine's time over malloc's (1.0 is parity). Traces: sizes uniform in 8 B to
+// 4 KiB freed newest first (LIFO) or in random order, and sizes log-uniform in 8 B to 16 KiB
+// (many small blocks, some large ones) freed in random order.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -14,6 +19,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kOperations = 1000000;
 constexpr size_t kMaxLive = 2000;
 constexpr uint32_t kHeapSize = 16u << 20;
@@ -24,8 +31,17 @@ struct tstep {
     uint32_t victim;
 };
 
-// Allocations and frees mixed at random; LIFO frees the newest block, random frees any live one.
-std::vector<tstep> maketrace(bool lifo)
+enum ttrace { KQ_TRACE_LIFO, KQ_TRACE_RANDOM, KQ_TRACE_LOGUNIFORM };
+
+uint32_t drawsize(ttrace kind, std::mt19937& random)
+{
+    if (kind != KQ_TRACE_LOGUNIFORM) return 8 + static_cast<uint32_t>(random() % (4096 - 8 + 1));
+    std::uniform_real_distribution<double> exponent(std::log(8.0), std::log(16384.0));
+    return static_cast<uint32_t>(std::exp(exponent(random)));
+}
+
+// Allocations and frees mixed at random; LIFO frees the newest block, the others any live one.
+std::vector<tstep> maketrace(ttrace kind)
 {
     std::mt19937 random(42);
     std::vector<tstep> trace;
@@ -34,29 +50,30 @@ std::vector<tstep> maketrace(bool lifo)
     while (trace.size() < kOperations) {
         const bool allocate = live == 0 || (live < kMaxLive && random() % 2 == 0);
         if (allocate) {
-            trace.push_back({8 + static_cast<uint32_t>(random() % (4096 - 8 + 1)), 0});
+            trace.push_back({drawsize(kind, random), 0});
             ++live;
         } else {
-            trace.push_back({0, static_cast<uint32_t>(lifo ? live - 1 : random() % live)});
+            trace.push_back({0, static_cast<uint32_t>(kind == KQ_TRACE_LIFO ? live - 1 : random() % live)});
             --live;
         }
     }
     return trace;
 }
 
-const std::vector<tstep>& trace(bool lifo)
+const std::vector<tstep>& trace(ttrace kind)
 {
-    static const std::vector<tstep> lifotrace = maketrace(true);
-    static const std::vector<tstep> randomtrace = maketrace(false);
-    return lifo ? lifotrace : randomtrace;
+    static const std::vector<tstep> traces[] = {maketrace(KQ_TRACE_LIFO), maketrace(KQ_TRACE_RANDOM),
+                                                maketrace(KQ_TRACE_LOGUNIFORM)};
+    return traces[kind];
 }
 
 // Runs a trace; frees the victim by moving the last live pointer into its slot.
 template <typename Alloc, typename Free>
-void runtrace(const std::vector<tstep>& steps, Alloc allocate, Free release)
+double runtrace(const std::vector<tstep>& steps, Alloc allocate, Free release)
 {
     std::vector<void*> live;
     live.reserve(kMaxLive);
+    const auto start = Clock::now();
     for (const tstep& step : steps) {
         if (step.size) {
             void* p = allocate(step.size);
@@ -69,35 +86,34 @@ void runtrace(const std::vector<tstep>& steps, Alloc allocate, Free release)
         }
     }
     for (void* p : live) release(p);
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_Malloc(benchmark::State& state)
+void BM_trace_vs_malloc(benchmark::State& state)
 {
-    const auto& steps = trace(state.range(0) != 0);
-    for (auto _ : state) runtrace(steps, [](uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
-    state.SetItemsProcessed(state.iterations() * kOperations);
-}
-
-void BM_KqMem(benchmark::State& state)
-{
-    const auto& steps = trace(state.range(0) != 0);
+    const auto& steps = trace(static_cast<ttrace>(state.range(0)));
     kq_lowdriver_install();
     kq_plugin_install();
     kq_sys_setdebugmode(static_cast<int>(state.range(1)));
     kq_lowmem_init(kHeapSize);
-    for (auto _ : state)
-        runtrace(steps, [](uint32_t size) { return kq_mem_allocdebug(size, "bench", __LINE__); },
-                 [](void* p) { kq_mem_deallocdebug(p, "bench", __LINE__); });
+    double enginetime = 0, malloctime = 0;
+    for (auto _ : state) {
+        enginetime += runtrace(steps, [](uint32_t size) { return kq_mem_allocdebug(size, "bench", __LINE__); },
+                               [](void* p) { kq_mem_deallocdebug(p, "bench", __LINE__); });
+        malloctime += runtrace(steps, [](uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+    }
     kq_lowmem_reset();
     kq_sys_setdebugmode(0);
     kq_plugin_uninstall();
     kq_lowdriver_uninstall();
     state.SetItemsProcessed(state.iterations() * kOperations);
+    state.counters["x_malloc"] = malloctime > 0 ? enginetime / malloctime : 0;
 }
 
 }  // namespace
 
-// Argument 0: 1 for LIFO order, 0 for random order. Argument 1: the debug mode.
-BENCHMARK(BM_Malloc)->ArgNames({"lifo"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KqMem)->ArgNames({"lifo", "mode"})->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})
+// Argument 0: the trace (0 LIFO, 1 random, 2 log-uniform). Argument 1: the debug mode.
+BENCHMARK(BM_trace_vs_malloc)
+    ->ArgNames({"trace", "mode"})
+    ->ArgsProduct({{KQ_TRACE_LIFO, KQ_TRACE_RANDOM, KQ_TRACE_LOGUNIFORM}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -3,25 +3,16 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 
 namespace {
-
-// The low driver's fill and move are stubs that decline (as on the console), so only a registered
-// hook can take the work over: without one the driver is not asked, which keeps small fills and
-// moves at the host library's speed.
-bool driverfills(void* destination, int value, int n)
-{
-    return kq_plugin_gethook(kq_hook_driver_dspfillcb) && kq_driver_dspfill(destination, value, n);
-}
-
-bool drivermoves(const void* source, void* destination, int n)
-{
-    return kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_driver_dspmove(source, destination, n);
-}
 
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -51,25 +42,18 @@ template <int W> void forwardwords(const uint8_t* s, uint8_t* d, int n)
 
 }  // namespace
 
-// The platform may take the work over; otherwise the host's memset does it.
-void kq_dsp_fill(void* destination, int value, int n)
+// The low driver's fill and move are stubs that decline (as on the console), so only a registered
+// hook can take the work over: without one the driver is not asked.
+bool kq_dsp_driverfill(void* destination, int value, int n) { return kq_driver_dspfill(destination, value, n) != 0; }
+
+bool kq_dsp_drivermove(const void* source, void* destination, int n)
 {
-    if (n <= 0 || driverfills(destination, value, n)) return;
-    std::memset(destination, value & 255, static_cast<size_t>(n));
+    return kq_driver_dspmove(source, destination, n) != 0;
 }
 
 void kq_dsp_fill64(void* destination, int value, int n)
 {
     if (n > 0) std::memset(destination, value & 255, static_cast<size_t>(n));
-}
-
-// The platform may take the work over; otherwise the host's memmove runs: for every range the
-// forward copy defines (no overlap, or the destination below the source) the result is the same,
-// and a destination above an overlapping source gets a true copy instead of a smeared one.
-void kq_dsp_move(const void* source, void* destination, int n)
-{
-    if (n <= 0 || drivermoves(source, destination, n)) return;
-    std::memmove(destination, source, static_cast<size_t>(n));
 }
 
 void kq_dsp_move8(const void* source, void* destination, int n)
@@ -124,25 +108,202 @@ constexpr tcrctables makecrctables()
 
 constexpr tcrctables kCrcTables = makecrctables();
 
+// For the first four words of a 64-byte record (where the links of records such as heap headers
+// lie) and the four low bytes of each: what a byte there adds to the record's CRC, that is the
+// byte followed by the rest of the record's 64 bytes as zeros.
+constexpr int kCrcTableWords = 4;
+
+struct tcrcwordtables {
+    uint32_t byte[kCrcTableWords][4][256];
+};
+
+constexpr tcrcwordtables makecrcwordtables()
+{
+    tcrcwordtables tables{};
+    for (int word = 0; word < kCrcTableWords; ++word)
+        for (int k = 0; k < 4; ++k)
+            for (uint32_t i = 0; i < 256; ++i) {
+                uint32_t crc = kCrcTables.slice[0][i];
+                for (int zero = 8 * word + k + 1; zero < 64; ++zero) crc = (crc >> 8) ^ kCrcTables.slice[0][crc & 255];
+                tables.byte[word][k][i] = crc;
+            }
+    return tables;
+}
+
+constexpr tcrcwordtables kCrcWordTables = makecrcwordtables();
+
+// One sixteen-byte step of the sliced table: folds the bytes into crc.
+uint32_t crcstep16(uint32_t crc, const uint8_t* bytes)
+{
+    const auto& t = kCrcTables.slice;
+    // Word w of the sixteen bytes is followed by 12 - 4w more: its bytes use tables 15 - 4w down.
+    const uint32_t words[4] = {crc ^ kq_le_get32(bytes), kq_le_get32(bytes + 4), kq_le_get32(bytes + 8),
+                               kq_le_get32(bytes + 12)};
+    crc = 0;
+    for (int w = 0; w < 4; ++w) {
+        const uint32_t word = words[w];
+        const int table = 15 - 4 * w;
+        crc ^= t[table][word & 255] ^ t[table - 1][(word >> 8) & 255] ^ t[table - 2][(word >> 16) & 255] ^
+               t[table - 3][word >> 24];
+    }
+    return crc;
+}
+
+uint32_t crctable(uint32_t crc, const uint8_t* bytes, int n)
+{
+    for (; n >= kCrcSlices; n -= kCrcSlices, bytes += kCrcSlices) crc = crcstep16(crc, bytes);
+    for (; n > 0; --n) crc = (crc >> 8) ^ kCrcTables.slice[0][(crc ^ *bytes++) & 255];
+    return crc;
+}
+
+#if defined(__x86_64__)
+// Carry-less multiplication folds sixteen-byte blocks into one, then reduces it. Bit j of a block
+// loaded little-endian is the message's j-th bit, the coefficient of x^(127 - j); the product of
+// two 64-bit halves comes out one power of x high, so the constant that moves a half by x^k is
+// x^(k - 1) mod P, kept in the high half of a 64-bit word as the CRC register keeps its
+// polynomials (bit i for x^(31 - i)).
+constexpr uint32_t crcxpower(int n)
+{
+    uint32_t r = 0x80000000u;  // x^0
+    for (int i = 0; i < n; ++i) r = (r >> 1) ^ ((r & 1) ? kq_sys_crctable[128] : 0);
+    return r;
+}
+
+constexpr uint64_t crcmultiplier(int bits) { return uint64_t{crcxpower(bits - 1)} << 32; }
+
+// Multiplies a block by x^bits modulo P (congruent, not reduced): the first half stands for its
+// polynomial times x^64.
+struct tcrcfold {
+    uint64_t first;
+    uint64_t second;
+};
+
+constexpr tcrcfold crcfold(int bits) { return {crcmultiplier(bits + 64), crcmultiplier(bits)}; }
+
+constexpr tcrcfold kFold128 = crcfold(128), kFold256 = crcfold(256), kFold384 = crcfold(384),
+                   kFold512 = crcfold(512);
+// The block's CRC is block times x^32 mod P: its first half moves by x^96, then the 32 bits
+// left above x^64 by x^64.
+constexpr uint64_t kReduce96 = crcmultiplier(96), kReduce64 = crcmultiplier(64);
+// The four blocks of a 64-byte record move straight to their places times x^32.
+constexpr tcrcfold kRecord[4] = {crcfold(32 + 3 * 128), crcfold(32 + 2 * 128), crcfold(32 + 128), crcfold(32)};
+
+#define KQ_CRC_TARGET __attribute__((target("pclmul"), always_inline)) inline
+
+KQ_CRC_TARGET __m128i crcmultiply(__m128i block, uint64_t first, uint64_t second)
+{
+    const __m128i constants = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+    return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00), _mm_clmulepi64_si128(block, constants, 0x11));
+}
+
+KQ_CRC_TARGET __m128i crcfoldblock(__m128i block, tcrcfold fold) { return crcmultiply(block, fold.first, fold.second); }
+
+// The first half alone.
+KQ_CRC_TARGET __m128i crcmultiplyfirst(__m128i block, uint64_t first)
+{
+    return _mm_clmulepi64_si128(block, _mm_cvtsi64_si128(static_cast<long long>(first)), 0x00);
+}
+
+KQ_CRC_TARGET __m128i crcload(const uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+// The same in two 8-byte reads: a record may just have been written field by field, word by word,
+// and reads of the same width take the words straight from those writes.
+KQ_CRC_TARGET __m128i crcloadwords(const uint8_t* bytes)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8)));
+}
+
+// The CRC of a polynomial below x^96 (bits 32 to 127 of the block): the 32 bits above x^64 fold
+// below it, and the table finishes the upper word.
+KQ_CRC_TARGET uint32_t crcfinish(__m128i folded)
+{
+    const __m128i reduced = _mm_xor_si128(folded, crcmultiplyfirst(folded, kReduce64));
+    const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(reduced, reduced)));
+    const auto& t = kCrcTables.slice;
+    const auto upper = static_cast<uint32_t>(bits);
+    return t[3][upper & 255] ^ t[2][(upper >> 8) & 255] ^ t[1][(upper >> 16) & 255] ^ t[0][upper >> 24] ^
+           static_cast<uint32_t>(bits >> 32);
+}
+
+// The CRC of the block's sixteen bytes from 0: the first half folds onto the second one moved by
+// x^32.
+KQ_CRC_TARGET uint32_t crcreduce(__m128i block)
+{
+    const __m128i second = _mm_srli_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), block), 4);
+    return crcfinish(_mm_xor_si128(crcmultiplyfirst(block, kReduce96), second));
+}
+
+__attribute__((target("pclmul"))) uint32_t crcfoldedrecord(const uint8_t* bytes)
+{
+    __m128i sum = crcfoldblock(crcloadwords(bytes), kRecord[0]);
+    for (int k = 1; k < 4; ++k) sum = _mm_xor_si128(sum, crcfoldblock(crcloadwords(bytes + 16 * k), kRecord[k]));
+    return crcfinish(sum);
+}
+
+// At least 64 bytes: four blocks run side by side, then fold into one.
+__attribute__((target("pclmul"))) uint32_t crcfolded(uint32_t crc, const uint8_t* bytes, int n)
+{
+    __m128i lane[4];
+    for (int k = 0; k < 4; ++k) lane[k] = crcload(bytes + 16 * k);
+    lane[0] = _mm_xor_si128(lane[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
+    for (bytes += 64, n -= 64; n >= 64; bytes += 64, n -= 64)
+        for (int k = 0; k < 4; ++k) lane[k] = _mm_xor_si128(crcfoldblock(lane[k], kFold512), crcload(bytes + 16 * k));
+    __m128i block = _mm_xor_si128(_mm_xor_si128(crcfoldblock(lane[0], kFold384), crcfoldblock(lane[1], kFold256)),
+                                  _mm_xor_si128(crcfoldblock(lane[2], kFold128), lane[3]));
+    for (; n >= 16; bytes += 16, n -= 16) block = _mm_xor_si128(crcfoldblock(block, kFold128), crcload(bytes));
+    return crctable(crcreduce(block), bytes, n);
+}
+
+// One word of a record alone: it moves to its place times x^32 as in the record's CRC.
+__attribute__((target("pclmul"))) uint32_t crcfoldedword(int word, uint64_t value)
+{
+    const tcrcfold& fold = kRecord[word / 2];
+    return crcfinish(crcmultiplyfirst(_mm_cvtsi64_si128(static_cast<long long>(value)), word % 2 ? fold.second : fold.first));
+}
+
+// Read once; a CRC asked for before it is set takes the table.
+bool crccanfold()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul");
+}
+
+const bool kCrcFolds = crccanfold();
+#endif
+
 }  // namespace
 
 int kq_dsp_getcrc(const void* data, int n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const auto& t = kCrcTables.slice;
-    uint32_t crc = 0;
-    for (; n >= kCrcSlices; n -= kCrcSlices, bytes += kCrcSlices) {
-        // Word w of the sixteen bytes is followed by 12 - 4w more: its bytes use tables 15 - 4w down.
-        const uint32_t words[4] = {crc ^ kq_le_get32(bytes), kq_le_get32(bytes + 4), kq_le_get32(bytes + 8),
-                                   kq_le_get32(bytes + 12)};
-        crc = 0;
-        for (int w = 0; w < 4; ++w) {
-            const uint32_t word = words[w];
-            const int table = 15 - 4 * w;
-            crc ^= t[table][word & 255] ^ t[table - 1][(word >> 8) & 255] ^ t[table - 2][(word >> 16) & 255] ^
-                   t[table - 3][word >> 24];
-        }
+#if defined(__x86_64__)
+    if (n >= 64 && kCrcFolds) return static_cast<int>(crcfolded(0, bytes, n));
+#endif
+    return n > 0 ? static_cast<int>(crctable(0, bytes, n)) : 0;
+}
+
+int kq_dsp_getcrc64(const void* record)
+{
+    const auto* bytes = static_cast<const uint8_t*>(record);
+#if defined(__x86_64__)
+    if (kCrcFolds) return static_cast<int>(crcfoldedrecord(bytes));
+#endif
+    return static_cast<int>(crctable(0, bytes, 64));
+}
+
+int kq_dsp_getcrc64change(int word, uint64_t change)
+{
+    // Two links of one heap or arena differ in their low half only, most of the time.
+    if (word < kCrcTableWords && (change >> 32) == 0) {
+        const auto& t = kCrcWordTables.byte[word];
+        return static_cast<int>(t[0][change & 255] ^ t[1][(change >> 8) & 255] ^ t[2][(change >> 16) & 255] ^
+                                t[3][(change >> 24) & 255]);
     }
-    for (; n > 0; --n) crc = (crc >> 8) ^ t[0][(crc ^ *bytes++) & 255];
-    return static_cast<int>(crc);
+#if defined(__x86_64__)
+    if (kCrcFolds) return static_cast<int>(crcfoldedword(word, change));
+#endif
+    uint8_t record[64] = {};
+    for (int i = 0; i < 8; ++i) record[8 * word + i] = static_cast<uint8_t>(change >> (8 * i));
+    return static_cast<int>(crctable(0, record, 64));
 }

@@ -2,15 +2,127 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "engine/kernel/kq_plugin.h"
 
 struct kq_tgel;
 
-// Sets n bytes to the low byte of value; n <= 0 does nothing.
-void kq_dsp_fill(void* destination, int value, int n);
+// The platform's fill and move, asked only while a hook for them is registered; true when it took
+// the work.
+bool kq_dsp_driverfill(void* destination, int value, int n);
+bool kq_dsp_drivermove(const void* source, void* destination, int n);
+
+// Fills and moves of up to 128 bytes stay inline, as the pieces of 16 bytes (8, 4 and 1 below 16
+// bytes) that cover the range from both ends and may overlap in its middle. A move reads all its
+// pieces before it writes any, so that it copies overlapping ranges truly.
+constexpr int KQ_DSP_SMALL = 128;
+
+// A piece of W bytes is a word or a vector, so that the pieces of a move stay in registers.
+using kq_tdspvector = uint8_t __attribute__((vector_size(16)));
+template <int W> struct kq_tdspword;
+template <> struct kq_tdspword<4> { using type = uint32_t; };
+template <> struct kq_tdspword<8> { using type = uint64_t; };
+template <> struct kq_tdspword<16> { using type = kq_tdspvector; };
+template <int W> using kq_tdsppiece = typename kq_tdspword<W>::type;
+
+template <int W> inline kq_tdsppiece<W> kq_dsp_load(const uint8_t* at)
+{
+    kq_tdsppiece<W> piece;
+    std::memcpy(&piece, at, W);
+    return piece;
+}
+
+template <int W> inline void kq_dsp_store(uint8_t* at, const kq_tdsppiece<W>& piece) { std::memcpy(at, &piece, W); }
+
+// Pieces of W bytes at the K first and the K last places of a range of n bytes, with W * K <= n.
+template <int W, int K> inline void kq_dsp_moveends(const uint8_t* s, uint8_t* d, int n)
+{
+    kq_tdsppiece<W> first[K], last[K];
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+        first[k] = kq_dsp_load<W>(s + W * k);
+        last[k] = kq_dsp_load<W>(s + n - W * (K - k));
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+        kq_dsp_store<W>(d + W * k, first[k]);
+        kq_dsp_store<W>(d + n - W * (K - k), last[k]);
+    }
+}
+
+inline void kq_dsp_movesmall(const uint8_t* s, uint8_t* d, int n)
+{
+    if (n < 4) {
+        const uint8_t first = s[0], middle = s[n / 2], last = s[n - 1];
+        d[0] = first;
+        d[n / 2] = middle;
+        d[n - 1] = last;
+    } else if (n < 8) {
+        kq_dsp_moveends<4, 1>(s, d, n);
+    } else if (n <= 16) {
+        kq_dsp_moveends<8, 1>(s, d, n);
+    } else if (n <= 32) {
+        kq_dsp_moveends<16, 1>(s, d, n);
+    } else if (n <= 64) {
+        kq_dsp_moveends<16, 2>(s, d, n);
+    } else {
+        kq_dsp_moveends<16, 4>(s, d, n);
+    }
+}
+
+template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, const kq_tdsppiece<16>& pattern, int n)
+{
+    kq_tdsppiece<W> piece;
+    std::memcpy(&piece, &pattern, W);
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+        kq_dsp_store<W>(d + W * k, piece);
+        kq_dsp_store<W>(d + n - W * (K - k), piece);
+    }
+}
+
+inline void kq_dsp_fillsmall(uint8_t* d, uint8_t value, int n)
+{
+    if (n < 4) {
+        d[0] = d[n / 2] = d[n - 1] = value;
+        return;
+    }
+    kq_tdsppiece<16> pattern;
+    std::memset(&pattern, value, sizeof pattern);
+    if (n < 8) kq_dsp_fillends<4, 1>(d, pattern, n);
+    else if (n <= 16) kq_dsp_fillends<8, 1>(d, pattern, n);
+    else if (n <= 32) kq_dsp_fillends<16, 1>(d, pattern, n);
+    else if (n <= 64) kq_dsp_fillends<16, 2>(d, pattern, n);
+    else kq_dsp_fillends<16, 4>(d, pattern, n);
+}
+
+// Sets n bytes to the low byte of value; n <= 0 does nothing. The platform may take the work
+// over; otherwise small fills are done inline and larger ones by the host's memset.
+inline void kq_dsp_fill(void* destination, int value, int n)
+{
+    if (n <= 0) return;
+    if (kq_plugin_gethook(kq_hook_driver_dspfillcb) && kq_dsp_driverfill(destination, value, n)) return;
+    if (n <= KQ_DSP_SMALL) kq_dsp_fillsmall(static_cast<uint8_t*>(destination), static_cast<uint8_t>(value), n);
+    else std::memset(destination, value & 255, static_cast<size_t>(n));
+}
+
 void kq_dsp_fill64(void* destination, int value, int n);
+
 // Copies n bytes; the source comes first. Overlapping ranges are safe when the destination lies
-// below the source.
-void kq_dsp_move(const void* source, void* destination, int n);
+// below the source. The platform may take the work over; otherwise small moves are done inline
+// and larger ones by the host's memmove: for every range the forward copy defines (no overlap, or
+// the destination below the source) the result is the same, and a destination above an
+// overlapping source gets a true copy instead of a smeared one.
+inline void kq_dsp_move(const void* source, void* destination, int n)
+{
+    if (n <= 0) return;
+    if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_dsp_drivermove(source, destination, n)) return;
+    if (n <= KQ_DSP_SMALL)
+        kq_dsp_movesmall(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
+    else
+        std::memmove(destination, source, static_cast<size_t>(n));
+}
 // Forward copies by bytes, 16-bit words and 32-bit words (each falls back to the narrower one
 // when the alignments of the two addresses do not allow its width).
 void kq_dsp_move8(const void* source, void* destination, int n);
@@ -18,6 +130,12 @@ void kq_dsp_move16(const void* source, void* destination, int n);
 void kq_dsp_move32(const void* source, void* destination, int n);
 // CRC-32 step of the system services over n bytes, from 0 and without a final inversion.
 int kq_dsp_getcrc(const void* data, int n);
+// The same over a record of 64 bytes (eight 8-byte words), such as a heap block header.
+int kq_dsp_getcrc64(const void* record);
+// What that CRC changes by (XOR) when 8-byte word `word` (0 to 7, little-endian) of the record
+// changes by XOR `change`: the CRC is linear, so one word's change is folded in without reading
+// the rest of the record.
+int kq_dsp_getcrc64change(int word, uint64_t change);
 
 // Registers the module's script bindings into the program.
 int kq_dsp_ginstall(kq_tgel* gel);

@@ -2,12 +2,14 @@
 // fits, address-ordered free lists with merging, CRC-protected headers and three checking levels.
 #include "engine/core/kq_lowmem.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/kq_dsp.h"
+#include "engine/core/kq_lowmem_index.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_console.h"
@@ -29,7 +31,7 @@ constexpr size_t kMessageSize = 512;
 
 bool lowmem_isinit() { return ptr_tlowmem.total != 0; }
 
-int lowmem_mode() { return kq_sys_getdebugmode(); }
+int lowmem_mode() { return ptr_tsys->debugmode; }
 
 // File names keep their last 15 characters, in headers and in messages alike.
 const char* lowmem_filetail(const char* file)
@@ -155,12 +157,23 @@ void lowmem_reportunknown(const char* what, const void* address)
 uint32_t lowmem_headercrc(const kq_tlowmemblock* block)
 {
     lowmem_openheader(block);
-    const auto crc = static_cast<uint32_t>(kq_dsp_getcrc(block, KQ_LOWMEM_CRCSIZE));
+    const auto crc = static_cast<uint32_t>(kq_dsp_getcrc64(block));
     lowmem_closeheader(block);
     return crc;
 }
 
 void lowmem_seal(kq_tlowmemblock* block) { block->crc = lowmem_headercrc(block); }
+
+// Changes one link of a sealed header and folds the change into its crc (the CRC is linear in
+// the header's words), so that the rest of the header is not read again.
+void lowmem_setlink(kq_tlowmemblock* block, kq_tlowmemblock* kq_tlowmemblock::*link, kq_tlowmemblock* value)
+{
+    kq_tlowmemblock*& field = block->*link;
+    const auto word = static_cast<int>((lowmem_bytes(&field) - lowmem_bytes(block)) / sizeof(uint64_t));
+    const uint64_t change = reinterpret_cast<uintptr_t>(field) ^ reinterpret_cast<uintptr_t>(value);
+    field = value;
+    block->crc ^= static_cast<uint32_t>(kq_dsp_getcrc64change(word, change));
+}
 
 bool lowmem_crcok(kq_tlowmemblock* block) { return block->crc == lowmem_headercrc(block); }
 
@@ -172,15 +185,67 @@ bool lowmem_verify(kq_tlowmemblock* block, const char* file, int32_t line)
     return false;
 }
 
-void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
+// ---------------------------------------------------------------------------------------------
+// Header words
+//
+// A header is sealed right after it changes, and the CRC reads it as eight 8-byte words. Each word
+// is therefore written whole, with one store: the CRC then takes it straight from that store
+// instead of waiting for several narrower ones to reach the cache.
+
+static_assert(std::endian::native == std::endian::little, "a header word holds its fields low field first");
+static_assert(offsetof(kq_tlowmemblock, size) == 32 && offsetof(kq_tlowmemblock, inuse) == 36 &&
+              offsetof(kq_tlowmemblock, id) == 40 && offsetof(kq_tlowmemblock, file) == 44 &&
+              offsetof(kq_tlowmemblock, line) == 60 && KQ_LOWMEM_CRCSIZE == 64);
+
+void lowmem_putword(kq_tlowmemblock* block, size_t offset, uint64_t word)
+{
+    std::memcpy(lowmem_bytes(block) + offset, &word, sizeof word);
+}
+
+uint64_t lowmem_pair(uint32_t low, uint32_t high) { return low | uint64_t{high} << 32; }
+
+// The 16 bytes of a file field: the last 15 characters of the name, then zeros. Read with loads
+// that stay inside the name.
+struct lowmem_tname {
+    uint64_t low;
+    uint64_t high;
+};
+
+template <typename T> uint64_t lowmem_load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+lowmem_tname lowmem_name(const char* file)
 {
     const char* tail = lowmem_filetail(file);
     const size_t length = std::strlen(tail);
-    lowmem_openheader(block);
-    std::memcpy(block->file, tail, length);
-    std::memset(block->file + length, 0, sizeof block->file - length);
-    lowmem_closeheader(block);
-    block->line = line;
+    if (length > 8) return {lowmem_load<uint64_t>(tail), lowmem_load<uint64_t>(tail + length - 8) >> (8 * (16 - length))};
+    if (length >= 4) {
+        const uint64_t last = lowmem_load<uint32_t>(tail + length - 4) << (8 * (length - 4));
+        return {lowmem_load<uint32_t>(tail) | last, 0};
+    }
+    uint64_t low = 0;
+    for (size_t i = 0; i < length; ++i) low |= uint64_t{static_cast<uint8_t>(tail[i])} << (8 * i);
+    return {low, 0};
+}
+
+void lowmem_setsize(kq_tlowmemblock* block, uint32_t size, uint32_t inuse)
+{
+    lowmem_putword(block, offsetof(kq_tlowmemblock, size), lowmem_pair(size, inuse));
+}
+
+// A fresh id and the caller's file and line.
+void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
+{
+    const lowmem_tname name = lowmem_name(file);
+    const uint32_t id = ptr_tlowmem.nextid++;
+    lowmem_putword(block, offsetof(kq_tlowmemblock, id), lowmem_pair(id, static_cast<uint32_t>(name.low)));
+    lowmem_putword(block, offsetof(kq_tlowmemblock, id) + 8, (name.low >> 32) | (name.high << 32));
+    lowmem_putword(block, offsetof(kq_tlowmemblock, id) + 16,
+                   lowmem_pair(static_cast<uint32_t>(name.high >> 32), static_cast<uint32_t>(line)));
 }
 
 // Fills a whole new heap, writes its header and its single free block.
@@ -195,9 +260,7 @@ kq_tlowmemheap* lowmem_makeheap(void* memory, uint32_t size, uint32_t flags)
     heap->usedlist = nullptr;
     heap->freelist = block;
     block->previous = block->next = block->addressprevious = block->addressnext = nullptr;
-    block->size = size - KQ_LOWMEM_HEAPHEADER;
-    block->inuse = 0;
-    block->id = ptr_tlowmem.nextid++;
+    lowmem_setsize(block, size - KQ_LOWMEM_HEAPHEADER, 0);
     lowmem_setorigin(block, kOwnFile, 0);
     lowmem_seal(block);
     lowmem_closeblock(block);
@@ -220,6 +283,22 @@ void lowmem_raisehighwater(kq_tlowmemheap* heap, uint32_t offset)
     lowmem_raisemaxused();
 }
 
+// The table of the heaps' indexes holds as many entries as the heap table; it only grows (through
+// a new array, so that the driver's resize is asked for the heap table alone).
+bool lowmem_growindextable(uint32_t count)
+{
+    void* table = kq_driver_memalloc(static_cast<int>(sizeof(kq_tlowmemindex*) * count));
+    if (table == nullptr) {
+        lowmem_reportmemory(kOwnFile, __LINE__);
+        return false;
+    }
+    if (ptr_tlowmem.heapcount)
+        std::memcpy(table, ptr_tlowmem.heapindex, sizeof(kq_tlowmemindex*) * static_cast<size_t>(ptr_tlowmem.heapcount));
+    kq_driver_memdealloc(ptr_tlowmem.heapindex);
+    ptr_tlowmem.heapindex = static_cast<kq_tlowmemindex**>(table);
+    return true;
+}
+
 // Makes room for one more table entry; the count itself is raised only once the heap exists.
 bool lowmem_growtable(const char* file, int32_t line)
 {
@@ -230,15 +309,69 @@ bool lowmem_growtable(const char* file, int32_t line)
         return false;
     }
     ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
-    return true;
+    return lowmem_growindextable(static_cast<uint32_t>(ptr_tlowmem.heapcount + 1));
 }
 
-void lowmem_enterheap(kq_tlowmemheap* heap)
+// ---------------------------------------------------------------------------------------------
+// Index of the free blocks
+//
+// Every free block of a heap is in its heap's index under its size and its offset: a block
+// enters the index when it becomes free, and leaves it before its size or its place change.
+
+kq_tlowmemindex* lowmem_index(const kq_tlowmemheap* heap)
 {
+    int32_t i = 0;
+    while (ptr_tlowmem.heaptable[i] != heap) ++i;
+    return ptr_tlowmem.heapindex[i];
+}
+
+// Where a free block stands in the index: its size and offset, taken before either changes.
+struct lowmem_tkey {
+    uint32_t size;
+    uint32_t offset;
+};
+
+lowmem_tkey lowmem_key(const kq_tlowmemheap* heap, const kq_tlowmemblock* block)
+{
+    return {block->size, lowmem_offset(heap, block)};
+}
+
+// A refusal of the driver leaves the block out of the index: its space is lost to allocation,
+// but the lists stay sound.
+void lowmem_indexrefused(bool entered)
+{
+    if (!entered) lowmem_reportmemory(kOwnFile, __LINE__);
+}
+
+void lowmem_indexfree(kq_tlowmemindex* index, const kq_tlowmemheap* heap, const kq_tlowmemblock* block)
+{
+    lowmem_indexrefused(kq_lowmemindex_insert(index, block->size, lowmem_offset(heap, block)));
+}
+
+void lowmem_indexleave(kq_tlowmemindex* index, lowmem_tkey key) { kq_lowmemindex_erase(index, key.size, key.offset); }
+
+// The free block that stood under key is now block (grown, shrunk or moved).
+void lowmem_indexmove(kq_tlowmemindex* index, const kq_tlowmemheap* heap, lowmem_tkey key, const kq_tlowmemblock* block)
+{
+    lowmem_indexrefused(kq_lowmemindex_resize(index, key.size, key.offset, block->size, lowmem_offset(heap, block)));
+}
+
+// Enters a new heap into the table with its index; without memory for the index the heap stays
+// out (reported), and its caller gives it back.
+bool lowmem_enterheap(kq_tlowmemheap* heap)
+{
+    kq_tlowmemindex* index = kq_lowmemindex_new();
+    if (index == nullptr) {
+        lowmem_reportmemory(kOwnFile, __LINE__);
+        return false;
+    }
+    lowmem_indexfree(index, heap, heap->freelist);
+    ptr_tlowmem.heapindex[ptr_tlowmem.heapcount] = index;
     ptr_tlowmem.heaptable[ptr_tlowmem.heapcount++] = heap;
     ptr_tlowmem.total += heap->size;
     if (ptr_tlowmem.total > ptr_tlowmem.largesttotal) ptr_tlowmem.largesttotal = ptr_tlowmem.total;
     lowmem_raisemaxused();
+    return true;
 }
 
 // The first heap in table order whose interior holds the address.
@@ -277,8 +410,10 @@ kq_tlowmemheap* lowmem_grow(uint32_t need, const char* file, int32_t line)
         return nullptr;
     }
     kq_tlowmemheap* heap = lowmem_makeheap(memory, size, 0);
-    lowmem_enterheap(heap);
-    return heap;
+    if (lowmem_enterheap(heap)) return heap;
+    lowmem_openheap(heap);
+    kq_driver_memdealloc(heap);
+    return nullptr;
 }
 
 // A heap obtained by growth goes back to the driver as soon as nothing in it is in use.
@@ -289,8 +424,10 @@ void lowmem_giveback(kq_tlowmemheap* heap, const char* file, int32_t line)
     ptr_tlowmem.total -= heap->size;
     int32_t index = 0;
     while (ptr_tlowmem.heaptable[index] != heap) ++index;
-    std::memmove(&ptr_tlowmem.heaptable[index], &ptr_tlowmem.heaptable[index + 1],
-                 sizeof(kq_tlowmemheap*) * static_cast<size_t>(ptr_tlowmem.heapcount - index - 1));
+    kq_lowmemindex_free(ptr_tlowmem.heapindex[index]);
+    const size_t following = static_cast<size_t>(ptr_tlowmem.heapcount - index - 1);
+    std::memmove(&ptr_tlowmem.heaptable[index], &ptr_tlowmem.heaptable[index + 1], sizeof(kq_tlowmemheap*) * following);
+    std::memmove(&ptr_tlowmem.heapindex[index], &ptr_tlowmem.heapindex[index + 1], sizeof(kq_tlowmemindex*) * following);
     --ptr_tlowmem.heapcount;
     lowmem_openheap(heap);
     kq_driver_memdealloc(heap);
@@ -301,33 +438,42 @@ void lowmem_giveback(kq_tlowmemheap* heap, const char* file, int32_t line)
     else ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
 }
 
+// Gives back every heap that is not custom, the indexes and both tables, and clears the state.
+void lowmem_release()
+{
+    for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
+        kq_tlowmemheap* heap = ptr_tlowmem.heaptable[i];
+        lowmem_openheap(heap);
+        if (!(heap->flags & KQ_LOWMEM_CUSTOMHEAP)) kq_driver_memdealloc(heap);
+        kq_lowmemindex_free(ptr_tlowmem.heapindex[i]);
+    }
+    kq_driver_memdealloc(ptr_tlowmem.heaptable);
+    if (ptr_tlowmem.heapindex) kq_driver_memdealloc(ptr_tlowmem.heapindex);
+    std::memset(&ptr_tlowmem, 0, sizeof ptr_tlowmem);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Free list
 
-// Best fit within one heap; among equal sizes the lowest address (the free list is sorted).
-kq_tlowmemblock* lowmem_bestfit(kq_tlowmemheap* heap, uint32_t need)
+// Best fit within one heap: the smallest free block that holds need bytes, the lowest address
+// among equal sizes.
+kq_tlowmemblock* lowmem_bestfit(kq_tlowmemheap* heap, const kq_tlowmemindex* index, uint32_t need)
 {
-    kq_tlowmemblock* best = nullptr;
-    for (kq_tlowmemblock* block = heap->freelist; block; block = block->next) {
-        if (block->size >= need && (best == nullptr || block->size < best->size)) {
-            best = block;
-            if (block->size == need) break;  // nothing later can fit better
-        }
-    }
-    return best;
+    const uint32_t offset = kq_lowmemindex_bestfit(index, need);
+    return offset ? lowmem_blockat(lowmem_bytes(heap) + offset) : nullptr;
 }
 
 // The primary heap first, then every heap in table order; the first heap that fits wins.
 kq_tlowmemblock* lowmem_search(uint32_t need, kq_tlowmemheap** found)
 {
-    if (ptr_tlowmem.primaryheap) {
-        if (kq_tlowmemblock* block = lowmem_bestfit(ptr_tlowmem.primaryheap, need)) {
-            *found = ptr_tlowmem.primaryheap;
+    if (kq_tlowmemheap* primary = ptr_tlowmem.primaryheap) {
+        if (kq_tlowmemblock* block = lowmem_bestfit(primary, lowmem_index(primary), need)) {
+            *found = primary;
             return block;
         }
     }
     for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
-        if (kq_tlowmemblock* block = lowmem_bestfit(ptr_tlowmem.heaptable[i], need)) {
+        if (kq_tlowmemblock* block = lowmem_bestfit(ptr_tlowmem.heaptable[i], ptr_tlowmem.heapindex[i], need)) {
             *found = ptr_tlowmem.heaptable[i];
             return block;
         }
@@ -338,40 +484,33 @@ kq_tlowmemblock* lowmem_search(uint32_t need, kq_tlowmemheap** found)
 // Points the list neighbours of a free block (and the list head) at it.
 void lowmem_relinkfree(kq_tlowmemheap* heap, kq_tlowmemblock* block)
 {
-    if (block->previous) {
-        block->previous->next = block;
-        lowmem_seal(block->previous);
-    } else {
-        heap->freelist = block;
-    }
-    if (block->next) {
-        block->next->previous = block;
-        lowmem_seal(block->next);
-    }
+    if (block->previous) lowmem_setlink(block->previous, &kq_tlowmemblock::next, block);
+    else heap->freelist = block;
+    if (block->next) lowmem_setlink(block->next, &kq_tlowmemblock::previous, block);
 }
 
 // Takes a block out of the list whose head is *head (used or free list).
 void lowmem_unlink(kq_tlowmemblock** head, kq_tlowmemblock* block)
 {
-    if (block->previous) {
-        block->previous->next = block->next;
-        lowmem_seal(block->previous);
-    } else {
-        *head = block->next;
-    }
-    if (block->next) {
-        block->next->previous = block->previous;
-        lowmem_seal(block->next);
-    }
+    if (block->previous) lowmem_setlink(block->previous, &kq_tlowmemblock::next, block->next);
+    else *head = block->next;
+    if (block->next) lowmem_setlink(block->next, &kq_tlowmemblock::previous, block->previous);
+}
+
+// The headers a free goes on to read and relink, asked for together so that their cache misses
+// overlap instead of following one another.
+void lowmem_prefetchneighbours(const kq_tlowmemblock* block)
+{
+    __builtin_prefetch(block->previous, 1);
+    __builtin_prefetch(block->next, 1);
+    __builtin_prefetch(block->addressprevious, 1);
+    __builtin_prefetch(block->addressnext, 1);
 }
 
 // Points the address successor of a block back at it.
 void lowmem_relinkaddress(kq_tlowmemblock* block)
 {
-    if (block->addressnext) {
-        block->addressnext->addressprevious = block;
-        lowmem_seal(block->addressnext);
-    }
+    if (block->addressnext) lowmem_setlink(block->addressnext, &kq_tlowmemblock::addressprevious, block);
 }
 
 // Links block after previous in the free list (previous null: at the head).
@@ -405,6 +544,7 @@ kq_tlowmemblock* lowmem_freebelow(kq_tlowmemblock* block)
 // fields change are sealed: a header about to be absorbed is not.
 bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
 {
+    kq_tlowmemindex* index = lowmem_index(heap);
     kq_tlowmemblock* head = heap->freelist;
     if (head && lowmem_mode() != 0 && !(lowmem_verify(head, file, line) && lowmem_verify(head->next, file, line)))
         return false;
@@ -412,8 +552,10 @@ bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char*
     kq_tlowmemblock* next = below ? below->next : head;
     const bool joinbelow = below && lowmem_blockend(below) == lowmem_bytes(block);
     const bool joinabove = next && lowmem_blockend(block) == lowmem_bytes(next);
+    const lowmem_tkey absorbed = joinabove ? lowmem_key(heap, next) : lowmem_tkey{};
+    const lowmem_tkey grown = joinbelow ? lowmem_key(heap, below) : lowmem_tkey{};
     if (joinabove) {
-        block->size += next->size;
+        lowmem_setsize(block, block->size + next->size, 0);
         block->addressnext = next->addressnext;
         next = next->next;
     }
@@ -422,19 +564,20 @@ bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char*
         block->next = next;
         lowmem_relinkfree(heap, block);
     } else {
-        below->size += block->size;
+        lowmem_setsize(below, below->size + block->size, 0);
         below->addressnext = block->addressnext;
         block = below;
         if (joinabove) {
             block->next = next;
-            if (next) {
-                next->previous = block;
-                lowmem_seal(next);
-            }
+            if (next) lowmem_setlink(next, &kq_tlowmemblock::previous, block);
         }
     }
     if (joinabove || joinbelow) lowmem_relinkaddress(block);
     lowmem_seal(block);
+    if (joinbelow && joinabove) lowmem_indexleave(index, absorbed);
+    if (joinbelow) lowmem_indexmove(index, heap, grown, block);
+    else if (joinabove) lowmem_indexmove(index, heap, absorbed, block);
+    else lowmem_indexfree(index, heap, block);
     return true;
 }
 
@@ -456,23 +599,25 @@ void* lowmem_driveralloc(uint32_t size, const char* file, int32_t line)
 // Takes need bytes off a free block: a remainder larger than a header stays free in its place.
 void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const char* file, int32_t line)
 {
+    kq_tlowmemindex* index = lowmem_index(heap);
+    const lowmem_tkey chosen = lowmem_key(heap, block);
     if (block->size > need + KQ_LOWMEM_BLOCKHEADER) {
         kq_tlowmemblock* rest = lowmem_blockat(lowmem_bytes(block) + need);
         rest->previous = block->previous;
         rest->next = block->next;
         rest->addressprevious = block;
         rest->addressnext = block->addressnext;
-        rest->size = block->size - need;
-        rest->inuse = 0;
-        rest->id = ptr_tlowmem.nextid++;
+        lowmem_setsize(rest, block->size - need, 0);
         lowmem_setorigin(rest, file, line);
         lowmem_seal(rest);
         lowmem_relinkfree(heap, rest);
         lowmem_relinkaddress(rest);
+        lowmem_indexmove(index, heap, chosen, rest);
         block->addressnext = rest;
-        block->size = need;
+        lowmem_setsize(block, need, block->inuse);
     } else {
         lowmem_unlink(&heap->freelist, block);
+        lowmem_indexleave(index, chosen);
     }
 }
 
@@ -487,15 +632,11 @@ void lowmem_watch(kq_tlowmemblock* block)
 // Puts a block at the head of its heap's used list with a fresh id and the caller's origin.
 void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
 {
-    block->inuse = 1;
+    lowmem_setsize(block, block->size, 1);
     block->previous = nullptr;
     block->next = heap->usedlist;
-    if (block->next) {
-        block->next->previous = block;
-        lowmem_seal(block->next);
-    }
+    if (block->next) lowmem_setlink(block->next, &kq_tlowmemblock::previous, block);
     heap->usedlist = block;
-    block->id = ptr_tlowmem.nextid++;
     lowmem_setorigin(block, file, line);
     lowmem_seal(block);
 }
@@ -547,10 +688,13 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
 {
     const uint32_t rest = block->size - need;
     kq_tlowmemblock* above = block->addressnext;
+    kq_tlowmemindex* index = lowmem_index(heap);
     if (above && !above->inuse) {
+        const lowmem_tkey was = lowmem_key(heap, above);
         kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(block) + need);
-        moved->size += rest;
+        lowmem_setsize(moved, moved->size + rest, 0);
         lowmem_seal(moved);
+        lowmem_indexmove(index, heap, was, moved);
         lowmem_fillpayload(moved);
         lowmem_closeblock(moved);
         block->addressnext = moved;
@@ -558,20 +702,19 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         kq_tlowmemblock* cut = lowmem_blockat(lowmem_bytes(block) + need);
         cut->addressprevious = block;
         cut->addressnext = above;
-        cut->size = rest;
-        cut->inuse = 0;
-        cut->id = ptr_tlowmem.nextid++;
+        lowmem_setsize(cut, rest, 0);
         lowmem_setorigin(cut, file, line);
         lowmem_relinkaddress(cut);
         block->addressnext = cut;
         lowmem_linkfreeafter(heap, lowmem_freebelow(cut), cut);
         lowmem_seal(cut);
+        lowmem_indexfree(index, heap, cut);
         lowmem_fillpayload(cut);
         lowmem_closeblock(cut);
     } else {
         return;
     }
-    block->size = need;
+    lowmem_setsize(block, need, block->inuse);
     lowmem_seal(block);
 }
 
@@ -581,19 +724,23 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
     const uint32_t grow = need - block->size;
     kq_tlowmemblock* above = block->addressnext;
     if (above == nullptr || above->inuse || above->size <= grow) return false;
+    kq_tlowmemindex* index = lowmem_index(heap);
+    const lowmem_tkey was = lowmem_key(heap, above);
     uint32_t end;
     if (above->size - grow >= KQ_LOWMEM_MINBLOCK) {
         kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(above) + grow);
         lowmem_unpoison(above, grow);
         std::memset(above, KQ_LOWMEM_FILL, grow);
-        moved->size -= grow;
+        lowmem_setsize(moved, moved->size - grow, 0);
         lowmem_seal(moved);
+        lowmem_indexmove(index, heap, was, moved);
         block->addressnext = moved;
-        block->size = need;
+        lowmem_setsize(block, need, block->inuse);
         end = lowmem_offset(heap, moved) + KQ_LOWMEM_BLOCKHEADER;
     } else {
         lowmem_unlink(&heap->freelist, above);
-        block->size += above->size;
+        lowmem_indexleave(index, was);
+        lowmem_setsize(block, block->size + above->size, block->inuse);
         block->addressnext = above->addressnext;
         lowmem_relinkaddress(block);
         end = lowmem_offset(heap, lowmem_blockend(block));
@@ -723,21 +870,20 @@ void kq_lowmem_init(uint32_t size)
     }
     ptr_tlowmem.standardheapsize = size;
     ptr_tlowmem.heaptable = static_cast<kq_tlowmemheap**>(table);
-    lowmem_enterheap(lowmem_makeheap(memory, size, 0));
+    kq_tlowmemheap* heap = lowmem_makeheap(memory, size, 0);
+    if (!lowmem_growindextable(1) || !lowmem_enterheap(heap)) {
+        lowmem_openheap(heap);
+        kq_driver_memdealloc(heap);
+        lowmem_release();
+        return;
+    }
     kq_mem_install();
 }
 
 void kq_lowmem_reset()
 {
     kq_mem_uninstall();
-    if (lowmem_isinit()) {
-        for (int32_t i = 0; i < ptr_tlowmem.heapcount; ++i) {
-            kq_tlowmemheap* heap = ptr_tlowmem.heaptable[i];
-            lowmem_openheap(heap);
-            if (!(heap->flags & KQ_LOWMEM_CUSTOMHEAP)) kq_driver_memdealloc(heap);
-        }
-        kq_driver_memdealloc(ptr_tlowmem.heaptable);
-    }
+    if (lowmem_isinit()) lowmem_release();
     std::memset(&ptr_tlowmem, 0, sizeof ptr_tlowmem);
 }
 
@@ -750,7 +896,7 @@ void kq_lowmem_addcustomheap(void* address, uint32_t size)
     if (size < skip + KQ_LOWMEM_MINHEAP) return;
     const uint32_t usable = static_cast<uint32_t>(size - skip) & ~(KQ_LOWMEM_GRANULE - 1);
     if (!lowmem_growtable(kOwnFile, __LINE__)) return;
-    lowmem_enterheap(lowmem_makeheap(lowmem_bytes(address) + skip, usable, KQ_LOWMEM_CUSTOMHEAP));
+    lowmem_enterheap(lowmem_makeheap(lowmem_bytes(address) + skip, usable, KQ_LOWMEM_CUSTOMHEAP));  // custom memory stays the caller's
 }
 
 kq_tlowmemheap* kq_lowmem_getprimaryheap() { return ptr_tlowmem.primaryheap; }
@@ -830,12 +976,13 @@ void kq_lowmem_deallocdebug(void* pointer, const char* file, int32_t line)
     }
     kq_tlowmemblock* block = lowmem_header(pointer);
     if (!lowmem_checkused(heap, block, "deallocate", block, file, line)) return;
+    lowmem_prefetchneighbours(block);
     if (lowmem_mode() != 0) {
         if (!lowmem_verify(block->previous, file, line) || !lowmem_verify(block->next, file, line)) return;
         lowmem_fillpayload(block);
     }
     lowmem_unlink(&heap->usedlist, block);
-    block->inuse = 0;
+    lowmem_setsize(block, block->size, 0);
     lowmem_closeblock(block);
     if (!lowmem_insertfree(heap, block, file, line)) return;
     lowmem_giveback(heap, file, line);

@@ -50,6 +50,8 @@ static_assert(KQ_LOWMEM_BLOCKHEADER % KQ_LOWMEM_GRANULE == 0);
 static_assert(KQ_LOWMEM_HEAPHEADER % KQ_LOWMEM_GRANULE == 0);
 static_assert(KQ_LOWMEM_GRANULE >= alignof(std::max_align_t));
 
+struct kq_tlowmemindex;
+
 using kq_lowmem_errorcallback = void (*)(const char* message, kq_tlowmemblock* block);
 using kq_lowmem_watchcallback = void (*)(kq_tlowmemblock* block);
 
@@ -66,6 +68,8 @@ struct kq_tlowmem {
     int32_t heapcount;
     kq_tlowmemheap** heaptable;
     kq_tlowmemheap* primaryheap;
+    // Beside each heap of the table, the index of its free blocks by size (in driver memory).
+    kq_tlowmemindex** heapindex;
 };
 
 extern kq_tlowmem ptr_tlowmem;

@@ -81,6 +81,12 @@ inline uint32_t kq_be_get32(const void* at)
            (static_cast<uint32_t>(b[2]) << 8) | static_cast<uint32_t>(b[3]);
 }
 
+inline uint64_t kq_be_get64(const void* at)
+{
+    const auto* b = static_cast<const uint8_t*>(at);
+    return static_cast<uint64_t>(kq_be_get32(b)) << 32 | kq_be_get32(b + 4);
+}
+
 inline void kq_be_set16(void* at, uint16_t value)
 {
     auto* b = static_cast<uint8_t*>(at);

@@ -110,9 +110,12 @@ kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_t
     int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
     int candidate = index->previous[i];
     for (int examined = 0; candidate >= lowest && examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
-        int length = crunch_lzmatchlength(source + i, source + candidate, limit);
-        if (length > best.length) best = {length, i - candidate};
-        if (length == limit) break;
+        // A candidate that differs at the best length so far cannot be longer: skip its comparison.
+        if (source[candidate + best.length] == source[i + best.length]) {
+            int length = crunch_lzmatchlength(source + i, source + candidate, limit);
+            if (length > best.length) best = {length, i - candidate};
+            if (length == limit) break;
+        }
         candidate = index->previous[candidate];
     }
     if (best.length != KQ_CRUNCH_MAXMATCH) return best;

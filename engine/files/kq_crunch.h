@@ -29,6 +29,8 @@ constexpr int KQ_CRUNCH_NBSYMBOL = 256;
 // Bits resolved by one look-up of the Huffman decoding table; longer codes walk on bit by bit.
 constexpr int KQ_CRUNCH_TABLEBITS = 11;
 
+// Bits of the look-up that decodes the codes short enough for it in one step.
+constexpr int KQ_CRUNCH_LEAFBITS = 13;
 struct kq_tcrunchtableentry {
     kq_tcrunchnode* node; // the leaf reached, or the internal node after KQ_CRUNCH_TABLEBITS bits
     int32_t nbbit;        // bits the look-up consumes
@@ -40,6 +42,9 @@ struct kq_tcrunchcontext {
     kq_tmemarray* pool; // internal nodes: 256 cells of one node each
     kq_tcrunchnode leaf[KQ_CRUNCH_NBSYMBOL];
     kq_tcrunchtableentry table[1 << KQ_CRUNCH_TABLEBITS];
+    // A wider look-up that is small for the cache, for the codes that end within its bits: the
+    // symbol times 16 plus the code's length, 0 where the code is longer (a leaf is never the root).
+    uint16_t leafcode[1 << KQ_CRUNCH_LEAFBITS];
 };
 
 // Size of the destination buffer to provide for packing n bytes with any method: 2n + 65536.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/kq_memarray.h"
+#include "engine/core/kq_types.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_crunch_internal.h"
 
@@ -91,6 +92,14 @@ struct kq_tcrunchbitreader {
 
     void refill()
     {
+        // Whole bytes up to 56 bits or more. The word's bits past them are those of the byte
+        // the next refill loads again, so they are set again to the same values.
+        if (nbbuffered <= 56 && size - loaded >= 8) {
+            buffer |= kq_be_get64(data + loaded) >> nbbuffered;
+            loaded += (63 - nbbuffered) >> 3;
+            nbbuffered |= 56;
+            return;
+        }
         while (nbbuffered <= 56) {
             uint64_t byte = loaded < size ? data[loaded] : 0;
             loaded++;
@@ -183,6 +192,18 @@ void crunch_filltable(kq_tcrunchcontext* context, kq_tcrunchnode* node, int dept
     crunch_filltable(context, node->right, depth + 1, code << 1 | 1);
 }
 
+void crunch_fillleafcodes(kq_tcrunchcontext* context, kq_tcrunchnode* node, int depth, uint32_t code)
+{
+    if (node->symbol >= 0 || depth == KQ_CRUNCH_LEAFBITS) {
+        int spare = KQ_CRUNCH_LEAFBITS - depth;
+        const auto leafcode = static_cast<uint16_t>(node->symbol >= 0 ? node->symbol * 16 + depth : 0);
+        for (uint32_t entry = code << spare; entry < (code + 1) << spare; entry++) context->leafcode[entry] = leafcode;
+        return;
+    }
+    crunch_fillleafcodes(context, node->left, depth + 1, code << 1);
+    crunch_fillleafcodes(context, node->right, depth + 1, code << 1 | 1);
+}
+
 // Reads the 256 counts and builds the tree and the decoding table.
 void crunch_readtree(kq_tcrunchcontext* context, kq_tcrunchbitreader* reader)
 {
@@ -191,6 +212,7 @@ void crunch_readtree(kq_tcrunchcontext* context, kq_tcrunchbitreader* reader)
     kq_tcrunchnode* root = context->leaf;
     kq_crunch_pack4_buildtree(&root, context->pool);
     crunch_filltable(context, root, 0, 0);
+    crunch_fillleafcodes(context, root, 0, 0);
 }
 
 // Huffman symbols as the input of a decoder.
@@ -198,10 +220,19 @@ struct kq_tcrunchsymbolinput {
     kq_tcrunchcontext* context;
     kq_tcrunchbitreader reader;
 
-    bool get(int& value)
+    // One symbol, with at least KQ_CRUNCH_LEAFBITS bits in the buffer.
+    int symbol()
     {
-        reader.refill();
-        const kq_tcrunchtableentry& entry = context->table[reader.peek(KQ_CRUNCH_TABLEBITS)];
+        const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
+        if (leaf == 0) return longcode(reader.peek(KQ_CRUNCH_TABLEBITS));
+        reader.skip(leaf & 15);
+        return leaf >> 4;
+    }
+
+    // A code longer than the look-up: the table gives the node its first bits reach.
+    int longcode(uint32_t look)
+    {
+        const kq_tcrunchtableentry& entry = context->table[look];
         reader.skip(entry.nbbit);
         kq_tcrunchnode* node = entry.node;
         while (node->symbol < 0) {
@@ -209,18 +240,32 @@ struct kq_tcrunchsymbolinput {
             node = reader.peek(1) != 0 ? node->right : node->left;
             reader.skip(1);
         }
-        value = node->symbol;
-        // A symbol that needed bits past the block's end means the block is damaged: stop at once
-        // rather than decode the rest of n from phantom zeros.
-        return !reader.overrun();
+        return node->symbol;
+    }
+
+    // The buffer is refilled only when it runs low. A symbol that needed bits past the block's end
+    // means the block is damaged: that is seen at the next refill, which stops the decoding rather
+    // than decode the rest of n from phantom zeros.
+    bool ready()
+    {
+        if (reader.nbbuffered >= KQ_CRUNCH_LEAFBITS) return true;
+        if (reader.overrun()) return false;
+        reader.refill();
+        return true;
+    }
+
+    bool get(int& value)
+    {
+        if (!ready()) return false;
+        value = symbol();
+        return true;
     }
 
     bool get(uint8_t* out, int count)
     {
         for (int i = 0; i < count; i++) {
-            int value;
-            if (!get(value)) return false;
-            out[i] = static_cast<uint8_t>(value);
+            if (!ready()) return false;
+            out[i] = static_cast<uint8_t>(symbol());
         }
         return true;
     }
@@ -242,14 +287,22 @@ int crunch_decodestream(kq_tcrunchcontext* context, void** source, int sourcesiz
     return 0;
 }
 
+// The decoders work on a copy of the input that lives in registers: a store of an output byte
+// may alias a reader kept in memory, which would be reloaded after every byte.
 bool crunch_huffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
 {
-    return input.get(out, n);
+    kq_tcrunchsymbolinput local = input;
+    const bool decoded = local.get(out, n);
+    input = local;
+    return decoded;
 }
 
 bool crunch_lzhuffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
 {
-    return kq_crunch_lzdecode(input, out, n);
+    kq_tcrunchsymbolinput local = input;
+    const bool decoded = kq_crunch_lzdecode(local, out, n);
+    input = local;
+    return decoded;
 }
 
 template <class Decode>

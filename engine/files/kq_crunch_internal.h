@@ -34,15 +34,21 @@ struct kq_tcrunchbyteinput {
 };
 
 // Copies a match of length bytes from distance bytes back; a distance shorter than the length
-// repeats the last distance bytes, as a forward byte copy does.
-inline void kq_crunch_copymatch(uint8_t* out, int distance, int length)
+// repeats the last distance bytes, as a forward byte copy does. With room before end, whole words
+// are copied, each from bytes already in place (a word no wider than the distance), and the last
+// may run past the match: those bytes are written again by what follows.
+inline void kq_crunch_copymatch(uint8_t* out, int distance, int length, const uint8_t* end)
 {
     const uint8_t* from = out - distance;
-    if (distance >= length) {
+    if (distance >= 16 && end - out >= length + 15) {
+        for (int i = 0; i < length; i += 16) std::memcpy(out + i, from + i, 16);
+    } else if (distance >= 8 && end - out >= length + 7) {
+        for (int i = 0; i < length; i += 8) std::memcpy(out + i, from + i, 8);
+    } else if (distance >= length) {
         std::memcpy(out, from, static_cast<size_t>(length));
-        return;
+    } else {
+        for (int i = 0; i < length; i++) out[i] = from[i];
     }
-    for (int i = 0; i < length; i++) out[i] = from[i];
 }
 
 // Decodes method-3 tokens from input until n bytes are produced. Every literal run and match must
@@ -65,7 +71,7 @@ bool kq_crunch_lzdecode(Input& input, uint8_t* destination, int n)
             if (!input.get(low)) return false;
             int distance = high * 256 + low + 1;
             if (distance > produced) return false;
-            kq_crunch_copymatch(destination + produced, distance, length);
+            kq_crunch_copymatch(destination + produced, distance, length, destination + n);
         }
         produced += length;
     }

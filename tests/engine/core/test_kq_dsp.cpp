@@ -80,6 +80,28 @@ TEST(KqDsp, OverlapIsSafeWithTheDestinationBelow)
     for (int i = 0; i < 50; ++i) ASSERT_EQ(mem[static_cast<size_t>(i + 3)], before[static_cast<size_t>(i)]);
 }
 
+// Every size around the steps of the inline small paths, with the destination below, above and
+// apart from the source: each byte of the range is the source's, and nothing around it changes.
+TEST(KqDsp, EverySmallSizeMovesAndFillsExactly)
+{
+    for (int n = 0; n <= 140; ++n) {
+        for (int shift : {-17, -1, 1, 5, 16, 200}) {
+            std::vector<uint8_t> mem = pattern(480);
+            const std::vector<uint8_t> before = mem;
+            const int from = 100, to = from + shift;
+            kq_dsp_move(mem.data() + from, mem.data() + to, n);
+            for (int i = 0; i < 480; ++i) {
+                const bool inside = i >= to && i < to + n;
+                ASSERT_EQ(mem[static_cast<size_t>(i)], before[static_cast<size_t>(inside ? i - to + from : i)])
+                    << n << " " << shift << " " << i;
+            }
+        }
+        std::vector<uint8_t> mem(160, 0xAA);
+        kq_dsp_fill(mem.data() + 3, 0x5C, n);
+        for (int i = 0; i < 160; ++i) ASSERT_EQ(mem[static_cast<size_t>(i)], i >= 3 && i < 3 + n ? 0x5C : 0xAA) << n << " " << i;
+    }
+}
+
 TEST(KqDsp, Crc)
 {
     // The standard reflected table (two entries of the well-known table stand for it).
@@ -106,6 +128,38 @@ TEST(KqDsp, CrcIsTheByteStepForEveryLengthAndAlignment)
             for (int i = 0; i < n; ++i) expected = kq_sys_getcrc(expected, buffer[static_cast<size_t>(start + i)]);
             ASSERT_EQ(static_cast<uint32_t>(kq_dsp_getcrc(buffer.data() + start, n)), expected) << start << " " << n;
         }
+    }
+}
+
+// The 64-byte record CRC (the heap's headers) is the buffer CRC of those 64 bytes.
+TEST(KqDsp, RecordCrcIsTheBufferCrcOfItsSixtyFourBytes)
+{
+    std::mt19937 random(11);
+    std::vector<uint8_t> buffer(64 + 8);
+    for (int round = 0; round < 500; ++round) {
+        for (uint8_t& byte : buffer) byte = static_cast<uint8_t>(random());
+        const int start = round % 8;
+        ASSERT_EQ(kq_dsp_getcrc64(buffer.data() + start), kq_dsp_getcrc(buffer.data() + start, 64)) << round;
+    }
+    const std::vector<uint8_t> zeros(64, 0);
+    EXPECT_EQ(kq_dsp_getcrc64(zeros.data()), 0);
+}
+
+// Changing one word of a record changes its CRC by what the change of that word alone gives:
+// every word, changes of the low half only and of all 64 bits.
+TEST(KqDsp, RecordCrcFollowsTheChangeOfOneWord)
+{
+    std::mt19937_64 random(5);
+    uint8_t record[64];
+    for (uint8_t& byte : record) byte = static_cast<uint8_t>(random());
+    for (int round = 0; round < 400; ++round) {
+        const int word = round % 8;
+        const uint64_t change = round % 3 ? random() & 0xFFFFFFFFu : random();
+        const uint32_t before = static_cast<uint32_t>(kq_dsp_getcrc64(record));
+        for (int i = 0; i < 8; ++i) record[8 * word + i] ^= static_cast<uint8_t>(change >> (8 * i));
+        ASSERT_EQ(static_cast<uint32_t>(kq_dsp_getcrc64(record)),
+                  before ^ static_cast<uint32_t>(kq_dsp_getcrc64change(word, change)))
+            << word << " " << change;
     }
 }
 

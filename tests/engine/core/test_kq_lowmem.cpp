@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "tests/support/kq_heap_fixture.h"
 
@@ -106,6 +107,56 @@ TEST_F(HeapTest, BestFitWithinHeapAndLowerAddressAmongEqualSizes)
     EXPECT_EQ(alloc(180), a);  // a and b fit equally, neither exactly: the lower address wins
     EXPECT_EQ(alloc(180), b);
     expectallconsistent();
+}
+
+// Above 8 KiB free blocks of neighbouring sizes are kept together: the smallest that fits still
+// wins, then the lower address among equal sizes.
+TEST_F(HeapTest, BestFitAmongLargeBlocksOfNeighbouringSizes)
+{
+    start(1 << 20);
+    std::vector<void*> blocks;
+    for (uint32_t size : {9200u, 8600u, 9000u, 8600u, 8200u}) {
+        blocks.push_back(alloc(size));
+        alloc(16);
+    }
+    for (void* p : blocks) dealloc(p);
+    EXPECT_EQ(alloc(8500), blocks[1]);
+    EXPECT_EQ(alloc(8500), blocks[3]);
+    EXPECT_EQ(alloc(8100), blocks[4]);
+    EXPECT_EQ(alloc(8900), blocks[2]);
+    EXPECT_EQ(alloc(8900), blocks[0]);
+    expectallconsistent();
+}
+
+// Frees, reallocations and allocations of blocks from a few bytes to 40 KiB: every allocation
+// lands where a walk of the heaps finds the best fit.
+TEST_F(HeapTest, MixedSizeTraceAlwaysTakesTheBestFit)
+{
+    start(1 << 20, 0);
+    std::mt19937 random(77);
+    std::vector<void*> live;
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t size = 1 + random() % (random() % 4 ? 2000 : 40000);
+        const uint32_t operation = random() % 8;
+        if (live.empty() || operation < 4) {
+            void* fit = bestfit(size);
+            void* p = alloc(size);
+            if (fit) {
+                ASSERT_EQ(p, fit) << step;
+            }
+            live.push_back(p);
+        } else {
+            const size_t victim = random() % live.size();
+            if (operation == 7) {
+                live[victim] = resize(live[victim], size);
+            } else {
+                dealloc(live[victim]);
+                live[victim] = live.back();
+                live.pop_back();
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(expectallconsistent());
 }
 
 TEST_F(HeapTest, FirstHeapThatFitsWinsAndPrimaryHeapIsSearchedFirst)

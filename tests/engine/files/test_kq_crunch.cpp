@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_dsp.h"
 #include "engine/core/kq_memarray.h"
 #include "engine/core/kq_types.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
@@ -155,6 +156,33 @@ TEST_F(KqCrunch, TreeFollowsThePairingRule)
     EXPECT_EQ(root->right->left, &leaf[3]);
     EXPECT_EQ(root->right->right, &leaf[0]);
     kq_memarray_free(pool);
+}
+
+// The LZ packers' bytes on every kind of input are stored data: their sizes and CRCs as the
+// exhaustive candidate search first made them. A faster search must find the same matches.
+TEST_F(KqCrunch, PackedBytesOfEveryKindStayTheSame)
+{
+    struct Stored {
+        int method;
+        int size;
+        uint32_t crc;
+    };
+    const std::vector<std::vector<Stored>> stored = {
+        {{3, 5271, 0x2A246527}, {5, 5352, 0x52F3632F}},  {{3, 1233, 0x6C579921}, {5, 1286, 0x52D6FF7A}},
+        {{3, 14049, 0xC3472662}, {5, 11720, 0x6216E384}}, {{3, 6197, 0xDC98A48E}, {5, 4527, 0x68642A10}},
+        {{3, 936, 0xC110E526}, {5, 738, 0x6664771B}},     {{3, 20157, 0x4426F9B0}, {5, 20639, 0xFCBFCC19}},
+        {{3, 2, 0x8BBEB8EA}, {5, 36, 0x9FB69148}},
+    };
+    const std::vector<kq_tcorpus> corpus = kq_corpus_all(20000);
+    ASSERT_EQ(corpus.size(), stored.size());
+    for (size_t kind = 0; kind < corpus.size(); kind++) {
+        for (const Stored& expected : stored[kind]) {
+            SCOPED_TRACE(corpus[kind].name + " method " + std::to_string(expected.method));
+            Bytes packed = pack(corpus[kind].bytes, expected.method);
+            EXPECT_EQ(static_cast<int>(packed.size()), expected.size);
+            EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc(packed.data(), static_cast<int>(packed.size()))), expected.crc);
+        }
+    }
 }
 
 // ---- round trips
