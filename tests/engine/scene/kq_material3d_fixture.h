@@ -16,6 +16,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
+#include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/support/kq_consolering.h"
 #include "engine/core/kq_lowmem.h"
 #include "platform/dvd.h"
@@ -92,6 +93,34 @@ protected:
     {
         kq_bitmap_crunch(picture, 0);
         return std::vector<uint8_t>(picture->picture, picture->picture + picture->size);
+    }
+
+    // The bytes a writer gives, through a memory file.
+    template <class Write> static std::string written(Write write)
+    {
+        kq_filememory_directcreate("out");
+        int handle = -1;
+        kq_file_open("out", &handle, 0);
+        write(handle);
+        kq_file_close(handle);
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer("out", &data, &size);
+        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+        kq_filememory_uninstall("out");
+        return bytes;
+    }
+
+    static std::string picturechunk(kq_tbitmap* picture)
+    {
+        return written([picture](int handle) { kq_bitmap_savechunck(picture, handle); });
+    }
+
+    static std::string ints(std::initializer_list<int> values)
+    {
+        std::string bytes;
+        for (int value : values) bytes += kq_chunckint(value);
+        return bytes;
     }
 
     // Whether the console holds that line.

@@ -11,31 +11,8 @@
 
 namespace {
 
-std::string ints(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int value : values) bytes += kq_chunckint(value);
-    return bytes;
-}
-
 class KqMaterial : public KqMaterialTest {
 protected:
-    // The bytes a writer gives, through a memory file.
-    template <class Write> static std::string written(Write write)
-    {
-        kq_filememory_directcreate("out");
-        int handle = -1;
-        kq_file_open("out", &handle, 0);
-        write(handle);
-        kq_file_close(handle);
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer("out", &data, &size);
-        std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
-        kq_filememory_uninstall("out");
-        return bytes;
-    }
-
     static kq_tmaterial3d* loadbytes(const std::string& bytes)
     {
         kq_filememory_directinstall("in", bytes.data(), static_cast<int>(bytes.size()));
@@ -45,11 +22,6 @@ protected:
         kq_file_close(handle);
         kq_filememory_uninstall("in");
         return loaded;
-    }
-
-    static std::string picturechunk(kq_tbitmap* picture)
-    {
-        return written([picture](int handle) { kq_bitmap_savechunck(picture, handle); });
     }
 };
 
