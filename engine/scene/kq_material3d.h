@@ -199,11 +199,11 @@ kq_tbitmap* kq_material3d_arraygetbitmap(int count, kq_tmaterial3d* array, int i
 int kq_material3d_arraygetmaterialindex(int count, kq_tmaterial3d* array, const kq_tmaterial3d* material);
 // Appends a material holding the picture (not copied), checked with compression allowed. Inserting
 // may move the records, so every wrapper is released first.
-kq_tmaterial3d* kq_material3d_arrayinsert(int32_t* count, kq_tmaterial3d** array, kq_tbitmap* picture);
+void kq_material3d_arrayinsert(int32_t* count, kq_tmaterial3d** array, kq_tbitmap* picture);
 // Appends a material whose 16-bit picture record refers to the caller's pixel data and holds a copy
 // of the 256-entry palette (A, R, G, B); its size stays 0 by 0.
-kq_tmaterial3d* kq_material3d_arrayinsertreference(int32_t* count, kq_tmaterial3d** array, const char* name,
-                                                   const uint8_t* palette, void* data);
+void kq_material3d_arrayinsertreference(int32_t* count, kq_tmaterial3d** array, const char* name,
+                                        const uint8_t* palette, void* data);
 // Releases the wrappers and the array; the pictures stay the caller's.
 void kq_material3d_arrayfree(int32_t* count, kq_tmaterial3d** array);
 // For arrays of the referencing insert: the wrappers, the picture records with their palettes (not

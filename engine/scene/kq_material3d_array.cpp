@@ -73,21 +73,18 @@ int kq_material3d_arraygetmaterialindex(int count, kq_tmaterial3d* array, const 
     return static_cast<int>((at - first) / sizeof(kq_tmaterial3d));
 }
 
-kq_tmaterial3d* kq_material3d_arrayinsert(int32_t* count, kq_tmaterial3d** array, kq_tbitmap* picture)
+void kq_material3d_arrayinsert(int32_t* count, kq_tmaterial3d** array, kq_tbitmap* picture)
 {
-    kq_tmaterial3d* material = material3d_append(count, array);
-    material->bitmap = picture;
+    material3d_append(count, array)->bitmap = picture;
     kq_material3d_checkbitmap(picture, 1);
-    return material;
 }
 
-kq_tmaterial3d* kq_material3d_arrayinsertreference(int32_t* count, kq_tmaterial3d** array, const char* name,
-                                                   const uint8_t* palette, void* data)
+void kq_material3d_arrayinsertreference(int32_t* count, kq_tmaterial3d** array, const char* name,
+                                        const uint8_t* palette, void* data)
 {
     kq_tmaterial3d* material = material3d_append(count, array);
     material->bitmap = material3d_referencepicture(name, palette, data);
     kq_material3d_check(material);
-    return material;
 }
 
 void kq_material3d_arrayfree(int32_t* count, kq_tmaterial3d** array)
