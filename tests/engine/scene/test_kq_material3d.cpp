@@ -73,7 +73,7 @@ TEST_F(KqMaterial, TheCompressionSettingChoosesDepthAndPackMethod)
     }
 }
 
-TEST_F(KqMaterial, PalettedTexturesAreDitheredOnRequestAndAMaterialCanForbidCompression)
+TEST_F(KqMaterial, PalettedTexturesBecomeEightBitsAndAMaterialCanForbidCompression)
 {
     setoption("importer_texturecompression", "paletted");
     setoption("kestrune_dithering", "1");
