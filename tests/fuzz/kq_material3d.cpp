@@ -52,7 +52,6 @@ void seed(const char* folder)
 void usematerial(kq_tmaterial3d* material)
 {
     if (material == nullptr) return;
-    kq_fuzzpicture_use(material->bitmap);
     kq_tmaterial3d* copy = kq_material3d_copy(material);
     kq_filememory_directcreate("copy.mat");
     int handle = -1;
@@ -61,6 +60,9 @@ void usematerial(kq_tmaterial3d* material)
     kq_file_close(handle);
     kq_filememory_uninstall("copy.mat");
     kq_material3d_free(copy);
+    // The picture's use ends by releasing it.
+    kq_fuzzpicture_use(material->bitmap);
+    material->bitmap = nullptr;
     kq_material3d_free(material);
 }
 
@@ -87,11 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kq_file_close(handle);
     int32_t alpha = 0, side = 0;
     if (kq_material3d_getinfotxc(fuzzname, &alpha, &side))
-        for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type) {
-            kq_tbitmap* texture = kq_material3d_loadtxc(fuzzname, type, side);
-            kq_fuzzpicture_use(texture);
-            kq_bitmap_free(texture);
-        }
+        for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type)
+            kq_fuzzpicture_use(kq_material3d_loadtxc(fuzzname, type, side));
     kq_filememory_uninstall(fuzzname);
     usematerial(material);
     return 0;
