@@ -37,6 +37,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/script/kq_zad.h"
 #include "engine/sound/kq_soundmixer.h"
@@ -68,6 +69,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_field_ginstall,
     kq_list_ginstall,
     kq_grapheditor_ginstall,
+    kq_material3d_ginstall,
     kq_lowmem_ginstall,
     kq_mem_ginstall,
     kq_memarray_ginstall,
