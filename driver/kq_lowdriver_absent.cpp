@@ -15,18 +15,3 @@ int kq_lowdriver_rotateblendpts3dfix(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_rotatenorm3d(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform*) { return 0; }
 int kq_lowdriver_morph3d(kq_tdrivertransform*) { return 0; }
-
-// 3D back end: no geometry or texture is made.
-void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d*) { return nullptr; }
-int kq_lowdriver_render3dunloadstaticgeom(void*) { return 0; }
-int kq_lowdriver_render3ddrawstaticgeom(void*) { return 0; }
-void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d*) { return nullptr; }
-int kq_lowdriver_render3dunloaddynamicgeom(void*) { return 0; }
-int kq_lowdriver_render3ddrawdynamicgeom(void*) { return 0; }
-
-int kq_lowdriver_render3dloadmaterial(int, kq_tmaterial3d*) { return 0; }
-int kq_lowdriver_render3dunloadmaterial(int, kq_tmaterial3d*) { return 0; }
-int kq_lowdriver_render3dgettexturesize(kq_tmaterial3d*) { return 0; }
-int kq_lowdriver_render3dscreencapture(void*, int, int) { return 0; }
-int kq_lowdriver_render3dupdatematerial(kq_tmaterial3d*, kq_tbitmap*, int, int) { return 0; }
-int kq_lowdriver_render3dscreentomaterial(kq_tmaterial3d*) { return 0; }

@@ -9,6 +9,7 @@
 #include "platform/gx.h"
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
+#include "tests/support/kq_gxtiles.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ struct Rgba {
     uint8_t r, g, b, a;
 };
 
-// Byte offset of texel (x, y) of a texture with tiles of tw x th texels of `bytes` bytes each,
-// `texel` bytes a texel inside a tile.
-size_t tileoffset(int x, int y, int width, int tw, int th, int bytes, int texel)
-{
-    const int tilesx = (width + tw - 1) / tw;
-    return (size_t(y / th) * tilesx + x / tw) * bytes + size_t((y % th) * tw + x % tw) * texel;
-}
-
 // A 16-bit texture of big-endian texels in 4 x 4 tiles.
 std::vector<uint8_t> texture16(int width, int height, const std::function<uint16_t(int, int)>& texel)
 {
@@ -33,7 +26,7 @@ std::vector<uint8_t> texture16(int width, int height, const std::function<uint16
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint16_t v = texel(x, y);
-            uint8_t* at = &buffer[tileoffset(x, y, width, 4, 4, 32, 2)];
+            uint8_t* at = &buffer[kq_gxtileoffset(x, y, width, 4, 4, 32, 2)];
             at[0] = uint8_t(v >> 8);
             at[1] = uint8_t(v);
         }
@@ -48,7 +41,7 @@ std::vector<uint8_t> texturergba8(int width, int height, const std::function<Rgb
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Rgba c = texel(x, y);
-            const size_t at = tileoffset(x, y, width, 4, 4, 64, 2);
+            const size_t at = kq_gxtileoffset(x, y, width, 4, 4, 64, 2);
             buffer[at] = c.a;
             buffer[at + 1] = c.r;
             buffer[at + 32] = c.g;
@@ -288,8 +281,7 @@ TEST_F(GxTextureTest, CopyToTextureWritesTiledRgb565)
     GXCopyTex(texels.data(), false);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            const uint8_t* at = &texels[tileoffset(x, y, 4, 4, 4, 32, 2)];
-            EXPECT_EQ(at[0] << 8 | at[1], (x * 32) << 8 | (y * 32) >> 3) << x << "," << y;
+            EXPECT_EQ(kq_gxtexel16(texels.data(), x, y, 4), (x * 32) << 8 | (y * 32) >> 3) << x << "," << y;
         }
     }
     EXPECT_TRUE(std::all_of(texels.end() - 16, texels.end(), [](uint8_t b) { return b == 0xEE; }));
