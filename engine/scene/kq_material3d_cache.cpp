@@ -1,5 +1,7 @@
 // Texture generation and the texture cache's requests: a material's picture turned into the
 // square texture of a type and side that a renderer asks for.
+#include <algorithm>
+
 #include "engine/core/kq_sys.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_bitmap_codec.h"
@@ -104,5 +106,5 @@ void kq_material3d_getcachedtextureinfo(kq_tmaterial3d* material, int* alpha, in
     kq_tbitmap* picture = kq_material3d_getbitmap(material);
     if (!picture) return;
     *alpha = kq_bitmap_isalphapresentfast(picture);
-    *side = kq_bitmap_getsizex(picture);
+    *side = std::max(kq_bitmap_getsizex(picture), kq_bitmap_getsizey(picture));
 }

@@ -361,8 +361,9 @@ TEST_F(GeomTest, MeshesNotShownCostNothing)
 }
 
 // A load takes the scene's geometry, links it again to the scene's objects and materials, drops
-// its vertex lists and detaches it from the scene; a geometry that does not fit its scene stays
-// with it and nothing is loaded. Unloading gives every block back.
+// its vertex lists and detaches it from the scene; a face list whose corners lead outside their
+// object is left out, and a geometry that does not fit its scene stays with it and nothing is
+// loaded. Unloading gives every block back.
 TEST_F(GeomTest, LoadingTakesTheScenesGeometry)
 {
     const int before = kq_lowmem_getnbusedblock();
@@ -370,12 +371,16 @@ TEST_F(GeomTest, LoadingTakesTheScenesGeometry)
     kq_tgeommesh* mesh = kq_geom_getindexedmesh(scene_.geom, 1);
     mesh->obj3d = nullptr;
     kq_geom_meshgetindexedfacelist(mesh, 1)->material3d = nullptr;
+    // A corner of the textured face list leads outside its object: that list is not loaded.
+    kq_geom_facelistgetindexedfan(kq_geom_meshgetindexedfacelist(mesh, 1), 2)->pointindex = 999;
     void* handle = kq_lowdriver_render3dloaddynamicgeom(&scene_);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(mesh->obj3d, &objects_[1]);
     EXPECT_EQ(kq_geom_meshgetindexedfacelist(mesh, 1)->material3d, &materials_[1]);
     EXPECT_EQ(kq_geom_facelistgetnbfan(kq_geom_meshgetindexedfacelist(mesh, 0)), 0);
     EXPECT_NE(kq_geom_facelistgettrianglepointer(kq_geom_meshgetindexedfacelist(mesh, 0)), nullptr);
+    EXPECT_EQ(kq_geom_facelistgettrianglepointer(kq_geom_meshgetindexedfacelist(mesh, 1)), nullptr);
+    render([&] { kq_lowdriver_render3ddrawdynamicgeom(handle); });
     // The static mesh is not this load's: its vertices and lists stay as they were.
     kq_tgeomfacelist* other = kq_geom_meshgetindexedfacelist(kq_geom_getindexedmesh(static_cast<kq_tgeom*>(handle), 0), 0);
     EXPECT_EQ(kq_geom_facelistgetnbfan(other), 5);
