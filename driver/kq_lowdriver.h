@@ -18,6 +18,7 @@ struct kq_tdrivertransform;
 struct kq_tmaterial3d;
 struct kq_tscn3d;
 struct kq_tbitmap;
+struct kq_tlowdrivermaterial;
 
 constexpr int KQ_LOWDRIVER_NAMESIZE = 512;
 constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;
@@ -121,6 +122,10 @@ struct kq_tlowdriverglobal {
     float render3dr0, render3dg0, render3db0;
     float staticgeomcameraposx, staticgeomcameraposy, staticgeomcameraposz;
     int staticgeomcameraangx, staticgeomcameraangy, staticgeomcameraangz;
+    // textures: one record per material of the last uploaded list, and that list
+    kq_tlowdrivermaterial* material;
+    int nbbackupmaterial3d;
+    kq_tmaterial3d* ptrbackupmaterial3d;
     // Home Menu (0 none, 1 preparing, 2 showing) and the disc-error loop (1 while it runs)
     int hbmenabled;
     int dvderrorprocessed;
@@ -371,6 +376,11 @@ public:
     // The 3D frame's set-up, and the graphics state of a face's render mode and material.
     static int render3dstart();
     static int render3dshader(kq_tmaterial3d* material, int alpha, int render, int unused);
+    // Textures of a material list, a dynamic material refilled from a 16-bit picture, and the
+    // frame captured into a 16-bit picture.
+    static int render3dloadmaterial(int count, kq_tmaterial3d* materials);
+    static int render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height);
+    static int render3dscreencapture(void* buffer, int width, int height);
     // Frame timer update, then the input reading.
     static int readinput();
     static void updatetimer();

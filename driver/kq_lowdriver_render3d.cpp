@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "driver/kq_lowdriver.h"
+#include "driver/kq_lowdriver_render3d.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/image/kq_screen.h"
+#include "engine/scene/kq_material3d.h"
 #include "platform/gx.h"
 #include "platform/mtx.h"
 #include "platform/vi.h"
@@ -13,14 +15,9 @@
 namespace {
 
 constexpr float LOWDRIVER_NEARZ = 16.0f;
-// Texture coordinates arrive in texels of a 256-texel texture.
-constexpr float LOWDRIVER_TEXELSCALE = 1.0f / 256.0f;
 constexpr int LOWDRIVER_RENDERWIRE = 1;
 constexpr int LOWDRIVER_NBRENDER = 26;
 constexpr uint8_t LOWDRIVER_BINARYALPHA = 128;
-
-// Engine camera space has y down and z forward; the graphics unit's eye space y up and z back.
-constexpr Mtx lowdriver_cameramtx = {{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}};
 
 enum class lowdriverblend : uint8_t { none, alpha, add, subtract, multiply };
 
@@ -89,8 +86,6 @@ void lowdriver_setshader(const lowdrivershader& shader)
     }
 }
 
-bool lowdriver_wireframe() { return (kq_eng3d::getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0; }
-
 // Perspective over the engine's field of view and far limit, for the screen's aspect.
 void lowdriver_setprojection()
 {
@@ -144,13 +139,26 @@ void lowdriver_setvertexformat()
 
 void lowdriver_sendvertex(float x, float y, float z, float r, float g, float b, float u, float v)
 {
-    auto byte = [](float value) { return static_cast<uint8_t>(kq_float_toint(value)); };
-    GXPosition3f32(x, y, z);
-    GXColor4u8(byte(r), byte(g), byte(b), static_cast<uint8_t>(ptr_tlowdriverglobal->render3dalpha));
-    GXTexCoord2f32(u * LOWDRIVER_TEXELSCALE, v * LOWDRIVER_TEXELSCALE);
+    kq_lowdriver_render3dsendvertex(x, y, z, r, g, b, static_cast<uint8_t>(ptr_tlowdriverglobal->render3dalpha), u, v);
+}
+
+// Texture map 0 takes the material's uploaded texture; a material without one binds nothing.
+void lowdriver_bindtexture(const kq_tmaterial3d* material)
+{
+    if (auto* uploaded = static_cast<const kq_tlowdrivermaterial*>(kq_material3d_gethandle3d(material)))
+        GXLoadTexObj(&uploaded->gxtexobj, GX_TEXMAP0);
 }
 
 } // namespace
+
+void kq_lowdriver_render3dsendvertex(float x, float y, float z, float r, float g, float b, uint8_t alpha, float u,
+                                     float v)
+{
+    auto byte = [](float value) { return static_cast<uint8_t>(kq_float_toint(value)); };
+    GXPosition3f32(x, y, z);
+    GXColor4u8(byte(r), byte(g), byte(b), alpha);
+    GXTexCoord2f32(u * KQ_LOWDRIVER_TEXELSCALE, v * KQ_LOWDRIVER_TEXELSCALE);
+}
 
 int kq_lowdriver_render3dinstall() { return 0; }
 int kq_lowdriver_render3duninstall() { return 0; }
@@ -165,8 +173,8 @@ int kq_lowdriver::render3dstart()
     lowdriver_setprojection();
     lowdriver_setwindow();
     GXSetZScaleOffset(1.0f, 0.0f);
-    GXLoadPosMtxImm(lowdriver_cameramtx, GX_PNMTX0);
-    GXLoadNrmMtxImm(lowdriver_cameramtx, GX_PNMTX0);
+    GXLoadPosMtxImm(KQ_LOWDRIVER_CAMERAMTX, GX_PNMTX0);
+    GXLoadNrmMtxImm(KQ_LOWDRIVER_CAMERAMTX, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
     GXInvalidateVtxCache();
     GXInvalidateTexAll();
@@ -191,19 +199,22 @@ int kq_lowdriver_render3dshader(kq_tmaterial3d* material, int alpha, int render,
     return kq_lowdriver::render3dshader(material, alpha, render, unused);
 }
 
-// The state of a render mode is set only when the mode changes; a new material is remembered,
-// and binds its texture once textures are uploaded.
+// The state of a render mode is set only when the mode changes, and a material's texture only
+// when the material changes.
 int kq_lowdriver::render3dshader(kq_tmaterial3d* material, int alpha, int render, int)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     g.render3dalpha = alpha;
-    const bool wireframe = lowdriver_wireframe();
+    const bool wireframe = kq_lowdriver_render3dwireframe();
     const int mode = wireframe ? LOWDRIVER_RENDERWIRE : render;
     if (mode != g.lastrender && mode >= 1 && mode < LOWDRIVER_NBRENDER) {
         lowdriver_setshader(lowdriver_shaders[mode]);
         g.lastrender = mode;
     }
-    if (material != g.lastmap && !wireframe) g.lastmap = material;
+    if (material != g.lastmap && !wireframe) {
+        lowdriver_bindtexture(material);
+        g.lastmap = material;
+    }
     return 0;
 }
 

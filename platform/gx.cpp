@@ -39,6 +39,7 @@ void* GXInit(void* fifo, uint32_t size)
     gx_state.copyclearz = GX_FARTHESTZ;
     gx_framebufferreset();
     gx_drawreset();
+    gx_texturereset();
     return fifo;
 }
 
@@ -124,9 +125,8 @@ void GXSetCopyClear(GXColor color, uint32_t z)
     gx_state.copyclearz = z & GX_FARTHESTZ;
 }
 
-// Commands run at once and the stand-in keeps no vertex or texture cache.
+// Commands run at once and the stand-in keeps no vertex cache.
 void GXDrawDone() {}
 void GXInvalidateVtxCache() {}
-void GXInvalidateTexAll() {}
 
 const GXHostState& GXHostGetState() { return gx_state; }

@@ -6,7 +6,9 @@
 // directly or as 16-bit indices into arrays, a position matrix and a perspective or orthographic
 // projection, triangles, strips, fans, lines and line strips clipped to the view volume, culling,
 // one colour channel (vertex colour), one TEV stage (pass the colour or modulate it by texture
-// map 0), alpha compare, a 24-bit depth buffer and blending. Commands run at once.
+// map 0), alpha compare, a 24-bit depth buffer and blending. Commands run at once, except while a
+// display list is being recorded. Textures are read in the unit's own tiled, big-endian formats,
+// and the frame can be copied into a texture.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the
@@ -51,6 +53,9 @@ enum GXPixelFmt : uint32_t { GX_PF_RGB8_Z24 = 0 };
 enum GXZFmt16 : uint32_t { GX_ZC_LINEAR = 0 };
 enum GXCompare : uint32_t { GX_NEVER, GX_LESS, GX_EQUAL, GX_LEQUAL, GX_GREATER, GX_NEQUAL, GX_GEQUAL, GX_ALWAYS };
 
+// Texel formats (see Textures below).
+enum GXTexFmt : uint32_t { GX_TF_RGB565 = 0x4, GX_TF_RGB5A3 = 0x5, GX_TF_RGBA8 = 0x6, GX_TF_CMPR = 0xE };
+
 struct GXColor {
     uint8_t r;
     uint8_t g;
@@ -90,6 +95,9 @@ struct GXHostState {
     uint32_t copyclearz;
     void* lastcopy;
     uint32_t copycount;
+    uint16_t texcopysrc[4]; // left, top, width, height
+    uint16_t texcopydst[2]; // width, height
+    GXTexFmt texcopyformat;
 };
 
 void* GXInit(void* fifo, uint32_t size);
@@ -164,8 +172,8 @@ constexpr uint32_t GX_IDENTITY = 60;
 constexpr uint32_t GX_PTIDENTITY = 125;
 
 enum GXTevStageID : uint32_t { GX_TEVSTAGE0 };
-// Pass the rasterised colour, or multiply it by the texel of the stage's map (white while no
-// texture is loaded there).
+// Pass the rasterised colour, or multiply it (alpha too) by the texel of the stage's map (white
+// while no texture is loaded there).
 enum GXTevMode : uint32_t { GX_MODULATE, GX_PASSCLR };
 
 // Blending: source x source factor + destination x destination factor, or destination - source.
@@ -293,3 +301,70 @@ void GXTexCoord1x16(uint16_t index);
 
 const GXHostDrawState& GXHostGetDrawState();
 const GXHostState& GXHostGetState();
+
+// ---- Display lists ---------------------------------------------------------------------------
+
+// While a list is open, primitives and their vertices are written into the buffer as the unit's
+// command bytes (big-endian: a primitive's opcode with its vertex format and a 16-bit vertex count,
+// then each vertex's attribute data as sent, directly or as indices) instead of being drawn; every
+// other command still runs at once. The buffer must be 32-byte aligned and its size a multiple of
+// 32.
+constexpr uint32_t GX_DISPLAYLIST_ALIGN = 32;
+void GXBeginDisplayList(void* list, uint32_t size);
+// Closes the list and pads it with no-operations to a multiple of 32 bytes: its length, or 0 when
+// the commands did not fit in the buffer (what did not fit is lost).
+uint32_t GXEndDisplayList();
+// Runs the commands of a list of that many bytes, reading each vertex by the vertex descriptor and
+// formats in force now. A damaged list runs up to its first unknown or cut command.
+void GXCallDisplayList(const void* list, uint32_t nbytes);
+
+// ---- Textures --------------------------------------------------------------------------------
+
+// Texel formats, all in tiles stored left to right, then top to bottom, and big-endian words:
+//  RGB565  4 x 4 tiles of 16-bit texels
+//  RGB5A3  4 x 4 tiles of 16-bit texels: high bit set 1-5-5-5 opaque RGB, else 0-3-4-4-4 ARGB
+//  RGBA8   4 x 4 tiles of 64 bytes: the 16 (A, R) byte pairs, then the 16 (G, B) pairs
+//  CMPR    8 x 8 tiles of four 4 x 4 blocks (top left, top right, bottom left, bottom right), each
+//          two RGB565 colours then four rows of 2-bit indices, the leftmost texel in the top bits
+// A texture's buffer holds whole tiles; texels past its width or height are padding.
+enum GXTexWrapMode : uint32_t { GX_CLAMP, GX_REPEAT };
+enum GXTexFilter : uint32_t { GX_NEAR, GX_LINEAR };
+enum GXAnisotropy : uint32_t { GX_ANISO_1 };
+
+// A texture as the driver describes it; the unit reads the buffer when the texture is used.
+struct GXTexObj {
+    void* image;
+    uint16_t width;
+    uint16_t height;
+    GXTexFmt format;
+    GXTexWrapMode wraps;
+    GXTexWrapMode wrapt;
+    GXTexFilter minfilter;
+    GXTexFilter magfilter;
+    bool mipmap;
+};
+
+// Bytes of a texture's buffer: whole tiles. The stand-in keeps no mip levels, so only the first
+// level is counted.
+uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool mipmap, uint8_t maxlod);
+// Both filters bilinear, as for any texture without mip levels.
+void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, GXTexFmt format, GXTexWrapMode wraps,
+                  GXTexWrapMode wrapt, bool mipmap);
+// Only the filters are kept: the stand-in computes no level of detail and filters every texel with
+// the magnification filter.
+void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float minlod, float maxlod,
+                     float lodbias, bool biasclamp, bool edgelod, GXAnisotropy maxaniso);
+// The unit takes a copy of the object and reads its buffer at the first use after the load or
+// after GXInvalidateTexAll; writes to the buffer in between go unseen, as on the console. Maps
+// other than 0 are not part of the stand-in.
+void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id);
+
+// Copies of the EFB into a texture: RGB565 only, at full size (no mip-map halving). Texel (x, y)
+// of the destination is EFB pixel (left + x, top + y); texels beyond the source rectangle are left
+// as they are, and nothing beyond the destination's size is written.
+void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
+void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool mipmap);
+// With `clear` the source rectangle then takes the copy-clear colour and depth.
+void GXCopyTex(void* destination, bool clear);
+// Waits until pixel copies are done (they are done at once).
+void GXPixModeSync();

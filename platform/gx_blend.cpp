@@ -1,6 +1,6 @@
-// The per-pixel stages of a span: the rasterised colour (the TEV stage passes it on: with no
-// texture loaded a modulate multiplies it by white), alpha compare, the depth test before or after
-// them, and blending into the EFB. A span's colours are made in one pass, channel by channel, and
+// The per-pixel stages of a span: the rasterised colour (the TEV stage passes it on, or modulates
+// it by texture map 0: white while no texture is loaded there), alpha compare, the depth test
+// before or after them, and blending into the EFB. A span's colours are made in one pass, channel by channel, and
 // written in a second; each pass is made once per kind of shading or of blending, so that no
 // per-pixel work asks what kind it is.
 #include <algorithm>
@@ -15,11 +15,6 @@ static_assert(GX_LESS == 1 && GX_EQUAL == 2 && GX_GREATER == 4 && GX_ALWAYS == 7
               "compare functions are masks of the outcomes less, equal and greater");
 
 enum { RED, GREEN, BLUE, ALPHA };
-
-// The colours of a span's pixels, one row of bytes per channel r, g, b, a.
-struct gxtspancolors {
-    uint8_t c[4][GX_EFB_WIDTH];
-};
 
 bool gx_depthpass(uint32_t function, uint32_t z, uint32_t stored)
 {
@@ -220,6 +215,7 @@ void gx_fragmentspan(const gxtspan& span)
     case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
     case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
     }
+    if (gx_texturing()) gx_spantexture(span, count, colors);
     uint8_t pass[GX_EFB_WIDTH];
     gx_spantests(span, count, colors, pass);
     if (!gx_state.colorupdate) return;

@@ -77,6 +77,14 @@ void gx_framebufferreset()
     gx_filldepth(gx_wholeefb, GX_FARTHESTZ);
 }
 
+void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
+{
+    const gxtrect r{left, top, right, bottom};
+    const GXColor c = gx_state.copyclearcolor;
+    gx_fillcolor(r, (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+    gx_filldepth(r, gx_state.copyclearz);
+}
+
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color)
 {
     if (x < GX_EFB_WIDTH && y < GX_EFB_HEIGHT) gx_framebufferwrite(x, y, color);
@@ -108,11 +116,7 @@ void GXCopyDisp(void* destination, bool clear)
         const uint32_t y = source.top + j * height / lines;
         std::memcpy(xfb + size_t{j} * stride * 2, gx_framebuffer.rgb565[y][source.left], size_t{width} * 2);
     }
-    if (clear) {
-        const GXColor c = gx_state.copyclearcolor;
-        gx_fillcolor(source, (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
-        gx_filldepth(source, gx_state.copyclearz);
-    }
+    if (clear) gx_framebufferclear(source.left, source.top, source.right, source.bottom);
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
 }

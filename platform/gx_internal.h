@@ -1,7 +1,10 @@
 // State shared by the parts of the graphics stand-in: set-up and copy (gx.cpp), draw state
-// (gx_state.cpp), vertices, transform and clipping (gx_transform.cpp), rasterisation
-// (gx_raster.cpp), and the per-pixel stages from colour to blending (gx_blend.cpp).
+// (gx_state.cpp), vertices, transform and clipping (gx_transform.cpp), display lists
+// (gx_displaylist.cpp), rasterisation (gx_raster.cpp), textures (gx_texture.cpp), and the per-pixel
+// stages from colour to blending (gx_blend.cpp).
 #pragma once
+
+#include <cstring>
 
 #include "platform/gx.h"
 
@@ -75,6 +78,42 @@ extern gxtpixelstate gx_pixel;
 // Back to the state after GXInit.
 void gx_drawreset();
 
+// Big-endian words, as the unit reads them from memory.
+inline uint16_t gx_get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+inline void gx_set16(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value >> 8);
+    at[1] = static_cast<uint8_t>(value);
+}
+inline float gx_getfloat(const uint8_t* at)
+{
+    const uint32_t bits = uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The EFB pixel's colour as an RGB565 value.
+inline uint16_t gx_framebufferrgb565(uint16_t x, uint16_t y)
+{
+    return static_cast<uint16_t>(gx_framebuffer.rgb565[y][x][1] << 8 | gx_framebuffer.rgb565[y][x][0]);
+}
+
+// Gives a rectangle of the EFB (right and bottom exclusive, inside the EFB) the copy-clear colour
+// and depth, as a clearing copy does.
+void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
+
+// ---- Display lists --------------------------------------------------------------------------
+
+// True while a display list is being recorded; the vertex commands then write their bytes with
+// gx_listwrite instead of drawing.
+bool gx_listrecording();
+void gx_listwrite(const void* bytes, uint32_t count);
+void gx_listwrite16(uint32_t value);
+void gx_listwritefloat(float value);
+// The opening bytes of a primitive.
+void gx_listbegin(GXPrimitive type, GXVtxFmt format, uint16_t count);
+
 // A vertex in clip space with its colour (0..255) and texture coordinate.
 struct gxtclipvertex {
     float x, y, z, w;
@@ -101,19 +140,38 @@ enum class gxshading : uint8_t { constant, affine, perspective };
 
 // A run of pixels x0 .. x1 - 1 of one row with the values at its first pixel and their steps
 // per pixel. Depth is 24-bit with 16 fraction bits. Under perspective shading the colour values
-// are colour x q and q is 1 / w.
+// are colour x q and q is 1 / w; texture coordinates are likewise s x q and t x q when the
+// texture's shading is perspective (it is never constant).
 struct gxtspan {
     uint16_t y;
     uint16_t x0;
     uint16_t x1;
     gxshading shading;
+    gxshading texshading;
     int64_t z;
     int64_t dz;
     float q;
     float dq;
     float c[4]; // r, g, b, a
     float dc[4];
+    float st[2]; // s, t
+    float dst[2];
 };
 
-// Runs the pixels of the span through colour, alpha compare, depth and blending into the EFB.
+// The colours of a span's pixels, one row of bytes per channel r, g, b, a.
+struct gxtspancolors {
+    uint8_t c[4][GX_EFB_WIDTH];
+};
+
+// Runs the pixels of the span through colour, texture, alpha compare, depth and blending into
+// the EFB.
 void gx_fragmentspan(const gxtspan& span);
+
+// ---- Textures -------------------------------------------------------------------------------
+
+// True when the TEV stage modulates by texture map 0 and a texture is loaded there.
+bool gx_texturing();
+// Multiplies the span's colours by the texels of map 0 (call only while gx_texturing()).
+void gx_spantexture(const gxtspan& span, int count, gxtspancolors& colors);
+// Back to no texture loaded, at GXInit.
+void gx_texturereset();

@@ -72,10 +72,12 @@ struct gxtcorners {
 // Everything a triangle's spans are stepped from.
 struct gxttriangle {
     gxshading shading;
+    gxshading texshading;
     gxtplane z;
     gxtplane q;
     gxtplane c[4];
     float constant[4];
+    gxtplane st[2];
 };
 
 bool gx_culled(int64_t area)
@@ -108,6 +110,7 @@ void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
     span.x0 = static_cast<uint16_t>(x0);
     span.x1 = static_cast<uint16_t>(x1);
     span.shading = t.shading;
+    span.texshading = t.texshading;
     const double x = x0 + 0.5, y = py + 0.5;
     gx_spandepth(span, t.z, y);
     span.q = static_cast<float>(t.q.at(x, y));
@@ -121,16 +124,34 @@ void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
             span.dc[i] = static_cast<float>(t.c[i].dx);
         }
     }
+    for (int i = 0; i < 2; ++i) {
+        span.st[i] = static_cast<float>(t.st[i].at(x, y));
+        span.dst[i] = static_cast<float>(t.st[i].dx);
+    }
     gx_fragmentspan(span);
 }
 
-// The planes of the triangle's values: one colour when the corners agree, else colour planes
-// on the screen when every corner has the same w, else planes of colour / w.
+// A plane through a value at each corner: on the screen when every corner has the same w, else
+// through value / w.
+gxtplane gx_spaceplane(const gxtcorners& k, const gxtscreenvertex* v[3], const float gxtscreenvertex::*value,
+                        bool flat)
+{
+    double f[3];
+    for (int j = 0; j < 3; ++j) f[j] = double(v[j]->*value) * (flat ? 1.0 : double(v[j]->q));
+    return k.plane(f[0], f[1], f[2]);
+}
+
+// The planes of the triangle's values: texture coordinates always, colours too unless the
+// corners agree on one colour.
 gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 {
     gxttriangle t;
     t.z = k.plane(v[0]->z, v[1]->z, v[2]->z);
     t.q = k.plane(v[0]->q, v[1]->q, v[2]->q);
+    const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
+    t.texshading = flat ? gxshading::affine : gxshading::perspective;
+    t.st[0] = gx_spaceplane(k, v, &gxtscreenvertex::s, flat);
+    t.st[1] = gx_spaceplane(k, v, &gxtscreenvertex::t, flat);
     const float gxtscreenvertex::*channel[4] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
                                                 &gxtscreenvertex::a};
     bool same = true;
@@ -143,13 +164,8 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
         t.shading = gxshading::constant;
         return t;
     }
-    const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
-    t.shading = flat ? gxshading::affine : gxshading::perspective;
-    for (int i = 0; i < 4; ++i) {
-        double f[3];
-        for (int j = 0; j < 3; ++j) f[j] = double(v[j]->*channel[i]) * (flat ? 1.0 : double(v[j]->q));
-        t.c[i] = k.plane(f[0], f[1], f[2]);
-    }
+    t.shading = t.texshading;
+    for (int i = 0; i < 4; ++i) t.c[i] = gx_spaceplane(k, v, channel[i], flat);
     return t;
 }
 
@@ -240,11 +256,14 @@ void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
         span.x0 = static_cast<uint16_t>(xmajor ? p : m);
         span.x1 = static_cast<uint16_t>(span.x0 + 1);
         span.shading = constant ? gxshading::constant : gxshading::perspective;
+        span.texshading = gxshading::perspective;
         const double z = a.z + (b.z - a.z) * double(t);
         span.z = std::llround(std::clamp(z, 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
         span.q = a.q + (b.q - a.q) * t;
         for (int i = 0; i < 4; ++i)
             span.c[i] = constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;
+        span.st[0] = a.s * a.q + (b.s * b.q - a.s * a.q) * t;
+        span.st[1] = a.t * a.q + (b.t * b.q - a.t * a.q) * t;
         gx_fragmentspan(span);
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
@@ -265,6 +266,10 @@ const GXHostVtxAttrFmt& gx_format(GXAttr attr) { return gx_draw.vtxattrfmt[gx_as
 
 void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
 {
+    if (gx_listrecording()) {
+        gx_listbegin(type, format, count);
+        return;
+    }
     gxtassembly& a = gx_assembly;
     a.type = type;
     a.format = format < GX_MAX_VTXFMT ? format : GX_VTXFMT0;
@@ -283,6 +288,10 @@ void GXEnd() { gx_assembly.open = false; }
 
 void GXPosition3f32(float x, float y, float z)
 {
+    if (gx_listrecording()) {
+        for (float value : {x, y, z}) gx_listwritefloat(value);
+        return;
+    }
     if (!gx_accepting()) return;
     gx_assembly.position[0] = x;
     gx_assembly.position[1] = y;
@@ -290,10 +299,18 @@ void GXPosition3f32(float x, float y, float z)
     gx_attributedone(GX_VA_POS);
 }
 
-void GXPosition2f32(float x, float y) { GXPosition3f32(x, y, 0.0f); }
+void GXPosition2f32(float x, float y)
+{
+    if (gx_listrecording()) {
+        for (float value : {x, y}) gx_listwritefloat(value);
+        return;
+    }
+    GXPosition3f32(x, y, 0.0f);
+}
 
 void GXPosition1x16(uint16_t index)
 {
+    if (gx_listrecording()) return gx_listwrite16(index);
     if (!gx_accepting()) return;
     float xyz[3] = {0, 0, 0};
     if (const uint8_t* element = gx_arrayelement(GX_VA_POS, index))
@@ -303,16 +320,28 @@ void GXPosition1x16(uint16_t index)
 
 void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
+    if (gx_listrecording()) {
+        const uint8_t rgba[4] = {r, g, b, a};
+        return gx_listwrite(rgba, sizeof rgba);
+    }
     if (!gx_accepting()) return;
     const float color[4] = {float(r), float(g), float(b), float(a)};
     std::memcpy(gx_assembly.color, color, sizeof color);
     gx_attributedone(GX_VA_CLR0);
 }
 
-void GXColor3u8(uint8_t r, uint8_t g, uint8_t b) { GXColor4u8(r, g, b, 255); }
+void GXColor3u8(uint8_t r, uint8_t g, uint8_t b)
+{
+    if (gx_listrecording()) {
+        const uint8_t rgb[3] = {r, g, b};
+        return gx_listwrite(rgb, sizeof rgb);
+    }
+    GXColor4u8(r, g, b, 255);
+}
 
 void GXColor1x16(uint16_t index)
 {
+    if (gx_listrecording()) return gx_listwrite16(index);
     if (!gx_accepting()) return;
     uint8_t rgba[4] = {255, 255, 255, 255};
     if (const uint8_t* element = gx_arrayelement(GX_VA_CLR0, index))
@@ -322,6 +351,10 @@ void GXColor1x16(uint16_t index)
 
 void GXTexCoord2f32(float s, float t)
 {
+    if (gx_listrecording()) {
+        for (float value : {s, t}) gx_listwritefloat(value);
+        return;
+    }
     if (!gx_accepting()) return;
     gx_assembly.texcoord[0] = s;
     gx_assembly.texcoord[1] = t;
@@ -330,6 +363,7 @@ void GXTexCoord2f32(float s, float t)
 
 void GXTexCoord1x16(uint16_t index)
 {
+    if (gx_listrecording()) return gx_listwrite16(index);
     if (!gx_accepting()) return;
     float st[2] = {0, 0};
     if (const uint8_t* element = gx_arrayelement(GX_VA_TEX0, index)) std::memcpy(st, element, sizeof st);

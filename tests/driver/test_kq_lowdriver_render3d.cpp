@@ -8,79 +8,14 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/image/kq_screen.h"
+#include "engine/scene/kq_material3d.h"
 #include "platform/gx.h"
 #include "platform/mtx.h"
 #include "platform/vi.h"
+#include "tests/driver/kq_render3d_fixture.h"
 #include "tests/support/kq_golden.h"
-#include "tests/support/kq_test_fixture.h"
 
 namespace {
-
-constexpr int kWindow = 64;
-
-// A camera-space corner: x right, y down, z forward, colour 0..255.
-struct Corner {
-    float x, y, z;
-    float r, g, b;
-};
-
-// A started driver on the 640 x 480 screen, the 3D engine's window 64 x 64 pixels at the
-// screen's corner, far limit 32767, field of view 90 degrees.
-class Render3dTest : public KqModuleTest {
-protected:
-    void SetUp() override
-    {
-        usedriver();
-        kq_screen::setmode(1024, 768, 16, -1, "");
-        window(0, kWindow - 1, 0, kWindow - 1);
-        ptr_teng3d->farlimit = 32767;
-        ptr_teng3d->fov = 2048;
-    }
-
-    void TearDown() override
-    {
-        *ptr_teng3d = kq_teng3d{};
-        KqModuleTest::TearDown();
-    }
-
-    static void window(int xmin, int xmax, int ymin, int ymax)
-    {
-        ptr_teng3d->clipxmin = xmin;
-        ptr_teng3d->clipxmax = xmax;
-        ptr_teng3d->clipymin = ymin;
-        ptr_teng3d->clipymax = ymax;
-    }
-
-    static void face(int render, int alpha, std::initializer_list<Corner> corners, kq_tmaterial3d* material = nullptr)
-    {
-        kq_lowdriver_render3dshader(material, alpha, render, 1);
-        kq_lowdriver_render3dbegin(static_cast<int>(corners.size()));
-        for (const Corner& c : corners) kq_lowdriver_render3dvertex(c.x, c.y, c.z, c.r, c.g, c.b, 0, 0);
-        kq_lowdriver_render3dend();
-    }
-
-    // Camera-space x and y of window pixel (sx, sy) at depth z (fov 90 degrees vertically, the
-    // screen's aspect of 4:3 horizontally).
-    static float cx(float sx, float z) { return (sx - 32.0f) / 32.0f * (4.0f / 3.0f) * z; }
-    static float cy(float sy, float z) { return (sy - 32.0f) / 32.0f * z; }
-
-    // A window rectangle at depth z in one colour.
-    static void rectangle(int render, int alpha, float x0, float y0, float x1, float y1, float z, float r, float g,
-                          float b)
-    {
-        face(render, alpha, {{cx(x0, z), cy(y0, z), z, r, g, b}, {cx(x1, z), cy(y0, z), z, r, g, b},
-                             {cx(x1, z), cy(y1, z), z, r, g, b}, {cx(x0, z), cy(y1, z), z, r, g, b}});
-    }
-
-    static uint32_t pixel(int x, int y)
-    {
-        uint32_t argb = 0;
-        GXPeekARGB(static_cast<uint16_t>(x), static_cast<uint16_t>(y), &argb);
-        return argb;
-    }
-
-    static KqPicture frame() { return kq_efbpicture(0, 0, kWindow, kWindow); }
-};
 
 TEST_F(Render3dTest, FrameStartSetsUpProjectionMatricesAndVertexFormat)
 {
@@ -173,9 +108,13 @@ TEST_F(Render3dTest, FieldRenderingJittersTheViewport)
 
 // Every mode of a row of the render-mode table draws the same frame: a gradient far behind, the
 // mode's faces with alpha 200 (left) and 60 (right) in the middle, and an opaque bar drawn last
-// between them in depth, hidden where the faces wrote their depth.
+// between them in depth, hidden where the faces wrote their depth. The faces' material is a
+// checker of opaque white and orange of alpha 96, which the textured modes modulate.
 TEST_F(Render3dTest, RenderModesBlendAsTheirTableRowSays)
 {
+    kq_tmaterial3d checker = newmaterial(16, 32, KQ_MATERIAL3D_FLAG_NOCOMPRESSION,
+                                         [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
+    kq_lowdriver_render3dloadmaterial(1, &checker);
     struct Row {
         const char* name;
         std::vector<int> modes;
@@ -192,8 +131,8 @@ TEST_F(Render3dTest, RenderModesBlendAsTheirTableRowSays)
             const float z = 1000;
             face(7, 255, {{cx(0, z), cy(0, z), z, 255, 0, 0}, {cx(64, z), cy(0, z), z, 0, 255, 0},
                           {cx(64, z), cy(64, z), z, 0, 0, 255}, {cx(0, z), cy(64, z), z, 255, 255, 255}});
-            rectangle(mode, 200, 8, 8, 30, 56, 500, 200, 120, 40);
-            rectangle(mode, 60, 34, 8, 56, 56, 500, 200, 120, 40);
+            rectangle(mode, 200, 8, 8, 30, 56, 500, 200, 120, 40, &checker);
+            rectangle(mode, 60, 34, 8, 56, 56, 500, 200, 120, 40, &checker);
             rectangle(2, 255, 4, 28, 60, 36, 700, 0, 200, 255);
             kq_lowdriver_render3dstop();
             if (mode == row.modes.front()) {
@@ -257,9 +196,9 @@ TEST_F(Render3dTest, VertexColoursAreTruncatedToBytes)
 // nothing; the material is remembered except in wireframe.
 TEST_F(Render3dTest, ShaderSetsStateOnlyWhenTheModeChanges)
 {
-    int storage[2];
-    auto* first = reinterpret_cast<kq_tmaterial3d*>(&storage[0]);
-    auto* second = reinterpret_cast<kq_tmaterial3d*>(&storage[1]);
+    kq_tmaterial3d materials[2] = {};
+    kq_tmaterial3d* first = &materials[0];
+    kq_tmaterial3d* second = &materials[1];
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     kq_lowdriver_render3dstart();
     kq_lowdriver_render3dshader(first, 128, 8, 1);

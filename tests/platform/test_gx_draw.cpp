@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -363,6 +365,88 @@ TEST_F(GxDrawTest, WildPositionsAreSafe)
     draw(GX_TRIANGLES, {{-1e5f, -1e5f, -0.5f, 0, 255, 0, 255}, {1e5f, -1e5f, -0.5f, 0, 255, 0, 255},
                         {0, 1e5f, -0.5f, 0, 255, 0, 255}});
     EXPECT_EQ(count(0x00FF00), kSize * kSize);
+}
+
+// A display list holds the unit's command bytes (a fan's opcode with its vertex format, the
+// big-endian vertex count, then each vertex's attributes) and draws, when called, what the same
+// commands drew at once; while it is recorded nothing is drawn.
+TEST_F(GxDrawTest, DisplayListDrawsWhatItsCommandsDrew)
+{
+    auto scene = [] {
+        draw(GX_TRIANGLEFAN, {{32, 32, -0.5f, 255, 255, 255, 255}, {60, 32, -0.5f, 255, 0, 0, 255},
+                              {32, 60, -0.5f, 0, 255, 0, 255}, {4, 32, -0.5f, 0, 0, 255, 255}});
+        draw(GX_TRIANGLESTRIP, {{4, 4, -0.3f, 255, 255, 0, 255}, {60, 4, -0.3f, 255, 0, 255, 255},
+                                {4, 20, -0.7f, 0, 255, 255, 255}, {60, 24, -0.7f, 128, 128, 128, 255}});
+        draw(GX_LINESTRIP, {{2, 62, -0.1f, 255, 255, 255, 255}, {62, 40, -0.1f, 255, 128, 0, 255}});
+    };
+    scene();
+    const KqPicture immediate = frame();
+    SetUp();
+    alignas(GX_DISPLAYLIST_ALIGN) uint8_t list[512];
+    GXBeginDisplayList(list, sizeof list);
+    scene();
+    const uint32_t size = GXEndDisplayList();
+    EXPECT_EQ(count(0), kSize * kSize);
+    EXPECT_EQ(size, 192u) << "169 bytes of commands, padded";
+    const uint8_t fan[7] = {0xA0, 0x00, 0x04, 0x42, 0x00, 0x00, 0x00}; // fan, 4 vertices, x 32.0
+    EXPECT_TRUE(std::equal(fan, fan + 7, list));
+    EXPECT_EQ(list[size - 1], 0) << "padded with no-operations";
+    GXCallDisplayList(list, size);
+    EXPECT_EQ(frame().rgb, immediate.rgb);
+}
+
+// Indices in a list read the arrays that are set when the list is called.
+TEST_F(GxDrawTest, IndexedDisplayListReadsTheArraysOfTheCall)
+{
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+    alignas(GX_DISPLAYLIST_ALIGN) uint8_t list[64];
+    GXBeginDisplayList(list, sizeof list);
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+    for (uint16_t i = 0; i < 4; ++i) {
+        GXPosition1x16(i);
+        GXColor1x16(i);
+    }
+    GXEnd();
+    const uint32_t size = GXEndDisplayList();
+    ASSERT_EQ(size, 32u);
+    const float left[4][3] = {{0, 0, -0.5f}, {20, 0, -0.5f}, {0, 64, -0.5f}, {20, 64, -0.5f}};
+    const float right[4][3] = {{44, 0, -0.5f}, {64, 0, -0.5f}, {44, 64, -0.5f}, {64, 64, -0.5f}};
+    const uint8_t red[4][4] = {{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}};
+    GXSetArray(GX_VA_CLR0, red, sizeof red[0]);
+    GXSetArray(GX_VA_POS, left, sizeof left[0]);
+    GXCallDisplayList(list, size);
+    GXSetArray(GX_VA_POS, right, sizeof right[0]);
+    GXCallDisplayList(list, size);
+    EXPECT_EQ(count(0xFF0000), 2 * 20 * 64);
+    EXPECT_EQ(pixel(54, 32), 0xFF0000u);
+}
+
+// Commands beyond the buffer are lost and the list is refused; a list cut short or holding an
+// unknown command runs no further than its last whole command.
+TEST_F(GxDrawTest, DisplayListOverflowIsRefusedAndDamagedListsStop)
+{
+    alignas(GX_DISPLAYLIST_ALIGN) uint8_t list[128];
+    std::fill(std::begin(list), std::end(list), uint8_t{0xEE});
+    GXBeginDisplayList(list, 64);
+    rectangle(0, 0, 64, 64, 0.5f, 0xFFFFFF);
+    EXPECT_EQ(GXEndDisplayList(), 0u);
+    EXPECT_TRUE(std::all_of(list + 64, std::end(list), [](uint8_t b) { return b == 0xEE; }));
+
+    GXBeginDisplayList(list, sizeof list);
+    draw(GX_TRIANGLES, {{0, 0, -0.5f, 255, 255, 255, 255}, {64, 0, -0.5f, 255, 255, 255, 255},
+                        {0, 64, -0.5f, 255, 255, 255, 255}});
+    draw(GX_TRIANGLES, {{64, 0, -0.5f, 0, 0, 255, 255}, {64, 64, -0.5f, 0, 0, 255, 255},
+                        {0, 64, -0.5f, 0, 0, 255, 255}});
+    const uint32_t size = GXEndDisplayList();
+    ASSERT_EQ(size, 2u * 51 + 26);
+    GXCallDisplayList(list, 80); // the second triangle cut short
+    EXPECT_EQ(pixel(8, 8), 0xFFFFFFu);
+    EXPECT_EQ(count(0x0000FF), 0);
+    list[0] = 0x55;
+    SetUp();
+    GXCallDisplayList(list, size);
+    EXPECT_EQ(count(0), kSize * kSize);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/scene/kq_geom.h"
 #include "platform/sc.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -63,9 +65,10 @@ struct tservice {
 
 constexpr kq_ptrint SERVICE_UNTOUCHED = 0x5EED;
 
-// Zeroed records stand for the sounds, scenes, materials and blocks the operations carry.
-alignas(16) unsigned char service_record[512];
-alignas(16) unsigned char service_other[512];
+// Zeroed records stand for the sounds, scenes, materials and blocks the operations carry: room for
+// the nine materials of the texture calls, and the other for a 64 x 48 capture.
+alignas(16) unsigned char service_record[1024];
+alignas(16) unsigned char service_other[64 * 48 * 2];
 
 template <typename T>
 T* record() { return reinterpret_cast<T*>(service_record); }
@@ -84,6 +87,9 @@ std::vector<tservice> service_table()
     auto* scene = record<kq_tscn3d>();
     void* block = service_record;
     void* buffer = service_other;
+    // What the low driver unloads must be a geometry of the heap: one for each unload.
+    auto* staticgeometry = kq_mem_clearallocdebug(sizeof(kq_tgeom), __FILE__, __LINE__);
+    auto* dynamicgeometry = kq_mem_clearallocdebug(sizeof(kq_tgeom), __FILE__, __LINE__);
     const char* address = "192.168.0.2:5000";
     return {
         {"kq_driver_issoundenabledcb", RUNINT, [] { return R(kq_driver_issoundenabled()); }, {}, 0},
@@ -156,14 +162,14 @@ std::vector<tservice> service_table()
          {F(1.0f), F(2.0f), F(3.0f), F(4.0f), I(5), I(6), I(7)}, 0},
         {"kq_driver_render3dloadstaticgeomcb", RUNVOID, [=] { return R(kq_driver_render3dloadstaticgeom(scene)); },
          {P(scene)}, 0},
-        {"kq_driver_render3dunloadstaticgeomcb", RUNINT, [=] { return R(kq_driver_render3dunloadstaticgeom(block)); },
-         {P(block)}, 0},
+        {"kq_driver_render3dunloadstaticgeomcb", RUNINT,
+         [=] { return R(kq_driver_render3dunloadstaticgeom(staticgeometry)); }, {P(staticgeometry)}, 0},
         {"kq_driver_render3ddrawstaticgeomcb", RUNINT, [=] { return R(kq_driver_render3ddrawstaticgeom(block)); },
          {P(block)}, 0},
         {"kq_driver_render3dloaddynamicgeomcb", RUNVOID, [=] { return R(kq_driver_render3dloaddynamicgeom(scene)); },
          {P(scene)}, 0},
-        {"kq_driver_render3dunloaddynamicgeomcb", RUNINT, [=] { return R(kq_driver_render3dunloaddynamicgeom(block)); },
-         {P(block)}, 0},
+        {"kq_driver_render3dunloaddynamicgeomcb", RUNINT,
+         [=] { return R(kq_driver_render3dunloaddynamicgeom(dynamicgeometry)); }, {P(dynamicgeometry)}, 0},
         {"kq_driver_render3ddrawdynamicgeomcb", RUNINT, [=] { return R(kq_driver_render3ddrawdynamicgeom(block)); },
          {P(block)}, 0},
         {"kq_driver_render3dloadmaterialcb", RUNINT, [=] { return R(kq_driver_render3dloadmaterial(9, material)); },

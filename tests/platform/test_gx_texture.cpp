@@ -1,0 +1,294 @@
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gx.h"
+#include "platform/mtx.h"
+#include "tests/support/kq_golden.h"
+#include "tests/support/kq_gxtiles.h"
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A 16-bit texture of big-endian texels in 4 x 4 tiles.
+std::vector<uint8_t> texture16(int width, int height, const std::function<uint16_t(int, int)>& texel)
+{
+    std::vector<uint8_t> buffer(GXGetTexBufferSize(uint16_t(width), uint16_t(height), GX_TF_RGB565, false, 0));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = texel(x, y);
+            uint8_t* at = &buffer[kq_gxtileoffset(x, y, width, 4, 4, 32, 2)];
+            at[0] = uint8_t(v >> 8);
+            at[1] = uint8_t(v);
+        }
+    }
+    return buffer;
+}
+
+// An RGBA8 texture: 4 x 4 tiles of the (A, R) pairs, then the (G, B) pairs.
+std::vector<uint8_t> texturergba8(int width, int height, const std::function<Rgba(int, int)>& texel)
+{
+    std::vector<uint8_t> buffer(GXGetTexBufferSize(uint16_t(width), uint16_t(height), GX_TF_RGBA8, false, 0));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = texel(x, y);
+            const size_t at = kq_gxtileoffset(x, y, width, 4, 4, 64, 2);
+            buffer[at] = c.a;
+            buffer[at + 1] = c.r;
+            buffer[at + 32] = c.g;
+            buffer[at + 33] = c.b;
+        }
+    }
+    return buffer;
+}
+
+// A 64 x 64 frame, orthographic in pixels; the TEV stage modulates the vertex colour by map 0.
+class GxTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GXInit(nullptr, 0);
+        GXSetViewport(0, 0, kSize, kSize, 0, 1);
+        GXSetScissor(0, 0, kSize, kSize);
+        Mtx44 m;
+        C_MTXOrtho(m, 0, kSize, 0, kSize, 0, 1);
+        GXSetProjection(m, GX_ORTHOGRAPHIC);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetZMode(false, GX_ALWAYS, false);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    }
+
+    void load(std::vector<uint8_t>& buffer, int width, int height, GXTexFmt format,
+              GXTexWrapMode wrap = GX_CLAMP, GXTexFilter filter = GX_NEAR)
+    {
+        GXInitTexObj(&texture_, buffer.data(), uint16_t(width), uint16_t(height), format, wrap, wrap, false);
+        GXInitTexObjLOD(&texture_, filter, filter, 0, 0, 0, false, false, GX_ANISO_1);
+        GXLoadTexObj(&texture_, GX_TEXMAP0);
+    }
+
+    // A rectangle of the frame mapped from (s0, t0) at its top left to (s1, t1) at its bottom right.
+    static void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1,
+                     Rgba c = {255, 255, 255, 255})
+    {
+        GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(i & 1 ? x1 : x0, i & 2 ? y1 : y0, -0.5f);
+            GXColor4u8(c.r, c.g, c.b, c.a);
+            GXTexCoord2f32(i & 1 ? s1 : s0, i & 2 ? t1 : t0);
+        }
+        GXEnd();
+    }
+
+    static uint32_t pixel(int x, int y)
+    {
+        uint32_t argb = 0;
+        GXPeekARGB(static_cast<uint16_t>(x), static_cast<uint16_t>(y), &argb);
+        return argb;
+    }
+
+    static uint32_t argb(Rgba c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+    GXTexObj texture_{};
+};
+
+TEST(GxTextureSize, BuffersHoldWholeTiles)
+{
+    struct Case {
+        uint16_t width, height;
+        uint32_t format, bytes;
+    };
+    const Case cases[] = {{4, 4, GX_TF_RGB565, 32},   {2, 2, GX_TF_RGB5A3, 32}, {5, 4, GX_TF_RGB565, 64},
+                          {16, 16, GX_TF_RGBA8, 1024}, {8, 8, GX_TF_CMPR, 32},   {4, 4, GX_TF_CMPR, 32},
+                          {16, 8, GX_TF_CMPR, 64},     {8, 8, 0x1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GXGetTexBufferSize(c.width, c.height, c.format, false, 0), c.bytes)
+            << c.width << "x" << c.height << " format " << c.format;
+}
+
+// Each format's texels, drawn one to a pixel, widen their channels by repeating their top bits;
+// a texture narrower and lower than its tiles leaves their padding unread.
+TEST_F(GxTextureTest, FormatsReadTheirTiledTexels)
+{
+    constexpr int width = 6, height = 5;
+    struct Value {
+        uint16_t word;
+        Rgba expected;
+    };
+    const Value rgb565[] = {{0xF800, {255, 0, 0, 255}}, {0x07E0, {0, 255, 0, 255}}, {0x001F, {0, 0, 255, 255}},
+                            {0x8410, {132, 130, 132, 255}}, {0x0000, {0, 0, 0, 255}}};
+    const Value rgb5a3[] = {{0xFC00, {255, 0, 0, 255}}, {0x83FF, {0, 255, 255, 255}}, {0x7F00, {255, 0, 0, 255}},
+                            {0x30F8, {0, 255, 136, 109}}, {0x0123, {17, 34, 51, 0}}};
+    for (GXTexFmt format : {GX_TF_RGB565, GX_TF_RGB5A3}) {
+        const Value* values = format == GX_TF_RGB565 ? rgb565 : rgb5a3;
+        auto at = [&](int x, int y) { return values[(x + 2 * y) % 5]; };
+        SetUp();
+        std::vector<uint8_t> buffer = texture16(width, height, [&](int x, int y) { return at(x, y).word; });
+        load(buffer, width, height, format);
+        quad(0, 0, width, height, 0, 0, 1, 1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(pixel(x, y), argb(at(x, y).expected)) << format << " " << x << "," << y;
+    }
+    SetUp();
+    auto rgba = [](int x, int y) { return Rgba{uint8_t(40 * x), uint8_t(50 * y), uint8_t(x * y), uint8_t(255 - 9 * x)}; };
+    std::vector<uint8_t> buffer = texturergba8(width, height, rgba);
+    load(buffer, width, height, GX_TF_RGBA8);
+    quad(0, 0, width, height, 0, 0, 1, 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(pixel(x, y), argb(rgba(x, y))) << x << "," << y;
+}
+
+// A compressed tile is four blocks, top left, top right, bottom left, bottom right; each block's
+// colours are big-endian and its indices hold the leftmost texel in the top bits. With the first
+// colour above the second the two between lie 3/8 and 5/8 of the way; otherwise the third is the
+// mean and the fourth transparent black.
+TEST_F(GxTextureTest, CompressedBlocksDecodeAsTheUnitDoes)
+{
+    std::vector<uint8_t> buffer = {
+        0xF8, 0x00, 0x00, 0x1F, 0x1B, 0x00, 0x00, 0x00, // red, blue: indices 0, 1, 2, 3 on the top row
+        0x00, 0x1F, 0xFF, 0xFF, 0x1B, 0x00, 0x00, 0x00, // blue, white: three colours and transparent
+        0x07, 0xE0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // green
+        0xFF, 0xFF, 0x00, 0x00, 0x55, 0x55, 0x55, 0x55, // black everywhere (index 1)
+    };
+    load(buffer, 8, 8, GX_TF_CMPR);
+    quad(0, 0, 8, 8, 0, 0, 1, 1);
+    const uint32_t expected[2][4] = {{0xFFFF0000, 0xFF0000FF, 0xFF9F005F, 0xFF5F009F},
+                                     {0xFF0000FF, 0xFFFFFFFF, 0xFF7F7FFF, 0x00000000}};
+    for (int block = 0; block < 2; ++block)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(4 * block + x, 0), expected[block][x]) << block << " " << x;
+    EXPECT_EQ(pixel(1, 5), 0xFF00FF00u);
+    EXPECT_EQ(pixel(6, 6), 0xFF000000u);
+}
+
+// Bilinear filtering weighs the four texels around a point, their centres at half-texel
+// positions; nearest filtering takes the one it falls in. Past the edge, clamping repeats the edge
+// texel and repeating wraps to the other side.
+TEST_F(GxTextureTest, FilteringAndWrapping)
+{
+    std::vector<uint8_t> buffer = texturergba8(2, 1, [](int x, int) { return x ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+    auto row = [&](GXTexWrapMode wrap, GXTexFilter filter) {
+        SetUp();
+        load(buffer, 2, 1, GX_TF_RGBA8, wrap, filter);
+        quad(0, 0, kSize, 1, 0, 0, 1, 1);
+        std::vector<int> values;
+        for (int x = 0; x < kSize; ++x) values.push_back(int(pixel(x, 0) & 0xFF));
+        return values;
+    };
+    const std::vector<int> nearest = row(GX_CLAMP, GX_NEAR);
+    for (int x = 0; x < kSize; ++x) EXPECT_EQ(nearest[x], x < 32 ? 0 : 255) << x;
+    const std::vector<int> clamped = row(GX_CLAMP, GX_LINEAR);
+    EXPECT_EQ(clamped[0], 0);
+    EXPECT_EQ(clamped[15], 0);
+    EXPECT_EQ(clamped[63], 255);
+    EXPECT_NEAR(clamped[31], 124, 1); // 31.5 / 64 of the way: 0.484 of the step from texel 0 to 1
+    EXPECT_TRUE(std::is_sorted(clamped.begin(), clamped.end()));
+    const std::vector<int> repeated = row(GX_REPEAT, GX_LINEAR);
+    EXPECT_NEAR(repeated[0], 124, 1) << "the left edge blends with the right texel";
+    EXPECT_NEAR(repeated[63], 131, 1);
+    EXPECT_EQ(repeated[31], clamped[31]);
+
+    // Repeating a 2 x 2 texture three times across; clamping stretches its edges.
+    std::vector<uint8_t> square = texturergba8(2, 2, [](int x, int y) {
+        return Rgba{uint8_t(x ? 255 : 0), uint8_t(y ? 255 : 0), 0, 255};
+    });
+    for (GXTexWrapMode wrap : {GX_REPEAT, GX_CLAMP}) {
+        SetUp();
+        load(square, 2, 2, GX_TF_RGBA8, wrap, GX_NEAR);
+        quad(0, 0, 48, 48, -1, -1, 2, 2);
+        EXPECT_EQ(pixel(4, 4), 0xFF000000u);
+        EXPECT_EQ(pixel(12, 4), wrap == GX_REPEAT ? 0xFFFF0000u : 0xFF000000u) << wrap;
+        EXPECT_EQ(pixel(44, 44), 0xFFFFFF00u);
+        EXPECT_EQ(pixel(36, 20), wrap == GX_REPEAT ? 0xFF000000u : 0xFFFF0000u) << wrap;
+    }
+}
+
+// Colour and alpha are the vertex's times the texel's.
+TEST_F(GxTextureTest, ModulateMultipliesVertexAndTexel)
+{
+    std::vector<uint8_t> buffer = texturergba8(4, 4, [](int, int) { return Rgba{128, 255, 0, 200}; });
+    load(buffer, 4, 4, GX_TF_RGBA8);
+    quad(0, 0, 8, 8, 0, 0, 1, 1, {200, 100, 50, 255});
+    EXPECT_EQ(pixel(4, 4), 0xC8646400u);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    quad(0, 0, 8, 8, 0, 0, 1, 1, {200, 100, 50, 255});
+    EXPECT_EQ(pixel(4, 4), 0xFFC86432u);
+}
+
+// The unit reads a texture's buffer at its first use after the load or an invalidation: later
+// writes to the buffer show only then.
+TEST_F(GxTextureTest, BufferIsReadAtFirstUseAfterLoadOrInvalidation)
+{
+    std::vector<uint8_t> buffer = texture16(4, 4, [](int, int) { return uint16_t{0xF800}; });
+    load(buffer, 4, 4, GX_TF_RGB565);
+    quad(0, 0, 4, 4, 0, 0, 1, 1);
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0xFF});
+    quad(0, 0, 4, 4, 0, 0, 1, 1);
+    EXPECT_EQ(pixel(1, 1), 0xFFFF0000u);
+    GXInvalidateTexAll();
+    quad(0, 0, 4, 4, 0, 0, 1, 1);
+    EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
+}
+
+// Texture coordinates are interpolated in space: on a floor from depth 2 to 6, row 60 (depth 2.25)
+// shows the nearest texel row and row 56 (depth 2.6) the next, where interpolating on the screen
+// would give rows 1 and 2.
+TEST_F(GxTextureTest, PerspectiveCorrectOnARecedingFloor)
+{
+    Mtx44 m;
+    C_MTXPerspective(m, 90, 1, 1, 100);
+    GXSetProjection(m, GX_PERSPECTIVE);
+    std::vector<uint8_t> checker = texturergba8(8, 8, [](int x, int y) {
+        return (x + y) % 2 ? Rgba{255, 220, 0, 255} : Rgba{0, 60, 200, 255};
+    });
+    load(checker, 8, 8, GX_TF_RGBA8);
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+    const float corners[4][5] = {{-2, -2, -2, 0, 0}, {2, -2, -2, 1, 0}, {-2, -2, -6, 0, 1}, {2, -2, -6, 1, 1}};
+    for (const auto& c : corners) {
+        GXPosition3f32(c[0], c[1], c[2]);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(c[3], c[4]);
+    }
+    GXEnd();
+    EXPECT_TRUE(kq_matchesgolden(kq_efbpicture(0, 0, kSize, kSize), "gx/textured_floor"));
+    EXPECT_EQ(pixel(33, 60), 0xFF003CC8u);
+    EXPECT_EQ(pixel(33, 56), 0xFFFFDC00u);
+}
+
+// A texture copy writes the EFB's colours as tiled RGB565, never past the destination's size;
+// a clearing copy then clears its source.
+TEST_F(GxTextureTest, CopyToTextureWritesTiledRgb565)
+{
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) GXPokeARGB(uint16_t(10 + x), uint16_t(20 + y), 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32));
+    std::vector<uint8_t> texels(GXGetTexBufferSize(4, 4, GX_TF_RGB565, false, 0) + 16, 0xEE);
+    GXSetTexCopySrc(10, 20, 8, 8);
+    GXSetTexCopyDst(4, 4, GX_TF_RGB565, false);
+    GXSetCopyClear(GXColor{1, 2, 3, 4}, 0xFFFFFF);
+    GXCopyTex(texels.data(), false);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(kq_gxtexel16(texels.data(), x, y, 4), (x * 32) << 8 | (y * 32) >> 3) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(std::all_of(texels.end() - 16, texels.end(), [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_EQ(pixel(17, 27), 0xFFE000E0u);
+    GXCopyTex(texels.data(), true);
+    EXPECT_EQ(pixel(17, 27), 0x04010203u);
+    EXPECT_EQ(pixel(18, 27), 0u);
+}
+
+} // namespace
