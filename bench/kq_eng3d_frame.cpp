@@ -9,7 +9,7 @@
 
 #include "engine/core/kq_memarray.h"
 #include "engine/eng3d/kq_eng3d.h"
-#include "engine/render/kq_render.h"
+#include "engine/render/kq_rendermode.h"
 #include "tests/support/kq_benchheap.h"
 
 namespace {

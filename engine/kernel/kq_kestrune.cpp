@@ -16,6 +16,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/toolkit/kq_geltools.h"
@@ -71,6 +72,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_zad_install, kq_zad_uninstall, 10},
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
+    {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
 };
 
 void kestrune_installmodules(tkestrunephase phase)

@@ -35,6 +35,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/script/kq_zad.h"
 #include "engine/sound/kq_soundmixer.h"
@@ -78,6 +79,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_unicode_ginstall,
     kq_sys_ginstall,
     kq_profile_ginstall,
+    kq_render_ginstall,
     kq_virtualmem_ginstall,
     kq_xarray_ginstall,
     kq_hashtable_ginstall,
