@@ -9,19 +9,13 @@
 
 #include "engine/core/kq_memarray.h"
 #include "engine/eng3d/kq_eng3d.h"
-#include "engine/render/kq_render.h"
+#include "engine/render/kq_rendermode.h"
+#include "tests/support/kq_benchbackend.h"
 #include "tests/support/kq_benchheap.h"
 
 namespace {
 
 constexpr int NBFACE = 100000;
-
-long bench_nbcall = 0;
-
-int bench_count(kq_teng3d*) { return ++bench_nbcall; }
-int bench_shader(kq_tmaterial3d*, int, int, int) { return ++bench_nbcall; }
-int bench_begin(int) { return ++bench_nbcall; }
-int bench_vertex(float, float, float, float, float, float, float, float) { return ++bench_nbcall; }
 
 // The engine installed once, its drawing slots replaced by counters; random depths below the far
 // limit.
@@ -31,11 +25,7 @@ struct Frame {
     {
         kq_bench_startheap(96u << 20);
         kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, NBFACE);
-        kq_teng3dbackend& b = ptr_teng3d->backend;
-        b.start = b.stop = b.end = b.clearscreen = bench_count;
-        b.shader = bench_shader;
-        b.begin = bench_begin;
-        b.vertex = bench_vertex;
+        kq_bench_countingbackend();
         std::mt19937 random(6400);
         std::uniform_int_distribution<int> depths(1, ptr_teng3d->farlimit - 1);
         for (int i = 0; i < NBFACE; ++i) depth.push_back(depths(random));
@@ -89,7 +79,7 @@ void BM_Eng3dDepthBuckets(benchmark::State& state)
         for (int i = 0; i < NBFACE; ++i) kq_eng3d_addfacetowzlist(bench_face(i), f.depth[i]);
         kq_eng3d_end3d();
     }
-    benchmark::DoNotOptimize(bench_nbcall);
+    benchmark::DoNotOptimize(kq_bench_nbcall);
     state.SetItemsProcessed(state.iterations() * NBFACE);
 }
 BENCHMARK(BM_Eng3dDepthBuckets)->Unit(benchmark::kMillisecond);
@@ -114,7 +104,7 @@ void BM_StableSortByDepth(benchmark::State& state)
             bench_free(q.face);
         }
     }
-    benchmark::DoNotOptimize(bench_nbcall);
+    benchmark::DoNotOptimize(kq_bench_nbcall);
     state.SetItemsProcessed(state.iterations() * NBFACE);
 }
 BENCHMARK(BM_StableSortByDepth)->Unit(benchmark::kMillisecond);

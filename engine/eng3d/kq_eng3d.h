@@ -66,6 +66,27 @@ struct kq_teng3dface {
     kq_teng3dface* next; // link in a depth bucket or a direct list
 };
 
+// What one channel of a staged face is drawn with: an index into the loaded material list, the
+// channel colour (0..255; only the low 8 bits are kept) and the render mode.
+struct kq_teng3dshader {
+    int32_t material;
+    int32_t alpha, red, green, blue;
+    int32_t render;
+};
+
+// A camera position and its rotation, which turns world offsets into camera space.
+struct kq_teng3dcamera {
+    float x, y, z;
+    kq_teng3dmatrix matrix;
+};
+
+// Options of kq_eng3d_renderstaged.
+enum : int {
+    KQ_ENG3D_STAGEDDOUBLESIDED = 0x1, // no back-face test
+    KQ_ENG3D_STAGEDTURNED = 0x2,      // corners are already on the camera's axes
+    KQ_ENG3D_STAGEDSCREEN = 0x4,      // corners are 0..256 across the clip window, z the depth; both sides
+};
+
 struct kq_teng3d;
 
 // The back-end table: every drawing call of the engine goes through these slots, filled at
@@ -193,6 +214,14 @@ void kq_eng3d_clearscreen();
 // the depth buckets; its cells go back to the pools once drawn.
 void kq_eng3d_addfacetowzlist(kq_teng3dface* face, int depth);
 void kq_eng3d_draw3d(const kq_teng3dface* face, int channel);
+// One face from the polygon staged in clipbufferb (nbstagedvertex corners), seen through the
+// camera unless KQ_ENG3D_STAGEDSCREEN: clipped to the depth slab and the window, culled, taken from
+// the pools and queued. Drawn with nbchannel (1..4) shaders; a render mode outside 0..25, a
+// non-finite corner or a clipped polygon of more than KQ_ENG3D_NBCLIPVERTEX points draws nothing.
+// The staging area may be overwritten.
+void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbchannel, const kq_teng3dshader* shader);
+// The loaded material of that index, null outside the list.
+kq_tmaterial3d* kq_eng3d_getloadedmaterial(int index);
 
 // ---- Last collision ---------------------------------------------------------------------------
 

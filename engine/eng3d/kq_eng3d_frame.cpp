@@ -9,7 +9,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
-#include "engine/render/kq_render.h"
+#include "engine/render/kq_rendermode.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/toolkit/kq_geltools.h"
@@ -73,6 +74,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
     {KESTRUNE_RESOURCES, kq_font_install, kq_font_uninstall, 8},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
+    {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
 };
 
 void kestrune_installmodules(tkestrunephase phase)

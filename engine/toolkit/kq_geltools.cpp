@@ -37,6 +37,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/script/kq_zad.h"
@@ -83,6 +84,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_unicode_ginstall,
     kq_sys_ginstall,
     kq_profile_ginstall,
+    kq_render_ginstall,
     kq_virtualmem_ginstall,
     kq_font_ginstall,
     kq_xarray_ginstall,

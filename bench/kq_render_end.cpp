@@ -1,0 +1,135 @@
+// The immediate-mode polygon end on 100k world-space quads (a third crossing a window edge, a tenth
+// the near plane) through a back end that only counts its calls, beside a plain loop that turns,
+// projects and copies the same corners into vertices, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_plugin.h"
+#include "engine/render/kq_render.h"
+#include "tests/support/kq_benchbackend.h"
+#include "tests/support/kq_benchheap.h"
+
+namespace {
+
+constexpr int NBQUAD = 100000;
+
+int bench_setmode(kq_tgelcontainer*, kq_tplugin*) { return 0; }
+
+struct Point {
+    float x, y, z;
+};
+
+// The engine in its screen-vertex form over a 640 x 480 screen (the driver's set-mode a hook that
+// does nothing), its drawing slots replaced by
+// counters, the camera a slight turn; the quads' corners in world space.
+struct Scene {
+    std::vector<Point> corner;
+    kq_teng3dmatrix turn = {{0.96f, -0.28f, 0, 0.28f, 0.96f, 0, 0, 0, 1}};
+    Scene()
+    {
+        kq_bench_startheap(64u << 20);
+        kq_plugin_callbackinsert("kq_driver_screensetmodecb", bench_setmode);
+        kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
+        kq_screen_setmode(640, 480, 16, -1, "bench");
+        kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
+        kq_teng3d& e = *ptr_teng3d;
+        e.flags &= ~(KQ_ENG3D_FLAG_CAMERASPACE | KQ_ENG3D_FLAG_DEPTHBUFFER);
+        kq_eng3d_setclipping(0, 639, 0, 479, 32767);
+        kq_bench_countingbackend();
+        kq_render_camera(0, 0, 0, &turn);
+        kq_render_shader(0, 0, 255, 255, 255, 255, KQ_RENDER_GOUR);
+        std::mt19937 random(2614);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < NBQUAD; ++i) {
+            const float depth = 20 + 400 * unit(random);
+            // A third centred on the window's edge, the others well inside it; 40 pixels wide.
+            const float sx = i % 3 == 0 ? 640 : 60 + 520 * unit(random), sy = 40 + 400 * unit(random);
+            const float x = (sx - 320) * depth * e.projection, y = (sy - 240) * depth * e.projection;
+            const float half = 20 * depth * e.projection;
+            const float nearest = i % 10 == 0 ? 0.5f : depth;
+            const Point quad[4] = {{x - half, y - half, nearest}, {x + half, y - half, depth},
+                                   {x + half, y + half, depth}, {x - half, y + half, depth}};
+            // Back into world space through the transposed turn.
+            for (const Point& p : quad) {
+                const float* m = turn.m;
+                corner.push_back({m[0] * p.x + m[3] * p.y, m[1] * p.x + m[4] * p.y, p.z});
+            }
+        }
+    }
+};
+
+const Scene& scene()
+{
+    static const Scene shared;
+    return shared;
+}
+
+// Back-end calls per quad, to show what was drawn.
+void bench_report(benchmark::State& state, long before)
+{
+    state.counters["calls/quad"] =
+        static_cast<double>(kq_bench_nbcall - before) / static_cast<double>(state.iterations() * NBQUAD);
+    state.SetItemsProcessed(state.iterations() * NBQUAD);
+}
+
+void BM_RenderEndQuads(benchmark::State& state)
+{
+    const Scene& s = scene();
+    const long before = kq_bench_nbcall;
+    for (auto _ : state) {
+        kq_eng3d_begin3d();
+        for (int q = 0; q < NBQUAD; ++q) {
+            kq_render_begin(KQ_RENDER_BEGINBOTHSIDES);
+            for (int k = 0; k < 4; ++k) {
+                const Point& p = s.corner[4 * q + k];
+                kq_render_vertex(p.x, p.y, p.z, 255, 128, 64);
+                kq_render_mapchannel(static_cast<float>(k & 1) * 255, static_cast<float>(k >> 1) * 255);
+            }
+            kq_render_end();
+        }
+        kq_eng3d_end3d();
+    }
+    bench_report(state, before);
+}
+BENCHMARK(BM_RenderEndQuads)->Unit(benchmark::kMillisecond);
+
+// The same corners turned, projected and copied into vertices handed to the counting back end,
+// without clipping or pools.
+void BM_TransformProjectCopy(benchmark::State& state)
+{
+    const Scene& s = scene();
+    const kq_teng3d& e = *ptr_teng3d;
+    const float* m = s.turn.m;
+    std::vector<kq_teng3dvertex> out(4);
+    const long before = kq_bench_nbcall;
+    for (auto _ : state) {
+        for (int q = 0; q < NBQUAD; ++q) {
+            for (int k = 0; k < 4; ++k) {
+                const Point& p = s.corner[4 * q + k];
+                kq_teng3dvertex& v = out[k];
+                const float cx = m[0] * p.x + m[1] * p.y + m[2] * p.z, cy = m[3] * p.x + m[4] * p.y + m[5] * p.z;
+                const float cz = m[6] * p.x + m[7] * p.y + m[8] * p.z;
+                const float inverse = 1.0f / cz;
+                v.x = cx * inverse / e.projection + e.centerx;
+                v.y = cy * inverse / e.projection + e.centery;
+                v.z = inverse;
+                v.r = 255 * 65536.0f * inverse;
+                v.g = 128 * 65536.0f * inverse;
+                v.b = 64 * 65536.0f * inverse;
+                v.u[0] = static_cast<float>(k & 1) * 255 * 65536.0f * inverse;
+                v.v[0] = static_cast<float>(k >> 1) * 255 * 65536.0f * inverse;
+            }
+            e.backend.shader(nullptr, 255, KQ_RENDER_GOUR, 1);
+            e.backend.begin(4);
+            for (const kq_teng3dvertex& v : out) e.backend.vertex(v.x, v.y, v.z, v.r, v.g, v.b, v.u[0], v.v[0]);
+            e.backend.end(nullptr);
+        }
+    }
+    bench_report(state, before);
+}
+BENCHMARK(BM_TransformProjectCopy)->Unit(benchmark::kMillisecond);
+
+} // namespace
