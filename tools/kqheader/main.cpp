@@ -12,43 +12,14 @@
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_dsp.h"
-#include "engine/core/kq_hashtable.h"
-#include "engine/core/kq_list.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_math.h"
-#include "engine/core/kq_mem.h"
-#include "engine/core/kq_memarray.h"
-#include "engine/core/kq_memsecure.h"
-#include "engine/core/kq_str.h"
-#include "engine/core/kq_sys.h"
-#include "engine/core/kq_treenode.h"
-#include "engine/core/kq_unicode.h"
-#include "engine/core/kq_virtualmem.h"
-#include "engine/core/kq_xarray.h"
-#include "engine/core/kq_array.h"
-#include "engine/files/kq_crunch.h"
-#include "engine/files/kq_crypt.h"
-#include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
-#include "engine/files/kq_filechunck.h"
-#include "engine/files/kq_filevirtual.h"
-#include "engine/files/kq_grapheditor.h"
-#include "engine/files/kq_localizer.h"
-#include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
-#include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_joystick.h"
-#include "engine/kernel/kq_keyboard.h"
-#include "engine/kernel/kq_mouse.h"
-#include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
-#include "engine/kernel/kq_profile.h"
-#include "engine/scene/kq_octree.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
-#include "engine/sound/kq_soundmixer.h"
+#include "engine/toolkit/kq_geltools.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -56,27 +27,12 @@ namespace {
 constexpr int KQHEADER_HEAP = 64 * 1024 * 1024;
 constexpr char KQHEADER_MEMORYNAME[] = "kqheader.gph";
 
-// Every module's script installer, each of which registers its binding tables.
-void (*const kqheader_installers[])(kq_tgel*) = {
-    [](kq_tgel* g) { kq_array_ginstall(g); },        [](kq_tgel* g) { kq_console_ginstall(g); },
-    [](kq_tgel* g) { kq_dsp_ginstall(g); },          [](kq_tgel* g) { kq_hashtable_ginstall(g); },
-    [](kq_tgel* g) { kq_list_ginstall(g); },         [](kq_tgel* g) { kq_lowmem_ginstall(g); },
-    [](kq_tgel* g) { kq_mem_ginstall(g); },          [](kq_tgel* g) { kq_eng3d_mathginstall(g); },
-    [](kq_tgel* g) { kq_memarray_ginstall(g); },     [](kq_tgel* g) { kq_memsecure_ginstall(g); },
-    [](kq_tgel* g) { kq_str_ginstall(g); },          [](kq_tgel* g) { kq_sys_ginstall(g); },
-    [](kq_tgel* g) { kq_treenode_ginstall(g); },     [](kq_tgel* g) { kq_unicode_ginstall(g); },
-    [](kq_tgel* g) { kq_virtualmem_ginstall(g); },   [](kq_tgel* g) { kq_xarray_ginstall(g); },
-    [](kq_tgel* g) { kq_crunch_ginstall(g); },       [](kq_tgel* g) { kq_crypt_ginstall(g); },
-    [](kq_tgel* g) { kq_field_ginstall(g); },        [](kq_tgel* g) { kq_file_ginstall(g); },
-    [](kq_tgel* g) { kq_filememory_ginstall(g); },   [](kq_tgel* g) { kq_packfile_ginstall(g); },
-    [](kq_tgel* g) { kq_filechunck_ginstall(g); },   [](kq_tgel* g) { kq_filevirtual_ginstall(g); },
-    [](kq_tgel* g) { kq_grapheditor_ginstall(g); },  [](kq_tgel* g) { kq_localizer_ginstall(g); },
-    [](kq_tgel* g) { kq_winbox_texteditorginstall(g); }, [](kq_tgel* g) { kq_bitmap_ginstall(g); },
-    [](kq_tgel* g) { kq_driver_ginstall(g); },       [](kq_tgel* g) { kq_joystick_ginstall(g); },
-    [](kq_tgel* g) { kq_keyboard_ginstall(g); },     [](kq_tgel* g) { kq_mouse_ginstall(g); },
-    [](kq_tgel* g) { kq_network_ginstall(g); },      [](kq_tgel* g) { kq_plugin_ginstall(g); },
-    [](kq_tgel* g) { kq_profile_ginstall(g); },      [](kq_tgel* g) { kq_octree_ginstall(g); },
-    [](kq_tgel* g) { kq_zad_ginstall(g); },          [](kq_tgel* g) { kq_soundmixer_ginstall(g); },
+// The installers the script tools' list leaves out: the console, math and text-editor names are
+// registered by their modules' owners, yet scripts call them too.
+void (*const kqheader_extrainstallers[])(kq_tgel*) = {
+    [](kq_tgel* g) { kq_console_ginstall(g); },
+    [](kq_tgel* g) { kq_eng3d_mathginstall(g); },
+    [](kq_tgel* g) { kq_winbox_texteditorginstall(g); },
 };
 
 // The declarations, as they are gathered.
@@ -137,7 +93,8 @@ void kqheader_observe(const kq_tzadbinding& binding)
 
 std::string kqheader_text()
 {
-    for (auto installer : kqheader_installers) installer(nullptr);
+    kq_geltools_registerplugincallback(); // every module of the script tools' list
+    for (auto installer : kqheader_extrainstallers) installer(nullptr);
     std::string text;
     for (const std::string& line : kqheader_gathered.types) text += line + "\n";
     for (const std::string& line : kqheader_gathered.functions) text += line + "\n";
