@@ -3,19 +3,6 @@
 // facade above already runs unchanged. Each section goes when its service lands.
 #include "driver/kq_lowdriver.h"
 
-// Batch point transforms: the 3D engine core that does them is not built.
-int kq_lowdriver_rotatepts2d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotateblendpts2d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotatepts2dfix(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotateblendpts2dfix(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotatepts3d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotatepts3dfix(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotateblendpts3d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotateblendpts3dfix(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotatenorm3d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform*) { return 0; }
-int kq_lowdriver_morph3d(kq_tdrivertransform*) { return 0; }
-
 // 3D back end: no geometry or texture is made.
 void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d*) { return nullptr; }
 int kq_lowdriver_render3dunloadstaticgeom(void*) { return 0; }

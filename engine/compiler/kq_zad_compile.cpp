@@ -51,19 +51,13 @@ void kq_compile_createtable(kq_tstringarray** table)
     if (!*table) *table = kq_stringarray_new();
 }
 
-// The name tables a document's definitions go into; those of earlier documents (and headers) keep
-// their entries. The keyword table is made afresh.
-void kq_compile_createtables(kq_tgelcompilestate* state)
+// The keyword table, made afresh for each document.
+void kq_compile_createkeywords(kq_tgelcompilestate* state)
 {
     kq_compile_freetable(&state->keywords);
     state->keywords = kq_stringarray_new();
     for (int row = 0; row < KQ_GELCOMPILER_NBROW; row++)
         kq_stringarray_insertstring(state->keywords, kq_zad_compilerow(row).keyword);
-    for (kq_tstringarray** table :
-         {&state->definenames, &state->constnames, &state->functionnames, &state->templatenames, &state->typenames,
-          &state->typesizenames, &state->membernames, &state->classtypenames, &state->classtypetypes,
-          &state->objectnames})
-        kq_compile_createtable(table);
 }
 
 // What one document starts from: its counters, its conditional and block state, no open function,
@@ -76,7 +70,9 @@ void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* docu
     state->skipping = state->skiplevel = state->ifdefdepth = state->stringblockdepth = 0;
     state->enumopen = state->enumvalue = 0;
     kq_zad_compileresetfunction(state);
-    state->compileerror = state->labelcounter = state->bracedepth = 0;
+    // Generated labels go on counting over the documents of a compilation: they all name labels of
+    // the one class.
+    state->compileerror = state->bracedepth = 0;
     for (kq_tgelarray<int32_t>* stack : {&state->forstack, &state->whilestack, &state->dostack})
         kq_zad_arrayfree(stack);
     kq_zad_arrayfree(&state->ifstack);
@@ -353,6 +349,16 @@ void kq_compile_checkclosed(kq_tgelcompilestate* state, const char* line)
 
 } // namespace
 
+// The name tables definitions go into; those of earlier documents (and headers) keep their entries.
+void kq_zad_compilecreatenametables(kq_tgelcompilestate* state)
+{
+    for (kq_tstringarray** table :
+         {&state->definenames, &state->constnames, &state->functionnames, &state->templatenames, &state->typenames,
+          &state->typesizenames, &state->membernames, &state->classtypenames, &state->classtypetypes,
+          &state->objectnames})
+        kq_compile_createtable(table);
+}
+
 void kq_zad_compileresetfunction(kq_tgelcompilestate* state)
 {
     state->currentfunction = -1;
@@ -412,7 +418,8 @@ void kq_zad_compileclose()
 int kq_zad_precompile(kq_twbtexteditor* document)
 {
     kq_tgelcompilestate* state = kq_zad_compileopen();
-    kq_compile_createtables(state);
+    kq_compile_createkeywords(state);
+    kq_zad_compilecreatenametables(state);
     kq_compile_startdocument(state, document);
     if (!document) return 0;
     kq_tgel* gel = kq_compile_class();

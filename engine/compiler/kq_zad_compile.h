@@ -1,10 +1,11 @@
 // The script compiler: source documents of the engine's script language to script machine
 // classes.
 //
-// A compilation is a sequence of calls on one compile state: kq_zad_precompile once per source
-// document (each appends to the same class), then kq_zad_finishprecompilation, which hands the
-// finished class to the script machine (or discards it after an error) and forgets every
-// definition of the compilation. One compilation runs at a time.
+// A compilation is a sequence of calls on one compile state: precompiled headers loaded first
+// (kq_zad_loadprecompiledheader), kq_zad_precompile once per source document (each appends to the
+// same class), then kq_zad_finishprecompilation, which hands the finished class to the script
+// machine (or discards it after an error) and forgets every definition of the compilation. One
+// compilation runs at a time.
 #pragma once
 
 struct kq_tgel;
@@ -24,6 +25,15 @@ kq_tgel* kq_zad_finishprecompilation();
 // Drops the generated labels ("label@" and a number) that no operand names and merges those that
 // mark the same instruction into the first of them.
 void kq_zad_optimize(kq_tgel* gel);
+
+// Writes what the compile state gained during the latest kq_zad_precompile (defines, templates,
+// constants, functions, types, class scopes and objects) as a precompiled header file, replacing
+// any file of that name. 1, or 0 when the file could not be written.
+int kq_zad_saveprecompiledheader(const char* name);
+// Adds the declarations of a precompiled header file to the compile state (a compilation opens
+// when none is open). 1, or 0 when the file holds no header, one of a version below 5715 or a
+// damaged one: nothing is added then.
+int kq_zad_loadprecompiledheader(const char* name);
 
 // The compiled program file of that name; when there is none, the file compiled as source. The
 // class, or 0.

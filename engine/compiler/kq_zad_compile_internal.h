@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/kq_array.h"
 #include "engine/files/kq_stringarray.h"
@@ -147,6 +148,8 @@ struct kq_tgelcompilestate {
 kq_tgelcompilestate* kq_zad_compilestate();
 // Opens a compilation when none is open, with a state reset completely; the open state.
 kq_tgelcompilestate* kq_zad_compileopen();
+// Creates the name tables of the compile state that do not exist yet.
+void kq_zad_compilecreatenametables(kq_tgelcompilestate* state);
 // Frees every table of the compile state and closes the compilation.
 void kq_zad_compileclose();
 // No function body open: no locals, the register counters back at their start.
@@ -212,8 +215,8 @@ using kq_tgelcompile = int (*)(kq_tgel* gel, const char* line, int linenumber);
 constexpr int KQ_GELCOMPILER_NBROW = 174;
 
 // Row r of the keyword table. Rows below KQ_GEL_NBOPCODE are the machine instructions: their
-// keyword, opcode and exec handler are those of the machine's opcode table. A statement row
-// without a compile handler yet has a null one.
+// keyword, opcode and exec handler are those of the machine's opcode table. A row number outside
+// the table gives an empty keyword without a compile handler.
 struct kq_tgelkeyword {
     const char* keyword;
     int32_t opcode;
@@ -249,8 +252,6 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
 int kq_zad_compilereadline(kq_tgel* gel, char* line);
 // Pushes a generated line; the last pushed is read first. False when it is too long.
 bool kq_zad_compilepushmacroinstruction(const char* text);
-// Pushes generated lines so that they are compiled in their order. False when one is too long.
-bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines);
 // Appends a generated line to a list of lines; false (the line refused) when it is too long.
 bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts);
 // Operands of a line (0 for none), -1 when a separator is wrong.
@@ -267,6 +268,31 @@ int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count);
 void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text);
 // Substitutes an operand text; false when it names nothing.
 bool kq_zad_compiledefined(kq_tgel* gel, char* text);
+// Field n of a line (empty when it is missing), substituted by every name, as it is written into a
+// generated line: a quoted field stays quoted (its quotes doubled), so that it reads back the same.
+void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out);
+// A text quoted, each double quote inside written twice.
+void kq_zad_compilequote(char* out, const char* text);
+
+// ---- Generated lines ----
+
+// The decimal text of a number.
+struct kq_tgelnumber {
+    char text[16];
+};
+kq_tgelnumber kq_zad_compiledecimal(int value);
+
+// Lines a statement generates, in the order they are to be compiled (host memory: they live only
+// while the statement is compiled).
+struct kq_tgelgenerated {
+    std::vector<kq_tgeltext> lines;
+    bool ok = true; // false once a line was too long
+};
+// Appends a line joined from its parts.
+void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts);
+// Pushes the lines onto the pending lines, so that they are compiled next in their order, and frees
+// them; 1, or 0 when a line was too long (the line loop reports it).
+int kq_zad_generatepush(kq_tgelgenerated* generated);
 
 // ---- Names ----
 
@@ -355,6 +381,86 @@ int kq_zad_compileenddef(kq_tgel* gel, const char* line, int linenumber);
 int kq_zad_compileenummember(kq_tgel* gel, const char* line, int linenumber);
 // Adds a define (the name is not checked).
 void kq_zad_compileadddefine(const char* name, const char* value);
+
+// ---- Conditional statements ----
+
+int kq_zad_compileif(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileelseif(kq_tgel* gel, const char* line, int linenumber);
+// The then-forms of if and elseif, by relation (0 "equ" to 11 "notxor", in the order of the
+// condition instructions).
+int kq_zad_compilethenform(kq_tgel* gel, const char* line, int linenumber, int relation, bool elseif);
+// "if2" to "if8" and "elseif2" to "elseif8".
+int kq_zad_compileconditions(kq_tgel* gel, const char* line, int linenumber, int conditions, bool elseif);
+int kq_zad_compileelse(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendif(kq_tgel* gel, const char* line, int linenumber);
+// The number of conditions (1 to 8) of a line of condition operands (4N - 1 for N conditions), or 0
+// for another count or a wrong separator.
+int kq_zad_compileconditioncount(const char* line);
+// Operands 1 to n of a line as kq_zad_compileoperand writes them, joined by commas; false when the
+// result is too long.
+bool kq_zad_compilejoinedoperands(kq_tgel* gel, const char* line, int n, char* joined);
+// Before an elseif's condition: the jump out of the previous branch and the failure exit of the
+// previous test, unless placed already.
+void kq_zad_compilebranchexit(kq_tgel* gel, kq_tgelgenerated* generated);
+
+// The label of a block as the closing statements compare it: an if block's failure exit, a loop's
+// base label.
+inline int32_t kq_zad_blocklabel(int32_t loop)
+{
+    return loop;
+}
+inline int32_t kq_zad_blocklabel(const kq_tgelifblock& block)
+{
+    return block.nextlabel;
+}
+
+// A block of the stack opened after the one whose label is given (a greater label) and still open
+// is reported with the message, and the whole stack emptied; false then.
+template <typename T>
+bool kq_zad_compileinnerclosed(kq_tgelarray<T>* stack, int label, const char* message, int linenumber,
+                               const char* line)
+{
+    const T* top = kq_zad_arraylast(*stack);
+    if (!top || kq_zad_blocklabel(*top) <= label) return true;
+    kq_zad_compileerror(message, linenumber, line);
+    kq_zad_arrayfree(stack);
+    return false;
+}
+
+// ---- Select and case ----
+
+int kq_zad_compileselect(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecase(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledefault(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileendselect(kq_tgel* gel, const char* line, int linenumber);
+// A case of the open select compared with the value (written as an operand); 1, or 0 after the
+// report of no select or a case after default.
+int kq_zad_compilecasevalue(const char* value, int linenumber, const char* line);
+// The register number holding the value of the select opened at nesting depth k (from 0).
+int kq_zad_compileselectregister(int depth);
+// The first register number below those of the open selects: a multi-condition if keeps its truth
+// there, and a statement's temporaries stay below it.
+int kq_zad_compilecontrolregister();
+
+// ---- Loops and jumps ----
+
+int kq_zad_compilefor(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilenext(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilewhile(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilewend(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compiledo(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileloopwhile(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilebreak(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilecontinue(kq_tgel* gel, const char* line, int linenumber);
+// The head label of a while loop about to open, unless placed already.
+void kq_zad_compileloophead(kq_tgel* gel, kq_tgelgenerated* generated);
+
+// ---- Class scopes and braces ----
+
+int kq_zad_compileclasstype(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compileuseclass(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilesymbol_openbracket(kq_tgel* gel, const char* line, int linenumber);
+int kq_zad_compilesymbol_closebracket(kq_tgel* gel, const char* line, int linenumber);
 
 // A line whose keyword is not in the keyword table: a call of a declared function by its name
 // (operands as its parameters), or a template expanded.

@@ -1,10 +1,14 @@
 // The end of a compilation (label optimisation, the hand-over to the script machine) and the
 // machine's compile-or-load entry.
-#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/compiler/kq_zad_compile_internal.h"
+#include "engine/core/kq_array.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad_internal.h"
@@ -16,67 +20,93 @@ bool kq_finish_isgenerated(const kq_tgel* gel, int label)
     return std::strncmp(kq_zad_name(gel->labelnames, label), "label@", 6) == 0;
 }
 
+// Names compare without regard to the case of A-Z.
+std::string kq_finish_key(const std::string& name)
+{
+    std::string key = name;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 // How another class names a label: the class's name, "::" and the label's.
-struct kq_tqualified {
-    char text[2 * KQ_GEL_TEXTSIZE + 2];
-};
-
-kq_tqualified kq_finish_qualified(const kq_tgel* gel, const char* label)
+std::string kq_finish_qualified(const kq_tgel* gel, const char* label)
 {
-    kq_tqualified qualified;
-    std::snprintf(qualified.text, sizeof qualified.text, "%s::%s", gel->name, label);
-    return qualified;
+    return std::string(gel->name) + "::" + label;
 }
 
-bool kq_finish_isnamed(const kq_tgel* gel, int label)
+// Appends to a new name table the entry at that index of the old one, under the text given.
+void kq_finish_copyname(kq_tstringarray* names, const kq_tstringarray* old, int index, const char* text)
 {
-    const char* name = kq_zad_name(gel->labelnames, label);
-    return kq_stringarray_getstringindex(gel->paramnames, name) >= 0 ||
-           kq_stringarray_getstringindex(gel->paramnames, kq_finish_qualified(gel, name).text) >= 0;
+    int copy = kq_stringarray_insertstring(names, text);
+    kq_stringarray_setuservalue(names, copy, kq_stringarray_getuservalue(old, index));
+    kq_stringarray_setuserid(names, copy, kq_stringarray_getuserid(old, index));
 }
 
-void kq_finish_removelabel(kq_tgel* gel, int label)
+// Keeps the labels at the given positions (in order), with their names.
+void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 {
-    kq_stringarray_deletestring(gel->labelnames, label);
-    kq_zad_deletecell(&gel->nblabel, &gel->label, label);
+    int count = static_cast<int>(kept.size());
+    if (count == gel->nblabel) return;
+    kq_tstringarray* names = kq_stringarray_new();
+    for (int k = 0; k < count; k++) {
+        int label = kept[static_cast<size_t>(k)];
+        kq_finish_copyname(names, gel->labelnames, label, kq_zad_name(gel->labelnames, label));
+        gel->label[k] = gel->label[label];
+    }
+    kq_stringarray_free(gel->labelnames);
+    gel->labelnames = names;
+    kq_array_deleteblockdebug(&gel->nblabel, reinterpret_cast<void**>(&gel->label), sizeof(kq_tgellabel), count,
+                              gel->nblabel - count, __FILE__, __LINE__);
 }
 
-// Every operand text equal to `from` (without regard to case) becomes `to`.
-void kq_finish_rename(kq_tgel* gel, const char* from, const char* to)
+// The operand names rewritten as one table, each at its index with its user value and id, the
+// names found in the map replaced.
+void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string, std::string>& renamed)
 {
-    if (kq_zad_sametext(from, to)) return;
-    for (int i; (i = kq_stringarray_getstringindex(gel->paramnames, from)) >= 0;)
-        kq_stringarray_replacestring(gel->paramnames, i, to);
-}
-
-// Jumps to the second label, plain or qualified by the class's name, go to the first; the second
-// is removed.
-void kq_finish_merge(kq_tgel* gel, int first, int second)
-{
-    char kept[KQ_GEL_TEXTSIZE];
-    char removed[KQ_GEL_TEXTSIZE];
-    kq_zad_copytext(kept, kq_zad_name(gel->labelnames, first));
-    kq_zad_copytext(removed, kq_zad_name(gel->labelnames, second));
-    kq_finish_rename(gel, removed, kept);
-    kq_finish_rename(gel, kq_finish_qualified(gel, removed).text, kq_finish_qualified(gel, kept).text);
-    kq_finish_removelabel(gel, second);
+    if (renamed.empty()) return;
+    kq_tstringarray* names = kq_stringarray_new();
+    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
+        const char* name = kq_zad_name(gel->paramnames, i);
+        auto found = renamed.find(kq_finish_key(name));
+        kq_finish_copyname(names, gel->paramnames, i, found == renamed.end() ? name : found->second.c_str());
+    }
+    kq_stringarray_free(gel->paramnames);
+    gel->paramnames = names;
 }
 
 } // namespace
 
+// Generated labels that no operand names are dropped; of the generated labels marking one
+// instruction the first stays, and operands naming the others (plainly, or qualified by the
+// class's name) name it instead. Labels the programmer wrote are never touched.
 void kq_zad_optimize(kq_tgel* gel)
 {
-    for (int label = gel->nblabel - 1; label >= 0; label--)
-        if (kq_finish_isgenerated(gel, label) && !kq_finish_isnamed(gel, label)) kq_finish_removelabel(gel, label);
-    for (int first = 0; first < gel->nblabel; first++) {
-        if (!kq_finish_isgenerated(gel, first)) continue;
-        for (int second = first + 1; second < gel->nblabel;) {
-            if (kq_finish_isgenerated(gel, second) && gel->label[second].index == gel->label[first].index)
-                kq_finish_merge(gel, first, second); // the label after it takes its place
-            else
-                second++;
+    std::unordered_set<std::string> named;
+    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++)
+        named.insert(kq_finish_key(kq_zad_name(gel->paramnames, i)));
+    std::vector<int> kept;
+    std::unordered_map<int32_t, int> firstat; // instruction index -> the generated label kept there
+    std::unordered_map<std::string, std::string> renamed;
+    for (int label = 0; label < gel->nblabel; label++) {
+        const char* name = kq_zad_name(gel->labelnames, label);
+        if (!kq_finish_isgenerated(gel, label)) {
+            kept.push_back(label);
+            continue;
         }
+        std::string qualified = kq_finish_qualified(gel, name);
+        if (!named.count(kq_finish_key(name)) && !named.count(kq_finish_key(qualified))) continue;
+        auto [first, placed] = firstat.emplace(gel->label[label].index, label);
+        if (placed) {
+            kept.push_back(label);
+            continue;
+        }
+        const char* into = kq_zad_name(gel->labelnames, first->second);
+        renamed[kq_finish_key(name)] = into;
+        renamed[kq_finish_key(qualified)] = kq_finish_qualified(gel, into);
     }
+    kq_finish_renameoperands(gel, renamed);
+    kq_finish_keeplabels(gel, kept);
 }
 
 kq_tgel* kq_zad_finishprecompilation()

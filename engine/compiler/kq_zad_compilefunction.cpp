@@ -110,35 +110,29 @@ void kq_function_addparam(kq_tgel* gel, const kq_tgelfunction& function, const c
 
 // The body's entry: its label, the parameters' registers saved from the last to the first, then
 // each parameter loaded from its argument (argument i lies 2n - i cells below the top).
-bool kq_function_prologue(const char* name, const kq_tgelarray<kq_tgellocal>& locals, int n)
+int kq_function_prologue(const char* name, const kq_tgelarray<kq_tgellocal>& locals, int n)
 {
-    kq_tgelarray<kq_tgeltext> lines{};
-    bool ok = kq_zad_compileaddline(&lines, {"label ", name});
+    kq_tgelgenerated generated;
+    kq_zad_generate(&generated, {"label ", name});
     // Parameter n is the first cell after the n inert ones, parameter 1 the last of them.
-    for (int i = n; i >= 1 && ok; i--)
-        ok = kq_zad_compileaddline(&lines, {"push ", locals.data[2 * n - i].replacement});
-    for (int i = n; i >= 1 && ok; i--) {
-        char depth[16];
-        std::snprintf(depth, sizeof depth, "%d", 2 * n - i);
-        ok = kq_zad_compileaddline(&lines, {"get ", locals.data[2 * n - i].name, ",", depth});
-    }
-    ok = ok && kq_zad_compilepushlines(lines);
-    kq_zad_arrayfree(&lines);
-    return ok;
+    for (int i = n; i >= 1; i--) kq_zad_generate(&generated, {"push ", locals.data[2 * n - i].replacement});
+    for (int i = n; i >= 1; i--)
+        kq_zad_generate(&generated,
+                        {"get ", locals.data[2 * n - i].name, ",", kq_zad_compiledecimal(2 * n - i).text});
+    return kq_zad_generatepush(&generated);
 }
 
 // The body's exit: its end label, the string locals' buffers given back, every register restored
 // (the inert cells' "pop 0" drop the arguments), then the return.
-bool kq_function_epilogue(const kq_tgelcompilestate* state, const char* name)
+int kq_function_epilogue(const kq_tgelcompilestate* state, const char* name)
 {
-    kq_tgelarray<kq_tgeltext> lines{};
-    bool ok = kq_zad_compileaddline(&lines, {"label ", name, "@end"});
-    for (int i = 0; i < state->nbstringlocal && ok; i++) ok = kq_zad_compileaddline(&lines, {"popstring"});
-    for (int i = state->locals.count - 1; i >= 0 && ok; i--)
-        ok = kq_zad_compileaddline(&lines, {"pop ", state->locals.data[i].replacement});
-    ok = ok && kq_zad_compileaddline(&lines, {"ret"}) && kq_zad_compilepushlines(lines);
-    kq_zad_arrayfree(&lines);
-    return ok;
+    kq_tgelgenerated generated;
+    kq_zad_generate(&generated, {"label ", name, "@end"});
+    for (int i = 0; i < state->nbstringlocal; i++) kq_zad_generate(&generated, {"popstring"});
+    for (int i = state->locals.count - 1; i >= 0; i--)
+        kq_zad_generate(&generated, {"pop ", state->locals.data[i].replacement});
+    kq_zad_generate(&generated, {"ret"});
+    return kq_zad_generatepush(&generated);
 }
 
 void kq_function_warnunused(const kq_tgelcompilestate* state, const char* line, int linenumber)

@@ -30,6 +30,31 @@ int kq_zad_compileinstruction(kq_tgel* gel, const char* line, int linenumber)
     return kq_zad_compileaddinstruction(gel, line, Opcode, Count, linenumber);
 }
 
+// The then-forms of if and elseif by relation, and the statements of two to eight conditions.
+template <int Relation>
+int kq_zad_compileifthen(kq_tgel* gel, const char* line, int linenumber)
+{
+    return kq_zad_compilethenform(gel, line, linenumber, Relation, false);
+}
+
+template <int Relation>
+int kq_zad_compileelseifthen(kq_tgel* gel, const char* line, int linenumber)
+{
+    return kq_zad_compilethenform(gel, line, linenumber, Relation, true);
+}
+
+template <int Conditions>
+int kq_zad_compileifn(kq_tgel* gel, const char* line, int linenumber)
+{
+    return kq_zad_compileconditions(gel, line, linenumber, Conditions, false);
+}
+
+template <int Conditions>
+int kq_zad_compileelseifn(kq_tgel* gel, const char* line, int linenumber)
+{
+    return kq_zad_compileconditions(gel, line, linenumber, Conditions, true);
+}
+
 // Indexed by opcode; each keyword and exec handler is the machine's.
 const kq_tgelcompile kq_zad_instructioncompilers[KQ_GEL_NBOPCODE] = {
     kq_zad_compilerem,
@@ -113,9 +138,7 @@ const kq_tgelcompile kq_zad_instructioncompilers[KQ_GEL_NBOPCODE] = {
 };
 
 // Statements and directives: they become instructions, table entries or generated lines, and
-// their opcodes are never stored. The rows whose handlers belong to the stages of the compiler
-// still to come (control flow, class types and braces) have none yet: the line loop reports their
-// lines as unknown statements.
+// their opcodes are never stored.
 const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] = {
     {"resetlinecounter", 80, kq_zad_compileresetlinecounter},
     {"group", 78, kq_zad_compilegroup},
@@ -155,64 +178,64 @@ const kq_tgelkeyword kq_zad_statements[KQ_GELCOMPILER_NBROW - KQ_GEL_NBOPCODE] =
     {"enddef", 113, kq_zad_compileenddef},
     {"class", 114, kq_zad_compileclass},
     {"include", 115, kq_zad_compileinclude},
-    {"if", 116, nullptr},
-    {"if2", 117, nullptr},
-    {"if3", 118, nullptr},
-    {"if4", 119, nullptr},
-    {"if5", 120, nullptr},
-    {"if6", 121, nullptr},
-    {"if7", 122, nullptr},
-    {"if8", 123, nullptr},
-    {"ifequ_then", 124, nullptr},
-    {"ifnotequ_then", 125, nullptr},
-    {"ifgreat_then", 126, nullptr},
-    {"ifgreatequ_then", 127, nullptr},
-    {"iflow_then", 128, nullptr},
-    {"iflowequ_then", 129, nullptr},
-    {"ifor_then", 130, nullptr},
-    {"ifnotor_then", 131, nullptr},
-    {"ifand_then", 132, nullptr},
-    {"ifnotand_then", 133, nullptr},
-    {"ifxor_then", 134, nullptr},
-    {"ifnotxor_then", 135, nullptr},
-    {"elseif", 136, nullptr},
-    {"elseif2", 137, nullptr},
-    {"elseif3", 138, nullptr},
-    {"elseif4", 139, nullptr},
-    {"elseif5", 140, nullptr},
-    {"elseif6", 141, nullptr},
-    {"elseif7", 142, nullptr},
-    {"elseif8", 143, nullptr},
-    {"elseifequ_then", 144, nullptr},
-    {"elseifnotequ_then", 145, nullptr},
-    {"elseifgreat_then", 146, nullptr},
-    {"elseifgreatequ_then", 147, nullptr},
-    {"elseiflow_then", 148, nullptr},
-    {"elseiflowequ_then", 149, nullptr},
-    {"elseifor_then", 150, nullptr},
-    {"elseifnotor_then", 151, nullptr},
-    {"elseifand_then", 152, nullptr},
-    {"elseifnotand_then", 153, nullptr},
-    {"elseifxor_then", 154, nullptr},
-    {"elseifnotxor_then", 155, nullptr},
-    {"else", 156, nullptr},
-    {"endif", 157, nullptr},
-    {"select", 158, nullptr},
-    {"case", 159, nullptr},
-    {"default", 160, nullptr},
-    {"endselect", 161, nullptr},
-    {"for", 162, nullptr},
-    {"next", 163, nullptr},
-    {"while", 164, nullptr},
-    {"wend", 165, nullptr},
-    {"do", 166, nullptr},
-    {"loopwhile", 167, nullptr},
-    {"break", 168, nullptr},
-    {"continue", 169, nullptr},
-    {"classtype", 170, nullptr},
-    {"useclass", 171, nullptr},
-    {"{", 172, nullptr},
-    {"}", 173, nullptr},
+    {"if", 116, kq_zad_compileif},
+    {"if2", 117, kq_zad_compileifn<2>},
+    {"if3", 118, kq_zad_compileifn<3>},
+    {"if4", 119, kq_zad_compileifn<4>},
+    {"if5", 120, kq_zad_compileifn<5>},
+    {"if6", 121, kq_zad_compileifn<6>},
+    {"if7", 122, kq_zad_compileifn<7>},
+    {"if8", 123, kq_zad_compileifn<8>},
+    {"ifequ_then", 124, kq_zad_compileifthen<0>},
+    {"ifnotequ_then", 125, kq_zad_compileifthen<1>},
+    {"ifgreat_then", 126, kq_zad_compileifthen<2>},
+    {"ifgreatequ_then", 127, kq_zad_compileifthen<3>},
+    {"iflow_then", 128, kq_zad_compileifthen<4>},
+    {"iflowequ_then", 129, kq_zad_compileifthen<5>},
+    {"ifor_then", 130, kq_zad_compileifthen<6>},
+    {"ifnotor_then", 131, kq_zad_compileifthen<7>},
+    {"ifand_then", 132, kq_zad_compileifthen<8>},
+    {"ifnotand_then", 133, kq_zad_compileifthen<9>},
+    {"ifxor_then", 134, kq_zad_compileifthen<10>},
+    {"ifnotxor_then", 135, kq_zad_compileifthen<11>},
+    {"elseif", 136, kq_zad_compileelseif},
+    {"elseif2", 137, kq_zad_compileelseifn<2>},
+    {"elseif3", 138, kq_zad_compileelseifn<3>},
+    {"elseif4", 139, kq_zad_compileelseifn<4>},
+    {"elseif5", 140, kq_zad_compileelseifn<5>},
+    {"elseif6", 141, kq_zad_compileelseifn<6>},
+    {"elseif7", 142, kq_zad_compileelseifn<7>},
+    {"elseif8", 143, kq_zad_compileelseifn<8>},
+    {"elseifequ_then", 144, kq_zad_compileelseifthen<0>},
+    {"elseifnotequ_then", 145, kq_zad_compileelseifthen<1>},
+    {"elseifgreat_then", 146, kq_zad_compileelseifthen<2>},
+    {"elseifgreatequ_then", 147, kq_zad_compileelseifthen<3>},
+    {"elseiflow_then", 148, kq_zad_compileelseifthen<4>},
+    {"elseiflowequ_then", 149, kq_zad_compileelseifthen<5>},
+    {"elseifor_then", 150, kq_zad_compileelseifthen<6>},
+    {"elseifnotor_then", 151, kq_zad_compileelseifthen<7>},
+    {"elseifand_then", 152, kq_zad_compileelseifthen<8>},
+    {"elseifnotand_then", 153, kq_zad_compileelseifthen<9>},
+    {"elseifxor_then", 154, kq_zad_compileelseifthen<10>},
+    {"elseifnotxor_then", 155, kq_zad_compileelseifthen<11>},
+    {"else", 156, kq_zad_compileelse},
+    {"endif", 157, kq_zad_compileendif},
+    {"select", 158, kq_zad_compileselect},
+    {"case", 159, kq_zad_compilecase},
+    {"default", 160, kq_zad_compiledefault},
+    {"endselect", 161, kq_zad_compileendselect},
+    {"for", 162, kq_zad_compilefor},
+    {"next", 163, kq_zad_compilenext},
+    {"while", 164, kq_zad_compilewhile},
+    {"wend", 165, kq_zad_compilewend},
+    {"do", 166, kq_zad_compiledo},
+    {"loopwhile", 167, kq_zad_compileloopwhile},
+    {"break", 168, kq_zad_compilebreak},
+    {"continue", 169, kq_zad_compilecontinue},
+    {"classtype", 170, kq_zad_compileclasstype},
+    {"useclass", 171, kq_zad_compileuseclass},
+    {"{", 172, kq_zad_compilesymbol_openbracket},
+    {"}", 173, kq_zad_compilesymbol_closebracket},
 };
 
 // Marks the open function as having returned.

@@ -140,13 +140,6 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
     return true;
 }
 
-bool kq_zad_compilepushlines(const kq_tgelarray<kq_tgeltext>& lines)
-{
-    for (int i = lines.count - 1; i >= 0; i--)
-        if (!kq_zad_compilepushmacroinstruction(lines.data[i].text)) return false;
-    return true;
-}
-
 bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_list<const char*> parts)
 {
     char text[KQ_GEL_TEXTSIZE];
@@ -274,4 +267,53 @@ int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int
         kq_zad_compilesetoperand(gel, instruction, i, text);
     }
     return result;
+}
+
+void kq_zad_compilequote(char* out, const char* text)
+{
+    kq_zad_copytext(out, "\"");
+    for (const char* c = text; *c; c++) {
+        const char character[2] = {*c, 0};
+        kq_zad_compileappend(out, character);
+        if (*c == '"') kq_zad_compileappend(out, character);
+    }
+    kq_zad_compileappend(out, "\"");
+}
+
+void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
+{
+    char text[KQ_GEL_TEXTSIZE];
+    int separator = kq_zad_getfield(text, line, n);
+    if (separator < 0) text[0] = 0;
+    kq_zad_compilecheckalldefine(gel, text);
+    if (separator >= 0 && (separator & 128))
+        kq_zad_compilequote(out, text);
+    else
+        kq_zad_copytext(out, text);
+}
+
+// ---- Generated lines ----
+
+kq_tgelnumber kq_zad_compiledecimal(int value)
+{
+    kq_tgelnumber number;
+    std::snprintf(number.text, sizeof number.text, "%d", value);
+    return number;
+}
+
+void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts)
+{
+    if (!generated->ok) return;
+    kq_tgeltext line;
+    generated->ok = kq_zad_compilejoin(line.text, parts);
+    if (generated->ok) generated->lines.push_back(line);
+}
+
+int kq_zad_generatepush(kq_tgelgenerated* generated)
+{
+    bool ok = generated->ok;
+    for (auto line = generated->lines.rbegin(); ok && line != generated->lines.rend(); ++line)
+        ok = kq_zad_compilepushmacroinstruction(line->text);
+    generated->lines.clear();
+    return ok ? 1 : 0;
 }

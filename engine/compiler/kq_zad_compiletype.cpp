@@ -57,17 +57,15 @@ int kq_type_local(kq_tgel* gel, const char* line, kq_tvariablekind kind, const c
     kq_zad_copytext(local->name, name);
     kq_zad_compilenextregister(local->replacement, kind == KQ_VARIABLE_STRING ? KQ_GEL_VOID : static_cast<int>(kind));
     kq_zad_copytext(local->type, kind == KQ_VARIABLE_STRING ? "void" : declared);
-    kq_tgelarray<kq_tgeltext> lines{};
-    bool ok = kq_zad_compileaddline(&lines, {"push ", local->replacement});
+    kq_tgelgenerated generated;
+    kq_zad_generate(&generated, {"push ", local->replacement});
     if (kind == KQ_VARIABLE_STRING) {
         local->usecount = -1; // the generated "pushstring" line does not count as a use
         state->nbstringlocal++;
-        ok = ok && kq_zad_compileaddline(&lines, {"pushstring ", local->name});
+        kq_zad_generate(&generated, {"pushstring ", local->name});
     }
-    ok = ok && kq_zad_compilepushlines(lines);
-    kq_zad_arrayfree(&lines);
     kq_type_bindtoclass(local->name, declared);
-    return ok;
+    return kq_zad_generatepush(&generated);
 }
 
 // A global string: a zeroed 512-byte slot of the class's string data.

@@ -2,8 +2,8 @@
 // assignments and infix expressions become instruction lines on temporary registers, and the
 // parenthesised control statements get their label lines. Operators have one precedence and apply
 // from left to right; only brackets group.
-#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/compiler/kq_zad_compile_internal.h"
@@ -15,9 +15,7 @@ namespace {
 
 // Expressions read from a statement and from a call's argument list.
 constexpr int kq_rewrite_maxexpression = 512;
-// Register 127 of each file belongs to the control statements; a function's parameters and
-// locals take the registers from 64 up.
-constexpr int kq_rewrite_controlregister = 127;
+// A function's parameters and locals take the registers from 64 up.
 constexpr int kq_rewrite_firstlocalregister = 64;
 
 struct kq_toperator {
@@ -37,14 +35,14 @@ const char* const kq_rewrite_comparisons[] = {
 const char* const kq_rewrite_twooperand[] = {"mov", "or",  "and", "xor", "add", "sub",
                                              "mul", "div", "mod", "sal", "sar"};
 
-using kq_tlines = kq_tgelarray<kq_tgeltext>;
+using kq_tlines = std::vector<kq_tgeltext>;
 
 // One statement's rewriting.
 struct kq_trewrite {
     kq_tgel* gel;
     kq_tgelcompilestate* state;
     const char* statement;
-    kq_tlines lines;
+    kq_tgelgenerated generated;
     int limit; // temporaries stay below this register number
 };
 
@@ -73,14 +71,9 @@ bool kq_rewrite_isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
-void kq_rewrite_decimal(char* text, int value)
-{
-    std::snprintf(text, 16, "%d", value);
-}
-
 void kq_rewrite_add(kq_trewrite* r, std::initializer_list<const char*> parts)
 {
-    kq_zad_compileaddline(&r->lines, parts);
+    kq_zad_generate(&r->generated, parts);
 }
 
 void kq_rewrite_fail(kq_trewrite* r)
@@ -103,45 +96,54 @@ bool kq_rewrite_temporary(kq_trewrite* r, int* n)
 
 void kq_rewrite_process(kq_trewrite* r, char* out, const char* expression, int wanted);
 
+// Saves (or, with "popreg ", restores) the registers a call of a script function must keep: the
+// statement's temporaries below n, and the registers holding the values of the open selects, as
+// the function's own selects use the same registers.
+void kq_rewrite_savedregisters(kq_trewrite* r, bool save, int n, const char* instruction)
+{
+    if (!save) return;
+    int registers[2 * KQ_GEL_NBREGISTER];
+    int count = 0;
+    for (int j = 1; j < n; j++) registers[count++] = j;
+    for (int k = 0; k < r->state->selectstack.count; k++) registers[count++] = kq_zad_compileselectregister(k);
+    bool restore = std::strcmp(instruction, "popreg ") == 0;
+    for (int i = 0; i < count; i++)
+        kq_rewrite_add(r, {instruction, kq_zad_compiledecimal(registers[restore ? count - 1 - i : i]).text});
+}
+
 // A call name{(a),(b),...} with its temporary n: the arguments rewritten by the classes of the
 // declared parameters, the caller's temporaries saved around a script function, the result moved
-// into a temporary.
+// into a temporary. The call line keeps the name as written; the declaration is looked up under
+// the name it stands for (a define, or a class scope's function written "scope::name").
 void kq_rewrite_call(kq_trewrite* r, char* out, const char* text, int n)
 {
     char name[KQ_GEL_TEXTSIZE];
+    char declared[KQ_GEL_TEXTSIZE];
     char arguments[KQ_GEL_TEXTSIZE];
     char argument[KQ_GEL_TEXTSIZE];
     char value[KQ_GEL_TEXTSIZE];
     char call[KQ_GEL_TEXTSIZE];
     kq_zad_lexicalgetexpression(name, text, 0);
+    kq_zad_copytext(declared, name);
+    kq_zad_compilecheckdefine(r->gel, declared);
     if (kq_zad_lexicalgetexpression(arguments, text, 1) < 0) kq_zad_copytext(arguments, text);
     kq_zad_compilejoin(call, {name, " "});
     int taken = 0;
     for (int k = 0; k < kq_rewrite_maxexpression && kq_zad_lexicalgetexpression(argument, arguments, k) == 0; k++) {
-        int wanted = kq_zad_getfunctionparamtype(r->gel, name, taken);
+        int wanted = kq_zad_getfunctionparamtype(r->gel, declared, taken);
         kq_rewrite_process(r, value, argument, wanted < 0 ? KQ_GEL_INT : wanted);
         if (kq_rewrite_is(value, ",")) continue;
         if (k > 0) kq_zad_compileappend(call, ",");
         kq_zad_compileappend(call, value);
         taken++;
     }
-    char declared[KQ_GEL_TEXTSIZE];
-    kq_zad_copytext(declared, name);
-    kq_zad_compilecheckdefine(r->gel, declared);
     int index = kq_stringarray_getstringindex(r->state->functionnames, declared);
     int kind = index < 0 || index >= r->state->functions.count ? -1 : r->state->functions.data[index].functionkind;
     bool save = kind != -1 && kind != KQ_GELFUNCTION_EXTERN;
-    char number[16];
-    for (int j = 1; save && j < n; j++) {
-        kq_rewrite_decimal(number, j);
-        kq_rewrite_add(r, {"pushreg ", number});
-    }
+    kq_rewrite_savedregisters(r, save, n, "pushreg ");
     kq_rewrite_add(r, {call});
-    for (int j = n - 1; save && j >= 1; j--) {
-        kq_rewrite_decimal(number, j);
-        kq_rewrite_add(r, {"popreg ", number});
-    }
-    int result = kq_zad_getfunctiontype(r->gel, name);
+    kq_rewrite_savedregisters(r, save, n, "popreg ");
+    int result = kq_zad_getfunctiontype(r->gel, declared);
     if (result < 0) return;
     char registerzero[8];
     kq_zad_compileregister(out, result, r->state->nexttempregister - 1);
@@ -275,17 +277,10 @@ kq_tfield kq_rewrite_field(kq_tgel* gel, const char* line, int n)
 // The field as it is written into a line.
 void kq_rewrite_written(const kq_tfield& field, char* text)
 {
-    if (!field.quoted) {
+    if (field.quoted)
+        kq_zad_compilequote(text, field.text);
+    else
         kq_zad_copytext(text, field.text);
-        return;
-    }
-    kq_zad_copytext(text, "\"");
-    for (const char* c = field.text; *c; c++) {
-        const char character[2] = {*c, 0};
-        kq_zad_compileappend(text, character);
-        if (*c == '"') kq_zad_compileappend(text, character);
-    }
-    kq_zad_compileappend(text, "\"");
 }
 
 // A number the fold may compute with: digits after an optional minus sign.
@@ -299,9 +294,9 @@ bool kq_rewrite_isnumber(const char* text)
 void kq_rewrite_fold(const char* instruction, const char* number, char* value)
 {
     if (kq_rewrite_is(instruction, "not")) {
-        kq_rewrite_decimal(value, ~kq_str_dectoint(number));
+        kq_zad_copytext(value, kq_zad_compiledecimal(~kq_str_dectoint(number)).text);
     } else if (!std::strchr(number, '.')) {
-        kq_rewrite_decimal(value, -kq_str_dectoint(number));
+        kq_zad_copytext(value, kq_zad_compiledecimal(-kq_str_dectoint(number)).text);
     } else if (number[0] == '-') {
         kq_zad_copytext(value, number + 1);
     } else {
@@ -312,8 +307,8 @@ void kq_rewrite_fold(const char* instruction, const char* number, char* value)
 // Tries the rewrites on line i (a "mov T,Y") and the line after it; true when it rewrote.
 bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
 {
-    const char* line = lines->data[i].text;
-    const char* next = lines->data[i + 1].text;
+    const char* line = (*lines)[static_cast<size_t>(i)].text;
+    const char* next = (*lines)[static_cast<size_t>(i) + 1].text;
     kq_tfield keyword = kq_rewrite_field(gel, line, 0);
     if (!kq_zad_sametext(keyword.text, "mov")) return false;
     kq_tfield target = kq_rewrite_field(gel, line, 1);
@@ -336,8 +331,8 @@ bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
     } else {
         return false;
     }
-    kq_zad_copytext(lines->data[i].text, rewritten);
-    kq_zad_arraydelete(lines, i + 1);
+    kq_zad_copytext((*lines)[static_cast<size_t>(i)].text, rewritten);
+    lines->erase(lines->begin() + i + 1);
     return true;
 }
 
@@ -345,7 +340,7 @@ bool kq_rewrite_peepholeat(kq_tgel* gel, kq_tlines* lines, int i)
 // numbers are computed; after each rewrite the pass starts again from the first line.
 void kq_rewrite_peephole(kq_tgel* gel, kq_tlines* lines)
 {
-    for (int i = 0; i < lines->count - 1;) i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
+    for (int i = 0; i + 1 < static_cast<int>(lines->size());) i = kq_rewrite_peepholeat(gel, lines, i) ? 0 : i + 1;
 }
 
 // ---- Statements ----
@@ -387,74 +382,41 @@ int kq_rewrite_for(kq_trewrite* r)
         return kq_zad_compilekeyworderror("for", ", invalid argument", r->state->line, r->statement);
     const char* v = parts[0];
     int l = r->state->labelcounter;
-    char label[3][16];
-    for (int k = 0; k < 3; k++) kq_rewrite_decimal(label[k], l + k);
     kq_rewrite_add(r, {v, "=", parts[2]});
-    kq_rewrite_add(r, {"goto const::label@", label[1]});
-    kq_rewrite_add(r, {"label label@", label[0]});
+    kq_rewrite_add(r, {"goto const::label@", kq_zad_compiledecimal(l + 1).text});
+    kq_rewrite_add(r, {"label label@", kq_zad_compiledecimal(l).text});
     kq_rewrite_add(r, {v, "+=", parts[8]});
-    kq_rewrite_add(r, {"label label@", label[1]});
+    kq_rewrite_add(r, {"label label@", kq_zad_compiledecimal(l + 1).text});
     kq_rewrite_add(r, {"if(", v, ",", parts[4], ",", parts[6], ")"});
     kq_rewrite_add(r, {"else"});
-    kq_rewrite_add(r, {"goto const::label@", label[2]});
+    kq_rewrite_add(r, {"goto const::label@", kq_zad_compiledecimal(l + 2).text});
     kq_rewrite_add(r, {"endif"});
-    kq_zad_compilepushlines(r->lines);
+    kq_zad_generatepush(&r->generated);
     *kq_zad_arrayappend(&r->state->forstack) = l;
     r->state->labelcounter += 4;
     return -1;
 }
 
-// "case(VALUE)": the previous case ends, and the selected value is compared.
+// "case(VALUE)": as the plain case.
 int kq_rewrite_case(kq_trewrite* r)
 {
     char value[1][KQ_GEL_TEXTSIZE];
     if (!kq_rewrite_callarguments(r->statement, 1, 1, value))
         return kq_zad_compilekeyworderror("case", ", invalid argument", r->state->line, r->statement);
-    kq_tgelselect* select = kq_zad_arraylast(r->state->selectstack);
-    if (!select) return kq_zad_compilekeyworderror("case", ", without select", r->state->line, r->statement);
-    if (select->casecount == -1)
-        return kq_zad_compilekeyworderror("case", ", used after default", r->state->line, r->statement);
-    select->casecount++;
-    char end[16];
-    char selected[8];
-    kq_rewrite_decimal(end, select->endlabel);
-    kq_zad_compileregister(selected, select->valuetype, kq_rewrite_controlregister);
-    kq_rewrite_add(r, {"goto const::label@", end});
-    kq_rewrite_add(r, {"endif"});
-    kq_rewrite_add(r, {"if(", selected, ",==,", value[0], ")"});
-    kq_zad_compilepushlines(r->lines);
-    return -1;
+    return kq_zad_compilecasevalue(value[0], r->state->line, r->statement) ? -1 : 0;
 }
 
 const char* const kq_rewrite_elseifs[] = {"elseif",  "elseif2", "elseif3", "elseif4",
                                           "elseif5", "elseif6", "elseif7", "elseif8"};
-
-// The previous branch of an open "if" jumps over the condition, whose false exit lands before it.
-void kq_rewrite_elseif(kq_trewrite* r)
-{
-    const kq_tgelifblock* block = kq_zad_arraylast(r->state->ifstack);
-    if (!block) return;
-    char next[16];
-    char end[16];
-    char label[KQ_GEL_TEXTSIZE];
-    kq_rewrite_decimal(next, block->nextlabel);
-    kq_rewrite_decimal(end, block->endlabel);
-    if (!kq_zad_compilejoin(label, {"label@", next}) || kq_stringarray_getstringindex(r->gel->labelnames, label) >= 0)
-        return;
-    kq_rewrite_add(r, {"goto const::label@", end});
-    kq_rewrite_add(r, {"label ", label});
-}
 
 int kq_rewrite_statement(kq_trewrite* r)
 {
     char keyword[KQ_GEL_TEXTSIZE];
     if (kq_zad_getfield(keyword, r->statement, 0) < 0) keyword[0] = 0;
     if (kq_rewrite_isone(keyword, kq_rewrite_elseifs)) {
-        kq_rewrite_elseif(r);
+        kq_zad_compilebranchexit(r->gel, &r->generated);
     } else if (kq_zad_sametext(keyword, "while")) {
-        char number[16];
-        kq_rewrite_decimal(number, r->state->labelcounter);
-        kq_rewrite_add(r, {"label label@", number});
+        kq_zad_compileloophead(r->gel, &r->generated);
     } else if (kq_zad_sametext(keyword, "for")) {
         return kq_rewrite_for(r);
     } else if (kq_zad_sametext(keyword, "case")) {
@@ -466,9 +428,9 @@ int kq_rewrite_statement(kq_trewrite* r)
     int type = kq_zad_gettype(r->gel, first);
     r->state->nexttempregister = 1;
     kq_rewrite_process(r, out, r->statement, type < 0 ? KQ_GEL_INT : type);
-    kq_rewrite_peephole(r->gel, &r->lines);
-    if (r->lines.count == 0) return 0;
-    kq_zad_compilepushlines(r->lines);
+    kq_rewrite_peephole(r->gel, &r->generated.lines);
+    if (r->generated.lines.empty()) return 0;
+    kq_zad_generatepush(&r->generated);
     return 1;
 }
 
@@ -480,12 +442,9 @@ int kq_zad_lexical(kq_tgel* gel, char* line)
     kq_zad_precompileclasstype(line);
     if (!kq_rewrite_hasexpression(line)) return 0;
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_trewrite r{gel,
-                  state,
-                  line,
-                  {},
-                  state->currentfunction != -1 ? kq_rewrite_firstlocalregister : kq_rewrite_controlregister};
-    int result = kq_rewrite_statement(&r);
-    kq_zad_arrayfree(&r.lines);
-    return result;
+    // Temporaries stay below the registers of a function's locals, and below the registers the open
+    // selects and a multi-condition if hold.
+    int limit = state->currentfunction != -1 ? kq_rewrite_firstlocalregister : kq_zad_compilecontrolregister();
+    kq_trewrite r{gel, state, line, {}, limit};
+    return kq_rewrite_statement(&r);
 }

@@ -102,7 +102,7 @@ const kq_tzadbinding kq_sys_bindings[] = {
     KQ_ZAD_BIND(kq_sys_setpack),
     KQ_ZAD_BIND(kq_sys_getdebugmode),
     KQ_ZAD_BIND(kq_sys_setdebugmode),
-    KQ_ZAD_HANDINT("kq_sys_assert", kq_gsys_assert),
+    KQ_ZAD_HANDINT("kq_sys_assert", kq_gsys_assert, "int,string"),
     KQ_ZAD_BINDAS("kq_sys_setprogressbar", kq_gsys_setprogressbar),
     KQ_ZAD_BIND(kq_sys_launchprogressbar),
 };

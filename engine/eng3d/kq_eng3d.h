@@ -1,14 +1,18 @@
 // The 3D engine core: its one state record ptr_teng3d (flags, clipping window and projection, the
 // depth-sorted face queue with its cell pools, the clippers' vertex buffers, the back-end table
-// through which every drawing call goes), the frame cycle, and the record of the last collision.
+// through which every drawing call goes), the frame cycle, the record of the last collision, the
+// batch vertex transforms and the view and intersection tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
 
+struct kq_tgel;
 struct kq_tmaterial3d;
 struct kq_tmemarray;
+struct kq_tobj3dpoint;
 struct kq_txarray;
 
 // Bits of kq_teng3d::flags.
@@ -209,6 +213,114 @@ void kq_eng3d_setcol3dpos(float x, float y, float z);
 int kq_eng3d_getcol3dnorm(float* x, float* y, float* z);
 void kq_eng3d_setcol3dnorm(float x, float y, float z);
 
+// ---- Batch vertex transforms ------------------------------------------------------------------
+
+// What one batch transform works on; the caller fills it for the call and keeps it. Point arrays
+// are packed float triples. The rotate operations write `destination` (and the 2D ones
+// `projected`: screen x, screen y, depth) from `source`; the morph writes `source` between the key
+// frames `destination` and `projected`.
+struct kq_tdrivertransform {
+    kq_tobj3dpoint* source;
+    kq_tobj3dpoint* destination;
+    kq_tobj3dpoint* projected;
+    const kq_teng3dmatrix* matrix; // not read by the fix operations or the morph
+    int32_t count;                 // below 1: nothing is done
+    float tx, ty, tz;              // added after the rotation; not by the normal operations
+    float centrex, centrey;        // screen position of the view centre (2D operations)
+    // For a hook that works from the record alone: the engine's lowest depth (1.0) and projection
+    // factor, which the engine's own operations take from its record. The morph's factor 0..1.
+    float mindepth;
+    float factor;
+    float blend; // of the blend operations: 1.0 the plain result, 0.0 the destination unchanged
+};
+
+// Where a hook finds the fields (thirteen 4-byte fields on the console, pointers wider here).
+constexpr size_t KQ_DRIVERTRANSFORM_SOURCE = 0;
+constexpr size_t KQ_DRIVERTRANSFORM_DESTINATION = sizeof(void*);
+constexpr size_t KQ_DRIVERTRANSFORM_PROJECTED = 2 * sizeof(void*);
+constexpr size_t KQ_DRIVERTRANSFORM_MATRIX = 3 * sizeof(void*);
+constexpr size_t KQ_DRIVERTRANSFORM_COUNT = 4 * sizeof(void*);
+constexpr size_t KQ_DRIVERTRANSFORM_TX = KQ_DRIVERTRANSFORM_COUNT + 4;
+constexpr size_t KQ_DRIVERTRANSFORM_TY = KQ_DRIVERTRANSFORM_COUNT + 8;
+constexpr size_t KQ_DRIVERTRANSFORM_TZ = KQ_DRIVERTRANSFORM_COUNT + 12;
+constexpr size_t KQ_DRIVERTRANSFORM_CENTREX = KQ_DRIVERTRANSFORM_COUNT + 16;
+constexpr size_t KQ_DRIVERTRANSFORM_CENTREY = KQ_DRIVERTRANSFORM_COUNT + 20;
+constexpr size_t KQ_DRIVERTRANSFORM_MINDEPTH = KQ_DRIVERTRANSFORM_COUNT + 24;
+constexpr size_t KQ_DRIVERTRANSFORM_FACTOR = KQ_DRIVERTRANSFORM_COUNT + 28;
+constexpr size_t KQ_DRIVERTRANSFORM_BLEND = KQ_DRIVERTRANSFORM_COUNT + 32;
+static_assert(offsetof(kq_tdrivertransform, source) == KQ_DRIVERTRANSFORM_SOURCE);
+static_assert(offsetof(kq_tdrivertransform, destination) == KQ_DRIVERTRANSFORM_DESTINATION);
+static_assert(offsetof(kq_tdrivertransform, projected) == KQ_DRIVERTRANSFORM_PROJECTED);
+static_assert(offsetof(kq_tdrivertransform, matrix) == KQ_DRIVERTRANSFORM_MATRIX);
+static_assert(offsetof(kq_tdrivertransform, count) == KQ_DRIVERTRANSFORM_COUNT);
+static_assert(offsetof(kq_tdrivertransform, tx) == KQ_DRIVERTRANSFORM_TX);
+static_assert(offsetof(kq_tdrivertransform, ty) == KQ_DRIVERTRANSFORM_TY);
+static_assert(offsetof(kq_tdrivertransform, tz) == KQ_DRIVERTRANSFORM_TZ);
+static_assert(offsetof(kq_tdrivertransform, centrex) == KQ_DRIVERTRANSFORM_CENTREX);
+static_assert(offsetof(kq_tdrivertransform, centrey) == KQ_DRIVERTRANSFORM_CENTREY);
+static_assert(offsetof(kq_tdrivertransform, mindepth) == KQ_DRIVERTRANSFORM_MINDEPTH);
+static_assert(offsetof(kq_tdrivertransform, factor) == KQ_DRIVERTRANSFORM_FACTOR);
+static_assert(offsetof(kq_tdrivertransform, blend) == KQ_DRIVERTRANSFORM_BLEND);
+
+// R(s) + t into destination (3D), then projected (2D); the fix forms add t only; the normal forms
+// rotate only; the blend forms store d + blend (new - d), d the destination before the call.
+void kq_eng3d_rotatepts3d(kq_tdrivertransform* transform);
+void kq_eng3d_rotatepts3dfix(kq_tdrivertransform* transform);
+void kq_eng3d_rotateblendpts3d(kq_tdrivertransform* transform);
+void kq_eng3d_rotateblendpts3dfix(kq_tdrivertransform* transform);
+void kq_eng3d_rotatepts2d(kq_tdrivertransform* transform);
+void kq_eng3d_rotatepts2dfix(kq_tdrivertransform* transform);
+void kq_eng3d_rotateblendpts2d(kq_tdrivertransform* transform);
+void kq_eng3d_rotateblendpts2dfix(kq_tdrivertransform* transform);
+void kq_eng3d_rotatenorm3d(kq_tdrivertransform* transform);
+void kq_eng3d_rotateblendnorm3d(kq_tdrivertransform* transform);
+// source = destination + factor (projected - destination).
+void kq_eng3d_morph3d(kq_tdrivertransform* transform);
+
+// ---- View and intersection tests ---------------------------------------------------------------
+
+// Bits of a visibility code; 0 is not visible.
+enum : int {
+    KQ_ENG3D_VISIBLE = 0x4000,
+    KQ_ENG3D_CROSSDEPTH = 0x2000, // crosses the near plane or the far limit
+    KQ_ENG3D_CROSSX = 0x800,      // crosses the window's left or right edge
+    KQ_ENG3D_CROSSY = 0x1000,     // crosses its top or bottom edge
+};
+
+// Intersection codes of spheres and boxes.
+enum : int { KQ_ENG3D_APART, KQ_ENG3D_OVERLAP, KQ_ENG3D_FIRSTINSIDE, KQ_ENG3D_SECONDINSIDE };
+
+// The view is the camera position and, unless null, its matrix (camera space = M (p - camera));
+// boxes are given by their centre and half sizes.
+int kq_eng3d_checkspherevisibility(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float x,
+                                   float y, float z, float radius);
+int kq_eng3d_checkboxvisibility(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float x, float y,
+                                float z, float halfx, float halfy, float halfz);
+// The screen circle of a sphere: in, its centre and radius; out, the projected centre, the
+// centre's depth and the screen radius. Max covers the sphere, min lies within it.
+int kq_eng3d_getspherevisibilitymax(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float* x,
+                                    float* y, float* z, float* radius);
+int kq_eng3d_getspherevisibilitymin(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float* x,
+                                    float* y, float* z, float* radius);
+// The screen rectangle and depth range of a box: max covers it, min (for occluders) lies within it.
+int kq_eng3d_getboxvisibilitymax(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float x, float y,
+                                 float z, float halfx, float halfy, float halfz, float* xmin, float* xmax, float* ymin,
+                                 float* ymax, float* depthmin, float* depthmax);
+int kq_eng3d_getboxvisibilitymin(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float x, float y,
+                                 float z, float halfx, float halfy, float halfz, float* xmin, float* xmax, float* ymin,
+                                 float* ymax, float* depthmin, float* depthmax);
+int kq_eng3d_checkspheretoboxintersection(float x, float y, float z, float radius, float boxx, float boxy,
+                                          float boxz, float halfx, float halfy, float halfz);
+int kq_eng3d_checkboxtoboxintersection(float ax, float ay, float az, float ahalfx, float ahalfy, float ahalfz,
+                                       float bx, float by, float bz, float bhalfx, float bhalfy, float bhalfz);
+// For scripts: the engine itself never intersects two spheres.
+int kq_eng3d_checkspheretosphereintersection(float x1, float y1, float z1, float r1, float x2, float y2, float z2,
+                                             float r2);
+
+// Registers the script names of the batch transforms and the view and intersection tests, in
+// order; the module's installer registers them at their place.
+int kq_eng3d_transformginstall(kq_tgel* program);
+
 class kq_eng3d {
 public:
     static int uninstall() { return kq_eng3d_uninstall(); }
@@ -219,4 +331,15 @@ public:
     static int getclippingymin() { return kq_eng3d_getclippingymin(); }
     static int getclippingymax() { return kq_eng3d_getclippingymax(); }
     static void setfov(int angle) { kq_eng3d_setfov(angle); }
+    static void rotatepts2d(kq_tdrivertransform* t) { kq_eng3d_rotatepts2d(t); }
+    static void rotateblendpts2d(kq_tdrivertransform* t) { kq_eng3d_rotateblendpts2d(t); }
+    static void rotatepts2dfix(kq_tdrivertransform* t) { kq_eng3d_rotatepts2dfix(t); }
+    static void rotateblendpts2dfix(kq_tdrivertransform* t) { kq_eng3d_rotateblendpts2dfix(t); }
+    static void rotatepts3d(kq_tdrivertransform* t) { kq_eng3d_rotatepts3d(t); }
+    static void rotatepts3dfix(kq_tdrivertransform* t) { kq_eng3d_rotatepts3dfix(t); }
+    static void rotateblendpts3d(kq_tdrivertransform* t) { kq_eng3d_rotateblendpts3d(t); }
+    static void rotateblendpts3dfix(kq_tdrivertransform* t) { kq_eng3d_rotateblendpts3dfix(t); }
+    static void rotatenorm3d(kq_tdrivertransform* t) { kq_eng3d_rotatenorm3d(t); }
+    static void rotateblendnorm3d(kq_tdrivertransform* t) { kq_eng3d_rotateblendnorm3d(t); }
+    static void morph3d(kq_tdrivertransform* t) { kq_eng3d_morph3d(t); }
 };

@@ -47,8 +47,8 @@ int driver_gextsetvoid(kq_tgelcontainer*, kq_tplugin*)
 // In the order of the facade's hook names.
 const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_driver_ginstall),
-    KQ_ZAD_HANDVOID("kq_driver_start", driver_gstart),
-    KQ_ZAD_HANDINT("kq_driver_stop", driver_gstop),
+    KQ_ZAD_HANDVOID("kq_driver_start", driver_gstart, kq_driver_start),
+    KQ_ZAD_HANDINT("kq_driver_stop", driver_gstop, kq_driver_stop),
     KQ_ZAD_BINDOBJECT(kq_driver_setexternplugin),
     KQ_ZAD_BIND(kq_driver_getexternplugin),
     KQ_ZAD_BIND(kq_driver_getmachinetype),
@@ -135,7 +135,7 @@ const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BIND(kq_driver_soundinitdoublebuffer),
     KQ_ZAD_BIND(kq_driver_soundwritedoublebuffer),
     KQ_ZAD_BIND(kq_driver_soundresetdoublebuffer),
-    KQ_ZAD_HANDINT("kq_driver_threadcreate", driver_gthreadcreate),
+    KQ_ZAD_HANDINT("kq_driver_threadcreate", driver_gthreadcreate, kq_driver_threadcreate),
     KQ_ZAD_BIND(kq_driver_networkinstall),
     KQ_ZAD_BIND(kq_driver_networkuninstall),
     KQ_ZAD_BIND(kq_driver_networkisenabled),
@@ -190,7 +190,7 @@ const kq_tzadbinding driver_bindings[] = {
     KQ_ZAD_BIND(kq_driver_extgetvoid),
     KQ_ZAD_BIND(kq_driver_extsetint),
     KQ_ZAD_BIND(kq_driver_extsetfloat),
-    KQ_ZAD_HANDINT("kq_driver_extsetvoid", driver_gextsetvoid),
+    KQ_ZAD_HANDINT("kq_driver_extsetvoid", driver_gextsetvoid, kq_driver_extsetvoid),
 };
 
 } // namespace

@@ -31,6 +31,7 @@
 //         KQ_ZAD_BINDNAMES(kq_mouse_find),                 // object, then names as operand texts
 //         KQ_ZAD_BINDAS("kq_mouse_reset", kq_mouse_resetscript), // script-only name
 //         KQ_ZAD_HANDINT("kq_mouse_special", kq_gmouse_special), // hand-written binding
+//         KQ_ZAD_HANDINT("kq_mouse_read", kq_gmouse_read, "int,void,pint"), // declared as given
 //     };
 //     int kq_mouse_ginstall(kq_tgel* gel)
 //     {
@@ -41,7 +42,10 @@
 // The table keeps the registration order; hand-write only the bindings whose behaviour differs.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -54,6 +58,9 @@ struct kq_tzadbinding {
     kq_tgelintfunction intfunction;
     kq_tgelfloatfunction floatfunction;
     kq_tgelvoidfunction voidfunction;
+    // The type words a script declaration gives the result and then each parameter, joined by
+    // commas ("int,kq_tbitmap,float"); null for a hand-written binding.
+    const char* declaration;
 };
 
 enum {
@@ -66,6 +73,11 @@ enum {
 // Registers every binding of the table into the program (or, with a null program, as named
 // callbacks of the registry).
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count);
+
+// While set (null: none), shown every binding kq_zad_registerbindings registers: the generator of
+// the standard precompiled header lists the engine's bindings this way.
+using kq_tzadbindingobserver = void (*)(const kq_tzadbinding& binding);
+void kq_zad_setbindingobserver(kq_tzadbindingobserver observer);
 
 template <size_t N>
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding (&table)[N])
@@ -319,19 +331,128 @@ void* bindvoid(kq_tgelcontainer*, kq_tplugin*)
         return reinterpret_cast<void*>(static_cast<kq_ptrint>(result));
 }
 
+// ---- Declarations ----
+
+// The name of a type as the compiler spells it in its function's signature.
+template <typename T>
+constexpr std::string_view type_name()
+{
+    std::string_view signature = __PRETTY_FUNCTION__;
+    size_t start = signature.find("T = ") + 4;
+    return signature.substr(start, signature.find_first_of(";]", start) - start);
+}
+
+constexpr bool is_identifier(std::string_view name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// A pointer to a record is declared with the record's type; other pointers are "void".
+template <typename P>
+constexpr std::string_view pointer_word()
+{
+    using T = std::remove_cv_t<std::remove_pointer_t<P>>;
+    if constexpr (std::is_class_v<T>) {
+        constexpr std::string_view name = type_name<T>();
+        if constexpr (is_identifier(name)) return name;
+    }
+    return "void";
+}
+
+// The type word of a C parameter: out-parameters are the "p" words, texts "string".
+template <typename P>
+constexpr std::string_view parameter_word()
+{
+    using T = std::decay_t<P>;
+    if constexpr (std::is_same_v<T, const char*>) {
+        return "string";
+    } else if constexpr (is_outparam<T>) {
+        using V = std::remove_pointer_t<T>;
+        if constexpr (std::is_same_v<V, float>) return "pfloat";
+        else if constexpr (std::is_same_v<V, int32_t> || std::is_same_v<V, uint32_t>) return "pint";
+        else return "pvoid";
+    } else if constexpr (is_small_integer<T>) {
+        return "int";
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return "float";
+    } else if constexpr (std::is_pointer_v<T> && !is_function_pointer<T>) {
+        return pointer_word<T>();
+    } else {
+        return "void";
+    }
+}
+
+// The type word of the result as registered: nothing for a C function without a result.
+template <typename R, int Kind>
+constexpr std::string_view result_word()
+{
+    if constexpr (Kind == KQ_ZADBIND_FLOAT) return "float";
+    else if constexpr (Kind == KQ_ZADBIND_LONG) return "long";
+    else if constexpr (Kind == KQ_ZADBIND_INT) return std::is_void_v<R> ? "nothing" : "int";
+    else if constexpr (std::is_pointer_v<R>) return pointer_word<R>();
+    else return "void";
+}
+
+template <typename F, int Kind>
+struct declaration;
+
+template <typename R, typename... A, int Kind>
+struct declaration<R (*)(A...), Kind> {
+    static constexpr std::array<std::string_view, sizeof...(A) + 1> words{result_word<R, Kind>(),
+                                                                            parameter_word<A>()...};
+    static constexpr size_t length()
+    {
+        size_t n = words.size() - 1;
+        for (std::string_view word : words) n += word.size();
+        return n;
+    }
+    static constexpr std::array<char, length() + 1> text = [] {
+        std::array<char, length() + 1> joined{};
+        size_t at = 0;
+        for (size_t w = 0; w < words.size(); w++) {
+            if (w > 0) joined[at++] = ',';
+            for (char c : words[w]) joined[at++] = c;
+        }
+        return joined;
+    }();
+};
+
 template <auto F, const char* Source, int Line, bool Checked, int NullResult, int Kind, bool NameOnly = false>
 constexpr kq_tzadbinding make(const char* name)
 {
+    const char* declared = declaration<decltype(F), Kind>::text.data();
     if constexpr (Kind == KQ_ZADBIND_INT)
-        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, nullptr};
+        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, nullptr, declared};
     else if constexpr (Kind == KQ_ZADBIND_FLOAT)
-        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult, NameOnly>, nullptr};
+        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, declared};
     else
-        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult, NameOnly>};
+        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult, NameOnly>, declared};
 }
 
 template <auto F>
 constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
+
+// The declaration of a hand-written binding: none, the text given, or that of a C function.
+template <int Kind>
+constexpr const char* declared()
+{
+    return nullptr;
+}
+
+template <int Kind>
+constexpr const char* declared(const char* words)
+{
+    return words;
+}
+
+template <int Kind, typename R, typename... A>
+constexpr const char* declared(R (*)(A...))
+{
+    return declaration<R (*)(A...), Kind>::text.data();
+}
 
 } // namespace kq_zadbind
 
@@ -366,8 +487,17 @@ constexpr int kind_of = natural_kind<typename signature<decltype(F)>::result>();
 #define KQ_ZAD_BINDNAMES(function)                                                                 \
     kq_zadbind::make<&function, kq_bindingsource, __LINE__, true, 0, kq_zadbind::kind_of<&function>, \
                      true>(#function)
-#define KQ_ZAD_HANDINT(name, binding) kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr}
-#define KQ_ZAD_HANDFLOAT(name, binding)                                                            \
-    kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr}
-#define KQ_ZAD_HANDLONG(name, binding) kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding}
-#define KQ_ZAD_HANDVOID(name, binding) kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding}
+// A hand-written binding reads its arguments itself; what a script declaration gives them follows
+// the binding, optional: the C function it stands for, or the type words as text ("int,void,pint").
+#define KQ_ZAD_HANDINT(name, binding, ...)                                                         \
+    kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr,                                \
+                   kq_zadbind::declared<KQ_ZADBIND_INT>(__VA_ARGS__)}
+#define KQ_ZAD_HANDFLOAT(name, binding, ...)                                                       \
+    kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr,                              \
+                   kq_zadbind::declared<KQ_ZADBIND_FLOAT>(__VA_ARGS__)}
+#define KQ_ZAD_HANDLONG(name, binding, ...)                                                        \
+    kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding,                               \
+                   kq_zadbind::declared<KQ_ZADBIND_LONG>(__VA_ARGS__)}
+#define KQ_ZAD_HANDVOID(name, binding, ...)                                                        \
+    kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding,                               \
+                   kq_zadbind::declared<KQ_ZADBIND_VOID>(__VA_ARGS__)}

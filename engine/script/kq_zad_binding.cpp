@@ -81,10 +81,18 @@ int kq_zad_registervoidfunction(kq_tgel* gel, const char* name, kq_tgelvoidfunct
     return kq_zad_register(gel, name, KQ_GEL_VOID, function);
 }
 
+static kq_tzadbindingobserver kq_zad_bindingobserver;
+
+void kq_zad_setbindingobserver(kq_tzadbindingobserver observer)
+{
+    kq_zad_bindingobserver = observer;
+}
+
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
         const kq_tzadbinding& binding = table[i];
+        if (kq_zad_bindingobserver) kq_zad_bindingobserver(binding);
         switch (binding.kind) {
         case KQ_ZADBIND_INT: kq_zad_registerintfunction(gel, binding.name, binding.intfunction); break;
         case KQ_ZADBIND_FLOAT:

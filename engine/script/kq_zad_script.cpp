@@ -119,8 +119,7 @@ int kq_ggel_popvoid(kq_tgelcontainer*, kq_tplugin*)
 
 static constexpr char kq_bindingsource[] = "kq_zad";
 
-// In registration order. Still to come with the compiler: loadprecompiledheader and
-// saveprecompiledheader after precompile.
+// In registration order.
 const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_ginstall),
     KQ_ZAD_BINDAS("kq_zad_install", kq_gzad_install),
@@ -141,6 +140,8 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_zad_lexicalgetsymbol),
     KQ_ZAD_BINDOBJECT(kq_zad_lexicalgetexpression),
     KQ_ZAD_BIND(kq_zad_precompile),
+    KQ_ZAD_BIND(kq_zad_loadprecompiledheader),
+    KQ_ZAD_BIND(kq_zad_saveprecompiledheader),
     KQ_ZAD_BIND(kq_zad_finishprecompilation),
     KQ_ZAD_BIND(kq_zad_compile),
     KQ_ZAD_BIND(kq_zad_load),
@@ -156,7 +157,7 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_getindexedclass),
     KQ_ZAD_BIND(kq_zad_getnamedclass),
     KQ_ZAD_BIND(kq_zad_getclassname),
-    KQ_ZAD_HANDINT("kq_zad_getcurrentclass", kq_ggel_getcurrentclass),
+    KQ_ZAD_HANDINT("kq_zad_getcurrentclass", kq_ggel_getcurrentclass, "int,void,pvoid,pint,pint"),
     KQ_ZAD_BINDOBJECTAS("kq_zad_getnbadress", kq_gzad_getnbadress),
     KQ_ZAD_BINDOBJECTAS("kq_zad_setuserbreakpoint", kq_gzad_setuserbreakpoint),
     KQ_ZAD_BINDINT(kq_zad_setbreakpoint),
@@ -191,14 +192,14 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BINDLONG(kq_zad_getvariablelresult),
     KQ_ZAD_BIND(kq_zad_getvariablearesult),
     KQ_ZAD_BIND(kq_zad_getargumenttype),
-    KQ_ZAD_HANDINT("kq_zad_getargument", kq_ggel_getargument),
+    KQ_ZAD_HANDINT("kq_zad_getargument", kq_ggel_getargument, "int,int,pvoid"),
     KQ_ZAD_BIND(kq_zad_getargumentstringonly),
     KQ_ZAD_BIND(kq_zad_getargumentstring),
     KQ_ZAD_BIND(kq_zad_getargumentint),
     KQ_ZAD_BIND(kq_zad_getargumentfloat),
     KQ_ZAD_BIND(kq_zad_getargumentlong),
     KQ_ZAD_BIND(kq_zad_getargumentvoid),
-    KQ_ZAD_HANDINT("kq_zad_setargument", kq_ggel_setargument),
+    KQ_ZAD_HANDINT("kq_zad_setargument", kq_ggel_setargument, "int,int,void"),
     KQ_ZAD_BIND(kq_zad_setargumentint),
     KQ_ZAD_BIND(kq_zad_setargumentfloat),
     KQ_ZAD_BIND(kq_zad_setargumentlong),
@@ -224,10 +225,10 @@ const kq_tzadbinding kq_zad_bindings[] = {
     KQ_ZAD_BIND(kq_zad_pushfloat),
     KQ_ZAD_BINDAS("kq_zad_pushlong", kq_gzad_pushlong),
     KQ_ZAD_BIND(kq_zad_pushvoid),
-    KQ_ZAD_HANDINT("kq_zad_popint", kq_ggel_popint),
-    KQ_ZAD_HANDINT("kq_zad_popfloat", kq_ggel_popfloat),
-    KQ_ZAD_HANDINT("kq_zad_poplong", kq_ggel_poplong),
-    KQ_ZAD_HANDINT("kq_zad_popvoid", kq_ggel_popvoid),
+    KQ_ZAD_HANDINT("kq_zad_popint", kq_ggel_popint, "int,pint"),
+    KQ_ZAD_HANDINT("kq_zad_popfloat", kq_ggel_popfloat, "int,pfloat"),
+    KQ_ZAD_HANDINT("kq_zad_poplong", kq_ggel_poplong, "int,plong"),
+    KQ_ZAD_HANDINT("kq_zad_popvoid", kq_ggel_popvoid, "int,pvoid"),
     KQ_ZAD_BIND(kq_zad_displaystatus),
     KQ_ZAD_BINDOBJECT(kq_zad_execute),
 };

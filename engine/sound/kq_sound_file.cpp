@@ -41,13 +41,6 @@ constexpr char SOUND_EXTENSIONSAVE[] = "kq_sound_extensionsave";
 
 int sound_framebytes(const kq_tsound* sound) { return 2 * (1 + sound->stereo); }
 
-// Every 16-bit sample between little-endian and the processor's order.
-void sound_swapsamples(void* samples, int size)
-{
-    auto* bytes = static_cast<uint8_t*>(samples);
-    for (int i = 0; i + 1 < size; i += 2) kq_sys_invertdata(bytes + i, 2);
-}
-
 // A byte count read from a file, bounded by the bytes there; a cut count keeps whole units.
 int sound_present(int claimed, int present, int unit)
 {
@@ -86,7 +79,7 @@ void sound_readplain(int handle, int payload, kq_tsound* sound)
     const int size = sound_present(sound->size, payload, sound_framebytes(sound));
     kq_array_createdebug(&sound->size, &sound->buffer, 1, size, KQ_SOUND_SOURCE, __LINE__);
     kq_filechunck_read(handle, sound->buffer, sound->size);
-    sound_swapsamples(sound->buffer, sound->size);
+    kq_sound_swapsamples(sound->buffer, sound->size);
     sound->packedsize = sound->size;
 }
 
@@ -151,7 +144,7 @@ void sound_writefields(const kq_tsound* sound, int handle)
     kq_chunckform_writeint(handle, "CSZE", copy->packedsize);
     kq_filechunck_openwrite(handle, "SAMP");
     if (copy->codectype == KQ_SOUND_PLAIN) {
-        sound_swapsamples(copy->buffer, copy->size);
+        kq_sound_swapsamples(copy->buffer, copy->size);
         kq_filechunck_write(handle, copy->buffer, copy->size);
     } else {
         kq_filechunck_write(handle, copy->buffer, copy->packedsize);
@@ -273,6 +266,12 @@ void sound_savefile(kq_tsound* sound, const char* path)
 
 } // namespace
 
+void kq_sound_swapsamples(void* samples, int size)
+{
+    auto* bytes = static_cast<uint8_t*>(samples);
+    for (int i = 0; i + 1 < size; i += 2) kq_sys_invertdata(bytes + i, 2);
+}
+
 kq_tsound* kq_sound_loadchunck(int handle, int end, int start)
 {
     if (kq_filechunck_openread(handle, end, "SOUN", start) < 0) return nullptr;
@@ -374,7 +373,7 @@ kq_tsound* kq_sound_loadwav(const char* path)
             wav_readbytes(handle, info.datasize, sound->buffer);
         } else {
             kq_file_read(handle, sound->buffer, sound->size);
-            sound_swapsamples(sound->buffer, sound->size);
+            kq_sound_swapsamples(sound->buffer, sound->size);
         }
         kq_file_close(handle);
     }
@@ -394,7 +393,7 @@ void kq_sound_savewav(kq_tsound* sound, const char* path)
     wav_writeheader(handle, sound, databytes);
     if (databytes > 0) {
         void* samples = kq_mem_copyallocdebug(sound->buffer, databytes, KQ_SOUND_SOURCE, __LINE__);
-        sound_swapsamples(samples, databytes);
+        kq_sound_swapsamples(samples, databytes);
         kq_file_write(handle, samples, databytes);
         kq_mem_deallocdebug(samples, KQ_SOUND_SOURCE, __LINE__);
     }

@@ -32,6 +32,9 @@ inline int16_t sample_get(const uint8_t* samples, int index)
 
 inline void sample_set(uint8_t* samples, int index, int16_t sample) { std::memcpy(samples + 2 * index, &sample, 2); }
 
+// Every 16-bit sample of size bytes between little-endian and the processor's order.
+void kq_sound_swapsamples(void* samples, int size);
+
 // A volume handed on to the driver: scaled by the global volume, 256 being unity.
 int kq_sound_scalevolume(int volume);
 // Ends the streamed music without asking the driver: file closed, buffer and description freed.

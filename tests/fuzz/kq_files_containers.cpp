@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_console.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_stringarray.h"
-#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 namespace {
 
@@ -88,11 +85,7 @@ void fuzz_packfile()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    kq_console_install();
-    kq_lowmem_init(64 * 1024 * 1024);
-    kq_file_setcachesize(8192);
+    kq_fuzz_startengine();
     kq_filevirtual_install();
     return 0;
 }

@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_console.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_file.h"
-#include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
+#include "tests/support/kq_fuzzseeds.h"
 #include "tests/support/kq_zadasm.h"
 #include "tests/support/kq_zadrun.h"
 
@@ -90,21 +87,12 @@ label start
 
 std::vector<std::vector<uint8_t>> fuzzseeds;
 
-std::vector<uint8_t> fuzz_memorybytes(const char* name)
-{
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
 // The loaded classes as one program file, in memory.
 std::vector<uint8_t> fuzz_saveall()
 {
     kq_filememory_directcreate(againname);
     kq_zad_saveall(againname);
-    std::vector<uint8_t> bytes = fuzz_memorybytes(againname);
+    std::vector<uint8_t> bytes = kq_fuzz_memorybytes(againname);
     kq_filememory_uninstall(againname);
     return bytes;
 }
@@ -122,22 +110,6 @@ void fuzz_makeseeds()
     kq_zad_freeall();
 }
 
-// After the first byte: the input itself (even first byte), or a seed with the input's damage
-// (odd): each three bytes are a little-endian 16-bit position and the byte to put there, and a
-// first byte above 127 also cuts the seed at the last position.
-std::vector<uint8_t> fuzz_program(const uint8_t* data, size_t size)
-{
-    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> program = fuzzseeds[data[0] / 2 % fuzzseeds.size()];
-    size_t cut = program.size();
-    for (size_t at = 1; at + 3 <= size; at += 3) {
-        cut = (data[at] | data[at + 1] << 8) % program.size();
-        program[cut] = data[at + 2];
-    }
-    if (data[0] > 127) program.resize(cut);
-    return program;
-}
-
 kq_tgel* fuzz_load(const std::vector<uint8_t>& program)
 {
     kq_filememory_directinstall(fuzzname, program.data(), static_cast<int>(program.size()));
@@ -150,11 +122,7 @@ kq_tgel* fuzz_load(const std::vector<uint8_t>& program)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    kq_console_install();
-    kq_lowmem_init(64 * 1024 * 1024);
-    kq_file_setcachesize(8192);
+    kq_fuzz_startengine();
     kq_zad_install();
     fuzz_makeseeds();
     return 0;
@@ -163,7 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1 << 16) return 0;
-    if (fuzz_load(fuzz_program(data, size))) {
+    if (fuzz_load(kq_fuzz_damaged(fuzzseeds, data, size))) {
         kq_zadrun_list();
         kq_zadrun_labels(fuzzbudget);
         if (ptr_tgelthread->gel || ptr_tgelcontainer->calltop != 0) __builtin_trap();

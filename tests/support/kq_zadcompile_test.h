@@ -76,6 +76,57 @@ protected:
 
     static std::vector<std::string> listing() { return listing(compiling()); }
 
+    // The listing with a line "label NAME" in front of the instruction each label marks (labels at
+    // one place in the order they were placed).
+    static std::vector<std::string> labelledlisting(const kq_tgel* gel)
+    {
+        std::vector<std::string> instructions = listing(gel);
+        std::vector<std::string> lines;
+        for (int i = 0; i <= gel->nbinstruction; i++) {
+            for (int l = 0; l < gel->nblabel; l++)
+                if (gel->label[l].index == i) lines.push_back(std::string("label ") + kq_zad_name(gel->labelnames, l));
+            if (i < gel->nbinstruction) lines.push_back(instructions[static_cast<size_t>(i)]);
+        }
+        return lines;
+    }
+
+    static std::vector<std::string> labelledlisting() { return labelledlisting(compiling()); }
+
+    // The values passed to the external function out (one int) since the class was bound.
+    static std::vector<int>& outvalues()
+    {
+        static std::vector<int> values;
+        return values;
+    }
+
+    // Binds the class's calls of out, which records its values.
+    static void bindout(kq_tgel* gel)
+    {
+        outvalues().clear();
+        kq_zad_registerintfunction(gel, "out", [](kq_tgelcontainer*, kq_tplugin*) {
+            int value = 0;
+            kq_zad_getargumentint(0, &value);
+            outvalues().push_back(value);
+            return 0;
+        });
+    }
+
+    // Compiles a source that may call out, finishes the compilation, binds the engine functions
+    // the installer registers (none when null) and runs the label start; the values passed to out,
+    // in order.
+    static std::vector<int> printed(const std::string& source, void (*install)(kq_tgel* gel) = nullptr)
+    {
+        EXPECT_EQ(precompile(std::string(kOutDeclaration) + source), 1) << console();
+        kq_tgel* gel = kq_zad_finishprecompilation();
+        if (!gel) return {};
+        if (install) install(gel);
+        bindout(gel);
+        EXPECT_EQ(run(gel), 0) << console();
+        return outvalues();
+    }
+
+    static constexpr const char* kOutDeclaration = "declareexternfunction nothing,out,int,v\n";
+
     // A define of the open compilation, as a header or a "define" line would leave it.
     static void define(const char* name, const char* value)
     {

@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +17,7 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_driver.h"
-#include "tools/kq_toolhost.h"
+#include "tools/kq_hostfile.h"
 
 namespace {
 
@@ -35,14 +32,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: kqpack build <folder> <pack> | list <pack> | extract <pack> <folder>\n");
     return 2;
-}
-
-bool readhost(const fs::path& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
 }
 
 // Member names of every regular file below the folder, '/'-separated, sorted ignoring case.
@@ -70,7 +59,7 @@ int build(const fs::path& folder, const fs::path& pack)
     int result = 0;
     for (const std::string& name : names) {
         std::string bytes;
-        if (name.size() >= 511 || !readhost(folder / name, bytes)) {
+        if (name.size() >= 511 || !kq_hostfile_read(folder / name, bytes)) {
             std::fprintf(stderr, "kqpack: cannot read %s\n", name.c_str());
             result = 1;
             continue;
@@ -83,7 +72,7 @@ int build(const fs::path& folder, const fs::path& pack)
     void* data = nullptr;
     int size = 0;
     kq_filememory_getbuffer(KQPACK_MEMORYNAME, &data, &size);
-    if (result == 0 && !kq_toolhost_write(pack, data, static_cast<size_t>(size))) {
+    if (result == 0 && !kq_hostfile_write(pack, data, static_cast<size_t>(size))) {
         std::fprintf(stderr, "kqpack: cannot write %s\n", pack.string().c_str());
         result = 1;
     }
@@ -96,7 +85,7 @@ int build(const fs::path& folder, const fs::path& pack)
 kq_tfilevirtual* mount(const fs::path& pack)
 {
     std::string bytes;
-    if (!readhost(pack, bytes) || bytes.empty()) {
+    if (!kq_hostfile_read(pack, bytes) || bytes.empty()) {
         std::fprintf(stderr, "kqpack: cannot read %s\n", pack.string().c_str());
         return nullptr;
     }
@@ -141,7 +130,7 @@ int extract(const fs::path& pack, const fs::path& folder)
         fs::path target = folder / fs::path(name).relative_path();
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        if (kq_file_read(mounted->handle, bytes.data(), size) != size || !kq_toolhost_write(target, bytes.data(), bytes.size())) {
+        if (kq_file_read(mounted->handle, bytes.data(), size) != size || !kq_hostfile_write(target, bytes.data(), bytes.size())) {
             std::fprintf(stderr, "kqpack: cannot extract %s\n", name);
             result = 1;
         }
@@ -172,7 +161,7 @@ int main(int argc, char** argv)
     if (argc < 3) return usage();
     std::string command = argv[1];
     uintmax_t heap = std::min(KQPACK_BASEHEAP + 3 * hostsize(argv[2]), KQPACK_MAXHEAP);
-    kq_driver_start(-1, nullptr, static_cast<int>(heap), nullptr, kq_toolhost_alloc, kq_toolhost_dealloc, kq_toolhost_realloc, nullptr);
+    kq_hostfile_startdriver(static_cast<int>(heap));
     kq_file_setcachesize(8192);
     kq_filevirtual_install();
     int result = 2;

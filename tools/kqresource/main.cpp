@@ -11,7 +11,7 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
-#include "tools/kq_toolhost.h"
+#include "tools/kq_hostfile.h"
 #include "tools/kqresource/kqresource.h"
 
 namespace {
@@ -148,8 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kqresource: a glyph row has the wrong length\n");
         return 1;
     }
-    kq_driver_start(-1, nullptr, KQRESOURCE_HEAP, nullptr, kq_toolhost_alloc, kq_toolhost_dealloc, kq_toolhost_realloc,
-                    nullptr);
+    kq_hostfile_startdriver(KQRESOURCE_HEAP);
     kq_bitmap_install();
     int result = 1;
     if (buildpack()) {
@@ -157,7 +156,7 @@ int main(int argc, char** argv)
         int size = 0;
         kq_filememory_getbuffer(KQRESOURCE_PACK, &data, &size);
         std::string source = packsource(static_cast<const unsigned char*>(data), size);
-        if (kq_toolhost_write(argv[1], source.data(), source.size()))
+        if (kq_hostfile_write(argv[1], source.data(), source.size()))
             result = 0;
         else
             std::fprintf(stderr, "kqresource: cannot write %s\n", argv[1]);

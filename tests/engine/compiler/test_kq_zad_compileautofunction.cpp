@@ -29,13 +29,20 @@ constexpr const char* kDeclarations = "type Vec,nothing\n"
 
 TEST_F(KqAutoFunction, CallsCompileToTheInstructionOfTheFunctionsKind)
 {
-    ASSERT_EQ(precompile(std::string(kDeclarations) + "f 1,const::two\ng 5\ne v\nk\nf v.vx,v.vy"), 1) << console();
+    ASSERT_EQ(precompile(std::string(kDeclarations) +
+                         "f 1,const::two\ng 5\ne v\nk\nf v.vx,v.vy\nf string::\"v.vy\",1"),
+              1)
+        << console();
     EXPECT_EQ(listing(), (Lines{"callfunction f,1,two", "callgelfunction g,g,5", "callcfunction e,v", "callcfunction k",
-                                "callfunction f,v.vx,v.vy", "end 0"}));
+                                "callfunction f,v.vx,v.vy", "callfunction f,string::v.vy,1", "end 0"}));
     const kq_tgelinstruction& members = compiling()->instruction[4];
     EXPECT_EQ(members.param[1].fieldtype, KQ_GELFIELD_INT);
     EXPECT_EQ(members.param[2].fieldtype, KQ_GELFIELD_FLOAT);
     EXPECT_EQ(members.param[2].fieldoffset, 4);
+    // A text that holds a point names no member.
+    const kq_tgelinstruction& text = compiling()->instruction[5];
+    EXPECT_EQ(text.param[1].fieldtype, 0);
+    EXPECT_EQ(text.param[1].fieldoffset, 0);
 }
 
 TEST_F(KqAutoFunction, CallsWrittenWithParenthesesRunTheFunction)

@@ -99,6 +99,15 @@ TEST_F(KqRewrite, StatementsBecomeInstructionLines)
     EXPECT_EQ(console(), "");
 }
 
+// A call keeps its name as written; its parameters and result are those of the function the name
+// stands for.
+TEST_F(KqRewrite, ACallByADefinedNameTakesTheFunctionsResult)
+{
+    define("HALF", "h");
+    EXPECT_EQ(lines("a = HALF(b+1)"),
+              (Lines{"mov $f3,b", "add $f3,1", "pushreg 1", "HALF $f3", "popreg 1", "mov a,$d0"}));
+}
+
 TEST_F(KqRewrite, PlainInstructionsAreDispatchedUnchanged)
 {
     for (const char* line : {"add a,1", "if a,==,b", "mov a,b", "label here", "datastring \"(a = b)\""})

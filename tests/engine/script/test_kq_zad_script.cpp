@@ -217,22 +217,11 @@ const std::vector<KqScriptName> kq_zadnames = {
     {"kq_zad_execute", KQ_GEL_INT}
 };
 
-// The compiler's precompiled headers register these when they are built.
-bool kq_iscompilername(const std::string& name)
-{
-    for (const char* compiler : {"kq_zad_loadprecompiledheader", "kq_zad_saveprecompiledheader"})
-        if (name == compiler) return true;
-    return false;
-}
-
 } // namespace
 
 TEST_F(KqZadScript, ScriptNamesInOrderWithTheirResultKinds)
 {
     ASSERT_EQ(kq_zadnames.size(), 110u);
-    std::vector<KqScriptName> built;
-    for (const KqScriptName& name : kq_zadnames)
-        if (!kq_iscompilername(name.name)) built.push_back(name);
-    EXPECT_EQ(kq_registeredorder(kq_zad_ginstall), kq_namesof(built));
-    EXPECT_EQ(kq_unboundnames(kq_zad_ginstall, built), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_zad_ginstall), kq_namesof(kq_zadnames));
+    EXPECT_EQ(kq_unboundnames(kq_zad_ginstall, kq_zadnames), std::vector<std::string>{});
 }

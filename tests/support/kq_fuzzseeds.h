@@ -1,0 +1,51 @@
+// Shared steps of the fuzz targets that damage files written by the engine's own writers: the engine
+// they need, the bytes of a memory file, and the input taken as it comes or as damage done to one of
+// the seeds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/files/kq_file.h"
+#include "engine/kernel/kq_plugin.h"
+
+// The low driver, the callback registry, the console and a 64 MiB engine heap, with the file
+// cache the engine's install sets.
+inline void kq_fuzz_startengine()
+{
+    kq_lowdriver_install();
+    kq_plugin_install();
+    kq_console_install();
+    kq_lowmem_init(64 * 1024 * 1024);
+    kq_file_setcachesize(8192);
+}
+
+inline std::vector<uint8_t> kq_fuzz_memorybytes(const char* name)
+{
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(name, &data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// After the first byte: the input itself (even first byte), or a seed with the input's damage
+// (odd): each three bytes are a little-endian 16-bit position and the byte to put there, and a
+// first byte above 127 also cuts the seed at the last position.
+inline std::vector<uint8_t> kq_fuzz_damaged(const std::vector<std::vector<uint8_t>>& seeds, const uint8_t* data,
+                                            size_t size)
+{
+    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
+    std::vector<uint8_t> damaged = seeds[data[0] / 2 % seeds.size()];
+    size_t cut = damaged.size();
+    for (size_t at = 1; at + 3 <= size; at += 3) {
+        cut = (data[at] | data[at + 1] << 8) % damaged.size();
+        damaged[cut] = data[at + 2];
+    }
+    if (data[0] > 127) damaged.resize(cut);
+    return damaged;
+}

@@ -1,0 +1,199 @@
+// kqheader: writes the standard precompiled header, which the script tools load before every source
+// they compile. It declares every script function of the engine's binding tables as an external
+// function with its result and parameter types, and the engine records those functions take or
+// give as types (pointers to them). The declarations are written as script source and compiled
+// by the engine's own compiler, which saves what they declare.
+//
+//   kqheader <header.gph>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/compiler/kq_zad_compile.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_dsp.h"
+#include "engine/core/kq_hashtable.h"
+#include "engine/core/kq_list.h"
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_math.h"
+#include "engine/core/kq_mem.h"
+#include "engine/core/kq_memarray.h"
+#include "engine/core/kq_memsecure.h"
+#include "engine/core/kq_str.h"
+#include "engine/core/kq_sys.h"
+#include "engine/core/kq_treenode.h"
+#include "engine/core/kq_unicode.h"
+#include "engine/core/kq_virtualmem.h"
+#include "engine/core/kq_xarray.h"
+#include "engine/core/kq_array.h"
+#include "engine/files/kq_crunch.h"
+#include "engine/files/kq_crypt.h"
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+#include "engine/files/kq_filevirtual.h"
+#include "engine/files/kq_grapheditor.h"
+#include "engine/files/kq_localizer.h"
+#include "engine/files/kq_packfile.h"
+#include "engine/files/kq_texteditor.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_joystick.h"
+#include "engine/kernel/kq_keyboard.h"
+#include "engine/kernel/kq_mouse.h"
+#include "engine/kernel/kq_network.h"
+#include "engine/kernel/kq_plugin.h"
+#include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_octree.h"
+#include "engine/script/kq_zad.h"
+#include "engine/script/kq_zad_bind.h"
+#include "engine/sound/kq_soundmixer.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+constexpr int KQHEADER_HEAP = 64 * 1024 * 1024;
+constexpr char KQHEADER_MEMORYNAME[] = "kqheader.gph";
+
+// Every module's script installer, each of which registers its binding tables.
+void (*const kqheader_installers[])(kq_tgel*) = {
+    [](kq_tgel* g) { kq_array_ginstall(g); },        [](kq_tgel* g) { kq_console_ginstall(g); },
+    [](kq_tgel* g) { kq_dsp_ginstall(g); },          [](kq_tgel* g) { kq_hashtable_ginstall(g); },
+    [](kq_tgel* g) { kq_list_ginstall(g); },         [](kq_tgel* g) { kq_lowmem_ginstall(g); },
+    [](kq_tgel* g) { kq_mem_ginstall(g); },          [](kq_tgel* g) { kq_eng3d_mathginstall(g); },
+    [](kq_tgel* g) { kq_memarray_ginstall(g); },     [](kq_tgel* g) { kq_memsecure_ginstall(g); },
+    [](kq_tgel* g) { kq_str_ginstall(g); },          [](kq_tgel* g) { kq_sys_ginstall(g); },
+    [](kq_tgel* g) { kq_treenode_ginstall(g); },     [](kq_tgel* g) { kq_unicode_ginstall(g); },
+    [](kq_tgel* g) { kq_virtualmem_ginstall(g); },   [](kq_tgel* g) { kq_xarray_ginstall(g); },
+    [](kq_tgel* g) { kq_crunch_ginstall(g); },       [](kq_tgel* g) { kq_crypt_ginstall(g); },
+    [](kq_tgel* g) { kq_field_ginstall(g); },        [](kq_tgel* g) { kq_file_ginstall(g); },
+    [](kq_tgel* g) { kq_filememory_ginstall(g); },   [](kq_tgel* g) { kq_packfile_ginstall(g); },
+    [](kq_tgel* g) { kq_filechunck_ginstall(g); },   [](kq_tgel* g) { kq_filevirtual_ginstall(g); },
+    [](kq_tgel* g) { kq_grapheditor_ginstall(g); },  [](kq_tgel* g) { kq_localizer_ginstall(g); },
+    [](kq_tgel* g) { kq_winbox_texteditorginstall(g); }, [](kq_tgel* g) { kq_bitmap_ginstall(g); },
+    [](kq_tgel* g) { kq_driver_ginstall(g); },       [](kq_tgel* g) { kq_joystick_ginstall(g); },
+    [](kq_tgel* g) { kq_keyboard_ginstall(g); },     [](kq_tgel* g) { kq_mouse_ginstall(g); },
+    [](kq_tgel* g) { kq_network_ginstall(g); },      [](kq_tgel* g) { kq_plugin_ginstall(g); },
+    [](kq_tgel* g) { kq_profile_ginstall(g); },      [](kq_tgel* g) { kq_octree_ginstall(g); },
+    [](kq_tgel* g) { kq_zad_ginstall(g); },          [](kq_tgel* g) { kq_soundmixer_ginstall(g); },
+};
+
+// The declarations, as they are gathered.
+struct kqheader_source {
+    std::vector<std::string> types;     // "typedef" lines, one per record
+    std::vector<std::string> functions; // "declareexternfunction" lines
+    std::unordered_set<std::string> typenames;
+    std::unordered_set<std::string> functionnames;
+};
+
+kqheader_source kqheader_gathered;
+
+bool kqheader_isrecord(const std::string& word)
+{
+    for (const char* plain : {"nothing", "int", "float", "long", "void", "string", "pint", "pfloat", "pvoid"})
+        if (word == plain) return false;
+    return true;
+}
+
+std::vector<std::string> kqheader_words(const char* declaration)
+{
+    std::vector<std::string> words(1);
+    for (const char* c = declaration; *c; c++) {
+        if (*c == ',')
+            words.emplace_back();
+        else
+            words.back() += *c;
+    }
+    return words;
+}
+
+// A hand-written binding given no declaration is declared with its registered result and without
+// parameters.
+std::string kqheader_handdeclaration(int kind)
+{
+    switch (kind) {
+    case KQ_ZADBIND_FLOAT: return "float";
+    case KQ_ZADBIND_LONG: return "long";
+    case KQ_ZADBIND_VOID: return "void";
+    default: return "int";
+    }
+}
+
+// A name bound twice (by two tables) is declared once, as the first table binds it.
+void kqheader_observe(const kq_tzadbinding& binding)
+{
+    kqheader_source& source = kqheader_gathered;
+    if (!source.functionnames.insert(binding.name).second) return;
+    std::vector<std::string> words =
+        binding.declaration ? kqheader_words(binding.declaration) : std::vector<std::string>{kqheader_handdeclaration(binding.kind)};
+    std::string line = "declareexternfunction " + words[0] + "," + binding.name;
+    for (size_t k = 1; k < words.size(); k++) line += "," + words[k] + ",a" + std::to_string(k);
+    if (words.size() == 1) line += ",nothing";
+    source.functions.push_back(line);
+    for (const std::string& word : words)
+        if (kqheader_isrecord(word) && source.typenames.insert(word).second) source.types.push_back("typedef " + word);
+}
+
+std::string kqheader_text()
+{
+    for (auto installer : kqheader_installers) installer(nullptr);
+    std::string text;
+    for (const std::string& line : kqheader_gathered.types) text += line + "\n";
+    for (const std::string& line : kqheader_gathered.functions) text += line + "\n";
+    return text;
+}
+
+// Compiles the declarations and saves the header into a memory file; its bytes, empty after an
+// error (reported on the console).
+std::string kqheader_compile(const std::string& text)
+{
+    std::string bytes;
+    kq_twbtexteditor* document = kq_winbox_texteditorcreatefrombuffer(text.data(), static_cast<int>(text.size()));
+    kq_filememory_directcreate(KQHEADER_MEMORYNAME);
+    if (kq_zad_precompile(document) && kq_zad_saveprecompiledheader(KQHEADER_MEMORYNAME)) {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(KQHEADER_MEMORYNAME, &data, &size);
+        bytes.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    }
+    kq_zad_finishprecompilation();
+    kq_filememory_uninstall(KQHEADER_MEMORYNAME);
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kqheader <header.gph>\n");
+        return 2;
+    }
+    kq_hostfile_startdriver(KQHEADER_HEAP);
+    kq_console_install();
+    kq_file_setcachesize(8192);
+    kq_zad_install();
+    kq_zad_setbindingobserver(kqheader_observe);
+    std::string text = kqheader_text();
+    kq_zad_setbindingobserver(nullptr);
+    kq_plugin_callbackfree();
+    std::string bytes = kqheader_compile(text);
+    int result = 0;
+    if (bytes.empty()) {
+        std::fprintf(stderr, "kqheader: the declarations did not compile\n");
+        result = 1;
+    } else if (!kq_hostfile_write(argv[1], bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "kqheader: cannot write %s\n", argv[1]);
+        result = 1;
+    } else {
+        std::printf("kqheader: %zu functions, %zu types\n", kqheader_gathered.functions.size(),
+                    kqheader_gathered.types.size());
+    }
+    kq_zad_freeall();
+    kq_zad_uninstall();
+    kq_file_uninstall();
+    kq_console_uninstall();
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    return result;
+}
