@@ -197,9 +197,9 @@ void kq_geom_vertexgetcoordmap(const kq_tgeomvertex* vertex, float* u, float* v)
 float* kq_geom_vertexgetpospointer(const kq_tgeommesh* mesh, const kq_tgeomvertex* vertex)
 {
     const kq_tobj3d* object = kq_geom_meshgetobj3d(mesh);
-    if (!object || !vertex || !object->pointdst || vertex->pointindex < 0 || vertex->pointindex >= object->nbpoint)
+    if (!object || !vertex || !object->pointdst3d || vertex->pointindex < 0 || vertex->pointindex >= object->nbpointdst)
         return nullptr;
-    return &object->pointdst[vertex->pointindex].x;
+    return &object->pointdst3d[vertex->pointindex].x;
 }
 
 uint8_t* kq_geom_vertexgetfacecolorpointer(const kq_tgeommesh* mesh, const kq_tgeomvertex* vertex)

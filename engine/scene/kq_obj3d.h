@@ -1,20 +1,66 @@
-// The object record of a 3D scene, its faces and its face corners. Only the fields that the
-// engine reads so far are here; the scene module adds the rest in record order.
+// The objects of a 3D scene: the object record with its faces and face corners, its flags and
+// accessors, mesh editing, point normals, animation keys and morph frames, and the mesh tools.
+// Objects live by value in their scene's object array, so a pointer to one lasts until the array
+// is resized.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
+#include "engine/core/kq_parentclass.h"
+#include "engine/scene/kq_octree.h"
 
-// Bits of kq_tobj3d::flags read so far.
+struct kq_tfield;
+struct kq_tgel;
+struct kq_tscn3d;
+
+// ---- Flags word ----------------------------------------------------------------------------------
+
 enum : uint32_t {
-    KQ_OBJ3D_FLAG_HIDDEN = 0x2,
-    KQ_OBJ3D_FLAG_DISPLAYED = 0x8000,       // drawn this frame
-    KQ_OBJ3D_FLAG_DYNAMICLIGHTSET = 0x10000, // light colours changed this frame
-    KQ_OBJ3D_FLAG_DYNAMICUVSET = 0x20000,    // texture coordinates changed this frame
-    KQ_OBJ3D_FLAG_STATICGEOM = 0x40000,      // part of the scene's static hardware geometry
-    KQ_OBJ3D_FLAG_DYNAMICGEOM = 0x80000,     // part of the scene's dynamic hardware geometry
+    KQ_OBJ3D_SPRITE = 0x1,
+    KQ_OBJ3D_HIDDEN = 0x2,
+    KQ_OBJ3D_FORCENORMAL = 0x4,
+    KQ_OBJ3D_ENVLIGHT = 0x8,
+    KQ_OBJ3D_ENVMAP = 0x10,
+    KQ_OBJ3D_REFMAP = 0x20,
+    KQ_OBJ3D_ABSMAP = 0x40,
+    KQ_OBJ3D_SMOOTHLIGHT = 0x80,
+    KQ_OBJ3D_SIMPLELIGHT = 0x100,
+    KQ_OBJ3D_LOD = 0x200,
+    KQ_OBJ3D_ANIMTEXTURE = 0x400,
+    KQ_OBJ3D_CROSSX = 0x800,
+    KQ_OBJ3D_CROSSY = 0x1000,
+    KQ_OBJ3D_CROSSZ = 0x2000,
+    KQ_OBJ3D_VISIBLE = 0x4000,
+    KQ_OBJ3D_DRAWN = 0x8000,
+    KQ_OBJ3D_LIGHTCHANGED = 0x10000,
+    KQ_OBJ3D_UVCHANGED = 0x20000,
+    KQ_OBJ3D_STATICGEOM = 0x40000,
+    KQ_OBJ3D_DYNAMICGEOM = 0x80000,
+    KQ_OBJ3D_FASTGEOM = 0x100000,
+    KQ_OBJ3D_MARKER = 0x80000000u,
+    // Any of these selects shared-vertex behaviour; the second set needs vertex normals.
+    KQ_OBJ3D_SHAREDVERTEXMASK = 0x1fc,
+    KQ_OBJ3D_NORMALMASK = 0x7c,
 };
+
+// Face flags.
+enum : uint32_t {
+    KQ_OBJ3DFACE_DOUBLESIDED = 0x1,
+    KQ_OBJ3DFACE_BLENDED = 0x2,
+};
+
+constexpr int KQ_OBJ3D_NAMESIZE = 64;
+constexpr int KQ_OBJ3D_NBCHANNEL = 4;
+// Render modes run from 0 to this.
+constexpr int KQ_OBJ3D_MAXRENDER = 25;
+// Texture coordinates are kept within +-this.
+constexpr float KQ_OBJ3D_MAXCOORDMAP = 65535.0f;
+// A z limit at or below this means none.
+constexpr int KQ_OBJ3D_MINZLIMIT = 16;
+
+// ---- Records -------------------------------------------------------------------------------------
 
 struct kq_tobj3dpoint {
     float x, y, z;
@@ -22,41 +68,256 @@ struct kq_tobj3dpoint {
 
 // A face's corners are the consecutive corner records first .. first + count - 1.
 struct kq_tobj3dface {
-    uint16_t nbpointface;    // corner count, at least 3
-    int32_t firstpointface;  // index of the first corner record
-    uint8_t color[4][4] = {}; // per channel: alpha, red, green, blue
+    uint32_t flags;                                   // KQ_OBJ3DFACE_
+    uint16_t nbpointface;                             // corner count
+    uint8_t nbchannel;                                // texture channels, 1 to 4
+    uint8_t effectchannel;                            // 0 to 3
+    uint16_t smoothinggroup;                          // bit mask
+    uint8_t render[KQ_OBJ3D_NBCHANNEL];               // render mode per channel, 0 to 25
+    uint8_t color[KQ_OBJ3D_NBCHANNEL][4];             // per channel: alpha, red, green, blue
+    int32_t sortdepth;                                // written per frame by the display
+    int32_t firstpointface;                           // index of the first corner record
+    int32_t material[KQ_OBJ3D_NBCHANNEL];             // into the owning scene's material array
 };
+static_assert(sizeof(kq_tobj3dface) == 56, "a face is 56 bytes");
 
 struct kq_tobj3dpointface {
-    uint32_t point;  // index of the corner's point in the object's point arrays
-    uint8_t colorsrc[4] = {}; // baked colour: alpha, red, green, blue
-    uint8_t colordst[4] = {}; // lit colour of the current frame, same order
-    float u[4] = {};          // texture coordinates per channel; 256 spans the texture once
-    float v[4] = {};
+    uint32_t point;                    // index of the corner's point in the object's point arrays
+    uint8_t color[4];                  // baked colour: alpha, red, green, blue
+    uint8_t colordst[4];               // lit colour of the current frame, same order
+    float u[KQ_OBJ3D_NBCHANNEL];       // per channel; 256 spans the texture once
+    float v[KQ_OBJ3D_NBCHANNEL];
 };
+static_assert(sizeof(kq_tobj3dpointface) == 44, "a face corner is 44 bytes");
 
 struct kq_tobj3d {
-    float posx, posy, posz;  // pivot: the object's position in its scene
+    char name[KQ_OBJ3D_NAMESIZE];      // first: a pointer to the object is a pointer to its name
+    uint32_t flags;                    // KQ_OBJ3D_
+    void* parentclass;                 // the wrapper, or null
+    kq_tparenthook deleteclass;        // run with the wrapper when the object is released
+    kq_tfield* field;                  // user properties, or null
+    kq_tscn3d* scene;                  // the owner, set by kq_obj3d_makepointer
+    int32_t parent;                    // index of the parent object, -1 for none
+    int32_t nbchild;
+    int32_t* child;                    // indices of the children
+    uint32_t collisionid;              // matched against a collision test's mask
+    int32_t zlimit;                    // KQ_OBJ3D_MINZLIMIT or less: none
+    float posx, posy, posz;            // pivot: the object's position in its scene
+    float spherex, spherey, spherez;   // bounding-sphere centre, relative to the pivot
+    float sphere;                      // its radius
+    float sizex, sizey, sizez;         // half the box extents plus 0.5
+    float spheredstx, spheredsty, spheredstz;  // camera-space sphere centre of the frame
+    uint32_t count;                    // evaluated count, 16.16
+    float posdstx, posdsty, posdstz;   // camera-space position of the frame
     int32_t nbpoint;
-    kq_tobj3dpoint* pointsrc;  // source points, relative to the pivot
+    kq_tobj3dpoint* pointsrc;          // source points, relative to the pivot
+    kq_tobj3dpoint* pointdst3d;        // camera-space points of the frame
+    kq_tobj3dpoint* pointdst2d;        // projected points: screen x, y, camera depth
+    int32_t nbnormal;                  // 0 or the point count
+    kq_tobj3dpoint* normalsrc;
+    kq_tobj3dpoint* normaldst;         // camera-space normals of the frame
     int32_t nbface;
     kq_tobj3dface* face;
     int32_t nbpointface;
     kq_tobj3dpointface* pointface;
-    uint32_t flags = 0;
-    float posdstx = 0, posdsty = 0, posdstz = 0; // camera-space position of the current frame
-    kq_tobj3dpoint* pointdst = nullptr;          // camera-space points of the current frame, nbpoint of them
-    kq_teng3dmatrix matrix = {};                 // camera matrix of the current frame
+    int32_t nbquatern;
+    kq_teng3dquatern* quatern;         // key k for frame k
+    int32_t nbmorph;                   // morph frames
+    int32_t nbmorphpoint;              // frames x points cells, frame after frame
+    kq_tobj3dpoint* morphpoint;
+    int32_t nbmorphnormal;
+    kq_tobj3dpoint* morphnormal;
+    kq_teng3dmatrix matrix;            // rotation from the keys
+    kq_teng3dmatrix matrixdst;         // the camera matrix the point transforms use
+    float absposx, absposy, absposz;   // placement in scene space
+    kq_teng3dmatrix absmatrix;
+    kq_toctree octree;                 // of the faces; all zero when none
+    // What kq_obj3d_makepointer sized the frame arrays for (memory only): the per-frame accessors
+    // stay inside them even when points were added since.
+    int32_t nbpointdst;
+    int32_t nbnormaldst;
 };
+static_assert(offsetof(kq_tobj3d, name) == 0, "the object's address is its name");
 
-// Flags (0 for a null object).
+// ---- Flags and accessors -------------------------------------------------------------------------
+
+// Empties the object's octree and releases the octree's wrapper: every edit that moves or removes
+// points or faces does this first.
+void kq_obj3d_dropoctree(kq_tobj3d* object);
+
+void kq_obj3d_setsprite(kq_tobj3d* object);
+void kq_obj3d_resetsprite(kq_tobj3d* object);
+int kq_obj3d_issprite(const kq_tobj3d* object);
+void kq_obj3d_hide(kq_tobj3d* object);
+void kq_obj3d_unhide(kq_tobj3d* object);
 int kq_obj3d_ishided(const kq_tobj3d* object);
+// The script form reads a second argument and leaves it unused.
+void kq_obj3d_setforcenormal(kq_tobj3d* object);
+int kq_obj3d_getforcenormal(kq_tobj3d* object);
+void kq_obj3d_setenvlight(kq_tobj3d* object);
+void kq_obj3d_unsetenvlight(kq_tobj3d* object);
+int kq_obj3d_getenvlight(kq_tobj3d* object);
+void kq_obj3d_setenvmap(kq_tobj3d* object);
+void kq_obj3d_unsetenvmap(kq_tobj3d* object);
+int kq_obj3d_getenvmap(kq_tobj3d* object);
+void kq_obj3d_setrefmap(kq_tobj3d* object);
+void kq_obj3d_unsetrefmap(kq_tobj3d* object);
+int kq_obj3d_getrefmap(kq_tobj3d* object);
+void kq_obj3d_setabsmap(kq_tobj3d* object);
+void kq_obj3d_unsetabsmap(kq_tobj3d* object);
+int kq_obj3d_getabsmap(kq_tobj3d* object);
+void kq_obj3d_setsmoothlight(kq_tobj3d* object);
+void kq_obj3d_unsetsmoothlight(kq_tobj3d* object);
+int kq_obj3d_getsmoothlight(kq_tobj3d* object);
+void kq_obj3d_setsimplelight(kq_tobj3d* object);
+void kq_obj3d_unsetsimplelight(kq_tobj3d* object);
+int kq_obj3d_getsimplelight(kq_tobj3d* object);
+// Value 0 clears the level-of-detail bit, any other sets it.
+void kq_obj3d_setlod(kq_tobj3d* object, int value);
+int kq_obj3d_getlod(kq_tobj3d* object);
 int kq_obj3d_isdisplay(const kq_tobj3d* object);
 int kq_obj3d_isdynamiclightset(const kq_tobj3d* object);
 int kq_obj3d_isdynamicuvset(const kq_tobj3d* object);
+void kq_obj3d_setstaticgeom(kq_tobj3d* object);
+void kq_obj3d_unsetstaticgeom(kq_tobj3d* object);
 int kq_obj3d_isstaticgeom(const kq_tobj3d* object);
+void kq_obj3d_setdynamicgeom(kq_tobj3d* object);
+void kq_obj3d_unsetdynamicgeom(kq_tobj3d* object);
 int kq_obj3d_isdynamicgeom(const kq_tobj3d* object);
-// The camera matrix of the current frame; null for a null object.
+void kq_obj3d_setfastgeom(kq_tobj3d* object);
+void kq_obj3d_unsetfastgeom(kq_tobj3d* object);
+int kq_obj3d_isfastgeom(const kq_tobj3d* object);
+void kq_obj3d_setmarker(kq_tobj3d* object);
+void kq_obj3d_resetmarker(kq_tobj3d* object);
+int kq_obj3d_ismarker(const kq_tobj3d* object);
+
+// Value accessors: a null object gives 0 (null for pointers) and writes 0.0 to each output.
+char* kq_obj3d_getname(kq_tobj3d* object);
+// The text cut to its first 63 characters.
+void kq_obj3d_setname(kq_tobj3d* object, const char* name);
+kq_tfield* kq_obj3d_getfield(kq_tobj3d* object);
+// The previous field is not freed.
+void kq_obj3d_setfield(kq_tobj3d* object, kq_tfield* field);
+void kq_obj3d_getpos(kq_tobj3d* object, float* x, float* y, float* z);
+// Moves the pivot and with it the whole mesh; the octree is dropped.
+void kq_obj3d_setpos(kq_tobj3d* object, float x, float y, float z);
+float kq_obj3d_getsphere(kq_tobj3d* object);
+void kq_obj3d_getspherepos(kq_tobj3d* object, float* x, float* y, float* z);
+void kq_obj3d_getsize(kq_tobj3d* object, float* x, float* y, float* z);
+void kq_obj3d_getposdst(kq_tobj3d* object, float* x, float* y, float* z);
+void kq_obj3d_getsphereposdst(kq_tobj3d* object, float* x, float* y, float* z);
 kq_teng3dmatrix* kq_obj3d_getmatrix(kq_tobj3d* object);
-// The camera-space position of the current frame; the outputs are left alone for a null object.
-void kq_obj3d_getposdst(const kq_tobj3d* object, float* x, float* y, float* z);
+void kq_obj3d_getabspos(kq_tobj3d* object, float* x, float* y, float* z);
+kq_teng3dmatrix* kq_obj3d_getabsmatrix(kq_tobj3d* object);
+uint32_t kq_obj3d_getcollisionid(kq_tobj3d* object);
+void kq_obj3d_setcollisionid(kq_tobj3d* object, uint32_t id);
+int kq_obj3d_getzlimit(kq_tobj3d* object);
+// Values of KQ_OBJ3D_MINZLIMIT or less store 0.
+void kq_obj3d_setzlimit(kq_tobj3d* object, int value);
+// The box of every source and morph point, pivot added.
+void kq_obj3d_calculatebox(kq_tobj3d* object, float* minx, float* maxx, float* miny, float* maxy, float* minz,
+                           float* maxz);
+
+// ---- Mesh editing --------------------------------------------------------------------------------
+// An index outside its range, or a null object, changes nothing and reads as 0.
+
+// Appends a point; octree, normals, morph frames and frame arrays stay as they are.
+void kq_obj3d_insertpoint(kq_tobj3d* object, float x, float y, float z);
+// Removes the point, every face using it, its morph cells and its normal.
+void kq_obj3d_deletepoint(kq_tobj3d* object, int point);
+int kq_obj3d_getnbpoint(kq_tobj3d* object);
+void kq_obj3d_getpointsrc3d(kq_tobj3d* object, int point, float* x, float* y, float* z);
+void kq_obj3d_setpointsrc3d(kq_tobj3d* object, int point, float x, float y, float z);
+void kq_obj3d_getpointdst3d(kq_tobj3d* object, int point, float* x, float* y, float* z);
+void kq_obj3d_setpointdst3d(kq_tobj3d* object, int point, float x, float y, float z);
+void kq_obj3d_getpointdst2d(kq_tobj3d* object, int point, float* x, float* y, float* z);
+void kq_obj3d_setpointdst2d(kq_tobj3d* object, int point, float x, float y, float z);
+void kq_obj3d_getnormalsrc(kq_tobj3d* object, int point, float* x, float* y, float* z);
+void kq_obj3d_setnormalsrc(kq_tobj3d* object, int point, float x, float y, float z);
+void kq_obj3d_getnormaldst(kq_tobj3d* object, int point, float* x, float* y, float* z);
+void kq_obj3d_setnormaldst(kq_tobj3d* object, int point, float x, float y, float z);
+
+int kq_obj3d_getnbtriangle(kq_tobj3d* object);
+// Appends the triangle (a, b, c): one white channel of mode 2 and material 0.
+void kq_obj3d_insertface(kq_tobj3d* object, int a, int b, int c);
+void kq_obj3d_deleteface(kq_tobj3d* object, int face);
+int kq_obj3d_getnbface(kq_tobj3d* object);
+int kq_obj3d_getfacerender(kq_tobj3d* object, int face, int channel);
+// Channel 0 also sets the face's blended bit from the mode.
+void kq_obj3d_setfacerender(kq_tobj3d* object, int face, int channel, int mode);
+int kq_obj3d_getfacenbchannel(kq_tobj3d* object, int face);
+// New channels take the coordinates of the last old one.
+void kq_obj3d_setfacenbchannel(kq_tobj3d* object, int face, int count);
+int kq_obj3d_getfaceeffectchannel(kq_tobj3d* object, int face);
+void kq_obj3d_setfaceeffectchannel(kq_tobj3d* object, int face, int channel);
+int kq_obj3d_getfacesmoothinggroup(kq_tobj3d* object, int face);
+void kq_obj3d_setfacesmoothinggroup(kq_tobj3d* object, int face, int group);
+void kq_obj3d_getfacecolor(kq_tobj3d* object, int face, int channel, int32_t* a, int32_t* r, int32_t* g, int32_t* b);
+void kq_obj3d_setfacecolor(kq_tobj3d* object, int face, int channel, int a, int r, int g, int b);
+int kq_obj3d_getfacematerial(kq_tobj3d* object, int face, int channel);
+void kq_obj3d_setfacematerial(kq_tobj3d* object, int face, int channel, int index);
+uint32_t kq_obj3d_getfaceflag(kq_tobj3d* object, int face);
+void kq_obj3d_setfaceflag(kq_tobj3d* object, int face, uint32_t flags);
+void kq_obj3d_getfacecenter(kq_tobj3d* object, int face, float* x, float* y, float* z);
+
+// Removes one corner; a face may be left with fewer than three.
+void kq_obj3d_deletefacepoint(kq_tobj3d* object, int face, int corner);
+int kq_obj3d_getnbpointface(kq_tobj3d* object, int face);
+// The corner's position in the scene (point plus pivot).
+void kq_obj3d_getpointface(kq_tobj3d* object, int face, int corner, float* x, float* y, float* z);
+int kq_obj3d_getpointfaceindex(kq_tobj3d* object, int face, int corner);
+void kq_obj3d_getpointfacecoordmap(kq_tobj3d* object, int face, int channel, int corner, float* u, float* v);
+void kq_obj3d_setpointfacecoordmap(kq_tobj3d* object, int face, int channel, int corner, float u, float v);
+void kq_obj3d_getpointfacecolor(kq_tobj3d* object, int face, int corner, int32_t* a, int32_t* r, int32_t* g,
+                                int32_t* b);
+void kq_obj3d_setpointfacecolor(kq_tobj3d* object, int face, int corner, int a, int r, int g, int b);
+
+// ---- Point normals -------------------------------------------------------------------------------
+
+// One unit normal per point and per morph-frame point, averaged over the fan triangles of the faces
+// using it.
+void kq_obj3d_makenormpts(kq_tobj3d* object);
+void kq_obj3d_deletenormpts(kq_tobj3d* object);
+
+// ---- Animation keys and morph frames -------------------------------------------------------------
+
+void kq_obj3d_insertanim(kq_tobj3d* object, int at, kq_tobj3d* source);
+void kq_obj3d_deleteanim(kq_tobj3d* object, int at, int count);
+void kq_obj3d_freeanim(kq_tobj3d* object);
+void kq_obj3d_insertquaternanim(kq_tobj3d* object, int at, const kq_teng3dquatern* key);
+void kq_obj3d_deletequaternanim(kq_tobj3d* object, int at);
+void kq_obj3d_freequaternanim(kq_tobj3d* object);
+int kq_obj3d_getnbquaternanim(kq_tobj3d* object);
+// An all-zero key for an index outside the keys.
+void kq_obj3d_getindexedquaternanim(kq_tobj3d* object, int at, kq_teng3dquatern* key);
+void kq_obj3d_setindexedquaternanim(kq_tobj3d* object, int at, const kq_teng3dquatern* key);
+// Inserts an all-zero frame.
+void kq_obj3d_insertmorphanim(kq_tobj3d* object, int at);
+// The source's points (and normals) as a frame; -1 for a null object or another point count.
+int kq_obj3d_insertmorphanimobj3d(kq_tobj3d* object, int at, kq_tobj3d* source);
+void kq_obj3d_deletemorphanim(kq_tobj3d* object, int at, int count);
+void kq_obj3d_freemorphanim(kq_tobj3d* object);
+int kq_obj3d_getnbmorphanim(kq_tobj3d* object);
+void kq_obj3d_getindexedmorphanim(kq_tobj3d* object, int frame, int point, float* x, float* y, float* z);
+void kq_obj3d_setindexedmorphanim(kq_tobj3d* object, int frame, int point, float x, float y, float z);
+
+// ---- Mesh tools ----------------------------------------------------------------------------------
+
+// Bounding sphere and size from the box of every source and morph point.
+void kq_obj3d_makesphere(kq_tobj3d* object);
+// The owner, cleared frame arrays sized for the current counts, and the octree's item pointers.
+void kq_obj3d_makepointer(kq_tobj3d* object, kq_tscn3d* scene);
+// Merges points closer than the welding size and removes what degenerates.
+void kq_obj3d_weld(kq_tobj3d* object);
+// Moves b's points lying within the welding size of one of a's onto it.
+void kq_obj3d_snapobj3d(kq_tobj3d* a, kq_tobj3d* b);
+void kq_obj3d_scale(kq_tobj3d* object, float factor);
+// The pivot moves, the mesh stays where it is in the scene.
+void kq_obj3d_changepivot(kq_tobj3d* object, float x, float y, float z);
+void kq_obj3d_centerpivot(kq_tobj3d* object);
+// The same on x and z; y goes to the box's top.
+void kq_obj3d_centerpivoty(kq_tobj3d* object);
+void* kq_obj3d_getparentclass(kq_tobj3d* object);
+void kq_obj3d_setparentclass(kq_tobj3d* object, void* parentclass, kq_tparenthook deleter);
+
+int kq_obj3d_ginstall(kq_tgel* gel);

@@ -43,8 +43,8 @@ struct ObjectSpec {
     float px = 0, py = 0, pz = 0;
 };
 
-constexpr uint32_t kStatic = KQ_OBJ3D_FLAG_STATICGEOM | KQ_OBJ3D_FLAG_DISPLAYED;
-constexpr uint32_t kDynamic = KQ_OBJ3D_FLAG_DYNAMICGEOM | KQ_OBJ3D_FLAG_DISPLAYED;
+constexpr uint32_t kStatic = KQ_OBJ3D_STATICGEOM | KQ_OBJ3D_DRAWN;
+constexpr uint32_t kDynamic = KQ_OBJ3D_DYNAMICGEOM | KQ_OBJ3D_DRAWN;
 
 // Rotation by a quarter turn about the view axis: exact in floats, so that the static path's
 // object matrix and the immediate path's camera-space corners give the same bits.
@@ -71,8 +71,8 @@ protected:
                                     [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
         kq_lowdriver_render3dloadmaterial(2, materials_);
         std::strcpy(scene_.name, "scene");
-        scene_.nbmaterial3d = 2;
-        scene_.material3d = materials_;
+        scene_.nbmaterial = 2;
+        scene_.material = materials_;
     }
 
     // The scene of those objects, holding a geometry of all their face lists.
@@ -108,7 +108,7 @@ protected:
 
     kq_tobj3dpointface& corner(int object, int k) { return objects_[object].pointface[k]; }
     kq_tobj3dface& facerecord(int object, int k) { return objects_[object].face[k]; }
-    kq_tobj3dpoint& point(int object, int k) { return objects_[object].pointdst[k]; }
+    kq_tobj3dpoint& point(int object, int k) { return objects_[object].pointdst3d[k]; }
     ObjectSpec& spec(int object) { return specs_[object]; }
 
     kq_tmaterial3d materials_[2] = {};
@@ -153,10 +153,13 @@ private:
                     const float x = c.x - spec.px, y = c.y - spec.py, z = c.z - spec.pz;
                     source.push_back({m[0] * x + m[3] * y + m[6] * z, m[1] * x + m[4] * y + m[7] * z,
                                       m[2] * x + m[5] * y + m[8] * z});
-                    kq_tobj3dface face{.nbpointface = 1, .firstpointface = k};
+                    kq_tobj3dface face{};
+                    face.nbpointface = 1;
+                    face.firstpointface = k;
                     std::memset(face.color, 255, sizeof face.color);
                     faces.push_back(face);
-                    kq_tobj3dpointface pointface{.point = static_cast<uint32_t>(k)};
+                    kq_tobj3dpointface pointface{};
+                    pointface.point = static_cast<uint32_t>(k);
                     const uint8_t colour[4] = {255, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)};
                     std::memcpy(pointface.colordst, colour, 4);
                     pointface.u[0] = c.u;
@@ -167,12 +170,13 @@ private:
         }
         object.nbpoint = static_cast<int32_t>(points.size());
         object.pointsrc = source.data();
-        object.pointdst = points.data();
+        object.pointdst3d = points.data();
+        object.nbpointdst = object.nbpoint;
         object.nbface = object.nbpointface = object.nbpoint;
         object.face = faces.data();
         object.pointface = corners.data();
         object.flags = spec.flags;
-        object.matrix = spec.matrix;
+        object.matrixdst = spec.matrix;
         object.posdstx = spec.px;
         object.posdsty = spec.py;
         object.posdstz = spec.pz;
@@ -316,7 +320,7 @@ TEST_F(GeomTest, DynamicListsFollowTheScenesCurrentValues)
     const KqPicture stale = render([&] { kq_lowdriver_render3ddrawdynamicgeom(handle); });
     EXPECT_EQ(stale.rgb, render([&] { drawimmediate(kDynamic); }).rgb);
     update([](int, Corner& c) { c.u += 64; });
-    objects_[0].flags |= KQ_OBJ3D_FLAG_DYNAMICUVSET;
+    objects_[0].flags |= KQ_OBJ3D_UVCHANGED;
     const KqPicture moved = render([&] { kq_lowdriver_render3ddrawdynamicgeom(handle); });
     EXPECT_EQ(moved.rgb, render([&] { drawimmediate(kDynamic); }).rgb);
     EXPECT_NE(moved.rgb, stale.rgb);
@@ -334,15 +338,15 @@ TEST_F(GeomTest, MeshesNotShownCostNothing)
         bool drawn;
     };
     const Case cases[] = {{kStatic, true},
-                          {kStatic | KQ_OBJ3D_FLAG_HIDDEN, false},
-                          {KQ_OBJ3D_FLAG_STATICGEOM, false},
-                          {kStatic | KQ_OBJ3D_FLAG_DYNAMICLIGHTSET, false},
+                          {kStatic | KQ_OBJ3D_HIDDEN, false},
+                          {KQ_OBJ3D_STATICGEOM, false},
+                          {kStatic | KQ_OBJ3D_LIGHTCHANGED, false},
                           {kDynamic, true},
-                          {kDynamic | KQ_OBJ3D_FLAG_DYNAMICLIGHTSET, true},
-                          {kDynamic | KQ_OBJ3D_FLAG_HIDDEN, false},
-                          {KQ_OBJ3D_FLAG_DYNAMICGEOM, false}};
+                          {kDynamic | KQ_OBJ3D_LIGHTCHANGED, true},
+                          {kDynamic | KQ_OBJ3D_HIDDEN, false},
+                          {KQ_OBJ3D_DYNAMICGEOM, false}};
     for (const Case& c : cases) {
-        const bool dynamic = c.flags & KQ_OBJ3D_FLAG_DYNAMICGEOM;
+        const bool dynamic = c.flags & KQ_OBJ3D_DYNAMICGEOM;
         build({{dynamic ? kDynamic : kStatic, samplelists()}});
         void* handle = dynamic ? kq_lowdriver_render3dloaddynamicgeom(&scene_) : kq_lowdriver_render3dloadstaticgeom(&scene_);
         objects_[0].flags = c.flags;

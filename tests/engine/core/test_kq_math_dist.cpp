@@ -131,9 +131,18 @@ namespace {
 class MathFace : public ::testing::Test {
 protected:
     kq_tobj3dpoint points[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
-    kq_tobj3dpointface corners[4] = {{0}, {1}, {2}, {3}};
-    kq_tobj3dface faces[1] = {{4, 0}};
-    kq_tobj3d object = {0, 0, 0, 4, points, 1, faces, 4, corners};
+    kq_tobj3dpointface corners[4] = {};
+    kq_tobj3dface faces[1] = {};
+    kq_tobj3d object = {};
+
+    void SetUp() override
+    {
+        for (uint32_t k = 0; k < 4; ++k) corners[k].point = k;
+        faces[0].nbpointface = 4;
+        object.nbpoint = 4, object.pointsrc = points;
+        object.nbface = 1, object.face = faces;
+        object.nbpointface = 4, object.pointface = corners;
+    }
 
     void TearDown() override { kq_math_resetengine(); }
 
@@ -188,8 +197,9 @@ TEST_F(MathFace, FacesReferringOutsideTheObjectArePassedOver)
     corners[2].point = 2;
     faces[0].firstpointface = 1;  // runs past the corner records
     EXPECT_EQ(cross({0, 1, 0}, {0, -1, 0}, &out), 0);
-    faces[0] = {2, 0};  // fewer than three corners
+    faces[0].firstpointface = 0;
+    faces[0].nbpointface = 2;  // fewer than three corners
     EXPECT_EQ(cross({0, 1, 0}, {0, -1, 0}, &out), 0);
-    faces[0] = {4, 0};
+    faces[0].nbpointface = 4;
     EXPECT_EQ(cross({0, 1, 0}, {0, -1, 0}, &out), 1);
 }

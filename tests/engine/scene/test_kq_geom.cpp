@@ -50,11 +50,19 @@ TEST_F(GeomTest, PrimitiveCountsRunFromEachStart)
 TEST_F(GeomTest, LivePointersStayInsideTheObject)
 {
     kq_tobj3dpoint points[3] = {};
-    kq_tobj3dface faces[2] = {{.nbpointface = 3, .firstpointface = 0}, {.nbpointface = 3, .firstpointface = 2}};
+    kq_tobj3dface faces[2] = {};
+    faces[0].nbpointface = faces[1].nbpointface = 3;
+    faces[1].firstpointface = 2;
     kq_tobj3dpointface corners[4] = {};
-    kq_tobj3d object{.posx = 0, .posy = 0, .posz = 0, .nbpoint = 3, .pointsrc = points, .nbface = 2, .face = faces,
-                     .nbpointface = 4, .pointface = corners};
-    object.pointdst = points;
+    kq_tobj3d object{};
+    object.nbpoint = 3;
+    object.pointsrc = points;
+    object.nbface = 2;
+    object.face = faces;
+    object.nbpointface = 4;
+    object.pointface = corners;
+    object.pointdst3d = points;
+    object.nbpointdst = 3;
     kq_tgeommesh mesh{0, &object, 0, 0, nullptr};
 
     kq_tgeomvertex vertex{};
