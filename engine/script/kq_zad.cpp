@@ -101,10 +101,9 @@ static int32_t kq_zad_growncapacity(int32_t capacity, int extra)
     return grown > capacity ? grown : capacity + 1;
 }
 
-void kq_zad_growcallstack(const char* warning, int line, const char* classname)
+void kq_zad_enlargecallstack(const char* warning, int line, const char* classname)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (state->calltop < state->callcapacity) return;
     if (warning && kq_zad_isdebug()) {
         kq_zad_printred(warning);
         kq_zad_printredline(line);
@@ -115,10 +114,9 @@ void kq_zad_growcallstack(const char* warning, int line, const char* classname)
         kq_zad_memrealloc(state->callstack, sizeof(int32_t) * state->callcapacity));
 }
 
-void kq_zad_growdatastack(const char* warning, int needed, int extra)
+void kq_zad_enlargedatastack(const char* warning, int extra)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
-    if (state->datatop + needed <= state->datacapacity) return;
     if (warning && kq_zad_isdebug()) {
         kq_zad_printred(warning);
         kq_zad_printredline(0);

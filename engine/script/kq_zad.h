@@ -334,20 +334,144 @@ void kq_zad_listclass(const kq_tgel* gel, void (*emit)(const char* line, void* u
 void kq_zad_disassembletofile(kq_tgel* gel, const char* name);
 
 // ---- Operand access ----
-int kq_zad_execgetparamtype(const kq_tgelparam* param);
-int32_t kq_zad_execgetparamint(const kq_tgelparam* param);
-float kq_zad_execgetparamfloat(const kq_tgelparam* param);
-kq_long kq_zad_execgetparamlong(const kq_tgelparam* param);
-kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param);
-void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value);
-void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value);
-void kq_zad_execsetparamlong(const kq_tgelparam* param, kq_long value);
+// The accessors run for nearly every operand of every instruction: the common operands (a constant,
+// or a variable of the wanted type, without a field) are served inline, every other one (fields,
+// conversions) by the general path below.
+int kq_zad_execgetparamtypegeneral(const kq_tgelparam* param);
+int32_t kq_zad_execgetparamintgeneral(const kq_tgelparam* param);
+float kq_zad_execgetparamfloatgeneral(const kq_tgelparam* param);
+kq_ptrint kq_zad_execgetparamvoidgeneral(const kq_tgelparam* param);
+void kq_zad_execsetparamintgeneral(const kq_tgelparam* param, int32_t value);
+void kq_zad_execsetparamfloatgeneral(const kq_tgelparam* param, float value);
 void kq_zad_execsetparamvoid(const kq_tgelparam* param, kq_ptrint value);
-void kq_zad_execputstack(kq_tgelcell* cell, const kq_tgelparam* param);
+
+// Storing into a value cell: an int or a float fills the first 4 bytes (the rest cleared), a
+// pointer all 8.
+inline void kq_zad_valueint(kq_tgelvalue* value, int32_t i)
+{
+    value->p = i;
+}
+
+inline void kq_zad_valuefloat(kq_tgelvalue* value, float f)
+{
+    value->p = 0;
+    value->f = f;
+}
+
+inline void kq_zad_valuevoid(kq_tgelvalue* value, kq_ptrint p)
+{
+    value->p = p;
+}
+
+// A plain variable operand (no field) holding a value of that type: its cell's value.
+inline kq_tgelvalue* kq_zad_plainvariable(const kq_tgelparam* param, int type)
+{
+    if (param->fieldtype != KQ_GELFIELD_NONE || param->kind < 0 || param->intvalue != type) return nullptr;
+    return reinterpret_cast<kq_tgelvalue*>(param->longvalue);
+}
+
+inline int kq_zad_execgetparamtype(const kq_tgelparam* param)
+{
+    if (param->fieldtype == KQ_GELFIELD_NONE) {
+        if (param->kind >= 0) return param->intvalue;
+        if (param->kind == KQ_GELKIND_NUMBER) return KQ_GEL_INT;
+    }
+    return kq_zad_execgetparamtypegeneral(param);
+}
+
+// A constant without a field reads its own slot.
+inline int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
+{
+    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind < 0) return param->intvalue;
+    if (const kq_tgelvalue* value = kq_zad_plainvariable(param, KQ_GEL_INT)) return value->i;
+    return kq_zad_execgetparamintgeneral(param);
+}
+
+inline float kq_zad_execgetparamfloat(const kq_tgelparam* param)
+{
+    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind < 0) return param->floatvalue;
+    if (const kq_tgelvalue* value = kq_zad_plainvariable(param, KQ_GEL_FLOAT)) return value->f;
+    return kq_zad_execgetparamfloatgeneral(param);
+}
+
+inline kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
+{
+    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind < 0) return param->longvalue;
+    if (const kq_tgelvalue* value = kq_zad_plainvariable(param, KQ_GEL_VOID)) return value->p;
+    return kq_zad_execgetparamvoidgeneral(param);
+}
+
+inline kq_long kq_zad_execgetparamlong(const kq_tgelparam* param)
+{
+    return static_cast<kq_long>(kq_zad_execgetparamvoid(param));
+}
+
+inline void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value)
+{
+    if (kq_tgelvalue* cell = kq_zad_plainvariable(param, KQ_GEL_INT)) {
+        kq_zad_valueint(cell, value);
+        return;
+    }
+    kq_zad_execsetparamintgeneral(param, value);
+}
+
+inline void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value)
+{
+    if (kq_tgelvalue* cell = kq_zad_plainvariable(param, KQ_GEL_FLOAT)) {
+        kq_zad_valuefloat(cell, value);
+        return;
+    }
+    kq_zad_execsetparamfloatgeneral(param, value);
+}
+
+inline void kq_zad_execsetparamlong(const kq_tgelparam* param, kq_long value)
+{
+    kq_zad_execsetparamvoid(param, value);
+}
+
+// An operand's value onto a stack cell, with the operand's type. Pointer cells take the full
+// pointer read: the 32-bit long read would cut a host pointer.
+inline void kq_zad_execputstack(kq_tgelcell* cell, const kq_tgelparam* param)
+{
+    switch (kq_zad_execgetparamtype(param)) {
+    case KQ_GEL_INT:
+        cell->type = KQ_GEL_INT;
+        kq_zad_valueint(&cell->value, kq_zad_execgetparamint(param));
+        break;
+    case KQ_GEL_FLOAT:
+        cell->type = KQ_GEL_FLOAT;
+        kq_zad_valuefloat(&cell->value, kq_zad_execgetparamfloat(param));
+        break;
+    default:
+        cell->type = KQ_GEL_VOID;
+        kq_zad_valuevoid(&cell->value, kq_zad_execgetparamvoid(param));
+        break;
+    }
+}
 // Sets $d0, $f0 and $a0 from one value.
-void kq_zad_setresultint(int32_t value);
-void kq_zad_setresultfloat(float value);
-void kq_zad_setresultvoid(kq_ptrint value);
+inline void kq_zad_setresult(int32_t i, float f, kq_ptrint p)
+{
+    kq_tgelcell* registers = ptr_tgelcontainer->variables;
+    kq_zad_valueint(&registers[0].value, i);
+    kq_zad_valuefloat(&registers[1].value, f);
+    kq_zad_valuevoid(&registers[2].value, p);
+}
+
+inline void kq_zad_setresultint(int32_t value)
+{
+    kq_zad_setresult(value, static_cast<float>(value), value);
+}
+
+inline void kq_zad_setresultfloat(float value)
+{
+    int32_t truncated = kq_float_toint(value);
+    kq_zad_setresult(truncated, value, truncated);
+}
+
+inline void kq_zad_setresultvoid(kq_ptrint value)
+{
+    kq_zad_setresult(static_cast<int32_t>(value), static_cast<float>(value), value);
+}
 
 // ---- Binding interface ----
 int kq_zad_registerintfunction(kq_tgel* gel, const char* name, kq_tgelintfunction function);

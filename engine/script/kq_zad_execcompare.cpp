@@ -47,13 +47,15 @@ T kq_bitwise(T a, T b, kq_tbitwise operation)
 
 // Jumps to the label operand when the condition held, else advances. A label outside the class
 // is reported and stops the run.
-int kq_branch(const kq_tgelinstruction* instruction, bool taken)
+[[gnu::always_inline]] inline int kq_branch(const kq_tgelinstruction* instruction, bool taken)
 {
     if (!taken) return kq_zad_advance();
     return kq_zad_jumpchecked(instruction, kq_zad_execgetparamint(instruction->param + 2));
 }
 
-int kq_ordered(const kq_tgelinstruction* instruction, kq_tcompare condition)
+// Inlined into each handler, so that its condition and the operand accessors compile into one
+// straight path.
+[[gnu::always_inline]] inline int kq_ordered(const kq_tgelinstruction* instruction, kq_tcompare condition)
 {
     const kq_tgelparam* a = instruction->param;
     const kq_tgelparam* b = instruction->param + 1;

@@ -11,9 +11,8 @@ static void kq_zad_pushreturn(int32_t entry)
     ptr_tgelcontainer->callstack[ptr_tgelcontainer->calltop++] = entry;
 }
 
-int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target)
+int kq_zad_badjump(const kq_tgelinstruction* instruction)
 {
-    if (target >= 0 && target < ptr_tgelthread->gel->nbinstruction) return kq_zad_jump(target);
     char message[64];
     std::snprintf(message, sizeof message, "Error: '%s' pointer to an invalid address",
                   kq_zad_getkeyword(instruction->opcode));

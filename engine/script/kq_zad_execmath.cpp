@@ -77,8 +77,9 @@ kq_ptrint kq_voidsar(kq_ptrint a, kq_ptrint n)
 }
 
 // d = d op s in the type of d. Without a float operation a float destination computes on the
-// truncated ints and receives the int result.
-int kq_binary(const kq_tgelinstruction* instruction, kq_tintop intop, kq_tvoidop voidop, kq_tfloatop floatop)
+// truncated ints and receives the int result. Inlined into each handler, so that its operation
+// and the operand accessors compile into one straight path.
+[[gnu::always_inline]] inline int kq_binary(const kq_tgelinstruction* instruction, kq_tintop intop, kq_tvoidop voidop, kq_tfloatop floatop)
 {
     const kq_tgelparam* d = instruction->param;
     const kq_tgelparam* s = instruction->param + 1;

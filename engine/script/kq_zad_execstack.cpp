@@ -14,11 +14,17 @@ kq_tgelcell* kq_stackcell(int depth)
     return ptr_tgelcontainer->datastack + ptr_tgelcontainer->datatop - 1 - depth;
 }
 
-// Writes a stack cell into an operand by the cell's type; a plain number operand discards it.
+// Writes a stack cell into an operand by the cell's type (a cell of another type writes nothing);
+// a plain number operand discards it.
 void kq_stackwrite(const kq_tgelparam* x, const kq_tgelcell& cell)
 {
     if (x->kind == KQ_GELKIND_NUMBER && x->fieldtype == KQ_GELFIELD_NONE) return;
-    kq_zad_execsetparamcell(x, cell);
+    switch (cell.type) {
+    case KQ_GEL_INT: kq_zad_execsetparamint(x, cell.value.i); break;
+    case KQ_GEL_FLOAT: kq_zad_execsetparamfloat(x, cell.value.f); break;
+    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, cell.value.p); break;
+    default: break;
+    }
 }
 
 // The depth operand of "get" and "put": a cell below the top, or a report that stops the run.

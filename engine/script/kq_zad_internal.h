@@ -70,10 +70,21 @@ void kq_zad_reporterror(const char* message);
 
 // Makes room for one more call-stack entry; a full stack grows by a quarter (at least by one),
 // printing the warning, the running line and the class name in debug mode.
-void kq_zad_growcallstack(const char* warning, int line, const char* classname);
+void kq_zad_enlargecallstack(const char* warning, int line, const char* classname);
+inline void kq_zad_growcallstack(const char* warning, int line, const char* classname)
+{
+    if (ptr_tgelcontainer->calltop >= ptr_tgelcontainer->callcapacity)
+        kq_zad_enlargecallstack(warning, line, classname);
+}
+
 // Makes room for `needed` more data-stack cells; a stack without them grows by a quarter plus
 // extra (at least by one), printing the warning and "Line:0" in debug mode.
-void kq_zad_growdatastack(const char* warning, int needed, int extra);
+void kq_zad_enlargedatastack(const char* warning, int extra);
+inline void kq_zad_growdatastack(const char* warning, int needed, int extra)
+{
+    if (ptr_tgelcontainer->datatop + needed > ptr_tgelcontainer->datacapacity)
+        kq_zad_enlargedatastack(warning, extra);
+}
 // Releases the text buffers lent by "pushstring".
 void kq_zad_freestringstack();
 
@@ -92,27 +103,6 @@ kq_tgelcell kq_zad_cellint(int32_t value);
 kq_tgelcell kq_zad_cellfloat(float value);
 kq_tgelcell kq_zad_cellvoid(kq_ptrint value);
 
-// Storing into a value cell: an int or a float fills the first 4 bytes (the rest cleared), a
-// pointer all 8.
-inline void kq_zad_valueint(kq_tgelvalue* value, int32_t i)
-{
-    value->p = i;
-}
-
-inline void kq_zad_valuefloat(kq_tgelvalue* value, float f)
-{
-    value->p = 0;
-    value->f = f;
-}
-
-inline void kq_zad_valuevoid(kq_tgelvalue* value, kq_ptrint p)
-{
-    value->p = p;
-}
-
-// Jumps to an instruction index of the running class; a target outside it is reported
-// ("'keyword' pointer to an invalid address") and stops the run.
-int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target);
 
 // Moving the machine: the current index and record become the instruction at index.
 inline int kq_zad_jump(int index)
@@ -125,6 +115,15 @@ inline int kq_zad_jump(int index)
 // Stops the run with a report: the last instruction of a class went on instead of ending it (a
 // damaged program; compiled code always ends its runs).
 int kq_zad_endofcode();
+
+// Jumps to an instruction index of the running class; a target outside it is reported
+// ("'keyword' pointer to an invalid address") and stops the run.
+int kq_zad_badjump(const kq_tgelinstruction* instruction);
+inline int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t target)
+{
+    if (target >= 0 && target < ptr_tgelthread->gel->nbinstruction) return kq_zad_jump(target);
+    return kq_zad_badjump(instruction);
+}
 
 inline int kq_zad_advance()
 {

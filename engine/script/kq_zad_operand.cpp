@@ -175,15 +175,9 @@ int kq_gel_kindtype(int kind)
     }
 }
 
-void kq_gel_setcell(kq_tgelcell* cell, const kq_tgeltyped& v)
-{
-    cell->type = v.type;
-    cell->value = v.value;
-}
-
 } // namespace
 
-int kq_zad_execgetparamtype(const kq_tgelparam* param)
+int kq_zad_execgetparamtypegeneral(const kq_tgelparam* param)
 {
     switch (param->fieldtype) {
     case KQ_GELFIELD_NONE: break;
@@ -198,9 +192,8 @@ int kq_zad_execgetparamtype(const kq_tgelparam* param)
     return param->kind >= 0 ? param->intvalue : kq_gel_kindtype(param->kind);
 }
 
-// The getters and setters first serve the common cases (a constant, or a variable of the
-// wanted type, without a field: field type 0 or an unknown one) directly: they run for nearly every operand of every instruction.
-int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
+// The general paths: a constant reads its own slot, a variable of another type or a field converts.
+int32_t kq_zad_execgetparamintgeneral(const kq_tgelparam* param)
 {
     if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->intvalue;
@@ -209,7 +202,7 @@ int32_t kq_zad_execgetparamint(const kq_tgelparam* param)
     return kq_zad_celltoint(kq_gel_read(param));
 }
 
-float kq_zad_execgetparamfloat(const kq_tgelparam* param)
+float kq_zad_execgetparamfloatgeneral(const kq_tgelparam* param)
 {
     if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->floatvalue;
@@ -218,7 +211,7 @@ float kq_zad_execgetparamfloat(const kq_tgelparam* param)
     return kq_zad_celltofloat(kq_gel_read(param));
 }
 
-kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
+kq_ptrint kq_zad_execgetparamvoidgeneral(const kq_tgelparam* param)
 {
     if (!kq_zad_hasfield(param)) {
         if (param->kind < 0) return param->longvalue;
@@ -227,69 +220,17 @@ kq_ptrint kq_zad_execgetparamvoid(const kq_tgelparam* param)
     return kq_zad_celltovoid(kq_gel_read(param));
 }
 
-kq_long kq_zad_execgetparamlong(const kq_tgelparam* param)
+void kq_zad_execsetparamintgeneral(const kq_tgelparam* param, int32_t value)
 {
-    return static_cast<kq_long>(kq_zad_execgetparamvoid(param));
-}
-
-void kq_zad_execsetparamint(const kq_tgelparam* param, int32_t value)
-{
-    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind >= 0 && param->intvalue == KQ_GEL_INT) {
-        kq_zad_valueint(kq_gel_variable(param), value);
-        return;
-    }
     kq_zad_execsetparamcell(param, kq_gel_int(value));
 }
 
-void kq_zad_execsetparamfloat(const kq_tgelparam* param, float value)
+void kq_zad_execsetparamfloatgeneral(const kq_tgelparam* param, float value)
 {
-    if (param->fieldtype == KQ_GELFIELD_NONE && param->kind >= 0 && param->intvalue == KQ_GEL_FLOAT) {
-        kq_zad_valuefloat(kq_gel_variable(param), value);
-        return;
-    }
     kq_zad_execsetparamcell(param, kq_gel_float(value));
 }
 
 void kq_zad_execsetparamvoid(const kq_tgelparam* param, kq_ptrint value)
 {
     kq_zad_execsetparamcell(param, kq_gel_void(value));
-}
-
-void kq_zad_execsetparamlong(const kq_tgelparam* param, kq_long value)
-{
-    kq_zad_execsetparamvoid(param, value);
-}
-
-// Pointer cells take the full pointer read: the 32-bit long read would cut a host pointer.
-void kq_zad_execputstack(kq_tgelcell* cell, const kq_tgelparam* param)
-{
-    switch (kq_zad_execgetparamtype(param)) {
-    case KQ_GEL_INT: kq_gel_setcell(cell, kq_gel_int(kq_zad_execgetparamint(param))); break;
-    case KQ_GEL_FLOAT: kq_gel_setcell(cell, kq_gel_float(kq_zad_execgetparamfloat(param))); break;
-    default: kq_gel_setcell(cell, kq_gel_void(kq_zad_execgetparamvoid(param))); break;
-    }
-}
-
-static void kq_zad_setresult(int32_t i, float f, kq_ptrint p)
-{
-    kq_tgelcell* registers = ptr_tgelcontainer->variables;
-    registers[0].value = kq_gel_int(i).value;
-    registers[1].value = kq_gel_float(f).value;
-    registers[2].value.p = p;
-}
-
-void kq_zad_setresultint(int32_t value)
-{
-    kq_zad_setresult(value, static_cast<float>(value), value);
-}
-
-void kq_zad_setresultfloat(float value)
-{
-    int32_t truncated = kq_float_toint(value);
-    kq_zad_setresult(truncated, value, truncated);
-}
-
-void kq_zad_setresultvoid(kq_ptrint value)
-{
-    kq_zad_setresult(static_cast<int32_t>(value), static_cast<float>(value), value);
 }
