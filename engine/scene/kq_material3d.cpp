@@ -44,9 +44,23 @@ int material3d_compressionmethod(const char* setting)
 }
 
 // To 8 bits per pixel, then packed losslessly.
+// Whether the system field asks for dithered 8-bit textures.
+bool material3d_dithering()
+{
+    const char* value = kq_field_getnamedkeyvalue(kq_sys_getfield(), "kestrune_dithering");
+    return value != nullptr && kq_str_dectoint(value) != 0;
+}
+
 void material3d_palettize(kq_tbitmap* picture)
 {
-    if (kq_bitmap_getbitpixel(picture) != 8) kq_bitmap_convert(picture, 8);
+    if (kq_bitmap_getbitpixel(picture) != 8) {
+        kq_tbitmap* reference = material3d_dithering() ? kq_bitmap_copy(picture) : nullptr;
+        kq_bitmap_convert(picture, 8);
+        if (reference != nullptr) {
+            kq_bitmap_dither(picture, reference);
+            kq_bitmap_free(reference);
+        }
+    }
     kq_bitmap_crunch(picture, MATERIAL3D_LOSSLESS);
 }
 

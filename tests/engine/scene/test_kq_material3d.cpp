@@ -73,6 +73,34 @@ TEST_F(KqMaterial, TheCompressionSettingChoosesDepthAndPackMethod)
     }
 }
 
+// "kestrune_dithering" spreads each pixel's error against the unconverted picture; at 0 the
+// 8-bit texture is the plain conversion.
+TEST_F(KqMaterial, PalettedTexturesAreDitheredWhenTheSystemAsks)
+{
+    auto indices = [](const kq_tbitmap* eightbit) {
+        return std::vector<uint8_t>(eightbit->picture, eightbit->picture + eightbit->sizex * eightbit->sizey);
+    };
+    kq_tbitmap* reference = picture(32, 32, 24);
+    kq_tbitmap* plain = kq_bitmap_copy(reference);
+    kq_bitmap_convert(plain, 8);
+    kq_tbitmap* dithered = kq_bitmap_copy(reference);
+    kq_bitmap_convert(dithered, 8);
+    kq_bitmap_dither(dithered, reference);
+    ASSERT_NE(indices(plain), indices(dithered)) << "the fixture must show the dithering";
+
+    setoption("importer_texturecompression", "paletted");
+    for (const kq_tbitmap* expected : {plain, dithered}) {
+        setoption("kestrune_dithering", expected == dithered ? "1" : "0");
+        kq_tmaterial3d* made = material(picture(32, 32, 24));
+        kq_material3d_check(made);
+        kq_bitmap_crunch(made->bitmap, 0);
+        ASSERT_EQ(made->bitmap->bitpixel, 8);
+        EXPECT_EQ(indices(made->bitmap), indices(expected)) << (expected == dithered ? "dithered" : "plain");
+        kq_material3d_free(made);
+    }
+    for (kq_tbitmap* made : {reference, plain, dithered}) kq_bitmap_free(made);
+}
+
 TEST_F(KqMaterial, PalettedTexturesBecomeEightBitsAndAMaterialCanForbidCompression)
 {
     setoption("importer_texturecompression", "paletted");
