@@ -36,7 +36,7 @@ struct FaceList {
 };
 
 // An object of the scene: its flags, its camera matrix and position, and its face lists.
-struct ObjectSpec {
+struct ObjectPlan {
     uint32_t flags;
     std::vector<FaceList> lists;
     kq_teng3dmatrix matrix = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
@@ -76,11 +76,11 @@ protected:
     }
 
     // The scene of those objects, holding a geometry of all their face lists.
-    void build(const std::vector<ObjectSpec>& specs)
+    void build(const std::vector<ObjectPlan>& plans)
     {
-        specs_ = specs;
-        objects_.assign(specs.size(), kq_tobj3d{});
-        for (size_t i = 0; i < specs.size(); ++i) fillobject(objects_[i], specs[i]);
+        plans_ = plans;
+        objects_.assign(plans.size(), kq_tobj3d{});
+        for (size_t i = 0; i < plans.size(); ++i) fillobject(objects_[i], plans[i]);
         scene_.nbobj3d = static_cast<int32_t>(objects_.size());
         scene_.obj3d = objects_.data();
         scene_.geom = newgeometry();
@@ -89,9 +89,9 @@ protected:
     // Every face list of the objects of a kind as immediate polygons, in the geometry's order.
     void drawimmediate(uint32_t kind)
     {
-        for (const ObjectSpec& spec : specs_) {
-            if (!(spec.flags & kind)) continue;
-            for (const FaceList& list : spec.lists)
+        for (const ObjectPlan& plan : plans_) {
+            if (!(plan.flags & kind)) continue;
+            for (const FaceList& list : plan.lists)
                 for (const Primitive& primitive : list.primitives) drawprimitive(list, primitive);
         }
     }
@@ -109,7 +109,7 @@ protected:
     kq_tobj3dpointface& corner(int object, int k) { return objects_[object].pointface[k]; }
     kq_tobj3dface& facerecord(int object, int k) { return objects_[object].face[k]; }
     kq_tobj3dpoint& point(int object, int k) { return objects_[object].pointdst3d[k]; }
-    ObjectSpec& spec(int object) { return specs_[object]; }
+    ObjectPlan& plan(int object) { return plans_[object]; }
 
     kq_tmaterial3d materials_[2] = {};
     kq_tscn3d scene_{};
@@ -137,20 +137,20 @@ private:
         }
     }
 
-    void fillobject(kq_tobj3d& object, const ObjectSpec& spec)
+    void fillobject(kq_tobj3d& object, const ObjectPlan& plan)
     {
         std::vector<kq_tobj3dpoint>& points = points_.emplace_back();
         std::vector<kq_tobj3dpoint>& source = points_.emplace_back();
         std::vector<kq_tobj3dface>& faces = faces_.emplace_back();
         std::vector<kq_tobj3dpointface>& corners = corners_.emplace_back();
-        const float* m = spec.matrix.m;
-        for (const FaceList& list : spec.lists) {
+        const float* m = plan.matrix.m;
+        for (const FaceList& list : plan.lists) {
             for (const Primitive& primitive : list.primitives) {
                 for (const Corner& c : primitive.corners) {
                     const auto k = static_cast<int32_t>(points.size());
                     points.push_back({c.x, c.y, c.z});
                     // The inverse of an orthonormal matrix is its transpose.
-                    const float x = c.x - spec.px, y = c.y - spec.py, z = c.z - spec.pz;
+                    const float x = c.x - plan.px, y = c.y - plan.py, z = c.z - plan.pz;
                     source.push_back({m[0] * x + m[3] * y + m[6] * z, m[1] * x + m[4] * y + m[7] * z,
                                       m[2] * x + m[5] * y + m[8] * z});
                     kq_tobj3dface face{};
@@ -175,11 +175,11 @@ private:
         object.nbface = object.nbpointface = object.nbpoint;
         object.face = faces.data();
         object.pointface = corners.data();
-        object.flags = spec.flags;
-        object.matrixdst = spec.matrix;
-        object.posdstx = spec.px;
-        object.posdsty = spec.py;
-        object.posdstz = spec.pz;
+        object.flags = plan.flags;
+        object.matrixdst = plan.matrix;
+        object.posdstx = plan.px;
+        object.posdsty = plan.py;
+        object.posdstz = plan.pz;
     }
 
     kq_tgeom* newgeometry()
@@ -187,11 +187,11 @@ private:
         auto* geometry = static_cast<kq_tgeom*>(kq_mem_clearallocdebug(sizeof(kq_tgeom), __FILE__, __LINE__));
         geometry->scn3d = &scene_;
         geometry->mesh = kq_xarray_newarraydebug(sizeof(kq_tgeommesh), __FILE__, __LINE__);
-        for (size_t i = 0; i < specs_.size(); ++i) {
+        for (size_t i = 0; i < plans_.size(); ++i) {
             auto* mesh = static_cast<kq_tgeommesh*>(kq_xarray_insertcellenddebug(geometry->mesh, __FILE__, __LINE__));
             *mesh = {static_cast<int32_t>(i), &objects_[i], 0, 0, kq_xarray_newarraydebug(sizeof(kq_tgeomfacelist), __FILE__, __LINE__)};
             int k = 0;
-            for (const FaceList& list : specs_[i].lists) {
+            for (const FaceList& list : plans_[i].lists) {
                 auto* facelist = static_cast<kq_tgeomfacelist*>(kq_xarray_insertcellenddebug(mesh->facelist, __FILE__, __LINE__));
                 *facelist = {};
                 facelist->render = list.render;
@@ -222,7 +222,7 @@ private:
                    float(c.colordst[3]), c.u[0], c.v[0]};
     }
 
-    std::vector<ObjectSpec> specs_;
+    std::vector<ObjectPlan> plans_;
     std::deque<std::vector<kq_tobj3dpoint>> points_;
     std::deque<std::vector<kq_tobj3dface>> faces_;
     std::deque<std::vector<kq_tobj3dpointface>> corners_;
@@ -260,7 +260,7 @@ std::vector<FaceList> samplelists()
 // immediate polygons in camera space; afterwards culling is off and matrix 0 is the camera's.
 TEST_F(GeomTest, StaticListsDrawTheFrameOfTheImmediatePath)
 {
-    ObjectSpec object{kStatic, samplelists(), kQuarterTurn, 3, -5, 40};
+    ObjectPlan object{kStatic, samplelists(), kQuarterTurn, 3, -5, 40};
     build({object});
     kq_tgeom* geometry = scene_.geom;
     void* handle = kq_lowdriver_render3dloadstaticgeom(&scene_);
@@ -291,7 +291,7 @@ TEST_F(GeomTest, DynamicListsFollowTheScenesCurrentValues)
     // its lit colour times its face colour.
     auto update = [&](const std::function<void(int, Corner&)>& change) {
         int k = 0;
-        for (FaceList& list : spec(0).lists) {
+        for (FaceList& list : plan(0).lists) {
             for (Primitive& primitive : list.primitives) {
                 for (Corner& c : primitive.corners) {
                     change(k, c);
