@@ -12,6 +12,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/scene/kq_material3d.h"
 #include "tests/support/kq_fuzzpicture.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ void usematerial(kq_tmaterial3d* material)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_fuzzpicture_start();
-    for (int i = 1; i < *argc; ++i)
-        if ((*argv)[i][0] != '-') {
-            seed((*argv)[i]);
-            break;
-        }
+    if (const char* corpus = kq_fuzz_corpusdir(*argc, *argv)) seed(corpus);
     return 0;
 }
 

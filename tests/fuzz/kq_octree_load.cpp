@@ -12,6 +12,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/scene/kq_octree.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_driver_start(-1, nullptr, 256 * 1024 * 1024, nullptr, fuzzalloc, fuzzdealloc, fuzzrealloc, nullptr);
     kq_file_setcachesize(8192);
-    for (int i = 1; i < *argc; ++i)
-        if ((*argv)[i][0] != '-') {
-            seed((*argv)[i]);
-            break;
-        }
+    if (const char* corpus = kq_fuzz_corpusdir(*argc, *argv)) seed(corpus);
     return 0;
 }
 

@@ -24,6 +24,14 @@ inline void kq_fuzz_startengine()
     kq_file_setcachesize(8192);
 }
 
+// The corpus folder libFuzzer was given: its first argument that is not an option, or null.
+inline const char* kq_fuzz_corpusdir(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-') return argv[i];
+    return nullptr;
+}
+
 inline std::vector<uint8_t> kq_fuzz_memorybytes(const char* name)
 {
     void* data = nullptr;
