@@ -93,7 +93,8 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_plugin_ginstall,
 };
 
-// The standard precompiled header holds no declarations yet, so a compile starts from none.
+// A compile starts from no declarations: the script tools do not load the standard precompiled
+// header yet.
 kq_tgel* geltools_compilesource(const char* name)
 {
     if (kq_file_getsize(name) <= 0) return nullptr;
