@@ -301,6 +301,47 @@ int kq_obj3d_getnbmorphanim(kq_tobj3d* object);
 void kq_obj3d_getindexedmorphanim(kq_tobj3d* object, int frame, int point, float* x, float* y, float* z);
 void kq_obj3d_setindexedmorphanim(kq_tobj3d* object, int frame, int point, float x, float y, float z);
 
+// ---- Texture mapping -----------------------------------------------------------------------------
+// Channel 0 to 3 maps that channel; any other value maps all four alike. Positions are the corners'
+// points plus the pivot.
+
+// Planar mapping face by face, one unit of scene space per unit of texture coordinate.
+void kq_obj3d_facemap(kq_tobj3d* object, int channel);
+// Box mapping: every corner lands in 0..255 over the object's box (0 on an axis without extent).
+void kq_obj3d_cubemap(kq_tobj3d* object, int channel);
+// From the point normals: 128 + 127 times the normal's x and y. An object without normals gets
+// them for the mapping only.
+void kq_obj3d_spheremap(kq_tobj3d* object, int channel);
+
+// ---- Face order and light smoothing --------------------------------------------------------------
+
+// 1 when face a comes after face b: by channel-0 material (signed), then channel-0 render mode.
+int kq_obj3d_sortfacecb(const kq_tobj3dface* a, const kq_tobj3dface* b);
+// Stable sort of the faces by kq_obj3d_sortfacecb; the corners stay with their faces and the
+// octree is dropped.
+void kq_obj3d_sortface(kq_tobj3d* object);
+// Each corner's baked colour becomes the mean over the coincident corners (within the welding size)
+// of faces sharing a smoothing group, in this object and the scene's overlapping ones; a corner
+// that has an earlier such corner takes its colour whole. Only objects with one of the bits 0x1fc,
+// and only the scene's own objects, are smoothed.
+void kq_obj3d_smoothlight(kq_tscn3d* scene, kq_tobj3d* object);
+
+// ---- Face normals and inside tests ---------------------------------------------------------------
+
+// The unit normal at a face corner: the stored point normal when the object has normals, else from
+// the fan triangles next to the corner's point (on every face using it when the object has one of
+// the bits 0x1fc); (0, -0.9999, 0) when degenerate, (0, 0, 0) for an index out of range.
+void kq_obj3d_getnormalfacepoint(kq_tobj3d* object, int face, int corner, float* x, float* y, float* z);
+// The mean of the corner normals, unit; (0, -0.9999, 0) when degenerate or out of range.
+void kq_obj3d_getnormalface(kq_tobj3d* object, int face, float* x, float* y, float* z);
+// 1 when the segment p0-p1 counts as inside the solid the faces enclose: with samples -1 only p1 is
+// tested, with 0 either end, with n > 0 either end or all n points between them together.
+int kq_obj3d_testcol3dinsidesrc(kq_tobj3d* object, int samples, float x0, float y0, float z0, float x1, float y1,
+                                float z1);
+// The same on the current frame's camera-space points.
+int kq_obj3d_testcol3dinsidedst(kq_tobj3d* object, int samples, float x0, float y0, float z0, float x1, float y1,
+                                float z1);
+
 // ---- Mesh tools ----------------------------------------------------------------------------------
 
 // Bounding sphere and size from the box of every source and morph point.

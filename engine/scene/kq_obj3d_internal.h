@@ -53,5 +53,47 @@ inline bool obj3d_validpoint(const kq_tobj3d* object, int point)
 // The box of every source and morph point, relative to the pivot; the object has points.
 void obj3d_localbox(const kq_tobj3d* object, kq_tobj3dpoint* low, kq_tobj3dpoint* high);
 
+// A face whose corners all lie inside the corner and point arrays.
+bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& face);
+// A face with a plane: at least three corners, all inside the arrays. The others add nothing to
+// normals, mappings and inside tests.
+inline bool obj3d_usableface(const kq_tobj3d* object, const kq_tobj3dface& face)
+{
+    return face.nbpointface >= 3 && obj3d_validcorners(object, face);
+}
+
+// Corner k of a valid face: its point among the given points (source points, a morph frame or the
+// camera-space points) and that point's position with the pivot added when asked.
+inline kq_tobj3dpoint obj3d_cornerpoint(const kq_tobj3d* object, const kq_tobj3dpoint* points,
+                                        const kq_tobj3dface& face, int k, bool pivot = true)
+{
+    const kq_tobj3dpoint& p = points[object->pointface[face.firstpointface + k].point];
+    if (!pivot) return p;
+    return {p.x + object->posx, p.y + object->posy, p.z + object->posz};
+}
+
+// The unit normal (b - a) x (c - b) of a triangle, or the plain cross product when it is zero.
+kq_tobj3dpoint obj3d_unitnormal(kq_tobj3dpoint a, kq_tobj3dpoint b, kq_tobj3dpoint c);
+
+// Runs fan(m) for every fan triangle (0, m - 1, m) of a face of n corners next to corner k, and
+// answers how many there were.
+template <typename Fan>
+int obj3d_cornerfans(int n, int k, Fan fan)
+{
+    if (k == 0) {
+        for (int m = 2; m < n; ++m) fan(m);
+        return n > 2 ? n - 2 : 0;
+    }
+    if (k == 1 || k == n - 1) {
+        fan(k == 1 ? 2 : n - 1);
+        return 1;
+    }
+    fan(k), fan(k + 1);
+    return 2;
+}
+
+// sum / count (count 0 taken as 1), made unit; the fallback when that is shorter than a half.
+kq_tobj3dpoint obj3d_meannormal(kq_tobj3dpoint sum, int count, kq_tobj3dpoint fallback);
+
 // Drops the normals before an edit of the morph frames; true when there were some, to be rebuilt.
 bool obj3d_dropnormals(kq_tobj3d* object);

@@ -31,15 +31,6 @@ struct tpointcorners {
     int32_t nbfan = 0;
 };
 
-bool obj3d_usableface(const kq_tobj3d* object, const kq_tobj3dface& face)
-{
-    const int32_t count = face.nbpointface;
-    if (count < 3 || face.firstpointface < 0 || face.firstpointface > object->nbpointface - count) return false;
-    for (int32_t k = 0; k < count; ++k)
-        if (object->pointface[face.firstpointface + k].point >= static_cast<uint32_t>(object->nbpoint)) return false;
-    return true;
-}
-
 tpointcorners obj3d_pointcorners(const kq_tobj3d* object)
 {
     tpointcorners list;
@@ -70,22 +61,13 @@ void obj3d_fannormals(const kq_tobj3d* object, const tpointcorners& list, const 
                       std::vector<kq_tobj3dpoint>* fans)
 {
     fans->resize(static_cast<size_t>(list.nbfan));
-    auto corner = [&](const kq_tobj3dface& face, int k) {
-        const kq_tobj3dpoint& p = points[object->pointface[face.firstpointface + k].point];
-        return kq_tobj3dpoint{p.x + object->posx, p.y + object->posy, p.z + object->posz};
-    };
     for (int32_t f = 0; f < object->nbface; ++f) {
         if (list.fanstart[f] < 0) continue;
         const kq_tobj3dface& face = object->face[f];
-        const kq_tobj3dpoint a = corner(face, 0);
-        for (int m = 2; m < face.nbpointface; ++m) {
-            const kq_tobj3dpoint b = corner(face, m - 1), c = corner(face, m);
-            kq_tobj3dpoint n;
-            kq_eng3d_getcrossproduct(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, &n.x, &n.y, &n.z);
-            float length = kq_eng3d_sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-            if (length == 0.0f) length = 1.0f;
-            (*fans)[list.fanstart[f] + m - 2] = {n.x / length, n.y / length, n.z / length};
-        }
+        const kq_tobj3dpoint a = obj3d_cornerpoint(object, points, face, 0);
+        for (int m = 2; m < face.nbpointface; ++m)
+            (*fans)[list.fanstart[f] + m - 2] = obj3d_unitnormal(a, obj3d_cornerpoint(object, points, face, m - 1),
+                                                                 obj3d_cornerpoint(object, points, face, m));
     }
 }
 
@@ -102,24 +84,10 @@ kq_tobj3dpoint obj3d_pointnormal(const kq_tobj3d* object, const tpointcorners& l
     int count = 0;
     for (int32_t c = list.first[point]; c < list.first[point + 1]; ++c) {
         const tcornerref ref = list.corners[c];
-        const int n = object->face[ref.face].nbpointface, k = ref.corner;
-        auto fan = [&](int m) { return fans[list.fanstart[ref.face] + m - 2]; };  // N(0, m - 1, m)
-        if (k == 0) {
-            for (int m = 2; m < n; ++m, ++count) obj3d_add(&sum, fan(m));
-        } else if (k == 1) {
-            obj3d_add(&sum, fan(2)), ++count;
-        } else if (k == n - 1) {
-            obj3d_add(&sum, fan(n - 1)), ++count;
-        } else {
-            obj3d_add(&sum, fan(k)), obj3d_add(&sum, fan(k + 1)), count += 2;
-        }
+        count += obj3d_cornerfans(object->face[ref.face].nbpointface, ref.corner,
+                                  [&](int m) { obj3d_add(&sum, fans[list.fanstart[ref.face] + m - 2]); });
     }
-    const float divisor = static_cast<float>(count == 0 ? 1 : count);
-    kq_tobj3dpoint mean = {sum.x / divisor, sum.y / divisor, sum.z / divisor};
-    float length = kq_eng3d_sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
-    if (length != 0.0f) mean = {mean.x / length, mean.y / length, mean.z / length};
-    length = kq_eng3d_sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
-    return length < 0.5f ? fallback : mean;
+    return obj3d_meannormal(sum, count, fallback);
 }
 
 void obj3d_pointnormals(const kq_tobj3d* object, const tpointcorners& list, const kq_tobj3dpoint* points,
@@ -130,6 +98,34 @@ void obj3d_pointnormals(const kq_tobj3d* object, const tpointcorners& list, cons
 }
 
 }  // namespace
+
+bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& face)
+{
+    const int32_t count = face.nbpointface;
+    if (face.firstpointface < 0 || face.firstpointface > object->nbpointface - count) return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (object->pointface[face.firstpointface + k].point >= static_cast<uint32_t>(object->nbpoint)) return false;
+    return true;
+}
+
+kq_tobj3dpoint obj3d_unitnormal(kq_tobj3dpoint a, kq_tobj3dpoint b, kq_tobj3dpoint c)
+{
+    kq_tobj3dpoint n;
+    kq_eng3d_getcrossproduct(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, &n.x, &n.y, &n.z);
+    float length = kq_eng3d_sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length == 0.0f) length = 1.0f;
+    return {n.x / length, n.y / length, n.z / length};
+}
+
+kq_tobj3dpoint obj3d_meannormal(kq_tobj3dpoint sum, int count, kq_tobj3dpoint fallback)
+{
+    const float divisor = static_cast<float>(count == 0 ? 1 : count);
+    kq_tobj3dpoint mean = {sum.x / divisor, sum.y / divisor, sum.z / divisor};
+    float length = kq_eng3d_sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
+    if (length != 0.0f) mean = {mean.x / length, mean.y / length, mean.z / length};
+    length = kq_eng3d_sqrt(mean.x * mean.x + mean.y * mean.y + mean.z * mean.z);
+    return length < 0.5f ? fallback : mean;
+}
 
 void kq_obj3d_makenormpts(kq_tobj3d* object)
 {

@@ -24,8 +24,29 @@ int obj3d_setforcenormal(kq_tobj3d* object, int)
     return 0;
 }
 
-// Where a registration of another module's issue belongs: mapping (after the key operations), face
-// sorting and light smoothing (after mapping), face normals and inside tests (after mesh editing).
+// The object is reported too.
+int obj3d_smoothlight(kq_tscn3d* scene, kq_tobj3d* object)
+{
+    if (object == nullptr)
+        kq_geltools_error(kq_bindingsource, __LINE__);
+    else
+        kq_obj3d_smoothlight(scene, object);
+    return 0;
+}
+
+// Scripts give the sample count last.
+int obj3d_testcol3dinsidesrc(kq_tobj3d* object, float x0, float y0, float z0, float x1, float y1, float z1,
+                             int samples)
+{
+    return kq_obj3d_testcol3dinsidesrc(object, samples, x0, y0, z0, x1, y1, z1);
+}
+
+int obj3d_testcol3dinsidedst(kq_tobj3d* object, float x0, float y0, float z0, float x1, float y1, float z1,
+                             int samples)
+{
+    return kq_obj3d_testcol3dinsidedst(object, samples, x0, y0, z0, x1, y1, z1);
+}
+
 const kq_tzadbinding kq_obj3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_obj3d_ginstall),
     KQ_ZAD_BINDOBJECT(kq_obj3d_getparentclass),
@@ -54,6 +75,12 @@ const kq_tzadbinding kq_obj3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_obj3d_insertmorphanim),
     KQ_ZAD_BINDOBJECT(kq_obj3d_deletemorphanim),
     KQ_ZAD_BINDOBJECT(kq_obj3d_freemorphanim),
+    // Mapping, face order and light smoothing.
+    KQ_ZAD_BINDOBJECT(kq_obj3d_facemap),
+    KQ_ZAD_BINDOBJECT(kq_obj3d_cubemap),
+    KQ_ZAD_BINDOBJECT(kq_obj3d_spheremap),
+    KQ_ZAD_BINDOBJECT(kq_obj3d_sortface),
+    KQ_ZAD_BINDOBJECTAS("kq_obj3d_smoothlight", obj3d_smoothlight),
     // Flags.
     KQ_ZAD_BINDOBJECT(kq_obj3d_setsprite),
     KQ_ZAD_BINDOBJECT(kq_obj3d_resetsprite),
@@ -161,6 +188,11 @@ const kq_tzadbinding kq_obj3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_obj3d_setpointfacecoordmap),
     KQ_ZAD_BINDOBJECT(kq_obj3d_getpointfacecolor),
     KQ_ZAD_BINDOBJECT(kq_obj3d_setpointfacecolor),
+    // Normals and inside tests.
+    KQ_ZAD_BINDOBJECT(kq_obj3d_getnormalfacepoint),
+    KQ_ZAD_BINDOBJECT(kq_obj3d_getnormalface),
+    KQ_ZAD_BINDOBJECTAS("kq_obj3d_testcol3dinsidesrc", obj3d_testcol3dinsidesrc),
+    KQ_ZAD_BINDOBJECTAS("kq_obj3d_testcol3dinsidedst", obj3d_testcol3dinsidedst),
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/kq_parentclass.h"
 
 struct kq_tfield;
+struct kq_tgel;
 struct kq_tgeom;
 struct kq_tmaterial3d;
 struct kq_tobj3d;
@@ -50,11 +51,43 @@ struct kq_tscn3d {
 };
 static_assert(offsetof(kq_tscn3d, name) == 0, "the scene's address is its name");
 
+// ---- Record ---------------------------------------------------------------------------------------
+
+// A cleared scene.
+kq_tscn3d* kq_scn3d_new();
+// Releases the roots, the materials with their pictures, the objects with everything they own, the
+// camera keys, the field, the geometry and the record, running every wrapper's deleter once.
+// Nothing is uninstalled: a scene is uninstalled before it is freed.
+void kq_scn3d_free(kq_tscn3d* scene);
+void* kq_scn3d_getparentclass(kq_tscn3d* scene);
+void kq_scn3d_setparentclass(kq_tscn3d* scene, void* parentclass, kq_tparenthook deleter);
+
+// ---- Renderer upload ------------------------------------------------------------------------------
+
+// Marks every object static, dynamic and fast as far as its faces and the scene flags allow.
+void kq_scn3d_checkgeom(kq_tscn3d* scene);
+// Relights the objects, classifies them, uploads the static and dynamic geometry and the materials,
+// numbers the materials and links the texture-animation rings.
+void kq_scn3d_install(kq_tscn3d* scene);
+void kq_scn3d_uninstall(kq_tscn3d* scene);
+
+// ---- Environment light ----------------------------------------------------------------------------
+
+// Each component clamped to 0..255; a new colour marks every object for relighting.
+void kq_scn3d_setenvlightcolor(kq_tscn3d* scene, float r, float g, float b);
+// The lit colours of every object marked for relighting become its baked colours scaled by the
+// environment light colour.
+void kq_scn3d_resetlightuv(kq_tscn3d* scene);
+
+// ---- Objects --------------------------------------------------------------------------------------
+
 // Lookups; a null scene or an index outside the arrays gives 0 or null.
 int kq_scn3d_getnbobj3d(kq_tscn3d* scene);
 kq_tobj3d* kq_scn3d_getindexedobj3d(kq_tscn3d* scene, int index);
 // The object's index in the scene's array; 0 also for a null argument or another scene's object.
 int kq_scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object);
+// Makes the object a root: out of its parent's child list, at the end of the root list (once).
+void kq_scn3d_unlinkobj3d(kq_tscn3d* scene, int index);
 kq_tmaterial3d* kq_scn3d_getindexedmaterial3d(kq_tscn3d* scene, int index);
 // The scene's hardware geometry, null when none.
 kq_tgeom* kq_scn3d_getgeom(const kq_tscn3d* scene);
@@ -62,3 +95,5 @@ void kq_scn3d_setgeom(kq_tscn3d* scene, kq_tgeom* geometry);
 // The item callback of an object's face octree: the address of face index, null for a face the
 // object does not hold.
 void* kq_scn3d_updateoctreecallback(int32_t index, void* object);
+
+int kq_scn3d_ginstall(kq_tgel* gel);

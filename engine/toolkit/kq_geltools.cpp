@@ -39,7 +39,9 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
 #include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_octree.h"
+#include "engine/scene/kq_scn3d.h"
 #include "engine/script/kq_zad.h"
 #include "engine/sound/kq_soundmixer.h"
 
@@ -76,10 +78,12 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_memarray_ginstall,
     kq_memsecure_ginstall,
     kq_mouse_ginstall,
+    kq_obj3d_ginstall,
     kq_octree_ginstall,
     kq_packfile_ginstall,
     kq_screen_ginstall,
     kq_soundmixer_ginstall,
+    kq_scn3d_ginstall,
     kq_str_ginstall,
     kq_unicode_ginstall,
     kq_sys_ginstall,

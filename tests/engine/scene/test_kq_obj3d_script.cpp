@@ -45,6 +45,7 @@ ginstall getparentclass:v setparentclass makepointer weld snapobj3d scale change
 insertanim deleteanim freeanim insertquaternanim freequaternanim getnbquaternanim getindexedquaternanim
 setindexedquaternanim insertmorphanimobj3d getnbmorphanim getindexedmorphanim setindexedmorphanim
 deletequaternanim insertmorphanim deletemorphanim freemorphanim
+facemap cubemap spheremap sortface smoothlight
 setsprite resetsprite issprite hide unhide ishided setforcenormal getforcenormal setenvlight unsetenvlight
 getenvlight setenvmap unsetenvmap getenvmap setrefmap unsetrefmap getrefmap setabsmap unsetabsmap getabsmap
 setsmoothlight unsetsmoothlight getsmoothlight setsimplelight unsetsimplelight getsimplelight setlod getlod
@@ -59,6 +60,7 @@ getfaceeffectchannel setfaceeffectchannel getfacesmoothinggroup setfacesmoothing
 setfacecolor getfacematerial setfacematerial getfaceflag setfaceflag getfacecenter
 deletefacepoint getnbpointface getpointface getpointfaceindex getpointfacecoordmap setpointfacecoordmap
 getpointfacecolor setpointfacecolor
+getnormalfacepoint getnormalface testcol3dinsidesrc testcol3dinsidedst
 )";
 
 std::vector<KqScriptName> allnames()
@@ -79,7 +81,7 @@ std::vector<KqScriptName> allnames()
 TEST_F(KqObj3dScript, EveryNameIsRegisteredInOrderWithItsKind)
 {
     const std::vector<KqScriptName> names = allnames();
-    EXPECT_EQ(names.size(), 128u);
+    EXPECT_EQ(names.size(), 137u);
     EXPECT_EQ(kq_unboundnames(kq_obj3d_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_obj3d_ginstall), kq_namesof(names));
 }
