@@ -1,0 +1,177 @@
+// The scenes seen from scripts: the names built so far in the order of the full list, the null-scene
+// reports under the module's name, and the fields offered to scripts only.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/script/kq_zad.h"
+#include "tests/engine/scene/kq_scn3d_fixture.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_printed.h"
+#include "tests/support/kq_zadasm.h"
+
+namespace {
+
+class KqScn3dScript : public KqScn3dTest {
+protected:
+    void SetUp() override
+    {
+        KqScn3dTest::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+
+    static std::string run(kq_tgel* gel, const char* label)
+    {
+        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
+    }
+};
+
+std::vector<std::string> words(const char* text)
+{
+    std::vector<std::string> list;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) list.push_back(word);
+    return list;
+}
+
+// The full list, in order; pointer results marked ":v" where the name is built.
+const char* const allnames = R"(
+ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load loadchunck save savechunck free
+display updatematrix transform2d blend2d transform3d blend3d displaytransform rebuildnormal check
+cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
+getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d getobj3dindex getobj3dparent getobj3dnbchild
+getobj3dchild isparentobj3d linkobj3d unlinkobj3d unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap
+cubemap spheremap getenvlightcolor setenvlightcolor clearlight addambient addambientdst mulambient mulambientdst
+addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity smoothlight updatenbmaxanim
+exportanim optimizeanim copy weld scale optimizeface insertanim deleteanim freeanim getnbcameraanim
+insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle deletecameraanim
+freecameraanim insertobj3d deleteobj3d insertobj3dsimpleface insertobj3dface calculatesphere calculatebox
+createbox createsphere getname setname getflag setflag getfield:v setfield getmatrix1:v getmatrix2:v
+getcameraspeed setcameraspeed getquaternspeed setquaternspeed getmorphspeed setmorphspeed getnbmaxanim getcount
+setcount addcount getcameracount setcameracount getquaterncount setquaterncount getmorphcount setmorphcount
+getcamera setcamera insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d
+getindexedmaterial3d:v getnamedmaterial3d getmaterial3dindex getgeom:v setgeom getstaticgeomhandle:v
+setstaticgeomhandle getdynamicgeomhandle:v setdynamicgeomhandle printstatus testcol3dcylindersrc
+testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
+)";
+
+// The operations whose issues have not landed yet: each takes its place when it does.
+const char* const tocome = R"(
+load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
+rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
+getindexedparentobj3d getnamedobj3d getobj3dparent getobj3dnbchild getobj3dchild isparentobj3d linkobj3d
+unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
+addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst
+addomniraytrace addradiosity smoothlight updatenbmaxanim exportanim optimizeanim copy weld scale optimizeface
+insertanim deleteanim freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle
+getcameraanimangle deletecameraanim freecameraanim insertobj3d deleteobj3d insertobj3dsimpleface insertobj3dface
+calculatesphere calculatebox createbox createsphere getname setname getflag setflag getcameraspeed setcameraspeed
+getquaternspeed setquaternspeed getmorphspeed setmorphspeed getnbmaxanim getcount setcount addcount
+getcameracount setcameracount getquaterncount setquaterncount getmorphcount setmorphcount getcamera setcamera
+insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d getnamedmaterial3d
+getmaterial3dindex printstatus testcol3dcylindersrc testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
+)";
+
+TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
+{
+    const std::vector<std::string> all = words(allnames), later = words(tocome);
+    ASSERT_EQ(all.size(), 130u);
+    static std::vector<std::string> texts;  // the names the records point into
+    texts.clear();
+    std::vector<int> kinds;
+    for (const std::string& word : all) {
+        const size_t mark = word.find(':');
+        const std::string name = word.substr(0, mark);
+        if (std::find(later.begin(), later.end(), name) != later.end()) continue;
+        texts.push_back("kq_scn3d_" + name);
+        kinds.push_back(mark == std::string::npos ? KQ_GEL_INT : KQ_GEL_VOID);
+    }
+    ASSERT_EQ(texts.size() + later.size(), all.size()) << "every name still to come is in the full list";
+    std::vector<KqScriptName> built;
+    for (size_t i = 0; i < texts.size(); ++i) built.push_back({texts[i].c_str(), kinds[i]});
+    EXPECT_EQ(kq_unboundnames(kq_scn3d_ginstall, built), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_scn3d_ginstall), kq_namesof(built));
+}
+
+TEST_F(KqScn3dScript, NullScenesAndObjectsAreReported)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim o,void
+dim r,int
+label count
+  callcfunction kq_scn3d_getnbobj3d,s
+  mov r,$d0
+  ret
+label index
+  callcfunction kq_scn3d_getobj3dindex,s,o
+  mov r,$d0
+  ret
+label install
+  callcfunction kq_scn3d_install,s
+  ret
+)",
+                                      kq_scn3d_ginstall);
+    kq_zadasm_variable("main::r")->value.i = 5;
+    for (const char* label : {"count", "install", "index"})
+        EXPECT_NE(run(gel, label).find("Error C file:\"kq_scn3d\""), std::string::npos) << label;
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 0);
+    // A scene given, the object is reported too.
+    kq_zadasm_variable("main::s")->value.p = reinterpret_cast<kq_ptrint>(scene);
+    EXPECT_NE(run(gel, "index").find("Error C file:\"kq_scn3d\""), std::string::npos);
+    addtriangle();
+    addtriangle();
+    kq_zadasm_variable("main::o")->value.p = reinterpret_cast<kq_ptrint>(obj(1));
+    EXPECT_EQ(run(gel, "index"), "");
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 1);
+}
+
+TEST_F(KqScn3dScript, ScriptOnlyFieldsAreReadAndWritten)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim h,void
+dim r,void
+label sethandles
+  callcfunction kq_scn3d_setstaticgeomhandle,s,h
+  callcfunction kq_scn3d_setdynamicgeomhandle,s,s
+  callcfunction kq_scn3d_setfield,s,h
+  ret
+label getstatic
+  callcfunction kq_scn3d_getstaticgeomhandle,s
+  mov r,$a0
+  ret
+label getdynamic
+  callcfunction kq_scn3d_getdynamicgeomhandle,s
+  mov r,$a0
+  ret
+label getmatrix2
+  callcfunction kq_scn3d_getmatrix2,s
+  mov r,$a0
+  ret
+)",
+                                      kq_scn3d_ginstall);
+    static int handle;
+    kq_zadasm_variable("main::s")->value.p = reinterpret_cast<kq_ptrint>(scene);
+    kq_zadasm_variable("main::h")->value.p = reinterpret_cast<kq_ptrint>(&handle);
+    EXPECT_EQ(run(gel, "sethandles"), "");
+    EXPECT_EQ(scene->staticgeomhandle, &handle);
+    EXPECT_EQ(scene->dynamicgeomhandle, scene);
+    EXPECT_EQ(static_cast<void*>(scene->field), &handle);
+    scene->field = nullptr;
+    const std::pair<const char*, const void*> reads[] = {
+        {"getstatic", &handle}, {"getdynamic", scene}, {"getmatrix2", &scene->scenematrix}};
+    for (const auto& [label, expected] : reads) {
+        EXPECT_EQ(run(gel, label), "") << label;
+        EXPECT_EQ(kq_zadasm_variable("main::r")->value.p, reinterpret_cast<kq_ptrint>(expected)) << label;
+    }
+}
+
+}  // namespace
