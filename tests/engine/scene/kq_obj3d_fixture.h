@@ -38,6 +38,21 @@ protected:
         return o;
     }
 
+    // Appends a face of these point indices (three or more) and answers its index.
+    static int polygon(kq_tobj3d* o, const std::vector<int>& points)
+    {
+        kq_obj3d_insertface(o, points[0], points[1], points[2]);
+        const int f = o->nbface - 1;
+        for (size_t k = 3; k < points.size(); ++k) {
+            auto* corner = static_cast<kq_tobj3dpointface*>(kq_array_insertcelldebug(
+                &o->nbpointface, reinterpret_cast<void**>(&o->pointface), sizeof(kq_tobj3dpointface),
+                o->face[f].firstpointface + static_cast<int>(k), "test", __LINE__));
+            corner->point = static_cast<uint32_t>(points[k]);
+            ++o->face[f].nbpointface;
+        }
+        return f;
+    }
+
     // A morph frame whose points are the object's own moved by (dx, dy, dz).
     static void addframe(kq_tobj3d* o, float dx, float dy, float dz)
     {

@@ -21,15 +21,12 @@ protected:
     kq_tobj3d* face(const std::vector<KqPoint>& corners)
     {
         kq_tobj3d* o = object({});
-        for (const KqPoint& p : corners) kq_obj3d_insertpoint(o, p.x, p.y, p.z);
-        kq_obj3d_insertface(o, 0, 1, 2);
-        for (int k = 3; k < static_cast<int>(corners.size()); ++k) {
-            auto* corner = static_cast<kq_tobj3dpointface*>(kq_array_insertcelldebug(
-                &o->nbpointface, reinterpret_cast<void**>(&o->pointface), sizeof(kq_tobj3dpointface), k, "test",
-                __LINE__));
-            corner->point = static_cast<uint32_t>(k);
-            ++o->face[0].nbpointface;
+        std::vector<int> indices;
+        for (const KqPoint& p : corners) {
+            indices.push_back(o->nbpoint);
+            kq_obj3d_insertpoint(o, p.x, p.y, p.z);
         }
+        polygon(o, indices);
         return o;
     }
 
