@@ -139,4 +139,37 @@ label read
     EXPECT_EQ(cell("main::z")->value.f, 36.0f);
 }
 
+TEST_F(KqObj3dScript, InsideTestTakesTheSampleCountLastAndSmoothingReportsBothArguments)
+{
+    // A triangle facing +z with a sphere of radius 2: below it is inside, above it is not.
+    kq_tobj3d* o = object({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    o->sphere = 2.0f;
+    kq_tgel* gel = load(R"(class main
+dim o,void
+dim s,void
+dim r,int
+dim z,float
+label inside
+  callcfunction kq_obj3d_testcol3dinsidesrc,o,0.2,0.2,1.0,0.2,0.2,-0.5,-1
+  mov r,$d0
+  ret
+label normal
+  callcfunction kq_obj3d_getnormalface,o,0,z,z,z
+  ret
+label smooth
+  callcfunction kq_obj3d_smoothlight,s,o
+  ret
+)");
+    setpointer("main::o", o);
+    EXPECT_EQ(run(gel, "inside"), "");
+    EXPECT_EQ(cell("main::r")->value.i, 1) << "only the end below the face is tested";
+    EXPECT_EQ(run(gel, "normal"), "");
+    EXPECT_EQ(cell("main::z")->value.f, 1.0f);
+    EXPECT_NE(run(gel, "smooth").find("Error C file:\"kq_obj3d\""), std::string::npos) << "null scene";
+    kq_tscn3d scene{};
+    setpointer("main::s", &scene);
+    setpointer("main::o", nullptr);
+    EXPECT_NE(run(gel, "smooth").find("Error C file:\"kq_obj3d\""), std::string::npos) << "null object";
+}
+
 }  // namespace
