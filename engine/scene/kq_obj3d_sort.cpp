@@ -145,6 +145,10 @@ void kq_obj3d_sortface(kq_tobj3d* object)
     kq_obj3d_dropoctree(object);
     const int32_t n = object->nbface;
     if (n < 2) return;
+    // Faces often come in order already (a scene sorts every object after loading).
+    int32_t ordered = 1;
+    while (ordered < n && obj3d_facekey(object->face[ordered - 1]) <= obj3d_facekey(object->face[ordered])) ++ordered;
+    if (ordered == n) return;
     tsortbuffers b = {{obj3d_alloc<uint64_t>(n), obj3d_alloc<uint64_t>(n)},
                       {obj3d_alloc<uint32_t>(n), obj3d_alloc<uint32_t>(n)},
                       obj3d_alloc<kq_tobj3dface>(n)};
