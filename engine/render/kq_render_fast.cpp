@@ -113,7 +113,7 @@ void fast_line(const tfasttarget& t, float x1, float y1, float x2, float y2)
     }
 }
 
-// 32 lines around a screen point, from angle 0 on; a negative radius starts on the opposite side.
+// 32 lines around a screen point, from angle 0 on.
 void fast_circle(const tfasttarget& t, float x, float y, float radius)
 {
     float lastx = x + radius * kq_eng3d_getfcos(0), lasty = y + radius * kq_eng3d_getfsin(0);
@@ -173,13 +173,13 @@ void fast_text(const tfasttarget& t, float x, float y, const char* text, int col
     }
 }
 
-// A world point through a camera: its screen position and camera-space depth. Points nearer than
-// depth 1 are projected as if at depth 1.
+// A world point through a camera: its screen position, camera-space depth and the pixels a world
+// unit spans there. Points nearer than depth 1 are projected as if at depth 1.
 struct tfastview {
     float x, y, z;
     const float* m;
 
-    void project(float px, float py, float pz, float* sx, float* sy, float* depth) const
+    void project(float px, float py, float pz, float* sx, float* sy, float* depth, float* scale = nullptr) const
     {
         const kq_teng3d& e = *ptr_teng3d;
         const float dx = px - x, dy = py - y, dz = pz - z;
@@ -187,6 +187,7 @@ struct tfastview {
         const float s = 1.0f / (std::max(*depth, FAST_NEAR) * e.projection);
         *sx = (m[0] * dx + m[1] * dy + m[2] * dz) * s + e.centerx;
         *sy = (m[3] * dx + m[4] * dy + m[5] * dz) * s + e.centery;
+        if (scale) *scale = s;
     }
 };
 
@@ -245,12 +246,9 @@ void kq_render_fastsphere3d(float camx, float camy, float camz, const kq_teng3dm
 {
     tfasttarget t;
     if (!matrix || !fast_target(colour, &t)) return;
-    const kq_teng3d& e = *ptr_teng3d;
-    float sx, sy, depth;
-    tfastview{camx, camy, camz, matrix->m}.project(x, y, z, &sx, &sy, &depth);
-    if (depth < FAST_NEAR || depth > e.ffarlimit) return;
-    // Traced from the opposite side: the same 32 points.
-    fast_circle(t, sx, sy, -radius / (depth * e.projection));
+    float sx, sy, depth, scale;
+    tfastview{camx, camy, camz, matrix->m}.project(x, y, z, &sx, &sy, &depth, &scale);
+    if (depth >= FAST_NEAR && depth <= ptr_teng3d->ffarlimit) fast_circle(t, sx, sy, radius * scale);
 }
 
 void kq_render_fastbox3d(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, float x, float y,
