@@ -105,9 +105,10 @@ void fast_line(const tfasttarget& t, float x1, float y1, float x2, float y2)
     const float dx = x2 - x1, dy = y2 - y1;
     const int n = kq_float_toint(std::max(std::fabs(dx), std::fabs(dy))) + 1;
     const float stepx = dx / static_cast<float>(n), stepy = dy / static_cast<float>(n);
+    // The steps stay within the clipped ends, inside the window: plain conversions are defined.
     float x = x1, y = y1;
     for (int k = 0; k < n; ++k) {
-        t.buffer[kq_float_toint(y) * t.width + kq_float_toint(x)] = t.pixel;
+        t.buffer[static_cast<int>(y) * t.width + static_cast<int>(x)] = t.pixel;
         x += stepx;
         y += stepy;
     }
