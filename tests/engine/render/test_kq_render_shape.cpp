@@ -48,15 +48,22 @@ std::vector<std::vector<float>> keys(const std::vector<Polygon>& polygons)
     return all;
 }
 
-// Shapes on the virtual screen, drawn as screen pixels: a 256 x 256 window at (100, 50).
-class ShapeScreen : public RenderTest {
+// Shapes through one of the engine's vertex forms, drawn gouraud at half intensity: a white
+// corner reaches the back end as 127.5 in the camera-space forms.
+template <Form F>
+class ShapeIn : public RenderTest {
 protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        installform(Form::Screen);
-        kq_render_shader(0, 0, 255, 255, 255, 255, KQ_RENDER_MAP);
+        installform(F);
+        kq_render_shader(0, 0, 255, 128, 128, 128, KQ_RENDER_GOURMAP);
     }
+};
+
+// Shapes on the virtual screen, drawn as screen pixels: a 256 x 256 window at (100, 50).
+class ShapeScreen : public ShapeIn<Form::Screen> {
+protected:
 
     // The texture coordinate of a screen vertex, which carries it multiplied by 65536 / depth.
     static float texel(float scaled, const Drawn& d) { return scaled / (kScale * d.z); }
@@ -64,16 +71,8 @@ protected:
 
 // World shapes through the depth-buffer form, whose vertices reach the back end in camera space,
 // unclipped and with their own texture coordinates.
-class ShapeWorld : public RenderTest {
+class ShapeWorld : public ShapeIn<Form::DepthBuffer> {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        installform(Form::DepthBuffer);
-        // Gouraud at half intensity: a white corner reaches the back end as 127.5.
-        kq_render_shader(0, 0, 255, 128, 128, 128, KQ_RENDER_GOURMAP);
-    }
-
     // Every polygon a front-side shape stages, in world coordinates: a camera at the origin looking
     // along +z draws the front sides, its mirror image the others.
     std::vector<Polygon> bothsides(const std::function<void()>& shape)
