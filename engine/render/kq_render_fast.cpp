@@ -21,11 +21,11 @@ constexpr float FAST_NEAR = 1.0f;
 constexpr float FAST_POINTFAR = static_cast<float>(KQ_ENG3D_MAXFAR);
 constexpr int FAST_CIRCLESTEPS = 32;
 constexpr int FAST_CIRCLEANGLE = KQ_ENG3D_FULLTURN / FAST_CIRCLESTEPS;
-constexpr int FAST_TEXTFONT = 2;     // the window toolkit's proportional 8 x 12 font
-constexpr int FAST_TEXTHALFX = 4;    // a text is centred as if every character were 8 wide...
-constexpr int FAST_TEXTHALFY = 6;    // ...and 12 high
-constexpr int FAST_TEXTLINE = 12;    // rows between two fastprint lines
-constexpr int FAST_TEXTMARGIN = 2;   // their gap to the window's left edge and to their row
+constexpr int FAST_TEXTFONT = 2;      // the window toolkit's proportional 8 x 12 font
+constexpr int FAST_TEXTHALFX = 4;     // a text is centred as if every character were 8 wide...
+constexpr int FAST_TEXTHALFY = 6;     // ...and 12 high
+constexpr int FAST_TEXTLINE = 12;     // rows between two fastprint lines
+constexpr int FAST_TEXTMARGIN = 2;    // their gap to the window's left edge and to their row
 constexpr int FAST_GLYPHOPAQUE = 192; // a glyph pixel is drawn above this alpha
 
 // Where a primitive draws: the screen and the clip window within it, read once per primitive, and
