@@ -37,6 +37,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
@@ -82,6 +83,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_octree_ginstall,
     kq_packfile_ginstall,
     kq_screen_ginstall,
+    kq_fog_ginstall,
     kq_soundmixer_ginstall,
     kq_scn3d_ginstall,
     kq_str_ginstall,

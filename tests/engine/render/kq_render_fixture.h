@@ -69,6 +69,17 @@ protected:
         return faces();
     }
 
+    // The faces that what `stages` closes draws, in a frame of its own.
+    template <typename Stages>
+    std::vector<std::vector<Drawn>> drawframe(Stages stages)
+    {
+        backend->calls.clear();
+        kq_eng3d_begin3d();
+        stages();
+        kq_eng3d_end3d();
+        return faces();
+    }
+
     std::vector<std::vector<Drawn>> faces() const
     {
         std::vector<std::vector<Drawn>> faces;

@@ -107,13 +107,6 @@ protected:
 
 TEST_F(RenderScript, NamesAreRegisteredInTheirOrder)
 {
-    // The fast debug primitives and the shapes come with the debug drawing and the shapes.
-    const std::vector<std::string> tocome = {
-        "kq_render_fastpoint2d", "kq_render_fastpoint3d",  "kq_render_fastline2d",   "kq_render_fastline3d",
-        "kq_render_fastsphere2d", "kq_render_fastsphere3d", "kq_render_fastbox2d",   "kq_render_fastbox3d",
-        "kq_render_fastprint",   "kq_render_fastprint2d",  "kq_render_fastprint3d", "kq_render_point",
-        "kq_render_line2d",      "kq_render_line3d",       "kq_render_sprite",      "kq_render_sphere",
-        "kq_render_box"};
     const std::vector<std::string> all = {
         "kq_render_ginstall",     "kq_render_install",      "kq_render_uninstall",   "kq_render_fastpoint2d",
         "kq_render_fastpoint3d",  "kq_render_fastline2d",   "kq_render_fastline3d",  "kq_render_fastsphere2d",
@@ -123,12 +116,10 @@ TEST_F(RenderScript, NamesAreRegisteredInTheirOrder)
         "kq_render_abort",        "kq_render_point",        "kq_render_line2d",      "kq_render_line3d",
         "kq_render_sprite",       "kq_render_sphere",       "kq_render_box"};
     ASSERT_EQ(all.size(), 27u);
-    std::vector<KqScriptName> built;
-    for (const std::string& name : all)
-        if (std::find(tocome.begin(), tocome.end(), name) == tocome.end()) built.push_back({name.c_str(), KQ_GEL_INT});
-    ASSERT_EQ(built.size(), 10u);
-    EXPECT_EQ(kq_unboundnames(kq_render_ginstall, built), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_render_ginstall), kq_namesof(built));
+    std::vector<KqScriptName> names;
+    for (const std::string& name : all) names.push_back({name.c_str(), KQ_GEL_INT});
+    EXPECT_EQ(kq_unboundnames(kq_render_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_render_ginstall), all);
 }
 
 TEST_F(RenderScript, AScriptStagesAndANullMatrixIsReported)
