@@ -38,6 +38,7 @@
 #include "engine/kernel/kq_plugin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
+#include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/script/kq_zad.h"
@@ -80,6 +81,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_packfile_ginstall,
     kq_screen_ginstall,
     kq_soundmixer_ginstall,
+    kq_geom_ginstall,
     kq_str_ginstall,
     kq_unicode_ginstall,
     kq_sys_ginstall,
