@@ -108,6 +108,8 @@ protected:
         return object;
     }
 
+    static std::vector<kq_tobj3dpoint> pentagon() { return {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}}; }
+
     // The geometry of the scene in that mode, freed by the fixture.
     kq_tgeom* build(int mode)
     {

@@ -36,8 +36,6 @@ std::vector<GeomFace> squares(int n, bool split)
     return faces;
 }
 
-const std::vector<kq_tobj3dpoint> kPentagon = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}};
-
 class GeomBuild : public KqGeomTest {};
 
 // What one face writes to its face list in each mode: separate triangles, one fan, or a strip.
@@ -67,7 +65,7 @@ TEST_F(GeomBuild, EachModeWritesItsPrimitives)
         objects_.clear();
         std::vector<int> corners;
         for (int k = 0; k < c.corners; ++k) corners.push_back(k);
-        addobject(kPentagon, {{corners, c.render}});
+        addobject(pentagon(), {{corners, c.render}});
         kq_tgeom* geometry = build(c.mode);
         ASSERT_EQ(kq_geom_meshgetnbfacelist(kq_geom_getindexedmesh(geometry, 0)), 1) << c.name;
         const kq_tgeomfacelist* list = facelist(geometry, 0, 0);
@@ -99,7 +97,7 @@ TEST_F(GeomBuild, FacesGroupWhileTheirKeyStays)
     };
     for (const Case& c : cases) {
         objects_.clear();
-        addobject(kPentagon, c.faces);
+        addobject(pentagon(), c.faces);
         kq_tgeom* geometry = build(1);
         const kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, 0);
         ASSERT_EQ(kq_geom_meshgetnbfacelist(mesh), int(c.listfaces.size())) << c.name;
@@ -159,7 +157,7 @@ TEST_F(GeomBuild, VerticesCarryTheirCornersValues)
 TEST_F(GeomBuild, WireframeListsAreFlatAndUntextured)
 {
     ptr_teng3d->flags |= KQ_ENG3D_FLAG_WIREFRAME;
-    addobject(kPentagon, {{{0, 1, 2}, 8}, {{0, 2, 3}, 8}, {{0, 3, 4}, 1}, {{0, 1, 4}, 1}});
+    addobject(pentagon(), {{{0, 1, 2}, 8}, {{0, 2, 3}, 8}, {{0, 3, 4}, 1}, {{0, 1, 4}, 1}});
     kq_tgeom* geometry = build(3);
     const kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, 0);
     ASSERT_EQ(kq_geom_meshgetnbfacelist(mesh), 2);
@@ -180,9 +178,9 @@ TEST_F(GeomBuild, WireframeListsAreFlatAndUntextured)
 TEST_F(GeomBuild, MeshesAreTheStaticAndDynamicObjects)
 {
     const std::vector<GeomFace> faces = {{{0, 1, 2}}};
-    addobject(kPentagon, faces, KQ_OBJ3D_DYNAMICGEOM);
-    addobject(kPentagon, faces, 0);
-    addobject(kPentagon, faces, KQ_OBJ3D_STATICGEOM);
+    addobject(pentagon(), faces, KQ_OBJ3D_DYNAMICGEOM);
+    addobject(pentagon(), faces, 0);
+    addobject(pentagon(), faces, KQ_OBJ3D_STATICGEOM);
     kq_tgeom* geometry = build(2);
     EXPECT_EQ(geometry->scn3d, &scene_);
     ASSERT_EQ(kq_geom_getnbmesh(geometry), 2);
@@ -199,7 +197,7 @@ TEST_F(GeomBuild, MeshesAreTheStaticAndDynamicObjects)
 // after channel; a face of fewer than three corners has none and writes nothing.
 TEST_F(GeomBuild, TrianglesCountOncePerChannel)
 {
-    addobject(kPentagon, {{{0, 1, 2, 3, 4}, 2, 0, {255, 1, 2, 3}, 2}, {{0, 1}, 2}, {{2, 3, 4}, 2, 0, {255, 1, 2, 3}, 3}});
+    addobject(pentagon(), {{{0, 1, 2, 3, 4}, 2, 0, {255, 1, 2, 3}, 2}, {{0, 1}, 2}, {{2, 3, 4}, 2, 0, {255, 1, 2, 3}, 3}});
     kq_tgeom* geometry = build(2);
     const kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, 0);
     EXPECT_EQ(kq_geom_meshgetnbtriangle(mesh), 3 * 2 + 1 * 3);
@@ -217,7 +215,7 @@ TEST_F(GeomBuild, TrianglesCountOncePerChannel)
 // the object's last face list.
 TEST_F(GeomBuild, LoneStripsMoveUnlessTheirListIsTheLast)
 {
-    addobject(kPentagon, {{{0, 1, 2}, 2}, {{0, 2, 3}, 3}});
+    addobject(pentagon(), {{{0, 1, 2}, 2}, {{0, 2, 3}, 3}});
     kq_tgeom* geometry = build(3);
     EXPECT_EQ(points(facelist(geometry, 0, 0)->triangle), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(facelist(geometry, 0, 0)->strip, nullptr);
