@@ -40,11 +40,11 @@ inline GeomTriangle geom_canonical(int a, int b, int c)
     return {a, b, c};
 }
 
-class KqGeomTest : public KqModuleTest {
+// A scene of two materials and the objects added to it, and the geometries built from it.
+class KqGeomScene {
 protected:
-    void SetUp() override
+    KqGeomScene()
     {
-        usedriver(0x4000000);
         std::strcpy(scene_.name, "scene");
         scene_.nbmaterial = 2;
         scene_.material = materials_;
@@ -52,11 +52,11 @@ protected:
         objects_.reserve(16);
     }
 
-    void TearDown() override
+    // Frees the geometries built, while the engine heap is still there.
+    void freegeometries()
     {
         for (kq_tgeom* geometry : geometries_) kq_geom_free(geometry);
-        *ptr_teng3d = kq_teng3d{};
-        KqModuleTest::TearDown();
+        geometries_.clear();
     }
 
     // Appends an object of these points and faces. A corner's baked colour is (255, 128, 64, 32)
@@ -191,4 +191,16 @@ private:
     std::deque<std::vector<kq_tobj3dface>> faces_;
     std::deque<std::vector<kq_tobj3dpointface>> corners_;
     std::vector<kq_tgeom*> geometries_;
+};
+
+class KqGeomTest : public KqModuleTest, protected KqGeomScene {
+protected:
+    void SetUp() override { usedriver(0x4000000); }
+
+    void TearDown() override
+    {
+        freegeometries();
+        *ptr_teng3d = kq_teng3d{};
+        KqModuleTest::TearDown();
+    }
 };
