@@ -72,11 +72,15 @@ constexpr int GEOM_WIRE = 1;
 // Faces up to this many corners go to strips in the fan-and-strip mode, larger ones to fans.
 constexpr int GEOM_MAXSTRIPCORNERS = 4;
 
+// The build's state; the vertices of the face list being built gather here until it closes.
 struct geombuild {
     kq_tscn3d* scene;
     int mode;
     bool wireframe;
     kq_tgeomstripbuilder strips;
+    std::vector<kq_tgeomvertex> triangle;
+    std::vector<kq_tgeomvertex> fan;
+    std::vector<kq_tgeomvertex> strip;
 };
 
 // The render modes whose corners carry their lit colour.
@@ -108,12 +112,11 @@ kq_tgeomvertex geom_vertex(kq_tobj3d* object, int face, int channel, int corner,
     return vertex;
 }
 
-void geom_emitfan(kq_txarray** list, kq_tobj3d* object, int face, int channel, int corners, int render)
+void geom_emitfan(std::vector<kq_tgeomvertex>* list, kq_tobj3d* object, int face, int channel, int corners, int render)
 {
     for (int k = 0; k < corners; ++k) {
-        kq_tgeomvertex vertex = geom_vertex(object, face, channel, k, render);
-        vertex.flag = k == 0 ? 0 : 1;
-        kq_geom_appendvertex(list, vertex);
+        list->push_back(geom_vertex(object, face, channel, k, render));
+        list->back().flag = k == 0 ? 0 : 1;
     }
 }
 
@@ -131,14 +134,13 @@ geomemission geom_emission(int mode, int render, int corners)
 }
 
 // The face's vertices in the current face list. A face of fewer than three corners has none.
-void geom_emitface(geombuild& build, kq_tgeomfacelist* facelist, kq_tobj3d* object, int face, int channel)
+void geom_emitface(geombuild& build, int render, kq_tobj3d* object, int face, int channel)
 {
     const int corners = kq_obj3d_getnbpointface(object, face);
-    const int render = facelist->render;
     const geomemission emission = geom_emission(build.mode, render, corners);
     if (corners < 3 || emission == geomemission::none) return;
     if (emission == geomemission::fan) {
-        geom_emitfan(corners == 3 ? &facelist->triangle : &facelist->fan, object, face, channel, corners, render);
+        geom_emitfan(corners == 3 ? &build.triangle : &build.fan, object, face, channel, corners, render);
         return;
     }
     const kq_tgeomvertex first = geom_vertex(object, face, channel, 0, render);
@@ -151,9 +153,22 @@ void geom_emitface(geombuild& build, kq_tgeomfacelist* facelist, kq_tobj3d* obje
         }
         for (int i = 0; i < 3; ++i) {
             triangle[i].flag = i == 0 ? 0 : 1;
-            kq_geom_appendvertex(&facelist->triangle, triangle[i]);
+            build.triangle.push_back(triangle[i]);
         }
     }
+}
+
+// Closing a face list writes its vertices; the lone strips of three of all but the object's last
+// face list go to its triangles. A list left empty stays absent.
+void geom_closefacelist(geombuild& build, kq_tgeomfacelist* facelist, bool last)
+{
+    kq_geom_stripbuilderflush(&build.strips, &build.triangle, &build.strip, !last);
+    kq_geom_appendvertices(&facelist->triangle, build.triangle);
+    kq_geom_appendvertices(&facelist->fan, build.fan);
+    kq_geom_appendvertices(&facelist->strip, build.strip);
+    build.triangle.clear();
+    build.fan.clear();
+    build.strip.clear();
 }
 
 // The face lists of one object: faces in face order, channel after channel, each joining the
@@ -175,18 +190,17 @@ void geom_buildmesh(geombuild& build, kq_tgeom* geometry, int index, kq_tobj3d* 
             kq_obj3d_getfacecolor(object, face, channel, &a, &r, &g, &b);
             if (!current || render != current->render || material != current->material3dindex ||
                 float(a) != current->alpha) {
-                if (current) kq_geom_stripbuilderflush(&build.strips, current, true);
+                if (current) geom_closefacelist(build, current, false);
                 current = kq_geom_appendfacelist(mesh);
                 current->render = build.wireframe ? GEOM_WIRE : render;
                 current->material3dindex = material;
                 current->material3d = kq_scn3d_getindexedmaterial3d(build.scene, material);
                 current->alpha = float(a);
             }
-            geom_emitface(build, current, object, face, channel);
+            geom_emitface(build, current->render, object, face, channel);
         }
     }
-    // The last face list keeps its lone strips of three.
-    if (current) kq_geom_stripbuilderflush(&build.strips, current, false);
+    if (current) geom_closefacelist(build, current, true);
 }
 
 int geom_countstarts(const kq_txarray* list)
@@ -230,10 +244,14 @@ bool geom_linkfacelist(const kq_tgeommesh* mesh, kq_tgeomfacelist* facelist, kq_
 
 } // namespace
 
-void kq_geom_appendvertex(kq_txarray** list, const kq_tgeomvertex& vertex)
+void kq_geom_appendvertices(kq_txarray** list, const std::vector<kq_tgeomvertex>& vertices)
 {
+    if (vertices.empty()) return;
     if (!*list) *list = kq_xarray_newarraydebug(sizeof(kq_tgeomvertex), GEOM_SOURCE, __LINE__);
-    *static_cast<kq_tgeomvertex*>(kq_xarray_insertcellenddebug(*list, GEOM_SOURCE, __LINE__)) = vertex;
+    const int32_t count = kq_xarray_getnbcell(*list);
+    auto* block = static_cast<kq_tgeomvertex*>(
+        kq_xarray_insertblockdebug(*list, count, static_cast<int32_t>(vertices.size()), GEOM_SOURCE, __LINE__));
+    std::copy(vertices.begin(), vertices.end(), block);
 }
 
 kq_tgeom* kq_geom_alloc()
@@ -264,7 +282,7 @@ kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode)
     if (!scene || mode == 0) return nullptr;
     kq_tgeom* geometry = kq_geom_alloc();
     geometry->scn3d = scene;
-    geombuild build{scene, mode, (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0, {}};
+    geombuild build{scene, mode, (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0, {}, {}, {}, {}};
     kq_geom_stripbuilderstart(&build.strips, kq_eng3d_getweldingsize());
     for (int index = 0; index < kq_scn3d_getnbobj3d(scene); ++index) {
         kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, index);

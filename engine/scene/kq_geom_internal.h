@@ -15,8 +15,8 @@ kq_tgeom* kq_geom_alloc();
 kq_tgeommesh* kq_geom_appendmesh(kq_tgeom* geometry);
 kq_tgeomfacelist* kq_geom_appendfacelist(kq_tgeommesh* mesh);
 
-// Appends a copy of the vertex to the list, which is created on the first one.
-void kq_geom_appendvertex(kq_txarray** list, const kq_tgeomvertex& vertex);
+// Appends copies of the vertices to the list as one block; the list is created for the first ones.
+void kq_geom_appendvertices(kq_txarray** list, const std::vector<kq_tgeomvertex>& vertices);
 
 // The strips of one face list while it is built. Triangles come in one by one; each pairs with a
 // lone triangle, extends a strip or starts one, and strips whose ends meet are then joined. The
@@ -41,6 +41,7 @@ void kq_geom_stripbuilderstart(kq_tgeomstripbuilder* builder, float weldingsize)
 // Takes the triangle (a, b, c) of the face list's faces.
 void kq_geom_stripbuilderadd(kq_tgeomstripbuilder* builder, const kq_tgeomvertex& a, const kq_tgeomvertex& b,
                              const kq_tgeomvertex& c);
-// Appends the strips to the face list's strip list and empties the builder. With movelone, a
-// strip of only 3 vertices goes to the end of the triangle list instead.
-void kq_geom_stripbuilderflush(kq_tgeomstripbuilder* builder, kq_tgeomfacelist* facelist, bool movelone);
+// Appends the strips' vertices to strips in list order and empties the builder. With movelone, a
+// strip of only 3 vertices goes to the end of triangles instead.
+void kq_geom_stripbuilderflush(kq_tgeomstripbuilder* builder, std::vector<kq_tgeomvertex>* triangles,
+                               std::vector<kq_tgeomvertex>* strips, bool movelone);

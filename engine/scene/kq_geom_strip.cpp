@@ -237,11 +237,12 @@ void kq_geom_stripbuilderadd(kq_tgeomstripbuilder* builder, const kq_tgeomvertex
     strip_join(*builder, changed);
 }
 
-void kq_geom_stripbuilderflush(kq_tgeomstripbuilder* builder, kq_tgeomfacelist* facelist, bool movelone)
+void kq_geom_stripbuilderflush(kq_tgeomstripbuilder* builder, std::vector<kq_tgeomvertex>* triangles,
+                               std::vector<kq_tgeomvertex>* strips, bool movelone)
 {
     for (const kq_tgeomstripbuilder::strip& strip : builder->strips) {
-        kq_txarray** list = movelone && strip.vertices.size() == 3 ? &facelist->triangle : &facelist->strip;
-        for (const kq_tgeomvertex& vertex : strip.vertices) kq_geom_appendvertex(list, vertex);
+        std::vector<kq_tgeomvertex>* list = movelone && strip.vertices.size() == 3 ? triangles : strips;
+        list->insert(list->end(), strip.vertices.begin(), strip.vertices.end());
     }
     kq_geom_stripbuilderstart(builder, builder->weldingsize);
 }

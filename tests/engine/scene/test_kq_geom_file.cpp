@@ -106,8 +106,8 @@ protected:
         list->render = 8;
         list->material3dindex = 1;
         list->alpha = 127.5f;
-        for (int n = 1; n <= 3; ++n) kq_geom_appendvertex(&list->triangle, vertexrecord(n == 1 ? 0 : 1, n));
-        for (int n = 4; n <= 7; ++n) kq_geom_appendvertex(&list->fan, vertexrecord(n == 4 ? 0 : 1, n));
+        kq_geom_appendvertices(&list->triangle, {vertexrecord(0, 1), vertexrecord(1, 2), vertexrecord(1, 3)});
+        kq_geom_appendvertices(&list->fan, {vertexrecord(0, 4), vertexrecord(1, 5), vertexrecord(1, 6), vertexrecord(1, 7)});
         list->triangleid = 11;
         list->fanid = 12;
         list->stripid = 13;
