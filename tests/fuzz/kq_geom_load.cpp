@@ -109,7 +109,7 @@ int walklist(const kq_tgeommesh* mesh, const kq_tgeomfacelist* list, int count,
             const kq_tgeomvertex* vertex = at(list, k);
             float x, y, z;
             kq_geom_vertexgetpos(vertex, &x, &y, &z);
-            sum += kq_geom_vertexgetflag(vertex) + (x == y);
+            sum += (kq_geom_vertexgetflag(vertex) != 0) + (x == y);
             if (const float* point = kq_geom_vertexgetpospointer(mesh, vertex)) sum += point[2] == z;
             if (const uint8_t* color = kq_geom_vertexgetcolorpointer(mesh, vertex)) sum += color[3];
             if (const uint8_t* color = kq_geom_vertexgetfacecolorpointer(mesh, vertex)) sum += color[0];
