@@ -62,11 +62,13 @@ struct kq_tgeom {
 // 3 triangle strip, 4 fan and strip); null for a null scene or mode 0.
 kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode);
 // Links the geometry to the scene's objects and materials by their stored indices: 1, or 0 when
-// an argument is null or an index does not resolve.
+// an argument is null, an index does not resolve, or a vertex's face, corner, point or channel
+// lies outside its object.
 int kq_geom_updatescn3d(kq_tgeom* geometry, kq_tscn3d* scene);
 // Releases the vertex lists, face lists, meshes and record (not the driver's handles).
 void kq_geom_free(kq_tgeom* geometry);
-// Releases the three vertex lists of every face list of every mesh (of the mesh).
+// Releases the three vertex lists of every face list of every mesh (of the one mesh); the face
+// lists stay.
 void kq_geom_freevertex(kq_tgeom* geometry);
 void kq_geom_meshfreevertex(kq_tgeommesh* mesh);
 
@@ -102,8 +104,8 @@ int kq_geom_facelistgetnbstrip(const kq_tgeomfacelist* facelist);
 kq_tgeomvertex* kq_geom_facelistgetindexedtriangle(const kq_tgeomfacelist* facelist, int index);
 kq_tgeomvertex* kq_geom_facelistgetindexedfan(const kq_tgeomfacelist* facelist, int index);
 kq_tgeomvertex* kq_geom_facelistgetindexedstrip(const kq_tgeomfacelist* facelist, int index);
-// The vertex count of the primitive (triangle, fan, strip) starting at the index: 1 and the vertices that follow with
-// a non-zero flag; 0 when the vertex there does not start one.
+// The vertex count of the primitive (triangle, fan, strip) starting at the index: 1 and the
+// vertices that follow with a non-zero flag; 0 when the vertex there does not start one.
 int kq_geom_facelistgettriangleprimitivecount(const kq_tgeomfacelist* facelist, int index);
 int kq_geom_facelistgetfanprimitivecount(const kq_tgeomfacelist* facelist, int index);
 int kq_geom_facelistgetstripprimitivecount(const kq_tgeomfacelist* facelist, int index);
