@@ -152,12 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) return 0;
-    kq_filememory_directinstall(fuzzname, data, static_cast<int>(size));
-    int handle = -1;
-    kq_file_open(fuzzname, &handle, 1);
-    kq_tgeom* geometry = handle >= 0 ? kq_geom_loadchunck(handle, static_cast<int>(size), 0) : nullptr;
-    kq_file_close(handle);
-    kq_filememory_uninstall(fuzzname);
+    kq_tgeom* geometry = kq_fuzz_loadchunck(fuzzname, data, size, kq_geom_loadchunck);
     if (geometry == nullptr) return 0;
     volatile int sum = walk(geometry);
     // A link that fails half way leaves some records linked: the walk must hold either way.

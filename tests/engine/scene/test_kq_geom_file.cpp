@@ -12,23 +12,8 @@
 
 namespace {
 
-std::string ints(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int value : values) bytes += kq_chunckint(value);
-    return bytes;
-}
-
-std::string floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        std::string field(4, '\0');
-        kq_le_setfloat(field.data(), value);
-        bytes += field;
-    }
-    return bytes;
-}
+std::string ints(std::initializer_list<int> values) { return kq_chunckints(values); }
+std::string floats(std::initializer_list<float> values) { return kq_chunckfloats(values); }
 
 // The 52 bytes of a vertex whose fields all derive from n.
 std::string vertexbytes(int flag, int n)
