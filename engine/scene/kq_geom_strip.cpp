@@ -62,6 +62,8 @@ std::vector<int32_t> strip_near(const tbuilder& builder, const tbuilder::index& 
                                 std::initializer_list<const kq_tgeomvertex*> vertices)
 {
     std::vector<int32_t> numbers;
+    // Nothing matches under a welding size of 0.
+    if (!(builder.weldingsize > 0)) return numbers;
     for (const kq_tgeomvertex* vertex : vertices) {
         const stripcell at = strip_cell(*vertex, builder.weldingsize);
         for (int64_t dx = -1; dx <= 1; ++dx)

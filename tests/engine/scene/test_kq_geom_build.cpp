@@ -261,15 +261,17 @@ TEST_F(GeomBuild, StripsGrowByPairingExtendingAndJoining)
     }
 }
 
-// Vertices match only when every component differs by less than the welding size.
+// Vertices match only when every component differs by less than the welding size; under a
+// welding size of 0 nothing matches.
 TEST_F(GeomBuild, VerticesExactlyOneWeldingSizeApartDoNotMatch)
 {
-    ptr_teng3d->weldingsize = 0.5f;
     const struct Case {
-        float dx, du, dv;
+        float welding, dx, du, dv;
         size_t strips;
-    } cases[] = {{0.5f, 0, 0, 2}, {0.4375f, 0, 0, 1}, {0, 0.5f, 0, 2}, {0, 0, 0.4375f, 1}};
+    } cases[] = {{0.5f, 0.5f, 0, 0, 2}, {0.5f, 0.4375f, 0, 0, 1}, {0.5f, 0, 0.5f, 0, 2}, {0.5f, 0, 0, 0.4375f, 1},
+                 {0, 0, 0, 0, 2}};
     for (const Case& c : cases) {
+        ptr_teng3d->weldingsize = c.welding;
         objects_.clear();
         // The second triangle's corners on points 0 and 2 lie apart from them by the case's offsets.
         std::vector<kq_tobj3dpoint> points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {c.dx, 0, 0}, {4 + c.dx, 4, 0}};
@@ -281,7 +283,7 @@ TEST_F(GeomBuild, VerticesExactlyOneWeldingSizeApartDoNotMatch)
         const kq_tgeomfacelist* list = facelist(build(3), 0, 0);
         const std::vector<int> starts = flags(list->strip);
         const auto strips = size_t(std::count(starts.begin(), starts.end(), 0));
-        EXPECT_EQ(strips, c.strips) << c.dx << " " << c.du << " " << c.dv;
+        EXPECT_EQ(strips, c.strips) << c.welding << " " << c.dx << " " << c.du << " " << c.dv;
     }
 }
 
