@@ -30,7 +30,7 @@ struct kq_tgeomstripbuilder {
     using index = std::unordered_map<uint64_t, std::vector<int32_t>>;
 
     float weldingsize;
-    std::vector<strip> strips;
+    std::deque<strip> strips; // never moves a strip
     int32_t last; // the number of the last strip in the list, -1 for none
     index starts; // by each strip's first vertex
     index ends;   // by each strip's last vertex

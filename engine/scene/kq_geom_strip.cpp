@@ -21,63 +21,87 @@ bool strip_match(const kq_tgeomvertex& p, const kq_tgeomvertex& q, float size)
            std::fabs(p.u - q.u) < size && std::fabs(p.v - q.v) < size;
 }
 
-// Index cells are twice the welding size wide, so that matching positions lie in the same cell or
-// a neighbouring one on each axis whatever the rounding; cells beyond the range merge into its
-// edge cells.
+// Index cells are twice the welding size wide; cells beyond the range merge into its edge cells.
 constexpr int64_t STRIP_CELLRANGE = int64_t{1} << 20;
 constexpr uint64_t STRIP_CELLMASK = 2 * STRIP_CELLRANGE - 1;
+// A search looks this many welding sizes about a value: past the welding size, so that rounding
+// never hides a match, and at most two cells a side.
+constexpr double STRIP_REACH = 1.25;
 
-struct stripcell {
-    int64_t x, y, z;
-};
-
-int64_t strip_cellof(float value, float size)
+int64_t strip_cellof(double value, float size)
 {
-    const double cell = std::floor(double{value} / (2.0 * double{size}));
+    const double cell = std::floor(value / (2.0 * double{size}));
     if (!(cell >= double(-STRIP_CELLRANGE))) return -STRIP_CELLRANGE; // NaN included
     return cell > double(STRIP_CELLRANGE - 1) ? STRIP_CELLRANGE - 1 : static_cast<int64_t>(cell);
 }
 
-stripcell strip_cell(const kq_tgeomvertex& vertex, float size)
+uint64_t strip_key(int64_t x, int64_t y, int64_t z)
 {
-    return {strip_cellof(vertex.x, size), strip_cellof(vertex.y, size), strip_cellof(vertex.z, size)};
+    return (uint64_t(x) & STRIP_CELLMASK) << 42 | (uint64_t(y) & STRIP_CELLMASK) << 21 | (uint64_t(z) & STRIP_CELLMASK);
 }
 
-uint64_t strip_key(const stripcell& cell)
+uint64_t strip_keyof(const kq_tgeomvertex& vertex, float size)
 {
-    return (uint64_t(cell.x) & STRIP_CELLMASK) << 42 | (uint64_t(cell.y) & STRIP_CELLMASK) << 21 |
-           (uint64_t(cell.z) & STRIP_CELLMASK);
+    return strip_key(strip_cellof(vertex.x, size), strip_cellof(vertex.y, size), strip_cellof(vertex.z, size));
 }
 
-void strip_index(const tbuilder& builder, tbuilder::index& index, const kq_tgeomvertex& vertex, int32_t number)
+// The vertex by which each index holds a strip.
+enum class stripindex { start, end, lone };
+
+tbuilder::index& strip_indexof(tbuilder& builder, stripindex kind)
 {
-    index[strip_key(strip_cell(vertex, builder.weldingsize))].push_back(number);
+    return kind == stripindex::start ? builder.starts : kind == stripindex::end ? builder.ends : builder.lone;
 }
 
-bool strip_inrange(int64_t cell) { return cell >= -STRIP_CELLRANGE && cell < STRIP_CELLRANGE; }
-
-// The numbers the index holds in the cells about each vertex, ascending and each once. They are
-// candidates only: a strip keeps its old entries when it changes.
-std::vector<int32_t> strip_near(const tbuilder& builder, const tbuilder::index& index,
-                                std::initializer_list<const kq_tgeomvertex*> vertices)
+// Whether the strip still has the vertex the index holds it by in that cell: entries of strips
+// that changed or were joined since are dropped when a search comes by.
+bool strip_listed(const tbuilder& builder, stripindex kind, int32_t number, uint64_t key)
 {
-    std::vector<int32_t> numbers;
-    // Nothing matches under a welding size of 0.
-    if (!(builder.weldingsize > 0)) return numbers;
+    const std::deque<kq_tgeomvertex>& v = builder.strips[number].vertices;
+    const float size = builder.weldingsize;
+    if (v.empty()) return false;
+    if (kind == stripindex::start) return strip_keyof(v.front(), size) == key;
+    if (kind == stripindex::end) return strip_keyof(v.back(), size) == key;
+    return v.size() == 3 && (strip_keyof(v[0], size) == key || strip_keyof(v[1], size) == key ||
+                             strip_keyof(v[2], size) == key);
+}
+
+void strip_index(tbuilder& builder, stripindex kind, const kq_tgeomvertex& vertex, int32_t number)
+{
+    std::vector<int32_t>& numbers = strip_indexof(builder, kind)[strip_keyof(vertex, builder.weldingsize)];
+    if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+}
+
+// The first strip in list order that fits, among those the index holds near one of the vertices;
+// -1 when none does. Under a welding size of 0 nothing matches.
+template <class Fits>
+int32_t strip_first(tbuilder& builder, stripindex kind, std::initializer_list<const kq_tgeomvertex*> vertices,
+                    Fits fits)
+{
+    int32_t first = -1;
+    const float size = builder.weldingsize;
+    if (!(size > 0)) return first;
+    tbuilder::index& index = strip_indexof(builder, kind);
+    const double reach = STRIP_REACH * double{size};
     for (const kq_tgeomvertex* vertex : vertices) {
-        const stripcell at = strip_cell(*vertex, builder.weldingsize);
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const stripcell cell{at.x + dx, at.y + dy, at.z + dz};
-                    if (!strip_inrange(cell.x) || !strip_inrange(cell.y) || !strip_inrange(cell.z)) continue;
-                    const auto found = index.find(strip_key(cell));
-                    if (found != index.end()) numbers.insert(numbers.end(), found->second.begin(), found->second.end());
+        const double x = vertex->x, y = vertex->y, z = vertex->z;
+        for (int64_t cx = strip_cellof(x - reach, size); cx <= strip_cellof(x + reach, size); ++cx)
+            for (int64_t cy = strip_cellof(y - reach, size); cy <= strip_cellof(y + reach, size); ++cy)
+                for (int64_t cz = strip_cellof(z - reach, size); cz <= strip_cellof(z + reach, size); ++cz) {
+                    const uint64_t key = strip_key(cx, cy, cz);
+                    const auto found = index.find(key);
+                    if (found == index.end()) continue;
+                    std::vector<int32_t>& numbers = found->second;
+                    size_t kept = 0;
+                    for (int32_t number : numbers) {
+                        if (!strip_listed(builder, kind, number, key)) continue;
+                        numbers[kept++] = number;
+                        if ((first < 0 || number < first) && fits(number)) first = number;
+                    }
+                    numbers.resize(kept);
                 }
     }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    return first;
 }
 
 // The triangle turned q times: (A, B, C) once turned is (B, C, A).
@@ -98,64 +122,81 @@ kq_tgeomvertex strip_flagged(const kq_tgeomvertex& vertex, int32_t flag)
 void strip_indexends(tbuilder& builder, int32_t number)
 {
     const std::deque<kq_tgeomvertex>& vertices = builder.strips[number].vertices;
-    strip_index(builder, builder.starts, vertices.front(), number);
-    strip_index(builder, builder.ends, vertices.back(), number);
+    strip_index(builder, stripindex::start, vertices.front(), number);
+    strip_index(builder, stripindex::end, vertices.back(), number);
 }
 
-// A lone triangle (S0, S1, S2) whose edge S0-S1 the new triangle shares the other way round
-// becomes the strip A, B, C, S2; false when there is none. Both triangles may be turned.
+// The turns r of the lone triangle S and q of the new one in which the new one shares S's edge
+// S0-S1 the other way round: B on S1 and C on S0. False when there are none.
+bool strip_pairing(const tbuilder& builder, const striptriangle& t, int32_t number, int* r, int* q)
+{
+    const std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
+    if (s.size() != 3) return false;
+    for (*r = 0; *r < 3; ++*r)
+        for (*q = 0; *q < 3; ++*q)
+            if (strip_match(t.b(*q), s[(*r + 1) % 3], builder.weldingsize) &&
+                strip_match(t.c(*q), s[*r], builder.weldingsize))
+                return true;
+    return false;
+}
+
+// A lone triangle that the new one pairs with becomes the strip A, B, C, S2; false when there is
+// none.
 bool strip_pair(tbuilder& builder, const striptriangle& t, int32_t* changed)
 {
+    int r = 0, q = 0;
+    const int32_t number = strip_first(builder, stripindex::lone, {t.corner[0], t.corner[1], t.corner[2]},
+                                       [&](int32_t n) { return strip_pairing(builder, t, n, &r, &q); });
+    if (number < 0) return false;
+    strip_pairing(builder, t, number, &r, &q);
+    std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
+    const kq_tgeomvertex last = strip_flagged(s[(r + 2) % 3], 1);
+    s = {strip_flagged(t.a(q), 0), strip_flagged(t.b(q), 1), strip_flagged(t.c(q), 1), last};
+    strip_indexends(builder, number);
+    *changed = number;
+    return true;
+}
+
+// The turn q of the new triangle that continues the strip ending P, L with the turn of its next
+// place: B on P and A on L after an even count of triangles less one, A on P and B on L otherwise.
+// The last strip in the list is never extended.
+bool strip_extension(const tbuilder& builder, const striptriangle& t, int32_t number, int* q)
+{
+    const std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
+    if (number == builder.last || s.empty()) return false;
     const float size = builder.weldingsize;
-    for (int32_t number : strip_near(builder, builder.lone, {t.corner[0], t.corner[1], t.corner[2]})) {
-        std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-        if (s.size() != 3) continue;
-        for (int r = 0; r < 3; ++r) {
-            for (int q = 0; q < 3; ++q) {
-                if (!strip_match(t.b(q), s[(r + 1) % 3], size) || !strip_match(t.c(q), s[r], size)) continue;
-                const kq_tgeomvertex last = strip_flagged(s[(r + 2) % 3], 1);
-                s = {strip_flagged(t.a(q), 0), strip_flagged(t.b(q), 1), strip_flagged(t.c(q), 1), last};
-                strip_indexends(builder, number);
-                *changed = number;
-                return true;
-            }
-        }
-    }
+    const kq_tgeomvertex& p = s[s.size() - 2];
+    const kq_tgeomvertex& l = s.back();
+    const bool even = (s.size() - 3) % 2 == 0;
+    for (*q = 0; *q < 3; ++*q)
+        if (even ? strip_match(t.b(*q), p, size) && strip_match(t.a(*q), l, size)
+                 : strip_match(t.a(*q), p, size) && strip_match(t.b(*q), l, size))
+            return true;
     return false;
 }
 
-// A strip ending P, L takes the triangle's third corner when the triangle continues it with the
-// turn of its next place: B on P and A on L after an even count of triangles less one, A on P and
-// B on L otherwise. The last strip in the list is never extended.
 bool strip_extend(tbuilder& builder, const striptriangle& t, int32_t* changed)
 {
-    const float size = builder.weldingsize;
-    for (int32_t number : strip_near(builder, builder.ends, {t.corner[0], t.corner[1], t.corner[2]})) {
-        std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-        if (number == builder.last || s.empty()) continue;
-        const kq_tgeomvertex& p = s[s.size() - 2];
-        const kq_tgeomvertex& l = s.back();
-        const bool even = (s.size() - 3) % 2 == 0;
-        for (int q = 0; q < 3; ++q) {
-            const bool fits = even ? strip_match(t.b(q), p, size) && strip_match(t.a(q), l, size)
-                                   : strip_match(t.a(q), p, size) && strip_match(t.b(q), l, size);
-            if (!fits) continue;
-            s.push_back(strip_flagged(t.c(q), 1));
-            strip_index(builder, builder.ends, s.back(), number);
-            *changed = number;
-            return true;
-        }
-    }
-    return false;
+    int q = 0;
+    const int32_t number = strip_first(builder, stripindex::end, {t.corner[0], t.corner[1], t.corner[2]},
+                                       [&](int32_t n) { return strip_extension(builder, t, n, &q); });
+    if (number < 0) return false;
+    strip_extension(builder, t, number, &q);
+    std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
+    s.push_back(strip_flagged(t.c(q), 1));
+    strip_index(builder, stripindex::end, s.back(), number);
+    *changed = number;
+    return true;
 }
 
 int32_t strip_new(tbuilder& builder, const striptriangle& t)
 {
     const auto number = static_cast<int32_t>(builder.strips.size());
-    builder.strips.push_back({{strip_flagged(t.a(0), 0), strip_flagged(t.b(0), 1), strip_flagged(t.c(0), 1)}});
+    builder.strips.emplace_back().vertices = {strip_flagged(t.a(0), 0), strip_flagged(t.b(0), 1),
+                                              strip_flagged(t.c(0), 1)};
     builder.last = number;
     strip_indexends(builder, number);
-    for (const kq_tgeomvertex* corner : t.corner) strip_index(builder, builder.lone, *corner, number);
+    for (const kq_tgeomvertex* corner : t.corner) strip_index(builder, stripindex::lone, *corner, number);
     return number;
 }
 
@@ -185,7 +226,7 @@ void strip_merge(tbuilder& builder, int32_t s, int32_t t)
         second.insert(second.begin(), first.begin(), first.end() - 2);
     }
     first.clear();
-    strip_index(builder, builder.starts, second.front(), t);
+    strip_index(builder, stripindex::start, second.front(), t);
     while (builder.last >= 0 && builder.strips[builder.last].vertices.empty()) --builder.last;
 }
 
@@ -194,18 +235,12 @@ void strip_join(tbuilder& builder, int32_t changed)
 {
     for (;;) {
         const std::deque<kq_tgeomvertex>& m = builder.strips[changed].vertices;
-        int32_t before = -1, after = -1;
-        for (int32_t s : strip_near(builder, builder.ends, {&m[1]}))
-            if (strip_meets(builder, s, changed)) {
-                before = s;
-                break;
-            }
+        const int32_t before = strip_first(builder, stripindex::end, {&m[1]},
+                                           [&](int32_t s) { return strip_meets(builder, s, changed); });
+        int32_t after = -1;
         if (before < 0 || before > changed)
-            for (int32_t t : strip_near(builder, builder.starts, {&m[m.size() - 2]}))
-                if (strip_meets(builder, changed, t)) {
-                    after = t;
-                    break;
-                }
+            after = strip_first(builder, stripindex::start, {&m[m.size() - 2]},
+                                [&](int32_t t) { return strip_meets(builder, changed, t); });
         if (after >= 0) {
             strip_merge(builder, changed, after);
             changed = after;
