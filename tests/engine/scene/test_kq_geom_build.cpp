@@ -1,5 +1,6 @@
 // Building hardware geometry from a scene's faces: which objects become meshes, how faces group
 // into face lists, what each emission mode writes, the vertex values, and the strip builder.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,23 @@ TEST_F(GeomBuild, EveryModeDrawsEachTriangleWithItsTurn)
             addobject(grid(6), c.faces);
             EXPECT_EQ(drawn(kq_geom_getindexedmesh(build(mode), 0)), faceted(c.faces)) << c.name << " mode " << mode;
         }
+    }
+}
+
+// Positions far out, infinite or not numbers, and welding sizes from tiny to huge, still give every
+// triangle once with its turn.
+TEST_F(GeomBuild, ExtremeValuesStillGiveEveryTriangle)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<kq_tobj3dpoint> points = {{0, 0, 0}, {1e30f, 0, 0}, {1e30f, 1e30f, -1e30f}, {inf, 0, 0},
+                                                {nan, 1, 1}, {-inf, nan, 0}, {1e-30f, 0, 0}};
+    const std::vector<GeomFace> faces = {{{0, 1, 2, 3}}, {{0, 2, 3}}, {{3, 4, 5, 6}}, {{6, 5, 4}}, {{0, 6, 1}}};
+    for (float welding : {1e-30f, 1.0f, 1e30f, inf}) {
+        objects_.clear();
+        ptr_teng3d->weldingsize = welding;
+        addobject(points, faces);
+        for (int mode : {3, 4})
+            EXPECT_EQ(drawn(kq_geom_getindexedmesh(build(mode), 0)), faceted(faces)) << welding << " " << mode;
     }
 }
 
