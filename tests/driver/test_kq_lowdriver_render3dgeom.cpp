@@ -62,14 +62,7 @@ protected:
     void SetUp() override
     {
         Render3dTest::SetUp();
-        use([] {
-                kq_profile_install();
-                kq_profile_enable();
-            },
-            [] { kq_profile_uninstall(); });
-        materials_[1] = newmaterial(16, 32, KQ_MATERIAL3D_FLAG_NOCOMPRESSION,
-                                    [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
-        kq_lowdriver_render3dloadmaterial(2, materials_);
+        usegeometrysetting(materials_);
         std::strcpy(scene_.name, "scene");
         scene_.nbmaterial = 2;
         scene_.material = materials_;
@@ -94,16 +87,6 @@ protected:
             for (const FaceList& list : plan.lists)
                 for (const Primitive& primitive : list.primitives) drawprimitive(list, primitive);
         }
-    }
-
-    // The frame drawn by `draw` after a fresh start.
-    template <class F> KqPicture render(F draw)
-    {
-        kq_lowdriver_screenflush3d();
-        kq_lowdriver_render3dstart();
-        draw();
-        kq_lowdriver_render3dstop();
-        return frame();
     }
 
     kq_tobj3dpointface& corner(int object, int k) { return objects_[object].pointface[k]; }

@@ -22,14 +22,7 @@ protected:
     void SetUp() override
     {
         Render3dTest::SetUp();
-        use([] {
-                kq_profile_install();
-                kq_profile_enable();
-            },
-            [] { kq_profile_uninstall(); });
-        materials_[1] = newmaterial(16, 32, KQ_MATERIAL3D_FLAG_NOCOMPRESSION,
-                                    [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
-        kq_lowdriver_render3dloadmaterial(2, materials_);
+        usegeometrysetting(materials_);
     }
 
     void TearDown() override
@@ -89,14 +82,6 @@ protected:
         }
     }
 
-    template <class F> KqPicture render(F draw)
-    {
-        kq_lowdriver_screenflush3d();
-        kq_lowdriver_render3dstart();
-        draw();
-        kq_lowdriver_render3dstop();
-        return frame();
-    }
 };
 
 TEST_F(GeomDisplay, StaticGeometryDrawsItsFacesInEveryMode)
