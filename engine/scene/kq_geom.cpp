@@ -1,10 +1,14 @@
-// Hardware geometry: linking it to its scene, releasing it, and the accessors through which the
-// display-list back end reads meshes, face lists and vertices.
+// Hardware geometry: building it from a scene's faces, linking it to its scene, releasing it, and
+// the accessors through which the display-list back end reads meshes, face lists and vertices.
 #include "engine/scene/kq_geom.h"
+
+#include <algorithm>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/scene/kq_geom_internal.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 
@@ -54,12 +58,242 @@ kq_tobj3dpointface* geom_pointface(const kq_tgeommesh* mesh, const kq_tgeomverte
     return &object->pointface[index];
 }
 
+
+// ---- Building --------------------------------------------------------------------------------
+
+enum : int {
+    GEOM_TRIANGLELIST = 1,
+    GEOM_TRIANGLEFAN = 2,
+    GEOM_TRIANGLESTRIP = 3,
+    GEOM_FANANDSTRIP = 4,
+};
+// Render mode of wireframe face lists.
+constexpr int GEOM_WIRE = 1;
+// Faces up to this many corners go to strips in the fan-and-strip mode, larger ones to fans.
+constexpr int GEOM_MAXSTRIPCORNERS = 4;
+
+// The build's state; the vertices of the face list being built gather here until it closes.
+struct geombuild {
+    kq_tscn3d* scene;
+    int mode;
+    bool wireframe;
+    kq_tgeomstripbuilder strips;
+    std::vector<kq_tgeomvertex> triangle;
+    std::vector<kq_tgeomvertex> fan;
+    std::vector<kq_tgeomvertex> strip;
+};
+
+// The render modes whose corners carry their lit colour.
+bool geom_litrender(int render) { return (render >= 7 && render <= 11) || (render >= 19 && render <= 25); }
+
+// Corner k of face f in channel c, as a vertex of a face list of that render mode.
+kq_tgeomvertex geom_vertex(kq_tobj3d* object, int face, int channel, int corner, int render)
+{
+    kq_tgeomvertex vertex{};
+    vertex.faceindex = face;
+    vertex.pointfaceindex = corner;
+    vertex.pointindex = kq_obj3d_getpointfaceindex(object, face, corner);
+    vertex.channel = channel;
+    kq_obj3d_getpointsrc3d(object, vertex.pointindex, &vertex.x, &vertex.y, &vertex.z);
+    int32_t a = 0, r = 0, g = 0, b = 0;
+    kq_obj3d_getfacecolor(object, face, channel, &a, &r, &g, &b);
+    vertex.r = float(r);
+    vertex.g = float(g);
+    vertex.b = float(b);
+    if (render == GEOM_WIRE) return vertex;
+    kq_obj3d_getpointfacecoordmap(object, face, channel, corner, &vertex.u, &vertex.v);
+    if (geom_litrender(render)) {
+        int32_t la = 0, lr = 0, lg = 0, lb = 0;
+        kq_obj3d_getpointfacecolor(object, face, corner, &la, &lr, &lg, &lb);
+        vertex.r = float(lr) * vertex.r * 0.00390625f;
+        vertex.g = float(lg) * vertex.g * 0.00390625f;
+        vertex.b = float(lb) * vertex.b * 0.00390625f;
+    }
+    return vertex;
+}
+
+void geom_emitfan(std::vector<kq_tgeomvertex>* list, kq_tobj3d* object, int face, int channel, int corners, int render)
+{
+    for (int k = 0; k < corners; ++k) {
+        list->push_back(geom_vertex(object, face, channel, k, render));
+        list->back().flag = k == 0 ? 0 : 1;
+    }
+}
+
+enum class geomemission { none, triangles, fan, strips };
+
+// How a face's vertices go to a face list: separate triangles, one fan, or triangles for the strip
+// builder, by the list's render mode, the build's mode and the face's corner count.
+geomemission geom_emission(int mode, int render, int corners)
+{
+    if (render == GEOM_WIRE || mode == GEOM_TRIANGLELIST) return geomemission::triangles;
+    if (mode == GEOM_TRIANGLEFAN || (mode == GEOM_FANANDSTRIP && corners > GEOM_MAXSTRIPCORNERS))
+        return geomemission::fan;
+    if (mode == GEOM_TRIANGLESTRIP || mode == GEOM_FANANDSTRIP) return geomemission::strips;
+    return geomemission::none;
+}
+
+// The face's vertices in the current face list. A face of fewer than three corners has none.
+void geom_emitface(geombuild& build, int render, kq_tobj3d* object, int face, int channel)
+{
+    const int corners = kq_obj3d_getnbpointface(object, face);
+    const geomemission emission = geom_emission(build.mode, render, corners);
+    if (corners < 3 || emission == geomemission::none) return;
+    if (emission == geomemission::fan) {
+        geom_emitfan(corners == 3 ? &build.triangle : &build.fan, object, face, channel, corners, render);
+        return;
+    }
+    const kq_tgeomvertex first = geom_vertex(object, face, channel, 0, render);
+    for (int k = 2; k < corners; ++k) {
+        kq_tgeomvertex triangle[3] = {first, geom_vertex(object, face, channel, k - 1, render),
+                                      geom_vertex(object, face, channel, k, render)};
+        if (emission == geomemission::strips) {
+            kq_geom_stripbuilderadd(&build.strips, triangle[0], triangle[1], triangle[2]);
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) {
+            triangle[i].flag = i == 0 ? 0 : 1;
+            build.triangle.push_back(triangle[i]);
+        }
+    }
+}
+
+// Closing a face list writes its vertices; the lone strips of three of all but the object's last
+// face list go to its triangles. A list left empty stays absent.
+void geom_closefacelist(geombuild& build, kq_tgeomfacelist* facelist, bool last)
+{
+    kq_geom_stripbuilderflush(&build.strips, &build.triangle, &build.strip, !last);
+    kq_geom_appendvertices(&facelist->triangle, build.triangle);
+    kq_geom_appendvertices(&facelist->fan, build.fan);
+    kq_geom_appendvertices(&facelist->strip, build.strip);
+    build.triangle.clear();
+    build.fan.clear();
+    build.strip.clear();
+}
+
+// The face lists of one object: faces in face order, channel after channel, each joining the
+// current face list while its render mode, material and alpha stay those of the list.
+void geom_buildmesh(geombuild& build, kq_tgeom* geometry, int index, kq_tobj3d* object)
+{
+    kq_tgeommesh* mesh = kq_geom_appendmesh(geometry);
+    mesh->obj3dindex = index;
+    mesh->obj3d = object;
+    mesh->nbface = kq_obj3d_getnbface(object);
+    kq_tgeomfacelist* current = nullptr;
+    for (int channel = 0; channel < KQ_OBJ3D_NBCHANNEL; ++channel) {
+        for (int face = 0; face < mesh->nbface; ++face) {
+            if (kq_obj3d_getfacenbchannel(object, face) < channel + 1) continue;
+            mesh->nbtriangle += std::max(kq_obj3d_getnbpointface(object, face) - 2, 0);
+            const int render = kq_obj3d_getfacerender(object, face, channel);
+            const int material = kq_obj3d_getfacematerial(object, face, channel);
+            int32_t a = 0, r = 0, g = 0, b = 0;
+            kq_obj3d_getfacecolor(object, face, channel, &a, &r, &g, &b);
+            if (!current || render != current->render || material != current->material3dindex ||
+                float(a) != current->alpha) {
+                if (current) geom_closefacelist(build, current, false);
+                current = kq_geom_appendfacelist(mesh);
+                current->render = build.wireframe ? GEOM_WIRE : render;
+                current->material3dindex = material;
+                current->material3d = kq_scn3d_getindexedmaterial3d(build.scene, material);
+                current->alpha = float(a);
+            }
+            geom_emitface(build, current->render, object, face, channel);
+        }
+    }
+    if (current) geom_closefacelist(build, current, true);
+}
+
+int geom_countstarts(const kq_txarray* list)
+{
+    int count = 0;
+    for (int i = 0; i < kq_xarray_getnbcell(list); ++i) count += geom_cell<kq_tgeomvertex>(list, i)->flag == 0;
+    return count;
+}
+
+// In the strip modes a mesh counts its primitives instead of its faces.
+void geom_countprimitives(kq_tgeommesh* mesh)
+{
+    mesh->nbface = 0;
+    for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f) {
+        const kq_tgeomfacelist* facelist = kq_geom_meshgetindexedfacelist(mesh, f);
+        mesh->nbface += geom_countstarts(facelist->triangle) + geom_countstarts(facelist->fan) +
+                        geom_countstarts(facelist->strip);
+    }
+}
+
+// ---- Linking -----------------------------------------------------------------------------------
+
+// Whether each vertex of the list leads to a corner of the object and a channel.
+bool geom_listresolves(const kq_tgeommesh* mesh, const kq_txarray* list)
+{
+    for (int i = 0; i < kq_xarray_getnbcell(list); ++i) {
+        const kq_tgeomvertex* vertex = geom_cell<kq_tgeomvertex>(list, i);
+        if (!geom_pointface(mesh, vertex) || vertex->pointindex < 0 || vertex->pointindex >= mesh->obj3d->nbpoint ||
+            vertex->channel < 0 || vertex->channel >= KQ_OBJ3D_NBCHANNEL)
+            return false;
+    }
+    return true;
+}
+
+bool geom_linkfacelist(const kq_tgeommesh* mesh, kq_tgeomfacelist* facelist, kq_tscn3d* scene)
+{
+    facelist->material3d = kq_scn3d_getindexedmaterial3d(scene, facelist->material3dindex);
+    return facelist->material3d && geom_listresolves(mesh, facelist->triangle) &&
+           geom_listresolves(mesh, facelist->fan) && geom_listresolves(mesh, facelist->strip);
+}
+
 } // namespace
 
-// Building a geometry from a scene's faces is the geometry builder's; until it is in the engine a
-// scene has a geometry only when one is given to it.
-kq_tgeom* kq_geom_new(kq_tscn3d*, int) { return nullptr; }
+void kq_geom_appendvertices(kq_txarray** list, const std::vector<kq_tgeomvertex>& vertices)
+{
+    if (vertices.empty()) return;
+    if (!*list) *list = kq_xarray_newarraydebug(sizeof(kq_tgeomvertex), GEOM_SOURCE, __LINE__);
+    const int32_t count = kq_xarray_getnbcell(*list);
+    auto* block = static_cast<kq_tgeomvertex*>(
+        kq_xarray_insertblockdebug(*list, count, static_cast<int32_t>(vertices.size()), GEOM_SOURCE, __LINE__));
+    std::copy(vertices.begin(), vertices.end(), block);
+}
 
+kq_tgeom* kq_geom_alloc()
+{
+    auto* geometry = static_cast<kq_tgeom*>(kq_mem_clearallocdebug(sizeof(kq_tgeom), GEOM_SOURCE, __LINE__));
+    geometry->mesh = kq_xarray_newarraydebug(sizeof(kq_tgeommesh), GEOM_SOURCE, __LINE__);
+    return geometry;
+}
+
+kq_tgeommesh* kq_geom_appendmesh(kq_tgeom* geometry)
+{
+    auto* mesh = static_cast<kq_tgeommesh*>(kq_xarray_insertcellenddebug(geometry->mesh, GEOM_SOURCE, __LINE__));
+    *mesh = {};
+    mesh->facelist = kq_xarray_newarraydebug(sizeof(kq_tgeomfacelist), GEOM_SOURCE, __LINE__);
+    return mesh;
+}
+
+kq_tgeomfacelist* kq_geom_appendfacelist(kq_tgeommesh* mesh)
+{
+    auto* facelist = static_cast<kq_tgeomfacelist*>(kq_xarray_insertcellenddebug(mesh->facelist, GEOM_SOURCE, __LINE__));
+    *facelist = {};
+    facelist->owner = mesh->facelist;
+    return facelist;
+}
+
+kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode)
+{
+    if (!scene || mode == 0) return nullptr;
+    kq_tgeom* geometry = kq_geom_alloc();
+    geometry->scn3d = scene;
+    geombuild build{scene, mode, (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0, {}, {}, {}, {}};
+    kq_geom_stripbuilderstart(&build.strips, kq_eng3d_getweldingsize());
+    for (int index = 0; index < kq_scn3d_getnbobj3d(scene); ++index) {
+        kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, index);
+        if (kq_obj3d_isstaticgeom(object) || kq_obj3d_isdynamicgeom(object)) geom_buildmesh(build, geometry, index, object);
+    }
+    if (mode == GEOM_TRIANGLESTRIP || mode == GEOM_FANANDSTRIP)
+        for (int m = 0; m < kq_geom_getnbmesh(geometry); ++m) geom_countprimitives(kq_geom_getindexedmesh(geometry, m));
+    return geometry;
+}
+
+// Records already linked keep their new pointers when a later one does not resolve.
 int kq_geom_updatescn3d(kq_tgeom* geometry, kq_tscn3d* scene)
 {
     if (!geometry || !scene) return 0;
@@ -68,13 +302,15 @@ int kq_geom_updatescn3d(kq_tgeom* geometry, kq_tscn3d* scene)
         kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, m);
         mesh->obj3d = kq_scn3d_getindexedobj3d(scene, mesh->obj3dindex);
         if (!mesh->obj3d) return 0;
-        for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f) {
-            kq_tgeomfacelist* facelist = kq_geom_meshgetindexedfacelist(mesh, f);
-            facelist->material3d = kq_scn3d_getindexedmaterial3d(scene, facelist->material3dindex);
-            if (!facelist->material3d) return 0;
-        }
+        for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f)
+            if (!geom_linkfacelist(mesh, kq_geom_meshgetindexedfacelist(mesh, f), scene)) return 0;
     }
     return 1;
+}
+
+void kq_geom_freevertex(kq_tgeom* geometry)
+{
+    for (int m = 0; m < kq_geom_getnbmesh(geometry); ++m) kq_geom_meshfreevertex(kq_geom_getindexedmesh(geometry, m));
 }
 
 void kq_geom_meshfreevertex(kq_tgeommesh* mesh)
@@ -116,6 +352,11 @@ kq_tgeomfacelist* kq_geom_meshgetindexedfacelist(const kq_tgeommesh* mesh, int i
     return mesh ? geom_cell<kq_tgeomfacelist>(mesh->facelist, index) : nullptr;
 }
 
+kq_tgeomfacelist* kq_geom_getnextfacelist(const kq_tgeomfacelist* facelist)
+{
+    return facelist ? static_cast<kq_tgeomfacelist*>(kq_xarray_getnextcell(facelist->owner, facelist)) : nullptr;
+}
+
 int kq_geom_facelistgetrender(const kq_tgeomfacelist* facelist) { return facelist ? facelist->render : 0; }
 float kq_geom_facelistgetalpha(const kq_tgeomfacelist* facelist) { return facelist ? facelist->alpha : 0.0f; }
 
@@ -144,6 +385,11 @@ kq_tgeomvertex* kq_geom_facelistgetindexedfan(const kq_tgeomfacelist* facelist, 
 kq_tgeomvertex* kq_geom_facelistgetindexedstrip(const kq_tgeomfacelist* facelist, int index)
 {
     return facelist ? geom_cell<kq_tgeomvertex>(facelist->strip, index) : nullptr;
+}
+
+int kq_geom_facelistgettriangleprimitivecount(const kq_tgeomfacelist* facelist, int index)
+{
+    return facelist ? geom_primitivecount(facelist->triangle, index) : 0;
 }
 
 int kq_geom_facelistgetfanprimitivecount(const kq_tgeomfacelist* facelist, int index)

@@ -8,6 +8,7 @@
 
 #include "engine/core/kq_parentclass.h"
 
+struct kq_tgel;
 struct kq_txarray;
 struct kq_tscn3d;
 struct kq_tobj3d;
@@ -39,6 +40,7 @@ struct kq_tgeomfacelist {
     void* trianglepointer; // driver-side handles; the display-list back end keeps its list here
     void* fanpointer;
     void* strippointer;
+    kq_txarray* owner; // the mesh's face-list array this one lies in (memory only), null for none
 };
 
 struct kq_tgeommesh {
@@ -60,12 +62,28 @@ struct kq_tgeom {
 // 3 triangle strip, 4 fan and strip); null for a null scene or mode 0.
 kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode);
 // Links the geometry to the scene's objects and materials by their stored indices: 1, or 0 when
-// an argument is null or an index does not resolve.
+// an argument is null, an index does not resolve, or a vertex's face, corner, point or channel
+// lies outside its object.
 int kq_geom_updatescn3d(kq_tgeom* geometry, kq_tscn3d* scene);
 // Releases the vertex lists, face lists, meshes and record (not the driver's handles).
 void kq_geom_free(kq_tgeom* geometry);
-// Releases the three vertex lists of every face list of the mesh.
+// Releases the three vertex lists of every face list of every mesh (of the one mesh); the face
+// lists stay.
+void kq_geom_freevertex(kq_tgeom* geometry);
 void kq_geom_meshfreevertex(kq_tgeommesh* mesh);
+
+// The "GEOM" chunk: meshes, face lists and vertices by index, pointers and driver handles left
+// out. The reader gives null when the chunk is missing (with a console line), lacks its "PACK"
+// chunk or does not hold what it claims; what it reads is linked by kq_geom_updatescn3d.
+kq_tgeom* kq_geom_loadchunck(int handle, int end, int start);
+// A null geometry is written as an empty chunk.
+void kq_geom_savechunck(kq_tgeom* geometry, int handle);
+// The geometry of a whole file, null for an empty or missing one.
+kq_tgeom* kq_geom_load(const char* filename);
+// Replaces the file as a whole: 0, or -1 when it could not be written.
+int kq_geom_save(kq_tgeom* geometry, const char* filename);
+
+int kq_geom_ginstall(kq_tgel* gel);
 
 // Driver accessors: 0, null or 0.0 for a null argument or an index outside its array.
 int kq_geom_getnbmesh(const kq_tgeom* geometry);
@@ -75,6 +93,8 @@ int kq_geom_meshgetnbface(const kq_tgeommesh* mesh);
 int kq_geom_meshgetnbtriangle(const kq_tgeommesh* mesh);
 int kq_geom_meshgetnbfacelist(const kq_tgeommesh* mesh);
 kq_tgeomfacelist* kq_geom_meshgetindexedfacelist(const kq_tgeommesh* mesh, int index);
+// The face list after this one in its mesh, null after the last.
+kq_tgeomfacelist* kq_geom_getnextfacelist(const kq_tgeomfacelist* facelist);
 int kq_geom_facelistgetrender(const kq_tgeomfacelist* facelist);
 float kq_geom_facelistgetalpha(const kq_tgeomfacelist* facelist);
 // Vertex records of each list (three a triangle), and the vertex at an index.
@@ -84,8 +104,9 @@ int kq_geom_facelistgetnbstrip(const kq_tgeomfacelist* facelist);
 kq_tgeomvertex* kq_geom_facelistgetindexedtriangle(const kq_tgeomfacelist* facelist, int index);
 kq_tgeomvertex* kq_geom_facelistgetindexedfan(const kq_tgeomfacelist* facelist, int index);
 kq_tgeomvertex* kq_geom_facelistgetindexedstrip(const kq_tgeomfacelist* facelist, int index);
-// The vertex count of the fan (strip) starting at the index: 1 and the vertices that follow with
-// a non-zero flag; 0 when the vertex there does not start one.
+// The vertex count of the primitive (triangle, fan, strip) starting at the index: 1 and the
+// vertices that follow with a non-zero flag; 0 when the vertex there does not start one.
+int kq_geom_facelistgettriangleprimitivecount(const kq_tgeomfacelist* facelist, int index);
 int kq_geom_facelistgetfanprimitivecount(const kq_tgeomfacelist* facelist, int index);
 int kq_geom_facelistgetstripprimitivecount(const kq_tgeomfacelist* facelist, int index);
 void* kq_geom_facelistgettrianglepointer(const kq_tgeomfacelist* facelist);

@@ -14,6 +14,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_material3d.h"
 #include "platform/gx.h"
 #include "tests/support/kq_golden.h"
@@ -76,6 +77,30 @@ protected:
             }
         }
         return material;
+    }
+
+    // The geometry tests' setting: the profiler counting, and materials 0 (none) and 1 (a 16 x 16
+    // checker of white and translucent orange squares of 4 texels) loaded.
+    void usegeometrysetting(kq_tmaterial3d (&materials)[2])
+    {
+        use([] {
+                kq_profile_install();
+                kq_profile_enable();
+            },
+            [] { kq_profile_uninstall(); });
+        materials[1] = newmaterial(16, 32, KQ_MATERIAL3D_FLAG_NOCOMPRESSION,
+                                   [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
+        kq_lowdriver_render3dloadmaterial(2, materials);
+    }
+
+    // The frame drawn by `draw` after a fresh start.
+    template <class F> static KqPicture render(F draw)
+    {
+        kq_lowdriver_screenflush3d();
+        kq_lowdriver_render3dstart();
+        draw();
+        kq_lowdriver_render3dstop();
+        return frame();
     }
 
     static void window(int xmin, int xmax, int ymin, int ymax)

@@ -62,14 +62,7 @@ protected:
     void SetUp() override
     {
         Render3dTest::SetUp();
-        use([] {
-                kq_profile_install();
-                kq_profile_enable();
-            },
-            [] { kq_profile_uninstall(); });
-        materials_[1] = newmaterial(16, 32, KQ_MATERIAL3D_FLAG_NOCOMPRESSION,
-                                    [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0x60FF8000u : 0xFFFFFFFFu; });
-        kq_lowdriver_render3dloadmaterial(2, materials_);
+        usegeometrysetting(materials_);
         std::strcpy(scene_.name, "scene");
         scene_.nbmaterial = 2;
         scene_.material = materials_;
@@ -94,16 +87,6 @@ protected:
             for (const FaceList& list : plan.lists)
                 for (const Primitive& primitive : list.primitives) drawprimitive(list, primitive);
         }
-    }
-
-    // The frame drawn by `draw` after a fresh start.
-    template <class F> KqPicture render(F draw)
-    {
-        kq_lowdriver_screenflush3d();
-        kq_lowdriver_render3dstart();
-        draw();
-        kq_lowdriver_render3dstop();
-        return frame();
     }
 
     kq_tobj3dpointface& corner(int object, int k) { return objects_[object].pointface[k]; }
@@ -366,8 +349,8 @@ TEST_F(GeomTest, MeshesNotShownCostNothing)
 
 // A load takes the scene's geometry, links it again to the scene's objects and materials, drops
 // its vertex lists and detaches it from the scene; a face list whose corners lead outside their
-// object is left out, and a geometry that does not fit its scene stays with it and nothing is
-// loaded. Unloading gives every block back.
+// object's frame arrays is left out, and a geometry that does not fit its scene stays with it and
+// nothing is loaded. Unloading gives every block back.
 TEST_F(GeomTest, LoadingTakesTheScenesGeometry)
 {
     const int before = kq_lowmem_getnbusedblock();
@@ -375,8 +358,9 @@ TEST_F(GeomTest, LoadingTakesTheScenesGeometry)
     kq_tgeommesh* mesh = kq_geom_getindexedmesh(scene_.geom, 1);
     mesh->obj3d = nullptr;
     kq_geom_meshgetindexedfacelist(mesh, 1)->material3d = nullptr;
-    // A corner of the textured face list leads outside its object: that list is not loaded.
-    kq_geom_facelistgetindexedfan(kq_geom_meshgetindexedfacelist(mesh, 1), 2)->pointindex = 999;
+    // The object's frame arrays were sized before the textured face list's last two points were
+    // added: that list leads outside them and is not loaded.
+    objects_[1].nbpointdst -= 2;
     void* handle = kq_lowdriver_render3dloaddynamicgeom(&scene_);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(mesh->obj3d, &objects_[1]);
@@ -392,12 +376,17 @@ TEST_F(GeomTest, LoadingTakesTheScenesGeometry)
     kq_lowdriver_render3dunloaddynamicgeom(handle);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), before);
 
-    build({{kStatic, samplelists()}});
-    kq_geom_meshgetindexedfacelist(kq_geom_getindexedmesh(scene_.geom, 0), 0)->material3dindex = 2;
-    kq_tgeom* unfit = scene_.geom;
-    EXPECT_EQ(kq_lowdriver_render3dloadstaticgeom(&scene_), nullptr);
-    EXPECT_EQ(scene_.geom, unfit);
-    kq_geom_free(unfit);
+    // A material or a corner that the scene does not have: the geometry does not fit.
+    for (int damage = 0; damage < 2; ++damage) {
+        build({{kStatic, samplelists()}});
+        kq_tgeomfacelist* list = kq_geom_meshgetindexedfacelist(kq_geom_getindexedmesh(scene_.geom, 0), 0);
+        if (damage == 0) list->material3dindex = 2;
+        else kq_geom_facelistgetindexedfan(list, 2)->pointindex = 999;
+        kq_tgeom* unfit = scene_.geom;
+        EXPECT_EQ(kq_lowdriver_render3dloadstaticgeom(&scene_), nullptr) << damage;
+        EXPECT_EQ(scene_.geom, unfit) << damage;
+        kq_geom_free(unfit);
+    }
 }
 
 // Lists longer than a primitive's 16-bit count or a dynamic list's 16-bit indices, and longer than

@@ -95,12 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) return 0;
-    kq_filememory_directinstall(fuzzname, data, static_cast<int>(size));
-    int handle = -1;
-    kq_file_open(fuzzname, &handle, 1);
-    kq_toctree* octree = handle >= 0 ? kq_octree_loadchunck(handle, static_cast<int>(size), 0) : nullptr;
-    kq_file_close(handle);
-    kq_filememory_uninstall(fuzzname);
+    kq_toctree* octree = kq_fuzz_loadchunck(fuzzname, data, size, kq_octree_loadchunck);
     if (octree == nullptr) return 0;
     walk(octree);
     kq_octree_updatepointer(octree, fuzzpointer, nullptr);

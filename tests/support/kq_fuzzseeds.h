@@ -32,6 +32,19 @@ inline const char* kq_fuzz_corpusdir(int argc, char** argv)
     return nullptr;
 }
 
+// What a chunk reader makes of the input, handed to it whole as the memory file of that name.
+template <typename T>
+T* kq_fuzz_loadchunck(const char* name, const uint8_t* data, size_t size, T* (*loadchunck)(int, int, int))
+{
+    kq_filememory_directinstall(name, data, static_cast<int>(size));
+    int handle = -1;
+    kq_file_open(name, &handle, 1);
+    T* object = handle >= 0 ? loadchunck(handle, static_cast<int>(size), 0) : nullptr;
+    kq_file_close(handle);
+    kq_filememory_uninstall(name);
+    return object;
+}
+
 inline std::vector<uint8_t> kq_fuzz_memorybytes(const char* name)
 {
     void* data = nullptr;

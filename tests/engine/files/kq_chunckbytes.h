@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/kq_types.h"
@@ -21,6 +22,24 @@ inline std::string kq_chunckint(int value)
 {
     std::string bytes(4, '\0');
     kq_le_set32(bytes.data(), static_cast<uint32_t>(value));
+    return bytes;
+}
+
+inline std::string kq_chunckints(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int value : values) bytes += kq_chunckint(value);
+    return bytes;
+}
+
+inline std::string kq_chunckfloats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float value : values) {
+        std::string field(4, '\0');
+        kq_le_setfloat(field.data(), value);
+        bytes += field;
+    }
     return bytes;
 }
 

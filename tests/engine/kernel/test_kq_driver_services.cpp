@@ -64,6 +64,8 @@ struct tservice {
 };
 
 constexpr kq_ptrint SERVICE_UNTOUCHED = 0x5EED;
+// The low driver's answer is the geometry it built for a scene that had none.
+constexpr kq_ptrint SERVICE_BUILTGEOMETRY = 0x6E0;
 
 // Zeroed records stand for the sounds, scenes, materials and blocks the operations carry: room for
 // the nine materials of the texture calls, and the other for a 64 x 48 capture.
@@ -161,13 +163,13 @@ std::vector<tservice> service_table()
          [] { return R(kq_driver_render3daddstaticlight(1.0f, 2.0f, 3.0f, 4.0f, 5, 6, 7)); },
          {F(1.0f), F(2.0f), F(3.0f), F(4.0f), I(5), I(6), I(7)}, 0},
         {"kq_driver_render3dloadstaticgeomcb", RUNVOID, [=] { return R(kq_driver_render3dloadstaticgeom(scene)); },
-         {P(scene)}, 0},
+         {P(scene)}, SERVICE_BUILTGEOMETRY},
         {"kq_driver_render3dunloadstaticgeomcb", RUNINT,
          [=] { return R(kq_driver_render3dunloadstaticgeom(staticgeometry)); }, {P(staticgeometry)}, 0},
         {"kq_driver_render3ddrawstaticgeomcb", RUNINT, [=] { return R(kq_driver_render3ddrawstaticgeom(block)); },
          {P(block)}, 0},
         {"kq_driver_render3dloaddynamicgeomcb", RUNVOID, [=] { return R(kq_driver_render3dloaddynamicgeom(scene)); },
-         {P(scene)}, 0},
+         {P(scene)}, SERVICE_BUILTGEOMETRY},
         {"kq_driver_render3dunloaddynamicgeomcb", RUNINT,
          [=] { return R(kq_driver_render3dunloaddynamicgeom(dynamicgeometry)); }, {P(dynamicgeometry)}, 0},
         {"kq_driver_render3ddrawdynamicgeomcb", RUNINT, [=] { return R(kq_driver_render3ddrawdynamicgeom(block)); },
@@ -202,7 +204,14 @@ TEST_F(DriverServicesTest, EveryOperationRunsItsHookWithItsCellsOrElseTheLowDriv
 {
     for (const tservice& service : service_table()) {
         SCOPED_TRACE(service.hook);
-        EXPECT_EQ(service.call(), service.lowresult) << "without a hook";
+        const kq_ptrint low = service.call();
+        if (service.lowresult == SERVICE_BUILTGEOMETRY) {
+            EXPECT_NE(low, 0) << "without a hook";
+            EXPECT_EQ(kq_geom_getnbmesh(reinterpret_cast<kq_tgeom*>(low)), 0);
+            kq_geom_free(reinterpret_cast<kq_tgeom*>(low));
+        } else {
+            EXPECT_EQ(low, service.lowresult) << "without a hook";
+        }
 
         kq_tplugincallback* hook = nullptr;
         switch (service.run) {

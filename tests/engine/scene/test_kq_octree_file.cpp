@@ -10,23 +10,8 @@
 
 namespace {
 
-std::string ints(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int value : values) bytes += kq_chunckint(value);
-    return bytes;
-}
-
-std::string floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        std::string field(4, '\0');
-        kq_le_setfloat(field.data(), value);
-        bytes += field;
-    }
-    return bytes;
-}
+std::string ints(std::initializer_list<int> values) { return kq_chunckints(values); }
+std::string floats(std::initializer_list<float> values) { return kq_chunckfloats(values); }
 
 // The pieces of a stored tree, each replaceable by a damaged one.
 struct KqTreeBytes {
