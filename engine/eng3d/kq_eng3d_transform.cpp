@@ -65,16 +65,16 @@ void eng3d_transformpoints(const kq_tdrivertransform* t)
 
 } // namespace
 
-void kq_eng3d_rotatepts3d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, true, false, false}>(t); }
-void kq_eng3d_rotatepts3dfix(kq_tdrivertransform* t) { eng3d_transformpoints<{false, true, false, false}>(t); }
-void kq_eng3d_rotateblendpts3d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, true, true, false}>(t); }
-void kq_eng3d_rotateblendpts3dfix(kq_tdrivertransform* t) { eng3d_transformpoints<{false, true, true, false}>(t); }
-void kq_eng3d_rotatepts2d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, true, false, true}>(t); }
-void kq_eng3d_rotatepts2dfix(kq_tdrivertransform* t) { eng3d_transformpoints<{false, true, false, true}>(t); }
-void kq_eng3d_rotateblendpts2d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, true, true, true}>(t); }
-void kq_eng3d_rotateblendpts2dfix(kq_tdrivertransform* t) { eng3d_transformpoints<{false, true, true, true}>(t); }
-void kq_eng3d_rotatenorm3d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, false, false, false}>(t); }
-void kq_eng3d_rotateblendnorm3d(kq_tdrivertransform* t) { eng3d_transformpoints<{true, false, true, false}>(t); }
+void kq_eng3d_rotatepts3d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, true, false, false}>(t); }
+void kq_eng3d_rotatepts3dfix(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{false, true, false, false}>(t); }
+void kq_eng3d_rotateblendpts3d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, true, true, false}>(t); }
+void kq_eng3d_rotateblendpts3dfix(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{false, true, true, false}>(t); }
+void kq_eng3d_rotatepts2d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, true, false, true}>(t); }
+void kq_eng3d_rotatepts2dfix(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{false, true, false, true}>(t); }
+void kq_eng3d_rotateblendpts2d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, true, true, true}>(t); }
+void kq_eng3d_rotateblendpts2dfix(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{false, true, true, true}>(t); }
+void kq_eng3d_rotatenorm3d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, false, false, false}>(t); }
+void kq_eng3d_rotateblendnorm3d(kq_tdrivertransform* t) { eng3d_transformpoints<ttransformsteps{true, false, true, false}>(t); }
 
 void kq_eng3d_morph3d(kq_tdrivertransform* t)
 {
