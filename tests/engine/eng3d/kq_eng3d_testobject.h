@@ -27,14 +27,26 @@ struct KqTestObject {
     KqTestObject(const KqTestObject&) = delete;
     KqTestObject& operator=(const KqTestObject&) = delete;
 
-    void setpoints(std::vector<kq_tobj3dpoint> points)
+    // The points turned by the matrix (none: as they are), then moved by (0, 0, depth).
+    void setpoints(std::vector<kq_tobj3dpoint> points, const kq_teng3dmatrix* turn = nullptr, float depth = 0)
     {
         camera.assign(points.size(), {});
         screen.assign(points.size(), {});
         kq_teng3dmatrix identity;
         kq_eng3d_matrixsetidentity(&identity);
-        kq_tdrivertransform t{points.data(), camera.data(), screen.data(), &identity, static_cast<int32_t>(points.size()),
-                              0, 0, 0, ptr_teng3d->centerx, ptr_teng3d->centery, 1, ptr_teng3d->projection, 1};
+        kq_tdrivertransform t{points.data(),
+                              camera.data(),
+                              screen.data(),
+                              turn ? turn : &identity,
+                              static_cast<int32_t>(points.size()),
+                              0,
+                              0,
+                              depth,
+                              ptr_teng3d->centerx,
+                              ptr_teng3d->centery,
+                              1,
+                              ptr_teng3d->projection,
+                              1};
         kq_eng3d_rotatepts2d(&t);
         link();
     }
