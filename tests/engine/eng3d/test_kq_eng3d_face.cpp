@@ -5,7 +5,7 @@
 #include "engine/core/kq_memarray.h"
 #include "engine/render/kq_rendermode.h"
 #include "tests/engine/eng3d/kq_eng3d_fixture.h"
-#include "tests/engine/eng3d/kq_eng3d_testobject.h"
+#include "tests/support/kq_eng3dobject.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ Drawn incamera(float x, float y, float z, float u, float v) { return {x, y, z, 3
 
 class ObjectFaces : public Eng3dTest {
 protected:
-    KqTestObject object;
+    KqEng3dObject object;
 
     void installform(Form form)
     {
@@ -52,7 +52,7 @@ protected:
 };
 
 // A quad whose upper corners lie at depth 2 and lower ones at depth 0, front-facing.
-void quadacrossnear(KqTestObject& o)
+void quadacrossnear(KqEng3dObject& o)
 {
     o.setpoints({{-0.5f, -0.5f, 2}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 2}});
     o.addface({0, 1, 2, 3}, KQ_RENDER_GOURTRANS);

@@ -11,7 +11,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_material3d.h"
-#include "tests/engine/eng3d/kq_eng3d_testobject.h"
+#include "tests/support/kq_eng3dobject.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -69,7 +69,7 @@ const std::vector<std::vector<int>> kCubeFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0
 
 // Each face lit by a light from the upper left front: its corners' lit colour falls with the
 // angle between the turned face normal and the light.
-void light(KqTestObject& cube, const kq_teng3dmatrix& turn)
+void light(KqEng3dObject& cube, const kq_teng3dmatrix& turn)
 {
     const float light[3] = {-0.48f, -0.64f, -0.6f};
     for (size_t f = 0; f < kCubeFaces.size(); ++f) {
@@ -95,7 +95,7 @@ void light(KqTestObject& cube, const kq_teng3dmatrix& turn)
 TEST_F(Eng3dGolden, ALitTexturedCube)
 {
     ASSERT_TRUE(ptr_teng3d->flags & KQ_ENG3D_FLAG_DEPTHBUFFER);
-    KqTestObject cube(1);
+    KqEng3dObject cube(1);
     framedtexture(cube.materials[0]);
     kq_material3d_render3dloadmaterial(1, cube.materials.data());
     ASSERT_NE(cube.materials[0].handle3d, nullptr);

@@ -15,7 +15,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 
-struct KqTestObject {
+struct KqEng3dObject {
     std::vector<kq_tmaterial3d> materials;
     kq_tscn3d scene{};
     kq_tobj3d object{};
@@ -23,9 +23,9 @@ struct KqTestObject {
     std::vector<kq_tobj3dpointface> corners;
     std::vector<kq_tobj3dface> faces;
 
-    explicit KqTestObject(int nbmaterial = 2) : materials(nbmaterial) {}
-    KqTestObject(const KqTestObject&) = delete;
-    KqTestObject& operator=(const KqTestObject&) = delete;
+    explicit KqEng3dObject(int nbmaterial = 2) : materials(nbmaterial) {}
+    KqEng3dObject(const KqEng3dObject&) = delete;
+    KqEng3dObject& operator=(const KqEng3dObject&) = delete;
 
     // The points turned by the matrix (none: as they are), then moved by (0, 0, depth).
     void setpoints(std::vector<kq_tobj3dpoint> points, const kq_teng3dmatrix* turn = nullptr, float depth = 0)
