@@ -8,11 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_rendermode.h"
 #include "tests/support/kq_benchbackend.h"
-#include "tests/support/kq_benchheap.h"
 #include "tests/support/kq_benchpair.h"
 #include "tests/support/kq_eng3dobject.h"
 
@@ -20,21 +17,12 @@ namespace {
 
 constexpr int NBQUAD = 20000;
 
-int bench_setmode(kq_tgelcontainer*, kq_tplugin*) { return 0; }
-
-// The engine over a 640 x 480 screen (the driver's set-mode a hook that does nothing) with its
-// drawing slots replaced by counters, and the object's quads, 40 pixels wide, in camera space.
+// The engine with counting drawing slots, and the object's quads, 40 pixels wide, in camera space.
 struct Scene {
     KqEng3dObject object{1};
     Scene()
     {
-        kq_bench_startheap(64u << 20);
-        kq_plugin_callbackinsert("kq_driver_screensetmodecb", bench_setmode);
-        kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
-        kq_screen_setmode(640, 480, 16, -1, "bench");
-        kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
-        kq_eng3d_setclipping(0, 639, 0, 479, 32767);
-        kq_bench_countingbackend();
+        kq_bench_installengine();
         const kq_teng3d& e = *ptr_teng3d;
         std::mt19937 random(2614);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);

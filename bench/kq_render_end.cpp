@@ -6,39 +6,27 @@
 #include <random>
 #include <vector>
 
-#include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_render.h"
 #include "tests/support/kq_benchbackend.h"
-#include "tests/support/kq_benchheap.h"
 
 namespace {
 
 constexpr int NBQUAD = 100000;
 
-int bench_setmode(kq_tgelcontainer*, kq_tplugin*) { return 0; }
-
 struct Point {
     float x, y, z;
 };
 
-// The engine in its screen-vertex form over a 640 x 480 screen (the driver's set-mode a hook that
-// does nothing), its drawing slots replaced by
-// counters, the camera a slight turn; the quads' corners in world space.
+// The engine in its screen-vertex form with counting drawing slots, the camera a slight turn; the
+// quads' corners in world space.
 struct Scene {
     std::vector<Point> corner;
     kq_teng3dmatrix turn = {{0.96f, -0.28f, 0, 0.28f, 0.96f, 0, 0, 0, 1}};
     Scene()
     {
-        kq_bench_startheap(64u << 20);
-        kq_plugin_callbackinsert("kq_driver_screensetmodecb", bench_setmode);
-        kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
-        kq_screen_setmode(640, 480, 16, -1, "bench");
-        kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
+        kq_bench_installengine();
         kq_teng3d& e = *ptr_teng3d;
         e.flags &= ~(KQ_ENG3D_FLAG_CAMERASPACE | KQ_ENG3D_FLAG_DEPTHBUFFER);
-        kq_eng3d_setclipping(0, 639, 0, 479, 32767);
-        kq_bench_countingbackend();
         kq_render_camera(0, 0, 0, &turn);
         kq_render_shader(0, 0, 255, 255, 255, 255, KQ_RENDER_GOUR);
         std::mt19937 random(2614);

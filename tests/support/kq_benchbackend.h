@@ -2,6 +2,9 @@
 #pragma once
 
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_benchheap.h"
 
 inline long kq_bench_nbcall = 0;
 
@@ -13,4 +16,17 @@ inline void kq_bench_countingbackend()
     b.shader = [](kq_tmaterial3d*, int, int, int) { return static_cast<int>(++kq_bench_nbcall); };
     b.begin = [](int) { return static_cast<int>(++kq_bench_nbcall); };
     b.vertex = [](float, float, float, float, float, float, float, float) { return static_cast<int>(++kq_bench_nbcall); };
+}
+
+// The 3D engine on a fresh heap over a 640 x 480 screen (the driver's set-mode a hook that does
+// nothing), clipping the whole screen to the far limit 32767, its drawing slots counting.
+inline void kq_bench_installengine()
+{
+    kq_bench_startheap(64u << 20);
+    kq_plugin_callbackinsert("kq_driver_screensetmodecb", +[](kq_tgelcontainer*, kq_tplugin*) { return 0; });
+    kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
+    kq_screen_setmode(640, 480, 16, -1, "bench");
+    kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
+    kq_eng3d_setclipping(0, 639, 0, 479, 32767);
+    kq_bench_countingbackend();
 }

@@ -4,44 +4,13 @@
 
 #include <cmath>
 
-#include "engine/core/kq_sys.h"
-#include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
-#include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_material3d.h"
+#include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_eng3dobject.h"
-#include "tests/support/kq_golden.h"
-#include "tests/support/kq_test_fixture.h"
 
 namespace {
-
-class Eng3dGolden : public KqModuleTest {
-protected:
-    void SetUp() override
-    {
-        usedriver(16u << 20);
-        use(kq_profile_install, kq_profile_uninstall);
-        kq_sys_setdebugmode(0);
-        kq_screen_setmode(1024, 768, 16, -1, "");
-        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); },
-            [] {
-                if (ptr_teng3d->installed) kq_eng3d_uninstall();
-                *ptr_teng3d = kq_teng3d{};
-            });
-        kq_eng3d_setclipping(0, 63, 0, 63, 32767);
-        // The engine's default texture limit, without which the driver uploads no texture.
-        use([] {
-                kq_sys_setfield(kq_field_new());
-                kq_field_insertkey(kq_sys_getfield(), "render_texturelimit", "2048", "");
-            },
-            [] {
-                kq_field_free(kq_sys_getfield());
-                kq_sys_setfield(nullptr);
-            });
-    }
-};
 
 // An 8 x 8 texture: a dark blue border round a white field whose top-left texel is red, so that a
 // flip or a turn of the mapping shows.
@@ -92,8 +61,11 @@ void light(KqEng3dObject& cube, const kq_teng3dmatrix& turn)
     }
 }
 
+using Eng3dGolden = KqEng3dGoldenTest;
+
 TEST_F(Eng3dGolden, ALitTexturedCube)
 {
+    usetexturelimit();
     ASSERT_TRUE(ptr_teng3d->flags & KQ_ENG3D_FLAG_DEPTHBUFFER);
     KqEng3dObject cube(1);
     framedtexture(cube.materials[0]);
