@@ -5,7 +5,6 @@
 // depth-buffer engine.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 #include "engine/render/kq_rendermode.h"
@@ -23,21 +22,8 @@ struct Scene {
     Scene()
     {
         kq_bench_installengine();
-        const kq_teng3d& e = *ptr_teng3d;
-        std::mt19937 random(2614);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::vector<kq_tobj3dpoint> points;
-        for (int i = 0; i < NBQUAD; ++i) {
-            const float depth = 20 + 400 * unit(random);
-            const float sx = i % 2 == 0 ? 640 : 60 + 520 * unit(random), sy = 40 + 400 * unit(random);
-            const float x = (sx - 320) * depth * e.projection, y = (sy - 240) * depth * e.projection;
-            const float half = 20 * depth * e.projection;
-            const float nearest = i % 10 == 1 ? 0.5f : depth;
-            points.insert(points.end(), {{x - half, y - half, nearest},
-                                         {x - half, y + half, depth},
-                                         {x + half, y + half, depth},
-                                         {x + half, y - half, depth}});
-        }
+        for (const kq_tbenchpoint& p : kq_bench_quads(NBQUAD, 2, 10)) points.push_back({p.x, p.y, p.z});
         object.setpoints(points);
         for (int i = 0; i < NBQUAD; ++i) object.addface({4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3}, KQ_RENDER_GOURMAP);
         for (kq_tobj3dface& face : object.faces) face.sortdepth = static_cast<int>(object.camera[face.firstpointface + 1].z);

@@ -6,8 +6,10 @@
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_material3d.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -40,3 +42,18 @@ protected:
             });
     }
 };
+
+// A material of an 8 x 8 24-bit picture, kept as it is (uncompressed, unfiltered), whose texel
+// (x, y) gets the colour texel(x, y, rgb) writes; the caller frees the picture.
+template <typename Texel>
+kq_tmaterial3d kq_eng3d_goldentexture(Texel texel)
+{
+    kq_tmaterial3d material{};
+    material.flags = KQ_MATERIAL3D_FLAG_NOCOMPRESSION | KQ_MATERIAL3D_FLAG_NOFILTERING;
+    material.successor = -1;
+    material.bitmap = kq_bitmap_create(nullptr, 8, 8, 24);
+    uint8_t* rgb = kq_bitmap_getpicture(material.bitmap);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x, rgb += 3) texel(x, y, rgb);
+    return material;
+}

@@ -14,20 +14,14 @@ namespace {
 
 // An 8 x 8 texture: a dark blue border round a white field whose top-left texel is red, so that a
 // flip or a turn of the mapping shows.
-void framedtexture(kq_tmaterial3d& material)
+kq_tmaterial3d framedtexture()
 {
-    material.flags = KQ_MATERIAL3D_FLAG_NOCOMPRESSION | KQ_MATERIAL3D_FLAG_NOFILTERING;
-    material.successor = -1;
-    material.bitmap = kq_bitmap_create(nullptr, 8, 8, 24);
-    uint8_t* rgb = kq_bitmap_getpicture(material.bitmap);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x, rgb += 3) {
-            const bool border = x == 0 || y == 0 || x == 7 || y == 7, mark = x == 1 && y == 1;
-            rgb[0] = border ? 20 : 255;
-            rgb[1] = border ? 40 : (mark ? 0 : 255);
-            rgb[2] = border ? 120 : (mark ? 0 : 255);
-        }
-    }
+    return kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
+        const bool border = x == 0 || y == 0 || x == 7 || y == 7, mark = x == 1 && y == 1;
+        rgb[0] = border ? 20 : 255;
+        rgb[1] = border ? 40 : (mark ? 0 : 255);
+        rgb[2] = border ? 120 : (mark ? 0 : 255);
+    });
 }
 
 // Corners of a cube of side 48, and its faces wound to face outward.
@@ -68,7 +62,7 @@ TEST_F(Eng3dGolden, ALitTexturedCube)
     usetexturelimit();
     ASSERT_TRUE(ptr_teng3d->flags & KQ_ENG3D_FLAG_DEPTHBUFFER);
     KqEng3dObject cube(1);
-    framedtexture(cube.materials[0]);
+    cube.materials[0] = framedtexture();
     kq_material3d_render3dloadmaterial(1, cube.materials.data());
     ASSERT_NE(cube.materials[0].handle3d, nullptr);
 

@@ -51,20 +51,12 @@ void quads()
 // or a turn shows.
 kq_tmaterial3d checker()
 {
-    kq_tmaterial3d material{};
-    material.flags = KQ_MATERIAL3D_FLAG_NOCOMPRESSION | KQ_MATERIAL3D_FLAG_NOFILTERING;
-    material.successor = -1;
-    material.bitmap = kq_bitmap_create(nullptr, 8, 8, 24);
-    uint8_t* rgb = kq_bitmap_getpicture(material.bitmap);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x, rgb += 3) {
-            const bool first = x < 2 && y < 2, light = (x / 2 + y / 2) % 2 == 0;
-            rgb[0] = light || first ? 255 : 0;
-            rgb[1] = light && !first ? 255 : 0;
-            rgb[2] = 0;
-        }
-    }
-    return material;
+    return kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
+        const bool first = x < 2 && y < 2, light = (x / 2 + y / 2) % 2 == 0;
+        rgb[0] = light || first ? 255 : 0;
+        rgb[1] = light && !first ? 255 : 0;
+        rgb[2] = 0;
+    });
 }
 
 TEST_F(RenderGolden, LitQuadsInBeginModes1And2)
