@@ -5,7 +5,6 @@
 
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
-#include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
@@ -30,17 +29,7 @@ protected:
     }
 
     // The engine's default texture limit, without which the driver uploads no texture.
-    void usetexturelimit()
-    {
-        use([] {
-                kq_sys_setfield(kq_field_new());
-                kq_field_insertkey(kq_sys_getfield(), "render_texturelimit", "2048", "");
-            },
-            [] {
-                kq_field_free(kq_sys_getfield());
-                kq_sys_setfield(nullptr);
-            });
-    }
+    void usetexturelimit() { usesystemfield({{"render_texturelimit", "2048"}}); }
 };
 
 // A material of an 8 x 8 24-bit picture, kept as it is (uncompressed, unfiltered), whose texel

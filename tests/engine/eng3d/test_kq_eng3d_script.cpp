@@ -238,13 +238,7 @@ TEST_F(Eng3dScript, WeldingSizeAndConversions)
 {
     installengine();
     kq_eng3d_setclipping(10, 109, 20, 69, 1000);
-    kq_tfield* field = kq_field_new();
-    kq_field_insertkey(field, "importer_weldingsize", "64", "");
-    use([field] { kq_sys_setfield(field); },
-        [field] {
-            kq_sys_setfield(nullptr);
-            kq_field_free(field);
-        });
+    kq_tfield* field = usesystemfield({{"importer_weldingsize", "64"}});
     kq_tgel* gel = loadmodule(R"(class main
 label weld
   callcfunction kq_eng3d_getweldingsize
@@ -265,7 +259,7 @@ label fov
   callcfunction kq_eng3d_getgenericfov
   ret
 )");
-    kq_eng3d_setweldingsize(3.0f);
+    kq_eng3d_setweldingsize(3.0f); // writes "768"
     kq_field_setnamedkeyvalue(field, "importer_weldingsize", "64");
     run(gel, "weld");
     EXPECT_EQ(floatof("$f0"), 0.25f);
