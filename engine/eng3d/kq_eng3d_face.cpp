@@ -205,7 +205,7 @@ void face_drawtriangle(kq_teng3d& e, kq_tobj3d& o, const kq_tobj3dface& f, int k
 {
     kq_teng3dcliplist clipped{e.clipbuffera};
     if (!face_cliptriangle(e, o, f, k, mode, f.nbchannel, clipped) || clipped.count == 0) return;
-    if ((o.flags & KQ_OBJ3D_LOD) && face_issmall(clipped)) return;
+    if ((o.flags & KQ_OBJ3D_LOD) && face_issmall(clipped)) return; // objects that drop sub-pixel triangles
     if (!(f.flags & KQ_OBJ3DFACE_DOUBLESIDED) && !kq_eng3d_clipfacesfront(clipped)) return;
     bool passx = false, passy = false;
     if (!kq_eng3d_clipinwindow(e, clipped, &passx, &passy)) return;
