@@ -3,61 +3,31 @@
 // projects and copies the same corners into vertices, in the same run.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
-#include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_render.h"
 #include "tests/support/kq_benchbackend.h"
-#include "tests/support/kq_benchheap.h"
 
 namespace {
 
 constexpr int NBQUAD = 100000;
 
-int bench_setmode(kq_tgelcontainer*, kq_tplugin*) { return 0; }
-
-struct Point {
-    float x, y, z;
-};
-
-// The engine in its screen-vertex form over a 640 x 480 screen (the driver's set-mode a hook that
-// does nothing), its drawing slots replaced by
-// counters, the camera a slight turn; the quads' corners in world space.
+// The engine in its screen-vertex form with counting drawing slots, the camera a slight turn; the
+// quads' corners in world space.
 struct Scene {
-    std::vector<Point> corner;
+    std::vector<kq_tbenchpoint> corner;
     kq_teng3dmatrix turn = {{0.96f, -0.28f, 0, 0.28f, 0.96f, 0, 0, 0, 1}};
     Scene()
     {
-        kq_bench_startheap(64u << 20);
-        kq_plugin_callbackinsert("kq_driver_screensetmodecb", bench_setmode);
-        kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
-        kq_screen_setmode(640, 480, 16, -1, "bench");
-        kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
-        kq_teng3d& e = *ptr_teng3d;
-        e.flags &= ~(KQ_ENG3D_FLAG_CAMERASPACE | KQ_ENG3D_FLAG_DEPTHBUFFER);
-        kq_eng3d_setclipping(0, 639, 0, 479, 32767);
-        kq_bench_countingbackend();
+        kq_bench_installengine();
+        ptr_teng3d->flags &= ~(KQ_ENG3D_FLAG_CAMERASPACE | KQ_ENG3D_FLAG_DEPTHBUFFER);
         kq_render_camera(0, 0, 0, &turn);
         kq_render_shader(0, 0, 255, 255, 255, 255, KQ_RENDER_GOUR);
-        std::mt19937 random(2614);
-        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        for (int i = 0; i < NBQUAD; ++i) {
-            const float depth = 20 + 400 * unit(random);
-            // A third centred on the window's edge, the others well inside it; 40 pixels wide.
-            const float sx = i % 3 == 0 ? 640 : 60 + 520 * unit(random), sy = 40 + 400 * unit(random);
-            const float x = (sx - 320) * depth * e.projection, y = (sy - 240) * depth * e.projection;
-            const float half = 20 * depth * e.projection;
-            const float nearest = i % 10 == 0 ? 0.5f : depth;
-            const Point quad[4] = {{x - half, y - half, nearest}, {x + half, y - half, depth},
-                                   {x + half, y + half, depth}, {x - half, y + half, depth}};
-            // Back into world space through the transposed turn.
-            for (const Point& p : quad) {
-                const float* m = turn.m;
-                corner.push_back({m[0] * p.x + m[3] * p.y, m[1] * p.x + m[4] * p.y, p.z});
-            }
-        }
+        // A third across the window's edge, a tenth the near plane; back into world space through
+        // the transposed turn.
+        const float* m = turn.m;
+        for (const kq_tbenchpoint& p : kq_bench_quads(NBQUAD, 3, 10))
+            corner.push_back({m[0] * p.x + m[3] * p.y, m[1] * p.x + m[4] * p.y, p.z});
     }
 };
 
@@ -84,7 +54,7 @@ void BM_RenderEndQuads(benchmark::State& state)
         for (int q = 0; q < NBQUAD; ++q) {
             kq_render_begin(KQ_RENDER_BEGINBOTHSIDES);
             for (int k = 0; k < 4; ++k) {
-                const Point& p = s.corner[4 * q + k];
+                const kq_tbenchpoint& p = s.corner[4 * q + k];
                 kq_render_vertex(p.x, p.y, p.z, 255, 128, 64);
                 kq_render_mapchannel(static_cast<float>(k & 1) * 255, static_cast<float>(k >> 1) * 255);
             }
@@ -108,7 +78,7 @@ void BM_TransformProjectCopy(benchmark::State& state)
     for (auto _ : state) {
         for (int q = 0; q < NBQUAD; ++q) {
             for (int k = 0; k < 4; ++k) {
-                const Point& p = s.corner[4 * q + k];
+                const kq_tbenchpoint& p = s.corner[4 * q + k];
                 kq_teng3dvertex& v = out[k];
                 const float cx = m[0] * p.x + m[1] * p.y + m[2] * p.z, cy = m[3] * p.x + m[4] * p.y + m[5] * p.z;
                 const float cz = m[6] * p.x + m[7] * p.y + m[8] * p.z;

@@ -132,7 +132,7 @@ gxttexmap gx_texmap;
 void gx_decode(gxttexmap& map)
 {
     const GXTexObj& obj = map.obj;
-    gxttile tile;
+    gxttile tile{};
     gx_tile(obj.format, &tile);
     const int width = obj.width, height = obj.height;
     const int tilesx = (width + tile.width - 1) / tile.width, tilesy = (height + tile.height - 1) / tile.height;

@@ -285,3 +285,11 @@ void kq_eng3d_setweldingsize(float size)
 }
 
 float kq_eng3d_getweldingsize() { return eng3d_global.weldingsize; }
+
+// Only the hardware back end exists in this build (an install without it fails), so an engine
+// without flag 0x20 has no renderer holding the material.
+int kq_eng3d_updatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height)
+{
+    if (!(eng3d_global.flags & KQ_ENG3D_FLAG_HARDWARE)) return 0;
+    return kq_driver_render3dupdatematerial(material, picture, width, height);
+}

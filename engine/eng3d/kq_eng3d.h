@@ -10,8 +10,11 @@
 #include "engine/core/kq_math.h"
 
 struct kq_tgel;
+struct kq_tbitmap;
 struct kq_tmaterial3d;
 struct kq_tmemarray;
+struct kq_tobj3d;
+struct kq_tobj3dface;
 struct kq_tobj3dpoint;
 struct kq_txarray;
 
@@ -202,6 +205,8 @@ void kq_eng3d_getbackgroundcolor(int* r, int* g, int* b);
 // Also writes the size in 256ths into the system field's "importer_weldingsize".
 void kq_eng3d_setweldingsize(float size);
 float kq_eng3d_getweldingsize();
+// Sends a repainted picture of the material to the renderer again.
+int kq_eng3d_updatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height);
 
 // ---- Frame cycle and face queue ---------------------------------------------------------------
 
@@ -218,10 +223,52 @@ void kq_eng3d_draw3d(const kq_teng3dface* face, int channel);
 // camera unless KQ_ENG3D_STAGEDSCREEN: clipped to the depth slab and the window, culled, taken from
 // the pools and queued. Drawn with nbchannel (1..4) shaders; a render mode outside 0..25, a
 // non-finite corner or a clipped polygon of more than KQ_ENG3D_NBCLIPVERTEX points draws nothing.
-// The staging area may be overwritten.
+// The staging area keeps its polygon.
 void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbchannel, const kq_teng3dshader* shader);
 // The loaded material of that index, null outside the list.
 kq_tmaterial3d* kq_eng3d_getloadedmaterial(int index);
+
+// ---- Object faces -----------------------------------------------------------------------------
+
+// One face of a transformed object (camera-space and projected points of this frame, the face's
+// sort depth written) into the frame. The 3d pair serves back ends without a depth buffer: the
+// clipping form cuts the face into fan triangles clipped to the depth slab (object flag 0x2000)
+// and the window, the other sends it whole. The 4d pair serves the depth-buffer back end (0x80):
+// the face is culled only. A face of fewer than 3 corners, more than 4 channels, a mode outside
+// 0..25 or a corner outside the object's arrays draws nothing.
+void kq_eng3d_render3d(kq_tobj3d* object, const kq_tobj3dface* face);
+void kq_eng3d_render3dnoclip(kq_tobj3d* object, const kq_tobj3dface* face);
+void kq_eng3d_render4d(kq_tobj3d* object, const kq_tobj3dface* face);
+void kq_eng3d_render4dnoclip(kq_tobj3d* object, const kq_tobj3dface* face);
+// Moves channel c's texture coordinates of the face's vertices by the material's animation at
+// the clock (16.16), in the vertex convention of the engine's back end.
+void kq_eng3d_updatematerialanim(kq_teng3dface* face, const kq_tmaterial3d* material, int clock, int channel);
+
+// ---- Staged faces and sprites ------------------------------------------------------------------
+
+// Stage one corner (u and v: four channels each, null for zeros); beyond 256 ignored. Both forms
+// stage alike: the render call decides the space.
+void kq_eng3d_insertrenderface2d(float x, float y, float z, float r, float g, float b, const float* u, const float* v);
+void kq_eng3d_insertrenderface3d(float x, float y, float z, float r, float g, float b, const float* u, const float* v);
+void kq_eng3d_insertrendersimpleface2d(float x, float y, float z, float r, float g, float b, float u, float v);
+void kq_eng3d_insertrendersimpleface3d(float x, float y, float z, float r, float g, float b, float u, float v);
+void kq_eng3d_resetrenderface();
+// One face of the staged corners with nbchannel channels (above 4 counts as 4, below 1 draws
+// nothing), each array holding one value per channel; a null array draws nothing. The 2D form
+// lays x and y 0..256 over the window with z the depth; the 3D form sees world points through the
+// camera (options: KQ_ENG3D_STAGEDDOUBLESIDED, KQ_ENG3D_STAGEDTURNED). The staged corners stay.
+void kq_eng3d_renderface2d(int nbchannel, const int* material, const int* alpha, const int* red, const int* green,
+                           const int* blue, const int* render);
+void kq_eng3d_renderface3d(int nbchannel, float camx, float camy, float camz, const kq_teng3dmatrix* matrix,
+                           const int* material, const int* alpha, const int* red, const int* green, const int* blue,
+                           const int* render, int options);
+void kq_eng3d_rendersimpleface2d(int material, int alpha, int red, int green, int blue, int render);
+void kq_eng3d_rendersimpleface3d(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, int material,
+                                 int alpha, int red, int green, int blue, int render, int options);
+// A white quad of width x height 2D units centred on (x, y) at depth z, mapped with the whole
+// texture; the staged corners are replaced.
+void kq_eng3d_rendersprite(int material, float x, float y, float z, float width, float height, int alpha, int red,
+                           int green, int blue, int render);
 
 // ---- Last collision ---------------------------------------------------------------------------
 
@@ -349,17 +396,54 @@ int kq_eng3d_checkspheretosphereintersection(float x1, float y1, float z1, float
 // Registers the script names of the batch transforms and the view and intersection tests, in
 // order; the module's installer registers them at their place.
 int kq_eng3d_transformginstall(kq_tgel* program);
+// Registers the module's 190 script names in order (into the program, or with none as named
+// callbacks of the registry).
+int kq_eng3d_ginstall(kq_tgel* program);
 
+class kq_material3d;
+
+// Static forwarders for the framework, the game and the low driver.
 class kq_eng3d {
 public:
     static int uninstall() { return kq_eng3d_uninstall(); }
     static int getflag() { return kq_eng3d_getflag(); }
+    // The wrapper's record goes to the renderer.
+    static int updatematerial(kq_material3d* material, kq_tbitmap* picture, int width, int height);
     static void setbackgroundcolor(int r, int g, int b) { kq_eng3d_setbackgroundcolor(r, g, b); }
     static int getclippingxmin() { return kq_eng3d_getclippingxmin(); }
     static int getclippingxmax() { return kq_eng3d_getclippingxmax(); }
     static int getclippingymin() { return kq_eng3d_getclippingymin(); }
     static int getclippingymax() { return kq_eng3d_getclippingymax(); }
     static void setfov(int angle) { kq_eng3d_setfov(angle); }
+    static float getfcos(int angle) { return kq_eng3d_getfcos(angle); }
+    static float getfsin(int angle) { return kq_eng3d_getfsin(angle); }
+    static int getarccos(float v) { return kq_eng3d_getarccos(v); }
+    static float sqrt(float x) { return kq_eng3d_sqrt(x); }
+    static float fabsolute(float x) { return kq_eng3d_fabsolute(x); }
+    static int degtoang(float degrees) { return kq_eng3d_degtoang(degrees); }
+    static int radtoang(float radians) { return kq_eng3d_radtoang(radians); }
+    static int iabsolute(int x) { return kq_eng3d_iabsolute(x); }
+    static float angtodeg(int angle) { return kq_eng3d_angtodeg(angle); }
+    static kq_teng3dmatrix* newmatrix() { return kq_eng3d_newmatrix(); }
+    static kq_teng3dmatrix* matrixsetidentity(kq_teng3dmatrix* m) { return kq_eng3d_matrixsetidentity(m); }
+    static void freematrix(kq_teng3dmatrix* m) { kq_eng3d_freematrix(m); }
+    static float matrixgetcell(kq_teng3dmatrix* m, int cell) { return kq_eng3d_matrixgetcell(m, cell); }
+    static kq_teng3dmatrix* angletomatrixxzy(kq_teng3dmatrix* m, int ax, int ay, int az)
+    {
+        return kq_eng3d_angletomatrixxzy(m, ax, ay, az);
+    }
+    static kq_teng3dmatrix* angletomatrixyzx(kq_teng3dmatrix* m, int ax, int ay, int az)
+    {
+        return kq_eng3d_angletomatrixyzx(m, ax, ay, az);
+    }
+    static void rotatepoint3d(float x, float y, float z, int ax, int ay, int az, float* rx, float* ry, float* rz)
+    {
+        kq_eng3d_rotatepoint3d(x, y, z, ax, ay, az, rx, ry, rz);
+    }
+    static void projectpointtocamera2d(float x, float y, float z, kq_teng3dmatrix* m, float* rx, float* ry, float* rz)
+    {
+        kq_eng3d_projectpointtocamera2d(x, y, z, m, rx, ry, rz);
+    }
     static void rotatepts2d(kq_tdrivertransform* t) { kq_eng3d_rotatepts2d(t); }
     static void rotateblendpts2d(kq_tdrivertransform* t) { kq_eng3d_rotateblendpts2d(t); }
     static void rotatepts2dfix(kq_tdrivertransform* t) { kq_eng3d_rotatepts2dfix(t); }

@@ -17,13 +17,6 @@ constexpr char ENG3D_FILE[] = "kq_eng3d_frame.cpp";
 constexpr int ENG3D_NOBUCKETMIN = 0x3fffffff;
 constexpr int ENG3D_NOBUCKETMAX = -0x40000000;
 
-// The gour and gourmap families light each vertex with its own colour.
-constexpr bool eng3d_isgouraud(int render)
-{
-    return (render >= KQ_RENDER_GOUR && render <= KQ_RENDER_GOURMUL) ||
-           (render >= KQ_RENDER_GOURMAP && render <= KQ_RENDER_GOURMAPALPHA);
-}
-
 void eng3d_push(kq_teng3dface** list, kq_teng3dface* face)
 {
     face->next = *list;
@@ -193,7 +186,7 @@ void kq_eng3d_draw3d(const kq_teng3dface* face, int channel)
     e.backend.shader(face->material[channel], color[KQ_ENG3D_ALPHA], render, 1);
     e.backend.begin(face->nbvertex);
     const float red = color[KQ_ENG3D_RED], green = color[KQ_ENG3D_GREEN], blue = color[KQ_ENG3D_BLUE];
-    const bool gouraud = eng3d_isgouraud(render);
+    const bool gouraud = kq_render_isgouraud(render);
     const kq_teng3dvertex* v = face->vertex;
     for (int i = 0; i < face->nbvertex; ++i, v = v->next) {
         if (gouraud)

@@ -1,31 +1,21 @@
 // The staged-face clipper: a polygon staged in the engine's staging area becomes one engine face.
 // Its corners are projected, clipped to the depth slab between the near plane and the far limit,
 // tested for facing and against the window, clipped to the window's edges where they cross it,
-// and queued. Clip records carry z = 1 / depth and attributes scaled by 65536 / depth, so that the
-// window passes interpolate every field linearly in screen space.
+// and queued. The clipper's steps are shared with the object faces.
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/kq_memarray.h"
 #include "engine/core/kq_types.h"
-#include "engine/eng3d/kq_eng3d.h"
+#include "engine/eng3d/kq_eng3d_clip.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_material3d.h"
 
 namespace {
 
-constexpr float STAGED_ATTRIBUTESCALE = 65536.0f;
-constexpr float STAGED_NEAR = 1.0f;
-constexpr float STAGED_SCREENSPAN = 256.0f;   // virtual-screen units across the window
+constexpr float STAGED_SCREENSPAN = 256.0f; // virtual-screen units across the window
 constexpr float STAGED_SCREENCENTRE = 128.0f;
 // Cells beyond the staged corners that the vertex pool must hold before a polygon is clipped.
 constexpr int STAGED_POOLMARGIN = 6;
-
-// A staged corner in camera space (x, y and its depth) and on the screen.
-struct tstagedpoint {
-    float sx, sy, depth;
-    float cx, cy;
-};
 
 enum tside : int { SIDE_BELOW = -1, SIDE_INSIDE = 0, SIDE_BEYOND = 1 };
 
@@ -33,22 +23,6 @@ tside staged_side(float a, float low, float high)
 {
     return a < low ? SIDE_BELOW : (a > high ? SIDE_BEYOND : SIDE_INSIDE);
 }
-
-// The points of one pass; a pass that would emit more than a buffer holds drops the polygon.
-struct tcliplist {
-    kq_teng3dvertex* point;
-    int count = 0;
-    bool overflow = false;
-
-    kq_teng3dvertex* add()
-    {
-        if (count == KQ_ENG3D_NBCLIPVERTEX) {
-            overflow = true;
-            return nullptr;
-        }
-        return &point[count++];
-    }
-};
 
 // Walks the edges (p, p + 1) of a closed polygon: an inside corner is emitted; an outside one
 // gives the point where the edge enters the slab, unless the next corner lies outside on the same
@@ -92,13 +66,13 @@ bool staged_validmodes(const kq_teng3dshader* shader, int nbchannel)
 
 // Screen position and depth of each staged corner; false when one of them is not finite, which
 // no depth or window test could catch.
-bool staged_transform(const kq_teng3d& e, int options, const kq_teng3dcamera& camera, tstagedpoint* point)
+bool staged_transform(const kq_teng3d& e, int options, const kq_teng3dcamera& camera, kq_teng3dclipcorner* point)
 {
     const float* m = camera.matrix.m;
     const float width = e.fclipxmax - e.fclipxmin, height = e.fclipymax - e.fclipymin;
     for (int i = 0; i < e.nbstagedvertex; ++i) {
         const kq_teng3dvertex& s = e.clipbufferb[i];
-        tstagedpoint& p = point[i];
+        kq_teng3dclipcorner& p = point[i];
         if (options & KQ_ENG3D_STAGEDSCREEN) {
             p.sx = e.fclipxmin + s.x * width / STAGED_SCREENSPAN;
             p.sy = e.fclipymin + s.y * height / STAGED_SCREENSPAN;
@@ -114,7 +88,7 @@ bool staged_transform(const kq_teng3d& e, int options, const kq_teng3dcamera& ca
                 p.cy = m[3] * dx + m[4] * dy + m[5] * dz;
                 p.depth = m[6] * dx + m[7] * dy + m[8] * dz;
             }
-            const float w = std::max(p.depth, STAGED_NEAR);
+            const float w = std::max(p.depth, KQ_ENG3D_NEAR);
             p.sx = p.cx / (w * e.projection) + e.centerx;
             p.sy = p.cy / (w * e.projection) + e.centery;
         }
@@ -138,47 +112,9 @@ int staged_depthkey(int count, Depth depth, int far, int lowest)
     return std::max(key, 0);
 }
 
-// Near and far planes: from the staged corners into `out`, as clip records.
-void staged_clipdepth(const kq_teng3d& e, int options, const tstagedpoint* point, int nbchannel, tcliplist& out)
-{
-    const kq_teng3dvertex* staged = e.clipbufferb;
-    auto emit = [&](int i) {
-        kq_teng3dvertex* v = out.add();
-        if (!v) return;
-        const float inverse = 1.0f / point[i].depth;
-        v->x = point[i].sx;
-        v->y = point[i].sy;
-        v->z = inverse;
-        staged_attributes(*v, staged[i], staged[i], nbchannel,
-                          [inverse](float a, float) { return a * STAGED_ATTRIBUTESCALE * inverse; });
-    };
-    auto cut = [&](int a, int b, tside side) {
-        kq_teng3dvertex* v = out.add();
-        if (!v) return;
-        const tstagedpoint &pa = point[a], &pb = point[b];
-        const float plane = side == SIDE_BELOW ? STAGED_NEAR : e.ffarlimit;
-        const float t = (plane - pa.depth) / (pb.depth - pa.depth);
-        if (options & KQ_ENG3D_STAGEDSCREEN) {
-            v->x = pa.sx + t * (pb.sx - pa.sx);
-            v->y = pa.sy + t * (pb.sy - pa.sy);
-        } else {
-            v->x = (pa.cx + t * (pb.cx - pa.cx)) / (plane * e.projection) + e.centerx;
-            v->y = (pa.cy + t * (pb.cy - pa.cy)) / (plane * e.projection) + e.centery;
-        }
-        const float inverse = 1.0f / plane;
-        v->z = inverse;
-        staged_attributes(*v, staged[a], staged[b], nbchannel, [t, inverse](float x, float y) {
-            const float sa = x * STAGED_ATTRIBUTESCALE, sb = y * STAGED_ATTRIBUTESCALE;
-            return (sa + t * (sb - sa)) * inverse;
-        });
-    };
-    staged_clipedges(e.nbstagedvertex, [&](int i) { return staged_side(point[i].depth, STAGED_NEAR, e.ffarlimit); },
-                     emit, cut);
-}
-
 // One window edge pair along one axis: the cut points lie exactly on the edge.
 template <float kq_teng3dvertex::*Axis, float kq_teng3dvertex::*Other>
-void staged_clipwindow(const tcliplist& in, float low, float high, int nbchannel, tcliplist& out)
+void staged_clipwindow(const kq_teng3dcliplist& in, float low, float high, int nbchannel, kq_teng3dcliplist& out)
 {
     auto emit = [&](int i) {
         if (kq_teng3dvertex* v = out.add()) *v = in.point[i];
@@ -198,20 +134,9 @@ void staged_clipwindow(const tcliplist& in, float low, float high, int nbchannel
     staged_clipedges(in.count, [&](int i) { return staged_side(in.point[i].*Axis, low, high); }, emit, cut);
 }
 
-// Whether a fan triangle of the clipped points turns the front way (screen y grows downward).
-bool staged_facesfront(const tcliplist& clipped)
-{
-    const kq_teng3dvertex* o = clipped.point;
-    for (int i = 1; i + 1 < clipped.count; ++i) {
-        const float area = (o[i].x - o[0].x) * (o[i + 1].y - o[0].y) - (o[i + 1].x - o[0].x) * (o[i].y - o[0].y);
-        if (area < 0.0f) return true;
-    }
-    return false;
-}
-
 // Whether the points' extent along one axis crosses [low, high] (*pass) or misses it (false).
 template <float kq_teng3dvertex::*Axis>
-bool staged_inwindow(const tcliplist& clipped, float low, float high, bool* pass)
+bool staged_inwindow(const kq_teng3dcliplist& clipped, float low, float high, bool* pass)
 {
     float least = clipped.point[0].*Axis, most = least;
     for (int i = 1; i < clipped.count; ++i) {
@@ -221,27 +146,6 @@ bool staged_inwindow(const tcliplist& clipped, float low, float high, bool* pass
     if ((least < low && most < low) || (most > high && least > high)) return false;
     *pass = least < low || most > high;
     return true;
-}
-
-// count vertices from the pool, linked in order and filled by fill(index, vertex); null (and the
-// pool's request word set) when the pool holds fewer.
-template <typename Fill>
-kq_teng3dvertex* staged_takevertices(kq_teng3d& e, int count, Fill fill)
-{
-    if (kq_memarray_getnbfreecell(e.vertexpool) < count) {
-        e.vertexpoolranout = 1;
-        return nullptr;
-    }
-    kq_teng3dvertex* first = nullptr;
-    kq_teng3dvertex** link = &first;
-    for (int i = 0; i < count; ++i) {
-        auto* v = static_cast<kq_teng3dvertex*>(kq_memarray_alloc(e.vertexpool));
-        fill(i, *v);
-        *link = v;
-        link = &v->next;
-    }
-    *link = nullptr;
-    return first;
 }
 
 // The face of the shaders over the vertices, queued at the depth key.
@@ -275,7 +179,7 @@ void staged_screenunclipped(kq_teng3d& e, int nbchannel, const kq_teng3dshader* 
     const int key = staged_depthkey(e.nbstagedvertex, [staged](int i) { return staged[i].z; }, e.farlimit, 1);
     if (key == 0) return;
     const float width = e.fclipxmax - e.fclipxmin, height = e.fclipymax - e.fclipymin;
-    kq_teng3dvertex* vertex = staged_takevertices(e, e.nbstagedvertex, [&](int i, kq_teng3dvertex& v) {
+    kq_teng3dvertex* vertex = kq_eng3d_takevertices(e, e.nbstagedvertex, [&](int i, kq_teng3dvertex& v) {
         const kq_teng3dvertex& s = staged[i];
         v = s;
         v.x = (s.x - STAGED_SCREENCENTRE) * e.projection * s.z * width / STAGED_SCREENSPAN;
@@ -284,26 +188,88 @@ void staged_screenunclipped(kq_teng3d& e, int nbchannel, const kq_teng3dshader* 
     if (vertex) staged_queue(e, vertex, e.nbstagedvertex, nbchannel, shader, key);
 }
 
-// The window passes as needed, then the clipped points as vertices: in camera space with 0x40,
-// else the clip records as they are.
-void staged_clipandqueue(kq_teng3d& e, tcliplist clipped, bool passx, bool passy, int nbchannel,
-                         const kq_teng3dshader* shader, int key)
+} // namespace
+
+// Near and far planes: from the corners into `out`, as clip records.
+void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner* corner,
+                        const kq_teng3dvertex* attribute, int count, int nbchannel, kq_teng3dcliplist& out)
 {
-    kq_teng3dvertex* other = e.clipbufferb;
+    auto emit = [&](int i) {
+        kq_teng3dvertex* v = out.add();
+        if (!v) return;
+        const float inverse = 1.0f / corner[i].depth;
+        v->x = corner[i].sx;
+        v->y = corner[i].sy;
+        v->z = inverse;
+        staged_attributes(*v, attribute[i], attribute[i], nbchannel,
+                          [inverse](float a, float) { return a * KQ_ENG3D_ATTRIBUTESCALE * inverse; });
+    };
+    auto cut = [&](int a, int b, tside side) {
+        kq_teng3dvertex* v = out.add();
+        if (!v) return;
+        const kq_teng3dclipcorner &pa = corner[a], &pb = corner[b];
+        const float plane = side == SIDE_BELOW ? KQ_ENG3D_NEAR : e.ffarlimit;
+        const float t = (plane - pa.depth) / (pb.depth - pa.depth);
+        if (mode & KQ_ENG3D_CLIPSCREEN) {
+            v->x = pa.sx + t * (pb.sx - pa.sx);
+            v->y = pa.sy + t * (pb.sy - pa.sy);
+        } else {
+            v->x = (pa.cx + t * (pb.cx - pa.cx)) / (plane * e.projection) + e.centerx;
+            v->y = (pa.cy + t * (pb.cy - pa.cy)) / (plane * e.projection) + e.centery;
+        }
+        const float inverse = 1.0f / plane;
+        v->z = inverse;
+        staged_attributes(*v, attribute[a], attribute[b], nbchannel, [t, inverse](float x, float y) {
+            const float sa = x * KQ_ENG3D_ATTRIBUTESCALE, sb = y * KQ_ENG3D_ATTRIBUTESCALE;
+            return (sa + t * (sb - sa)) * inverse;
+        });
+    };
+    if (mode & KQ_ENG3D_CLIPNODEPTH) {
+        for (int i = 0; i < count; ++i) emit(i);
+        return;
+    }
+    staged_clipedges(
+        count, [&](int i) { return staged_side(corner[i].depth, KQ_ENG3D_NEAR, e.ffarlimit); }, emit, cut);
+}
+
+bool kq_eng3d_clipfacesfront(const kq_teng3dcliplist& clipped)
+{
+    const kq_teng3dvertex* o = clipped.point;
+    for (int i = 1; i + 1 < clipped.count; ++i) {
+        const float area = (o[i].x - o[0].x) * (o[i + 1].y - o[0].y) - (o[i + 1].x - o[0].x) * (o[i].y - o[0].y);
+        if (area < 0.0f) return true;
+    }
+    return false;
+}
+
+bool kq_eng3d_clipinwindow(const kq_teng3d& e, const kq_teng3dcliplist& clipped, bool* passx, bool* passy)
+{
+    return staged_inwindow<&kq_teng3dvertex::x>(clipped, e.fclipxmin, e.fclipxmax, passx) &&
+           staged_inwindow<&kq_teng3dvertex::y>(clipped, e.fclipymin, e.fclipymax, passy);
+}
+
+// The horizontal pass goes into a buffer of its own and the vertical one back into the points'
+// buffer, so that the staging area keeps its polygon for the next face drawn from it.
+kq_teng3dvertex* kq_eng3d_clipwindow(kq_teng3d& e, kq_teng3dcliplist clipped, bool passx, bool passy, int nbchannel,
+                                     int* count)
+{
+    kq_teng3dvertex scratch[KQ_ENG3D_NBCLIPVERTEX];
+    kq_teng3dvertex* other = scratch;
     if (passx) {
-        tcliplist out{other};
+        kq_teng3dcliplist out{other};
         staged_clipwindow<&kq_teng3dvertex::x, &kq_teng3dvertex::y>(clipped, e.fclipxmin, e.fclipxmax, nbchannel, out);
         other = clipped.point;
         clipped = out;
     }
     if (passy && !clipped.overflow) {
-        tcliplist out{other};
+        kq_teng3dcliplist out{other};
         staged_clipwindow<&kq_teng3dvertex::y, &kq_teng3dvertex::x>(clipped, e.fclipymin, e.fclipymax, nbchannel, out);
         clipped = out;
     }
-    if (clipped.overflow || clipped.count < 3) return;
+    if (clipped.overflow || clipped.count < 3) return nullptr;
+    *count = clipped.count;
     const bool cameraspace = e.flags & KQ_ENG3D_FLAG_CAMERASPACE;
-    kq_teng3dvertex* vertex = staged_takevertices(e, clipped.count, [&](int i, kq_teng3dvertex& v) {
+    return kq_eng3d_takevertices(e, clipped.count, [&](int i, kq_teng3dvertex& v) {
         const kq_teng3dvertex& p = clipped.point[i];
         v = p;
         if (!cameraspace) return;
@@ -311,12 +277,22 @@ void staged_clipandqueue(kq_teng3d& e, tcliplist clipped, bool passx, bool passy
         v.x = (p.x - e.centerx) * w * e.projection;
         v.y = (p.y - e.centery) * w * e.projection;
         v.z = w;
-        staged_attributes(v, p, p, nbchannel, [w](float a, float) { return a * w / STAGED_ATTRIBUTESCALE; });
+        staged_attributes(v, p, p, nbchannel, [w](float a, float) { return a * w / KQ_ENG3D_ATTRIBUTESCALE; });
     });
-    if (vertex) staged_queue(e, vertex, clipped.count, nbchannel, shader, key);
 }
 
-} // namespace
+bool kq_eng3d_poolshold(kq_teng3d& e, int nbface, int nbvertex)
+{
+    if (kq_memarray_getnbfreecell(e.facepool) < nbface) {
+        e.facepoolranout = 1;
+        return false;
+    }
+    if (kq_memarray_getnbfreecell(e.vertexpool) < nbvertex) {
+        e.vertexpoolranout = 1;
+        return false;
+    }
+    return true;
+}
 
 kq_tmaterial3d* kq_eng3d_getloadedmaterial(int index)
 {
@@ -330,39 +306,33 @@ void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbcha
     kq_teng3d& e = *ptr_teng3d;
     if (!(e.flags & KQ_ENG3D_FLAG_ENABLED)) return;
     if (nbchannel < 1 || nbchannel > KQ_ENG3D_NBCHANNEL || !staged_validmodes(shader, nbchannel)) return;
-    if (kq_memarray_getnbfreecell(e.facepool) < 1) {
-        e.facepoolranout = 1;
-        return;
-    }
     const int nbstaged = e.nbstagedvertex;
-    if (kq_memarray_getnbfreecell(e.vertexpool) < nbstaged + STAGED_POOLMARGIN) {
-        e.vertexpoolranout = 1;
-        return;
-    }
+    if (!kq_eng3d_poolshold(e, 1, nbstaged + STAGED_POOLMARGIN)) return;
     if (nbstaged < 3 || nbstaged > KQ_ENG3D_MAXSTAGEDVERTEX) return;
     if ((options & KQ_ENG3D_STAGEDSCREEN) && (e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) {
         staged_screenunclipped(e, nbchannel, shader);
         return;
     }
-    tstagedpoint point[KQ_ENG3D_MAXSTAGEDVERTEX];
+    kq_teng3dclipcorner point[KQ_ENG3D_MAXSTAGEDVERTEX];
     if (!staged_transform(e, options, camera, point)) return;
-    tcliplist clipped{e.clipbuffera};
-    staged_clipdepth(e, options, point, nbchannel, clipped);
+    kq_teng3dcliplist clipped{e.clipbuffera};
+    const int mode = (options & KQ_ENG3D_STAGEDSCREEN) ? KQ_ENG3D_CLIPSCREEN : 0;
+    kq_eng3d_clipdepth(e, mode, point, e.clipbufferb, nbstaged, nbchannel, clipped);
     if (clipped.overflow || clipped.count == 0) return;
     const int key = staged_depthkey(nbstaged, [&point](int i) { return point[i].depth; }, e.farlimit, 0);
     if (key == 0) return;
-    if (!(options & (KQ_ENG3D_STAGEDDOUBLESIDED | KQ_ENG3D_STAGEDSCREEN)) && !staged_facesfront(clipped)) return;
+    if (!(options & (KQ_ENG3D_STAGEDDOUBLESIDED | KQ_ENG3D_STAGEDSCREEN)) && !kq_eng3d_clipfacesfront(clipped)) return;
     bool passx = false, passy = false;
-    if (!staged_inwindow<&kq_teng3dvertex::x>(clipped, e.fclipxmin, e.fclipxmax, &passx) ||
-        !staged_inwindow<&kq_teng3dvertex::y>(clipped, e.fclipymin, e.fclipymax, &passy))
-        return;
+    if (!kq_eng3d_clipinwindow(e, clipped, &passx, &passy)) return;
     if (!(e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) {
-        staged_clipandqueue(e, clipped, passx, passy, nbchannel, shader, key);
+        int count = 0;
+        kq_teng3dvertex* vertex = kq_eng3d_clipwindow(e, clipped, passx, passy, nbchannel, &count);
+        if (vertex) staged_queue(e, vertex, count, nbchannel, shader, key);
         return;
     }
     // The clipped points served the tests only: the face is every staged corner in camera space.
     const kq_teng3dvertex* staged = e.clipbufferb;
-    kq_teng3dvertex* vertex = staged_takevertices(e, nbstaged, [&](int i, kq_teng3dvertex& v) {
+    kq_teng3dvertex* vertex = kq_eng3d_takevertices(e, nbstaged, [&](int i, kq_teng3dvertex& v) {
         v = staged[i];
         v.x = point[i].cx;
         v.y = point[i].cy;

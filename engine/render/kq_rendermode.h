@@ -52,6 +52,12 @@ inline constexpr uint32_t kq_render_flag[KQ_RENDER_NBMODE] = {
 
 
 constexpr bool kq_render_isvalidmode(int render) { return render >= 0 && render < KQ_RENDER_NBMODE; }
+// The gour and gourmap families light each vertex with its own colour.
+constexpr bool kq_render_isgouraud(int render)
+{
+    return (render >= KQ_RENDER_GOUR && render <= KQ_RENDER_GOURMUL) ||
+           (render >= KQ_RENDER_GOURMAP && render <= KQ_RENDER_GOURMAPALPHA);
+}
 
 // The mode whose name equals `name`, ignoring the case of A-Z; -1 for none and for a null name.
 int kq_baseed_getrendershortnameindex(const char* name);

@@ -6,6 +6,7 @@
 // Every operation accepts a null material and then does nothing or answers 0 or null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
@@ -212,3 +213,19 @@ void kq_material3d_arrayfreereference(int32_t* count, kq_tmaterial3d** array);
 
 // Registers the module's script functions into a program (or, with null, as named callbacks).
 int kq_material3d_ginstall(kq_tgel* gel);
+
+// The wrapper object of a material: made on demand for a record, registered in it and released by
+// it (deleteclass), never by its user.
+class kq_material3d {
+public:
+    explicit kq_material3d(kq_tmaterial3d* record);
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    // The record's release hook; a null wrapper is ignored.
+    static void deleteclass(void* wrapper);
+
+    kq_tmaterial3d* getbaseclass() { return material; }
+
+private:
+    kq_tmaterial3d* material;
+};

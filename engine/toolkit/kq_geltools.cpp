@@ -16,6 +16,7 @@
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_virtualmem.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_crypt.h"
 #include "engine/files/kq_field.h"
@@ -62,6 +63,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_crypt_ginstall,
     kq_driver_ginstall,
     kq_dsp_ginstall,
+    kq_eng3d_ginstall,
     kq_file_ginstall,
     kq_filechunck_ginstall,
     kq_filememory_ginstall,

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
 
 class KqModuleTest : public ::testing::Test {
@@ -23,6 +27,19 @@ protected:
     {
         use([heapsize] { kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr); },
             [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+    }
+
+    // A system field holding these keys and values (the options) for the rest of the test.
+    kq_tfield* usesystemfield(std::initializer_list<std::pair<const char*, const char*>> keys)
+    {
+        kq_tfield* field = kq_field_new();
+        for (const auto& [key, value] : keys) kq_field_insertkey(field, key, value, "");
+        use([field] { kq_sys_setfield(field); },
+            [field] {
+                kq_sys_setfield(nullptr);
+                kq_field_free(field);
+            });
+        return field;
     }
 
     void TearDown() override

@@ -12,7 +12,6 @@
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_math.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_driver.h"
@@ -27,11 +26,10 @@ namespace {
 constexpr int KQHEADER_HEAP = 64 * 1024 * 1024;
 constexpr char KQHEADER_MEMORYNAME[] = "kqheader.gph";
 
-// The installers the script tools' list leaves out: the console, math and text-editor names are
+// The installers the script tools' list leaves out: the console and text-editor names are
 // registered by their modules' owners, yet scripts call them too.
 void (*const kqheader_extrainstallers[])(kq_tgel*) = {
     [](kq_tgel* g) { kq_console_ginstall(g); },
-    [](kq_tgel* g) { kq_eng3d_mathginstall(g); },
     [](kq_tgel* g) { kq_winbox_texteditorginstall(g); },
 };
 

@@ -224,13 +224,7 @@ TEST_F(Eng3dContext, WireframeSwitchesAreIgnoredInHardware)
 
 TEST_F(Eng3dContext, TheWeldingSizeIsClampedAndWrittenToTheOptions)
 {
-    kq_tfield* field = kq_field_new();
-    kq_field_insertkey(field, "importer_weldingsize", "32", "");
-    use([field] { kq_sys_setfield(field); },
-        [field] {
-            kq_sys_setfield(nullptr);
-            kq_field_free(field);
-        });
+    kq_tfield* field = usesystemfield({{"importer_weldingsize", "32"}});
     struct Case {
         float size, stored;
         const char* key;

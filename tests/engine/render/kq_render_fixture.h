@@ -17,22 +17,13 @@ struct Corner {
     float u = 16, v = 32;
 };
 
-// A vertex as the back end received it.
-struct Drawn {
-    float x, y, z, r, g, b, u, v;
-};
-
-// The three forms in which the engine hands vertices to its back end, by the driver's answers.
-enum class Form { Screen, CameraSpace, DepthBuffer };
-
 constexpr float kLeft = 100, kRight = 356, kTop = 50, kBottom = 306, kFar = 1000;
 
 class RenderTest : public Eng3dTest {
 protected:
     void installform(Form form)
     {
-        backend->capability[3] = form == Form::Screen ? 0 : 1;
-        backend->capability[2] = form == Form::DepthBuffer ? 1 : 0;
+        setform(form);
         install(0x20, 90);
         kq_eng3d_setclipping(100, 355, 50, 305, 1000);
         backend->calls.clear();
@@ -78,17 +69,5 @@ protected:
         stages();
         kq_eng3d_end3d();
         return faces();
-    }
-
-    std::vector<std::vector<Drawn>> faces() const
-    {
-        std::vector<std::vector<Drawn>> faces;
-        for (const KqEng3dCall& call : backend->calls) {
-            if (call.verb == "render3dbegin") faces.emplace_back();
-            if (call.verb != "render3dvertex") continue;
-            const std::vector<float>& f = call.values;
-            faces.back().push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
-        }
-        return faces;
     }
 };

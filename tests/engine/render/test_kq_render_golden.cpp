@@ -3,33 +3,19 @@
 // begin mode 1, a back-facing one in mode 2, and below them nothing of a back-facing one in mode 1.
 #include <gtest/gtest.h>
 
-#include "engine/core/kq_sys.h"
-#include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_profile.h"
-#include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/render/kq_render.h"
 #include "engine/scene/kq_material3d.h"
-#include "tests/support/kq_golden.h"
-#include "tests/support/kq_test_fixture.h"
+#include "tests/support/kq_eng3dgolden.h"
 
 namespace {
 
-class RenderGolden : public KqModuleTest {
+class RenderGolden : public KqEng3dGoldenTest {
 protected:
     void SetUp() override
     {
-        usedriver(16u << 20);
-        use(kq_profile_install, kq_profile_uninstall);
-        kq_sys_setdebugmode(0);
-        kq_screen_setmode(1024, 768, 16, -1, "");
-        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); },
-            [] {
-                if (ptr_teng3d->installed) kq_eng3d_uninstall();
-                *ptr_teng3d = kq_teng3d{};
-                *ptr_trenderdirect = kq_trenderdirect{};
-            });
-        kq_eng3d_setclipping(0, 63, 0, 63, 32767);
+        KqEng3dGoldenTest::SetUp();
+        use([] {}, [] { *ptr_trenderdirect = kq_trenderdirect{}; });
     }
 };
 
@@ -65,20 +51,12 @@ void quads()
 // or a turn shows.
 kq_tmaterial3d checker()
 {
-    kq_tmaterial3d material{};
-    material.flags = KQ_MATERIAL3D_FLAG_NOCOMPRESSION | KQ_MATERIAL3D_FLAG_NOFILTERING;
-    material.successor = -1;
-    material.bitmap = kq_bitmap_create(nullptr, 8, 8, 24);
-    uint8_t* rgb = kq_bitmap_getpicture(material.bitmap);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x, rgb += 3) {
-            const bool first = x < 2 && y < 2, light = (x / 2 + y / 2) % 2 == 0;
-            rgb[0] = light || first ? 255 : 0;
-            rgb[1] = light && !first ? 255 : 0;
-            rgb[2] = 0;
-        }
-    }
-    return material;
+    return kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
+        const bool first = x < 2 && y < 2, light = (x / 2 + y / 2) % 2 == 0;
+        rgb[0] = light || first ? 255 : 0;
+        rgb[1] = light && !first ? 255 : 0;
+        rgb[2] = 0;
+    });
 }
 
 TEST_F(RenderGolden, LitQuadsInBeginModes1And2)
@@ -90,15 +68,7 @@ TEST_F(RenderGolden, LitQuadsInBeginModes1And2)
 
 TEST_F(RenderGolden, TexturedQuadsInBeginModes1And2)
 {
-    // The engine's default texture limit, without which the driver uploads no texture.
-    use([] {
-            kq_sys_setfield(kq_field_new());
-            kq_field_insertkey(kq_sys_getfield(), "render_texturelimit", "2048", "");
-        },
-        [] {
-            kq_field_free(kq_sys_getfield());
-            kq_sys_setfield(nullptr);
-        });
+    usetexturelimit();
     kq_tmaterial3d material = checker();
     kq_material3d_render3dloadmaterial(1, &material);
     ASSERT_NE(material.handle3d, nullptr);

@@ -1,0 +1,48 @@
+// Fixture of the golden 3D frames: the 3D engine on the console driver's back end over the
+// graphics stand-in, drawing a 64 x 64 window at the corner of the game's 1024 x 768 screen, with
+// debug mode off and the profiler installed.
+#pragma once
+
+#include "engine/core/kq_sys.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_material3d.h"
+#include "tests/support/kq_golden.h"
+#include "tests/support/kq_test_fixture.h"
+
+class KqEng3dGoldenTest : public KqModuleTest {
+protected:
+    void SetUp() override
+    {
+        usedriver(16u << 20);
+        use(kq_profile_install, kq_profile_uninstall);
+        kq_sys_setdebugmode(0);
+        kq_screen_setmode(1024, 768, 16, -1, "");
+        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); },
+            [] {
+                if (ptr_teng3d->installed) kq_eng3d_uninstall();
+                *ptr_teng3d = kq_teng3d{};
+            });
+        kq_eng3d_setclipping(0, 63, 0, 63, 32767);
+    }
+
+    // The engine's default texture limit, without which the driver uploads no texture.
+    void usetexturelimit() { usesystemfield({{"render_texturelimit", "2048"}}); }
+};
+
+// A material of an 8 x 8 24-bit picture, kept as it is (uncompressed, unfiltered), whose texel
+// (x, y) gets the colour texel(x, y, rgb) writes; the caller frees the picture.
+template <typename Texel>
+kq_tmaterial3d kq_eng3d_goldentexture(Texel texel)
+{
+    kq_tmaterial3d material{};
+    material.flags = KQ_MATERIAL3D_FLAG_NOCOMPRESSION | KQ_MATERIAL3D_FLAG_NOFILTERING;
+    material.successor = -1;
+    material.bitmap = kq_bitmap_create(nullptr, 8, 8, 24);
+    uint8_t* rgb = kq_bitmap_getpicture(material.bitmap);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x, rgb += 3) texel(x, y, rgb);
+    return material;
+}
