@@ -269,12 +269,20 @@ inline kq_tgelcell* kq_zad_stackcell(int depth)
     return kq_zad_advance();
 }
 
-[[gnu::always_inline]] inline int kq_zad_hotget(const kq_tgelinstruction* instruction)
+using kq_tgelstackwriter = void (*)(const kq_tgelparam* x, const kq_tgelcell& cell);
+
+// "get": the cell at the depth operand into operand 0, by the writer given.
+[[gnu::always_inline]] inline int kq_zad_getwith(const kq_tgelinstruction* instruction, kq_tgelstackwriter write)
 {
     int depth;
     if (!kq_zad_stackdepth(instruction, "Error: 'get' index out of range", &depth)) return -1;
-    kq_zad_stackwrite(instruction->param, *kq_zad_stackcell(depth));
+    write(instruction->param, *kq_zad_stackcell(depth));
     return kq_zad_advance();
+}
+
+[[gnu::always_inline]] inline int kq_zad_hotget(const kq_tgelinstruction* instruction)
+{
+    return kq_zad_getwith(instruction, kq_zad_stackwrite);
 }
 
 [[gnu::always_inline]] inline int kq_zad_hotput(const kq_tgelinstruction* instruction)
@@ -355,10 +363,7 @@ inline bool kq_zad_isplainintvalue(const kq_tgelparam* param)
 
 [[gnu::always_inline]] inline int kq_zad_intget(const kq_tgelinstruction* instruction)
 {
-    int depth;
-    if (!kq_zad_stackdepth(instruction, "Error: 'get' index out of range", &depth)) return -1;
-    kq_zad_intstackwrite(instruction->param, *kq_zad_stackcell(depth));
-    return kq_zad_advance();
+    return kq_zad_getwith(instruction, kq_zad_intstackwrite);
 }
 
 [[gnu::always_inline]] inline int kq_zad_intpop(const kq_tgelinstruction* instruction)
