@@ -132,8 +132,8 @@ gxttexmap gx_texmap;
 void gx_decode(gxttexmap& map)
 {
     const GXTexObj& obj = map.obj;
-    gxttile tile{};
-    gx_tile(obj.format, &tile);
+    gxttile tile;
+    if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
     const int width = obj.width, height = obj.height;
     const int tilesx = (width + tile.width - 1) / tile.width, tilesy = (height + tile.height - 1) / tile.height;
     map.texels.assign(size_t(width) * height * 4, 0);

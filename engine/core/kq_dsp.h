@@ -13,10 +13,13 @@ struct kq_tgel;
 bool kq_dsp_driverfill(void* destination, int value, int n);
 bool kq_dsp_drivermove(const void* source, void* destination, int n);
 
-// Fills and moves of up to 128 bytes stay inline, as the pieces of 16 bytes (8, 4 and 1 below 16
-// bytes) that cover the range from both ends and may overlap in its middle. A move reads all its
-// pieces before it writes any, so that it copies overlapping ranges truly.
+// Fills of up to 128 bytes and moves of up to 64 stay inline, as the pieces of 16 bytes (8, 4 and 1
+// below 16 bytes) that cover the range from both ends and may overlap in its middle. A move reads
+// all its pieces before it writes any, so that it copies overlapping ranges truly. Longer moves go
+// to the library, whose copies use the host's widest vectors: in 16-byte pieces a move of 65 to 128
+// bytes takes eight loads and eight stores, and runs at 0.6 of its speed.
 constexpr int KQ_DSP_SMALL = 128;
+constexpr int KQ_DSP_SMALLMOVE = 64;
 
 // A piece of W bytes is a word or a vector, so that the pieces of a move stay in registers.
 using kq_tdspvector = uint8_t __attribute__((vector_size(16)));
@@ -64,10 +67,8 @@ inline void kq_dsp_movesmall(const uint8_t* s, uint8_t* d, int n)
         kq_dsp_moveends<8, 1>(s, d, n);
     } else if (n <= 32) {
         kq_dsp_moveends<16, 1>(s, d, n);
-    } else if (n <= 64) {
-        kq_dsp_moveends<16, 2>(s, d, n);
     } else {
-        kq_dsp_moveends<16, 4>(s, d, n);
+        kq_dsp_moveends<16, 2>(s, d, n);
     }
 }
 
@@ -118,7 +119,7 @@ inline void kq_dsp_move(const void* source, void* destination, int n)
 {
     if (n <= 0) return;
     if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_dsp_drivermove(source, destination, n)) return;
-    if (n <= KQ_DSP_SMALL)
+    if (n <= KQ_DSP_SMALLMOVE)
         kq_dsp_movesmall(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
     else
         std::memmove(destination, source, static_cast<size_t>(n));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
@@ -51,10 +52,35 @@ bool crunch_takerun(int run, int literals)
 
 // ---- method 3, LZ
 
+// Candidates sharing more than two bytes with the position searched are also found through the
+// chains of a ladder of longer prefixes (4 and 8 bytes, by hash): once a search has a match of a
+// rung's length it only needs the candidates of that rung, and walks its chain instead.
+constexpr int KQ_CRUNCH_NBRUNG = 2;
+constexpr int KQ_CRUNCH_RUNG[KQ_CRUNCH_NBRUNG] = {4, 8};
+// Candidates walked in the key's chain before a search climbs the ladder: a search that ends
+// sooner never builds it.
+constexpr int KQ_CRUNCH_PLAINWALK = 64;
+// A search whose match is this long by then has candidates alike over far more than the top rung
+// (repeated lines of code): their chains hold most of its candidates, and it stays on the key's.
+constexpr int KQ_CRUNCH_CLIMBBELOW = 16;
+// The ladder's chains and ranks are only read inside the window of the position searched, which
+// is indexed no further than the position before it: they are kept for the last KQ_CRUNCH_RING
+// positions by position modulo KQ_CRUNCH_RING.
+constexpr int KQ_CRUNCH_RING = KQ_CRUNCH_WINDOW;
+
+struct kq_tcrunchladder {
+    int32_t* count;                        // per key, its positions indexed
+    int32_t* rank;                         // per position, its rank among its key's positions
+    int32_t* newest[KQ_CRUNCH_NBRUNG];     // per hash of a rung, the newest position indexed
+    int32_t* previous[KQ_CRUNCH_NBRUNG];   // per position, the previous one of the same hash
+    int indexed;                           // positions indexed so far, -1 before the first use
+};
+
 struct kq_tcrunchlzindex {
     int32_t* head;     // first position of each two-byte key still inside the window
     int32_t* chain;    // next position with the same key, in increasing order
     int32_t* previous; // previous position with the same key
+    kq_tcrunchladder ladder;
 };
 
 struct kq_tcrunchmatch {
@@ -78,6 +104,55 @@ void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* in
         if (index->head[key] != KQ_CRUNCH_NOPOSITION) index->previous[index->head[key]] = i;
         index->head[key] = i;
     }
+    index->ladder.indexed = -1;
+}
+
+// ---- the ladder
+
+int crunch_ring(int position)
+{
+    return position & (KQ_CRUNCH_RING - 1);
+}
+
+// A 16-bit hash of the rung's first bytes at a position.
+int crunch_runghash(const uint8_t* at, int rung)
+{
+    if (rung == 0) return static_cast<int>((kq_le_get32(at) * 2654435761u) >> 16);
+    uint64_t hash = 0;
+    for (int word = 0; word < KQ_CRUNCH_RUNG[rung] / 8; word++) {
+        uint64_t bytes;
+        std::memcpy(&bytes, at + 8 * word, 8);
+        hash = (hash ^ bytes) * 0x9E3779B97F4A7C15u;
+    }
+    return static_cast<int>(hash >> 48);
+}
+
+// Indexes the ladder up to position end (excluded), starting it on the first use.
+void crunch_laddertill(const uint8_t* source, int total, kq_tcrunchladder* ladder, int end)
+{
+    if (ladder->indexed < 0) {
+        std::fill_n(ladder->count, 65536, 0);
+        for (int32_t* newest : ladder->newest) std::fill_n(newest, 65536, KQ_CRUNCH_NOPOSITION);
+        ladder->indexed = 0;
+    }
+    for (int p = ladder->indexed; p < end; p++) {
+        int ring = crunch_ring(p);
+        ladder->rank[ring] = ladder->count[crunch_lzkey(source, p)]++;
+        for (int rung = 0; rung < KQ_CRUNCH_NBRUNG && p + KQ_CRUNCH_RUNG[rung] <= total; rung++) {
+            int hash = crunch_runghash(source + p, rung);
+            ladder->previous[rung][ring] = ladder->newest[rung][hash];
+            ladder->newest[rung][hash] = p;
+        }
+    }
+    ladder->indexed = std::max(ladder->indexed, end);
+}
+
+// The highest rung a match of that length may climb to, or -1 below the first.
+int crunch_rungof(int length)
+{
+    int rung = -1;
+    while (rung + 1 < KQ_CRUNCH_NBRUNG && KQ_CRUNCH_RUNG[rung + 1] <= length) rung++;
+    return rung;
 }
 
 // Bytes equal at a and b, at most limit. Comparing forward from an earlier candidate gives what a
@@ -97,6 +172,37 @@ int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
     return length;
 }
 
+// Goes on with a search at i that has a match of at least the first rung's length, through the
+// ladder: each candidate of the key's chain that may still be longer shares the match's rung with
+// the match's position, so the rung's chain from there holds it. Candidates already compared come
+// again on the way and change nothing. Returns the longest, nearest match among the candidates
+// the search may examine: down to lowest, and at most KQ_CRUNCH_MAXCANDIDATE of the key's.
+kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowest, int limit, kq_tcrunchmatch best,
+                               kq_tcrunchlzindex* index)
+{
+    kq_tcrunchladder* ladder = &index->ladder;
+    crunch_laddertill(source, total, ladder, i);
+    int key = crunch_lzkey(source, i);
+    int oldestrank = ladder->count[key] - KQ_CRUNCH_MAXCANDIDATE;
+    int rung = crunch_rungof(best.length);
+    int candidate = ladder->previous[rung][crunch_ring(i - best.distance)];
+    for (; candidate >= lowest; candidate = ladder->previous[rung][crunch_ring(candidate)]) {
+        // A position of another key shares the rung's hash only: it is passed over. The key's
+        // positions come in decreasing rank, the first one too far ends the search.
+        if (crunch_lzkey(source, candidate) != key) continue;
+        if (ladder->rank[crunch_ring(candidate)] < oldestrank) break;
+        if (source[candidate + best.length] == source[i + best.length]) {
+            int length = crunch_lzmatchlength(source + i, source + candidate, limit);
+            if (length > best.length) {
+                best = {length, i - candidate};
+                if (length == limit) break;
+                rung = crunch_rungof(length);
+            }
+        }
+    }
+    return best;
+}
+
 // The match at i is the longest among the candidates of its key in the window, the nearest of
 // equal lengths, except that a full-length match is taken from the farthest candidate having one.
 // Walking from the nearest candidate finds the longest and nearest and may stop as soon as nothing
@@ -110,6 +216,10 @@ kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_t
     int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
     int candidate = index->previous[i];
     for (int examined = 0; candidate >= lowest && examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
+        if (examined == KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
+            best = crunch_lzclimb(source, total, i, lowest, limit, best, index);
+            break;
+        }
         // A candidate that differs at the best length so far cannot be longer: skip its comparison.
         if (source[candidate + best.length] == source[i + best.length]) {
             int length = crunch_lzmatchlength(source + i, source + candidate, limit);
@@ -265,7 +375,13 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
 {
     int total = history + *size;
     kq_tcrunchlzindex index;
-    index.head = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t)), __LINE__));
+    kq_tcrunchladder& ladder = index.ladder;
+    int ring = std::min(total, KQ_CRUNCH_RING);
+    int32_t** const tables[] = {&index.head, &ladder.count, &ladder.newest[0], &ladder.newest[1]};
+    int32_t** const rings[] = {&ladder.rank, &ladder.previous[0], &ladder.previous[1]};
+    static_assert(std::size(rings) == KQ_CRUNCH_NBRUNG + 1 && std::size(tables) == KQ_CRUNCH_NBRUNG + 2);
+    for (int32_t** table : tables) *table = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t)), __LINE__));
+    for (int32_t** table : rings) *table = static_cast<int32_t*>(kq_crunch_allocwork(ring * int64_t(sizeof(int32_t)), __LINE__));
     index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
     index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
     const auto* in = static_cast<const uint8_t*>(source);
@@ -273,7 +389,8 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
     kq_crunch_freework(index.previous, __LINE__);
     kq_crunch_freework(index.chain, __LINE__);
-    kq_crunch_freework(index.head, __LINE__);
+    for (int32_t** table : rings) kq_crunch_freework(*table, __LINE__);
+    for (int32_t** table : tables) kq_crunch_freework(*table, __LINE__);
 }
 
 void kq_crunch_pack5(const void* source, void* destination, int history, int* size)

@@ -246,9 +246,9 @@ struct kq_tcrunchsymbolinput {
     // The buffer is refilled only when it runs low. A symbol that needed bits past the block's end
     // means the block is damaged: that is seen at the next refill, which stops the decoding rather
     // than decode the rest of n from phantom zeros.
-    bool ready()
+    bool ready(int nbbit = KQ_CRUNCH_LEAFBITS)
     {
-        if (reader.nbbuffered >= KQ_CRUNCH_LEAFBITS) return true;
+        if (reader.nbbuffered >= nbbit) return true;
         if (reader.overrun()) return false;
         reader.refill();
         return true;
@@ -261,9 +261,26 @@ struct kq_tcrunchsymbolinput {
         return true;
     }
 
+    // A refilled buffer holds four codes of the wide look-up: runs of bytes are decoded four at a
+    // time without a check between them. A longer code goes through the checked path (the bits of
+    // three short codes at most were taken, one look-up's bits are left).
     bool get(uint8_t* out, int count)
     {
-        for (int i = 0; i < count; i++) {
+        constexpr int group = 4;
+        static_assert(group * KQ_CRUNCH_LEAFBITS <= 56, "a refill leaves at least 56 bits");
+        int i = 0;
+        while (count - i >= group) {
+            if (!ready(group * KQ_CRUNCH_LEAFBITS)) return false;
+            int decoded = 0;
+            for (; decoded < group; decoded++) {
+                const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
+                if (leaf == 0) break;
+                reader.skip(leaf & 15);
+                out[i++] = static_cast<uint8_t>(leaf >> 4);
+            }
+            if (decoded < group) out[i++] = static_cast<uint8_t>(symbol());
+        }
+        for (; i < count; i++) {
             if (!ready()) return false;
             out[i] = static_cast<uint8_t>(symbol());
         }

@@ -84,7 +84,8 @@ constexpr int KQ_GEL_NBOPCODE = 78;   // 0 "rem" to 77 "callcfunction"
 constexpr int KQ_GEL_NBREGISTER = 128; // register sets $dN, $fN, $aN
 constexpr int KQ_GEL_TEXTSIZE = 512;   // engine text buffers
 constexpr int32_t KQ_GEL_RUNMARKER = -1;
-constexpr int32_t KQ_GEL_NOTEXT = -1;  // the text index of an operand without a text (it reads empty)
+constexpr int32_t KQ_GEL_NOTEXT = -1;
+constexpr int32_t KQ_GELDISPATCH_EXEC = -1; // the run loop calls the instruction's exec handler  // the text index of an operand without a text (it reads empty)
 
 // The 8-byte value of a variable cell, a data-stack cell or a value-data cell.
 union kq_tgelvalue {
@@ -118,6 +119,7 @@ struct kq_tgelinstruction {
     int32_t opcode;
     int32_t nbparam;
     kq_tgelparam* param;
+    int32_t dispatch; // how the run loop runs it, set with exec: an opcode it serves inline, or KQ_GELDISPATCH_EXEC
 };
 
 struct kq_tgellabel {
@@ -315,6 +317,9 @@ void kq_zad_compilesetreference(kq_tgel* gel);
 // The exec handler, keyword and operand count read by the handler of an opcode (null, "" and 0
 // outside the table).
 kq_tgelexec kq_zad_getexec(int opcode);
+// How the run loop runs a resolved instruction whose exec is its opcode's own handler (by the
+// opcode and its operands' kinds).
+int kq_zad_getdispatch(const kq_tgelinstruction* instruction);
 int kq_zad_getnbparam(int opcode);
 const char* kq_zad_getkeyword(int opcode);
 

@@ -56,6 +56,10 @@ int kq_zad_setnamedoperands(kq_tgel* gel, const char* name, int32_t i, float f, 
         param->intvalue = i;
         param->floatvalue = f;
         param->longvalue = l;
+        // The operand may have changed its form (a variable's type slot): the dispatch follows.
+        kq_tgelinstruction* changedinstruction = gel->instruction + instruction;
+        if (changedinstruction->dispatch != KQ_GELDISPATCH_EXEC)
+            changedinstruction->dispatch = kq_zad_getdispatch(changedinstruction);
         changed++;
     }
     return changed;

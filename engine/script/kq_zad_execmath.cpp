@@ -1,39 +1,18 @@
 // Arithmetic and logic: two-address instructions computing in the value type of operand 0.
 // Int arithmetic wraps at 32 bits, pointer arithmetic at the host pointer's width; no instruction
 // traps (zero divisors and the lowest value divided by -1 have defined results).
-#include <type_traits>
-
 #include "engine/core/kq_math.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
+#include "engine/script/kq_zad_exechot.h"
 #include "engine/script/kq_zad_internal.h"
 
 namespace {
 
-using kq_tintop = int32_t (*)(int32_t, int32_t);
-using kq_tvoidop = kq_ptrint (*)(kq_ptrint, kq_ptrint);
-using kq_tfloatop = float (*)(float, float);
-
-// One definition per operation for int, pointer and float values; integer arithmetic goes
-// through the unsigned type so that it wraps.
-template <typename T>
-T kq_wrapped(T a, T b, auto op)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        return op(a, b);
-    } else {
-        using U = std::make_unsigned_t<T>;
-        return static_cast<T>(op(static_cast<U>(a), static_cast<U>(b)));
-    }
-}
-
-template <typename T> T kq_add(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x + y; }); }
-template <typename T> T kq_sub(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x - y; }); }
-template <typename T> T kq_mul(T a, T b) { return kq_wrapped(a, b, [](auto x, auto y) { return x * y; }); }
+template <typename T> T kq_mul(T a, T b) { return kq_zad_wrapped(a, b, [](auto x, auto y) { return x * y; }); }
 template <typename T> T kq_or(T a, T b) { return a | b; }
 template <typename T> T kq_and(T a, T b) { return a & b; }
 template <typename T> T kq_xor(T a, T b) { return a ^ b; }
-template <typename T> T kq_mov(T, T b) { return b; }
 
 // A zero divisor gives 0; the lowest value divided by -1 wraps to itself.
 template <typename T>
@@ -41,7 +20,7 @@ T kq_div(T a, T b)
 {
     if (b == 0) return 0;
     if constexpr (!std::is_floating_point_v<T>)
-        if (b == -1) return kq_sub<T>(0, a);
+        if (b == -1) return kq_zad_opsub<T>(0, a);
     return a / b;
 }
 
@@ -76,40 +55,19 @@ kq_ptrint kq_voidsar(kq_ptrint a, kq_ptrint n)
     return a >> (n & 63);
 }
 
-// d = d op s in the type of d. Without a float operation a float destination computes on the
-// truncated ints and receives the int result. Inlined into each handler, so that its operation
-// and the operand accessors compile into one straight path.
-[[gnu::always_inline]] inline int kq_binary(const kq_tgelinstruction* instruction, kq_tintop intop, kq_tvoidop voidop, kq_tfloatop floatop)
-{
-    const kq_tgelparam* d = instruction->param;
-    const kq_tgelparam* s = instruction->param + 1;
-    int type = kq_zad_execgetparamtype(d);
-    if (type == KQ_GEL_FLOAT && floatop) {
-        float b = kq_zad_execgetparamfloat(s);
-        kq_zad_execsetparamfloat(d, floatop(kq_zad_execgetparamfloat(d), b));
-    } else if (type == KQ_GEL_VOID) {
-        kq_ptrint b = kq_zad_execgetparamvoid(s);
-        kq_zad_execsetparamvoid(d, voidop(kq_zad_execgetparamvoid(d), b));
-    } else {
-        int32_t b = kq_zad_execgetparamint(s);
-        kq_zad_execsetparamint(d, intop(kq_zad_execgetparamint(d), b));
-    }
-    return kq_zad_advance();
-}
-
 } // namespace
 
-int kq_zad_execmov(kq_tgelinstruction* i) { return kq_binary(i, kq_mov<int32_t>, kq_mov<kq_ptrint>, kq_mov<float>); }
-int kq_zad_execor(kq_tgelinstruction* i) { return kq_binary(i, kq_or<int32_t>, kq_or<kq_ptrint>, nullptr); }
-int kq_zad_execand(kq_tgelinstruction* i) { return kq_binary(i, kq_and<int32_t>, kq_and<kq_ptrint>, nullptr); }
-int kq_zad_execxor(kq_tgelinstruction* i) { return kq_binary(i, kq_xor<int32_t>, kq_xor<kq_ptrint>, nullptr); }
-int kq_zad_execadd(kq_tgelinstruction* i) { return kq_binary(i, kq_add<int32_t>, kq_add<kq_ptrint>, kq_add<float>); }
-int kq_zad_execsub(kq_tgelinstruction* i) { return kq_binary(i, kq_sub<int32_t>, kq_sub<kq_ptrint>, kq_sub<float>); }
-int kq_zad_execmul(kq_tgelinstruction* i) { return kq_binary(i, kq_mul<int32_t>, kq_mul<kq_ptrint>, kq_mul<float>); }
-int kq_zad_execdiv(kq_tgelinstruction* i) { return kq_binary(i, kq_div<int32_t>, kq_div<kq_ptrint>, kq_div<float>); }
-int kq_zad_execmod(kq_tgelinstruction* i) { return kq_binary(i, kq_mod<int32_t>, kq_mod<kq_ptrint>, nullptr); }
-int kq_zad_execsal(kq_tgelinstruction* i) { return kq_binary(i, kq_intsal, kq_voidsal, nullptr); }
-int kq_zad_execsar(kq_tgelinstruction* i) { return kq_binary(i, kq_intsar, kq_voidsar, nullptr); }
+int kq_zad_execmov(kq_tgelinstruction* i) { return kq_zad_hotmov(i); }
+int kq_zad_execor(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_or<int32_t>, kq_or<kq_ptrint>, nullptr); }
+int kq_zad_execand(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_and<int32_t>, kq_and<kq_ptrint>, nullptr); }
+int kq_zad_execxor(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_xor<int32_t>, kq_xor<kq_ptrint>, nullptr); }
+int kq_zad_execadd(kq_tgelinstruction* i) { return kq_zad_hotadd(i); }
+int kq_zad_execsub(kq_tgelinstruction* i) { return kq_zad_hotsub(i); }
+int kq_zad_execmul(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_mul<int32_t>, kq_mul<kq_ptrint>, kq_mul<float>); }
+int kq_zad_execdiv(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_div<int32_t>, kq_div<kq_ptrint>, kq_div<float>); }
+int kq_zad_execmod(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_mod<int32_t>, kq_mod<kq_ptrint>, nullptr); }
+int kq_zad_execsal(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_intsal, kq_voidsal, nullptr); }
+int kq_zad_execsar(kq_tgelinstruction* i) { return kq_zad_binary(i, kq_intsar, kq_voidsar, nullptr); }
 
 // "abs" takes its type from operand 0 and its value from operand 1.
 int kq_zad_execabs(kq_tgelinstruction* instruction)
@@ -124,12 +82,12 @@ int kq_zad_execabs(kq_tgelinstruction* instruction)
     }
     case KQ_GEL_VOID: {
         kq_ptrint value = kq_zad_execgetparamvoid(s);
-        kq_zad_execsetparamvoid(d, value < 0 ? kq_sub<kq_ptrint>(0, value) : value);
+        kq_zad_execsetparamvoid(d, value < 0 ? kq_zad_opsub<kq_ptrint>(0, value) : value);
         break;
     }
     default: {
         int32_t value = kq_zad_execgetparamint(s);
-        kq_zad_execsetparamint(d, value < 0 ? kq_sub<int32_t>(0, value) : value);
+        kq_zad_execsetparamint(d, value < 0 ? kq_zad_opsub<int32_t>(0, value) : value);
         break;
     }
     }
@@ -178,8 +136,8 @@ int kq_zad_execneg(kq_tgelinstruction* instruction)
     const kq_tgelparam* x = instruction->param;
     switch (kq_zad_execgetparamtype(x)) {
     case KQ_GEL_FLOAT: kq_zad_execsetparamfloat(x, -kq_zad_execgetparamfloat(x)); break;
-    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, kq_sub<kq_ptrint>(0, kq_zad_execgetparamvoid(x))); break;
-    default: kq_zad_execsetparamint(x, kq_sub<int32_t>(0, kq_zad_execgetparamint(x))); break;
+    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, kq_zad_opsub<kq_ptrint>(0, kq_zad_execgetparamvoid(x))); break;
+    default: kq_zad_execsetparamint(x, kq_zad_opsub<int32_t>(0, kq_zad_execgetparamint(x))); break;
     }
     return kq_zad_advance();
 }

@@ -5,36 +5,10 @@
 #include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
+#include "engine/script/kq_zad_exechot.h"
 #include "engine/script/kq_zad_internal.h"
 
 namespace {
-
-kq_tgelcell* kq_stackcell(int depth)
-{
-    return ptr_tgelcontainer->datastack + ptr_tgelcontainer->datatop - 1 - depth;
-}
-
-// Writes a stack cell into an operand by the cell's type (a cell of another type writes nothing);
-// a plain number operand discards it.
-void kq_stackwrite(const kq_tgelparam* x, const kq_tgelcell& cell)
-{
-    if (x->kind == KQ_GELKIND_NUMBER && x->fieldtype == KQ_GELFIELD_NONE) return;
-    switch (cell.type) {
-    case KQ_GEL_INT: kq_zad_execsetparamint(x, cell.value.i); break;
-    case KQ_GEL_FLOAT: kq_zad_execsetparamfloat(x, cell.value.f); break;
-    case KQ_GEL_VOID: kq_zad_execsetparamvoid(x, cell.value.p); break;
-    default: break;
-    }
-}
-
-// The depth operand of "get" and "put": a cell below the top, or a report that stops the run.
-bool kq_stackdepth(const kq_tgelinstruction* instruction, const char* error, int* depth)
-{
-    *depth = kq_zad_execgetparamint(instruction->param + 1);
-    if (*depth >= 0 && *depth < ptr_tgelcontainer->datatop) return true;
-    kq_zad_reporterror(error);
-    return false;
-}
 
 // The register set operand: 0 to 127, else reported; the run stops rather than repeating the
 // instruction forever.
@@ -57,36 +31,22 @@ kq_tgelcell* kq_register(int set, int type)
 
 int kq_zad_execpush(kq_tgelinstruction* instruction)
 {
-    kq_zad_growdatastack("Warning: 'push' stackdata overflow", 1, 0);
-    kq_zad_execputstack(ptr_tgelcontainer->datastack + ptr_tgelcontainer->datatop++, instruction->param);
-    return kq_zad_advance();
+    return kq_zad_hotpush(instruction);
 }
 
 int kq_zad_execpop(kq_tgelinstruction* instruction)
 {
-    if (ptr_tgelcontainer->datatop == 0) {
-        kq_zad_reporterror("Error: 'pop' stackdata empty");
-        return -1;
-    }
-    ptr_tgelcontainer->datatop--;
-    kq_stackwrite(instruction->param, ptr_tgelcontainer->datastack[ptr_tgelcontainer->datatop]);
-    return kq_zad_advance();
+    return kq_zad_hotpop(instruction);
 }
 
 int kq_zad_execget(kq_tgelinstruction* instruction)
 {
-    int depth;
-    if (!kq_stackdepth(instruction, "Error: 'get' index out of range", &depth)) return -1;
-    kq_stackwrite(instruction->param, *kq_stackcell(depth));
-    return kq_zad_advance();
+    return kq_zad_hotget(instruction);
 }
 
 int kq_zad_execput(kq_tgelinstruction* instruction)
 {
-    int depth;
-    if (!kq_stackdepth(instruction, "Error: 'put' index out of range", &depth)) return -1;
-    kq_zad_execputstack(kq_stackcell(depth), instruction->param);
-    return kq_zad_advance();
+    return kq_zad_hotput(instruction);
 }
 
 int kq_zad_execgetstackpointer(kq_tgelinstruction* instruction)

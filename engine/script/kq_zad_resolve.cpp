@@ -305,6 +305,8 @@ void kq_zad_compilesetreference(kq_tgel* gel)
             // Too few operands for its handler (a damaged program): it stops the run instead.
             instruction->exec = kq_zad_execinvalid;
         }
+        instruction->dispatch =
+            instruction->exec == kq_zad_execinvalid ? KQ_GELDISPATCH_EXEC : kq_zad_getdispatch(instruction);
     }
     if (pass.lostat) {
         std::string message = std::string("Error: kq_zad_compilesetreference() reference lost: ") + pass.losttext;

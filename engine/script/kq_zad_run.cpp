@@ -6,6 +6,7 @@
 #include "engine/core/kq_xarray.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_exec.h"
+#include "engine/script/kq_zad_exechot.h"
 #include "engine/script/kq_zad_internal.h"
 
 // ---- Opcode table ----
@@ -116,6 +117,93 @@ const char* kq_zad_getkeyword(int opcode)
     return opcode >= 0 && opcode < KQ_GEL_NBOPCODE ? kq_zad_opcodes[opcode].keyword : "";
 }
 
+// Whether operands first to last - 1 are plain ints; with value, also of the int value type.
+static bool kq_zad_plainints(const kq_tgelinstruction* instruction, int first, int last, bool value)
+{
+    for (int j = first; j < last; j++) {
+        const kq_tgelparam* param = instruction->param + j;
+        if (value ? !kq_zad_isplainintvalue(param) : !kq_zad_isplainint(param)) return false;
+    }
+    return true;
+}
+
+// The int form of a hot instruction whose operands allow it, else -1. The run loop's dispatch is
+// only resolved for an instruction with the operands its handler reads.
+static int kq_zad_intform(const kq_tgelinstruction* instruction)
+{
+    const kq_tgelparam* param = instruction->param;
+    int opcode = instruction->opcode;
+    if (instruction->nbparam < 1) return -1;
+    bool intdestination = kq_zad_plainvariable(param, KQ_GEL_INT) != nullptr;
+    bool form;
+    int dispatch;
+    switch (opcode) {
+    case KQ_GELOP_MOV:
+    case KQ_GELOP_ADD:
+    case KQ_GELOP_SUB:
+        form = intdestination && kq_zad_plainints(instruction, 1, 2, false);
+        dispatch = opcode == KQ_GELOP_MOV ? KQ_GELINT_MOV : opcode == KQ_GELOP_ADD ? KQ_GELINT_ADD : KQ_GELINT_SUB;
+        break;
+    case KQ_GELOP_IFEQU:
+    case KQ_GELOP_IFNOTEQU:
+    case KQ_GELOP_IFGREAT:
+    case KQ_GELOP_IFGREATEQU:
+    case KQ_GELOP_IFLOW:
+    case KQ_GELOP_IFLOWEQU:
+        form = kq_zad_isplainintvalue(param) && kq_zad_plainints(instruction, 1, 3, false);
+        dispatch = KQ_GELINT_IFEQU + (opcode - KQ_GELOP_IFEQU);
+        break;
+    case KQ_GELOP_GET:
+        form = intdestination && kq_zad_plainints(instruction, 1, 2, false);
+        dispatch = KQ_GELINT_GET;
+        break;
+    case KQ_GELOP_POP:
+        form = intdestination;
+        dispatch = KQ_GELINT_POP;
+        break;
+    case KQ_GELOP_PUSH:
+        form = kq_zad_isplainintvalue(param);
+        dispatch = KQ_GELINT_PUSH;
+        break;
+    case KQ_GELOP_CALLFUNCTION:
+        form = kq_zad_isplainint(param) && kq_zad_plainints(instruction, 1, instruction->nbparam, true);
+        dispatch = KQ_GELINT_CALLFUNCTION;
+        break;
+    case KQ_GELOP_RETURN:
+        form = kq_zad_isplainintvalue(param);
+        dispatch = KQ_GELINT_RETURN;
+        break;
+    default: return -1;
+    }
+    return form ? dispatch : -1;
+}
+
+int kq_zad_getdispatch(const kq_tgelinstruction* instruction)
+{
+    if (int form = kq_zad_intform(instruction); form >= 0) return form;
+    switch (instruction->opcode) {
+    case KQ_GELOP_GOTO:
+    case KQ_GELOP_GOSUB:
+    case KQ_GELOP_CALLFUNCTION:
+    case KQ_GELOP_RETURN:
+    case KQ_GELOP_RET:
+    case KQ_GELOP_PUSH:
+    case KQ_GELOP_POP:
+    case KQ_GELOP_GET:
+    case KQ_GELOP_PUT:
+    case KQ_GELOP_MOV:
+    case KQ_GELOP_ADD:
+    case KQ_GELOP_SUB:
+    case KQ_GELOP_IFEQU:
+    case KQ_GELOP_IFNOTEQU:
+    case KQ_GELOP_IFGREAT:
+    case KQ_GELOP_IFGREATEQU:
+    case KQ_GELOP_IFLOW:
+    case KQ_GELOP_IFLOWEQU: return instruction->opcode;
+    default: return KQ_GELDISPATCH_EXEC;
+    }
+}
+
 int kq_zad_execinvalid(kq_tgelinstruction*)
 {
     kq_zad_reporterror("Error: invalid instruction");
@@ -202,9 +290,52 @@ static void kq_zad_rundebug()
 
 // ---- Running ----
 
-static void kq_zad_pushcall(int32_t entry)
+// Runs instructions until one stops the run: the hot ones inline, every other through its handler.
+static void kq_zad_runloop()
 {
-    ptr_tgelcontainer->callstack[ptr_tgelcontainer->calltop++] = entry;
+    kq_tgelcontainer* state = ptr_tgelcontainer;
+    kq_tgelthread* thread = ptr_tgelthread;
+    for (;;) {
+        kq_tgelinstruction* instruction = thread->instruction;
+        state->nbexecuted++;
+        int stop;
+        switch (instruction->dispatch) {
+        case KQ_GELOP_GOTO: stop = kq_zad_hotgoto(instruction); break;
+        case KQ_GELOP_GOSUB: stop = kq_zad_hotgosub(instruction); break;
+        case KQ_GELOP_CALLFUNCTION: stop = kq_zad_hotcallfunction(instruction); break;
+        case KQ_GELOP_RETURN: stop = kq_zad_hotreturn(instruction); break;
+        case KQ_GELOP_RET: stop = kq_zad_hotret(instruction); break;
+        case KQ_GELOP_PUSH: stop = kq_zad_hotpush(instruction); break;
+        case KQ_GELOP_POP: stop = kq_zad_hotpop(instruction); break;
+        case KQ_GELOP_GET: stop = kq_zad_hotget(instruction); break;
+        case KQ_GELOP_PUT: stop = kq_zad_hotput(instruction); break;
+        case KQ_GELOP_MOV: stop = kq_zad_hotmov(instruction); break;
+        case KQ_GELOP_ADD: stop = kq_zad_hotadd(instruction); break;
+        case KQ_GELOP_SUB: stop = kq_zad_hotsub(instruction); break;
+        case KQ_GELOP_IFEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_EQU); break;
+        case KQ_GELOP_IFNOTEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_NOTEQU); break;
+        case KQ_GELOP_IFGREAT: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_GREAT); break;
+        case KQ_GELOP_IFGREATEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_GREATEQU); break;
+        case KQ_GELOP_IFLOW: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_LOW); break;
+        case KQ_GELOP_IFLOWEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_LOWEQU); break;
+        case KQ_GELINT_MOV: stop = kq_zad_intbinary(instruction, kq_zad_opmov<int32_t>); break;
+        case KQ_GELINT_ADD: stop = kq_zad_intbinary(instruction, kq_zad_opadd<int32_t>); break;
+        case KQ_GELINT_SUB: stop = kq_zad_intbinary(instruction, kq_zad_opsub<int32_t>); break;
+        case KQ_GELINT_IFEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_EQU); break;
+        case KQ_GELINT_IFNOTEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_NOTEQU); break;
+        case KQ_GELINT_IFGREAT: stop = kq_zad_intcompare(instruction, KQ_GELCMP_GREAT); break;
+        case KQ_GELINT_IFGREATEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_GREATEQU); break;
+        case KQ_GELINT_IFLOW: stop = kq_zad_intcompare(instruction, KQ_GELCMP_LOW); break;
+        case KQ_GELINT_IFLOWEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_LOWEQU); break;
+        case KQ_GELINT_GET: stop = kq_zad_intget(instruction); break;
+        case KQ_GELINT_POP: stop = kq_zad_intpop(instruction); break;
+        case KQ_GELINT_PUSH: stop = kq_zad_intpush(instruction); break;
+        case KQ_GELINT_CALLFUNCTION: stop = kq_zad_intcallfunction(instruction); break;
+        case KQ_GELINT_RETURN: stop = kq_zad_intreturn(instruction); break;
+        default: stop = instruction->exec(instruction); break;
+        }
+        if (stop != 0) return;
+    }
 }
 
 static int32_t kq_zad_popcall()
@@ -264,12 +395,12 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
     if (caller) {
         kq_zad_growcallstack("Warning: kq_zad_execute() stack overflow",
                              thread->instruction ? thread->instruction->sourceline : 0, gel->name);
-        kq_zad_pushcall(thread->index);
+        kq_zad_pushreturn(thread->index);
     }
     int8_t plugin = state->pluginargument;
     state->pluginargument = 0;
     kq_zad_growcallstack(nullptr, 0, nullptr);
-    kq_zad_pushcall(KQ_GEL_RUNMARKER);
+    kq_zad_pushreturn(KQ_GEL_RUNMARKER);
 
     thread->gel = gel;
     gel->running++;
@@ -279,13 +410,10 @@ int kq_zad_execute(kq_tgel* gel, int index, int intvalue, float floatvalue, kq_p
     state->variables[2].value.p = voidvalue;
     kq_zad_jump(index);
 
-    if (kq_zad_isdebug()) {
+    if (kq_zad_isdebug())
         kq_zad_rundebug();
-    } else {
-        do {
-            state->nbexecuted++;
-        } while (thread->instruction->exec(thread->instruction) == 0);
-    }
+    else
+        kq_zad_runloop();
     gel->running--;
     return kq_zad_endrun(gel, caller, plugin);
 }
@@ -299,7 +427,7 @@ int kq_zad_execcallcfunction(kq_tgelinstruction* instruction)
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_tgel* gel = ptr_tgelthread->gel;
     kq_zad_growcallstack("Warning: 'callcfunction' stack overflow", instruction->sourceline, gel->name);
-    kq_zad_pushcall(ptr_tgelthread->index);
+    kq_zad_pushreturn(ptr_tgelthread->index);
     switch (function->intvalue) {
     case KQ_GEL_INT:
         kq_zad_setresultint(reinterpret_cast<kq_tgelintfunction>(function->longvalue)(state, ptr_tplugin));

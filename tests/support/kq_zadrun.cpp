@@ -8,7 +8,11 @@
 namespace {
 
 int kq_zadrun_left;
-std::unordered_map<const kq_tgelinstruction*, kq_tgelexec> kq_zadrun_handlers;
+struct kq_tzadrunhandler {
+    kq_tgelexec exec;
+    int32_t dispatch;
+};
+std::unordered_map<const kq_tgelinstruction*, kq_tzadrunhandler> kq_zadrun_handlers;
 
 bool kq_zadrun_reachesmemory(const kq_tgelinstruction* instruction)
 {
@@ -25,7 +29,7 @@ int kq_zadrun_step(kq_tgelinstruction* instruction)
 {
     if (--kq_zadrun_left < 0) return -1;
     if (kq_zadrun_reachesmemory(instruction)) return kq_zad_advance();
-    return kq_zadrun_handlers.at(instruction)(instruction);
+    return kq_zadrun_handlers.at(instruction).exec(instruction);
 }
 
 void kq_zadrun_wrap()
@@ -34,15 +38,20 @@ void kq_zadrun_wrap()
         kq_tgel* gel = kq_zad_getindexedclass(c);
         for (int i = 0; i < gel->nbinstruction; i++) {
             kq_tgelinstruction* instruction = gel->instruction + i;
-            kq_zadrun_handlers[instruction] = instruction->exec;
+            kq_zadrun_handlers[instruction] = {instruction->exec, instruction->dispatch};
             instruction->exec = kq_zadrun_step;
+            instruction->dispatch = KQ_GELDISPATCH_EXEC;
         }
     }
 }
 
 void kq_zadrun_unwrap()
 {
-    for (const auto& [instruction, exec] : kq_zadrun_handlers) const_cast<kq_tgelinstruction*>(instruction)->exec = exec;
+    for (const auto& [instruction, handler] : kq_zadrun_handlers) {
+        auto* restored = const_cast<kq_tgelinstruction*>(instruction);
+        restored->exec = handler.exec;
+        restored->dispatch = handler.dispatch;
+    }
     kq_zadrun_handlers.clear();
 }
 

@@ -185,6 +185,30 @@ TEST_F(KqCrunch, PackedBytesOfEveryKindStayTheSame)
     }
 }
 
+// Past twice the window, with a history longer than the window: the search's chains over the last
+// positions wrap around, and keys have more candidates than one search examines.
+TEST_F(KqCrunch, PackedBytesOfLongInputsStayTheSame)
+{
+    struct Stored {
+        const char* kind;
+        int size;
+        uint32_t crc;
+    } stored[] = {{"text", 46961, 0x6AB6291C}, {"code", 10810, 0x566E8E77}};
+    constexpr int history = 70000;
+    for (const kq_tcorpus& corpus : kq_corpus_all(300000)) {
+        for (const Stored& expected : stored) {
+            if (corpus.name != expected.kind) continue;
+            SCOPED_TRACE(corpus.name);
+            int n = static_cast<int>(corpus.bytes.size());
+            Bytes packed(static_cast<size_t>(kq_crunch_getsize(n)));
+            int size = n - history;
+            kq_crunch_pack(corpus.bytes.data(), nullptr, packed.data(), history, &size, 3);
+            EXPECT_EQ(size, expected.size);
+            EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc(packed.data(), size)), expected.crc);
+        }
+    }
+}
+
 // ---- round trips
 
 TEST_F(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)

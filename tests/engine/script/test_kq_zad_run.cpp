@@ -70,6 +70,111 @@ label sub
     EXPECT_EQ(intof("$d0"), 3);
 }
 
+// The run loop serves the common instructions inline, in int forms chosen by their operands; run
+// through every instruction's own handler instead, the same program leaves the same machine.
+TEST_F(KqZadRun, InlineDispatchAgreesWithTheHandlers)
+{
+    const char* listing = R"(class main
+dim i,int
+dim f,float
+dim p,void
+dim t,int
+label start
+  mov i,7
+  mov f,2.5
+  mov p,-3
+  add i,f
+  sub f,1
+  add p,i
+  mov $d1,i
+  add $d1,3
+  sub $d1,-2147483647
+  push f
+  pop $d2
+  push 1.5
+  get $d3,0
+  put $d1,0
+  get $f3,0
+  pop t
+  push p
+  pop i
+  push 9
+  callfunction const::twice,$d1,t
+  mov $d4,$d0
+  mov $d5,$a0
+  pop $d6
+  iflow $d4,20,const::low
+  mov $d7,1
+label low
+  ifgreatequ f,1.5,const::over
+  mov $d8,1
+label over
+  ifnotequ 1,i,const::skip
+  mov $d9,1
+label skip
+  gosub const::nested
+  return f
+label nested
+  iflowequ $d4,$d1,const::back
+  goto const::back
+label back
+  ret
+label twice
+  get $d0,1
+  get t,0
+  add $d0,$d0
+  add $d0,t
+  pop 0
+  pop 0
+  return $d0
+label empty
+  push 4
+  pop $d0
+  pop $d0
+  return 5
+label outside
+  mov t,99
+  iflow 1,2,t
+  return 6
+)";
+    struct Snapshot {
+        int result;
+        std::vector<int64_t> cells;
+        int datatop, calltop;
+        uint32_t executed;
+        std::string console;
+        float returned; // $f0
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto runall = [&](bool handlersonly) {
+        std::vector<Snapshot> runs;
+        for (const char* label : {"start", "empty", "outside"}) {
+            kq_tgel* gel = kq_zadasm_load(listing);
+            if (handlersonly)
+                for (int i = 0; i < gel->nbinstruction; i++) gel->instruction[i].dispatch = KQ_GELDISPATCH_EXEC;
+            clearconsole();
+            ptr_tgelcontainer->nbexecuted = 0;
+            Snapshot snapshot{run(gel, label), {}, ptr_tgelcontainer->datatop, ptr_tgelcontainer->calltop,
+                              ptr_tgelcontainer->nbexecuted, console(), ptr_tgelcontainer->variables[1].value.f};
+            for (int v = 0; v < ptr_tgelcontainer->nbvariable; v++) {
+                snapshot.cells.push_back(ptr_tgelcontainer->variables[v].type);
+                snapshot.cells.push_back(ptr_tgelcontainer->variables[v].value.p);
+            }
+            runs.push_back(snapshot);
+            kq_zad_freeall();
+        }
+        return runs;
+    };
+    std::vector<Snapshot> inlined = runall(false);
+    std::vector<Snapshot> handled = runall(true);
+    ASSERT_EQ(inlined.size(), 3u);
+    for (size_t r = 0; r < inlined.size(); r++) EXPECT_TRUE(inlined[r] == handled[r]) << "run " << r;
+    EXPECT_EQ(inlined[0].console, ""); // the first run went through to its return
+    EXPECT_EQ(inlined[0].returned, 1.5f);
+    EXPECT_NE(inlined[1].console.find("'pop' stackdata empty"), std::string::npos);
+    EXPECT_NE(inlined[2].console.find("'iflow' pointer to an invalid address"), std::string::npos);
+}
+
 TEST_F(KqZadRun, RunsClearThePluginFlagAndRestoreIt)
 {
     kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  callcfunction seeflag\n  ret\n");
