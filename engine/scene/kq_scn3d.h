@@ -79,6 +79,43 @@ void kq_scn3d_setenvlightcolor(kq_tscn3d* scene, float r, float g, float b);
 // environment light colour.
 void kq_scn3d_resetlightuv(kq_tscn3d* scene);
 
+// ---- Properties -----------------------------------------------------------------------------------
+// The accessors take a scene; only getgeom, setgeom, updatenbmaxanim and printstatus accept null.
+
+char* kq_scn3d_getname(kq_tscn3d* scene);
+// At most 511 characters.
+void kq_scn3d_setname(kq_tscn3d* scene, const char* name);
+int kq_scn3d_getflag(kq_tscn3d* scene);
+void kq_scn3d_setflag(kq_tscn3d* scene, int flags);
+// The previous field is not freed.
+void kq_scn3d_setfield(kq_tscn3d* scene, kq_tfield* field);
+int kq_scn3d_getcameraspeed(kq_tscn3d* scene);
+int kq_scn3d_getquaternspeed(kq_tscn3d* scene);
+int kq_scn3d_getmorphspeed(kq_tscn3d* scene);
+void kq_scn3d_setcameraspeed(kq_tscn3d* scene, int speed);
+void kq_scn3d_setquaternspeed(kq_tscn3d* scene, int speed);
+void kq_scn3d_setmorphspeed(kq_tscn3d* scene, int speed);
+int kq_scn3d_getnbmaxanim(kq_tscn3d* scene);
+// The longest of the objects' morph and key tracks and the camera track.
+void kq_scn3d_updatenbmaxanim(kq_tscn3d* scene);
+int kq_scn3d_getcount(kq_tscn3d* scene);
+void kq_scn3d_setcount(kq_tscn3d* scene, int count);
+void kq_scn3d_addcount(kq_tscn3d* scene, int delta);
+// A track's frame: (count x speed) >> 16 in 32-bit unsigned arithmetic.
+int kq_scn3d_getcameracount(kq_tscn3d* scene);
+int kq_scn3d_getquaterncount(kq_tscn3d* scene);
+int kq_scn3d_getmorphcount(kq_tscn3d* scene);
+// The count that shows the frame: (frame << 16) / speed, 0 when the speed is 0.
+void kq_scn3d_setcameracount(kq_tscn3d* scene, int frame);
+void kq_scn3d_setquaterncount(kq_tscn3d* scene, int frame);
+void kq_scn3d_setmorphcount(kq_tscn3d* scene, int frame);
+void kq_scn3d_getcamera(kq_tscn3d* scene, float* x, float* y, float* z);
+// Position and camera matrix from engine angles (masked to a turn); the static hardware camera
+// follows when the engine draws static geometry; the profiler shows position and angles.
+void kq_scn3d_setcamera(kq_tscn3d* scene, float x, float y, float z, int anglex, int angley, int anglez);
+// Name, material count and the objects' face, triangle and point totals on the console.
+void kq_scn3d_printstatus(kq_tscn3d* scene);
+
 // ---- Objects --------------------------------------------------------------------------------------
 
 // Lookups; a null scene or an index outside the arrays gives 0 or null.

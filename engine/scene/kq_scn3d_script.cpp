@@ -18,12 +18,6 @@ int scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object)
 // Fields offered to scripts only.
 kq_tfield* scn3d_getfield(kq_tscn3d* scene) { return scene->field; }
 
-int scn3d_setfield(kq_tscn3d* scene, kq_tfield* field)
-{
-    scene->field = field;
-    return 0;
-}
-
 kq_teng3dmatrix* scn3d_getmatrix1(kq_tscn3d* scene) { return &scene->cameramatrix; }
 kq_teng3dmatrix* scn3d_getmatrix2(kq_tscn3d* scene) { return &scene->scenematrix; }
 void* scn3d_getstaticgeomhandle(kq_tscn3d* scene) { return scene->staticgeomhandle; }
@@ -56,10 +50,33 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getobj3dindex", scn3d_getobj3dindex),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unlinkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setenvlightcolor),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getname),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setname),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getflag),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setflag),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getfield", scn3d_getfield),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_setfield", scn3d_setfield),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setfield),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getmatrix1", scn3d_getmatrix1),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getmatrix2", scn3d_getmatrix2),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcameraspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcameraspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getquaternspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setquaternspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmorphspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setmorphspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcameracount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcameracount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getquaterncount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setquaterncount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmorphcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setmorphcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcamera),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcamera),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getindexedmaterial3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getgeom),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setgeom),
@@ -67,6 +84,7 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_setstaticgeomhandle", scn3d_setstaticgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getdynamicgeomhandle", scn3d_getdynamicgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_setdynamicgeomhandle", scn3d_setdynamicgeomhandle),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_printstatus),
 };
 
 }  // namespace
