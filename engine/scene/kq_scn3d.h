@@ -125,6 +125,33 @@ kq_tobj3d* kq_scn3d_getindexedobj3d(kq_tscn3d* scene, int index);
 int kq_scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object);
 // Makes the object a root: out of its parent's child list, at the end of the root list (once).
 void kq_scn3d_unlinkobj3d(kq_tscn3d* scene, int index);
+
+// ---- Hierarchy ------------------------------------------------------------------------------------
+// An object with a parent is listed once in the parent's child list (in link order), a root once
+// in the root list (in the order objects became roots), and no object is its own ancestor.
+
+// The scene must not be null.
+int kq_scn3d_getnbparentobj3d(kq_tscn3d* scene);
+// The i-th root's object index; -1 outside the root list.
+int kq_scn3d_getindexedparentobj3d(kq_tscn3d* scene, int index);
+// The first object of that name, ignoring the case of A-Z; null when none. The scene must not be
+// null.
+kq_tobj3d* kq_scn3d_getnamedobj3d(kq_tscn3d* scene, const char* name);
+// -1 for a null scene or an index outside the objects.
+int kq_scn3d_getobj3dparent(kq_tscn3d* scene, int index);
+// Index -1 stands for the root list.
+int kq_scn3d_getobj3dnbchild(kq_tscn3d* scene, int index);
+// The k-th child (index -1: the k-th root); -1 for a null scene, an index outside -1..count - 1 or
+// k below 0; 0 for k past the list.
+int kq_scn3d_getobj3dchild(kq_tscn3d* scene, int index, int k);
+// 1 when b is an ancestor of a.
+int kq_scn3d_isparentobj3d(kq_tscn3d* scene, int a, int b);
+// Makes parent (-1: none) the parent of child, the child last in its list; a link that would make
+// an object its own ancestor is refused.
+void kq_scn3d_linkobj3d(kq_tscn3d* scene, int child, int parent);
+// Turns every key below a root into an absolute key, parents before children. Key k of a parent
+// of q keys is key k mod q; below a parent without keys the keys stay as they are.
+void kq_scn3d_unhierarchyquatern(kq_tscn3d* scene);
 kq_tmaterial3d* kq_scn3d_getindexedmaterial3d(kq_tscn3d* scene, int index);
 // The scene's hardware geometry, null when none.
 kq_tgeom* kq_scn3d_getgeom(const kq_tscn3d* scene);

@@ -15,6 +15,14 @@ int scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object)
     return 0;
 }
 
+// A null scene has no roots, without a report.
+int scn3d_getnbparentobj3d(kq_tscn3d* scene) { return scene != nullptr ? kq_scn3d_getnbparentobj3d(scene) : 0; }
+
+int scn3d_getindexedparentobj3d(kq_tscn3d* scene, int index)
+{
+    return scene != nullptr ? kq_scn3d_getindexedparentobj3d(scene, index) : 0;
+}
+
 // Fields offered to scripts only.
 kq_tfield* scn3d_getfield(kq_tscn3d* scene) { return scene->field; }
 
@@ -45,10 +53,19 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_uninstall),
     KQ_ZAD_BIND(kq_scn3d_new),
     KQ_ZAD_BINDOBJECT(kq_scn3d_free),
+    KQ_ZAD_BINDAS("kq_scn3d_getnbparentobj3d", scn3d_getnbparentobj3d),
+    KQ_ZAD_BINDAS("kq_scn3d_getindexedparentobj3d", scn3d_getindexedparentobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getnbobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getindexedobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnamedobj3d),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getobj3dindex", scn3d_getobj3dindex),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dparent),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dnbchild),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dchild),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_isparentobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_linkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unlinkobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_unhierarchyquatern),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setenvlightcolor),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getname),

@@ -46,7 +46,7 @@ const char* const allnames = R"(
 ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load loadchunck save savechunck free
 display updatematrix transform2d blend2d transform3d blend3d displaytransform rebuildnormal check
 cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
-getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d getobj3dindex getobj3dparent getobj3dnbchild
+getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d:v getobj3dindex getobj3dparent getobj3dnbchild
 getobj3dchild isparentobj3d linkobj3d unlinkobj3d unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap
 cubemap spheremap getenvlightcolor setenvlightcolor clearlight addambient addambientdst mulambient mulambientdst
 addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity smoothlight updatenbmaxanim
@@ -66,8 +66,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 const char* const tocome = R"(
 load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
 rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d
-getnbparentobj3d getindexedparentobj3d getnamedobj3d getobj3dparent getobj3dnbchild getobj3dchild
-isparentobj3d linkobj3d unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap
+mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap
 getenvlightcolor clearlight addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst
 addparallelomnidst addomniraytrace addradiosity smoothlight exportanim optimizeanim copy weld scale
 optimizeface insertanim deleteanim freeanim getnbcameraanim insertcameraanimarray insertcameraanim
