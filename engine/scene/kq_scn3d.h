@@ -152,6 +152,39 @@ void kq_scn3d_linkobj3d(kq_tscn3d* scene, int child, int parent);
 // Turns every key below a root into an absolute key, parents before children. Key k of a parent
 // of q keys is key k mod q; below a parent without keys the keys stay as they are.
 void kq_scn3d_unhierarchyquatern(kq_tscn3d* scene);
+
+// ---- Materials and objects ------------------------------------------------------------------------
+// Inserting or removing cells of either array first runs every wrapper deleter of that array once.
+
+struct kq_tbitmap;
+
+// The scene owns the picture from here on: a material whose picture has its name (ignoring case)
+// takes it, else a new one does; its index. A null scene frees the picture and answers 0.
+int kq_scn3d_insertmaterial3d(kq_tscn3d* scene, kq_tbitmap* picture, int compression);
+// Face slots at or above the index fall by one, not below 0.
+void kq_scn3d_deletematerial3d(kq_tscn3d* scene, int index);
+// The picture is freed when it has no place to go.
+void kq_scn3d_replacematerial3d(kq_tscn3d* scene, kq_tbitmap* picture, int index);
+// Removes every material no face slot names (whatever the channel count) that is no texture
+// animation, renumbering the slots as deletions one by one would.
+void kq_scn3d_purgematerial3d(kq_tscn3d* scene);
+int kq_scn3d_getnbmaterial3d(kq_tscn3d* scene);
+// The first material whose picture has that name, ignoring case. The scene must not be null.
+kq_tmaterial3d* kq_scn3d_getnamedmaterial3d(kq_tscn3d* scene, const char* name);
+// 0 also for a null argument or a record outside the array.
+int kq_scn3d_getmaterial3dindex(kq_tscn3d* scene, kq_tmaterial3d* material);
+// An empty object at the end, a root, its pivot at (x, y, z).
+void kq_scn3d_insertobj3d(kq_tscn3d* scene, const char* name, float x, float y, float z);
+// The object's children go to its parent; every index above it falls by one.
+void kq_scn3d_deleteobj3d(kq_tscn3d* scene, int index);
+// A face of new points from the polygon staged with kq_render_begin, _vertex and _mapchannel
+// (read after kq_render_abort); nothing for fewer than 3 corners. The channel count is kept in
+// 1..4; a null array reads as zeros; a non-zero flag makes the face double-sided.
+void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
+                              const int* materials, const int* alphas, const int* reds, const int* greens,
+                              const int* blues, const int* renders, int flag);
+void kq_scn3d_insertobj3dsimpleface(kq_tscn3d* scene, int index, int effectchannel, int smoothinggroup, int material,
+                                    int alpha, int red, int green, int blue, int render, int flag);
 kq_tmaterial3d* kq_scn3d_getindexedmaterial3d(kq_tscn3d* scene, int index);
 // The scene's hardware geometry, null when none.
 kq_tgeom* kq_scn3d_getgeom(const kq_tscn3d* scene);

@@ -23,6 +23,25 @@ int scn3d_getindexedparentobj3d(kq_tscn3d* scene, int index)
     return scene != nullptr ? kq_scn3d_getindexedparentobj3d(scene, index) : 0;
 }
 
+// A null picture is reported like a null scene, and kept.
+int scn3d_insertmaterial3d(kq_tscn3d* scene, kq_tbitmap* picture, int compression)
+{
+    if (picture != nullptr) return kq_scn3d_insertmaterial3d(scene, picture, compression);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+
+// The smoothing group comes first; the arrays are addresses of four ints each.
+int scn3d_insertobj3dface(kq_tscn3d* scene, int smoothinggroup, int index, int nbchannel, int effectchannel,
+                          void* materials, void* alphas, void* reds, void* greens, void* blues, void* renders,
+                          int flag)
+{
+    kq_scn3d_insertobj3dface(scene, index, nbchannel, effectchannel, smoothinggroup, static_cast<int*>(materials),
+                             static_cast<int*>(alphas), static_cast<int*>(reds), static_cast<int*>(greens),
+                             static_cast<int*>(blues), static_cast<int*>(renders), flag);
+    return 0;
+}
+
 // Fields offered to scripts only.
 kq_tfield* scn3d_getfield(kq_tscn3d* scene) { return scene->field; }
 
@@ -68,6 +87,10 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_unhierarchyquatern),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setenvlightcolor),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deleteobj3d),
+    KQ_ZAD_BIND(kq_scn3d_insertobj3dsimpleface),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertobj3dface", scn3d_insertobj3dface),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getname),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setname),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getflag),
@@ -94,7 +117,14 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_setmorphcount),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getcamera),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setcamera),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertmaterial3d", scn3d_insertmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deletematerial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_replacematerial3d),
+    KQ_ZAD_BIND(kq_scn3d_purgematerial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnbmaterial3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getindexedmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnamedmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmaterial3dindex),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getgeom),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setgeom),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getstaticgeomhandle", scn3d_getstaticgeomhandle),

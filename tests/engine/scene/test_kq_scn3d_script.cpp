@@ -57,7 +57,7 @@ createbox createsphere getname:v setname getflag setflag getfield:v setfield get
 getcameraspeed setcameraspeed getquaternspeed setquaternspeed getmorphspeed setmorphspeed getnbmaxanim getcount
 setcount addcount getcameracount setcameracount getquaterncount setquaterncount getmorphcount setmorphcount
 getcamera setcamera insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d
-getindexedmaterial3d:v getnamedmaterial3d getmaterial3dindex getgeom:v setgeom getstaticgeomhandle:v
+getindexedmaterial3d:v getnamedmaterial3d:v getmaterial3dindex getgeom:v setgeom getstaticgeomhandle:v
 setstaticgeomhandle getdynamicgeomhandle:v setdynamicgeomhandle printstatus testcol3dcylindersrc
 testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
@@ -65,15 +65,13 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
 load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
-rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d
-mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap
-getenvlightcolor clearlight addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst
-addparallelomnidst addomniraytrace addradiosity smoothlight exportanim optimizeanim copy weld scale
-optimizeface insertanim deleteanim freeanim getnbcameraanim insertcameraanimarray insertcameraanim
-insertcameraanimangle getcameraanimangle deletecameraanim freecameraanim insertobj3d deleteobj3d
-insertobj3dsimpleface insertobj3dface calculatesphere calculatebox createbox createsphere
-insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d getnamedmaterial3d
-getmaterial3dindex testcol3dcylindersrc testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
+rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d mergescn3d
+copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight addambient addambientdst
+mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity
+smoothlight exportanim optimizeanim copy weld scale optimizeface insertanim deleteanim freeanim
+getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
+deletecameraanim freecameraanim calculatesphere calculatebox createbox createsphere testcol3dcylindersrc
+testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
 
 TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
