@@ -185,6 +185,38 @@ void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int ef
                               const int* blues, const int* renders, int flag);
 void kq_scn3d_insertobj3dsimpleface(kq_tscn3d* scene, int index, int effectchannel, int smoothinggroup, int material,
                                     int alpha, int red, int green, int blue, int render, int flag);
+
+// ---- Geometry tools -------------------------------------------------------------------------------
+// A null scene is ignored. The long ones show a progress window.
+
+// Normals for the objects with a flag that needs them, none for the others.
+void kq_scn3d_rebuildnormal(kq_tscn3d* scene);
+// The clean-up before a scene is saved or used: empty objects and unused materials go (the
+// placeholder "Nullpicture" comes when none is left), face modes, channel counts and material
+// slots are brought into range, normals, spheres and octrees made consistent, the frame count
+// recomputed. Afterwards every face mode is in 0..25.
+void kq_scn3d_check(kq_tscn3d* scene);
+// Turns transparent and alpha modes that their alpha byte or picture cannot use into plain ones
+// and prints the number of corrections.
+void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene);
+// Sorts the objects, then gives every object without keys or morph frames a face octree of the
+// depth in the system field's "kestrune_octreedepth".
+void kq_scn3d_insertoctree(kq_tscn3d* scene);
+void kq_scn3d_deleteoctree(kq_tscn3d* scene);
+// The item callback of a face octree; the user pointer is the object.
+void* kq_scn3d_insertoctreecallback(float* e1, float* e2, float* e3, float* radius, int32_t* index, void* user, int mode,
+                                    float px, float py, float pz);
+// Sorts each object's faces, then the objects by their first face's channel-0 material and mode
+// with the exchange sort (objects without faces stay); the hierarchy follows the records.
+void kq_scn3d_sortobj3d(kq_tscn3d* scene);
+// A copy sharing nothing with the source, without wrappers and without hardware geometry or
+// display lists; the caller frees it with kq_scn3d_free.
+kq_tscn3d* kq_scn3d_copy(kq_tscn3d* scene);
+// Snaps every object's points onto earlier objects' points within the welding size, welds each
+// object and deletes those left empty.
+void kq_scn3d_weld(kq_tscn3d* scene);
+// Camera, pivots, points and key positions times the factor; normals and rotations stay.
+void kq_scn3d_scale(kq_tscn3d* scene, float factor);
 kq_tmaterial3d* kq_scn3d_getindexedmaterial3d(kq_tscn3d* scene, int index);
 // The scene's hardware geometry, null when none.
 kq_tgeom* kq_scn3d_getgeom(const kq_tscn3d* scene);

@@ -50,7 +50,7 @@ getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d:v getobj3dindex
 getobj3dchild isparentobj3d linkobj3d unlinkobj3d unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap
 cubemap spheremap getenvlightcolor setenvlightcolor clearlight addambient addambientdst mulambient mulambientdst
 addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity smoothlight updatenbmaxanim
-exportanim optimizeanim copy weld scale optimizeface insertanim deleteanim freeanim getnbcameraanim
+exportanim optimizeanim copy:v weld scale optimizeface insertanim deleteanim freeanim getnbcameraanim
 insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle deletecameraanim
 freecameraanim insertobj3d deleteobj3d insertobj3dsimpleface insertobj3dface calculatesphere calculatebox
 createbox createsphere getname:v setname getflag setflag getfield:v setfield getmatrix1:v getmatrix2:v
@@ -65,11 +65,10 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
 load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
-rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d mergescn3d
-copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight addambient addambientdst
-mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity
-smoothlight exportanim optimizeanim copy weld scale optimizeface insertanim deleteanim freeanim
-getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
+trianglify ngonify mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
+addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst
+addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
+freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
 deletecameraanim freecameraanim calculatesphere calculatebox createbox createsphere testcol3dcylindersrc
 testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
