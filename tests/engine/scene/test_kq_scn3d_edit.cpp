@@ -40,6 +40,31 @@ TEST_F(KqScn3dEdit, APictureOfAKnownNameReplacesThatMaterialsPicture)
     EXPECT_EQ(kq_scn3d_insertmaterial3d(scene, nullptr, 0), 0);
 }
 
+TEST_F(KqScn3dEdit, InsertionsReleaseEveryWrapperOfTheirArrayOnce)
+{
+    for (const char* name : {"a", "b"}) addmaterial(name);
+    for (int i = 0; i < 3; ++i) addquadobject();
+    struct Case {
+        const char* name;
+        void (*insert)(kq_tscn3d*);
+        int released;
+    };
+    const Case cases[] = {
+        {"material", [](kq_tscn3d* s) { kq_scn3d_insertmaterial3d(s, kq_bitmap_create("c", 8, 8, 32), 0); }, 2},
+        {"same-named material", [](kq_tscn3d* s) { kq_scn3d_insertmaterial3d(s, kq_bitmap_create("A", 8, 8, 32), 0); }, 3},
+        {"object", [](kq_tscn3d* s) { kq_scn3d_insertobj3d(s, "d", 0, 0, 0); }, 3},
+    };
+    for (const Case& c : cases) {
+        wrapall(scene);
+        c.insert(scene);
+        EXPECT_EQ(deleted_wrappers, c.released) << c.name;
+    }
+    wrapall(scene);
+    stage({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    kq_scn3d_insertobj3dsimpleface(scene, 0, 0, 0, 0, 255, 255, 255, 255, KQ_RENDER_MAP, 0);
+    EXPECT_EQ(deleted_wrappers, 0) << "a face moves no object";
+}
+
 TEST_F(KqScn3dEdit, PicturesHandedOverAreFreedWhenRefused)
 {
     // The fixture's heap count at the end finds any picture left behind.

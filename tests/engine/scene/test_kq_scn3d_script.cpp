@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/kq_zad.h"
-#include "tests/engine/scene/kq_scn3d_fixture.h"
+#include "tests/engine/scene/kq_scn3d_edit_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
 
-class KqScn3dScript : public KqScn3dTest {
+class KqScn3dScript : public KqScn3dEditTest {
 protected:
     void SetUp() override
     {
-        KqScn3dTest::SetUp();
+        KqScn3dEditTest::SetUp();
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
@@ -166,6 +166,61 @@ label getmatrix2
         EXPECT_EQ(run(gel, label), "") << label;
         EXPECT_EQ(kq_zadasm_variable("main::r")->value.p, reinterpret_cast<kq_ptrint>(expected)) << label;
     }
+}
+
+TEST_F(KqScn3dScript, BindingsThatDifferFromTheirFunctions)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim p,void
+dim m,void
+dim r,int
+dim g,int
+dim o,int
+label parents
+  callcfunction kq_scn3d_getnbparentobj3d,s
+  mov r,$d0
+  ret
+label parent
+  callcfunction kq_scn3d_getindexedparentobj3d,s,o
+  mov r,$d0
+  ret
+label purge
+  callcfunction kq_scn3d_purgematerial3d,s
+  ret
+label simpleface
+  callcfunction kq_scn3d_insertobj3dsimpleface,s,o,o,o,o,o,o,o,o,o,o
+  ret
+label picture
+  callcfunction kq_scn3d_insertmaterial3d,s,p,o
+  mov r,$d0
+  ret
+label face
+  callcfunction kq_scn3d_insertobj3dface,s,g,o,g,o,m,m,m,m,m,m,o
+  ret
+)",
+                                      kq_scn3d_ginstall);
+    kq_zadasm_variable("main::r")->value.i = 5;
+    for (const char* label : {"parents", "parent", "purge", "simpleface"}) EXPECT_EQ(run(gel, label), "") << label;
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 0);
+    kq_zadasm_variable("main::s")->value.p = reinterpret_cast<kq_ptrint>(scene);
+    EXPECT_NE(run(gel, "picture").find("Error C file:\"kq_scn3d\""), std::string::npos) << "a null picture";
+    kq_scn3d_insertobj3d(scene, "a", 0, 0, 0);
+    kq_scn3d_insertobj3d(scene, "b", 0, 0, 0);
+    // Smoothing group 3 first, then object 0, channel count 3, effect channel 0.
+    static int values[4] = {1, 2, 3, 4};
+    kq_zadasm_variable("main::m")->value.p = reinterpret_cast<kq_ptrint>(values);
+    kq_zadasm_variable("main::g")->value.i = 3;
+    kq_zadasm_variable("main::o")->value.i = 0;
+    stage({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_EQ(run(gel, "face"), "");
+    ASSERT_EQ(obj(0)->nbface, 1);
+    EXPECT_EQ(obj(0)->face[0].smoothinggroup, 3);
+    EXPECT_EQ(obj(0)->face[0].nbchannel, 3);
+    EXPECT_EQ(obj(0)->face[0].material[3], 4);
+    kq_zadasm_variable("main::o")->value.i = 1;
+    EXPECT_EQ(run(gel, "parent"), "");
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 1);
 }
 
 }  // namespace
