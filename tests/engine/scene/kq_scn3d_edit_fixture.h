@@ -2,7 +2,9 @@
 // through immediate mode; and the hierarchy's invariants as one check.
 #pragma once
 
+#include <array>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,23 @@ protected:
         const int index = scene->nbobj3d - 1;
         addface(index, material, render);
         return index;
+    }
+
+    // The same random scene twice, each built by the step (given its generator, seeded alike)
+    // through the fixture's helpers in a scene of its own; the caller frees both.
+    template <class Build>
+    std::array<kq_tscn3d*, 2> buildtwice(unsigned seed, Build build)
+    {
+        std::array<kq_tscn3d*, 2> built{};
+        for (kq_tscn3d*& target : built) {
+            std::mt19937 random(seed);
+            kq_tscn3d* own = scene;
+            scene = kq_scn3d_new();
+            build(random);
+            target = scene;
+            scene = own;
+        }
+        return built;
     }
 
     // Each parent lists its child once, every root is in the root list once, nothing else is

@@ -124,21 +124,14 @@ TEST_F(KqScn3dEdit, PurgeKeepsTextureAnimationsAndSlotsBeyondTheChannelCount)
 TEST_F(KqScn3dEdit, PurgeEqualsDeletingOneByOne)
 {
     for (unsigned round = 0; round < 20; ++round) {
-        // The same random scene twice, built in the fixture's scene slot.
-        kq_tscn3d* built[2];
-        for (kq_tscn3d*& target : built) {
-            std::mt19937 random(round);
-            kq_tscn3d* own = scene;
-            scene = kq_scn3d_new();
+        const auto built = buildtwice(round, [this](std::mt19937& random) {
             for (int m = 0; m < 24; ++m)
                 addmaterial(("m" + std::to_string(m)).c_str(), random() % 8 == 0 ? KQ_MATERIAL3D_ANIMATIONTEXTURE : 0);
             for (int o = 0; o < 60; ++o) {
                 const int object = addquadobject();
                 for (int32_t& slot : obj(object)->face[0].material) slot = static_cast<int>(random() % 34) - 4;
             }
-            target = scene;
-            scene = own;
-        }
+        });
         kq_scn3d_purgematerial3d(built[0]);
         kq_reference_purgematerial3d(built[1]);
         ASSERT_EQ(built[0]->nbmaterial, built[1]->nbmaterial) << round;

@@ -253,11 +253,7 @@ TEST_F(KqScn3dTools, SortOrdersObjectsByMaterialAndTheHierarchyFollows)
 TEST_F(KqScn3dTools, SortEqualsTheLiteralExchangeSort)
 {
     for (unsigned round = 0; round < 20; ++round) {
-        kq_tscn3d* built[2];
-        for (kq_tscn3d*& target : built) {
-            std::mt19937 random(round);
-            kq_tscn3d* own = scene;
-            scene = kq_scn3d_new();
+        const auto built = buildtwice(round, [this](std::mt19937& random) {
             for (int o = 0; o < 60; ++o) {
                 if (random() % 10 == 0) {
                     kq_scn3d_insertobj3d(scene, "bare", 0, 0, 0);
@@ -268,9 +264,7 @@ TEST_F(KqScn3dTools, SortEqualsTheLiteralExchangeSort)
             }
             for (int link = 0; link < 40; ++link)
                 kq_scn3d_linkobj3d(scene, static_cast<int>(random() % 60), static_cast<int>(random() % 61) - 1);
-            target = scene;
-            scene = own;
-        }
+        });
         kq_scn3d_sortobj3d(built[0]);
         kq_reference_sortobj3d(built[1]);
         ASSERT_EQ(built[0]->nbroot, built[1]->nbroot);
