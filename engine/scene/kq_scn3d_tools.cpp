@@ -161,13 +161,23 @@ bool scn3d_facebox(const kq_tobj3d* object, int index, kq_tobj3dpoint* low, kq_t
 
 float scn3d_length(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
-// The sort's order: object a goes after b by their first faces' channel-0 material, then mode;
-// objects without faces never move.
-bool scn3d_sortsafter(const kq_tobj3d& a, const kq_tobj3d& b)
+// What the object sort compares: the first face's channel-0 material and mode.
+struct scn3d_sortkey {
+    int32_t material;
+    int32_t render;  // -1: no faces, the object never moves
+};
+
+scn3d_sortkey scn3d_sortkeyof(const kq_tobj3d& object)
 {
-    if (a.nbface == 0 || b.nbface == 0) return false;
-    const kq_tobj3dface &fa = a.face[0], &fb = b.face[0];
-    return fa.material[0] > fb.material[0] || (fa.material[0] == fb.material[0] && fa.render[0] > fb.render[0]);
+    if (object.nbface == 0) return {0, -1};
+    return {object.face[0].material[0], object.face[0].render[0]};
+}
+
+// Key a goes after key b; objects without faces never move.
+bool scn3d_sortsafter(const scn3d_sortkey& a, const scn3d_sortkey& b)
+{
+    if (a.render < 0 || b.render < 0) return false;
+    return a.material > b.material || (a.material == b.material && a.render > b.render);
 }
 
 void scn3d_renumber(int32_t* value, const int32_t* position, int n)
@@ -335,15 +345,24 @@ void kq_scn3d_sortobj3d(kq_tscn3d* scene)
     scn3d_releaseobjectwrappers(scene);
     for (int i = 0; i < n; ++i) kq_obj3d_sortface(&scene->obj3d[i]);
     if (n < 2) return;
-    // The exchanges run on an order of indices with the same comparisons; records move and every
-    // reference is renumbered once at the end.
+    // The exchanges run on the keys and an order of indices with the same comparisons; records
+    // move and every reference is renumbered once at the end.
     const uint32_t indexbytes = static_cast<uint32_t>(n) * sizeof(int32_t);
     auto* order = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
     auto* position = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
-    for (int i = 0; i < n; ++i) order[i] = i;
+    auto* keys = static_cast<scn3d_sortkey*>(
+        kq_mem_allocdebug(static_cast<uint32_t>(n) * sizeof(scn3d_sortkey), kq_scn3dtoolssource, __LINE__));
+    for (int i = 0; i < n; ++i) {
+        order[i] = i;
+        keys[i] = scn3d_sortkeyof(scene->obj3d[i]);
+    }
     for (int i = 0; i + 1 < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (scn3d_sortsafter(scene->obj3d[order[i]], scene->obj3d[order[j]])) std::swap(order[i], order[j]);
+            if (scn3d_sortsafter(keys[i], keys[j])) {
+                std::swap(keys[i], keys[j]);
+                std::swap(order[i], order[j]);
+            }
+    kq_mem_deallocdebug(keys, kq_scn3dtoolssource, __LINE__);
     for (int i = 0; i < n; ++i) position[order[i]] = i;
     for (int r = 0; r < scene->nbroot; ++r) scn3d_renumber(&scene->root[r], position, n);
     for (int i = 0; i < n; ++i) {
