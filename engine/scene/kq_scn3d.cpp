@@ -17,6 +17,7 @@
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_obj3d_internal.h"
+#include "engine/scene/kq_scn3d_internal.h"
 
 namespace {
 
@@ -31,36 +32,6 @@ template <typename T>
 void scn3d_freearray(int32_t* count, T** data)
 {
     kq_array_freedebug(count, reinterpret_cast<void**>(data), kq_scn3dsource, __LINE__);
-}
-
-void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter)
-{
-    void* wrapper = *parentclass;
-    kq_tparenthook hook = *deleter;
-    *parentclass = nullptr;
-    *deleter = nullptr;
-    if (wrapper != nullptr && hook != nullptr) hook(wrapper);
-}
-
-void scn3d_freeobject(kq_tobj3d* object)
-{
-    kq_obj3d_dropoctree(object);
-    kq_field_free(object->field);
-    object->field = nullptr;
-    scn3d_freearray(&object->nbchild, &object->child);
-    scn3d_freearray(&object->nbquatern, &object->quatern);
-    scn3d_freearray(&object->nbmorphpoint, &object->morphpoint);
-    scn3d_freearray(&object->nbmorphnormal, &object->morphnormal);
-    object->nbmorph = 0;
-    scn3d_freearray(&object->nbpointface, &object->pointface);
-    scn3d_freearray(&object->nbface, &object->face);
-    obj3d_freework(&object->pointdst2d);
-    obj3d_freework(&object->pointdst3d);
-    obj3d_freework(&object->normaldst);
-    object->nbpointdst = object->nbnormaldst = 0;
-    scn3d_freearray(&object->nbnormal, &object->normalsrc);
-    scn3d_freearray(&object->nbpoint, &object->pointsrc);
-    scn3d_runparenthook(&object->parentclass, &object->deleteclass);
 }
 
 bool scn3d_isanimated(kq_tscn3d* scene, int index)
@@ -189,6 +160,36 @@ void scn3d_buildring(kq_tscn3d* scene, int first)
 }
 
 }  // namespace
+
+void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter)
+{
+    void* wrapper = *parentclass;
+    kq_tparenthook hook = *deleter;
+    *parentclass = nullptr;
+    *deleter = nullptr;
+    if (wrapper != nullptr && hook != nullptr) hook(wrapper);
+}
+
+void scn3d_freeobject(kq_tobj3d* object)
+{
+    kq_obj3d_dropoctree(object);
+    kq_field_free(object->field);
+    object->field = nullptr;
+    scn3d_freearray(&object->nbchild, &object->child);
+    scn3d_freearray(&object->nbquatern, &object->quatern);
+    scn3d_freearray(&object->nbmorphpoint, &object->morphpoint);
+    scn3d_freearray(&object->nbmorphnormal, &object->morphnormal);
+    object->nbmorph = 0;
+    scn3d_freearray(&object->nbpointface, &object->pointface);
+    scn3d_freearray(&object->nbface, &object->face);
+    obj3d_freework(&object->pointdst2d);
+    obj3d_freework(&object->pointdst3d);
+    obj3d_freework(&object->normaldst);
+    object->nbpointdst = object->nbnormaldst = 0;
+    scn3d_freearray(&object->nbnormal, &object->normalsrc);
+    scn3d_freearray(&object->nbpoint, &object->pointsrc);
+    scn3d_runparenthook(&object->parentclass, &object->deleteclass);
+}
 
 kq_tscn3d* kq_scn3d_new()
 {

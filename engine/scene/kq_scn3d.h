@@ -79,6 +79,43 @@ void kq_scn3d_setenvlightcolor(kq_tscn3d* scene, float r, float g, float b);
 // environment light colour.
 void kq_scn3d_resetlightuv(kq_tscn3d* scene);
 
+// ---- Properties -----------------------------------------------------------------------------------
+// The accessors take a scene; only getgeom, setgeom, updatenbmaxanim and printstatus accept null.
+
+char* kq_scn3d_getname(kq_tscn3d* scene);
+// At most 511 characters.
+void kq_scn3d_setname(kq_tscn3d* scene, const char* name);
+int kq_scn3d_getflag(kq_tscn3d* scene);
+void kq_scn3d_setflag(kq_tscn3d* scene, int flags);
+// The previous field is not freed.
+void kq_scn3d_setfield(kq_tscn3d* scene, kq_tfield* field);
+int kq_scn3d_getcameraspeed(kq_tscn3d* scene);
+int kq_scn3d_getquaternspeed(kq_tscn3d* scene);
+int kq_scn3d_getmorphspeed(kq_tscn3d* scene);
+void kq_scn3d_setcameraspeed(kq_tscn3d* scene, int speed);
+void kq_scn3d_setquaternspeed(kq_tscn3d* scene, int speed);
+void kq_scn3d_setmorphspeed(kq_tscn3d* scene, int speed);
+int kq_scn3d_getnbmaxanim(kq_tscn3d* scene);
+// The longest of the objects' morph and key tracks and the camera track.
+void kq_scn3d_updatenbmaxanim(kq_tscn3d* scene);
+int kq_scn3d_getcount(kq_tscn3d* scene);
+void kq_scn3d_setcount(kq_tscn3d* scene, int count);
+void kq_scn3d_addcount(kq_tscn3d* scene, int delta);
+// A track's frame: (count x speed) >> 16 in 32-bit unsigned arithmetic.
+int kq_scn3d_getcameracount(kq_tscn3d* scene);
+int kq_scn3d_getquaterncount(kq_tscn3d* scene);
+int kq_scn3d_getmorphcount(kq_tscn3d* scene);
+// The count that shows the frame: (frame << 16) / speed, 0 when the speed is 0.
+void kq_scn3d_setcameracount(kq_tscn3d* scene, int frame);
+void kq_scn3d_setquaterncount(kq_tscn3d* scene, int frame);
+void kq_scn3d_setmorphcount(kq_tscn3d* scene, int frame);
+void kq_scn3d_getcamera(kq_tscn3d* scene, float* x, float* y, float* z);
+// Position and camera matrix from engine angles (masked to a turn); the static hardware camera
+// follows when the engine draws static geometry; the profiler shows position and angles.
+void kq_scn3d_setcamera(kq_tscn3d* scene, float x, float y, float z, int anglex, int angley, int anglez);
+// Name, material count and the objects' face, triangle and point totals on the console.
+void kq_scn3d_printstatus(kq_tscn3d* scene);
+
 // ---- Objects --------------------------------------------------------------------------------------
 
 // Lookups; a null scene or an index outside the arrays gives 0 or null.
@@ -88,6 +125,98 @@ kq_tobj3d* kq_scn3d_getindexedobj3d(kq_tscn3d* scene, int index);
 int kq_scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object);
 // Makes the object a root: out of its parent's child list, at the end of the root list (once).
 void kq_scn3d_unlinkobj3d(kq_tscn3d* scene, int index);
+
+// ---- Hierarchy ------------------------------------------------------------------------------------
+// An object with a parent is listed once in the parent's child list (in link order), a root once
+// in the root list (in the order objects became roots), and no object is its own ancestor.
+
+// The scene must not be null.
+int kq_scn3d_getnbparentobj3d(kq_tscn3d* scene);
+// The i-th root's object index; -1 outside the root list.
+int kq_scn3d_getindexedparentobj3d(kq_tscn3d* scene, int index);
+// The first object of that name, ignoring the case of A-Z; null when none. The scene must not be
+// null.
+kq_tobj3d* kq_scn3d_getnamedobj3d(kq_tscn3d* scene, const char* name);
+// -1 for a null scene or an index outside the objects.
+int kq_scn3d_getobj3dparent(kq_tscn3d* scene, int index);
+// Index -1 stands for the root list.
+int kq_scn3d_getobj3dnbchild(kq_tscn3d* scene, int index);
+// The k-th child (index -1: the k-th root); -1 for a null scene, an index outside -1..count - 1 or
+// k below 0; 0 for k past the list.
+int kq_scn3d_getobj3dchild(kq_tscn3d* scene, int index, int k);
+// 1 when b is an ancestor of a.
+int kq_scn3d_isparentobj3d(kq_tscn3d* scene, int a, int b);
+// Makes parent (-1: none) the parent of child, the child last in its list; a link that would make
+// an object its own ancestor is refused.
+void kq_scn3d_linkobj3d(kq_tscn3d* scene, int child, int parent);
+// Turns every key below a root into an absolute key, parents before children. Key k of a parent
+// of q keys is key k mod q; below a parent without keys the keys stay as they are.
+void kq_scn3d_unhierarchyquatern(kq_tscn3d* scene);
+
+// ---- Materials and objects ------------------------------------------------------------------------
+// Inserting or removing cells of either array first runs every wrapper deleter of that array once.
+
+struct kq_tbitmap;
+
+// The scene owns the picture from here on: a material whose picture has its name (ignoring case)
+// takes it, else a new one does; its index. A null scene frees the picture and answers 0.
+int kq_scn3d_insertmaterial3d(kq_tscn3d* scene, kq_tbitmap* picture, int compression);
+// Face slots at or above the index fall by one, not below 0.
+void kq_scn3d_deletematerial3d(kq_tscn3d* scene, int index);
+// The picture is freed when it has no place to go.
+void kq_scn3d_replacematerial3d(kq_tscn3d* scene, kq_tbitmap* picture, int index);
+// Removes every material no face slot names (whatever the channel count) that is no texture
+// animation, renumbering the slots as deletions one by one would.
+void kq_scn3d_purgematerial3d(kq_tscn3d* scene);
+int kq_scn3d_getnbmaterial3d(kq_tscn3d* scene);
+// The first material whose picture has that name, ignoring case. The scene must not be null.
+kq_tmaterial3d* kq_scn3d_getnamedmaterial3d(kq_tscn3d* scene, const char* name);
+// 0 also for a null argument or a record outside the array.
+int kq_scn3d_getmaterial3dindex(kq_tscn3d* scene, kq_tmaterial3d* material);
+// An empty object at the end, a root, its pivot at (x, y, z).
+void kq_scn3d_insertobj3d(kq_tscn3d* scene, const char* name, float x, float y, float z);
+// The object's children go to its parent; every index above it falls by one.
+void kq_scn3d_deleteobj3d(kq_tscn3d* scene, int index);
+// A face of new points from the polygon staged with kq_render_begin, _vertex and _mapchannel
+// (read after kq_render_abort); nothing for fewer than 3 corners. The channel count is kept in
+// 1..4; a null array reads as zeros; a non-zero flag makes the face double-sided.
+void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
+                              const int* materials, const int* alphas, const int* reds, const int* greens,
+                              const int* blues, const int* renders, int flag);
+void kq_scn3d_insertobj3dsimpleface(kq_tscn3d* scene, int index, int effectchannel, int smoothinggroup, int material,
+                                    int alpha, int red, int green, int blue, int render, int flag);
+
+// ---- Geometry tools -------------------------------------------------------------------------------
+// A null scene is ignored. The long ones show a progress window.
+
+// Normals for the objects with a flag that needs them, none for the others.
+void kq_scn3d_rebuildnormal(kq_tscn3d* scene);
+// The clean-up before a scene is saved or used: empty objects and unused materials go (the
+// placeholder "Nullpicture" comes when none is left), face modes, channel counts and material
+// slots are brought into range, normals, spheres and octrees made consistent, the frame count
+// recomputed. Afterwards every face mode is in 0..25.
+void kq_scn3d_check(kq_tscn3d* scene);
+// Turns transparent and alpha modes that their alpha byte or picture cannot use into plain ones
+// and prints the number of corrections.
+void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene);
+// Sorts the objects, then gives every object without keys or morph frames a face octree of the
+// depth in the system field's "kestrune_octreedepth".
+void kq_scn3d_insertoctree(kq_tscn3d* scene);
+void kq_scn3d_deleteoctree(kq_tscn3d* scene);
+// The item callback of a face octree; the user pointer is the object.
+void* kq_scn3d_insertoctreecallback(float* e1, float* e2, float* e3, float* radius, int32_t* index, void* user, int mode,
+                                    float px, float py, float pz);
+// Sorts each object's faces, then the objects by their first face's channel-0 material and mode
+// with the exchange sort (objects without faces stay); the hierarchy follows the records.
+void kq_scn3d_sortobj3d(kq_tscn3d* scene);
+// A copy sharing nothing with the source, without wrappers and without hardware geometry or
+// display lists; the caller frees it with kq_scn3d_free.
+kq_tscn3d* kq_scn3d_copy(kq_tscn3d* scene);
+// Snaps every object's points onto earlier objects' points within the welding size, welds each
+// object and deletes those left empty.
+void kq_scn3d_weld(kq_tscn3d* scene);
+// Camera, pivots, points and key positions times the factor; normals and rotations stay.
+void kq_scn3d_scale(kq_tscn3d* scene, float factor);
 kq_tmaterial3d* kq_scn3d_getindexedmaterial3d(kq_tscn3d* scene, int index);
 // The scene's hardware geometry, null when none.
 kq_tgeom* kq_scn3d_getgeom(const kq_tscn3d* scene);

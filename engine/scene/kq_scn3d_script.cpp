@@ -15,14 +15,35 @@ int scn3d_getobj3dindex(kq_tscn3d* scene, kq_tobj3d* object)
     return 0;
 }
 
-// Fields offered to scripts only.
-kq_tfield* scn3d_getfield(kq_tscn3d* scene) { return scene->field; }
+// A null scene has no roots, without a report.
+int scn3d_getnbparentobj3d(kq_tscn3d* scene) { return scene != nullptr ? kq_scn3d_getnbparentobj3d(scene) : 0; }
 
-int scn3d_setfield(kq_tscn3d* scene, kq_tfield* field)
+int scn3d_getindexedparentobj3d(kq_tscn3d* scene, int index)
 {
-    scene->field = field;
+    return scene != nullptr ? kq_scn3d_getindexedparentobj3d(scene, index) : 0;
+}
+
+// A null picture is reported like a null scene, and kept.
+int scn3d_insertmaterial3d(kq_tscn3d* scene, kq_tbitmap* picture, int compression)
+{
+    if (picture != nullptr) return kq_scn3d_insertmaterial3d(scene, picture, compression);
+    kq_geltools_error(kq_bindingsource, __LINE__);
     return 0;
 }
+
+// The smoothing group comes first; the arrays are addresses of four ints each.
+int scn3d_insertobj3dface(kq_tscn3d* scene, int smoothinggroup, int index, int nbchannel, int effectchannel,
+                          void* materials, void* alphas, void* reds, void* greens, void* blues, void* renders,
+                          int flag)
+{
+    kq_scn3d_insertobj3dface(scene, index, nbchannel, effectchannel, smoothinggroup, static_cast<int*>(materials),
+                             static_cast<int*>(alphas), static_cast<int*>(reds), static_cast<int*>(greens),
+                             static_cast<int*>(blues), static_cast<int*>(renders), flag);
+    return 0;
+}
+
+// Fields offered to scripts only.
+kq_tfield* scn3d_getfield(kq_tscn3d* scene) { return scene->field; }
 
 kq_teng3dmatrix* scn3d_getmatrix1(kq_tscn3d* scene) { return &scene->cameramatrix; }
 kq_teng3dmatrix* scn3d_getmatrix2(kq_tscn3d* scene) { return &scene->scenematrix; }
@@ -51,22 +72,75 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_uninstall),
     KQ_ZAD_BIND(kq_scn3d_new),
     KQ_ZAD_BINDOBJECT(kq_scn3d_free),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_rebuildnormal),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_check),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_cleanupfacematerial),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertoctree),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deleteoctree),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_sortobj3d),
+    KQ_ZAD_BINDAS("kq_scn3d_getnbparentobj3d", scn3d_getnbparentobj3d),
+    KQ_ZAD_BINDAS("kq_scn3d_getindexedparentobj3d", scn3d_getindexedparentobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getnbobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getindexedobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnamedobj3d),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getobj3dindex", scn3d_getobj3dindex),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dparent),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dnbchild),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getobj3dchild),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_isparentobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_linkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unlinkobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_unhierarchyquatern),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setenvlightcolor),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_copy),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_weld),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_scale),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deleteobj3d),
+    KQ_ZAD_BIND(kq_scn3d_insertobj3dsimpleface),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertobj3dface", scn3d_insertobj3dface),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getname),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setname),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getflag),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setflag),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getfield", scn3d_getfield),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_setfield", scn3d_setfield),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setfield),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getmatrix1", scn3d_getmatrix1),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getmatrix2", scn3d_getmatrix2),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcameraspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcameraspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getquaternspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setquaternspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmorphspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setmorphspeed),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcameracount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcameracount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getquaterncount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setquaterncount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmorphcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setmorphcount),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcamera),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_setcamera),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertmaterial3d", scn3d_insertmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deletematerial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_replacematerial3d),
+    KQ_ZAD_BIND(kq_scn3d_purgematerial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnbmaterial3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getindexedmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnamedmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getmaterial3dindex),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getgeom),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setgeom),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getstaticgeomhandle", scn3d_getstaticgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_setstaticgeomhandle", scn3d_setstaticgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getdynamicgeomhandle", scn3d_getdynamicgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_setdynamicgeomhandle", scn3d_setdynamicgeomhandle),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_printstatus),
 };
 
 }  // namespace

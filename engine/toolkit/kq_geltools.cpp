@@ -1,8 +1,11 @@
 // Script tools: state, the binding installer and loading programs by extension.
 #include "engine/toolkit/kq_geltools.h"
 
+#include <cstdio>
+
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_hashtable.h"
 #include "engine/core/kq_list.h"
@@ -150,4 +153,11 @@ kq_tgel* kq_geltools_loadgel(const char* name)
     kq_tgel* program = kq_zad_load(name);
     kq_geltools_ginstall(program);
     return program;
+}
+
+void kq_geltools_printint(const char* text, int value)
+{
+    char line[512 + 16];  // a text of up to 511 characters and the number
+    std::snprintf(line, sizeof line, "%s:%d", text != nullptr ? text : "", value);
+    kq_winbox_printconsol(line);
 }

@@ -35,3 +35,6 @@ kq_tgel* kq_geltools_compile(const char* name);
 // A ".zad" file (any case) is compiled, any other is loaded as a compiled or packed program; the
 // bindings are installed into what loads. The program belongs to the caller; null on failure.
 kq_tgel* kq_geltools_loadgel(const char* name);
+
+// Prints one console line: the text, ":" and the value in decimal.
+void kq_geltools_printint(const char* text, int value);

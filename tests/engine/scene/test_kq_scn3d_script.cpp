@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/kq_zad.h"
-#include "tests/engine/scene/kq_scn3d_fixture.h"
+#include "tests/engine/scene/kq_scn3d_edit_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
 
-class KqScn3dScript : public KqScn3dTest {
+class KqScn3dScript : public KqScn3dEditTest {
 protected:
     void SetUp() override
     {
-        KqScn3dTest::SetUp();
+        KqScn3dEditTest::SetUp();
         use([] { kq_zad_install(); },
             [] {
                 kq_zad_freeall();
@@ -46,18 +46,18 @@ const char* const allnames = R"(
 ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load loadchunck save savechunck free
 display updatematrix transform2d blend2d transform3d blend3d displaytransform rebuildnormal check
 cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
-getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d getobj3dindex getobj3dparent getobj3dnbchild
+getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d:v getobj3dindex getobj3dparent getobj3dnbchild
 getobj3dchild isparentobj3d linkobj3d unlinkobj3d unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap
 cubemap spheremap getenvlightcolor setenvlightcolor clearlight addambient addambientdst mulambient mulambientdst
 addomni addomnistatic addomnidst addparallelomnidst addomniraytrace addradiosity smoothlight updatenbmaxanim
-exportanim optimizeanim copy weld scale optimizeface insertanim deleteanim freeanim getnbcameraanim
+exportanim optimizeanim copy:v weld scale optimizeface insertanim deleteanim freeanim getnbcameraanim
 insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle deletecameraanim
 freecameraanim insertobj3d deleteobj3d insertobj3dsimpleface insertobj3dface calculatesphere calculatebox
-createbox createsphere getname setname getflag setflag getfield:v setfield getmatrix1:v getmatrix2:v
+createbox createsphere getname:v setname getflag setflag getfield:v setfield getmatrix1:v getmatrix2:v
 getcameraspeed setcameraspeed getquaternspeed setquaternspeed getmorphspeed setmorphspeed getnbmaxanim getcount
 setcount addcount getcameracount setcameracount getquaterncount setquaterncount getmorphcount setmorphcount
 getcamera setcamera insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d
-getindexedmaterial3d:v getnamedmaterial3d getmaterial3dindex getgeom:v setgeom getstaticgeomhandle:v
+getindexedmaterial3d:v getnamedmaterial3d:v getmaterial3dindex getgeom:v setgeom getstaticgeomhandle:v
 setstaticgeomhandle getdynamicgeomhandle:v setdynamicgeomhandle printstatus testcol3dcylindersrc
 testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
@@ -65,18 +65,12 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
 load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
-rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
-getindexedparentobj3d getnamedobj3d getobj3dparent getobj3dnbchild getobj3dchild isparentobj3d linkobj3d
-unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
+trianglify ngonify mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
 addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst
-addomniraytrace addradiosity smoothlight updatenbmaxanim exportanim optimizeanim copy weld scale optimizeface
-insertanim deleteanim freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle
-getcameraanimangle deletecameraanim freecameraanim insertobj3d deleteobj3d insertobj3dsimpleface insertobj3dface
-calculatesphere calculatebox createbox createsphere getname setname getflag setflag getcameraspeed setcameraspeed
-getquaternspeed setquaternspeed getmorphspeed setmorphspeed getnbmaxanim getcount setcount addcount
-getcameracount setcameracount getquaterncount setquaterncount getmorphcount setmorphcount getcamera setcamera
-insertmaterial3d deletematerial3d replacematerial3d purgematerial3d getnbmaterial3d getnamedmaterial3d
-getmaterial3dindex printstatus testcol3dcylindersrc testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
+addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
+freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
+deletecameraanim freecameraanim calculatesphere calculatebox createbox createsphere testcol3dcylindersrc
+testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
 
 TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
@@ -172,6 +166,61 @@ label getmatrix2
         EXPECT_EQ(run(gel, label), "") << label;
         EXPECT_EQ(kq_zadasm_variable("main::r")->value.p, reinterpret_cast<kq_ptrint>(expected)) << label;
     }
+}
+
+TEST_F(KqScn3dScript, BindingsThatDifferFromTheirFunctions)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim p,void
+dim m,void
+dim r,int
+dim g,int
+dim o,int
+label parents
+  callcfunction kq_scn3d_getnbparentobj3d,s
+  mov r,$d0
+  ret
+label parent
+  callcfunction kq_scn3d_getindexedparentobj3d,s,o
+  mov r,$d0
+  ret
+label purge
+  callcfunction kq_scn3d_purgematerial3d,s
+  ret
+label simpleface
+  callcfunction kq_scn3d_insertobj3dsimpleface,s,o,o,o,o,o,o,o,o,o,o
+  ret
+label picture
+  callcfunction kq_scn3d_insertmaterial3d,s,p,o
+  mov r,$d0
+  ret
+label face
+  callcfunction kq_scn3d_insertobj3dface,s,g,o,g,o,m,m,m,m,m,m,o
+  ret
+)",
+                                      kq_scn3d_ginstall);
+    kq_zadasm_variable("main::r")->value.i = 5;
+    for (const char* label : {"parents", "parent", "purge", "simpleface"}) EXPECT_EQ(run(gel, label), "") << label;
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 0);
+    kq_zadasm_variable("main::s")->value.p = reinterpret_cast<kq_ptrint>(scene);
+    EXPECT_NE(run(gel, "picture").find("Error C file:\"kq_scn3d\""), std::string::npos) << "a null picture";
+    kq_scn3d_insertobj3d(scene, "a", 0, 0, 0);
+    kq_scn3d_insertobj3d(scene, "b", 0, 0, 0);
+    // Smoothing group 3 first, then object 0, channel count 3, effect channel 0.
+    static int values[4] = {1, 2, 3, 4};
+    kq_zadasm_variable("main::m")->value.p = reinterpret_cast<kq_ptrint>(values);
+    kq_zadasm_variable("main::g")->value.i = 3;
+    kq_zadasm_variable("main::o")->value.i = 0;
+    stage({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    EXPECT_EQ(run(gel, "face"), "");
+    ASSERT_EQ(obj(0)->nbface, 1);
+    EXPECT_EQ(obj(0)->face[0].smoothinggroup, 3);
+    EXPECT_EQ(obj(0)->face[0].nbchannel, 3);
+    EXPECT_EQ(obj(0)->face[0].material[3], 4);
+    kq_zadasm_variable("main::o")->value.i = 1;
+    EXPECT_EQ(run(gel, "parent"), "");
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 1);
 }
 
 }  // namespace

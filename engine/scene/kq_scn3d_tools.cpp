@@ -1,0 +1,441 @@
+// Whole-scene geometry tools: normals, the clean-up check, render modes against their materials,
+// face octrees, the object order, the deep copy, welding and scaling.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_obj3d_internal.h"
+#include "engine/scene/kq_octree.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
+#include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox_progress.h"
+
+namespace {
+
+constexpr char kq_scn3dtoolssource[] = "kq_scn3d";
+constexpr int scn3d_progressfull = 256;
+constexpr int scn3d_progressmode = 2;
+// Mode stored for a face whose mode no renderer knows.
+constexpr uint8_t scn3d_fallbackrender = KQ_RENDER_MAP;
+constexpr int scn3d_nullpicturesize = 8;
+
+// A progress bar over n items from base to base + span (in 256ths): the value before item i is
+// sent only when it differs from the one before item i - 1.
+struct scn3d_progress {
+    kq_twinboxprogress* window;
+    const char* text;
+    int base, span, n;
+
+    void step(int i) const
+    {
+        const int value = base + span * i / n, previous = base + span * (i - 1) / n;
+        if (value != previous) kq_winbox_progress(window, text, scn3d_progressmode, value);
+    }
+};
+
+void scn3d_progressend(kq_twinboxprogress* window, const char* text)
+{
+    kq_winbox_progress(window, text, scn3d_progressmode, scn3d_progressfull);
+    kq_winbox_uninstallprogress(window);
+}
+
+bool scn3d_hasmotion(const kq_tobj3d& object) { return object.nbquatern != 0 || object.nbmorph != 0; }
+bool scn3d_isempty(const kq_tobj3d& object) { return object.nbface == 0 || object.nbpoint == 0; }
+
+// The blended bit follows channel 0's mode.
+void scn3d_setblended(kq_tobj3dface* face)
+{
+    face->flags = (face->flags & ~KQ_OBJ3DFACE_BLENDED) | (kq_render_flag[face->render[0]] & KQ_OBJ3DFACE_BLENDED);
+}
+
+int32_t scn3d_clampmaterial(int32_t index, int count)
+{
+    if (index >= count) index = count - 1;
+    return index < 0 ? 0 : index;
+}
+
+void scn3d_deleteemptyobjects(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d;) {
+        if (scn3d_isempty(scene->obj3d[i]))
+            kq_scn3d_deleteobj3d(scene, i);
+        else
+            ++i;
+    }
+}
+
+// 8 x 8 at 8 bits: pixel (x, y) is palette entry 4xy; entry n is alpha n, green 128 + n / 2.
+kq_tbitmap* scn3d_nullpicture()
+{
+    kq_tbitmap* picture = kq_bitmap_create("Nullpicture", scn3d_nullpicturesize, scn3d_nullpicturesize, 8);
+    if (picture == nullptr) return nullptr;
+    for (int y = 0; y < scn3d_nullpicturesize; ++y)
+        for (int x = 0; x < scn3d_nullpicturesize; ++x)
+            picture->picture[y * scn3d_nullpicturesize + x] = static_cast<uint8_t>(4 * x * y);
+    for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n) {
+        uint8_t* entry = &picture->palette[n * 4];
+        entry[0] = static_cast<uint8_t>(n);
+        entry[1] = 0;
+        entry[2] = static_cast<uint8_t>(128 + n / 2);
+        entry[3] = 0;
+    }
+    kq_bitmap_updatepalette(picture);
+    return picture;
+}
+
+void scn3d_checkface(kq_tobj3dface* face, int nbmaterial)
+{
+    // A mode no renderer knows must not index the mode table.
+    for (uint8_t& render : face->render)
+        if (render >= KQ_RENDER_NBMODE) render = scn3d_fallbackrender;
+    scn3d_setblended(face);
+    face->nbchannel = static_cast<uint8_t>(std::clamp<int>(face->nbchannel, 1, KQ_OBJ3D_NBCHANNEL));
+    for (int32_t& material : face->material) material = scn3d_clampmaterial(material, nbmaterial);
+}
+
+bool scn3d_needsnormals(const kq_tobj3d& object) { return (object.flags & KQ_OBJ3D_NORMALMASK) != 0; }
+
+bool scn3d_normalsconsistent(const kq_tobj3d& object)
+{
+    return object.nbnormal == object.nbpoint && object.nbmorphnormal == object.nbmorph * object.nbnormal;
+}
+
+void scn3d_checknormals(kq_tobj3d* object)
+{
+    if (scn3d_needsnormals(*object)) {
+        if (object->nbnormal == 0 || !scn3d_normalsconsistent(*object)) kq_obj3d_makenormpts(object);
+    } else if (object->nbnormal != 0) {
+        kq_obj3d_deletenormpts(object);
+    }
+}
+
+// The mode a channel should have given its alpha byte and whether its picture has alpha; the
+// same mode when nothing is wrong.
+int scn3d_correctmode(int mode, int alpha, bool picturealpha)
+{
+    const bool opaque = alpha == 255;
+    switch (mode) {
+    case KQ_RENDER_MAPTRANS: return opaque ? KQ_RENDER_MAP : mode;
+    case KQ_RENDER_GOURMAPTRANS: return opaque ? KQ_RENDER_GOURMAP : mode;
+    case KQ_RENDER_MAPBINARY: return picturealpha ? mode : KQ_RENDER_MAP;
+    case KQ_RENDER_MAPALPHA: return picturealpha ? mode : opaque ? KQ_RENDER_MAP : KQ_RENDER_MAPTRANS;
+    case KQ_RENDER_GOURMAPBINARY: return picturealpha ? mode : KQ_RENDER_GOURMAP;
+    case KQ_RENDER_GOURMAPALPHA: return picturealpha ? mode : opaque ? KQ_RENDER_GOURMAP : KQ_RENDER_GOURMAPTRANS;
+    default: return mode;
+    }
+}
+
+// Moves a tree header handed back by the octree module into the object.
+void scn3d_takeoctree(kq_tobj3d* object, kq_toctree* tree)
+{
+    if (tree == nullptr) return;
+    object->octree = *tree;
+    kq_mem_deallocdebug(tree, kq_scn3dtoolssource, __LINE__);
+}
+
+// The box of a face's corners in scene space; false for a face whose corners lie outside the
+// object's arrays.
+bool scn3d_facebox(const kq_tobj3d* object, int index, kq_tobj3dpoint* low, kq_tobj3dpoint* high)
+{
+    if (index < 0 || index >= object->nbface || !obj3d_validcorners(object, object->face[index])) return false;
+    const kq_tobj3dface& face = object->face[index];
+    for (int k = 0; k < face.nbpointface; ++k) {
+        const kq_tobj3dpoint& p = object->pointsrc[object->pointface[face.firstpointface + k].point];
+        const kq_tobj3dpoint at{object->posx + p.x, object->posy + p.y, object->posz + p.z};
+        if (k == 0) *low = *high = at;
+        *low = {std::min(low->x, at.x), std::min(low->y, at.y), std::min(low->z, at.z)};
+        *high = {std::max(high->x, at.x), std::max(high->y, at.y), std::max(high->z, at.z)};
+    }
+    return face.nbpointface > 0;
+}
+
+float scn3d_length(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
+
+// What the object sort compares: the first face's channel-0 material and mode.
+struct scn3d_sortkey {
+    int32_t material;
+    int32_t render;  // -1: no faces, the object never moves
+};
+
+scn3d_sortkey scn3d_sortkeyof(const kq_tobj3d& object)
+{
+    if (object.nbface == 0) return {0, -1};
+    return {object.face[0].material[0], object.face[0].render[0]};
+}
+
+// Key a goes after key b; objects without faces never move.
+bool scn3d_sortsafter(const scn3d_sortkey& a, const scn3d_sortkey& b)
+{
+    if (a.render < 0 || b.render < 0) return false;
+    return a.material > b.material || (a.material == b.material && a.render > b.render);
+}
+
+void scn3d_renumber(int32_t* value, const int32_t* position, int n)
+{
+    if (*value >= 0 && *value < n) *value = position[*value];
+}
+
+template <typename T>
+void scn3d_ownarray(int32_t* count, T** data)
+{
+    const T* source = *data;
+    kq_array_copydebug(count, reinterpret_cast<void**>(data), sizeof(T), *count, source, kq_scn3dtoolssource, __LINE__);
+}
+
+void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene)
+{
+    object->field = kq_field_copy(object->field);
+    object->parentclass = nullptr;
+    object->deleteclass = nullptr;
+    scn3d_ownarray(&object->nbchild, &object->child);
+    scn3d_ownarray(&object->nbpoint, &object->pointsrc);
+    scn3d_ownarray(&object->nbnormal, &object->normalsrc);
+    scn3d_ownarray(&object->nbface, &object->face);
+    scn3d_ownarray(&object->nbpointface, &object->pointface);
+    scn3d_ownarray(&object->nbquatern, &object->quatern);
+    scn3d_ownarray(&object->nbmorphpoint, &object->morphpoint);
+    scn3d_ownarray(&object->nbmorphnormal, &object->morphnormal);
+    object->pointdst3d = object->pointdst2d = object->normaldst = nullptr;
+    object->nbpointdst = object->nbnormaldst = 0;
+    const kq_toctree source = object->octree;
+    object->octree = kq_toctree{};
+    scn3d_takeoctree(object, kq_octree_copy(&source));
+    kq_obj3d_makepointer(object, scene);
+}
+
+}  // namespace
+
+void kq_scn3d_rebuildnormal(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_tobj3d* object = &scene->obj3d[i];
+        if (scn3d_needsnormals(*object))
+            kq_obj3d_makenormpts(object);
+        else
+            kq_obj3d_deletenormpts(object);
+        kq_obj3d_makepointer(object, scene);
+    }
+}
+
+void kq_scn3d_check(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    scn3d_deleteemptyobjects(scene);
+    kq_scn3d_purgematerial3d(scene);
+    for (int m = 0; m < scene->nbmaterial; ++m) kq_material3d_check(&scene->material[m]);
+    if (scene->nbmaterial == 0) kq_scn3d_insertmaterial3d(scene, scn3d_nullpicture(), 1);
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_tobj3d* object = &scene->obj3d[i];
+        for (int f = 0; f < object->nbface; ++f) scn3d_checkface(&object->face[f], scene->nbmaterial);
+        scn3d_checknormals(object);
+        kq_obj3d_makesphere(object);
+        if (scn3d_hasmotion(*object)) kq_obj3d_dropoctree(object);
+        kq_obj3d_makepointer(object, scene);
+    }
+    kq_scn3d_updatenbmaxanim(scene);
+}
+
+void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene)
+{
+    if (scene == nullptr || scene->nbmaterial == 0) return;
+    static constexpr char text[] = "Cleaning face materials...";
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    kq_winbox_printconsol(text);
+    const scn3d_progress progress{window, text, 0, scn3d_progressfull, scene->nbobj3d};
+    int corrections = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        progress.step(i);
+        kq_tobj3d& object = scene->obj3d[i];
+        for (int f = 0; f < object.nbface; ++f) {
+            kq_tobj3dface* face = &object.face[f];
+            for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c) {
+                face->material[c] = scn3d_clampmaterial(face->material[c], scene->nbmaterial);
+                kq_tbitmap* picture = scene->material[face->material[c]].bitmap;
+                const bool picturealpha = picture != nullptr && kq_bitmap_isalphapresent(picture) != 0;
+                const int mode = scn3d_correctmode(face->render[c], face->color[c][0], picturealpha);
+                if (mode == face->render[c]) continue;
+                face->render[c] = static_cast<uint8_t>(mode);
+                if (face->render[0] < KQ_RENDER_NBMODE) scn3d_setblended(face);
+                ++corrections;
+            }
+        }
+    }
+    scn3d_progressend(window, text);
+    kq_geltools_printint("Number of face error found", corrections);
+}
+
+void* kq_scn3d_insertoctreecallback(float* e1, float* e2, float* e3, float* radius, int32_t* index, void* user, int mode,
+                                    float px, float py, float pz)
+{
+    if (radius == nullptr || index == nullptr) return nullptr;
+    auto* object = static_cast<kq_tobj3d*>(user);
+    kq_tobj3dpoint low, high;
+    switch (mode) {
+    case KQ_OCTREE_FIND:
+        for (int f = std::max(*index, 0); f < object->nbface; ++f) {
+            if (!scn3d_facebox(object, f, &low, &high)) continue;
+            const float x = std::max(std::fabs(low.x - px), std::fabs(high.x - px));
+            const float y = std::max(std::fabs(low.y - py), std::fabs(high.y - py));
+            const float z = std::max(std::fabs(low.z - pz), std::fabs(high.z - pz));
+            if (x > *e1 || y > *e2 || z > *e3) continue;
+            *e1 = x, *e2 = y, *e3 = z;
+            *index = f;
+            *radius = scn3d_length(x, y, z);
+            return &object->face[f];
+        }
+        return nullptr;
+    case KQ_OCTREE_CENTRE:
+        if (!scn3d_facebox(object, *index, &low, &high)) return nullptr;
+        *e1 = (low.x + high.x) * 0.5f, *e2 = (low.y + high.y) * 0.5f, *e3 = (low.z + high.z) * 0.5f;
+        return &object->face[*index];
+    case KQ_OCTREE_EXTENT:
+        if (!scn3d_facebox(object, *index, &low, &high)) return nullptr;
+        *e1 = (high.x - low.x) * 0.5f, *e2 = (high.y - low.y) * 0.5f, *e3 = (high.z - low.z) * 0.5f;
+        *radius = scn3d_length(*e1, *e2, *e3);
+        return &object->face[*index];
+    default: return nullptr;
+    }
+}
+
+void kq_scn3d_insertoctree(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    kq_scn3d_sortobj3d(scene);
+    static constexpr char text[] = "Creating octree...";
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    kq_winbox_printconsol(text);
+    const scn3d_progress progress{window, text, 0, scn3d_progressfull, scene->nbobj3d};
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        progress.step(i);
+        kq_tobj3d* object = &scene->obj3d[i];
+        kq_obj3d_dropoctree(object);
+        if (scn3d_hasmotion(*object)) continue;
+        const float depth = kq_field_getnamedkeyfloat(kq_sys_getfield(), "kestrune_octreedepth", 0);
+        kq_toctree* tree = kq_octree_new(kq_scn3d_insertoctreecallback, object, object->posx + object->spherex,
+                                         object->posy + object->spherey, object->posz + object->spherez,
+                                         object->sizex, object->sizey, object->sizez, depth);
+        if (tree == nullptr) continue;
+        scn3d_takeoctree(object, tree);
+        kq_obj3d_makepointer(object, scene);
+    }
+    scn3d_progressend(window, text);
+}
+
+void kq_scn3d_deleteoctree(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_dropoctree(&scene->obj3d[i]);
+}
+
+void kq_scn3d_sortobj3d(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    const int n = scene->nbobj3d;
+    scn3d_releaseobjectwrappers(scene);
+    for (int i = 0; i < n; ++i) kq_obj3d_sortface(&scene->obj3d[i]);
+    if (n < 2) return;
+    // The exchanges run on the keys and an order of indices with the same comparisons; records
+    // move and every reference is renumbered once at the end.
+    const uint32_t indexbytes = static_cast<uint32_t>(n) * sizeof(int32_t);
+    auto* order = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
+    auto* position = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
+    auto* keys = static_cast<scn3d_sortkey*>(
+        kq_mem_allocdebug(static_cast<uint32_t>(n) * sizeof(scn3d_sortkey), kq_scn3dtoolssource, __LINE__));
+    for (int i = 0; i < n; ++i) {
+        order[i] = i;
+        keys[i] = scn3d_sortkeyof(scene->obj3d[i]);
+    }
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (scn3d_sortsafter(keys[i], keys[j])) {
+                std::swap(keys[i], keys[j]);
+                std::swap(order[i], order[j]);
+            }
+    kq_mem_deallocdebug(keys, kq_scn3dtoolssource, __LINE__);
+    for (int i = 0; i < n; ++i) position[order[i]] = i;
+    for (int r = 0; r < scene->nbroot; ++r) scn3d_renumber(&scene->root[r], position, n);
+    for (int i = 0; i < n; ++i) {
+        kq_tobj3d& object = scene->obj3d[i];
+        scn3d_renumber(&object.parent, position, n);
+        for (int c = 0; c < object.nbchild; ++c) scn3d_renumber(&object.child[c], position, n);
+    }
+    const uint32_t recordbytes = static_cast<uint32_t>(n) * sizeof(kq_tobj3d);
+    auto* records = static_cast<kq_tobj3d*>(kq_mem_copyallocdebug(scene->obj3d, recordbytes, kq_scn3dtoolssource, __LINE__));
+    for (int i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&scene->obj3d[i]), &records[order[i]], sizeof(kq_tobj3d));
+    kq_mem_deallocdebug(records, kq_scn3dtoolssource, __LINE__);
+    kq_mem_deallocdebug(position, kq_scn3dtoolssource, __LINE__);
+    kq_mem_deallocdebug(order, kq_scn3dtoolssource, __LINE__);
+    for (int i = 0; i < n; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
+}
+
+kq_tscn3d* kq_scn3d_copy(kq_tscn3d* source)
+{
+    if (source == nullptr) return nullptr;
+    auto* scene = static_cast<kq_tscn3d*>(kq_mem_copyallocdebug(source, sizeof(kq_tscn3d), kq_scn3dtoolssource, __LINE__));
+    scene->parentclass = nullptr;
+    scene->deleteclass = nullptr;
+    // The property tree too: freeing either scene frees its own.
+    scene->field = kq_field_copy(source->field);
+    scn3d_ownarray(&scene->nbmaterial, &scene->material);
+    for (int m = 0; m < scene->nbmaterial; ++m) {
+        kq_tmaterial3d& material = scene->material[m];
+        material.parentclass = nullptr;
+        material.deleteclass = nullptr;
+        material.bitmap = material.bitmap != nullptr ? kq_bitmap_copy(material.bitmap) : nullptr;
+    }
+    scn3d_ownarray(&scene->nbobj3d, &scene->obj3d);
+    for (int i = 0; i < scene->nbobj3d; ++i) scn3d_copyobject(&scene->obj3d[i], scene);
+    scn3d_ownarray(&scene->nbroot, &scene->root);
+    scn3d_ownarray(&scene->nbcamera, &scene->camera);
+    // The hardware geometry and the driver's display lists are the source's: the copy gets its
+    // own when it is installed.
+    scene->geom = nullptr;
+    scene->staticgeomhandle = nullptr;
+    scene->dynamicgeomhandle = nullptr;
+    return scene;
+}
+
+void kq_scn3d_weld(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    static constexpr char text[] = "Welding...";
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    const int n = scene->nbobj3d;
+    const scn3d_progress snapping{window, text, scn3d_progressfull / 2, scn3d_progressfull / 2, n};
+    for (int i = 0; i < n; ++i) {
+        snapping.step(i);
+        for (int j = i + 1; j < n; ++j) kq_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
+    }
+    const scn3d_progress welding{window, text, 0, scn3d_progressfull / 2, n};
+    for (int i = 0; i < n; ++i) {
+        welding.step(i);
+        kq_obj3d_weld(&scene->obj3d[i]);
+    }
+    scn3d_deleteemptyobjects(scene);
+    scn3d_progressend(window, text);
+}
+
+void kq_scn3d_scale(kq_tscn3d* scene, float factor)
+{
+    if (scene == nullptr) return;
+    scene->cameraposx *= factor;
+    scene->cameraposy *= factor;
+    scene->cameraposz *= factor;
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_scale(&scene->obj3d[i], factor);
+    for (int k = 0; k < scene->nbcamera; ++k) {
+        scene->camera[k].px *= factor;
+        scene->camera[k].py *= factor;
+        scene->camera[k].pz *= factor;
+    }
+}

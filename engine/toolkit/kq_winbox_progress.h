@@ -1,0 +1,31 @@
+// The toolkit's progress window and console window as the long scene and world operations use
+// them. Until the toolkit's windows come, nothing is drawn: the progress window keeps its last
+// text and value (and hands each update to an observer when one is set), the console window's
+// show and modal loop return at once, so a headless run never waits.
+#pragma once
+
+#include <cstdint>
+
+constexpr int KQ_WINBOX_PROGRESSTEXTSIZE = 512;
+
+struct kq_twinboxprogress {
+    int32_t open;    // between install and uninstall
+    int32_t value;   // last value shown, in 256ths
+    int32_t nbshown; // updates since the window opened
+    char text[KQ_WINBOX_PROGRESSTEXTSIZE];
+};
+
+// Opens the one progress window ((-1, -1) is the default place) and answers it.
+kq_twinboxprogress* kq_winbox_installprogress(int x, int y);
+// Shows the text and a bar of value / 256; the mode is the bar's style (callers pass 2).
+void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int mode, int value);
+void kq_winbox_uninstallprogress(kq_twinboxprogress* window);
+
+// Called with every update shown while set (null: none).
+using kq_twinboxprogressobserver = void (*)(const char* text, int value);
+void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer);
+
+// Draws the console window once without waiting.
+void kq_winbox_showconsol(int x, int y);
+// Runs the modal console window until it is closed.
+void kq_winbox_consol(int x, int y);
