@@ -64,7 +64,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
+load loadchunck save savechunck display blend2d blend3d displaytransform
 rebuildnormal check cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
 getindexedparentobj3d getnamedobj3d getobj3dparent getobj3dnbchild getobj3dchild isparentobj3d linkobj3d
 unhierarchyquatern mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
