@@ -117,10 +117,19 @@ label index
 label install
   callcfunction kq_scn3d_install,s
   ret
+label updatematrix
+  callcfunction kq_scn3d_updatematrix,s
+  ret
+label transform2d
+  callcfunction kq_scn3d_transform2d,s
+  ret
+label transform3d
+  callcfunction kq_scn3d_transform3d,s
+  ret
 )",
                                       kq_scn3d_ginstall);
     kq_zadasm_variable("main::r")->value.i = 5;
-    for (const char* label : {"count", "install", "index"})
+    for (const char* label : {"count", "install", "updatematrix", "transform2d", "transform3d", "index"})
         EXPECT_NE(run(gel, label).find("Error C file:\"kq_scn3d\""), std::string::npos) << label;
     EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 0);
     // A scene given, the object is reported too.
