@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
-#include "engine/core/kq_types.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
@@ -38,9 +37,12 @@ void obj3d_eachcorner(kq_tobj3d* object, int32_t nbpoint, Corner corner)
     }
 }
 
-// trunc(|value|) as a byte: normals are not renormalised after blending, morphing or a scaling scene
-// matrix, so the product may exceed 255.
-uint8_t obj3d_lightbyte(float value) { return static_cast<uint8_t>(std::clamp(kq_float_toint(std::fabs(value)), 0, 255)); }
+// trunc(magnitude) as a byte, for a magnitude of 0 or more: normals are not renormalised after
+// blending, morphing or a scaling scene matrix, so the product may exceed 255 (and NaN saturates too).
+uint8_t obj3d_lightbyte(float magnitude)
+{
+    return static_cast<uint8_t>(magnitude < 255.0f ? static_cast<int>(magnitude) : 255);
+}
 
 void obj3d_setcoord(kq_tobj3dpointface& corner, int channel, float u, float v)
 {
@@ -71,9 +73,10 @@ uint32_t obj3d_flipstep(int32_t count, int32_t speed)
 void kq_obj3d_envlight(kq_tscn3d* scene, kq_tobj3d* object)
 {
     const kq_tobj3dpoint* normals = object->normaldst;
-    const float r = scene->envlightr, g = scene->envlightg, b = scene->envlightb;
+    // |z x c| = |z| x |c|: the sign of a product does not change its rounding.
+    const float r = std::fabs(scene->envlightr), g = std::fabs(scene->envlightg), b = std::fabs(scene->envlightb);
     obj3d_eachcorner(object, std::min(object->nbnormal, object->nbnormaldst), [&](kq_tobj3dpointface& corner, int) {
-        const float z = normals[corner.point].z;
+        const float z = std::fabs(normals[corner.point].z);
         corner.colordst[1] = obj3d_lightbyte(z * r);
         corner.colordst[2] = obj3d_lightbyte(z * g);
         corner.colordst[3] = obj3d_lightbyte(z * b);
