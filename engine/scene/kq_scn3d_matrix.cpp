@@ -53,7 +53,8 @@ kq_tobj3dpoint scn3d_camerapos(const kq_tscn3d* scene)
     return {scene->cameraposx, scene->cameraposy, scene->cameraposz};
 }
 
-// The object's key at the scene's count into its position and rotation matrix; false without keys.
+// The scene's count becomes the object's (the morph reads it); the key at that count goes into the
+// object's position and rotation matrix. False without keys.
 bool scn3d_evaluatekeys(kq_tscn3d* scene, kq_tobj3d* object)
 {
     object->count = static_cast<uint32_t>(scene->count);
@@ -66,11 +67,14 @@ bool scn3d_evaluatekeys(kq_tscn3d* scene, kq_tobj3d* object)
     return true;
 }
 
-// Runs the pass over every object from the last to the first, inside the transform profile element.
+// A whole-scene pass inside the transform profile element: the camera from its keys when asked, then
+// every object from the last to the first.
 template <typename Pass>
-void scn3d_eachobj3d(kq_tscn3d* scene, Pass pass)
+void scn3d_pass(kq_tscn3d* scene, bool camera, Pass pass)
 {
+    if (scene == nullptr) return;
     kq_profile_beginelementtime(KQ_PROFILE_TRANSFORM);
+    if (camera) kq_scn3d_updatecamera(scene);
     for (int32_t i = scene->nbobj3d - 1; i >= 0; --i) pass(&scene->obj3d[i]);
     kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
 }
@@ -138,17 +142,13 @@ void kq_scn3d_updateobj3dmatrix(kq_tscn3d* scene, kq_tobj3d* object)
 
 void kq_scn3d_updatematrix(kq_tscn3d* scene)
 {
-    if (scene == nullptr) return;
-    kq_scn3d_updatecamera(scene);
-    scn3d_eachobj3d(scene, [scene](kq_tobj3d* object) { kq_scn3d_updateobj3dmatrix(scene, object); });
+    scn3d_pass(scene, true, [scene](kq_tobj3d* object) { kq_scn3d_updateobj3dmatrix(scene, object); });
 }
 
 void kq_scn3d_transform2d(kq_tscn3d* scene)
 {
-    if (scene == nullptr) return;
-    kq_scn3d_updatecamera(scene);
     // Hidden and culled objects are transformed too: only their visible bit tells them apart.
-    scn3d_eachobj3d(scene, [scene](kq_tobj3d* object) {
+    scn3d_pass(scene, true, [scene](kq_tobj3d* object) {
         kq_scn3d_updateobj3dmatrix(scene, object);
         object->flags &= ~KQ_OBJ3D_DRAWN;
         if (kq_obj3d_checksphere(scene, object) == -1)
@@ -170,6 +170,5 @@ void kq_scn3d_transform3dobj3d(kq_tscn3d* scene, kq_tobj3d* object)
 
 void kq_scn3d_transform3d(kq_tscn3d* scene)
 {
-    if (scene == nullptr) return;
-    scn3d_eachobj3d(scene, [scene](kq_tobj3d* object) { kq_scn3d_transform3dobj3d(scene, object); });
+    scn3d_pass(scene, false, [scene](kq_tobj3d* object) { kq_scn3d_transform3dobj3d(scene, object); });
 }
