@@ -301,6 +301,42 @@ int kq_obj3d_getnbmorphanim(kq_tobj3d* object);
 void kq_obj3d_getindexedmorphanim(kq_tobj3d* object, int frame, int point, float* x, float* y, float* z);
 void kq_obj3d_setindexedmorphanim(kq_tobj3d* object, int frame, int point, float x, float y, float z);
 
+// ---- Per-frame transforms -----------------------------------------------------------------------
+// Each fills a batch transform record from the object (its camera matrix and camera-space position)
+// and the engine (projection centre and factor) and hands it to the driver's operation of the same
+// verb. A sprite is only translated and its normals copied. Work arrays sized for other counts than
+// the object's are remade first.
+
+void kq_obj3d_rotatepts2d(kq_tobj3d* object);
+void kq_obj3d_rotateblendpts2d(kq_tobj3d* object, float blend);
+void kq_obj3d_rotatepts3d(kq_tobj3d* object);
+void kq_obj3d_rotateblendpts3d(kq_tobj3d* object, float blend);
+void kq_obj3d_rotatenormpts(kq_tobj3d* object);
+void kq_obj3d_rotateblendnormpts(kq_tobj3d* object, float blend);
+// The source points (and normals) between two morph frames chosen by the object's count; frames
+// that do not cover the current point count are left alone.
+void kq_obj3d_morph(kq_tscn3d* scene, kq_tobj3d* object);
+// 0 when the bounding sphere may be seen, -1 when it is culled; rewrites the clip flags 0x800,
+// 0x1000 and 0x2000. The scene is not read.
+int kq_obj3d_checksphere(kq_tscn3d* scene, kq_tobj3d* object);
+
+// ---- Environment lighting and mapping --------------------------------------------------------------
+// Per corner from the point normals. The mappings write the face's effect channel (at most its last
+// channel); corners whose point has no normal are skipped.
+
+// Lit colour = |camera-space normal z| times the scene's environment light, saturated at 255.
+void kq_obj3d_envlight(kq_tscn3d* scene, kq_tobj3d* object);
+// 127 + 127 times the camera-space normal's x and y.
+void kq_obj3d_envmap(kq_tscn3d* scene, kq_tobj3d* object);
+// The camera-to-point direction reflected on the world normal, two of its components by the
+// normal's dominant axis.
+void kq_obj3d_refmap(kq_tscn3d* scene, kq_tobj3d* object);
+// 127 + 127 times the world normal's x, 127 - 127 times its y.
+void kq_obj3d_absmap(kq_tscn3d* scene, kq_tobj3d* object);
+// Texture-flip channels step to the next material of their ring when the integer part of count
+// times speed changed since the last display; material indices outside the scene are left alone.
+void kq_obj3d_animtexture(kq_tscn3d* scene, kq_tobj3d* object);
+
 // ---- Texture mapping -----------------------------------------------------------------------------
 // Channel 0 to 3 maps that channel; any other value maps all four alike. Positions are the corners'
 // points plus the pivot.

@@ -71,6 +71,40 @@ void kq_scn3d_checkgeom(kq_tscn3d* scene);
 void kq_scn3d_install(kq_tscn3d* scene);
 void kq_scn3d_uninstall(kq_tscn3d* scene);
 
+// ---- Scene matrices --------------------------------------------------------------------------------
+
+// Where an animation stands: count times speed (unsigned 32-bit) gives key `frame`, blending into
+// `next` (the last key into the first) by `fraction`, 0 to 255/256.
+struct kq_tscn3dkeytime {
+    int32_t frame;
+    int32_t next;
+    float fraction;
+};
+// nbkey is at least 1.
+kq_tscn3dkeytime kq_scn3d_getkeytime(uint32_t count, int32_t speed, int32_t nbkey);
+// The camera position and matrix from a key holding a position and three engine angles.
+void kq_scn3d_setcamerakey(kq_tscn3d* scene, const kq_teng3dquatern* key);
+// The camera at the scene's count, when the scene has camera keys.
+void kq_scn3d_updatecamera(kq_tscn3d* scene);
+// From the object's position and rotation (null: none): its rotated sphere centre, world position
+// and rotation, and its camera matrix and position, through the scene matrix when the scene says so.
+void kq_scn3d_placeobj3d(kq_tscn3d* scene, kq_tobj3d* object, const kq_teng3dmatrix* rotation);
+// The same relative to the camera position without the camera's rotation; the world position and
+// rotation are not written.
+void kq_scn3d_placeobj3dnocamera(kq_tscn3d* scene, kq_tobj3d* object, const kq_teng3dmatrix* rotation);
+// The object at the scene's count: its position and rotation from its keys, then placed.
+void kq_scn3d_updateobj3dmatrix(kq_tscn3d* scene, kq_tobj3d* object);
+// The camera, then every object from the last to the first.
+void kq_scn3d_updatematrix(kq_tscn3d* scene);
+// Every object from the last to the first evaluated, tested against the view (visible flag),
+// morphed and transformed to the screen with its normals; nothing is drawn.
+void kq_scn3d_transform2d(kq_tscn3d* scene);
+// The object evaluated without the camera's rotation, morphed, and its points turned into world
+// positions relative to the camera.
+void kq_scn3d_transform3dobj3d(kq_tscn3d* scene, kq_tobj3d* object);
+// kq_scn3d_transform3dobj3d on every object from the last to the first; the camera stays.
+void kq_scn3d_transform3d(kq_tscn3d* scene);
+
 // ---- Environment light ----------------------------------------------------------------------------
 
 // Each component clamped to 0..255; a new colour marks every object for relighting.

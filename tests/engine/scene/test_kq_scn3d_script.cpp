@@ -64,7 +64,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-load loadchunck save savechunck display updatematrix transform2d blend2d transform3d blend3d displaytransform
+load loadchunck save savechunck display blend2d blend3d displaytransform
 trianglify ngonify mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
 addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst
 addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
@@ -111,10 +111,19 @@ label index
 label install
   callcfunction kq_scn3d_install,s
   ret
+label updatematrix
+  callcfunction kq_scn3d_updatematrix,s
+  ret
+label transform2d
+  callcfunction kq_scn3d_transform2d,s
+  ret
+label transform3d
+  callcfunction kq_scn3d_transform3d,s
+  ret
 )",
                                       kq_scn3d_ginstall);
     kq_zadasm_variable("main::r")->value.i = 5;
-    for (const char* label : {"count", "install", "index"})
+    for (const char* label : {"count", "install", "updatematrix", "transform2d", "transform3d", "index"})
         EXPECT_NE(run(gel, label).find("Error C file:\"kq_scn3d\""), std::string::npos) << label;
     EXPECT_EQ(kq_zadasm_variable("main::r")->value.i, 0);
     // A scene given, the object is reported too.
