@@ -53,6 +53,7 @@ struct kq_trendertexture {
 // A visible run of a span, both columns inclusive.
 struct kq_trenderrun {
     int32_t first, last;
+    bool operator==(const kq_trenderrun&) const = default;
 };
 
 extern kq_trenderpolygon* const ptr_trenderpolygon;
