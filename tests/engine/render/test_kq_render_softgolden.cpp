@@ -46,18 +46,10 @@ class SoftRenderCube : public KqEng3dGoldenTest {
 protected:
     void SetUp() override
     {
-        usedriver(16u << 20);
-        use(kq_profile_install, kq_profile_uninstall);
-        kq_sys_setdebugmode(0);
-        kq_screen_setmode(1024, 768, 16, -1, "");
+        startscreen();
         usesystemfield({{"render_hardwarerender", "0"}});
         kq_kestrune_updateoption();
-        use([] { kq_kestrune_installeng3d(KQ_ENG3D_FLAG_HARDWARE); },
-            [] {
-                if (ptr_teng3d->installed) kq_eng3d_uninstall();
-                *ptr_teng3d = kq_teng3d{};
-            });
-        kq_eng3d_setclipping(0, 63, 0, 63, 32767);
+        useengine([] { kq_kestrune_installeng3d(KQ_ENG3D_FLAG_HARDWARE); });
     }
 };
 
