@@ -11,6 +11,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/render/kq_render_soft.h"
 
 namespace {
 
@@ -168,8 +169,8 @@ constinit const kq_teng3dmathstate kq_eng3d_mathstate = {
     eng3d_global.backend.sqrt, eng3d_global.backend.fastsqrt,
 };
 
-// The software rasterizer is not part of this build: a request for it (or a driver without 3D
-// hardware) is reported and leaves the engine uninstalled.
+// Without 3D hardware (flag 0x20) the software rasterizer draws: it takes screen-space corners
+// only, so none of the camera-space or geometry flags survives, a caller's 0x40 included.
 int kq_eng3d_install(uint32_t flags, int facebudget)
 {
     kq_teng3d& e = eng3d_global;
@@ -178,10 +179,7 @@ int kq_eng3d_install(uint32_t flags, int facebudget)
         return 0;
     }
     if (!kq_driver_extgetint(ENG3D_CAPHARDWARE)) flags &= ~KQ_ENG3D_FLAG_HARDWARE;
-    if (!(flags & KQ_ENG3D_FLAG_HARDWARE)) {
-        kq_sys_assert("Error, eng3d software renderer is not available!", ENG3D_FILE, __LINE__);
-        return 0;
-    }
+    const bool hardware = (flags & KQ_ENG3D_FLAG_HARDWARE) != 0;
 
     e.flags = flags | KQ_ENG3D_FLAG_ENABLED;
     *ptr_teng3dcol3dinfo = kq_teng3dcol3dinfo{};
@@ -192,13 +190,24 @@ int kq_eng3d_install(uint32_t flags, int facebudget)
         kq_mem_clearallocdebug(KQ_ENG3D_NBBUCKET * sizeof(kq_teng3dface*), ENG3D_FILE, __LINE__));
     e.bucketmin = 0x3fffffff;
     e.bucketmax = -0x40000000;
+    kq_render_zbufferinstall();
+    if (!hardware) {
+        e.flags &= ~(KQ_ENG3D_FLAG_CAMERASPACE | KQ_ENG3D_FLAG_DEPTHBUFFER | KQ_ENG3D_FLAG_STATICGEOM |
+                     KQ_ENG3D_FLAG_DYNAMICGEOM);
+        const int rows = std::max(e.clipxmax - e.clipxmin + 1, e.clipymax - e.clipymin + 1);
+        e.spanbuffer = kq_mem_clearallocdebug(static_cast<uint32_t>(rows) * sizeof(kq_trenderspan), ENG3D_FILE, __LINE__);
+    }
     if (e.flags & KQ_ENG3D_FLAG_WIREFRAME) e.flags |= KQ_ENG3D_FLAG_SINGLECHANNEL;
-    e.flags = eng3d_hardwareflags(e.flags);
-    eng3d_fillhardwareslots(&e.backend);
+    if (hardware) {
+        e.flags = eng3d_hardwareflags(e.flags);
+        eng3d_fillhardwareslots(&e.backend);
+    } else {
+        kq_render_fillsoftwareslots(&e.backend);
+    }
     e.backend.sqrt = kq_eng3d_sqrtoperation();
     e.backend.fastsqrt = kq_eng3d_fastsqrtoperation();
     eng3d_newpools(e, facebudget);
-    return kq_driver_render3dinstall();
+    return hardware ? kq_driver_render3dinstall() : 0;
 }
 
 int kq_eng3d_uninstall()
@@ -211,6 +220,9 @@ int kq_eng3d_uninstall()
     if (kq_driver_extgetint(ENG3D_CAPHARDWARE) && (e.flags & KQ_ENG3D_FLAG_HARDWARE)) kq_driver_render3duninstall();
     kq_mem_deallocdebug(e.bucket, ENG3D_FILE, __LINE__);
     e.bucket = nullptr;
+    kq_render_zbufferuninstall();
+    if (e.spanbuffer) kq_mem_deallocdebug(e.spanbuffer, ENG3D_FILE, __LINE__);
+    e.spanbuffer = nullptr;
     eng3d_freepools(e);
     e.installed = 0;
     e.flags = 0;
@@ -286,10 +298,8 @@ void kq_eng3d_setweldingsize(float size)
 
 float kq_eng3d_getweldingsize() { return eng3d_global.weldingsize; }
 
-// Only the hardware back end exists in this build (an install without it fails), so an engine
-// without flag 0x20 has no renderer holding the material.
 int kq_eng3d_updatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height)
 {
-    if (!(eng3d_global.flags & KQ_ENG3D_FLAG_HARDWARE)) return 0;
+    if (!(eng3d_global.flags & KQ_ENG3D_FLAG_HARDWARE)) return kq_render_updatematerial(material);
     return kq_driver_render3dupdatematerial(material, picture, width, height);
 }

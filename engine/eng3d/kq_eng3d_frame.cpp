@@ -9,6 +9,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render_soft.h"
 #include "engine/render/kq_rendermode.h"
 
 namespace {
@@ -217,8 +218,10 @@ void kq_eng3d_flush()
     e.fastprintline = 0;
 }
 
+// The software z-buffer is reset before the clear (a no-op while none is installed).
 void kq_eng3d_clearscreen()
 {
     kq_teng3d& e = *ptr_teng3d;
+    if (!(e.flags & KQ_ENG3D_FLAG_HARDWARE)) kq_render_zbufferreset();
     if (e.installed) e.backend.clearscreen(&e);
 }

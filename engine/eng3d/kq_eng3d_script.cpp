@@ -5,6 +5,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/render/kq_render_soft.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -13,17 +14,17 @@ constexpr char kq_bindingsource[] = "kq_eng3d";
 constexpr float ENG3D_RENDERSPAN = 256.0f; // units of the 2D render space across the screen
 constexpr float ENG3D_WELDINGUNIT = 256.0f;
 
-// Script-only operations on the engine's state. Only the hardware back end exists in this build
-// (an install without it fails): without flag 0x20 there is no frame to read.
+// Script-only operations on the engine's state, by the back end in use.
 int kq_geng3d_screencapture(void* buffer, int width, int height)
 {
-    if (!(ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE)) return 0;
+    if (!(ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE))
+        return kq_render_screencapture(static_cast<uint16_t*>(buffer), width, height);
     return kq_driver_render3dscreencapture(buffer, width, height);
 }
 
 int kq_geng3d_screentomaterial(kq_tmaterial3d* material)
 {
-    if (!(ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE)) return 0;
+    if (!(ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE)) return kq_render_screentomaterial(material);
     return kq_driver_render3dscreentomaterial(material);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/render/kq_render_soft.h"
 
 namespace {
 
@@ -235,20 +236,19 @@ void kq_material3d_check(kq_tmaterial3d* material)
 
 // ---- Renderer upload -----------------------------------------------------------------------------
 
-// The software renderer's upload comes with the rasterizer; until then only the hardware driver
-// receives the list.
+// The driver or the software rasterizer receives the list, by the engine's hardware flag.
 int kq_material3d_render3dloadmaterial(int count, kq_tmaterial3d* materials)
 {
     ptr_teng3d->nbloadedmaterial = count;
     ptr_teng3d->loadedmaterial = materials;
     if (ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE) return kq_driver_render3dloadmaterial(count, materials);
-    return 0;
+    return kq_render_loadmaterial(count, materials);
 }
 
 int kq_material3d_render3dunloadmaterial(int count, kq_tmaterial3d* materials)
 {
-    int result = 0;
-    if (ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE) result = kq_driver_render3dunloadmaterial(count, materials);
+    const int result = ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE ? kq_driver_render3dunloadmaterial(count, materials)
+                                                                    : kq_render_unloadmaterial(count, materials);
     ptr_teng3d->nbloadedmaterial = 0;
     ptr_teng3d->loadedmaterial = nullptr;
     return result;

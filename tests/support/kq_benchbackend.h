@@ -22,16 +22,20 @@ inline void kq_bench_countingbackend()
 }
 
 // The 3D engine on a fresh heap over a 640 x 480 screen (the driver's set-mode a hook that does
-// nothing), clipping the whole screen to the far limit 32767, its drawing slots counting.
-inline void kq_bench_installengine()
+// nothing; the software rasterizer draws into a buffer of its own), clipping the whole screen to the far limit 32767, its drawing slots counting; with
+// `flags` lacking 0x20, on the software rasterizer instead.
+inline void kq_bench_installengine(uint32_t flags = KQ_ENG3D_FLAG_HARDWARE)
 {
     kq_bench_startheap(64u << 20);
     kq_plugin_callbackinsert("kq_driver_screensetmodecb", +[](kq_tgelcontainer*, kq_tplugin*) { return 0; });
+    static std::vector<uint16_t> screen(640 * 480);
+    const bool software = !(flags & KQ_ENG3D_FLAG_HARDWARE);
     kq_screen_insertmode(640, 480, 16, 0, nullptr, nullptr, "bench");
     kq_screen_setmode(640, 480, 16, -1, "bench");
-    kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096);
+    if (software) kq_screen_setbuffer(screen.data());
+    kq_eng3d_install(flags, 4096);
     kq_eng3d_setclipping(0, 639, 0, 479, 32767);
-    kq_bench_countingbackend();
+    if (flags & KQ_ENG3D_FLAG_HARDWARE) kq_bench_countingbackend();
 }
 
 struct kq_tbenchpoint {

@@ -16,15 +16,25 @@ class KqEng3dGoldenTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
+        startscreen();
+        useengine([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); });
+    }
+
+    void startscreen()
+    {
         usedriver(16u << 20);
         use(kq_profile_install, kq_profile_uninstall);
         kq_sys_setdebugmode(0);
         kq_screen_setmode(1024, 768, 16, -1, "");
-        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); },
-            [] {
-                if (ptr_teng3d->installed) kq_eng3d_uninstall();
-                *ptr_teng3d = kq_teng3d{};
-            });
+    }
+
+    // The engine as `install` leaves it, for the rest of the test, drawing the 64 x 64 window.
+    void useengine(void (*install)())
+    {
+        use(install, [] {
+            if (ptr_teng3d->installed) kq_eng3d_uninstall();
+            *ptr_teng3d = kq_teng3d{};
+        });
         kq_eng3d_setclipping(0, 63, 0, 63, 32767);
     }
 

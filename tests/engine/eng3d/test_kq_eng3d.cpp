@@ -6,6 +6,8 @@
 #include "engine/core/kq_memarray.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/render/kq_render.h"
+#include "engine/render/kq_render_soft.h"
 #include "tests/engine/eng3d/kq_eng3d_fixture.h"
 
 namespace {
@@ -86,20 +88,29 @@ TEST_F(Eng3dContext, TheCapabilitiesDecideTheVertexSpaceAndTheGeometry)
     }
 }
 
-// The software rasterizer is not built: without 3D hardware the engine stays uninstalled.
-TEST_F(Eng3dContext, WithoutHardwareTheInstallIsRefused)
+// Without 3D hardware the software rasterizer draws from screen-space corners: no camera-space or
+// geometry flag survives, not even a caller's 0x40, and the driver's 3D side is never called.
+TEST_F(Eng3dContext, WithoutHardwareTheSoftwareRasterizerIsInstalled)
 {
     struct Case {
         int hardware;
         uint32_t flags;
     };
-    for (const Case& c : {Case{0, 0x20}, Case{1, 0x10}}) {
+    for (const Case& c : {Case{0, 0x3E0}, Case{1, 0x3D0}}) {
         backend->capability[1] = c.hardware;
+        backend->capability[3] = 1;
         EXPECT_EQ(kq_eng3d_install(c.flags, 100), 0);
-        EXPECT_EQ(ptr_teng3d->installed, 0);
-        EXPECT_EQ(kq_eng3d_getflag(), 0);
-        EXPECT_EQ(ptr_teng3d->vertexpool, nullptr);
-        EXPECT_TRUE(reported("Error, eng3d software renderer is not available!"));
+        EXPECT_EQ(ptr_teng3d->installed, 1);
+        EXPECT_EQ(static_cast<uint32_t>(kq_eng3d_getflag()), (c.flags & 0x10) | 0x1);
+        EXPECT_NE(ptr_teng3d->spanbuffer, nullptr);
+        EXPECT_NE(kq_render_zbuffer, nullptr);
+        EXPECT_EQ(ptr_teng3d->backend.vertex, &kq_render_polygonvertex);
+        EXPECT_EQ(ptr_teng3d->backend.clearscreen, &kq_render_clearscreen);
+        EXPECT_EQ(ptr_teng3d->backend.drawstaticgeom, nullptr);
+        kq_eng3d_uninstall();
+        EXPECT_EQ(ptr_teng3d->spanbuffer, nullptr);
+        EXPECT_EQ(kq_render_zbuffer, nullptr);
+        EXPECT_EQ(ptr_trenderzbufscan, nullptr);
         EXPECT_TRUE(backend->calls.empty());
     }
 }

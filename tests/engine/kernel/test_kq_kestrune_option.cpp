@@ -180,14 +180,15 @@ TEST_F(KestruneEng3dTest, EachOptionAdjustsItsFlag)
     }
 }
 
-// Without hardware rendering the software rasterizer would be needed, which this build lacks.
-TEST_F(KestruneEng3dTest, SoftwareRenderingLeavesTheEngineUninstalled)
+// Without hardware rendering the software rasterizer draws: the camera-space and geometry flags go.
+TEST_F(KestruneEng3dTest, SoftwareRenderingInstallsTheRasterizer)
 {
     field({{"render_hardwarerender", "0"}, {"kestrune_debug", "0"}});
     kq_kestrune_updateoption();
-    EXPECT_EQ(kq_kestrune_installeng3d(0x130), 0);
-    EXPECT_EQ(ptr_teng3d->installed, 0);
-    EXPECT_NE(kq_consoletext().find("Message: Error, eng3d software renderer is not available!"), std::string::npos);
+    EXPECT_EQ(kq_kestrune_installeng3d(0x170), 0);
+    EXPECT_EQ(ptr_teng3d->installed, 1);
+    EXPECT_EQ(kq_eng3d_getflag() & 0x3E0, 0);
+    EXPECT_NE(ptr_teng3d->spanbuffer, nullptr);
 }
 
 TEST_F(KestruneEng3dTest, TheDefaultsGiveTheGamesEngine)

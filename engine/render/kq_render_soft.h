@@ -1,0 +1,166 @@
+// The software rasterizer: the back end the 3D engine uses without hardware rendering. Polygons
+// arrive corner by corner as fans of triangles in screen space; each triangle's edges are walked
+// into the engine's span buffer, every row is tested against an integer z-buffer as a whole and cut
+// into visible runs, and a span filler per render mode writes only those runs into the RGB565
+// screen. It also prepares the materials' textures and copies the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/eng3d/kq_eng3d.h"
+
+struct kq_tbitmap;
+struct kq_tmaterial3d;
+
+// A corner as the back end receives it: screen x, y; z = 1 / depth; colour and texture
+// coordinates (see kq_render_polygonvertex).
+struct kq_trendercorner {
+    float x, y, z, r, g, b, u, v;
+};
+
+struct kq_trenderpolygon {
+    kq_tmaterial3d* material;
+    int32_t alpha;
+    int32_t render;   // kq_rendermode; 1 (wire) in wireframe
+    int32_t firstrow; // rows drawn: firstrow .. endrow - 1
+    int32_t endrow;
+    int32_t nbcorner; // corners received since kq_render_polygonbegin
+    kq_trendercorner first;
+    kq_trendercorner previous;
+};
+
+// One row of the span buffer: per quantity the value of the edge walked downwards (A, index 0) and
+// of the edge walked upwards (B, index 1).
+struct kq_trenderspan {
+    float x[2], z[2], r[2], g[2], b[2], u[2], v[2];
+};
+static_assert(sizeof(kq_trenderspan) == 14 * sizeof(float));
+
+// A material's prepared texture, owned by its renderer handle while loaded.
+enum : int32_t {
+    KQ_RENDER_TEXTURE8 = 0,   // 256 x 256 palette indices
+    KQ_RENDER_TEXTURE565 = 3, // 512 x 512 RGB565
+    KQ_RENDER_TEXTURE4444 = 4 // 512 x 512 ARGB4444
+};
+constexpr int KQ_RENDER_TEXTURESIDE8 = 256;
+constexpr int KQ_RENDER_TEXTURESIDE16 = 512;
+
+struct kq_trendertexture {
+    int32_t type;
+    kq_tbitmap* picture;
+};
+
+// A visible run of a span, both columns inclusive.
+struct kq_trenderrun {
+    int32_t first, last;
+    bool operator==(const kq_trenderrun&) const = default;
+};
+
+extern kq_trenderpolygon* const ptr_trenderpolygon;
+extern uint32_t kq_render_eng3dflag;
+extern const int32_t kq_render_ditheringmatrix[32];
+extern const int32_t kq_render_bilinearmatrix8[16];
+extern const int32_t kq_render_bilinearmatrix32[16];
+
+// ---- Pixels ---------------------------------------------------------------------------------------
+// Screen pixels and 16-bit texels are read and written low byte first, by value.
+
+inline int kq_render_readpixel(const uint8_t* at) { return at[0] | (at[1] << 8); }
+
+inline void kq_render_writepixel(uint8_t* at, int pixel)
+{
+    at[0] = static_cast<uint8_t>(pixel);
+    at[1] = static_cast<uint8_t>(pixel >> 8);
+}
+
+struct kq_trenderrgb {
+    int r, g, b;
+};
+
+inline kq_trenderrgb kq_render_expand565(int p) { return {(p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3}; }
+inline kq_trenderrgb kq_render_expand4444(int p) { return {((p >> 8) & 15) << 4, ((p >> 4) & 15) << 4, (p & 15) << 4}; }
+inline int kq_render_alpha4444(int p) { return ((p >> 12) & 15) << 4; }
+
+inline int kq_render_clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+
+// r, g, b already within 0..255.
+inline int kq_render_pack(int r, int g, int b) { return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3); }
+
+inline int kq_render_packclamped(int r, int g, int b)
+{
+    return kq_render_pack(kq_render_clamp255(r), kq_render_clamp255(g), kq_render_clamp255(b));
+}
+
+// The dither of a pixel: red and blue, and green, at the row phase y & 3 and the column phase.
+struct kq_trenderdither {
+    int rb, g;
+};
+
+inline kq_trenderdither kq_render_dither(int rowphase, int columnphase)
+{
+    const int cell = ((rowphase & 3) << 2) | (columnphase & 3);
+    return {kq_render_ditheringmatrix[cell], kq_render_ditheringmatrix[16 + cell]};
+}
+
+// 512 / z as a z-buffer value: negative gives 0, 2^32 and beyond (and NaN) 0xFFFFFFFF.
+inline uint32_t kq_render_depthvalue(float d)
+{
+    if (d >= 4294967296.0f || d != d) return 0xFFFFFFFFu;
+    if (d <= 0.0f) return 0;
+    return static_cast<uint32_t>(d);
+}
+
+// ---- Back end ------------------------------------------------------------------------------------
+
+// Slots 2 to 11 of the software back end (the two geometry slots empty).
+void kq_render_fillsoftwareslots(kq_teng3dbackend* backend);
+
+int kq_render_start(kq_teng3d* engine);
+int kq_render_stop(kq_teng3d* engine);
+// Modes outside 0..25 are stored and draw nothing.
+int kq_render_polygonshader(kq_tmaterial3d* material, int alpha, int render, int extra);
+int kq_render_polygonbegin(int nbvertex);
+int kq_render_polygonvertex(float x, float y, float z, float r, float g, float b, float u, float v);
+int kq_render_polygonend(kq_teng3d* engine);
+int kq_render_flush();
+int kq_render_clearscreen(kq_teng3d* engine);
+// Walks one edge into the span buffer: rows start .. end - 1 (ends exchanged when end < start),
+// into slot `side`, each quantity stepped by its difference / (rows + 1).
+void kq_render_polygonline(int startrow, int endrow, int side, const kq_trendercorner& start,
+                           const kq_trendercorner& end);
+
+// ---- Materials and the screen ----------------------------------------------------------------------
+
+// Below one material nothing is prepared or freed. A material without a picture, or whose cached
+// texture is missing, gets a null handle; unloading frees and nulls each handle.
+int kq_render_loadmaterial(int count, kq_tmaterial3d* materials);
+int kq_render_unloadmaterial(int count, kq_tmaterial3d* materials);
+int kq_render_updatematerial(kq_tmaterial3d* material);
+// Nearest-neighbour and upside down; a size below 1 copies nothing.
+int kq_render_screencapture(uint16_t* buffer, int sizex, int sizey);
+int kq_render_screentomaterial(kq_tmaterial3d* material);
+
+// ---- Z-buffer ----------------------------------------------------------------------------------------
+
+void kq_render_zbufferinstall();
+void kq_render_zbufferuninstall();
+// Does nothing without a z-buffer.
+void kq_render_zbufferreset();
+// The visible runs of columns x0..x1 on row y, written to ptr_trenderzbufscan; their number. The
+// first form stores the depth of every visible pixel, the second only tests.
+int kq_render_zbufferspan(int x0, int x1, int y, float z0, float z1);
+int kq_render_zbufferspanreadonly(int x0, int x1, int y, float z0, float z1);
+
+// ---- Span fillers -------------------------------------------------------------------------------------
+
+void kq_render_wire16(int r, int g, int b, float x0, float y0, float z0, float x1, float y1, float z1);
+void kq_render_flat16();
+void kq_render_flattrans16();
+void kq_render_flatadd16();
+void kq_render_flatsub16();
+void kq_render_flatmul16();
+void kq_render_gour16();
+void kq_render_gourtrans16();
+void kq_render_gouradd16();
+void kq_render_goursub16();
+void kq_render_gourmul16();

@@ -1,0 +1,170 @@
+// The untextured span fillers of the software rasterizer and its depth-tested wire lines. One row
+// loop serves all ten fillers: the colour source (flat or gouraud) and the blend with the screen
+// are template parameters, so a pixel costs neither a call nor a depth branch; depth is settled
+// per span by the z-buffer's visible runs.
+#include <utility>
+
+#include "engine/core/kq_types.h"
+#include "engine/image/kq_screen.h"
+#include "engine/render/kq_render.h"
+#include "engine/render/kq_render_soft.h"
+
+namespace {
+
+enum class Blend { None, Trans, Add, Sub, Mul };
+
+// One channel of a pixel before clamping.
+template <Blend B>
+inline int span_blend(int src, int dst, int alpha, int dither)
+{
+    if constexpr (B == Blend::None) return src + dither;
+    if constexpr (B == Blend::Trans) return dst + ((alpha * (src - dst)) >> 8) + dither;
+    if constexpr (B == Blend::Add) return dst + src + dither;
+    if constexpr (B == Blend::Sub) return dst - src + dither;
+    if constexpr (B == Blend::Mul) return ((src * dst) >> 7) + dither;
+}
+
+// The first corner's colour for the whole triangle.
+struct FlatColour {
+    int r, g, b;
+    explicit FlatColour(const kq_trenderpolygon& p)
+        : r(kq_float_toint(p.first.r)), g(kq_float_toint(p.first.g)), b(kq_float_toint(p.first.b))
+    {
+    }
+    void row(const kq_trenderspan&, int, int, int, int) {}
+    void run(int) {}
+    kq_trenderrgb pixel() const { return {r, g, b}; }
+    void next() {}
+};
+
+// 16.16 colours divided by z at the span's two ends and stepped linearly between them.
+struct GouraudColour {
+    int value[3] = {}, start[3] = {}, step[3] = {};
+    explicit GouraudColour(const kq_trenderpolygon&) {}
+    void row(const kq_trenderspan& s, int left, int right, int xl, int xr)
+    {
+        const float n = static_cast<float>(xr - xl + 1);
+        const float* channel[3] = {s.r, s.g, s.b};
+        for (int c = 0; c < 3; ++c) {
+            const float from = channel[c][left] / s.z[left], to = channel[c][right] / s.z[right];
+            start[c] = kq_float_toint(from);
+            step[c] = kq_float_toint((to - from) / n);
+        }
+    }
+    void run(int offset)
+    {
+        for (int c = 0; c < 3; ++c) value[c] = start[c] + step[c] * offset;
+    }
+    kq_trenderrgb pixel() const { return {value[0] >> 16, value[1] >> 16, value[2] >> 16}; }
+    void next()
+    {
+        for (int c = 0; c < 3; ++c) value[c] += step[c];
+    }
+};
+
+template <Blend B>
+inline int span_pixel(const kq_trenderrgb& src, const uint8_t* at, int alpha, kq_trenderdither d)
+{
+    kq_trenderrgb dst{0, 0, 0};
+    if constexpr (B != Blend::None) dst = kq_render_expand565(kq_render_readpixel(at));
+    return kq_render_packclamped(span_blend<B>(src.r, dst.r, alpha, d.rb), span_blend<B>(src.g, dst.g, alpha, d.g),
+                                 span_blend<B>(src.b, dst.b, alpha, d.rb));
+}
+
+// Rows firstrow .. endrow - 1 of the current triangle; opaque fillers write the z-buffer.
+template <Blend B, typename Colour>
+void span_fill()
+{
+    const kq_trenderpolygon& p = *ptr_trenderpolygon;
+    const kq_teng3d& e = *ptr_teng3d;
+    const auto* spans = static_cast<const kq_trenderspan*>(e.spanbuffer);
+    auto* screen = reinterpret_cast<uint8_t*>(e.screenbuffer);
+    const int32_t* runs = ptr_trenderzbufscan;
+    Colour colour(p);
+    for (int y = p.firstrow; y < p.endrow; ++y) {
+        const kq_trenderspan& s = spans[y];
+        int left = 0, right = 1;
+        int xl = kq_float_toint(s.x[0]), xr = kq_float_toint(s.x[1]);
+        if (xr < xl) {
+            std::swap(xl, xr);
+            std::swap(left, right);
+        }
+        if (xr - 1 < xl) continue;
+        const int nbrun = B == Blend::None ? kq_render_zbufferspan(xl, xr - 1, y, s.z[left], s.z[right])
+                                           : kq_render_zbufferspanreadonly(xl, xr - 1, y, s.z[left], s.z[right]);
+        if (nbrun == 0) continue;
+        colour.row(s, left, right, xl, xr);
+        uint8_t* line = screen + static_cast<ptrdiff_t>(y) * e.screenpitch;
+        const int rowphase = y & 3;
+        for (int r = 0; r < nbrun; ++r) {
+            const int first = runs[2 * r], last = runs[2 * r + 1];
+            colour.run(first - xl);
+            for (int x = first; x <= last; ++x, colour.next()) {
+                uint8_t* at = line + 2 * x;
+                kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, p.alpha, kq_render_dither(rowphase, x + first)));
+            }
+        }
+    }
+}
+
+constexpr int SPAN_TRANSPARENT = 0;
+constexpr int SPAN_OPAQUE = 255;
+
+// Alpha 0 draws nothing; alpha 255 draws opaque, z writes included.
+template <typename Colour>
+void span_filltrans()
+{
+    const int alpha = ptr_trenderpolygon->alpha;
+    if (alpha == SPAN_TRANSPARENT) return;
+    if (alpha == SPAN_OPAQUE)
+        span_fill<Blend::None, Colour>();
+    else
+        span_fill<Blend::Trans, Colour>();
+}
+
+} // namespace
+
+void kq_render_flat16() { span_fill<Blend::None, FlatColour>(); }
+void kq_render_flattrans16() { span_filltrans<FlatColour>(); }
+void kq_render_flatadd16() { span_fill<Blend::Add, FlatColour>(); }
+void kq_render_flatsub16() { span_fill<Blend::Sub, FlatColour>(); }
+void kq_render_flatmul16() { span_fill<Blend::Mul, FlatColour>(); }
+void kq_render_gour16() { span_fill<Blend::None, GouraudColour>(); }
+void kq_render_gourtrans16() { span_filltrans<GouraudColour>(); }
+void kq_render_gouradd16() { span_fill<Blend::Add, GouraudColour>(); }
+void kq_render_goursub16() { span_fill<Blend::Sub, GouraudColour>(); }
+void kq_render_gourmul16() { span_fill<Blend::Mul, GouraudColour>(); }
+
+// Both ends pulled back inside the window's right and bottom edges; the steps divide by the
+// longer extent + 1, so the points stop one step short of the far end.
+void kq_render_wire16(int r, int g, int b, float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    const kq_teng3d& e = *ptr_teng3d;
+    const int colour = kq_render_pack(r, g, b);
+    float d0 = 512.0f / z0, d1 = 512.0f / z1;
+    const float right = e.fclipxmax - 1.0f, bottom = e.fclipymax - 1.0f;
+    if (x0 >= e.fclipxmax) x0 = right;
+    if (x1 >= e.fclipxmax) x1 = right;
+    if (y0 >= e.fclipymax) y0 = bottom;
+    if (y1 >= e.fclipymax) y1 = bottom;
+    if (y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        std::swap(d0, d1);
+    }
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int count = kq_float_toint(adx > ady ? adx : ady) + 1;
+    const float fcount = static_cast<float>(count);
+    const float sx = dx / fcount, sy = dy / fcount, sd = (d1 - d0) / fcount;
+    auto* screen = reinterpret_cast<uint8_t*>(kq_screen_getbuffer());
+    const int width = e.screenwidth;
+    float x = x0, y = y0, d = d0;
+    for (int i = 0; i < count; ++i, x += sx, y += sy, d += sd) {
+        const ptrdiff_t index = static_cast<ptrdiff_t>(kq_float_toint(y)) * width + kq_float_toint(x);
+        const uint32_t value = kq_render_depthvalue(d);
+        if (value > kq_render_zbuffer[index]) continue;
+        kq_render_zbuffer[index] = value;
+        kq_render_writepixel(screen + 2 * index, colour);
+    }
+}
