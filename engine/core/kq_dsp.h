@@ -102,10 +102,10 @@ inline void kq_dsp_fillsmall(uint8_t* d, uint8_t value, int n)
 // over; otherwise small fills are done inline and larger ones by the host's memset.
 inline void kq_dsp_fill(void* destination, int value, int n)
 {
-    if (n <= 0) return;
-    if (kq_plugin_gethook(kq_hook_driver_dspfillcb) && kq_dsp_driverfill(destination, value, n)) return;
-    if (n <= KQ_DSP_SMALL) kq_dsp_fillsmall(static_cast<uint8_t*>(destination), static_cast<uint8_t>(value), n);
-    else std::memset(destination, value & 255, static_cast<size_t>(n));
+    // Without a hook a large fill meets two tests before the library call.
+    if (kq_plugin_gethook(kq_hook_driver_dspfillcb) && n > 0 && kq_dsp_driverfill(destination, value, n)) return;
+    if (n > KQ_DSP_SMALL) std::memset(destination, value & 255, static_cast<size_t>(n));
+    else if (n > 0) kq_dsp_fillsmall(static_cast<uint8_t*>(destination), static_cast<uint8_t>(value), n);
 }
 
 void kq_dsp_fill64(void* destination, int value, int n);
@@ -117,12 +117,12 @@ void kq_dsp_fill64(void* destination, int value, int n);
 // overlapping source gets a true copy instead of a smeared one.
 inline void kq_dsp_move(const void* source, void* destination, int n)
 {
-    if (n <= 0) return;
-    if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && kq_dsp_drivermove(source, destination, n)) return;
-    if (n <= KQ_DSP_SMALLMOVE)
-        kq_dsp_movesmall(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
-    else
+    // Without a hook a large move meets two tests before the library call.
+    if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && n > 0 && kq_dsp_drivermove(source, destination, n)) return;
+    if (n > KQ_DSP_SMALLMOVE)
         std::memmove(destination, source, static_cast<size_t>(n));
+    else if (n > 0)
+        kq_dsp_movesmall(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);
 }
 // Forward copies by bytes, 16-bit words and 32-bit words (each falls back to the narrower one
 // when the alignments of the two addresses do not allow its width).

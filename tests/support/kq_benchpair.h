@@ -7,7 +7,9 @@
 
 #include <chrono>
 
-template <class Work> double kq_bench_timed(Work& work)
+// Never inlined, so that the engine's loop and its peer's are compiled alike, each in a function of
+// its own, rather than one of them folded into the caller with its captures at hand.
+template <class Work> __attribute__((noinline)) double kq_bench_timed(Work& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();

@@ -197,3 +197,15 @@ TEST_F(KqDspDriverTest, ThePlatformMayTakeTheWorkOver)
         EXPECT_EQ(mem[15], accepts ? 0 : 0x77) << accepts;
     }
 }
+
+TEST_F(KqDspDriverTest, NothingToDoAsksNoPlatform)
+{
+    dsp_hookresult = 1;
+    for (int n : {0, -5}) {
+        dsp_hookcalls = 0;
+        uint8_t mem[16] = {};
+        kq_dsp_fill(mem, 0x77, n);
+        kq_dsp_move(mem, mem + 8, n);
+        EXPECT_EQ(dsp_hookcalls, 0) << n;
+    }
+}
