@@ -1,0 +1,139 @@
+// The frame display and the display of transformed scenes on the recording back end: which
+// objects are marked, transformed and drawn, which faces reach the back end and at what depth.
+#include <algorithm>
+#include <string>
+#include <vector>
+#include <optional>
+
+#include "engine/core/kq_sys.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_rendermode.h"
+#include "engine/image/kq_screen.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "tests/support/kq_test_fixture.h"
+#include "tests/support/kq_eng3drecorder.h"
+
+namespace {
+
+// The scene on an installed engine over the recording back end, with a 256 x 256 window and far
+// limit 1000. The driver keeps the screen mode's buffer until it stops, so the scene fixture's
+// count of heap blocks cannot apply here.
+class Scn3dDisplay : public KqModuleTest {
+protected:
+    kq_tscn3d* scene = nullptr;
+    std::optional<KqEng3dRecorder> backend;
+
+    void SetUp() override
+    {
+        usedriver(0x800000);
+        use(kq_profile_install, kq_profile_uninstall);
+        kq_sys_setdebugmode(0);
+        kq_screen_setmode(640, 480, 16, -1, "");
+        use([this] { backend.emplace(); }, [this] { backend.reset(); });
+        backend->capability[2] = 0;  // screen-coordinate vertices
+        backend->capability[3] = 0;
+        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096); },
+            [] {
+                if (ptr_teng3d->installed) kq_eng3d_uninstall();
+                *ptr_teng3d = kq_teng3d{};
+            });
+        kq_eng3d_setclipping(0, 255, 0, 255, 1000);
+        use([this] { scene = kq_scn3d_new(); }, [this] { kq_scn3d_free(scene); });
+        kq_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 0);  // looking down negative z
+    }
+
+    kq_tobj3d* obj(int index) { return kq_scn3d_getindexedobj3d(scene, index); }
+
+    // A triangle object at depth `depth` in front of the camera, its sphere around it.
+    kq_tobj3d* addtriangleat(float depth, float size = 1.0f)
+    {
+        kq_scn3d_insertobj3d(scene, "triangle", 0, 0, 0);
+        kq_tobj3d* o = obj(scene->nbobj3d - 1);
+        for (const kq_tobj3dpoint& p : {kq_tobj3dpoint{0, 0, -depth}, {-size, size, -depth}, {size, size, -depth}})
+            kq_obj3d_insertpoint(o, p.x, p.y, p.z);
+        kq_obj3d_insertface(o, 0, 1, 2);
+        o->spherez = -depth, o->spherey = size / 2, o->sphere = size;
+        o->face[0].render[0] = KQ_RENDER_FLAT;
+        o->face[0].flags |= KQ_OBJ3DFACE_DOUBLESIDED;
+        return o;
+    }
+
+    // The faces the back end drew in one frame of `draw`.
+    template <typename Draw>
+    int drawnfaces(Draw draw)
+    {
+        backend->calls.clear();
+        kq_eng3d_begin3d();
+        draw();
+        kq_eng3d_end3d();
+        const std::vector<std::string> verbs = backend->verbs();
+        return static_cast<int>(std::count(verbs.begin(), verbs.end(), "render3dbegin"));
+    }
+};
+
+TEST_F(Scn3dDisplay, AnEmptyWindowDrawsNothingAndKeepsThePreviousCount)
+{
+    addtriangleat(10);
+    scene->count = 7, scene->previouscount = 3;
+    ptr_teng3d->flags &= ~KQ_ENG3D_FLAG_ENABLED;
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_display(scene); }), 0);
+    EXPECT_EQ(scene->previouscount, 3);
+    EXPECT_EQ(obj(0)->flags & (KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN), 0u);
+    ptr_teng3d->flags |= KQ_ENG3D_FLAG_ENABLED;
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_display(scene); }), 1);
+    EXPECT_EQ(scene->previouscount, 7);
+}
+
+TEST_F(Scn3dDisplay, ObjectsAreMarkedAndTransformedByTheirKind)
+{
+    struct Case {
+        const char* what;
+        float depth;
+        uint32_t flags;
+        uint32_t marks;    // visible and drawn bits after the display
+        bool transformed;  // projected points made
+        int faces;
+    };
+    const Case cases[] = {
+        {"inside", 10, 0, KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN, true, 1},  // the face pipeline marks it drawn
+        {"behind the camera", -10, 0, 0, false, 0},
+        {"hidden", 10, KQ_OBJ3D_HIDDEN, KQ_OBJ3D_VISIBLE, false, 0},
+        {"static geometry", 10, KQ_OBJ3D_STATICGEOM, KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN, false, 0},
+        {"relit static geometry", 10, KQ_OBJ3D_STATICGEOM | KQ_OBJ3D_LIGHTCHANGED, KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN, true, 1},
+        {"dynamic geometry", 10, KQ_OBJ3D_DYNAMICGEOM, KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN, true, 0},
+    };
+    for (const Case& c : cases) {
+        kq_tobj3d* o = addtriangleat(c.depth);
+        o->flags |= c.flags | KQ_OBJ3D_DRAWN;
+        EXPECT_EQ(drawnfaces([&] { kq_scn3d_display(scene); }), c.faces) << c.what;
+        EXPECT_EQ(o->flags & (KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN), c.marks) << c.what;
+        EXPECT_EQ(o->pointdst2d != nullptr, c.transformed) << c.what;
+        EXPECT_EQ(o->flags & KQ_OBJ3D_LIGHTCHANGED, 0u) << c.what << ": the relight mark ends with the display";
+        kq_scn3d_deleteobj3d(scene, 0);
+    }
+}
+
+TEST_F(Scn3dDisplay, GeometrySlotsAreCalledWhenTheEngineFlagAndTheHandleAllow)
+{
+    int staticgeom = 0, dynamicgeom = 0;
+    for (uint32_t flags : {0u, uint32_t{KQ_ENG3D_FLAG_STATICGEOM}, uint32_t{KQ_ENG3D_FLAG_DYNAMICGEOM}}) {
+        for (bool handles : {false, true}) {
+            scene->staticgeomhandle = handles ? &staticgeom : nullptr;
+            scene->dynamicgeomhandle = handles ? &dynamicgeom : nullptr;
+            ptr_teng3d->flags = (ptr_teng3d->flags & ~(KQ_ENG3D_FLAG_STATICGEOM | KQ_ENG3D_FLAG_DYNAMICGEOM)) | flags;
+            std::vector<const void*> got;
+            drawnfaces([&] { kq_scn3d_display(scene); });
+            for (const char* verb : {"render3ddrawstaticgeom", "render3ddrawdynamicgeom"})
+                for (const KqEng3dCall& call : backend->of(verb)) got.push_back(call.pointer);
+            std::vector<const void*> want;
+            if (handles && flags == KQ_ENG3D_FLAG_STATICGEOM) want = {&staticgeom};
+            if (handles && flags == KQ_ENG3D_FLAG_DYNAMICGEOM) want = {&dynamicgeom};
+            EXPECT_EQ(got, want) << flags << " " << handles;
+        }
+    }
+    scene->staticgeomhandle = scene->dynamicgeomhandle = nullptr;
+}
+
+} // namespace
