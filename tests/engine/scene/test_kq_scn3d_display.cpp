@@ -136,4 +136,71 @@ TEST_F(Scn3dDisplay, GeometrySlotsAreCalledWhenTheEngineFlagAndTheHandleAllow)
     scene->staticgeomhandle = scene->dynamicgeomhandle = nullptr;
 }
 
+// The face tests of a transformed scene, on corners placed by hand after a transform.
+TEST_F(Scn3dDisplay, TransformedFacesAreTestedForDepthWindingAndWindow)
+{
+    struct Case {
+        const char* what;
+        kq_tobj3dpoint corners[3];
+        uint32_t faceflags, objectflags;
+        int faces;      // -1: left to the clipper (corners placed by hand do not match the camera-space points)
+        int sortdepth;  // -1: left as it was
+    };
+    const Case cases[] = {
+        {"facing", {{10, 10, 5}, {10, 50, 5}, {50, 10, 6.5f}}, 0, 0, 1, 6},
+        {"from behind", {{10, 10, 5}, {50, 10, 6}, {10, 50, 5}}, 0, 0, 0, 6},
+        {"from behind, double-sided", {{10, 10, 5}, {50, 10, 6}, {10, 50, 5}}, KQ_OBJ3DFACE_DOUBLESIDED, 0, 1, 6},
+        {"before the near plane", {{10, 10, 0.5f}, {10, 50, 0.5f}, {50, 10, 0.9f}}, 0, 0, 0, -1},
+        {"across the near plane, from behind", {{10, 10, 0.5f}, {50, 10, 5}, {10, 50, 5}}, 0, 0, 1, 5},
+        {"left of the window", {{-50, 10, 5}, {-50, 50, 5}, {-10, 10, 5}}, 0, 0, 0, 5},
+        {"below the window", {{10, 300, 5}, {10, 340, 5}, {50, 300, 5}}, 0, 0, 0, 5},
+        {"thinner than a pixel", {{10, 10, 5}, {10, 50, 5}, {10.5f, 10, 5}}, 0, KQ_OBJ3D_LOD, 0, -1},
+        {"thin without level of detail", {{10, 10, 5}, {10, 50, 5}, {10.5f, 10, 5}}, 0, 0, 1, 5},
+        {"across the far limit", {{10, 10, 900}, {10, 50, 1000.5f}, {50, 10, 1000.5f}}, 0, 0, -1, 999},
+        {"beyond the far limit", {{10, 10, 1001}, {10, 50, 1002}, {50, 10, 1003}}, 0, 0, 0, -1},
+    };
+    kq_tobj3d* o = addtriangleat(10);
+    kq_scn3d_transform2d(scene);
+    for (const Case& c : cases) {
+        o->face[0].flags = c.faceflags;
+        o->face[0].sortdepth = -1;
+        o->flags = (o->flags & ~KQ_OBJ3D_LOD) | c.objectflags;
+        for (int k = 0; k < 3; ++k) o->pointdst2d[o->pointface[k].point] = c.corners[k];
+        const int faces = drawnfaces([&] { kq_scn3d_displaytransform(scene); });
+        if (c.faces >= 0) EXPECT_EQ(faces, c.faces) << c.what;
+        EXPECT_EQ(o->face[0].sortdepth, c.sortdepth) << c.what;
+    }
+}
+
+TEST_F(Scn3dDisplay, TransformedSceneDrawsStaticGeometryFaceByFaceAndOnlyMarksDynamicGeometry)
+{
+    kq_tobj3d* o = addtriangleat(10);
+    kq_scn3d_transform2d(scene);
+    o->flags |= KQ_OBJ3D_STATICGEOM;
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 1);
+    o->flags = (o->flags & ~(KQ_OBJ3D_STATICGEOM | KQ_OBJ3D_DRAWN)) | KQ_OBJ3D_DYNAMICGEOM;
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 0);
+    EXPECT_TRUE(o->flags & KQ_OBJ3D_DRAWN);
+}
+
+// Without hardware geometry, a transform then the display of the transformed scene draws what the
+// frame display draws.
+TEST_F(Scn3dDisplay, TransformThenDisplayTransformDrawsLikeDisplay)
+{
+    addtriangleat(10, 3);
+    addtriangleat(40, 20);
+    addtriangleat(5, 1);
+    drawnfaces([&] { kq_scn3d_display(scene); });
+    const std::vector<KqEng3dCall> direct = backend->calls;
+    drawnfaces([&] {
+        kq_scn3d_transform2d(scene);
+        kq_scn3d_displaytransform(scene);
+    });
+    ASSERT_EQ(backend->calls.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(backend->calls[i].verb, direct[i].verb) << i;
+        EXPECT_EQ(backend->calls[i].values, direct[i].values) << i;
+    }
+}
+
 } // namespace
