@@ -167,7 +167,9 @@ TEST_F(Scn3dDisplay, TransformedFacesAreTestedForDepthWindingAndWindow)
         o->flags = (o->flags & ~KQ_OBJ3D_LOD) | c.objectflags;
         for (int k = 0; k < 3; ++k) o->pointdst2d[o->pointface[k].point] = c.corners[k];
         const int faces = drawnfaces([&] { kq_scn3d_displaytransform(scene); });
-        if (c.faces >= 0) EXPECT_EQ(faces, c.faces) << c.what;
+        if (c.faces >= 0) {
+            EXPECT_EQ(faces, c.faces) << c.what;
+        }
         EXPECT_EQ(o->face[0].sortdepth, c.sortdepth) << c.what;
     }
 }
