@@ -96,11 +96,7 @@ void scn3d_displaytransformface(kq_tobj3d* object, kq_tobj3dface* face)
 void kq_scn3d_blend2dobj3d(kq_tscn3d* scene, kq_tobj3d* object, int count, int flags, float factor)
 {
     kq_scn3d_placeobj3d(scene, object, scn3d_evaluateobject(scene, object, count, flags, factor));
-    object->flags &= ~KQ_OBJ3D_DRAWN;
-    if (kq_obj3d_checksphere(scene, object) == -1)
-        object->flags &= ~KQ_OBJ3D_VISIBLE;
-    else
-        object->flags |= KQ_OBJ3D_VISIBLE;
+    scn3d_markvisible(scene, object);
     kq_obj3d_morph(scene, object);
     if (flags & KQ_SCN3D_BLENDPOINTS) {
         kq_obj3d_rotateblendpts2d(object, factor);

@@ -16,6 +16,9 @@ void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter);
 void scn3d_releaseobjectwrappers(kq_tscn3d* scene);
 void scn3d_releasematerialwrappers(kq_tscn3d* scene);
 
+// The drawn mark cleared and the visible mark set by the object's sphere test (a transform pass).
+void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object);
+
 // ---- Face steps shared by the frame display and the display of transformed scenes ----------------
 
 // The window-edge crossing bits of an object's flags.

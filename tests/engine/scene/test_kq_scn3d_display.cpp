@@ -205,4 +205,39 @@ TEST_F(Scn3dDisplay, TransformThenDisplayTransformDrawsLikeDisplay)
     }
 }
 
+// An object crossing the window's left edge, with an octree: nodes wholly outside the view are
+// skipped, so their faces keep last frame's sort depth; without the octree every face is offered.
+// Wholly inside the window the octree is not walked.
+TEST_F(Scn3dDisplay, OctreeNodesOutsideTheViewAreSkipped)
+{
+    kq_scn3d_insertobj3d(scene, "row", 0, 0, 0);
+    kq_tobj3d* o = obj(0);
+    constexpr int kFaces = 32;
+    for (int i = 0; i < kFaces; ++i) {
+        const float x = -2000.0f + 125.0f * static_cast<float>(i);  // the middle ones in view
+        kq_obj3d_insertpoint(o, x, 0, -50);
+        kq_obj3d_insertpoint(o, x + 10, 0, -50);
+        kq_obj3d_insertpoint(o, x, 10, -50);
+        kq_obj3d_insertface(o, 3 * i, 3 * i + 1, 3 * i + 2);
+        o->face[i].render[0] = KQ_RENDER_FLAT;
+        o->face[i].flags |= KQ_OBJ3DFACE_DOUBLESIDED;
+    }
+    kq_obj3d_makesphere(o);
+    auto offered = [&] {
+        for (int i = 0; i < kFaces; ++i) o->face[i].sortdepth = -1;
+        drawnfaces([&] { kq_scn3d_display(scene); });
+        int n = 0;
+        for (int i = 0; i < kFaces; ++i) n += o->face[i].sortdepth != -1;
+        return n;
+    };
+    EXPECT_EQ(offered(), kFaces);
+    kq_scn3d_insertoctree(scene);
+    o = obj(0);
+    kq_obj3d_makepointer(o, scene);  // the octree's items point at the faces
+    ASSERT_GT(o->octree.nbnode, 0);
+    const int culled = offered();
+    EXPECT_GT(culled, 0);
+    EXPECT_LT(culled, kFaces);
+}
+
 } // namespace
