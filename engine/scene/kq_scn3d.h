@@ -105,6 +105,31 @@ void kq_scn3d_transform3dobj3d(kq_tscn3d* scene, kq_tobj3d* object);
 // kq_scn3d_transform3dobj3d on every object from the last to the first; the camera stays.
 void kq_scn3d_transform3d(kq_tscn3d* scene);
 
+// ---- Display --------------------------------------------------------------------------------------
+
+// Draws the scene for the frame (between the engine's begin and end of frame): camera and objects
+// evaluated, culled, transformed and their faces handed to the face pipeline; the static and
+// dynamic geometry through their back-end slots. Nothing without a scene or with an empty window.
+void kq_scn3d_display(kq_tscn3d* scene);
+// The per-object step of the display.
+void kq_scn3d_displayobj3d(kq_tscn3d* scene, kq_tobj3d* object);
+// The display's octree visit: with a null item a node test (-1 skip, 0 look inside, 1 take the
+// subtree), with a face the face step (0). `user` is the display's walk record.
+int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float halfx, float halfy, float halfz,
+                        float radius);
+// Blend flags: mix the camera keys, the object keys, the transformed points.
+enum : int { KQ_SCN3D_BLENDCAMERA = 1, KQ_SCN3D_BLENDKEYS = 2, KQ_SCN3D_BLENDPOINTS = 4 };
+// kq_scn3d_transform2d with the keys at a second count mixed in by the factor (0 the second
+// count's pose, 1 the scene count's) and the points mixed into the previous pass's.
+void kq_scn3d_blend2d(kq_tscn3d* scene, int count, float factor, int flags);
+void kq_scn3d_blend2dobj3d(kq_tscn3d* scene, kq_tobj3d* object, int count, int flags, float factor);
+// kq_scn3d_transform3d likewise; the camera flag is ignored.
+void kq_scn3d_blend3d(kq_tscn3d* scene, int count, float factor, int flags);
+void kq_scn3d_blend3dobj3d(kq_tscn3d* scene, kq_tobj3d* object, int count, int flags, float factor);
+// Draws a scene whose points a 2d transform or blend already projected; no static geometry.
+void kq_scn3d_displaytransform(kq_tscn3d* scene);
+void kq_scn3d_displaytransformobj3d(kq_tscn3d* scene, kq_tobj3d* object);
+
 // ---- Environment light ----------------------------------------------------------------------------
 
 // Each component clamped to 0..255; a new colour marks every object for relighting.

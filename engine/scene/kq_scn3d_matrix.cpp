@@ -8,6 +8,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
 
 namespace {
 
@@ -145,16 +146,21 @@ void kq_scn3d_updatematrix(kq_tscn3d* scene)
     scn3d_pass(scene, true, [scene](kq_tobj3d* object) { kq_scn3d_updateobj3dmatrix(scene, object); });
 }
 
+void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object)
+{
+    object->flags &= ~KQ_OBJ3D_DRAWN;
+    if (kq_obj3d_checksphere(scene, object) == -1)
+        object->flags &= ~KQ_OBJ3D_VISIBLE;
+    else
+        object->flags |= KQ_OBJ3D_VISIBLE;
+}
+
 void kq_scn3d_transform2d(kq_tscn3d* scene)
 {
     // Hidden and culled objects are transformed too: only their visible bit tells them apart.
     scn3d_pass(scene, true, [scene](kq_tobj3d* object) {
         kq_scn3d_updateobj3dmatrix(scene, object);
-        object->flags &= ~KQ_OBJ3D_DRAWN;
-        if (kq_obj3d_checksphere(scene, object) == -1)
-            object->flags &= ~KQ_OBJ3D_VISIBLE;
-        else
-            object->flags |= KQ_OBJ3D_VISIBLE;
+        scn3d_markvisible(scene, object);
         kq_obj3d_morph(scene, object);
         kq_obj3d_rotatepts2d(object);
         kq_obj3d_rotatenormpts(object);

@@ -1,0 +1,226 @@
+// Scene display per frame: the camera and every object evaluated for the scene's clock, objects and
+// octree nodes culled against the view, the visible objects transformed, and each face that
+// survives handed to the face pipeline with the clipping variant its crossing bits call for.
+#include <cstdint>
+
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_octree.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
+
+namespace {
+
+// What the octree walk carries for one object.
+struct scn3d_displaywalk {
+    kq_tscn3d* scene;
+    kq_tobj3d* object;
+    uint32_t crossing;  // the 0x800 and 0x1000 bits that apply to the faces offered
+};
+
+// Draws the sphere-visible object face by face, in array order or through its octree.
+void scn3d_displayfaces(kq_tscn3d* scene, kq_tobj3d* object)
+{
+    scn3d_displaywalk walk{scene, object, object->flags & scn3d_crossxy};
+    if (object->octree.nbnode > 0 && (scene->flags & KQ_SCN3D_SCENEMATRIX) == 0 && walk.crossing != 0) {
+        walk.crossing = scn3d_crossxy;
+        kq_octree_test(&object->octree, kq_scn3d_displaycbk, &walk);
+        return;
+    }
+    for (int32_t i = 0; i < object->nbface; ++i)
+        kq_scn3d_displaycbk(&object->face[i], &walk, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// The octree node test: sphere, then box; the node's crossing bits go to its faces.
+int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float halfx, float halfy, float halfz,
+                   float radius)
+{
+    const kq_tscn3d* scene = walk->scene;
+    const float cx = scene->cameraposx, cy = scene->cameraposy, cz = scene->cameraposz;
+    int code = kq_eng3d_checkspherevisibility(cx, cy, cz, &scene->cameramatrix, x, y, z, radius);
+    if ((code & KQ_ENG3D_VISIBLE) == 0) return -1;
+    code = kq_eng3d_checkboxvisibility(cx, cy, cz, &scene->cameramatrix, x, y, z, halfx, halfy, halfz);
+    if ((code & KQ_ENG3D_VISIBLE) == 0) return -1;
+    kq_tobj3d* object = walk->object;
+    object->flags = (object->flags & ~KQ_OBJ3D_CROSSZ) | (static_cast<uint32_t>(code) & KQ_OBJ3D_CROSSZ);
+    walk->crossing = static_cast<uint32_t>(code) & scn3d_crossxy;
+    return walk->crossing == 0 ? 1 : 0;
+}
+
+// The face step of an object whose sphere lies between the near plane and the far limit.
+void scn3d_displayinside(const scn3d_displaywalk& walk, kq_tobj3dface* face)
+{
+    kq_tobj3d* object = walk.object;
+    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
+    if ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) == 0 && !scn3d_facesviewer(object, face)) return;
+    if ((object->flags & KQ_OBJ3D_LOD) && scn3d_facebelowpixel(b)) return;
+    face->sortdepth = kq_float_toint(b.zmax);
+    scn3d_drawface(object, face, walk.crossing);
+}
+
+} // namespace
+
+void scn3d_drawface(kq_tobj3d* object, const kq_tobj3dface* face, uint32_t crossing)
+{
+    if (ptr_teng3d->flags & KQ_ENG3D_FLAG_DEPTHBUFFER)
+        kq_eng3d_render4dnoclip(object, face);
+    else if (crossing & scn3d_crossxy)
+        kq_eng3d_render3d(object, face);
+    else
+        kq_eng3d_render3dnoclip(object, face);
+}
+
+void scn3d_drawcrossingface(kq_tobj3d* object, const kq_tobj3dface* face)
+{
+    if (ptr_teng3d->flags & KQ_ENG3D_FLAG_DEPTHBUFFER)
+        kq_eng3d_render4d(object, face);
+    else
+        kq_eng3d_render3d(object, face);
+}
+
+scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface* face)
+{
+    const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
+    const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
+    scn3d_facebounds_t b{p0.x, p0.x, p0.y, p0.y, p0.z, p0.z};
+    for (int k = 1; k < face->nbpointface; ++k) {
+        const kq_tobj3dpoint& p = object->pointdst2d[corner[k].point];
+        if (p.x < b.xmin) b.xmin = p.x;
+        if (p.x > b.xmax) b.xmax = p.x;
+        if (p.y < b.ymin) b.ymin = p.y;
+        if (p.y > b.ymax) b.ymax = p.y;
+        if (p.z < b.zmin) b.zmin = p.z;
+        if (p.z > b.zmax) b.zmax = p.z;
+    }
+    return b;
+}
+
+bool scn3d_facesviewer(const kq_tobj3d* object, const kq_tobj3dface* face)
+{
+    const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
+    const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
+    for (int k = 1; k + 1 < face->nbpointface; ++k) {
+        const kq_tobj3dpoint& a = object->pointdst2d[corner[k].point];
+        const kq_tobj3dpoint& b = object->pointdst2d[corner[k + 1].point];
+        if ((b.x - p0.x) * (a.y - p0.y) - (a.x - p0.x) * (b.y - p0.y) > 0.0f) return true;
+    }
+    return false;
+}
+
+bool scn3d_facebelowpixel(const scn3d_facebounds_t& b)
+{
+    return b.xmax - b.xmin < 1.0f || b.ymax - b.ymin < 1.0f;
+}
+
+bool scn3d_faceoutsidewindow(const scn3d_facebounds_t& b)
+{
+    const kq_teng3d& e = *ptr_teng3d;
+    return (b.xmin < e.fclipxmin && b.xmax < e.fclipxmin) || (b.xmin > e.fclipxmax + 1.0f && b.xmax > e.fclipxmax + 1.0f) ||
+           (b.ymin < e.fclipymin && b.ymax < e.fclipymin) || (b.ymin > e.fclipymax + 1.0f && b.ymax > e.fclipymax + 1.0f);
+}
+
+int scn3d_depthtest(kq_tobj3d* object, kq_tobj3dface* face, const scn3d_facebounds_t& b)
+{
+    object->flags &= ~KQ_OBJ3D_CROSSZ;
+    if ((object->flags & KQ_OBJ3D_LOD) && scn3d_facebelowpixel(b)) return -1;
+    const float far = ptr_teng3d->ffarlimit;
+    if (b.zmin < 1.0f) {
+        if (b.zmax < 1.0f) return -1;
+        object->flags |= KQ_OBJ3D_CROSSZ;
+    }
+    if (b.zmax > far) {
+        if (b.zmin > far) return -1;
+        object->flags |= KQ_OBJ3D_CROSSZ;
+    }
+    const int limit = ptr_teng3d->farlimit;
+    const int depth = kq_float_toint(b.zmax);
+    face->sortdepth = depth >= limit && kq_float_toint(b.zmin) < limit ? limit - 1 : depth;
+    return (object->flags & KQ_OBJ3D_CROSSZ) ? 1 : 0;
+}
+
+int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float halfx, float halfy, float halfz,
+                        float radius)
+{
+    auto* walk = static_cast<scn3d_displaywalk*>(user);
+    if (item == nullptr) return scn3d_testnode(walk, x, y, z, halfx, halfy, halfz, radius);
+    auto* face = static_cast<kq_tobj3dface*>(item);
+    kq_tobj3d* object = walk->object;
+    if ((object->flags & KQ_OBJ3D_CROSSZ) == 0) {
+        scn3d_displayinside(*walk, face);
+        return 0;
+    }
+    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
+    const int depth = scn3d_depthtest(object, face, b);
+    if (depth == 1)
+        scn3d_drawcrossingface(object, face);
+    else if (depth == 0 && ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) || scn3d_facesviewer(object, face)) &&
+             !scn3d_faceoutsidewindow(b))
+        scn3d_drawface(object, face, walk->crossing);
+    object->flags |= KQ_OBJ3D_CROSSZ;
+    return 0;
+}
+
+void scn3d_runeffects(kq_tscn3d* scene, kq_tobj3d* object)
+{
+    if (object->flags & KQ_OBJ3D_ENVLIGHT) kq_obj3d_envlight(scene, object);
+    if (object->flags & KQ_OBJ3D_ENVMAP) kq_obj3d_envmap(scene, object);
+    if (object->flags & KQ_OBJ3D_REFMAP) kq_obj3d_refmap(scene, object);
+    if (object->flags & KQ_OBJ3D_ABSMAP) kq_obj3d_absmap(scene, object);
+    if (object->flags & KQ_OBJ3D_ANIMTEXTURE) kq_obj3d_animtexture(scene, object);
+}
+
+void kq_scn3d_displayobj3d(kq_tscn3d* scene, kq_tobj3d* object)
+{
+    kq_profile_beginelementtime(KQ_PROFILE_TRANSFORM);
+    kq_scn3d_updateobj3dmatrix(scene, object);
+    kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
+    object->flags &= ~KQ_OBJ3D_DRAWN;
+    if (kq_obj3d_checksphere(scene, object) == -1) {
+        object->flags &= ~KQ_OBJ3D_VISIBLE;
+        return;
+    }
+    object->flags |= KQ_OBJ3D_VISIBLE;
+    if (object->flags & KQ_OBJ3D_HIDDEN) return;
+    if ((object->flags & KQ_OBJ3D_STATICGEOM) && (object->flags & KQ_OBJ3D_LIGHTCHANGED) == 0) {
+        object->flags |= KQ_OBJ3D_DRAWN;
+        return;
+    }
+    const uint32_t crossz = object->flags & KQ_OBJ3D_CROSSZ;
+    kq_profile_beginelementtime(KQ_PROFILE_TRANSFORM);
+    kq_obj3d_morph(scene, object);
+    kq_obj3d_rotatepts2d(object);
+    if (object->nbnormal > 0) kq_obj3d_rotatenormpts(object);
+    kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
+    scn3d_runeffects(scene, object);
+    if (object->flags & KQ_OBJ3D_DYNAMICGEOM) {
+        object->flags |= KQ_OBJ3D_DRAWN | crossz;
+        return;
+    }
+    scn3d_displayfaces(scene, object);
+    object->flags |= crossz;
+}
+
+void scn3d_drawgeom(void* handle, uint32_t engineflag, int (*slot)(void*))
+{
+    if ((ptr_teng3d->flags & engineflag) && handle != nullptr && slot != nullptr) slot(handle);
+}
+
+void scn3d_enddisplay(kq_tscn3d* scene)
+{
+    scene->previouscount = scene->count;
+    kq_scn3d_resetlightuv(scene);
+}
+
+void kq_scn3d_display(kq_tscn3d* scene)
+{
+    if (scene == nullptr || (ptr_teng3d->flags & KQ_ENG3D_FLAG_ENABLED) == 0) return;
+    kq_profile_beginelementtime(KQ_PROFILE_TRANSFORM);
+    kq_scn3d_updatecamera(scene);
+    kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
+    for (int32_t i = scene->nbobj3d - 1; i >= 0; --i) kq_scn3d_displayobj3d(scene, &scene->obj3d[i]);
+    const kq_teng3dbackend& backend = ptr_teng3d->backend;
+    scn3d_drawgeom(scene->staticgeomhandle, KQ_ENG3D_FLAG_STATICGEOM, backend.drawstaticgeom);
+    scn3d_drawgeom(scene->dynamicgeomhandle, KQ_ENG3D_FLAG_DYNAMICGEOM, backend.drawdynamicgeom);
+    scn3d_enddisplay(scene);
+}
