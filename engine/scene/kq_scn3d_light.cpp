@@ -370,27 +370,39 @@ int kq_scn3d_addparallelomnidst(kq_tscn3d* scene, int r, int g, int b, float cx,
     return result;
 }
 
-int kq_scn3d_addambientstaticcbk(void* item, void*, float x, float y, float z, float sizex, float sizey, float sizez,
-                                 float radius)
+namespace {
+
+// Both static walks: nodes tested alike, reached objects handed to the light.
+template <typename Light>
+int scn3d_staticvisit(void* item, float x, float y, float z, float sizex, float sizey, float sizez, float radius,
+                      Light light)
 {
     if (item == nullptr) return scn3d_staticnode(x, y, z, sizex, sizey, sizez, radius);
     kq_tobj3d& object = *static_cast<kq_tobj3d*>(item);
-    if (!scn3d_staticobject(object)) return 0;
-    const kq_tscn3daddomnicb& cb = ptr_tscn3daddomnicb;
-    const int32_t light[3] = {cb.r, cb.g, cb.b};
-    for (int p = 0; p < object.nbpointface; ++p) scn3d_addcolour(object.pointface[p].colordst, light);
+    if (scn3d_staticobject(object)) light(object, ptr_tscn3daddomnicb);
     return 0;
+}
+
+}  // namespace
+
+int kq_scn3d_addambientstaticcbk(void* item, void*, float x, float y, float z, float sizex, float sizey, float sizez,
+                                 float radius)
+{
+    return scn3d_staticvisit(item, x, y, z, sizex, sizey, sizez, radius,
+                             [](kq_tobj3d& object, const kq_tscn3daddomnicb& cb) {
+                                 const int32_t light[3] = {cb.r, cb.g, cb.b};
+                                 for (int p = 0; p < object.nbpointface; ++p)
+                                     scn3d_addcolour(object.pointface[p].colordst, light);
+                             });
 }
 
 int kq_scn3d_addomnistaticcbk(void* item, void*, float x, float y, float z, float sizex, float sizey, float sizez,
                               float radius)
 {
-    if (item == nullptr) return scn3d_staticnode(x, y, z, sizex, sizey, sizez, radius);
-    kq_tobj3d& object = *static_cast<kq_tobj3d*>(item);
-    if (!scn3d_staticobject(object)) return 0;
-    const kq_tscn3daddomnicb& cb = ptr_tscn3daddomnicb;
-    scn3d_lightobject<true>(object, {{cb.r, cb.g, cb.b}, cb.x, cb.y, cb.z, cb.radius});
-    return 0;
+    return scn3d_staticvisit(item, x, y, z, sizex, sizey, sizez, radius,
+                             [](kq_tobj3d& object, const kq_tscn3daddomnicb& cb) {
+                                 scn3d_lightobject<true>(object, {{cb.r, cb.g, cb.b}, cb.x, cb.y, cb.z, cb.radius});
+                             });
 }
 
 int kq_scn3d_addambientstatic(kq_tscn3d* scene, kq_toctree* octree, float camx, float camy, float camz,
