@@ -138,6 +138,43 @@ void kq_scn3d_setenvlightcolor(kq_tscn3d* scene, float r, float g, float b);
 // environment light colour.
 void kq_scn3d_resetlightuv(kq_tscn3d* scene);
 
+// ---- Vertex lighting ------------------------------------------------------------------------------
+// Light positions are in the space of the points an operation reads: camera space for the baked and
+// per-frame lights, world space for the static ones. A null scene does nothing and gives 0.
+
+struct kq_toctree;
+
+// Both colours of every corner, all four bytes, to 0.
+void kq_scn3d_clearlight(kq_tscn3d* scene);
+// Baked colours plus the colour, clamped, hidden objects included.
+void kq_scn3d_addambient(kq_tscn3d* scene, int r, int g, int b);
+// Baked colours times the factors, clamped.
+void kq_scn3d_mulambient(kq_tscn3d* scene, float r, float g, float b);
+// A baked point light facing the corner normals (simple-light objects at half strength), with a
+// progress window; 1 when it reached some object's sphere. Nothing for a radius below 0.1.
+int kq_scn3d_addomni(kq_tscn3d* scene, int r, int g, int b, float x, float y, float z, float radius);
+// The per-frame lights mark every object they change for the next kq_scn3d_resetlightuv. Sums are
+// kept to 0..255.
+void kq_scn3d_addambientdst(kq_tscn3d* scene, int r, int g, int b);
+// Per-frame colour = baked colour times the factor in 1/256, for the objects not hidden.
+void kq_scn3d_mulambientdst(kq_tscn3d* scene, int r, int g, int b);
+// A point light on the camera-space points; 1 when some object was reached.
+int kq_scn3d_addomnidst(kq_tscn3d* scene, int r, int g, int b, float x, float y, float z, float radius);
+// The light as seen from the centre (direction and falloff) on every reached object.
+int kq_scn3d_addparallelomnidst(kq_tscn3d* scene, int r, int g, int b, float cx, float cy, float cz, float x, float y,
+                                float z, float radius);
+// Static lights on the objects the camera sees, through the octree (null or empty: every object);
+// the hit flag.
+int kq_scn3d_addambientstatic(kq_tscn3d* scene, kq_toctree* octree, float camx, float camy, float camz,
+                              kq_teng3dmatrix* matrix, int r, int g, int b, float x, float y, float z, float radius);
+int kq_scn3d_addomnistatic(kq_tscn3d* scene, kq_toctree* octree, float camx, float camy, float camz,
+                           kq_teng3dmatrix* matrix, int r, int g, int b, float x, float y, float z, float radius);
+// Their octree visits: nodes the camera sees and the light reaches are entered, objects lit.
+int kq_scn3d_addambientstaticcbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
+                                 float sizez, float radius);
+int kq_scn3d_addomnistaticcbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
+                              float sizez, float radius);
+
 // ---- Properties -----------------------------------------------------------------------------------
 // The accessors take a scene; only getgeom, setgeom, updatenbmaxanim and printstatus accept null.
 

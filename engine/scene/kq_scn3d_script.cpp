@@ -62,6 +62,38 @@ int scn3d_setdynamicgeomhandle(kq_tscn3d* scene, void* handle)
     return 0;
 }
 
+// Object mappings on every object, all channels.
+int scn3d_facemap(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_facemap(&scene->obj3d[i], -1);
+    return 0;
+}
+
+int scn3d_cubemap(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_cubemap(&scene->obj3d[i], -1);
+    return 0;
+}
+
+int scn3d_spheremap(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_spheremap(&scene->obj3d[i], -1);
+    return 0;
+}
+
+int scn3d_getenvlightcolor(kq_tscn3d* scene, float* r, float* g, float* b)
+{
+    *r = scene->envlightr, *g = scene->envlightg, *b = scene->envlightb;
+    return 0;
+}
+
+// Scripts give the centre first.
+int scn3d_addparallelomnidst(kq_tscn3d* scene, float cx, float cy, float cz, int r, int g, int b, float x, float y,
+                             float z, float radius)
+{
+    return kq_scn3d_addparallelomnidst(scene, r, g, b, cx, cy, cz, x, y, z, radius);
+}
+
 // In the order of the full list; the names of operations still to come take their places here.
 const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_ginstall),
@@ -98,7 +130,20 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_linkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unlinkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unhierarchyquatern),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_facemap", scn3d_facemap),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_cubemap", scn3d_cubemap),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_spheremap", scn3d_spheremap),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_getenvlightcolor", scn3d_getenvlightcolor),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setenvlightcolor),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_clearlight),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addambient),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addambientdst),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_mulambient),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_mulambientdst),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addomni),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addomnistatic),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addomnidst),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addparallelomnidst", scn3d_addparallelomnidst),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_copy),
     KQ_ZAD_BINDOBJECT(kq_scn3d_weld),

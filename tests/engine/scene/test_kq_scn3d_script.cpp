@@ -65,8 +65,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
 load loadchunck save savechunck
-trianglify ngonify mergescn3d copyobj3d explodeobj3d facemap cubemap spheremap getenvlightcolor clearlight
-addambient addambientdst mulambient mulambientdst addomni addomnistatic addomnidst addparallelomnidst
+trianglify ngonify mergescn3d copyobj3d explodeobj3d
 addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
 freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
 deletecameraanim freecameraanim calculatesphere calculatebox createbox createsphere testcol3dcylindersrc

@@ -1,0 +1,179 @@
+// Vertex lighting: environment colour, baked, per-frame and static lights on small hand-placed
+// objects whose camera-space points equal their source points.
+#include <string>
+#include <vector>
+
+#include "engine/scene/kq_scn3d.h"
+#include "tests/engine/scene/kq_scn3d_fixture.h"
+#include "tests/engine/scene/kq_scn3d_view.h"
+#include "tests/support/kq_printed.h"
+
+namespace {
+
+class KqScn3dLight : public KqScn3dTest {
+protected:
+    // The unit triangle (0,0,0) (1,0,0) (0,1,0) at the camera, baked colour (r, g, b), lit colour
+    // equal to it, bounding sphere of the radius around the pivot.
+    int addlit(int r, int g, int b, uint32_t flags = 0, float sphere = 2.0f)
+    {
+        const int o = addtriangle();
+        kq_tobj3d* object = obj(o);
+        object->flags |= flags;
+        if (flags & KQ_OBJ3D_NORMALMASK) kq_obj3d_makenormpts(object);
+        kq_obj3d_makepointer(object, scene);
+        for (int p = 0; p < object->nbpoint; ++p) object->pointdst3d[p] = object->pointsrc[p];
+        object->sphere = sphere;
+        for (int k = 0; k < 3; ++k) kq_obj3d_setpointfacecolor(object, 0, k, 9, r, g, b);
+        for (int p = 0; p < object->nbpointface; ++p)
+            for (int c = 0; c < 4; ++c) object->pointface[p].colordst[c] = object->pointface[p].color[c];
+        return o;
+    }
+
+    // Red of each corner, baked or lit.
+    std::vector<int> reds(int o, bool baked)
+    {
+        std::vector<int> out;
+        for (int p = 0; p < obj(o)->nbpointface; ++p)
+            out.push_back(baked ? obj(o)->pointface[p].color[1] : obj(o)->pointface[p].colordst[1]);
+        return out;
+    }
+    std::vector<int> rgb(const uint8_t* colour) { return {colour[1], colour[2], colour[3]}; }
+};
+
+TEST_F(KqScn3dLight, EnvironmentColourScalesBakedColour)
+{
+    const int a = addlit(200, 255, 0);
+    struct Case {
+        float env;
+        std::vector<int> lit;
+    };
+    for (const Case& c : {Case{255.0f, {200, 255, 0}}, Case{128.0f, {100, 127, 0}}, Case{1.0f, {0, 0, 0}}}) {
+        kq_scn3d_setenvlightcolor(scene, c.env, c.env, c.env);
+        kq_scn3d_resetlightuv(scene);
+        EXPECT_EQ(rgb(obj(a)->pointface[0].colordst), c.lit) << c.env;
+        EXPECT_EQ(obj(a)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    }
+}
+
+TEST_F(KqScn3dLight, AmbientOperationsClampEachComponent)
+{
+    const int a = addlit(100, 50, 200), hidden = addlit(200, 200, 200, KQ_OBJ3D_HIDDEN);
+    kq_scn3d_addambient(scene, -300, 0, 300);
+    EXPECT_EQ(rgb(obj(a)->pointface[1].color), (std::vector<int>{0, 50, 255}));
+    EXPECT_EQ(rgb(obj(hidden)->pointface[1].color), (std::vector<int>{0, 200, 255})) << "hidden ones too";
+    kq_scn3d_mulambient(scene, 2.0f, 1.5f, -1.0f);
+    EXPECT_EQ(rgb(obj(a)->pointface[0].color), (std::vector<int>{0, 75, 0}));
+
+    for (int k = 0; k < 3; ++k) kq_obj3d_setpointfacecolor(obj(a), 0, k, 9, 200, 200, 200);
+    kq_obj3d_setpointfacecolor(obj(hidden), 0, 0, 9, 200, 200, 200);
+    obj(hidden)->pointface[0].colordst[1] = 7;
+    struct Case {
+        int factor, lit;
+    };
+    for (const Case& c : {Case{256, 200}, Case{512, 255}, Case{-10, 0}, Case{128, 100}}) {
+        obj(a)->flags &= ~KQ_OBJ3D_LIGHTCHANGED;
+        kq_scn3d_mulambientdst(scene, c.factor, c.factor, c.factor);
+        EXPECT_EQ(rgb(obj(a)->pointface[2].colordst), (std::vector<int>(3, c.lit))) << c.factor;
+        EXPECT_NE(obj(a)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    }
+    EXPECT_EQ(obj(hidden)->pointface[0].colordst[1], 7) << "a hidden object is not scaled";
+    EXPECT_EQ(obj(hidden)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    kq_scn3d_addambientdst(scene, 250, -300, 0);
+    EXPECT_EQ(obj(hidden)->pointface[0].colordst[1], 255) << "but is lit by an ambient light";
+    EXPECT_EQ(obj(hidden)->pointface[0].colordst[2], 0);
+    EXPECT_NE(obj(hidden)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+
+    kq_scn3d_clearlight(scene);
+    EXPECT_EQ(obj(a)->pointface[0].color[0] + obj(a)->pointface[0].colordst[3], 0);
+    kq_scn3d_mulambientdst(nullptr, 1, 1, 1);
+    kq_scn3d_addambient(nullptr, 1, 1, 1);
+}
+
+TEST_F(KqScn3dLight, BakedOmniFallsOffToTheRadius)
+{
+    const int simple = addlit(0, 0, 0, KQ_OBJ3D_SIMPLELIGHT);
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(kq_scn3d_addomni(scene, 255, 255, 255, 0, 0, 0, 0.05f), 0); }), "");
+    // Half strength on a simple-light object: the corner at the light gets half, the corners at
+    // exactly the radius nothing; a quarter at half the radius.
+    const std::string printed = kq_printed([&] { EXPECT_EQ(kq_scn3d_addomni(scene, 300, 0, 0, 0, 0, 0, 1.0f), 1); });
+    EXPECT_NE(printed.find("Adding omni..."), std::string::npos);
+    EXPECT_EQ(reds(simple, true), (std::vector<int>{127, 0, 0}));
+    kq_scn3d_clearlight(scene);
+    kq_scn3d_addomni(scene, 255, 0, 0, 0.5f, 0, 0, 1.0f);
+    EXPECT_EQ(reds(simple, true), (std::vector<int>{63, 63, 0}));
+    EXPECT_EQ(reds(simple, false), (std::vector<int>{0, 0, 0})) << "baked only";
+}
+
+TEST_F(KqScn3dLight, BakedOmniReachesSpheresThatTouch)
+{
+    const int o = addlit(0, 0, 0, KQ_OBJ3D_SIMPLELIGHT, 1.0f);
+    obj(o)->posdstz = 10.0f;
+    EXPECT_EQ(kq_scn3d_addomni(scene, 255, 255, 255, 0, 0, 0, 8.9f), 0);
+    EXPECT_EQ(kq_scn3d_addomni(scene, 255, 255, 255, 0, 0, 0, 9.0f), 1);
+    kq_tscn3d* empty = kq_scn3d_new();
+    EXPECT_NE(kq_printed([&] { EXPECT_EQ(kq_scn3d_addomni(empty, 255, 255, 255, 0, 0, 0, 9.0f), 0); }).find("omni"),
+              std::string::npos);
+    kq_scn3d_free(empty);
+}
+
+TEST_F(KqScn3dLight, BakedOmniFacesTheCornerNormals)
+{
+    const int o = addlit(0, 0, 0);
+    float nx, ny, nz;
+    kq_obj3d_getnormalfacepoint(obj(o), 0, 0, &nx, &ny, &nz);
+    // From the side the normal faces the light adds; from behind nothing.
+    kq_scn3d_addomni(scene, 255, 0, 0, 0.2f * nx + 0.1f, 0.2f * ny + 0.1f, 0.2f * nz, 1.0f);
+    const std::vector<int> front = reds(o, true);
+    for (int red : front) EXPECT_GT(red, 0);
+    kq_scn3d_clearlight(scene);
+    kq_scn3d_addomni(scene, 255, 0, 0, -0.2f * nx + 0.1f, -0.2f * ny + 0.1f, -0.2f * nz, 1.0f);
+    EXPECT_EQ(reds(o, true), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(KqScn3dLight, PointLightFollowsNormalsOnlyWhereThereAreNormals)
+{
+    const int facing = addlit(0, 0, 0, KQ_OBJ3D_FORCENORMAL), away = addlit(0, 0, 0, KQ_OBJ3D_FORCENORMAL),
+              plain = addlit(0, 0, 0), nonormals = addlit(0, 0, 0);
+    obj(nonormals)->flags |= KQ_OBJ3D_ENVMAP;  // set by a script on an object without normals
+    for (int p = 0; p < 3; ++p) {
+        kq_obj3d_setnormaldst(obj(facing), p, 0, 0, -1);
+        kq_obj3d_setnormaldst(obj(away), p, 0, 0, 1);
+    }
+    EXPECT_EQ(kq_scn3d_addomnidst(scene, 200, 0, 0, 0, 0, -0.5f, 1.0f), 1);
+    EXPECT_NEAR(obj(facing)->pointface[0].colordst[1], 100, 4);
+    EXPECT_EQ(reds(away, false), (std::vector<int>{0, 0, 0}));
+    EXPECT_NEAR(obj(plain)->pointface[0].colordst[1], 100, 4);
+    EXPECT_NEAR(obj(nonormals)->pointface[0].colordst[1], 100, 4);
+    for (int o : {facing, away, plain, nonormals}) EXPECT_NE(obj(o)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    EXPECT_EQ(kq_scn3d_addomnidst(scene, 200, 0, 0, 0, 0, 0, 0.0f), 0);
+
+    // One direction from the centre: beyond the radius nothing at all.
+    kq_scn3d_clearlight(scene);
+    EXPECT_EQ(kq_scn3d_addparallelomnidst(scene, 200, 0, 0, 0, 0, 5, 0, 0, 0.1f, 2.0f), 0);
+    EXPECT_EQ(reds(plain, false), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(kq_scn3d_addparallelomnidst(scene, 200, 0, 0, 0, 0, 0.5f, 0, 0, -0.5f, 2.0f), 1);
+    EXPECT_NEAR(obj(plain)->pointface[2].colordst[1], 100, 4);
+    EXPECT_NEAR(obj(facing)->pointface[2].colordst[1], 100, 4);
+    EXPECT_EQ(reds(away, false), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(KqScn3dLight, StaticLightsReachOnlyWhatTheCameraSees)
+{
+    kq_setview();
+    ptr_teng3d->clipxmax = 640, ptr_teng3d->clipymax = 480;
+    kq_teng3dmatrix camera;
+    kq_eng3d_matrixsetidentity(&camera);
+    const int front = addlit(0, 0, 0, 0, 10.0f), behind = addlit(0, 0, 0, 0, 10.0f);
+    obj(front)->posz = 500.0f, obj(behind)->posz = -500.0f;
+    EXPECT_EQ(kq_scn3d_addomnistatic(scene, nullptr, 0, 0, 0, &camera, 100, 0, 0, 0, 0, -500, 50), 0);
+    EXPECT_EQ(reds(behind, false), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(obj(behind)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    EXPECT_EQ(kq_scn3d_addomnistatic(scene, nullptr, 0, 0, 0, &camera, 100, 0, 0, 0, 0, 475, 50), 1);
+    EXPECT_EQ(obj(front)->pointface[0].colordst[1], 50) << "half the radius away, exact root";
+    EXPECT_EQ(kq_scn3d_addambientstatic(scene, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 50), 1);
+    EXPECT_EQ(obj(front)->pointface[0].colordst[1], 60);
+    EXPECT_EQ(kq_scn3d_addambientstatic(scene, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 0), 0);
+    EXPECT_EQ(kq_scn3d_addomnistatic(nullptr, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 1), 0);
+}
+
+}  // namespace
