@@ -774,8 +774,9 @@ kq_tscn3d* scn3d_readscene(scn3dreader reader)
     }
     scn3d_readsettings(reader, scene);
     bool hasroots = false;
-    bool read = reader.method >= 0 && reader.method < SCN3D_NBPACKMETHOD && scn3d_readmaterials(reader, scene) &&
-                scn3d_readobjects(reader, scene);
+    const bool knownmethod = reader.method >= 0 && reader.method < SCN3D_NBPACKMETHOD;
+    if (!knownmethod) scn3d_refusedamaged();
+    bool read = knownmethod && scn3d_readmaterials(reader, scene) && scn3d_readobjects(reader, scene);
     for (int32_t i = 0; read && i < scene->nbobj3d; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
     read = read && scn3d_readroots(reader, scene, &hasroots) &&
            scn3d_readarray(reader, "CANI", scn3d_keybytes(reader.version), &scene->nbcamera, &scene->camera,
