@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "engine/core/kq_sys.h"
@@ -364,6 +366,27 @@ TEST_F(KqScn3dFile, RandomCorruptionsLoadCleanOrAreRefused)
         }
     });
     EXPECT_GT(loaded, 0);
+}
+
+std::vector<std::string> progresstexts;
+void recordprogress(char* text) { progresstexts.emplace_back(text); }
+
+TEST_F(KqScn3dFile, ProgressIsShownAtMostEightTimesPerList)
+{
+    for (int count : {3, 20}) {
+        KqLegacyScene s;
+        s.objects.assign(size_t(count), legacyquad(6400));
+        for (int i = 0; i < count; ++i) s.roots.push_back(i);
+        progresstexts.clear();
+        kq_sys_setprogressbar(nullptr, 0, recordprogress);
+        kq_tscn3d* loaded = loadbytes(s.bytes());
+        kq_sys_setprogressbar(nullptr, 0, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        kq_scn3d_free(loaded);
+        std::vector<std::string> expected(size_t(std::min(count, 8)), "Loading obj3d...");
+        expected.emplace_back("Loading geom...");
+        EXPECT_EQ(progresstexts, expected) << count;
+    }
 }
 
 TEST_F(KqScn3dFile, FailedSaveLeavesTheFileAndPrintsOneLine)
