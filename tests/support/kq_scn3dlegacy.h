@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/files/kq_chunckbytes.h"
@@ -45,12 +46,19 @@ public:
     std::vector<int> roots;
     std::vector<KqLegacyObject> objects;
     std::vector<std::vector<float>> camerakeys;
+    // Per material: its picture chunk as the engine writes it, and the PMAT values as stored.
+    std::vector<std::pair<std::string, std::vector<int>>> materials;
 
     std::string bytes() const
     {
         std::string content = chunk("VERS", kq_chunckint(version)) + chunk("NAME", name("scene"));
         if (writepack) content += chunk("PACK", kq_chunckint(method));
         for (const char* tag : {"NANI", "CAMS", "QUTS", "MPHS"}) content += chunk(tag, kq_chunckint(0));
+        if (!materials.empty()) {
+            std::string list = kq_chunckint(static_cast<int>(materials.size()));
+            for (const auto& [picture, pmat] : materials) list += picture + chunk("PMAT", ints(pmat, false));
+            content += chunk("MATE", list);
+        }
         std::string models;
         for (const KqLegacyObject& object : objects) models += model(object);
         content += chunk("OBJE", kq_chunckint(static_cast<int>(objects.size())) + models);

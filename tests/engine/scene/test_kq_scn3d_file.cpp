@@ -199,10 +199,58 @@ KqLegacyObject legacyquad(int version)
     return o;
 }
 
+// The chunk of an 8 x 8 picture of that name as the engine writes it.
+std::string picturechunk(const char* name)
+{
+    kq_tbitmap* picture = kq_bitmap_create(name, 8, 8, 32);
+    kq_filememory_directcreate("p.qlx");
+    int handle = -1;
+    kq_file_open("p.qlx", &handle, 0);
+    kq_bitmap_savechunck(picture, handle);
+    kq_file_close(handle);
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer("p.qlx", &data, &size);
+    std::string bytes(static_cast<char*>(data), static_cast<size_t>(size));
+    kq_filememory_uninstall("p.qlx");
+    kq_bitmap_free(picture);
+    return bytes;
+}
+
+TEST_F(KqScn3dFile, MaterialValuesByVersion)
+{
+    const struct {
+        int version;
+        std::vector<int> stored;
+        std::vector<int> expected;  // type, flags, speed, block sizes
+    } cases[] = {
+        {4869, {99, 2, 5, 300, 3, 4}, {2, 0, 0, 0, 0}},
+        {5637, {2, 5, 300, 3, 4}, {2, 0, 0, 0, 0}},
+        {5638, {2, 5, 300, 3, 4}, {2, 5, 300, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        KqLegacyScene old;
+        old.version = c.version;
+        old.materials = {{picturechunk("first"), c.stored}, {picturechunk("second"), c.stored}};
+        old.objects = {legacyquad(c.version)};  // uses both: the check keeps them
+        old.roots = {0};
+        kq_tscn3d* loaded = loadbytes(old.bytes());
+        ASSERT_NE(loaded, nullptr) << c.version;
+        EXPECT_EQ(loaded->nbmaterial, 2);
+        const kq_tmaterial3d& m = loaded->material[loaded->nbmaterial - 1];
+        EXPECT_STREQ(kq_bitmap_getname(m.bitmap), "second");
+        EXPECT_EQ((std::vector<int>{m.animationtype, int(m.flags), m.animationspeed, m.blocksizex, m.blocksizey}),
+                  c.expected)
+            << c.version;
+        kq_scn3d_free(loaded);
+    }
+}
+
 TEST_F(KqScn3dFile, Version5000FacesAndWholeNumberCoordinates)
 {
     KqLegacyScene old;
     old.version = 5000;
+    old.materials = {{picturechunk("a"), {0, 0, 0, 0, 0}}, {picturechunk("b"), {0, 0, 0, 0, 0}}};
     old.objects = {legacyquad(old.version)};
     old.roots = {0};
     kq_tscn3d* loaded = loadbytes(old.bytes());
@@ -212,6 +260,7 @@ TEST_F(KqScn3dFile, Version5000FacesAndWholeNumberCoordinates)
     EXPECT_EQ(o.face[1].nbchannel, 2);
     EXPECT_EQ(o.face[1].nbpointface, 3);
     EXPECT_EQ(o.face[1].firstpointface, 3);
+    EXPECT_EQ(o.face[1].material[1], 1);
     EXPECT_EQ(o.face[1].effectchannel, 4);
     EXPECT_EQ(o.face[1].smoothinggroup, 1);
     EXPECT_EQ(o.face[0].render[0], 4) << "table B";
