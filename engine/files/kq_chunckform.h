@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_crunch.h"
@@ -11,6 +12,7 @@
 
 // The colour of the forms' load errors on the console.
 constexpr int KQ_CHUNCKFORM_ERRORCOLOR = 0x8000;
+constexpr int KQ_CHUNCKFORM_LINESIZE = 1024;
 
 // Opens the form's chunk for reading; a missing one prints the caller's error line and gives false.
 inline bool kq_chunckform_openread(int handle, int end, const char* tag, int start, const char* missing)
@@ -101,6 +103,14 @@ template <typename T> T* kq_chunckform_loadfile(const char* filename, T* (*loadc
     T* object = loadchunck(handle, size, 0);
     kq_file_close(handle);
     return object;
+}
+
+// The one line a whole-file save without a result prints when the file could not be written.
+inline void kq_chunckform_reportunsaved(const char* saver, const char* filename)
+{
+    char line[KQ_CHUNCKFORM_LINESIZE];
+    std::snprintf(line, sizeof line, "%s() error: %s not saved!", saver, filename);
+    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
 }
 
 // Replaces the file by the chunk that savechunck(object, handle) writes, as a whole-file save: a

@@ -321,4 +321,17 @@ void kq_scn3d_setgeom(kq_tscn3d* scene, kq_tgeom* geometry);
 // object does not hold.
 void* kq_scn3d_updateoctreecallback(int32_t index, void* object);
 
+// ---- Files ----------------------------------------------------------------------------------------
+
+// Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it
+// again; a damaged or refused scene gives null (reported on the console) and nothing is left open.
+// The scene comes back complete and not installed.
+kq_tscn3d* kq_scn3d_loadchunck(int handle, int end, int start);
+// Cleans the scene (kq_scn3d_check), then appends one "SCEN" chunk; an empty one for null.
+void kq_scn3d_savechunck(kq_tscn3d* scene, int handle);
+// A scene file (".scn", or ".anm" for animations); a scene without name takes the file's.
+kq_tscn3d* kq_scn3d_load(const char* filename);
+// Replaces the file whole; a failed write leaves the old file and prints one line.
+void kq_scn3d_save(kq_tscn3d* scene, const char* filename);
+
 int kq_scn3d_ginstall(kq_tgel* gel);

@@ -44,6 +44,7 @@
 #include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
 #include "engine/scene/kq_geom.h"
+#include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_octree.h"
@@ -93,6 +94,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_soundmixer_ginstall,
     kq_scn3d_ginstall,
     kq_geom_ginstall,
+    kq_light_ginstall,
     kq_str_ginstall,
     kq_unicode_ginstall,
     kq_sys_ginstall,

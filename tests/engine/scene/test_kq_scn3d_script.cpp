@@ -43,7 +43,7 @@ std::vector<std::string> words(const char* text)
 
 // The full list, in order; pointer results marked ":v" where the name is built.
 const char* const allnames = R"(
-ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load loadchunck save savechunck free
+ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load:v loadchunck:v save savechunck free
 display updatematrix transform2d blend2d transform3d blend3d displaytransform rebuildnormal check
 cleanupfacematerial insertoctree deleteoctree trianglify ngonify sortobj3d getnbparentobj3d
 getindexedparentobj3d getnbobj3d getindexedobj3d:v getnamedobj3d:v getobj3dindex getobj3dparent getobj3dnbchild
@@ -64,7 +64,6 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-load loadchunck save savechunck
 trianglify ngonify mergescn3d copyobj3d explodeobj3d
 addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
 freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
