@@ -1,5 +1,6 @@
 // Loading a scene of one 100,000-face object (method 0, stored, and method 2) beside unpacking the
 // same three arrays alone: what the reader adds to the unpacking is its conversion and checks.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -89,7 +90,7 @@ void BM_UnpackArraysAlone(benchmark::State& state)
 {
     Fixture& f = fixture();
     const int method = static_cast<int>(state.range(0));
-    std::vector<char> out(static_cast<size_t>(f.unpackedsize[2]));
+    std::vector<char> out(static_cast<size_t>(*std::max_element(f.unpackedsize.begin(), f.unpackedsize.end())));
     for (auto _ : state)
         for (size_t a = 0; a < f.packed[method].size(); ++a) {
             void* source = f.packed[method][a].data();
