@@ -9,6 +9,7 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
@@ -31,6 +32,9 @@ struct Fixture {
         kq_bench_startheap(1u << 30);
         kq_file_setcachesize(8192);
         kq_bitmap_install();
+        kq_tfield* options = kq_field_new(); // the pack option the writer reads, set per file below
+        kq_field_insertkey(options, "kestrune_pack", "0", "");
+        kq_sys_setfield(options);
         kq_tscn3d* scene = kq_scn3d_new();
         auto* object = static_cast<kq_tobj3d*>(kq_array_insertblockdebug(
             &scene->nbobj3d, reinterpret_cast<void**>(&scene->obj3d), sizeof(kq_tobj3d), 0, 1, __FILE__, __LINE__));
