@@ -321,6 +321,23 @@ void kq_scn3d_setgeom(kq_tscn3d* scene, kq_tgeom* geometry);
 // object does not hold.
 void* kq_scn3d_updateoctreecallback(int32_t index, void* object);
 
+// ---- Shapes and bounds ----------------------------------------------------------------------------
+// A null scene is ignored.
+
+// A new object with the six quads of a box of those half sizes round its pivot, welded, planar-mapped
+// on every channel, then the scene checked.
+void kq_scn3d_createbox(kq_tscn3d* scene, const char* name, int material, int render, int alpha, int red, int green,
+                        int blue, float x, float y, float z, float hx, float hy, float hz);
+// A new object of a latitude-longitude sphere of max(segments, 3) steps each way, triangles at both
+// poles, sphere-mapped on every channel, then the scene checked.
+void kq_scn3d_createsphere(kq_tscn3d* scene, const char* name, int segments, int material, int render, int alpha,
+                           int red, int green, int blue, float x, float y, float z, float radius);
+// The box of every point (pivot added) of the objects not hidden; all zero when there is none.
+void kq_scn3d_calculatebox(kq_tscn3d* scene, float* minx, float* maxx, float* miny, float* maxy, float* minz,
+                           float* maxz);
+// The centre of that box and half its diagonal.
+void kq_scn3d_calculatesphere(kq_tscn3d* scene, float* x, float* y, float* z, float* radius);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it

@@ -16,6 +16,17 @@ void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter);
 void scn3d_releaseobjectwrappers(kq_tscn3d* scene);
 void scn3d_releasematerialwrappers(kq_tscn3d* scene);
 
+// The six quads of a box of half sizes (hx, hy, hz) round the object's pivot, staged through
+// immediate mode in coordinate mode 1 under the channel-0 shader of the look and added to the object
+// as one-channel faces (effect channel 3, smoothing group 1). Every corner has the grey `shade`;
+// mapped corners go (0, 0), (255, 0), (255, 255), (0, 255), the others all (0, 0).
+struct scn3d_boxlook {
+    float shade;
+    bool mapped;
+    int material, alpha, red, green, blue, render;
+};
+void scn3d_insertboxfaces(kq_tscn3d* scene, int index, float hx, float hy, float hz, const scn3d_boxlook& look);
+
 // The drawn mark cleared and the visible mark set by the object's sphere test (a transform pass).
 void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object);
 

@@ -94,6 +94,21 @@ int scn3d_addparallelomnidst(kq_tscn3d* scene, float cx, float cy, float cz, int
     return kq_scn3d_addparallelomnidst(scene, r, g, b, cx, cy, cz, x, y, z, radius);
 }
 
+// The shapes take their floats before their ints.
+int scn3d_createbox(kq_tscn3d* scene, const char* name, float x, float y, float z, float hx, float hy, float hz,
+                    int material, int render, int alpha, int red, int green, int blue)
+{
+    kq_scn3d_createbox(scene, name, material, render, alpha, red, green, blue, x, y, z, hx, hy, hz);
+    return 0;
+}
+
+int scn3d_createsphere(kq_tscn3d* scene, const char* name, float x, float y, float z, float radius, int segments,
+                       int material, int render, int alpha, int red, int green, int blue)
+{
+    kq_scn3d_createsphere(scene, name, segments, material, render, alpha, red, green, blue, x, y, z, radius);
+    return 0;
+}
+
 // In the order of the full list; the names of operations still to come take their places here.
 const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_ginstall),
@@ -156,6 +171,10 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_deleteobj3d),
     KQ_ZAD_BIND(kq_scn3d_insertobj3dsimpleface),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertobj3dface", scn3d_insertobj3dface),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_calculatesphere),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_calculatebox),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_createbox", scn3d_createbox),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_createsphere", scn3d_createsphere),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getname),
     KQ_ZAD_BINDOBJECT(kq_scn3d_setname),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getflag),

@@ -49,6 +49,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
 #include "engine/sound/kq_soundmixer.h"
 
@@ -102,6 +103,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_render_ginstall,
     kq_virtualmem_ginstall,
     kq_font_ginstall,
+    kq_world3d_ginstall,
     kq_xarray_ginstall,
     kq_hashtable_ginstall,
     kq_treenode_ginstall,

@@ -1,0 +1,190 @@
+// Worlds: the static geometry of a level as sectors, each a whole scene with an octree over its
+// objects, joined by portals and narrowed by occluders. All sectors share the world's material list,
+// so a picture used in several sectors is held once, by the world. Every level is a world file
+// ("WRLD") whose user chunk holds the level itself.
+//
+// Operations tolerate a null world: they answer 0 (null) or do nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/kq_math.h"
+#include "engine/core/kq_parentclass.h"
+#include "engine/scene/kq_octree.h"
+
+struct kq_tgel;
+struct kq_tmaterial3d;
+struct kq_tobj3d;
+struct kq_tscn3d;
+struct kq_txarray;
+
+// Bits of kq_tworld3d::flags.
+enum : uint32_t {
+    KQ_WORLD3D_NOSTATICGEOM = 0x1,        // sector scenes get no static hardware geometry
+    KQ_WORLD3D_NODYNAMICGEOM = 0x2,       // nor dynamic hardware geometry
+    KQ_WORLD3D_MATERIALINSTALLED = 0x4,   // the shared list is loaded into the renderer
+    KQ_WORLD3D_INSTALLED = 0x8,
+};
+
+// Bits of kq_tworld3dsector::flags, read by lights, actors and particles between two frames.
+enum : uint32_t {
+    KQ_WORLD3DSECTOR_REACHED = 0x1,  // drawn, or seen through a portal without being drawn
+    KQ_WORLD3DSECTOR_DRAWN = 0x2,    // drawn in the last frame
+};
+
+// Bits of kq_tworld3dportal::flags; neither is stored in files.
+enum : uint32_t {
+    KQ_WORLD3DPORTAL_LOCKED = 0x1,   // never crossed
+    KQ_WORLD3DPORTAL_CROSSED = 0x2,  // crossed in the current frame's walk
+};
+
+enum : int32_t {
+    KQ_WORLD3DOCCLUDER_SPHERE = 0,
+    KQ_WORLD3DOCCLUDER_BOX = 1,
+};
+
+struct kq_tworld3dportal {
+    uint32_t flags;   // KQ_WORLD3DPORTAL_
+    int32_t target;   // the sector behind the portal
+    int32_t obj3d;    // the portal's object in its own sector's scene: its name and sphere
+};
+
+struct kq_tworld3doccluder {
+    int32_t type;                 // KQ_WORLD3DOCCLUDER_
+    float posx, posy, posz;
+    float radius;
+    float sizex, sizey, sizez;
+    // Derived each frame from the values above (memory only).
+    uint32_t state;               // 1: active this frame
+    float projx, projy, projdepth, projradius;
+    float projxmin, projxmax, projymin, projymax, projdepthmin, projdepthmax;  // box occluders
+};
+
+struct kq_tworld3dsector {
+    uint32_t flags;               // KQ_WORLD3DSECTOR_
+    kq_tscn3d* scene;             // owned by the world; its materials' pictures are the world's
+    kq_toctree octree;            // over the scene's objects
+    int32_t nbportal;
+    kq_tworld3dportal* portal;
+    kq_txarray* occluder;         // cells kq_tworld3doccluder, or null for none
+    // The sphere of the portal through which the sector was last entered; radius 0: the whole screen.
+    float windowx, windowy, windowz, windowradius;
+};
+
+struct kq_tworld3d {
+    char name[512];               // first: the world's address is its name
+    void* parentclass;            // the wrapper, or null
+    kq_tparenthook deleteclass;   // run with the wrapper when the world is freed
+    uint32_t flags;               // KQ_WORLD3D_
+    int32_t nbmaterial;
+    kq_tmaterial3d* material;     // the shared list, one material per picture name
+    int32_t currentsector;        // the sector holding the camera, -1 none
+    int32_t nbsector;
+    kq_tworld3dsector* sector;
+    int32_t count;                // 16.16 animation count handed to each sector drawn
+    float cameraposx, cameraposy, cameraposz;
+    int32_t cameraanglex, cameraangley, cameraanglez;  // engine angles, 0..8191
+    kq_teng3dmatrix cameramatrix;
+    void* userptr;                // the level, not owned
+    int32_t userdatasize;
+    void* userdata;               // owned: the file's user chunk when no reader took it
+    int32_t displaynesting;
+    kq_txarray* skin;             // scene pointers of the installed skins, while installed
+};
+static_assert(offsetof(kq_tworld3d, name) == 0, "the world's address is its name");
+
+// The level runtime's user chunk: the reader is called with the "USER" chunk open for reading
+// (handle, limit, start 0), the writer with it open for writing.
+using kq_tworld3dreader = int (*)(kq_tworld3d* world, int handle, int limit, int start);
+using kq_tworld3dwriter = int (*)(kq_tworld3d* world, int handle);
+
+// ---- Record ---------------------------------------------------------------------------------------
+
+// One sector "sector_null" whose only object is a hidden cube 65534 units wide: nothing is drawn.
+kq_tworld3d* kq_world3d_createemptyworld3d();
+// Sectors with their scenes, octrees, portals and occluders, the materials with their pictures and
+// the user data block go, every wrapper's deleter runs once. The skin list is uninstall's.
+void kq_world3d_free(kq_tworld3d* world);
+// A cleared world of that name (at most 511 characters).
+kq_tworld3d* kq_world3d_new(const char* name);
+void* kq_world3d_getparentclass(kq_tworld3d* world);
+void kq_world3d_setparentclass(kq_tworld3d* world, void* parentclass, kq_tparenthook deleter);
+// The world itself: its first field is its name.
+char* kq_world3d_getname(kq_tworld3d* world);
+void kq_world3d_setname(kq_tworld3d* world, const char* name);
+void kq_world3d_setuserptr(kq_tworld3d* world, void* pointer);
+void* kq_world3d_getuserptr(kq_tworld3d* world);
+// The world owns the block from here on; the old block is freed unless it is the same one.
+void kq_world3d_setuserdata(kq_tworld3d* world, int size, void* data);
+void kq_world3d_getuserdata(kq_tworld3d* world, int32_t* size, void** data);
+void kq_world3d_freeuserdata(kq_tworld3d* world);
+
+// ---- Sectors --------------------------------------------------------------------------------------
+
+// A new last sector holding the scene, whose materials join the shared list; nothing when either
+// is null.
+void kq_world3d_insertsector(kq_tworld3d* world, kq_tscn3d* scene);
+int kq_world3d_getnbsector(kq_tworld3d* world);
+kq_tworld3dsector* kq_world3d_getindexedsector(kq_tworld3d* world, int index);
+// The first sector whose scene has that name, ignoring case.
+kq_tworld3dsector* kq_world3d_getnamedsector(kq_tworld3d* world, const char* name);
+// 0 also for a sector of another world and for null arguments.
+int kq_world3d_getsectorindex(kq_tworld3d* world, kq_tworld3dsector* sector);
+kq_tscn3d* kq_world3d_getsectorscn3d(kq_tworld3dsector* sector);
+int kq_world3d_getcurrentsector(kq_tworld3d* world);
+
+// Sector and portal indexes may be anything: outside the arrays the answer is 0 (zeros). A portal
+// whose target lies outside the sectors or whose object lies outside its scene answers nothing.
+int kq_world3d_getnbportal(kq_tworld3d* world, int sector);
+// The portal's object, whose first field is its name.
+kq_tobj3d* kq_world3d_getportalname(kq_tworld3d* world, int sector, int portal);
+int kq_world3d_getnboccluder(kq_tworld3d* world, int sector);
+int kq_world3d_getoccludertype(kq_tworld3d* world, int sector, int occluder);
+void kq_world3d_getoccluderpos(kq_tworld3d* world, int sector, int occluder, float* x, float* y, float* z);
+
+// ---- Sector octrees -------------------------------------------------------------------------------
+
+// Every sector's octree over the box of its static objects (neither keys nor morph frames), of the
+// depth in the system field's "kestrune_octreedepth", and every object's own face octree.
+void kq_world3d_insertoctree(kq_tworld3d* world);
+void kq_world3d_deleteoctree(kq_tworld3d* world);
+// The item callback of a sector octree; the user pointer is the sector scene.
+void* kq_world3d_insertoctreecallback(float* x, float* y, float* z, float* radius, int32_t* index, void* scene,
+                                      int mode, float px, float py, float pz);
+// The scene's object of that index; null for an index outside its objects.
+void* kq_world3d_updateoctreecallback(int32_t index, void* scene);
+
+// ---- Shared materials -----------------------------------------------------------------------------
+
+// Takes a material record made by the caller (its block is released): a world material whose
+// picture has the same name, ignoring case, takes its settings and picture and keeps its index,
+// else it is appended. Its index; a record that is already one of the list's answers its own index.
+// 0 when world, record or picture is null.
+int kq_world3d_insertmaterial3d(kq_tworld3d* world, kq_tmaterial3d* material);
+int kq_world3d_getnbmaterial3d(kq_tworld3d* world);
+kq_tmaterial3d* kq_world3d_getindexedmaterial3d(kq_tworld3d* world, int index);
+// The first material whose picture has that name, ignoring case.
+kq_tmaterial3d* kq_world3d_getnamedmaterial3d(kq_tworld3d* world, const char* name);
+// 0 also for a record outside the list and for null arguments.
+int kq_world3d_getmaterial3dindex(kq_tworld3d* world, kq_tmaterial3d* material);
+// Merges the scene's materials into the shared list: a later scene's material overrides the settings
+// and picture of the world's of the same picture name; the scene's materials then point at the
+// world's pictures.
+void kq_world3d_updatescn3d(kq_tworld3d* world, kq_tscn3d* scene);
+// Frees a scene whose pictures belong to the world.
+void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene);
+
+// ---- Files ----------------------------------------------------------------------------------------
+
+// The world of the first "WRLD" chunk from start within limit, or null (reported on the console);
+// a world that cannot be read whole is freed and every chunk it opened closed again.
+kq_tworld3d* kq_world3d_loadchunck(int handle, int limit, int start, kq_tworld3dreader reader);
+// A world without a name takes the file's, cut to 15 characters. Null for a missing or empty file.
+kq_tworld3d* kq_world3d_load(const char* filename, kq_tworld3dreader reader);
+// The "WRLD" chunk; the close's result, 0 for a null world.
+int kq_world3d_savechunck(kq_tworld3d* world, int handle, kq_tworld3dwriter writer);
+// Replaces the file whole; a failed write leaves the old file and prints one line.
+void kq_world3d_save(kq_tworld3d* world, const char* filename, kq_tworld3dwriter writer);
+
+int kq_world3d_ginstall(kq_tgel* gel);

@@ -1,0 +1,165 @@
+// Script names of the worlds. Every binding taking a world first reports a null one and gives 0.
+#include "engine/core/kq_str.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_world3d.h"
+#include "engine/scene/kq_world3d_internal.h"
+#include "engine/script/kq_zad_bind.h"
+
+namespace {
+
+constexpr const char* kq_bindingsource = kq_world3dsource;
+
+// A null second object is reported like a null world.
+int world3d_getsectorindex(kq_tworld3d* world, kq_tworld3dsector* sector)
+{
+    if (sector != nullptr) return kq_world3d_getsectorindex(world, sector);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+
+int world3d_insertmaterial3d(kq_tworld3d* world, kq_tmaterial3d* material)
+{
+    if (material != nullptr) return kq_world3d_insertmaterial3d(world, material);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+
+int world3d_getmaterial3dindex(kq_tworld3d* world, kq_tmaterial3d* material)
+{
+    if (material != nullptr) return kq_world3d_getmaterial3dindex(world, material);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+
+// A null world is ignored without a report.
+int world3d_setname(kq_tworld3d* world, const char* name)
+{
+    kq_world3d_setname(world, name);
+    return 0;
+}
+
+// Portals and occluders offered to scripts only; indexes outside the arrays answer -1 for an index,
+// 0 or zeros otherwise.
+int world3d_getnamedportal(kq_tworld3d* world, int sector, const char* name)
+{
+    for (int p = 0; p < kq_world3d_getnbportal(world, sector); ++p) {
+        const kq_tobj3d* object = kq_world3d_getportalname(world, sector, p);
+        if (object != nullptr && kq_str_cmpcase(object->name, name) == 0) return p;
+    }
+    return -1;
+}
+
+int world3d_getportallink(kq_tworld3d* world, int sector, int portal)
+{
+    const kq_tworld3dportal* p = world3d_portal(world, sector, portal);
+    return p != nullptr ? p->target : -1;
+}
+
+void world3d_setportalflag(kq_tworld3d* world, int sector, int portal, bool on)
+{
+    kq_tworld3dportal* p = world3d_portal(world, sector, portal);
+    if (p == nullptr) return;
+    p->flags = on ? p->flags | KQ_WORLD3DPORTAL_LOCKED : p->flags & ~KQ_WORLD3DPORTAL_LOCKED;
+}
+
+int world3d_lockportal(kq_tworld3d* world, int sector, int portal)
+{
+    world3d_setportalflag(world, sector, portal, true);
+    return 0;
+}
+
+int world3d_unlockportal(kq_tworld3d* world, int sector, int portal)
+{
+    world3d_setportalflag(world, sector, portal, false);
+    return 0;
+}
+
+int world3d_isportallocked(kq_tworld3d* world, int sector, int portal)
+{
+    const kq_tworld3dportal* p = world3d_portal(world, sector, portal);
+    return p != nullptr && (p->flags & KQ_WORLD3DPORTAL_LOCKED) != 0 ? 1 : 0;
+}
+
+int world3d_getsectorlastportalparam(kq_tworld3d* world, int sector, float* x, float* y, float* z, float* radius)
+{
+    const kq_tworld3dsector* s = world3d_sector(world, sector);
+    const kq_tworld3dsector none{};
+    const kq_tworld3dsector& window = s != nullptr ? *s : none;
+    *x = window.windowx, *y = window.windowy, *z = window.windowz, *radius = window.windowradius;
+    return 0;
+}
+
+float world3d_getoccluderradius(kq_tworld3d* world, int sector, int occluder)
+{
+    const kq_tworld3doccluder* o = world3d_occluder(world, sector, occluder);
+    return o != nullptr ? o->radius : 0.0f;
+}
+
+int world3d_getoccludersize(kq_tworld3d* world, int sector, int occluder, float* x, float* y, float* z)
+{
+    const kq_tworld3doccluder* o = world3d_occluder(world, sector, occluder);
+    *x = o != nullptr ? o->sizex : 0.0f;
+    *y = o != nullptr ? o->sizey : 0.0f;
+    *z = o != nullptr ? o->sizez : 0.0f;
+    return 0;
+}
+
+// Records, sectors and materials, then portals and occluders, then the files. The names of the
+// display, the sector editing and visibility tools and the builder take their places before the
+// files.
+const kq_tzadbinding kq_world3d_bindings[] = {
+    KQ_ZAD_BINDOBJECT(kq_world3d_ginstall),
+    KQ_ZAD_BIND(kq_world3d_new),
+    KQ_ZAD_BINDOBJECT(kq_world3d_free),
+    KQ_ZAD_BIND(kq_world3d_createemptyworld3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_insertsector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_insertoctree),
+    KQ_ZAD_BINDOBJECT(kq_world3d_deleteoctree),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getparentclass),
+    KQ_ZAD_BINDOBJECT(kq_world3d_setparentclass),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getname),
+    KQ_ZAD_BINDAS("kq_world3d_setname", world3d_setname),
+    KQ_ZAD_BINDOBJECT(kq_world3d_setuserptr),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getuserptr),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getuserdata),
+    KQ_ZAD_BINDOBJECT(kq_world3d_setuserdata),
+    KQ_ZAD_BINDOBJECT(kq_world3d_freeuserdata),
+    KQ_ZAD_BINDOBJECT(kq_world3d_updatescn3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_freescn3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnbsector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getindexedsector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnamedsector),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getsectorindex", world3d_getsectorindex),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getsectorscn3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getcurrentsector),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_insertmaterial3d", world3d_insertmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnbmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getindexedmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnamedmaterial3d),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getmaterial3dindex", world3d_getmaterial3dindex),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnbportal),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getportalname),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getnamedportal", world3d_getnamedportal),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getportallink", world3d_getportallink),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_lockportal", world3d_lockportal),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_unlockportal", world3d_unlockportal),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_isportallocked", world3d_isportallocked),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getsectorlastportalparam", world3d_getsectorlastportalparam),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getnboccluder),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getoccludertype),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getoccluderpos),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccluderradius", world3d_getoccluderradius),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccludersize", world3d_getoccludersize),
+    KQ_ZAD_BIND(kq_world3d_load),
+    KQ_ZAD_BIND(kq_world3d_loadchunck),
+    KQ_ZAD_BINDOBJECT(kq_world3d_save),
+    KQ_ZAD_BINDOBJECT(kq_world3d_savechunck),
+};
+
+} // namespace
+
+int kq_world3d_ginstall(kq_tgel* gel)
+{
+    kq_zad_registerbindings(gel, kq_world3d_bindings);
+    return 0;
+}
