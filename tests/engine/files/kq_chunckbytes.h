@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_crunch.h"
@@ -69,4 +70,24 @@ inline std::string kq_chunckpacked(const std::string& text)
     kq_le_set16(bytes.data(), static_cast<uint16_t>(text.size() + 1));
     kq_le_set16(bytes.data() + 2, static_cast<uint16_t>(packed.size()));
     return bytes + packed;
+}
+
+// The chunks lying one after another in bytes, as (tag, payload) pairs, with the offset of each
+// chunk's tag from the start of bytes plus base; a cut chunk ends the list.
+struct KqChunck {
+    std::string tag;
+    std::string payload;
+    size_t offset;
+};
+
+inline std::vector<KqChunck> kq_chunckchildren(const std::string& bytes, size_t base = 0)
+{
+    std::vector<KqChunck> list;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t size = kq_le_get32(bytes.data() + at + 4);
+        if (size < 8 || size > bytes.size() - at) break;
+        list.push_back({bytes.substr(at, 4), bytes.substr(at + 8, size - 8), base + at});
+        at += size;
+    }
+    return list;
 }
