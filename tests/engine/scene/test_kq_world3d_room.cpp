@@ -1,0 +1,196 @@
+// What the game relies on, end to end: a level's world file written by our writer with a floor, a
+// wall, a second sector behind a portal and the level's user chunk, read back through the level's
+// reader; its sector scene drawn by the scene display on the graphics stand-in from the camera of a
+// camera scene file; and the empty world, which draws nothing.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_types.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/render/kq_render.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
+#include "tests/support/kq_eng3dgolden.h"
+
+namespace {
+
+constexpr char levelfile[] = "levels/Room_wii.wld";
+constexpr char camerafile[] = "levels/Room_cam.scn";
+constexpr int side = 64;
+
+// A 64 x 64 picture of 8 x 8 checks in two colours with a red corner check, so that a turn or a flip
+// of the mapping shows.
+kq_tbitmap* checkpicture(const char* name, const uint8_t (&a)[3], const uint8_t (&b)[3])
+{
+    kq_tbitmap* picture = kq_bitmap_create(name, side, side, 24);
+    uint8_t* rgb = kq_bitmap_getpicture(picture);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x, rgb += 3) {
+            const uint8_t* colour = ((x / 8 + y / 8) % 2 == 0) ? a : b;
+            const bool mark = x < 8 && y < 8;
+            rgb[0] = mark ? 230 : colour[0], rgb[1] = mark ? 20 : colour[1], rgb[2] = mark ? 20 : colour[2];
+        }
+    return picture;
+}
+
+std::string pixels(kq_tbitmap* picture)
+{
+    return std::string(reinterpret_cast<char*>(kq_bitmap_getpicture(picture)), size_t(side) * side * 3);
+}
+
+// A new object holding one textured quad of these corners, mapped once over the picture.
+void addquad(kq_tscn3d* scene, const char* name, int material, const float (&corners)[4][3])
+{
+    kq_scn3d_insertobj3d(scene, name, 0, 0, 0);
+    const float uv[4][2] = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
+    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+    for (int k = 0; k < 4; ++k) kq_render_whitecorner(corners[k][0], corners[k][1], corners[k][2], uv[k][0], uv[k][1]);
+    kq_render_abort();
+    kq_scn3d_insertobj3dsimpleface(scene, scene->nbobj3d - 1, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+}
+
+int addmaterial(kq_tscn3d* scene, kq_tbitmap* picture)
+{
+    return kq_scn3d_insertmaterial3d(scene, picture, 1);
+}
+
+// The level's chunk inside the world's user chunk.
+int levelnumber = 0;
+int writebase(kq_tworld3d*, int handle)
+{
+    kq_filechunck_openwrite(handle, "BASE");
+    kq_filechunck_writeint(handle, 1964);
+    return kq_filechunck_close(handle);
+}
+int readbase(kq_tworld3d* world, int handle, int limit, int start)
+{
+    if (kq_filechunck_openread(handle, limit, "BASE", start) < 0) return -1;
+    kq_filechunck_readint(handle, &levelnumber);
+    kq_filechunck_close(handle);
+    kq_world3d_setuserptr(world, &levelnumber);
+    return 0;
+}
+
+class KqWorld3dRoom : public KqEng3dGoldenTest {
+protected:
+    void SetUp() override
+    {
+        KqEng3dGoldenTest::SetUp();
+        usetexturelimit();
+        use([] { kq_file_setcachesize(8192); }, [] { kq_file_uninstall(); });
+        kq_filememory_directcreate(levelfile);
+        kq_filememory_directcreate(camerafile);
+    }
+
+    void TearDown() override
+    {
+        kq_filememory_uninstall(levelfile);
+        kq_filememory_uninstall(camerafile);
+        KqEng3dGoldenTest::TearDown();
+    }
+
+    // Installs the scene, draws one frame of it (none for null) and uninstalls it; the frame.
+    static KqPicture frame(kq_tscn3d* scene)
+    {
+        kq_scn3d_install(scene);
+        kq_eng3d_begin3d();
+        kq_scn3d_display(scene);
+        kq_eng3d_end3d();
+        kq_scn3d_uninstall(scene);
+        return kq_efbpicture(0, 0, side, side);
+    }
+};
+
+// Looking down the room from above its entrance (y grows downward).
+const kq_teng3dquatern roomcamera{0, -120, 40, 7500, 0, 0, 0};
+
+TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
+{
+    const uint8_t oak[3] = {150, 100, 50}, pale[3] = {240, 220, 180}, dark[3] = {30, 30, 40}, grey[3] = {90, 90, 100};
+    kq_tbitmap* floorpicture = checkpicture("Orvalis_Plancher", oak, pale);
+    kq_tbitmap* wallpicture = checkpicture("Shadow", dark, grey);
+    const std::string floorpixels = pixels(floorpicture), wallpixels = pixels(wallpicture);
+    {
+        kq_tscn3d* hall = kq_scn3d_new();
+        kq_scn3d_setname(hall, "sector_null");
+        const int floor = addmaterial(hall, floorpicture), wall = addmaterial(hall, wallpicture);
+        addquad(hall, "floor", floor, {{-100, 0, -50}, {100, 0, -50}, {100, 0, -250}, {-100, 0, -250}});
+        addquad(hall, "wall", wall, {{-100, -100, -260}, {100, -100, -260}, {100, 0, -260}, {-100, 0, -260}});
+        addquad(hall, "portal_a", wall, {{-20, -60, -259}, {20, -60, -259}, {20, 0, -259}, {-20, 0, -259}});
+        kq_obj3d_hide(&hall->obj3d[2]);
+        kq_tscn3d* back = kq_scn3d_new();
+        kq_scn3d_setname(back, "sector_back");
+        addquad(back, "ground", addmaterial(back, checkpicture("Back", grey, pale)),
+                {{-50, 0, -400}, {50, 0, -400}, {50, 0, -300}, {-50, 0, -300}});
+        kq_tworld3d* world = kq_world3d_new("Room");
+        kq_world3d_insertsector(world, hall);
+        kq_world3d_insertsector(world, back);
+        kq_tworld3dsector* sector = &world->sector[0];
+        sector->portal = static_cast<kq_tworld3dportal*>(kq_array_insertcelldebug(
+            &sector->nbportal, reinterpret_cast<void**>(&sector->portal), sizeof(kq_tworld3dportal), 0, "test", __LINE__));
+        *sector->portal = {0, 1, kq_scn3d_getobj3dindex(hall, kq_scn3d_getnamedobj3d(hall, "portal_a"))};
+        kq_world3d_insertoctree(world);
+        kq_world3d_save(world, levelfile, writebase);
+        kq_world3d_free(world);
+
+        kq_tscn3d* cameras = kq_scn3d_new();
+        kq_scn3d_setname(cameras, "camera");
+        kq_array_copydebug(&cameras->nbcamera, reinterpret_cast<void**>(&cameras->camera), sizeof roomcamera, 1,
+                           &roomcamera, "test", __LINE__);
+        kq_scn3d_save(cameras, camerafile);
+        kq_scn3d_free(cameras);
+    }
+
+    kq_tworld3d* level = kq_world3d_load(levelfile, readbase);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(kq_world3d_getuserptr(level), &levelnumber);
+    EXPECT_EQ(levelnumber, 1964);
+    kq_tworld3dsector* hall = kq_world3d_getnamedsector(level, "SECTOR_NULL");
+    EXPECT_EQ(kq_world3d_getsectorindex(level, hall), 0);
+    EXPECT_EQ(hall, kq_world3d_getindexedsector(level, 0));
+    EXPECT_EQ(kq_world3d_getcurrentsector(level), 0);
+    EXPECT_STREQ(kq_world3d_getportalname(level, 0, 0)->name, "portal_a");
+    kq_tmaterial3d* floor = kq_world3d_getnamedmaterial3d(level, "orvalis_plancher");
+    kq_tmaterial3d* wall = kq_world3d_getnamedmaterial3d(level, "shadow");
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(pixels(floor->bitmap), floorpixels);
+    EXPECT_EQ(pixels(wall->bitmap), wallpixels);
+    EXPECT_EQ(&level->material[kq_world3d_getmaterial3dindex(level, floor)], floor);
+    EXPECT_EQ(&level->material[kq_world3d_getmaterial3dindex(level, wall)], wall);
+    kq_tscn3d* scene = kq_world3d_getsectorscn3d(hall);
+    for (int m = 0; m < scene->nbmaterial; ++m)
+        EXPECT_EQ(scene->material[m].bitmap, kq_world3d_getnamedmaterial3d(level, scene->material[m].bitmap->name)->bitmap);
+
+    kq_tscn3d* cameras = kq_scn3d_load(camerafile);
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_EQ(cameras->nbcamera, 1);
+    const kq_teng3dquatern& key = cameras->camera[0];
+    kq_scn3d_setcamera(scene, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
+                       kq_float_toint(key.qz));
+    EXPECT_TRUE(kq_matchesgolden(frame(scene), "scene/room"));
+    kq_scn3d_free(cameras);
+    kq_world3d_free(level);
+}
+
+TEST_F(KqWorld3dRoom, TheEmptyWorldDrawsTheBackgroundOnly)
+{
+    kq_eng3d_begin3d();
+    kq_eng3d_end3d();
+    const KqPicture background = kq_efbpicture(0, 0, side, side);
+    kq_tworld3d* world = kq_world3d_createemptyworld3d();
+    kq_tscn3d* scene = kq_world3d_getsectorscn3d(kq_world3d_getindexedsector(world, 0));
+    for (const kq_teng3dquatern& camera : {roomcamera, kq_teng3dquatern{}}) {
+        kq_scn3d_setcamera(scene, camera.px, camera.py, camera.pz, int(camera.qx), int(camera.qy), int(camera.qz));
+        EXPECT_EQ(frame(scene).rgb, background.rgb);
+    }
+    kq_world3d_free(world);
+}
+
+} // namespace
