@@ -95,10 +95,11 @@ protected:
         KqEng3dGoldenTest::TearDown();
     }
 
-    // Installs the scene, draws one frame of it (none for null) and uninstalls it; the frame.
+    // Installs the scene, draws one frame of it on the cleared window and uninstalls it; the frame.
     static KqPicture frame(kq_tscn3d* scene)
     {
         kq_scn3d_install(scene);
+        kq_eng3d_clearscreen();
         kq_eng3d_begin3d();
         kq_scn3d_display(scene);
         kq_eng3d_end3d();
@@ -181,15 +182,22 @@ TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
 
 TEST_F(KqWorld3dRoom, TheEmptyWorldDrawsTheBackgroundOnly)
 {
-    kq_eng3d_begin3d();
-    kq_eng3d_end3d();
+    // A frame presented clears colour and depth; a blue window then shows whatever is drawn on it,
+    // the cube's black faces included.
+    kq_eng3d_flush();
+    for (uint16_t y = 0; y < side; ++y)
+        for (uint16_t x = 0; x < side; ++x) GXPokeARGB(x, y, 0xff285aa0);
     const KqPicture background = kq_efbpicture(0, 0, side, side);
     kq_tworld3d* world = kq_world3d_createemptyworld3d();
     kq_tscn3d* scene = kq_world3d_getsectorscn3d(kq_world3d_getindexedsector(world, 0));
-    for (const kq_teng3dquatern& camera : {roomcamera, kq_teng3dquatern{}}) {
+    // From inside the cube, and from outside facing one of its sides.
+    const kq_teng3dquatern outside{0, 0, 60000, 0, 0, 0, 0};
+    for (const kq_teng3dquatern& camera : {roomcamera, kq_teng3dquatern{}, outside}) {
         kq_scn3d_setcamera(scene, camera.px, camera.py, camera.pz, int(camera.qx), int(camera.qy), int(camera.qz));
-        EXPECT_EQ(frame(scene).rgb, background.rgb);
+        EXPECT_EQ(frame(scene).rgb, background.rgb) << camera.pz;
     }
+    kq_obj3d_unhide(&scene->obj3d[0]);
+    EXPECT_NE(frame(scene).rgb, background.rgb) << "the side of a cube that is not hidden";
     kq_world3d_free(world);
 }
 
