@@ -182,6 +182,32 @@ TEST_F(KqWorld3dFile, SavedWorldReadsBackWholeAndSavesTheSameBytes)
     kq_world3d_free(loaded);
 }
 
+// The save's scene check drops the materials no face uses and would free their pictures, which are
+// the world's; a sector scene left without materials gets a placeholder the world must take.
+TEST_F(KqWorld3dFile, SavingKeepsTheWorldsPicturesWhole)
+{
+    kq_tworld3d* world = kq_world3d_new("w");
+    kq_tscn3d* hall = sectorscene("hall", {"used"});
+    std::swap(scene, hall);  // the fixture's helpers build into `scene`
+    addmaterial("unused");   // no face on it
+    std::swap(scene, hall);
+    kq_world3d_insertsector(world, hall);
+    kq_tscn3d* bare = kq_scn3d_new();
+    kq_scn3d_setname(bare, "bare");
+    kq_world3d_insertsector(world, bare);
+    const std::string bytes = savedbytes(world);
+    EXPECT_EQ(hall->nbmaterial, 1);
+    EXPECT_STREQ(kq_world3d_getnamedmaterial3d(world, "unused")->bitmap->name, "unused");
+    ASSERT_EQ(bare->nbmaterial, 1);
+    EXPECT_EQ(bare->material[0].bitmap, kq_world3d_getnamedmaterial3d(world, "Nullpicture")->bitmap);
+    EXPECT_EQ(savedbytes(world), bytes);
+    kq_world3d_free(world);
+    kq_tworld3d* loaded = loadbytes(bytes);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->nbsector, 2);
+    kq_world3d_free(loaded);
+}
+
 std::vector<std::string> progress;
 void recordprogress(char* text) { progress.emplace_back(text); }
 
