@@ -4,6 +4,7 @@
 // registers them.
 #pragma once
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,4 +52,29 @@ inline std::vector<std::string> kq_namesof(const std::vector<KqScriptName>& name
     std::vector<std::string> list;
     for (const KqScriptName& n : names) list.emplace_back(n.name);
     return list;
+}
+
+// The names a module registers so far, from its full list (words "verb", "verb:v" for a pointer
+// result, "verb:f" for a float result, separated by blanks) without those still to come, each with
+// the prefix; the texts live as long as the returned list's owner keeps `texts`.
+inline std::vector<KqScriptName> kq_listednames(const std::string& prefix, const std::string& all,
+                                                const std::string& tocome, std::vector<std::string>& texts)
+{
+    std::vector<std::string> later;
+    std::istringstream pending(tocome);
+    for (std::string word; pending >> word;) later.push_back(word);
+    std::vector<int> kinds;
+    texts.clear();
+    std::istringstream listed(all);
+    for (std::string word; listed >> word;) {
+        const size_t mark = word.find(':');
+        const std::string name = word.substr(0, mark);
+        if (std::find(later.begin(), later.end(), name) != later.end()) continue;
+        texts.push_back(prefix + name);
+        const char kind = mark == std::string::npos ? 'i' : word[mark + 1];
+        kinds.push_back(kind == 'v' ? KQ_GEL_VOID : kind == 'f' ? KQ_GEL_FLOAT : KQ_GEL_INT);
+    }
+    std::vector<KqScriptName> names;
+    for (size_t i = 0; i < texts.size(); ++i) names.push_back({texts[i].c_str(), kinds[i]});
+    return names;
 }

@@ -214,7 +214,13 @@ TEST_F(KqWorld3d, SectorOctreesSpanTheStaticObjectsOnly)
     addcentredquad(sector, "left", -40, 10);
     addcentredquad(sector, "right", 60, 10);
     kq_world3d_insertsector(world, sector);
+    // A sector of animated objects only: the box of zero size, too small for a tree.
+    kq_tscn3d* moving = kq_scn3d_new();
+    addcentredquad(moving, "moving", 500, 50);
+    kq_obj3d_insertquaternanim(&moving->obj3d[0], 0, &key);
+    kq_world3d_insertsector(world, moving);
     kq_world3d_insertoctree(world);
+    EXPECT_EQ(world->sector[1].octree.nbnode, 0);
     const kq_toctree& tree = world->sector[0].octree;
     ASSERT_GT(tree.nbnode, 1);
     // Each quad's extent grows by the half size's 0.5 margin; the animated object is left out.

@@ -1,7 +1,5 @@
 // The worlds seen from scripts: the names built so far in the order of the full list, the null-world
 // reports, and the portal and occluder functions offered to scripts only.
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +37,6 @@ protected:
     static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
 };
 
-std::vector<std::string> words(const char* text)
-{
-    std::vector<std::string> list;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) list.push_back(word);
-    return list;
-}
-
 // The full list: records, sectors and materials; portals and occluders; display; sectors,
 // visibility, collision and lights; the builder; files. Pointer results ":v", float ":f".
 const char* const allnames = R"(
@@ -77,22 +67,11 @@ build converttoscn3d check
 
 TEST_F(KqWorld3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
 {
-    const std::vector<std::string> all = words(allnames), later = words(tocome);
-    ASSERT_EQ(all.size(), 82u);
-    static std::vector<std::string> texts;  // the names the records point into
-    texts.clear();
-    std::vector<int> kinds;
-    for (const std::string& word : all) {
-        const size_t mark = word.find(':');
-        const std::string name = word.substr(0, mark);
-        if (std::find(later.begin(), later.end(), name) != later.end()) continue;
-        texts.push_back("kq_world3d_" + name);
-        const char kind = mark == std::string::npos ? 'i' : word[mark + 1];
-        kinds.push_back(kind == 'v' ? KQ_GEL_VOID : kind == 'f' ? KQ_GEL_FLOAT : KQ_GEL_INT);
-    }
-    ASSERT_EQ(texts.size() + later.size(), all.size()) << "every name still to come is in the full list";
-    std::vector<KqScriptName> built;
-    for (size_t i = 0; i < texts.size(); ++i) built.push_back({texts[i].c_str(), kinds[i]});
+    std::vector<std::string> texts, words;
+    const std::vector<KqScriptName> built = kq_listednames("kq_world3d_", allnames, tocome, texts);
+    ASSERT_EQ(kq_listednames("", allnames, "", words).size(), 82u);
+    ASSERT_EQ(built.size() + kq_listednames("", tocome, "", words).size(), 82u)
+        << "every name still to come is in the full list";
     EXPECT_EQ(kq_unboundnames(kq_world3d_ginstall, built), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_world3d_ginstall), kq_namesof(built));
 }
