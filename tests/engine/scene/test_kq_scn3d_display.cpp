@@ -253,7 +253,7 @@ TEST_F(Scn3dDisplay, FaceOperationFollowsTheCrossingBitsAndTheBackEnd)
                 kq_octree_updatepointer(&obj(0)->octree, [](int32_t, void*) -> void* { return nullptr; }, nullptr);
             }
             drawnfaces([&] { kq_scn3d_display(scene); });
-            EXPECT_EQ(polygons(obj(0)), c.polygons[f]) << c.what << " on the " << forms[f].name << " back end";
+            EXPECT_EQ(polygons(), c.polygons[f]) << c.what << " on the " << forms[f].name << " back end";
             kq_scn3d_deleteobj3d(scene, 0);
         }
     }
@@ -271,11 +271,11 @@ TEST_F(Scn3dDisplay, OctreeNodesInsideTheWindowAreDrawnWithoutClipping)
         }
     addseen(grid);
     drawnfaces([&] { kq_scn3d_display(scene); });
-    EXPECT_EQ(polygons(obj(0)), "cut screen");
+    EXPECT_EQ(polygons(), "cut screen");
     kq_scn3d_insertoctree(scene);
     ASSERT_GT(obj(0)->octree.nbnode, 1);
     drawnfaces([&] { kq_scn3d_display(scene); });
-    EXPECT_EQ(polygons(obj(0)), "cut screen, whole screen");
+    EXPECT_EQ(polygons(), "cut screen, whole screen");
     for (const KqEng3dCall& vertex : backend->of("render3dvertex"))
         EXPECT_GE(vertex.values[0], 0.0f) << "no face reaches past the left edge unclipped";
 }
