@@ -52,8 +52,8 @@ int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float hal
 void scn3d_displayinside(const scn3d_displaywalk& walk, kq_tobj3dface* face)
 {
     kq_tobj3d* object = walk.object;
-    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
     if ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) == 0 && !scn3d_facesviewer(object, face)) return;
+    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
     if ((object->flags & KQ_OBJ3D_LOD) && scn3d_facebelowpixel(b)) return;
     face->sortdepth = kq_float_toint(b.zmax);
     scn3d_drawface(object, face, walk.crossing);
