@@ -78,6 +78,7 @@ void scn3d_blendcamera(kq_tscn3d* scene, int32_t count, float factor, int flags)
 // The display's face step of a transformed scene: every face tested for depth, winding and window.
 void scn3d_displaytransformface(kq_tobj3d* object, kq_tobj3dface* face)
 {
+    if (!scn3d_faceisarea(face)) return;
     const scn3d_facebounds_t b = scn3d_facebounds(object, face);
     const int depth = scn3d_depthtest(object, face, b);
     if (depth == 1) {
@@ -142,6 +143,9 @@ void kq_scn3d_displaytransformobj3d(kq_tscn3d* scene, kq_tobj3d* object)
         object->flags |= KQ_OBJ3D_DRAWN;
         return;
     }
+    // The faces are read at the points of the last transform: an object not transformed since its
+    // points grew (or never) has none for some corners.
+    if (object->pointdst2d == nullptr || object->nbpointdst < object->nbpoint) return;
     const uint32_t crossz = object->flags & KQ_OBJ3D_CROSSZ;
     for (int32_t i = 0; i < object->nbface; ++i) scn3d_displaytransformface(object, &object->face[i]);
     object->flags |= crossz;

@@ -52,8 +52,8 @@ int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float hal
 void scn3d_displayinside(const scn3d_displaywalk& walk, kq_tobj3dface* face)
 {
     kq_tobj3d* object = walk.object;
-    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
     if ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) == 0 && !scn3d_facesviewer(object, face)) return;
+    const scn3d_facebounds_t b = scn3d_facebounds(object, face);
     if ((object->flags & KQ_OBJ3D_LOD) && scn3d_facebelowpixel(b)) return;
     face->sortdepth = kq_float_toint(b.zmax);
     scn3d_drawface(object, face, walk.crossing);
@@ -77,6 +77,11 @@ void scn3d_drawcrossingface(kq_tobj3d* object, const kq_tobj3dface* face)
         kq_eng3d_render4d(object, face);
     else
         kq_eng3d_render3d(object, face);
+}
+
+bool scn3d_faceisarea(const kq_tobj3dface* face)
+{
+    return face->nbpointface >= 3;
 }
 
 scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface* face)
@@ -145,6 +150,7 @@ int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float
     auto* walk = static_cast<scn3d_displaywalk*>(user);
     if (item == nullptr) return scn3d_testnode(walk, x, y, z, halfx, halfy, halfz, radius);
     auto* face = static_cast<kq_tobj3dface*>(item);
+    if (!scn3d_faceisarea(face)) return 0;
     kq_tobj3d* object = walk->object;
     if ((object->flags & KQ_OBJ3D_CROSSZ) == 0) {
         scn3d_displayinside(*walk, face);

@@ -37,7 +37,10 @@ constexpr uint32_t scn3d_crossxy = 0x800 | 0x1000;
 
 struct kq_tobj3dface;
 
-// The screen box and depth range of a face's projected corners.
+// False for a face left with fewer than three corners by mesh editing: it has no area to draw,
+// and with none its first corner may lie past the corner array.
+bool scn3d_faceisarea(const kq_tobj3dface* face);
+// The screen box and depth range of a face's projected corners (at least three).
 struct scn3d_facebounds_t {
     float xmin, xmax, ymin, ymax, zmin, zmax;
 };

@@ -1,77 +1,9 @@
 // The frame display and the display of transformed scenes on the recording back end: which
 // objects are marked, transformed and drawn, which faces reach the back end and at what depth.
-#include <algorithm>
-#include <string>
-#include <vector>
-#include <optional>
-
-#include "engine/core/kq_sys.h"
-#include "engine/eng3d/kq_eng3d.h"
-#include "engine/kernel/kq_profile.h"
-#include "engine/render/kq_rendermode.h"
-#include "engine/image/kq_screen.h"
-#include "engine/scene/kq_obj3d.h"
-#include "engine/scene/kq_scn3d.h"
-#include "tests/support/kq_test_fixture.h"
-#include "tests/support/kq_eng3drecorder.h"
+#include "engine/scene/kq_octree.h"
+#include "tests/engine/scene/kq_scn3d_display_fixture.h"
 
 namespace {
-
-// The scene on an installed engine over the recording back end, with a 256 x 256 window and far
-// limit 1000. The driver keeps the screen mode's buffer until it stops, so the scene fixture's
-// count of heap blocks cannot apply here.
-class Scn3dDisplay : public KqModuleTest {
-protected:
-    kq_tscn3d* scene = nullptr;
-    std::optional<KqEng3dRecorder> backend;
-
-    void SetUp() override
-    {
-        usedriver(0x800000);
-        use(kq_profile_install, kq_profile_uninstall);
-        kq_sys_setdebugmode(0);
-        kq_screen_setmode(640, 480, 16, -1, "");
-        use([this] { backend.emplace(); }, [this] { backend.reset(); });
-        backend->capability[2] = 0;  // screen-coordinate vertices
-        backend->capability[3] = 0;
-        use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 4096); },
-            [] {
-                if (ptr_teng3d->installed) kq_eng3d_uninstall();
-                *ptr_teng3d = kq_teng3d{};
-            });
-        kq_eng3d_setclipping(0, 255, 0, 255, 1000);
-        use([this] { scene = kq_scn3d_new(); }, [this] { kq_scn3d_free(scene); });
-        kq_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 0);  // looking down negative z
-    }
-
-    kq_tobj3d* obj(int index) { return kq_scn3d_getindexedobj3d(scene, index); }
-
-    // A triangle object at depth `depth` in front of the camera, its sphere around it.
-    kq_tobj3d* addtriangleat(float depth, float size = 1.0f)
-    {
-        kq_scn3d_insertobj3d(scene, "triangle", 0, 0, 0);
-        kq_tobj3d* o = obj(scene->nbobj3d - 1);
-        for (const kq_tobj3dpoint& p : {kq_tobj3dpoint{0, 0, -depth}, {-size, size, -depth}, {size, size, -depth}})
-            kq_obj3d_insertpoint(o, p.x, p.y, p.z);
-        kq_obj3d_insertface(o, 0, 1, 2);
-        o->spherez = -depth, o->spherey = size / 2, o->sphere = size;
-        o->face[0].render[0] = KQ_RENDER_FLAT;
-        o->face[0].flags |= KQ_OBJ3DFACE_DOUBLESIDED;
-        return o;
-    }
-
-    // The faces the back end drew in one frame of `draw`.
-    template <typename Draw>
-    int drawnfaces(Draw draw)
-    {
-        backend->calls.clear();
-        kq_eng3d_begin3d();
-        draw();
-        kq_eng3d_end3d();
-        const std::vector<std::string> verbs = backend->verbs();
-        return static_cast<int>(std::count(verbs.begin(), verbs.end(), "render3dbegin"));
-    }
-};
 
 TEST_F(Scn3dDisplay, AnEmptyWindowDrawsNothingAndKeepsThePreviousCount)
 {
@@ -238,6 +170,156 @@ TEST_F(Scn3dDisplay, OctreeNodesOutsideTheViewAreSkipped)
     const int culled = offered();
     EXPECT_GT(culled, 0);
     EXPECT_LT(culled, kFaces);
+}
+
+// The face steps of the frame display on one face, in path A (the object between the near plane
+// and the far limit) and in path B (the object also holds a face behind the camera, so its sphere
+// crosses the near plane; that face is skipped).
+TEST_F(Scn3dDisplay, FramesFacesAreTestedForWindingSizeAndDepth)
+{
+    struct Case {
+        const char* what;
+        KqSeenFace corners;
+        uint32_t faceflags, objectflags;
+        bool pathb;                     // only an object crossing the near plane can hold this face
+        int faces[2], sortdepth[2];     // in paths A and B; a sort depth of -1 is left unwritten
+    };
+    const KqSeenFace facing = {{{10, 10, 20}, {10, 50, 20}, {50, 10, 26.5f}}};
+    const KqSeenFace behind = {{{10, 10, 20}, {50, 10, 26.5f}, {10, 50, 20}}};
+    const KqSeenFace thin = {{{10, 10, 20}, {10, 50, 20}, {10.5f, 10, 20}}};
+    const Case cases[] = {
+        {"facing", facing, 0, 0, false, {1, 1}, {26, 26}},
+        {"from behind", behind, 0, 0, false, {0, 0}, {-1, 26}},
+        {"from behind, double-sided", behind, KQ_OBJ3DFACE_DOUBLESIDED, 0, false, {1, 1}, {26, 26}},
+        {"within one pixel column", thin, 0, KQ_OBJ3D_LOD, false, {0, 0}, {-1, -1}},
+        {"within one pixel column, no level of detail", thin, 0, 0, false, {1, 1}, {20, 20}},
+        {"left of the window", {{{-50, 10, 20}, {-50, 50, 20}, {-10, 10, 20}}}, 0, 0, false, {0, 0}, {20, 20}},
+        // The corner before the near plane projects as if at depth 1, which turns the face away
+        // on the screen; clipped at the near plane, it faces the viewer.
+        {"across the near plane, turned away as projected", {{{10, 10, 0.5f}, {10, 50, 20}, {50, 10, 20}}}, 0, 0, true, {0, 1}, {0, 20}},
+        {"before the near plane", {{{10, 10, 0.5f}, {10, 50, 0.5f}, {50, 10, 0.9f}}}, 0, 0, true, {0, 0}, {0, -1}},
+        {"across the far limit", {{{10, 10, 900}, {10, 50, 1000.5f}, {50, 10, 1000.5f}}}, 0, 0, true, {0, 1}, {0, 999}},
+        {"beyond the far limit", {{{10, 10, 1001}, {10, 50, 1002}, {50, 10, 1003}}}, 0, 0, true, {0, 0}, {0, -1}},
+    };
+    const KqSeenFace behindcamera = {{{100, 100, -5}, {100, 150, -5}, {150, 100, -5}}};
+    for (const Case& c : cases) {
+        for (int path = c.pathb ? 1 : 0; path < 2; ++path) {
+            std::vector<KqSeenFace> triangles = {c.corners};
+            if (path == 1) triangles.push_back(behindcamera);
+            kq_tobj3d* o = addseen(triangles);
+            o->face[0].flags |= c.faceflags;
+            o->face[0].sortdepth = -1;
+            o->flags |= c.objectflags;
+            const std::string what = std::string(c.what) + (path == 1 ? ", path B" : ", path A");
+            EXPECT_EQ(drawnfaces([&] { kq_scn3d_display(scene); }), c.faces[path]) << what;
+            EXPECT_EQ(o->face[0].sortdepth, c.sortdepth[path]) << what;
+            EXPECT_EQ((o->flags & KQ_OBJ3D_CROSSZ) != 0, path == 1) << what << ": the object's near/far bit is restored";
+            kq_scn3d_deleteobj3d(scene, 0);
+        }
+    }
+}
+
+// Which face operation a quad reaches, seen in how it arrives: whole on the screen
+// (render3dnoclip), whole in camera space (render3dnoclip on a camera-space back end,
+// render4dnoclip, render4d), or cut into clipped fan triangles (render3d). An object wholly
+// inside the window is drawn face by face even with an octree: here the octree's items are
+// cleared, so that a walk would offer no face at all.
+TEST_F(Scn3dDisplay, FaceOperationFollowsTheCrossingBitsAndTheBackEnd)
+{
+    struct Case {
+        const char* what;
+        KqSeenFace corners;
+        bool emptyoctree;
+        const char* polygons[3];  // on the screen, camera-space and depth-buffer back ends
+    };
+    const KqSeenFace inside = {{100, 100, 20}, {100, 150, 20}, {150, 150, 20}, {150, 100, 20}};
+    const KqSeenFace acrossedge = {{-20, 100, 20}, {-20, 150, 20}, {40, 150, 20}, {40, 100, 20}};
+    const KqSeenFace acrossnear = {{100, 100, 0.5f}, {100, 150, 20}, {150, 150, 20}, {150, 100, 20}};
+    const Case cases[] = {
+        {"inside", inside, false, {"whole screen", "whole camera", "whole camera"}},
+        {"inside, octree of no items", inside, true, {"whole screen", "whole camera", "whole camera"}},
+        {"across the left edge", acrossedge, false, {"cut screen", "cut camera", "whole camera"}},
+        {"across the left edge, octree of no items", acrossedge, true, {"none", "none", "none"}},
+        {"across the near plane", acrossnear, false, {"cut screen", "cut camera", "whole camera"}},
+    };
+    const KqEng3dForm forms[] = {kScreenForm, kCameraSpaceForm, kDepthBufferForm};
+    for (int f = 0; f < 3; ++f) {
+        useform(forms[f]);
+        for (const Case& c : cases) {
+            addseen({c.corners});
+            if (c.emptyoctree) {
+                kq_scn3d_insertoctree(scene);
+                ASSERT_GT(obj(0)->octree.nbnode, 0);
+                kq_octree_updatepointer(&obj(0)->octree, [](int32_t, void*) -> void* { return nullptr; }, nullptr);
+            }
+            drawnfaces([&] { kq_scn3d_display(scene); });
+            EXPECT_EQ(polygons(), c.polygons[f]) << c.what << " on the " << forms[f].name << " back end";
+            kq_scn3d_deleteobj3d(scene, 0);
+        }
+    }
+}
+
+// Octree nodes wholly inside the window give their faces to the face pipeline without clipping,
+// nodes across its edge with it.
+TEST_F(Scn3dDisplay, OctreeNodesInsideTheWindowAreDrawnWithoutClipping)
+{
+    std::vector<KqSeenFace> grid;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const float x = -50.0f + 40.0f * static_cast<float>(i), y = 10.0f + 30.0f * static_cast<float>(j);
+            grid.push_back({{x, y, 40}, {x, y + 20, 40}, {x + 20, y + 20, 40}, {x + 20, y, 40}});
+        }
+    addseen(grid);
+    drawnfaces([&] { kq_scn3d_display(scene); });
+    EXPECT_EQ(polygons(), "cut screen");
+    kq_scn3d_insertoctree(scene);
+    ASSERT_GT(obj(0)->octree.nbnode, 1);
+    drawnfaces([&] { kq_scn3d_display(scene); });
+    EXPECT_EQ(polygons(), "cut screen, whole screen");
+    for (const KqEng3dCall& vertex : backend->of("render3dvertex"))
+        EXPECT_GE(vertex.values[0], 0.0f) << "no face reaches past the left edge unclipped";
+}
+
+// Faces left with fewer than three corners have no area: they are skipped before their corners
+// are read (the last one's first corner lies past the corner array).
+TEST_F(Scn3dDisplay, FacesOfFewerThanThreeCornersAreSkipped)
+{
+    const KqSeenFace facing = {{{10, 10, 20}, {10, 50, 20}, {50, 10, 20}}};
+    kq_tobj3d* o = addseen({facing, facing, facing});
+    for (int f = 0; f < 3; ++f) o->face[f].flags |= KQ_OBJ3DFACE_DOUBLESIDED;  // no winding test to stop them
+    kq_obj3d_deletefacepoint(o, 1, 0);
+    for (int k = 0; k < 3; ++k) kq_obj3d_deletefacepoint(o, 2, 0);
+    ASSERT_EQ(o->face[2].firstpointface, o->nbpointface);
+    const auto displays = {+[](kq_tscn3d* s) { kq_scn3d_display(s); },
+                           +[](kq_tscn3d* s) {
+                               kq_scn3d_transform2d(s);
+                               kq_scn3d_displaytransform(s);
+                           }};
+    for (void (*display)(kq_tscn3d*) : displays) {
+        for (int f = 0; f < 3; ++f) o->face[f].sortdepth = -1;
+        EXPECT_EQ(drawnfaces([&] { display(scene); }), 1);
+        EXPECT_EQ(o->face[0].sortdepth, 20);
+        EXPECT_EQ(o->face[1].sortdepth, -1);
+        EXPECT_EQ(o->face[2].sortdepth, -1);
+    }
+}
+
+// The display of a transformed scene reads the points of the last transform: an object never
+// transformed, or grown since, is not drawn until it is transformed again.
+TEST_F(Scn3dDisplay, TransformedSceneSkipsObjectsWithoutTheirProjectedPoints)
+{
+    kq_tobj3d* o = addseen({{{{10, 10, 20}, {10, 50, 20}, {50, 10, 20}}}});
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 0);
+    kq_scn3d_transform2d(scene);
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 1);
+    const kq_tobj3dpoint p = seenat({30, 60, 20});
+    kq_obj3d_insertpoint(o, p.x, p.y, p.z);
+    kq_obj3d_insertface(o, 0, 3, 2);
+    o->face[1].render[0] = KQ_RENDER_FLAT;
+    o->face[1].flags |= KQ_OBJ3DFACE_DOUBLESIDED;
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 0);
+    kq_scn3d_transform2d(scene);
+    EXPECT_EQ(drawnfaces([&] { kq_scn3d_displaytransform(scene); }), 2);
 }
 
 } // namespace
