@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/kq_field.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/script/kq_zad.h"
 #include "tests/engine/scene/kq_scn3d_edit_fixture.h"
-#include "tests/engine/scene/kq_scn3d_sectoroctree.h"
 #include "tests/support/kq_scn3d_collisionref.h"
+#include "tests/support/kq_scn3d_sectoroctree.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/script/kq_zad.h"
 #include "platform/os.h"
 #include "tests/engine/scene/kq_scn3d_fixture.h"
-#include "tests/engine/scene/kq_scn3d_sectoroctree.h"
 #include "tests/engine/scene/kq_scn3d_view.h"
 #include "tests/support/kq_printed.h"
+#include "tests/support/kq_scn3d_sectoroctree.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
