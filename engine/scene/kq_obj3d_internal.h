@@ -63,6 +63,12 @@ inline bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& fac
         if (object->pointface[face.firstpointface + k].point >= static_cast<uint32_t>(object->nbpoint)) return false;
     return true;
 }
+// Camera-space points exist for every point (points added since the frame arrays were last sized
+// have none yet).
+inline bool obj3d_hasframepoints(const kq_tobj3d* object)
+{
+    return object->pointdst3d != nullptr && object->nbpointdst >= object->nbpoint;
+}
 // A face with a plane: at least three corners, all inside the arrays. The others add nothing to
 // normals, mappings and inside tests.
 inline bool obj3d_usableface(const kq_tobj3d* object, const kq_tobj3dface& face)

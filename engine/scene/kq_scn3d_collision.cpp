@@ -87,10 +87,9 @@ scn3d_vec scn3d_sphereof(const kq_tobj3d& object, scn3d_space space)
     return {object.posdstx + object.spheredstx, object.posdsty + object.spheredsty, object.posdstz + object.spheredstz};
 }
 
-// Camera-space points exist for every point (points added since the last sizing have none).
 bool scn3d_haspoints(const kq_tobj3d& object, scn3d_space space)
 {
-    return space == scn3d_space::source || (object.pointdst3d != nullptr && object.nbpointdst >= object.nbpoint);
+    return space == scn3d_space::source || obj3d_hasframepoints(&object);
 }
 
 scn3d_vec scn3d_corner(const kq_tobj3d& object, const kq_tobj3dface& face, int k, const scn3d_points& points)

@@ -263,6 +263,20 @@ TEST_F(KqScn3dCollision, IndicesOutsideTheSceneHitNothing)
     EXPECT_EQ(run(false, Way::src, 1, {0, 0, 0.5f}, 1.0f, {0, 0, -5}, 0, 0).hit, 1);
 }
 
+TEST_F(KqScn3dCollision, ObjectsWithPointsNewerThanTheirFrameAreLeftToTheSrcTests)
+{
+    const int wall = addwall(0.0f);
+    finish();
+    // A face on points the last transform never saw: the camera-space arrays stop short of them.
+    for (const KqPoint& p : {KqPoint{-1, -1, 5}, KqPoint{1, -1, 5}, KqPoint{0, 1, 5}}) kq_obj3d_insertpoint(obj(wall), p.x, p.y, p.z);
+    kq_obj3d_insertface(obj(wall), 4, 5, 6);
+    EXPECT_EQ(cylinder(Way::dst, 0, {0, 0, 10}, {0, 0, -10}, 0).hit, 0);
+    EXPECT_EQ(sphere(Way::dst, 0, {0, 0, 5.5f}, 1).hit, 0);
+    const Outcome stored = cylinder(Way::src, 0, {0, 0, 10}, {0, 0, -10}, 0);
+    EXPECT_EQ(stored.face, 1);
+    EXPECT_EQ(stored.end[2], 5.0f);
+}
+
 TEST_F(KqScn3dCollision, ProfilerCountsTestsTrianglesAndFailures)
 {
     use(kq_profile_install, kq_profile_uninstall);

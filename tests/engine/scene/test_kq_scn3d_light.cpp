@@ -182,6 +182,17 @@ TEST_F(KqScn3dLight, StaticLightsReachOnlyWhatTheCameraSees)
     EXPECT_EQ(kq_scn3d_addomnistatic(nullptr, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 1), 0);
 }
 
+TEST_F(KqScn3dLight, PointsNewerThanTheFrameAreNotLit)
+{
+    const int o = addlit(0, 0, 0);
+    kq_obj3d_insertpoint(obj(o), 0, 0, 0.5f);  // no camera-space point for it yet
+    kq_obj3d_insertface(obj(o), 0, 1, 3);
+    EXPECT_EQ(kq_scn3d_addomnidst(scene, 200, 0, 0, 0, 0, 0, 1.0f), 0);
+    EXPECT_EQ(kq_scn3d_addomni(scene, 200, 0, 0, 0, 0, 0, 1.0f), 0);
+    EXPECT_EQ(reds(o, false), (std::vector<int>(obj(o)->nbpointface, 0)));
+    EXPECT_EQ(reds(o, true), (std::vector<int>(obj(o)->nbpointface, 0)));
+}
+
 TEST_F(KqScn3dLight, StaticLightsWalkASectorOctreeToTheObjectsInView)
 {
     kq_setview();
