@@ -130,29 +130,16 @@ void pair(benchmark::State& state, Test withoctrees, PortalTest portal, Test wit
     state.SetItemsProcessed(state.iterations() * NBQUERY);
 }
 
-void BM_CylinderSrc(benchmark::State& state)
-{
-    pair(state, kq_scn3d_testcol3dcylindersrc, nullptr, kq_scn3d_testcol3dcylinderdst, 0.5f);
-}
-BENCHMARK(BM_CylinderSrc)->Unit(benchmark::kMillisecond);
-
-void BM_SphereSrc(benchmark::State& state)
-{
-    pair(state, kq_scn3d_testcol3dspheresrc, nullptr, kq_scn3d_testcol3dspheredst, 1.5f);
-}
-BENCHMARK(BM_SphereSrc)->Unit(benchmark::kMillisecond);
-
-void BM_PortalCylinderSrc(benchmark::State& state)
-{
-    pair(state, nullptr, kq_scn3d_portaltestcol3dcylindersrc, kq_scn3d_testcol3dcylinderdst, 0.5f);
-}
-BENCHMARK(BM_PortalCylinderSrc)->Unit(benchmark::kMillisecond);
-
-void BM_PortalSphereSrc(benchmark::State& state)
-{
-    pair(state, nullptr, kq_scn3d_portaltestcol3dspheresrc, kq_scn3d_testcol3dspheredst, 1.5f);
-}
-BENCHMARK(BM_PortalSphereSrc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pair, CylinderSrc, kq_scn3d_testcol3dcylindersrc, nullptr, kq_scn3d_testcol3dcylinderdst, 0.5f)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pair, SphereSrc, kq_scn3d_testcol3dspheresrc, nullptr, kq_scn3d_testcol3dspheredst, 1.5f)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pair, PortalCylinderSrc, nullptr, kq_scn3d_portaltestcol3dcylindersrc,
+                  kq_scn3d_testcol3dcylinderdst, 0.5f)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pair, PortalSphereSrc, nullptr, kq_scn3d_portaltestcol3dspheresrc, kq_scn3d_testcol3dspheredst,
+                  1.5f)
+    ->Unit(benchmark::kMillisecond);
 
 // The same triangles in an Embree scene (built on one thread), in world space.
 struct EmbreeScene {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
+#include "engine/core/kq_vec3.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
@@ -30,39 +31,21 @@ kq_tscn3dcol3dcb ptr_tscn3dcol3dcb;
 
 namespace {
 
-struct scn3d_vec {
-    float x, y, z;
-};
-
-scn3d_vec operator+(scn3d_vec a, scn3d_vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-scn3d_vec operator-(scn3d_vec a, scn3d_vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-scn3d_vec operator*(float k, scn3d_vec v) { return {k * v.x, k * v.y, k * v.z}; }
-float scn3d_dot(scn3d_vec a, scn3d_vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-scn3d_vec scn3d_cross(scn3d_vec a, scn3d_vec b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // Divided by its length; a zero vector stays as it is.
-scn3d_vec scn3d_normalised(scn3d_vec v)
+kq_tvec scn3d_normalised(kq_tvec v)
 {
-    const float length = kq_eng3d_sqrt(scn3d_dot(v, v));
+    const float length = kq_eng3d_sqrt(kq_math_dot(v, v));
     if (length == 0.0f) return v;
     return {v.x / length, v.y / length, v.z / length};
 }
 
-float scn3d_distsegment(scn3d_vec p, scn3d_vec a, scn3d_vec b)
+float scn3d_distsegment(kq_tvec p, kq_tvec a, kq_tvec b)
 {
     return kq_eng3d_getdistpointsegment(p.x, p.y, p.z, a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
-scn3d_vec scn3d_read(const float* x, const float* y, const float* z) { return {*x, *y, *z}; }
-
-void scn3d_write(scn3d_vec v, float* x, float* y, float* z) { *x = v.x, *y = v.y, *z = v.z; }
-
-scn3d_vec scn3d_end(const kq_tscn3dcol3dcb& cb) { return scn3d_read(cb.endx, cb.endy, cb.endz); }
-scn3d_vec scn3d_start(const kq_tscn3dcol3dcb& cb) { return {cb.x, cb.y, cb.z}; }
+kq_tvec scn3d_end(const kq_tscn3dcol3dcb& cb) { return kq_math_read(cb.endx, cb.endy, cb.endz); }
+kq_tvec scn3d_start(const kq_tscn3dcol3dcb& cb) { return {cb.x, cb.y, cb.z}; }
 
 // ---- Where the points are -------------------------------------------------------------------------
 
@@ -71,7 +54,7 @@ enum class scn3d_space { source, frame };
 // The points a test reads and the offset that brings them into the query's space.
 struct scn3d_points {
     const kq_tobj3dpoint* points;
-    scn3d_vec offset;
+    kq_tvec offset;
 };
 
 scn3d_points scn3d_pointsof(const kq_tobj3d& object, scn3d_space space)
@@ -80,7 +63,7 @@ scn3d_points scn3d_pointsof(const kq_tobj3d& object, scn3d_space space)
     return {object.pointdst3d, {0.0f, 0.0f, 0.0f}};
 }
 
-scn3d_vec scn3d_sphereof(const kq_tobj3d& object, scn3d_space space)
+kq_tvec scn3d_sphereof(const kq_tobj3d& object, scn3d_space space)
 {
     if (space == scn3d_space::source)
         return {object.posx + object.spherex, object.posy + object.spherey, object.posz + object.spherez};
@@ -92,7 +75,7 @@ bool scn3d_haspoints(const kq_tobj3d& object, scn3d_space space)
     return space == scn3d_space::source || obj3d_hasframepoints(&object);
 }
 
-scn3d_vec scn3d_corner(const kq_tobj3d& object, const kq_tobj3dface& face, int k, const scn3d_points& points)
+kq_tvec scn3d_corner(const kq_tobj3d& object, const kq_tobj3dface& face, int k, const scn3d_points& points)
 {
     const kq_tobj3dpoint& p = points.points[object.pointface[face.firstpointface + k].point];
     return {p.x + points.offset.x, p.y + points.offset.y, p.z + points.offset.z};
@@ -108,15 +91,15 @@ bool scn3d_selected(const kq_tobj3d& object, uint32_t mask)
 enum class scn3d_side { inside, split, outside };
 
 // Which side of the plane through `from` and the edge p to q the point lies on: 1, 2, or 0 on it.
-int scn3d_sidebit(scn3d_vec from, scn3d_vec point, scn3d_vec p, scn3d_vec q)
+int scn3d_sidebit(kq_tvec from, kq_tvec point, kq_tvec p, kq_tvec q)
 {
-    const float s = scn3d_dot(scn3d_normalised(scn3d_cross(p - from, q - p)), point - from);
+    const float s = kq_math_dot(scn3d_normalised(kq_math_cross(p - from, q - p)), point - from);
     return s > 0.0f ? 1 : s < 0.0f ? 2 : 0;
 }
 
 // Where a point of the triangle's plane lies seen from `from`: inside the triangle, outside two of
 // its edges at once (told after the first two), or otherwise outside.
-scn3d_side scn3d_locate(scn3d_vec from, scn3d_vec point, scn3d_vec a, scn3d_vec b, scn3d_vec c)
+scn3d_side scn3d_locate(kq_tvec from, kq_tvec point, kq_tvec a, kq_tvec b, kq_tvec c)
 {
     int bits = scn3d_sidebit(from, point, a, b) | scn3d_sidebit(from, point, b, c);
     if (bits == 3) return scn3d_side::split;
@@ -126,23 +109,23 @@ scn3d_side scn3d_locate(scn3d_vec from, scn3d_vec point, scn3d_vec a, scn3d_vec 
 
 // A fan triangle: its corners and whether its first edge is an edge of the face.
 struct scn3d_triangle {
-    scn3d_vec a, b, c;
+    kq_tvec a, b, c;
     bool firstedge;
 };
 
 // The movement against one triangle: on a hit the end moves to the crossing and the normal is set.
 bool scn3d_cylindertriangle(kq_tscn3dcol3dcb& cb, const scn3d_triangle& t, bool doublesided)
 {
-    const scn3d_vec s = scn3d_start(cb), sa = s - t.a;
-    scn3d_vec n = scn3d_cross(t.b - t.a, t.c - t.b);
-    if (cb.mask != 0 && !doublesided && scn3d_dot(n, sa) <= 0.0f) return false;
+    const kq_tvec s = scn3d_start(cb), sa = s - t.a;
+    kq_tvec n = kq_math_cross(t.b - t.a, t.c - t.b);
+    if (cb.mask != 0 && !doublesided && kq_math_dot(n, sa) <= 0.0f) return false;
     n = scn3d_normalised(n);
-    const scn3d_vec d = scn3d_end(cb) - s;
-    const float den = scn3d_dot(n, d);
+    const kq_tvec d = scn3d_end(cb) - s;
+    const float den = kq_math_dot(n, d);
     if (den == 0.0f) return false;
-    const float along = -scn3d_dot(n, sa) / den;
+    const float along = -kq_math_dot(n, sa) / den;
     if (!(along >= 0.0f && along <= 1.0f)) return false;
-    const scn3d_vec crossing = s + along * d;
+    const kq_tvec crossing = s + along * d;
     const scn3d_side side = scn3d_locate(s, crossing, t.a, t.b, t.c);
     if (side == scn3d_side::split) return false;
     if (side == scn3d_side::outside) {
@@ -153,16 +136,16 @@ bool scn3d_cylindertriangle(kq_tscn3dcol3dcb& cb, const scn3d_triangle& t, bool 
                                        scn3d_distsegment(crossing, t.c, t.a) < r);
         if (!near) return false;
     }
-    scn3d_write(crossing, cb.endx, cb.endy, cb.endz);
-    scn3d_write(doublesided ? scn3d_normalised(s - crossing) : n, cb.normx, cb.normy, cb.normz);
+    kq_math_write(crossing, cb.endx, cb.endy, cb.endz);
+    kq_math_write(doublesided ? scn3d_normalised(s - crossing) : n, cb.normx, cb.normy, cb.normz);
     return true;
 }
 
 // Pushes the centre out to the radius from the edge when it is nearer; the push direction in m.
-bool scn3d_pushfromedge(scn3d_vec& p, scn3d_vec a, scn3d_vec b, float radius, scn3d_vec& m)
+bool scn3d_pushfromedge(kq_tvec& p, kq_tvec a, kq_tvec b, float radius, kq_tvec& m)
 {
     if (!(scn3d_distsegment(p, a, b) < radius)) return false;
-    scn3d_vec q = p;
+    kq_tvec q = p;
     kq_eng3d_projectpointtosegment(&q.x, &q.y, &q.z, a.x, a.y, a.z, b.x, b.y, b.z);
     m = scn3d_normalised(p - q);
     p = q + radius * m;
@@ -170,19 +153,19 @@ bool scn3d_pushfromedge(scn3d_vec& p, scn3d_vec a, scn3d_vec b, float radius, sc
 }
 
 // The sphere at p against one triangle: on a hit p is pushed out along m, the normal.
-bool scn3d_spheretriangle(float radius, scn3d_vec& p, const scn3d_triangle& t, bool doublesided, scn3d_vec& m)
+bool scn3d_spheretriangle(float radius, kq_tvec& p, const scn3d_triangle& t, bool doublesided, kq_tvec& m)
 {
-    const scn3d_vec pa = p - t.a;
-    scn3d_vec n = scn3d_cross(t.b - t.a, t.c - t.b);
-    if (!doublesided && scn3d_dot(n, pa) <= 0.0f) return false;
+    const kq_tvec pa = p - t.a;
+    kq_tvec n = kq_math_cross(t.b - t.a, t.c - t.b);
+    if (!doublesided && kq_math_dot(n, pa) <= 0.0f) return false;
     n = scn3d_normalised(n);
     // A probe from the centre a radius deep against the normal.
-    const scn3d_vec probe = -radius * n;
-    const float den = scn3d_dot(n, probe);
+    const kq_tvec probe = -radius * n;
+    const float den = kq_math_dot(n, probe);
     if (den == 0.0f) return false;
-    const float along = -scn3d_dot(n, pa) / den;
+    const float along = -kq_math_dot(n, pa) / den;
     if (!(along >= -1.0f && along <= 1.0f)) return false;
-    const scn3d_vec foot = p + along * probe;
+    const kq_tvec foot = p + along * probe;
     if (scn3d_locate(p, foot, t.a, t.b, t.c) == scn3d_side::inside) {
         m = scn3d_normalised(p - foot);
         p = foot + radius * m;
@@ -196,31 +179,29 @@ bool scn3d_spheretriangle(float radius, scn3d_vec& p, const scn3d_triangle& t, b
 
 // ---- One face -------------------------------------------------------------------------------------
 
-// The face's triangles when the mask lets it be tested; 0 for faces without a plane. Counts them.
-int scn3d_facetriangles(const kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, const kq_tobj3dface& face)
-{
-    if (cb.mask == 0 && (face.flags & KQ_OBJ3DFACE_BLENDED) != 0) return 0;
-    if (!obj3d_usableface(&object, face)) return 0;
-    kq_profile_addelementcount(KQ_PROFILE_NBCOLPRIMITIVE, face.nbpointface - 2);
-    return face.nbpointface - 2;
-}
-
-scn3d_triangle scn3d_fantriangle(const kq_tobj3d& object, const kq_tobj3dface& face, scn3d_vec a, int k,
+scn3d_triangle scn3d_fantriangle(const kq_tobj3d& object, const kq_tobj3dface& face, kq_tvec a, int k,
                                  const scn3d_points& points)
 {
     return {a, scn3d_corner(object, face, k + 1, points), scn3d_corner(object, face, k + 2, points), k == 0};
 }
 
-void scn3d_cylinderface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points)
+// The face's fan triangles through the test (given the triangle and whether the face is
+// double-sided), when the mask lets the face be tested and it has a plane: a hit names the face,
+// triangles and misses are counted.
+template <class Test>
+void scn3d_eachtriangle(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points,
+                        Test test)
 {
     const kq_tobj3dface& face = object.face[index];
-    const int triangles = scn3d_facetriangles(cb, object, face);
-    if (triangles == 0) return;
+    if (cb.mask == 0 && (face.flags & KQ_OBJ3DFACE_BLENDED) != 0) return;
+    if (!obj3d_usableface(&object, face)) return;
+    const int triangles = face.nbpointface - 2;
+    kq_profile_addelementcount(KQ_PROFILE_NBCOLPRIMITIVE, triangles);
     const bool doublesided = (face.flags & KQ_OBJ3DFACE_DOUBLESIDED) != 0;
-    const scn3d_vec a = scn3d_corner(object, face, 0, points);
+    const kq_tvec a = scn3d_corner(object, face, 0, points);
     int failed = 0;
     for (int k = 0; k < triangles; ++k) {
-        if (!scn3d_cylindertriangle(cb, scn3d_fantriangle(object, face, a, k, points), doublesided)) {
+        if (!test(scn3d_fantriangle(object, face, a, k, points), doublesided)) {
             ++failed;
             continue;
         }
@@ -230,27 +211,23 @@ void scn3d_cylinderface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index
     kq_profile_addelementcount(KQ_PROFILE_NBCOLFAILED, failed);
 }
 
+void scn3d_cylinderface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points)
+{
+    scn3d_eachtriangle(cb, object, index, points, [&cb](const scn3d_triangle& t, bool doublesided) {
+        return scn3d_cylindertriangle(cb, t, doublesided);
+    });
+}
+
 // The sphere leaves the face from where its last push put it.
 void scn3d_sphereface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points)
 {
-    const kq_tobj3dface& face = object.face[index];
-    const int triangles = scn3d_facetriangles(cb, object, face);
-    if (triangles == 0) return;
-    const bool doublesided = (face.flags & KQ_OBJ3DFACE_DOUBLESIDED) != 0;
-    const scn3d_vec a = scn3d_corner(object, face, 0, points);
-    scn3d_vec p = scn3d_start(cb), m{};
-    int failed = 0;
-    for (int k = 0; k < triangles; ++k) {
-        if (!scn3d_spheretriangle(cb.radius, p, scn3d_fantriangle(object, face, a, k, points), doublesided, m)) {
-            ++failed;
-            continue;
-        }
-        scn3d_write(p, cb.endx, cb.endy, cb.endz);
-        scn3d_write(m, cb.normx, cb.normy, cb.normz);
-        *cb.face = index;
-        cb.hit = 1;
-    }
-    kq_profile_addelementcount(KQ_PROFILE_NBCOLFAILED, failed);
+    kq_tvec p = scn3d_start(cb), m{};
+    scn3d_eachtriangle(cb, object, index, points, [&](const scn3d_triangle& t, bool doublesided) {
+        if (!scn3d_spheretriangle(cb.radius, p, t, doublesided, m)) return false;
+        kq_math_write(p, cb.endx, cb.endy, cb.endz);
+        kq_math_write(m, cb.normx, cb.normy, cb.normz);
+        return true;
+    });
     cb.x = p.x, cb.y = p.y, cb.z = p.z;
 }
 
@@ -261,10 +238,11 @@ struct scn3d_cylinder {
     static constexpr kq_toctreevisitfunction facevisit = kq_scn3d_testcol3dcylindersrccbk;
     static constexpr kq_toctreevisitfunction objectvisit = kq_scn3d_portaltestcol3dcylindersrccbk;
 
+    static float srcradius(float radius) { return radius; }
     static void start(kq_tscn3dcol3dcb&) {}
 
     // The sphere within the radius of the movement still to go.
-    static bool reaches(const kq_tscn3dcol3dcb& cb, scn3d_vec centre, float sphere)
+    static bool reaches(const kq_tscn3dcol3dcb& cb, kq_tvec centre, float sphere)
     {
         return !(scn3d_distsegment(centre, scn3d_start(cb), scn3d_end(cb)) > sphere + cb.radius);
     }
@@ -275,9 +253,9 @@ struct scn3d_cylinder {
     }
 
     // Near the movement by its bounding sphere, and not wholly beyond one side of its box with it.
-    static int node(const kq_tscn3dcol3dcb& cb, scn3d_vec centre, scn3d_vec size, float radius)
+    static int node(const kq_tscn3dcol3dcb& cb, kq_tvec centre, kq_tvec size, float radius)
     {
-        const scn3d_vec s = scn3d_start(cb), e = scn3d_end(cb);
+        const kq_tvec s = scn3d_start(cb), e = scn3d_end(cb);
         if (scn3d_distsegment(centre, s, e) >= cb.radius + radius) return -1;
         const auto beyond = [](float s, float e, float c, float h) {
             return (s > c + h && e > c + h) || (s < c - h && e < c - h);
@@ -289,11 +267,11 @@ struct scn3d_cylinder {
     }
 
     // The contact is where the movement stopped; the body stays a radius in front of it.
-    static scn3d_vec contact(kq_tscn3dcol3dcb& cb)
+    static kq_tvec contact(kq_tscn3dcol3dcb& cb)
     {
-        const scn3d_vec end = scn3d_end(cb);
+        const kq_tvec end = scn3d_end(cb);
         if (cb.radius > 0.0f)
-            scn3d_write(end + cb.radius * scn3d_read(cb.normx, cb.normy, cb.normz), cb.endx, cb.endy, cb.endz);
+            kq_math_write(end + cb.radius * kq_math_read(cb.normx, cb.normy, cb.normz), cb.endx, cb.endy, cb.endz);
         return end;
     }
 };
@@ -302,13 +280,15 @@ struct scn3d_sphere {
     static constexpr kq_toctreevisitfunction facevisit = kq_scn3d_testcol3dspheresrccbk;
     static constexpr kq_toctreevisitfunction objectvisit = kq_scn3d_portaltestcol3dspheresrccbk;
 
-    static void start(kq_tscn3dcol3dcb& cb) { scn3d_write(scn3d_start(cb), cb.endx, cb.endy, cb.endz); }
+    // The stored scene is tested with spheres of at least 1.
+    static float srcradius(float radius) { return radius < 1.0f ? 1.0f : radius; }
+    static void start(kq_tscn3dcol3dcb& cb) { kq_math_write(scn3d_start(cb), cb.endx, cb.endy, cb.endz); }
 
-    static bool reaches(const kq_tscn3dcol3dcb& cb, scn3d_vec centre, float sphere)
+    static bool reaches(const kq_tscn3dcol3dcb& cb, kq_tvec centre, float sphere)
     {
-        const scn3d_vec d = centre - scn3d_start(cb);
+        const kq_tvec d = centre - scn3d_start(cb);
         const float reach = sphere + cb.radius;
-        return !(scn3d_dot(d, d) > reach * reach);
+        return !(kq_math_dot(d, d) > reach * reach);
     }
 
     static void face(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points)
@@ -316,7 +296,7 @@ struct scn3d_sphere {
         scn3d_sphereface(cb, object, index, points);
     }
 
-    static int node(const kq_tscn3dcol3dcb& cb, scn3d_vec centre, scn3d_vec size, float radius)
+    static int node(const kq_tscn3dcol3dcb& cb, kq_tvec centre, kq_tvec size, float radius)
     {
         const float ax = kq_eng3d_fabsolute(cb.x - centre.x), ay = kq_eng3d_fabsolute(cb.y - centre.y),
                     az = kq_eng3d_fabsolute(cb.z - centre.z);
@@ -327,9 +307,9 @@ struct scn3d_sphere {
     }
 
     // The contact lies a radius behind the pushed centre, which stays where it is.
-    static scn3d_vec contact(kq_tscn3dcol3dcb& cb)
+    static kq_tvec contact(kq_tscn3dcol3dcb& cb)
     {
-        return scn3d_end(cb) - cb.radius * scn3d_read(cb.normx, cb.normy, cb.normz);
+        return scn3d_end(cb) - cb.radius * kq_math_read(cb.normx, cb.normy, cb.normz);
     }
 };
 
@@ -414,7 +394,7 @@ int scn3d_run(kq_tscn3dcol3dcb& cb, scn3d_space space, kq_toctree* sector)
     }
     if (cb.hit != 0) {
         kq_teng3dcol3dinfo& info = *ptr_teng3dcol3dinfo;
-        const scn3d_vec at = Body::contact(cb);
+        const kq_tvec at = Body::contact(cb);
         info.type = 5;
         info.obj3d = *cb.obj3d;
         info.face = *cb.face;
@@ -425,69 +405,60 @@ int scn3d_run(kq_tscn3dcol3dcb& cb, scn3d_space space, kq_toctree* sector)
     return cb.hit;
 }
 
+// A src or portal test in the module's context record. The objects come through the sector octree
+// when it has nodes and no object is given, else from the scene's array.
+template <class Body>
+int scn3d_srctest(const kq_tscn3dcol3dcb& query, kq_toctree* sector)
+{
+    if (!scn3d_validtarget(query.scene, *query.obj3d, *query.face)) return 0;
+    if (sector != nullptr && (sector->nbnode == 0 || *query.obj3d != -1)) sector = nullptr;
+    ptr_tscn3dcol3dcb = query;
+    ptr_tscn3dcol3dcb.radius = Body::srcradius(query.radius);
+    return scn3d_run<Body>(ptr_tscn3dcol3dcb, scn3d_space::source, sector);
+}
+
+// A dst test in a record of its own.
+template <class Body>
+int scn3d_dsttest(kq_tscn3dcol3dcb query)
+{
+    if (!scn3d_validtarget(query.scene, *query.obj3d, *query.face)) return 0;
+    return scn3d_run<Body>(query, scn3d_space::frame, nullptr);
+}
+
 }  // namespace
 
 #define KQ_SCN3D_COL3DARGS                                                                                           \
     kq_tscn3d *scene, uint32_t mask, float x, float y, float z, float radius, float *endx, float *endy, float *endz, \
         int32_t *obj3d, int32_t *face, float *normx, float *normy, float *normz
-#define KQ_SCN3D_COL3DRECORD {scene, nullptr, mask, x, y, z, radius, endx, endy, endz, obj3d, face, normx, normy, normz, 0}
-#define KQ_SCN3D_COL3DPASS scene, mask, x, y, z, radius, endx, endy, endz, obj3d, face, normx, normy, normz
+#define KQ_SCN3D_COL3DQUERY {scene, nullptr, mask, x, y, z, radius, endx, endy, endz, obj3d, face, normx, normy, normz, 0}
 
 int kq_scn3d_testcol3dcylindersrc(KQ_SCN3D_COL3DARGS)
 {
-    if (!scn3d_validtarget(scene, *obj3d, *face)) return 0;
-    ptr_tscn3dcol3dcb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_cylinder>(ptr_tscn3dcol3dcb, scn3d_space::source, nullptr);
+    return scn3d_srctest<scn3d_cylinder>(KQ_SCN3D_COL3DQUERY, nullptr);
 }
 
-int kq_scn3d_testcol3dcylinderdst(KQ_SCN3D_COL3DARGS)
-{
-    if (!scn3d_validtarget(scene, *obj3d, *face)) return 0;
-    kq_tscn3dcol3dcb cb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_cylinder>(cb, scn3d_space::frame, nullptr);
-}
+int kq_scn3d_testcol3dcylinderdst(KQ_SCN3D_COL3DARGS) { return scn3d_dsttest<scn3d_cylinder>(KQ_SCN3D_COL3DQUERY); }
 
-int kq_scn3d_testcol3dspheresrc(KQ_SCN3D_COL3DARGS)
-{
-    if (!scn3d_validtarget(scene, *obj3d, *face)) return 0;
-    if (radius < 1.0f) radius = 1.0f;
-    ptr_tscn3dcol3dcb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_sphere>(ptr_tscn3dcol3dcb, scn3d_space::source, nullptr);
-}
+int kq_scn3d_testcol3dspheresrc(KQ_SCN3D_COL3DARGS) { return scn3d_srctest<scn3d_sphere>(KQ_SCN3D_COL3DQUERY, nullptr); }
 
-int kq_scn3d_testcol3dspheredst(KQ_SCN3D_COL3DARGS)
-{
-    if (!scn3d_validtarget(scene, *obj3d, *face)) return 0;
-    kq_tscn3dcol3dcb cb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_sphere>(cb, scn3d_space::frame, nullptr);
-}
+int kq_scn3d_testcol3dspheredst(KQ_SCN3D_COL3DARGS) { return scn3d_dsttest<scn3d_sphere>(KQ_SCN3D_COL3DQUERY); }
 
 int kq_scn3d_portaltestcol3dcylindersrc(kq_tscn3d* scene, kq_toctree* octree, uint32_t mask, float x, float y,
                                         float z, float radius, float* endx, float* endy, float* endz, int32_t* obj3d,
                                         int32_t* face, float* normx, float* normy, float* normz)
 {
-    if (octree == nullptr || octree->nbnode == 0 || *obj3d != -1)
-        return kq_scn3d_testcol3dcylindersrc(KQ_SCN3D_COL3DPASS);
-    if (scene == nullptr) return 0;
-    ptr_tscn3dcol3dcb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_cylinder>(ptr_tscn3dcol3dcb, scn3d_space::source, octree);
+    return scn3d_srctest<scn3d_cylinder>(KQ_SCN3D_COL3DQUERY, octree);
 }
 
 int kq_scn3d_portaltestcol3dspheresrc(kq_tscn3d* scene, kq_toctree* octree, uint32_t mask, float x, float y, float z,
                                       float radius, float* endx, float* endy, float* endz, int32_t* obj3d,
                                       int32_t* face, float* normx, float* normy, float* normz)
 {
-    if (octree == nullptr || octree->nbnode == 0 || *obj3d != -1)
-        return kq_scn3d_testcol3dspheresrc(KQ_SCN3D_COL3DPASS);
-    if (scene == nullptr) return 0;
-    if (radius < 1.0f) radius = 1.0f;
-    ptr_tscn3dcol3dcb = KQ_SCN3D_COL3DRECORD;
-    return scn3d_run<scn3d_sphere>(ptr_tscn3dcol3dcb, scn3d_space::source, octree);
+    return scn3d_srctest<scn3d_sphere>(KQ_SCN3D_COL3DQUERY, octree);
 }
 
 #undef KQ_SCN3D_COL3DARGS
-#undef KQ_SCN3D_COL3DRECORD
-#undef KQ_SCN3D_COL3DPASS
+#undef KQ_SCN3D_COL3DQUERY
 
 int kq_scn3d_testcol3dcylindersrccbk(void* item, void*, float x, float y, float z, float sizex, float sizey,
                                      float sizez, float radius)
