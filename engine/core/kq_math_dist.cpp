@@ -4,27 +4,10 @@
 #include "engine/core/kq_math.h"
 
 #include "engine/core/kq_math_internal.h"
+#include "engine/core/kq_vec3.h"
 #include "engine/scene/kq_obj3d.h"
 
 namespace {
-
-struct kq_tvec {
-    float x, y, z;
-};
-
-kq_tvec operator+(kq_tvec a, kq_tvec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-kq_tvec operator-(kq_tvec a, kq_tvec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-kq_tvec operator*(float k, kq_tvec a) { return {k * a.x, k * a.y, k * a.z}; }
-
-float kq_math_dot(kq_tvec a, kq_tvec b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-kq_tvec kq_math_cross(kq_tvec u, kq_tvec v)
-{
-    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
 
 float kq_math_length(kq_tvec a)
 {
@@ -34,16 +17,6 @@ float kq_math_length(kq_tvec a)
 kq_tvec kq_math_midpoint(kq_tvec a, kq_tvec b)
 {
     return 0.5f * (a + b);
-}
-
-kq_tvec kq_math_read(const float* x, const float* y, const float* z)
-{
-    return {*x, *y, *z};
-}
-
-void kq_math_write(kq_tvec v, float* x, float* y, float* z)
-{
-    *x = v.x, *y = v.y, *z = v.z;
 }
 
 // Closest points of the lines P1P2 and Q1Q2 as the parameters of the common perpendicular's feet;

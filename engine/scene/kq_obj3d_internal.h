@@ -53,8 +53,22 @@ inline bool obj3d_validpoint(const kq_tobj3d* object, int point)
 // The box of every source and morph point, relative to the pivot; the object has points.
 void obj3d_localbox(const kq_tobj3d* object, kq_tobj3dpoint* low, kq_tobj3dpoint* high);
 
-// A face whose corners all lie inside the corner and point arrays.
-bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& face);
+// A face whose corners all lie inside the corner and point arrays. Inline: the collision tests ask
+// it of every face they visit.
+inline bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& face)
+{
+    const int32_t count = face.nbpointface;
+    if (face.firstpointface < 0 || face.firstpointface > object->nbpointface - count) return false;
+    for (int32_t k = 0; k < count; ++k)
+        if (object->pointface[face.firstpointface + k].point >= static_cast<uint32_t>(object->nbpoint)) return false;
+    return true;
+}
+// Camera-space points exist for every point (points added since the frame arrays were last sized
+// have none yet).
+inline bool obj3d_hasframepoints(const kq_tobj3d* object)
+{
+    return object->pointdst3d != nullptr && object->nbpointdst >= object->nbpoint;
+}
 // A face with a plane: at least three corners, all inside the arrays. The others add nothing to
 // normals, mappings and inside tests.
 inline bool obj3d_usableface(const kq_tobj3d* object, const kq_tobj3dface& face)

@@ -99,15 +99,6 @@ void obj3d_pointnormals(const kq_tobj3d* object, const tpointcorners& list, cons
 
 }  // namespace
 
-bool obj3d_validcorners(const kq_tobj3d* object, const kq_tobj3dface& face)
-{
-    const int32_t count = face.nbpointface;
-    if (face.firstpointface < 0 || face.firstpointface > object->nbpointface - count) return false;
-    for (int32_t k = 0; k < count; ++k)
-        if (object->pointface[face.firstpointface + k].point >= static_cast<uint32_t>(object->nbpoint)) return false;
-    return true;
-}
-
 kq_tobj3dpoint obj3d_unitnormal(kq_tobj3dpoint a, kq_tobj3dpoint b, kq_tobj3dpoint c)
 {
     kq_tobj3dpoint n;

@@ -175,6 +175,49 @@ int kq_scn3d_addambientstaticcbk(void* item, void* user, float x, float y, float
 int kq_scn3d_addomnistaticcbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
                               float sizez, float radius);
 
+// ---- Collision queries ----------------------------------------------------------------------------
+// A body moved or placed against the scene's faces; 1 on a hit, which the engine's last-collision
+// record then holds (type 5, object, face, contact point, normal). The src tests read the source
+// points moved by the pivots through the face octrees, the dst tests the camera-space points of the
+// last transform. Mask 0 takes the objects not hidden and their faces not blended, any other mask
+// the objects whose collision id shares a bit with it. Object index -1 tests every object; another
+// tests only that object's face of the face index, and an index outside them hits nothing. Outputs
+// are written on a hit only, except the sphere's end position, which always receives the centre.
+
+// The segment from (x, y, z) to the end position, widened by the radius: the end stops at the
+// first face crossed, set back by the radius along the face normal.
+int kq_scn3d_testcol3dcylindersrc(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, float radius,
+                                  float* endx, float* endy, float* endz, int32_t* obj3d, int32_t* face, float* normx,
+                                  float* normy, float* normz);
+int kq_scn3d_testcol3dcylinderdst(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, float radius,
+                                  float* endx, float* endy, float* endz, int32_t* obj3d, int32_t* face, float* normx,
+                                  float* normy, float* normz);
+// A sphere at (x, y, z) pushed out of every face it overlaps in turn; the end position receives the
+// pushed centre. The src test takes a radius of at least 1.
+int kq_scn3d_testcol3dspheresrc(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, float radius,
+                                float* endx, float* endy, float* endz, int32_t* obj3d, int32_t* face, float* normx,
+                                float* normy, float* normz);
+int kq_scn3d_testcol3dspheredst(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, float radius,
+                                float* endx, float* endy, float* endz, int32_t* obj3d, int32_t* face, float* normx,
+                                float* normy, float* normz);
+// The src tests reaching the objects through an octree of the scene's objects (a sector's); without
+// nodes, or for one given object, the plain src tests.
+int kq_scn3d_portaltestcol3dcylindersrc(kq_tscn3d* scene, kq_toctree* octree, uint32_t mask, float x, float y,
+                                        float z, float radius, float* endx, float* endy, float* endz, int32_t* obj3d,
+                                        int32_t* face, float* normx, float* normy, float* normz);
+int kq_scn3d_portaltestcol3dspheresrc(kq_tscn3d* scene, kq_toctree* octree, uint32_t mask, float x, float y, float z,
+                                      float radius, float* endx, float* endy, float* endz, int32_t* obj3d,
+                                      int32_t* face, float* normx, float* normy, float* normz);
+// Their octree visits: nodes near the body are entered, faces (or objects) tested; items answer 0.
+int kq_scn3d_testcol3dcylindersrccbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
+                                     float sizez, float radius);
+int kq_scn3d_testcol3dspheresrccbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
+                                   float sizez, float radius);
+int kq_scn3d_portaltestcol3dcylindersrccbk(void* item, void* user, float x, float y, float z, float sizex,
+                                           float sizey, float sizez, float radius);
+int kq_scn3d_portaltestcol3dspheresrccbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
+                                         float sizez, float radius);
+
 // ---- Properties -----------------------------------------------------------------------------------
 // The accessors take a scene; only getgeom, setgeom, updatenbmaxanim and printstatus accept null.
 

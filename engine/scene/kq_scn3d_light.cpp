@@ -10,6 +10,7 @@
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_obj3d_internal.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 
@@ -277,7 +278,7 @@ int kq_scn3d_addomni(kq_tscn3d* scene, int r, int g, int b, float x, float y, fl
         const float distance = kq_eng3d_sqrt(scn3d_squared(object.posdstx + object.spheredstx - x,
                                                            object.posdsty + object.spheredsty - y,
                                                            object.posdstz + object.spheredstz - z));
-        if (distance > object.sphere + radius) continue;
+        if (distance > object.sphere + radius || !obj3d_hasframepoints(&object)) continue;
         result = 1;
         scn3d_bakeomni(object, light);
     }
@@ -324,7 +325,9 @@ int kq_scn3d_addomnidst(kq_tscn3d* scene, int r, int g, int b, float x, float y,
         const scn3d_light light = {{r, g, b}, x, y, z, radius};
         for (int i = 0; i < scene->nbobj3d; ++i) {
             kq_tobj3d& object = scene->obj3d[i];
-            if (scn3d_hidden(object) || !scn3d_reachestransformed(object, x, y, z, radius)) continue;
+            if (scn3d_hidden(object) || !scn3d_reachestransformed(object, x, y, z, radius) ||
+                !obj3d_hasframepoints(&object))
+                continue;
             object.flags |= KQ_OBJ3D_LIGHTCHANGED;
             result = 1;
             scn3d_lightobject<false>(object, light);

@@ -109,6 +109,15 @@ int scn3d_createsphere(kq_tscn3d* scene, const char* name, float x, float y, flo
     return 0;
 }
 
+// The collision tests write a zero normal back when nothing was hit.
+template <auto Test>
+int scn3d_testcol3d(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, float radius, float* endx, float* endy,
+                    float* endz, int32_t* obj3d, int32_t* face, float* normx, float* normy, float* normz)
+{
+    *normx = *normy = *normz = 0.0f;
+    return Test(scene, mask, x, y, z, radius, endx, endy, endz, obj3d, face, normx, normy, normz);
+}
+
 // In the order of the full list; the names of operations still to come take their places here.
 const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_ginstall),
@@ -216,6 +225,10 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_getdynamicgeomhandle", scn3d_getdynamicgeomhandle),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_setdynamicgeomhandle", scn3d_setdynamicgeomhandle),
     KQ_ZAD_BINDOBJECT(kq_scn3d_printstatus),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_testcol3dcylindersrc", scn3d_testcol3d<kq_scn3d_testcol3dcylindersrc>),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_testcol3dcylinderdst", scn3d_testcol3d<kq_scn3d_testcol3dcylinderdst>),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_testcol3dspheresrc", scn3d_testcol3d<kq_scn3d_testcol3dspheresrc>),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_testcol3dspheredst", scn3d_testcol3d<kq_scn3d_testcol3dspheredst>),
 };
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "driver/kq_lowdriver.h"
+#include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/script/kq_zad.h"
+#include "platform/os.h"
 #include "tests/engine/scene/kq_scn3d_fixture.h"
 #include "tests/engine/scene/kq_scn3d_view.h"
 #include "tests/support/kq_printed.h"
+#include "tests/support/kq_scn3d_sectoroctree.h"
+#include "tests/support/kq_zadasm.h"
 
 namespace {
 
@@ -174,6 +180,120 @@ TEST_F(KqScn3dLight, StaticLightsReachOnlyWhatTheCameraSees)
     EXPECT_EQ(obj(front)->pointface[0].colordst[1], 60);
     EXPECT_EQ(kq_scn3d_addambientstatic(scene, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 0), 0);
     EXPECT_EQ(kq_scn3d_addomnistatic(nullptr, nullptr, 0, 0, 0, &camera, 10, 0, 0, 0, 0, 475, 1), 0);
+}
+
+TEST_F(KqScn3dLight, PointsNewerThanTheFrameAreNotLit)
+{
+    const int o = addlit(0, 0, 0);
+    kq_obj3d_insertpoint(obj(o), 0, 0, 0.5f);  // no camera-space point for it yet
+    kq_obj3d_insertface(obj(o), 0, 1, 3);
+    EXPECT_EQ(kq_scn3d_addomnidst(scene, 200, 0, 0, 0, 0, 0, 1.0f), 0);
+    EXPECT_EQ(kq_scn3d_addomni(scene, 200, 0, 0, 0, 0, 0, 1.0f), 0);
+    EXPECT_EQ(reds(o, false), (std::vector<int>(obj(o)->nbpointface, 0)));
+    EXPECT_EQ(reds(o, true), (std::vector<int>(obj(o)->nbpointface, 0)));
+}
+
+TEST_F(KqScn3dLight, StaticLightsWalkASectorOctreeToTheObjectsInView)
+{
+    kq_setview();
+    ptr_teng3d->clipxmax = 640, ptr_teng3d->clipymax = 480;
+    kq_teng3dmatrix camera;
+    kq_eng3d_matrixsetidentity(&camera);
+    // Three objects in front of the camera, three behind it, all inside the light sphere.
+    for (float z : {500.0f, -500.0f})
+        for (float x : {-300.0f, 0.0f, 300.0f}) {
+            kq_tobj3d* o = obj(addlit(0, 0, 0, 0, 10.0f));
+            o->posx = x, o->posz = z;
+            o->sizex = o->sizey = o->sizez = 10.0f;
+        }
+    kq_toctree* sector = kq_sectoroctree(scene, 1.0f);
+    ASSERT_NE(sector, nullptr);
+    ASSERT_GT(sector->nbnode, 2);
+    std::vector<std::vector<int>> lit[2];
+    for (kq_toctree* tree : {sector, static_cast<kq_toctree*>(nullptr)}) {
+        kq_scn3d_clearlight(scene);
+        for (int i = 0; i < scene->nbobj3d; ++i) obj(i)->flags &= ~KQ_OBJ3D_LIGHTCHANGED;
+        EXPECT_EQ(kq_scn3d_addomnistatic(scene, tree, 0, 0, 0, &camera, 255, 0, 0, 0, 0, 0, 600.0f), 1);
+        for (int i = 0; i < scene->nbobj3d; ++i) {
+            lit[tree == nullptr].push_back(reds(i, false));
+            const bool front = i < 3;
+            EXPECT_EQ(obj(i)->pointface[0].colordst[1] > 0, front) << "object " << i;
+            EXPECT_EQ((obj(i)->flags & KQ_OBJ3D_LIGHTCHANGED) != 0, front) << "object " << i;
+        }
+    }
+    EXPECT_EQ(lit[0], lit[1]) << "the octree finds what a visit of every object finds";
+    kq_octree_free(sector);
+}
+
+TEST_F(KqScn3dLight, PerFrameLightsAreTimedEvenWithoutAScene)
+{
+    use(kq_profile_install, kq_profile_uninstall);
+    kq_profile_enable();
+    kq_teng3dmatrix camera;
+    kq_eng3d_matrixsetidentity(&camera);
+    struct Case {
+        const char* name;
+        void (*call)(kq_teng3dmatrix*);
+        bool timed;
+    };
+    const Case cases[] = {
+        {"mulambientdst", [](kq_teng3dmatrix*) { kq_scn3d_mulambientdst(nullptr, 1, 1, 1); }, true},
+        {"addomnidst", [](kq_teng3dmatrix*) { kq_scn3d_addomnidst(nullptr, 1, 1, 1, 0, 0, 0, 1); }, true},
+        {"addparallelomnidst",
+         [](kq_teng3dmatrix*) { kq_scn3d_addparallelomnidst(nullptr, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1); }, true},
+        {"addambientstatic",
+         [](kq_teng3dmatrix* m) { kq_scn3d_addambientstatic(nullptr, nullptr, 0, 0, 0, m, 1, 1, 1, 0, 0, 0, 1); },
+         true},
+        {"addomnistatic",
+         [](kq_teng3dmatrix* m) { kq_scn3d_addomnistatic(nullptr, nullptr, 0, 0, 0, m, 1, 1, 1, 0, 0, 0, 1); }, true},
+        {"addambientdst", [](kq_teng3dmatrix*) { kq_scn3d_addambientdst(nullptr, 1, 1, 1); }, false},
+        {"resetlightuv", [](kq_teng3dmatrix*) { kq_scn3d_resetlightuv(nullptr); }, false},
+    };
+    // A light timing left open shows whether the call timed itself: its own begin restarts the
+    // element's clock, so only the last millisecond is counted when the open timing ends.
+    for (const Case& c : cases) {
+        kq_profile_clear();
+        kq_profile_beginelementtime(KQ_PROFILE_LIGHT);
+        kq_driver_sleep(4);
+        c.call(&camera);
+        kq_driver_sleep(1);
+        kq_profile_endelementtime(KQ_PROFILE_LIGHT);
+        EXPECT_EQ(kq_profile_getelementvalue(KQ_PROFILE_LIGHT), static_cast<int>(OSMillisecondsToTicks(c.timed ? 1 : 5)))
+            << c.name;
+    }
+}
+
+class KqScn3dLightScript : public KqScn3dLight {
+protected:
+    void SetUp() override
+    {
+        KqScn3dLight::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+};
+
+TEST_F(KqScn3dLightScript, EnvironmentColourIsReadIntoFloatVariables)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim r,float
+dim g,float
+dim b,float
+label read
+  callcfunction kq_scn3d_getenvlightcolor,s,r,g,b
+  ret
+)",
+                                      kq_scn3d_ginstall);
+    kq_zadasm_variable("main::s")->value.p = reinterpret_cast<kq_ptrint>(scene);
+    kq_scn3d_setenvlightcolor(scene, 300.0f, -5.0f, 127.5f);
+    kq_zad_execute(gel, kq_zadasm_label(gel, "read"), 0, 0.0f, 0);
+    EXPECT_EQ(kq_zadasm_variable("main::r")->value.f, 255.0f);
+    EXPECT_EQ(kq_zadasm_variable("main::g")->value.f, 0.0f);
+    EXPECT_EQ(kq_zadasm_variable("main::b")->value.f, 127.5f);
 }
 
 }  // namespace

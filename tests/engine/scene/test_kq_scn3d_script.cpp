@@ -67,8 +67,7 @@ const char* const tocome = R"(
 trianglify ngonify mergescn3d copyobj3d explodeobj3d
 addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
 freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
-deletecameraanim freecameraanim testcol3dcylindersrc
-testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
+deletecameraanim freecameraanim
 )";
 
 TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
