@@ -175,7 +175,7 @@ TEST_F(Scn3dDisplay, OctreeNodesOutsideTheViewAreSkipped)
 // The face steps of the frame display on one face, in path A (the object between the near plane
 // and the far limit) and in path B (the object also holds a face behind the camera, so its sphere
 // crosses the near plane; that face is skipped).
-TEST_F(Scn3dDisplay, FramesFacesAreTestedForWindingSizeAndDepth)
+TEST_F(Scn3dDisplay, FrameDisplayTestsFacesForWindingSizeAndDepth)
 {
     struct Case {
         const char* what;
