@@ -5,9 +5,13 @@
 // screen. It also prepares the materials' textures and copies the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/render/kq_render.h"
 
 struct kq_tbitmap;
 struct kq_tmaterial3d;
@@ -150,6 +154,59 @@ void kq_render_zbufferreset();
 // first form stores the depth of every visible pixel, the second only tests.
 int kq_render_zbufferspan(int x0, int x1, int y, float z0, float z1);
 int kq_render_zbufferspanreadonly(int x0, int x1, int y, float z0, float z1);
+
+// ---- Span rows, shared by every filler ------------------------------------------------------------
+
+// How a filler combines its colour with the screen, per channel before clamping.
+enum class kq_trenderblend { none, trans, add, sub, mul };
+
+template <kq_trenderblend B>
+inline int kq_render_blend(int src, int dst, int alpha, int dither)
+{
+    if constexpr (B == kq_trenderblend::none) return src + dither;
+    if constexpr (B == kq_trenderblend::trans) return dst + ((alpha * (src - dst)) >> 8) + dither;
+    if constexpr (B == kq_trenderblend::add) return dst + src + dither;
+    if constexpr (B == kq_trenderblend::sub) return dst - src + dither;
+    if constexpr (B == kq_trenderblend::mul) return ((src * dst) >> 7) + dither;
+}
+
+// A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots
+// of columns xl and xr; the pixels are xl .. xr - 1.
+struct kq_trenderrow {
+    const kq_trenderspan* span;
+    int left, right;
+    int xl, xr;
+    int y;
+    uint8_t* line; // the screen row
+};
+
+// Calls draw(row, runs, nbrun) for every row firstrow .. endrow - 1 of the current triangle that
+// has visible runs, after the z-buffer test of its whole span (which also stores the depths when
+// WriteDepth).
+template <bool WriteDepth, typename Draw>
+inline void kq_render_eachrow(Draw&& draw)
+{
+    const kq_trenderpolygon& p = *ptr_trenderpolygon;
+    const kq_teng3d& e = *ptr_teng3d;
+    const auto* spans = static_cast<const kq_trenderspan*>(e.spanbuffer);
+    auto* screen = reinterpret_cast<uint8_t*>(e.screenbuffer);
+    const auto* runs = reinterpret_cast<const kq_trenderrun*>(ptr_trenderzbufscan);
+    for (int y = p.firstrow; y < p.endrow; ++y) {
+        kq_trenderrow row{&spans[y], 0, 1, 0, 0, y, screen + static_cast<ptrdiff_t>(y) * e.screenpitch};
+        const kq_trenderspan& s = *row.span;
+        row.xl = kq_float_toint(s.x[0]);
+        row.xr = kq_float_toint(s.x[1]);
+        if (row.xr < row.xl) {
+            std::swap(row.xl, row.xr);
+            std::swap(row.left, row.right);
+        }
+        if (row.xr - 1 < row.xl) continue;
+        const float zl = s.z[row.left], zr = s.z[row.right];
+        const int nbrun = WriteDepth ? kq_render_zbufferspan(row.xl, row.xr - 1, y, zl, zr)
+                                     : kq_render_zbufferspanreadonly(row.xl, row.xr - 1, y, zl, zr);
+        if (nbrun > 0) draw(row, runs, nbrun);
+    }
+}
 
 // ---- Span fillers -------------------------------------------------------------------------------------
 

@@ -11,18 +11,7 @@
 
 namespace {
 
-enum class Blend { None, Trans, Add, Sub, Mul };
-
-// One channel of a pixel before clamping.
-template <Blend B>
-inline int span_blend(int src, int dst, int alpha, int dither)
-{
-    if constexpr (B == Blend::None) return src + dither;
-    if constexpr (B == Blend::Trans) return dst + ((alpha * (src - dst)) >> 8) + dither;
-    if constexpr (B == Blend::Add) return dst + src + dither;
-    if constexpr (B == Blend::Sub) return dst - src + dither;
-    if constexpr (B == Blend::Mul) return ((src * dst) >> 7) + dither;
-}
+using Blend = kq_trenderblend;
 
 // The first corner's colour for the whole triangle.
 struct FlatColour {
@@ -66,9 +55,10 @@ template <Blend B>
 inline int span_pixel(const kq_trenderrgb& src, const uint8_t* at, int alpha, kq_trenderdither d)
 {
     kq_trenderrgb dst{0, 0, 0};
-    if constexpr (B != Blend::None) dst = kq_render_expand565(kq_render_readpixel(at));
-    return kq_render_packclamped(span_blend<B>(src.r, dst.r, alpha, d.rb), span_blend<B>(src.g, dst.g, alpha, d.g),
-                                 span_blend<B>(src.b, dst.b, alpha, d.rb));
+    if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixel(at));
+    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, d.rb),
+                                 kq_render_blend<B>(src.g, dst.g, alpha, d.g),
+                                 kq_render_blend<B>(src.b, dst.b, alpha, d.rb));
 }
 
 // Rows firstrow .. endrow - 1 of the current triangle; opaque fillers write the z-buffer.
@@ -76,35 +66,19 @@ template <Blend B, typename Colour>
 void span_fill()
 {
     const kq_trenderpolygon& p = *ptr_trenderpolygon;
-    const kq_teng3d& e = *ptr_teng3d;
-    const auto* spans = static_cast<const kq_trenderspan*>(e.spanbuffer);
-    auto* screen = reinterpret_cast<uint8_t*>(e.screenbuffer);
-    const int32_t* runs = ptr_trenderzbufscan;
     Colour colour(p);
-    for (int y = p.firstrow; y < p.endrow; ++y) {
-        const kq_trenderspan& s = spans[y];
-        int left = 0, right = 1;
-        int xl = kq_float_toint(s.x[0]), xr = kq_float_toint(s.x[1]);
-        if (xr < xl) {
-            std::swap(xl, xr);
-            std::swap(left, right);
-        }
-        if (xr - 1 < xl) continue;
-        const int nbrun = B == Blend::None ? kq_render_zbufferspan(xl, xr - 1, y, s.z[left], s.z[right])
-                                           : kq_render_zbufferspanreadonly(xl, xr - 1, y, s.z[left], s.z[right]);
-        if (nbrun == 0) continue;
-        colour.row(s, left, right, xl, xr);
-        uint8_t* line = screen + static_cast<ptrdiff_t>(y) * e.screenpitch;
-        const int rowphase = y & 3;
-        for (int r = 0; r < nbrun; ++r) {
-            const int first = runs[2 * r], last = runs[2 * r + 1];
-            colour.run(first - xl);
-            for (int x = first; x <= last; ++x, colour.next()) {
-                uint8_t* at = line + 2 * x;
-                kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, p.alpha, kq_render_dither(rowphase, x + first)));
+    kq_render_eachrow<B == Blend::none>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
+        colour.row(*row.span, row.left, row.right, row.xl, row.xr);
+        const int rowphase = row.y & 3;
+        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run) {
+            colour.run(run->first - row.xl);
+            for (int x = run->first; x <= run->last; ++x, colour.next()) {
+                uint8_t* at = row.line + 2 * x;
+                kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, p.alpha,
+                                                       kq_render_dither(rowphase, x + run->first)));
             }
         }
-    }
+    });
 }
 
 constexpr int SPAN_TRANSPARENT = 0;
@@ -117,23 +91,23 @@ void span_filltrans()
     const int alpha = ptr_trenderpolygon->alpha;
     if (alpha == SPAN_TRANSPARENT) return;
     if (alpha == SPAN_OPAQUE)
-        span_fill<Blend::None, Colour>();
+        span_fill<Blend::none, Colour>();
     else
-        span_fill<Blend::Trans, Colour>();
+        span_fill<Blend::trans, Colour>();
 }
 
 } // namespace
 
-void kq_render_flat16() { span_fill<Blend::None, FlatColour>(); }
+void kq_render_flat16() { span_fill<Blend::none, FlatColour>(); }
 void kq_render_flattrans16() { span_filltrans<FlatColour>(); }
-void kq_render_flatadd16() { span_fill<Blend::Add, FlatColour>(); }
-void kq_render_flatsub16() { span_fill<Blend::Sub, FlatColour>(); }
-void kq_render_flatmul16() { span_fill<Blend::Mul, FlatColour>(); }
-void kq_render_gour16() { span_fill<Blend::None, GouraudColour>(); }
+void kq_render_flatadd16() { span_fill<Blend::add, FlatColour>(); }
+void kq_render_flatsub16() { span_fill<Blend::sub, FlatColour>(); }
+void kq_render_flatmul16() { span_fill<Blend::mul, FlatColour>(); }
+void kq_render_gour16() { span_fill<Blend::none, GouraudColour>(); }
 void kq_render_gourtrans16() { span_filltrans<GouraudColour>(); }
-void kq_render_gouradd16() { span_fill<Blend::Add, GouraudColour>(); }
-void kq_render_goursub16() { span_fill<Blend::Sub, GouraudColour>(); }
-void kq_render_gourmul16() { span_fill<Blend::Mul, GouraudColour>(); }
+void kq_render_gouradd16() { span_fill<Blend::add, GouraudColour>(); }
+void kq_render_goursub16() { span_fill<Blend::sub, GouraudColour>(); }
+void kq_render_gourmul16() { span_fill<Blend::mul, GouraudColour>(); }
 
 // Both ends pulled back inside the window's right and bottom edges; the steps divide by the
 // longer extent + 1, so the points stop one step short of the far end.
