@@ -1,12 +1,12 @@
-// What the software rasterizer draws, kept as pictures: each untextured filler over a known
-// background, and a lit gouraud cube through the engine's object faces with hardware rendering
+// What the software rasterizer draws, kept as pictures: each untextured filler and each textured
+// member over a known background, and a lit gouraud cube through the engine's object faces with hardware rendering
 // switched off in the options.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/kernel/kq_kestrune.h"
-#include "tests/engine/render/kq_render_soft_fixture.h"
+#include "tests/engine/render/kq_render_map_fixture.h"
 #include "tests/support/kq_eng3dcube.h"
 #include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_golden.h"
@@ -38,6 +38,60 @@ TEST_F(SoftRenderGolden, EachFillerOverAKnownBackground)
         char name[512];
         kq_baseed_getindexedrendername(mode, name);
         EXPECT_TRUE(kq_matchesgolden(window(), std::string("render/soft") + name, 0)) << name;
+    }
+}
+
+// Textures made here: a palette whose alpha steps by 32, and ARGB4444 and RGB565 patterns.
+class MapRenderGolden : public MapRenderTest {
+protected:
+    void maketexture(int type)
+    {
+        if (type == KQ_RENDER_TEXTURE8) {
+            texture8([](int x, int y) { return ((x >> 3) + 5 * (y >> 3)) & 255; },
+                     [](int i) { return MapTexel{(i * 32) & 255, (i * 53) & 255, (i * 97) & 255, (i * 31) & 255}; });
+            return;
+        }
+        texture16(type, [type](int x, int y) {
+            if (type == KQ_RENDER_TEXTURE565)
+                return (((x >> 2) & 31) << 11) | (((y >> 1) & 63) << 5) | (((x + y) >> 3) & 31);
+            return ((((x >> 4) + (y >> 4)) & 15) << 12) | (((x >> 2) & 15) << 8) | (((y >> 2) & 15) << 4) |
+                   (((x ^ y) >> 3) & 15);
+        });
+    }
+};
+
+// A slanted quad from depth 1 to depth 4, with corner colours and texture coordinates reaching
+// past one repeat, over the flat triangle of the untextured frames: every member of each mode on
+// its texture type.
+TEST_F(MapRenderGolden, EachTexturedMemberOverAKnownBackground)
+{
+    const int types[3] = {KQ_RENDER_TEXTURE8, KQ_RENDER_TEXTURE4444, KQ_RENDER_TEXTURE565};
+    const char* suffix[3] = {"8", "12", "16"};
+    for (int t = 0; t < 3; ++t) {
+        maketexture(types[t]);
+        for (int mode = KQ_RENDER_MAP; mode <= KQ_RENDER_GOURMAPALPHA; ++mode) {
+            fillscreen(kBackground);
+            kq_render_zbufferreset();
+            polygon(KQ_RENDER_FLAT, 255, {{0, 2, 0.5f, 200, 60, 30}, {16, 0, 0.5f}, {6, 16, 0.5f}});
+            const float z[4] = {1.0f, 0.25f, 0.5f, 0.8f};
+            const float colour[4][3] = {{250, 40, 40}, {40, 250, 40}, {40, 40, 250}, {200, 200, 60}};
+            const float uv[4][2] = {{0, 0}, {300, 8}, {290, 260}, {4, 52}};
+            SoftCorner corner[4] = {{1, 1, z[0]}, {15, 3, z[1]}, {14, 15, z[2]}, {2, 13, z[3]}};
+            const bool gouraud = mode >= KQ_RENDER_GOURMAP;
+            for (int k = 0; k < 4; ++k) {
+                const float scale = gouraud ? 65536.0f * z[k] : 1.0f;
+                corner[k].r = colour[k][0] * scale;
+                corner[k].g = colour[k][1] * scale;
+                corner[k].b = colour[k][2] * scale;
+                corner[k].u = uv[k][0] * 65536.0f * z[k];
+                corner[k].v = uv[k][1] * 65536.0f * z[k];
+            }
+            polygon(mode, 160, {corner[0], corner[1], corner[2], corner[3]}, &material);
+            char name[512];
+            kq_baseed_getindexedrendername(mode, name);
+            const std::string member = std::string(name) + suffix[t];
+            EXPECT_TRUE(kq_matchesgolden(window(), "render/soft" + member, 0)) << member;
+        }
     }
 }
 
