@@ -1,9 +1,11 @@
 // What the software rasterizer draws, kept as pictures: each untextured filler and each textured
-// member over a known background, and a lit gouraud cube through the engine's object faces with hardware rendering
-// switched off in the options.
+// member over a known background, and lit cubes, gouraud and textured, through the engine's
+// object faces with hardware rendering switched off in the options.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/kernel/kq_kestrune.h"
 #include "tests/engine/render/kq_render_map_fixture.h"
@@ -97,46 +99,89 @@ TEST_F(MapRenderGolden, EachTexturedMemberOverAKnownBackground)
 
 // The engine installed by the options with "render_hardwarerender" 0.
 class SoftRenderCube : public KqEng3dGoldenTest {
-protected:
-    void SetUp() override
+public:
+    void SetUp() override { startscreen(); }
+
+    void installsoftware(const char* highquality)
     {
-        startscreen();
-        usesystemfield({{"render_hardwarerender", "0"}});
+        usesystemfield({{"render_hardwarerender", "0"}, {"render_highquality", highquality}});
         kq_kestrune_updateoption();
         useengine([] { kq_kestrune_installeng3d(KQ_ENG3D_FLAG_HARDWARE); });
+    }
+
+    // The cube turned to show three faces in one render mode, lit, drawn as one frame; the 64 x 64
+    // window's pixels.
+    static KqPicture drawcube(KqEng3dObject& cube, int render)
+    {
+        kq_teng3dmatrix turn;
+        kq_eng3d_angletomatrixxzy(&turn, 700, 900, 0);
+        cube.setpoints(kCube, &turn, 80);
+        const std::vector<std::pair<float, float>> uv = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
+        for (const std::vector<int>& corners : kCubeFaces) {
+            kq_tobj3dface& face = cube.addface(corners, render, 1, uv);
+            face.sortdepth = 80;
+            for (int c = 0; c < 4; ++c) face.color[0][c] = 255;
+        }
+        kq_eng3d_lightcube(cube, turn);
+
+        kq_eng3d_clearscreen();
+        kq_eng3d_begin3d();
+        for (const kq_tobj3dface& face : cube.faces) kq_eng3d_render3d(&cube.object, &face);
+        kq_eng3d_end3d();
+        KqPicture frame{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
+        const uint16_t* screen = kq_screen_getbuffer();
+        const int width = kq_screen_getsizex();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const kq_trenderrgb c = kq_render_expand565(screen[y * width + x]);
+                uint8_t* out = &frame.rgb[(y * 64 + x) * 3];
+                out[0] = static_cast<uint8_t>(c.r);
+                out[1] = static_cast<uint8_t>(c.g);
+                out[2] = static_cast<uint8_t>(c.b);
+            }
+        return frame;
     }
 };
 
 TEST_F(SoftRenderCube, ALitGouraudCube)
 {
+    installsoftware("0");
     ASSERT_FALSE(ptr_teng3d->flags & KQ_ENG3D_FLAG_HARDWARE);
     KqEng3dObject cube(1);
-    kq_teng3dmatrix turn;
-    kq_eng3d_angletomatrixxzy(&turn, 700, 900, 0);
-    cube.setpoints(kCube, &turn, 80);
-    for (const std::vector<int>& corners : kCubeFaces) {
-        kq_tobj3dface& face = cube.addface(corners, KQ_RENDER_GOUR, 1);
-        face.sortdepth = 80;
-        for (int c = 0; c < 4; ++c) face.color[0][c] = 255;
-    }
-    kq_eng3d_lightcube(cube, turn);
+    EXPECT_TRUE(kq_matchesgolden(drawcube(cube, KQ_RENDER_GOUR), "render/softgourcube", 0));
+}
 
-    kq_eng3d_clearscreen();
-    kq_eng3d_begin3d();
-    for (const kq_tobj3dface& face : cube.faces) kq_eng3d_render3d(&cube.object, &face);
-    kq_eng3d_end3d();
-    KqPicture frame{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
-    const uint16_t* screen = kq_screen_getbuffer();
-    const int width = kq_screen_getsizex();
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const kq_trenderrgb c = kq_render_expand565(screen[y * width + x]);
-            uint8_t* out = &frame.rgb[(y * 64 + x) * 3];
-            out[0] = static_cast<uint8_t>(c.r);
-            out[1] = static_cast<uint8_t>(c.g);
-            out[2] = static_cast<uint8_t>(c.b);
-        }
-    EXPECT_TRUE(kq_matchesgolden(frame, "render/softgourcube", 0));
+// An 8 x 8 picture: a dark blue border round a white field whose top-left texel is red, so that a
+// flip or a turn of the mapping shows. Compressed, it is prepared as a palette texture unless the
+// options ask for high quality.
+void texturedcube(int type, const char* golden)
+{
+    KqEng3dObject cube(1);
+    cube.materials[0] = kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
+        const bool border = x == 0 || y == 0 || x == 7 || y == 7, mark = x == 1 && y == 1;
+        rgb[0] = border ? 20 : 255;
+        rgb[1] = border ? 40 : (mark ? 0 : 255);
+        rgb[2] = border ? 120 : (mark ? 0 : 255);
+    });
+    cube.materials[0].flags &= ~KQ_MATERIAL3D_FLAG_NOCOMPRESSION;
+    kq_material3d_render3dloadmaterial(1, cube.materials.data());
+    const auto* texture = static_cast<const kq_trendertexture*>(cube.materials[0].handle3d);
+    EXPECT_TRUE(texture && texture->type == type);
+    EXPECT_TRUE(kq_matchesgolden(SoftRenderCube::drawcube(cube, KQ_RENDER_GOURMAP), golden, 0));
+    kq_material3d_render3dunloadmaterial(1, cube.materials.data());
+    kq_bitmap_free(cube.materials[0].bitmap);
+}
+
+TEST_F(SoftRenderCube, ALitCubeOnPaletteTextures)
+{
+    installsoftware("0");
+    texturedcube(KQ_RENDER_TEXTURE8, "render/softmapcube8");
+}
+
+TEST_F(SoftRenderCube, ALitCubeOnSixteenBitTexturesInHighQuality)
+{
+    installsoftware("1");
+    texturedcube(KQ_RENDER_TEXTURE565, "render/softmapcube16");
 }
 
 } // namespace
