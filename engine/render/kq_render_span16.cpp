@@ -2,6 +2,8 @@
 // loop serves all ten fillers: the colour source (flat or gouraud) and the blend with the screen
 // are template parameters, so a pixel costs neither a call nor a depth branch; depth is settled
 // per span by the z-buffer's visible runs.
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/kq_types.h"
@@ -61,21 +63,48 @@ inline int span_pixel(const kq_trenderrgb& src, const uint8_t* at, int alpha, kq
                                  kq_render_blend<B>(src.b, dst.b, alpha, d.rb));
 }
 
+// An opaque run of one colour repeats the four pixels of the dither's column phases: they are
+// made once and copied four at a time.
+void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colour, int rowphase)
+{
+    uint8_t pattern[8];
+    for (int k = 0; k < 4; ++k) {
+        const kq_trenderdither d = kq_render_dither(rowphase, 2 * first + k);
+        kq_render_writepixel(pattern + 2 * k, kq_render_packclamped(colour.r + d.rb, colour.g + d.g, colour.b + d.rb));
+    }
+    uint8_t* at = line + 2 * first;
+    int count = last - first + 1;
+    for (; count >= 4; count -= 4, at += sizeof pattern) std::memcpy(at, pattern, sizeof pattern);
+    std::memcpy(at, pattern, 2 * static_cast<size_t>(count));
+}
+
+// One visible run first .. last. Everything it reads is passed by value: the screen writes could
+// otherwise alias it and force reloads every pixel.
+template <Blend B, typename Colour>
+inline void span_run(Colour colour, uint8_t* line, int first, const int last, const int rowphase, const int alpha)
+{
+    for (int x = first; x <= last; ++x, colour.next()) {
+        uint8_t* at = line + 2 * x;
+        kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, alpha, kq_render_dither(rowphase, x + first)));
+    }
+}
+
 // Rows firstrow .. endrow - 1 of the current triangle; opaque fillers write the z-buffer.
 template <Blend B, typename Colour>
 void span_fill()
 {
     const kq_trenderpolygon& p = *ptr_trenderpolygon;
+    const int alpha = p.alpha;
     Colour colour(p);
     kq_render_eachrow<B == Blend::none>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
         colour.row(*row.span, row.left, row.right, row.xl, row.xr);
         const int rowphase = row.y & 3;
         for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run) {
-            colour.run(run->first - row.xl);
-            for (int x = run->first; x <= run->last; ++x, colour.next()) {
-                uint8_t* at = row.line + 2 * x;
-                kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, p.alpha,
-                                                       kq_render_dither(rowphase, x + run->first)));
+            if constexpr (B == Blend::none && std::is_same_v<Colour, FlatColour>) {
+                span_flatrun(row.line, run->first, run->last, colour.pixel(), rowphase);
+            } else {
+                colour.run(run->first - row.xl);
+                span_run<B>(colour, row.line, run->first, run->last, rowphase, alpha);
             }
         }
     });

@@ -176,16 +176,57 @@ inline void map_run(const MapRow& m, int s, int e, Pixel&& pixel)
 
 // ---- Fillers -------------------------------------------------------------------------------------
 
+// One visible run first .. last of row y. Everything it reads is passed by value: the screen
+// writes could otherwise alias it and force reloads every pixel.
+template <typename Texture, typename Light, MapBlend B>
+inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
+                        int first, int last, const int alpha, float d, const float depthstep)
+{
+    constexpr kq_trenderblend C = channel_blend<B>();
+    // The offset and dither of the run's four column phases.
+    int offset[4], ditherrb[4], ditherg[4];
+    for (int k = 0; k < 4; ++k) {
+        const int x = first + k;
+        offset[k] = Texture::offset(((y & 3) << 2) | ((x + first) & 3));
+        const kq_trenderdither dither = kq_render_dither(y, x + first);
+        ditherrb[k] = dither.rb;
+        ditherg[k] = dither.g;
+    }
+    light.run(first - m.xl);
+    map_run(m, first, last, [&](int x, int iu, int iv) {
+        const int phase = (x - first) & 3;
+        uint8_t* at = line + 2 * x;
+        int a = alpha;
+        bool draw = true;
+        if constexpr (B == MapBlend::key) {
+            draw = texture.alpha(texel_index<Texture>(iu, iv, 0)) >= MAP_KEYALPHA;
+            if (draw) depth[x] = kq_render_depthvalue(d);
+            d += depthstep;
+        }
+        if constexpr (B == MapBlend::alpha) a = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
+        if (draw) {
+            const kq_trenderrgb t = texture.colour(texel_index<Texture>(iu, iv, offset[phase]));
+            const kq_trenderrgb lit = light.colour();
+            kq_trenderrgb dst{0, 0, 0};
+            if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixel(at));
+            kq_render_writepixel(at, kq_render_packclamped(
+                                         kq_render_blend<C>((t.r * lit.r) >> 8, dst.r, a, ditherrb[phase]),
+                                         kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, a, ditherg[phase]),
+                                         kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, a, ditherrb[phase])));
+        }
+        light.next();
+    });
+}
+
 // Rows firstrow .. endrow - 1 of the current triangle; the opaque blend writes the z-buffer with
 // the span test, the key per drawn pixel.
 template <typename Texture, typename Light, MapBlend B>
 void map_fill()
 {
-    constexpr kq_trenderblend C = channel_blend<B>();
     const kq_trenderpolygon& p = *ptr_trenderpolygon;
     const Texture texture(*static_cast<const kq_trendertexture*>(p.material->handle3d)->picture);
+    const int alpha = p.alpha, width = ptr_teng3d->screenwidth;
     Light light(p);
-    const int width = ptr_teng3d->screenwidth;
     kq_render_eachrow<B == MapBlend::opaque>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
         const kq_trenderspan& s = *row.span;
         const int l = row.left, r = row.right, n = row.xr - row.xl + 1;
@@ -196,35 +237,9 @@ void map_fill()
         // The key's depths follow the span test's progression across xl .. xr - 1.
         const float depthl = 512.0f / s.z[l], depthstep = (512.0f / s.z[r] - depthl) / static_cast<float>(row.xr - row.xl);
         uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(row.y) * width;
-        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run) {
-            const int first = run->first;
-            light.run(first - row.xl);
-            float d = depthl + depthstep * static_cast<float>(first - row.xl);
-            map_run(m, first, run->last, [&](int x, int iu, int iv) {
-                uint8_t* at = row.line + 2 * x;
-                int alpha = p.alpha;
-                bool draw = true;
-                if constexpr (B == MapBlend::key) {
-                    draw = texture.alpha(texel_index<Texture>(iu, iv, 0)) >= MAP_KEYALPHA;
-                    if (draw) depth[x] = kq_render_depthvalue(d);
-                    d += depthstep;
-                }
-                if constexpr (B == MapBlend::alpha) alpha = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
-                if (draw) {
-                    const int cell = ((row.y & 3) << 2) | ((x + first) & 3);
-                    const kq_trenderrgb t = texture.colour(texel_index<Texture>(iu, iv, Texture::offset(cell)));
-                    const kq_trenderrgb lit = light.colour();
-                    const kq_trenderdither dither = kq_render_dither(row.y, x + first);
-                    kq_trenderrgb dst{0, 0, 0};
-                    if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixel(at));
-                    kq_render_writepixel(at, kq_render_packclamped(
-                                                 kq_render_blend<C>((t.r * lit.r) >> 8, dst.r, alpha, dither.rb),
-                                                 kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, alpha, dither.g),
-                                                 kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, alpha, dither.rb)));
-                }
-                light.next();
-            });
-        }
+        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run)
+            map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run->first, run->last, alpha,
+                                           depthl + depthstep * static_cast<float>(run->first - row.xl), depthstep);
     });
 }
 
