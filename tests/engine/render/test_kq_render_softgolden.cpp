@@ -113,16 +113,7 @@ public:
     // window's pixels.
     static KqPicture drawcube(KqEng3dObject& cube, int render)
     {
-        kq_teng3dmatrix turn;
-        kq_eng3d_angletomatrixxzy(&turn, 700, 900, 0);
-        cube.setpoints(kCube, &turn, 80);
-        const std::vector<std::pair<float, float>> uv = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
-        for (const std::vector<int>& corners : kCubeFaces) {
-            kq_tobj3dface& face = cube.addface(corners, render, 1, uv);
-            face.sortdepth = 80;
-            for (int c = 0; c < 4; ++c) face.color[0][c] = 255;
-        }
-        kq_eng3d_lightcube(cube, turn);
+        kq_eng3d_makelitcube(cube, render);
 
         kq_eng3d_clearscreen();
         kq_eng3d_begin3d();
@@ -151,18 +142,12 @@ TEST_F(SoftRenderCube, ALitGouraudCube)
     EXPECT_TRUE(kq_matchesgolden(drawcube(cube, KQ_RENDER_GOUR), "render/softgourcube", 0));
 }
 
-// An 8 x 8 picture: a dark blue border round a white field whose top-left texel is red, so that a
-// flip or a turn of the mapping shows. Compressed, it is prepared as a palette texture unless the
-// options ask for high quality.
+// The framed texture, compressed: prepared as a palette texture unless the options ask for high
+// quality.
 void texturedcube(int type, const char* golden)
 {
     KqEng3dObject cube(1);
-    cube.materials[0] = kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
-        const bool border = x == 0 || y == 0 || x == 7 || y == 7, mark = x == 1 && y == 1;
-        rgb[0] = border ? 20 : 255;
-        rgb[1] = border ? 40 : (mark ? 0 : 255);
-        rgb[2] = border ? 120 : (mark ? 0 : 255);
-    });
+    cube.materials[0] = kq_eng3d_framedtexture();
     cube.materials[0].flags &= ~KQ_MATERIAL3D_FLAG_NOCOMPRESSION;
     kq_material3d_render3dloadmaterial(1, cube.materials.data());
     const auto* texture = static_cast<const kq_trendertexture*>(cube.materials[0].handle3d);
