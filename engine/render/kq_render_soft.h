@@ -87,10 +87,44 @@ inline int kq_render_alpha4444(int p) { return ((p >> 12) & 15) << 4; }
 
 inline int kq_render_clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
 
-// r, g, b already within 0..255.
-inline int kq_render_pack(int r, int g, int b) { return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3); }
+// Four neighbouring pixels at once, one 32-bit lane each: the same arithmetic as one by one, so
+// the same results.
+using kq_trenderlanes = int32_t __attribute__((vector_size(16)));
 
-inline int kq_render_packclamped(int r, int g, int b)
+struct kq_trenderrgblanes {
+    kq_trenderlanes r, g, b;
+};
+
+inline kq_trenderrgblanes kq_render_expand565(kq_trenderlanes p) { return {(p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3}; }
+
+inline kq_trenderlanes kq_render_clamp255(kq_trenderlanes c)
+{
+    const kq_trenderlanes zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+    c = c < zero ? zero : c;
+    return c > top ? top : c;
+}
+
+inline kq_trenderlanes kq_render_readpixels(const uint8_t* at)
+{
+    const kq_trenderlanes pixels = {kq_render_readpixel(at), kq_render_readpixel(at + 2), kq_render_readpixel(at + 4),
+                                    kq_render_readpixel(at + 6)};
+    return pixels;
+}
+
+inline void kq_render_writepixels(uint8_t* at, kq_trenderlanes pixels)
+{
+    for (int k = 0; k < 4; ++k) kq_render_writepixel(at + 2 * k, pixels[k]);
+}
+
+// r, g, b already within 0..255 (one pixel, or lanes).
+template <typename T>
+inline T kq_render_pack(T r, T g, T b)
+{
+    return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
+}
+
+template <typename T>
+inline T kq_render_packclamped(T r, T g, T b)
 {
     return kq_render_pack(kq_render_clamp255(r), kq_render_clamp255(g), kq_render_clamp255(b));
 }
@@ -160,8 +194,8 @@ int kq_render_zbufferspanreadonly(int x0, int x1, int y, float z0, float z1);
 // How a filler combines its colour with the screen, per channel before clamping.
 enum class kq_trenderblend { none, trans, add, sub, mul };
 
-template <kq_trenderblend B>
-inline int kq_render_blend(int src, int dst, int alpha, int dither)
+template <kq_trenderblend B, typename T>
+inline T kq_render_blend(T src, T dst, int alpha, T dither)
 {
     if constexpr (B == kq_trenderblend::none) return src + dither;
     if constexpr (B == kq_trenderblend::trans) return dst + ((alpha * (src - dst)) >> 8) + dither;

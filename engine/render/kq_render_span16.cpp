@@ -26,6 +26,8 @@ struct FlatColour {
     void run(int) {}
     kq_trenderrgb pixel() const { return {r, g, b}; }
     void next() {}
+    kq_trenderrgblanes pixels() const { return {kq_trenderlanes{} + r, kq_trenderlanes{} + g, kq_trenderlanes{} + b}; }
+    void nextpixels() {}
 };
 
 // 16.16 colours divided by z at the span's two ends and stepped linearly between them.
@@ -51,16 +53,24 @@ struct GouraudColour {
     {
         for (int c = 0; c < 3; ++c) value[c] += step[c];
     }
+    // The next four pixels, and the step past them.
+    kq_trenderrgblanes pixels() const
+    {
+        const kq_trenderlanes lane = {0, 1, 2, 3};
+        return {(value[0] + step[0] * lane) >> 16, (value[1] + step[1] * lane) >> 16, (value[2] + step[2] * lane) >> 16};
+    }
+    void nextpixels()
+    {
+        for (int c = 0; c < 3; ++c) value[c] += 4 * step[c];
+    }
 };
 
-template <Blend B>
-inline int span_pixel(const kq_trenderrgb& src, const uint8_t* at, int alpha, kq_trenderdither d)
+template <Blend B, typename Pixel, typename Rgb>
+inline Pixel span_pixel(const Rgb& src, const Rgb& dst, int alpha, Pixel ditherrb, Pixel ditherg)
 {
-    kq_trenderrgb dst{0, 0, 0};
-    if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixel(at));
-    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, d.rb),
-                                 kq_render_blend<B>(src.g, dst.g, alpha, d.g),
-                                 kq_render_blend<B>(src.b, dst.b, alpha, d.rb));
+    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, ditherrb),
+                                 kq_render_blend<B>(src.g, dst.g, alpha, ditherg),
+                                 kq_render_blend<B>(src.b, dst.b, alpha, ditherrb));
 }
 
 // An opaque run of one colour repeats the four pixels of the dither's column phases: they are
@@ -78,14 +88,31 @@ void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colou
     std::memcpy(at, pattern, 2 * static_cast<size_t>(count));
 }
 
-// One visible run first .. last. Everything it reads is passed by value: the screen writes could
-// otherwise alias it and force reloads every pixel.
+// One visible run first .. last, four pixels at a time, then one by one. Everything it reads is
+// passed by value: the screen writes could otherwise alias it and force reloads every pixel.
 template <Blend B, typename Colour>
 inline void span_run(Colour colour, uint8_t* line, int first, const int last, const int rowphase, const int alpha)
 {
-    for (int x = first; x <= last; ++x, colour.next()) {
+    // Groups of four from the run's start share their column phases.
+    kq_trenderlanes ditherrb, ditherg;
+    for (int k = 0; k < 4; ++k) {
+        const kq_trenderdither d = kq_render_dither(rowphase, 2 * first + k);
+        ditherrb[k] = d.rb;
+        ditherg[k] = d.g;
+    }
+    int x = first;
+    for (; x + 3 <= last; x += 4, colour.nextpixels()) {
         uint8_t* at = line + 2 * x;
-        kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, alpha, kq_render_dither(rowphase, x + first)));
+        kq_trenderrgblanes dst{};
+        if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixels(at));
+        kq_render_writepixels(at, span_pixel<B>(colour.pixels(), dst, alpha, ditherrb, ditherg));
+    }
+    for (; x <= last; ++x, colour.next()) {
+        uint8_t* at = line + 2 * x;
+        kq_trenderrgb dst{0, 0, 0};
+        if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixel(at));
+        const kq_trenderdither d = kq_render_dither(rowphase, x + first);
+        kq_render_writepixel(at, span_pixel<B>(colour.pixel(), dst, alpha, d.rb, d.g));
     }
 }
 
