@@ -194,8 +194,9 @@ int kq_render_zbufferspanreadonly(int x0, int x1, int y, float z0, float z1);
 // How a filler combines its colour with the screen, per channel before clamping.
 enum class kq_trenderblend { none, trans, add, sub, mul };
 
-template <kq_trenderblend B, typename T>
-inline T kq_render_blend(T src, T dst, int alpha, T dither)
+// `alpha` is one value, or lanes of their own.
+template <kq_trenderblend B, typename T, typename A>
+inline T kq_render_blend(T src, T dst, A alpha, T dither)
 {
     if constexpr (B == kq_trenderblend::none) return src + dither;
     if constexpr (B == kq_trenderblend::trans) return dst + ((alpha * (src - dst)) >> 8) + dither;

@@ -69,6 +69,11 @@ struct FlatLight {
     void run(int) {}
     kq_trenderrgb colour() const { return light; }
     void next() {}
+    kq_trenderrgblanes colours() const
+    {
+        return {kq_trenderlanes{} + light.r, kq_trenderlanes{} + light.g, kq_trenderlanes{} + light.b};
+    }
+    void nextcolours() {}
 };
 
 // Modes 19-25: the 16.16 corner colours divided by z at the span's two ends and stepped in integers
@@ -103,6 +108,22 @@ struct GouraudLight {
     void next()
     {
         for (int c = 0; c < Channels; ++c) value[c] += step[c];
+    }
+    // The light of the next four pixels, and the step past them.
+    kq_trenderrgblanes colours() const
+    {
+        const kq_trenderlanes lane = {0, 1, 2, 3};
+        if constexpr (Channels == 1) {
+            const kq_trenderlanes intensity = ((value[0] + step[0] * lane) >> 16) & 255;
+            return {intensity, intensity, intensity};
+        } else {
+            return {(value[0] + step[0] * lane) >> 16, (value[1] + step[1] * lane) >> 16,
+                    (value[2] + step[2] * lane) >> 16};
+        }
+    }
+    void nextcolours()
+    {
+        for (int c = 0; c < Channels; ++c) value[c] += 4 * step[c];
     }
 };
 
@@ -139,11 +160,12 @@ struct MapRow {
     int xl;
 };
 
-// Calls pixel(x, iu, iv) for the columns s .. e: exact coordinates at s and after every 16 pixels,
-// stepped in integers between; the last len & 15 pixels step toward e's exact coordinates and stop
-// one step short of them.
-template <typename Pixel>
-inline void map_run(const MapRow& m, int s, int e, Pixel&& pixel)
+// Calls segment(x, count, iu, iv, su, sv) for the columns s .. e in pieces whose 16.16 texture
+// coordinates start at (iu, iv) and step by (su, sv) a pixel: exact coordinates at s and after
+// every 16 pixels; the last len & 15 pixels step toward e's exact coordinates and stop one step
+// short of them. Every piece but the last is 16 pixels long.
+template <typename Segment>
+inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 {
     const float k = static_cast<float>(s - m.xl);
     float z = m.zl + m.dz * k, zu = m.ul + m.du * k, zv = m.vl + m.dv * k;
@@ -152,15 +174,14 @@ inline void map_run(const MapRow& m, int s, int e, Pixel&& pixel)
     const float dz16 = 16.0f * m.dz, du16 = 16.0f * m.du, dv16 = 16.0f * m.dv;
     const int len = e - s + 1;
     int x = s;
-    for (int block = len >> 4; block > 0; --block) {
+    for (int block = len >> 4; block > 0; --block, x += 16) {
         z += dz16;
         zu += du16;
         zv += dv16;
         q = 1.0f / z;
         const float nextu = zu * q, nextv = zv * q;
-        int iu = kq_float_toint(u), iv = kq_float_toint(v);
-        const int su = kq_float_toint(nextu - u) >> 4, sv = kq_float_toint(nextv - v) >> 4;
-        for (const int end = x + 16; x < end; ++x, iu += su, iv += sv) pixel(x, iu, iv);
+        segment(x, 16, kq_float_toint(u), kq_float_toint(v), kq_float_toint(nextu - u) >> 4,
+                kq_float_toint(nextv - v) >> 4);
         u = nextu;
         v = nextv;
     }
@@ -169,42 +190,66 @@ inline void map_run(const MapRow& m, int s, int e, Pixel&& pixel)
     const float ke = static_cast<float>(e - m.xl);
     const float qe = 1.0f / (m.zl + m.dz * ke), per = 1.0f / static_cast<float>(tail);
     const float endu = (m.ul + m.du * ke) * qe, endv = (m.vl + m.dv * ke) * qe;
-    int iu = kq_float_toint(u), iv = kq_float_toint(v);
-    const int su = kq_float_toint((endu - u) * per), sv = kq_float_toint((endv - v) * per);
-    for (; x <= e; ++x, iu += su, iv += sv) pixel(x, iu, iv);
+    segment(x, tail, kq_float_toint(u), kq_float_toint(v), kq_float_toint((endu - u) * per),
+            kq_float_toint((endv - v) * per));
 }
 
 // ---- Fillers -------------------------------------------------------------------------------------
 
-// One visible run first .. last of row y. Everything it reads is passed by value: the screen
-// writes could otherwise alias it and force reloads every pixel.
+// One visible run first .. last of row y, four pixels at a time but for the key's, then one by
+// one. Everything it reads is passed by value: the screen writes could otherwise alias it and
+// force reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
                         int first, int last, const int alpha, float d, const float depthstep)
 {
     constexpr kq_trenderblend C = channel_blend<B>();
-    // The offset and dither of the run's four column phases.
-    int offset[4], ditherrb[4], ditherg[4];
+    // The offset and dither of the run's four column phases: pieces start on phase 0.
+    int offset[4];
+    kq_trenderlanes ditherrb, ditherg;
     for (int k = 0; k < 4; ++k) {
-        const int x = first + k;
-        offset[k] = Texture::offset(((y & 3) << 2) | ((x + first) & 3));
-        const kq_trenderdither dither = kq_render_dither(y, x + first);
+        offset[k] = Texture::offset(((y & 3) << 2) | ((2 * first + k) & 3));
+        const kq_trenderdither dither = kq_render_dither(y, 2 * first + k);
         ditherrb[k] = dither.rb;
         ditherg[k] = dither.g;
     }
     light.run(first - m.xl);
-    map_run(m, first, last, [&](int x, int iu, int iv) {
-        const int phase = (x - first) & 3;
-        uint8_t* at = line + 2 * x;
-        int a = alpha;
-        bool draw = true;
-        if constexpr (B == MapBlend::key) {
-            draw = texture.alpha(texel_index<Texture>(iu, iv, 0)) >= MAP_KEYALPHA;
-            if (draw) depth[x] = kq_render_depthvalue(d);
-            d += depthstep;
+    map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
+        if constexpr (B != MapBlend::key) {
+            for (; count >= 4; count -= 4, x += 4, light.nextcolours()) {
+                kq_trenderrgb c[4];
+                int texelalpha[4] = {alpha, alpha, alpha, alpha};
+                for (int k = 0; k < 4; ++k, iu += su, iv += sv) {
+                    c[k] = texture.colour(texel_index<Texture>(iu, iv, offset[k]));
+                    if constexpr (B == MapBlend::alpha)
+                        texelalpha[k] = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
+                }
+                const kq_trenderrgblanes t = {{c[0].r, c[1].r, c[2].r, c[3].r},
+                                              {c[0].g, c[1].g, c[2].g, c[3].g},
+                                              {c[0].b, c[1].b, c[2].b, c[3].b}};
+                const kq_trenderlanes a = {texelalpha[0], texelalpha[1], texelalpha[2], texelalpha[3]};
+                const kq_trenderrgblanes lit = light.colours();
+                uint8_t* at = line + 2 * x;
+                kq_trenderrgblanes dst{};
+                if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixels(at));
+                kq_render_writepixels(at, kq_render_packclamped(
+                                              kq_render_blend<C>((t.r * lit.r) >> 8, dst.r, a, ditherrb),
+                                              kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, a, ditherg),
+                                              kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, a, ditherrb)));
+            }
         }
-        if constexpr (B == MapBlend::alpha) a = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
-        if (draw) {
+        for (; count > 0; --count, ++x, iu += su, iv += sv, light.next()) {
+            const int phase = (x - first) & 3;
+            uint8_t* at = line + 2 * x;
+            int a = alpha;
+            if constexpr (B == MapBlend::key) {
+                const bool drawn = texture.alpha(texel_index<Texture>(iu, iv, 0)) >= MAP_KEYALPHA;
+                const float here = d;
+                d += depthstep;
+                if (!drawn) continue;
+                depth[x] = kq_render_depthvalue(here);
+            }
+            if constexpr (B == MapBlend::alpha) a = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
             const kq_trenderrgb t = texture.colour(texel_index<Texture>(iu, iv, offset[phase]));
             const kq_trenderrgb lit = light.colour();
             kq_trenderrgb dst{0, 0, 0};
@@ -214,7 +259,6 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
                                          kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, a, ditherg[phase]),
                                          kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, a, ditherrb[phase])));
         }
-        light.next();
     });
 }
 
