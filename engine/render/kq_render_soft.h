@@ -205,6 +205,15 @@ inline T kq_render_blend(T src, T dst, A alpha, T dither)
     if constexpr (B == kq_trenderblend::mul) return ((src * dst) >> 7) + dither;
 }
 
+// A pixel (or lanes of four) of colour src blended over dst with the dither, clamped and packed.
+template <kq_trenderblend B, typename Rgb, typename A, typename T>
+inline T kq_render_blendpixel(const Rgb& src, const Rgb& dst, A alpha, T ditherrb, T ditherg)
+{
+    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, ditherrb),
+                                 kq_render_blend<B>(src.g, dst.g, alpha, ditherg),
+                                 kq_render_blend<B>(src.b, dst.b, alpha, ditherrb));
+}
+
 // A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots
 // of columns xl and xr; the pixels are xl .. xr - 1.
 struct kq_trenderrow {

@@ -65,14 +65,6 @@ struct GouraudColour {
     }
 };
 
-template <Blend B, typename Pixel, typename Rgb>
-inline Pixel span_pixel(const Rgb& src, const Rgb& dst, int alpha, Pixel ditherrb, Pixel ditherg)
-{
-    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, ditherrb),
-                                 kq_render_blend<B>(src.g, dst.g, alpha, ditherg),
-                                 kq_render_blend<B>(src.b, dst.b, alpha, ditherrb));
-}
-
 // An opaque run of one colour repeats the four pixels of the dither's column phases: they are
 // made once and copied four at a time.
 void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colour, int rowphase)
@@ -105,14 +97,14 @@ inline void span_run(Colour colour, uint8_t* line, int first, const int last, co
         uint8_t* at = line + 2 * x;
         kq_trenderrgblanes dst{};
         if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixels(at));
-        kq_render_writepixels(at, span_pixel<B>(colour.pixels(), dst, alpha, ditherrb, ditherg));
+        kq_render_writepixels(at, kq_render_blendpixel<B>(colour.pixels(), dst, alpha, ditherrb, ditherg));
     }
     for (; x <= last; ++x, colour.next()) {
         uint8_t* at = line + 2 * x;
         kq_trenderrgb dst{0, 0, 0};
         if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixel(at));
         const kq_trenderdither d = kq_render_dither(rowphase, x + first);
-        kq_render_writepixel(at, span_pixel<B>(colour.pixel(), dst, alpha, d.rb, d.g));
+        kq_render_writepixel(at, kq_render_blendpixel<B>(colour.pixel(), dst, alpha, d.rb, d.g));
     }
 }
 

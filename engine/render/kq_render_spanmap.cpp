@@ -152,6 +152,13 @@ constexpr kq_trenderblend channel_blend()
 
 constexpr int MAP_KEYALPHA = 128;
 
+// A texel (or lanes of four) lit: each channel times its light, over 256.
+template <typename Rgb>
+inline Rgb map_lit(const Rgb& texel, const Rgb& light)
+{
+    return {(texel.r * light.r) >> 8, (texel.g * light.g) >> 8, (texel.b * light.b) >> 8};
+}
+
 // ---- Perspective --------------------------------------------------------------------------------
 
 // A row's z, u, v at its left column xl and their steps per column.
@@ -232,10 +239,7 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
                 uint8_t* at = line + 2 * x;
                 kq_trenderrgblanes dst{};
                 if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixels(at));
-                kq_render_writepixels(at, kq_render_packclamped(
-                                              kq_render_blend<C>((t.r * lit.r) >> 8, dst.r, a, ditherrb),
-                                              kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, a, ditherg),
-                                              kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, a, ditherrb)));
+                kq_render_writepixels(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb, ditherg));
             }
         }
         for (; count > 0; --count, ++x, iu += su, iv += sv, light.next()) {
@@ -254,10 +258,7 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
             const kq_trenderrgb lit = light.colour();
             kq_trenderrgb dst{0, 0, 0};
             if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixel(at));
-            kq_render_writepixel(at, kq_render_packclamped(
-                                         kq_render_blend<C>((t.r * lit.r) >> 8, dst.r, a, ditherrb[phase]),
-                                         kq_render_blend<C>((t.g * lit.g) >> 8, dst.g, a, ditherg[phase]),
-                                         kq_render_blend<C>((t.b * lit.b) >> 8, dst.b, a, ditherrb[phase])));
+            kq_render_writepixel(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb[phase], ditherg[phase]));
         }
     });
 }
