@@ -12,6 +12,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_render_soft.h"
+#include "engine/render/kq_render_spanmap.h"
 #include "engine/scene/kq_material3d.h"
 
 namespace {
@@ -38,8 +39,35 @@ constexpr kq_trenderfiller render_untexturedfiller[KQ_RENDER_MAP] = {
     kq_render_gourmul16,
 };
 
-// The textured fillers come with their own module; until then a textured mode draws nothing.
-kq_trenderfiller render_texturedfiller(int /*render*/, const kq_trendertexture* /*texture*/) { return nullptr; }
+// The textured fillers by render mode, then by texture: palette, ARGB4444, RGB565.
+constexpr kq_trenderfiller render_texturedfillers[KQ_RENDER_NBMODE - KQ_RENDER_MAP][3] = {
+    {kq_render_map8, kq_render_map12, kq_render_map16},
+    {kq_render_maptrans8, kq_render_maptrans12, kq_render_maptrans16},
+    {kq_render_mapadd8, kq_render_mapadd12, kq_render_mapadd16},
+    {kq_render_mapsub8, kq_render_mapsub12, kq_render_mapsub16},
+    {kq_render_mapmul8, kq_render_mapmul12, kq_render_mapmul16},
+    {kq_render_mapbinary8, kq_render_mapbinary12, kq_render_mapbinary16},
+    {kq_render_mapalpha8, kq_render_mapalpha12, kq_render_mapalpha16},
+    {kq_render_gourmap8, kq_render_gourmap12, kq_render_gourmap16},
+    {kq_render_gourmaptrans8, kq_render_gourmaptrans12, kq_render_gourmaptrans16},
+    {kq_render_gourmapadd8, kq_render_gourmapadd12, kq_render_gourmapadd16},
+    {kq_render_gourmapsub8, kq_render_gourmapsub12, kq_render_gourmapsub16},
+    {kq_render_gourmapmul8, kq_render_gourmapmul12, kq_render_gourmapmul16},
+    {kq_render_gourmapbinary8, kq_render_gourmapbinary12, kq_render_gourmapbinary16},
+    {kq_render_gourmapalpha8, kq_render_gourmapalpha12, kq_render_gourmapalpha16},
+};
+
+// Any other texture type draws nothing.
+kq_trenderfiller render_texturedfiller(int render, const kq_trendertexture* texture)
+{
+    const kq_trenderfiller* member = render_texturedfillers[render - KQ_RENDER_MAP];
+    switch (texture->type) {
+    case KQ_RENDER_TEXTURE8: return member[0];
+    case KQ_RENDER_TEXTURE4444: return member[1];
+    case KQ_RENDER_TEXTURE565: return member[2];
+    default: return nullptr;
+    }
+}
 
 kq_trenderfiller render_filler(int render, const kq_tmaterial3d* material)
 {

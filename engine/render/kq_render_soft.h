@@ -5,9 +5,13 @@
 // screen. It also prepares the materials' textures and copies the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/render/kq_render.h"
 
 struct kq_tbitmap;
 struct kq_tmaterial3d;
@@ -83,10 +87,44 @@ inline int kq_render_alpha4444(int p) { return ((p >> 12) & 15) << 4; }
 
 inline int kq_render_clamp255(int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
 
-// r, g, b already within 0..255.
-inline int kq_render_pack(int r, int g, int b) { return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3); }
+// Four neighbouring pixels at once, one 32-bit lane each: the same arithmetic as one by one, so
+// the same results.
+using kq_trenderlanes = int32_t __attribute__((vector_size(16)));
 
-inline int kq_render_packclamped(int r, int g, int b)
+struct kq_trenderrgblanes {
+    kq_trenderlanes r, g, b;
+};
+
+inline kq_trenderrgblanes kq_render_expand565(kq_trenderlanes p) { return {(p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3}; }
+
+inline kq_trenderlanes kq_render_clamp255(kq_trenderlanes c)
+{
+    const kq_trenderlanes zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+    c = c < zero ? zero : c;
+    return c > top ? top : c;
+}
+
+inline kq_trenderlanes kq_render_readpixels(const uint8_t* at)
+{
+    const kq_trenderlanes pixels = {kq_render_readpixel(at), kq_render_readpixel(at + 2), kq_render_readpixel(at + 4),
+                                    kq_render_readpixel(at + 6)};
+    return pixels;
+}
+
+inline void kq_render_writepixels(uint8_t* at, kq_trenderlanes pixels)
+{
+    for (int k = 0; k < 4; ++k) kq_render_writepixel(at + 2 * k, pixels[k]);
+}
+
+// r, g, b already within 0..255 (one pixel, or lanes).
+template <typename T>
+inline T kq_render_pack(T r, T g, T b)
+{
+    return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
+}
+
+template <typename T>
+inline T kq_render_packclamped(T r, T g, T b)
 {
     return kq_render_pack(kq_render_clamp255(r), kq_render_clamp255(g), kq_render_clamp255(b));
 }
@@ -150,6 +188,69 @@ void kq_render_zbufferreset();
 // first form stores the depth of every visible pixel, the second only tests.
 int kq_render_zbufferspan(int x0, int x1, int y, float z0, float z1);
 int kq_render_zbufferspanreadonly(int x0, int x1, int y, float z0, float z1);
+
+// ---- Span rows, shared by every filler ------------------------------------------------------------
+
+// How a filler combines its colour with the screen, per channel before clamping.
+enum class kq_trenderblend { none, trans, add, sub, mul };
+
+// `alpha` is one value, or lanes of their own.
+template <kq_trenderblend B, typename T, typename A>
+inline T kq_render_blend(T src, T dst, A alpha, T dither)
+{
+    if constexpr (B == kq_trenderblend::none) return src + dither;
+    if constexpr (B == kq_trenderblend::trans) return dst + ((alpha * (src - dst)) >> 8) + dither;
+    if constexpr (B == kq_trenderblend::add) return dst + src + dither;
+    if constexpr (B == kq_trenderblend::sub) return dst - src + dither;
+    if constexpr (B == kq_trenderblend::mul) return ((src * dst) >> 7) + dither;
+}
+
+// A pixel (or lanes of four) of colour src blended over dst with the dither, clamped and packed.
+template <kq_trenderblend B, typename Rgb, typename A, typename T>
+inline T kq_render_blendpixel(const Rgb& src, const Rgb& dst, A alpha, T ditherrb, T ditherg)
+{
+    return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, ditherrb),
+                                 kq_render_blend<B>(src.g, dst.g, alpha, ditherg),
+                                 kq_render_blend<B>(src.b, dst.b, alpha, ditherrb));
+}
+
+// A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots
+// of columns xl and xr; the pixels are xl .. xr - 1.
+struct kq_trenderrow {
+    const kq_trenderspan* span;
+    int left, right;
+    int xl, xr;
+    int y;
+    uint8_t* line; // the screen row
+};
+
+// Calls draw(row, runs, nbrun) for every row firstrow .. endrow - 1 of the current triangle that
+// has visible runs, after the z-buffer test of its whole span (which also stores the depths when
+// WriteDepth).
+template <bool WriteDepth, typename Draw>
+inline void kq_render_eachrow(Draw&& draw)
+{
+    const kq_trenderpolygon& p = *ptr_trenderpolygon;
+    const kq_teng3d& e = *ptr_teng3d;
+    const auto* spans = static_cast<const kq_trenderspan*>(e.spanbuffer);
+    auto* screen = reinterpret_cast<uint8_t*>(e.screenbuffer);
+    const auto* runs = reinterpret_cast<const kq_trenderrun*>(ptr_trenderzbufscan);
+    for (int y = p.firstrow; y < p.endrow; ++y) {
+        kq_trenderrow row{&spans[y], 0, 1, 0, 0, y, screen + static_cast<ptrdiff_t>(y) * e.screenpitch};
+        const kq_trenderspan& s = *row.span;
+        row.xl = kq_float_toint(s.x[0]);
+        row.xr = kq_float_toint(s.x[1]);
+        if (row.xr < row.xl) {
+            std::swap(row.xl, row.xr);
+            std::swap(row.left, row.right);
+        }
+        if (row.xr - 1 < row.xl) continue;
+        const float zl = s.z[row.left], zr = s.z[row.right];
+        const int nbrun = WriteDepth ? kq_render_zbufferspan(row.xl, row.xr - 1, y, zl, zr)
+                                     : kq_render_zbufferspanreadonly(row.xl, row.xr - 1, y, zl, zr);
+        if (nbrun > 0) draw(row, runs, nbrun);
+    }
+}
 
 // ---- Span fillers -------------------------------------------------------------------------------------
 

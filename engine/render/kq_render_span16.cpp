@@ -2,6 +2,8 @@
 // loop serves all ten fillers: the colour source (flat or gouraud) and the blend with the screen
 // are template parameters, so a pixel costs neither a call nor a depth branch; depth is settled
 // per span by the z-buffer's visible runs.
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/kq_types.h"
@@ -11,18 +13,7 @@
 
 namespace {
 
-enum class Blend { None, Trans, Add, Sub, Mul };
-
-// One channel of a pixel before clamping.
-template <Blend B>
-inline int span_blend(int src, int dst, int alpha, int dither)
-{
-    if constexpr (B == Blend::None) return src + dither;
-    if constexpr (B == Blend::Trans) return dst + ((alpha * (src - dst)) >> 8) + dither;
-    if constexpr (B == Blend::Add) return dst + src + dither;
-    if constexpr (B == Blend::Sub) return dst - src + dither;
-    if constexpr (B == Blend::Mul) return ((src * dst) >> 7) + dither;
-}
+using Blend = kq_trenderblend;
 
 // The first corner's colour for the whole triangle.
 struct FlatColour {
@@ -35,6 +26,8 @@ struct FlatColour {
     void run(int) {}
     kq_trenderrgb pixel() const { return {r, g, b}; }
     void next() {}
+    kq_trenderrgblanes pixels() const { return {kq_trenderlanes{} + r, kq_trenderlanes{} + g, kq_trenderlanes{} + b}; }
+    void nextpixels() {}
 };
 
 // 16.16 colours divided by z at the span's two ends and stepped linearly between them.
@@ -60,15 +53,59 @@ struct GouraudColour {
     {
         for (int c = 0; c < 3; ++c) value[c] += step[c];
     }
+    // The next four pixels, and the step past them.
+    kq_trenderrgblanes pixels() const
+    {
+        const kq_trenderlanes lane = {0, 1, 2, 3};
+        return {(value[0] + step[0] * lane) >> 16, (value[1] + step[1] * lane) >> 16, (value[2] + step[2] * lane) >> 16};
+    }
+    void nextpixels()
+    {
+        for (int c = 0; c < 3; ++c) value[c] += 4 * step[c];
+    }
 };
 
-template <Blend B>
-inline int span_pixel(const kq_trenderrgb& src, const uint8_t* at, int alpha, kq_trenderdither d)
+// An opaque run of one colour repeats the four pixels of the dither's column phases: they are
+// made once and copied four at a time.
+void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colour, int rowphase)
 {
-    kq_trenderrgb dst{0, 0, 0};
-    if constexpr (B != Blend::None) dst = kq_render_expand565(kq_render_readpixel(at));
-    return kq_render_packclamped(span_blend<B>(src.r, dst.r, alpha, d.rb), span_blend<B>(src.g, dst.g, alpha, d.g),
-                                 span_blend<B>(src.b, dst.b, alpha, d.rb));
+    uint8_t pattern[8];
+    for (int k = 0; k < 4; ++k) {
+        const kq_trenderdither d = kq_render_dither(rowphase, 2 * first + k);
+        kq_render_writepixel(pattern + 2 * k, kq_render_packclamped(colour.r + d.rb, colour.g + d.g, colour.b + d.rb));
+    }
+    uint8_t* at = line + 2 * first;
+    int count = last - first + 1;
+    for (; count >= 4; count -= 4, at += sizeof pattern) std::memcpy(at, pattern, sizeof pattern);
+    std::memcpy(at, pattern, 2 * static_cast<size_t>(count));
+}
+
+// One visible run first .. last, four pixels at a time, then one by one. Everything it reads is
+// passed by value: the screen writes could otherwise alias it and force reloads every pixel.
+template <Blend B, typename Colour>
+inline void span_run(Colour colour, uint8_t* line, int first, const int last, const int rowphase, const int alpha)
+{
+    // Groups of four from the run's start share their column phases.
+    kq_trenderlanes ditherrb, ditherg;
+    for (int k = 0; k < 4; ++k) {
+        const kq_trenderdither d = kq_render_dither(rowphase, 2 * first + k);
+        ditherrb[k] = d.rb;
+        ditherg[k] = d.g;
+    }
+    int x = first;
+    for (; x + 3 <= last; x += 4, colour.nextpixels()) {
+        uint8_t* at = line + 2 * x;
+        kq_trenderrgblanes dst{};
+        if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixels(at));
+        kq_render_writepixels(at, kq_render_blendpixel<B>(colour.pixels(), dst, alpha, ditherrb, ditherg));
+    }
+    for (; x <= last; ++x, colour.next()) {
+        uint8_t* at = line + 2 * x;
+        kq_trenderrgb dst{0, 0, 0};
+        if constexpr (B != Blend::none) dst = kq_render_expand565(kq_render_readpixel(at));
+        const kq_trenderdither d = kq_render_dither(rowphase, x + first);
+        kq_render_writepixel(at, kq_render_blendpixel<B>(colour.pixel(), dst, alpha, d.rb, d.g));
+    }
 }
 
 // Rows firstrow .. endrow - 1 of the current triangle; opaque fillers write the z-buffer.
@@ -76,35 +113,20 @@ template <Blend B, typename Colour>
 void span_fill()
 {
     const kq_trenderpolygon& p = *ptr_trenderpolygon;
-    const kq_teng3d& e = *ptr_teng3d;
-    const auto* spans = static_cast<const kq_trenderspan*>(e.spanbuffer);
-    auto* screen = reinterpret_cast<uint8_t*>(e.screenbuffer);
-    const int32_t* runs = ptr_trenderzbufscan;
+    const int alpha = p.alpha;
     Colour colour(p);
-    for (int y = p.firstrow; y < p.endrow; ++y) {
-        const kq_trenderspan& s = spans[y];
-        int left = 0, right = 1;
-        int xl = kq_float_toint(s.x[0]), xr = kq_float_toint(s.x[1]);
-        if (xr < xl) {
-            std::swap(xl, xr);
-            std::swap(left, right);
-        }
-        if (xr - 1 < xl) continue;
-        const int nbrun = B == Blend::None ? kq_render_zbufferspan(xl, xr - 1, y, s.z[left], s.z[right])
-                                           : kq_render_zbufferspanreadonly(xl, xr - 1, y, s.z[left], s.z[right]);
-        if (nbrun == 0) continue;
-        colour.row(s, left, right, xl, xr);
-        uint8_t* line = screen + static_cast<ptrdiff_t>(y) * e.screenpitch;
-        const int rowphase = y & 3;
-        for (int r = 0; r < nbrun; ++r) {
-            const int first = runs[2 * r], last = runs[2 * r + 1];
-            colour.run(first - xl);
-            for (int x = first; x <= last; ++x, colour.next()) {
-                uint8_t* at = line + 2 * x;
-                kq_render_writepixel(at, span_pixel<B>(colour.pixel(), at, p.alpha, kq_render_dither(rowphase, x + first)));
+    kq_render_eachrow<B == Blend::none>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
+        colour.row(*row.span, row.left, row.right, row.xl, row.xr);
+        const int rowphase = row.y & 3;
+        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run) {
+            if constexpr (B == Blend::none && std::is_same_v<Colour, FlatColour>) {
+                span_flatrun(row.line, run->first, run->last, colour.pixel(), rowphase);
+            } else {
+                colour.run(run->first - row.xl);
+                span_run<B>(colour, row.line, run->first, run->last, rowphase, alpha);
             }
         }
-    }
+    });
 }
 
 constexpr int SPAN_TRANSPARENT = 0;
@@ -117,23 +139,23 @@ void span_filltrans()
     const int alpha = ptr_trenderpolygon->alpha;
     if (alpha == SPAN_TRANSPARENT) return;
     if (alpha == SPAN_OPAQUE)
-        span_fill<Blend::None, Colour>();
+        span_fill<Blend::none, Colour>();
     else
-        span_fill<Blend::Trans, Colour>();
+        span_fill<Blend::trans, Colour>();
 }
 
 } // namespace
 
-void kq_render_flat16() { span_fill<Blend::None, FlatColour>(); }
+void kq_render_flat16() { span_fill<Blend::none, FlatColour>(); }
 void kq_render_flattrans16() { span_filltrans<FlatColour>(); }
-void kq_render_flatadd16() { span_fill<Blend::Add, FlatColour>(); }
-void kq_render_flatsub16() { span_fill<Blend::Sub, FlatColour>(); }
-void kq_render_flatmul16() { span_fill<Blend::Mul, FlatColour>(); }
-void kq_render_gour16() { span_fill<Blend::None, GouraudColour>(); }
+void kq_render_flatadd16() { span_fill<Blend::add, FlatColour>(); }
+void kq_render_flatsub16() { span_fill<Blend::sub, FlatColour>(); }
+void kq_render_flatmul16() { span_fill<Blend::mul, FlatColour>(); }
+void kq_render_gour16() { span_fill<Blend::none, GouraudColour>(); }
 void kq_render_gourtrans16() { span_filltrans<GouraudColour>(); }
-void kq_render_gouradd16() { span_fill<Blend::Add, GouraudColour>(); }
-void kq_render_goursub16() { span_fill<Blend::Sub, GouraudColour>(); }
-void kq_render_gourmul16() { span_fill<Blend::Mul, GouraudColour>(); }
+void kq_render_gouradd16() { span_fill<Blend::add, GouraudColour>(); }
+void kq_render_goursub16() { span_fill<Blend::sub, GouraudColour>(); }
+void kq_render_gourmul16() { span_fill<Blend::mul, GouraudColour>(); }
 
 // Both ends pulled back inside the window's right and bottom edges; the steps divide by the
 // longer extent + 1, so the points stop one step short of the far end.

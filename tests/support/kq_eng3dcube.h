@@ -37,3 +37,19 @@ inline void kq_eng3d_lightcube(KqEng3dObject& cube, const kq_teng3dmatrix& turn)
         }
     }
 }
+
+// The cube turned to show three faces, 80 deep, every face in one render mode with colour 255 and
+// texture coordinates over one repeat, lit as above.
+inline void kq_eng3d_makelitcube(KqEng3dObject& cube, int render)
+{
+    kq_teng3dmatrix turn;
+    kq_eng3d_angletomatrixxzy(&turn, 700, 900, 0);
+    cube.setpoints(kCube, &turn, 80);
+    const std::vector<std::pair<float, float>> uv = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
+    for (const std::vector<int>& corners : kCubeFaces) {
+        kq_tobj3dface& face = cube.addface(corners, render, 1, uv);
+        face.sortdepth = 80;
+        for (int c = 0; c < 4; ++c) face.color[0][c] = 255;
+    }
+    kq_eng3d_lightcube(cube, turn);
+}

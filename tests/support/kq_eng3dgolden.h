@@ -56,3 +56,15 @@ kq_tmaterial3d kq_eng3d_goldentexture(Texel texel)
         for (int x = 0; x < 8; ++x, rgb += 3) texel(x, y, rgb);
     return material;
 }
+
+// An 8 x 8 texture: a dark blue border round a white field whose top-left texel is red, so that a
+// flip or a turn of the mapping shows.
+inline kq_tmaterial3d kq_eng3d_framedtexture()
+{
+    return kq_eng3d_goldentexture([](int x, int y, uint8_t* rgb) {
+        const bool border = x == 0 || y == 0 || x == 7 || y == 7, mark = x == 1 && y == 1;
+        rgb[0] = border ? 20 : 255;
+        rgb[1] = border ? 40 : (mark ? 0 : 255);
+        rgb[2] = border ? 120 : (mark ? 0 : 255);
+    });
+}

@@ -1,0 +1,350 @@
+// The textured span fillers. One row loop over three template parameters: the texture (how a
+// texel is addressed, decoded and keyed), the light (the first corner's colour, the three corner
+// colours, or the red corner colour as one intensity for all three channels) and the blend with
+// the screen. Texture coordinates are divided by depth at the start of every visible run and once
+// per 16 pixels, and stepped in 16.16 integers between, so a pixel costs no division, call or
+// depth branch.
+#include "engine/render/kq_render_spanmap.h"
+
+#include "engine/image/kq_bitmap.h"
+#include "engine/render/kq_render_soft.h"
+#include "engine/scene/kq_material3d.h"
+
+namespace {
+
+// ---- Texels ------------------------------------------------------------------------------------
+// `shift` turns a 16.16 coordinate (65536 a texel of a 256-texel texture) into a texel of this
+// texture, `bits` is the width of a column or row index; `offset` is the ordered texel offset of a
+// dither cell.
+
+struct Palette8 {
+    static constexpr int shift = 16, bits = 8;
+    const uint8_t* texels;
+    const uint8_t* palette; // alpha, red, green, blue per entry
+    explicit Palette8(const kq_tbitmap& p) : texels(p.picture), palette(p.palette) {}
+    static int offset(int cell) { return kq_render_bilinearmatrix8[cell]; }
+    kq_trenderrgb colour(int index) const
+    {
+        const uint8_t* entry = palette + 4 * texels[index];
+        return {entry[1], entry[2], entry[3]};
+    }
+    int alpha(int index) const { return palette[4 * texels[index]]; }
+};
+
+struct Argb4444 {
+    static constexpr int shift = 15, bits = 9;
+    const uint8_t* texels;
+    explicit Argb4444(const kq_tbitmap& p) : texels(p.picture) {}
+    static int offset(int cell) { return kq_render_bilinearmatrix32[cell]; }
+    kq_trenderrgb colour(int index) const { return kq_render_expand4444(kq_render_readpixel(texels + 2 * index)); }
+    int alpha(int index) const { return kq_render_alpha4444(kq_render_readpixel(texels + 2 * index)); }
+};
+
+struct Rgb565 {
+    static constexpr int shift = 15, bits = 9;
+    const uint8_t* texels;
+    explicit Rgb565(const kq_tbitmap& p) : texels(p.picture) {}
+    static int offset(int cell) { return kq_render_bilinearmatrix32[cell]; }
+    kq_trenderrgb colour(int index) const { return kq_render_expand565(kq_render_readpixel(texels + 2 * index)); }
+};
+
+// The texel at coordinates (iu, iv) moved by `offset`; coordinates wrap both ways.
+template <typename Texture>
+inline int texel_index(int iu, int iv, int offset)
+{
+    constexpr int mask = (1 << Texture::bits) - 1;
+    return ((((iv + offset) >> Texture::shift) & mask) << Texture::bits) | (((iu + offset) >> Texture::shift) & mask);
+}
+
+// ---- Light ---------------------------------------------------------------------------------------
+
+// Modes 12-18: the first corner's colour for the whole triangle.
+struct FlatLight {
+    kq_trenderrgb light;
+    explicit FlatLight(const kq_trenderpolygon& p)
+        : light{kq_float_toint(p.first.r), kq_float_toint(p.first.g), kq_float_toint(p.first.b)}
+    {
+    }
+    void row(const kq_trenderrow&, int) {}
+    void run(int) {}
+    kq_trenderrgb colour() const { return light; }
+    void next() {}
+    kq_trenderrgblanes colours() const
+    {
+        return {kq_trenderlanes{} + light.r, kq_trenderlanes{} + light.g, kq_trenderlanes{} + light.b};
+    }
+    void nextcolours() {}
+};
+
+// Modes 19-25: the 16.16 corner colours divided by z at the span's two ends and stepped in integers
+// across it. With one channel, bits 16-23 of red light all three.
+template <int Channels>
+struct GouraudLight {
+    int value[Channels] = {}, start[Channels] = {}, step[Channels] = {};
+    explicit GouraudLight(const kq_trenderpolygon&) {}
+    void row(const kq_trenderrow& row, int n)
+    {
+        const kq_trenderspan& s = *row.span;
+        const float* channel[3] = {s.r, s.g, s.b};
+        for (int c = 0; c < Channels; ++c) {
+            const float from = channel[c][row.left] / s.z[row.left], to = channel[c][row.right] / s.z[row.right];
+            start[c] = kq_float_toint(from);
+            step[c] = (kq_float_toint(to - from) * 16 / n) >> 4;
+        }
+    }
+    void run(int offset)
+    {
+        for (int c = 0; c < Channels; ++c) value[c] = start[c] + step[c] * offset;
+    }
+    kq_trenderrgb colour() const
+    {
+        if constexpr (Channels == 1) {
+            const int intensity = (value[0] >> 16) & 255;
+            return {intensity, intensity, intensity};
+        } else {
+            return {value[0] >> 16, value[1] >> 16, value[2] >> 16};
+        }
+    }
+    void next()
+    {
+        for (int c = 0; c < Channels; ++c) value[c] += step[c];
+    }
+    // The light of the next four pixels, and the step past them.
+    kq_trenderrgblanes colours() const
+    {
+        const kq_trenderlanes lane = {0, 1, 2, 3};
+        if constexpr (Channels == 1) {
+            const kq_trenderlanes intensity = ((value[0] + step[0] * lane) >> 16) & 255;
+            return {intensity, intensity, intensity};
+        } else {
+            return {(value[0] + step[0] * lane) >> 16, (value[1] + step[1] * lane) >> 16,
+                    (value[2] + step[2] * lane) >> 16};
+        }
+    }
+    void nextcolours()
+    {
+        for (int c = 0; c < Channels; ++c) value[c] += 4 * step[c];
+    }
+};
+
+using Flat = FlatLight;
+using Gouraud = GouraudLight<3>;
+using Intensity = GouraudLight<1>;
+
+// ---- Blends --------------------------------------------------------------------------------------
+
+// The key draws opaque where the texel's alpha is 128 or more and writes those depths itself; the
+// texel-alpha blend scales the polygon alpha by the texel's.
+enum class MapBlend { opaque, trans, add, sub, mul, key, alpha };
+
+template <MapBlend B>
+constexpr kq_trenderblend channel_blend()
+{
+    switch (B) {
+    case MapBlend::trans:
+    case MapBlend::alpha: return kq_trenderblend::trans;
+    case MapBlend::add: return kq_trenderblend::add;
+    case MapBlend::sub: return kq_trenderblend::sub;
+    case MapBlend::mul: return kq_trenderblend::mul;
+    default: return kq_trenderblend::none;
+    }
+}
+
+constexpr int MAP_KEYALPHA = 128;
+
+// A texel (or lanes of four) lit: each channel times its light, over 256.
+template <typename Rgb>
+inline Rgb map_lit(const Rgb& texel, const Rgb& light)
+{
+    return {(texel.r * light.r) >> 8, (texel.g * light.g) >> 8, (texel.b * light.b) >> 8};
+}
+
+// ---- Perspective --------------------------------------------------------------------------------
+
+// A row's z, u, v at its left column xl and their steps per column.
+struct MapRow {
+    float zl, ul, vl, dz, du, dv;
+    int xl;
+};
+
+// Calls segment(x, count, iu, iv, su, sv) for the columns s .. e in pieces whose 16.16 texture
+// coordinates start at (iu, iv) and step by (su, sv) a pixel: exact coordinates at s and after
+// every 16 pixels; the last len & 15 pixels step toward e's exact coordinates and stop one step
+// short of them. Every piece but the last is 16 pixels long.
+template <typename Segment>
+inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
+{
+    const float k = static_cast<float>(s - m.xl);
+    float z = m.zl + m.dz * k, zu = m.ul + m.du * k, zv = m.vl + m.dv * k;
+    float q = 1.0f / z;
+    float u = zu * q, v = zv * q;
+    const float dz16 = 16.0f * m.dz, du16 = 16.0f * m.du, dv16 = 16.0f * m.dv;
+    const int len = e - s + 1;
+    int x = s;
+    for (int block = len >> 4; block > 0; --block, x += 16) {
+        z += dz16;
+        zu += du16;
+        zv += dv16;
+        q = 1.0f / z;
+        const float nextu = zu * q, nextv = zv * q;
+        segment(x, 16, kq_float_toint(u), kq_float_toint(v), kq_float_toint(nextu - u) >> 4,
+                kq_float_toint(nextv - v) >> 4);
+        u = nextu;
+        v = nextv;
+    }
+    const int tail = len & 15;
+    if (tail == 0) return;
+    const float ke = static_cast<float>(e - m.xl);
+    const float qe = 1.0f / (m.zl + m.dz * ke), per = 1.0f / static_cast<float>(tail);
+    const float endu = (m.ul + m.du * ke) * qe, endv = (m.vl + m.dv * ke) * qe;
+    segment(x, tail, kq_float_toint(u), kq_float_toint(v), kq_float_toint((endu - u) * per),
+            kq_float_toint((endv - v) * per));
+}
+
+// ---- Fillers -------------------------------------------------------------------------------------
+
+// One visible run first .. last of row y, four pixels at a time but for the key's, then one by
+// one. Everything it reads is passed by value: the screen writes could otherwise alias it and
+// force reloads every pixel.
+template <typename Texture, typename Light, MapBlend B>
+inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
+                        int first, int last, const int alpha, float d, const float depthstep)
+{
+    constexpr kq_trenderblend C = channel_blend<B>();
+    // The offset and dither of the run's four column phases: pieces start on phase 0.
+    int offset[4];
+    kq_trenderlanes ditherrb, ditherg;
+    for (int k = 0; k < 4; ++k) {
+        offset[k] = Texture::offset(((y & 3) << 2) | ((2 * first + k) & 3));
+        const kq_trenderdither dither = kq_render_dither(y, 2 * first + k);
+        ditherrb[k] = dither.rb;
+        ditherg[k] = dither.g;
+    }
+    light.run(first - m.xl);
+    map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
+        if constexpr (B != MapBlend::key) {
+            for (; count >= 4; count -= 4, x += 4, light.nextcolours()) {
+                kq_trenderrgb c[4];
+                int texelalpha[4] = {alpha, alpha, alpha, alpha};
+                for (int k = 0; k < 4; ++k, iu += su, iv += sv) {
+                    c[k] = texture.colour(texel_index<Texture>(iu, iv, offset[k]));
+                    if constexpr (B == MapBlend::alpha)
+                        texelalpha[k] = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
+                }
+                const kq_trenderrgblanes t = {{c[0].r, c[1].r, c[2].r, c[3].r},
+                                              {c[0].g, c[1].g, c[2].g, c[3].g},
+                                              {c[0].b, c[1].b, c[2].b, c[3].b}};
+                const kq_trenderlanes a = {texelalpha[0], texelalpha[1], texelalpha[2], texelalpha[3]};
+                const kq_trenderrgblanes lit = light.colours();
+                uint8_t* at = line + 2 * x;
+                kq_trenderrgblanes dst{};
+                if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixels(at));
+                kq_render_writepixels(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb, ditherg));
+            }
+        }
+        for (; count > 0; --count, ++x, iu += su, iv += sv, light.next()) {
+            const int phase = (x - first) & 3;
+            uint8_t* at = line + 2 * x;
+            int a = alpha;
+            if constexpr (B == MapBlend::key) {
+                const bool drawn = texture.alpha(texel_index<Texture>(iu, iv, 0)) >= MAP_KEYALPHA;
+                const float here = d;
+                d += depthstep;
+                if (!drawn) continue;
+                depth[x] = kq_render_depthvalue(here);
+            }
+            if constexpr (B == MapBlend::alpha) a = (texture.alpha(texel_index<Texture>(iu, iv, 0)) * alpha) >> 8;
+            const kq_trenderrgb t = texture.colour(texel_index<Texture>(iu, iv, offset[phase]));
+            const kq_trenderrgb lit = light.colour();
+            kq_trenderrgb dst{0, 0, 0};
+            if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixel(at));
+            kq_render_writepixel(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb[phase], ditherg[phase]));
+        }
+    });
+}
+
+// Rows firstrow .. endrow - 1 of the current triangle; the opaque blend writes the z-buffer with
+// the span test, the key per drawn pixel.
+template <typename Texture, typename Light, MapBlend B>
+void map_fill()
+{
+    const kq_trenderpolygon& p = *ptr_trenderpolygon;
+    const Texture texture(*static_cast<const kq_trendertexture*>(p.material->handle3d)->picture);
+    const int alpha = p.alpha, width = ptr_teng3d->screenwidth;
+    Light light(p);
+    kq_render_eachrow<B == MapBlend::opaque>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
+        const kq_trenderspan& s = *row.span;
+        const int l = row.left, r = row.right, n = row.xr - row.xl + 1;
+        const float inv = 1.0f / static_cast<float>(n);
+        const MapRow m{s.z[l], s.u[l], s.v[l], inv * (s.z[r] - s.z[l]), inv * (s.u[r] - s.u[l]),
+                       inv * (s.v[r] - s.v[l]), row.xl};
+        light.row(row, n);
+        // The key's depths follow the span test's progression across xl .. xr - 1.
+        const float depthl = 512.0f / s.z[l], depthstep = (512.0f / s.z[r] - depthl) / static_cast<float>(row.xr - row.xl);
+        uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(row.y) * width;
+        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run)
+            map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run->first, run->last, alpha,
+                                           depthl + depthstep * static_cast<float>(run->first - row.xl), depthstep);
+    });
+}
+
+constexpr int MAP_TRANSPARENT = 0;
+constexpr int MAP_OPAQUE = 255;
+
+// Alpha 0 draws nothing; alpha 255 draws as the opaque member of that texture (with its light),
+// depth writes included.
+template <typename Texture, typename Light, typename OpaqueLight>
+void map_filltrans()
+{
+    const int alpha = ptr_trenderpolygon->alpha;
+    if (alpha == MAP_TRANSPARENT) return;
+    if (alpha == MAP_OPAQUE)
+        map_fill<Texture, OpaqueLight, MapBlend::opaque>();
+    else
+        map_fill<Texture, Light, MapBlend::trans>();
+}
+
+} // namespace
+
+void kq_render_map8() { map_fill<Palette8, Flat, MapBlend::opaque>(); }
+void kq_render_map12() { map_fill<Argb4444, Flat, MapBlend::opaque>(); }
+void kq_render_map16() { map_fill<Rgb565, Flat, MapBlend::opaque>(); }
+void kq_render_maptrans8() { map_filltrans<Palette8, Flat, Flat>(); }
+void kq_render_maptrans12() { map_filltrans<Argb4444, Flat, Flat>(); }
+void kq_render_maptrans16() { map_filltrans<Rgb565, Flat, Flat>(); }
+void kq_render_mapadd8() { map_fill<Palette8, Flat, MapBlend::add>(); }
+void kq_render_mapadd12() { map_fill<Argb4444, Flat, MapBlend::add>(); }
+void kq_render_mapadd16() { map_fill<Rgb565, Flat, MapBlend::add>(); }
+void kq_render_mapsub8() { map_fill<Palette8, Flat, MapBlend::sub>(); }
+void kq_render_mapsub12() { map_fill<Argb4444, Flat, MapBlend::sub>(); }
+void kq_render_mapsub16() { map_fill<Rgb565, Flat, MapBlend::sub>(); }
+void kq_render_mapmul8() { map_fill<Palette8, Flat, MapBlend::mul>(); }
+void kq_render_mapmul12() { map_fill<Argb4444, Flat, MapBlend::mul>(); }
+void kq_render_mapmul16() { map_fill<Rgb565, Flat, MapBlend::mul>(); }
+void kq_render_mapbinary8() { map_fill<Palette8, Flat, MapBlend::key>(); }
+void kq_render_mapbinary12() { map_fill<Argb4444, Flat, MapBlend::key>(); }
+void kq_render_mapbinary16() { kq_render_map16(); }
+void kq_render_mapalpha8() { map_fill<Palette8, Flat, MapBlend::alpha>(); }
+void kq_render_mapalpha12() { map_fill<Argb4444, Flat, MapBlend::alpha>(); }
+void kq_render_mapalpha16() { kq_render_maptrans16(); }
+void kq_render_gourmap8() { map_fill<Palette8, Gouraud, MapBlend::opaque>(); }
+void kq_render_gourmap12() { map_fill<Argb4444, Intensity, MapBlend::opaque>(); }
+void kq_render_gourmap16() { map_fill<Rgb565, Intensity, MapBlend::opaque>(); }
+void kq_render_gourmaptrans8() { map_filltrans<Palette8, Gouraud, Gouraud>(); }
+void kq_render_gourmaptrans12() { map_filltrans<Argb4444, Gouraud, Intensity>(); }
+void kq_render_gourmaptrans16() { map_filltrans<Rgb565, Gouraud, Intensity>(); }
+void kq_render_gourmapadd8() { map_fill<Palette8, Gouraud, MapBlend::add>(); }
+void kq_render_gourmapadd12() { map_fill<Argb4444, Gouraud, MapBlend::add>(); }
+void kq_render_gourmapadd16() { map_fill<Rgb565, Gouraud, MapBlend::add>(); }
+void kq_render_gourmapsub8() { map_fill<Palette8, Gouraud, MapBlend::sub>(); }
+void kq_render_gourmapsub12() { map_fill<Argb4444, Gouraud, MapBlend::sub>(); }
+void kq_render_gourmapsub16() { map_fill<Rgb565, Gouraud, MapBlend::sub>(); }
+void kq_render_gourmapmul8() { map_fill<Palette8, Gouraud, MapBlend::mul>(); }
+void kq_render_gourmapmul12() { map_fill<Argb4444, Gouraud, MapBlend::mul>(); }
+void kq_render_gourmapmul16() { map_fill<Rgb565, Gouraud, MapBlend::mul>(); }
+void kq_render_gourmapbinary8() { map_fill<Palette8, Gouraud, MapBlend::key>(); }
+void kq_render_gourmapbinary12() { map_fill<Argb4444, Intensity, MapBlend::key>(); }
+void kq_render_gourmapbinary16() { kq_render_gourmap16(); }
+void kq_render_gourmapalpha8() { map_fill<Palette8, Gouraud, MapBlend::alpha>(); }
+void kq_render_gourmapalpha12() { map_fill<Argb4444, Gouraud, MapBlend::alpha>(); }
+void kq_render_gourmapalpha16() { kq_render_gourmaptrans16(); }

@@ -1,0 +1,231 @@
+// The textured span fillers: perspective blocks and tail, texel addressing and offsets, light,
+// the blends and their alpha extremes, the colour key and texel alpha, the 16-bit forwards.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/engine/render/kq_render_map_fixture.h"
+
+namespace {
+
+using MapRender = MapRenderTest;
+
+// A palette texture whose texel shows its column: red carries column / 64, green column % 64,
+// both kept by the RGB565 screen under the dither when lit by 256.
+MapTexel columncolour(int column) { return {255, (column >> 6) << 3, (column & 63) << 2, 0}; }
+int column(uint16_t pixel) { return ((pixel >> 11) << 6) | ((pixel >> 5) & 63); }
+int redfield(uint16_t pixel) { return pixel >> 11; }
+int greenfield(uint16_t pixel) { return (pixel >> 5) & 63; }
+
+// u(k) = (u0 + k du) / (z0 + k dz): with z from 1 to 1/4 and u from 0 to 200 texels over n = 41
+// columns, u(16) = 800/29 = 27.6, u(32) = 1600/17 = 94.1, u(39) = 1950/11.75 = 166.0.
+TEST_F(MapRender, BlocksAreExactEverySixteenPixelsAndTheTailStopsAStepShort)
+{
+    texture8([](int x, int) { return x; }, columncolour);
+    maprow(0, {0, 1.0f, 0}, {40, 0.25f, 200});
+    // Ten pixels are all tail: u(9) = 450/4.25 = 105.9, steps of 105.9/10.
+    maprow(1, {0, 1.0f, 0}, {10, 0.25f, 200});
+    draw(kq_render_map8, 0, 2);
+    struct Case {
+        int x, y, column;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{16, 0, 27}, Case{32, 0, 94},
+                          Case{8, 0, 13},   // halfway between the block's ends (exact: 11.4)
+                          Case{39, 0, 156}, // 94.1 + 7 x (166.0 - 94.1) / 8: one step short of 166
+                          Case{4, 1, 42},   // 4 x 10.59 (exact: 25)
+                          Case{9, 1, 95}})  // 9 x 10.59, one step short of 105.9
+        EXPECT_EQ(column(pixel(c.x, c.y)), c.column) << c.x << "," << c.y;
+}
+
+TEST_F(MapRender, CoordinatesWrapAndOffsetsReachFifteenSixteenthsOfATexel)
+{
+    // Column 1 white, the last column grey, every other black.
+    const auto shade = [](int x, int side) { return x == 1 ? 255 : (x == side - 1 ? 128 : 0); };
+    struct Case {
+        int type;
+        float u;          // in texels of a 256-texel texture
+        int redfield[4];  // columns 0..3 of row 3; the run starts at column 0
+    };
+    const float texel8 = 1.0f / 65536.0f;
+    for (const Case& c : {Case{KQ_RENDER_TEXTURE8, -0.5f, {16, 16, 16, 16}},
+                          Case{KQ_RENDER_TEXTURE8, 1.0f - 240 * texel8, {31, 0, 0, 0}},
+                          Case{KQ_RENDER_TEXTURE8, 1.0f - 241 * texel8, {0, 0, 0, 0}},
+                          Case{KQ_RENDER_TEXTURE565, -0.5f, {16, 16, 16, 16}},
+                          Case{KQ_RENDER_TEXTURE565, 0.5f - 30720 * texel8, {31, 0, 0, 0}},
+                          Case{KQ_RENDER_TEXTURE565, 0.5f - 30721 * texel8, {0, 0, 0, 0}},
+                          Case{KQ_RENDER_TEXTURE4444, 0.5f - 30720 * texel8, {30, 0, 0, 0}}}) {
+        if (c.type == KQ_RENDER_TEXTURE8)
+            texture8([](int x, int) { return x; }, [&](int i) {
+                const int s = shade(i, 256);
+                return MapTexel{255, s, s, s};
+            });
+        else
+            texture16(c.type, [&](int x, int) {
+                const int s = shade(x, 512);
+                return c.type == KQ_RENDER_TEXTURE565 ? kq_render_pack(s, s, s)
+                                                      : 0xF000 | ((s >> 4) * 0x111);
+            });
+        fillscreen(kBackground);
+        kq_render_zbufferreset();
+        maprow(3, {0, 1.0f, c.u}, {4, 1.0f, c.u});
+        draw(c.type == KQ_RENDER_TEXTURE8 ? kq_render_map8
+                                          : (c.type == KQ_RENDER_TEXTURE565 ? kq_render_map16 : kq_render_map12),
+             3, 4);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(redfield(pixel(x, 3)), c.redfield[x]) << c.type << " " << c.u << " " << x;
+    }
+}
+
+// The three texture types, each with its opaque, translucent and gouraud members.
+struct Members {
+    int type;
+    void (*map)(), (*maptrans)(), (*gourmap)(), (*gourmaptrans)();
+};
+const Members kMembers[] = {
+    {KQ_RENDER_TEXTURE8, kq_render_map8, kq_render_maptrans8, kq_render_gourmap8, kq_render_gourmaptrans8},
+    {KQ_RENDER_TEXTURE4444, kq_render_map12, kq_render_maptrans12, kq_render_gourmap12, kq_render_gourmaptrans12},
+    {KQ_RENDER_TEXTURE565, kq_render_map16, kq_render_maptrans16, kq_render_gourmap16, kq_render_gourmaptrans16},
+};
+
+TEST_F(MapRender, TranslucentMembersDrawNothingAtZeroAndAsTheOpaqueMemberAtFull)
+{
+    for (const Members& m : kMembers) {
+        pattern(m.type);
+        const Frame background = frame([] {});
+        for (const auto& [opaque, trans] : {std::pair{m.map, m.maptrans}, {m.gourmap, m.gourmaptrans}}) {
+            EXPECT_EQ(frame([&] { draw(trans, 0, kWindow, 255, 200, 150, 100); }),
+                      frame([&] { draw(opaque, 0, kWindow, 255, 200, 150, 100); }))
+                << m.type;
+            EXPECT_EQ(frame([&] { draw(trans, 0, kWindow, 0); }), background) << m.type;
+        }
+    }
+}
+
+TEST_F(MapRender, SixteenBitKeyAndAlphaMembersForwardToTheirPlainMembers)
+{
+    pattern(KQ_RENDER_TEXTURE565);
+    struct Case {
+        void (*member)();
+        void (*same)();
+    };
+    for (const Case& c : {Case{kq_render_mapbinary16, kq_render_map16}, Case{kq_render_mapalpha16, kq_render_maptrans16},
+                          Case{kq_render_gourmapbinary16, kq_render_gourmap16},
+                          Case{kq_render_gourmapalpha16, kq_render_gourmaptrans16}})
+        EXPECT_EQ(frame([&] { draw(c.member, 0, kWindow, 128, 220, 180, 90); }),
+                  frame([&] { draw(c.same, 0, kWindow, 128, 220, 180, 90); }));
+}
+
+TEST_F(MapRender, TheKeyDrawsTexelsOfAlphaFromOneHundredTwentyEightWithTheirDepths)
+{
+    // Column 0: alpha 127, column 1: alpha 128; both white.
+    texture8([](int x, int) { return x & 1; }, [](int i) { return MapTexel{127 + i, 255, 255, 255}; });
+    // Row 0 on column 0 of the texture, row 1 on column 1; depth 1 to 1/2 over columns 0..4.
+    maprow(0, {0, 1.0f, 0.5f}, {4, 0.5f, 0.5f});
+    maprow(1, {0, 1.0f, 1.5f}, {4, 0.5f, 1.5f});
+    kq_render_zbuffer[0] = 7000;
+    draw(kq_render_mapbinary8, 0, 2);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(pixel(x, 0), kBackground) << x;
+        EXPECT_EQ(redfield(pixel(x, 1)), 31) << x;
+    }
+    EXPECT_EQ(depth(0, 0), 7000u);
+    EXPECT_EQ(depth(1, 0), 0xFFFFFFFFu);
+    // 512 / z from 512 to 1024 over xr - xl = 4 columns (the texture steps divide by 5).
+    EXPECT_EQ((std::vector<uint32_t>{depth(0, 1), depth(1, 1), depth(2, 1), depth(3, 1)}),
+              (std::vector<uint32_t>{512, 640, 768, 896}));
+}
+
+TEST_F(MapRender, KeyAndTexelAlphaReadThePlainTexelTheColourTheOffsetOne)
+{
+    // Column 0 black and opaque, column 1 white and clear; on row 3 the first pixel's offset (240)
+    // carries 1 - 240/65536 texels into column 1, the second's (112) does not.
+    texture8([](int x, int) { return x & 1; },
+             [](int i) { return i ? MapTexel{0, 255, 255, 255} : MapTexel{255, 0, 0, 0}; });
+    maprow(3, {0, 1.0f, 1.0f - 240.0f / 65536}, {2, 1.0f, 1.0f - 240.0f / 65536});
+    draw(kq_render_mapbinary8, 3, 4);
+    EXPECT_EQ(redfield(pixel(0, 3)), 31);
+    EXPECT_EQ(redfield(pixel(1, 3)), 0);
+    // Texel alpha 255 of the plain texel, polygon alpha 128: t = 127, white blended over the
+    // background's red 96, plus the dither 5 of row 3, column phase 0.
+    fillscreen(kBackground);
+    draw(kq_render_mapalpha8, 3, 4, 128);
+    EXPECT_EQ(redfield(pixel(0, 3)), (96 + ((127 * (255 - 96)) >> 8) + 5) >> 3);
+}
+
+TEST_F(MapRender, AlphaMembersScaleThePolygonAlphaByTheTexelsWithoutAShortcut)
+{
+    for (const int type : {int{KQ_RENDER_TEXTURE8}, int{KQ_RENDER_TEXTURE4444}}) {
+        uniform(type, {128, 240, 0, 0});
+        maprow(0, {0, 1.0f}, {1, 1.0f});
+        // t = 128 x 128 >> 8 = 64 at the pixel (0, 0), no dither there:
+        // red 96 + (64 x 144 >> 8) = 132, green 64 + (64 x -64 >> 8) = 48.
+        const Frame half = frame([&] {
+            draw(type == KQ_RENDER_TEXTURE8 ? kq_render_mapalpha8 : kq_render_mapalpha12, 0, 1, 128);
+        });
+        EXPECT_EQ(half.rgb[0], 132 & 0xF8) << type;
+        EXPECT_EQ(half.rgb[1], 48) << type;
+        // At polygon alpha 255 still a blend, t = 127: the depths stay.
+        const Frame full = frame([&] {
+            draw(type == KQ_RENDER_TEXTURE8 ? kq_render_mapalpha8 : kq_render_mapalpha12, 0, 1, 255);
+        });
+        EXPECT_EQ(full.depth[0], 0xFFFFFFFFu) << type;
+        EXPECT_EQ(full.rgb[0], (96 + ((127 * 144) >> 8)) & 0xF8) << type;
+    }
+}
+
+// Red from 200 at depth 1 to 100 at depth 2 over n = 5 columns: 16.16 values 200 and 100 at the
+// ends, step ((-100 << 16) << 4) / 5 >> 4 = -20 a pixel. A white texel lit by 200, 180, 160, 140
+// gives 199, 179, 159, 139, plus the red dither 0, 4, 2, 6 of row 0.
+TEST_F(MapRender, GouraudLightIsDividedByDepthAtTheEndsAndSteppedBetween)
+{
+    uniform(KQ_RENDER_TEXTURE8, {255, 255, 255, 255});
+    maprow(0, {0, 1.0f, 0, 0, 200}, {4, 0.5f, 0, 0, 100});
+    draw(kq_render_gourmap8, 0, 1);
+    EXPECT_EQ((std::vector<int>{redfield(pixel(0, 0)), redfield(pixel(1, 0)), redfield(pixel(2, 0)),
+                                redfield(pixel(3, 0))}),
+              (std::vector<int>{199 >> 3, 183 >> 3, 161 >> 3, 145 >> 3}));
+    EXPECT_EQ(greenfield(pixel(1, 0)), 0);
+}
+
+TEST_F(MapRender, RedIsTheOneIntensityOfThreeMembers)
+{
+    struct Case {
+        int type;
+        void (*member)();
+        bool intensity;
+    };
+    for (const Case& c : {Case{KQ_RENDER_TEXTURE565, kq_render_gourmap16, true},
+                          Case{KQ_RENDER_TEXTURE4444, kq_render_gourmap12, true},
+                          Case{KQ_RENDER_TEXTURE4444, kq_render_gourmapbinary12, true},
+                          Case{KQ_RENDER_TEXTURE8, kq_render_gourmap8, false},
+                          Case{KQ_RENDER_TEXTURE4444, kq_render_gourmapadd12, false},
+                          Case{KQ_RENDER_TEXTURE565, kq_render_gourmaptrans16, false}}) {
+        uniform(c.type, {255, 208, 160, 96});
+        const auto lit = [&](float g, float b) {
+            return frame([&] {
+                for (int y = 0; y < 4; ++y) maprow(y, {0, 1.0f, 0, 0, 255, g, b}, {8, 0.5f, 0, 0, 255, g, b});
+                draw(c.member, 0, 4, 128);
+            });
+        };
+        const Frame red = lit(0, 0);
+        EXPECT_EQ(red == lit(255, 255), c.intensity) << c.type;
+        // The opaque palette member keeps the texture's red only: green is the dither's.
+        if (c.member == kq_render_gourmap8) {
+            EXPECT_EQ(red.rgb[1], 0);
+        }
+    }
+}
+
+TEST_F(MapRender, MultiplyingBy128KeepsTheScreenPlusTheDither)
+{
+    for (const int type : {int{KQ_RENDER_TEXTURE8}, int{KQ_RENDER_TEXTURE4444}, int{KQ_RENDER_TEXTURE565}}) {
+        uniform(type, {255, 128, 128, 128});
+        for (int y = 0; y < 4; ++y) maprow(y, {0, 1.0f}, {9, 1.0f});
+        void (*member)() = type == KQ_RENDER_TEXTURE8 ? kq_render_mapmul8
+                                                     : (type == KQ_RENDER_TEXTURE565 ? kq_render_mapmul16 : kq_render_mapmul12);
+        // flatsub with colour 0 is the screen plus the dither.
+        EXPECT_EQ(frame([&] { draw(member, 0, 4); }), frame([&] { draw(kq_render_flatsub16, 0, 4, 255, 0, 0, 0); }))
+            << type;
+    }
+}
+
+} // namespace
