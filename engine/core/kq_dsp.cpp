@@ -108,19 +108,10 @@ constexpr tcrctables makecrctables()
 
 constexpr tcrctables kCrcTables = makecrctables();
 
-// For the first four words of a 64-byte record (where the links of records such as heap headers
-// lie) and the four low bytes of each: what a byte there adds to the record's CRC, that is the
-// byte followed by the rest of the record's 64 bytes as zeros.
-constexpr int kCrcTableWords = 4;
-
-struct tcrcwordtables {
-    uint32_t byte[kCrcTableWords][4][256];
-};
-
-constexpr tcrcwordtables makecrcwordtables()
+constexpr kq_tdspcrclinks makecrclinks()
 {
-    tcrcwordtables tables{};
-    for (int word = 0; word < kCrcTableWords; ++word)
+    kq_tdspcrclinks tables{};
+    for (int word = 0; word < KQ_DSP_CRCLINKWORDS; ++word)
         for (int k = 0; k < 4; ++k)
             for (uint32_t i = 0; i < 256; ++i) {
                 uint32_t crc = kCrcTables.slice[0][i];
@@ -129,8 +120,6 @@ constexpr tcrcwordtables makecrcwordtables()
             }
     return tables;
 }
-
-constexpr tcrcwordtables kCrcWordTables = makecrcwordtables();
 
 // One sixteen-byte step of the sliced table: folds the bytes into crc.
 uint32_t crcstep16(uint32_t crc, const uint8_t* bytes)
@@ -274,6 +263,8 @@ const bool kCrcFolds = crccanfold();
 
 }  // namespace
 
+constexpr kq_tdspcrclinks kq_dsp_crclinks = makecrclinks();
+
 int kq_dsp_getcrc(const void* data, int n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -292,14 +283,8 @@ int kq_dsp_getcrc64(const void* record)
     return static_cast<int>(crctable(0, bytes, 64));
 }
 
-int kq_dsp_getcrc64change(int word, uint64_t change)
+int kq_dsp_getcrc64changewide(int word, uint64_t change)
 {
-    // Two links of one heap or arena differ in their low half only, most of the time.
-    if (word < kCrcTableWords && (change >> 32) == 0) {
-        const auto& t = kCrcWordTables.byte[word];
-        return static_cast<int>(t[0][change & 255] ^ t[1][(change >> 8) & 255] ^ t[2][(change >> 16) & 255] ^
-                                t[3][(change >> 24) & 255]);
-    }
 #if defined(__x86_64__)
     if (kCrcFolds) return static_cast<int>(crcfoldedword(word, change));
 #endif

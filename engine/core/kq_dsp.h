@@ -133,10 +133,26 @@ void kq_dsp_move32(const void* source, void* destination, int n);
 int kq_dsp_getcrc(const void* data, int n);
 // The same over a record of 64 bytes (eight 8-byte words), such as a heap block header.
 int kq_dsp_getcrc64(const void* record);
+// For the first four words of such a record (where the links of records such as heap headers lie)
+// and the four low bytes of each: what a byte there adds to the record's CRC, that is the byte
+// followed by the rest of the record's 64 bytes as zeros.
+constexpr int KQ_DSP_CRCLINKWORDS = 4;
+struct kq_tdspcrclinks {
+    uint32_t byte[KQ_DSP_CRCLINKWORDS][4][256];
+};
+extern const kq_tdspcrclinks kq_dsp_crclinks;
+int kq_dsp_getcrc64changewide(int word, uint64_t change);
 // What that CRC changes by (XOR) when 8-byte word `word` (0 to 7, little-endian) of the record
 // changes by XOR `change`: the CRC is linear, so one word's change is folded in without reading
-// the rest of the record.
-int kq_dsp_getcrc64change(int word, uint64_t change);
+// the rest of the record. Two links of one heap or arena differ in their low half only, most of
+// the time: those changes take four table reads, inline.
+inline int kq_dsp_getcrc64change(int word, uint64_t change)
+{
+    if (word >= KQ_DSP_CRCLINKWORDS || (change >> 32) != 0) return kq_dsp_getcrc64changewide(word, change);
+    const auto& t = kq_dsp_crclinks.byte[word];
+    return static_cast<int>(t[0][change & 255] ^ t[1][(change >> 8) & 255] ^ t[2][(change >> 16) & 255] ^
+                            t[3][(change >> 24) & 255]);
+}
 
 // Registers the module's script bindings into the program.
 int kq_dsp_ginstall(kq_tgel* gel);

@@ -237,10 +237,20 @@ void lowmem_setsize(kq_tlowmemblock* block, uint32_t size, uint32_t inuse)
     lowmem_putword(block, offsetof(kq_tlowmemblock, size), lowmem_pair(size, inuse));
 }
 
+// The caller's file and line as a header stores them; an allocation that splits a block writes
+// them into two headers, from one reading of the name.
+struct lowmem_torigin {
+    lowmem_tname name;
+    int32_t line;
+};
+
+lowmem_torigin lowmem_origin(const char* file, int32_t line) { return {lowmem_name(file), line}; }
+
 // A fresh id and the caller's file and line.
-void lowmem_setorigin(kq_tlowmemblock* block, const char* file, int32_t line)
+void lowmem_setorigin(kq_tlowmemblock* block, const lowmem_torigin& origin)
 {
-    const lowmem_tname name = lowmem_name(file);
+    const lowmem_tname& name = origin.name;
+    const int32_t line = origin.line;
     const uint32_t id = ptr_tlowmem.nextid++;
     lowmem_putword(block, offsetof(kq_tlowmemblock, id), lowmem_pair(id, static_cast<uint32_t>(name.low)));
     lowmem_putword(block, offsetof(kq_tlowmemblock, id) + 8, (name.low >> 32) | (name.high << 32));
@@ -261,7 +271,7 @@ kq_tlowmemheap* lowmem_makeheap(void* memory, uint32_t size, uint32_t flags)
     heap->freelist = block;
     block->previous = block->next = block->addressprevious = block->addressnext = nullptr;
     lowmem_setsize(block, size - KQ_LOWMEM_HEAPHEADER, 0);
-    lowmem_setorigin(block, kOwnFile, 0);
+    lowmem_setorigin(block, lowmem_origin(kOwnFile, 0));
     lowmem_seal(block);
     lowmem_closeblock(block);
     return heap;
@@ -597,7 +607,7 @@ void* lowmem_driveralloc(uint32_t size, const char* file, int32_t line)
 }
 
 // Takes need bytes off a free block: a remainder larger than a header stays free in its place.
-void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const char* file, int32_t line)
+void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, const lowmem_torigin& origin)
 {
     kq_tlowmemindex* index = lowmem_index(heap);
     const lowmem_tkey chosen = lowmem_key(heap, block);
@@ -608,7 +618,7 @@ void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, co
         rest->addressprevious = block;
         rest->addressnext = block->addressnext;
         lowmem_setsize(rest, block->size - need, 0);
-        lowmem_setorigin(rest, file, line);
+        lowmem_setorigin(rest, origin);
         lowmem_seal(rest);
         lowmem_relinkfree(heap, rest);
         lowmem_relinkaddress(rest);
@@ -630,14 +640,14 @@ void lowmem_watch(kq_tlowmemblock* block)
 }
 
 // Puts a block at the head of its heap's used list with a fresh id and the caller's origin.
-void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* file, int32_t line)
+void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const lowmem_torigin& origin)
 {
     lowmem_setsize(block, block->size, 1);
     block->previous = nullptr;
     block->next = heap->usedlist;
     if (block->next) lowmem_setlink(block->next, &kq_tlowmemblock::previous, block);
     heap->usedlist = block;
-    lowmem_setorigin(block, file, line);
+    lowmem_setorigin(block, origin);
     lowmem_seal(block);
 }
 
@@ -703,7 +713,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         cut->addressprevious = block;
         cut->addressnext = above;
         lowmem_setsize(cut, rest, 0);
-        lowmem_setorigin(cut, file, line);
+        lowmem_setorigin(cut, lowmem_origin(file, line));
         lowmem_relinkaddress(cut);
         block->addressnext = cut;
         lowmem_linkfreeafter(heap, lowmem_freebelow(cut), cut);
@@ -937,9 +947,10 @@ void* kq_lowmem_allocdebug(uint32_t size, const char* file, int32_t line)
         block = heap->freelist;
     }
     if (mode != 0 && !lowmem_verify(block, file, line)) return nullptr;
-    lowmem_take(heap, block, need, file, line);
+    const lowmem_torigin origin = lowmem_origin(file, line);
+    lowmem_take(heap, block, need, origin);
     if (mode != 0 && !lowmem_verify(heap->usedlist, file, line)) return nullptr;
-    lowmem_pushused(heap, block, file, line);
+    lowmem_pushused(heap, block, origin);
     lowmem_raisehighwater(heap, lowmem_offset(heap, lowmem_blockend(block)));
     lowmem_watch(block);
     if (mode != 0) lowmem_fillpayload(block);

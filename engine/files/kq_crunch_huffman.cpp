@@ -261,6 +261,32 @@ struct kq_tcrunchsymbolinput {
         return true;
     }
 
+    // The codes of a token (three at most) are read from one refill when the buffer holds the bits
+    // of three short codes, loaded from the block itself: no check stands between them, and they
+    // are the codes the checked reads would decode. A long code, or the block's last bytes, take
+    // the checked reads.
+    bool gettoken(int& control, int& high, int& low)
+    {
+        constexpr int token = 3 * KQ_CRUNCH_LEAFBITS;
+        if (reader.nbbuffered < token && reader.size - reader.loaded >= 8) reader.refill();
+        if (reader.nbbuffered < token) return kq_crunch_gettoken(*this, control, high, low);
+        high = 0;
+        if (!shortcode(control)) return kq_crunch_gettoken(*this, control, high, low);
+        if (control < 0x80) return true;
+        if (control < 0xC0 && !shortcode(high)) return get(high) && get(low);
+        return shortcode(low) || get(low);
+    }
+
+    // A code that ends within the wide look-up's bits; false, and nothing read, for a longer one.
+    bool shortcode(int& value)
+    {
+        const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
+        if (leaf == 0) return false;
+        reader.skip(leaf & 15);
+        value = leaf >> 4;
+        return true;
+    }
+
     // A refilled buffer holds four codes of the wide look-up: runs of bytes are decoded four at a
     // time without a check between them. A longer code goes through the checked path (the bits of
     // three short codes at most were taken, one look-up's bits are left).

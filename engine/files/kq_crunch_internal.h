@@ -12,6 +12,16 @@ constexpr char kq_crunchsource[] = "kq_crunch";
 void* kq_crunch_allocwork(int64_t size, int32_t line);
 void kq_crunch_freework(void* block, int32_t line);
 
+// The head of an LZ token: its control byte and, for a match, the bytes of its distance (high is 0
+// for a near match, whose distance has one byte). Literal bytes are read after it.
+template <class Input> bool kq_crunch_gettoken(Input& input, int& control, int& high, int& low)
+{
+    high = 0;
+    if (!input.get(control)) return false;
+    if (control < 0x80) return true;
+    return (control >= 0xC0 || input.get(high)) && input.get(low);
+}
+
 // Plain packed bytes, bounded by the block's length.
 struct kq_tcrunchbyteinput {
     const uint8_t* at;
@@ -31,6 +41,8 @@ struct kq_tcrunchbyteinput {
         at += count;
         return true;
     }
+
+    bool gettoken(int& control, int& high, int& low) { return kq_crunch_gettoken(*this, control, high, low); }
 };
 
 // Copies a match of length bytes from distance bytes back; a distance shorter than the length
@@ -58,17 +70,13 @@ bool kq_crunch_lzdecode(Input& input, uint8_t* destination, int n)
 {
     int produced = 0;
     while (produced < n) {
-        int control;
-        if (!input.get(control)) return false;
+        int control, high, low;
+        if (!input.gettoken(control, high, low)) return false;
         int length = (control & (control < 0x80 ? 0x7F : 0x3F)) + 1;
         if (length > n - produced) return false;
         if (control < 0x80) {
             if (!input.get(destination + produced, length)) return false;
         } else {
-            int high = 0;
-            int low;
-            if (control < 0xC0 && !input.get(high)) return false;
-            if (!input.get(low)) return false;
             int distance = high * 256 + low + 1;
             if (distance > produced) return false;
             kq_crunch_copymatch(destination + produced, distance, length, destination + n);

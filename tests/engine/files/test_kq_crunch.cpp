@@ -225,6 +225,34 @@ TEST_F(KqCrunch, RoundTripsEveryMethodOnEveryKindOfInput)
     }
 }
 
+// A method-5 stream whose literals take a few byte values and whose rare match tokens have codes
+// longer than the decoder's look-up, beside short ones in the same refill: literal runs of 128
+// bytes from four values, then a near or far match of a random length and distance. The tokens are written
+// by hand as method-3 bytes, and method 5 is their method-4 stream.
+TEST_F(KqCrunch, TokensWithLongAndShortCodesDecode)
+{
+    std::mt19937 random(5);
+    Bytes tokens, expected;
+    for (int run = 0; run < 1500; run++) {
+        tokens.push_back(0x7F);
+        for (int i = 0; i < 128; i++) {
+            const auto byte = static_cast<uint8_t>(random() % 4);
+            tokens.push_back(byte);
+            expected.push_back(byte);
+        }
+        const int length = 1 + static_cast<int>(random() % 64);
+        const bool far = run % 2;
+        const int distance = 1 + static_cast<int>(random() % std::min<size_t>(expected.size(), far ? 65536 : 256));
+        tokens.push_back(static_cast<uint8_t>((far ? 0x80 : 0xC0) | (length - 1)));
+        if (far) tokens.push_back(static_cast<uint8_t>((distance - 1) >> 8));
+        tokens.push_back(static_cast<uint8_t>(distance - 1));
+        for (int i = 0; i < length; i++) expected.push_back(expected[expected.size() - static_cast<size_t>(distance)]);
+    }
+    Unpacked u = unpack(pack(tokens, 4), static_cast<int>(expected.size()), 5);
+    ASSERT_EQ(u.result, 0);
+    EXPECT_EQ(u.bytes, expected);
+}
+
 // Method 2 is the method-1 length and the method-4 stream of the method-1 bytes; method 5 is the
 // method-4 stream of the method-3 bytes, whose length is stored nowhere.
 TEST_F(KqCrunch, ChainedMethodsAreTheirStages)
