@@ -3,6 +3,7 @@
 // point from the light onto a plane.
 #pragma once
 
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/render/kq_shadow3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_obj3d_internal.h"
@@ -114,3 +115,10 @@ inline bool shadow3d_beyond(const kq_tshadow3dplane& p, kq_tshadow3dvector centr
     *t = p.reach / den;
     return *t > 1.0f;
 }
+
+// One clip pass of a scene shadow piece: the part of the polygon on the inner side of the plane
+// through the light with that normal, at most KQ_ENG3D_MAXSTAGEDVERTEX vertices (a vertex that
+// does not fit is dropped, a vertex and its crossing go in together or not at all); the output's
+// count.
+int shadow3d_clippass(const kq_teng3dvertex* in, int count, kq_tshadow3dvector normal, kq_tshadow3dvector light,
+                      kq_teng3dvertex* out);

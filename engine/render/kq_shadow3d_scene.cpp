@@ -106,32 +106,6 @@ kq_teng3dvertex shadow3d_crossing(const kq_teng3dvertex& a, const kq_teng3dverte
     return v;
 }
 
-// One pass: the part of the polygon on the inner side of the plane through the light with that
-// normal, at most KQ_ENG3D_MAXSTAGEDVERTEX vertices (a vertex and its crossing go in together or
-// not at all); the output's count.
-int shadow3d_clippass(const kq_teng3dvertex* in, int count, kq_tshadow3dvector normal, kq_tshadow3dvector light,
-                      kq_teng3dvertex* out)
-{
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const kq_teng3dvertex& v = in[i];
-        const kq_teng3dvertex& w = in[i + 1 == count ? 0 : i + 1];
-        const kq_tshadow3dvector vp{v.x, v.y, v.z};
-        const float s = shadow3d_dot(normal, {w.x - v.x, w.y - v.y, w.z - v.z});
-        const float f = shadow3d_dot(normal, shadow3d_minus(vp, light));
-        const float t = s == 0.0f ? 0.0f : -f / s;
-        if (s == 0.0f || t <= 0.0f || t >= 1.0f) {
-            if (f <= 0.0f && n < KQ_ENG3D_MAXSTAGEDVERTEX) out[n++] = v;
-        } else if (f >= 0.0f) {
-            if (n < KQ_ENG3D_MAXSTAGEDVERTEX) out[n++] = shadow3d_crossing(v, w, t);
-        } else if (n + 2 <= KQ_ENG3D_MAXSTAGEDVERTEX) {
-            out[n++] = v;
-            out[n++] = shadow3d_crossing(v, w, t);
-        }
-    }
-    return n;
-}
-
 // The receiving triangle in the clip work area cut by the three edge planes of the projected
 // caster triangle, the passes alternating between the work area and the staging area, where the
 // last one writes; queued when more than 2 vertices remain.
@@ -260,6 +234,29 @@ bool shadow3d_readsrc(const kq_tobj3d& object, kq_tshadow3dcaster* caster)
 }
 
 } // namespace
+
+int shadow3d_clippass(const kq_teng3dvertex* in, int count, kq_tshadow3dvector normal, kq_tshadow3dvector light,
+                      kq_teng3dvertex* out)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const kq_teng3dvertex& v = in[i];
+        const kq_teng3dvertex& w = in[i + 1 == count ? 0 : i + 1];
+        const kq_tshadow3dvector vp{v.x, v.y, v.z};
+        const float s = shadow3d_dot(normal, {w.x - v.x, w.y - v.y, w.z - v.z});
+        const float f = shadow3d_dot(normal, shadow3d_minus(vp, light));
+        const float t = s == 0.0f ? 0.0f : -f / s;
+        if (s == 0.0f || t <= 0.0f || t >= 1.0f) {
+            if (f <= 0.0f && n < KQ_ENG3D_MAXSTAGEDVERTEX) out[n++] = v;
+        } else if (f >= 0.0f) {
+            if (n < KQ_ENG3D_MAXSTAGEDVERTEX) out[n++] = shadow3d_crossing(v, w, t);
+        } else if (n + 2 <= KQ_ENG3D_MAXSTAGEDVERTEX) {
+            out[n++] = v;
+            out[n++] = shadow3d_crossing(v, w, t);
+        }
+    }
+    return n;
+}
 
 int kq_shadow3d_projectsrccbk(void* item, void* user, float x, float y, float z, float sizex, float sizey,
                               float sizez, float radius)

@@ -41,7 +41,11 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        installform(Form::DepthBuffer);
+        // The default face budget: a receiver's octree may offer a face more than once.
+        setform(Form::DepthBuffer);
+        install(KQ_ENG3D_FLAG_HARDWARE);
+        kq_eng3d_setclipping(100, 355, 50, 305, 1000);
+        use([] {}, [] { *ptr_trenderdirect = kq_trenderdirect{}; });
         kq_profile_enable();
         use(
             [this] {
