@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/kernel/kq_kestrune.h"
-#include "engine/render/kq_render_soft.h"
 #include "tests/engine/render/kq_shadow3d_fixture.h"
 #include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_golden.h"
@@ -77,22 +76,7 @@ protected:
         kq_eng3d_end3d();
     }
 
-    KqPicture picture() const
-    {
-        if (GetParam()) return kq_efbpicture(0, 0, 64, 64);
-        KqPicture frame{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
-        const uint16_t* screen = kq_screen_getbuffer();
-        const int width = kq_screen_getsizex();
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const kq_trenderrgb c = kq_render_expand565(screen[y * width + x]);
-                uint8_t* out = &frame.rgb[(y * 64 + x) * 3];
-                out[0] = static_cast<uint8_t>(c.r);
-                out[1] = static_cast<uint8_t>(c.g);
-                out[2] = static_cast<uint8_t>(c.b);
-            }
-        return frame;
-    }
+    KqPicture picture() const { return GetParam() ? kq_efbpicture(0, 0, 64, 64) : kq_screenpicture(64, 64); }
 
     ::testing::AssertionResult matches(const std::string& name) const
     {
