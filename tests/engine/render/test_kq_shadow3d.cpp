@@ -283,6 +283,25 @@ TEST_F(ShadowPlane, NullArgumentsAStrangerIndexAndStaleTransformedPointsDrawNoth
                 }).empty());
 }
 
+// In debug mode a timing begun twice or never ended is an assertion: every projection times itself
+// as element 13 and ends it, also when it draws nothing.
+TEST_F(ShadowPlane, EveryProjectionTimesItselfAsTheShadowElement)
+{
+    const int c = wallcaster();
+    maketransformed(c);
+    kq_sys_setdebugmode(1);
+    for (float range : {kRange, 1.0f})
+        drawn([&] {
+            kq_shadow3d_projectplanesrc(0, 0, 0, &identity, c, scene, 0, 0, 100, 0, 0, -1, 0, 0, 0, range);
+            kq_shadow3d_projectplanedst(0, 0, 0, &identity, scene, 0, 0, 100, 0, 0, -1, 0, 0, 0, range);
+            kq_shadow3d_projectsrc(0, 0, 0, &identity, c, scene, 0, 0, 0, range);
+            kq_shadow3d_projectdst(0, 0, 0, &identity, scene, scene, 0, 0, 0, range);
+        });
+    kq_profile_clear();
+    kq_sys_setdebugmode(0);
+    EXPECT_EQ(kq_consoletext().find("kq_profile"), std::string::npos) << kq_consoletext();
+}
+
 class ShadowScript : public ShadowPlane {
 protected:
     void SetUp() override
