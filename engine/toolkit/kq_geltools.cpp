@@ -43,6 +43,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
+#include "engine/render/kq_shadow3d.h"
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
@@ -92,6 +93,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_packfile_ginstall,
     kq_screen_ginstall,
     kq_fog_ginstall,
+    kq_shadow3d_ginstall,
     kq_soundmixer_ginstall,
     kq_scn3d_ginstall,
     kq_geom_ginstall,

@@ -8,6 +8,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/render/kq_render_soft.h"
 #include "engine/scene/kq_material3d.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_test_fixture.h"
@@ -67,4 +68,22 @@ inline kq_tmaterial3d kq_eng3d_framedtexture()
         rgb[1] = border ? 40 : (mark ? 0 : 255);
         rgb[2] = border ? 120 : (mark ? 0 : 255);
     });
+}
+
+// The top-left width x height pixels of the 2D screen (what the software rasterizer draws into),
+// expanded to 8-bit channels.
+inline KqPicture kq_screenpicture(uint32_t width, uint32_t height)
+{
+    KqPicture picture{width, height, std::vector<uint8_t>(size_t{width} * height * 3)};
+    const uint16_t* screen = kq_screen_getbuffer();
+    const int pitch = kq_screen_getsizex();
+    uint8_t* out = picture.rgb.data();
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x, out += 3) {
+            const kq_trenderrgb c = kq_render_expand565(screen[y * static_cast<uint32_t>(pitch) + x]);
+            out[0] = static_cast<uint8_t>(c.r);
+            out[1] = static_cast<uint8_t>(c.g);
+            out[2] = static_cast<uint8_t>(c.b);
+        }
+    return picture;
 }

@@ -119,18 +119,7 @@ public:
         kq_eng3d_begin3d();
         for (const kq_tobj3dface& face : cube.faces) kq_eng3d_render3d(&cube.object, &face);
         kq_eng3d_end3d();
-        KqPicture frame{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
-        const uint16_t* screen = kq_screen_getbuffer();
-        const int width = kq_screen_getsizex();
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const kq_trenderrgb c = kq_render_expand565(screen[y * width + x]);
-                uint8_t* out = &frame.rgb[(y * 64 + x) * 3];
-                out[0] = static_cast<uint8_t>(c.r);
-                out[1] = static_cast<uint8_t>(c.g);
-                out[2] = static_cast<uint8_t>(c.b);
-            }
-        return frame;
+        return kq_screenpicture(64, 64);
     }
 };
 
