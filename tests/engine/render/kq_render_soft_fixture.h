@@ -11,6 +11,7 @@
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_render_soft.h"
 #include "tests/engine/eng3d/kq_eng3d_fixture.h"
+#include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_png.h"
 
 constexpr int kWindow = 16;
@@ -82,17 +83,5 @@ protected:
     }
 
     // The window's pixels expanded to 8-bit channels.
-    static KqPicture window()
-    {
-        KqPicture picture{kWindow, kWindow, std::vector<uint8_t>(kWindow * kWindow * 3)};
-        uint8_t* out = picture.rgb.data();
-        for (int y = 0; y < kWindow; ++y)
-            for (int x = 0; x < kWindow; ++x, out += 3) {
-                const kq_trenderrgb c = kq_render_expand565(pixel(x, y));
-                out[0] = static_cast<uint8_t>(c.r);
-                out[1] = static_cast<uint8_t>(c.g);
-                out[2] = static_cast<uint8_t>(c.b);
-            }
-        return picture;
-    }
+    static KqPicture window() { return kq_screenpicture(kWindow, kWindow); }
 };
