@@ -7,13 +7,16 @@
 #include "engine/core/kq_str.h"
 #include "engine/image/kq_font_internal.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_world3d.h"
 
 kq_tglobalfont ptr_tglobalfont;
 
 namespace {
 
-// A proportional glyph keeps two empty columns after its last inked one.
-constexpr int FONT_GLYPHSPACING = 3;
+// 3D glyphs are read from the material's texture at this side, the side of the 3D interface's
+// virtual screen, whatever side the texture cache keeps.
+constexpr int FONT_GLYPHTEXTURESIDE = 256;
 
 kq_txarray*& font_list() { return ptr_tglobalfont.font; }
 
@@ -23,15 +26,29 @@ int32_t font_blankwidth(int32_t type, int32_t charsizex)
     return kq_font_isfixed(type) ? charsizex : charsizex >> 1;
 }
 
-void font_makewidths(kq_tfont* font)
+// The glyph texture of a 3D font's material at the virtual screen's side, the caller's to free;
+// null when the material yields none.
+kq_tbitmap* font_glyphtexture(kq_tmaterial3d* material)
+{
+    int32_t alpha = 0, side = 0;
+    kq_material3d_getcachedtextureinfo(material, &alpha, &side);
+    kq_tbitmap* texture = kq_material3d_getcachedtexture(material, KQ_MATERIAL3D_TEXTURE32, side);
+    if (texture != nullptr && side != FONT_GLYPHTEXTURESIDE)
+        kq_bitmap_changesize(texture, FONT_GLYPHTEXTURESIDE, FONT_GLYPHTEXTURESIDE);
+    return texture;
+}
+
+// Every character's width, measured on the glyph picture for proportional fonts.
+void font_makewidths(kq_tfont* font, kq_tbitmap* glyphs)
 {
     font->width = kq_xarray_newarraydebug(sizeof(int32_t), __FILE__, __LINE__);
     auto* widths =
         static_cast<int32_t*>(kq_xarray_insertblockdebug(font->width, 0, font->nbchar, __FILE__, __LINE__));
     if (widths == nullptr) return;
+    const int margin = kq_font_is2d(font->type) ? KQ_FONT_GLYPHMARGIN2D : KQ_FONT_GLYPHMARGIN3D;
     for (int32_t k = 0; k < font->nbchar; ++k)
         widths[k] = kq_font_isproportional(font->type)
-                        ? kq_font_measureglyph(font->picture, k, font->charsizex, font->charsizey, font->spacesizex)
+                        ? kq_font_measureglyph(glyphs, k, font->charsizex, font->charsizey, font->spacesizex, margin)
                         : font->charsizex;
 }
 
@@ -75,15 +92,13 @@ void kq_font_uninstall()
     font_list() = nullptr;
 }
 
-kq_tfont* kq_font_new(const char* name, kq_tbitmap* picture, [[maybe_unused]] kq_tworld3d* world,
-                      [[maybe_unused]] const char* materialname, int startchar, int nbchar, int charsizex,
-                      int charsizey, float screensizex, float screensizey, int nbcharx, int type)
+kq_tfont* kq_font_new(const char* name, kq_tbitmap* picture, kq_tworld3d* world, const char* materialname,
+                      int startchar, int nbchar, int charsizex, int charsizey, float screensizex, float screensizey,
+                      int nbcharx, int type)
 {
     if (font_list() == nullptr || charsizex < 1 || charsizey < 1 || nbcharx < 1) return nullptr;
-    // A 3D font's glyphs are the texture of the world's material of that name, read through the
-    // texture cache and printed by the immediate-mode 3D interface; without them the engine makes
-    // 2D fonts only.
-    if (!kq_font_is2d(type) || picture == nullptr) return nullptr;
+    kq_tmaterial3d* material = kq_font_is2d(type) ? nullptr : kq_world3d_getnamedmaterial3d(world, materialname);
+    if (kq_font_is2d(type) ? picture == nullptr : material == nullptr) return nullptr;
     auto* font = static_cast<kq_tfont*>(kq_xarray_insertcellenddebug(font_list(), __FILE__, __LINE__));
     *font = kq_tfont{};
     kq_str_copy(font->name, name);
@@ -95,10 +110,17 @@ kq_tfont* kq_font_new(const char* name, kq_tbitmap* picture, [[maybe_unused]] kq
     font->charsizey = charsizey;
     font->nbcharx = nbcharx;
     font->spacesizex = font_blankwidth(type, charsizex);
+    if (kq_font_is3d(type)) font->materialindex = kq_world3d_getmaterial3dindex(world, material);
     font->screensizex = kq_font_is2d(type) ? static_cast<float>(charsizex) : screensizex;
     font->screensizey = kq_font_is2d(type) ? static_cast<float>(charsizey) : screensizey;
     font->separator = KQ_FONT_SEPARATOR;
-    font_makewidths(font);
+    if (kq_font_is3d(type)) {
+        kq_tbitmap* texture = font_glyphtexture(material);
+        font_makewidths(font, texture);
+        kq_bitmap_free(texture);
+    } else {
+        font_makewidths(font, picture);
+    }
     return font;
 }
 
@@ -247,7 +269,7 @@ void kq_font_seteffecttablecell(int n, float offsety, int a, int r, int g, int b
     if (kq_tfonteffect* cell = font_effect(n)) *cell = {offsety, a, r, g, b, italicoffset};
 }
 
-int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsizey, int empty)
+int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsizey, int empty, int margin)
 {
     const int cellsperrow = kq_bitmap_getsizex(picture) / std::max(charsizex, 1);
     if (cellsperrow < 1 || charsizey < 1) return empty;
@@ -257,7 +279,7 @@ int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsize
         for (int row = 0; row < charsizey; ++row) {
             int32_t a = 0, r = 0, g = 0, b = 0;
             kq_bitmap_getpixel(picture, sx + column, sy + row, &a, &r, &g, &b);
-            if (a != 0) return std::min(column + FONT_GLYPHSPACING, charsizex);
+            if (a != 0) return std::min(column + margin, charsizex);
         }
     }
     return empty;

@@ -1,8 +1,9 @@
 // Fonts: a grid of glyph cells drawn in one picture, the character start + k in cell k counted row
 // by row from the top-left, every font kept in one engine-wide list. A 2D font blits its cells onto
-// the screen or into a picture; a 3D font would print textured quads of the 3D frame from a material
-// of a world. Fixed-width fonts advance by their cell, proportional ones by each character's own
-// width, measured once from its glyph when the font is made. A font may link others: a character
+// the screen or into a picture; a 3D font prints one textured quad per character through the
+// immediate-mode 3D interface, its glyphs being the texture of a material of a world. Fixed-width
+// fonts advance by their cell, proportional ones by each character's own width, measured once from
+// its glyph when the font is made. A font may link others: a character
 // it does not hold is taken from the last linked font that holds it.
 //
 // Every operation accepts a null font and then does nothing or answers 0, 0.0 or null.
@@ -32,13 +33,19 @@ constexpr int32_t KQ_FONT_PROPORTIONAL2D = 1;
 constexpr int32_t KQ_FONT_FIXED3D = 2;
 constexpr int32_t KQ_FONT_PROPORTIONAL3D = 3;
 
+// Columns a proportional glyph advances past its last inked one: 2D glyphs keep two empty columns,
+// 3D glyphs none.
+constexpr int KQ_FONT_GLYPHMARGIN2D = 3;
+constexpr int KQ_FONT_GLYPHMARGIN3D = 1;
+
 // Alignments of wrapped printing; any other value prints nothing.
 constexpr int KQ_FONT_ALIGNLEFT = 0;
 constexpr int KQ_FONT_ALIGNCENTER = 1;
 constexpr int KQ_FONT_ALIGNRIGHT = 2;
 constexpr int KQ_FONT_ALIGNJUSTIFIED = 3;
 
-// The print target that draws each glyph pixel as a point of the 3D frame.
+// The print target that draws each 2D glyph pixel of alpha 128 or more as a point of the 3D frame,
+// at the text depth.
 inline void* const KQ_FONT_TARGETPOINTS = reinterpret_cast<void*>(1);
 
 // One font, a cell of the font list: its address stays the same while it lives.
@@ -90,11 +97,14 @@ void kq_font_install();
 void kq_font_uninstall();
 
 // A font of the type's kind. A 2D font (types 0 and 1) takes ownership of its picture, which must
-// not be null; its screen size is its cell size. Proportional widths are measured on the picture:
-// the rightmost column of a glyph's cell holding a pixel of non-zero alpha, plus 3 (pictures
-// without alpha thus give the cell width). Null for a missing picture, a cell size or
-// characters-per-row below 1, before install, and for 3D fonts, whose glyph material a world must
-// provide.
+// not be null; its screen size is its cell size. Any other type needs the world's material whose
+// picture bears the material name; a 3D font (types 2 and 3) keeps that material's index and the
+// screen size given, its cell sizes being pixels of the material's texture at side 256, and any
+// picture it is given is neither used nor freed. Proportional widths are measured on the glyphs
+// (the 2D picture, the 3D texture): the rightmost column of a glyph's cell holding a pixel of
+// non-zero alpha, plus KQ_FONT_GLYPHMARGIN2D or 3D (pictures without alpha thus give the cell
+// width). Null for a missing picture or material, a cell size or characters-per-row below 1, and
+// before install.
 kq_tfont* kq_font_new(const char* name, kq_tbitmap* picture, kq_tworld3d* world, const char* materialname,
                       int startchar, int nbchar, int charsizex, int charsizey, float screensizex, float screensizey,
                       int nbcharx, int type);
@@ -154,9 +164,11 @@ void kq_font_seteffecttablecell(int n, float offsety, int a, int r, int g, int b
 
 // Printing, word-wrapped printing and measuring, each for 8-bit texts (str: character codes the
 // unsigned bytes) and UTF-16 texts (unicode: the unsigned code units); both forms behave the same.
-// Positions and sizes are pixels of the target for 2D fonts. A 2D glyph is the picture's cell
-// drawn in mode gouralpha with a, r, g, b as the factors: the glyph's colour scaled by r, g, b and
-// blended by its alpha times a.
+// Positions and sizes are pixels of the target for 2D fonts, units of the 3D interface's 256 by 256
+// virtual screen for 3D fonts. A 2D glyph is the picture's cell drawn in mode gouralpha with a, r,
+// g, b as the factors: the glyph's colour scaled by r, g, b and blended by its alpha times a. A 3D
+// glyph is one quad of the screen size at the text depth, textured with its cell in render mode
+// gourmapalpha and the colour a, r, g, b, its bottom edge shifted right by the italic offset.
 void kq_font_strprint(kq_tfont* font, const char* text, float x, float y, int a, int r, int g, int b);
 void kq_font_unicodeprint(kq_tfont* font, const uint16_t* text, float x, float y, int a, int r, int g, int b);
 // Up to KQ_FONT_TEXTSIZE characters laid out in lines of at most wrapwidth glyph pixels (0: the
@@ -177,9 +189,10 @@ int kq_font_strgetwrapnbline(kq_tfont* font, const char* text, int wrapwidth);
 int kq_font_unicodegetwrapnbline(kq_tfont* font, const uint16_t* text, int wrapwidth);
 
 // The proportional width of the glyph in cell k of a grid whose rows span the picture's width: the
-// rightmost column of the cell holding a pixel of non-zero alpha, plus 3, at most the cell width;
-// `empty` for a cell without such a pixel and for a picture narrower than one cell.
-int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsizey, int empty);
+// rightmost column of the cell holding a pixel of non-zero alpha, plus the margin, at most the cell
+// width; `empty` for a cell without such a pixel and for a picture narrower than one cell (or none).
+int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsizey, int empty,
+                         int margin = KQ_FONT_GLYPHMARGIN2D);
 
 // Registers the module's script functions into a program (or, with null, as named callbacks).
 int kq_font_ginstall(kq_tgel* program);

@@ -7,6 +7,7 @@
 
 // Whether the font prints in 2D (its cells blitted) and whether it advances by its cell.
 inline bool kq_font_is2d(int32_t type) { return type == KQ_FONT_FIXED2D || type == KQ_FONT_PROPORTIONAL2D; }
+inline bool kq_font_is3d(int32_t type) { return type == KQ_FONT_FIXED3D || type == KQ_FONT_PROPORTIONAL3D; }
 inline bool kq_font_isfixed(int32_t type) { return type == KQ_FONT_FIXED2D || type == KQ_FONT_FIXED3D; }
 inline bool kq_font_isproportional(int32_t type)
 {

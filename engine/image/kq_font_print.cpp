@@ -6,6 +6,7 @@
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_font_internal.h"
 #include "engine/image/kq_screen.h"
+#include "engine/render/kq_render.h"
 
 namespace {
 
@@ -40,26 +41,81 @@ float font_advance(const kq_tfont* font, int64_t c)
     return 0.0f;
 }
 
-// The glyph cell of c with its top-left corner at x, y. 2D glyphs are blitted onto the screen or
-// into the target picture. Glyph points and 3D quads go through the immediate-mode 3D interface,
-// which the engine does not offer yet: nothing is drawn for them.
-void font_drawglyph(const kq_tfont* font, int64_t c, float x, float y, const kq_tfonteffect& paint)
+// A glyph cell's top-left corner in the glyph picture (or texture).
+struct tglyphcell {
+    int sx, sy;
+};
+
+tglyphcell font_glyphcell(const kq_tfont* font, int64_t c)
 {
-    void* target = ptr_tglobalfont.target;
-    if (!kq_font_is2d(font->type) || target == KQ_FONT_TARGETPOINTS) return;
     const int k = static_cast<int>(c - font->startchar);
     const int row = k / font->nbcharx;
-    const int sx = (k - row * font->nbcharx) * font->charsizex;
-    const int sy = row * font->charsizey;
+    return {(k - row * font->nbcharx) * font->charsizex, row * font->charsizey};
+}
+
+// A 2D glyph blitted onto the screen (no target) or into the target picture.
+void font_blitglyph(const kq_tfont* font, tglyphcell cell, float x, float y, const kq_tfonteffect& paint)
+{
     const int px = kq_float_toint(x);
     const int py = kq_float_toint(y);
     constexpr int mode = KQ_DRAW_GOURALPHA;
-    if (target == nullptr)
-        kq_screen_drawbitmapblock(px, py, sx, sy, font->charsizex, font->charsizey, font->picture, mode, paint.a,
-                                  paint.r, paint.g, paint.b);
+    if (ptr_tglobalfont.target == nullptr)
+        kq_screen_drawbitmapblock(px, py, cell.sx, cell.sy, font->charsizex, font->charsizey, font->picture, mode,
+                                  paint.a, paint.r, paint.g, paint.b);
     else
-        kq_bitmap_drawbitmapblock(static_cast<kq_tbitmap*>(target), px, py, sx, sy, font->charsizex,
-                                  font->charsizey, font->picture, mode, paint.a, paint.r, paint.g, paint.b);
+        kq_bitmap_drawbitmapblock(static_cast<kq_tbitmap*>(ptr_tglobalfont.target), px, py, cell.sx, cell.sy,
+                                  font->charsizex, font->charsizey, font->picture, mode, paint.a, paint.r, paint.g,
+                                  paint.b);
+}
+
+// A 2D glyph as one point of the 3D frame per pixel of alpha 128 or more, row by row, flat in the
+// print colour.
+void font_pointglyph(const kq_tfont* font, tglyphcell cell, float x, float y, const kq_tfonteffect& paint)
+{
+    constexpr int32_t inked = 128;
+    kq_render_shader(0, 0, 255, paint.r, paint.g, paint.b, KQ_RENDER_FLAT);
+    for (int j = 0; j < font->charsizey; ++j) {
+        for (int i = 0; i < font->charsizex; ++i) {
+            int32_t a = 0, r = 0, g = 0, b = 0;
+            kq_bitmap_getpixel(font->picture, cell.sx + i, cell.sy + j, &a, &r, &g, &b);
+            if (a >= inked)
+                kq_render_point(x + static_cast<float>(i), y + static_cast<float>(j), ptr_tglobalfont.depth);
+        }
+    }
+}
+
+// A 3D glyph: one quad of the screen size on the virtual screen, clockwise from its top-left
+// corner, textured with the glyph cell; the italic offset shifts its bottom edge.
+void font_quadglyph(const kq_tfont* font, tglyphcell cell, float x, float y, const kq_tfonteffect& paint)
+{
+    const float w = font->screensizex;
+    const float h = font->screensizey;
+    const float it = paint.italicoffset;
+    const float z = ptr_tglobalfont.depth;
+    const auto left = static_cast<float>(cell.sx);
+    const auto top = static_cast<float>(cell.sy);
+    const auto right = static_cast<float>(cell.sx + font->charsizex - 1);
+    const auto bottom = static_cast<float>(cell.sy + font->charsizey - 1);
+    kq_render_shader(0, font->materialindex, paint.a, paint.r, paint.g, paint.b, KQ_RENDER_GOURMAPALPHA);
+    kq_render_begin(KQ_RENDER_BEGINSCREEN);
+    kq_render_whitecorner(x, y, z, left, top);
+    kq_render_whitecorner(x + w, y, z, right, top);
+    kq_render_whitecorner(x + w + it, y + h, z, right, bottom);
+    kq_render_whitecorner(x + it, y + h, z, left, bottom);
+    kq_render_end();
+}
+
+// The glyph cell of c with its top-left corner at x, y, drawn the way the font's type and the
+// target ask.
+void font_drawglyph(const kq_tfont* font, int64_t c, float x, float y, const kq_tfonteffect& paint)
+{
+    const tglyphcell cell = font_glyphcell(font, c);
+    if (!kq_font_is2d(font->type))
+        font_quadglyph(font, cell, x, y, paint);
+    else if (ptr_tglobalfont.target == KQ_FONT_TARGETPOINTS)
+        font_pointglyph(font, cell, x, y, paint);
+    else
+        font_blitglyph(font, cell, x, y, paint);
 }
 
 template <class CharT>

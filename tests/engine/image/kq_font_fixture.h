@@ -11,6 +11,28 @@
 #include "engine/image/kq_font.h"
 #include "tests/engine/image/kq_screen_fixture.h"
 
+// Frees the fonts still in the list, then uninstalls the module.
+inline void kq_fonttest_uninstall()
+{
+    while (kq_tfont* font = kq_font_getindexedfont(0)) kq_font_free(font);
+    kq_font_uninstall();
+}
+
+// A 32-bit sheet of count cells of cellx by celly, perrow cells to a row, all clear but for one
+// white opaque pixel per glyph at the cell column and row inkat(k) gives ({-1, -1}: an empty cell).
+inline kq_tbitmap* kq_fonttest_glyphsheet(int count, int cellx, int celly, int perrow,
+                                          const std::function<KqInk(int)>& inkat)
+{
+    const int rows = (count + perrow - 1) / perrow;
+    kq_tbitmap* sheet = kq_bitmap_create("glyphs", perrow * cellx, rows * celly, 32);
+    for (int k = 0; k < count; ++k) {
+        const KqInk ink = inkat(k);
+        if (ink[0] < 0) continue;
+        kq_bitmap_setrawpixel(sheet, k % perrow * cellx + ink[0], k / perrow * celly + ink[1], 0xFFFFFFFFu);
+    }
+    return sheet;
+}
+
 class KqFontTest : public KqScreenTest {
 protected:
     static constexpr KqInk kNoInk = {-1, -1};
@@ -18,27 +40,13 @@ protected:
     void SetUp() override
     {
         KqScreenTest::SetUp();
-        use(kq_font_install, [] {
-            while (kq_tfont* font = kq_font_getindexedfont(0)) kq_font_free(font);
-            kq_font_uninstall();
-        });
+        use(kq_font_install, kq_fonttest_uninstall);
     }
 
-    // A 32-bit sheet of count cells of cellx by celly, perrow cells to a row, all clear but for one
-    // white opaque pixel per glyph at the cell column and row inkat(k) gives (kNoInk: an empty cell).
     static kq_tbitmap* glyphsheet(int count, int cellx, int celly, int perrow,
                                   const std::function<KqInk(int)>& inkat)
     {
-        const int rows = (count + perrow - 1) / perrow;
-        kq_tbitmap* sheet = kq_bitmap_create("glyphs", perrow * cellx, rows * celly, 32);
-        for (int k = 0; k < count; ++k) {
-            const KqInk ink = inkat(k);
-            if (ink == kNoInk) continue;
-            const int x = k % perrow * cellx + ink[0];
-            const int y = k / perrow * celly + ink[1];
-            inkpixel(sheet, x, y);
-        }
-        return sheet;
+        return kq_fonttest_glyphsheet(count, cellx, celly, perrow, inkat);
     }
 
     // Characters 'A'..'E' in cells of 8 x 5, two to a row: A, B, C and D inked at columns 0, 2,
