@@ -381,6 +381,34 @@ void kq_scn3d_calculatebox(kq_tscn3d* scene, float* minx, float* maxx, float* mi
 // The centre of that box and half its diagonal.
 void kq_scn3d_calculatesphere(kq_tscn3d* scene, float* x, float* y, float* z, float* radius);
 
+// ---- Animation tracks and camera keys ------------------------------------------------------------
+// A null scene does nothing; the frame count is recomputed where said.
+
+// Appends each object's tracks from the animation scene's objects of its name (ignoring case) at
+// the frame, then its camera keys; refusals and warnings go to the console in red. Recomputed.
+void kq_scn3d_insertanim(kq_tscn3d* scene, int frame, kq_tscn3d* animation);
+// Frames start .. start + n - 1 of every track (camera keys only when all exist). Recomputed.
+void kq_scn3d_deleteanim(kq_tscn3d* scene, int start, int n);
+// Every key and morph frame and the camera keys. Recomputed.
+void kq_scn3d_freeanim(kq_tscn3d* scene);
+// Halves the three speeds, then, from 3 frames on, merges the frames pairwise (objects keep their
+// first key) and answers 1.
+int kq_scn3d_optimizeanim(kq_tscn3d* scene);
+// Saves a copy whose objects are tetrahedra carrying the keys, without pictures; the scene stays.
+void kq_scn3d_exportanim(kq_tscn3d* scene, const char* filename);
+// The scene must not be null.
+int kq_scn3d_getnbcameraanim(kq_tscn3d* scene);
+// The source's camera keys before key index (0 .. key count). Recomputed.
+void kq_scn3d_insertcameraanim(kq_tscn3d* scene, int index, kq_tscn3d* source);
+// One key of the position and the three engine angles before key index. Not recomputed.
+void kq_scn3d_insertcameraanimangle(kq_tscn3d* scene, int index, float x, float y, float z, int anglex, int angley,
+                                    int anglez);
+// Zeros outside the keys; the angles truncated toward zero.
+void kq_scn3d_getcameraanimangle(kq_tscn3d* scene, int index, float* x, float* y, float* z, int32_t* anglex,
+                                 int32_t* angley, int32_t* anglez);
+// Not recomputed.
+void kq_scn3d_freecameraanim(kq_tscn3d* scene);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it

@@ -66,3 +66,9 @@ void scn3d_runeffects(kq_tscn3d* scene, kq_tobj3d* object);
 void scn3d_drawgeom(void* handle, uint32_t engineflag, int (*slot)(void*));
 // The end of every display: the previous count catches up and the relight marks are cleared.
 void scn3d_enddisplay(kq_tscn3d* scene);
+
+// Camera keys inserted before index (nothing outside 0 .. key count, for no keys or no array) and
+// deleted (nothing when they run past the end).
+struct kq_teng3dquatern;
+void scn3d_insertcamerakeys(kq_tscn3d* scene, int index, int count, const kq_teng3dquatern* keys);
+void scn3d_deletecamerakeys(kq_tscn3d* scene, int start, int count);
