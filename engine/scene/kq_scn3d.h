@@ -409,6 +409,18 @@ void kq_scn3d_getcameraanimangle(kq_tscn3d* scene, int index, float* x, float* y
 // Not recomputed.
 void kq_scn3d_freecameraanim(kq_tscn3d* scene);
 
+// ---- Merging, duplication and splitting ----------------------------------------------------------
+
+// Appends a copy of the source's objects (hierarchy renumbered), camera keys and the materials its
+// faces use, matched by picture name; the receiving scene's object wrappers are released first.
+// Nothing for a null scene or source, or a scene merged into itself.
+void kq_scn3d_mergescn3d(kq_tscn3d* scene, kq_tscn3d* source);
+// Appends a copy of object i without children, a sibling of it (its parent's last child) or a root.
+void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index);
+// Splits object i into pieces of faces whose centres lie within the distance (above 1) of a seed's,
+// appended as "<name>_exploded<n>"; the object keeps the last group.
+void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it

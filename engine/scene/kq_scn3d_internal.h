@@ -10,6 +10,9 @@ struct kq_tscn3d;
 
 // Releases everything the object owns and runs its wrapper's deleter; the cell stays.
 void scn3d_freeobject(kq_tobj3d* object);
+// A byte copy of an object made its own: its own arrays, field and octree copy, no wrapper, no
+// frame arrays until kq_obj3d_makepointer (run at the end) sizes them for the scene.
+void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene);
 // Runs the wrapper's deleter once and clears both words.
 void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter);
 // Wrappers hold their record's address: they go before the cells of their array may move.

@@ -192,6 +192,8 @@ void scn3d_ownarray(int32_t* count, T** data)
     kq_array_copydebug(count, reinterpret_cast<void**>(data), sizeof(T), *count, source, kq_scn3dtoolssource, __LINE__);
 }
 
+}  // namespace
+
 void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene)
 {
     object->field = kq_field_copy(object->field);
@@ -212,8 +214,6 @@ void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene)
     scn3d_takeoctree(object, kq_octree_copy(&source));
     kq_obj3d_makepointer(object, scene);
 }
-
-}  // namespace
 
 void kq_scn3d_rebuildnormal(kq_tscn3d* scene)
 {

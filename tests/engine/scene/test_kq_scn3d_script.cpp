@@ -64,7 +64,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-trianglify ngonify mergescn3d copyobj3d explodeobj3d
+trianglify ngonify
 addomniraytrace addradiosity smoothlight optimizeface
 )";
 

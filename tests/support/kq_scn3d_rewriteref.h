@@ -1,0 +1,15 @@
+// Literal forms of the scene rewrites, written the slow way their behaviour is defined (face by
+// face, every group over every face), for tests and benchmarks to compare the engine's indexed
+// forms with.
+#pragma once
+
+#include <string>
+
+struct kq_tscn3d;
+
+// Every pass builds each seed's group by measuring every face, then deletes faces one at a time.
+void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance);
+
+// Everything the rewrites change, as text for comparisons: materials by picture name, the roots,
+// and per object its name, pivot, hierarchy, points, faces and corners.
+std::string kq_scn3dmesh(const kq_tscn3d* scene);
