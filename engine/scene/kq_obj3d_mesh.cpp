@@ -241,6 +241,29 @@ void obj3d_keepfaces(kq_tobj3d* object, const uint8_t* keep)
     obj3d_delete(&object->nbface, &object->face, faces, object->nbface - faces);
 }
 
+void obj3d_compactpoints(kq_tobj3d* object)
+{
+    const int32_t n = object->nbpoint;
+    if (n == 0) return;
+    auto* place = static_cast<int32_t*>(
+        kq_mem_clearallocdebug(static_cast<uint32_t>(n) * sizeof(int32_t), kq_obj3dsource, __LINE__));
+    for (int32_t c = 0; c < object->nbpointface; ++c)
+        if (object->pointface[c].point < static_cast<uint32_t>(n)) place[object->pointface[c].point] = 1;
+    int32_t kept = 0;
+    for (int32_t p = 0; p < n; ++p) {
+        if (place[p] == 0) continue;
+        object->pointsrc[kept] = object->pointsrc[p];
+        place[p] = kept++;
+    }
+    // A corner past the points falls by the number of points removed.
+    for (int32_t c = 0; c < object->nbpointface; ++c) {
+        uint32_t& point = object->pointface[c].point;
+        point = point < static_cast<uint32_t>(n) ? static_cast<uint32_t>(place[point]) : point - static_cast<uint32_t>(n - kept);
+    }
+    kq_mem_deallocdebug(place, kq_obj3dsource, __LINE__);
+    obj3d_delete(&object->nbpoint, &object->pointsrc, kept, n - kept);
+}
+
 int kq_obj3d_getnbface(kq_tobj3d* object)
 {
     return object != nullptr ? object->nbface : 0;

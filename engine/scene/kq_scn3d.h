@@ -421,6 +421,23 @@ void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index);
 // appended as "<name>_exploded<n>"; the object keeps the last group.
 void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance);
 
+// ---- Mesh rewrites ------------------------------------------------------------------------------
+// A null scene is ignored. Each ends by welding the scene.
+
+// Every face of the objects without morph frames becomes a fan of triangles from its corner 0; an
+// object's fans come in reverse order of its faces.
+void kq_scn3d_trianglify(kq_tscn3d* scene);
+// Removes, one per pass, the face of smallest longest edge whose every edge borders an optimisable
+// face turned less than 60 degrees from it, until the target count or no change; then normals,
+// check and the "Total face: " line. Nothing for a target below 2.
+void kq_scn3d_optimizeface(kq_tscn3d* scene, int target);
+// 1 when every edge of the face (closing edge included) is an edge of another face of the object,
+// by point indices. The arguments are not checked.
+int kq_scn3d_optimizefaceisfaceoptimizable(kq_tscn3d* scene, int object, int face);
+// Joins faces of an object that share an edge, agree in channels and lie in nearly one plane into
+// one polygon (mode 1: also across any edge of two flat faces, rotating a failed join).
+void kq_scn3d_ngonify(kq_tscn3d* scene, int mode);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it

@@ -5,8 +5,31 @@
 
 #include "engine/core/kq_parentclass.h"
 
+#include "engine/toolkit/kq_winbox_progress.h"
+
 struct kq_tobj3d;
 struct kq_tscn3d;
+
+// ---- Progress of the long tools (window at (-1, -1), values in 256ths) ---------------------------
+
+constexpr int scn3d_progressfull = 256;
+constexpr int scn3d_progressmode = 2;
+
+// A progress bar over n items from base to base + span (in 256ths): the value before item i is
+// sent only when it differs from the one before item i - 1.
+struct scn3d_progress {
+    kq_twinboxprogress* window;
+    const char* text;
+    int base, span, n;
+
+    void step(int i) const
+    {
+        const int value = base + span * i / n, previous = base + span * (i - 1) / n;
+        if (value != previous) kq_winbox_progress(window, text, scn3d_progressmode, value);
+    }
+};
+// Shows 256 and closes the window.
+void scn3d_progressend(kq_twinboxprogress* window, const char* text);
 
 // Releases everything the object owns and runs its wrapper's deleter; the cell stays.
 void scn3d_freeobject(kq_tobj3d* object);
@@ -75,3 +98,30 @@ void scn3d_enddisplay(kq_tscn3d* scene);
 struct kq_teng3dquatern;
 void scn3d_insertcamerakeys(kq_tscn3d* scene, int index, int count, const kq_teng3dquatern* keys);
 void scn3d_deletecamerakeys(kq_tscn3d* scene, int start, int count);
+
+// ---- Mesh rewrites: polygons staged through immediate mode and added back as faces -------------
+
+struct kq_tobj3dpoint;
+
+// The face's four channels as kq_scn3d_insertobj3dface takes them.
+struct scn3d_facelook {
+    int materials[4], alphas[4], reds[4], greens[4], blues[4], renders[4];
+};
+// Sets the shaders of the four channels from the face and begins a polygon in coordinate mode 1.
+void scn3d_stagefacechannels(const kq_tobj3dface& face, scn3d_facelook* look);
+// Stages a corner of an object's face: its point, its colour's r, g, b and the coordinates of the
+// first nbchannel channels, (0, 0) for the others.
+void scn3d_stagecorner(kq_tobj3d* object, int face, int corner, int nbchannel);
+// Abandons the staged polygon and adds it to object index with the face's settings and whole flags.
+void scn3d_insertstagedface(kq_tscn3d* scene, int index, const kq_tobj3dface& face, const scn3d_facelook& look);
+
+// Face reduction's measures: the longest squared edge but the closing one, the unit normal over
+// corners 0, 1 and 2 (world positions), and the scene's face count.
+float scn3d_facecost(kq_tobj3d* object, int face);
+kq_tobj3dpoint scn3d_facenormal(kq_tobj3d* object, int face);
+int scn3d_countfaces(const kq_tscn3d* scene);
+// Pulls the points of every object lying on the face's corners (but its own) to its centre,
+// deletes it, welds every object and snaps every pair.
+void scn3d_removeface(kq_tscn3d* scene, int object, int face);
+// The end of face reduction: weld, normals, check and the "Total face: " line.
+void scn3d_endoptimizeface(kq_tscn3d* scene);

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr char kq_scn3dmergesource[] = "kq_scn3d";
-constexpr int scn3d_progressfull = 256;
-constexpr int scn3d_progressmode = 2;
 
 template <typename T>
 void scn3d_append(int32_t* count, T** data, int32_t n, const T* source)
@@ -268,6 +266,5 @@ void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance)
         scn3d_weldpiece(copy);
     }
     kq_scn3d_check(scene);
-    kq_winbox_progress(window, text, scn3d_progressmode, scn3d_progressfull);
-    kq_winbox_uninstallprogress(window);
+    scn3d_progressend(window, text);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_field.h"
@@ -13,6 +14,9 @@
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/core/kq_math.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
@@ -38,7 +42,101 @@ bool reference_contains(const std::vector<int>& group, int face)
     return false;
 }
 
+// Unused points removed from the highest down, each lowering the corners above it.
+void reference_compactpoints(kq_tobj3d* object)
+{
+    for (int v = object->nbpoint - 1; v >= 0; --v) {
+        bool used = false;
+        for (int c = 0; c < object->nbpointface; ++c) used = used || object->pointface[c].point == static_cast<uint32_t>(v);
+        if (used) continue;
+        for (int c = 0; c < object->nbpointface; ++c)
+            if (object->pointface[c].point > static_cast<uint32_t>(v)) --object->pointface[c].point;
+        kq_array_deleteblockdebug(&object->nbpoint, reinterpret_cast<void**>(&object->pointsrc), sizeof(kq_tobj3dpoint), v, 1,
+                                  "reference", __LINE__);
+    }
+}
+
+bool reference_sameedge(kq_tobj3d* object, int f, int k, int g, int j)
+{
+    const int n = object->face[f].nbpointface, m = object->face[g].nbpointface;
+    const int a0 = kq_obj3d_getpointfaceindex(object, f, k), a1 = kq_obj3d_getpointfaceindex(object, f, (k + 1) % n);
+    const int b0 = kq_obj3d_getpointfaceindex(object, g, j), b1 = kq_obj3d_getpointfaceindex(object, g, (j + 1) % m);
+    return (a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0);
+}
+
+bool reference_edgepasses(kq_tscn3d* scene, int o, int f, int k)
+{
+    kq_tobj3d* object = &scene->obj3d[o];
+    const kq_tobj3dpoint n = scn3d_facenormal(object, f);
+    for (int g = 0; g < object->nbface; ++g) {
+        if (g == f) continue;
+        for (int j = 0; j < object->face[g].nbpointface; ++j) {
+            if (!reference_sameedge(object, f, k, g, j)) continue;
+            const kq_tobj3dpoint m = scn3d_facenormal(object, g);
+            if (kq_eng3d_getscalarproduct(n.x, n.y, n.z, m.x, m.y, m.z) >= 0.5f &&
+                kq_scn3d_optimizefaceisfaceoptimizable(scene, o, g) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void kq_reference_trianglify(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    int deleted = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_obj3d_dropoctree(&scene->obj3d[i]);
+        if (scene->obj3d[i].nbmorph != 0) continue;
+        for (int f = scene->obj3d[i].nbface - 1; f >= 0; --f) {
+            const kq_tobj3dface face = scene->obj3d[i].face[f];
+            for (int k = 0; k + 2 < face.nbpointface; ++k) {
+                scn3d_facelook look;
+                scn3d_stagefacechannels(face, &look);
+                for (const int corner : {0, k + 1, k + 2}) scn3d_stagecorner(&scene->obj3d[i], f, corner, 4);
+                scn3d_insertstagedface(scene, i, face, look);
+            }
+            kq_obj3d_deleteface(&scene->obj3d[i], f);
+            if (++deleted == 8192 || f == 0) {
+                reference_compactpoints(&scene->obj3d[i]);
+                deleted = 0;
+            }
+        }
+    }
+    kq_winbox_uninstallprogress(window);
+    kq_scn3d_weld(scene);
+}
+
+void kq_reference_optimizeface(kq_tscn3d* scene, int target)
+{
+    if (scene == nullptr || target < 2) return;
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_dropoctree(&scene->obj3d[i]);
+    for (int count = scn3d_countfaces(scene); count > target;) {
+        float best = 322122547200.0f;
+        int bo = -1, bf = -1;
+        for (int o = 0; o < scene->nbobj3d; ++o) {
+            if (scene->obj3d[o].nbface < 2) continue;
+            for (int f = 0; f < scene->obj3d[o].nbface; ++f) {
+                float cost = scn3d_facecost(&scene->obj3d[o], f);
+                if (!(cost < best)) continue;
+                for (int k = 0; k < scene->obj3d[o].face[f].nbpointface; ++k)
+                    if (!reference_edgepasses(scene, o, f, k)) {
+                        cost += 322122547200.0f;
+                        break;
+                    }
+                if (cost < best) best = cost, bo = o, bf = f;
+            }
+        }
+        if (bo >= 0) scn3d_removeface(scene, bo, bf);
+        const int after = scn3d_countfaces(scene);
+        if (after == count) break;
+        count = after;
+    }
+    scn3d_endoptimizeface(scene);
+}
 
 void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
 {
