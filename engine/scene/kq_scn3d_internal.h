@@ -125,3 +125,13 @@ int scn3d_countfaces(const kq_tscn3d* scene);
 void scn3d_removeface(kq_tscn3d* scene, int object, int face);
 // The end of face reduction: weld, normals, check and the "Total face: " line.
 void scn3d_endoptimizeface(kq_tscn3d* scene);
+
+// One pair (A, B) of polygon merging on object index: not joinable, joined (B and A deleted, the
+// polygon last), or joined and rejected by its fan test (the polygon deleted again; its points
+// stay until a compaction).
+enum : int { scn3d_ngonifynone = 0, scn3d_ngonifyjoined = 1, scn3d_ngonifyrejected = 2 };
+int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode);
+// After a join at A: unused points go once the deletion steps reach the period, or when A is the
+// last face.
+constexpr int scn3d_compactionperiod = 8192;
+void scn3d_ngonifycompact(kq_tobj3d* object, int a, int* steps);

@@ -164,6 +164,7 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_insertoctree),
     KQ_ZAD_BINDOBJECT(kq_scn3d_deleteoctree),
     KQ_ZAD_BINDOBJECT(kq_scn3d_trianglify),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_ngonify),
     KQ_ZAD_BINDOBJECT(kq_scn3d_sortobj3d),
     KQ_ZAD_BINDAS("kq_scn3d_getnbparentobj3d", scn3d_getnbparentobj3d),
     KQ_ZAD_BINDAS("kq_scn3d_getindexedparentobj3d", scn3d_getindexedparentobj3d),

@@ -1,6 +1,7 @@
 // The literal scene rewrites (see the header).
 #include "tests/support/kq_scn3d_rewriteref.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -136,6 +137,29 @@ void kq_reference_optimizeface(kq_tscn3d* scene, int target)
         count = after;
     }
     scn3d_endoptimizeface(scene);
+}
+
+void kq_reference_ngonify(kq_tscn3d* scene, int mode)
+{
+    if (scene == nullptr) return;
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    int steps = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_obj3d_dropoctree(&scene->obj3d[i]);
+        if (scene->obj3d[i].nbmorph != 0) continue;
+        for (int a = 0; a < scene->obj3d[i].nbface;) {
+            bool joined = false;
+            for (int b = a + 1; b < scene->obj3d[i].nbface && !joined; ++b) {
+                const int outcome = scn3d_ngonifypair(scene, i, a, b, mode);
+                if (outcome != scn3d_ngonifynone) ++steps;
+                joined = outcome == scn3d_ngonifyjoined;
+            }
+            if (joined) scn3d_ngonifycompact(&scene->obj3d[i], a, &steps);
+            a = joined ? std::max(a - 1, 0) : a + 1;
+        }
+    }
+    kq_winbox_uninstallprogress(window);
+    kq_scn3d_weld(scene);
 }
 
 void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)

@@ -17,6 +17,9 @@ void kq_reference_trianglify(kq_tscn3d* scene);
 // by scanning the object's faces.
 void kq_reference_optimizeface(kq_tscn3d* scene, int target);
 
+// Every pair (A, B) scanned with B over every later face, restarting before A after a join.
+void kq_reference_ngonify(kq_tscn3d* scene, int mode);
+
 // Everything the rewrites change, as text for comparisons: materials by picture name, the roots,
 // and per object its name, pivot, hierarchy, points, faces and corners.
 std::string kq_scn3dmesh(const kq_tscn3d* scene);
