@@ -73,18 +73,7 @@ int scn3d_insertobjectanim(kq_tobj3d* object, int frame, kq_tscn3d* animation)
 // and keys stay.
 void scn3d_tetrahedron(kq_tobj3d* object)
 {
-    kq_obj3d_dropoctree(object);
-    obj3d_free(&object->nbface, &object->face);
-    obj3d_free(&object->nbpoint, &object->pointsrc);
-    obj3d_free(&object->nbpointface, &object->pointface);
-    obj3d_free(&object->nbnormal, &object->normalsrc);
-    obj3d_free(&object->nbmorphpoint, &object->morphpoint);
-    obj3d_free(&object->nbmorphnormal, &object->morphnormal);
-    obj3d_freework(&object->pointdst2d);
-    obj3d_freework(&object->pointdst3d);
-    obj3d_freework(&object->normaldst);
-    object->nbpointdst = object->nbnormaldst = 0;
-    object->nbmorph = 0;
+    scn3d_freemesh(object);
     kq_obj3d_insertpoint(object, 0.0f, 0.0f, 0.0f);
     kq_obj3d_insertpoint(object, 1.0f, 0.0f, 0.0f);
     kq_obj3d_insertpoint(object, 1.0f, 0.0f, 1.0f);

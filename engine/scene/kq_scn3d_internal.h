@@ -31,6 +31,9 @@ struct scn3d_progress {
 // Shows 256 and closes the window.
 void scn3d_progressend(kq_twinboxprogress* window, const char* text);
 
+// Releases the object's mesh: octree, faces, corners, points, normals, morph frames and frame
+// arrays; name, pivot, hierarchy, field and keys stay.
+void scn3d_freemesh(kq_tobj3d* object);
 // Releases everything the object owns and runs its wrapper's deleter; the cell stays.
 void scn3d_freeobject(kq_tobj3d* object);
 // A byte copy of an object made its own: its own arrays, field and octree copy, no wrapper, no
