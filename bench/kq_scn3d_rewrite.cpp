@@ -1,5 +1,7 @@
-// The scene rewrites beside a peer in the same run: triangulation of 100k quads and of 100k
-// octagons beside a plain fan-split loop over the same arrays; polygon merging of triangle grids,
+// The scene rewrites beside a peer in the same run: triangulation of quads and of octagons beside a
+// plain fan-split loop over the same arrays (2,000 polygons in 20 objects: every rewrite ends with
+// the scene weld, whose point merging and object snapping compare every pair of points, so larger
+// scenes time the weld); polygon merging of triangle grids,
 // face reduction of triangle grids to half and the split of an object of scattered triangles beside
 // their literal forms (face by face scans) at sizes where those finish. Each size is reported, so
 // the growth from n to 4n faces reads from two rows.
@@ -21,12 +23,12 @@
 
 namespace {
 
-constexpr int NBPOLYGON = 100000;
-constexpr int NBPOLYGONOBJECT = 100;
+constexpr int NBPOLYGON = 2000;
+constexpr int NBPOLYGONOBJECT = 20;
 
 void startheap()
 {
-    static const bool started = kq_bench_startheap(1536u << 20);
+    static const bool started = kq_bench_startheap(64u << 20);
     (void)started;
 }
 
@@ -167,7 +169,7 @@ void BM_NgonifyAlone(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     runalone(state, makegrid(side), [](kq_tscn3d* s) { kq_scn3d_ngonify(s, 1); }, 2 * side * side);
 }
-BENCHMARK(BM_NgonifyAlone)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NgonifyAlone)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_OptimizeFace(benchmark::State& state)
 {
@@ -184,7 +186,7 @@ void BM_OptimizeFaceAlone(benchmark::State& state)
     const int side = static_cast<int>(state.range(0)), faces = 2 * side * side;
     runalone(state, makegrid(side), [faces](kq_tscn3d* s) { kq_scn3d_optimizeface(s, faces / 2); }, faces);
 }
-BENCHMARK(BM_OptimizeFaceAlone)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeFaceAlone)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // One object of n triangles scattered in clusters, split at optimisation level 2.
 kq_tscn3d* makescatter(int n)
