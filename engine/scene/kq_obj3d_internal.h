@@ -111,3 +111,10 @@ kq_tobj3dpoint obj3d_meannormal(kq_tobj3dpoint sum, int count, kq_tobj3dpoint fa
 
 // Drops the normals before an edit of the morph frames; true when there were some, to be rebuilt.
 bool obj3d_dropnormals(kq_tobj3d* object);
+
+// Removes every face whose keep entry is 0 with its corners, as kq_obj3d_deleteface would one by
+// one, in one pass; points stay.
+void obj3d_keepfaces(kq_tobj3d* object, const uint8_t* keep);
+// Removes every point no corner refers to, renumbering the corners; the other point arrays
+// (normals, morph frames) are left as they are.
+void obj3d_compactpoints(kq_tobj3d* object);

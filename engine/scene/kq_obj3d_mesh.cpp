@@ -211,6 +211,59 @@ void kq_obj3d_deleteface(kq_tobj3d* object, int face)
     obj3d_delete(&object->nbface, &object->face, face);
 }
 
+void obj3d_keepfaces(kq_tobj3d* object, const uint8_t* keep)
+{
+    kq_obj3d_dropoctree(object);
+    // removed[p]: corners removed before corner p; a dropped face's corners go.
+    const int32_t nbcorner = object->nbpointface;
+    auto* removed = static_cast<int32_t*>(
+        kq_mem_clearallocdebug(static_cast<uint32_t>(nbcorner + 1) * sizeof(int32_t), kq_obj3dsource, __LINE__));
+    for (int32_t f = 0; f < object->nbface; ++f) {
+        const kq_tobj3dface& face = object->face[f];
+        if (keep[f] != 0 || face.firstpointface < 0 || face.firstpointface > nbcorner - face.nbpointface) continue;
+        for (int32_t k = 0; k < face.nbpointface; ++k) removed[face.firstpointface + k + 1] = 1;
+    }
+    int32_t corners = 0;
+    for (int32_t p = 0; p < nbcorner; ++p) {
+        const bool gone = removed[p + 1] != 0;
+        removed[p + 1] = removed[p] + (gone ? 1 : 0);
+        if (!gone) object->pointface[corners++] = object->pointface[p];
+    }
+    int32_t faces = 0;
+    for (int32_t f = 0; f < object->nbface; ++f) {
+        if (keep[f] == 0) continue;
+        kq_tobj3dface face = object->face[f];
+        if (face.firstpointface >= 0 && face.firstpointface <= nbcorner) face.firstpointface -= removed[face.firstpointface];
+        object->face[faces++] = face;
+    }
+    kq_mem_deallocdebug(removed, kq_obj3dsource, __LINE__);
+    obj3d_delete(&object->nbpointface, &object->pointface, corners, nbcorner - corners);
+    obj3d_delete(&object->nbface, &object->face, faces, object->nbface - faces);
+}
+
+void obj3d_compactpoints(kq_tobj3d* object)
+{
+    const int32_t n = object->nbpoint;
+    if (n == 0) return;
+    auto* place = static_cast<int32_t*>(
+        kq_mem_clearallocdebug(static_cast<uint32_t>(n) * sizeof(int32_t), kq_obj3dsource, __LINE__));
+    for (int32_t c = 0; c < object->nbpointface; ++c)
+        if (object->pointface[c].point < static_cast<uint32_t>(n)) place[object->pointface[c].point] = 1;
+    int32_t kept = 0;
+    for (int32_t p = 0; p < n; ++p) {
+        if (place[p] == 0) continue;
+        object->pointsrc[kept] = object->pointsrc[p];
+        place[p] = kept++;
+    }
+    // A corner past the points falls by the number of points removed.
+    for (int32_t c = 0; c < object->nbpointface; ++c) {
+        uint32_t& point = object->pointface[c].point;
+        point = point < static_cast<uint32_t>(n) ? static_cast<uint32_t>(place[point]) : point - static_cast<uint32_t>(n - kept);
+    }
+    kq_mem_deallocdebug(place, kq_obj3dsource, __LINE__);
+    obj3d_delete(&object->nbpoint, &object->pointsrc, kept, n - kept);
+}
+
 int kq_obj3d_getnbface(kq_tobj3d* object)
 {
     return object != nullptr ? object->nbface : 0;

@@ -170,13 +170,9 @@ void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter)
     if (wrapper != nullptr && hook != nullptr) hook(wrapper);
 }
 
-void scn3d_freeobject(kq_tobj3d* object)
+void scn3d_freemesh(kq_tobj3d* object)
 {
     kq_obj3d_dropoctree(object);
-    kq_field_free(object->field);
-    object->field = nullptr;
-    scn3d_freearray(&object->nbchild, &object->child);
-    scn3d_freearray(&object->nbquatern, &object->quatern);
     scn3d_freearray(&object->nbmorphpoint, &object->morphpoint);
     scn3d_freearray(&object->nbmorphnormal, &object->morphnormal);
     object->nbmorph = 0;
@@ -188,6 +184,15 @@ void scn3d_freeobject(kq_tobj3d* object)
     object->nbpointdst = object->nbnormaldst = 0;
     scn3d_freearray(&object->nbnormal, &object->normalsrc);
     scn3d_freearray(&object->nbpoint, &object->pointsrc);
+}
+
+void scn3d_freeobject(kq_tobj3d* object)
+{
+    scn3d_freemesh(object);
+    kq_field_free(object->field);
+    object->field = nullptr;
+    scn3d_freearray(&object->nbchild, &object->child);
+    scn3d_freearray(&object->nbquatern, &object->quatern);
     scn3d_runparenthook(&object->parentclass, &object->deleteclass);
 }
 

@@ -381,6 +381,63 @@ void kq_scn3d_calculatebox(kq_tscn3d* scene, float* minx, float* maxx, float* mi
 // The centre of that box and half its diagonal.
 void kq_scn3d_calculatesphere(kq_tscn3d* scene, float* x, float* y, float* z, float* radius);
 
+// ---- Animation tracks and camera keys ------------------------------------------------------------
+// A null scene does nothing; the frame count is recomputed where said.
+
+// Appends each object's tracks from the animation scene's objects of its name (ignoring case) at
+// the frame, then its camera keys; refusals and warnings go to the console in red. Recomputed.
+void kq_scn3d_insertanim(kq_tscn3d* scene, int frame, kq_tscn3d* animation);
+// Frames start .. start + n - 1 of every track (camera keys only when all exist). Recomputed.
+void kq_scn3d_deleteanim(kq_tscn3d* scene, int start, int n);
+// Every key and morph frame and the camera keys. Recomputed.
+void kq_scn3d_freeanim(kq_tscn3d* scene);
+// Halves the three speeds, then, from 3 frames on, merges the frames pairwise (objects keep their
+// first key) and answers 1.
+int kq_scn3d_optimizeanim(kq_tscn3d* scene);
+// Saves a copy whose objects are tetrahedra carrying the keys, without pictures; the scene stays.
+void kq_scn3d_exportanim(kq_tscn3d* scene, const char* filename);
+// The scene must not be null.
+int kq_scn3d_getnbcameraanim(kq_tscn3d* scene);
+// The source's camera keys before key index (0 .. key count). Recomputed.
+void kq_scn3d_insertcameraanim(kq_tscn3d* scene, int index, kq_tscn3d* source);
+// One key of the position and the three engine angles before key index. Not recomputed.
+void kq_scn3d_insertcameraanimangle(kq_tscn3d* scene, int index, float x, float y, float z, int anglex, int angley,
+                                    int anglez);
+// Zeros outside the keys; the angles truncated toward zero.
+void kq_scn3d_getcameraanimangle(kq_tscn3d* scene, int index, float* x, float* y, float* z, int32_t* anglex,
+                                 int32_t* angley, int32_t* anglez);
+// Not recomputed.
+void kq_scn3d_freecameraanim(kq_tscn3d* scene);
+
+// ---- Merging, duplication and splitting ----------------------------------------------------------
+
+// Appends a copy of the source's objects (hierarchy renumbered), camera keys and the materials its
+// faces use, matched by picture name; the receiving scene's object wrappers are released first.
+// Nothing for a null scene or source, or a scene merged into itself.
+void kq_scn3d_mergescn3d(kq_tscn3d* scene, kq_tscn3d* source);
+// Appends a copy of object i without children, a sibling of it (its parent's last child) or a root.
+void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index);
+// Splits object i into pieces of faces whose centres lie within the distance (above 1) of a seed's,
+// appended as "<name>_exploded<n>"; the object keeps the last group.
+void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance);
+
+// ---- Mesh rewrites ------------------------------------------------------------------------------
+// A null scene is ignored. Each ends by welding the scene.
+
+// Every face of the objects without morph frames becomes a fan of triangles from its corner 0; an
+// object's fans come in reverse order of its faces.
+void kq_scn3d_trianglify(kq_tscn3d* scene);
+// Removes, one per pass, the face of smallest longest edge whose every edge borders an optimisable
+// face turned less than 60 degrees from it, until the target count or no change; then normals,
+// check and the "Total face: " line. Nothing for a target below 2.
+void kq_scn3d_optimizeface(kq_tscn3d* scene, int target);
+// 1 when every edge of the face (closing edge included) is an edge of another face of the object,
+// by point indices. The arguments are not checked.
+int kq_scn3d_optimizefaceisfaceoptimizable(kq_tscn3d* scene, int object, int face);
+// Joins faces of an object that share an edge, agree in channels and lie in nearly one plane into
+// one polygon (mode 1: also across any edge of two flat faces, rotating a failed join).
+void kq_scn3d_ngonify(kq_tscn3d* scene, int mode);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // Reads the first "SCEN" chunk from start within end bytes of the open file or chunk, closing it

@@ -5,11 +5,40 @@
 
 #include "engine/core/kq_parentclass.h"
 
+#include "engine/toolkit/kq_winbox_progress.h"
+
 struct kq_tobj3d;
 struct kq_tscn3d;
 
+// ---- Progress of the long tools (window at (-1, -1), values in 256ths) ---------------------------
+
+constexpr int scn3d_progressfull = 256;
+constexpr int scn3d_progressmode = 2;
+
+// A progress bar over n items from base to base + span (in 256ths): the value before item i is
+// sent only when it differs from the one before item i - 1.
+struct scn3d_progress {
+    kq_twinboxprogress* window;
+    const char* text;
+    int base, span, n;
+
+    void step(int i) const
+    {
+        const int value = base + span * i / n, previous = base + span * (i - 1) / n;
+        if (value != previous) kq_winbox_progress(window, text, scn3d_progressmode, value);
+    }
+};
+// Shows 256 and closes the window.
+void scn3d_progressend(kq_twinboxprogress* window, const char* text);
+
+// Releases the object's mesh: octree, faces, corners, points, normals, morph frames and frame
+// arrays; name, pivot, hierarchy, field and keys stay.
+void scn3d_freemesh(kq_tobj3d* object);
 // Releases everything the object owns and runs its wrapper's deleter; the cell stays.
 void scn3d_freeobject(kq_tobj3d* object);
+// A byte copy of an object made its own: its own arrays, field and octree copy, no wrapper, no
+// frame arrays until kq_obj3d_makepointer (run at the end) sizes them for the scene.
+void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene);
 // Runs the wrapper's deleter once and clears both words.
 void scn3d_runparenthook(void** parentclass, kq_tparenthook* deleter);
 // Wrappers hold their record's address: they go before the cells of their array may move.
@@ -66,3 +95,46 @@ void scn3d_runeffects(kq_tscn3d* scene, kq_tobj3d* object);
 void scn3d_drawgeom(void* handle, uint32_t engineflag, int (*slot)(void*));
 // The end of every display: the previous count catches up and the relight marks are cleared.
 void scn3d_enddisplay(kq_tscn3d* scene);
+
+// Camera keys inserted before index (nothing outside 0 .. key count, for no keys or no array) and
+// deleted (nothing when they run past the end).
+struct kq_teng3dquatern;
+void scn3d_insertcamerakeys(kq_tscn3d* scene, int index, int count, const kq_teng3dquatern* keys);
+void scn3d_deletecamerakeys(kq_tscn3d* scene, int start, int count);
+
+// ---- Mesh rewrites: polygons staged through immediate mode and added back as faces -------------
+
+struct kq_tobj3dpoint;
+
+// The face's four channels as kq_scn3d_insertobj3dface takes them.
+struct scn3d_facelook {
+    int materials[4], alphas[4], reds[4], greens[4], blues[4], renders[4];
+};
+// Sets the shaders of the four channels from the face and begins a polygon in coordinate mode 1.
+void scn3d_stagefacechannels(const kq_tobj3dface& face, scn3d_facelook* look);
+// Stages a corner of an object's face: its point, its colour's r, g, b and the coordinates of the
+// first nbchannel channels, (0, 0) for the others.
+void scn3d_stagecorner(kq_tobj3d* object, int face, int corner, int nbchannel);
+// Abandons the staged polygon and adds it to object index with the face's settings and whole flags.
+void scn3d_insertstagedface(kq_tscn3d* scene, int index, const kq_tobj3dface& face, const scn3d_facelook& look);
+
+// Face reduction's measures: the longest squared edge but the closing one, the unit normal over
+// corners 0, 1 and 2 (world positions), and the scene's face count.
+float scn3d_facecost(kq_tobj3d* object, int face);
+kq_tobj3dpoint scn3d_facenormal(kq_tobj3d* object, int face);
+int scn3d_countfaces(const kq_tscn3d* scene);
+// Pulls the points of every object lying on the face's corners (but its own) to its centre,
+// deletes it, welds every object and snaps every pair.
+void scn3d_removeface(kq_tscn3d* scene, int object, int face);
+// The end of face reduction: weld, normals, check and the "Total face: " line.
+void scn3d_endoptimizeface(kq_tscn3d* scene);
+
+// One pair (A, B) of polygon merging on object index: not joinable, joined (B and A deleted, the
+// polygon last), or joined and rejected by its fan test (the polygon deleted again; its points
+// stay until a compaction).
+enum : int { scn3d_ngonifynone = 0, scn3d_ngonifyjoined = 1, scn3d_ngonifyrejected = 2 };
+int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode);
+// After a join at A: unused points go once the deletion steps reach the period, or when A is the
+// last face.
+constexpr int scn3d_compactionperiod = 8192;
+void scn3d_ngonifycompact(kq_tobj3d* object, int a, int* steps);

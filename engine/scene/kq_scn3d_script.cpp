@@ -1,6 +1,7 @@
 // Script names of the scenes. Every binding taking a scene first reports a null one and gives 0.
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -118,6 +119,24 @@ int scn3d_testcol3d(kq_tscn3d* scene, uint32_t mask, float x, float y, float z, 
     return Test(scene, mask, x, y, z, radius, endx, endy, endz, obj3d, face, normx, normy, normz);
 }
 
+// Camera keys from a script's array of records: before key index, the frame count recomputed.
+int scn3d_insertcameraanimarray(kq_tscn3d* scene, int index, int count, void* keys)
+{
+    if (count <= 0 || keys == nullptr) return 0;
+    scn3d_insertcamerakeys(scene, index, count, static_cast<const kq_teng3dquatern*>(keys));
+    kq_scn3d_updatenbmaxanim(scene);
+    return 0;
+}
+
+// Key 0 cannot be deleted this way.
+int scn3d_deletecameraanim(kq_tscn3d* scene, int start, int n)
+{
+    if (start <= 0 || n <= 0) return 0;
+    scn3d_deletecamerakeys(scene, start, n);
+    kq_scn3d_updatenbmaxanim(scene);
+    return 0;
+}
+
 // In the order of the full list; the names of operations still to come take their places here.
 const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_ginstall),
@@ -144,6 +163,8 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_cleanupfacematerial),
     KQ_ZAD_BINDOBJECT(kq_scn3d_insertoctree),
     KQ_ZAD_BINDOBJECT(kq_scn3d_deleteoctree),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_trianglify),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_ngonify),
     KQ_ZAD_BINDOBJECT(kq_scn3d_sortobj3d),
     KQ_ZAD_BINDAS("kq_scn3d_getnbparentobj3d", scn3d_getnbparentobj3d),
     KQ_ZAD_BINDAS("kq_scn3d_getindexedparentobj3d", scn3d_getindexedparentobj3d),
@@ -158,6 +179,9 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_linkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unlinkobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_unhierarchyquatern),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_mergescn3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_copyobj3d),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_explodeobj3d),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_facemap", scn3d_facemap),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_cubemap", scn3d_cubemap),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_spheremap", scn3d_spheremap),
@@ -173,9 +197,22 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnidst),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_addparallelomnidst", scn3d_addparallelomnidst),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_exportanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_optimizeanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_copy),
     KQ_ZAD_BINDOBJECT(kq_scn3d_weld),
     KQ_ZAD_BINDOBJECT(kq_scn3d_scale),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_optimizeface),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_deleteanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_freeanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getnbcameraanim),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_insertcameraanimarray", scn3d_insertcameraanimarray),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertcameraanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_insertcameraanimangle),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_getcameraanimangle),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_deletecameraanim", scn3d_deletecameraanim),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_freecameraanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_insertobj3d),
     KQ_ZAD_BINDOBJECT(kq_scn3d_deleteobj3d),
     KQ_ZAD_BIND(kq_scn3d_insertobj3dsimpleface),

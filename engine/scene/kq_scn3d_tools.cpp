@@ -23,31 +23,9 @@
 namespace {
 
 constexpr char kq_scn3dtoolssource[] = "kq_scn3d";
-constexpr int scn3d_progressfull = 256;
-constexpr int scn3d_progressmode = 2;
 // Mode stored for a face whose mode no renderer knows.
 constexpr uint8_t scn3d_fallbackrender = KQ_RENDER_MAP;
 constexpr int scn3d_nullpicturesize = 8;
-
-// A progress bar over n items from base to base + span (in 256ths): the value before item i is
-// sent only when it differs from the one before item i - 1.
-struct scn3d_progress {
-    kq_twinboxprogress* window;
-    const char* text;
-    int base, span, n;
-
-    void step(int i) const
-    {
-        const int value = base + span * i / n, previous = base + span * (i - 1) / n;
-        if (value != previous) kq_winbox_progress(window, text, scn3d_progressmode, value);
-    }
-};
-
-void scn3d_progressend(kq_twinboxprogress* window, const char* text)
-{
-    kq_winbox_progress(window, text, scn3d_progressmode, scn3d_progressfull);
-    kq_winbox_uninstallprogress(window);
-}
 
 bool scn3d_hasmotion(const kq_tobj3d& object) { return object.nbquatern != 0 || object.nbmorph != 0; }
 bool scn3d_isempty(const kq_tobj3d& object) { return object.nbface == 0 || object.nbpoint == 0; }
@@ -192,6 +170,14 @@ void scn3d_ownarray(int32_t* count, T** data)
     kq_array_copydebug(count, reinterpret_cast<void**>(data), sizeof(T), *count, source, kq_scn3dtoolssource, __LINE__);
 }
 
+}  // namespace
+
+void scn3d_progressend(kq_twinboxprogress* window, const char* text)
+{
+    kq_winbox_progress(window, text, scn3d_progressmode, scn3d_progressfull);
+    kq_winbox_uninstallprogress(window);
+}
+
 void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene)
 {
     object->field = kq_field_copy(object->field);
@@ -212,8 +198,6 @@ void scn3d_copyobject(kq_tobj3d* object, kq_tscn3d* scene)
     scn3d_takeoctree(object, kq_octree_copy(&source));
     kq_obj3d_makepointer(object, scene);
 }
-
-}  // namespace
 
 void kq_scn3d_rebuildnormal(kq_tscn3d* scene)
 {

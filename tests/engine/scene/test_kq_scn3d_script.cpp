@@ -64,10 +64,7 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-trianglify ngonify mergescn3d copyobj3d explodeobj3d
-addomniraytrace addradiosity smoothlight exportanim optimizeanim optimizeface insertanim deleteanim
-freeanim getnbcameraanim insertcameraanimarray insertcameraanim insertcameraanimangle getcameraanimangle
-deletecameraanim freecameraanim
+addomniraytrace addradiosity smoothlight
 )";
 
 TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)

@@ -1,0 +1,297 @@
+// Polygon merging: faces of an object that share an edge, agree in their channels and lie in nearly
+// one plane are joined into one polygon, staged through immediate mode and added back as a face.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_math.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_obj3d_internal.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
+
+namespace {
+
+constexpr int scn3d_maxcorners = 256;      // the staging area's vertices
+constexpr float scn3d_normaltolerance = 1.0f;
+constexpr float scn3d_flattolerance = 0.01f;
+constexpr float scn3d_coordtolerance = 1.1f;
+
+kq_tobj3dpoint scn3d_corner(kq_tobj3d* object, int face, int k)
+{
+    kq_tobj3dpoint p;
+    kq_obj3d_getpointface(object, face, k, &p.x, &p.y, &p.z);
+    return p;
+}
+
+float scn3d_squaredistance(const kq_tobj3dpoint& a, const kq_tobj3dpoint& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+
+bool scn3d_within(const kq_tobj3dpoint& a, const kq_tobj3dpoint& b, float size)
+{
+    return std::sqrt(scn3d_squaredistance(a, b)) <= size;
+}
+
+// The squared distance between the unit normals of two faces with equal channels, or -1 when
+// they cannot be joined.
+float scn3d_pairdistance(kq_tobj3d* object, int a, int b)
+{
+    const kq_tobj3dface& fa = object->face[a];
+    const kq_tobj3dface& fb = object->face[b];
+    if (fa.nbpointface + fb.nbpointface - 2 > scn3d_maxcorners || fa.nbchannel != fb.nbchannel) return -1.0f;
+    for (int c = 0; c < fa.nbchannel && c < KQ_OBJ3D_NBCHANNEL; ++c)
+        if (fa.render[c] != fb.render[c] || fa.material[c] != fb.material[c] ||
+            std::memcmp(fa.color[c], fb.color[c], sizeof fa.color[c]) != 0)
+            return -1.0f;
+    const kq_tobj3dpoint na = obj3d_unitnormal(scn3d_corner(object, a, 0), scn3d_corner(object, a, 1), scn3d_corner(object, a, 2));
+    const kq_tobj3dpoint nb = obj3d_unitnormal(scn3d_corner(object, b, 0), scn3d_corner(object, b, 1), scn3d_corner(object, b, 2));
+    const float d = scn3d_squaredistance(na, nb);
+    return d < scn3d_normaltolerance ? d : -1.0f;
+}
+
+// Edge k of a face of n corners is a candidate: any edge of a flat pair, else the first and last.
+bool scn3d_candidateedge(int k, int n, bool flat) { return flat || k == 0 || k == n - 1; }
+
+bool scn3d_coordsclose(kq_tobj3d* object, int a, int ka, int b, int kb, int nbchannel)
+{
+    for (int c = 0; c < nbchannel && c < KQ_OBJ3D_NBCHANNEL; ++c) {
+        float ua, va, ub, vb;
+        kq_obj3d_getpointfacecoordmap(object, a, c, ka, &ua, &va);
+        kq_obj3d_getpointfacecoordmap(object, b, c, kb, &ub, &vb);
+        if (std::fabs(ua - ub) > scn3d_coordtolerance || std::fabs(va - vb) > scn3d_coordtolerance) return false;
+    }
+    return true;
+}
+
+// The first pair of candidate edges running over the same points in opposite directions, or false.
+bool scn3d_findedges(kq_tobj3d* object, int a, int b, bool flat, int* ka, int* kb)
+{
+    const int n = object->face[a].nbpointface, m = object->face[b].nbpointface;
+    const int channels = object->face[a].nbchannel;
+    const float size = kq_eng3d_getweldingsize();
+    for (int k = 0; k < n; ++k) {
+        if (!scn3d_candidateedge(k, n, flat)) continue;
+        const kq_tobj3dpoint a0 = scn3d_corner(object, a, k), a1 = scn3d_corner(object, a, (k + 1) % n);
+        for (int j = 0; j < m; ++j) {
+            if (!scn3d_candidateedge(j, m, flat)) continue;
+            const int j1 = (j + 1) % m;
+            if (!scn3d_within(a0, scn3d_corner(object, b, j1), size) || !scn3d_within(a1, scn3d_corner(object, b, j), size))
+                continue;
+            if (!scn3d_coordsclose(object, a, k, b, j1, channels) || !scn3d_coordsclose(object, a, (k + 1) % n, b, j, channels))
+                continue;
+            *ka = k, *kb = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every fan triangle of the face turns less than 60 degrees from its first.
+bool scn3d_fanpasses(kq_tobj3d* object, int face)
+{
+    const int n = object->face[face].nbpointface;
+    auto normal = [&](int p, int q, int r) {
+        const kq_tobj3dpoint a = scn3d_corner(object, face, p), b = scn3d_corner(object, face, q),
+                             c = scn3d_corner(object, face, r);
+        kq_tobj3dpoint v;
+        kq_eng3d_getcrossproduct(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, &v.x, &v.y, &v.z);
+        kq_eng3d_normalizevector(&v.x, &v.y, &v.z);
+        return v;
+    };
+    const kq_tobj3dpoint first = normal(0, 1, 2);
+    for (int i = 1; i <= n - 3; ++i)
+        if (scn3d_squaredistance(normal(0, i + 1, i + 2), first) > scn3d_normaltolerance) return false;
+    return true;
+}
+
+// The new face's corners turned by one until its fans pass, at most once round.
+bool scn3d_rotateuntilpasses(kq_tobj3d* object, int face)
+{
+    const kq_tobj3dface& f = object->face[face];
+    kq_tobj3dpointface* first = object->pointface + f.firstpointface;
+    for (int attempt = 0; attempt < f.nbpointface; ++attempt) {
+        std::rotate(first, first + 1, first + f.nbpointface);
+        if (scn3d_fanpasses(object, face)) return true;
+    }
+    return false;
+}
+
+void scn3d_stagejoin(kq_tobj3d* object, int a, int ka, int b, int kb)
+{
+    const int n = object->face[a].nbpointface, m = object->face[b].nbpointface;
+    const int channels = object->face[a].nbchannel;
+    for (int k = 0; k < ka; ++k) scn3d_stagecorner(object, a, k, channels);
+    for (int k = kb + 1; k < m; ++k) scn3d_stagecorner(object, b, k, channels);
+    for (int k = 0; k < kb; ++k) scn3d_stagecorner(object, b, k, channels);
+    for (int k = ka + 1; k < n; ++k) scn3d_stagecorner(object, a, k, channels);
+}
+
+}  // namespace
+
+int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
+{
+    kq_tobj3d* object = &scene->obj3d[index];
+    const float distance = scn3d_pairdistance(object, a, b);
+    if (distance < 0.0f) return scn3d_ngonifynone;
+    const bool flat = mode == 1 && distance < scn3d_flattolerance;
+    int ka, kb;
+    if (!scn3d_findedges(object, a, b, flat, &ka, &kb)) return scn3d_ngonifynone;
+    const kq_tobj3dface face = object->face[a];
+    scn3d_facelook look;
+    scn3d_stagefacechannels(face, &look);
+    scn3d_stagejoin(object, a, ka, b, kb);
+    scn3d_insertstagedface(scene, index, face, look);
+    object = &scene->obj3d[index];
+    const int joined = object->nbface - 1;
+    const bool passes = scn3d_fanpasses(object, joined) || (flat && scn3d_rotateuntilpasses(object, joined));
+    if (!passes) {
+        kq_obj3d_deleteface(object, joined);
+        return scn3d_ngonifyrejected;
+    }
+    kq_obj3d_deleteface(object, b);
+    kq_obj3d_deleteface(object, a);
+    return scn3d_ngonifyjoined;
+}
+
+namespace {
+
+// Corners of the object's live faces in cells of the welding size: a face B can share an edge with
+// face A only when one of B's corners lies within the welding size of the start of one of A's
+// edges, so the scan asks the cells round those corners instead of every later face. Faces keep
+// their order in the array (joined faces go to the end), so ids given in order compare as the
+// indices do.
+struct scn3d_cornergrid {
+    double cellsize = 1.0;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+    std::vector<int32_t> order;   // id of the face at each index
+    std::vector<uint8_t> alive;   // by id
+
+    static int64_t cellof(float value, double size)
+    {
+        constexpr double limit = 1.0e15;  // far cells share one slot: still found, tested exactly
+        return static_cast<int64_t>(std::floor(std::clamp(static_cast<double>(value) / size, -limit, limit)));
+    }
+    static uint64_t keyof(int64_t x, int64_t y, int64_t z)
+    {
+        return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+               static_cast<uint64_t>(z) * 0x27D4EB2F165667C5ull;
+    }
+    uint64_t keyat(const kq_tobj3dpoint& p, int dx, int dy, int dz) const
+    {
+        return keyof(cellof(p.x, cellsize) + dx, cellof(p.y, cellsize) + dy, cellof(p.z, cellsize) + dz);
+    }
+
+    void add(kq_tobj3d* object, int face)
+    {
+        const int32_t id = static_cast<int32_t>(alive.size());
+        alive.push_back(1);
+        order.push_back(id);
+        for (int k = 0; k < object->face[face].nbpointface; ++k) {
+            const kq_tobj3dpoint p = scn3d_corner(object, face, k);
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) cells[keyat(p, 0, 0, 0)].push_back(id);
+        }
+    }
+    void remove(int face)
+    {
+        alive[static_cast<size_t>(order[static_cast<size_t>(face)])] = 0;
+        order.erase(order.begin() + face);
+    }
+    int indexof(int32_t id) const
+    {
+        return static_cast<int>(std::lower_bound(order.begin(), order.end(), id) - order.begin());
+    }
+};
+
+void scn3d_buildcornergrid(kq_tobj3d* object, scn3d_cornergrid* grid)
+{
+    grid->cellsize = std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
+    grid->cells.clear();
+    grid->order.clear();
+    grid->alive.clear();
+    for (int f = 0; f < object->nbface; ++f) grid->add(object, f);
+}
+
+// The live faces after A (in face order) with a corner near the start of one of A's edges, or
+// near any corner of A that is no number (which the exact test then refuses).
+void scn3d_laterneighbours(kq_tobj3d* object, const scn3d_cornergrid& grid, int a, std::vector<int32_t>* ids)
+{
+    ids->clear();
+    const int32_t self = grid.order[static_cast<size_t>(a)];
+    for (int k = 0; k < object->face[a].nbpointface; ++k) {
+        const kq_tobj3dpoint p = scn3d_corner(object, a, k);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto cell = grid.cells.find(grid.keyat(p, dx, dy, dz));
+                    if (cell == grid.cells.end()) continue;
+                    for (const int32_t id : cell->second)
+                        if (id > self && grid.alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
+                }
+    }
+    std::sort(ids->begin(), ids->end());
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+}
+
+// The scan of face pairs (A, B), A < B, restarting before A after every join.
+void scn3d_ngonifyobject(kq_tscn3d* scene, int index, int mode, int* steps)
+{
+    kq_obj3d_dropoctree(&scene->obj3d[index]);
+    if (scene->obj3d[index].nbmorph != 0) return;
+    scn3d_cornergrid grid;
+    scn3d_buildcornergrid(&scene->obj3d[index], &grid);
+    std::vector<int32_t> ids;
+    for (int a = 0; a < scene->obj3d[index].nbface;) {
+        scn3d_laterneighbours(&scene->obj3d[index], grid, a, &ids);
+        bool joined = false;
+        for (const int32_t id : ids) {
+            const int b = grid.indexof(id);
+            const int outcome = scn3d_ngonifypair(scene, index, a, b, mode);
+            if (outcome == scn3d_ngonifynone) continue;
+            ++*steps;
+            if (outcome == scn3d_ngonifyrejected) continue;
+            grid.remove(b);
+            grid.remove(a);
+            kq_tobj3d* object = &scene->obj3d[index];
+            grid.add(object, object->nbface - 1);
+            scn3d_ngonifycompact(object, a, steps);
+            joined = true;
+            break;
+        }
+        a = joined ? std::max(a - 1, 0) : a + 1;
+    }
+}
+
+}  // namespace
+
+void scn3d_ngonifycompact(kq_tobj3d* object, int a, int* steps)
+{
+    if (*steps < scn3d_compactionperiod && a != object->nbface - 1) return;
+    obj3d_compactpoints(object);
+    *steps = 0;
+}
+
+void kq_scn3d_ngonify(kq_tscn3d* scene, int mode)
+{
+    if (scene == nullptr) return;
+    static constexpr char text[] = "Ngonifying...";
+    kq_winbox_printconsol(text);
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    kq_winbox_progress(window, text, scn3d_progressmode, 0);
+    const scn3d_progress progress{window, text, 0, scn3d_progressfull, scene->nbobj3d};
+    int steps = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        progress.step(i);
+        scn3d_ngonifyobject(scene, i, mode, &steps);
+    }
+    scn3d_progressend(window, text);
+    kq_scn3d_weld(scene);
+}

@@ -1,0 +1,239 @@
+// The literal scene rewrites (see the header).
+#include "tests/support/kq_scn3d_rewriteref.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/core/kq_math.h"
+#include "engine/toolkit/kq_winbox_progress.h"
+
+namespace {
+
+std::vector<int> reference_group(kq_tobj3d* object, int seed, float distance)
+{
+    float sx, sy, sz;
+    kq_obj3d_getfacecenter(object, seed, &sx, &sy, &sz);
+    std::vector<int> group;
+    for (int f = 0; f < object->nbface; ++f) {
+        float x, y, z;
+        kq_obj3d_getfacecenter(object, f, &x, &y, &z);
+        const float dx = x - sx, dy = y - sy, dz = z - sz;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) <= distance || f == seed) group.push_back(f);
+    }
+    return group;
+}
+
+bool reference_contains(const std::vector<int>& group, int face)
+{
+    for (const int f : group)
+        if (f == face) return true;
+    return false;
+}
+
+// Unused points removed from the highest down, each lowering the corners above it.
+void reference_compactpoints(kq_tobj3d* object)
+{
+    for (int v = object->nbpoint - 1; v >= 0; --v) {
+        bool used = false;
+        for (int c = 0; c < object->nbpointface; ++c) used = used || object->pointface[c].point == static_cast<uint32_t>(v);
+        if (used) continue;
+        for (int c = 0; c < object->nbpointface; ++c)
+            if (object->pointface[c].point > static_cast<uint32_t>(v)) --object->pointface[c].point;
+        kq_array_deleteblockdebug(&object->nbpoint, reinterpret_cast<void**>(&object->pointsrc), sizeof(kq_tobj3dpoint), v, 1,
+                                  "reference", __LINE__);
+    }
+}
+
+bool reference_sameedge(kq_tobj3d* object, int f, int k, int g, int j)
+{
+    const int n = object->face[f].nbpointface, m = object->face[g].nbpointface;
+    const int a0 = kq_obj3d_getpointfaceindex(object, f, k), a1 = kq_obj3d_getpointfaceindex(object, f, (k + 1) % n);
+    const int b0 = kq_obj3d_getpointfaceindex(object, g, j), b1 = kq_obj3d_getpointfaceindex(object, g, (j + 1) % m);
+    return (a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0);
+}
+
+bool reference_edgepasses(kq_tscn3d* scene, int o, int f, int k)
+{
+    kq_tobj3d* object = &scene->obj3d[o];
+    const kq_tobj3dpoint n = scn3d_facenormal(object, f);
+    for (int g = 0; g < object->nbface; ++g) {
+        if (g == f) continue;
+        for (int j = 0; j < object->face[g].nbpointface; ++j) {
+            if (!reference_sameedge(object, f, k, g, j)) continue;
+            const kq_tobj3dpoint m = scn3d_facenormal(object, g);
+            if (kq_eng3d_getscalarproduct(n.x, n.y, n.z, m.x, m.y, m.z) >= 0.5f &&
+                kq_scn3d_optimizefaceisfaceoptimizable(scene, o, g) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void kq_reference_trianglify(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    int deleted = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_obj3d_dropoctree(&scene->obj3d[i]);
+        if (scene->obj3d[i].nbmorph != 0) continue;
+        for (int f = scene->obj3d[i].nbface - 1; f >= 0; --f) {
+            const kq_tobj3dface face = scene->obj3d[i].face[f];
+            for (int k = 0; k + 2 < face.nbpointface; ++k) {
+                scn3d_facelook look;
+                scn3d_stagefacechannels(face, &look);
+                for (const int corner : {0, k + 1, k + 2}) scn3d_stagecorner(&scene->obj3d[i], f, corner, 4);
+                scn3d_insertstagedface(scene, i, face, look);
+            }
+            kq_obj3d_deleteface(&scene->obj3d[i], f);
+            if (++deleted == 8192 || f == 0) {
+                reference_compactpoints(&scene->obj3d[i]);
+                deleted = 0;
+            }
+        }
+    }
+    kq_winbox_uninstallprogress(window);
+    kq_scn3d_weld(scene);
+}
+
+void kq_reference_optimizeface(kq_tscn3d* scene, int target)
+{
+    if (scene == nullptr || target < 2) return;
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_dropoctree(&scene->obj3d[i]);
+    for (int count = scn3d_countfaces(scene); count > target;) {
+        float best = 322122547200.0f;
+        int bo = -1, bf = -1;
+        for (int o = 0; o < scene->nbobj3d; ++o) {
+            if (scene->obj3d[o].nbface < 2) continue;
+            for (int f = 0; f < scene->obj3d[o].nbface; ++f) {
+                float cost = scn3d_facecost(&scene->obj3d[o], f);
+                if (!(cost < best)) continue;
+                for (int k = 0; k < scene->obj3d[o].face[f].nbpointface; ++k)
+                    if (!reference_edgepasses(scene, o, f, k)) {
+                        cost += 322122547200.0f;
+                        break;
+                    }
+                if (cost < best) best = cost, bo = o, bf = f;
+            }
+        }
+        if (bo >= 0) scn3d_removeface(scene, bo, bf);
+        const int after = scn3d_countfaces(scene);
+        if (after == count) break;
+        count = after;
+    }
+    scn3d_endoptimizeface(scene);
+}
+
+void kq_reference_ngonify(kq_tscn3d* scene, int mode)
+{
+    if (scene == nullptr) return;
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    int steps = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        kq_obj3d_dropoctree(&scene->obj3d[i]);
+        if (scene->obj3d[i].nbmorph != 0) continue;
+        for (int a = 0; a < scene->obj3d[i].nbface;) {
+            bool joined = false;
+            for (int b = a + 1; b < scene->obj3d[i].nbface && !joined; ++b) {
+                const int outcome = scn3d_ngonifypair(scene, i, a, b, mode);
+                if (outcome != scn3d_ngonifynone) ++steps;
+                joined = outcome == scn3d_ngonifyjoined;
+            }
+            if (joined) scn3d_ngonifycompact(&scene->obj3d[i], a, &steps);
+            a = joined ? std::max(a - 1, 0) : a + 1;
+        }
+    }
+    kq_winbox_uninstallprogress(window);
+    kq_scn3d_weld(scene);
+}
+
+void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
+{
+    if (scene == nullptr || index < 0 || index >= scene->nbobj3d || !(distance > 1.0f) || !std::isfinite(distance))
+        return;
+    kq_obj3d_dropoctree(&scene->obj3d[index]);
+    kq_winbox_printconsol("Exploding object...");
+    kq_winbox_printconsol(scene->obj3d[index].name);
+    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    kq_winbox_progress(window, "Exploding object...", 2, 0);
+    const int total = scene->obj3d[index].nbface;
+    for (int piece = 0;; ++piece) {
+        kq_tobj3d* object = &scene->obj3d[index];
+        kq_winbox_progress(window, "Exploding object...", 2, total != 0 ? 256 * (total - object->nbface) / total : 0);
+        std::vector<int> best;
+        for (int seed = 0; seed < object->nbface; ++seed) {
+            std::vector<int> group = reference_group(object, seed, distance);
+            if (seed == 0 || group.size() > best.size()) best = group;
+            if (kq_field_getnamedkeyint(kq_sys_getfield(), "importer_optimizationlevel", 0) != 2) break;
+        }
+        if (static_cast<int>(best.size()) == object->nbface) {
+            kq_obj3d_weld(object);
+            kq_obj3d_centerpivot(object);
+            break;
+        }
+        kq_scn3d_copyobj3d(scene, index);
+        object = &scene->obj3d[index];
+        kq_tobj3d* copy = &scene->obj3d[scene->nbobj3d - 1];
+        kq_obj3d_setname(copy, (std::string(object->name) + "_exploded" + std::to_string(piece)).c_str());
+        for (int k = static_cast<int>(best.size()) - 1; k >= 0; --k) kq_obj3d_deleteface(object, best[k]);
+        for (int f = copy->nbface - 1; f >= 0; --f)
+            if (!reference_contains(best, f)) kq_obj3d_deleteface(copy, f);
+        kq_obj3d_weld(copy);
+        kq_obj3d_centerpivot(copy);
+    }
+    kq_scn3d_check(scene);
+    kq_winbox_progress(window, "Exploding object...", 2, 256);
+    kq_winbox_uninstallprogress(window);
+}
+
+std::string kq_scn3dmesh(const kq_tscn3d* scene)
+{
+    std::ostringstream out;
+    out.precision(9);
+    for (int m = 0; m < scene->nbmaterial; ++m)
+        out << "material " << (scene->material[m].bitmap != nullptr ? kq_bitmap_getname(scene->material[m].bitmap) : "-") << "\n";
+    out << "roots";
+    for (int r = 0; r < scene->nbroot; ++r) out << " " << scene->root[r];
+    out << "\n";
+    for (int i = 0; i < scene->nbobj3d; ++i) {
+        const kq_tobj3d& o = scene->obj3d[i];
+        out << "object " << o.name << " at " << o.posx << " " << o.posy << " " << o.posz << " parent " << o.parent
+            << " flags " << o.flags << " children";
+        for (int c = 0; c < o.nbchild; ++c) out << " " << o.child[c];
+        out << "\n points";
+        for (int p = 0; p < o.nbpoint; ++p) out << " (" << o.pointsrc[p].x << " " << o.pointsrc[p].y << " " << o.pointsrc[p].z << ")";
+        out << "\n";
+        for (int f = 0; f < o.nbface; ++f) {
+            const kq_tobj3dface& face = o.face[f];
+            out << " face " << face.flags << " " << int{face.nbchannel} << " " << int{face.effectchannel} << " "
+                << face.smoothinggroup << " first " << face.firstpointface;
+            for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c)
+                out << " [" << int{face.render[c]} << " " << face.material[c] << " " << int{face.color[c][0]} << " "
+                    << int{face.color[c][1]} << " " << int{face.color[c][2]} << " " << int{face.color[c][3]} << "]";
+            out << "\n";
+            for (int k = 0; k < face.nbpointface; ++k) {
+                const kq_tobj3dpointface& corner = o.pointface[face.firstpointface + k];
+                out << "  corner " << corner.point << " " << int{corner.color[1]} << " " << int{corner.color[2]} << " "
+                    << int{corner.color[3]};
+                for (int c = 0; c < face.nbchannel; ++c) out << " " << corner.u[c] << "," << corner.v[c];
+                out << "\n";
+            }
+        }
+    }
+    return out.str();
+}

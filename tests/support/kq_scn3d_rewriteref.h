@@ -1,0 +1,25 @@
+// Literal forms of the scene rewrites, written the slow way their behaviour is defined (face by
+// face, every group over every face), for tests and benchmarks to compare the engine's indexed
+// forms with.
+#pragma once
+
+#include <string>
+
+struct kq_tscn3d;
+
+// Every pass builds each seed's group by measuring every face, then deletes faces one at a time.
+void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance);
+
+// Faces taken from the last, each replaced by its fan and deleted at once; unused points removed
+// one at a time after every 8192 deletions and after each object's face 0.
+void kq_reference_trianglify(kq_tscn3d* scene);
+// Each pass asks every face's every edge of every other face, and whether that face is optimisable,
+// by scanning the object's faces.
+void kq_reference_optimizeface(kq_tscn3d* scene, int target);
+
+// Every pair (A, B) scanned with B over every later face, restarting before A after a join.
+void kq_reference_ngonify(kq_tscn3d* scene, int mode);
+
+// Everything the rewrites change, as text for comparisons: materials by picture name, the roots,
+// and per object its name, pivot, hierarchy, points, faces and corners.
+std::string kq_scn3dmesh(const kq_tscn3d* scene);
