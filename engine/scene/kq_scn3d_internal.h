@@ -27,6 +27,10 @@ struct scn3d_boxlook {
 };
 void scn3d_insertboxfaces(kq_tscn3d* scene, int index, float hx, float hy, float hz, const scn3d_boxlook& look);
 
+// One status line "label" + value, the console shown after it; numbers in decimal.
+void scn3d_printvalue(const char* label, const char* value);
+void scn3d_printnumber(const char* label, int value);
+
 // The drawn mark cleared and the visible mark set by the object's sphere test (a transform pass).
 void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object);
 

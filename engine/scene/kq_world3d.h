@@ -143,6 +143,45 @@ int kq_world3d_getnboccluder(kq_tworld3d* world, int sector);
 int kq_world3d_getoccludertype(kq_tworld3d* world, int sector, int occluder);
 void kq_world3d_getoccluderpos(kq_tworld3d* world, int sector, int occluder, float* x, float* y, float* z);
 
+// ---- Sector edits and queries ----------------------------------------------------------------------
+// Sector indexes from scripts may be anything: outside -1..count-1 a test answers 0 and a hint
+// counts as -1.
+
+// Frees the sector with its scene, octree, portals and occluders; every portal into it goes and
+// targets above it move down by one, as does the current sector (-1 when it was the deleted one).
+void kq_world3d_deletesector(kq_tworld3d* world, int index);
+// Removes the sector's first portal to the target.
+void kq_world3d_unlinksector(kq_tworld3dsector* sector, int target);
+// The sector holding the point, hint first: inside one of its root objects' meshes, else (the hint
+// alone when there is one) within a root's bounding sphere; -1 for none. Sectors go from the last.
+int kq_world3d_testsector(kq_tworld3d* world, int hint, float x, float y, float z);
+// 2 when the last frame drew the sector (or for sector -1), else 0.
+int kq_world3d_issectorrendered(kq_tworld3d* world, int sector);
+// 1 when a has a portal to b, and also for a null world, a or b outside the sectors, or a == b.
+int kq_world3d_issectorlinked(kq_tworld3d* world, int a, int b);
+// A sphere and the box of the same centre and half sizes in the sector (-1: none), as the last
+// frame's walk left the windows and occluders: 0 hidden, 1 partly seen or to clip, 2 wholly seen.
+int kq_world3d_issphereboxvisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                  float sizex, float sizey, float sizez);
+// Against the sector's portal window only.
+int kq_world3d_issphereboxsectorvisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                        float sizex, float sizey, float sizez);
+// Against the sector's active occluders only.
+int kq_world3d_issphereboxoccludervisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                          float sizex, float sizey, float sizez);
+// A body moved from (x, y, z) to the end position, widened by the radius, against the sectors
+// linked to the start's (every sector when it is in none), after the "kq_world3d_testcol3dcylindercb"
+// hook; the end is corrected, a world hit leaves type 1 and the sector in the last-collision record.
+int kq_world3d_testcol3dcylinder(kq_tworld3d* world, int mask, float x, float y, float z, float radius, float* endx,
+                                 float* endy, float* endz, float* normx, float* normy, float* normz);
+// A sphere pushed out of the linked sectors in turn, each from the position the last one left.
+int kq_world3d_testcol3dsphere(kq_tworld3d* world, int mask, float x, float y, float z, float radius, float* posx,
+                               float* posy, float* posz, float* normx, float* normy, float* normz);
+// Static lights on the sectors the last frame drew.
+void kq_world3d_addambient(kq_tworld3d* world, int r, int g, int b, float x, float y, float z, float radius);
+void kq_world3d_addomni(kq_tworld3d* world, int r, int g, int b, float x, float y, float z, float radius);
+void kq_world3d_printstatus(kq_tworld3d* world);
+
 // ---- Sector octrees -------------------------------------------------------------------------------
 
 // Every sector's octree over the box of its static objects (neither keys nor morph frames), of the

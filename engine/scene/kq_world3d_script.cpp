@@ -1,4 +1,5 @@
 // Script names of the worlds. Every binding taking a world first reports a null one and gives 0.
+#include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -104,6 +105,18 @@ int world3d_getoccludersize(kq_tworld3d* world, int sector, int occluder, float*
     return 0;
 }
 
+// Appends a portal unless the sector has one to that target already.
+int world3d_linksector(kq_tworld3dsector* sector, int target, int obj3d)
+{
+    for (int p = 0; p < sector->nbportal; ++p)
+        if (sector->portal[p].target == target) return 0;
+    auto* portal = static_cast<kq_tworld3dportal*>(kq_array_insertcelldebug(
+        &sector->nbportal, reinterpret_cast<void**>(&sector->portal), sizeof(kq_tworld3dportal), sector->nbportal,
+        kq_world3dsource, __LINE__));
+    *portal = {0, target, obj3d};
+    return 0;
+}
+
 // Records, sectors and materials, then portals and occluders, then the files. The names of the
 // display, the sector editing and visibility tools and the builder take their places before the
 // files.
@@ -150,6 +163,20 @@ const kq_tzadbinding kq_world3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_world3d_getoccluderpos),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccluderradius", world3d_getoccluderradius),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccludersize", world3d_getoccludersize),
+    KQ_ZAD_BINDOBJECT(kq_world3d_deletesector),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_linksector", world3d_linksector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_unlinksector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testsector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issectorrendered),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issectorlinked),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxvisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxsectorvisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxoccludervisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testcol3dcylinder),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testcol3dsphere),
+    KQ_ZAD_BINDOBJECT(kq_world3d_addambient),
+    KQ_ZAD_BINDOBJECT(kq_world3d_addomni),
+    KQ_ZAD_BINDOBJECT(kq_world3d_printstatus),
     KQ_ZAD_BIND(kq_world3d_load),
     KQ_ZAD_BIND(kq_world3d_loadchunck),
     KQ_ZAD_BINDOBJECT(kq_world3d_save),

@@ -60,8 +60,6 @@ const char* const tocome = R"(
 install uninstall isinstalled installmaterial3d uninstallmaterial3d ismaterial3dinstalled sortmaterial3d
 getflagstaticgeom setflagstaticgeom getflagdynamicgeom setflagdynamicgeom installskin uninstallskin startdisplay
 enddisplay setcamera getcamera getmatrix generategeom
-deletesector linksector unlinksector testsector issectorrendered issectorlinked issphereboxvisible
-issphereboxsectorvisible issphereboxoccludervisible testcol3dcylinder testcol3dsphere addambient addomni printstatus
 build converttoscn3d check
 )";
 
