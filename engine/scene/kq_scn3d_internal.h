@@ -70,3 +70,26 @@ void scn3d_runeffects(kq_tscn3d* scene, kq_tobj3d* object);
 void scn3d_drawgeom(void* handle, uint32_t engineflag, int (*slot)(void*));
 // The end of every display: the previous count catches up and the relight marks are cleared.
 void scn3d_enddisplay(kq_tscn3d* scene);
+
+// ---- Steps shared by the frame display and the portal display of a world's sectors ---------------
+
+struct kq_tworld3d;
+
+// What the octree walk carries for one object; the world is null outside a portal display.
+struct scn3d_displaywalk {
+    kq_tscn3d* scene;
+    kq_tobj3d* object;
+    uint32_t crossing;  // the 0x800 and 0x1000 bits that apply to the faces offered
+    kq_tworld3d* world;
+    int sector;
+};
+// The octree node test: sphere, then box; the node's crossing bits go to its faces. -1 skips the
+// node, 1 takes it whole, 0 looks inside.
+int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float halfx, float halfy, float halfz,
+                   float radius);
+// An object whose sphere passed: marked visible, then unless hidden or left to hardware geometry
+// transformed, its effects run and its faces offered to the visit through its octree or in order.
+void scn3d_displayvisible(kq_tscn3d* scene, kq_tobj3d* object, kq_tworld3d* world, int sector,
+                          int (*visit)(void*, void*, float, float, float, float, float, float, float));
+// The scene's hardware geometry drawn and the display closed.
+void scn3d_finishdisplay(kq_tscn3d* scene);

@@ -143,6 +143,50 @@ int kq_world3d_getnboccluder(kq_tworld3d* world, int sector);
 int kq_world3d_getoccludertype(kq_tworld3d* world, int sector, int occluder);
 void kq_world3d_getoccluderpos(kq_tworld3d* world, int sector, int occluder, float* x, float* y, float* z);
 
+// ---- Display --------------------------------------------------------------------------------------
+// A frame: setcamera, startdisplay, the level's passes, enddisplay. Pairs nest; the outermost opens
+// and closes the 3D frame, and its end draws the world: every sector when the camera is in none,
+// else the camera's sector and the walk out through its portals, leaving the sector flags, windows
+// and occluders the visibility tests and lights read until the next draw.
+
+// Sector scenes take the world's materials (scene flag 2, plus 4 and 8 from world flags 1 and 2)
+// and are installed; world flag 8.
+void kq_world3d_install(kq_tworld3d* world);
+void kq_world3d_uninstall(kq_tworld3d* world);
+// Sorts the shared list, loads it into the renderer and gives every sector and skin material the
+// handles of the world's record of its picture; world flag 4.
+void kq_world3d_installmaterial3d(kq_tworld3d* world);
+void kq_world3d_uninstallmaterial3d(kq_tworld3d* world);
+// Stable sort by picture name, ignoring case.
+void kq_world3d_sortmaterial3d(kq_tworld3d* world);
+// 1 when a's picture name comes after b's, ignoring case.
+int kq_world3d_sortmaterial3dcallback(void* a, void* b);
+// Stores the position and angles (masked to 0..8191), finds the camera's sector from the current
+// one and rebuilds the camera matrix.
+void kq_world3d_setcamera(kq_tworld3d* world, float x, float y, float z, int anglex, int angley, int anglez);
+kq_teng3dmatrix* kq_world3d_getmatrix(kq_tworld3d* world);
+void kq_world3d_startdisplay(kq_tworld3d* world, int count);
+// An end without a start asserts and draws nothing.
+void kq_world3d_enddisplay(kq_tworld3d* world, int draw);
+// The walk from the sector entered from `from` (-1: the camera's own) through the entry portal
+// object (null for the camera's sector); run by enddisplay with kq_world3d_portaltworld3d set.
+void kq_world3d_displayportal(int sector, int from, kq_tobj3d* entry);
+// The sector's occluders seen through its window and in depth range become active for the frame,
+// with their projected circle (and rectangle for boxes).
+void kq_world3d_updateoccluder(kq_tworld3d* world, int sector);
+// Rebuilds the hardware geometry of every sector scene with the mode.
+void kq_world3d_generategeom(kq_tworld3d* world, int mode);
+
+// The walk's working values, valid while a world is drawn.
+extern kq_tworld3d* kq_world3d_portaltworld3d;
+extern kq_tscn3d* kq_world3d_portaltscn3d;
+extern kq_tobj3d* kq_world3d_portaltobj3d;
+extern kq_tobj3d* kq_world3d_portalmaintobj3d;
+extern float kq_world3d_portalcentrex, kq_world3d_portalcentrey, kq_world3d_portalcentrez;
+extern float kq_world3d_portalx, kq_world3d_portaly, kq_world3d_portalz, kq_world3d_portalsw;
+extern float kq_world3d_portalx2, kq_world3d_portaly2, kq_world3d_portalsw2;
+extern float kq_world3d_portalsx, kq_world3d_portalsy, kq_world3d_portalsz;
+
 // ---- Sector edits and queries ----------------------------------------------------------------------
 // Sector indexes from scripts may be anything: outside -1..count-1 a test answers 0 and a hint
 // counts as -1.

@@ -105,6 +105,35 @@ int world3d_getoccludersize(kq_tworld3d* world, int sector, int occluder, float*
     return 0;
 }
 
+int world3d_isflag(kq_tworld3d* world, uint32_t flag) { return (world->flags & flag) != 0 ? 1 : 0; }
+int world3d_isinstalled(kq_tworld3d* world) { return world3d_isflag(world, KQ_WORLD3D_INSTALLED); }
+int world3d_ismaterial3dinstalled(kq_tworld3d* world) { return world3d_isflag(world, KQ_WORLD3D_MATERIALINSTALLED); }
+
+// The geometry flags read and set the other way round: 1 means the geometry is made.
+int world3d_getflaggeom(kq_tworld3d* world, uint32_t flag) { return 1 - world3d_isflag(world, flag); }
+int world3d_setflaggeom(kq_tworld3d* world, int on, uint32_t flag)
+{
+    world->flags = on != 0 ? world->flags & ~flag : world->flags | flag;
+    return 0;
+}
+int world3d_getflagstaticgeom(kq_tworld3d* world) { return world3d_getflaggeom(world, KQ_WORLD3D_NOSTATICGEOM); }
+int world3d_setflagstaticgeom(kq_tworld3d* world, int on) { return world3d_setflaggeom(world, on, KQ_WORLD3D_NOSTATICGEOM); }
+int world3d_getflagdynamicgeom(kq_tworld3d* world) { return world3d_getflaggeom(world, KQ_WORLD3D_NODYNAMICGEOM); }
+int world3d_setflagdynamicgeom(kq_tworld3d* world, int on)
+{
+    return world3d_setflaggeom(world, on, KQ_WORLD3D_NODYNAMICGEOM);
+}
+
+// A null world answers nothing, without a report.
+int world3d_getcamera(kq_tworld3d* world, float* x, float* y, float* z, int32_t* anglex, int32_t* angley,
+                      int32_t* anglez)
+{
+    if (world == nullptr) return 0;
+    *x = world->cameraposx, *y = world->cameraposy, *z = world->cameraposz;
+    *anglex = world->cameraanglex, *angley = world->cameraangley, *anglez = world->cameraanglez;
+    return 0;
+}
+
 // Appends a portal unless the sector has one to that target already.
 int world3d_linksector(kq_tworld3dsector* sector, int target, int obj3d)
 {
@@ -163,6 +192,23 @@ const kq_tzadbinding kq_world3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_world3d_getoccluderpos),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccluderradius", world3d_getoccluderradius),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccludersize", world3d_getoccludersize),
+    KQ_ZAD_BINDOBJECT(kq_world3d_install),
+    KQ_ZAD_BINDOBJECT(kq_world3d_uninstall),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_isinstalled", world3d_isinstalled),
+    KQ_ZAD_BINDOBJECT(kq_world3d_installmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_uninstallmaterial3d),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_ismaterial3dinstalled", world3d_ismaterial3dinstalled),
+    KQ_ZAD_BINDOBJECT(kq_world3d_sortmaterial3d),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getflagstaticgeom", world3d_getflagstaticgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagstaticgeom", world3d_setflagstaticgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getflagdynamicgeom", world3d_getflagdynamicgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagdynamicgeom", world3d_setflagdynamicgeom),
+    KQ_ZAD_BINDOBJECT(kq_world3d_startdisplay),
+    KQ_ZAD_BINDOBJECT(kq_world3d_enddisplay),
+    KQ_ZAD_BINDOBJECT(kq_world3d_setcamera),
+    KQ_ZAD_BINDAS("kq_world3d_getcamera", world3d_getcamera),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getmatrix),
+    KQ_ZAD_BINDOBJECT(kq_world3d_generategeom),
     KQ_ZAD_BINDOBJECT(kq_world3d_deletesector),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_linksector", world3d_linksector),
     KQ_ZAD_BINDOBJECT(kq_world3d_unlinksector),
