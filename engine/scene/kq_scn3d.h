@@ -408,3 +408,32 @@ kq_tscn3d* kq_scn3d_load(const char* filename);
 void kq_scn3d_save(kq_tscn3d* scene, const char* filename);
 
 int kq_scn3d_ginstall(kq_tgel* gel);
+
+class kq_obj3d;
+
+// The object layer's view of a scene: made on demand, registered in the record and deleted by the
+// record's owner, never by its user.
+class kq_scn3d {
+public:
+    explicit kq_scn3d(kq_tscn3d* record);
+    ~kq_scn3d() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    kq_tscn3d* getbaseclass() { return scene; }
+    // Null when the file does not load.
+    static kq_scn3d* load(const char* filename);
+    // Frees the record, and with it this wrapper.
+    void free() { kq_scn3d_free(scene); }
+    int getnbobj3d() { return kq_scn3d_getnbobj3d(scene); }
+    kq_obj3d* getindexedobj3d(int index);
+    kq_obj3d* getnamedobj3d(const char* name);
+    void clearlight() { kq_scn3d_clearlight(scene); }
+    void addambient(int r, int g, int b) { kq_scn3d_addambient(scene, r, g, b); }
+    int getquaternspeed() { return kq_scn3d_getquaternspeed(scene); }
+    void setquaternspeed(int speed) { kq_scn3d_setquaternspeed(scene, speed); }
+
+private:
+    kq_tscn3d* scene;
+};

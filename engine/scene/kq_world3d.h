@@ -271,3 +271,26 @@ int kq_world3d_savechunck(kq_tworld3d* world, int handle, kq_tworld3dwriter writ
 void kq_world3d_save(kq_tworld3d* world, const char* filename, kq_tworld3dwriter writer);
 
 int kq_world3d_ginstall(kq_tgel* gel);
+
+class kq_material3d;
+
+// The object layer's view of a world: made on demand, registered in the record and deleted by the
+// record's owner, never by its user.
+class kq_world3d {
+public:
+    explicit kq_world3d(kq_tworld3d* record);
+    ~kq_world3d() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    kq_tworld3d* getbaseclass() { return world; }
+    static kq_world3d* createemptyworld3d();
+    kq_teng3dmatrix* getmatrix() { return kq_world3d_getmatrix(world); }
+    kq_material3d* getnamedmaterial3d(const char* name);
+    // The material must not be null.
+    int getmaterial3dindex(kq_material3d* material);
+
+private:
+    kq_tworld3d* world;
+};
