@@ -10,6 +10,7 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_xarray.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -62,9 +63,9 @@ protected:
     }
 
     // The objects whose faces one world frame from the camera at (0, 0, z) sent to the back end.
-    std::set<std::string> frame(float z)
+    std::set<std::string> frame(float z, float xy = 0.0f)
     {
-        kq_world3d_setcamera(world, 0.0f, 0.0f, z, 0, 0, 0);
+        kq_world3d_setcamera(world, xy, xy, z, 0, 0, 0);
         backend->calls.clear();
         kq_world3d_startdisplay(world, 0);
         kq_world3d_enddisplay(world, 1);
@@ -94,6 +95,79 @@ TEST_F(KqWorld3dDisplay, ALockedPortalOnlyReachesItsSector)
     EXPECT_EQ(frame(0.0f), (Names{"wall", "door"}));
     EXPECT_EQ(kq_world3d_issectorrendered(world, 1), 0);
     EXPECT_EQ(world->sector[1].flags, KQ_WORLD3DSECTOR_REACHED);
+}
+
+// Which of the sector's objects the last light reached.
+std::set<std::string> lit(const kq_tscn3d* scene)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < scene->nbobj3d; ++i)
+        if (scene->obj3d[i].flags & KQ_OBJ3D_LIGHTCHANGED) names.insert(scene->obj3d[i].name);
+    return names;
+}
+
+TEST_F(KqWorld3dDisplay, LightsReachOnlyTheSectorsDrawn)
+{
+    world->sector[0].portal[0].flags = KQ_WORLD3DPORTAL_LOCKED;
+    frame(0.0f);
+    kq_world3d_addomni(world, 200, 100, 50, 0.0f, 0.0f, -100.0f, 1000.0f);
+    EXPECT_EQ(lit(world->sector[0].scene), (Names{"wall", "door"}));
+    EXPECT_EQ(lit(world->sector[1].scene), Names{});
+    world->sector[0].portal[0].flags = 0;
+    frame(0.0f);
+    kq_world3d_addambient(world, 30, 30, 30, 0.0f, 0.0f, -100.0f, 1000.0f);
+    EXPECT_EQ(lit(world->sector[1].scene), (Names{"through", "beside"})) << "lights reach what the camera sees";
+}
+
+TEST_F(KqWorld3dDisplay, ObjectsOutsideTheWindowAreNeitherMarkedNorDrawn)
+{
+    frame(0.0f);
+    kq_tscn3d* far = world->sector[1].scene;
+    EXPECT_EQ(far->obj3d[objectindex(far, "beside")].flags & (KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN), 0u);
+    EXPECT_NE(far->obj3d[objectindex(far, "through")].flags & KQ_OBJ3D_VISIBLE, 0u);
+    // The window's point and radius given to the portal display change nothing.
+    for (float radius : {0.0f, 1.0f, 5000.0f}) {
+        backend->calls.clear();
+        kq_eng3d_begin3d();
+        kq_scn3d_portaldisplay(far, world, 1, 1.0f, 2.0f, 3.0f, radius);
+        kq_eng3d_end3d();
+        const std::vector<std::string> drawn = kq_scn3d_callsequence(far, backend->calls);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "through 0 whole screen") +
+                      std::count(drawn.begin(), drawn.end(), "through 0 whole camera"),
+                  1)
+            << radius;
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const std::string& d) { return d.rfind("beside", 0) == 0; }),
+                  0)
+            << radius;
+    }
+}
+
+TEST_F(KqWorld3dDisplay, OccludersInDepthRangeHideWhatLiesBehindThem)
+{
+    // A sphere occluder in the far sector, on the way to the quad seen through the door.
+    kq_tworld3dsector& far = world->sector[1];
+    far.occluder = kq_xarray_newarraydebug(sizeof(kq_tworld3doccluder), "test", __LINE__);
+    auto* o = static_cast<kq_tworld3doccluder*>(kq_xarray_insertcellenddebug(far.occluder, "test", __LINE__));
+    *o = kq_tworld3doccluder{};
+    o->type = KQ_WORLD3DOCCLUDER_SPHERE, o->posz = -125.0f, o->radius = 30.0f;
+    EXPECT_EQ(frame(0.0f), (Names{"wall", "door"}));
+    EXPECT_EQ(world3d_occluder(world, 1, 0)->state, 1u);
+    // From behind it, beyond the far limit, or with a type of no meaning it stays inactive.
+    struct Case {
+        float camera, xy;  // off the axis in the far sector, where no near quad takes the point
+        int32_t type;
+        int sector;
+    } inactive[] = {{-200.0f, 80.0f, KQ_WORLD3DOCCLUDER_SPHERE, 1}, {0.0f, 0.0f, 7, 0}};
+    for (const Case& c : inactive) {
+        world3d_occluder(world, 1, 0)->type = c.type;
+        frame(c.camera, c.xy);
+        EXPECT_EQ(world->currentsector, c.sector);
+        EXPECT_EQ(world3d_occluder(world, 1, 0)->state, 0u) << c.camera;
+    }
+    world3d_occluder(world, 1, 0)->type = KQ_WORLD3DOCCLUDER_SPHERE;
+    world3d_occluder(world, 1, 0)->posz = -1200.0f;
+    EXPECT_EQ(frame(0.0f), (Names{"wall", "door", "through"}));
+    EXPECT_EQ(world3d_occluder(world, 1, 0)->state, 0u) << "beyond the far limit";
 }
 
 TEST_F(KqWorld3dDisplay, ACameraInNoSectorDrawsEverySectorWhole)
