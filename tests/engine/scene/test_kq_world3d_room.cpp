@@ -175,7 +175,24 @@ TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
     const kq_teng3dquatern& key = cameras->camera[0];
     kq_scn3d_setcamera(scene, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
                        kq_float_toint(key.qz));
-    EXPECT_TRUE(kq_matchesgolden(frame(scene), "scene/room"));
+    const KqPicture sceneframe = frame(scene);
+    EXPECT_TRUE(kq_matchesgolden(sceneframe, "scene/room"));
+    // The level's way: the world and its materials installed, its camera set, one display. The
+    // hall has no closed hull, so the camera stands in no sector and both sectors are drawn; the
+    // one behind the portal lies out of view, so the frame is the hall's alone.
+    kq_world3d_install(level);
+    kq_world3d_installmaterial3d(level);
+    kq_world3d_setcamera(level, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
+                         kq_float_toint(key.qz));
+    kq_eng3d_clearscreen();
+    kq_world3d_startdisplay(level, 0);
+    kq_world3d_enddisplay(level, 1);
+    const KqPicture worldframe = kq_efbpicture(0, 0, side, side);
+    kq_world3d_uninstallmaterial3d(level);
+    kq_world3d_uninstall(level);
+    EXPECT_EQ(kq_world3d_getcurrentsector(level), -1);
+    EXPECT_EQ(kq_world3d_issectorrendered(level, 1), 2);
+    EXPECT_EQ(worldframe.rgb, sceneframe.rgb);
     kq_scn3d_free(cameras);
     kq_world3d_free(level);
 }
