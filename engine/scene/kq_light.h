@@ -83,3 +83,25 @@ void kq_light_setcolor(kq_tlight* light, int r, int g, int b);
 int kq_light_getcurrentsector(const kq_tlight* light);
 
 int kq_light_ginstall(kq_tgel* gel);
+
+// The object layer's view of a light; the level runtime makes and finds them.
+class kq_light {
+public:
+    explicit kq_light(kq_tlight* record);
+    ~kq_light() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    void enable() { kq_light_enable(light); }
+    void setactor() { kq_light_setactor(light); }
+    void setshadow() { kq_light_setshadow(light); }
+    void setambient() { kq_light_setambient(light); }
+    void setfirstpos(float x, float y, float z) { kq_light_setfirstpos(light, x, y, z); }
+    void setpos(float x, float y, float z) { kq_light_setpos(light, x, y, z); }
+    void setradius(float radius) { kq_light_setradius(light, radius); }
+    void setcolor(int r, int g, int b) { kq_light_setcolor(light, r, g, b); }
+
+private:
+    kq_tlight* light;
+};

@@ -216,6 +216,8 @@ int kq_material3d_ginstall(kq_tgel* gel);
 
 // The wrapper object of a material: made on demand for a record, registered in it and released by
 // it (deleteclass), never by its user.
+class kq_bitmap;
+
 class kq_material3d {
 public:
     explicit kq_material3d(kq_tmaterial3d* record);
@@ -225,6 +227,19 @@ public:
     static void deleteclass(void* wrapper);
 
     kq_tmaterial3d* getbaseclass() { return material; }
+    // The picture's wrapper (made on demand), null without picture.
+    kq_bitmap* getbitmap();
+    void sethandle3d(void* handle) { kq_material3d_sethandle3d(material, handle); }
+    void getcachedtextureinfo(int32_t* alpha, int32_t* side) { kq_material3d_getcachedtextureinfo(material, alpha, side); }
+    kq_bitmap* getcachedtexture(int type, int side);
+    static void setcachedtexturedirectory(const char* path) { kq_material3d_setcachedtexturedirectory(path); }
+    static void setcachedtexturedirectorymask(int slot, int mask) { kq_material3d_setcachedtexturedirectorymask(slot, mask); }
+    int getmipmap() { return kq_material3d_getmipmap(material); }
+    int getcompression() { return kq_material3d_getcompression(material); }
+    void setcompression(int on) { kq_material3d_setcompression(material, on); }
+    int isdynamic() { return kq_material3d_isdynamic(material); }
+    // The wrapper of the array's material of that index, null outside 0..count-1.
+    static kq_material3d* arraygetmaterial(int count, kq_tmaterial3d* array, int index);
 
 private:
     kq_tmaterial3d* material;

@@ -398,3 +398,26 @@ void* kq_obj3d_getparentclass(kq_tobj3d* object);
 void kq_obj3d_setparentclass(kq_tobj3d* object, void* parentclass, kq_tparenthook deleter);
 
 int kq_obj3d_ginstall(kq_tgel* gel);
+
+// The object layer's view of an object: made on demand, registered in the record and deleted by
+// the record's owner, never by its user.
+class kq_obj3d {
+public:
+    explicit kq_obj3d(kq_tobj3d* record);
+    ~kq_obj3d() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    // The record's release hook; a null wrapper is ignored.
+    static void deleteclass(void* wrapper);
+
+    kq_tobj3d* getbaseclass() { return object; }
+    char* getname() { return kq_obj3d_getname(object); }
+    void getpos(float* x, float* y, float* z) { kq_obj3d_getpos(object, x, y, z); }
+    void getabspos(float* x, float* y, float* z) { kq_obj3d_getabspos(object, x, y, z); }
+    int getnbpoint() { return kq_obj3d_getnbpoint(object); }
+    void getnormalsrc(int point, float* x, float* y, float* z) { kq_obj3d_getnormalsrc(object, point, x, y, z); }
+    void setnormalsrc(int point, float x, float y, float z) { kq_obj3d_setnormalsrc(object, point, x, y, z); }
+
+private:
+    kq_tobj3d* object;
+};

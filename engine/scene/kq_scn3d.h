@@ -13,6 +13,7 @@ struct kq_tgel;
 struct kq_tgeom;
 struct kq_tmaterial3d;
 struct kq_tobj3d;
+struct kq_tworld3d;
 
 enum : uint32_t {
     KQ_SCN3D_SCENEMATRIX = 0x1,      // apply the scene matrix to every object
@@ -117,6 +118,18 @@ void kq_scn3d_displayobj3d(kq_tscn3d* scene, kq_tobj3d* object);
 // subtree), with a face the face step (0). `user` is the display's walk record.
 int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float halfx, float halfy, float halfz,
                         float radius);
+// The display of a world's sector scene (its camera and count set by the world): objects reached
+// through the sector's octree (in reverse array order without nodes) and octree nodes are also
+// tested against the sector's portal window and occluders. The window's point and radius are not
+// read.
+void kq_scn3d_portaldisplay(kq_tscn3d* scene, kq_tworld3d* world, int sector, float x, float y, float z,
+                            float radius);
+// Its per-object step, its sector octree visit and its object octree visit (faces as the display).
+void kq_scn3d_portaldisplayobj3d(kq_tscn3d* scene, kq_tobj3d* object, kq_tworld3d* world, int sector);
+int kq_scn3d_portaldisplayobj3dcbk(void* item, void* user, float x, float y, float z, float halfx, float halfy,
+                                   float halfz, float radius);
+int kq_scn3d_portaldisplaycbk(void* item, void* user, float x, float y, float z, float halfx, float halfy,
+                              float halfz, float radius);
 // Blend flags: mix the camera keys, the object keys, the transformed points.
 enum : int { KQ_SCN3D_BLENDCAMERA = 1, KQ_SCN3D_BLENDKEYS = 2, KQ_SCN3D_BLENDPOINTS = 4 };
 // kq_scn3d_transform2d with the keys at a second count mixed in by the factor (0 the second
@@ -452,3 +465,32 @@ kq_tscn3d* kq_scn3d_load(const char* filename);
 void kq_scn3d_save(kq_tscn3d* scene, const char* filename);
 
 int kq_scn3d_ginstall(kq_tgel* gel);
+
+class kq_obj3d;
+
+// The object layer's view of a scene: made on demand, registered in the record and deleted by the
+// record's owner, never by its user.
+class kq_scn3d {
+public:
+    explicit kq_scn3d(kq_tscn3d* record);
+    ~kq_scn3d() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    kq_tscn3d* getbaseclass() { return scene; }
+    // Null when the file does not load.
+    static kq_scn3d* load(const char* filename);
+    // Frees the record, and with it this wrapper.
+    void free() { kq_scn3d_free(scene); }
+    int getnbobj3d() { return kq_scn3d_getnbobj3d(scene); }
+    kq_obj3d* getindexedobj3d(int index);
+    kq_obj3d* getnamedobj3d(const char* name);
+    void clearlight() { kq_scn3d_clearlight(scene); }
+    void addambient(int r, int g, int b) { kq_scn3d_addambient(scene, r, g, b); }
+    int getquaternspeed() { return kq_scn3d_getquaternspeed(scene); }
+    void setquaternspeed(int speed) { kq_scn3d_setquaternspeed(scene, speed); }
+
+private:
+    kq_tscn3d* scene;
+};

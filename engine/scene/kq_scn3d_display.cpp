@@ -12,27 +12,21 @@
 
 namespace {
 
-// What the octree walk carries for one object.
-struct scn3d_displaywalk {
-    kq_tscn3d* scene;
-    kq_tobj3d* object;
-    uint32_t crossing;  // the 0x800 and 0x1000 bits that apply to the faces offered
-};
-
 // Draws the sphere-visible object face by face, in array order or through its octree.
-void scn3d_displayfaces(kq_tscn3d* scene, kq_tobj3d* object)
+void scn3d_displayfaces(scn3d_displaywalk* walk, kq_toctreevisitfunction visit)
 {
-    scn3d_displaywalk walk{scene, object, object->flags & scn3d_crossxy};
-    if (object->octree.nbnode > 0 && (scene->flags & KQ_SCN3D_SCENEMATRIX) == 0 && walk.crossing != 0) {
-        walk.crossing = scn3d_crossxy;
-        kq_octree_test(&object->octree, kq_scn3d_displaycbk, &walk);
+    kq_tobj3d* object = walk->object;
+    walk->crossing = object->flags & scn3d_crossxy;
+    if (object->octree.nbnode > 0 && (walk->scene->flags & KQ_SCN3D_SCENEMATRIX) == 0 && walk->crossing != 0) {
+        walk->crossing = scn3d_crossxy;
+        kq_octree_test(&object->octree, visit, walk);
         return;
     }
-    for (int32_t i = 0; i < object->nbface; ++i)
-        kq_scn3d_displaycbk(&object->face[i], &walk, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (int32_t i = 0; i < object->nbface; ++i) visit(&object->face[i], walk, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-// The octree node test: sphere, then box; the node's crossing bits go to its faces.
+} // namespace
+
 int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float halfx, float halfy, float halfz,
                    float radius)
 {
@@ -47,6 +41,8 @@ int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float hal
     walk->crossing = static_cast<uint32_t>(code) & scn3d_crossxy;
     return walk->crossing == 0 ? 1 : 0;
 }
+
+namespace {
 
 // The face step of an object whose sphere lies between the near plane and the far limit.
 void scn3d_displayinside(const scn3d_displaywalk& walk, kq_tobj3dface* face)
@@ -186,6 +182,12 @@ void kq_scn3d_displayobj3d(kq_tscn3d* scene, kq_tobj3d* object)
         object->flags &= ~KQ_OBJ3D_VISIBLE;
         return;
     }
+    scn3d_displayvisible(scene, object, nullptr, 0, kq_scn3d_displaycbk);
+}
+
+void scn3d_displayvisible(kq_tscn3d* scene, kq_tobj3d* object, kq_tworld3d* world, int sector,
+                          kq_toctreevisitfunction visit)
+{
     object->flags |= KQ_OBJ3D_VISIBLE;
     if (object->flags & KQ_OBJ3D_HIDDEN) return;
     if ((object->flags & KQ_OBJ3D_STATICGEOM) && (object->flags & KQ_OBJ3D_LIGHTCHANGED) == 0) {
@@ -203,7 +205,8 @@ void kq_scn3d_displayobj3d(kq_tscn3d* scene, kq_tobj3d* object)
         object->flags |= KQ_OBJ3D_DRAWN | crossz;
         return;
     }
-    scn3d_displayfaces(scene, object);
+    scn3d_displaywalk walk{scene, object, 0, world, sector};
+    scn3d_displayfaces(&walk, visit);
     object->flags |= crossz;
 }
 
@@ -225,6 +228,11 @@ void kq_scn3d_display(kq_tscn3d* scene)
     kq_scn3d_updatecamera(scene);
     kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
     for (int32_t i = scene->nbobj3d - 1; i >= 0; --i) kq_scn3d_displayobj3d(scene, &scene->obj3d[i]);
+    scn3d_finishdisplay(scene);
+}
+
+void scn3d_finishdisplay(kq_tscn3d* scene)
+{
     const kq_teng3dbackend& backend = ptr_teng3d->backend;
     scn3d_drawgeom(scene->staticgeomhandle, KQ_ENG3D_FLAG_STATICGEOM, backend.drawstaticgeom);
     scn3d_drawgeom(scene->dynamicgeomhandle, KQ_ENG3D_FLAG_DYNAMICGEOM, backend.drawdynamicgeom);

@@ -56,6 +56,10 @@ struct scn3d_boxlook {
 };
 void scn3d_insertboxfaces(kq_tscn3d* scene, int index, float hx, float hy, float hz, const scn3d_boxlook& look);
 
+// One status line "label" + value, the console shown after it; numbers in decimal.
+void scn3d_printvalue(const char* label, const char* value);
+void scn3d_printnumber(const char* label, int value);
+
 // The drawn mark cleared and the visible mark set by the object's sphere test (a transform pass).
 void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object);
 
@@ -138,3 +142,26 @@ int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode);
 // last face.
 constexpr int scn3d_compactionperiod = 8192;
 void scn3d_ngonifycompact(kq_tobj3d* object, int a, int* steps);
+
+// ---- Steps shared by the frame display and the portal display of a world's sectors ---------------
+
+struct kq_tworld3d;
+
+// What the octree walk carries for one object; the world is null outside a portal display.
+struct scn3d_displaywalk {
+    kq_tscn3d* scene;
+    kq_tobj3d* object;
+    uint32_t crossing;  // the 0x800 and 0x1000 bits that apply to the faces offered
+    kq_tworld3d* world;
+    int sector;
+};
+// The octree node test: sphere, then box; the node's crossing bits go to its faces. -1 skips the
+// node, 1 takes it whole, 0 looks inside.
+int scn3d_testnode(scn3d_displaywalk* walk, float x, float y, float z, float halfx, float halfy, float halfz,
+                   float radius);
+// An object whose sphere passed: marked visible, then unless hidden or left to hardware geometry
+// transformed, its effects run and its faces offered to the visit through its octree or in order.
+void scn3d_displayvisible(kq_tscn3d* scene, kq_tobj3d* object, kq_tworld3d* world, int sector,
+                          int (*visit)(void*, void*, float, float, float, float, float, float, float));
+// The scene's hardware geometry drawn and the display closed.
+void scn3d_finishdisplay(kq_tscn3d* scene);

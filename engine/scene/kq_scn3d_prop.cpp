@@ -11,6 +11,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_internal.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
@@ -30,6 +31,14 @@ void scn3d_raise(uint32_t* value, int32_t candidate)
     if (static_cast<uint32_t>(candidate) > *value) *value = static_cast<uint32_t>(candidate);
 }
 
+// The track frame of the count: the product wraps at 32 bits before the shift.
+int scn3d_trackframe(int32_t count, int32_t speed)
+{
+    return static_cast<int>((static_cast<uint32_t>(count) * static_cast<uint32_t>(speed)) >> 16);
+}
+
+}  // namespace
+
 // One status line, the console shown after it.
 void scn3d_printvalue(const char* label, const char* value)
 {
@@ -45,14 +54,6 @@ void scn3d_printnumber(const char* label, int value)
     std::snprintf(number, sizeof number, "%d", value);
     scn3d_printvalue(label, number);
 }
-
-// The track frame of the count: the product wraps at 32 bits before the shift.
-int scn3d_trackframe(int32_t count, int32_t speed)
-{
-    return static_cast<int>((static_cast<uint32_t>(count) * static_cast<uint32_t>(speed)) >> 16);
-}
-
-}  // namespace
 
 char* kq_scn3d_getname(kq_tscn3d* scene) { return scene->name; }
 void kq_scn3d_setname(kq_tscn3d* scene, const char* name) { kq_str_copy(scene->name, name); }

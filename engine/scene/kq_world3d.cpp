@@ -38,14 +38,6 @@ void world3d_dropoctree(kq_tworld3dsector* sector)
     scn3d_runparenthook(&sector->octree.parentclass, &sector->octree.deleter);
 }
 
-void world3d_freesector(kq_tworld3d* world, kq_tworld3dsector* sector)
-{
-    world3d_dropoctree(sector);
-    kq_world3d_freescn3d(world, sector->scene);
-    kq_array_freedebug(&sector->nbportal, reinterpret_cast<void**>(&sector->portal), kq_world3dsource, __LINE__);
-    if (sector->occluder != nullptr) kq_xarray_freedebug(sector->occluder, kq_world3dsource, __LINE__);
-}
-
 bool world3d_isstatic(const kq_tobj3d& object) { return object.nbquatern == 0 && object.nbmorph == 0; }
 
 // The box of the scene's static objects (spheres grown by their half sizes) as centre and half
@@ -109,6 +101,14 @@ kq_tworld3dportal* world3d_validportal(kq_tworld3d* world, int sector, int porta
     kq_tworld3dportal* p = world3d_portal(world, sector, portal);
     if (p == nullptr || world3d_sector(world, p->target) == nullptr) return nullptr;
     return world3d_object(world->sector[sector].scene, p->obj3d) != nullptr ? p : nullptr;
+}
+
+void world3d_freesector(kq_tworld3d* world, kq_tworld3dsector* sector)
+{
+    world3d_dropoctree(sector);
+    kq_world3d_freescn3d(world, sector->scene);
+    kq_array_freedebug(&sector->nbportal, reinterpret_cast<void**>(&sector->portal), kq_world3dsource, __LINE__);
+    if (sector->occluder != nullptr) kq_xarray_freedebug(sector->occluder, kq_world3dsource, __LINE__);
 }
 
 kq_tworld3doccluder* world3d_occluder(kq_tworld3d* world, int sector, int occluder)

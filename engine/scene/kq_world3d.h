@@ -143,6 +143,89 @@ int kq_world3d_getnboccluder(kq_tworld3d* world, int sector);
 int kq_world3d_getoccludertype(kq_tworld3d* world, int sector, int occluder);
 void kq_world3d_getoccluderpos(kq_tworld3d* world, int sector, int occluder, float* x, float* y, float* z);
 
+// ---- Display --------------------------------------------------------------------------------------
+// A frame: setcamera, startdisplay, the level's passes, enddisplay. Pairs nest; the outermost opens
+// and closes the 3D frame, and its end draws the world: every sector when the camera is in none,
+// else the camera's sector and the walk out through its portals, leaving the sector flags, windows
+// and occluders the visibility tests and lights read until the next draw.
+
+// Sector scenes take the world's materials (scene flag 2, plus 4 and 8 from world flags 1 and 2)
+// and are installed; world flag 8.
+void kq_world3d_install(kq_tworld3d* world);
+void kq_world3d_uninstall(kq_tworld3d* world);
+// Sorts the shared list, loads it into the renderer and gives every sector and skin material the
+// handles of the world's record of its picture; world flag 4.
+void kq_world3d_installmaterial3d(kq_tworld3d* world);
+void kq_world3d_uninstallmaterial3d(kq_tworld3d* world);
+// Stable sort by picture name, ignoring case.
+void kq_world3d_sortmaterial3d(kq_tworld3d* world);
+// 1 when a's picture name comes after b's, ignoring case.
+int kq_world3d_sortmaterial3dcallback(void* a, void* b);
+// Stores the position and angles (masked to 0..8191), finds the camera's sector from the current
+// one and rebuilds the camera matrix.
+void kq_world3d_setcamera(kq_tworld3d* world, float x, float y, float z, int anglex, int angley, int anglez);
+kq_teng3dmatrix* kq_world3d_getmatrix(kq_tworld3d* world);
+void kq_world3d_startdisplay(kq_tworld3d* world, int count);
+// An end without a start asserts and draws nothing.
+void kq_world3d_enddisplay(kq_tworld3d* world, int draw);
+// The walk from the sector entered from `from` (-1: the camera's own) through the entry portal
+// object (null for the camera's sector); run by enddisplay with kq_world3d_portaltworld3d set.
+void kq_world3d_displayportal(int sector, int from, kq_tobj3d* entry);
+// The sector's occluders seen through its window and in depth range become active for the frame,
+// with their projected circle (and rectangle for boxes).
+void kq_world3d_updateoccluder(kq_tworld3d* world, int sector);
+// Rebuilds the hardware geometry of every sector scene with the mode.
+void kq_world3d_generategeom(kq_tworld3d* world, int mode);
+
+// The walk's working values, valid while a world is drawn.
+extern kq_tworld3d* kq_world3d_portaltworld3d;
+extern kq_tscn3d* kq_world3d_portaltscn3d;
+extern kq_tobj3d* kq_world3d_portaltobj3d;
+extern kq_tobj3d* kq_world3d_portalmaintobj3d;
+extern float kq_world3d_portalcentrex, kq_world3d_portalcentrey, kq_world3d_portalcentrez;
+extern float kq_world3d_portalx, kq_world3d_portaly, kq_world3d_portalz, kq_world3d_portalsw;
+extern float kq_world3d_portalx2, kq_world3d_portaly2, kq_world3d_portalsw2;
+extern float kq_world3d_portalsx, kq_world3d_portalsy, kq_world3d_portalsz;
+
+// ---- Sector edits and queries ----------------------------------------------------------------------
+// Sector indexes from scripts may be anything: outside -1..count-1 a test answers 0 and a hint
+// counts as -1.
+
+// Frees the sector with its scene, octree, portals and occluders; every portal into it goes and
+// targets above it move down by one, as does the current sector (-1 when it was the deleted one).
+void kq_world3d_deletesector(kq_tworld3d* world, int index);
+// Removes the sector's first portal to the target.
+void kq_world3d_unlinksector(kq_tworld3dsector* sector, int target);
+// The sector holding the point, hint first: inside one of its root objects' meshes, else (the hint
+// alone when there is one) within a root's bounding sphere; -1 for none. Sectors go from the last.
+int kq_world3d_testsector(kq_tworld3d* world, int hint, float x, float y, float z);
+// 2 when the last frame drew the sector (or for sector -1), else 0.
+int kq_world3d_issectorrendered(kq_tworld3d* world, int sector);
+// 1 when a has a portal to b, and also for a null world, a or b outside the sectors, or a == b.
+int kq_world3d_issectorlinked(kq_tworld3d* world, int a, int b);
+// A sphere and the box of the same centre and half sizes in the sector (-1: none), as the last
+// frame's walk left the windows and occluders: 0 hidden, 1 partly seen or to clip, 2 wholly seen.
+int kq_world3d_issphereboxvisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                  float sizex, float sizey, float sizez);
+// Against the sector's portal window only.
+int kq_world3d_issphereboxsectorvisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                        float sizex, float sizey, float sizez);
+// Against the sector's active occluders only.
+int kq_world3d_issphereboxoccludervisible(kq_tworld3d* world, int sector, float x, float y, float z, float radius,
+                                          float sizex, float sizey, float sizez);
+// A body moved from (x, y, z) to the end position, widened by the radius, against the sectors
+// linked to the start's (every sector when it is in none), after the "kq_world3d_testcol3dcylindercb"
+// hook; the end is corrected, a world hit leaves type 1 and the sector in the last-collision record.
+int kq_world3d_testcol3dcylinder(kq_tworld3d* world, int mask, float x, float y, float z, float radius, float* endx,
+                                 float* endy, float* endz, float* normx, float* normy, float* normz);
+// A sphere pushed out of the linked sectors in turn, each from the position the last one left.
+int kq_world3d_testcol3dsphere(kq_tworld3d* world, int mask, float x, float y, float z, float radius, float* posx,
+                               float* posy, float* posz, float* normx, float* normy, float* normz);
+// Static lights on the sectors the last frame drew.
+void kq_world3d_addambient(kq_tworld3d* world, int r, int g, int b, float x, float y, float z, float radius);
+void kq_world3d_addomni(kq_tworld3d* world, int r, int g, int b, float x, float y, float z, float radius);
+void kq_world3d_printstatus(kq_tworld3d* world);
+
 // ---- Sector octrees -------------------------------------------------------------------------------
 
 // Every sector's octree over the box of its static objects (neither keys nor morph frames), of the
@@ -188,3 +271,26 @@ int kq_world3d_savechunck(kq_tworld3d* world, int handle, kq_tworld3dwriter writ
 void kq_world3d_save(kq_tworld3d* world, const char* filename, kq_tworld3dwriter writer);
 
 int kq_world3d_ginstall(kq_tgel* gel);
+
+class kq_material3d;
+
+// The object layer's view of a world: made on demand, registered in the record and deleted by the
+// record's owner, never by its user.
+class kq_world3d {
+public:
+    explicit kq_world3d(kq_tworld3d* record);
+    ~kq_world3d() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    kq_tworld3d* getbaseclass() { return world; }
+    static kq_world3d* createemptyworld3d();
+    kq_teng3dmatrix* getmatrix() { return kq_world3d_getmatrix(world); }
+    kq_material3d* getnamedmaterial3d(const char* name);
+    // The material must not be null.
+    int getmaterial3dindex(kq_material3d* material);
+
+private:
+    kq_tworld3d* world;
+};

@@ -13,6 +13,9 @@ kq_tworld3dportal* world3d_portal(kq_tworld3d* world, int sector, int portal);
 // sector's scene, else null: stored indexes are kept as read, but such a portal is never followed
 // and answers nothing.
 kq_tworld3dportal* world3d_validportal(kq_tworld3d* world, int sector, int portal);
+// Releases the sector's octree, scene (its pictures are the world's), portals and occluders; the
+// record stays.
+void world3d_freesector(kq_tworld3d* world, kq_tworld3dsector* sector);
 // The occluder of those indexes, null outside the arrays.
 kq_tworld3doccluder* world3d_occluder(kq_tworld3d* world, int sector, int occluder);
 

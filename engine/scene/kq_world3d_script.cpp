@@ -1,4 +1,5 @@
 // Script names of the worlds. Every binding taking a world first reports a null one and gives 0.
+#include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -104,6 +105,47 @@ int world3d_getoccludersize(kq_tworld3d* world, int sector, int occluder, float*
     return 0;
 }
 
+int world3d_isflag(kq_tworld3d* world, uint32_t flag) { return (world->flags & flag) != 0 ? 1 : 0; }
+int world3d_isinstalled(kq_tworld3d* world) { return world3d_isflag(world, KQ_WORLD3D_INSTALLED); }
+int world3d_ismaterial3dinstalled(kq_tworld3d* world) { return world3d_isflag(world, KQ_WORLD3D_MATERIALINSTALLED); }
+
+// The geometry flags read and set the other way round: 1 means the geometry is made.
+int world3d_getflaggeom(kq_tworld3d* world, uint32_t flag) { return 1 - world3d_isflag(world, flag); }
+int world3d_setflaggeom(kq_tworld3d* world, int on, uint32_t flag)
+{
+    world->flags = on != 0 ? world->flags & ~flag : world->flags | flag;
+    return 0;
+}
+int world3d_getflagstaticgeom(kq_tworld3d* world) { return world3d_getflaggeom(world, KQ_WORLD3D_NOSTATICGEOM); }
+int world3d_setflagstaticgeom(kq_tworld3d* world, int on) { return world3d_setflaggeom(world, on, KQ_WORLD3D_NOSTATICGEOM); }
+int world3d_getflagdynamicgeom(kq_tworld3d* world) { return world3d_getflaggeom(world, KQ_WORLD3D_NODYNAMICGEOM); }
+int world3d_setflagdynamicgeom(kq_tworld3d* world, int on)
+{
+    return world3d_setflaggeom(world, on, KQ_WORLD3D_NODYNAMICGEOM);
+}
+
+// A null world answers nothing, without a report.
+int world3d_getcamera(kq_tworld3d* world, float* x, float* y, float* z, int32_t* anglex, int32_t* angley,
+                      int32_t* anglez)
+{
+    if (world == nullptr) return 0;
+    *x = world->cameraposx, *y = world->cameraposy, *z = world->cameraposz;
+    *anglex = world->cameraanglex, *angley = world->cameraangley, *anglez = world->cameraanglez;
+    return 0;
+}
+
+// Appends a portal unless the sector has one to that target already.
+int world3d_linksector(kq_tworld3dsector* sector, int target, int obj3d)
+{
+    for (int p = 0; p < sector->nbportal; ++p)
+        if (sector->portal[p].target == target) return 0;
+    auto* portal = static_cast<kq_tworld3dportal*>(kq_array_insertcelldebug(
+        &sector->nbportal, reinterpret_cast<void**>(&sector->portal), sizeof(kq_tworld3dportal), sector->nbportal,
+        kq_world3dsource, __LINE__));
+    *portal = {0, target, obj3d};
+    return 0;
+}
+
 // Records, sectors and materials, then portals and occluders, then the files. The names of the
 // display, the sector editing and visibility tools and the builder take their places before the
 // files.
@@ -150,6 +192,37 @@ const kq_tzadbinding kq_world3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_world3d_getoccluderpos),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccluderradius", world3d_getoccluderradius),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getoccludersize", world3d_getoccludersize),
+    KQ_ZAD_BINDOBJECT(kq_world3d_install),
+    KQ_ZAD_BINDOBJECT(kq_world3d_uninstall),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_isinstalled", world3d_isinstalled),
+    KQ_ZAD_BINDOBJECT(kq_world3d_installmaterial3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_uninstallmaterial3d),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_ismaterial3dinstalled", world3d_ismaterial3dinstalled),
+    KQ_ZAD_BINDOBJECT(kq_world3d_sortmaterial3d),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getflagstaticgeom", world3d_getflagstaticgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagstaticgeom", world3d_setflagstaticgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_getflagdynamicgeom", world3d_getflagdynamicgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagdynamicgeom", world3d_setflagdynamicgeom),
+    KQ_ZAD_BINDOBJECT(kq_world3d_startdisplay),
+    KQ_ZAD_BINDOBJECT(kq_world3d_enddisplay),
+    KQ_ZAD_BINDOBJECT(kq_world3d_setcamera),
+    KQ_ZAD_BINDAS("kq_world3d_getcamera", world3d_getcamera),
+    KQ_ZAD_BINDOBJECT(kq_world3d_getmatrix),
+    KQ_ZAD_BINDOBJECT(kq_world3d_generategeom),
+    KQ_ZAD_BINDOBJECT(kq_world3d_deletesector),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_linksector", world3d_linksector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_unlinksector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testsector),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issectorrendered),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issectorlinked),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxvisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxsectorvisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_issphereboxoccludervisible),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testcol3dcylinder),
+    KQ_ZAD_BINDOBJECT(kq_world3d_testcol3dsphere),
+    KQ_ZAD_BINDOBJECT(kq_world3d_addambient),
+    KQ_ZAD_BINDOBJECT(kq_world3d_addomni),
+    KQ_ZAD_BINDOBJECT(kq_world3d_printstatus),
     KQ_ZAD_BIND(kq_world3d_load),
     KQ_ZAD_BIND(kq_world3d_loadchunck),
     KQ_ZAD_BINDOBJECT(kq_world3d_save),

@@ -16,6 +16,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/scene/kq_world3d_internal.h"
 #include "tests/support/kq_eng3dgolden.h"
 
 namespace {
@@ -175,9 +176,79 @@ TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
     const kq_teng3dquatern& key = cameras->camera[0];
     kq_scn3d_setcamera(scene, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
                        kq_float_toint(key.qz));
-    EXPECT_TRUE(kq_matchesgolden(frame(scene), "scene/room"));
+    const KqPicture sceneframe = frame(scene);
+    EXPECT_TRUE(kq_matchesgolden(sceneframe, "scene/room"));
+    // The level's way: the world and its materials installed, its camera set, one display. The
+    // hall has no closed hull, so the camera stands in no sector and both sectors are drawn; the
+    // one behind the portal lies out of view, so the frame is the hall's alone.
+    kq_world3d_install(level);
+    kq_world3d_installmaterial3d(level);
+    kq_world3d_setcamera(level, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
+                         kq_float_toint(key.qz));
+    kq_eng3d_clearscreen();
+    kq_world3d_startdisplay(level, 0);
+    kq_world3d_enddisplay(level, 1);
+    const KqPicture worldframe = kq_efbpicture(0, 0, side, side);
+    kq_world3d_uninstallmaterial3d(level);
+    kq_world3d_uninstall(level);
+    EXPECT_EQ(kq_world3d_getcurrentsector(level), -1);
+    EXPECT_EQ(kq_world3d_issectorrendered(level, 1), 2);
+    EXPECT_EQ(worldframe.rgb, sceneframe.rgb);
     kq_scn3d_free(cameras);
     kq_world3d_free(level);
+}
+
+// A two-sector corridor on the graphics stand-in: a hall (depths 0 to 100) whose door quad is the
+// portal into a second room (100 to 300) with a back wall and a high panel. Each sector's root is
+// a hidden box holding it. Frames from inside the hall and from below and behind it.
+TEST_F(KqWorld3dRoom, ACorridorIsDrawnThroughItsDoor)
+{
+    const uint8_t oak[3] = {150, 100, 50}, pale[3] = {240, 220, 180}, red[3] = {200, 40, 40}, blue[3] = {40, 60, 200};
+    kq_tscn3d* hall = kq_scn3d_new();
+    kq_scn3d_setname(hall, "hall");
+    world3d_insertsectorobj3d(hall, 0, 0, -50, 55);
+    const int floor = addmaterial(hall, checkpicture("Floor", oak, pale));
+    addquad(hall, "floor", floor, {{-40, 20, -2}, {40, 20, -2}, {40, 20, -100}, {-40, 20, -100}});
+    addquad(hall, "door", floor, {{-15, -15, -100}, {15, -15, -100}, {15, 20, -100}, {-15, 20, -100}});
+    kq_tscn3d* room = kq_scn3d_new();
+    kq_scn3d_setname(room, "room");
+    world3d_insertsectorobj3d(room, 0, 0, -205, 100);
+    const int back = addmaterial(room, checkpicture("Back", red, pale));
+    addquad(room, "back", back, {{-60, -60, -290}, {60, -60, -290}, {60, 20, -290}, {-60, 20, -290}});
+    addquad(room, "panel", addmaterial(room, checkpicture("Panel", blue, pale)),
+            {{-40, -40, -150}, {-20, -40, -150}, {-20, -20, -150}, {-40, -20, -150}});
+    kq_tworld3d* world = kq_world3d_new("corridor");
+    for (kq_tscn3d* scene : {hall, room}) {
+        kq_scn3d_check(scene);
+        kq_world3d_insertsector(world, scene);
+    }
+    kq_tworld3dsector* sector = &world->sector[0];
+    *static_cast<kq_tworld3dportal*>(kq_array_insertcelldebug(&sector->nbportal, reinterpret_cast<void**>(&sector->portal),
+                                                              sizeof(kq_tworld3dportal), 0, "test", __LINE__)) =
+        {0, 1, kq_scn3d_getobj3dindex(hall, kq_scn3d_getnamedobj3d(hall, "door"))};
+    kq_world3d_install(world);
+    kq_world3d_installmaterial3d(world);
+    auto draw = [world](float z, float y = 0) {
+        kq_world3d_setcamera(world, 0, y, z, 0, 0, 0);
+        kq_eng3d_clearscreen();
+        kq_world3d_startdisplay(world, 0);
+        kq_world3d_enddisplay(world, 1);
+        return kq_efbpicture(0, 0, side, side);
+    };
+    EXPECT_TRUE(kq_matchesgolden(draw(0), "world/corridor_inside"));
+    EXPECT_EQ(world->currentsector, 0);
+    EXPECT_EQ(kq_world3d_issectorrendered(world, 1), 2);
+    sector->portal[0].flags = KQ_WORLD3DPORTAL_LOCKED;
+    draw(0);
+    EXPECT_EQ(kq_world3d_issectorrendered(world, 1), 0);
+    sector->portal[0].flags = 0;
+    // Below the floor and behind the hall: the flat floor takes any point above it on the way
+    // from the origin for the hall's.
+    EXPECT_TRUE(kq_matchesgolden(draw(60, 60), "world/corridor_outside"));
+    EXPECT_EQ(world->currentsector, -1);
+    kq_world3d_uninstallmaterial3d(world);
+    kq_world3d_uninstall(world);
+    kq_world3d_free(world);
 }
 
 TEST_F(KqWorld3dRoom, TheEmptyWorldDrawsTheBackgroundOnly)

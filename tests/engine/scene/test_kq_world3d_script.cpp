@@ -57,11 +57,7 @@ load:v loadchunck:v save savechunck
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-install uninstall isinstalled installmaterial3d uninstallmaterial3d ismaterial3dinstalled sortmaterial3d
-getflagstaticgeom setflagstaticgeom getflagdynamicgeom setflagdynamicgeom installskin uninstallskin startdisplay
-enddisplay setcamera getcamera getmatrix generategeom
-deletesector linksector unlinksector testsector issectorrendered issectorlinked issphereboxvisible
-issphereboxsectorvisible issphereboxoccludervisible testcol3dcylinder testcol3dsphere addambient addomni printstatus
+installskin uninstallskin
 build converttoscn3d check
 )";
 
