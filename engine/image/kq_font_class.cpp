@@ -1,6 +1,7 @@
 // The wrapper object of a font.
 #include "engine/core/kq_mem.h"
 #include "engine/image/kq_font.h"
+#include "engine/scene/kq_world3d.h"
 
 namespace {
 
@@ -30,12 +31,12 @@ kq_font* kq_font::wrapperof(kq_tfont* record)
     return record->deleteclass == kq_font::deleteclass ? static_cast<kq_font*>(record->parentclass) : nullptr;
 }
 
-// No world can be wrapped yet, so a 3D font (which needs one) is refused whatever the world given.
-kq_font* kq_font::newfont(const char* name, kq_bitmap* picture, [[maybe_unused]] kq_world3d* world,
+kq_font* kq_font::newfont(const char* name, kq_bitmap* picture, kq_world3d* world,
                           const char* materialname, int startchar, int nbchar, int charsizex, int charsizey,
                           float screensizex, float screensizey, int nbcharx, int type)
 {
-    kq_tfont* record = kq_font_new(name, picture ? picture->getbaseclass() : nullptr, nullptr, materialname,
+    kq_tfont* record = kq_font_new(name, picture ? picture->getbaseclass() : nullptr,
+                                   world ? world->getbaseclass() : nullptr, materialname,
                                    startchar, nbchar, charsizex, charsizey, screensizex, screensizey, nbcharx, type);
     return record ? new kq_font(record) : nullptr;
 }

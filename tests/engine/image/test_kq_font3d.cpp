@@ -169,6 +169,23 @@ TEST_F(Font3d, NewWithoutTheNamedMaterialAddsNoFont)
     }
 }
 
+// The class hands the wrapped world to the record's constructor: without a world a 3D font is refused.
+TEST_F(Font3d, TheFontClassMakesA3DFontFromAWrappedWorld)
+{
+    const int index = glyphmaterial("glyphs", 256, 16, spreadglyphs);
+    kq_world3d* wrapper = new kq_world3d(world);
+    EXPECT_EQ(kq_font::newfont("f", nullptr, nullptr, "GLYPHS", 'A', 4, 16, 16, 8, 8, 16, KQ_FONT_FIXED3D), nullptr);
+    EXPECT_EQ(kq_font_getnbfont(), 0);
+    kq_font* font = kq_font::newfont("f", nullptr, wrapper, "GLYPHS", 'A', 4, 16, 16, 8, 8, 16, KQ_FONT_FIXED3D);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(kq_font::getnamedfont("f"), font);
+    kq_tfont* record = kq_font_getnamedfont("f");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->materialindex, index);
+    EXPECT_EQ(kq_font_gettype(record), KQ_FONT_FIXED3D);
+    EXPECT_EQ(kq_font_getnbfont(), 1);
+}
+
 TEST_F(Font3d, FreeingA3DFontLeavesAnyPictureItWasGiven)
 {
     glyphmaterial("glyphs", 256, 16, spreadglyphs);
