@@ -45,15 +45,17 @@ std::string pixels(kq_tbitmap* picture)
     return std::string(reinterpret_cast<char*>(kq_bitmap_getpicture(picture)), size_t(side) * side * 3);
 }
 
-// A new object holding one textured quad of these corners, mapped once over the picture.
-void addquad(kq_tscn3d* scene, const char* name, int material, const float (&corners)[4][3])
+// A new object holding one textured quad of these corners, mapped once over the picture; a one-sided
+// quad is drawn only from the side its corners turn round clockwise.
+void addquad(kq_tscn3d* scene, const char* name, int material, const float (&corners)[4][3], bool doublesided = true)
 {
     kq_scn3d_insertobj3d(scene, name, 0, 0, 0);
     const float uv[4][2] = {{0, 0}, {256, 0}, {256, 256}, {0, 256}};
     kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
     for (int k = 0; k < 4; ++k) kq_render_whitecorner(corners[k][0], corners[k][1], corners[k][2], uv[k][0], uv[k][1]);
     kq_render_abort();
-    kq_scn3d_insertobj3dsimpleface(scene, scene->nbobj3d - 1, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+    kq_scn3d_insertobj3dsimpleface(scene, scene->nbobj3d - 1, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP,
+                                   doublesided ? 1 : 0);
 }
 
 int addmaterial(kq_tscn3d* scene, kq_tbitmap* picture)
@@ -178,13 +180,15 @@ TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
                        kq_float_toint(key.qz));
     const KqPicture sceneframe = frame(scene);
     EXPECT_TRUE(kq_matchesgolden(sceneframe, "scene/room"));
-    // The level's way: the world and its materials installed, its camera set, one display. The
-    // hall has no closed hull, so the camera stands in no sector and both sectors are drawn; the
-    // one behind the portal lies out of view, so the frame is the hall's alone.
+    // The level's way, on the presented (cleared) frame buffer: the world and its materials
+    // installed, its camera set, one display. The hall has no closed hull, so the camera stands in
+    // no sector and both sectors are drawn; the one behind the portal lies out of view, so the
+    // frame is the hall's alone.
     kq_world3d_install(level);
     kq_world3d_installmaterial3d(level);
     kq_world3d_setcamera(level, key.px, key.py, key.pz, kq_float_toint(key.qx), kq_float_toint(key.qy),
                          kq_float_toint(key.qz));
+    kq_eng3d_flush();
     kq_eng3d_clearscreen();
     kq_world3d_startdisplay(level, 0);
     kq_world3d_enddisplay(level, 1);
@@ -198,9 +202,11 @@ TEST_F(KqWorld3dRoom, ALevelWorldIsWrittenReadAndDrawn)
     kq_world3d_free(level);
 }
 
-// A two-sector corridor on the graphics stand-in: a hall (depths 0 to 100) whose door quad is the
-// portal into a second room (100 to 300) with a back wall and a high panel. Each sector's root is
-// a hidden box holding it. Frames from inside the hall and from below and behind it.
+// A two-sector corridor on the graphics stand-in: a hall (depths 0 to 100) whose door quad, facing
+// away from the hall so that its face is culled, is the portal into a second room (100 to 300) with
+// a back wall and a panel seen through the door, and a pillar beside it, in the camera's view but out
+// of the door's. Each sector's root is a hidden box holding it. Frames from inside the hall, open and
+// locked, and from below and behind it, each on a presented (cleared) frame buffer.
 TEST_F(KqWorld3dRoom, ACorridorIsDrawnThroughItsDoor)
 {
     const uint8_t oak[3] = {150, 100, 50}, pale[3] = {240, 220, 180}, red[3] = {200, 40, 40}, blue[3] = {40, 60, 200};
@@ -209,14 +215,15 @@ TEST_F(KqWorld3dRoom, ACorridorIsDrawnThroughItsDoor)
     world3d_insertsectorobj3d(hall, 0, 0, -50, 55);
     const int floor = addmaterial(hall, checkpicture("Floor", oak, pale));
     addquad(hall, "floor", floor, {{-40, 20, -2}, {40, 20, -2}, {40, 20, -100}, {-40, 20, -100}});
-    addquad(hall, "door", floor, {{-15, -15, -100}, {15, -15, -100}, {15, 20, -100}, {-15, 20, -100}});
+    addquad(hall, "door", floor, {{-15, 20, -100}, {15, 20, -100}, {15, -15, -100}, {-15, -15, -100}}, false);
     kq_tscn3d* room = kq_scn3d_new();
     kq_scn3d_setname(room, "room");
     world3d_insertsectorobj3d(room, 0, 0, -205, 100);
     const int back = addmaterial(room, checkpicture("Back", red, pale));
-    addquad(room, "back", back, {{-60, -60, -290}, {60, -60, -290}, {60, 20, -290}, {-60, 20, -290}});
+    addquad(room, "back", back, {{-40, -40, -200}, {40, -40, -200}, {40, 20, -200}, {-40, 20, -200}});
     addquad(room, "panel", addmaterial(room, checkpicture("Panel", blue, pale)),
-            {{-40, -40, -150}, {-20, -40, -150}, {-20, -20, -150}, {-40, -20, -150}});
+            {{-10, -10, -150}, {10, -10, -150}, {10, 10, -150}, {-10, 10, -150}});
+    addquad(room, "pillar", back, {{85, -20, -180}, {95, -20, -180}, {95, 20, -180}, {85, 20, -180}});
     kq_tworld3d* world = kq_world3d_new("corridor");
     for (kq_tscn3d* scene : {hall, room}) {
         kq_scn3d_check(scene);
@@ -230,20 +237,24 @@ TEST_F(KqWorld3dRoom, ACorridorIsDrawnThroughItsDoor)
     kq_world3d_installmaterial3d(world);
     auto draw = [world](float z, float y = 0) {
         kq_world3d_setcamera(world, 0, y, z, 0, 0, 0);
+        kq_eng3d_flush();
         kq_eng3d_clearscreen();
         kq_world3d_startdisplay(world, 0);
         kq_world3d_enddisplay(world, 1);
         return kq_efbpicture(0, 0, side, side);
     };
-    EXPECT_TRUE(kq_matchesgolden(draw(0), "world/corridor_inside"));
+    const KqPicture inside = draw(0);
+    EXPECT_TRUE(kq_matchesgolden(inside, "world/corridor_inside"));
     EXPECT_EQ(world->currentsector, 0);
     EXPECT_EQ(kq_world3d_issectorrendered(world, 1), 2);
     sector->portal[0].flags = KQ_WORLD3DPORTAL_LOCKED;
-    draw(0);
+    const KqPicture locked = draw(0);
+    EXPECT_TRUE(kq_matchesgolden(locked, "world/corridor_locked"));
     EXPECT_EQ(kq_world3d_issectorrendered(world, 1), 0);
+    EXPECT_NE(locked.rgb, inside.rgb) << "the room behind the door shows through it";
     sector->portal[0].flags = 0;
     // Below the floor and behind the hall: the flat floor takes any point above it on the way
-    // from the origin for the hall's.
+    // from the origin for the hall's. Both sectors are drawn whole, the pillar too.
     EXPECT_TRUE(kq_matchesgolden(draw(60, 60), "world/corridor_outside"));
     EXPECT_EQ(world->currentsector, -1);
     kq_world3d_uninstallmaterial3d(world);
