@@ -63,9 +63,9 @@ world3d_circle world3d_project(kq_tworld3d* world, float x, float y, float z, fl
     return c;
 }
 
-// The screen rectangle (centre and half sizes) and depth half range of the body's box.
+// The screen rectangle (centre and half sizes) of the body's box.
 struct world3d_rect {
-    float x, y, halfx, halfy, halfdepth;
+    float x, y, halfx, halfy;
 };
 
 world3d_rect world3d_projectbox(kq_tworld3d* world, const world3d_body& b)
@@ -73,8 +73,7 @@ world3d_rect world3d_projectbox(kq_tworld3d* world, const world3d_body& b)
     float xmin, xmax, ymin, ymax, dmin, dmax;
     kq_eng3d_getboxvisibilitymax(world->cameraposx, world->cameraposy, world->cameraposz, &world->cameramatrix, b.x,
                                  b.y, b.z, b.sizex, b.sizey, b.sizez, &xmin, &xmax, &ymin, &ymax, &dmin, &dmax);
-    return {(xmin + xmax) * 0.5f, (ymin + ymax) * 0.5f, (xmax - xmin) * 0.5f, (ymax - ymin) * 0.5f,
-            (dmax - dmin) * 0.5f};
+    return {(xmin + xmax) * 0.5f, (ymin + ymax) * 0.5f, (xmax - xmin) * 0.5f, (ymax - ymin) * 0.5f};
 }
 
 // The sector a script names: -1 (no sector) or one of the world's, else null with valid false.
@@ -111,14 +110,17 @@ int world3d_sectorvisible(kq_tworld3d* world, int sector, const world3d_body& b)
                : 0;
 }
 
-// The answer a rectangle or circle overlap gives: partly hidden (1), hidden (0) or apart (no change).
+// The answer a rectangle overlap gives: partly hidden (1), hidden (0) or apart (no change).
 int world3d_overlapanswer(int code, int answer)
 {
     if (code == KQ_ENG3D_SECONDINSIDE) return 0;
     return code == KQ_ENG3D_APART ? answer : 1;
 }
 
-// One sphere occluder against the body: 0 hidden, else the answer so far or 1.
+// One sphere occluder against the body: 0 hidden, else the answer so far or 1. When the circles
+// overlap, the body is hidden when its screen rectangle lies within the occluder's circle (its
+// farthest corner does); the engine's sphere-to-box test cannot tell: it answers "inside" only for
+// a box in a corner of the circle's square, outside the circle.
 int world3d_spherehides(const kq_tworld3doccluder& q, const world3d_body& b, const world3d_circle& p,
                         const world3d_rect& r, int answer)
 {
@@ -126,9 +128,8 @@ int world3d_spherehides(const kq_tworld3doccluder& q, const world3d_body& b, con
     const float dx = p.x - q.projx, dy = p.y - q.projy, dq = std::sqrt(dx * dx + dy * dy);
     if (dq + std::fabs(p.radius) < q.projradius) return 0;
     if (dq >= p.radius + q.projradius) return answer;
-    const int code = kq_eng3d_checkspheretoboxintersection(q.projx, q.projy, 0.0f, q.projradius, p.x, p.y, 0.0f,
-                                                           r.halfx, r.halfy, r.halfdepth);
-    return world3d_overlapanswer(code, answer);
+    const float cornerx = std::fabs(dx) + r.halfx, cornery = std::fabs(dy) + r.halfy;
+    return cornerx * cornerx + cornery * cornery < q.projradius * q.projradius ? 0 : 1;
 }
 
 // One box occluder against the body: 0 hidden, else the answer so far or 1.

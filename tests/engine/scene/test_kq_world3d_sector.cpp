@@ -205,6 +205,39 @@ TEST_F(KqWorld3dVisibility, BoxOccludersHideBodiesWhoseCircleTheyContain)
     }
 }
 
+TEST_F(KqWorld3dVisibility, SphereOccludersPlacedInTheSectorHideWhatTheyCover)
+{
+    // Occluders on the axis, projected by the frame's update, and bodies at depth 400. The last
+    // body, a rod along the view 67.5 off the axis, lies 43 pixels across and down from the
+    // occluder's centre: its box, deep but narrow on screen, lies in the corner of the square round
+    // the occluder's circle (radius 51.2 pixels), outside the circle.
+    struct Case {
+        float z, radius;                           // occluder
+        float x, bodyradius, bodyside, bodydepth;  // body
+        int want;
+        const char* what;
+    } cases[] = {
+        {100, 20, 0, 10, 10, 10, 0, "its circle holds the body's"},
+        {100, 2, 0, 10, 10, 10, 1, "smaller than the body's circle and box"},
+        {100, 2, 0, 10, 1, 1, 0, "smaller than the body's circle, holding its box"},
+        {100, 20, 200, 10, 10, 10, 2, "beside the body on screen"},
+        {5, 20, 0, 10, 10, 10, 2, "crossing the near plane"},
+        {395, 20, 0, 10, 10, 10, 2, "the body is not wholly behind it"},
+        {100, 20, 67.5f, 31, 3, 30, 1, "the body's box beside its circle, within its square"},
+    };
+    addoccluder(world, 1, KQ_WORLD3DOCCLUDER_SPHERE, {});
+    kq_tworld3doccluder* o = world3d_occluder(world, 1, 0);
+    for (const Case& c : cases) {
+        o->posz = c.z, o->radius = c.radius;
+        kq_world3d_updateoccluder(world, 1);
+        ASSERT_EQ(o->state, 1u) << c.what;
+        EXPECT_EQ(kq_world3d_issphereboxvisible(world, 1, c.x, c.x, bodyz, c.bodyradius, c.bodyside, c.bodyside,
+                                                c.bodydepth),
+                  c.want)
+            << c.what;
+    }
+}
+
 int hookcalls = 0;
 int hookcollision(kq_tgelcontainer*, kq_tplugin*)
 {
@@ -265,6 +298,65 @@ TEST_F(KqWorld3dSector, CollisionsTestTheLinkedSectorsAndTheHook)
                                          normal + 2),
               0);
     EXPECT_LE(pos[0], 23.0f + 1e-4f) << "pushed out of the wall";
+}
+
+// What a collision hook was handed, the end it found through its cells 6 to 8, and the end it
+// sets through them.
+struct HookCells {
+    void* world;
+    int mask;
+    float x, y, z, radius;
+    float* end[3];
+    float endin[3];
+    float* normal[3];
+};
+HookCells hookcells;
+constexpr float hookend[3] = {1.5f, -2.5f, 3.5f};
+
+int hookrecord(kq_tgelcontainer*, kq_tplugin*)
+{
+    HookCells& h = hookcells;
+    h.world = kq_plugin_callbackgetvoidparameter(0);
+    h.mask = kq_plugin_callbackgetintparameter(1);
+    h.x = kq_plugin_callbackgetfloatparameter(2), h.y = kq_plugin_callbackgetfloatparameter(3);
+    h.z = kq_plugin_callbackgetfloatparameter(4), h.radius = kq_plugin_callbackgetfloatparameter(5);
+    for (unsigned c = 0; c < 3; ++c) {
+        h.end[c] = static_cast<float*>(kq_plugin_callbackgetvoidparameter(6 + c));
+        h.normal[c] = static_cast<float*>(kq_plugin_callbackgetvoidparameter(9 + c));
+        h.endin[c] = *h.end[c];
+        *h.end[c] = hookend[c];
+    }
+    return 0;
+}
+
+TEST_F(KqWorld3dSector, TheCollisionHooksGetTheEndOrPositionToCorrect)
+{
+    // A world without sectors: only the hook moves the end. The cylinder's end comes in as the
+    // caller set it, the sphere's position as the sphere's centre.
+    using Test = int (*)(kq_tworld3d*, int, float, float, float, float, float*, float*, float*, float*, float*, float*);
+    struct Case {
+        const char* hook;
+        Test test;
+        std::vector<float> endin;
+    } cases[] = {{"kq_world3d_testcol3dcylindercb", kq_world3d_testcol3dcylinder, {40, 41, 42}},
+                 {"kq_world3d_testcol3dspherecb", kq_world3d_testcol3dsphere, {4, 5, 6}}};
+    for (const Case& c : cases) {
+        kq_tplugincallback* hook = kq_plugin_callbackinsert(c.hook, hookrecord);
+        hookcells = {};
+        float end[3] = {40, 41, 42}, normal[3] = {};
+        EXPECT_EQ(c.test(world, 6, 4, 5, 6, 2.5f, end, end + 1, end + 2, normal, normal + 1, normal + 2), 0);
+        const HookCells& h = hookcells;
+        EXPECT_EQ(h.world, world) << c.hook;
+        EXPECT_EQ(h.mask, 6) << c.hook;
+        EXPECT_EQ((std::vector<float>{h.x, h.y, h.z, h.radius}), (std::vector<float>{4, 5, 6, 2.5f})) << c.hook;
+        EXPECT_EQ(std::vector<float>(h.endin, h.endin + 3), c.endin) << c.hook;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(h.end[k], &end[k]) << c.hook << " cell " << 6 + k;
+            EXPECT_EQ(end[k], hookend[k]) << c.hook << " cell " << 6 + k;
+            EXPECT_NE(h.normal[k], nullptr) << c.hook << " cell " << 9 + k;
+        }
+        kq_plugin_callbackdelete(hook);
+    }
 }
 
 TEST_F(KqWorld3dSector, StatusListsTotalsAndEverySectorsLinks)
