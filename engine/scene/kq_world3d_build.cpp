@@ -2,7 +2,6 @@
 // object names ("sector_" hulls, "portal_" doors, "occluder_" and "antiportal_" occluders, "light_"
 // objects dropped), the reverse merges the sectors into one scene, and the check repairs a world.
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "engine/core/kq_array.h"
