@@ -282,12 +282,17 @@ void kq_world3d_getoccluderpos(kq_tworld3d* world, int sector, int occluder, flo
 
 // ---- Sector octrees -------------------------------------------------------------------------------
 
+void world3d_rebuildoctree(kq_tworld3dsector* sector)
+{
+    world3d_dropoctree(sector);
+    kq_scn3d_deleteoctree(sector->scene);
+    if (sector->scene != nullptr) world3d_buildoctree(sector);
+}
+
 void kq_world3d_insertoctree(kq_tworld3d* world)
 {
     if (world == nullptr) return;
-    kq_world3d_deleteoctree(world);
-    for (int s = 0; s < world->nbsector; ++s)
-        if (world->sector[s].scene != nullptr) world3d_buildoctree(&world->sector[s]);
+    for (int s = 0; s < world->nbsector; ++s) world3d_rebuildoctree(&world->sector[s]);
 }
 
 void kq_world3d_deleteoctree(kq_tworld3d* world)

@@ -258,6 +258,23 @@ void kq_world3d_updatescn3d(kq_tworld3d* world, kq_tscn3d* scene);
 // Frees a scene whose pictures belong to the world.
 void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene);
 
+// ---- Building from a scene ------------------------------------------------------------------------
+
+// The world of the scene's objects by their names, ignoring case: each "sector_" root with its
+// descendants becomes a sector (a scene without one is enclosed in a hidden cube "sector_null"),
+// the other roots join the sector holding them, "light_" objects are dropped, "occluder_" and
+// "antiportal_" objects become sphere and box occluders, "portal_" objects link each sector to the
+// sector of their nearest counterpart. The scene is consumed; null for a null scene. The world is
+// neither installed nor has its materials loaded.
+kq_tworld3d* kq_world3d_build(const char* name, kq_tscn3d* scene);
+// One new scene holding copies of every sector's objects and materials; null for a null world or
+// a world without sectors.
+kq_tscn3d* kq_world3d_converttoscn3d(kq_tworld3d* world);
+// Checks every sector scene (portals follow their objects), removes the portals that lead nowhere
+// or through no object of their scene (and the counterpart of the latter), resolves the octrees'
+// items again and sorts the material list.
+void kq_world3d_check(kq_tworld3d* world);
+
 // ---- Files ----------------------------------------------------------------------------------------
 
 // The world of the first "WRLD" chunk from start within limit, or null (reported on the console);

@@ -219,47 +219,14 @@ void world3d_repair(int version, kq_tworld3d* world)
     kq_world3d_insertoctree(world);
 }
 
-// The scene check a save runs removes the materials no face uses and frees their pictures, which
-// are the world's: the world removes them first, a bare picture record of its own standing in for
-// each picture while the scene's purge runs.
-void world3d_purgematerials(kq_tscn3d* scene)
-{
-    const int n = scene->nbmaterial;
-    if (n == 0) return;
-    auto** pictures = static_cast<kq_tbitmap**>(
-        kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
-    kq_tbitmap** standins = pictures + n;
-    for (int m = 0; m < n; ++m) {
-        pictures[m] = scene->material[m].bitmap;
-        standins[m] = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_world3dsource, __LINE__));
-        scene->material[m].bitmap = standins[m];
-    }
-    kq_scn3d_purgematerial3d(scene);
-    for (int m = 0; m < scene->nbmaterial; ++m) {
-        kq_tbitmap** standin = std::find(standins, standins + n, scene->material[m].bitmap);
-        kq_mem_deallocdebug(*standin, kq_world3dsource, __LINE__);
-        scene->material[m].bitmap = pictures[standin - standins];
-    }
-    kq_mem_deallocdebug(pictures, kq_world3dsource, __LINE__);
-}
-
-bool world3d_ownspicture(const kq_tworld3d* world, const kq_tbitmap* picture)
-{
-    for (int m = 0; m < world->nbmaterial; ++m)
-        if (world->material[m].bitmap == picture) return true;
-    return false;
-}
-
 void world3d_writesector(kq_tworld3d* world, kq_tworld3dsector* sector, int handle)
 {
+    // The clean-up the scene save runs is done first the world's way, the portals and the octree
+    // following the objects it keeps: the save's own check then removes no object.
+    world3d_cleansector(world, sector, false);
     world3d_purgematerials(sector->scene);
     kq_scn3d_savechunck(sector->scene, handle);
-    // A scene left without materials got the check's placeholder picture: the world takes it.
-    for (int m = 0; m < sector->scene->nbmaterial; ++m)
-        if (!world3d_ownspicture(world, sector->scene->material[m].bitmap)) {
-            kq_world3d_updatescn3d(world, sector->scene);
-            break;
-        }
+    world3d_adoptpictures(world, sector->scene);
     kq_octree_savechunck(&sector->octree, handle);
     kq_filechunck_openwrite(handle, "PORT");
     kq_filechunck_writeint(handle, sector->nbportal);

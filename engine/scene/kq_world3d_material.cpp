@@ -1,5 +1,7 @@
 // The world's shared material list: one material per picture name, whose picture every sector
 // scene's material of that name points at. The world owns the pictures, never a sector scene.
+#include <algorithm>
+
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -21,6 +23,14 @@ int world3d_findpicture(const kq_tworld3d* world, const kq_tbitmap* picture)
 {
     for (int m = 0; m < world->nbmaterial; ++m)
         if (world3d_samename(world->material[m].bitmap, picture)) return m;
+    return -1;
+}
+
+// The world material holding that very picture record, -1 when none.
+int world3d_findheld(const kq_tworld3d* world, const kq_tbitmap* picture)
+{
+    for (int m = 0; m < world->nbmaterial; ++m)
+        if (world->material[m].bitmap == picture) return m;
     return -1;
 }
 
@@ -121,4 +131,41 @@ void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene)
     if (world == nullptr || scene == nullptr) return;
     for (int m = 0; m < scene->nbmaterial; ++m) scene->material[m].bitmap = nullptr;
     kq_scn3d_free(scene);
+}
+
+void world3d_purgematerials(kq_tscn3d* scene)
+{
+    const int n = scene->nbmaterial;
+    if (n == 0) return;
+    auto** pictures = static_cast<kq_tbitmap**>(
+        kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
+    kq_tbitmap** standins = pictures + n;
+    for (int m = 0; m < n; ++m) {
+        pictures[m] = scene->material[m].bitmap;
+        standins[m] = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_world3dsource, __LINE__));
+        scene->material[m].bitmap = standins[m];
+    }
+    kq_scn3d_purgematerial3d(scene);
+    for (int m = 0; m < scene->nbmaterial; ++m) {
+        kq_tbitmap** standin = std::find(standins, standins + n, scene->material[m].bitmap);
+        kq_mem_deallocdebug(*standin, kq_world3dsource, __LINE__);
+        scene->material[m].bitmap = pictures[standin - standins];
+    }
+    kq_mem_deallocdebug(pictures, kq_world3dsource, __LINE__);
+}
+
+void world3d_adoptpictures(kq_tworld3d* world, kq_tscn3d* scene)
+{
+    for (int m = 0; m < scene->nbmaterial; ++m)
+        if (world3d_findheld(world, scene->material[m].bitmap) < 0) {
+            kq_world3d_updatescn3d(world, scene);
+            return;
+        }
+}
+
+void world3d_checkscene(kq_tworld3d* world, kq_tscn3d* scene)
+{
+    world3d_purgematerials(scene);
+    kq_scn3d_check(scene);
+    world3d_adoptpictures(world, scene);
 }

@@ -146,6 +146,14 @@ int world3d_linksector(kq_tworld3dsector* sector, int target, int obj3d)
     return 0;
 }
 
+// The scene is consumed; a null one is reported.
+kq_tworld3d* world3d_build(const char* name, kq_tscn3d* scene)
+{
+    if (scene != nullptr) return kq_world3d_build(name, scene);
+    kq_geltools_error(kq_bindingsource, __LINE__);
+    return nullptr;
+}
+
 // Records, sectors and materials, then portals and occluders, then the files. The names of the
 // display, the sector editing and visibility tools and the builder take their places before the
 // files.
@@ -223,6 +231,9 @@ const kq_tzadbinding kq_world3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_world3d_addambient),
     KQ_ZAD_BINDOBJECT(kq_world3d_addomni),
     KQ_ZAD_BINDOBJECT(kq_world3d_printstatus),
+    KQ_ZAD_BINDAS("kq_world3d_build", world3d_build),
+    KQ_ZAD_BINDOBJECT(kq_world3d_converttoscn3d),
+    KQ_ZAD_BINDOBJECT(kq_world3d_check),
     KQ_ZAD_BIND(kq_world3d_load),
     KQ_ZAD_BIND(kq_world3d_loadchunck),
     KQ_ZAD_BINDOBJECT(kq_world3d_save),

@@ -11,6 +11,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_file.h"
 #include "engine/scene/kq_world3d.h"
 #include "tests/engine/scene/kq_scn3d_edit_fixture.h"
 #include "tests/support/kq_consolering.h"
@@ -53,6 +54,33 @@ protected:
         o->type = type;
         std::tie(o->posx, o->posy, o->posz, o->radius, o->sizex, o->sizey, o->sizez) =
             std::tie(values[0], values[1], values[2], values[3], values[4], values[5], values[6]);
+    }
+
+    // World files kept in memory files: the file layer must be installed (kq_file_setcachesize).
+    static std::string memorybytes(const char* name)
+    {
+        void* data = nullptr;
+        int size = 0;
+        kq_filememory_getbuffer(name, &data, &size);
+        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
+    }
+
+    static std::string savedbytes(kq_tworld3d* world, kq_tworld3dwriter writer = nullptr)
+    {
+        kq_filememory_directcreate("w.wld");
+        kq_world3d_save(world, "w.wld", writer);
+        std::string bytes = memorybytes("w.wld");
+        kq_filememory_uninstall("w.wld");
+        return bytes;
+    }
+
+    static kq_tworld3d* loadbytes(const std::string& bytes, kq_tworld3dreader reader = nullptr,
+                                  const char* name = "in.wld")
+    {
+        kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
+        kq_tworld3d* loaded = kq_world3d_load(name, reader);
+        kq_filememory_uninstall(name);
+        return loaded;
     }
 
     // The console rows printed by the step, each with its colour (the ring is opened for it).

@@ -32,32 +32,6 @@ protected:
         kq_field_insertkey(kq_sys_getfield(), "kestrune_octreedepth", "3", "");
     }
 
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
-    static std::string savedbytes(kq_tworld3d* world, kq_tworld3dwriter writer = nullptr)
-    {
-        kq_filememory_directcreate("w.wld");
-        kq_world3d_save(world, "w.wld", writer);
-        std::string bytes = memorybytes("w.wld");
-        kq_filememory_uninstall("w.wld");
-        return bytes;
-    }
-
-    static kq_tworld3d* loadbytes(const std::string& bytes, kq_tworld3dreader reader = nullptr,
-                                  const char* name = "in.wld")
-    {
-        kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
-        kq_tworld3d* loaded = kq_world3d_load(name, reader);
-        kq_filememory_uninstall(name);
-        return loaded;
-    }
-
     // What a chunk writer puts into a file of its own.
     static std::string written(const std::function<void(int)>& write)
     {
