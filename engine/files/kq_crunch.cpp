@@ -35,6 +35,11 @@ int crunch_advance(void** source, int consumed, void** destination, int n)
     return 0;
 }
 
+int32_t* crunch_allocpositions(int count, int32_t line)
+{
+    return static_cast<int32_t*>(kq_crunch_allocwork(count * int64_t(sizeof(int32_t)), line));
+}
+
 // ---- method 1, run-length
 
 int crunch_measurerun(const uint8_t* source, int at, int n)
@@ -63,24 +68,37 @@ constexpr int KQ_CRUNCH_PLAINWALK = 64;
 // A search whose match is this long by then has candidates alike over far more than the top rung
 // (repeated lines of code): their chains hold most of its candidates, and it stays on the key's.
 constexpr int KQ_CRUNCH_CLIMBBELOW = 16;
-// The ladder's chains and ranks are only read inside the window of the position searched, which
-// is indexed no further than the position before it: they are kept for the last KQ_CRUNCH_RING
-// positions by position modulo KQ_CRUNCH_RING.
+// The ladder's chains are only read inside the window of the position searched, which is indexed
+// no further than the position before it: they are kept for the last KQ_CRUNCH_RING positions by
+// position modulo KQ_CRUNCH_RING.
 constexpr int KQ_CRUNCH_RING = KQ_CRUNCH_WINDOW;
+constexpr int KQ_CRUNCH_NBGROUP = 65536;
 
 struct kq_tcrunchladder {
-    int32_t* count;                        // per key, its positions indexed
-    int32_t* rank;                         // per position, its rank among its key's positions
-    int32_t* newest[KQ_CRUNCH_NBRUNG];     // per hash of a rung, the newest position indexed
-    int32_t* previous[KQ_CRUNCH_NBRUNG];   // per position, the previous one of the same hash
-    int indexed;                           // positions indexed so far, -1 before the first use
+    int32_t* newest[KQ_CRUNCH_NBRUNG];   // per hash of a rung, the newest position indexed
+    int32_t* previous[KQ_CRUNCH_NBRUNG]; // per position, the previous one of the same hash
+    int indexed;                         // positions indexed so far, -1 before the first use
+};
+
+// Positions grouped by a 16-bit value, each group in increasing order: walking a value's
+// positions reads consecutive entries, and a position's slot ranks it in its group.
+struct kq_tcrunchgroups {
+    int32_t* start;    // per value, the slot of its first position; one more entry ends the last
+    int32_t* oldest;   // per value, the slot of its first position still inside the window
+    int32_t* position; // per slot
+    int32_t* slot;     // per position, if kept
 };
 
 struct kq_tcrunchlzindex {
-    int32_t* head;     // first position of each two-byte key still inside the window
-    int32_t* chain;    // next position with the same key, in increasing order
-    int32_t* previous; // previous position with the same key
+    kq_tcrunchgroups keys; // by the first two bytes
     kq_tcrunchladder ladder;
+    // By a hash of the first KQ_CRUNCH_MAXMATCH bytes: a search meets full-length matches there
+    // instead of among the key's candidates, often hundreds, up to one. Built at the first
+    // full-length match a search finds.
+    kq_tcrunchgroups full;
+    int32_t* fullnext; // per hash, the slot of its first position at or after the last searched
+    uint16_t* fullhash; // per position
+    bool fullbuilt;
 };
 
 struct kq_tcrunchmatch {
@@ -93,18 +111,61 @@ int crunch_lzkey(const uint8_t* source, int at)
     return kq_be_get16(source + at);
 }
 
+void crunch_allocgroups(kq_tcrunchgroups* groups, int total, bool slots)
+{
+    groups->start = crunch_allocpositions(KQ_CRUNCH_NBGROUP + 1, __LINE__);
+    groups->oldest = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    groups->position = crunch_allocpositions(total, __LINE__);
+    groups->slot = slots ? crunch_allocpositions(total, __LINE__) : nullptr;
+}
+
+void crunch_freegroups(kq_tcrunchgroups* groups)
+{
+    if (groups->slot != nullptr) kq_crunch_freework(groups->slot, __LINE__);
+    kq_crunch_freework(groups->position, __LINE__);
+    kq_crunch_freework(groups->oldest, __LINE__);
+    kq_crunch_freework(groups->start, __LINE__);
+}
+
+// Groups positions 0 to count - 1 by their values, in two passes: a count, then each position
+// stored after those of smaller values and the earlier ones of its own.
+template <class Value> void crunch_group(kq_tcrunchgroups* groups, int count, Value value)
+{
+    int32_t* start = groups->start;
+    std::fill_n(start, KQ_CRUNCH_NBGROUP + 1, 0);
+    for (int p = 0; p < count; p++) start[value(p) + 1]++;
+    for (int v = 0; v < KQ_CRUNCH_NBGROUP; v++) start[v + 1] += start[v];
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
+    for (int p = 0; p < count; p++) {
+        int slot = groups->oldest[value(p)]++;
+        groups->position[slot] = p;
+        if (groups->slot != nullptr) groups->slot[p] = slot;
+    }
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
+}
+
+// The slot of the group's first position at or after lowest; lowest only grows from one call to
+// the next, so each group's positions before the window are passed once.
+int crunch_oldest(kq_tcrunchgroups* groups, int value, int lowest)
+{
+    int slot = groups->oldest[value];
+    while (slot < groups->start[value + 1] && groups->position[slot] < lowest) slot++;
+    groups->oldest[value] = slot;
+    return slot;
+}
+
 void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
-    std::fill_n(index->head, 65536, KQ_CRUNCH_NOPOSITION);
-    std::fill_n(index->chain, total, KQ_CRUNCH_NOPOSITION);
-    std::fill_n(index->previous, total, KQ_CRUNCH_NOPOSITION);
-    for (int i = total - 2; i >= 0; i--) {
-        int key = crunch_lzkey(source, i);
-        index->chain[i] = index->head[key];
-        if (index->head[key] != KQ_CRUNCH_NOPOSITION) index->previous[index->head[key]] = i;
-        index->head[key] = i;
-    }
+    crunch_group(&index->keys, total - 1, [source](int p) { return crunch_lzkey(source, p); });
     index->ladder.indexed = -1;
+    index->fullbuilt = false;
+}
+
+// Whether a candidate of the position searched is among the KQ_CRUNCH_MAXCANDIDATE nearest ones
+// of its key (the candidates of a backward walk).
+bool crunch_lznear(const kq_tcrunchlzindex* index, int i, int candidate)
+{
+    return index->keys.slot[i] - index->keys.slot[candidate] <= KQ_CRUNCH_MAXCANDIDATE;
 }
 
 // ---- the ladder
@@ -131,13 +192,11 @@ int crunch_runghash(const uint8_t* at, int rung)
 void crunch_laddertill(const uint8_t* source, int total, kq_tcrunchladder* ladder, int end)
 {
     if (ladder->indexed < 0) {
-        std::fill_n(ladder->count, 65536, 0);
         for (int32_t* newest : ladder->newest) std::fill_n(newest, 65536, KQ_CRUNCH_NOPOSITION);
         ladder->indexed = 0;
     }
     for (int p = ladder->indexed; p < end; p++) {
         int ring = crunch_ring(p);
-        ladder->rank[ring] = ladder->count[crunch_lzkey(source, p)]++;
         for (int rung = 0; rung < KQ_CRUNCH_NBRUNG && p + KQ_CRUNCH_RUNG[rung] <= total; rung++) {
             int hash = crunch_runghash(source + p, rung);
             ladder->previous[rung][ring] = ladder->newest[rung][hash];
@@ -172,6 +231,80 @@ int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
     return length;
 }
 
+// ---- full-length matches
+
+// Hashes of every KQ_CRUNCH_MAXMATCH bytes of the input, from the last: the sum of the bytes times
+// powers of an odd factor, the later bytes the higher powers, rolled one byte at a time.
+void crunch_lzbuildfull(const uint8_t* source, int total, kq_tcrunchlzindex* index)
+{
+    constexpr uint64_t factor = 0x100000001B3u;
+    uint64_t top = 1; // factor to the power KQ_CRUNCH_MAXMATCH - 1
+    for (int k = 1; k < KQ_CRUNCH_MAXMATCH; k++) top *= factor;
+    const int count = total - KQ_CRUNCH_MAXMATCH + 1;
+    uint16_t* hashes = static_cast<uint16_t*>(kq_crunch_allocwork(count * int64_t(sizeof(uint16_t)), __LINE__));
+    uint64_t hash = 0;
+    for (int p = total - 1; p >= 0; p--) {
+        if (p + KQ_CRUNCH_MAXMATCH < total) hash -= source[p + KQ_CRUNCH_MAXMATCH] * top;
+        hash = hash * factor + source[p];
+        if (p < count) hashes[p] = static_cast<uint16_t>((hash * 0x9E3779B97F4A7C15u) >> 48);
+    }
+    crunch_allocgroups(&index->full, count, false);
+    crunch_group(&index->full, count, [hashes](int p) { return hashes[p]; });
+    index->fullnext = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    std::copy_n(index->full.start, KQ_CRUNCH_NBGROUP, index->fullnext);
+    index->fullhash = hashes;
+    index->fullbuilt = true;
+}
+
+void crunch_lzfreefull(kq_tcrunchlzindex* index)
+{
+    kq_crunch_freework(index->fullnext, __LINE__);
+    crunch_freegroups(&index->full);
+    kq_crunch_freework(index->fullhash, __LINE__);
+}
+
+bool crunch_lzsame(const uint8_t* source, int a, int b)
+{
+    return std::memcmp(source + a, source + b, KQ_CRUNCH_MAXMATCH) == 0;
+}
+
+// The nearest full-length match of i among its key's nearest candidates, or none. The searches
+// come in increasing order: each hash's slot of the position searched is found from the last.
+kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, kq_tcrunchlzindex* index)
+{
+    const kq_tcrunchgroups* full = &index->full;
+    const int hash = index->fullhash[i];
+    const int first = full->start[hash];
+    int at = index->fullnext[hash];
+    while (full->position[at] < i) at++;
+    index->fullnext[hash] = at;
+    for (int slot = at - 1; slot >= first; slot--) {
+        const int candidate = full->position[slot];
+        if (candidate < lowest) break;
+        if (!crunch_lzsame(source, i, candidate)) continue;
+        if (!crunch_lznear(index, i, candidate)) break;
+        return {KQ_CRUNCH_MAXMATCH, i - candidate};
+    }
+    return {0, 0};
+}
+
+// A full-length match is taken from the farthest candidate having one among the oldest
+// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found).
+kq_tcrunchmatch crunch_lzfarthest(const uint8_t* source, int total, int i, int lowest, kq_tcrunchmatch nearest,
+                                  kq_tcrunchlzindex* index)
+{
+    if (!index->fullbuilt) crunch_lzbuildfull(source, total, index);
+    const int oldest = crunch_oldest(&index->keys, crunch_lzkey(source, i), lowest);
+    kq_tcrunchgroups* full = &index->full;
+    for (int slot = crunch_oldest(full, index->fullhash[i], lowest);; slot++) {
+        const int candidate = full->position[slot];
+        if (candidate >= i - nearest.distance) return nearest;
+        if (!crunch_lzsame(source, i, candidate)) continue;
+        if (index->keys.slot[candidate] - oldest >= KQ_CRUNCH_MAXCANDIDATE) return nearest;
+        return {KQ_CRUNCH_MAXMATCH, i - candidate};
+    }
+}
+
 // Goes on with a search at i that has a match of at least the first rung's length, through the
 // ladder: each candidate of the key's chain that may still be longer shares the match's rung with
 // the match's position, so the rung's chain from there holds it. Candidates already compared come
@@ -183,14 +316,13 @@ kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowe
     kq_tcrunchladder* ladder = &index->ladder;
     crunch_laddertill(source, total, ladder, i);
     int key = crunch_lzkey(source, i);
-    int oldestrank = ladder->count[key] - KQ_CRUNCH_MAXCANDIDATE;
     int rung = crunch_rungof(best.length);
     int candidate = ladder->previous[rung][crunch_ring(i - best.distance)];
     for (; candidate >= lowest; candidate = ladder->previous[rung][crunch_ring(candidate)]) {
         // A position of another key shares the rung's hash only: it is passed over. The key's
-        // positions come in decreasing rank, the first one too far ends the search.
+        // positions come nearest first, the first one too far ends the search.
         if (crunch_lzkey(source, candidate) != key) continue;
-        if (ladder->rank[crunch_ring(candidate)] < oldestrank) break;
+        if (!crunch_lznear(index, i, candidate)) break;
         if (source[candidate + best.length] == source[i + best.length]) {
             int length = crunch_lzmatchlength(source + i, source + candidate, limit);
             if (length > best.length) {
@@ -211,12 +343,20 @@ kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowe
 // than that in their window may get another match than the unbounded search would give.
 kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_tcrunchlzindex* index)
 {
-    kq_tcrunchmatch best = {0, 0};
     int lowest = i - std::min(KQ_CRUNCH_WINDOW, i);
     int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
-    int candidate = index->previous[i];
-    for (int examined = 0; candidate >= lowest && examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
-        if (examined == KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
+    if (limit == KQ_CRUNCH_MAXMATCH && index->fullbuilt) {
+        kq_tcrunchmatch nearest = crunch_lzfullnearest(source, i, lowest, index);
+        if (nearest.length != 0) return crunch_lzfarthest(source, total, i, lowest, nearest, index);
+    }
+    kq_tcrunchmatch best = {0, 0};
+    const kq_tcrunchgroups* keys = &index->keys;
+    const int at = keys->slot[i];
+    const int last = std::max(keys->start[crunch_lzkey(source, i)], at - KQ_CRUNCH_MAXCANDIDATE);
+    for (int slot = at - 1; slot >= last; slot--) {
+        const int candidate = keys->position[slot];
+        if (candidate < lowest) break;
+        if (slot == at - 1 - KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
             best = crunch_lzclimb(source, total, i, lowest, limit, best, index);
             break;
         }
@@ -226,22 +366,9 @@ kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_t
             if (length > best.length) best = {length, i - candidate};
             if (length == limit) break;
         }
-        candidate = index->previous[candidate];
     }
     if (best.length != KQ_CRUNCH_MAXMATCH) return best;
-
-    int key = crunch_lzkey(source, i);
-    candidate = index->head[key];
-    while (candidate != KQ_CRUNCH_NOPOSITION && candidate < lowest) candidate = index->chain[candidate];
-    index->head[key] = candidate;
-    for (int examined = 0; candidate != KQ_CRUNCH_NOPOSITION && candidate < i - best.distance &&
-                           examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
-        if (crunch_lzmatchlength(source + i, source + candidate, limit) == KQ_CRUNCH_MAXMATCH) {
-            return {KQ_CRUNCH_MAXMATCH, i - candidate};
-        }
-        candidate = index->chain[candidate];
-    }
-    return best;
+    return crunch_lzfarthest(source, total, i, lowest, best, index);
 }
 
 bool crunch_lztake(kq_tcrunchmatch match, int literals)
@@ -377,20 +504,20 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
     kq_tcrunchlzindex index;
     kq_tcrunchladder& ladder = index.ladder;
     int ring = std::min(total, KQ_CRUNCH_RING);
-    int32_t** const tables[] = {&index.head, &ladder.count, &ladder.newest[0], &ladder.newest[1]};
-    int32_t** const rings[] = {&ladder.rank, &ladder.previous[0], &ladder.previous[1]};
-    static_assert(std::size(rings) == KQ_CRUNCH_NBRUNG + 1 && std::size(tables) == KQ_CRUNCH_NBRUNG + 2);
-    for (int32_t** table : tables) *table = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t)), __LINE__));
-    for (int32_t** table : rings) *table = static_cast<int32_t*>(kq_crunch_allocwork(ring * int64_t(sizeof(int32_t)), __LINE__));
-    index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
-    index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
+    for (int rung = 0; rung < KQ_CRUNCH_NBRUNG; rung++) {
+        ladder.newest[rung] = crunch_allocpositions(65536, __LINE__);
+        ladder.previous[rung] = crunch_allocpositions(ring, __LINE__);
+    }
+    crunch_allocgroups(&index.keys, total, true);
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
-    kq_crunch_freework(index.previous, __LINE__);
-    kq_crunch_freework(index.chain, __LINE__);
-    for (int32_t** table : rings) kq_crunch_freework(*table, __LINE__);
-    for (int32_t** table : tables) kq_crunch_freework(*table, __LINE__);
+    if (index.fullbuilt) crunch_lzfreefull(&index);
+    crunch_freegroups(&index.keys);
+    for (int rung = KQ_CRUNCH_NBRUNG - 1; rung >= 0; rung--) {
+        kq_crunch_freework(ladder.previous[rung], __LINE__);
+        kq_crunch_freework(ladder.newest[rung], __LINE__);
+    }
 }
 
 void kq_crunch_pack5(const void* source, void* destination, int history, int* size)
