@@ -99,6 +99,7 @@ struct kq_tcrunchlzindex {
     int32_t* fullnext; // per hash, the slot of its first position at or after the last searched
     uint16_t* fullhash; // per position
     bool fullbuilt;
+    int fullwalked; // candidates passed by the walks for full-length matches before it is built
 };
 
 struct kq_tcrunchmatch {
@@ -159,6 +160,7 @@ void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* in
     crunch_group(&index->keys, total - 1, [source](int p) { return crunch_lzkey(source, p); });
     index->ladder.indexed = -1;
     index->fullbuilt = false;
+    index->fullwalked = 0;
 }
 
 // Whether a candidate of the position searched is among the KQ_CRUNCH_MAXCANDIDATE nearest ones
@@ -289,12 +291,24 @@ kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, k
 }
 
 // A full-length match is taken from the farthest candidate having one among the oldest
-// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found).
+// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found). They
+// are walked in order until the walks have passed more candidates than a sixteenth of the input:
+// the hash of full-length matches is then worth its building, and they are met there.
 kq_tcrunchmatch crunch_lzfarthest(const uint8_t* source, int total, int i, int lowest, kq_tcrunchmatch nearest,
                                   kq_tcrunchlzindex* index)
 {
-    if (!index->fullbuilt) crunch_lzbuildfull(source, total, index);
     const int oldest = crunch_oldest(&index->keys, crunch_lzkey(source, i), lowest);
+    if (!index->fullbuilt) {
+        const int last = oldest + KQ_CRUNCH_MAXCANDIDATE;
+        for (int slot = oldest; slot < last; slot++) {
+            const int candidate = index->keys.position[slot];
+            if (candidate >= i - nearest.distance) break;
+            index->fullwalked++;
+            if (crunch_lzsame(source, i, candidate)) return {KQ_CRUNCH_MAXMATCH, i - candidate};
+        }
+        if (index->fullwalked > total / 16) crunch_lzbuildfull(source, total, index);
+        return nearest;
+    }
     kq_tcrunchgroups* full = &index->full;
     for (int slot = crunch_oldest(full, index->fullhash[i], lowest);; slot++) {
         const int candidate = full->position[slot];
