@@ -17,7 +17,6 @@ constexpr int KQ_CRUNCH_MAXRUN = 128;
 constexpr int KQ_CRUNCH_MAXMATCH = 64;
 constexpr int KQ_CRUNCH_WINDOW = 65536;
 constexpr int KQ_CRUNCH_NEARDISTANCE = 256;
-constexpr int KQ_CRUNCH_NOPOSITION = -1;
 // Candidates examined in each direction of one match search, so that inputs with many equal byte
 // pairs and no long match cost a bounded time per byte.
 constexpr int KQ_CRUNCH_MAXCANDIDATE = 1024;
@@ -57,46 +56,36 @@ bool crunch_takerun(int run, int literals)
 
 // ---- method 3, LZ
 
-// Candidates sharing more than two bytes with the position searched are also found through the
-// chains of a ladder of longer prefixes (4 and 8 bytes, by hash): once a search has a match of a
-// rung's length it only needs the candidates of that rung, and walks its chain instead.
+// Candidates sharing more than two bytes with the position searched are also found among the
+// positions of a ladder of longer prefixes (4 and 8 bytes, by hash): once a search has a match of
+// a rung's length it only needs the candidates of that rung, and walks them instead.
 constexpr int KQ_CRUNCH_NBRUNG = 2;
 constexpr int KQ_CRUNCH_RUNG[KQ_CRUNCH_NBRUNG] = {4, 8};
-// Candidates walked in the key's chain before a search climbs the ladder: a search that ends
-// sooner never builds it.
+// Candidates walked among the key's before a search climbs the ladder: a search that ends sooner
+// never builds it.
 constexpr int KQ_CRUNCH_PLAINWALK = 64;
 // A search whose match is this long by then has candidates alike over far more than the top rung
-// (repeated lines of code): their chains hold most of its candidates, and it stays on the key's.
+// (repeated lines of code): their rungs hold most of its candidates, and it stays on the key's.
 constexpr int KQ_CRUNCH_CLIMBBELOW = 16;
-// The ladder's chains are only read inside the window of the position searched, which is indexed
-// no further than the position before it: they are kept for the last KQ_CRUNCH_RING positions by
-// position modulo KQ_CRUNCH_RING.
-constexpr int KQ_CRUNCH_RING = KQ_CRUNCH_WINDOW;
 constexpr int KQ_CRUNCH_NBGROUP = 65536;
-
-struct kq_tcrunchladder {
-    int32_t* newest[KQ_CRUNCH_NBRUNG];   // per hash of a rung, the newest position indexed
-    int32_t* previous[KQ_CRUNCH_NBRUNG]; // per position, the previous one of the same hash
-    int indexed;                         // positions indexed so far, -1 before the first use
-};
 
 // Positions grouped by a 16-bit value, each group in increasing order: walking a value's
 // positions reads consecutive entries, and a position's slot ranks it in its group.
 struct kq_tcrunchgroups {
     int32_t* start;    // per value, the slot of its first position; one more entry ends the last
     int32_t* oldest;   // per value, the slot of its first position still inside the window
+    int32_t* searched; // per value, the slot of its first position at or after the last searched
     int32_t* position; // per slot
     int32_t* slot;     // per position, if kept
 };
 
 struct kq_tcrunchlzindex {
-    kq_tcrunchgroups keys; // by the first two bytes
-    kq_tcrunchladder ladder;
+    kq_tcrunchgroups keys;                   // by the first two bytes
+    kq_tcrunchgroups rung[KQ_CRUNCH_NBRUNG]; // by a hash of a rung's first bytes
+    bool ladderbuilt;
     // By a hash of the first KQ_CRUNCH_MAXMATCH bytes: a search meets full-length matches there
-    // instead of among the key's candidates, often hundreds, up to one. Built at the first
-    // full-length match a search finds.
+    // instead of among the key's candidates, often hundreds, up to one.
     kq_tcrunchgroups full;
-    int32_t* fullnext; // per hash, the slot of its first position at or after the last searched
     uint16_t* fullhash; // per position
     bool fullbuilt;
     int fullwalked; // candidates passed by the walks for full-length matches before it is built
@@ -116,6 +105,7 @@ void crunch_allocgroups(kq_tcrunchgroups* groups, int total, bool slots)
 {
     groups->start = crunch_allocpositions(KQ_CRUNCH_NBGROUP + 1, __LINE__);
     groups->oldest = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    groups->searched = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
     groups->position = crunch_allocpositions(total, __LINE__);
     groups->slot = slots ? crunch_allocpositions(total, __LINE__) : nullptr;
 }
@@ -124,6 +114,7 @@ void crunch_freegroups(kq_tcrunchgroups* groups)
 {
     if (groups->slot != nullptr) kq_crunch_freework(groups->slot, __LINE__);
     kq_crunch_freework(groups->position, __LINE__);
+    kq_crunch_freework(groups->searched, __LINE__);
     kq_crunch_freework(groups->oldest, __LINE__);
     kq_crunch_freework(groups->start, __LINE__);
 }
@@ -143,6 +134,7 @@ template <class Value> void crunch_group(kq_tcrunchgroups* groups, int count, Va
         if (groups->slot != nullptr) groups->slot[p] = slot;
     }
     std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->searched);
 }
 
 // The slot of the group's first position at or after lowest; lowest only grows from one call to
@@ -155,10 +147,20 @@ int crunch_oldest(kq_tcrunchgroups* groups, int value, int lowest)
     return slot;
 }
 
+// The slot of the group's first position at or after i, which is one of its positions; the
+// searches come in increasing order, so each group's positions are passed once.
+int crunch_searched(kq_tcrunchgroups* groups, int value, int i)
+{
+    int slot = groups->searched[value];
+    while (groups->position[slot] < i) slot++;
+    groups->searched[value] = slot;
+    return slot;
+}
+
 void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
     crunch_group(&index->keys, total - 1, [source](int p) { return crunch_lzkey(source, p); });
-    index->ladder.indexed = -1;
+    index->ladderbuilt = false;
     index->fullbuilt = false;
     index->fullwalked = 0;
 }
@@ -171,11 +173,6 @@ bool crunch_lznear(const kq_tcrunchlzindex* index, int i, int candidate)
 }
 
 // ---- the ladder
-
-int crunch_ring(int position)
-{
-    return position & (KQ_CRUNCH_RING - 1);
-}
 
 // A 16-bit hash of the rung's first bytes at a position.
 int crunch_runghash(const uint8_t* at, int rung)
@@ -190,22 +187,14 @@ int crunch_runghash(const uint8_t* at, int rung)
     return static_cast<int>(hash >> 48);
 }
 
-// Indexes the ladder up to position end (excluded), starting it on the first use.
-void crunch_laddertill(const uint8_t* source, int total, kq_tcrunchladder* ladder, int end)
+void crunch_buildladder(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
-    if (ladder->indexed < 0) {
-        for (int32_t* newest : ladder->newest) std::fill_n(newest, 65536, KQ_CRUNCH_NOPOSITION);
-        ladder->indexed = 0;
+    for (int rung = 0; rung < KQ_CRUNCH_NBRUNG; rung++) {
+        const int count = std::max(total - KQ_CRUNCH_RUNG[rung] + 1, 0);
+        crunch_allocgroups(&index->rung[rung], count, false);
+        crunch_group(&index->rung[rung], count, [source, rung](int p) { return crunch_runghash(source + p, rung); });
     }
-    for (int p = ladder->indexed; p < end; p++) {
-        int ring = crunch_ring(p);
-        for (int rung = 0; rung < KQ_CRUNCH_NBRUNG && p + KQ_CRUNCH_RUNG[rung] <= total; rung++) {
-            int hash = crunch_runghash(source + p, rung);
-            ladder->previous[rung][ring] = ladder->newest[rung][hash];
-            ladder->newest[rung][hash] = p;
-        }
-    }
-    ladder->indexed = std::max(ladder->indexed, end);
+    index->ladderbuilt = true;
 }
 
 // The highest rung a match of that length may climb to, or -1 below the first.
@@ -252,15 +241,12 @@ void crunch_lzbuildfull(const uint8_t* source, int total, kq_tcrunchlzindex* ind
     }
     crunch_allocgroups(&index->full, count, false);
     crunch_group(&index->full, count, [hashes](int p) { return hashes[p]; });
-    index->fullnext = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
-    std::copy_n(index->full.start, KQ_CRUNCH_NBGROUP, index->fullnext);
     index->fullhash = hashes;
     index->fullbuilt = true;
 }
 
 void crunch_lzfreefull(kq_tcrunchlzindex* index)
 {
-    kq_crunch_freework(index->fullnext, __LINE__);
     crunch_freegroups(&index->full);
     kq_crunch_freework(index->fullhash, __LINE__);
 }
@@ -270,17 +256,13 @@ bool crunch_lzsame(const uint8_t* source, int a, int b)
     return std::memcmp(source + a, source + b, KQ_CRUNCH_MAXMATCH) == 0;
 }
 
-// The nearest full-length match of i among its key's nearest candidates, or none. The searches
-// come in increasing order: each hash's slot of the position searched is found from the last.
+// The nearest full-length match of i among its key's nearest candidates, or none.
 kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, kq_tcrunchlzindex* index)
 {
-    const kq_tcrunchgroups* full = &index->full;
+    kq_tcrunchgroups* full = &index->full;
     const int hash = index->fullhash[i];
     const int first = full->start[hash];
-    int at = index->fullnext[hash];
-    while (full->position[at] < i) at++;
-    index->fullnext[hash] = at;
-    for (int slot = at - 1; slot >= first; slot--) {
+    for (int slot = crunch_searched(full, hash, i) - 1; slot >= first; slot--) {
         const int candidate = full->position[slot];
         if (candidate < lowest) break;
         if (!crunch_lzsame(source, i, candidate)) continue;
@@ -319,20 +301,33 @@ kq_tcrunchmatch crunch_lzfarthest(const uint8_t* source, int total, int i, int l
     }
 }
 
-// Goes on with a search at i that has a match of at least the first rung's length, through the
-// ladder: each candidate of the key's chain that may still be longer shares the match's rung with
-// the match's position, so the rung's chain from there holds it. Candidates already compared come
-// again on the way and change nothing. Returns the longest, nearest match among the candidates
-// the search may examine: down to lowest, and at most KQ_CRUNCH_MAXCANDIDATE of the key's.
-kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowest, int limit, kq_tcrunchmatch best,
-                               kq_tcrunchlzindex* index)
+// The slot of the last position before below in the rung's group of i, and the group's first.
+int crunch_rungslot(kq_tcrunchlzindex* index, int rung, const uint8_t* source, int i, int below, int* first)
 {
-    kq_tcrunchladder* ladder = &index->ladder;
-    crunch_laddertill(source, total, ladder, i);
-    int key = crunch_lzkey(source, i);
+    kq_tcrunchgroups* group = &index->rung[rung];
+    const int hash = crunch_runghash(source + i, rung);
+    *first = group->start[hash];
+    int32_t* at = group->position + crunch_searched(group, hash, i);
+    return static_cast<int>(std::lower_bound(group->position + *first, at, below) - group->position) - 1;
+}
+
+// Goes on with a search at i that has a match of at least the first rung's length, through the
+// ladder: each candidate of the key's that may still be longer shares the match's rung with i, so
+// the rung's positions before the farthest candidate examined hold it. Returns the longest,
+// nearest match among the candidates the search may examine: down to lowest, and at most
+// KQ_CRUNCH_MAXCANDIDATE of the key's.
+kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowest, int limit, int below,
+                               kq_tcrunchmatch best, kq_tcrunchlzindex* index)
+{
+    if (!index->ladderbuilt) crunch_buildladder(source, total, index);
+    const int key = crunch_lzkey(source, i);
     int rung = crunch_rungof(best.length);
-    int candidate = ladder->previous[rung][crunch_ring(i - best.distance)];
-    for (; candidate >= lowest; candidate = ladder->previous[rung][crunch_ring(candidate)]) {
+    const kq_tcrunchgroups* group = &index->rung[rung];
+    int first = 0;
+    int slot = crunch_rungslot(index, rung, source, i, below, &first);
+    for (; slot >= first; slot--) {
+        const int candidate = group->position[slot];
+        if (candidate < lowest) break;
         // A position of another key shares the rung's hash only: it is passed over. The key's
         // positions come nearest first, the first one too far ends the search.
         if (crunch_lzkey(source, candidate) != key) continue;
@@ -342,7 +337,11 @@ kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowe
             if (length > best.length) {
                 best = {length, i - candidate};
                 if (length == limit) break;
-                rung = crunch_rungof(length);
+                if (crunch_rungof(length) != rung) {
+                    rung = crunch_rungof(length);
+                    group = &index->rung[rung];
+                    slot = crunch_rungslot(index, rung, source, i, candidate, &first) + 1;
+                }
             }
         }
     }
@@ -371,7 +370,7 @@ kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_t
         const int candidate = keys->position[slot];
         if (candidate < lowest) break;
         if (slot == at - 1 - KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
-            best = crunch_lzclimb(source, total, i, lowest, limit, best, index);
+            best = crunch_lzclimb(source, total, i, lowest, limit, candidate + 1, best, index);
             break;
         }
         // A candidate that differs at the best length so far cannot be longer: skip its comparison.
@@ -516,22 +515,15 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
 {
     int total = history + *size;
     kq_tcrunchlzindex index;
-    kq_tcrunchladder& ladder = index.ladder;
-    int ring = std::min(total, KQ_CRUNCH_RING);
-    for (int rung = 0; rung < KQ_CRUNCH_NBRUNG; rung++) {
-        ladder.newest[rung] = crunch_allocpositions(65536, __LINE__);
-        ladder.previous[rung] = crunch_allocpositions(ring, __LINE__);
-    }
     crunch_allocgroups(&index.keys, total, true);
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
     if (index.fullbuilt) crunch_lzfreefull(&index);
-    crunch_freegroups(&index.keys);
-    for (int rung = KQ_CRUNCH_NBRUNG - 1; rung >= 0; rung--) {
-        kq_crunch_freework(ladder.previous[rung], __LINE__);
-        kq_crunch_freework(ladder.newest[rung], __LINE__);
+    if (index.ladderbuilt) {
+        for (int rung = KQ_CRUNCH_NBRUNG - 1; rung >= 0; rung--) crunch_freegroups(&index.rung[rung]);
     }
+    crunch_freegroups(&index.keys);
 }
 
 void kq_crunch_pack5(const void* source, void* destination, int history, int* size)
