@@ -83,10 +83,10 @@ struct kq_tcrunchlzindex {
     kq_tcrunchgroups keys;                   // by the first two bytes
     kq_tcrunchgroups rung[KQ_CRUNCH_NBRUNG]; // by a hash of a rung's first bytes
     bool ladderbuilt;
-    // By a hash of the first KQ_CRUNCH_MAXMATCH bytes: a search meets full-length matches there
-    // instead of among the key's candidates, often hundreds, up to one.
-    kq_tcrunchgroups full;
-    uint16_t* fullhash; // per position
+    // Per position, the previous one of the same hash of the first KQ_CRUNCH_MAXMATCH bytes: a
+    // search meets full-length matches there instead of among the key's candidates, often
+    // hundreds, up to one.
+    int32_t* fullprevious;
     bool fullbuilt;
     int fullwalked; // candidates passed by the walks for full-length matches before it is built
 };
@@ -120,18 +120,26 @@ void crunch_freegroups(kq_tcrunchgroups* groups)
 }
 
 // Groups positions 0 to count - 1 by their values, in two passes: a count, then each position
-// stored after those of smaller values and the earlier ones of its own.
+// stored after those of smaller values and the earlier ones of its own. The arrays are held in
+// locals: a store to one of them could otherwise change the record's pointers, reloaded each time.
 template <class Value> void crunch_group(kq_tcrunchgroups* groups, int count, Value value)
 {
-    int32_t* start = groups->start;
+    int32_t* const start = groups->start;
+    int32_t* const next = groups->oldest;
+    int32_t* const position = groups->position;
+    int32_t* const slots = groups->slot;
     std::fill_n(start, KQ_CRUNCH_NBGROUP + 1, 0);
     for (int p = 0; p < count; p++) start[value(p) + 1]++;
     for (int v = 0; v < KQ_CRUNCH_NBGROUP; v++) start[v + 1] += start[v];
-    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
-    for (int p = 0; p < count; p++) {
-        int slot = groups->oldest[value(p)]++;
-        groups->position[slot] = p;
-        if (groups->slot != nullptr) groups->slot[p] = slot;
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, next);
+    if (slots != nullptr) {
+        for (int p = 0; p < count; p++) {
+            const int slot = next[value(p)]++;
+            position[slot] = p;
+            slots[p] = slot;
+        }
+    } else {
+        for (int p = 0; p < count; p++) position[next[value(p)]++] = p;
     }
     std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
     std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->searched);
@@ -224,31 +232,31 @@ int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
 
 // ---- full-length matches
 
-// Hashes of every KQ_CRUNCH_MAXMATCH bytes of the input, from the last: the sum of the bytes times
-// powers of an odd factor, the later bytes the higher powers, rolled one byte at a time.
+// Chains the positions by a hash of their first KQ_CRUNCH_MAXMATCH bytes: the sum of the bytes
+// times powers of an odd factor, the earlier bytes the higher powers, rolled one byte at a time.
 void crunch_lzbuildfull(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
     constexpr uint64_t factor = 0x100000001B3u;
     uint64_t top = 1; // factor to the power KQ_CRUNCH_MAXMATCH - 1
-    for (int k = 1; k < KQ_CRUNCH_MAXMATCH; k++) top *= factor;
-    const int count = total - KQ_CRUNCH_MAXMATCH + 1;
-    uint16_t* hashes = static_cast<uint16_t*>(kq_crunch_allocwork(count * int64_t(sizeof(uint16_t)), __LINE__));
-    uint64_t hash = 0;
-    for (int p = total - 1; p >= 0; p--) {
-        if (p + KQ_CRUNCH_MAXMATCH < total) hash -= source[p + KQ_CRUNCH_MAXMATCH] * top;
-        hash = hash * factor + source[p];
-        if (p < count) hashes[p] = static_cast<uint16_t>((hash * 0x9E3779B97F4A7C15u) >> 48);
+    uint64_t hash = source[0];
+    for (int k = 1; k < KQ_CRUNCH_MAXMATCH; k++) {
+        top *= factor;
+        hash = hash * factor + source[k];
     }
-    crunch_allocgroups(&index->full, count, false);
-    crunch_group(&index->full, count, [hashes](int p) { return hashes[p]; });
-    index->fullhash = hashes;
+    const int count = total - KQ_CRUNCH_MAXMATCH + 1;
+    int32_t* const newest = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    int32_t* const previous = crunch_allocpositions(count, __LINE__);
+    std::fill_n(newest, KQ_CRUNCH_NBGROUP, -1);
+    for (int p = 0;; p++) {
+        const int bucket = static_cast<int>((hash * 0x9E3779B97F4A7C15u) >> 48);
+        previous[p] = newest[bucket];
+        newest[bucket] = p;
+        if (p + 1 == count) break;
+        hash = (hash - source[p] * top) * factor + source[p + KQ_CRUNCH_MAXMATCH];
+    }
+    kq_crunch_freework(newest, __LINE__);
+    index->fullprevious = previous;
     index->fullbuilt = true;
-}
-
-void crunch_lzfreefull(kq_tcrunchlzindex* index)
-{
-    crunch_freegroups(&index->full);
-    kq_crunch_freework(index->fullhash, __LINE__);
 }
 
 bool crunch_lzsame(const uint8_t* source, int a, int b)
@@ -257,14 +265,9 @@ bool crunch_lzsame(const uint8_t* source, int a, int b)
 }
 
 // The nearest full-length match of i among its key's nearest candidates, or none.
-kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, kq_tcrunchlzindex* index)
+kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, const kq_tcrunchlzindex* index)
 {
-    kq_tcrunchgroups* full = &index->full;
-    const int hash = index->fullhash[i];
-    const int first = full->start[hash];
-    for (int slot = crunch_searched(full, hash, i) - 1; slot >= first; slot--) {
-        const int candidate = full->position[slot];
-        if (candidate < lowest) break;
+    for (int candidate = index->fullprevious[i]; candidate >= lowest; candidate = index->fullprevious[candidate]) {
         if (!crunch_lzsame(source, i, candidate)) continue;
         if (!crunch_lznear(index, i, candidate)) break;
         return {KQ_CRUNCH_MAXMATCH, i - candidate};
@@ -272,33 +275,43 @@ kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, k
     return {0, 0};
 }
 
+// The farthest full-length match of i in the window, down the hash's chain from the nearest one;
+// -1 if the chain has more than KQ_CRUNCH_MAXCANDIDATE positions in the window.
+int crunch_lzfullfarthest(const uint8_t* source, int i, int lowest, int nearest, const kq_tcrunchlzindex* index)
+{
+    int farthest = nearest;
+    int walked = 0;
+    for (int candidate = index->fullprevious[nearest]; candidate >= lowest; candidate = index->fullprevious[candidate]) {
+        if (++walked > KQ_CRUNCH_MAXCANDIDATE) return -1;
+        if (crunch_lzsame(source, i, candidate)) farthest = candidate;
+    }
+    return farthest;
+}
+
 // A full-length match is taken from the farthest candidate having one among the oldest
-// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found). They
-// are walked in order until the walks have passed more candidates than a sixteenth of the input:
-// the hash of full-length matches is then worth its building, and they are met there.
+// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found). It
+// is the farthest of the window's if that one is among them, none otherwise. Until the hash of
+// full-length matches is built, and where its chain is long, the key's candidates are walked in
+// order; the hash is built once these walks have passed more candidates than a sixteenth of the
+// input.
 kq_tcrunchmatch crunch_lzfarthest(const uint8_t* source, int total, int i, int lowest, kq_tcrunchmatch nearest,
                                   kq_tcrunchlzindex* index)
 {
     const int oldest = crunch_oldest(&index->keys, crunch_lzkey(source, i), lowest);
-    if (!index->fullbuilt) {
-        const int last = oldest + KQ_CRUNCH_MAXCANDIDATE;
-        for (int slot = oldest; slot < last; slot++) {
-            const int candidate = index->keys.position[slot];
-            if (candidate >= i - nearest.distance) break;
-            index->fullwalked++;
-            if (crunch_lzsame(source, i, candidate)) return {KQ_CRUNCH_MAXMATCH, i - candidate};
-        }
-        if (index->fullwalked > total / 16) crunch_lzbuildfull(source, total, index);
-        return nearest;
+    const int farthest = index->fullbuilt ? crunch_lzfullfarthest(source, i, lowest, i - nearest.distance, index) : -1;
+    if (farthest >= 0) {
+        if (index->keys.slot[farthest] - oldest >= KQ_CRUNCH_MAXCANDIDATE) return nearest;
+        return {KQ_CRUNCH_MAXMATCH, i - farthest};
     }
-    kq_tcrunchgroups* full = &index->full;
-    for (int slot = crunch_oldest(full, index->fullhash[i], lowest);; slot++) {
-        const int candidate = full->position[slot];
-        if (candidate >= i - nearest.distance) return nearest;
-        if (!crunch_lzsame(source, i, candidate)) continue;
-        if (index->keys.slot[candidate] - oldest >= KQ_CRUNCH_MAXCANDIDATE) return nearest;
-        return {KQ_CRUNCH_MAXMATCH, i - candidate};
+    const int last = oldest + KQ_CRUNCH_MAXCANDIDATE;
+    for (int slot = oldest; slot < last; slot++) {
+        const int candidate = index->keys.position[slot];
+        if (candidate >= i - nearest.distance) break;
+        index->fullwalked++;
+        if (crunch_lzsame(source, i, candidate)) return {KQ_CRUNCH_MAXMATCH, i - candidate};
     }
+    if (!index->fullbuilt && index->fullwalked > total / 16) crunch_lzbuildfull(source, total, index);
+    return nearest;
 }
 
 // The slot of the last position before below in the rung's group of i, and the group's first.
@@ -519,7 +532,7 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
-    if (index.fullbuilt) crunch_lzfreefull(&index);
+    if (index.fullbuilt) kq_crunch_freework(index.fullprevious, __LINE__);
     if (index.ladderbuilt) {
         for (int rung = KQ_CRUNCH_NBRUNG - 1; rung >= 0; rung--) crunch_freegroups(&index.rung[rung]);
     }
