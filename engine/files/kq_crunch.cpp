@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
