@@ -5,18 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
-#include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_crunchref.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 // The compressor's working memory comes from the engine heap.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    kq_lowmem_init(64 * 1024 * 1024);
+    kq_fuzz_startengine();
     return 0;
 }
 
