@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
@@ -17,7 +16,6 @@ constexpr int KQ_CRUNCH_MAXRUN = 128;
 constexpr int KQ_CRUNCH_MAXMATCH = 64;
 constexpr int KQ_CRUNCH_WINDOW = 65536;
 constexpr int KQ_CRUNCH_NEARDISTANCE = 256;
-constexpr int KQ_CRUNCH_NOPOSITION = -1;
 // Candidates examined in each direction of one match search, so that inputs with many equal byte
 // pairs and no long match cost a bounded time per byte.
 constexpr int KQ_CRUNCH_MAXCANDIDATE = 1024;
@@ -33,6 +31,11 @@ int crunch_advance(void** source, int consumed, void** destination, int n)
     *source = crunch_bytes(*source) + consumed;
     *destination = crunch_bytes(*destination) + n;
     return 0;
+}
+
+int32_t* crunch_allocpositions(int count, int32_t line)
+{
+    return static_cast<int32_t*>(kq_crunch_allocwork(count * int64_t(sizeof(int32_t)), line));
 }
 
 // ---- method 1, run-length
@@ -52,35 +55,39 @@ bool crunch_takerun(int run, int literals)
 
 // ---- method 3, LZ
 
-// Candidates sharing more than two bytes with the position searched are also found through the
-// chains of a ladder of longer prefixes (4 and 8 bytes, by hash): once a search has a match of a
-// rung's length it only needs the candidates of that rung, and walks its chain instead.
+// Candidates sharing more than two bytes with the position searched are also found among the
+// positions of a ladder of longer prefixes (4 and 8 bytes, by hash): once a search has a match of
+// a rung's length it only needs the candidates of that rung, and walks them instead.
 constexpr int KQ_CRUNCH_NBRUNG = 2;
 constexpr int KQ_CRUNCH_RUNG[KQ_CRUNCH_NBRUNG] = {4, 8};
-// Candidates walked in the key's chain before a search climbs the ladder: a search that ends
-// sooner never builds it.
+// Candidates walked among the key's before a search climbs the ladder: a search that ends sooner
+// never builds it.
 constexpr int KQ_CRUNCH_PLAINWALK = 64;
 // A search whose match is this long by then has candidates alike over far more than the top rung
-// (repeated lines of code): their chains hold most of its candidates, and it stays on the key's.
+// (repeated lines of code): their rungs hold most of its candidates, and it stays on the key's.
 constexpr int KQ_CRUNCH_CLIMBBELOW = 16;
-// The ladder's chains and ranks are only read inside the window of the position searched, which
-// is indexed no further than the position before it: they are kept for the last KQ_CRUNCH_RING
-// positions by position modulo KQ_CRUNCH_RING.
-constexpr int KQ_CRUNCH_RING = KQ_CRUNCH_WINDOW;
+constexpr int KQ_CRUNCH_NBGROUP = 65536;
 
-struct kq_tcrunchladder {
-    int32_t* count;                        // per key, its positions indexed
-    int32_t* rank;                         // per position, its rank among its key's positions
-    int32_t* newest[KQ_CRUNCH_NBRUNG];     // per hash of a rung, the newest position indexed
-    int32_t* previous[KQ_CRUNCH_NBRUNG];   // per position, the previous one of the same hash
-    int indexed;                           // positions indexed so far, -1 before the first use
+// Positions grouped by a 16-bit value, each group in increasing order: walking a value's
+// positions reads consecutive entries, and a position's slot ranks it in its group.
+struct kq_tcrunchgroups {
+    int32_t* start;    // per value, the slot of its first position; one more entry ends the last
+    int32_t* oldest;   // per value, the slot of its first position still inside the window
+    int32_t* searched; // per value, the slot of its first position at or after the last searched
+    int32_t* position; // per slot
+    int32_t* slot;     // per position, if kept
 };
 
 struct kq_tcrunchlzindex {
-    int32_t* head;     // first position of each two-byte key still inside the window
-    int32_t* chain;    // next position with the same key, in increasing order
-    int32_t* previous; // previous position with the same key
-    kq_tcrunchladder ladder;
+    kq_tcrunchgroups keys;                   // by the first two bytes
+    kq_tcrunchgroups rung[KQ_CRUNCH_NBRUNG]; // by a hash of a rung's first bytes
+    bool ladderbuilt;
+    // Per position, the previous one of the same hash of the first KQ_CRUNCH_MAXMATCH bytes: a
+    // search meets full-length matches there instead of among the key's candidates, often
+    // hundreds, up to one.
+    int32_t* fullprevious;
+    bool fullbuilt;
+    int fullwalked; // candidates passed by the walks for full-length matches before it is built
 };
 
 struct kq_tcrunchmatch {
@@ -93,26 +100,86 @@ int crunch_lzkey(const uint8_t* source, int at)
     return kq_be_get16(source + at);
 }
 
+void crunch_allocgroups(kq_tcrunchgroups* groups, int total, bool slots)
+{
+    groups->start = crunch_allocpositions(KQ_CRUNCH_NBGROUP + 1, __LINE__);
+    groups->oldest = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    groups->searched = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    groups->position = crunch_allocpositions(total, __LINE__);
+    groups->slot = slots ? crunch_allocpositions(total, __LINE__) : nullptr;
+}
+
+void crunch_freegroups(kq_tcrunchgroups* groups)
+{
+    if (groups->slot != nullptr) kq_crunch_freework(groups->slot, __LINE__);
+    kq_crunch_freework(groups->position, __LINE__);
+    kq_crunch_freework(groups->searched, __LINE__);
+    kq_crunch_freework(groups->oldest, __LINE__);
+    kq_crunch_freework(groups->start, __LINE__);
+}
+
+// Groups positions 0 to count - 1 by their values, in two passes: a count, then each position
+// stored after those of smaller values and the earlier ones of its own. The arrays are held in
+// locals: a store to one of them could otherwise change the record's pointers, reloaded each time.
+template <class Value> void crunch_group(kq_tcrunchgroups* groups, int count, Value value)
+{
+    int32_t* const start = groups->start;
+    int32_t* const next = groups->oldest;
+    int32_t* const position = groups->position;
+    int32_t* const slots = groups->slot;
+    std::fill_n(start, KQ_CRUNCH_NBGROUP + 1, 0);
+    for (int p = 0; p < count; p++) start[value(p) + 1]++;
+    for (int v = 0; v < KQ_CRUNCH_NBGROUP; v++) start[v + 1] += start[v];
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, next);
+    if (slots != nullptr) {
+        for (int p = 0; p < count; p++) {
+            const int slot = next[value(p)]++;
+            position[slot] = p;
+            slots[p] = slot;
+        }
+    } else {
+        for (int p = 0; p < count; p++) position[next[value(p)]++] = p;
+    }
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
+    std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->searched);
+}
+
+// The slot of the group's first position at or after lowest; lowest only grows from one call to
+// the next, so each group's positions before the window are passed once.
+int crunch_oldest(kq_tcrunchgroups* groups, int value, int lowest)
+{
+    int slot = groups->oldest[value];
+    while (slot < groups->start[value + 1] && groups->position[slot] < lowest) slot++;
+    groups->oldest[value] = slot;
+    return slot;
+}
+
+// The slot of the group's first position at or after i, which is one of its positions; the
+// searches come in increasing order, so each group's positions are passed once.
+int crunch_searched(kq_tcrunchgroups* groups, int value, int i)
+{
+    int slot = groups->searched[value];
+    while (groups->position[slot] < i) slot++;
+    groups->searched[value] = slot;
+    return slot;
+}
+
 void crunch_lzbuildindex(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
-    std::fill_n(index->head, 65536, KQ_CRUNCH_NOPOSITION);
-    std::fill_n(index->chain, total, KQ_CRUNCH_NOPOSITION);
-    std::fill_n(index->previous, total, KQ_CRUNCH_NOPOSITION);
-    for (int i = total - 2; i >= 0; i--) {
-        int key = crunch_lzkey(source, i);
-        index->chain[i] = index->head[key];
-        if (index->head[key] != KQ_CRUNCH_NOPOSITION) index->previous[index->head[key]] = i;
-        index->head[key] = i;
-    }
-    index->ladder.indexed = -1;
+    crunch_group(&index->keys, total - 1, [source](int p) { return crunch_lzkey(source, p); });
+    index->ladderbuilt = false;
+    index->fullbuilt = false;
+    index->fullwalked = 0;
+}
+
+// Whether a candidate of the position searched is among the KQ_CRUNCH_MAXCANDIDATE nearest ones
+// of its key (the candidates of a backward walk).
+bool crunch_lznear(const kq_tcrunchlzindex* index, int i, int candidate)
+{
+    return index->keys.slot[i] - index->keys.slot[candidate] <= KQ_CRUNCH_MAXCANDIDATE;
 }
 
 // ---- the ladder
-
-int crunch_ring(int position)
-{
-    return position & (KQ_CRUNCH_RING - 1);
-}
 
 // A 16-bit hash of the rung's first bytes at a position.
 int crunch_runghash(const uint8_t* at, int rung)
@@ -127,24 +194,14 @@ int crunch_runghash(const uint8_t* at, int rung)
     return static_cast<int>(hash >> 48);
 }
 
-// Indexes the ladder up to position end (excluded), starting it on the first use.
-void crunch_laddertill(const uint8_t* source, int total, kq_tcrunchladder* ladder, int end)
+void crunch_buildladder(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
-    if (ladder->indexed < 0) {
-        std::fill_n(ladder->count, 65536, 0);
-        for (int32_t* newest : ladder->newest) std::fill_n(newest, 65536, KQ_CRUNCH_NOPOSITION);
-        ladder->indexed = 0;
+    for (int rung = 0; rung < KQ_CRUNCH_NBRUNG; rung++) {
+        const int count = std::max(total - KQ_CRUNCH_RUNG[rung] + 1, 0);
+        crunch_allocgroups(&index->rung[rung], count, false);
+        crunch_group(&index->rung[rung], count, [source, rung](int p) { return crunch_runghash(source + p, rung); });
     }
-    for (int p = ladder->indexed; p < end; p++) {
-        int ring = crunch_ring(p);
-        ladder->rank[ring] = ladder->count[crunch_lzkey(source, p)]++;
-        for (int rung = 0; rung < KQ_CRUNCH_NBRUNG && p + KQ_CRUNCH_RUNG[rung] <= total; rung++) {
-            int hash = crunch_runghash(source + p, rung);
-            ladder->previous[rung][ring] = ladder->newest[rung][hash];
-            ladder->newest[rung][hash] = p;
-        }
-    }
-    ladder->indexed = std::max(ladder->indexed, end);
+    index->ladderbuilt = true;
 }
 
 // The highest rung a match of that length may climb to, or -1 below the first.
@@ -172,31 +229,131 @@ int crunch_lzmatchlength(const uint8_t* a, const uint8_t* b, int limit)
     return length;
 }
 
-// Goes on with a search at i that has a match of at least the first rung's length, through the
-// ladder: each candidate of the key's chain that may still be longer shares the match's rung with
-// the match's position, so the rung's chain from there holds it. Candidates already compared come
-// again on the way and change nothing. Returns the longest, nearest match among the candidates
-// the search may examine: down to lowest, and at most KQ_CRUNCH_MAXCANDIDATE of the key's.
-kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowest, int limit, kq_tcrunchmatch best,
-                               kq_tcrunchlzindex* index)
+// ---- full-length matches
+
+// Chains the positions by a hash of their first KQ_CRUNCH_MAXMATCH bytes: the sum of the bytes
+// times powers of an odd factor, the earlier bytes the higher powers, rolled one byte at a time.
+void crunch_lzbuildfull(const uint8_t* source, int total, kq_tcrunchlzindex* index)
 {
-    kq_tcrunchladder* ladder = &index->ladder;
-    crunch_laddertill(source, total, ladder, i);
-    int key = crunch_lzkey(source, i);
-    int oldestrank = ladder->count[key] - KQ_CRUNCH_MAXCANDIDATE;
+    constexpr uint64_t factor = 0x100000001B3u;
+    uint64_t top = 1; // factor to the power KQ_CRUNCH_MAXMATCH - 1
+    uint64_t hash = source[0];
+    for (int k = 1; k < KQ_CRUNCH_MAXMATCH; k++) {
+        top *= factor;
+        hash = hash * factor + source[k];
+    }
+    const int count = total - KQ_CRUNCH_MAXMATCH + 1;
+    int32_t* const newest = crunch_allocpositions(KQ_CRUNCH_NBGROUP, __LINE__);
+    int32_t* const previous = crunch_allocpositions(count, __LINE__);
+    std::fill_n(newest, KQ_CRUNCH_NBGROUP, -1);
+    for (int p = 0;; p++) {
+        const int bucket = static_cast<int>((hash * 0x9E3779B97F4A7C15u) >> 48);
+        previous[p] = newest[bucket];
+        newest[bucket] = p;
+        if (p + 1 == count) break;
+        hash = (hash - source[p] * top) * factor + source[p + KQ_CRUNCH_MAXMATCH];
+    }
+    kq_crunch_freework(newest, __LINE__);
+    index->fullprevious = previous;
+    index->fullbuilt = true;
+}
+
+bool crunch_lzsame(const uint8_t* source, int a, int b)
+{
+    return std::memcmp(source + a, source + b, KQ_CRUNCH_MAXMATCH) == 0;
+}
+
+// The nearest full-length match of i among its key's nearest candidates, or none.
+kq_tcrunchmatch crunch_lzfullnearest(const uint8_t* source, int i, int lowest, const kq_tcrunchlzindex* index)
+{
+    for (int candidate = index->fullprevious[i]; candidate >= lowest; candidate = index->fullprevious[candidate]) {
+        if (!crunch_lzsame(source, i, candidate)) continue;
+        if (!crunch_lznear(index, i, candidate)) break;
+        return {KQ_CRUNCH_MAXMATCH, i - candidate};
+    }
+    return {0, 0};
+}
+
+// The farthest full-length match of i in the window, down the hash's chain from the nearest one;
+// -1 if the chain has more than KQ_CRUNCH_MAXCANDIDATE positions in the window.
+int crunch_lzfullfarthest(const uint8_t* source, int i, int lowest, int nearest, const kq_tcrunchlzindex* index)
+{
+    int farthest = nearest;
+    int walked = 0;
+    for (int candidate = index->fullprevious[nearest]; candidate >= lowest; candidate = index->fullprevious[candidate]) {
+        if (++walked > KQ_CRUNCH_MAXCANDIDATE) return -1;
+        if (crunch_lzsame(source, i, candidate)) farthest = candidate;
+    }
+    return farthest;
+}
+
+// A full-length match is taken from the farthest candidate having one among the oldest
+// KQ_CRUNCH_MAXCANDIDATE of the key's candidates in the window (up to the nearest's, found). It
+// is the farthest of the window's if that one is among them, none otherwise. Until the hash of
+// full-length matches is built, and where its chain is long, the key's candidates are walked in
+// order; the hash is built once these walks have passed more candidates than a sixteenth of the
+// input.
+kq_tcrunchmatch crunch_lzfarthest(const uint8_t* source, int total, int i, int lowest, kq_tcrunchmatch nearest,
+                                  kq_tcrunchlzindex* index)
+{
+    const int oldest = crunch_oldest(&index->keys, crunch_lzkey(source, i), lowest);
+    const int farthest = index->fullbuilt ? crunch_lzfullfarthest(source, i, lowest, i - nearest.distance, index) : -1;
+    if (farthest >= 0) {
+        if (index->keys.slot[farthest] - oldest >= KQ_CRUNCH_MAXCANDIDATE) return nearest;
+        return {KQ_CRUNCH_MAXMATCH, i - farthest};
+    }
+    const int last = oldest + KQ_CRUNCH_MAXCANDIDATE;
+    for (int slot = oldest; slot < last; slot++) {
+        const int candidate = index->keys.position[slot];
+        if (candidate >= i - nearest.distance) break;
+        index->fullwalked++;
+        if (crunch_lzsame(source, i, candidate)) return {KQ_CRUNCH_MAXMATCH, i - candidate};
+    }
+    if (!index->fullbuilt && index->fullwalked > total / 16) crunch_lzbuildfull(source, total, index);
+    return nearest;
+}
+
+// The slot of the last position before below in the rung's group of i, and the group's first.
+int crunch_rungslot(kq_tcrunchlzindex* index, int rung, const uint8_t* source, int i, int below, int* first)
+{
+    kq_tcrunchgroups* group = &index->rung[rung];
+    const int hash = crunch_runghash(source + i, rung);
+    *first = group->start[hash];
+    int32_t* at = group->position + crunch_searched(group, hash, i);
+    return static_cast<int>(std::lower_bound(group->position + *first, at, below) - group->position) - 1;
+}
+
+// Goes on with a search at i that has a match of at least the first rung's length, through the
+// ladder: each candidate of the key's that may still be longer shares the match's rung with i, so
+// the rung's positions before the farthest candidate examined hold it. Returns the longest,
+// nearest match among the candidates the search may examine: down to lowest, and at most
+// KQ_CRUNCH_MAXCANDIDATE of the key's.
+kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowest, int limit, int below,
+                               kq_tcrunchmatch best, kq_tcrunchlzindex* index)
+{
+    if (!index->ladderbuilt) crunch_buildladder(source, total, index);
+    const int key = crunch_lzkey(source, i);
     int rung = crunch_rungof(best.length);
-    int candidate = ladder->previous[rung][crunch_ring(i - best.distance)];
-    for (; candidate >= lowest; candidate = ladder->previous[rung][crunch_ring(candidate)]) {
+    const kq_tcrunchgroups* group = &index->rung[rung];
+    int first = 0;
+    int slot = crunch_rungslot(index, rung, source, i, below, &first);
+    for (; slot >= first; slot--) {
+        const int candidate = group->position[slot];
+        if (candidate < lowest) break;
         // A position of another key shares the rung's hash only: it is passed over. The key's
-        // positions come in decreasing rank, the first one too far ends the search.
+        // positions come nearest first, the first one too far ends the search.
         if (crunch_lzkey(source, candidate) != key) continue;
-        if (ladder->rank[crunch_ring(candidate)] < oldestrank) break;
+        if (!crunch_lznear(index, i, candidate)) break;
         if (source[candidate + best.length] == source[i + best.length]) {
             int length = crunch_lzmatchlength(source + i, source + candidate, limit);
             if (length > best.length) {
                 best = {length, i - candidate};
                 if (length == limit) break;
-                rung = crunch_rungof(length);
+                if (crunch_rungof(length) != rung) {
+                    rung = crunch_rungof(length);
+                    group = &index->rung[rung];
+                    slot = crunch_rungslot(index, rung, source, i, candidate, &first) + 1;
+                }
             }
         }
     }
@@ -211,13 +368,21 @@ kq_tcrunchmatch crunch_lzclimb(const uint8_t* source, int total, int i, int lowe
 // than that in their window may get another match than the unbounded search would give.
 kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_tcrunchlzindex* index)
 {
-    kq_tcrunchmatch best = {0, 0};
     int lowest = i - std::min(KQ_CRUNCH_WINDOW, i);
     int limit = std::min(KQ_CRUNCH_MAXMATCH, total - i);
-    int candidate = index->previous[i];
-    for (int examined = 0; candidate >= lowest && examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
-        if (examined == KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
-            best = crunch_lzclimb(source, total, i, lowest, limit, best, index);
+    if (limit == KQ_CRUNCH_MAXMATCH && index->fullbuilt) {
+        kq_tcrunchmatch nearest = crunch_lzfullnearest(source, i, lowest, index);
+        if (nearest.length != 0) return crunch_lzfarthest(source, total, i, lowest, nearest, index);
+    }
+    kq_tcrunchmatch best = {0, 0};
+    const kq_tcrunchgroups* keys = &index->keys;
+    const int at = keys->slot[i];
+    const int last = std::max(keys->start[crunch_lzkey(source, i)], at - KQ_CRUNCH_MAXCANDIDATE);
+    for (int slot = at - 1; slot >= last; slot--) {
+        const int candidate = keys->position[slot];
+        if (candidate < lowest) break;
+        if (slot == at - 1 - KQ_CRUNCH_PLAINWALK && best.length >= KQ_CRUNCH_RUNG[0] && best.length < KQ_CRUNCH_CLIMBBELOW) {
+            best = crunch_lzclimb(source, total, i, lowest, limit, candidate + 1, best, index);
             break;
         }
         // A candidate that differs at the best length so far cannot be longer: skip its comparison.
@@ -226,22 +391,9 @@ kq_tcrunchmatch crunch_lzfindmatch(const uint8_t* source, int total, int i, kq_t
             if (length > best.length) best = {length, i - candidate};
             if (length == limit) break;
         }
-        candidate = index->previous[candidate];
     }
     if (best.length != KQ_CRUNCH_MAXMATCH) return best;
-
-    int key = crunch_lzkey(source, i);
-    candidate = index->head[key];
-    while (candidate != KQ_CRUNCH_NOPOSITION && candidate < lowest) candidate = index->chain[candidate];
-    index->head[key] = candidate;
-    for (int examined = 0; candidate != KQ_CRUNCH_NOPOSITION && candidate < i - best.distance &&
-                           examined < KQ_CRUNCH_MAXCANDIDATE; examined++) {
-        if (crunch_lzmatchlength(source + i, source + candidate, limit) == KQ_CRUNCH_MAXMATCH) {
-            return {KQ_CRUNCH_MAXMATCH, i - candidate};
-        }
-        candidate = index->chain[candidate];
-    }
-    return best;
+    return crunch_lzfarthest(source, total, i, lowest, best, index);
 }
 
 bool crunch_lztake(kq_tcrunchmatch match, int literals)
@@ -375,22 +527,15 @@ void kq_crunch_pack3(const void* source, void* destination, int history, int* si
 {
     int total = history + *size;
     kq_tcrunchlzindex index;
-    kq_tcrunchladder& ladder = index.ladder;
-    int ring = std::min(total, KQ_CRUNCH_RING);
-    int32_t** const tables[] = {&index.head, &ladder.count, &ladder.newest[0], &ladder.newest[1]};
-    int32_t** const rings[] = {&ladder.rank, &ladder.previous[0], &ladder.previous[1]};
-    static_assert(std::size(rings) == KQ_CRUNCH_NBRUNG + 1 && std::size(tables) == KQ_CRUNCH_NBRUNG + 2);
-    for (int32_t** table : tables) *table = static_cast<int32_t*>(kq_crunch_allocwork(65536 * int64_t(sizeof(int32_t)), __LINE__));
-    for (int32_t** table : rings) *table = static_cast<int32_t*>(kq_crunch_allocwork(ring * int64_t(sizeof(int32_t)), __LINE__));
-    index.chain = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
-    index.previous = static_cast<int32_t*>(kq_crunch_allocwork(total * int64_t(sizeof(int32_t)), __LINE__));
+    crunch_allocgroups(&index.keys, total, true);
     const auto* in = static_cast<const uint8_t*>(source);
     crunch_lzbuildindex(in, total, &index);
     crunch_lzpack(in, total, history, &index, crunch_bytes(destination), size);
-    kq_crunch_freework(index.previous, __LINE__);
-    kq_crunch_freework(index.chain, __LINE__);
-    for (int32_t** table : rings) kq_crunch_freework(*table, __LINE__);
-    for (int32_t** table : tables) kq_crunch_freework(*table, __LINE__);
+    if (index.fullbuilt) kq_crunch_freework(index.fullprevious, __LINE__);
+    if (index.ladderbuilt) {
+        for (int rung = KQ_CRUNCH_NBRUNG - 1; rung >= 0; rung--) crunch_freegroups(&index.rung[rung]);
+    }
+    crunch_freegroups(&index.keys);
 }
 
 void kq_crunch_pack5(const void* source, void* destination, int history, int* size)

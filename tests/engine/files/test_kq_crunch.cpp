@@ -1,5 +1,6 @@
 #include "engine/files/kq_crunch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/core/kq_types.h"
 #include "tests/engine/files/kq_crunch_corpus.h"
 #include "tests/engine/files/kq_files_fixture.h"
+#include "tests/support/kq_crunchref.h"
 
 namespace {
 
@@ -206,6 +208,52 @@ TEST_F(KqCrunch, PackedBytesOfLongInputsStayTheSame)
             EXPECT_EQ(size, expected.size);
             EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc(packed.data(), size)), expected.crc);
         }
+    }
+}
+
+// Bytes that repeat earlier spans at every distance and length, copied whole or with a byte
+// changed, between runs of fresh bytes from an alphabet of the given size: keys with more
+// candidates than one search examines, matches of every length and ties at every distance.
+Bytes repetitive(std::mt19937& random, int n, int alphabet)
+{
+    Bytes out;
+    while (static_cast<int>(out.size()) < n) {
+        const int kind = static_cast<int>(random() % 4);
+        const int length = 1 + static_cast<int>(random() % (kind == 0 ? 16 : 160));
+        if (kind == 0 || out.size() < 2) {
+            for (int i = 0; i < length; i++) out.push_back(static_cast<uint8_t>('a' + random() % alphabet));
+            continue;
+        }
+        const size_t reach = std::min<size_t>(out.size(), random() % 2 ? 300 : 80000);
+        const size_t from = out.size() - 1 - random() % reach;
+        for (int i = 0; i < length; i++) out.push_back(out[from + static_cast<size_t>(i)]);
+        if (kind == 3) out[out.size() - 1 - random() % static_cast<size_t>(length)] ^= 1;
+    }
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// The indexed search must pick every match the plain walk over each key's candidates picks.
+TEST_F(KqCrunch, PacksAsThePlainCandidateWalk)
+{
+    struct Case {
+        int size;
+        int history;
+        int alphabet;
+    } cases[] = {{2, 0, 2}, {300, 0, 2}, {5000, 0, 26}, {5000, 1000, 4}, {40000, 0, 3}, {90000, 0, 8}, {150000, 70000, 2}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + " alphabet " + std::to_string(c.alphabet));
+        const Bytes input = repetitive(random, c.history + c.size, c.alphabet);
+        Bytes packed(static_cast<size_t>(kq_crunch_getsize(c.size))), expected(packed.size());
+        int size = c.size;
+        int expectedsize = c.size;
+        kq_crunch_pack(input.data(), nullptr, packed.data(), c.history, &size, 3);
+        kq_crunchref_pack3(input.data(), expected.data(), c.history, &expectedsize);
+        ASSERT_EQ(size, expectedsize);
+        packed.resize(static_cast<size_t>(size));
+        expected.resize(static_cast<size_t>(size));
+        EXPECT_EQ(packed, expected);
     }
 }
 
