@@ -287,9 +287,12 @@ void lowmem_raisemaxused()
     if (sum > ptr_tlowmem.maxused) ptr_tlowmem.maxused = sum;
 }
 
+// The sum of the high-water marks grows only here and when a heap enters: the figure it raises
+// is summed again only then.
 void lowmem_raisehighwater(kq_tlowmemheap* heap, uint32_t offset)
 {
-    if (offset > heap->highwater) heap->highwater = offset;
+    if (offset <= heap->highwater) return;
+    heap->highwater = offset;
     lowmem_raisemaxused();
 }
 
@@ -654,8 +657,8 @@ void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const lowmem_
 // A pointer handed back must be the payload of an allocated block of its heap. The in-use flag is
 // checked in every mode (a second free would tear the lists apart), the crc in modes 1 and 2, and
 // the used list itself in mode 2. Reports and answers false otherwise.
-bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
-                      const char* file, int32_t line)
+bool lowmem_checkusedfully(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
+                           const char* file, int32_t line)
 {
     if (lowmem_bytes(block) < lowmem_bytes(lowmem_firstblock(heap))) {
         lowmem_reportunknown(what, reported);
@@ -673,6 +676,15 @@ bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* 
         return false;
     }
     return true;
+}
+
+// The same; mode 0 checks no crc and walks no list, so a block in use passes it inline.
+bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
+                      const char* file, int32_t line)
+{
+    if (lowmem_mode() == 0 && lowmem_bytes(block) >= lowmem_bytes(lowmem_firstblock(heap)) && block->inuse == 1)
+        return true;
+    return lowmem_checkusedfully(heap, block, what, reported, file, line);
 }
 
 // ---------------------------------------------------------------------------------------------
