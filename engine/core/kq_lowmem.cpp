@@ -164,15 +164,34 @@ uint32_t lowmem_headercrc(const kq_tlowmemblock* block)
 
 void lowmem_seal(kq_tlowmemblock* block) { block->crc = lowmem_headercrc(block); }
 
-// Changes one link of a sealed header and folds the change into its crc (the CRC is linear in
-// the header's words), so that the rest of the header is not read again.
+static_assert(sizeof ptr_tlowmem.linkupper / sizeof ptr_tlowmem.linkupper[0] == KQ_DSP_CRCLINKWORDS);
+
+// What a change of link word `word` adds to its header's crc. The CRC is linear: the lower and
+// the upper half of the change add their own parts, the upper one (the same for most changes
+// from or to null) remembered from the last time.
+__attribute__((noinline)) uint32_t lowmem_newlinkupper(int word, uint32_t upper)
+{
+    ptr_tlowmem.linkupper[word] = upper;
+    return ptr_tlowmem.linkuppercrc[word] = static_cast<uint32_t>(kq_dsp_getcrc64change(word, uint64_t{upper} << 32));
+}
+
+uint32_t lowmem_linkcrc(int word, uint64_t change)
+{
+    const auto upper = static_cast<uint32_t>(change >> 32);
+    const auto crc = static_cast<uint32_t>(kq_dsp_getcrc64change(word, static_cast<uint32_t>(change)));
+    if (upper == 0) return crc;
+    return crc ^ (ptr_tlowmem.linkupper[word] == upper ? ptr_tlowmem.linkuppercrc[word] : lowmem_newlinkupper(word, upper));
+}
+
+// Changes one link of a sealed header and folds the change into its crc, so that the rest of the
+// header is not read again.
 void lowmem_setlink(kq_tlowmemblock* block, kq_tlowmemblock* kq_tlowmemblock::*link, kq_tlowmemblock* value)
 {
     kq_tlowmemblock*& field = block->*link;
     const auto word = static_cast<int>((lowmem_bytes(&field) - lowmem_bytes(block)) / sizeof(uint64_t));
     const uint64_t change = reinterpret_cast<uintptr_t>(field) ^ reinterpret_cast<uintptr_t>(value);
     field = value;
-    block->crc ^= static_cast<uint32_t>(kq_dsp_getcrc64change(word, change));
+    block->crc ^= lowmem_linkcrc(word, change);
 }
 
 bool lowmem_crcok(kq_tlowmemblock* block) { return block->crc == lowmem_headercrc(block); }
