@@ -188,6 +188,31 @@ TEST_F(HeapTest, FirstHeapThatFitsWinsAndPrimaryHeapIsSearchedFirst)
     expectallconsistent();
 }
 
+// Links set from or to null fold the upper half of an address into a header's crc: a heap on the
+// stack and one from the driver lie far apart, and changes in both, alternately, keep every crc.
+TEST_F(HeapTest, LinkChangesInHeapsFarApartKeepEveryCrc)
+{
+    alignas(16) uint8_t custom[8192];
+    start(S);
+    kq_lowmem_addcustomheap(custom, sizeof custom);
+    ASSERT_EQ(kq_lowmem_getnbheap(), 2);
+    std::vector<void*> live[2];
+    for (int step = 0; step < 12; ++step) {
+        const int side = step % 2;
+        kq_lowmem_setprimaryheap(heap(side));
+        if (step % 6 < 4) {
+            live[side].push_back(alloc(64 + 32 * step));
+        } else {
+            dealloc(live[side].front());
+            live[side].erase(live[side].begin());
+        }
+        ASSERT_NO_FATAL_FAILURE(expectallconsistent()) << step;
+    }
+    EXPECT_EQ(kq_lowmem_getheapnbusedblock(0), static_cast<int32_t>(live[0].size()));
+    EXPECT_EQ(kq_lowmem_getheapnbusedblock(1), static_cast<int32_t>(live[1].size()));
+    kq_lowmem_reset();  // the custom heap ends with this frame
+}
+
 TEST_F(HeapTest, CustomHeapAtUnalignedAddressStartsAtItsFirstAlignedByte)
 {
     alignas(16) static uint8_t custom[1024];
