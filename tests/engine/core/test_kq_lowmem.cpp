@@ -295,6 +295,29 @@ TEST_F(HeapTest, FreeingThreeNeighboursInAnyOrderLeavesOneBlock)
     }
 }
 
+// A block freed between two blocks in use joins the free list after the nearest free block below
+// it, however far: the same granule word, a word or two away, and megabytes away.
+TEST_F(HeapTest, FreedBlockBetweenUsedOnesFollowsTheNearestFreeBlockBelow)
+{
+    for (const uint32_t gap : {16u, 200u, 3000u, 100000u, 5000000u}) {
+        SCOPED_TRACE(gap);
+        start(8 << 20, 0);
+        void* far = alloc(100);
+        void* between = alloc(gap);
+        void* freed = alloc(100);
+        void* above = alloc(100);
+        dealloc(far);
+        dealloc(freed);
+        ASSERT_NO_FATAL_FAILURE(expectallconsistent());
+        kq_tlowmemblock* first = heap(0)->freelist;
+        ASSERT_EQ(first, header(far));
+        EXPECT_EQ(first->next, header(freed));
+        dealloc(between);
+        dealloc(above);
+        EXPECT_EQ(kq_lowmem_getnbfreeblock(), 1);
+    }
+}
+
 TEST_F(HeapTest, ReallocShrinkCutsFreeBlockOnlyFromMinimumBlock)
 {
     const uint32_t block = 400 + H;
