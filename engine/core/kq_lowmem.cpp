@@ -392,7 +392,7 @@ void lowmem_indexmove(kq_tlowmemindex* index, const kq_tlowmemheap* heap, lowmem
 // out (reported), and its caller gives it back.
 bool lowmem_enterheap(kq_tlowmemheap* heap)
 {
-    kq_tlowmemindex* index = kq_lowmemindex_new(heap->size);
+    kq_tlowmemindex* index = kq_lowmemindex_new();
     if (index == nullptr) {
         lowmem_reportmemory(kOwnFile, __LINE__);
         return false;
@@ -553,14 +553,22 @@ void lowmem_linkfreeafter(kq_tlowmemheap* heap, kq_tlowmemblock* previous, kq_tl
     lowmem_relinkfree(heap, block);
 }
 
-// The highest free block below block: one of its address neighbours when it is free (their
-// headers are at hand), else the one the marks of the free blocks' starts give.
-kq_tlowmemblock* lowmem_freebelow(kq_tlowmemheap* heap, const kq_tlowmemindex* index, kq_tlowmemblock* block)
+// The highest free block below block: the nearest free block walking the address chain both ways.
+kq_tlowmemblock* lowmem_freebelow(kq_tlowmemblock* block)
 {
-    if (kq_tlowmemblock* down = block->addressprevious; down && !down->inuse) return down;
-    if (kq_tlowmemblock* up = block->addressnext; up && !up->inuse) return up->previous;
-    const uint32_t offset = kq_lowmemindex_below(index, lowmem_offset(heap, block));
-    return offset ? lowmem_blockat(lowmem_bytes(heap) + offset) : nullptr;
+    kq_tlowmemblock* down = block->addressprevious;
+    kq_tlowmemblock* up = block->addressnext;
+    while (down || up) {
+        if (down) {
+            if (!down->inuse) return down;
+            down = down->addressprevious;
+        }
+        if (up) {
+            if (!up->inuse) return up->previous;
+            up = up->addressnext;
+        }
+    }
+    return nullptr;
 }
 
 // Inserts a block just marked free into its heap's free list in address order, merged with the
@@ -572,7 +580,7 @@ bool lowmem_insertfree(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char*
     kq_tlowmemblock* head = heap->freelist;
     if (head && lowmem_mode() != 0 && !(lowmem_verify(head, file, line) && lowmem_verify(head->next, file, line)))
         return false;
-    kq_tlowmemblock* below = head && lowmem_bytes(head) < lowmem_bytes(block) ? lowmem_freebelow(heap, index, block) : nullptr;
+    kq_tlowmemblock* below = head && lowmem_bytes(head) < lowmem_bytes(block) ? lowmem_freebelow(block) : nullptr;
     kq_tlowmemblock* next = below ? below->next : head;
     const bool joinbelow = below && lowmem_blockend(below) == lowmem_bytes(block);
     const bool joinabove = next && lowmem_blockend(block) == lowmem_bytes(next);
@@ -739,7 +747,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         lowmem_setorigin(cut, lowmem_origin(file, line));
         lowmem_relinkaddress(cut);
         block->addressnext = cut;
-        lowmem_linkfreeafter(heap, lowmem_freebelow(heap, index, cut), cut);
+        lowmem_linkfreeafter(heap, lowmem_freebelow(cut), cut);
         lowmem_seal(cut);
         lowmem_indexfree(index, heap, cut);
         lowmem_fillpayload(cut);

@@ -1,15 +1,12 @@
 // The free blocks of one engine heap ordered by size, then by address, so that an allocation finds
-// its best fit without walking the free list, and marked by their starts, so that a free finds its
-// place in the address-ordered free list without walking the blocks below it. It lives in driver
-// memory, outside the heap: the blocks, their headers and every figure of the heap stay as they are.
+// its best fit without walking the free list. It lives in driver memory, outside the heap: the
+// blocks, their headers and every figure of the heap stay as they are.
 //
 // Free blocks are kept in size classes: one class per granule count below 8 KiB, eight classes per
 // doubling above. Each class keeps its blocks as keys (size in the high word, offset in the low
 // one) in descending order, so that the best block of a class of one size is its last key, and a
-// bitmap tells which classes hold any block. Beside them, a bitmap of the heap's granules marks
-// where each free block starts, under levels of summary bits (one per nonzero word of the level
-// below). Every allocation and free of the heap runs these steps, a few times each: they are
-// inline, for the heap to fold their common parts together.
+// bitmap tells which classes hold any block. Every allocation and free of the heap runs these
+// steps, a few times each: they are inline, for the heap to fold their common parts together.
 #pragma once
 
 #include <bit>
@@ -28,8 +25,6 @@ constexpr uint32_t KQ_LOWMEMINDEX_WORDS = (KQ_LOWMEMINDEX_CLASSES + 63) / 64;
 // Most classes hold a block or two at a time: their keys stay in the class record itself, in the
 // same cache line as their count, until they outgrow it.
 constexpr uint32_t KQ_LOWMEMINDEX_LOCALKEYS = 2;
-// Levels of the start bitmap: heaps below 4 GiB have fewer than 2^28 granules, 64 to a word.
-constexpr int KQ_LOWMEMINDEX_LEVELS = 5;
 
 struct kq_tlowmemclass {
     uint64_t* keys;  // descending; the local keys or an array from the driver
@@ -41,15 +36,10 @@ struct kq_tlowmemclass {
 struct kq_tlowmemindex {
     uint64_t nonempty[KQ_LOWMEMINDEX_WORDS];
     kq_tlowmemclass classes[KQ_LOWMEMINDEX_CLASSES];
-    // Level 0 has a bit per granule of the heap, set where a free block starts; each level above
-    // a bit per word of the one below, set while that word is not zero; the top level is one word.
-    // The words follow the record in the same memory.
-    int levels;
-    uint64_t* starts[KQ_LOWMEMINDEX_LEVELS];
 };
 
-// An empty index for a heap of heapsize bytes; null when the driver refuses the memory.
-kq_tlowmemindex* kq_lowmemindex_new(uint32_t heapsize);
+// An empty index; null when the driver refuses the memory.
+kq_tlowmemindex* kq_lowmemindex_new();
 void kq_lowmemindex_free(kq_tlowmemindex* index);
 // Room for one more key in a full class: its keys move to a larger array taken from the driver;
 // false when the driver refuses the memory.
@@ -124,30 +114,12 @@ inline uint32_t kq_lowmemindex_nextclass(const kq_tlowmemindex* index, uint32_t 
     return word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
 }
 
-// A free block starts at offset, or no longer does. Setting a bit into a word already marked, or
-// clearing one from a word that keeps others, leaves the levels above as they are.
-inline void kq_lowmemindex_markstart(kq_tlowmemindex* index, uint32_t offset, bool set)
-{
-    uint32_t bit = offset >> KQ_LOWMEMINDEX_GRANULESHIFT;
-    for (int k = 0; k < index->levels; ++k, bit /= 64) {
-        uint64_t& word = index->starts[k][bit / 64];
-        const uint64_t mask = uint64_t{1} << (bit % 64);
-        if (set) {
-            const bool marked = word != 0;
-            word |= mask;
-            if (marked) return;
-        } else {
-            word &= ~mask;
-            if (word != 0) return;
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Operations
 
-// The keys alone of the operations below.
-inline bool kq_lowmemindex_insertkey(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
+// A free block of size bytes at offset from the heap start enters or leaves the index. Entering
+// answers false when the driver refuses the memory for it.
+inline bool kq_lowmemindex_insert(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
 {
     const uint32_t n = kq_lowmemindex_sizeclass(size);
     kq_tlowmemclass& c = index->classes[n];
@@ -160,7 +132,7 @@ inline bool kq_lowmemindex_insertkey(kq_tlowmemindex* index, uint32_t size, uint
     return true;
 }
 
-inline void kq_lowmemindex_erasekey(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
+inline void kq_lowmemindex_erase(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
 {
     const uint32_t n = kq_lowmemindex_sizeclass(size);
     kq_tlowmemclass& c = index->classes[n];
@@ -170,19 +142,20 @@ inline void kq_lowmemindex_erasekey(kq_tlowmemindex* index, uint32_t size, uint3
     if (--c.count == 0) kq_lowmemindex_markclass(index, n, false);
 }
 
-inline bool kq_lowmemindex_resizekey(kq_tlowmemindex* index, uint32_t size, uint32_t offset, uint32_t newsize,
-                                     uint32_t newoffset)
+// A free block changes size or place (or both); false when the driver refuses the memory for it.
+inline bool kq_lowmemindex_resize(kq_tlowmemindex* index, uint32_t size, uint32_t offset, uint32_t newsize,
+                                  uint32_t newoffset)
 {
     const uint32_t n = kq_lowmemindex_sizeclass(size);
     if (kq_lowmemindex_sizeclass(newsize) != n) {
-        kq_lowmemindex_erasekey(index, size, offset);
-        return kq_lowmemindex_insertkey(index, newsize, newoffset);
+        kq_lowmemindex_erase(index, size, offset);
+        return kq_lowmemindex_insert(index, newsize, newoffset);
     }
     // Within one class the keys between the old place and the new one move by one.
     kq_tlowmemclass& c = index->classes[n];
     const uint64_t key = kq_lowmemindex_key(size, offset), newkey = kq_lowmemindex_key(newsize, newoffset);
     const uint32_t at = kq_lowmemindex_find(c, key);
-    if (at == c.count) return kq_lowmemindex_insertkey(index, newsize, newoffset);
+    if (at == c.count) return kq_lowmemindex_insert(index, newsize, newoffset);
     uint32_t to = kq_lowmemindex_rank(c, newkey);
     if (key > newkey) --to;
     if (to > at) kq_lowmemindex_shift(c.keys + at, c.keys + at + 1, to - at);
@@ -190,36 +163,6 @@ inline bool kq_lowmemindex_resizekey(kq_tlowmemindex* index, uint32_t size, uint
     c.keys[to] = newkey;
     return true;
 }
-
-// A free block of size bytes at offset from the heap start enters or leaves the index. Entering
-// answers false when the driver refuses the memory for its key; its start is marked all the same,
-// so the free list stays in address order.
-inline bool kq_lowmemindex_insert(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
-{
-    kq_lowmemindex_markstart(index, offset, true);
-    return kq_lowmemindex_insertkey(index, size, offset);
-}
-
-inline void kq_lowmemindex_erase(kq_tlowmemindex* index, uint32_t size, uint32_t offset)
-{
-    kq_lowmemindex_markstart(index, offset, false);
-    kq_lowmemindex_erasekey(index, size, offset);
-}
-
-// A free block changes size or place (or both); false when the driver refuses the memory for it.
-// The new start is marked first: the levels above then change only where the two part.
-inline bool kq_lowmemindex_resize(kq_tlowmemindex* index, uint32_t size, uint32_t offset, uint32_t newsize,
-                                  uint32_t newoffset)
-{
-    if (newoffset != offset) {
-        kq_lowmemindex_markstart(index, newoffset, true);
-        kq_lowmemindex_markstart(index, offset, false);
-    }
-    return kq_lowmemindex_resizekey(index, size, offset, newsize, newoffset);
-}
-
-// The offset of the highest free block that starts below offset; 0 when none does.
-uint32_t kq_lowmemindex_below(const kq_tlowmemindex* index, uint32_t offset);
 
 // The offset of the smallest free block of at least need bytes, the lowest among equal sizes;
 // 0 when none is large enough (no block starts at the heap's first byte).
