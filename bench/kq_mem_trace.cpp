@@ -1,8 +1,9 @@
 // Allocation traces of 10^6 operations through the engine allocation interface in debug modes 0
 // and 1, each iteration also running the same trace through glibc malloc: the counter
-// "x_malloc" is the engine's time over malloc's (1.0 is parity). Traces: sizes uniform in 8 B to
-// 4 KiB freed newest first (LIFO) or in random order, and sizes log-uniform in 8 B to 16 KiB
-// (many small blocks, some large ones) freed in random order.
+// "x_malloc" is the engine's time over malloc's (1.0 is parity), "engine_ns" and "malloc_ns" each
+// side's time per operation. Traces: sizes uniform in 8 B to 4 KiB freed newest first (LIFO) or
+// in random order, and sizes log-uniform in 8 B to 16 KiB (many small blocks, some large ones)
+// freed in random order.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -108,6 +109,10 @@ void BM_trace_vs_malloc(benchmark::State& state)
     kq_lowdriver_uninstall();
     state.SetItemsProcessed(state.iterations() * kOperations);
     state.counters["x_malloc"] = malloctime > 0 ? enginetime / malloctime : 0;
+    // Each side's own time per operation, to tell a change of the engine from one of the peer.
+    const double operations = static_cast<double>(state.iterations()) * kOperations;
+    state.counters["engine_ns"] = enginetime * 1e9 / operations;
+    state.counters["malloc_ns"] = malloctime * 1e9 / operations;
 }
 
 }  // namespace

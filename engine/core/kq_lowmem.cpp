@@ -164,15 +164,34 @@ uint32_t lowmem_headercrc(const kq_tlowmemblock* block)
 
 void lowmem_seal(kq_tlowmemblock* block) { block->crc = lowmem_headercrc(block); }
 
-// Changes one link of a sealed header and folds the change into its crc (the CRC is linear in
-// the header's words), so that the rest of the header is not read again.
+static_assert(sizeof ptr_tlowmem.linkupper / sizeof ptr_tlowmem.linkupper[0] == KQ_DSP_CRCLINKWORDS);
+
+// What a change of link word `word` adds to its header's crc. The CRC is linear: the lower and
+// the upper half of the change add their own parts, the upper one (the same for most changes
+// from or to null) remembered from the last time.
+__attribute__((noinline)) uint32_t lowmem_newlinkupper(int word, uint32_t upper)
+{
+    ptr_tlowmem.linkupper[word] = upper;
+    return ptr_tlowmem.linkuppercrc[word] = static_cast<uint32_t>(kq_dsp_getcrc64change(word, uint64_t{upper} << 32));
+}
+
+uint32_t lowmem_linkcrc(int word, uint64_t change)
+{
+    const auto upper = static_cast<uint32_t>(change >> 32);
+    const auto crc = static_cast<uint32_t>(kq_dsp_getcrc64change(word, static_cast<uint32_t>(change)));
+    if (upper == 0) return crc;
+    return crc ^ (ptr_tlowmem.linkupper[word] == upper ? ptr_tlowmem.linkuppercrc[word] : lowmem_newlinkupper(word, upper));
+}
+
+// Changes one link of a sealed header and folds the change into its crc, so that the rest of the
+// header is not read again.
 void lowmem_setlink(kq_tlowmemblock* block, kq_tlowmemblock* kq_tlowmemblock::*link, kq_tlowmemblock* value)
 {
     kq_tlowmemblock*& field = block->*link;
     const auto word = static_cast<int>((lowmem_bytes(&field) - lowmem_bytes(block)) / sizeof(uint64_t));
     const uint64_t change = reinterpret_cast<uintptr_t>(field) ^ reinterpret_cast<uintptr_t>(value);
     field = value;
-    block->crc ^= static_cast<uint32_t>(kq_dsp_getcrc64change(word, change));
+    block->crc ^= lowmem_linkcrc(word, change);
 }
 
 bool lowmem_crcok(kq_tlowmemblock* block) { return block->crc == lowmem_headercrc(block); }
@@ -287,9 +306,12 @@ void lowmem_raisemaxused()
     if (sum > ptr_tlowmem.maxused) ptr_tlowmem.maxused = sum;
 }
 
+// The sum of the high-water marks grows only here and when a heap enters: the figure it raises
+// is summed again only then.
 void lowmem_raisehighwater(kq_tlowmemheap* heap, uint32_t offset)
 {
-    if (offset > heap->highwater) heap->highwater = offset;
+    if (offset <= heap->highwater) return;
+    heap->highwater = offset;
     lowmem_raisemaxused();
 }
 
@@ -654,8 +676,8 @@ void lowmem_pushused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const lowmem_
 // A pointer handed back must be the payload of an allocated block of its heap. The in-use flag is
 // checked in every mode (a second free would tear the lists apart), the crc in modes 1 and 2, and
 // the used list itself in mode 2. Reports and answers false otherwise.
-bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
-                      const char* file, int32_t line)
+bool lowmem_checkusedfully(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
+                           const char* file, int32_t line)
 {
     if (lowmem_bytes(block) < lowmem_bytes(lowmem_firstblock(heap))) {
         lowmem_reportunknown(what, reported);
@@ -673,6 +695,15 @@ bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* 
         return false;
     }
     return true;
+}
+
+// The same; mode 0 checks no crc and walks no list, so a block in use passes it inline.
+bool lowmem_checkused(kq_tlowmemheap* heap, kq_tlowmemblock* block, const char* what, const void* reported,
+                      const char* file, int32_t line)
+{
+    if (lowmem_mode() == 0 && lowmem_bytes(block) >= lowmem_bytes(lowmem_firstblock(heap)) && block->inuse == 1)
+        return true;
+    return lowmem_checkusedfully(heap, block, what, reported, file, line);
 }
 
 // ---------------------------------------------------------------------------------------------

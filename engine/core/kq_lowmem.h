@@ -70,6 +70,11 @@ struct kq_tlowmem {
     kq_tlowmemheap* primaryheap;
     // Beside each heap of the table, the index of its free blocks by size (in driver memory).
     kq_tlowmemindex** heapindex;
+    // For each link of a header, the last upper half a link change held and what it adds to the
+    // header's crc: pointers into one heap share their upper half, so a link set from or to null
+    // folds into the crc from tables as a change between two pointers does (0: none yet).
+    uint32_t linkupper[4];
+    uint32_t linkuppercrc[4];
 };
 
 extern kq_tlowmem ptr_tlowmem;

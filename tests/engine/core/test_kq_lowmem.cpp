@@ -188,6 +188,31 @@ TEST_F(HeapTest, FirstHeapThatFitsWinsAndPrimaryHeapIsSearchedFirst)
     expectallconsistent();
 }
 
+// Links set from or to null fold the upper half of an address into a header's crc: a heap on the
+// stack and one from the driver lie far apart, and changes in both, alternately, keep every crc.
+TEST_F(HeapTest, LinkChangesInHeapsFarApartKeepEveryCrc)
+{
+    alignas(16) uint8_t custom[8192];
+    start(S);
+    kq_lowmem_addcustomheap(custom, sizeof custom);
+    ASSERT_EQ(kq_lowmem_getnbheap(), 2);
+    std::vector<void*> live[2];
+    for (int step = 0; step < 12; ++step) {
+        const int side = step % 2;
+        kq_lowmem_setprimaryheap(heap(side));
+        if (step % 6 < 4) {
+            live[side].push_back(alloc(64 + 32 * step));
+        } else {
+            dealloc(live[side].front());
+            live[side].erase(live[side].begin());
+        }
+        ASSERT_NO_FATAL_FAILURE(expectallconsistent()) << step;
+    }
+    EXPECT_EQ(kq_lowmem_getheapnbusedblock(0), static_cast<int32_t>(live[0].size()));
+    EXPECT_EQ(kq_lowmem_getheapnbusedblock(1), static_cast<int32_t>(live[1].size()));
+    kq_lowmem_reset();  // the custom heap ends with this frame
+}
+
 TEST_F(HeapTest, CustomHeapAtUnalignedAddressStartsAtItsFirstAlignedByte)
 {
     alignas(16) static uint8_t custom[1024];
@@ -267,6 +292,29 @@ TEST_F(HeapTest, FreeingThreeNeighboursInAnyOrderLeavesOneBlock)
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[0], -3 * int64_t{112 + H});
         expectallconsistent();
+    }
+}
+
+// A block freed between two blocks in use joins the free list after the nearest free block below
+// it, however far: the same granule word, a word or two away, and megabytes away.
+TEST_F(HeapTest, FreedBlockBetweenUsedOnesFollowsTheNearestFreeBlockBelow)
+{
+    for (const uint32_t gap : {16u, 200u, 3000u, 100000u, 5000000u}) {
+        SCOPED_TRACE(gap);
+        start(8 << 20, 0);
+        void* far = alloc(100);
+        void* between = alloc(gap);
+        void* freed = alloc(100);
+        void* above = alloc(100);
+        dealloc(far);
+        dealloc(freed);
+        ASSERT_NO_FATAL_FAILURE(expectallconsistent());
+        kq_tlowmemblock* first = heap(0)->freelist;
+        ASSERT_EQ(first, header(far));
+        EXPECT_EQ(first->next, header(freed));
+        dealloc(between);
+        dealloc(above);
+        EXPECT_EQ(kq_lowmem_getnbfreeblock(), 1);
     }
 }
 
