@@ -116,6 +116,13 @@ struct kq_tcrunchbitreader {
         nbbuffered -= nbbit;
     }
 
+    // Takes nbbit bits, the buffer's rest shifted up already.
+    void advance(uint64_t rest, int nbbit)
+    {
+        buffer = rest;
+        nbbuffered -= nbbit;
+    }
+
     // nbbit from 1 to 32.
     uint32_t get(int nbbit)
     {
@@ -196,7 +203,7 @@ void crunch_fillleafcodes(kq_tcrunchcontext* context, kq_tcrunchnode* node, int 
 {
     if (node->symbol >= 0 || depth == KQ_CRUNCH_LEAFBITS) {
         int spare = KQ_CRUNCH_LEAFBITS - depth;
-        const auto leafcode = static_cast<uint16_t>(node->symbol >= 0 ? node->symbol * 16 + depth : 0);
+        const auto leafcode = static_cast<uint16_t>(node->symbol >= 0 ? node->symbol * 256 + depth : 0);
         for (uint32_t entry = code << spare; entry < (code + 1) << spare; entry++) context->leafcode[entry] = leafcode;
         return;
     }
@@ -225,8 +232,8 @@ struct kq_tcrunchsymbolinput {
     {
         const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
         if (leaf == 0) return longcode(reader.peek(KQ_CRUNCH_TABLEBITS));
-        reader.skip(leaf & 15);
-        return leaf >> 4;
+        reader.skip(leaf & 63);
+        return leaf >> 8;
     }
 
     // A code longer than the look-up: the table gives the node its first bits reach.
@@ -282,8 +289,8 @@ struct kq_tcrunchsymbolinput {
     {
         const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
         if (leaf == 0) return false;
-        reader.skip(leaf & 15);
-        value = leaf >> 4;
+        reader.skip(leaf & 63);
+        value = leaf >> 8;
         return true;
     }
 
@@ -301,8 +308,8 @@ struct kq_tcrunchsymbolinput {
             for (; decoded < group; decoded++) {
                 const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
                 if (leaf == 0) break;
-                reader.skip(leaf & 15);
-                out[i++] = static_cast<uint8_t>(leaf >> 4);
+                reader.skip(leaf & 63);
+                out[i++] = static_cast<uint8_t>(leaf >> 8);
             }
             if (decoded < group) out[i++] = static_cast<uint8_t>(symbol());
         }
@@ -359,31 +366,31 @@ bool crunch_lzfasttokens(kq_tcrunchsymbolinput& input, uint8_t* destination, int
     bool sound = true;
     while (reader.blockahead() && n - at >= KQ_CRUNCH_FASTROOM) {
         reader.refillfromblock();
-        const uint64_t bits = reader.buffer;
-        const uint16_t head = leafcode[bits >> shift];
-        const int control = head >> 4;
+        // A code's length is the low bits of its entry, as a shift count takes them.
+        const uint16_t head = leafcode[reader.buffer >> shift];
+        const int control = head >> 8;
         if (head == 0 || (control < 0x80 && control != 0)) break;
-        int used = head & 15;
-        const uint16_t next = leafcode[(bits << used) >> shift];
+        const uint64_t afterhead = reader.buffer << (head & 63);
+        const uint16_t next = leafcode[afterhead >> shift];
         if (next == 0) break;
-        used += next & 15;
-        const int first = next >> 4;
+        const uint64_t afternext = afterhead << (next & 63);
+        const int first = next >> 8;
+        const int nbbit = (head & 63) + (next & 63);
         if (control == 0) {
-            reader.skip(used);
+            reader.advance(afternext, nbbit);
             destination[at++] = static_cast<uint8_t>(first);
             continue;
         }
-        const uint16_t low = leafcode[(bits << used) >> shift];
+        const uint16_t low = leafcode[afternext >> shift];
         const bool far = control < 0xC0;
         if (far & (low == 0)) break;
-        used += far ? low & 15 : 0;
-        const int distance = (far ? first * 256 + (low >> 4) : first) + 1;
+        const int distance = (far ? first * 256 + (low >> 8) : first) + 1;
         const int length = (control & 0x3F) + 1;
         if (length > n - at || distance > at) {
             sound = false;
             break;
         }
-        reader.skip(used);
+        reader.advance(far ? afternext << (low & 63) : afternext, far ? nbbit + (low & 63) : nbbit);
         uint8_t* const out = destination + at;
         if (distance >= 32 && length <= 32) {
             std::memcpy(out, out - distance, 16);
