@@ -43,7 +43,7 @@ struct kq_tcrunchcontext {
     kq_tcrunchnode leaf[KQ_CRUNCH_NBSYMBOL];
     kq_tcrunchtableentry table[1 << KQ_CRUNCH_TABLEBITS];
     // A wider look-up that is small for the cache, for the codes that end within its bits: the
-    // symbol times 16 plus the code's length, 0 where the code is longer (a leaf is never the root).
+    // symbol times 256 plus the code's length, 0 where the code is longer (a leaf is never the root).
     uint16_t leafcode[1 << KQ_CRUNCH_LEAFBITS];
 };
 

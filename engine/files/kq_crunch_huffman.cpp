@@ -30,30 +30,22 @@ void crunch_resetcontext(kq_tcrunchcontext* context)
     std::memset(context->leaf, 0, sizeof context->leaf);
 }
 
-kq_tcrunchnode* crunch_smallest(kq_tcrunchnode* head)
+// The first of the smallest counts from front to end.
+int crunch_firstsmallest(const int32_t* counts, int front, int end)
 {
-    kq_tcrunchnode* smallest = head;
-    for (kq_tcrunchnode* x = head->next; x != nullptr; x = x->next) {
-        if (x->count < smallest->count) smallest = x;
-    }
-    return smallest;
+    int32_t least = counts[front];
+    for (int i = front + 1; i < end; i++) least = counts[i] < least ? counts[i] : least;
+    int first = front;
+    while (counts[first] != least) first++;
+    return first;
 }
 
-// Puts node in place of old in the merge list.
-void crunch_replace(kq_tcrunchnode** head, kq_tcrunchnode* old, kq_tcrunchnode* node)
+// The last count below bound from front to end, front - 1 if there is none.
+int crunch_lastbelow(const int32_t* counts, int front, int end, int32_t bound)
 {
-    node->previous = old->previous;
-    node->next = old->next;
-    if (node->previous != nullptr) node->previous->next = node;
-    else *head = node;
-    if (node->next != nullptr) node->next->previous = node;
-}
-
-void crunch_unlink(kq_tcrunchnode** head, kq_tcrunchnode* node)
-{
-    if (node->previous != nullptr) node->previous->next = node->next;
-    else *head = node->next;
-    if (node->next != nullptr) node->next->previous = node->previous;
+    int last = end - 1;
+    while (last >= front && counts[last] >= bound) last--;
+    return last;
 }
 
 // ---- bit streams, most significant bit of each byte first
@@ -90,14 +82,22 @@ struct kq_tcrunchbitreader {
     uint64_t buffer; // next bits at the top
     int nbbuffered;
 
+    // Whole bytes up to 56 bits or more, from a block that holds 8 bytes past those loaded. The
+    // word's bits past them are those of the byte the next refill loads again, so they are set
+    // again to the same values (a full buffer takes nothing).
+    void refillfromblock()
+    {
+        buffer |= kq_be_get64(data + loaded) >> nbbuffered;
+        loaded += (63 - nbbuffered) >> 3;
+        nbbuffered |= 56;
+    }
+
+    bool blockahead() const { return size - loaded >= 8; }
+
     void refill()
     {
-        // Whole bytes up to 56 bits or more. The word's bits past them are those of the byte
-        // the next refill loads again, so they are set again to the same values.
-        if (nbbuffered <= 56 && size - loaded >= 8) {
-            buffer |= kq_be_get64(data + loaded) >> nbbuffered;
-            loaded += (63 - nbbuffered) >> 3;
-            nbbuffered |= 56;
+        if (nbbuffered <= 56 && blockahead()) {
+            refillfromblock();
             return;
         }
         while (nbbuffered <= 56) {
@@ -113,6 +113,13 @@ struct kq_tcrunchbitreader {
     void skip(int nbbit)
     {
         buffer <<= nbbit;
+        nbbuffered -= nbbit;
+    }
+
+    // Takes nbbit bits, the buffer's rest shifted up already.
+    void advance(uint64_t rest, int nbbit)
+    {
+        buffer = rest;
         nbbuffered -= nbbit;
     }
 
@@ -196,7 +203,7 @@ void crunch_fillleafcodes(kq_tcrunchcontext* context, kq_tcrunchnode* node, int 
 {
     if (node->symbol >= 0 || depth == KQ_CRUNCH_LEAFBITS) {
         int spare = KQ_CRUNCH_LEAFBITS - depth;
-        const auto leafcode = static_cast<uint16_t>(node->symbol >= 0 ? node->symbol * 16 + depth : 0);
+        const auto leafcode = static_cast<uint16_t>(node->symbol >= 0 ? node->symbol * 256 + depth : 0);
         for (uint32_t entry = code << spare; entry < (code + 1) << spare; entry++) context->leafcode[entry] = leafcode;
         return;
     }
@@ -225,8 +232,8 @@ struct kq_tcrunchsymbolinput {
     {
         const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
         if (leaf == 0) return longcode(reader.peek(KQ_CRUNCH_TABLEBITS));
-        reader.skip(leaf & 15);
-        return leaf >> 4;
+        reader.skip(leaf & 63);
+        return leaf >> 8;
     }
 
     // A code longer than the look-up: the table gives the node its first bits reach.
@@ -268,7 +275,7 @@ struct kq_tcrunchsymbolinput {
     bool gettoken(int& control, int& high, int& low)
     {
         constexpr int token = 3 * KQ_CRUNCH_LEAFBITS;
-        if (reader.nbbuffered < token && reader.size - reader.loaded >= 8) reader.refill();
+        if (reader.nbbuffered < token && reader.blockahead()) reader.refillfromblock();
         if (reader.nbbuffered < token) return kq_crunch_gettoken(*this, control, high, low);
         high = 0;
         if (!shortcode(control)) return kq_crunch_gettoken(*this, control, high, low);
@@ -282,8 +289,8 @@ struct kq_tcrunchsymbolinput {
     {
         const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
         if (leaf == 0) return false;
-        reader.skip(leaf & 15);
-        value = leaf >> 4;
+        reader.skip(leaf & 63);
+        value = leaf >> 8;
         return true;
     }
 
@@ -301,8 +308,8 @@ struct kq_tcrunchsymbolinput {
             for (; decoded < group; decoded++) {
                 const uint16_t leaf = context->leafcode[reader.peek(KQ_CRUNCH_LEAFBITS)];
                 if (leaf == 0) break;
-                reader.skip(leaf & 15);
-                out[i++] = static_cast<uint8_t>(leaf >> 4);
+                reader.skip(leaf & 63);
+                out[i++] = static_cast<uint8_t>(leaf >> 8);
             }
             if (decoded < group) out[i++] = static_cast<uint8_t>(symbol());
         }
@@ -340,10 +347,76 @@ bool crunch_huffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
     return decoded;
 }
 
+// Room for a fast token's writes: a 64-byte match in 16-byte words.
+constexpr int KQ_CRUNCH_FASTROOM = 64 + 16;
+
+// Decodes tokens of one literal byte or a match while the block holds 8 bytes past those loaded
+// and at least KQ_CRUNCH_FASTROOM bytes are left of the n; returns there, or before a token with
+// a long code or a run of literals, which the checked path decodes. Every token starts from a
+// buffer refilled without a test (a test there mispredicts), whose bits come from the block and
+// hold its three codes; a match's distance is chosen near or far without a branch, and its
+// bytes are copied in whole words unless it overlaps itself or is longer than two words. False
+// for a damaged token, as the checked path.
+bool crunch_lzfasttokens(kq_tcrunchsymbolinput& input, uint8_t* destination, int n, int& produced)
+{
+    constexpr int shift = 64 - KQ_CRUNCH_LEAFBITS;
+    kq_tcrunchbitreader reader = input.reader;
+    const uint16_t* const leafcode = input.context->leafcode;
+    int at = produced;
+    bool sound = true;
+    while (reader.blockahead() && n - at >= KQ_CRUNCH_FASTROOM) {
+        reader.refillfromblock();
+        // A code's length is the low bits of its entry, as a shift count takes them.
+        const uint16_t head = leafcode[reader.buffer >> shift];
+        const int control = head >> 8;
+        if (head == 0 || (control < 0x80 && control != 0)) break;
+        const uint64_t afterhead = reader.buffer << (head & 63);
+        const uint16_t next = leafcode[afterhead >> shift];
+        if (next == 0) break;
+        const uint64_t afternext = afterhead << (next & 63);
+        const int first = next >> 8;
+        const int nbbit = (head & 63) + (next & 63);
+        if (control == 0) {
+            reader.advance(afternext, nbbit);
+            destination[at++] = static_cast<uint8_t>(first);
+            continue;
+        }
+        const uint16_t low = leafcode[afternext >> shift];
+        const bool far = control < 0xC0;
+        if (far & (low == 0)) break;
+        const int distance = (far ? first * 256 + (low >> 8) : first) + 1;
+        const int length = (control & 0x3F) + 1;
+        if (length > n - at || distance > at) {
+            sound = false;
+            break;
+        }
+        reader.advance(far ? afternext << (low & 63) : afternext, far ? nbbit + (low & 63) : nbbit);
+        uint8_t* const out = destination + at;
+        if (distance >= 32 && length <= 32) {
+            std::memcpy(out, out - distance, 16);
+            std::memcpy(out + 16, out + 16 - distance, 16);
+        } else if (length <= 16 && distance >= length) {
+            uint8_t word[16];
+            std::memcpy(word, out - distance, 16);
+            std::memcpy(out, word, 16);
+        } else {
+            kq_crunch_copymatch(out, distance, length, destination + n);
+        }
+        at += length;
+    }
+    input.reader = reader;
+    produced = at;
+    return sound;
+}
+
 bool crunch_lzhuffmandecode(kq_tcrunchsymbolinput& input, uint8_t* out, int n)
 {
     kq_tcrunchsymbolinput local = input;
-    const bool decoded = kq_crunch_lzdecode(local, out, n);
+    int produced = 0;
+    bool decoded = true;
+    while (decoded && produced < n) {
+        decoded = crunch_lzfasttokens(local, out, n, produced) && (produced == n || kq_crunch_lzstep(local, out, n, produced));
+    }
     input = local;
     return decoded;
 }
@@ -360,26 +433,41 @@ int crunch_unpackwithcontext(void** source, int sourcesize, void** destination, 
 
 } // namespace
 
+// The merge list (256 nodes at most) is kept as arrays in list order, its counts side by side for
+// the scans. The rule's second node is always the list's first or second, so the list only loses
+// its front.
 void kq_crunch_pack4_buildtree(kq_tcrunchnode** head, kq_tmemarray* pool)
 {
-    while ((*head)->next != nullptr) {
-        kq_tcrunchnode* smallest = crunch_smallest(*head);
-        kq_tcrunchnode* b = *head == smallest ? (*head)->next : *head;
-        kq_tcrunchnode* a = smallest;
-        for (kq_tcrunchnode* x = *head; x != nullptr; x = x->next) {
-            if (x->count < b->count && x != a) a = x;
-        }
+    kq_tcrunchnode* nodes[KQ_CRUNCH_NBSYMBOL];
+    int32_t counts[KQ_CRUNCH_NBSYMBOL];
+    int end = 0;
+    for (kq_tcrunchnode* x = *head; x != nullptr && end < KQ_CRUNCH_NBSYMBOL; x = x->next) {
+        nodes[end] = x;
+        counts[end++] = x->count;
+    }
+    for (int front = 0; end - front > 1; front++) {
+        const int smallest = crunch_firstsmallest(counts, front, end);
+        const int b = smallest == front ? front + 1 : front;
+        int a = crunch_lastbelow(counts, front, end, counts[b]);
+        if (a < front) a = smallest;
         auto* node = static_cast<kq_tcrunchnode*>(kq_memarray_clearalloc(pool));
         node->symbol = -1;
         // Hostile counts may overflow: wrap them, the tree stays whole all the same.
-        node->count = static_cast<int32_t>(static_cast<uint32_t>(a->count) + static_cast<uint32_t>(b->count));
-        node->left = a;
-        node->right = b;
-        a->parent = node;
-        b->parent = node;
-        crunch_replace(head, a, node);
-        crunch_unlink(head, b);
+        node->count = static_cast<int32_t>(static_cast<uint32_t>(counts[a]) + static_cast<uint32_t>(counts[b]));
+        node->left = nodes[a];
+        node->right = nodes[b];
+        nodes[a]->parent = node;
+        nodes[b]->parent = node;
+        nodes[a] = node;
+        counts[a] = node->count;
+        if (b != front) {
+            nodes[b] = nodes[front];
+            counts[b] = counts[front];
+        }
     }
+    *head = nodes[end - 1];
+    (*head)->previous = nullptr;
+    (*head)->next = nullptr;
 }
 
 kq_tcrunchcontext* kq_crunch_newcontext()

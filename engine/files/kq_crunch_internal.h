@@ -63,25 +63,33 @@ inline void kq_crunch_copymatch(uint8_t* out, int distance, int length, const ui
     }
 }
 
-// Decodes method-3 tokens from input until n bytes are produced. Every literal run and match must
-// fit in what is left of the n bytes and every distance must stay inside the bytes produced.
+// Decodes one method-3 token from input after the produced bytes of n. Its literal run or match
+// must fit in what is left of the n bytes and its distance must stay inside the bytes produced.
+template <class Input>
+bool kq_crunch_lzstep(Input& input, uint8_t* destination, int n, int& produced)
+{
+    int control, high, low;
+    if (!input.gettoken(control, high, low)) return false;
+    int length = (control & (control < 0x80 ? 0x7F : 0x3F)) + 1;
+    if (length > n - produced) return false;
+    if (control < 0x80) {
+        if (!input.get(destination + produced, length)) return false;
+    } else {
+        int distance = high * 256 + low + 1;
+        if (distance > produced) return false;
+        kq_crunch_copymatch(destination + produced, distance, length, destination + n);
+    }
+    produced += length;
+    return true;
+}
+
+// Decodes method-3 tokens from input until n bytes are produced.
 template <class Input>
 bool kq_crunch_lzdecode(Input& input, uint8_t* destination, int n)
 {
     int produced = 0;
     while (produced < n) {
-        int control, high, low;
-        if (!input.gettoken(control, high, low)) return false;
-        int length = (control & (control < 0x80 ? 0x7F : 0x3F)) + 1;
-        if (length > n - produced) return false;
-        if (control < 0x80) {
-            if (!input.get(destination + produced, length)) return false;
-        } else {
-            int distance = high * 256 + low + 1;
-            if (distance > produced) return false;
-            kq_crunch_copymatch(destination + produced, distance, length, destination + n);
-        }
-        produced += length;
+        if (!kq_crunch_lzstep(input, destination, n, produced)) return false;
     }
     return true;
 }

@@ -301,6 +301,63 @@ TEST_F(KqCrunch, TokensWithLongAndShortCodesDecode)
     EXPECT_EQ(u.bytes, expected);
 }
 
+// Method-5 streams of many tokens of one shape, against the method-3 decoder of the same tokens
+// and the bytes they stand for: single literals between short matches (records), runs of
+// literals, matches that overlap themselves or lie closer than a word, matches longer than two
+// words, and near and far matches of every length.
+struct TokenShape {
+    const char* name;
+    int maxliterals; // literal run lengths 1 to maxliterals
+    int minlength, maxlength;
+    int mindistance, maxdistance;
+};
+
+Bytes tokenbytes(const TokenShape& shape, std::mt19937& random, Bytes& expected)
+{
+    auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1)); };
+    Bytes tokens;
+    while (expected.size() < 40000) {
+        const int literals = pick(1, shape.maxliterals);
+        tokens.push_back(static_cast<uint8_t>(literals - 1));
+        for (int i = 0; i < literals; i++) {
+            const auto byte = static_cast<uint8_t>(pick(0, 40));
+            tokens.push_back(byte);
+            expected.push_back(byte);
+        }
+        const int length = pick(shape.minlength, shape.maxlength);
+        const int distance = std::min(pick(shape.mindistance, shape.maxdistance), static_cast<int>(expected.size()));
+        const bool far = distance > 256 || random() % 4 == 0;
+        tokens.push_back(static_cast<uint8_t>((far ? 0x80 : 0xC0) | (length - 1)));
+        if (far) tokens.push_back(static_cast<uint8_t>((distance - 1) >> 8));
+        tokens.push_back(static_cast<uint8_t>(distance - 1));
+        for (int i = 0; i < length; i++) expected.push_back(expected[expected.size() - static_cast<size_t>(distance)]);
+    }
+    return tokens;
+}
+
+TEST_F(KqCrunch, TokensOfEveryShapeDecodeAsMethod3Does)
+{
+    const TokenShape shapes[] = {
+        {"records", 1, 3, 8, 16, 30000},
+        {"literal runs", 6, 3, 16, 1, 4000},
+        {"overlapping", 2, 2, 64, 1, 15},
+        {"closer than a word", 1, 1, 15, 1, 16},
+        {"long", 1, 17, 64, 16, 60000},
+        {"every length", 3, 1, 64, 1, 65536},
+    };
+    std::mt19937 random(11);
+    for (const TokenShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Bytes expected;
+        const Bytes tokens = tokenbytes(shape, random, expected);
+        const int n = static_cast<int>(expected.size());
+        EXPECT_EQ(unpack(tokens, n, 3).bytes, expected);
+        Unpacked u = unpack(pack(tokens, 4), n, 5);
+        ASSERT_EQ(u.result, 0);
+        EXPECT_EQ(u.bytes, expected);
+    }
+}
+
 // Method 2 is the method-1 length and the method-4 stream of the method-1 bytes; method 5 is the
 // method-4 stream of the method-3 bytes, whose length is stored nowhere.
 TEST_F(KqCrunch, ChainedMethodsAreTheirStages)
@@ -442,11 +499,20 @@ TEST_F(KqCrunch, HostileTokensFail)
     }
 }
 
-// The LZ-then-Huffman decoder checks its tokens as the LZ decoder does.
+// The LZ-then-Huffman decoder checks its tokens as the LZ decoder does, at the start of a block
+// and deep inside a long one.
 TEST_F(KqCrunch, HostileTokensInsideHuffmanFail)
 {
     Bytes badlz = {0xC1, 0x00, 0x41, 0x41};
     EXPECT_EQ(unpack(pack(badlz, 4), 4, 5).result, -1);
+
+    std::mt19937 random(12);
+    Bytes expected;
+    Bytes tokens = tokenbytes({"records", 1, 3, 8, 16, 3000}, random, expected);
+    const Bytes farther = {0x83, 0xFF, 0xFF}; // 65536 back, beyond the bytes produced
+    tokens.insert(tokens.end(), farther.begin(), farther.end());
+    tokens.insert(tokens.end(), 200, 0x00);
+    EXPECT_EQ(unpack(pack(tokens, 4), static_cast<int>(expected.size()) + 104, 5).result, -1);
 }
 
 // The bound readers check stored sizes against is never below what a packer really reaches, and
