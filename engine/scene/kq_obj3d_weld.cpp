@@ -31,51 +31,14 @@ float obj3d_weldlimit()
     return w * w;
 }
 
-// The cells of an array still there, counted in a binary indexed tree: the rank of a cell among
-// them and the cell of a rank, both in log time.
-struct obj3d_survivors {
-    std::vector<int32_t> tree;
-
-    explicit obj3d_survivors(int32_t n) : tree(static_cast<size_t>(n) + 1, 0)
-    {
-        for (size_t i = 1; i < tree.size(); ++i) {
-            ++tree[i];
-            const size_t up = i + (i & (~i + 1));
-            if (up < tree.size()) tree[up] += tree[i];
-        }
-    }
-    void remove(int32_t cell)
-    {
-        for (size_t i = static_cast<size_t>(cell) + 1; i < tree.size(); i += i & (~i + 1)) --tree[i];
-    }
-    // Cells still there before `cell`.
-    int32_t rank(int32_t cell) const
-    {
-        int32_t sum = 0;
-        for (size_t i = static_cast<size_t>(cell); i > 0; i -= i & (~i + 1)) sum += tree[i];
-        return sum;
-    }
-    // The cell still there with `rank` others before it.
-    int32_t cellof(int32_t rank) const
-    {
-        size_t at = 0, step = 1;
-        while (step * 2 < tree.size()) step *= 2;
-        for (; step > 0; step /= 2)
-            if (at + step < tree.size() && tree[at + step] <= rank) rank -= tree[at += step];
-        return static_cast<int32_t>(at);
-    }
-};
-
 // What the weld does to one object, worked out before anything moves.
 struct obj3d_weldplan {
     int32_t nbpoint = 0;
     std::vector<int32_t> leader;    // per point: itself, the point that takes it, or -1 when unused
-    std::vector<int32_t> joined;    // points taken, in the order they go
     std::vector<int32_t> owner;     // per corner cell: its face, -1 for none
     bool blocks = true;             // every face's cells inside the corner array, no cell in two
     std::vector<uint8_t> keepcell;  // per corner cell
-    std::vector<int32_t> dropround; // per face: the round it goes in (1, 2...), 0 when it stays
-    std::vector<int32_t> lastuse;   // per point: the last round a dropped face held it
+    std::vector<uint8_t> keepface;  // per face
     std::vector<uint8_t> held;      // per point: held by a face that stays or by a cell of no face
     std::vector<int32_t> place;     // per point: its index after the weld, -1 when it goes
 
@@ -136,17 +99,15 @@ void obj3d_joinclose(const kq_tobj3d* object, float limit, obj3d_weldplan* plan)
             if (j > i && leader[static_cast<size_t>(j)] == j && obj3d_squaredistance(at, object->pointsrc[j]) < limit)
                 close.push_back(j);
         });
-        std::sort(close.begin(), close.end());
         for (const int32_t j : close) leader[static_cast<size_t>(j)] = i;
-        plan->joined.insert(plan->joined.end(), close.begin(), close.end());
     }
 }
 
 // The rounds of one face's corners (values in order): each drops the second of the first pair of
 // equal neighbours, then a last corner equal to the first. Earlier pairs never come back, so the
-// search goes on from where the last one stopped. Answers the round the face falls below three
-// corners, or 0 when it keeps three or more; `alive` marks the corners left.
-int32_t obj3d_settleface(const std::vector<uint32_t>& value, std::vector<int32_t>* next, std::vector<int32_t>* prev,
+// search goes on from where the last one stopped. True when the face keeps three corners or more
+// (the rounds stop as soon as it has fewer); `alive` marks the corners left.
+bool obj3d_settleface(const std::vector<uint32_t>& value, std::vector<int32_t>* next, std::vector<int32_t>* prev,
                          std::vector<uint8_t>* alive)
 {
     const auto n = static_cast<int32_t>(value.size());
@@ -165,30 +126,27 @@ int32_t obj3d_settleface(const std::vector<uint32_t>& value, std::vector<int32_t
         (*alive)[static_cast<size_t>(k)] = 0;
         --count;
     };
-    for (int32_t round = 1;; ++round) {
+    for (;;) {
         bool changed = false;
         if (count > 0) {
             auto nextof = [&](int32_t k) { return (*next)[static_cast<size_t>(k)]; };
             while (nextof(cursor) < n && value[static_cast<size_t>(cursor)] != value[static_cast<size_t>(nextof(cursor))])
                 cursor = nextof(cursor);
             if (nextof(cursor) < n) unlink(nextof(cursor)), changed = true;
-            if (count > 1 && value[0] == value[static_cast<size_t>(tail)]) {
-                if (cursor == tail) cursor = (*prev)[static_cast<size_t>(tail)];
-                unlink(tail), changed = true;
-            }
+            // The cursor may be the tail: it then has no next and no pair is left to find.
+            if (count > 1 && value[0] == value[static_cast<size_t>(tail)]) unlink(tail), changed = true;
         }
-        if (count < 3) return round;
-        if (!changed) return 0;
+        if (count < 3) return false;
+        if (!changed) return true;
     }
 }
 
 // Which corner cells and faces stay, and per point whether a face that stays (or a cell of no
-// face) holds it or else the last round a dropped face did.
+// face) holds it.
 void obj3d_settlefaces(const kq_tobj3d* object, obj3d_weldplan* plan)
 {
     plan->keepcell.assign(static_cast<size_t>(object->nbpointface), 1);
-    plan->dropround.assign(static_cast<size_t>(object->nbface), 0);
-    plan->lastuse.assign(static_cast<size_t>(plan->nbpoint), 0);
+    plan->keepface.assign(static_cast<size_t>(object->nbface), 1);
     plan->held.assign(static_cast<size_t>(plan->nbpoint), 0);
     std::vector<uint32_t> value;
     std::vector<int32_t> next, prev;
@@ -198,20 +156,17 @@ void obj3d_settlefaces(const kq_tobj3d* object, obj3d_weldplan* plan)
         value.clear();
         for (int32_t k = 0; k < face.nbpointface; ++k)
             value.push_back(plan->valueof(object->pointface[face.firstpointface + k].point));
-        const int32_t round = obj3d_settleface(value, &next, &prev, &alive);
-        plan->dropround[static_cast<size_t>(f)] = round;
+        const bool stays = obj3d_settleface(value, &next, &prev, &alive);
+        plan->keepface[static_cast<size_t>(f)] = stays;
         for (int32_t k = 0; k < face.nbpointface; ++k)
-            plan->keepcell[static_cast<size_t>(face.firstpointface + k)] = round == 0 && alive[static_cast<size_t>(k)] != 0;
+            plan->keepcell[static_cast<size_t>(face.firstpointface + k)] = stays && alive[static_cast<size_t>(k)] != 0;
     }
+    // A dropped corner's point is its neighbour's: the face's cells that stay hold the same points.
     for (int32_t c = 0; c < object->nbpointface; ++c) {
         const uint32_t v = plan->valueof(object->pointface[c].point);
-        if (v >= static_cast<uint32_t>(plan->nbpoint)) continue;
         const int32_t face = plan->blocks ? plan->owner[static_cast<size_t>(c)] : -1;
-        const int32_t round = face >= 0 ? plan->dropround[static_cast<size_t>(face)] : 0;
-        if (round == 0)
+        if (v < static_cast<uint32_t>(plan->nbpoint) && (face < 0 || plan->keepface[static_cast<size_t>(face)] != 0))
             plan->held[v] = 1;
-        else
-            plan->lastuse[v] = std::max(plan->lastuse[v], round);
     }
 }
 
@@ -224,23 +179,6 @@ void obj3d_placepoints(obj3d_weldplan* plan)
             plan->place[static_cast<size_t>(p)] = kept++;
 }
 
-// The points in the order the procedure deletes them: the unused from the highest, then the taken
-// as they are taken, then after each round of dropped faces the points they alone held, from the
-// highest.
-std::vector<int32_t> obj3d_deletionorder(const obj3d_weldplan& plan)
-{
-    std::vector<int32_t> order;
-    for (int32_t p = plan.nbpoint - 1; p >= 0; --p)
-        if (plan.leader[static_cast<size_t>(p)] < 0) order.push_back(p);
-    order.insert(order.end(), plan.joined.begin(), plan.joined.end());
-    std::vector<std::pair<int32_t, int32_t>> later;
-    for (int32_t p = 0; p < plan.nbpoint; ++p)
-        if (plan.leader[static_cast<size_t>(p)] == p && !plan.stays(p)) later.push_back({plan.lastuse[static_cast<size_t>(p)], -p});
-    std::sort(later.begin(), later.end());
-    for (const auto& [round, p] : later) order.push_back(-p);
-    return order;
-}
-
 // Removes the cells whose keep entry is 0, keeping the order of the others.
 template <typename T, typename Keep>
 void obj3d_keepcells(int32_t* count, T** data, Keep keep)
@@ -251,37 +189,14 @@ void obj3d_keepcells(int32_t* count, T** data, Keep keep)
     obj3d_delete(count, data, kept, *count - kept);
 }
 
-// A morph array loses, for each deleted point, its cell in every frame, frames from the last, at
-// (frame x points + point) with the counts of that moment. A full array loses whole columns;
-// another is replayed deletion by deletion on ranks.
-void obj3d_weldframes(int32_t* count, kq_tobj3dpoint** data, int32_t nbmorph, const obj3d_weldplan& plan,
-                      const std::vector<int32_t>* order)
+// Deleting point p (of c) deletes cell (frame x c + p) of every frame there is a cell for, from the
+// last frame: so cell k stands for point k mod c of frame k / c, whatever the array's length, and
+// cells past the frames stay. Normals are one such frame.
+void obj3d_weldframes(int32_t* count, kq_tobj3dpoint** data, int32_t nbframe, const obj3d_weldplan& plan)
 {
-    if (nbmorph <= 0 || *count == 0) return;
     const int32_t n = plan.nbpoint;
-    if (*count == int64_t{nbmorph} * n) {
-        obj3d_keepcells(count, data, [&](int32_t c) { return plan.stays(c % n); });
-        return;
-    }
-    obj3d_survivors points(n), cells(*count);
-    int32_t nbpoint = n, size = *count;
-    for (const int32_t p : *order) {
-        const int32_t point = points.rank(p);
-        points.remove(p);
-        for (int32_t frame = nbmorph - 1; frame >= 0; --frame) {
-            const int32_t index = frame * nbpoint + point;
-            if (index < 0 || index >= size) continue;
-            cells.remove(cells.cellof(index));
-            --size;
-        }
-        --nbpoint;
-    }
-    obj3d_keepcells(count, data, [&](int32_t c) { return cells.rank(c + 1) != cells.rank(c); });
-}
-
-bool obj3d_framesfull(const kq_tobj3d* object, int32_t count)
-{
-    return object->nbmorph <= 0 || count == 0 || count == int64_t{object->nbmorph} * object->nbpoint;
+    const int64_t frames = int64_t{std::max(nbframe, 0)} * n;
+    obj3d_keepcells(count, data, [&](int32_t k) { return k >= frames || plan.stays(k % n); });
 }
 
 void obj3d_applyweld(kq_tobj3d* object, const obj3d_weldplan& plan)
@@ -302,20 +217,17 @@ void obj3d_applyweld(kq_tobj3d* object, const obj3d_weldplan& plan)
             removed[static_cast<size_t>(c) + 1] = removed[static_cast<size_t>(c)] + (plan.keepcell[static_cast<size_t>(c)] ? 0 : 1);
         for (int32_t f = 0; f < object->nbface; ++f) {
             kq_tobj3dface& face = object->face[f];
-            if (plan.dropround[static_cast<size_t>(f)] != 0) continue;
+            if (plan.keepface[static_cast<size_t>(f)] == 0) continue;
             const int32_t first = face.firstpointface, last = first + face.nbpointface;
             face.nbpointface = static_cast<uint16_t>(face.nbpointface - (removed[static_cast<size_t>(last)] - removed[static_cast<size_t>(first)]));
             face.firstpointface = first - removed[static_cast<size_t>(first)];
         }
         obj3d_keepcells(&object->nbpointface, &object->pointface, [&](int32_t c) { return plan.keepcell[static_cast<size_t>(c)] != 0; });
-        obj3d_keepcells(&object->nbface, &object->face, [&](int32_t f) { return plan.dropround[static_cast<size_t>(f)] == 0; });
+        obj3d_keepcells(&object->nbface, &object->face, [&](int32_t f) { return plan.keepface[static_cast<size_t>(f)] != 0; });
     }
-    const bool full = obj3d_framesfull(object, object->nbmorphpoint) && obj3d_framesfull(object, object->nbmorphnormal);
-    const std::vector<int32_t> order = full ? std::vector<int32_t>{} : obj3d_deletionorder(plan);
-    obj3d_weldframes(&object->nbmorphpoint, &object->morphpoint, object->nbmorph, plan, &order);
-    obj3d_weldframes(&object->nbmorphnormal, &object->morphnormal, object->nbmorph, plan, &order);
-    // A normal goes with its point; normals past the points stay.
-    obj3d_keepcells(&object->nbnormal, &object->normalsrc, [&](int32_t k) { return k >= n || plan.stays(k); });
+    obj3d_weldframes(&object->nbmorphpoint, &object->morphpoint, object->nbmorph, plan);
+    obj3d_weldframes(&object->nbmorphnormal, &object->morphnormal, object->nbmorph, plan);
+    obj3d_weldframes(&object->nbnormal, &object->normalsrc, 1, plan);
     obj3d_keepcells(&object->nbpoint, &object->pointsrc, [&](int32_t p) { return plan.stays(p); });
 }
 

@@ -353,6 +353,62 @@ void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
     kq_winbox_uninstallprogress(window);
 }
 
+namespace {
+
+void reference_printpoints(std::ostringstream& out, const char* label, const kq_tobj3dpoint* points, int32_t count)
+{
+    out << " " << label << " " << count;
+    for (int32_t p = 0; p < count; ++p) out << " (" << points[p].x << " " << points[p].y << " " << points[p].z << ")";
+    out << "\n";
+}
+
+void reference_printcorner(std::ostringstream& out, const kq_tobj3dpointface& corner, int nbchannel)
+{
+    out << "  corner " << corner.point << " " << int{corner.color[1]} << " " << int{corner.color[2]} << " "
+        << int{corner.color[3]};
+    for (int c = 0; c < nbchannel; ++c) out << " " << corner.u[c] << "," << corner.v[c];
+    out << "\n";
+}
+
+}  // namespace
+
+std::string kq_obj3dmesh(const kq_tobj3d* object)
+{
+    const kq_tobj3d& o = *object;
+    std::ostringstream out;
+    out.precision(9);
+    reference_printpoints(out, "points", o.pointsrc, o.nbpoint);
+    reference_printpoints(out, "normals", o.normalsrc, o.nbnormal);
+    out << " morph " << o.nbmorph << "\n";
+    reference_printpoints(out, "morphpoints", o.morphpoint, o.nbmorphpoint);
+    reference_printpoints(out, "morphnormals", o.morphnormal, o.nbmorphnormal);
+    std::vector<bool> inface(static_cast<size_t>(o.nbpointface), false);
+    for (int f = 0; f < o.nbface; ++f) {
+        const kq_tobj3dface& face = o.face[f];
+        out << " face " << face.flags << " " << int{face.nbchannel} << " " << int{face.effectchannel} << " "
+            << face.smoothinggroup << " first " << face.firstpointface;
+        for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c)
+            out << " [" << int{face.render[c]} << " " << face.material[c] << " " << int{face.color[c][0]} << " "
+                << int{face.color[c][1]} << " " << int{face.color[c][2]} << " " << int{face.color[c][3]} << "]";
+        out << "\n";
+        for (int k = 0; k < face.nbpointface; ++k) {
+            const int32_t cell = face.firstpointface + k;
+            if (cell < 0 || cell >= o.nbpointface) {
+                out << "  corner outside\n";
+                continue;
+            }
+            inface[static_cast<size_t>(cell)] = true;
+            reference_printcorner(out, o.pointface[cell], face.nbchannel);
+        }
+    }
+    for (int32_t cell = 0; cell < o.nbpointface; ++cell)
+        if (!inface[static_cast<size_t>(cell)]) {
+            out << " loose " << cell;
+            reference_printcorner(out, o.pointface[cell], KQ_OBJ3D_NBCHANNEL);
+        }
+    return out.str();
+}
+
 std::string kq_scn3dmesh(const kq_tscn3d* scene)
 {
     std::ostringstream out;
@@ -367,25 +423,7 @@ std::string kq_scn3dmesh(const kq_tscn3d* scene)
         out << "object " << o.name << " at " << o.posx << " " << o.posy << " " << o.posz << " parent " << o.parent
             << " flags " << o.flags << " children";
         for (int c = 0; c < o.nbchild; ++c) out << " " << o.child[c];
-        out << "\n points";
-        for (int p = 0; p < o.nbpoint; ++p) out << " (" << o.pointsrc[p].x << " " << o.pointsrc[p].y << " " << o.pointsrc[p].z << ")";
-        out << "\n";
-        for (int f = 0; f < o.nbface; ++f) {
-            const kq_tobj3dface& face = o.face[f];
-            out << " face " << face.flags << " " << int{face.nbchannel} << " " << int{face.effectchannel} << " "
-                << face.smoothinggroup << " first " << face.firstpointface;
-            for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c)
-                out << " [" << int{face.render[c]} << " " << face.material[c] << " " << int{face.color[c][0]} << " "
-                    << int{face.color[c][1]} << " " << int{face.color[c][2]} << " " << int{face.color[c][3]} << "]";
-            out << "\n";
-            for (int k = 0; k < face.nbpointface; ++k) {
-                const kq_tobj3dpointface& corner = o.pointface[face.firstpointface + k];
-                out << "  corner " << corner.point << " " << int{corner.color[1]} << " " << int{corner.color[2]} << " "
-                    << int{corner.color[3]};
-                for (int c = 0; c < face.nbchannel; ++c) out << " " << corner.u[c] << "," << corner.v[c];
-                out << "\n";
-            }
-        }
+        out << "\n" << kq_obj3dmesh(&o);
     }
     return out.str();
 }

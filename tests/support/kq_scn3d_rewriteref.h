@@ -32,6 +32,9 @@ void kq_reference_optimizeface(kq_tscn3d* scene, int target);
 // Every pair (A, B) scanned with B over every later face, restarting before A after a join.
 void kq_reference_ngonify(kq_tscn3d* scene, int mode);
 
+// An object's mesh as text for comparisons: points, normals, morph frames, faces with their
+// settings and corners, and the corner cells no face holds.
+std::string kq_obj3dmesh(const kq_tobj3d* object);
 // Everything the rewrites change, as text for comparisons: materials by picture name, the roots,
-// and per object its name, pivot, hierarchy, points, faces and corners.
+// and per object its name, pivot, hierarchy and mesh.
 std::string kq_scn3dmesh(const kq_tscn3d* scene);
