@@ -1,10 +1,9 @@
-// The scene rewrites beside a peer in the same run: triangulation of quads and of octagons beside a
-// plain fan-split loop over the same arrays (2,000 polygons in 20 objects: every rewrite ends with
-// the scene weld, whose point merging and object snapping compare every pair of points, so larger
-// scenes time the weld); polygon merging of triangle grids,
+// The scene rewrites beside a peer in the same run: triangulation of 25,000 and 100,000 quads and
+// octagons beside a plain fan-split loop over the same arrays; polygon merging of triangle grids,
 // face reduction of triangle grids to half and the split of an object of scattered triangles beside
-// their literal forms (face by face scans) at sizes where those finish. Each size is reported, so
-// the growth from n to 4n faces reads from two rows.
+// their literal forms (face by face scans, pair by pair welds) at sizes where those finish, and
+// alone up to 128 x 128, 64 x 64 and 10,000 faces. Each size is reported, so the growth from n to
+// 4n faces reads from two rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,23 +22,23 @@
 
 namespace {
 
-constexpr int NBPOLYGON = 2000;
 constexpr int NBPOLYGONOBJECT = 20;
 
 void startheap()
 {
-    static const bool started = kq_bench_startheap(64u << 20);
+    static const bool started = kq_bench_startheap(1u << 30);
     (void)started;
 }
 
-// Regular polygons of n corners, each on points of its own, spread over 100 objects.
-kq_tscn3d* makepolygons(int n)
+// Regular polygons of n corners, each on points of its own, 100 to a row, spread over 20 objects
+// side by side.
+kq_tscn3d* makepolygons(int n, int count)
 {
     kq_tscn3d* scene = kq_scn3d_new();
     kq_scn3d_insertmaterial3d(scene, kq_bitmap_create("bench", 8, 8, 32), 1);
     for (int o = 0; o < NBPOLYGONOBJECT; ++o) {
-        kq_scn3d_insertobj3d(scene, "polygons", static_cast<float>(o * 1000), 0, 0);
-        for (int p = 0; p < NBPOLYGON / NBPOLYGONOBJECT; ++p) {
+        kq_scn3d_insertobj3d(scene, "polygons", static_cast<float>(o * 4000), 0, 0);
+        for (int p = 0; p < count / NBPOLYGONOBJECT; ++p) {
             kq_render_begin(KQ_RENDER_BEGINBOTHSIDES);
             for (int k = 0; k < n; ++k) {
                 const float angle = 6.2831853f * k / n;
@@ -83,7 +82,8 @@ struct FanSplit {
 void BM_Trianglify(benchmark::State& state)
 {
     startheap();
-    kq_tscn3d* scene = makepolygons(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(1));
+    kq_tscn3d* scene = makepolygons(static_cast<int>(state.range(0)), count);
     FanSplit peer;
     kq_bench_pair(
         state,
@@ -97,10 +97,10 @@ void BM_Trianglify(benchmark::State& state)
             peer.run(copy);
             kq_scn3d_free(copy);
         });
-    state.SetItemsProcessed(state.iterations() * NBPOLYGON);
+    state.SetItemsProcessed(state.iterations() * count);
     kq_scn3d_free(scene);
 }
-BENCHMARK(BM_Trianglify)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trianglify)->ArgsProduct({{4, 8}, {25000, 100000}})->Unit(benchmark::kMillisecond);
 
 // One object of a side x side grid of triangle pairs sharing their points, lightly bent.
 kq_tscn3d* makegrid(int side)
@@ -169,7 +169,7 @@ void BM_NgonifyAlone(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     runalone(state, makegrid(side), [](kq_tscn3d* s) { kq_scn3d_ngonify(s, 1); }, 2 * side * side);
 }
-BENCHMARK(BM_NgonifyAlone)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NgonifyAlone)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 void BM_OptimizeFace(benchmark::State& state)
 {
@@ -186,7 +186,7 @@ void BM_OptimizeFaceAlone(benchmark::State& state)
     const int side = static_cast<int>(state.range(0)), faces = 2 * side * side;
     runalone(state, makegrid(side), [faces](kq_tscn3d* s) { kq_scn3d_optimizeface(s, faces / 2); }, faces);
 }
-BENCHMARK(BM_OptimizeFaceAlone)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeFaceAlone)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // One object of n triangles scattered in clusters, split at optimisation level 2.
 kq_tscn3d* makescatter(int n)

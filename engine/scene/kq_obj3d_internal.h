@@ -118,3 +118,6 @@ void obj3d_keepfaces(kq_tobj3d* object, const uint8_t* keep);
 // Removes every point no corner refers to, renumbering the corners; the other point arrays
 // (normals, morph frames) are left as they are.
 void obj3d_compactpoints(kq_tobj3d* object);
+// Snaps every pair (i, j), i < j, of the objects in that order (kq_obj3d_snapobj3d of i and j),
+// calling round(context, i) before the pairs of i.
+void obj3d_snapobjects(kq_tobj3d* objects, int count, void (*round)(void* context, int i), void* context);

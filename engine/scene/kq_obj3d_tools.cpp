@@ -1,7 +1,5 @@
-// Mesh tools: bounds, the per-frame arrays and the owner's links, welding, snapping, scaling and
-// moving the pivot.
+// Mesh tools: bounds, the per-frame arrays and the owner's links, scaling and moving the pivot.
 #include <algorithm>
-#include <vector>
 
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/scene/kq_obj3d.h"
@@ -9,18 +7,6 @@
 #include "engine/scene/kq_scn3d.h"
 
 namespace {
-
-float obj3d_squaredistance(kq_tobj3dpoint a, kq_tobj3dpoint b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-float obj3d_weldlimit()
-{
-    const float w = kq_eng3d_getweldingsize();
-    return w * w;
-}
 
 kq_tobj3dpoint* obj3d_allocwork(int32_t count)
 {
@@ -37,88 +23,6 @@ void obj3d_movepoints(kq_tobj3dpoint* points, int32_t count, kq_tobj3dpoint by)
 void obj3d_scalepoints(kq_tobj3dpoint* points, int32_t count, float factor)
 {
     for (int32_t i = 0; i < count; ++i) points[i] = {points[i].x * factor, points[i].y * factor, points[i].z * factor};
-}
-
-// Deletes, highest first, every point no corner refers to.
-void obj3d_deleteunused(kq_tobj3d* object)
-{
-    std::vector<bool> used(static_cast<size_t>(object->nbpoint), false);
-    for (int32_t c = 0; c < object->nbpointface; ++c)
-        if (object->pointface[c].point < used.size()) used[object->pointface[c].point] = true;
-    for (int32_t i = object->nbpoint - 1; i >= 0; --i)
-        if (!used[static_cast<size_t>(i)]) kq_obj3d_deletepoint(object, i);
-}
-
-// Point j joins point i (i < j), which keeps its place: corners follow, j's cells go.
-void obj3d_mergepoint(kq_tobj3d* object, int32_t i, int32_t j)
-{
-    const auto from = static_cast<uint32_t>(j);
-    for (int32_t c = 0; c < object->nbpointface; ++c) {
-        uint32_t& point = object->pointface[c].point;
-        if (point == from)
-            point = static_cast<uint32_t>(i);
-        else if (point > from)
-            --point;
-    }
-    const int32_t count = object->nbpoint;
-    for (int32_t frame = object->nbmorph - 1; frame >= 0; --frame) {
-        obj3d_delete(&object->nbmorphpoint, &object->morphpoint, frame * count + j);
-        obj3d_delete(&object->nbmorphnormal, &object->morphnormal, frame * count + j);
-    }
-    obj3d_delete(&object->nbnormal, &object->normalsrc, j);
-    obj3d_delete(&object->nbpoint, &object->pointsrc, j);
-}
-
-void obj3d_mergeclose(kq_tobj3d* object, float limit)
-{
-    for (int32_t i = 0; i < object->nbpoint; ++i)
-        for (int32_t j = i + 1; j < object->nbpoint;) {
-            if (obj3d_squaredistance(object->pointsrc[i], object->pointsrc[j]) < limit)
-                obj3d_mergepoint(object, i, j);
-            else
-                ++j;
-        }
-}
-
-int32_t obj3d_cornerpoint(const kq_tobj3d* object, const kq_tobj3dface& face, int k)
-{
-    return static_cast<int32_t>(object->pointface[face.firstpointface + k].point);
-}
-
-// Per face, the first pair of equal neighbours loses its second corner, then a last corner equal to
-// the first goes. True when a corner went.
-bool obj3d_dropequalcorners(kq_tobj3d* object)
-{
-    bool changed = false;
-    for (int32_t f = 0; f < object->nbface; ++f) {
-        const kq_tobj3dface& face = object->face[f];
-        for (int k = 0; k + 1 < face.nbpointface; ++k)
-            if (obj3d_cornerpoint(object, face, k) == obj3d_cornerpoint(object, face, k + 1)) {
-                kq_obj3d_deletefacepoint(object, f, k + 1);
-                changed = true;
-                break;
-            }
-        const int last = face.nbpointface - 1;
-        if (last > 0 && obj3d_cornerpoint(object, face, 0) == obj3d_cornerpoint(object, face, last)) {
-            kq_obj3d_deletefacepoint(object, f, last);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool obj3d_dropflatfaces(kq_tobj3d* object)
-{
-    bool changed = false;
-    for (int32_t f = 0; f < object->nbface;) {
-        if (object->face[f].nbpointface < 3) {
-            kq_obj3d_deleteface(object, f);
-            changed = true;
-        } else {
-            ++f;
-        }
-    }
-    return changed;
 }
 
 void obj3d_movepivot(kq_tobj3d* object, float x, float y, float z)
@@ -180,40 +84,6 @@ void kq_obj3d_makepointer(kq_tobj3d* object, kq_tscn3d* scene)
     object->normaldst = obj3d_allocwork(object->nbnormal);
     object->nbnormaldst = object->normaldst != nullptr ? object->nbnormal : 0;
     kq_octree_updatepointer(&object->octree, kq_scn3d_updateoctreecallback, object);
-}
-
-void kq_obj3d_weld(kq_tobj3d* object)
-{
-    if (object == nullptr) return;
-    kq_obj3d_dropoctree(object);
-    const float limit = obj3d_weldlimit();
-    bool changed;
-    do {
-        obj3d_deleteunused(object);
-        obj3d_mergeclose(object, limit);
-        changed = obj3d_dropequalcorners(object);
-        changed = obj3d_dropflatfaces(object) || changed;
-    } while (changed);
-    if (object->nbnormal > 0) kq_obj3d_makenormpts(object);
-    kq_obj3d_makepointer(object, object->scene);
-    kq_obj3d_makesphere(object);
-}
-
-void kq_obj3d_snapobj3d(kq_tobj3d* a, kq_tobj3d* b)
-{
-    if (a == nullptr || b == nullptr || a == b) return;
-    kq_obj3d_dropoctree(a);
-    kq_obj3d_dropoctree(b);
-    const float limit = obj3d_weldlimit();
-    const kq_tobj3dpoint pivota = {a->posx, a->posy, a->posz}, pivotb = {b->posx, b->posy, b->posz};
-    for (int32_t i = 0; i < a->nbpoint; ++i) {
-        const kq_tobj3dpoint pa = {a->pointsrc[i].x + pivota.x, a->pointsrc[i].y + pivota.y, a->pointsrc[i].z + pivota.z};
-        for (int32_t j = 0; j < b->nbpoint; ++j) {
-            kq_tobj3dpoint& q = b->pointsrc[j];
-            const kq_tobj3dpoint pb = {q.x + pivotb.x, q.y + pivotb.y, q.z + pivotb.z};
-            if (obj3d_squaredistance(pa, pb) < limit) q = {pa.x - pivotb.x, pa.y - pivotb.y, pa.z - pivotb.z};
-        }
-    }
 }
 
 void kq_obj3d_scale(kq_tobj3d* object, float factor)

@@ -127,11 +127,11 @@ void scn3d_insertstagedface(kq_tscn3d* scene, int index, const kq_tobj3dface& fa
 float scn3d_facecost(kq_tobj3d* object, int face);
 kq_tobj3dpoint scn3d_facenormal(kq_tobj3d* object, int face);
 int scn3d_countfaces(const kq_tscn3d* scene);
-// Pulls the points of every object lying on the face's corners (but its own) to its centre,
-// deletes it, welds every object and snaps every pair.
-void scn3d_removeface(kq_tscn3d* scene, int object, int face);
-// The end of face reduction: weld, normals, check and the "Total face: " line.
-void scn3d_endoptimizeface(kq_tscn3d* scene);
+// Pulls the points of every object lying on the face's corners (but its own) to its centre and
+// deletes it; each step of face reduction then welds every object and snaps every pair.
+void scn3d_collapseface(kq_tscn3d* scene, int object, int face);
+// The end of face reduction after its last weld: normals, check and the "Total face: " line.
+void scn3d_finishoptimizeface(kq_tscn3d* scene);
 
 // One pair (A, B) of polygon merging on object index: not joinable, joined (B and A deleted, the
 // polygon last), or joined and rejected by its fan test (the polygon deleted again; its points

@@ -396,11 +396,9 @@ void kq_scn3d_weld(kq_tscn3d* scene)
     static constexpr char text[] = "Welding...";
     kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
     const int n = scene->nbobj3d;
-    const scn3d_progress snapping{window, text, scn3d_progressfull / 2, scn3d_progressfull / 2, n};
-    for (int i = 0; i < n; ++i) {
-        snapping.step(i);
-        for (int j = i + 1; j < n; ++j) kq_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
-    }
+    scn3d_progress snapping{window, text, scn3d_progressfull / 2, scn3d_progressfull / 2, n};
+    obj3d_snapobjects(scene->obj3d, n, [](void* progress, int i) { static_cast<scn3d_progress*>(progress)->step(i); },
+                      &snapping);
     const scn3d_progress welding{window, text, 0, scn3d_progressfull / 2, n};
     for (int i = 0; i < n; ++i) {
         welding.step(i);

@@ -240,7 +240,7 @@ int scn3d_countfaces(const kq_tscn3d* scene)
     return total;
 }
 
-void scn3d_removeface(kq_tscn3d* scene, int o, int face)
+void scn3d_collapseface(kq_tscn3d* scene, int o, int face)
 {
     kq_tobj3d* chosen = &scene->obj3d[o];
     const int n = chosen->face[face].nbpointface;
@@ -267,18 +267,26 @@ void scn3d_removeface(kq_tscn3d* scene, int o, int face)
             }
     }
     kq_obj3d_deleteface(chosen, face);
-    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_weld(&scene->obj3d[i]);
-    for (int i = 0; i < scene->nbobj3d; ++i)
-        for (int j = i + 1; j < scene->nbobj3d; ++j) kq_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
 }
 
-void scn3d_endoptimizeface(kq_tscn3d* scene)
+void scn3d_finishoptimizeface(kq_tscn3d* scene)
 {
-    kq_scn3d_weld(scene);
     kq_scn3d_rebuildnormal(scene);
     kq_scn3d_check(scene);
     kq_winbox_printconsol(("Total face: " + std::to_string(scn3d_countfaces(scene))).c_str());
 }
+
+namespace {
+
+// The face collapsed, every object welded and every pair snapped.
+void scn3d_removeface(kq_tscn3d* scene, int o, int face)
+{
+    scn3d_collapseface(scene, o, face);
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_weld(&scene->obj3d[i]);
+    obj3d_snapobjects(scene->obj3d, scene->nbobj3d, [](void*, int) {}, nullptr);
+}
+
+}  // namespace
 
 void kq_scn3d_optimizeface(kq_tscn3d* scene, int target)
 {
@@ -301,7 +309,8 @@ void kq_scn3d_optimizeface(kq_tscn3d* scene, int target)
         if (after == count) break;
         count = after;
     }
-    scn3d_endoptimizeface(scene);
+    kq_scn3d_weld(scene);
+    scn3d_finishoptimizeface(scene);
     scn3d_progressend(window, text);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_obj3d_internal.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
 #include "engine/eng3d/kq_eng3d.h"
@@ -82,7 +83,153 @@ bool reference_edgepasses(kq_tscn3d* scene, int o, int f, int k)
     return false;
 }
 
+
+// ---- The weld and the snap, pair by pair ----------------------------------------------------------
+
+float reference_squaredistance(kq_tobj3dpoint a, kq_tobj3dpoint b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+float reference_weldlimit()
+{
+    const float w = kq_eng3d_getweldingsize();
+    return w * w;
+}
+
+void reference_deleteunused(kq_tobj3d* object)
+{
+    std::vector<bool> used(static_cast<size_t>(object->nbpoint), false);
+    for (int32_t c = 0; c < object->nbpointface; ++c)
+        if (object->pointface[c].point < used.size()) used[object->pointface[c].point] = true;
+    for (int32_t i = object->nbpoint - 1; i >= 0; --i)
+        if (!used[static_cast<size_t>(i)]) kq_obj3d_deletepoint(object, i);
+}
+
+// Point j joins point i (i < j), which keeps its place: corners follow, j's cells go.
+void reference_mergepoint(kq_tobj3d* object, int32_t i, int32_t j)
+{
+    const auto from = static_cast<uint32_t>(j);
+    for (int32_t c = 0; c < object->nbpointface; ++c) {
+        uint32_t& point = object->pointface[c].point;
+        if (point == from)
+            point = static_cast<uint32_t>(i);
+        else if (point > from)
+            --point;
+    }
+    const int32_t count = object->nbpoint;
+    for (int32_t frame = object->nbmorph - 1; frame >= 0; --frame) {
+        obj3d_delete(&object->nbmorphpoint, &object->morphpoint, frame * count + j);
+        obj3d_delete(&object->nbmorphnormal, &object->morphnormal, frame * count + j);
+    }
+    obj3d_delete(&object->nbnormal, &object->normalsrc, j);
+    obj3d_delete(&object->nbpoint, &object->pointsrc, j);
+}
+
+void reference_mergeclose(kq_tobj3d* object, float limit)
+{
+    for (int32_t i = 0; i < object->nbpoint; ++i)
+        for (int32_t j = i + 1; j < object->nbpoint;) {
+            if (reference_squaredistance(object->pointsrc[i], object->pointsrc[j]) < limit)
+                reference_mergepoint(object, i, j);
+            else
+                ++j;
+        }
+}
+
+int32_t reference_cornerpoint(const kq_tobj3d* object, const kq_tobj3dface& face, int k)
+{
+    return static_cast<int32_t>(object->pointface[face.firstpointface + k].point);
+}
+
+bool reference_dropequalcorners(kq_tobj3d* object)
+{
+    bool changed = false;
+    for (int32_t f = 0; f < object->nbface; ++f) {
+        const kq_tobj3dface& face = object->face[f];
+        for (int k = 0; k + 1 < face.nbpointface; ++k)
+            if (reference_cornerpoint(object, face, k) == reference_cornerpoint(object, face, k + 1)) {
+                kq_obj3d_deletefacepoint(object, f, k + 1);
+                changed = true;
+                break;
+            }
+        const int last = face.nbpointface - 1;
+        if (last > 0 && reference_cornerpoint(object, face, 0) == reference_cornerpoint(object, face, last)) {
+            kq_obj3d_deletefacepoint(object, f, last);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool reference_dropflatfaces(kq_tobj3d* object)
+{
+    bool changed = false;
+    for (int32_t f = 0; f < object->nbface;) {
+        if (object->face[f].nbpointface < 3) {
+            kq_obj3d_deleteface(object, f);
+            changed = true;
+        } else {
+            ++f;
+        }
+    }
+    return changed;
+}
 }  // namespace
+
+void kq_reference_weld(kq_tobj3d* object)
+{
+    if (object == nullptr) return;
+    kq_obj3d_dropoctree(object);
+    const float limit = reference_weldlimit();
+    bool changed;
+    do {
+        reference_deleteunused(object);
+        reference_mergeclose(object, limit);
+        changed = reference_dropequalcorners(object);
+        changed = reference_dropflatfaces(object) || changed;
+    } while (changed);
+    if (object->nbnormal > 0) kq_obj3d_makenormpts(object);
+    kq_obj3d_makepointer(object, object->scene);
+    kq_obj3d_makesphere(object);
+}
+
+void kq_reference_snapobj3d(kq_tobj3d* a, kq_tobj3d* b)
+{
+    if (a == nullptr || b == nullptr || a == b) return;
+    kq_obj3d_dropoctree(a);
+    kq_obj3d_dropoctree(b);
+    const float limit = reference_weldlimit();
+    const kq_tobj3dpoint pivota = {a->posx, a->posy, a->posz}, pivotb = {b->posx, b->posy, b->posz};
+    for (int32_t i = 0; i < a->nbpoint; ++i) {
+        const kq_tobj3dpoint pa = {a->pointsrc[i].x + pivota.x, a->pointsrc[i].y + pivota.y, a->pointsrc[i].z + pivota.z};
+        for (int32_t j = 0; j < b->nbpoint; ++j) {
+            kq_tobj3dpoint& q = b->pointsrc[j];
+            const kq_tobj3dpoint pb = {q.x + pivotb.x, q.y + pivotb.y, q.z + pivotb.z};
+            if (reference_squaredistance(pa, pb) < limit) q = {pa.x - pivotb.x, pa.y - pivotb.y, pa.z - pivotb.z};
+        }
+    }
+}
+
+void kq_reference_snapall(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d; ++i)
+        for (int j = i + 1; j < scene->nbobj3d; ++j) kq_reference_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
+}
+
+void kq_reference_scn3dweld(kq_tscn3d* scene)
+{
+    if (scene == nullptr) return;
+    kq_reference_snapall(scene);
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_reference_weld(&scene->obj3d[i]);
+    for (int i = 0; i < scene->nbobj3d;) {
+        if (scene->obj3d[i].nbface == 0 || scene->obj3d[i].nbpoint == 0)
+            kq_scn3d_deleteobj3d(scene, i);
+        else
+            ++i;
+    }
+}
 
 void kq_reference_trianglify(kq_tscn3d* scene)
 {
@@ -108,7 +255,7 @@ void kq_reference_trianglify(kq_tscn3d* scene)
         }
     }
     kq_winbox_uninstallprogress(window);
-    kq_scn3d_weld(scene);
+    kq_reference_scn3dweld(scene);
 }
 
 void kq_reference_optimizeface(kq_tscn3d* scene, int target)
@@ -131,12 +278,17 @@ void kq_reference_optimizeface(kq_tscn3d* scene, int target)
                 if (cost < best) best = cost, bo = o, bf = f;
             }
         }
-        if (bo >= 0) scn3d_removeface(scene, bo, bf);
+        if (bo >= 0) {
+            scn3d_collapseface(scene, bo, bf);
+            for (int i = 0; i < scene->nbobj3d; ++i) kq_reference_weld(&scene->obj3d[i]);
+            kq_reference_snapall(scene);
+        }
         const int after = scn3d_countfaces(scene);
         if (after == count) break;
         count = after;
     }
-    scn3d_endoptimizeface(scene);
+    kq_reference_scn3dweld(scene);
+    scn3d_finishoptimizeface(scene);
 }
 
 void kq_reference_ngonify(kq_tscn3d* scene, int mode)
@@ -159,7 +311,7 @@ void kq_reference_ngonify(kq_tscn3d* scene, int mode)
         }
     }
     kq_winbox_uninstallprogress(window);
-    kq_scn3d_weld(scene);
+    kq_reference_scn3dweld(scene);
 }
 
 void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
@@ -182,7 +334,7 @@ void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
             if (kq_field_getnamedkeyint(kq_sys_getfield(), "importer_optimizationlevel", 0) != 2) break;
         }
         if (static_cast<int>(best.size()) == object->nbface) {
-            kq_obj3d_weld(object);
+            kq_reference_weld(object);
             kq_obj3d_centerpivot(object);
             break;
         }
@@ -193,12 +345,68 @@ void kq_reference_explodeobj3d(kq_tscn3d* scene, int index, float distance)
         for (int k = static_cast<int>(best.size()) - 1; k >= 0; --k) kq_obj3d_deleteface(object, best[k]);
         for (int f = copy->nbface - 1; f >= 0; --f)
             if (!reference_contains(best, f)) kq_obj3d_deleteface(copy, f);
-        kq_obj3d_weld(copy);
+        kq_reference_weld(copy);
         kq_obj3d_centerpivot(copy);
     }
     kq_scn3d_check(scene);
     kq_winbox_progress(window, "Exploding object...", 2, 256);
     kq_winbox_uninstallprogress(window);
+}
+
+namespace {
+
+void reference_printpoints(std::ostringstream& out, const char* label, const kq_tobj3dpoint* points, int32_t count)
+{
+    out << " " << label << " " << count;
+    for (int32_t p = 0; p < count; ++p) out << " (" << points[p].x << " " << points[p].y << " " << points[p].z << ")";
+    out << "\n";
+}
+
+void reference_printcorner(std::ostringstream& out, const kq_tobj3dpointface& corner, int nbchannel)
+{
+    out << "  corner " << corner.point << " " << int{corner.color[1]} << " " << int{corner.color[2]} << " "
+        << int{corner.color[3]};
+    for (int c = 0; c < nbchannel; ++c) out << " " << corner.u[c] << "," << corner.v[c];
+    out << "\n";
+}
+
+}  // namespace
+
+std::string kq_obj3dmesh(const kq_tobj3d* object)
+{
+    const kq_tobj3d& o = *object;
+    std::ostringstream out;
+    out.precision(9);
+    reference_printpoints(out, "points", o.pointsrc, o.nbpoint);
+    reference_printpoints(out, "normals", o.normalsrc, o.nbnormal);
+    out << " morph " << o.nbmorph << "\n";
+    reference_printpoints(out, "morphpoints", o.morphpoint, o.nbmorphpoint);
+    reference_printpoints(out, "morphnormals", o.morphnormal, o.nbmorphnormal);
+    std::vector<bool> inface(static_cast<size_t>(o.nbpointface), false);
+    for (int f = 0; f < o.nbface; ++f) {
+        const kq_tobj3dface& face = o.face[f];
+        out << " face " << face.flags << " " << int{face.nbchannel} << " " << int{face.effectchannel} << " "
+            << face.smoothinggroup << " first " << face.firstpointface;
+        for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c)
+            out << " [" << int{face.render[c]} << " " << face.material[c] << " " << int{face.color[c][0]} << " "
+                << int{face.color[c][1]} << " " << int{face.color[c][2]} << " " << int{face.color[c][3]} << "]";
+        out << "\n";
+        for (int k = 0; k < face.nbpointface; ++k) {
+            const int32_t cell = face.firstpointface + k;
+            if (cell < 0 || cell >= o.nbpointface) {
+                out << "  corner outside\n";
+                continue;
+            }
+            inface[static_cast<size_t>(cell)] = true;
+            reference_printcorner(out, o.pointface[cell], face.nbchannel);
+        }
+    }
+    for (int32_t cell = 0; cell < o.nbpointface; ++cell)
+        if (!inface[static_cast<size_t>(cell)]) {
+            out << " loose " << cell;
+            reference_printcorner(out, o.pointface[cell], KQ_OBJ3D_NBCHANNEL);
+        }
+    return out.str();
 }
 
 std::string kq_scn3dmesh(const kq_tscn3d* scene)
@@ -215,25 +423,7 @@ std::string kq_scn3dmesh(const kq_tscn3d* scene)
         out << "object " << o.name << " at " << o.posx << " " << o.posy << " " << o.posz << " parent " << o.parent
             << " flags " << o.flags << " children";
         for (int c = 0; c < o.nbchild; ++c) out << " " << o.child[c];
-        out << "\n points";
-        for (int p = 0; p < o.nbpoint; ++p) out << " (" << o.pointsrc[p].x << " " << o.pointsrc[p].y << " " << o.pointsrc[p].z << ")";
-        out << "\n";
-        for (int f = 0; f < o.nbface; ++f) {
-            const kq_tobj3dface& face = o.face[f];
-            out << " face " << face.flags << " " << int{face.nbchannel} << " " << int{face.effectchannel} << " "
-                << face.smoothinggroup << " first " << face.firstpointface;
-            for (int c = 0; c < KQ_OBJ3D_NBCHANNEL; ++c)
-                out << " [" << int{face.render[c]} << " " << face.material[c] << " " << int{face.color[c][0]} << " "
-                    << int{face.color[c][1]} << " " << int{face.color[c][2]} << " " << int{face.color[c][3]} << "]";
-            out << "\n";
-            for (int k = 0; k < face.nbpointface; ++k) {
-                const kq_tobj3dpointface& corner = o.pointface[face.firstpointface + k];
-                out << "  corner " << corner.point << " " << int{corner.color[1]} << " " << int{corner.color[2]} << " "
-                    << int{corner.color[3]};
-                for (int c = 0; c < face.nbchannel; ++c) out << " " << corner.u[c] << "," << corner.v[c];
-                out << "\n";
-            }
-        }
+        out << "\n" << kq_obj3dmesh(&o);
     }
     return out.str();
 }
