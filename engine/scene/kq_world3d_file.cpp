@@ -1,7 +1,6 @@
 // Worlds in files: the "WRLD" chunk (version, name, sectors with their scene, octree, portals and
 // occluders, and the level's user chunk) as written now and as older versions stored it, and
 // whole-file load and save.
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -219,30 +218,6 @@ void world3d_repair(int version, kq_tworld3d* world)
     kq_world3d_insertoctree(world);
 }
 
-// The scene check a save runs removes the materials no face uses and frees their pictures, which
-// are the world's: the world removes them first, a bare picture record of its own standing in for
-// each picture while the scene's purge runs.
-void world3d_purgematerials(kq_tscn3d* scene)
-{
-    const int n = scene->nbmaterial;
-    if (n == 0) return;
-    auto** pictures = static_cast<kq_tbitmap**>(
-        kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
-    kq_tbitmap** standins = pictures + n;
-    for (int m = 0; m < n; ++m) {
-        pictures[m] = scene->material[m].bitmap;
-        standins[m] = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_world3dsource, __LINE__));
-        scene->material[m].bitmap = standins[m];
-    }
-    kq_scn3d_purgematerial3d(scene);
-    for (int m = 0; m < scene->nbmaterial; ++m) {
-        kq_tbitmap** standin = std::find(standins, standins + n, scene->material[m].bitmap);
-        kq_mem_deallocdebug(*standin, kq_world3dsource, __LINE__);
-        scene->material[m].bitmap = pictures[standin - standins];
-    }
-    kq_mem_deallocdebug(pictures, kq_world3dsource, __LINE__);
-}
-
 bool world3d_ownspicture(const kq_tworld3d* world, const kq_tbitmap* picture)
 {
     for (int m = 0; m < world->nbmaterial; ++m)
@@ -252,7 +227,7 @@ bool world3d_ownspicture(const kq_tworld3d* world, const kq_tbitmap* picture)
 
 void world3d_writesector(kq_tworld3d* world, kq_tworld3dsector* sector, int handle)
 {
-    world3d_purgematerials(sector->scene);
+    kq_world3d_purgescn3d(sector->scene);
     kq_scn3d_savechunck(sector->scene, handle);
     // A scene left without materials got the check's placeholder picture: the world takes it.
     for (int m = 0; m < sector->scene->nbmaterial; ++m)

@@ -1,5 +1,7 @@
 // The world's shared material list: one material per picture name, whose picture every sector
 // scene's material of that name points at. The world owns the pictures, never a sector scene.
+#include <algorithm>
+
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -121,4 +123,27 @@ void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene)
     if (world == nullptr || scene == nullptr) return;
     for (int m = 0; m < scene->nbmaterial; ++m) scene->material[m].bitmap = nullptr;
     kq_scn3d_free(scene);
+}
+
+// The scene's purge would free the pictures of the materials it removes, which are the world's: a
+// bare picture record of the world's own stands in for each picture while the purge runs.
+void kq_world3d_purgescn3d(kq_tscn3d* scene)
+{
+    const int n = scene != nullptr ? scene->nbmaterial : 0;
+    if (n == 0) return;
+    auto** pictures = static_cast<kq_tbitmap**>(
+        kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
+    kq_tbitmap** standins = pictures + n;
+    for (int m = 0; m < n; ++m) {
+        pictures[m] = scene->material[m].bitmap;
+        standins[m] = static_cast<kq_tbitmap*>(kq_mem_clearallocdebug(sizeof(kq_tbitmap), kq_world3dsource, __LINE__));
+        scene->material[m].bitmap = standins[m];
+    }
+    kq_scn3d_purgematerial3d(scene);
+    for (int m = 0; m < scene->nbmaterial; ++m) {
+        kq_tbitmap** standin = std::find(standins, standins + n, scene->material[m].bitmap);
+        kq_mem_deallocdebug(*standin, kq_world3dsource, __LINE__);
+        scene->material[m].bitmap = pictures[standin - standins];
+    }
+    kq_mem_deallocdebug(pictures, kq_world3dsource, __LINE__);
 }

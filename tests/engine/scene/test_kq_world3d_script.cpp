@@ -57,7 +57,6 @@ load:v loadchunck:v save savechunck
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-installskin uninstallskin
 build converttoscn3d check
 )";
 
