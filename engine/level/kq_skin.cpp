@@ -6,8 +6,10 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_skin.h"
 #include "engine/level/kq_skin_internal.h"
+#include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -77,11 +79,26 @@ void skin_freewelds(kq_tskin* skin, int level)
     kq_array_freedebug(&skin->nbweld[level], reinterpret_cast<void**>(&skin->weld[level]), kq_skinsource, __LINE__);
 }
 
+// A level scene's pictures are the world's, except those it got since: the check's placeholder, or
+// a copy's before a world took them. Those go with the scene.
+void skin_freescene(kq_tworld3d* world, kq_tscn3d* scene)
+{
+    for (int m = 0; scene != nullptr && m < scene->nbmaterial; ++m) {
+        kq_tbitmap*& picture = scene->material[m].bitmap;
+        if (picture == nullptr) continue;
+        const kq_tmaterial3d* held = kq_world3d_getnamedmaterial3d(world, picture->name);
+        if (held != nullptr && held->bitmap == picture) continue;
+        kq_bitmap_free(picture);
+        picture = nullptr;
+    }
+    kq_world3d_freescn3d(world, scene);
+}
+
 void skin_freelevels(kq_tworld3d* world, kq_tskin* skin)
 {
     for (int level = 0; level < KQ_SKIN_NBLEVEL; ++level) {
         skin_freewelds(skin, level);
-        kq_world3d_freescn3d(world, skin->scn3d[level]);
+        skin_freescene(world, skin->scn3d[level]);
         skin->scn3d[level] = nullptr;
     }
 }

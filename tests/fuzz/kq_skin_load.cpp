@@ -6,7 +6,6 @@
 // engine's own writer made (three levels with welds and animations; the null skin).
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "engine/core/kq_array.h"
@@ -40,14 +39,9 @@ kq_tscn3d* bodyscene()
     return scene;
 }
 
-void writeseed(const std::filesystem::path& folder, const char* name, kq_tskin* skin)
+void writeseed(const char* folder, const char* name, kq_tskin* skin)
 {
-    kq_filememory_directcreate(fuzzname);
-    kq_skin_save(skin, fuzzname);
-    const std::vector<uint8_t> bytes = kq_fuzz_memorybytes(fuzzname);
-    kq_filememory_uninstall(fuzzname);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    kq_fuzz_writeseed(folder, name, kq_fuzz_saved(fuzzname, [&](const char* file) { kq_skin_save(skin, file); }));
 }
 
 void seed(const char* folder)

@@ -163,6 +163,20 @@ TEST_F(KqSkin, TheCheckClampsWeldsAndLeavesPicturesToTheWorld)
     EXPECT_EQ(links(weld), (std::vector<kq_tskinvertexlink>{{3, 0}, {2, 3}}));
 }
 
+TEST_F(KqSkin, PicturesTheWorldDoesNotHoldGoWithTheSkin)
+{
+    // The check gives a scene left without materials a placeholder picture of its own.
+    kq_tscn3d* body = bodyscene({{"Arm"}});
+    kq_scn3d_deletematerial3d(body, 0);
+    kq_tskin* skin = keep(kq_skin_new());
+    kq_skin_setscn3d(world, skin, body);
+    kq_skin_check(skin);
+    ASSERT_EQ(body->nbmaterial, 1);
+    EXPECT_EQ(kq_world3d_getnamedmaterial3d(world, body->material[0].bitmap->name), nullptr);
+    // A copy's pictures are its own until a world takes them.
+    kq_skin_free(world, kq_skin_copy(skinof({{"Leg"}})));
+}
+
 TEST_F(KqSkin, NullSkinsAndLevelsOutOfRangeAnswerNothing)
 {
     kq_tskin* skin = skinof({{"Arm"}});
