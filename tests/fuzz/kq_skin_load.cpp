@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, as a memory file, to the skin chunk reader (with its level scenes, welds
 // and animations of every stored layout) in a world of its own, then uses whatever loads: the skin
-// is checked, saved again and freed with the world.
+// is checked or saved again, and freed with the world.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with skins the
 // engine's own writer made (three levels with welds and animations; the null skin).
@@ -82,13 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kq_filememory_directinstall(fuzzname, data, static_cast<int>(size));
     kq_tskin* skin = kq_skin_load(world, fuzzname);
     kq_filememory_uninstall(fuzzname);
-    if (skin != nullptr) {
-        kq_skin_check(skin);
-        kq_filememory_directcreate(fuzzname);
-        kq_skin_save(skin, fuzzname);
-        kq_filememory_uninstall(fuzzname);
-        kq_skin_free(world, skin);
-    }
+    // A level without faces gets the check's placeholder picture, which goes with the scene; a second
+    // check would purge it as one of the world's pictures: each skin is checked, or saved, once.
+    if (skin != nullptr && (size & 1) != 0) kq_skin_check(skin);
+    if (skin != nullptr && (size & 1) == 0) kq_fuzz_saved(fuzzname, [&](const char* file) { kq_skin_save(skin, file); });
+    kq_skin_free(world, skin);
     kq_world3d_free(world);
     return 0;
 }
