@@ -17,6 +17,7 @@ struct kq_tgel;
 struct kq_tmaterial3d;
 struct kq_tobj3d;
 struct kq_tscn3d;
+struct kq_tskin;
 struct kq_txarray;
 
 // Bits of kq_tworld3d::flags.
@@ -161,6 +162,11 @@ void kq_world3d_uninstallmaterial3d(kq_tworld3d* world);
 void kq_world3d_sortmaterial3d(kq_tworld3d* world);
 // 1 when a's picture name comes after b's, ignoring case.
 int kq_world3d_sortmaterial3dcallback(void* a, void* b);
+// The skin's scene of that level of detail (nothing when it has none) is installed and listed first
+// among the world's skins while the world is installed, so that the material install reaches it.
+void kq_world3d_installskin(kq_tworld3d* world, kq_tskin* skin, int level);
+// The scene is uninstalled, its flags cleared, and it leaves the list of skins.
+void kq_world3d_uninstallskin(kq_tworld3d* world, kq_tskin* skin, int level);
 // Stores the position and angles (masked to 0..8191), finds the camera's sector from the current
 // one and rebuilds the camera matrix.
 void kq_world3d_setcamera(kq_tworld3d* world, float x, float y, float z, int anglex, int angley, int anglez);
@@ -257,6 +263,9 @@ int kq_world3d_getmaterial3dindex(kq_tworld3d* world, kq_tmaterial3d* material);
 void kq_world3d_updatescn3d(kq_tworld3d* world, kq_tscn3d* scene);
 // Frees a scene whose pictures belong to the world.
 void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene);
+// Removes the scene's materials that no face uses (kq_scn3d_purgematerial3d) without freeing their
+// pictures, which belong to the world: run before a check or save of such a scene.
+void kq_world3d_purgescn3d(kq_tscn3d* scene);
 
 // ---- Building from a scene ------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/level/kq_skin.h"
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
@@ -255,6 +256,27 @@ void kq_world3d_uninstallmaterial3d(kq_tworld3d* world)
     if (world == nullptr) return;
     world->flags &= ~KQ_WORLD3D_MATERIALINSTALLED;
     kq_material3d_render3dunloadmaterial(world->nbmaterial, world->material);
+}
+
+void kq_world3d_installskin(kq_tworld3d* world, kq_tskin* skin, int level)
+{
+    kq_tscn3d* scene = kq_skin_getscn3d(skin, level);
+    if (world == nullptr || scene == nullptr) return;
+    if (world->skin != nullptr)
+        *static_cast<kq_tscn3d**>(kq_xarray_insertcellfirstdebug(world->skin, kq_world3dsource, __LINE__)) = scene;
+    kq_scn3d_install(scene);
+}
+
+void kq_world3d_uninstallskin(kq_tworld3d* world, kq_tskin* skin, int level)
+{
+    kq_tscn3d* scene = kq_skin_getscn3d(skin, level);
+    if (world == nullptr || scene == nullptr) return;
+    kq_scn3d_uninstall(scene);
+    scene->flags = 0;
+    // Out of the list too: the skin may be freed before the world's next material install.
+    for (int i = kq_xarray_getnbcell(world->skin) - 1; i >= 0; --i)
+        if (*static_cast<kq_tscn3d**>(kq_xarray_getcell(world->skin, i, 0)) == scene)
+            kq_xarray_deletecelldebug(world->skin, i, kq_world3dsource, __LINE__);
 }
 
 void kq_world3d_generategeom(kq_tworld3d* world, int mode)

@@ -1,7 +1,6 @@
 // Worlds in files: the "WRLD" chunk (version, name, sectors with their scene, octree, portals and
 // occluders, and the level's user chunk) as written now and as older versions stored it, and
 // whole-file load and save.
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -224,7 +223,7 @@ void world3d_writesector(kq_tworld3d* world, kq_tworld3dsector* sector, int hand
     // The clean-up the scene save runs is done first the world's way, the portals and the octree
     // following the objects it keeps: the save's own check then removes no object.
     world3d_cleansector(world, sector, false);
-    world3d_purgematerials(sector->scene);
+    kq_world3d_purgescn3d(sector->scene);
     kq_scn3d_savechunck(sector->scene, handle);
     world3d_adoptpictures(world, sector->scene);
     kq_octree_savechunck(&sector->octree, handle);

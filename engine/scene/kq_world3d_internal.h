@@ -26,11 +26,8 @@ void world3d_insertsectorobj3d(kq_tscn3d* scene, float x, float y, float z, floa
 // Drops the sector's octree and its objects' face octrees and builds them again (which sorts the
 // scene's objects).
 void world3d_rebuildoctree(kq_tworld3dsector* sector);
-// The scene check removes the materials no face uses and frees their pictures, which are the
-// world's: purge takes them out first, a bare picture record of the world's own standing in for each
-// while the scene's purge runs. A scene the check then left without materials got a placeholder
-// picture: adopt gives it to the world's list.
-void world3d_purgematerials(kq_tscn3d* scene);
+// A scene the check left without materials got a placeholder picture: adopt gives it to the world's
+// list.
 void world3d_adoptpictures(kq_tworld3d* world, kq_tscn3d* scene);
 // The scene check on a sector scene: purge, check, adopt.
 void world3d_checkscene(kq_tworld3d* world, kq_tscn3d* scene);

@@ -133,9 +133,11 @@ void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene)
     kq_scn3d_free(scene);
 }
 
-void world3d_purgematerials(kq_tscn3d* scene)
+// The scene's purge would free the pictures of the materials it removes, which are the world's: a
+// bare picture record of the world's own stands in for each picture while the purge runs.
+void kq_world3d_purgescn3d(kq_tscn3d* scene)
 {
-    const int n = scene->nbmaterial;
+    const int n = scene != nullptr ? scene->nbmaterial : 0;
     if (n == 0) return;
     auto** pictures = static_cast<kq_tbitmap**>(
         kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
@@ -165,7 +167,7 @@ void world3d_adoptpictures(kq_tworld3d* world, kq_tscn3d* scene)
 
 void world3d_checkscene(kq_tworld3d* world, kq_tscn3d* scene)
 {
-    world3d_purgematerials(scene);
+    kq_world3d_purgescn3d(scene);
     kq_scn3d_check(scene);
     world3d_adoptpictures(world, scene);
 }

@@ -124,6 +124,24 @@ int world3d_setflagdynamicgeom(kq_tworld3d* world, int on)
     return world3d_setflaggeom(world, on, KQ_WORLD3D_NODYNAMICGEOM);
 }
 
+// A null skin is reported like a null world.
+int world3d_skinstep(kq_tworld3d* world, kq_tskin* skin, int level, void (*step)(kq_tworld3d*, kq_tskin*, int))
+{
+    if (skin != nullptr)
+        step(world, skin, level);
+    else
+        kq_geltools_error(kq_bindingsource, __LINE__);
+    return 0;
+}
+int world3d_installskin(kq_tworld3d* world, kq_tskin* skin, int level)
+{
+    return world3d_skinstep(world, skin, level, kq_world3d_installskin);
+}
+int world3d_uninstallskin(kq_tworld3d* world, kq_tskin* skin, int level)
+{
+    return world3d_skinstep(world, skin, level, kq_world3d_uninstallskin);
+}
+
 // A null world answers nothing, without a report.
 int world3d_getcamera(kq_tworld3d* world, float* x, float* y, float* z, int32_t* anglex, int32_t* angley,
                       int32_t* anglez)
@@ -211,6 +229,8 @@ const kq_tzadbinding kq_world3d_bindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagstaticgeom", world3d_setflagstaticgeom),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_getflagdynamicgeom", world3d_getflagdynamicgeom),
     KQ_ZAD_BINDOBJECTAS("kq_world3d_setflagdynamicgeom", world3d_setflagdynamicgeom),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_installskin", world3d_installskin),
+    KQ_ZAD_BINDOBJECTAS("kq_world3d_uninstallskin", world3d_uninstallskin),
     KQ_ZAD_BINDOBJECT(kq_world3d_startdisplay),
     KQ_ZAD_BINDOBJECT(kq_world3d_enddisplay),
     KQ_ZAD_BINDOBJECT(kq_world3d_setcamera),

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/files/kq_file.h"
@@ -74,12 +73,7 @@ void makescene()
 
 void writeseed(const std::filesystem::path& folder, const std::string& name, kq_tgeom* geometry)
 {
-    kq_filememory_directcreate(fuzzname);
-    kq_geom_save(geometry, fuzzname);
-    const std::vector<uint8_t> bytes = kq_fuzz_memorybytes(fuzzname);
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         static_cast<std::streamsize>(bytes.size()));
-    kq_filememory_uninstall(fuzzname);
+    kq_fuzz_writeseed(folder, name, kq_fuzz_saved(fuzzname, [&](const char* file) { kq_geom_save(geometry, file); }));
 }
 
 void seed(const char* folder)

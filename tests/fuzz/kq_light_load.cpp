@@ -5,7 +5,6 @@
 // engine's own writer made.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/files/kq_field.h"
 #include "engine/scene/kq_light.h"
@@ -27,12 +26,7 @@ void seed(const char* folder)
     kq_light_setcolor(light, 10, 20, 30);
     light->field = kq_field_new();
     kq_field_insertkey(light->field, "key", "value", "");
-    kq_filememory_directcreate(fuzzname);
-    kq_light_save(light, fuzzname);
-    const std::vector<uint8_t> bytes = kq_fuzz_memorybytes(fuzzname);
-    kq_filememory_uninstall(fuzzname);
-    std::ofstream(std::filesystem::path(folder) / "light.lgt", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    kq_fuzz_writeseed(folder, "light.lgt", kq_fuzz_saved(fuzzname, [&](const char* name) { kq_light_save(light, name); }));
     kq_light_free(light);
 }
 

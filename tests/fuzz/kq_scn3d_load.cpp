@@ -6,7 +6,6 @@
 // normals, octrees).
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/kq_array.h"
 #include "engine/image/kq_bitmap.h"
@@ -50,12 +49,7 @@ void seed(const char* folder)
     kq_scn3d_unlinkobj3d(scene, 0);
     kq_scn3d_linkobj3d(scene, 1, 0);
     kq_scn3d_insertoctree(scene);
-    kq_filememory_directcreate(fuzzname);
-    kq_scn3d_save(scene, fuzzname);
-    const std::vector<uint8_t> bytes = kq_fuzz_memorybytes(fuzzname);
-    kq_filememory_uninstall(fuzzname);
-    std::ofstream(std::filesystem::path(folder) / "scene.scn", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    kq_fuzz_writeseed(folder, "scene.scn", kq_fuzz_saved(fuzzname, [&](const char* name) { kq_scn3d_save(scene, name); }));
     kq_scn3d_free(scene);
 }
 

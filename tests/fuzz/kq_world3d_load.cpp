@@ -8,7 +8,6 @@
 // with and without the reader; the empty world).
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "engine/core/kq_array.h"
@@ -66,13 +65,9 @@ kq_tscn3d* sectorscene(const char* name, const char* first, const char* second)
 void writeseed(const std::filesystem::path& folder, const char* name, kq_tworld3d* world, kq_tworld3dwriter writer,
                uint8_t withreader)
 {
-    kq_filememory_directcreate(fuzzname);
-    kq_world3d_save(world, fuzzname, writer);
-    std::vector<uint8_t> bytes = kq_fuzz_memorybytes(fuzzname);
-    kq_filememory_uninstall(fuzzname);
+    std::vector<uint8_t> bytes = kq_fuzz_saved(fuzzname, [&](const char* file) { kq_world3d_save(world, file, writer); });
     bytes.insert(bytes.begin(), withreader);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    kq_fuzz_writeseed(folder, name, bytes);
 }
 
 void seed(const char* folder)

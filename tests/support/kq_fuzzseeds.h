@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "driver/kq_lowdriver.h"
@@ -52,6 +55,24 @@ inline std::vector<uint8_t> kq_fuzz_memorybytes(const char* name)
     kq_filememory_getbuffer(name, &data, &size);
     const auto* bytes = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// What save(name) writes into a new memory file of that name, which is gone afterwards.
+template <typename Save>
+std::vector<uint8_t> kq_fuzz_saved(const char* name, Save save)
+{
+    kq_filememory_directcreate(name);
+    save(name);
+    std::vector<uint8_t> bytes = kq_fuzz_memorybytes(name);
+    kq_filememory_uninstall(name);
+    return bytes;
+}
+
+// The bytes as the seed file of that name in the corpus folder.
+inline void kq_fuzz_writeseed(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // After the first byte: the input itself (even first byte), or a seed with the input's damage

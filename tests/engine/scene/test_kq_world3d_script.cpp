@@ -55,18 +55,11 @@ build:v converttoscn3d:v check
 load:v loadchunck:v save savechunck
 )";
 
-// The operations whose issues have not landed yet: each takes its place when it does.
-const char* const tocome = R"(
-installskin uninstallskin
-)";
-
-TEST_F(KqWorld3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
+TEST_F(KqWorld3dScript, EveryNameIsRegisteredInTheOrderOfTheFullList)
 {
-    std::vector<std::string> texts, words;
-    const std::vector<KqScriptName> built = kq_listednames("kq_world3d_", allnames, tocome, texts);
-    ASSERT_EQ(kq_listednames("", allnames, "", words).size(), 82u);
-    ASSERT_EQ(built.size() + kq_listednames("", tocome, "", words).size(), 82u)
-        << "every name still to come is in the full list";
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> built = kq_listednames("kq_world3d_", allnames, "", texts);
+    ASSERT_EQ(built.size(), 82u);
     EXPECT_EQ(kq_unboundnames(kq_world3d_ginstall, built), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_world3d_ginstall), kq_namesof(built));
 }
