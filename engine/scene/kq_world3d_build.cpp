@@ -47,7 +47,7 @@ void world3d_print(const char* line, int color = 0)
 
 void world3d_printindex(const char* label, int index, int color = 0)
 {
-    char line[64];
+    char line[128];
     std::snprintf(line, sizeof line, "%s%d", label, index);
     world3d_print(line, color);
 }
