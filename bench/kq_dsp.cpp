@@ -3,6 +3,7 @@
 // at least 0.9 from 16 bytes).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,12 +16,19 @@ template <class Engine, class Library> void compare(benchmark::State& state, Eng
 {
     const int n = static_cast<int>(state.range(0));
     const int repeats = n < 4096 ? 256 : 1;
-    std::vector<char> source(static_cast<size_t>(n), 1), destination(static_cast<size_t>(n), 0);
+    // Both buffers start on a cache line, the same in every process: where the allocator happened to
+    // place them changed the library's time by a factor of up to four between runs of one binary.
+    std::vector<char> sourcestore(static_cast<size_t>(n) + 64, 1), destinationstore(static_cast<size_t>(n) + 64, 0);
+    const auto lineof = [](std::vector<char>& store) {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(store.data()) + 63) & ~uintptr_t{63});
+    };
+    char* const source = lineof(sourcestore);
+    char* const destination = lineof(destinationstore);
     // A batch of calls, so that small sizes are timed over more than the clock's grain.
     auto batch = [&](auto function) {
         return [&, function] {
             for (int i = 0; i < repeats; ++i) {
-                function(source.data(), destination.data(), n);
+                function(source, destination, n);
                 benchmark::ClobberMemory();
             }
         };
