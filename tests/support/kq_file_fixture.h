@@ -12,6 +12,15 @@
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
 
+// The bytes of a memory file, as they stand.
+inline std::string kq_memoryfilebytes(const char* name)
+{
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(name, &data, &size);
+    return std::string(static_cast<char*>(data), static_cast<size_t>(size));
+}
+
 class KqFileTest : public KqModuleTest {
 protected:
     KqTempDir disc;
@@ -36,14 +45,7 @@ protected:
         return handle;
     }
 
-    // The bytes of a memory file, as they stand.
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
+    static std::string memorybytes(const char* name) { return kq_memoryfilebytes(name); }
 
     // The whole file through a handle, in one read.
     static std::string readall(const char* name)

@@ -27,14 +27,6 @@ protected:
         use([] { kq_file_setcachesize(8192); }, [] { kq_file_uninstall(); });
     }
 
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     // What the chunk writer puts into a file of its own.
     static std::string written(kq_tskin* skin)
     {
@@ -43,7 +35,7 @@ protected:
         kq_file_open("c.bin", &handle, 0);
         kq_skin_savechunck(skin, handle);
         kq_file_close(handle);
-        std::string bytes = memorybytes("c.bin");
+        std::string bytes = kq_memoryfilebytes("c.bin");
         kq_filememory_uninstall("c.bin");
         return bytes;
     }
@@ -52,7 +44,7 @@ protected:
     {
         kq_filememory_directcreate(name);
         kq_skin_save(skin, name);
-        std::string bytes = memorybytes(name);
+        std::string bytes = kq_memoryfilebytes(name);
         kq_filememory_uninstall(name);
         return bytes;
     }

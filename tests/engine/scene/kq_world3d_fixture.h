@@ -15,6 +15,7 @@
 #include "engine/scene/kq_world3d.h"
 #include "tests/engine/scene/kq_scn3d_edit_fixture.h"
 #include "tests/support/kq_consolering.h"
+#include "tests/support/kq_file_fixture.h"
 
 class KqWorld3dTest : public KqScn3dEditTest {
 protected:
@@ -57,19 +58,11 @@ protected:
     }
 
     // World files kept in memory files: the file layer must be installed (kq_file_setcachesize).
-    static std::string memorybytes(const char* name)
-    {
-        void* data = nullptr;
-        int size = 0;
-        kq_filememory_getbuffer(name, &data, &size);
-        return std::string(static_cast<char*>(data), static_cast<size_t>(size));
-    }
-
     static std::string savedbytes(kq_tworld3d* world, kq_tworld3dwriter writer = nullptr)
     {
         kq_filememory_directcreate("w.wld");
         kq_world3d_save(world, "w.wld", writer);
-        std::string bytes = memorybytes("w.wld");
+        std::string bytes = kq_memoryfilebytes("w.wld");
         kq_filememory_uninstall("w.wld");
         return bytes;
     }

@@ -40,7 +40,7 @@ protected:
         kq_file_open("c.bin", &handle, 0);
         write(handle);
         kq_file_close(handle);
-        std::string bytes = memorybytes("c.bin");
+        std::string bytes = kq_memoryfilebytes("c.bin");
         kq_filememory_uninstall("c.bin");
         return bytes;
     }
