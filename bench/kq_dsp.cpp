@@ -16,19 +16,31 @@ template <class Engine, class Library> void compare(benchmark::State& state, Eng
 {
     const int n = static_cast<int>(state.range(0));
     const int repeats = n < 4096 ? 256 : 1;
-    // Both buffers start on a cache line, the same in every process: where the allocator happened to
-    // place them changed the library's time by a factor of up to four between runs of one binary.
-    std::vector<char> sourcestore(static_cast<size_t>(n) + 64, 1), destinationstore(static_cast<size_t>(n) + 64, 0);
-    const auto lineof = [](std::vector<char>& store) {
-        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(store.data()) + 63) & ~uintptr_t{63});
+    // Small ranges are placed in turn at 16 places spread over a page, each on a cache line, the
+    // source half a page apart from the destination. From a single place chosen by the allocator and
+    // the stack's random start, one binary gave either side up to four times its time from one run
+    // to the next: a load waits on earlier stores whose address agrees with its own in the low
+    // twelve bits, whether it reads the stack, the hook table or the other buffer.
+    const size_t places = n < 4096 ? 16 : 1, stride = 4096 + 256;
+    const size_t span = places * stride + static_cast<size_t>(n) + 4096;
+    std::vector<char> sourcestore(span, 1), destinationstore(span, 0);
+    const auto pageof = [](std::vector<char>& store) {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(store.data()) + 4095) & ~uintptr_t{4095});
     };
-    char* const source = lineof(sourcestore);
-    char* const destination = lineof(destinationstore);
-    // A batch of calls, so that small sizes are timed over more than the clock's grain.
+    char* const source = pageof(sourcestore) + 2048;
+    char* const destination = pageof(destinationstore);
+    // A batch of calls, so that small sizes are timed over more than the clock's grain. The batch
+    // holds its arguments in registers: read back from the stack after every call's stores, they
+    // made the timing loop itself part of what was measured.
     auto batch = [&](auto function) {
-        return [&, function] {
-            for (int i = 0; i < repeats; ++i) {
-                function(source, destination, n);
+        return [function, source, destination, n, repeats, places] {
+            const char* const s = source;
+            char* const d = destination;
+            const int size = n, count = repeats;
+            const size_t mask = places - 1;
+            for (int i = 0; i < count; ++i) {
+                const size_t at = (static_cast<size_t>(i) & mask) * stride;
+                function(s + at, d + at, size);
                 benchmark::ClobberMemory();
             }
         };

@@ -54,28 +54,35 @@ template <int W, int K> inline void kq_dsp_moveends(const uint8_t* s, uint8_t* d
     }
 }
 
+// The sizes are split from the largest down, so that the longer pieces meet fewer tests.
 inline void kq_dsp_movesmall(const uint8_t* s, uint8_t* d, int n)
 {
-    if (n < 4) {
+    if (n > 16) {
+        if (n > 32) kq_dsp_moveends<16, 2>(s, d, n);
+        else kq_dsp_moveends<16, 1>(s, d, n);
+    } else if (n >= 8) {
+        kq_dsp_moveends<8, 1>(s, d, n);
+    } else if (n >= 4) {
+        kq_dsp_moveends<4, 1>(s, d, n);
+    } else {
         const uint8_t first = s[0], middle = s[n / 2], last = s[n - 1];
         d[0] = first;
         d[n / 2] = middle;
         d[n - 1] = last;
-    } else if (n < 8) {
-        kq_dsp_moveends<4, 1>(s, d, n);
-    } else if (n <= 16) {
-        kq_dsp_moveends<8, 1>(s, d, n);
-    } else if (n <= 32) {
-        kq_dsp_moveends<16, 1>(s, d, n);
-    } else {
-        kq_dsp_moveends<16, 2>(s, d, n);
     }
 }
 
-template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, const kq_tdsppiece<16>& pattern, int n)
+// W bytes of one value, built in a register: a pattern read back from memory cost every fill a
+// store and a load.
+template <int W> inline kq_tdsppiece<W> kq_dsp_pattern(uint8_t value)
 {
-    kq_tdsppiece<W> piece;
-    std::memcpy(&piece, &pattern, W);
+    if constexpr (W == 16) return kq_tdspvector{} + value;
+    else return static_cast<kq_tdsppiece<W>>(value * static_cast<kq_tdsppiece<W>>(0x0101010101010101ull));
+}
+
+template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, uint8_t value, int n)
+{
+    const kq_tdsppiece<W> piece = kq_dsp_pattern<W>(value);
 #pragma GCC unroll 4
     for (int k = 0; k < K; ++k) {
         kq_dsp_store<W>(d + W * k, piece);
@@ -85,17 +92,18 @@ template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, const kq_tdsppie
 
 inline void kq_dsp_fillsmall(uint8_t* d, uint8_t value, int n)
 {
-    if (n < 4) {
+    if (n > 32) {
+        if (n > 64) kq_dsp_fillends<16, 4>(d, value, n);
+        else kq_dsp_fillends<16, 2>(d, value, n);
+    } else if (n > 16) {
+        kq_dsp_fillends<16, 1>(d, value, n);
+    } else if (n >= 8) {
+        kq_dsp_fillends<8, 1>(d, value, n);
+    } else if (n >= 4) {
+        kq_dsp_fillends<4, 1>(d, value, n);
+    } else {
         d[0] = d[n / 2] = d[n - 1] = value;
-        return;
     }
-    kq_tdsppiece<16> pattern;
-    std::memset(&pattern, value, sizeof pattern);
-    if (n < 8) kq_dsp_fillends<4, 1>(d, pattern, n);
-    else if (n <= 16) kq_dsp_fillends<8, 1>(d, pattern, n);
-    else if (n <= 32) kq_dsp_fillends<16, 1>(d, pattern, n);
-    else if (n <= 64) kq_dsp_fillends<16, 2>(d, pattern, n);
-    else kq_dsp_fillends<16, 4>(d, pattern, n);
 }
 
 // Sets n bytes to the low byte of value; n <= 0 does nothing. The platform may take the work
