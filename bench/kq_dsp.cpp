@@ -29,8 +29,9 @@ template <class Engine, class Library> void compare(benchmark::State& state, Eng
     };
     char* const source = pageof(sourcestore) + 2048;
     char* const destination = pageof(destinationstore);
-    // A batch of calls, so that small sizes are timed over more than the clock's grain. The batch
-    // holds its arguments in registers: read back from the stack after every call's stores, they
+    // A batch of calls, so that small sizes are timed over more than the clock's grain. Its
+    // arguments are copied into locals, which stay in registers: the closure's own copies would be
+    // read back from memory after every clobber, and those reads, waiting on the call's stores,
     // made the timing loop itself part of what was measured.
     auto batch = [&](auto function) {
         return [function, source, destination, n, repeats, places] {
