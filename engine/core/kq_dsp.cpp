@@ -174,6 +174,32 @@ constexpr tcrcfold kFold128 = crcfold(128), kFold256 = crcfold(256), kFold384 = 
 // The block's CRC is block times x^32 mod P: its first half moves by x^96, then the 32 bits
 // left above x^64 by x^64.
 constexpr uint64_t kReduce96 = crcmultiplier(96), kReduce64 = crcmultiplier(64);
+// The last 32 bits reduce by Barrett's method, through P with its x^32 term and the quotient of
+// x^64 by P, both over 33 bits in the register's order.
+constexpr uint64_t crcreflect33(uint64_t bits)
+{
+    uint64_t reflected = 0;
+    for (int i = 0; i < 33; ++i) reflected |= ((bits >> i) & 1) << (32 - i);
+    return reflected;
+}
+
+constexpr uint64_t kBarrettPolynomial = (uint64_t{kq_sys_crctable[128]} << 1) | 1;
+
+constexpr uint64_t crcbarrettquotient()
+{
+    const uint64_t p = crcreflect33(kBarrettPolynomial);  // bit k for x^k
+    uint64_t quotient = uint64_t{1} << 32;
+    uint64_t remainder = (p ^ (uint64_t{1} << 32)) << 32;  // x^64 less x^32 P
+    for (int i = 63; i >= 32; --i) {
+        if ((remainder >> i) & 1) {
+            remainder ^= p << (i - 32);
+            quotient |= uint64_t{1} << (i - 32);
+        }
+    }
+    return crcreflect33(quotient);
+}
+
+constexpr uint64_t kBarrettQuotient = crcbarrettquotient();
 // The four blocks of a 64-byte record move straight to their places times x^32.
 constexpr tcrcfold kRecord[4] = {crcfold(32 + 3 * 128), crcfold(32 + 2 * 128), crcfold(32 + 128), crcfold(32)};
 
@@ -204,15 +230,16 @@ KQ_CRC_TARGET __m128i crcloadwords(const uint8_t* bytes)
 }
 
 // The CRC of a polynomial below x^96 (bits 32 to 127 of the block): the 32 bits above x^64 fold
-// below it, and the table finishes the upper word.
+// below it, then the upper word's quotient by P comes from one product with x^64 / P, and that
+// quotient times P is taken away.
 KQ_CRC_TARGET uint32_t crcfinish(__m128i folded)
 {
     const __m128i reduced = _mm_xor_si128(folded, crcmultiplyfirst(folded, kReduce64));
-    const auto bits = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(reduced, reduced)));
-    const auto& t = kCrcTables.slice;
-    const auto upper = static_cast<uint32_t>(bits);
-    return t[3][upper & 255] ^ t[2][(upper >> 8) & 255] ^ t[1][(upper >> 16) & 255] ^ t[0][upper >> 24] ^
-           static_cast<uint32_t>(bits >> 32);
+    const __m128i bits = _mm_unpackhi_epi64(reduced, _mm_setzero_si128());
+    const __m128i upper = _mm_set_epi32(0, 0, 0, -1);
+    const __m128i quotient = _mm_and_si128(crcmultiplyfirst(_mm_and_si128(bits, upper), kBarrettQuotient), upper);
+    const __m128i remainder = _mm_xor_si128(bits, crcmultiplyfirst(quotient, kBarrettPolynomial));
+    return static_cast<uint32_t>(static_cast<uint64_t>(_mm_cvtsi128_si64(remainder)) >> 32);
 }
 
 // The CRC of the block's sixteen bytes from 0: the first half folds onto the second one moved by
@@ -244,6 +271,24 @@ __attribute__((target("pclmul"))) uint32_t crcfolded(uint32_t crc, const uint8_t
     return crctable(crcreduce(block), bytes, n);
 }
 
+// The same with two blocks side by side in each 256-bit register, every multiplier in the lane of
+// the half it moves: half the multiplications.
+#define KQ_CRC_WIDETARGET __attribute__((target("avx2,vpclmulqdq,pclmul")))
+
+KQ_CRC_WIDETARGET __m256i crcwidefold(const uint8_t* bytes, tcrcfold lower, tcrcfold upper)
+{
+    const __m256i block = _mm256_set_m128i(crcloadwords(bytes + 16), crcloadwords(bytes));
+    const __m256i constants = _mm256_setr_epi64x(static_cast<long long>(lower.first), static_cast<long long>(lower.second),
+                                                 static_cast<long long>(upper.first), static_cast<long long>(upper.second));
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(block, constants, 0x00), _mm256_clmulepi64_epi128(block, constants, 0x11));
+}
+
+KQ_CRC_WIDETARGET uint32_t crcwiderecord(const uint8_t* bytes)
+{
+    const __m256i sum = _mm256_xor_si256(crcwidefold(bytes, kRecord[0], kRecord[1]), crcwidefold(bytes + 32, kRecord[2], kRecord[3]));
+    return crcfinish(_mm_xor_si128(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+}
+
 // One word of a record alone: it moves to its place times x^32 as in the record's CRC.
 __attribute__((target("pclmul"))) uint32_t crcfoldedword(int word, uint64_t value)
 {
@@ -258,7 +303,14 @@ bool crccanfold()
     return __builtin_cpu_supports("pclmul");
 }
 
+bool crccanfoldwide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+}
+
 const bool kCrcFolds = crccanfold();
+const bool kCrcWide = crccanfoldwide();
 #endif
 
 }  // namespace
@@ -278,6 +330,7 @@ int kq_dsp_getcrc64(const void* record)
 {
     const auto* bytes = static_cast<const uint8_t*>(record);
 #if defined(__x86_64__)
+    if (kCrcWide) return static_cast<int>(crcwiderecord(bytes));
     if (kCrcFolds) return static_cast<int>(crcfoldedrecord(bytes));
 #endif
     return static_cast<int>(crctable(0, bytes, 64));
