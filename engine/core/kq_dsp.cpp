@@ -278,14 +278,17 @@ __attribute__((target("pclmul"))) uint32_t crcfolded(uint32_t crc, const uint8_t
 KQ_CRC_WIDETARGET __m256i crcwidefold(const uint8_t* bytes, tcrcfold lower, tcrcfold upper)
 {
     const __m256i block = _mm256_set_m128i(crcloadwords(bytes + 16), crcloadwords(bytes));
-    const __m256i constants = _mm256_setr_epi64x(static_cast<long long>(lower.first), static_cast<long long>(lower.second),
-                                                 static_cast<long long>(upper.first), static_cast<long long>(upper.second));
-    return _mm256_xor_si256(_mm256_clmulepi64_epi128(block, constants, 0x00), _mm256_clmulepi64_epi128(block, constants, 0x11));
+    const __m256i constants =
+        _mm256_setr_epi64x(static_cast<long long>(lower.first), static_cast<long long>(lower.second),
+                           static_cast<long long>(upper.first), static_cast<long long>(upper.second));
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(block, constants, 0x00),
+                            _mm256_clmulepi64_epi128(block, constants, 0x11));
 }
 
 KQ_CRC_WIDETARGET uint32_t crcwiderecord(const uint8_t* bytes)
 {
-    const __m256i sum = _mm256_xor_si256(crcwidefold(bytes, kRecord[0], kRecord[1]), crcwidefold(bytes + 32, kRecord[2], kRecord[3]));
+    const __m256i sum =
+        _mm256_xor_si256(crcwidefold(bytes, kRecord[0], kRecord[1]), crcwidefold(bytes + 32, kRecord[2], kRecord[3]));
     return crcfinish(_mm_xor_si128(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
 }
 
