@@ -257,22 +257,8 @@ __attribute__((target("pclmul"))) uint32_t crcfoldedrecord(const uint8_t* bytes)
     return crcfinish(sum);
 }
 
-// At least 64 bytes: four blocks run side by side, then fold into one.
-__attribute__((target("pclmul"))) uint32_t crcfolded(uint32_t crc, const uint8_t* bytes, int n)
-{
-    __m128i lane[4];
-    for (int k = 0; k < 4; ++k) lane[k] = crcload(bytes + 16 * k);
-    lane[0] = _mm_xor_si128(lane[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
-    for (bytes += 64, n -= 64; n >= 64; bytes += 64, n -= 64)
-        for (int k = 0; k < 4; ++k) lane[k] = _mm_xor_si128(crcfoldblock(lane[k], kFold512), crcload(bytes + 16 * k));
-    __m128i block = _mm_xor_si128(_mm_xor_si128(crcfoldblock(lane[0], kFold384), crcfoldblock(lane[1], kFold256)),
-                                  _mm_xor_si128(crcfoldblock(lane[2], kFold128), lane[3]));
-    for (; n >= 16; bytes += 16, n -= 16) block = _mm_xor_si128(crcfoldblock(block, kFold128), crcload(bytes));
-    return crctable(crcreduce(block), bytes, n);
-}
-
-// The same with two blocks side by side in each 256-bit register, every multiplier in the lane of
-// the half it moves: half the multiplications.
+// A record's CRC with two blocks side by side in each 256-bit register, every multiplier in the
+// lane of the half it moves: half the multiplications.
 #define KQ_CRC_WIDETARGET __attribute__((target("avx2,vpclmulqdq,pclmul")))
 
 KQ_CRC_WIDETARGET __m256i crcwidefold(const uint8_t* bytes, tcrcfold lower, tcrcfold upper)
@@ -292,6 +278,20 @@ KQ_CRC_WIDETARGET uint32_t crcwiderecord(const uint8_t* bytes)
     return crcfinish(_mm_xor_si128(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
 }
 
+// At least 64 bytes: four blocks run side by side, then fold into one.
+__attribute__((target("pclmul"))) uint32_t crcfolded(uint32_t crc, const uint8_t* bytes, int n)
+{
+    __m128i lane[4];
+    for (int k = 0; k < 4; ++k) lane[k] = crcload(bytes + 16 * k);
+    lane[0] = _mm_xor_si128(lane[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
+    for (bytes += 64, n -= 64; n >= 64; bytes += 64, n -= 64)
+        for (int k = 0; k < 4; ++k) lane[k] = _mm_xor_si128(crcfoldblock(lane[k], kFold512), crcload(bytes + 16 * k));
+    __m128i block = _mm_xor_si128(_mm_xor_si128(crcfoldblock(lane[0], kFold384), crcfoldblock(lane[1], kFold256)),
+                                  _mm_xor_si128(crcfoldblock(lane[2], kFold128), lane[3]));
+    for (; n >= 16; bytes += 16, n -= 16) block = _mm_xor_si128(crcfoldblock(block, kFold128), crcload(bytes));
+    return crctable(crcreduce(block), bytes, n);
+}
+
 // One word of a record alone: it moves to its place times x^32 as in the record's CRC.
 __attribute__((target("pclmul"))) uint32_t crcfoldedword(int word, uint64_t value)
 {
@@ -306,14 +306,8 @@ bool crccanfold()
     return __builtin_cpu_supports("pclmul");
 }
 
-bool crccanfoldwide()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
-}
-
 const bool kCrcFolds = crccanfold();
-const bool kCrcWide = crccanfoldwide();
+const bool kCrcWide = kCrcFolds && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
 #endif
 
 }  // namespace
