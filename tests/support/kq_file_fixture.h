@@ -45,8 +45,6 @@ protected:
         return handle;
     }
 
-    static std::string memorybytes(const char* name) { return kq_memoryfilebytes(name); }
-
     // The whole file through a handle, in one read.
     static std::string readall(const char* name)
     {

@@ -25,7 +25,7 @@ protected:
     static std::string log()
     {
         if (!kq_filememory_findoldest("console.log")) return "<none>";
-        return memorybytes("console.log");
+        return kq_memoryfilebytes("console.log");
     }
 };
 

@@ -23,7 +23,7 @@ protected:
         int handle = openhandle("tree.fld", 0);
         kq_field_savechunck(tree, handle);
         kq_file_close(handle);
-        std::string bytes = memorybytes("tree.fld");
+        std::string bytes = kq_memoryfilebytes("tree.fld");
         kq_filememory_uninstall("tree.fld");
         return bytes;
     }

@@ -84,7 +84,7 @@ protected:
     {
         kq_filememory_directinstall("memory", kOld.data(), static_cast<int>(kOld.size()));
         saver.save("memory");
-        std::string bytes = memorybytes("memory");
+        std::string bytes = kq_memoryfilebytes("memory");
         kq_filememory_uninstall("memory");
         return bytes;
     }
@@ -141,7 +141,7 @@ TEST_F(KqFileSave, MemoryFilesTakeTheNewBytesInOneStep)
     EXPECT_EQ(kq_file_read(reader, magic, 4), 4);
     EXPECT_EQ(std::string(magic, 4), "PAKF");
     kq_file_close(reader);
-    EXPECT_EQ(memorybytes("memory").substr(memorybytes("memory").size() - 9), "new bytes");
+    EXPECT_EQ(kq_memoryfilebytes("memory").substr(kq_memoryfilebytes("memory").size() - 9), "new bytes");
 }
 
 // The console's disc cannot be written: a save to it fails and says so.

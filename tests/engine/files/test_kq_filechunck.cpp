@@ -52,7 +52,7 @@ TEST_F(KqFileChunck, WrittenSizesAreBackPatched)
     kq_file_close(handle);
     std::string expected = std::string("NAME\x08\0\0\0", 8) + std::string("VERS\x0C\0\0\0\x00\x19\0\0", 12) +
                            std::string("PARE\x14\0\0\0CHIL\x0C\0\0\0\x07\0\0\0", 20);
-    EXPECT_EQ(memorybytes("sizes"), expected);
+    EXPECT_EQ(kq_memoryfilebytes("sizes"), expected);
 }
 
 TEST_F(KqFileChunck, TagsCompareIgnoringCase)
@@ -201,10 +201,10 @@ TEST_F(KqFileChunck, PackedStrings)
     EXPECT_EQ(kq_filechunck_writepackedstring(handle, "abc"), 9);
     EXPECT_EQ(kq_filechunck_close(handle), 17);
     kq_file_close(handle);
-    EXPECT_EQ(memorybytes("strings").substr(8), std::string("\x04\0\x05\0\x03" "abc\0", 9));
+    EXPECT_EQ(kq_memoryfilebytes("strings").substr(8), std::string("\x04\0\x05\0\x03" "abc\0", 9));
 
     // A stored length beyond the 512-byte buffer is refused and passed over.
-    std::string file = memorybytes("strings") + std::string("\x00\x04\x01\x00\x00", 5) + std::string("\x04\0\x05\0\x03" "xyz\0", 9);
+    std::string file = kq_memoryfilebytes("strings") + std::string("\x00\x04\x01\x00\x00", 5) + std::string("\x04\0\x05\0\x03" "xyz\0", 9);
     kq_le_set32(file.data() + 4, static_cast<uint32_t>(file.size()));
     handle = install("long", file);
     ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "TEXT", 0), 0);

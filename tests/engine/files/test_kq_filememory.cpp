@@ -53,7 +53,7 @@ TEST_F(KqFileMemory, WritesPastThe32BitSizeFail)
     EXPECT_EQ(kq_file_write(handle, "x", INT32_MAX), 0);
     EXPECT_EQ(kq_file_error, -1);
     kq_file_close(handle);
-    EXPECT_EQ(memorybytes("small"), "ab");
+    EXPECT_EQ(kq_memoryfilebytes("small"), "ab");
 }
 
 // Open reads the newest of two files of one name; getbuffer, getsize and uninstall take the oldest.

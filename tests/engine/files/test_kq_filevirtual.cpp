@@ -50,7 +50,7 @@ protected:
 TEST_F(KqFileVirtual, BuiltPackLayoutAndMembers)
 {
     buildab("pack.dat");
-    std::string pack = memorybytes("pack.dat");
+    std::string pack = kq_memoryfilebytes("pack.dat");
     EXPECT_EQ(pack.substr(0, 4), "FVRT");
     EXPECT_EQ(kq_le_get32(pack.data() + 4), pack.size());
     EXPECT_EQ(pack.substr(8, 4), "VERS");
@@ -77,7 +77,7 @@ TEST_F(KqFileVirtual, AttachedPackMountsFromTheStoredOffset)
     buildab("pack.dat");
     kq_filememory_directinstall("host.elf", std::string(1000, 'h').data(), 1000);
     kq_filevirtual_attach("pack.dat", "host.elf");
-    std::string host = memorybytes("host.elf");
+    std::string host = kq_memoryfilebytes("host.elf");
     EXPECT_EQ(kq_le_get32(host.data() + host.size() - 4), 1000u);
     kq_tfilevirtual* mounted = kq_filevirtual_insert("host.elf", -1);
     ASSERT_NE(mounted, nullptr);
@@ -97,7 +97,7 @@ TEST_F(KqFileVirtual, AttachedPackMountsFromTheStoredOffset)
 TEST_F(KqFileVirtual, DirectoriesPointingOutsideTheFileAreRefused)
 {
     buildab("pack.dat");
-    std::string good = memorybytes("pack.dat");
+    std::string good = kq_memoryfilebytes("pack.dat");
     const size_t records = good.find("TEXT") + 12;
     struct Case {
         const char* name;
@@ -213,8 +213,8 @@ TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)
 {
     buildab("earlier.dat", "a", "zz");
     buildab("pack.dat", "a", "../escape");
-    std::string earlier = memorybytes("earlier.dat");
-    std::string pack = memorybytes("pack.dat");
+    std::string earlier = kq_memoryfilebytes("earlier.dat");
+    std::string pack = kq_memoryfilebytes("pack.dat");
     // The member a of pack.dat differs from a of earlier.dat.
     size_t at = pack.find("0123456789");
     pack.replace(at, 10, "ABCDEFGHIJ");
@@ -224,7 +224,7 @@ TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)
     kq_filememory_directcreate("a");
     const std::string printed = kq_printed([&] { EXPECT_EQ(kq_filevirtual_extract("pack.dat"), 1) << "the escaping member is refused"; });
     EXPECT_NE(printed.find("../escape"), std::string::npos);
-    EXPECT_EQ(memorybytes("a"), "ABCDEFGHIJ");
+    EXPECT_EQ(kq_memoryfilebytes("a"), "ABCDEFGHIJ");
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 1);
 }
 
@@ -260,7 +260,7 @@ TEST_F(KqFileVirtual, AShortCopyLeavesNoMemberBehind)
     EXPECT_EQ(kq_stringarray_getnbstring(mounted->members), 1);
     EXPECT_EQ(kq_filevirtual_getfileoffset(mounted, 0), 28);
     EXPECT_EQ(readall("whole"), "0123456789");
-    EXPECT_EQ(kq_le_get32(memorybytes("built.dat").data() + 24), 18u) << "FILE holds the whole member alone";
+    EXPECT_EQ(kq_le_get32(kq_memoryfilebytes("built.dat").data() + 24), 18u) << "FILE holds the whole member alone";
 }
 
 // The disc driver answers "/" for the current directory; this one tells where it stands.

@@ -20,7 +20,7 @@ protected:
     {
         kq_filememory_directcreate("graph.grp");
         kq_grapheditor_save(graph, "graph.grp");
-        std::string bytes = memorybytes("graph.grp");
+        std::string bytes = kq_memoryfilebytes("graph.grp");
         kq_filememory_uninstall("graph.grp");
         return bytes;
     }
@@ -267,7 +267,7 @@ TEST_F(KqGraphEditorFile, MissingPicturesLeaveEmptyEntries)
     kq_tbitmap* picture = kq_bitmap_create("sky", 2, 1, 24);
     kq_filememory_directcreate("sky.qlx");
     kq_bitmap_save(picture, "sky.qlx");
-    const std::string sky = memorybytes("sky.qlx");
+    const std::string sky = kq_memoryfilebytes("sky.qlx");
     kq_filememory_uninstall("sky.qlx");
     kq_bitmap_free(picture);
     // An empty picture chunk, a picture, then none where the third should be.

@@ -42,7 +42,7 @@ TEST_F(KqPackfile, TenBytesWithMethodZeroMake46Bytes)
 {
     kq_filememory_directcreate("ten.pak");
     kq_packfile_save("ten.pak", "ten", "0123456789", 0, 10);
-    std::string file = memorybytes("ten.pak");
+    std::string file = kq_memoryfilebytes("ten.pak");
     ASSERT_EQ(file.size(), 46u);
     EXPECT_EQ(file.substr(0, 4), "PAKF");
     EXPECT_EQ(kq_le_get32(file.data() + 4), 46u);
@@ -72,7 +72,7 @@ TEST_F(KqPackfile, DamagedFilesLoadNothing)
     kq_filememory_directcreate("good.pak");
     std::vector<uint8_t> text = kq_corpus_text(500);
     kq_packfile_save("good.pak", "good", text.data(), 3, static_cast<int>(text.size()));
-    std::string good = memorybytes("good.pak");
+    std::string good = kq_memoryfilebytes("good.pak");
 
     auto patched = [&](size_t at, uint32_t value) {
         std::string bytes = good;

@@ -68,7 +68,7 @@ protected:
         int handle = openhandle("saved", 0);
         kq_stringarray_savechunck(t, handle);
         kq_file_close(handle);
-        std::string bytes = memorybytes("saved");
+        std::string bytes = kq_memoryfilebytes("saved");
         kq_filememory_uninstall("saved");
         return bytes;
     }

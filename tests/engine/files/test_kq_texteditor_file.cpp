@@ -54,7 +54,7 @@ protected:
         int handle = openhandle("doc.etx", 0);
         kq_winbox_texteditorsavechunck(doc, handle);
         kq_file_close(handle);
-        std::string bytes = memorybytes("doc.etx");
+        std::string bytes = kq_memoryfilebytes("doc.etx");
         kq_filememory_uninstall("doc.etx");
         return bytes;
     }

@@ -23,7 +23,7 @@ protected:
     {
         kq_filememory_directcreate("out.qlx");
         kq_bitmap_save(picture, "out.qlx");
-        std::string bytes = memorybytes("out.qlx");
+        std::string bytes = kq_memoryfilebytes("out.qlx");
         kq_filememory_uninstall("out.qlx");
         return bytes;
     }
@@ -295,7 +295,7 @@ TEST_F(KqBitmapFile, PicturesAreFoundInsideAnOpenChunkFile)
     kq_filechunck_close(handle);
     kq_bitmap_savechunck(nullptr, handle);
     kq_file_close(handle);
-    const std::string bytes = memorybytes("list.bin");
+    const std::string bytes = kq_memoryfilebytes("list.bin");
     const int end = static_cast<int>(bytes.size());
     EXPECT_EQ(bytes.substr(bytes.size() - 8), kq_chunckbytes("QLXF", ""));
 
@@ -323,7 +323,7 @@ TEST_F(KqBitmapFile, OldFlatFilesRoundTripWithTheirTrailer)
     kq_bitmap_setallpalette(picture, reinterpret_cast<const uint8_t*>(entries(0).data()));
     kq_filememory_directcreate("pics/old.qly");
     kq_bitmap_saveqly(picture, "pics/old.qly");
-    const std::string bytes = memorybytes("pics/old.qly");
+    const std::string bytes = kq_memoryfilebytes("pics/old.qly");
     ASSERT_EQ(bytes.size(), 847u);
     EXPECT_EQ(bytes.substr(0, 50), "QUILL 0004*0002 00FF NC 00000000" + std::string(17, ' ') + "\x1A");
     EXPECT_EQ(bytes.substr(50, 768), rgbentries());
@@ -458,7 +458,7 @@ TEST_F(KqBitmapFile, SavingByExtension)
 
     kq_filememory_directcreate("x.QLY");
     kq_bitmap_saveall(picture, "x.QLY");
-    EXPECT_EQ(memorybytes("x.QLY").substr(0, 6), "QUILL ");
+    EXPECT_EQ(kq_memoryfilebytes("x.QLY").substr(0, 6), "QUILL ");
     kq_filememory_uninstall("x.QLY");
 
     asked.clear();
@@ -467,7 +467,7 @@ TEST_F(KqBitmapFile, SavingByExtension)
     kq_bitmap_saveall(picture, "y.png");
     kq_bitmap_saveall(nullptr, "y.png");
     EXPECT_EQ(asked, (std::vector<std::string>{"pic to y.png"}));
-    EXPECT_EQ(memorybytes("y.png"), "");
+    EXPECT_EQ(kq_memoryfilebytes("y.png"), "");
     kq_filememory_uninstall("y.png");
     kq_bitmap_free(picture);
 }

@@ -19,7 +19,7 @@ protected:
     {
         kq_filememory_directcreate("l.lgt");
         kq_light_save(light, "l.lgt");
-        std::string bytes = memorybytes("l.lgt");
+        std::string bytes = kq_memoryfilebytes("l.lgt");
         kq_filememory_uninstall("l.lgt");
         return bytes;
     }
@@ -123,7 +123,7 @@ TEST_F(KqLight, NullLightWritesAnEmptyChunkThatLoadsAllZero)
     int handle = openhandle("n.lgt", 0);
     kq_light_savechunck(nullptr, handle);
     kq_file_close(handle);
-    const std::string bytes = memorybytes("n.lgt");
+    const std::string bytes = kq_memoryfilebytes("n.lgt");
     kq_filememory_uninstall("n.lgt");
     EXPECT_EQ(bytes, kq_chunckbytes("LIGH", ""));
     kq_tlight* light = loadbytes(bytes);

@@ -32,7 +32,7 @@ protected:
     {
         kq_filememory_directcreate("tree.otr");
         kq_octree_save(octree, "tree.otr");
-        std::string bytes = memorybytes("tree.otr");
+        std::string bytes = kq_memoryfilebytes("tree.otr");
         kq_filememory_uninstall("tree.otr");
         return bytes;
     }

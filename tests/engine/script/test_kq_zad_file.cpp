@@ -51,7 +51,7 @@ protected:
 
     static std::vector<uint8_t> bytes(const char* name)
     {
-        const std::string text = memorybytes(name);
+        const std::string text = kq_memoryfilebytes(name);
         return std::vector<uint8_t>(text.begin(), text.end());
     }
 

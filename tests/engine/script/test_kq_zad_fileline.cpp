@@ -82,7 +82,7 @@ TEST_F(KqZadFileLine, ListingFile)
     kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  goto const::start\n");
     kq_filememory_directcreate("main.lst");
     kq_zad_disassembletofile(gel, "main.lst");
-    EXPECT_EQ(memorybytes("main.lst"),
+    EXPECT_EQ(kq_memoryfilebytes("main.lst"),
               "class main\n\nlabel start\n  goto                const::start\n");
     kq_filememory_uninstall("main.lst");
     kq_zad_freeall();

@@ -27,7 +27,7 @@ protected:
         kq_tsound* sound = kq_soundof(samples, stereo, frequency);
         kq_filememory_directcreate("made.wav");
         kq_sound_savewav(sound, "made.wav");
-        std::string bytes = memorybytes("made.wav");
+        std::string bytes = kq_memoryfilebytes("made.wav");
         kq_filememory_uninstall("made.wav");
         kq_sound_free(sound);
         return bytes;

@@ -122,7 +122,7 @@ protected:
     // Replaces the int32 content of the first chunk of that tag in a memory file.
     void patchint(const char* name, const char* tag, int32_t value)
     {
-        std::string bytes = memorybytes(name);
+        std::string bytes = kq_memoryfilebytes(name);
         const size_t at = bytes.find(tag);
         ASSERT_NE(at, std::string::npos) << tag;
         kq_le_set32(reinterpret_cast<uint8_t*>(bytes.data() + at + 8), static_cast<uint32_t>(value));

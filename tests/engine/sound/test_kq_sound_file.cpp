@@ -19,7 +19,7 @@ protected:
     {
         kq_filememory_directcreate(name);
         kq_sound_saveall(sound, name);
-        std::string bytes = memorybytes(name);
+        std::string bytes = kq_memoryfilebytes(name);
         kq_filememory_uninstall(name);
         return bytes;
     }
@@ -121,7 +121,7 @@ TEST_F(SoundFileTest, NullSoundWritesAnEmptyChunk)
     int handle = openhandle("out.snd", 0);
     kq_sound_savechunck(nullptr, handle);
     kq_file_close(handle);
-    EXPECT_EQ(memorybytes("out.snd"), kq_chunckbytes("SOUN", ""));
+    EXPECT_EQ(kq_memoryfilebytes("out.snd"), kq_chunckbytes("SOUN", ""));
     EXPECT_EQ(loaded(kq_chunckbytes("XXXX", "")), nullptr);
 }
 
@@ -378,7 +378,7 @@ TEST_F(SoundFileTest, StereoWavOfTenFramesIs84Bytes)
 
     kq_filememory_directinstall("out.wav", "keep", 4);
     kq_sound_savewav(nullptr, "out.wav");
-    EXPECT_EQ(memorybytes("out.wav"), "keep");
+    EXPECT_EQ(kq_memoryfilebytes("out.wav"), "keep");
     kq_filememory_uninstall("out.wav");
 }
 
@@ -442,7 +442,7 @@ TEST_F(SoundFileTest, PluginsLoadAndSaveTheirExtensions)
     EXPECT_EQ(loaded("", "a.other"), nullptr);
     kq_filememory_directinstall("b.tone", "keep", 4);
     kq_sound_saveall(sound, "b.tone");
-    EXPECT_EQ(memorybytes("b.tone"), "keep");
+    EXPECT_EQ(kq_memoryfilebytes("b.tone"), "keep");
     kq_filememory_uninstall("b.tone");
     EXPECT_EQ(plugin_calls, (std::vector<std::string>{"load a.tone", "save a.tone b.tone"}));
     kq_sound_free(sound);

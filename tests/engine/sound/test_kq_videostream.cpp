@@ -124,7 +124,7 @@ TEST_F(VideoStreamTest, WithoutFramesPerSecondOnlySoundIsStored)
     movie.maxsizeperframe = 400;
     const KqWritten written = writemovie("sound.vid", movie);
     EXPECT_TRUE(written.pictures.empty());
-    EXPECT_EQ(memorybytes("sound.vid").find("VIDE"), std::string::npos);
+    EXPECT_EQ(kq_memoryfilebytes("sound.vid").find("VIDE"), std::string::npos);
 
     kq_tvideostream* stream = openread("sound.vid");
     EXPECT_EQ(stream->bitmap, nullptr);
