@@ -70,5 +70,6 @@ if(TARGET kq_testsupport)
 endif()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
-  target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}")
+  target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"
+                             KQ_MAKE_PROGRAM="${CMAKE_MAKE_PROGRAM}")
 endif()

@@ -2,6 +2,9 @@
 // data build: the build's own outputs, and fresh builds made by running datagen.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,43 @@ TEST(DatagenBuild, RefusesUnknownStagesAndBadContent)
     folder.write("data/content/exercises.txt", "RENFO_A 0 0 1 1 0 0 2 strength Stand\n");
     EXPECT_NE(datagen("--stage tables --data " + folder.path() + "/data --out " + folder.path() + "/out --generated " + folder.path()), 0);
     EXPECT_FALSE(folder.exists("out/registry/tables.txt"));
+}
+
+// The stages whose stamps the build tool would remake after a change to the source file: the
+// stamps that follow from it in Ninja's graph, directly or through other stamps.
+std::set<std::string> stagesafter(const std::string& source)
+{
+    std::set<std::string> stages;
+    std::deque<std::string> pending{source};
+    while (!pending.empty()) {
+        std::string node = pending.front();
+        pending.pop_front();
+        std::string text;
+        if (FILE* pipe = popen((std::string(KQ_MAKE_PROGRAM) + " -t query " + node + " 2>/dev/null").c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+            pclose(pipe);
+        }
+        std::istringstream lines(text.substr(std::min(text.find("  outputs:"), text.size())));
+        for (std::string line; std::getline(lines, line);) {
+            const std::string prefix = "    data/stamps/", suffix = ".stamp";
+            if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + suffix.size()) continue;
+            std::string stage = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+            if (stages.insert(stage).second) pending.push_back(line.substr(4));
+        }
+    }
+    return stages;
+}
+
+// A change to the music table re-runs the tables and what reads them (and the audio that renders
+// the tracks), never the fonts, pictures, bodies, animations or rooms.
+TEST(DatagenBuild, TheMusicTableReRunsOnlyTheStagesThatDependOnIt)
+{
+    if (std::string(KQ_MAKE_PROGRAM).find("ninja") == std::string::npos) GTEST_SKIP() << "the graph is queried from Ninja";
+    EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/music.txt"),
+              (std::set<std::string>{"audio", "blobs", "pack", "tables", "texts", "validate"}));
+    EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/exercises.txt"),
+              (std::set<std::string>{"animations", "blobs", "pack", "tables", "texts", "thumbnails", "validate"}));
 }
 
 } // namespace
