@@ -104,3 +104,10 @@ bool datagen_stage_run(const datagen_tstage& stage, datagen_tcontext& context)
     appendtiming(context, stage.name, wall.count(), cpuseconds() - cpu);
     return ok;
 }
+
+uint32_t datagen_stage_seed(const std::string& stage, const std::string& product)
+{
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : stage + '/' + product) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    return hash;
+}

@@ -9,6 +9,7 @@
 //   sound <folder> <name> <volume> <file>...                    an entry of the folder's sound bank
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,3 +37,7 @@ const datagen_tstage* datagen_stage_find(const std::string& name);
 // Runs one stage: removes its earlier products, runs it, writes its registry, and appends its wall
 // and CPU time to <out>/timing.txt. False when it failed (its errors on stderr).
 bool datagen_stage_run(const datagen_tstage& stage, datagen_tcontext& context);
+
+// The seed of a product's random choices: made from the stage's and the product's names alone, so
+// that every build draws the same and a new product leaves the others' draws alone.
+uint32_t datagen_stage_seed(const std::string& stage, const std::string& product);

@@ -211,4 +211,21 @@ TEST(DatagenBuild, TheMusicTableReRunsOnlyTheStagesThatDependOnIt)
               (std::set<std::string>{"animations", "blobs", "pack", "tables", "texts", "thumbnails", "validate"}));
 }
 
+// Every stage of the program is a step of the build, so none is skipped by the build tool.
+TEST(DatagenBuild, EveryStageHasItsBuildStep)
+{
+    if (std::string(KQ_MAKE_PROGRAM).find("ninja") == std::string::npos) GTEST_SKIP() << "the graph is queried from Ninja";
+    for (const datagen_tstage& stage : datagen_stage_all()) {
+        std::string command = std::string(KQ_MAKE_PROGRAM) + " -t query data/stamps/" + stage.name + ".stamp > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << stage.name;
+    }
+}
+
+TEST(DatagenBuild, SeedsFollowTheNamesAlone)
+{
+    EXPECT_EQ(datagen_stage_seed("audio", "Music_Sunrise"), datagen_stage_seed("audio", "Music_Sunrise"));
+    EXPECT_NE(datagen_stage_seed("audio", "Music_Sunrise"), datagen_stage_seed("audio", "Music_Skyline"));
+    EXPECT_NE(datagen_stage_seed("audio", "x"), datagen_stage_seed("gui", "x"));
+}
+
 } // namespace

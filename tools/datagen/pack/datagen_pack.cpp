@@ -154,7 +154,11 @@ bool datagen_pack_run(datagen_tcontext& context)
     }
     datagen_pack_writelists(registry, context);
     std::vector<std::string> members = registry.files;
-    for (const std::string& line : context.registry) members.push_back(line.substr(5));  // "file " + member
+    datagen_tregistry lists;
+    std::string listed;
+    for (const std::string& line : context.registry) listed += line + "\n";
+    if (!datagen_registry_parse(listed, lists, error)) context.errors.push_back(error);
+    members.insert(members.end(), lists.files.begin(), lists.files.end());
     std::sort(members.begin(), members.end(), [](const std::string& a, const std::string& b) { return kq_str_cmpcase(a.c_str(), b.c_str()) < 0; });
     if (std::adjacent_find(members.begin(), members.end(), [](const std::string& a, const std::string& b) {
             return kq_str_cmpcase(a.c_str(), b.c_str()) == 0;
