@@ -18,6 +18,7 @@
 #include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_driver.h"
 #include "tools/kq_hostfile.h"
+#include "tools/kq_hostpack.h"
 
 namespace {
 
@@ -53,31 +54,7 @@ int build(const fs::path& folder, const fs::path& pack)
         std::fprintf(stderr, "kqpack: %s is not a folder\n", folder.string().c_str());
         return 1;
     }
-    std::vector<std::string> names = listfolder(folder);
-    kq_filememory_directcreate(KQPACK_MEMORYNAME);
-    kq_filevirtual_createopen(KQPACK_MEMORYNAME);
-    int result = 0;
-    for (const std::string& name : names) {
-        std::string bytes;
-        if (name.size() >= 511 || !kq_hostfile_read(folder / name, bytes)) {
-            std::fprintf(stderr, "kqpack: cannot read %s\n", name.c_str());
-            result = 1;
-            continue;
-        }
-        kq_filememory_directinstall(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-        if (kq_filevirtual_createaddfile(name.c_str(), name.c_str()) != 0) result = 1;
-        kq_filememory_uninstall(name.c_str());
-    }
-    kq_filevirtual_createclose();
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(KQPACK_MEMORYNAME, &data, &size);
-    if (result == 0 && !kq_hostfile_write(pack, data, static_cast<size_t>(size))) {
-        std::fprintf(stderr, "kqpack: cannot write %s\n", pack.string().c_str());
-        result = 1;
-    }
-    kq_filememory_uninstall(KQPACK_MEMORYNAME);
-    return result;
+    return kq_hostpack_build(folder, listfolder(folder), pack, "kqpack");
 }
 
 // Reads the host pack into a memory file and mounts it: a pack at offset 0, else a pack appended

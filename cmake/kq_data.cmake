@@ -1,0 +1,75 @@
+# The game's data, made at build time by tools/datagen from the sources under data/ and never
+# committed. Each stage is one custom command (its data/ sources, the stamps of the stages it
+# reads, the datagen program -> its stamp), so Ninja re-runs only the stages whose inputs changed
+# and runs independent ones side by side. The game, the tests and `make run` depend on the pack
+# and the linked blobs.
+
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+
+# datagen's stages and writers are a library, so its tests call them directly; the program is
+# its main.cpp alone.
+file(GLOB KQ_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/stage.cpp
+     ${CMAKE_SOURCE_DIR}/tools/datagen/*/*.cpp)
+add_library(kq_datagen STATIC ${KQ_DATAGEN_SOURCES})
+target_link_libraries(kq_datagen PUBLIC kq_game OpenSSL::Crypto)
+set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
+target_link_libraries(datagen PRIVATE kq_datagen)
+
+set(KQ_DATA_SOURCE ${CMAKE_SOURCE_DIR}/data)
+set(KQ_DATA_OUT ${CMAKE_BINARY_DIR}/data)
+set(KQ_DATA_GENERATED ${CMAKE_BINARY_DIR}/generated)
+set(KQ_DATA_STAMPS ${KQ_DATA_OUT}/stamps)
+set(KQ_DATA_BLOBS ${KQ_DATA_GENERATED}/linked_data.cpp ${KQ_DATA_GENERATED}/linked_data.h)
+
+#   kq_data_stage(name [SOURCES glob below data/...] [AFTER stage...] [OUTPUTS file...])
+function(kq_data_stage name)
+  cmake_parse_arguments(arg "" "" "SOURCES;AFTER;OUTPUTS" ${ARGN})
+  set(inputs)
+  foreach(pattern ${arg_SOURCES})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${KQ_DATA_SOURCE}/${pattern})
+    list(APPEND inputs ${found})
+  endforeach()
+  foreach(stage ${arg_AFTER})
+    list(APPEND inputs ${KQ_DATA_STAMPS}/${stage}.stamp)
+  endforeach()
+  add_custom_command(OUTPUT ${KQ_DATA_STAMPS}/${name}.stamp ${arg_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KQ_DATA_STAMPS}
+    COMMAND datagen --stage ${name} --data ${KQ_DATA_SOURCE} --out ${KQ_DATA_OUT} --generated ${KQ_DATA_GENERATED}
+    COMMAND ${CMAKE_COMMAND} -E touch ${KQ_DATA_STAMPS}/${name}.stamp
+    DEPENDS datagen ${inputs}
+    COMMENT "Data stage ${name}" VERBATIM)
+endfunction()
+
+set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations rooms levels thumbnails)
+kq_data_stage(tables SOURCES content/*.txt)
+kq_data_stage(texts SOURCES locales/*.txt AFTER tables)
+kq_data_stage(fonts SOURCES art/glyphs.txt)
+kq_data_stage(gui SOURCES art/gui.txt AFTER fonts)
+kq_data_stage(pictures AFTER fonts gui)
+kq_data_stage(audio SOURCES content/music.txt)
+kq_data_stage(bodies SOURCES art/bodies.txt)
+kq_data_stage(animations SOURCES content/exercises.txt AFTER bodies)
+kq_data_stage(rooms SOURCES art/rooms/*.txt)
+kq_data_stage(levels AFTER rooms gui fonts)
+kq_data_stage(thumbnails AFTER levels bodies animations)
+kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES})
+kq_data_stage(blobs AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_BLOBS})
+kq_data_stage(validate AFTER pack blobs)
+
+add_custom_target(kq_data ALL DEPENDS ${KQ_DATA_STAMPS}/validate.stamp ${KQ_DATA_BLOBS})
+add_library(kq_linkeddata OBJECT ${KQ_DATA_GENERATED}/linked_data.cpp)
+target_include_directories(kq_linkeddata PUBLIC ${KQ_DATA_GENERATED})
+add_dependencies(kq_linkeddata kq_data)
+add_dependencies(velmora kq_data)
+target_link_libraries(velmora PRIVATE kq_linkeddata)
+
+if(TARGET kq_testsupport)
+  # The input-script writer reads the remote's motion from the data sources.
+  target_compile_definitions(kq_testsupport PUBLIC KQ_DATA_DIR="${KQ_DATA_SOURCE}")
+  add_dependencies(kq_testsupport kq_data)
+endif()
+if(TARGET test_tools_datagen)
+  target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
+  target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"
+                             KQ_MAKE_PROGRAM="${CMAKE_MAKE_PROGRAM}")
+endif()
