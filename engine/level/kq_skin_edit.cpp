@@ -53,14 +53,10 @@ void skin_weldto(kq_tscn3d* scene, int faces)
     } while (skin_nbface(scene) > faces && size <= SKIN_MAXWELDINGSIZE);
 }
 
-// A copy of the scene at the level, welded down to at most that many faces, merged into the scene.
-void skin_mergelevel(kq_tscn3d* scene, int level, int faces)
+void skin_merge(kq_tscn3d* scene, kq_tscn3d* level)
 {
-    kq_tscn3d* copy = kq_scn3d_copy(scene);
-    skin_relevel(copy, level);
-    skin_weldto(copy, faces);
-    kq_scn3d_mergescn3d(scene, copy);
-    kq_scn3d_free(copy);
+    kq_scn3d_mergescn3d(scene, level);
+    kq_scn3d_free(level);
 }
 
 // Whether some object names a level above 0: the scene is divided already.
@@ -215,8 +211,15 @@ void kq_skin_generatelod(kq_tskin* skin, kq_tworld3d* world, kq_tscn3d* scene)
     const int faces = skin_nbface(scene);
     const float saved = ptr_teng3d->weldingsize;
     ptr_teng3d->weldingsize = 1.0f;
-    skin_mergelevel(scene, 1, faces >> 1);
-    skin_mergelevel(scene, 2, faces >> 2);
+    // Both levels come from the scene as given; the second goes on from the first's welding size.
+    kq_tscn3d* one = kq_scn3d_copy(scene);
+    kq_tscn3d* two = kq_scn3d_copy(scene);
+    skin_relevel(one, 1);
+    skin_relevel(two, 2);
+    skin_weldto(one, faces >> 1);
+    skin_weldto(two, faces >> 2);
+    skin_merge(scene, one);
+    skin_merge(scene, two);
     ptr_teng3d->weldingsize = saved;
     kq_skin_setscn3d(world, skin, scene);
 }
