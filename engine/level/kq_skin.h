@@ -123,7 +123,7 @@ void kq_skin_uncloneanim(kq_tskin* skin);
 
 // Levels 1 and 2 welded down from the scene to at most a half and a quarter of its faces, then split
 // as kq_skin_setscn3d does (a scene already holding level-1 or level-2 objects is split at once).
-// Takes the scene over.
+// Takes the scene over (and frees it when the skin has levels already).
 void kq_skin_generatelod(kq_tskin* skin, kq_tworld3d* world, kq_tscn3d* scene);
 // Frees one level; the higher ones move down. Level 0 hands its keys to level 1 first.
 void kq_skin_freelod(kq_tworld3d* world, kq_tskin* skin, int level);

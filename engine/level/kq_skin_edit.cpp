@@ -191,7 +191,8 @@ void kq_skin_updatestarts(kq_tskin* skin)
 
 void kq_skin_generatelod(kq_tskin* skin, kq_tworld3d* world, kq_tscn3d* scene)
 {
-    if (skin == nullptr || world == nullptr) {
+    // The scene is taken over even when it cannot be used: a skin with levels takes no other.
+    if (skin == nullptr || world == nullptr || skin->scn3d[0] != nullptr) {
         kq_scn3d_free(scene);
         return;
     }

@@ -255,7 +255,10 @@ TEST_F(KqSkinEdit, LevelsWhoseFacesDoNotWeldAwayStillEnd)
     kq_skin_generatelod(divided, world, bodyscene({{"lvod0_A"}, {"lvod2_A"}, {"Spare"}}));
     EXPECT_EQ(names(divided->scn3d[0]), Names{"A"});
     EXPECT_EQ(divided->scn3d[1], nullptr);
+    // Taken over and freed where it cannot be used.
     kq_skin_generatelod(nullptr, world, bodyscene({{"A"}}));
+    kq_skin_generatelod(divided, world, bodyscene({{"A"}}));
+    EXPECT_EQ(names(divided->scn3d[0]), Names{"A"});
 }
 
 TEST_F(KqSkinEdit, ClonesShareTheSourcesKeysOnEveryLevelUntilUncloned)
