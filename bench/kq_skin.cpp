@@ -166,9 +166,14 @@ Body& body()
 // actor's rotation, optionally seen by the camera and projected; the cross-fade's lerp and the welds.
 struct EigenSkin {
     const Body& b;
-    EigenPoints world, screen;
+    EigenPoints world, screen, from, relative, seen;
+    Eigen::Array<float, 1, Eigen::Dynamic> depth;
 
-    explicit EigenSkin(const Body& body) : b(body), world(3, body.source.cols()), screen(3, body.source.cols()) {}
+    explicit EigenSkin(const Body& body)
+        : b(body), world(3, body.source.cols()), screen(3, body.source.cols()), from(3, body.source.cols()),
+          relative(3, body.source.cols()), seen(3, body.source.cols()), depth(body.source.cols())
+    {
+    }
 
     void place(uint32_t counter, EigenPoints& out)
     {
@@ -189,13 +194,13 @@ struct EigenSkin {
         }
     }
 
-    void project(const EigenPoints& in, EigenPoints& out) const
+    void project(const EigenPoints& in, EigenPoints& out)
     {
-        EigenPoints seen = b.camera * (in.colwise() - b.eye);
-        const float projection = ptr_teng3d->projection;
-        const Eigen::Array<float, 1, Eigen::Dynamic> k = (seen.row(2).array().max(1.0f) * projection).inverse();
-        out.row(0) = seen.row(0).array() * k + CENTREX;
-        out.row(1) = seen.row(1).array() * k + CENTREY;
+        relative = in.colwise() - b.eye;
+        seen.noalias() = b.camera * relative;
+        depth = (seen.row(2).array().max(1.0f) * ptr_teng3d->projection).inverse();
+        out.row(0) = seen.row(0).array() * depth + CENTREX;
+        out.row(1) = seen.row(1).array() * depth + CENTREY;
         out.row(2) = seen.row(2);
     }
 
@@ -209,15 +214,14 @@ struct EigenSkin {
             }
     }
 
-    void run(bool screen, float weight)
+    void run(bool onscreen, float weight)
     {
         place(COUNTER, world);
         if (weight < 1.0f) {
-            EigenPoints from(3, world.cols());
             place(BLENDCOUNTER, from);
             world = from + weight * (world - from);
         }
-        if (screen) {
+        if (onscreen) {
             project(world, screen);
             weld(screen);
         }
@@ -236,11 +240,11 @@ void engine(benchmark::State& state, int mode, float weight)
     state.counters["links"] = b.nblink;
 }
 
-void eigen(benchmark::State& state, bool screen, float weight)
+void eigen(benchmark::State& state, bool onscreen, float weight)
 {
     EigenSkin skin(body());
     for (auto _ : state) {
-        skin.run(screen, weight);
+        skin.run(onscreen, weight);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * NBOBJECT * NBPOINT);
