@@ -93,13 +93,9 @@ void skin_dropobjectkeys(kq_tobj3d* object)
 // The skin leaves its source's list of clones.
 void skin_unlinkclone(kq_tskin* clone)
 {
-    kq_tskin* source = clone->clonesource;
-    for (kq_tskin** link = source != nullptr ? &source->firstclone : nullptr; link != nullptr && *link != nullptr;
-         link = &(*link)->nextclone)
-        if (*link == clone) {
-            *link = clone->nextclone;
-            break;
-        }
+    kq_tskin** link = clone->clonesource != nullptr ? &clone->clonesource->firstclone : nullptr;
+    while (link != nullptr && *link != nullptr && *link != clone) link = &(*link)->nextclone;
+    if (link != nullptr && *link != nullptr) *link = clone->nextclone;
     clone->clonesource = clone->nextclone = nullptr;
 }
 

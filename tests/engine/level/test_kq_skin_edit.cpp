@@ -334,6 +334,28 @@ TEST_F(KqSkinEdit, EditsReachEveryLevelAndCloneSharingTheKeys)
     poseall(clone);
 }
 
+TEST_F(KqSkinEdit, EveryCloneOfASourceIsReachedWhicheverLeavesFirst)
+{
+    kq_tskin* source = kq_skin_new();
+    kq_skin_setscn3d(world, source, bodyscene({{"Arm"}, {"Hand", 1.0f}}));
+    insert(source, walk(4), "walk");
+    kq_tskin* clones[3];
+    for (kq_tskin*& clone : clones) {
+        clone = skinof({{"Arm"}, {"Hand", 1.0f}});
+        kq_skin_cloneanim(source, clone);
+    }
+    kq_skin_uncloneanim(clones[1]);
+    insert(source, walk(3, 9), "wave");
+    for (kq_tskin* clone : {clones[0], clones[2]})
+        EXPECT_EQ(clone->scn3d[0]->obj3d[0].quatern, source->scn3d[0]->obj3d[0].quatern);
+    EXPECT_EQ(clones[1]->scn3d[0]->obj3d[0].quatern, nullptr);
+    kq_skin_free(world, source);
+    for (kq_tskin* clone : clones) {
+        EXPECT_EQ(clone->flags, 0u);
+        EXPECT_EQ(clone->scn3d[0]->nbmaxanim, 0);
+    }
+}
+
 TEST_F(KqSkinEdit, SharingAgainFreesTheKeysALowerLevelOwned)
 {
     // A copy of a sharing (installed) skin, as one saved while installed, owns copies of the shared
