@@ -9,7 +9,6 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/eng3d/kq_eng3d.h"
-#include "engine/files/kq_chunckform.h"
 #include "engine/level/kq_skin.h"
 #include "engine/level/kq_skin_internal.h"
 #include "engine/scene/kq_obj3d.h"
@@ -17,6 +16,8 @@
 #include "engine/scene/kq_world3d.h"
 
 namespace {
+
+constexpr int SKIN_RED = 0xF800;  // RGB565 of 255, 0, 0
 
 // The engine's bound of the welding size: a level whose faces do not weld away stops there.
 constexpr float SKIN_MAXWELDINGSIZE = 256.0f;
@@ -145,6 +146,16 @@ void skin_shorten(kq_tscn3d* keyed, kq_tskinanim* anim)
     }
 }
 
+// Starts recomputed as the running sums of the sizes.
+void skin_updatestarts(kq_tskin* skin)
+{
+    int32_t start = 0;
+    for (int n = 0; n < skin->nbanim; ++n) {
+        skin->anim[n].start = start;
+        start += skin->anim[n].size;
+    }
+}
+
 // ---- Levels ----
 
 // Level 1 takes over the keys of the same-named level-0 objects.
@@ -178,14 +189,6 @@ void skin_freelevel(kq_tworld3d* world, kq_tskin* skin, int level)
 
 } // namespace
 
-void kq_skin_updatestarts(kq_tskin* skin)
-{
-    int32_t start = 0;
-    for (int n = 0; n < skin->nbanim; ++n) {
-        skin->anim[n].start = start;
-        start += skin->anim[n].size;
-    }
-}
 
 // ---- Levels of detail -----------------------------------------------------------------------------
 
@@ -264,7 +267,7 @@ void kq_skin_insertanim(kq_tskin* skin, kq_tscn3d* animation, const char* name)
     }
     if (kq_scn3d_getnbmaxanim(animation) < 2)
         kq_winbox_printcolorconsol("kq_skin_insertanim() warning, animation must have two frames or more!",
-                                   KQ_CHUNCKFORM_ERRORCOLOR);
+                                   SKIN_RED);
     const bool shared = kq_skin_beginedit(skin);
     kq_scn3d_insertanim(keyed, keyed->nbmaxanim, animation);
     kq_skin_endedit(skin, shared);
@@ -273,7 +276,7 @@ void kq_skin_insertanim(kq_tskin* skin, kq_tscn3d* animation, const char* name)
     anim->blendtype = 0;
     anim->blendanim = -1;
     skin_setanimframes(anim, animation, name);
-    kq_skin_updatestarts(skin);
+    skin_updatestarts(skin);
 }
 
 void kq_skin_replaceanim(kq_tskin* skin, int n, kq_tscn3d* animation, const char* name)
@@ -287,7 +290,7 @@ void kq_skin_replaceanim(kq_tskin* skin, int n, kq_tscn3d* animation, const char
     kq_scn3d_insertanim(keyed, anim->start, animation);
     kq_skin_endedit(skin, shared);
     skin_setanimframes(anim, animation, name);
-    kq_skin_updatestarts(skin);
+    skin_updatestarts(skin);
 }
 
 void kq_skin_deleteanim(kq_tskin* skin, int n)
@@ -306,7 +309,7 @@ void kq_skin_deleteanim(kq_tskin* skin, int n)
         else if (blend > n)
             --blend;
     }
-    kq_skin_updatestarts(skin);
+    skin_updatestarts(skin);
 }
 
 void kq_skin_optimizeanim(kq_tskin* skin, int n)
@@ -317,7 +320,7 @@ void kq_skin_optimizeanim(kq_tskin* skin, int n)
     const bool shared = kq_skin_beginedit(skin);
     skin_shorten(keyed, anim);
     kq_skin_endedit(skin, shared);
-    kq_skin_updatestarts(skin);
+    skin_updatestarts(skin);
 }
 
 // ---- Animation records ----------------------------------------------------------------------------

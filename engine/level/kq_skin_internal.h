@@ -48,6 +48,3 @@ void kq_skin_detachlod(kq_tskin* skin);
 // kq_skin_beginedit answers).
 bool kq_skin_beginedit(kq_tskin* skin);
 void kq_skin_endedit(kq_tskin* skin, bool shared);
-
-// Starts recomputed as the running sums of the sizes.
-void kq_skin_updatestarts(kq_tskin* skin);

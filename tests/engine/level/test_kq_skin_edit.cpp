@@ -118,6 +118,7 @@ TEST_F(KqSkinEdit, InsertingStripsLevelZeroPrefixesAndWarnsOfShortAnimations)
     const auto warned = consolerows([&] { insert(skin, morphed, "blink"); });
     ASSERT_FALSE(warned.empty());
     EXPECT_EQ(warned[0].first, "kq_skin_insertanim() warning, animation must have two frames or more!");
+    EXPECT_EQ(warned[0].second, 0xF800) << "in red";
     EXPECT_EQ(skin->scn3d[0]->quaternspeed, 0);
     EXPECT_EQ(sizes(skin), (std::vector<int>{3, 1}));
 }
