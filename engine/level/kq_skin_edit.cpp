@@ -189,7 +189,6 @@ void skin_freelevel(kq_tworld3d* world, kq_tskin* skin, int level)
 
 } // namespace
 
-
 // ---- Levels of detail -----------------------------------------------------------------------------
 
 void kq_skin_generatelod(kq_tskin* skin, kq_tworld3d* world, kq_tscn3d* scene)
