@@ -53,6 +53,17 @@ int skin_readint(const skinreader& reader)
     return value;
 }
 
+// Stored indices are used to write points when the welds close the seams: they are brought into
+// their scenes, and welds of a level without scene go.
+void skin_settlewelds(kq_tskin* skin)
+{
+    for (int level = 0; level < KQ_SKIN_NBLEVEL; ++level)
+        if (skin->scn3d[level] != nullptr)
+            kq_skin_checkwelds(skin, level);
+        else
+            kq_skin_freewelds(skin, level);
+}
+
 // Up to three "SCEN" chunks, one after the other, become levels 0, 1 and 2; false when one cannot
 // be read.
 bool skin_readscenes(const skinreader& reader, kq_tworld3d* world, kq_tskin* skin)
@@ -233,7 +244,10 @@ kq_tskin* kq_skin_loadchunck(kq_tworld3d* world, int handle, int end, int start)
     kq_tskin* skin = kq_skin_new();
     const bool read = skin_readscenes(reader, world, skin) && skin_readwelds(reader, skin) && skin_readanims(reader, skin);
     kq_filechunck_close(handle);
-    if (read) return skin;
+    if (read) {
+        skin_settlewelds(skin);
+        return skin;
+    }
     kq_winbox_printcolorconsol("kq_skin_loadchunck() error: damaged skin refused!", KQ_CHUNCKFORM_ERRORCOLOR);
     kq_skin_free(world, skin);
     return nullptr;

@@ -40,6 +40,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_skin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
@@ -106,6 +107,7 @@ int (*const geltools_installers[])(kq_tgel*) = {
     kq_virtualmem_ginstall,
     kq_font_ginstall,
     kq_world3d_ginstall,
+    kq_skin_ginstall,
     kq_xarray_ginstall,
     kq_hashtable_ginstall,
     kq_treenode_ginstall,

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a memory file, to the skin chunk reader (with its level scenes, welds
-// and animations of every stored layout) in a world of its own, then uses whatever loads: the skin
-// is checked or saved again, and freed with the world.
+// and animations of every stored layout) in a world of its own, then uses whatever loads: every
+// level is posed through its welds (which write points at the stored indices), the skin is checked
+// or saved again, and freed with the world.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with skins the
 // engine's own writer made (three levels with welds and animations; the null skin).
@@ -82,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     kq_filememory_directinstall(fuzzname, data, static_cast<int>(size));
     kq_tskin* skin = kq_skin_load(world, fuzzname);
     kq_filememory_uninstall(fuzzname);
+    for (int level = 0; level < KQ_SKIN_NBLEVEL; ++level)
+        kq_skin_process(skin, world, level, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr, static_cast<uint32_t>(size),
+                        0, 1.0f, KQ_SKIN_ORIGIN);
     // A level without faces gets the check's placeholder picture, which goes with the scene; a second
     // check would purge it as one of the world's pictures: each skin is checked, or saved, once.
     if (skin != nullptr && (size & 1) != 0) kq_skin_check(skin);

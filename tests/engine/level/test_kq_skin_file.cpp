@@ -86,6 +86,21 @@ protected:
         return skin;
     }
 
+    // A scene chunk as the scene writer makes it: four unit quads A to D side by side.
+    std::string scenechunk()
+    {
+        kq_tscn3d* body = bodyscene({{"A"}, {"B", 1.0f}, {"C", 2.0f}, {"D", 3.0f}});
+        kq_filememory_directcreate("s.bin");
+        int handle = -1;
+        kq_file_open("s.bin", &handle, 0);
+        kq_scn3d_savechunck(body, handle);
+        kq_file_close(handle);
+        std::string bytes = kq_memoryfilebytes("s.bin");
+        kq_filememory_uninstall("s.bin");
+        kq_scn3d_free(body);
+        return bytes;
+    }
+
     static void expectsameanims(const kq_tskin* a, const kq_tskin* b)
     {
         ASSERT_EQ(a->nbanim, b->nbanim);
@@ -168,7 +183,7 @@ TEST_F(KqSkinFile, SavingWhatWasLoadedGivesTheSameBytes)
 
 TEST_F(KqSkinFile, OlderLayoutsReadTheSameWeldsAndAnimations)
 {
-    const std::vector<std::vector<KqLegacyWeld>> welds = {{{1, 0, {{2, 3}, {0, 1}}}}, {}, {{0, 2, {}}, {3, 1, {{5, 6}}}}};
+    const std::vector<std::vector<KqLegacyWeld>> welds = {{{1, 0, {{2, 3}, {0, 1}}}}, {}, {{0, 2, {}}, {3, 1, {{1, 2}}}}};
     const std::vector<KqLegacyAnim> anims = {{"walk", 2, 1, 0, 10, 5}, {"run", 3, -1, 10, 20, 7}};
     kq_tskin* expected = keep(kq_skin_new());
     for (int level = 0; level < KQ_SKIN_NBLEVEL; ++level)
@@ -188,6 +203,7 @@ TEST_F(KqSkinFile, OlderLayoutsReadTheSameWeldsAndAnimations)
     for (const Case& c : cases) {
         KqLegacySkin legacy;
         legacy.version = c.version, legacy.tag = c.tag, legacy.welds = welds, legacy.anims = anims;
+        legacy.scenes.assign(KQ_SKIN_NBLEVEL, scenechunk());
         kq_tskin* loaded = read(legacy.bytes());
         ASSERT_NE(loaded, nullptr) << c.version;
         while (expected->nbanim > 0)
@@ -212,6 +228,22 @@ TEST_F(KqSkinFile, RawAnimationNamesStopAt255Characters)
     ASSERT_EQ(loaded->nbanim, 1);
     EXPECT_EQ(std::string(loaded->anim[0].name), std::string(255, 'a'));
     EXPECT_EQ(loaded->anim[0].size, 2);
+}
+
+TEST_F(KqSkinFile, StoredWeldsAreBroughtIntoTheirScenes)
+{
+    // The weld fix-up writes points through these indices.
+    KqLegacySkin legacy;
+    legacy.scenes = {scenechunk()};
+    legacy.welds = {{{7, -2, {{9, -1}, {2, 1}}}}, {{0, 1, {{0, 0}}}}, {}};
+    kq_tskin* loaded = read(legacy.bytes());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->nbweld[0], 1);
+    EXPECT_EQ(loaded->weld[0][0].srcobj3d, 3);
+    EXPECT_EQ(loaded->weld[0][0].dstobj3d, 0);
+    EXPECT_EQ(links(loaded->weld[0][0]), (std::vector<kq_tskinvertexlink>{{3, 0}, {2, 1}}));
+    EXPECT_EQ(loaded->nbweld[1], 0) << "a level without scene keeps no welds";
+    EXPECT_EQ(loaded->weld[1], nullptr);
 }
 
 TEST_F(KqSkinFile, DamagedSkinsAreRefusedWithoutLeaks)
