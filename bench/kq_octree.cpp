@@ -1,6 +1,7 @@
-// The octree over 50,000 boxes: the build once, then a view walk (sphere, then box, against the
-// six planes of a view per node; sphere per item) beside a plain loop testing every item's sphere,
-// for a wide and a narrow view, in the same run.
+// The octree over 50,000 boxes: the build beside a plain sort of the same boxes by the Morton code
+// of their centres, then a view walk (sphere, then box, against the six planes of a view per node;
+// sphere per item) beside a plain loop testing every item's sphere, for a wide and a narrow view, in
+// the same run.
 #include "engine/scene/kq_octree.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/kernel/kq_driver.h"
+#include "tests/support/kq_benchheap.h"
 
 namespace {
 
@@ -93,7 +94,9 @@ struct Scene {
 
     Scene()
     {
-        kq_driver_start(-1, nullptr, 512 * 1024 * 1024, nullptr, nullptr, nullptr, nullptr, nullptr);
+        // A heap from the host's allocator: in the console's memory the heap's free-block index
+        // runs out of driver memory during the build.
+        kq_bench_startheap(256u << 20);
         build();
     }
     void build()
@@ -181,7 +184,38 @@ void BM_OctreeBuild(benchmark::State& state)
     state.counters["nodes"] = shared.octree->nbnode;
     state.counters["levels"] = shared.octree->nblevel;
 }
-BENCHMARK(BM_OctreeBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OctreeBuild)->Unit(benchmark::kMillisecond);
+
+// Ten bits of v spread to every third bit.
+uint32_t spreadbits(uint32_t v)
+{
+    v = (v | (v << 16)) & 0x030000FFu;
+    v = (v | (v << 8)) & 0x0300F00Fu;
+    v = (v | (v << 4)) & 0x030C30C3u;
+    return (v | (v << 2)) & 0x09249249u;
+}
+
+uint32_t mortoncell(float v)
+{
+    return static_cast<uint32_t>(std::clamp((v / WORLD + 0.5f) * 1024.0f, 0.0f, 1023.0f));
+}
+
+void BM_MortonSort(benchmark::State& state)
+{
+    const Scene& shared = scene();
+    std::vector<std::pair<uint32_t, int32_t>> keys(shared.owner.boxes.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const Box& box = shared.owner.boxes[i];
+            keys[i] = {spreadbits(mortoncell(box.x)) << 2 | spreadbits(mortoncell(box.y)) << 1 |
+                           spreadbits(mortoncell(box.z)),
+                       static_cast<int32_t>(i)};
+        }
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(BM_MortonSort)->Unit(benchmark::kMillisecond);
 
 void BM_OctreeViewWalk(benchmark::State& state)
 {

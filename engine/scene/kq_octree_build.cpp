@@ -1,8 +1,13 @@
 // The octree build: the root takes every item of the box, then each pass splits the nodes of one
 // level into up to 24 candidate children, each shrunk to the items it took, and an item moves down
 // to the smallest node that holds it.
+//
+// The owner is asked about one item at a time, so that each question costs it constant time: the
+// centre and extent of every item are asked once, and a candidate asks the owner's find mode only
+// about the parent's items those boxes do not put plainly outside it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
@@ -31,10 +36,24 @@ struct kq_toctreeanswer {
     float radius;
 };
 
+// An item's bounding box as the owner states it, asked once per build; unknown when the owner
+// answered neither mode for it.
+struct kq_toctreeitembox {
+    float centrex, centrey, centrez;
+    float extentx, extenty, extentz;
+    bool known;
+};
+
 struct kq_toctreebuild {
     kq_toctree* octree;
     kq_toctreeitemfunction ask;
     void* user;
+    std::vector<kq_toctreeitembox> items;   // by item index, for the items of the root
+    std::vector<kq_toctreelink> taken;      // one candidate's items while it is asked about
+    // The nodes while the tree grows: the tree's own array grows by steps of a few cells, which
+    // would copy it once per step.
+    std::vector<kq_toctreenode> nodes;
+    std::vector<uint32_t> holders;          // per item of the node being split
 };
 
 float octree_length(float x, float y, float z)
@@ -64,6 +83,42 @@ kq_toctreeanswer octree_measure(const kq_toctreebuild& build, const kq_toctreeno
     answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
                             mode, node.posx, node.posy, node.posz);
     return answer;
+}
+
+// Asks the centre and the extent of every item of the root once.
+void octree_measureitems(kq_toctreebuild& build)
+{
+    const kq_toctreenode& root = build.nodes[0];
+    if (root.nbinclude == 0) return;
+    build.items.assign(static_cast<size_t>(root.include[root.nbinclude - 1].index) + 1, kq_toctreeitembox{});
+    for (int32_t k = 0; k < root.nbinclude; ++k) {
+        const int32_t index = root.include[k].index;
+        const kq_toctreeanswer p = octree_measure(build, root, index, KQ_OCTREE_CENTRE);
+        const kq_toctreeanswer e = octree_measure(build, root, index, KQ_OCTREE_EXTENT);
+        build.items[static_cast<size_t>(index)] = {p.sizex, p.sizey, p.sizez, e.sizex, e.sizey, e.sizez,
+                                                   p.item != nullptr || e.item != nullptr};
+    }
+}
+
+const kq_toctreeitembox& octree_itembox(const kq_toctreebuild& build, int32_t index)
+{
+    return build.items[static_cast<size_t>(index)];
+}
+
+// Whether the item's stated box ends beyond the box's half-size on one axis by more than rounding
+// could explain: the owner's find mode measures the same box its own way.
+bool octree_beyond(float centre, float extent, float pos, float size)
+{
+    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + size) * (1.0f / 4096.0f);
+    return std::fabs(centre - pos) + extent > size + slack;
+}
+
+// False only for an item whose stated box lies plainly outside the box; the find mode decides.
+bool octree_mayhold(const kq_toctreebox& box, const kq_toctreeitembox& item)
+{
+    return !item.known || !(octree_beyond(item.centrex, item.extentx, box.posx, box.sizex) ||
+                            octree_beyond(item.centrey, item.extenty, box.posy, box.sizey) ||
+                            octree_beyond(item.centrez, item.extentz, box.posz, box.sizez));
 }
 
 // Candidate k (0 to 23) of a box: eight octants, the centred cube, six face-centred cubes, then three
@@ -110,9 +165,9 @@ int32_t octree_countlevels(float largest, float depth)
 }
 
 // The root takes every item of the box; its box shrinks to the largest extent answered.
-void octree_fillroot(const kq_toctreebuild& build, const kq_toctreebox& box)
+void octree_fillroot(kq_toctreebuild& build, const kq_toctreebox& box)
 {
-    kq_toctreenode* root = kq_octree_appendnode(build.octree);
+    kq_toctreenode* root = &build.nodes.emplace_back();
     root->posx = box.posx;
     root->posy = box.posy;
     root->posz = box.posz;
@@ -149,50 +204,50 @@ void octree_eachmatch(const kq_toctreenode& parent, const kq_toctreenode& child,
 // The state of one split: the parent, its children first .. first + count - 1 in the node array,
 // and for each of the parent's items the children holding it, one bit per child.
 struct kq_toctreesplit {
-    const kq_toctreebuild* build;
+    kq_toctreebuild* build;
     int32_t parent;
     int32_t first;
     int32_t count;
     uint32_t* holders;
 
-    kq_toctree* octree() const { return build->octree; }
-    kq_toctreenode& parentnode() const { return octree()->node[parent]; }
-    kq_toctreenode& child(int c) const { return octree()->node[first + c]; }
+    kq_toctreenode& parentnode() const { return build->nodes[static_cast<size_t>(parent)]; }
+    kq_toctreenode& child(int c) const { return build->nodes[static_cast<size_t>(first + c)]; }
 };
 
-// Creates a child for each candidate in which the owner finds an item.
-int32_t octree_addcandidates(const kq_toctreebuild& build, int32_t parent)
+// The parent's items that the owner finds inside the candidate, into build.taken.
+void octree_gather(kq_toctreebuild& build, const kq_toctreenode& parent, const kq_toctreebox& candidate)
 {
-    const kq_toctreebox box = octree_nodebox(build.octree->node[parent]);
-    const int32_t level = build.octree->node[parent].level + 1;
+    build.taken.clear();
+    for (int32_t j = 0; j < parent.nbinclude; ++j) {
+        const int32_t index = parent.include[j].index;
+        if (!octree_mayhold(candidate, octree_itembox(build, index))) continue;
+        const kq_toctreeanswer answer = octree_find(build, candidate, index);
+        if (answer.item != nullptr && answer.index == index) build.taken.push_back({index, answer.item});
+    }
+}
+
+// Creates a child for each candidate holding some of the parent's items, with those items. A
+// candidate that holds only other items of the owner would lose them all before the split ends.
+int32_t octree_addchildren(kq_toctreebuild& build, int32_t parent)
+{
+    const kq_toctreebox box = octree_nodebox(build.nodes[static_cast<size_t>(parent)]);
+    const int32_t level = build.nodes[static_cast<size_t>(parent)].level + 1;
     int32_t count = 0;
     for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) {
         const kq_toctreebox candidate = octree_candidate(box, k);
-        if (octree_find(build, candidate, 0).item == nullptr) continue;
-        kq_toctreenode* child = kq_octree_appendnode(build.octree);
+        octree_gather(build, build.nodes[static_cast<size_t>(parent)], candidate);
+        if (build.taken.empty()) continue;
+        kq_toctreenode* child = &build.nodes.emplace_back();
         *child = kq_toctreenode{0,  level, candidate.posx, candidate.posy, candidate.posz, candidate.sizex,
                                 candidate.sizey, candidate.sizez, 0.0f, 0, nullptr, 0, nullptr};
-        kq_toctreenode& at = build.octree->node[parent];
-        kq_octree_appendlink(&at.nbchild, &at.child, build.octree->nbnode - 1, nullptr);
+        kq_array_insertarraydebug(&child->nbinclude, reinterpret_cast<void**>(&child->include),
+                                  sizeof(kq_toctreelink), 0, static_cast<int32_t>(build.taken.size()),
+                                  build.taken.data(), __FILE__, __LINE__);
+        kq_toctreenode& at = build.nodes[static_cast<size_t>(parent)];
+        kq_octree_appendlink(&at.nbchild, &at.child, static_cast<int32_t>(build.nodes.size()) - 1, nullptr);
         ++count;
     }
     return count;
-}
-
-// Each child takes the parent's items that the owner finds inside its box.
-void octree_distribute(const kq_toctreesplit& split)
-{
-    const kq_toctreenode& parent = split.parentnode();
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        const kq_toctreebox box = octree_nodebox(child);
-        for (int32_t j = 0; j < parent.nbinclude; ++j) {
-            const int32_t index = parent.include[j].index;
-            const kq_toctreeanswer answer = octree_find(*split.build, box, index);
-            if (answer.item != nullptr && answer.index == index)
-                kq_octree_appendlink(&child.nbinclude, &child.include, index, answer.item);
-        }
-    }
 }
 
 // The child's box becomes the bounding box of its items, grown by the margin.
@@ -201,19 +256,18 @@ void octree_fit(const kq_toctreebuild& build, kq_toctreenode& node)
     if (node.nbinclude == 0) return;
     float minx = 0, miny = 0, minz = 0, maxx = 0, maxy = 0, maxz = 0;
     for (int32_t k = 0; k < node.nbinclude; ++k) {
-        const kq_toctreeanswer p = octree_measure(build, node, node.include[k].index, KQ_OCTREE_CENTRE);
-        const kq_toctreeanswer e = octree_measure(build, node, node.include[k].index, KQ_OCTREE_EXTENT);
+        const kq_toctreeitembox& item = octree_itembox(build, node.include[k].index);
         if (k == 0) {
-            minx = maxx = p.sizex;
-            miny = maxy = p.sizey;
-            minz = maxz = p.sizez;
+            minx = maxx = item.centrex;
+            miny = maxy = item.centrey;
+            minz = maxz = item.centrez;
         }
-        minx = std::min(minx, p.sizex - e.sizex);
-        miny = std::min(miny, p.sizey - e.sizey);
-        minz = std::min(minz, p.sizez - e.sizez);
-        maxx = std::max(maxx, p.sizex + e.sizex);
-        maxy = std::max(maxy, p.sizey + e.sizey);
-        maxz = std::max(maxz, p.sizez + e.sizez);
+        minx = std::min(minx, item.centrex - item.extentx);
+        miny = std::min(miny, item.centrey - item.extenty);
+        minz = std::min(minz, item.centrez - item.extentz);
+        maxx = std::max(maxx, item.centrex + item.extentx);
+        maxy = std::max(maxy, item.centrey + item.extenty);
+        maxz = std::max(maxz, item.centrez + item.extentz);
     }
     node.posx = (minx + maxx) / 2;
     node.posy = (miny + maxy) / 2;
@@ -325,7 +379,7 @@ void octree_checkfit(const kq_toctreesplit& split)
 // pass, and only their parent links to them.
 void octree_removeemptychildren(const kq_toctreesplit& split)
 {
-    kq_toctree* octree = split.octree();
+    std::vector<kq_toctreenode>& nodes = split.build->nodes;
     kq_toctreenode& parent = split.parentnode();
     int32_t kept = 0;
     for (int c = 0; c < split.count; ++c) {
@@ -334,31 +388,26 @@ void octree_removeemptychildren(const kq_toctreesplit& split)
             kq_octree_freelinks(&child.nbinclude, &child.include);
             continue;
         }
-        octree->node[split.first + kept] = child;
+        nodes[static_cast<size_t>(split.first + kept)] = child;
         parent.child[kept].index = split.first + kept;
         ++kept;
     }
     kq_octree_truncatelinks(&parent.nbchild, &parent.child, kept);
-    kq_array_deleteblockdebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode),
-                              split.first + kept, split.count - kept, __FILE__, __LINE__);
+    nodes.resize(static_cast<size_t>(split.first + kept));
 }
 
-void octree_split(const kq_toctreebuild& build, int32_t parent)
+void octree_split(kq_toctreebuild& build, int32_t parent)
 {
-    const int32_t first = build.octree->nbnode;
-    const int32_t count = octree_addcandidates(build, parent);
+    const auto first = static_cast<int32_t>(build.nodes.size());
+    const int32_t count = octree_addchildren(build, parent);
     if (count == 0) return;
-    const int32_t nbitem = build.octree->node[parent].nbinclude;
-    auto* holders = static_cast<uint32_t*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(std::max(nbitem, 1)) * sizeof(uint32_t), __FILE__, __LINE__));
-    const kq_toctreesplit split{&build, parent, first, count, holders};
-    octree_distribute(split);
+    build.holders.resize(static_cast<size_t>(build.nodes[static_cast<size_t>(parent)].nbinclude));
+    const kq_toctreesplit split{&build, parent, first, count, build.holders.data()};
     octree_fitchildren(split);
     octree_markholders(split);
     octree_removeduplicates(split);
     octree_fitchildren(split);
     octree_handdown(split);
-    kq_mem_deallocdebug(holders, __FILE__, __LINE__);
     octree_checkfit(split);
     octree_removeemptychildren(split);
 }
@@ -410,13 +459,16 @@ kq_toctree* kq_octree_new(kq_toctreeitemfunction item, void* user, float posx, f
 
     kq_toctree* octree = kq_octree_alloc();
     octree->nblevel = nblevel;
-    const kq_toctreebuild build{octree, item, user};
+    kq_toctreebuild build{octree, item, user, {}, {}, {}, {}};
     octree_fillroot(build, box);
+    octree_measureitems(build);
     for (int32_t level = 0; level < nblevel; ++level) {
         // Nodes appended by a split have the next level and wait for the next pass.
-        for (int32_t i = 0; i < octree->nbnode; ++i)
-            if (octree->node[i].level == level) octree_split(build, i);
+        for (size_t i = 0; i < build.nodes.size(); ++i)
+            if (build.nodes[i].level == level) octree_split(build, static_cast<int32_t>(i));
     }
+    kq_array_insertarraydebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode), 0,
+                              static_cast<int32_t>(build.nodes.size()), build.nodes.data(), __FILE__, __LINE__);
     if (octree->nbnode < 2) {
         kq_octree_free(octree);
         return nullptr;
