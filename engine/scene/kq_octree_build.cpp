@@ -111,11 +111,10 @@ void octree_measureitems(kq_toctreebuild& build)
     }
 }
 
-// Whether the item's stated box ends beyond the box's half-size on one axis by more than rounding
-// could explain: the owner's find mode measures the same box its own way.
-bool octree_beyond(float centre, float extent, float pos, float size)
+// Whether the item's stated box ends beyond the box's half-size on one axis by more than the
+// slack: the owner's find mode measures the same box its own way, with its own rounding.
+bool octree_beyond(float centre, float extent, float pos, float size, float slack)
 {
-    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + size) * (1.0f / 4096.0f);
     return std::fabs(centre - pos) + extent > size + slack;
 }
 
@@ -151,11 +150,13 @@ constexpr std::array<std::array<uint32_t, 4>, 3> OCTREE_PLACED = [] {
 uint32_t octree_axiscandidates(size_t axis, float centre, float extent, float pos, float size)
 {
     const float half = size / 2;
+    // Far wider than the rounding of any of the four places' measures.
+    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + 2 * size) * (1.0f / 4096.0f);
     const std::array<uint32_t, 4>& placed = OCTREE_PLACED[axis];
-    return (octree_beyond(centre, extent, pos - half, half) ? 0u : placed[OCTREE_LOW]) |
-           (octree_beyond(centre, extent, pos, half) ? 0u : placed[OCTREE_MID]) |
-           (octree_beyond(centre, extent, pos + half, half) ? 0u : placed[OCTREE_HIGH]) |
-           (octree_beyond(centre, extent, pos, size) ? 0u : placed[OCTREE_WHOLE]);
+    return (octree_beyond(centre, extent, pos - half, half, slack) ? 0u : placed[OCTREE_LOW]) |
+           (octree_beyond(centre, extent, pos, half, slack) ? 0u : placed[OCTREE_MID]) |
+           (octree_beyond(centre, extent, pos + half, half, slack) ? 0u : placed[OCTREE_HIGH]) |
+           (octree_beyond(centre, extent, pos, size, slack) ? 0u : placed[OCTREE_WHOLE]);
 }
 
 // The candidates of the box (one bit each) the find mode is asked about for the item: all for an
