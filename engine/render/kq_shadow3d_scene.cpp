@@ -195,7 +195,7 @@ bool shadow3d_takesmask(const kq_tobj3d& object)
 void shadow3d_receive(const tscenecall& call, kq_tobj3d& receiver, kq_toctreevisitfunction visit)
 {
     if (receiver.octree.nbnode != 0) {
-        std::vector<uint64_t> offered(kq_obj3d_facemarkwords(&receiver));
+        std::vector<uint64_t> offered(kq_octree_markwords(receiver.nbface));
         kq_tshadow3dwalk walk{call.camx,    call.camy,  call.camz,  call.matrix, call.light.x,       call.light.y,
                               call.light.z, call.range, call.scene, call.caster.object, &receiver, offered.data()};
         kq_octree_test(&receiver.octree, visit, &walk);

@@ -145,24 +145,10 @@ static_assert(offsetof(kq_tobj3d, name) == 0, "the object's address is its name"
 // points or faces does this first.
 void kq_obj3d_dropoctree(kq_tobj3d* object);
 
-// The 64-bit words of a walk's face marks for the object: one bit per face.
-inline size_t kq_obj3d_facemarkwords(const kq_tobj3d* object)
-{
-    return (static_cast<size_t>(object->nbface > 0 ? object->nbface : 0) + 63) / 64;
-}
-
-// Whether one walk of the object's octree meets the face for the first time, marking it: an octree
-// may keep a face in several equal nodes, and a walk that draws must take it once. With no marks,
-// or a face outside the object's array, every meeting is the first.
+// Whether a walk of the object's face octree meets the face for the first time (kq_octree_mark).
 inline bool kq_obj3d_markface(uint64_t* marks, const kq_tobj3d* object, const kq_tobj3dface* face)
 {
-    const ptrdiff_t index = face - object->face;
-    if (marks == nullptr || index < 0 || index >= object->nbface) return true;
-    const uint64_t bit = uint64_t{1} << (index % 64);
-    uint64_t& word = marks[index / 64];
-    if ((word & bit) != 0) return false;
-    word |= bit;
-    return true;
+    return kq_octree_mark(marks, face - object->face, object->nbface);
 }
 
 void kq_obj3d_setsprite(kq_tobj3d* object);

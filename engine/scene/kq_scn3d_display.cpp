@@ -20,7 +20,7 @@ void scn3d_displayfaces(scn3d_displaywalk* walk, kq_toctreevisitfunction visit)
     walk->crossing = object->flags & scn3d_crossxy;
     if (object->octree.nbnode > 0 && (walk->scene->flags & KQ_SCN3D_SCENEMATRIX) == 0 && walk->crossing != 0) {
         walk->crossing = scn3d_crossxy;
-        std::vector<uint64_t> offered(kq_obj3d_facemarkwords(object));
+        std::vector<uint64_t> offered(kq_octree_markwords(object->nbface));
         walk->offered = offered.data();
         kq_octree_test(&object->octree, visit, walk);
         walk->offered = nullptr;
