@@ -1,6 +1,7 @@
-// The octree over 50,000 boxes: the build once, then a view walk (sphere, then box, against the
-// six planes of a view per node; sphere per item) beside a plain loop testing every item's sphere,
-// for a wide and a narrow view, in the same run.
+// The octree over 50,000 boxes (the build also over 12,500 and 25,000): the build beside a plain
+// sort of the same boxes by the Morton code of their centres, then a view walk (sphere, then box,
+// against the six planes of a view per node; sphere per item) beside a plain loop testing every
+// item's sphere, for a wide and a narrow view, in the same run.
 #include "engine/scene/kq_octree.h"
 
 #include <benchmark/benchmark.h>
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
-#include "engine/kernel/kq_driver.h"
+#include "tests/support/kq_benchheap.h"
 
 namespace {
 
@@ -45,24 +48,36 @@ struct Owner {
         return &box;
     }
 
+    // The asked item itself is tried first (the build asks about one item at a time); then the
+    // boxes whose lowest x lies inside the box asked about.
     void* find(float* sx, float* sy, float* sz, float* radius, int32_t* index, float cx, float cy, float cz)
     {
+        const auto from = static_cast<ptrdiff_t>(std::max(*index, 0));
+        const auto count = static_cast<ptrdiff_t>(boxes.size());
+        const bool scanned = from < count && minx[static_cast<size_t>(from)] >= cx - *sx &&
+                             minx[static_cast<size_t>(from)] <= cx + *sx;
+        if (scanned && inside(from, sx, sy, sz, radius, index, cx, cy, cz)) return &boxes[static_cast<size_t>(from)];
         const auto first = std::lower_bound(minx.begin(), minx.end(), cx - *sx) - minx.begin();
-        for (auto i = std::max<ptrdiff_t>(first, *index); i < NBBOX && minx[static_cast<size_t>(i)] <= cx + *sx; ++i) {
-            Box& box = boxes[static_cast<size_t>(i)];
-            const float dx = std::fabs(box.x - cx) + box.ex, dy = std::fabs(box.y - cy) + box.ey,
-                        dz = std::fabs(box.z - cz) + box.ez;
-            if (dx > *sx || dy > *sy || dz > *sz) continue;
-            *sx = dx, *sy = dy, *sz = dz;
-            *radius = std::sqrt(dx * dx + dy * dy + dz * dz);
-            *index = static_cast<int32_t>(i);
-            return &box;
-        }
+        for (auto i = std::max<ptrdiff_t>(first, from + 1); i < count && minx[static_cast<size_t>(i)] <= cx + *sx; ++i)
+            if (inside(i, sx, sy, sz, radius, index, cx, cy, cz)) return &boxes[static_cast<size_t>(i)];
         return nullptr;
+    }
+
+    bool inside(ptrdiff_t i, float* sx, float* sy, float* sz, float* radius, int32_t* index, float cx, float cy,
+                float cz) const
+    {
+        const Box& box = boxes[static_cast<size_t>(i)];
+        const float dx = std::fabs(box.x - cx) + box.ex, dy = std::fabs(box.y - cy) + box.ey,
+                    dz = std::fabs(box.z - cz) + box.ez;
+        if (dx > *sx || dy > *sy || dz > *sz) return false;
+        *sx = dx, *sy = dy, *sz = dz;
+        *radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+        *index = static_cast<int32_t>(i);
+        return true;
     }
 };
 
-Owner makeowner()
+Owner makeowner(int count)
 {
     Owner owner;
     uint32_t seed = 12345;
@@ -70,7 +85,7 @@ Owner makeowner()
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
     };
-    for (int i = 0; i < NBBOX; ++i) {
+    for (int i = 0; i < count; ++i) {
         Box box{(random() - 0.5f) * WORLD, (random() - 0.5f) * WORLD, (random() - 0.5f) * WORLD,
                 0.5f + random() * 3, 0.5f + random() * 3, 0.5f + random() * 3, 0};
         box.radius = std::sqrt(box.ex * box.ex + box.ey * box.ey + box.ez * box.ez);
@@ -88,12 +103,15 @@ void* fixedpointer(int32_t index, void* user)
 }
 
 struct Scene {
-    Owner owner = makeowner();
+    Owner owner;
     kq_toctree* octree = nullptr;
 
-    Scene()
+    explicit Scene(int count) : owner(makeowner(count))
     {
-        kq_driver_start(-1, nullptr, 512 * 1024 * 1024, nullptr, nullptr, nullptr, nullptr, nullptr);
+        // A heap from the host's allocator: in the console's memory the heap's free-block index
+        // runs out of driver memory during the build.
+        static const bool started = kq_bench_startheap(256u << 20);
+        (void)started;
         build();
     }
     void build()
@@ -105,10 +123,13 @@ struct Scene {
     }
 };
 
-Scene& scene()
+// The scene of that many boxes, made once.
+Scene& scene(int count = NBBOX)
 {
-    static Scene shared;
-    return shared;
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& shared = scenes[count];
+    if (shared == nullptr) shared = std::make_unique<Scene>(count);
+    return *shared;
 }
 
 // Six planes of a view from the camera at z = -800 looking along +z: a wide one (90 degrees) and a
@@ -176,12 +197,50 @@ int visit(void* item, void* user, float x, float y, float z, float sx, float sy,
 
 void BM_OctreeBuild(benchmark::State& state)
 {
-    Scene& shared = scene();
-    for (auto _ : state) shared.build();
+    Scene& shared = scene(static_cast<int>(state.range(0)));
+    // The previous tree is freed outside the timing: the build alone is compared with the sort.
+    for (auto _ : state) {
+        state.PauseTiming();
+        kq_octree_free(shared.octree);
+        shared.octree = nullptr;
+        state.ResumeTiming();
+        shared.build();
+    }
     state.counters["nodes"] = shared.octree->nbnode;
     state.counters["levels"] = shared.octree->nblevel;
 }
-BENCHMARK(BM_OctreeBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OctreeBuild)->Arg(12500)->Arg(25000)->Arg(NBBOX)->Unit(benchmark::kMillisecond);
+
+// Ten bits of v spread to every third bit.
+uint32_t spreadbits(uint32_t v)
+{
+    v = (v | (v << 16)) & 0x030000FFu;
+    v = (v | (v << 8)) & 0x0300F00Fu;
+    v = (v | (v << 4)) & 0x030C30C3u;
+    return (v | (v << 2)) & 0x09249249u;
+}
+
+uint32_t mortoncell(float v)
+{
+    return static_cast<uint32_t>(std::clamp((v / WORLD + 0.5f) * 1024.0f, 0.0f, 1023.0f));
+}
+
+void BM_MortonSort(benchmark::State& state)
+{
+    const Scene& shared = scene(static_cast<int>(state.range(0)));
+    std::vector<std::pair<uint32_t, int32_t>> keys(shared.owner.boxes.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const Box& box = shared.owner.boxes[i];
+            keys[i] = {spreadbits(mortoncell(box.x)) << 2 | spreadbits(mortoncell(box.y)) << 1 |
+                           spreadbits(mortoncell(box.z)),
+                       static_cast<int32_t>(i)};
+        }
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(BM_MortonSort)->Arg(12500)->Arg(25000)->Arg(NBBOX)->Unit(benchmark::kMillisecond);
 
 void BM_OctreeViewWalk(benchmark::State& state)
 {

@@ -2,7 +2,8 @@
 // triangles, each with its face octree), 10,000 queries a batch: the src cylinder (radius 0.5) and
 // sphere (radius 1.5) tests through the face octrees, and the portal tests through an octree of the
 // objects as well, beside the same tests without octrees (objects by bounding sphere, then every
-// face); and radius-0 cylinders beside Embree's rtcIntersect1 on the same triangles.
+// face); and radius-0 cylinders, without and with the octree of the objects, beside Embree's
+// rtcIntersect1 on the same triangles.
 #include "engine/scene/kq_scn3d.h"
 
 #include <benchmark/benchmark.h>
@@ -197,18 +198,21 @@ struct EmbreeScene {
     }
 };
 
+// Argument 0: the objects one by one (their bounding spheres); 1: through the sector's octree of
+// the objects.
 void BM_SegmentSrcVsEmbree(benchmark::State& state)
 {
     const Sector& s = sector();
     static const EmbreeScene embree(s.scene);
+    kq_toctree* objects = state.range(0) != 0 ? s.objects : nullptr;
     int hits = 0, peerhits = 0;
     kq_bench_pair(
         state,
         [&] {
             hits = runall(s, [&](const Query& q, float* e, int32_t* o, int32_t* f, float* n) {
                 // Mask 0 takes both sides of every face, as the ray does.
-                return kq_scn3d_testcol3dcylindersrc(s.scene, 0, q.x, q.y, q.z, 0.0f, e, e + 1, e + 2, o, f, n,
-                                                     n + 1, n + 2);
+                return kq_scn3d_portaltestcol3dcylindersrc(s.scene, objects, 0, q.x, q.y, q.z, 0.0f, e, e + 1,
+                                                           e + 2, o, f, n, n + 1, n + 2);
             });
         },
         [&] {
@@ -220,6 +224,6 @@ void BM_SegmentSrcVsEmbree(benchmark::State& state)
     state.counters["peer_hits"] = peerhits;
     state.SetItemsProcessed(state.iterations() * NBQUERY);
 }
-BENCHMARK(BM_SegmentSrcVsEmbree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentSrcVsEmbree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

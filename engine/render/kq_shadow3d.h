@@ -76,6 +76,7 @@ struct kq_tshadow3dwalk {
     const kq_tscn3d* scene;    // the receivers' scene: its materials give the pieces' materials
     const kq_tobj3d* caster;
     const kq_tobj3d* receiver; // the object whose octree is walked
+    uint64_t* offered;         // marks of the faces offered so far, or null (kq_obj3d_markface)
 };
 
 // The octree visits (user: the walk record). With a null item they judge a node: 0 enter it, -1

@@ -2,6 +2,8 @@
 // and lies under the caster's shadow is clipped, once per caster triangle, to the three planes
 // through the light and that triangle's projected edges, and the piece is queued as one more
 // engine face with the receiver's material and texture coordinates, tinted by the shadow colour.
+#include <vector>
+
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_driver.h"
@@ -193,8 +195,9 @@ bool shadow3d_takesmask(const kq_tobj3d& object)
 void shadow3d_receive(const tscenecall& call, kq_tobj3d& receiver, kq_toctreevisitfunction visit)
 {
     if (receiver.octree.nbnode != 0) {
-        kq_tshadow3dwalk walk{call.camx, call.camy, call.camz, call.matrix, call.light.x, call.light.y, call.light.z,
-                              call.range, call.scene, call.caster.object, &receiver};
+        std::vector<uint64_t> offered(kq_octree_markwords(receiver.nbface));
+        kq_tshadow3dwalk walk{call.camx,    call.camy,  call.camz,  call.matrix, call.light.x,       call.light.y,
+                              call.light.z, call.range, call.scene, call.caster.object, &receiver, offered.data()};
         kq_octree_test(&receiver.octree, visit, &walk);
         return;
     }
@@ -213,7 +216,8 @@ int shadow3d_visit(void* item, void* user, float x, float y, float z, float size
     // A caster that cannot be read casts nothing: the walk stops.
     if (!read(*w.caster, &call.caster)) return -1;
     if (item != nullptr) {
-        shadow3d_receiveface(call, *w.receiver, *static_cast<const kq_tobj3dface*>(item));
+        const auto* face = static_cast<const kq_tobj3dface*>(item);
+        if (kq_obj3d_markface(w.offered, w.receiver, face)) shadow3d_receiveface(call, *w.receiver, *face);
         return 0;
     }
     const kq_tshadow3dvector centre{x, y, z};

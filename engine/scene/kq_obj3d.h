@@ -145,6 +145,12 @@ static_assert(offsetof(kq_tobj3d, name) == 0, "the object's address is its name"
 // points or faces does this first.
 void kq_obj3d_dropoctree(kq_tobj3d* object);
 
+// Whether a walk of the object's face octree meets the face for the first time (kq_octree_mark).
+inline bool kq_obj3d_markface(uint64_t* marks, const kq_tobj3d* object, const kq_tobj3dface* face)
+{
+    return kq_octree_mark(marks, face - object->face, object->nbface);
+}
+
 void kq_obj3d_setsprite(kq_tobj3d* object);
 void kq_obj3d_resetsprite(kq_tobj3d* object);
 int kq_obj3d_issprite(const kq_tobj3d* object);

@@ -8,6 +8,7 @@
 // straddling an octant boundary still finds a small node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
@@ -106,6 +107,26 @@ void kq_octree_setparentclass(kq_toctree* octree, void* parentclass, kq_tparenth
 // -1 when an item answer stopped it inside the tree, the answer itself when an excluded item
 // stopped it. A tree without nodes offers nothing. Items whose pointer is null are not offered.
 int kq_octree_test(kq_toctree* octree, kq_toctreevisitfunction visit, void* user);
+
+// A tree may keep an item in several equal nodes; a walk that draws must take it once. It marks
+// the items it has taken, one bit per item of the owner's collection: kq_octree_markwords(count)
+// 64-bit words, zeroed before the walk.
+inline size_t kq_octree_markwords(int32_t count)
+{
+    return (static_cast<size_t>(count > 0 ? count : 0) + 63) / 64;
+}
+
+// Whether the walk meets the item of that index for the first time, marking it. With no marks, or
+// an index outside 0 .. count - 1, every meeting is the first.
+inline bool kq_octree_mark(uint64_t* marks, ptrdiff_t index, int32_t count)
+{
+    if (marks == nullptr || index < 0 || index >= count) return true;
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    uint64_t& word = marks[index / 64];
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    return true;
+}
 int kq_octree_testnode(const kq_toctreewalk* walk, const kq_toctreenode* node);
 int kq_octree_fasttestnode(const kq_toctreewalk* walk, const kq_toctreenode* node);
 

@@ -1,8 +1,15 @@
 // The octree build: the root takes every item of the box, then each pass splits the nodes of one
 // level into up to 24 candidate children, each shrunk to the items it took, and an item moves down
 // to the smallest node that holds it.
+//
+// The owner is asked about one item at a time, so that each question costs it constant time: the
+// centre and extent of every item are asked once, and a candidate asks the owner's find mode only
+// about the parent's items those boxes do not put plainly outside it. Nodes and their lists grow
+// in the build's own vectors and enter the tree's counted arrays once, at the end.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
@@ -31,10 +38,37 @@ struct kq_toctreeanswer {
     float radius;
 };
 
+// An item's bounding box as the owner states it, asked once per build; unknown when the owner
+// answered neither mode for it.
+struct kq_toctreeitembox {
+    float centrex, centrey, centrez;
+    float extentx, extenty, extentz;
+    bool known;
+};
+
+// An item link while the tree grows, with the item's stated box beside it so that the questions
+// about a node's items read their boxes in order, and, in a child, the item's position in its
+// parent's list while the parent is split.
+struct kq_toctreebuilditem {
+    kq_toctreelink link;
+    kq_toctreeitembox box;
+    int32_t at;
+};
+
+// A node while the tree grows: its record without lists, its child indices and its items.
+struct kq_toctreebuildnode {
+    kq_toctreenode node;
+    std::vector<int32_t> children;
+    std::vector<kq_toctreebuilditem> include;
+};
+
 struct kq_toctreebuild {
     kq_toctree* octree;
     kq_toctreeitemfunction ask;
     void* user;
+    std::array<std::vector<kq_toctreebuilditem>, OCTREE_NBCANDIDATE> taken;  // each candidate's items in a split
+    std::vector<kq_toctreebuildnode> nodes;
+    std::vector<uint32_t> holders;  // per item of the node being split
 };
 
 float octree_length(float x, float y, float z)
@@ -64,6 +98,75 @@ kq_toctreeanswer octree_measure(const kq_toctreebuild& build, const kq_toctreeno
     answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
                             mode, node.posx, node.posy, node.posz);
     return answer;
+}
+
+// Asks the centre and the extent of every item of the root once.
+void octree_measureitems(kq_toctreebuild& build)
+{
+    kq_toctreebuildnode& root = build.nodes[0];
+    for (kq_toctreebuilditem& item : root.include) {
+        const kq_toctreeanswer p = octree_measure(build, root.node, item.link.index, KQ_OCTREE_CENTRE);
+        const kq_toctreeanswer e = octree_measure(build, root.node, item.link.index, KQ_OCTREE_EXTENT);
+        item.box = {p.sizex, p.sizey, p.sizez, e.sizex, e.sizey, e.sizez, p.item != nullptr || e.item != nullptr};
+    }
+}
+
+// Whether the item's stated box ends beyond the box's half-size on one axis by more than the
+// slack: the owner's find mode measures the same box its own way, with its own rounding.
+bool octree_beyond(float centre, float extent, float pos, float size, float slack)
+{
+    return std::fabs(centre - pos) + extent > size + slack;
+}
+
+// Where a candidate lies on each axis of its parent's box: half the size below, at or above the
+// centre, or the whole box (the slabs' other axes), as octree_candidate builds it.
+enum : uint8_t { OCTREE_LOW, OCTREE_MID, OCTREE_HIGH, OCTREE_WHOLE };
+
+constexpr std::array<uint8_t, 3> octree_places(int k)
+{
+    if (k < 8)
+        return {uint8_t((k & 4) ? OCTREE_HIGH : OCTREE_LOW), uint8_t((k & 2) ? OCTREE_HIGH : OCTREE_LOW),
+                uint8_t((k & 1) ? OCTREE_HIGH : OCTREE_LOW)};
+    std::array<uint8_t, 3> places{OCTREE_MID, OCTREE_MID, OCTREE_MID};
+    if (k == 8) return places;
+    if (k < 15) {
+        places[static_cast<size_t>((k - 9) / 2)] = ((k - 9) & 1) ? OCTREE_LOW : OCTREE_HIGH;
+        return places;
+    }
+    places = {OCTREE_WHOLE, OCTREE_WHOLE, OCTREE_WHOLE};
+    places[static_cast<size_t>((k - 15) / 3)] = static_cast<uint8_t>((k - 15) % 3);
+    return places;
+}
+
+// For each axis and place, the candidates (one bit each) lying there on that axis.
+constexpr std::array<std::array<uint32_t, 4>, 3> OCTREE_PLACED = [] {
+    std::array<std::array<uint32_t, 4>, 3> table{};
+    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k)
+        for (size_t axis = 0; axis < 3; ++axis) table[axis][octree_places(k)[axis]] |= 1u << k;
+    return table;
+}();
+
+// The candidates whose place on the axis does not put the item's stated box plainly outside.
+uint32_t octree_axiscandidates(size_t axis, float centre, float extent, float pos, float size)
+{
+    const float half = size / 2;
+    // Far wider than the rounding of any of the four places' measures.
+    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + 2 * size) * (1.0f / 4096.0f);
+    const std::array<uint32_t, 4>& placed = OCTREE_PLACED[axis];
+    return (octree_beyond(centre, extent, pos - half, half, slack) ? 0u : placed[OCTREE_LOW]) |
+           (octree_beyond(centre, extent, pos, half, slack) ? 0u : placed[OCTREE_MID]) |
+           (octree_beyond(centre, extent, pos + half, half, slack) ? 0u : placed[OCTREE_HIGH]) |
+           (octree_beyond(centre, extent, pos, size, slack) ? 0u : placed[OCTREE_WHOLE]);
+}
+
+// The candidates of the box (one bit each) the find mode is asked about for the item: all for an
+// item whose box is unknown, else those its stated box does not put plainly outside.
+uint32_t octree_maycontain(const kq_toctreebox& box, const kq_toctreeitembox& item)
+{
+    if (!item.known) return (1u << OCTREE_NBCANDIDATE) - 1;
+    return octree_axiscandidates(0, item.centrex, item.extentx, box.posx, box.sizex) &
+           octree_axiscandidates(1, item.centrey, item.extenty, box.posy, box.sizey) &
+           octree_axiscandidates(2, item.centrez, item.extentz, box.posz, box.sizez);
 }
 
 // Candidate k (0 to 23) of a box: eight octants, the centred cube, six face-centred cubes, then three
@@ -110,9 +213,10 @@ int32_t octree_countlevels(float largest, float depth)
 }
 
 // The root takes every item of the box; its box shrinks to the largest extent answered.
-void octree_fillroot(const kq_toctreebuild& build, const kq_toctreebox& box)
+void octree_fillroot(kq_toctreebuild& build, const kq_toctreebox& box)
 {
-    kq_toctreenode* root = kq_octree_appendnode(build.octree);
+    kq_toctreebuildnode& rootnode = build.nodes.emplace_back();
+    kq_toctreenode* root = &rootnode.node;
     root->posx = box.posx;
     root->posy = box.posy;
     root->posz = box.posz;
@@ -121,7 +225,7 @@ void octree_fillroot(const kq_toctreebuild& build, const kq_toctreebox& box)
     for (int32_t index = 0;;) {
         const kq_toctreeanswer answer = octree_find(build, box, index);
         if (answer.item == nullptr) break;
-        kq_octree_appendlink(&root->nbinclude, &root->include, answer.index, answer.item);
+        rootnode.include.push_back({{answer.index, answer.item}, {}, 0});
         index = answer.index + 1;
         root->radius = std::max(root->radius, std::min(answer.radius, fullradius));
         extentx = std::max(extentx, answer.sizex);
@@ -134,86 +238,86 @@ void octree_fillroot(const kq_toctreebuild& build, const kq_toctreebox& box)
 }
 
 // Calls visit(k, j) for each link k of the child and the position j of the same item in the parent's
-// list. A child's items are always a subsequence of its parent's, in the parent's order.
+// list, which the split keeps whole until its children have their items.
 template <typename Visit>
-void octree_eachmatch(const kq_toctreenode& parent, const kq_toctreenode& child, Visit visit)
+void octree_eachmatch(const kq_toctreebuildnode& child, Visit visit)
 {
-    int32_t j = 0;
-    for (int32_t k = 0; k < child.nbinclude; ++k) {
-        while (j < parent.nbinclude && parent.include[j].index != child.include[k].index) ++j;
-        if (j == parent.nbinclude) return;
-        visit(k, j++);
-    }
+    for (size_t k = 0; k < child.include.size(); ++k) visit(k, static_cast<size_t>(child.include[k].at));
 }
 
 // The state of one split: the parent, its children first .. first + count - 1 in the node array,
 // and for each of the parent's items the children holding it, one bit per child.
 struct kq_toctreesplit {
-    const kq_toctreebuild* build;
+    kq_toctreebuild* build;
     int32_t parent;
     int32_t first;
     int32_t count;
     uint32_t* holders;
 
-    kq_toctree* octree() const { return build->octree; }
-    kq_toctreenode& parentnode() const { return octree()->node[parent]; }
-    kq_toctreenode& child(int c) const { return octree()->node[first + c]; }
+    kq_toctreebuildnode& parentnode() const { return build->nodes[static_cast<size_t>(parent)]; }
+    kq_toctreebuildnode& child(int c) const { return build->nodes[static_cast<size_t>(first + c)]; }
 };
 
-// Creates a child for each candidate in which the owner finds an item.
-int32_t octree_addcandidates(const kq_toctreebuild& build, int32_t parent)
+// Each candidate's share of the parent's items, those the owner finds inside it, into build.taken.
+void octree_gather(kq_toctreebuild& build, int32_t parent, const std::array<kq_toctreebox, OCTREE_NBCANDIDATE>& candidates)
 {
-    const kq_toctreebox box = octree_nodebox(build.octree->node[parent]);
-    const int32_t level = build.octree->node[parent].level + 1;
+    for (std::vector<kq_toctreebuilditem>& taken : build.taken) taken.clear();
+    const kq_toctreebox box = octree_nodebox(build.nodes[static_cast<size_t>(parent)].node);
+    const std::vector<kq_toctreebuilditem>& items = build.nodes[static_cast<size_t>(parent)].include;
+    for (size_t j = 0; j < items.size(); ++j) {
+        const kq_toctreebuilditem& item = items[j];
+        const int32_t index = item.link.index;
+        for (uint32_t maybe = octree_maycontain(box, item.box); maybe != 0; maybe &= maybe - 1) {
+            const auto k = static_cast<size_t>(__builtin_ctz(maybe));
+            const kq_toctreeanswer answer = octree_find(build, candidates[k], index);
+            if (answer.item != nullptr && answer.index == index)
+                build.taken[k].push_back({{index, answer.item}, item.box, static_cast<int32_t>(j)});
+        }
+    }
+}
+
+// Creates a child for each candidate holding some of the parent's items, with those items. A
+// candidate that holds only other items of the owner would lose them all before the split ends.
+int32_t octree_addchildren(kq_toctreebuild& build, int32_t parent)
+{
+    const kq_toctreebox box = octree_nodebox(build.nodes[static_cast<size_t>(parent)].node);
+    const int32_t level = build.nodes[static_cast<size_t>(parent)].node.level + 1;
+    std::array<kq_toctreebox, OCTREE_NBCANDIDATE> candidates;
+    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) candidates[static_cast<size_t>(k)] = octree_candidate(box, k);
+    octree_gather(build, parent, candidates);
     int32_t count = 0;
-    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) {
-        const kq_toctreebox candidate = octree_candidate(box, k);
-        if (octree_find(build, candidate, 0).item == nullptr) continue;
-        kq_toctreenode* child = kq_octree_appendnode(build.octree);
-        *child = kq_toctreenode{0,  level, candidate.posx, candidate.posy, candidate.posz, candidate.sizex,
-                                candidate.sizey, candidate.sizez, 0.0f, 0, nullptr, 0, nullptr};
-        kq_toctreenode& at = build.octree->node[parent];
-        kq_octree_appendlink(&at.nbchild, &at.child, build.octree->nbnode - 1, nullptr);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if (build.taken[k].empty()) continue;
+        const kq_toctreebox& candidate = candidates[k];
+        kq_toctreebuildnode& child = build.nodes.emplace_back();
+        child.node = kq_toctreenode{0,  level, candidate.posx, candidate.posy, candidate.posz, candidate.sizex,
+                                    candidate.sizey, candidate.sizez, 0.0f, 0, nullptr, 0, nullptr};
+        child.include = build.taken[k];
+        build.nodes[static_cast<size_t>(parent)].children.push_back(static_cast<int32_t>(build.nodes.size()) - 1);
         ++count;
     }
     return count;
 }
 
-// Each child takes the parent's items that the owner finds inside its box.
-void octree_distribute(const kq_toctreesplit& split)
-{
-    const kq_toctreenode& parent = split.parentnode();
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        const kq_toctreebox box = octree_nodebox(child);
-        for (int32_t j = 0; j < parent.nbinclude; ++j) {
-            const int32_t index = parent.include[j].index;
-            const kq_toctreeanswer answer = octree_find(*split.build, box, index);
-            if (answer.item != nullptr && answer.index == index)
-                kq_octree_appendlink(&child.nbinclude, &child.include, index, answer.item);
-        }
-    }
-}
-
 // The child's box becomes the bounding box of its items, grown by the margin.
-void octree_fit(const kq_toctreebuild& build, kq_toctreenode& node)
+void octree_fit(kq_toctreebuildnode& fitted)
 {
-    if (node.nbinclude == 0) return;
+    if (fitted.include.empty()) return;
+    kq_toctreenode& node = fitted.node;
     float minx = 0, miny = 0, minz = 0, maxx = 0, maxy = 0, maxz = 0;
-    for (int32_t k = 0; k < node.nbinclude; ++k) {
-        const kq_toctreeanswer p = octree_measure(build, node, node.include[k].index, KQ_OCTREE_CENTRE);
-        const kq_toctreeanswer e = octree_measure(build, node, node.include[k].index, KQ_OCTREE_EXTENT);
+    for (size_t k = 0; k < fitted.include.size(); ++k) {
+        const kq_toctreeitembox& item = fitted.include[k].box;
         if (k == 0) {
-            minx = maxx = p.sizex;
-            miny = maxy = p.sizey;
-            minz = maxz = p.sizez;
+            minx = maxx = item.centrex;
+            miny = maxy = item.centrey;
+            minz = maxz = item.centrez;
         }
-        minx = std::min(minx, p.sizex - e.sizex);
-        miny = std::min(miny, p.sizey - e.sizey);
-        minz = std::min(minz, p.sizez - e.sizez);
-        maxx = std::max(maxx, p.sizex + e.sizex);
-        maxy = std::max(maxy, p.sizey + e.sizey);
-        maxz = std::max(maxz, p.sizez + e.sizez);
+        minx = std::min(minx, item.centrex - item.extentx);
+        miny = std::min(miny, item.centrey - item.extenty);
+        minz = std::min(minz, item.centrez - item.extentz);
+        maxx = std::max(maxx, item.centrex + item.extentx);
+        maxy = std::max(maxy, item.centrey + item.extenty);
+        maxz = std::max(maxz, item.centrez + item.extentz);
     }
     node.posx = (minx + maxx) / 2;
     node.posy = (miny + maxy) / 2;
@@ -226,14 +330,14 @@ void octree_fit(const kq_toctreebuild& build, kq_toctreenode& node)
 
 void octree_fitchildren(const kq_toctreesplit& split)
 {
-    for (int c = 0; c < split.count; ++c) octree_fit(*split.build, split.child(c));
+    for (int c = 0; c < split.count; ++c) octree_fit(split.child(c));
 }
 
 void octree_markholders(const kq_toctreesplit& split)
 {
-    std::fill(split.holders, split.holders + split.parentnode().nbinclude, 0u);
+    std::fill(split.holders, split.holders + split.parentnode().include.size(), 0u);
     for (int c = 0; c < split.count; ++c)
-        octree_eachmatch(split.parentnode(), split.child(c), [&](int32_t, int32_t j) { split.holders[j] |= 1u << c; });
+        octree_eachmatch(split.child(c), [&](size_t, size_t j) { split.holders[j] |= 1u << c; });
 }
 
 // The children of the mask whose value is the smallest.
@@ -257,10 +361,10 @@ uint32_t octree_smallest(const kq_toctreesplit& split, uint32_t mask, Value valu
 // Of the children holding one item, those with the smallest (radius, radius answered for the item).
 uint32_t octree_bestholders(const kq_toctreesplit& split, uint32_t holders, int32_t index)
 {
-    const uint32_t smallest = octree_smallest(split, holders, [&](int c) { return split.child(c).radius; });
+    const uint32_t smallest = octree_smallest(split, holders, [&](int c) { return split.child(c).node.radius; });
     if ((smallest & (smallest - 1)) == 0) return smallest;
     return octree_smallest(split, smallest, [&](int c) {
-        return octree_find(*split.build, octree_nodebox(split.child(c)), index).radius;
+        return octree_find(*split.build, octree_nodebox(split.child(c).node), index).radius;
     });
 }
 
@@ -268,22 +372,22 @@ uint32_t octree_bestholders(const kq_toctreesplit& split, uint32_t holders, int3
 void octree_dropreleased(const kq_toctreesplit& split)
 {
     for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        int32_t kept = 0;
-        octree_eachmatch(split.parentnode(), child, [&](int32_t k, int32_t j) {
+        kq_toctreebuildnode& child = split.child(c);
+        size_t kept = 0;
+        octree_eachmatch(child, [&](size_t k, size_t j) {
             if (split.holders[j] & (1u << c)) child.include[kept++] = child.include[k];
         });
-        kq_octree_truncatelinks(&child.nbinclude, &child.include, kept);
+        child.include.resize(kept);
     }
 }
 
 // An item several children took stays only with the smallest of them; equals all keep it.
 void octree_removeduplicates(const kq_toctreesplit& split)
 {
-    const kq_toctreenode& parent = split.parentnode();
-    for (int32_t j = 0; j < parent.nbinclude; ++j) {
+    const kq_toctreebuildnode& parent = split.parentnode();
+    for (size_t j = 0; j < parent.include.size(); ++j) {
         const uint32_t holders = split.holders[j];
-        if ((holders & (holders - 1)) != 0) split.holders[j] = octree_bestholders(split, holders, parent.include[j].index);
+        if ((holders & (holders - 1)) != 0) split.holders[j] = octree_bestholders(split, holders, parent.include[j].link.index);
     }
     octree_dropreleased(split);
 }
@@ -292,29 +396,32 @@ void octree_removeduplicates(const kq_toctreesplit& split)
 // smaller child holds.
 void octree_handdown(const kq_toctreesplit& split)
 {
-    kq_toctreenode& parent = split.parentnode();
+    kq_toctreebuildnode& parent = split.parentnode();
+    const size_t nbitem = parent.include.size();
     for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        const float shrink =
-            octree_length(parent.sizex - child.sizex, parent.sizey - child.sizey, parent.sizez - child.sizez);
+        kq_toctreebuildnode& child = split.child(c);
+        const kq_toctreenode& p = parent.node;
+        const kq_toctreenode& n = child.node;
+        const float shrink = octree_length(p.sizex - n.sizex, p.sizey - n.sizey, p.sizez - n.sizez);
         if (shrink > OCTREE_MARGIN) continue;
-        kq_octree_freelinks(&child.nbinclude, &child.include);
-        for (int32_t j = 0; j < parent.nbinclude; ++j) split.holders[j] &= ~(1u << c);
+        child.include.clear();
+        for (size_t j = 0; j < nbitem; ++j) split.holders[j] &= ~(1u << c);
     }
-    int32_t kept = 0;
-    for (int32_t j = 0; j < parent.nbinclude; ++j)
+    size_t kept = 0;
+    for (size_t j = 0; j < nbitem; ++j)
         if (split.holders[j] == 0) parent.include[kept++] = parent.include[j];
-    kq_octree_truncatelinks(&parent.nbinclude, &parent.include, kept);
+    parent.include.resize(kept);
 }
 
 // Every item must still be found in its child's fitted box.
 void octree_checkfit(const kq_toctreesplit& split)
 {
     for (int c = 0; c < split.count; ++c) {
-        const kq_toctreenode& child = split.child(c);
-        for (int32_t k = 0; k < child.nbinclude; ++k) {
-            const kq_toctreeanswer answer = octree_find(*split.build, octree_nodebox(child), child.include[k].index);
-            if (answer.item == nullptr || answer.index != child.include[k].index)
+        const kq_toctreebuildnode& child = split.child(c);
+        for (const kq_toctreebuilditem& item : child.include) {
+            const kq_toctreelink& link = item.link;
+            const kq_toctreeanswer answer = octree_find(*split.build, octree_nodebox(child.node), link.index);
+            if (answer.item == nullptr || answer.index != link.index)
                 kq_winbox_printconsol("kq_octree_new() error: Float imprecision detected!");
         }
     }
@@ -325,42 +432,61 @@ void octree_checkfit(const kq_toctreesplit& split)
 // pass, and only their parent links to them.
 void octree_removeemptychildren(const kq_toctreesplit& split)
 {
-    kq_toctree* octree = split.octree();
-    kq_toctreenode& parent = split.parentnode();
+    std::vector<kq_toctreebuildnode>& nodes = split.build->nodes;
+    kq_toctreebuildnode& parent = split.parentnode();
     int32_t kept = 0;
     for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        if (child.nbinclude == 0) {
-            kq_octree_freelinks(&child.nbinclude, &child.include);
-            continue;
-        }
-        octree->node[split.first + kept] = child;
-        parent.child[kept].index = split.first + kept;
+        kq_toctreebuildnode& child = split.child(c);
+        if (child.include.empty()) continue;
+        if (kept != c) nodes[static_cast<size_t>(split.first + kept)] = std::move(child);
+        parent.children[static_cast<size_t>(kept)] = split.first + kept;
         ++kept;
     }
-    kq_octree_truncatelinks(&parent.nbchild, &parent.child, kept);
-    kq_array_deleteblockdebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode),
-                              split.first + kept, split.count - kept, __FILE__, __LINE__);
+    parent.children.resize(static_cast<size_t>(kept));
+    nodes.resize(static_cast<size_t>(split.first + kept));
 }
 
-void octree_split(const kq_toctreebuild& build, int32_t parent)
+void octree_split(kq_toctreebuild& build, int32_t parent)
 {
-    const int32_t first = build.octree->nbnode;
-    const int32_t count = octree_addcandidates(build, parent);
+    const auto first = static_cast<int32_t>(build.nodes.size());
+    const int32_t count = octree_addchildren(build, parent);
     if (count == 0) return;
-    const int32_t nbitem = build.octree->node[parent].nbinclude;
-    auto* holders = static_cast<uint32_t*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(std::max(nbitem, 1)) * sizeof(uint32_t), __FILE__, __LINE__));
-    const kq_toctreesplit split{&build, parent, first, count, holders};
-    octree_distribute(split);
+    build.holders.resize(build.nodes[static_cast<size_t>(parent)].include.size());
+    const kq_toctreesplit split{&build, parent, first, count, build.holders.data()};
     octree_fitchildren(split);
     octree_markholders(split);
     octree_removeduplicates(split);
     octree_fitchildren(split);
     octree_handdown(split);
-    kq_mem_deallocdebug(holders, __FILE__, __LINE__);
     octree_checkfit(split);
     octree_removeemptychildren(split);
+}
+
+// A counted array holding a copy of the cells; none for no cell.
+template <typename Cell>
+void octree_storearray(const std::vector<Cell>& cells, int32_t* count, Cell** array)
+{
+    kq_array_createdebug(count, reinterpret_cast<void**>(array), sizeof(Cell), static_cast<int32_t>(cells.size()),
+                         __FILE__, __LINE__);
+    if (*count != 0) std::copy(cells.begin(), cells.end(), *array);
+}
+
+// The grown nodes into the tree's counted arrays.
+void octree_store(const kq_toctreebuild& build)
+{
+    std::vector<kq_toctreenode> nodes;
+    nodes.reserve(build.nodes.size());
+    std::vector<kq_toctreelink> links;
+    for (const kq_toctreebuildnode& grown : build.nodes) {
+        kq_toctreenode& node = nodes.emplace_back(grown.node);
+        links.clear();
+        for (int32_t child : grown.children) links.push_back({child, nullptr});
+        octree_storearray(links, &node.nbchild, &node.child);
+        links.clear();
+        for (const kq_toctreebuilditem& item : grown.include) links.push_back(item.link);
+        octree_storearray(links, &node.nbinclude, &node.include);
+    }
+    octree_storearray(nodes, &build.octree->nbnode, &build.octree->node);
 }
 
 void octree_askexcludes(const kq_toctreebuild& build)
@@ -410,13 +536,15 @@ kq_toctree* kq_octree_new(kq_toctreeitemfunction item, void* user, float posx, f
 
     kq_toctree* octree = kq_octree_alloc();
     octree->nblevel = nblevel;
-    const kq_toctreebuild build{octree, item, user};
+    kq_toctreebuild build{octree, item, user, {}, {}, {}};
     octree_fillroot(build, box);
+    octree_measureitems(build);
     for (int32_t level = 0; level < nblevel; ++level) {
         // Nodes appended by a split have the next level and wait for the next pass.
-        for (int32_t i = 0; i < octree->nbnode; ++i)
-            if (octree->node[i].level == level) octree_split(build, i);
+        for (size_t i = 0; i < build.nodes.size(); ++i)
+            if (build.nodes[i].node.level == level) octree_split(build, static_cast<int32_t>(i));
     }
+    octree_store(build);
     if (octree->nbnode < 2) {
         kq_octree_free(octree);
         return nullptr;

@@ -2,6 +2,7 @@
 // octree nodes culled against the view, the visible objects transformed, and each face that
 // survives handed to the face pipeline with the clipping variant its crossing bits call for.
 #include <cstdint>
+#include <vector>
 
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
@@ -19,7 +20,10 @@ void scn3d_displayfaces(scn3d_displaywalk* walk, kq_toctreevisitfunction visit)
     walk->crossing = object->flags & scn3d_crossxy;
     if (object->octree.nbnode > 0 && (walk->scene->flags & KQ_SCN3D_SCENEMATRIX) == 0 && walk->crossing != 0) {
         walk->crossing = scn3d_crossxy;
+        std::vector<uint64_t> offered(kq_octree_markwords(object->nbface));
+        walk->offered = offered.data();
         kq_octree_test(&object->octree, visit, walk);
+        walk->offered = nullptr;
         return;
     }
     for (int32_t i = 0; i < object->nbface; ++i) visit(&object->face[i], walk, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -146,8 +150,8 @@ int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float
     auto* walk = static_cast<scn3d_displaywalk*>(user);
     if (item == nullptr) return scn3d_testnode(walk, x, y, z, halfx, halfy, halfz, radius);
     auto* face = static_cast<kq_tobj3dface*>(item);
-    if (!scn3d_faceisarea(face)) return 0;
     kq_tobj3d* object = walk->object;
+    if (!scn3d_faceisarea(face) || !kq_obj3d_markface(walk->offered, object, face)) return 0;
     if ((object->flags & KQ_OBJ3D_CROSSZ) == 0) {
         scn3d_displayinside(*walk, face);
         return 0;
@@ -205,7 +209,7 @@ void scn3d_displayvisible(kq_tscn3d* scene, kq_tobj3d* object, kq_tworld3d* worl
         object->flags |= KQ_OBJ3D_DRAWN | crossz;
         return;
     }
-    scn3d_displaywalk walk{scene, object, 0, world, sector};
+    scn3d_displaywalk walk{scene, object, 0, world, sector, nullptr};
     scn3d_displayfaces(&walk, visit);
     object->flags |= crossz;
 }

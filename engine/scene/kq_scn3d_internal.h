@@ -154,6 +154,7 @@ struct scn3d_displaywalk {
     uint32_t crossing;  // the 0x800 and 0x1000 bits that apply to the faces offered
     kq_tworld3d* world;
     int sector;
+    uint64_t* offered;  // marks of the faces the octree walk has offered, or null (kq_obj3d_markface)
 };
 // The octree node test: sphere, then box; the node's crossing bits go to its faces. -1 skips the
 // node, 1 takes it whole, 0 looks inside.

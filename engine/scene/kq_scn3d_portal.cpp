@@ -2,6 +2,7 @@
 // culling, whether the volume is seen through the sector's portal window and whether an occluder
 // hides it; the sector's octree over objects replaces the loop over the object array.
 #include <cstdint>
+#include <vector>
 
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
@@ -18,6 +19,7 @@ struct scn3d_sectorwalk {
     kq_tscn3d* scene;
     kq_tworld3d* world;
     int sector;
+    uint64_t* offered;  // marks of the objects the walk has taken (kq_octree_mark)
 };
 
 } // namespace
@@ -59,7 +61,9 @@ int kq_scn3d_portaldisplayobj3dcbk(void* item, void* user, float x, float y, flo
 {
     auto* walk = static_cast<scn3d_sectorwalk*>(user);
     if (item != nullptr) {
-        kq_scn3d_portaldisplayobj3d(walk->scene, static_cast<kq_tobj3d*>(item), walk->world, walk->sector);
+        auto* object = static_cast<kq_tobj3d*>(item);
+        if (kq_octree_mark(walk->offered, object - walk->scene->obj3d, walk->scene->nbobj3d))
+            kq_scn3d_portaldisplayobj3d(walk->scene, object, walk->world, walk->sector);
         return 0;
     }
     const int r = kq_world3d_issphereboxvisible(walk->world, walk->sector, x, y, z, radius, halfx, halfy, halfz);
@@ -76,7 +80,8 @@ void kq_scn3d_portaldisplay(kq_tscn3d* scene, kq_tworld3d* world, int sector, fl
     kq_profile_endelementtime(KQ_PROFILE_TRANSFORM);
     kq_tworld3dsector* s = kq_world3d_getindexedsector(world, sector);
     if (s != nullptr && s->octree.nbnode > 0) {
-        scn3d_sectorwalk walk{scene, world, sector};
+        std::vector<uint64_t> offered(kq_octree_markwords(scene->nbobj3d));
+        scn3d_sectorwalk walk{scene, world, sector, offered.data()};
         kq_octree_test(&s->octree, kq_scn3d_portaldisplayobj3dcbk, &walk);
     } else {
         for (int32_t i = scene->nbobj3d - 1; i >= 0; --i)

@@ -297,7 +297,8 @@ TEST_F(ShadowScene, OctreeNodesOutOfReachOrOutOfTheShadowAreSkipped)
         {"behind the camera", {0, 250, 0}, 10, 17, 200, -1},
     };
     for (const auto& k : cases) {
-        const kq_tshadow3dwalk walk{0, 200, 0, &down, 0, k.lighty, 0, 100, scene, obj(caster), obj(ground)};
+        const kq_tshadow3dwalk walk{0,   200,   0,           &down,       0,      k.lighty,
+                                    0,   100,   scene,       obj(caster), obj(ground), nullptr};
         const kq_tobj3dpoint c = k.centre;
         EXPECT_EQ(kq_shadow3d_projectsrccbk(nullptr, const_cast<kq_tshadow3dwalk*>(&walk), c.x, c.y, c.z, k.half, k.half,
                                             k.half, k.radius),
@@ -317,8 +318,8 @@ TEST_F(ShadowScene, AReceiverWithAnOctreeGetsTheSamePiecesAsWithout)
             addface(grid, {{x, 0, z}, {x, 0, z + 10}, {x + 10, 0, z + 10}, {x + 10, 0, z}}, 0, 1,
                     {{200, 100, 50, x, z}});
         }
-    // Distinct pieces with an area: the walk's emission drops those seen from behind, and a piece
-    // without area is not seen from the front.
+    // Pieces with an area: the walk's emission drops those seen from behind, and a piece without
+    // area is not seen from the front.
     auto sorted = [](const std::vector<ShadowFace>& faces) {
         std::vector<std::vector<float>> pieces;
         for (const ShadowFace& f : faces) {
@@ -328,7 +329,6 @@ TEST_F(ShadowScene, AReceiverWithAnOctreeGetsTheSamePiecesAsWithout)
             pieces.push_back(values);
         }
         std::sort(pieces.begin(), pieces.end());
-        pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
         return pieces;
     };
     const auto plain = sorted(src());
@@ -336,8 +336,11 @@ TEST_F(ShadowScene, AReceiverWithAnOctreeGetsTheSamePiecesAsWithout)
     kq_scn3d_insertoctree(scene);
     const kq_tobj3d* tree = kq_scn3d_getnamedobj3d(scene, "grid");
     ASSERT_GT(tree->octree.nbnode, 1);
-    // The build leaves a face with every one of the smallest equal nodes that hold it, so the walk
-    // may offer a face more than once.
+    // The build leaves a face with every one of the smallest equal nodes that hold it; the walk
+    // still takes each face once, so no piece is drawn twice.
+    int32_t links = 0;
+    for (int32_t i = 0; i < tree->octree.nbnode; ++i) links += tree->octree.node[i].nbinclude;
+    ASSERT_GT(links, tree->nbface);
     EXPECT_EQ(sorted(src()), plain);
 }
 

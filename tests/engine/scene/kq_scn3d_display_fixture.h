@@ -43,9 +43,11 @@ inline kq_tobj3dpoint kq_scn3d_seenat(kq_tobj3dpoint screen)
 }
 
 // A new object of flat single-sided faces, each given by its corners' window positions and camera
-// depths, face f of colour `colours[f]` (without: (f + 1, 2, 3)); its sphere round them.
+// depths, face f of colour `colours[f]` (without: (f + 1, 2, 3)), all of that alpha and render mode;
+// its sphere round them.
 inline kq_tobj3d* kq_scn3d_addseen(kq_tscn3d* scene, const std::vector<KqSeenFace>& faces, const char* name,
-                                   const std::vector<KqColour>& colours = {})
+                                   const std::vector<KqColour>& colours = {}, int alpha = 255,
+                                   int render = KQ_RENDER_FLAT)
 {
     kq_scn3d_insertobj3d(scene, name, 0, 0, 0);
     const int index = scene->nbobj3d - 1;
@@ -57,7 +59,7 @@ inline kq_tobj3d* kq_scn3d_addseen(kq_tscn3d* scene, const std::vector<KqSeenFac
         }
         kq_render_abort();
         const KqColour colour = f < colours.size() ? colours[f] : KqColour{static_cast<int>(f) + 1, 2, 3};
-        kq_scn3d_insertobj3dsimpleface(scene, index, 0, 0, 0, 255, colour[0], colour[1], colour[2], KQ_RENDER_FLAT, 0);
+        kq_scn3d_insertobj3dsimpleface(scene, index, 0, 0, 0, alpha, colour[0], colour[1], colour[2], render, 0);
     }
     kq_tobj3d* o = kq_scn3d_getindexedobj3d(scene, index);
     kq_obj3d_makesphere(o);

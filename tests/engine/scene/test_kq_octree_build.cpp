@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "tests/engine/scene/kq_octree_fixture.h"
+#include "tests/support/kq_octreeref.h"
 #include "tests/support/kq_printed.h"
 
 namespace {
@@ -190,4 +192,37 @@ TEST_F(KqOctreeBuild, ATreeOfOneNodeIsNoTree)
     owner.boxes.clear();
     EXPECT_EQ(build(0, 0, 0, 10), nullptr);
     EXPECT_EQ(kq_octree_new(nullptr, &owner, 0, 0, 0, 10, 10, 10, 1), nullptr);
+}
+
+
+// Random owners: boxes spread, clustered on split planes, repeated (equal siblings) and some far
+// wider than the rest, some excluded or stating smaller extents than they measure, built at
+// several depths by the engine and by the plain form that asks the owner about every item.
+TEST_F(KqOctreeBuild, TheBuildMatchesThePlainFormOnRandomOwners)
+{
+    std::mt19937 random(80);
+    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        owner.boxes.clear();
+        owner.excluded.clear();
+        owner.extentscale = round % 6 == 5 ? 0.75f : 1.0f;
+        const int count = 40 + round * 15;
+        for (int i = 0; i < count; ++i) {
+            KqBox box{uniform(-100, 100), uniform(-100, 100), uniform(-100, 100), uniform(0, 4), uniform(0, 4),
+                      uniform(0, 4)};
+            if (i % 7 == 3) box.x = std::round(box.x / 25) * 25;       // on a split plane
+            if (i % 11 == 5) box.ex = box.ey = box.ez = uniform(20, 60);  // wide
+            if (i % 13 == 6 && i > 0) box = owner.boxes[static_cast<size_t>(i - 1)];
+            if (i % 17 == 9) owner.excluded.insert(i);
+            owner.boxes.push_back(box);
+        }
+        const float depth = round % 3 == 0 ? 1.0f : round % 3 == 1 ? 4.0f : 0.3f;
+        kq_toctree* engine = kq_octree_new(KqBoxOwner::item, &owner, 5, -3, 2, 90, 100, 110, depth);
+        kq_toctree* plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 5, -3, 2, 90, 100, 110, depth);
+        ASSERT_NE(engine, nullptr);
+        kq_reference_expectsametree(engine, plain);
+        kq_octree_free(engine);
+        kq_octree_free(plain);
+    }
 }

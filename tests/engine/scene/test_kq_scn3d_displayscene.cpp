@@ -2,6 +2,7 @@
 // end (the exact calls it gets) and on the console driver's back end over the graphics stand-in
 // (the frame it draws, the same through a transform then the display of the transformed scene).
 #include "tests/engine/scene/kq_scn3d_display_fixture.h"
+#include "engine/scene/kq_octree_internal.h"
 #include "tests/support/kq_eng3dgolden.h"
 
 namespace {
@@ -104,6 +105,31 @@ TEST_F(Scn3dDisplayGolden, FiveObjectsTransformedThenDisplayed)
                                      kq_scn3d_displaytransform(scene);
                                  }),
                                  "scene/fivekinds", 0));
+}
+
+// A half-transparent face across the right edge, over an opaque one that fills the window, in an
+// octree whose root has two equal children that both hold it: the walk draws it once, so the frame
+// shows one layer of it.
+TEST_F(Scn3dDisplayGolden, ATranslucentFaceHeldByTwoEqualNodesIsDrawnOnce)
+{
+    kq_scn3d_free(scene);
+    scene = kq_scn3d_new();
+    kq_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 0);
+    kq_tobj3d* glass = kq_scn3d_addseen(scene, {{{30, 10, 30}, {30, 50, 30}, {90, 50, 30}, {90, 10, 30}}}, "glass",
+                                        {{250, 250, 120}}, 128, KQ_RENDER_FLATTRANS);
+    kq_scn3d_addseen(scene, {{{-4, -4, 40}, {-4, 68, 40}, {68, 68, 40}, {68, -4, 40}}}, "back", {{30, 60, 160}});
+    kq_toctree* octree = &glass->octree;
+    octree->nblevel = 1;
+    for (int32_t level : {0, 1, 1}) {
+        kq_toctreenode* node = kq_octree_appendnode(octree);
+        *node = kq_toctreenode{0, level, glass->spherex, glass->spherey, glass->spherez, glass->sizex, glass->sizey,
+                               glass->sizez, glass->sphere, 0, nullptr, 0, nullptr};
+        if (level == 1) kq_octree_appendlink(&node->nbinclude, &node->include, 0, nullptr);
+    }
+    for (int32_t child : {1, 2}) kq_octree_appendlink(&octree->node[0].nbchild, &octree->node[0].child, child, nullptr);
+    kq_octree_linkchildren(octree);
+    kq_octree_updatepointer(octree, kq_scn3d_updateoctreecallback, glass);
+    EXPECT_TRUE(kq_matchesgolden(frame([&] { kq_scn3d_display(scene); }), "scene/translucentonce", 0));
 }
 
 } // namespace

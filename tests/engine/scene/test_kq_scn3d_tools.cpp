@@ -13,6 +13,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "tests/engine/scene/kq_scn3d_edit_fixture.h"
+#include "tests/support/kq_octreeref.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_scn3d_reference.h"
 
@@ -155,6 +156,38 @@ TEST_F(KqScn3dTools, OctreeDepthComesFromTheSystemField)
     kq_scn3d_insertoctree(scene);
     EXPECT_EQ(std::make_pair(obj(object)->octree.nblevel, obj(object)->octree.nbnode), direct(5));
     EXPECT_NE(direct(5), direct(0));
+}
+
+// The face callback measures a face from its corners in find mode and from its centre and extent
+// in the others: the build, which asks the find mode only where the extents allow, still makes the
+// plain form's tree on objects of random triangles.
+TEST_F(KqScn3dTools, FaceOctreesMatchThePlainBuild)
+{
+    std::mt19937 random(80);
+    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        kq_scn3d_insertobj3d(scene, "faces", uniform(-50, 50), uniform(-50, 50), 0.37f);
+        for (int f = 0; f < 150; ++f) {
+            const float x = uniform(-30.3f, 30.7f), y = uniform(-20.1f, 20.9f), z = uniform(-9.7f, 9.3f);
+            const float reach = f % 9 == 0 ? 12.0f : 1.3f;
+            addface(round, 0, KQ_RENDER_MAP,
+                    {{x, y, z},
+                     {x + uniform(0, reach), y + uniform(-reach, reach), z + uniform(-reach, reach)},
+                     {x + uniform(-reach, reach), y + uniform(0, reach), z}});
+        }
+        kq_scn3d_check(scene);
+        kq_tobj3d* o = obj(round);
+        const float centre[3] = {o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez};
+        kq_toctree* engine = kq_octree_new(kq_scn3d_insertoctreecallback, o, centre[0], centre[1], centre[2], o->sizex,
+                                           o->sizey, o->sizez, 0.5f);
+        kq_toctree* plain = kq_reference_octreenew(kq_scn3d_insertoctreecallback, o, centre[0], centre[1], centre[2],
+                                                   o->sizex, o->sizey, o->sizez, 0.5f);
+        ASSERT_NE(engine, nullptr);
+        kq_reference_expectsametree(engine, plain);
+        kq_octree_free(engine);
+        kq_octree_free(plain);
+    }
 }
 
 TEST_F(KqScn3dTools, OctreeCallbackFindsFacesWithinTheExtents)

@@ -13,6 +13,7 @@
 #include "engine/core/kq_xarray.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_octree_internal.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
 #include "tests/engine/scene/kq_scn3d_display_fixture.h"
@@ -140,6 +141,37 @@ TEST_F(KqWorld3dDisplay, ObjectsOutsideTheWindowAreNeitherMarkedNorDrawn)
                   0)
             << radius;
     }
+}
+
+// A sector octree whose root has two equal children that both hold an object: the sector's walk
+// displays the object once (after a world frame has set the sector's portal window).
+TEST_F(KqWorld3dDisplay, AnObjectHeldByTwoEqualSectorNodesIsDrawnOnce)
+{
+    frame(0.0f);
+    kq_tworld3dsector* sector = &world->sector[1];
+    kq_tscn3d* far = sector->scene;
+    const int through = objectindex(far, "through");
+    const kq_tobj3d& o = far->obj3d[through];
+    kq_toctree* octree = &sector->octree;
+    kq_octree_deleteall(octree);
+    octree->nblevel = 1;
+    for (int32_t level : {0, 1, 1}) {
+        kq_toctreenode* node = kq_octree_appendnode(octree);
+        *node = kq_toctreenode{0,      level,   o.posx + o.spherex, o.posy + o.spherey, o.posz + o.spherez,
+                               o.sizex, o.sizey, o.sizez,            o.sphere,           0,
+                               nullptr, 0,       nullptr};
+        if (level == 1) kq_octree_appendlink(&node->nbinclude, &node->include, through, nullptr);
+    }
+    for (int32_t child : {1, 2}) kq_octree_appendlink(&octree->node[0].nbchild, &octree->node[0].child, child, nullptr);
+    kq_octree_linkchildren(octree);
+    kq_octree_updatepointer(octree, kq_world3d_updateoctreecallback, far);
+    backend->calls.clear();
+    kq_eng3d_begin3d();
+    kq_scn3d_portaldisplay(far, world, 1, 0, 0, 0, 0);
+    kq_eng3d_end3d();
+    const std::vector<std::string> drawn = kq_scn3d_callsequence(far, backend->calls);
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const std::string& d) { return d.rfind("through", 0) == 0; }),
+              1);
 }
 
 TEST_F(KqWorld3dDisplay, OccludersInDepthRangeHideWhatLiesBehindThem)
