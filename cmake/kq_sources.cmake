@@ -183,7 +183,7 @@ endfunction()
 # Test programs, by folder below tests/, whose tests each need a process of their own: module state
 # that a test cannot undo would reach the next one. The others run whole, in shards.
 set(KQ_TESTS_PER_PROCESS
-  engine/core # the heap tests damage heap headers and leave the heap table behind
+  engine/core # the heap tests expect a process whose heap was never started
 )
 
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
