@@ -183,8 +183,9 @@ endfunction()
 # Test programs, by folder below tests/, whose tests each need a process of their own: module state
 # that a test cannot undo would reach the next one. The others run whole, in shards.
 set(KQ_TESTS_PER_PROCESS
-  driver      # the low driver's missing-remote timing outlives its uninstall
-  engine/core # the heap tests expect a process whose heap was never started
+  driver         # the low driver's missing-remote timing outlives its uninstall
+  engine/core    # the heap tests expect a process whose heap was never started
+  engine/toolkit # the toolkit's fonts keep blocks of a heap the next test no longer has
 )
 
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
