@@ -10,11 +10,10 @@ run:
 	cmake --build --preset dev -j $(JOBS)
 	./build/dev/bin/velmora
 
+# The test build's configure, build and test phases, each timed.
 test:
 	.ci/deps test
-	cmake --preset test >/dev/null
-	cmake --build --preset test -j $(JOBS)
-	ctest --preset test -j $(JOBS)
+	.ci/phases $(JOBS)
 
 bench:
 	.ci/deps bench

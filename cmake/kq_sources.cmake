@@ -1,5 +1,99 @@
 # Helpers that turn the folder layout into targets.
 
+# Unity builds: each folder's sources are compiled in batches of KQ_UNITY_BATCH files, one translation
+# unit per batch, so the headers they share are compiled once per batch. A batch never mixes folders,
+# and a new file joins its folder's batches by its sorted place, so adding one needs nothing here.
+option(KQ_UNITY "Compile each folder's sources in batches (unity build)" ON)
+set(KQ_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# Files compiled alone, from the repository root: their file-local names clash with those of the
+# files named beside them (found by compiling each folder as one batch, so no later reshuffle of the
+# batches brings a clash together). A new clash shows as a redefinition error: add the later file here.
+# Files with compile options of their own, like the heap's, are compiled alone anyway.
+set(KQ_UNITY_EXCLUDE
+  driver/kq_lowdriver_render3dtexture.cpp              # kq_lowdriver_render3dgeom.cpp
+  engine/core/kq_mem_class.cpp                         # kq_lowmem_class.cpp
+  engine/eng3d/kq_eng3d_frame.cpp                      # kq_eng3d.cpp
+  engine/eng3d/kq_eng3d_script.cpp                     # kq_eng3d.cpp
+  engine/files/kq_field_file.cpp                       # kq_field.cpp
+  engine/files/kq_grapheditor_file.cpp                 # kq_grapheditor.cpp
+  engine/files/kq_texteditor_file.cpp                  # kq_texteditor.cpp
+  engine/image/kq_bitmap_foreign.cpp                   # kq_bitmap_file.cpp
+  engine/image/kq_bitmap_kqtc.cpp                      # kq_bitmap_dct.cpp
+  engine/image/kq_crunch_frame9pack.cpp                # kq_crunch_frame9.cpp
+  engine/kernel/kq_plugin.cpp                          # kq_kestrune_plugin.cpp
+  engine/scene/kq_material3d_array.cpp                 # kq_material3d.cpp
+  engine/scene/kq_material3d_cache.cpp                 # kq_material3d.cpp
+  engine/scene/kq_scn3d_merge.cpp                      # kq_scn3d.cpp
+  tests/engine/compiler/test_kq_zad_compileclasstype.cpp # test_kq_zad_compileautofunction.cpp
+  tests/engine/compiler/test_kq_zad_compileif.cpp      # test_kq_zad_compileautofunction.cpp
+  tests/engine/compiler/test_kq_zad_compileselect.cpp  # test_kq_zad_compileautofunction.cpp
+  tests/engine/compiler/test_kq_zad_lexicalrewrite.cpp # test_kq_zad_compileautofunction.cpp
+  tests/engine/core/test_kq_hashtable.cpp              # test_kq_array.cpp
+  tests/engine/core/test_kq_lowmem_death.cpp           # test_kq_lowmem.cpp
+  tests/engine/core/test_kq_lowmem_driver.cpp          # test_kq_lowmem_death.cpp
+  tests/engine/core/test_kq_lowmem_script.cpp          # test_kq_lowmem.cpp
+  tests/engine/core/test_kq_lowmem_stat.cpp            # test_kq_lowmem.cpp
+  tests/engine/core/test_kq_mem.cpp                    # test_kq_lowmem.cpp
+  tests/engine/core/test_kq_memsecure.cpp              # test_kq_array.cpp
+  tests/engine/core/test_kq_treenode.cpp               # test_kq_array.cpp test_kq_hashtable.cpp
+  tests/engine/core/test_kq_xarray.cpp                 # test_kq_array.cpp test_kq_hashtable.cpp
+  tests/engine/eng3d/test_kq_eng3d_transform.cpp       # test_kq_eng3d_face.cpp
+  tests/engine/files/test_kq_file_script.cpp           # test_kq_crunch_script.cpp
+  tests/engine/image/test_kq_bitmap_script.cpp         # test_kq_bitmap.cpp
+  tests/engine/image/test_kq_bitmap_vq.cpp             # test_kq_bitmap_kqtc.cpp
+  tests/engine/image/test_kq_font3d.cpp                # test_kq_font.cpp
+  tests/engine/kernel/test_kq_driver_script.cpp        # test_kq_driver.cpp
+  tests/engine/render/test_kq_render_shape.cpp         # test_kq_render_end.cpp
+  tests/engine/render/test_kq_shadow3d_scene.cpp       # test_kq_shadow3d.cpp test_kq_shadow3d_golden.cpp
+  tests/engine/scene/test_kq_material3d_array.cpp      # test_kq_material3d.cpp
+  tests/engine/scene/test_kq_octree.cpp                # test_kq_geom_script.cpp test_kq_material3d.cpp
+  tests/engine/scene/test_kq_octree_file.cpp           # test_kq_geom_file.cpp
+  tests/engine/scene/test_kq_octree_script.cpp         # test_kq_geom_script.cpp test_kq_material3d.cpp
+  tests/engine/scene/test_kq_scn3d_merge.cpp           # test_kq_light.cpp test_kq_sceneclass.cpp
+  tests/engine/scene/test_kq_scn3d_script.cpp          # test_kq_obj3d_script.cpp
+  tests/engine/scene/test_kq_world3d.cpp               # test_kq_sceneclass.cpp
+  tests/engine/scene/test_kq_world3d_file.cpp          # test_kq_scn3d_file.cpp test_kq_world3d_build.cpp
+  tests/engine/scene/test_kq_world3d_room.cpp          # test_kq_world3d_file.cpp
+  tests/engine/scene/test_kq_world3d_script.cpp        # test_kq_obj3d_script.cpp test_kq_world3d.cpp
+  tests/platform/test_gx_texture.cpp                   # test_gx_draw.cpp
+)
+
+# Every binding table names its source in a file-local `kq_bindingsource` (engine/script/kq_zad_bind.h):
+# within a batch each file gets its own through the file's unique id.
+set(KQ_UNITY_BEFORE [[#define kq_bindingsource KQ_UNITY_NAME(kq_bindingsource_, KQ_UNITY_ID)]])
+set(KQ_UNITY_AFTER [[#undef kq_bindingsource]])
+
+# Puts a target's sources into per-folder batches, or builds them as they are without KQ_UNITY.
+function(kq_unity target)
+  if(NOT KQ_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(SORT sources)
+  set(folder "")
+  foreach(source ${sources})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
+    if(NOT rel MATCHES "\\.cpp$" OR rel IN_LIST KQ_UNITY_EXCLUDE)
+      continue()
+    endif()
+    get_filename_component(dir ${rel} DIRECTORY)
+    if(NOT dir STREQUAL folder)
+      set(folder ${dir})
+      set(count 0)
+    endif()
+    math(EXPR batch "${count} / ${KQ_UNITY_BATCH}")
+    math(EXPR count "${count} + 1")
+    string(REPLACE "/" "_" group "${dir}_${batch}")
+    set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${group})
+  endforeach()
+  # That warning is meant for headers, which is what a batch's files look like to the compiler.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_MODE GROUP UNITY_BUILD_UNIQUE_ID KQ_UNITY_ID
+    UNITY_BUILD_CODE_BEFORE_INCLUDE "#define KQ_UNITY_NAME(a, b) KQ_UNITY_PASTE(a, b)\n#define KQ_UNITY_PASTE(a, b) a##b\n${KQ_UNITY_BEFORE}"
+    UNITY_BUILD_CODE_AFTER_INCLUDE "${KQ_UNITY_AFTER}")
+endfunction()
+
 # A library made of every .cpp below its folders (a program's main.cpp excepted), linked to the
 # layers below it. A layer without code yet is an interface library, so the chain stays intact.
 #   kq_add_layer(name DIRS folder... [DEPENDS library...])
@@ -13,6 +107,7 @@ function(kq_add_layer name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
+    kq_unity(${name})
     set(scope PUBLIC)
   else()
     add_library(${name} INTERFACE)
@@ -50,6 +145,13 @@ function(kq_add_tests root)
     target_compile_definitions(kq_testsupport PUBLIC KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
 
+  # GoogleTest and the headers most tests read, compiled once for every test program.
+  target_precompile_headers(kq_testsupport PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <string> <vector>
+    ${CMAKE_SOURCE_DIR}/engine/image/kq_bitmap.h ${CMAKE_SOURCE_DIR}/engine/files/kq_file.h
+    ${CMAKE_SOURCE_DIR}/engine/kernel/kq_plugin.h ${CMAKE_SOURCE_DIR}/engine/script/kq_zad.h
+    ${CMAKE_SOURCE_DIR}/tests/support/kq_test_fixture.h ${CMAKE_SOURCE_DIR}/tests/support/kq_zad_test.h)
+
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/test_*.cpp)
   set(dirs)
   foreach(test ${tests})
@@ -65,9 +167,40 @@ function(kq_add_tests root)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${root} ${dir})
     string(REPLACE "/" "_" exe "test_${rel}")
     add_executable(${exe} ${sources})
+    kq_unity(${exe})
+    target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
     target_link_libraries(${exe} PRIVATE kq_testsupport GTest::gtest_main)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    if(rel IN_LIST KQ_TESTS_PER_PROCESS)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    else()
+      list(LENGTH sources count)
+      kq_add_testshards(${exe} ${count})
+    endif()
+  endforeach()
+endfunction()
+
+# Test programs, by folder below tests/, whose tests each need a process of their own: module state
+# that a test cannot undo would reach the next one. The others run whole, in shards.
+set(KQ_TESTS_PER_PROCESS
+  driver         # the low driver's missing-remote timing outlives its uninstall
+  engine/core    # the heap tests expect a process whose heap was never started
+  engine/toolkit # the toolkit's fonts keep blocks of a heap the next test no longer has
+)
+
+# A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
+# per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
+# they install, and the engine heap's leak report at each test's end shows any state left over.
+# Every test's result is written to testresults/ in the build folder.
+function(kq_add_testshards exe files)
+  math(EXPR shards "(${files} + 7) / 8")
+  foreach(index RANGE 1 ${shards})
+    math(EXPR shard "${index} - 1")
+    add_test(NAME ${exe}.${index}of${shards}
+             COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${exe}.${index}.xml
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${exe}.${index}of${shards} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
 
