@@ -136,7 +136,7 @@ void scn3d_stagejoin(kq_tobj3d* object, int a, int ka, int b, int kb)
 
 }  // namespace
 
-int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
+int scn3d_ngonifytry(kq_tscn3d* scene, int index, int a, int b, int mode)
 {
     kq_tobj3d* object = &scene->obj3d[index];
     const float distance = scn3d_pairdistance(object, a, b);
@@ -152,27 +152,41 @@ int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
     object = &scene->obj3d[index];
     const int joined = object->nbface - 1;
     const bool passes = scn3d_fanpasses(object, joined) || (flat && scn3d_rotateuntilpasses(object, joined));
-    if (!passes) {
-        kq_obj3d_deleteface(object, joined);
-        return scn3d_ngonifyrejected;
+    return passes ? scn3d_ngonifyjoined : scn3d_ngonifyrejected;
+}
+
+int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
+{
+    const int outcome = scn3d_ngonifytry(scene, index, a, b, mode);
+    kq_tobj3d* object = &scene->obj3d[index];
+    if (outcome == scn3d_ngonifyrejected) kq_obj3d_deleteface(object, object->nbface - 1);
+    if (outcome == scn3d_ngonifyjoined) {
+        kq_obj3d_deleteface(object, b);
+        kq_obj3d_deleteface(object, a);
     }
-    kq_obj3d_deleteface(object, b);
-    kq_obj3d_deleteface(object, a);
-    return scn3d_ngonifyjoined;
+    if (outcome != scn3d_ngonifynone) kq_obj3d_makepointer(object, scene);
+    return outcome;
 }
 
 namespace {
 
-// Corners of the object's live faces in cells of the welding size: a face B can share an edge with
-// face A only when one of B's corners lies within the welding size of the start of one of A's
-// edges, so the scan asks the cells round those corners instead of every later face. Faces keep
-// their order in the array (joined faces go to the end), so ids given in order compare as the
-// indices do.
-struct scn3d_cornergrid {
+// The object's faces during the scan. A face deleted by a join stays in the arrays, only marked
+// dead and unlinked from the live faces, until a compaction of the points or the end of the object
+// drops all such faces at once; deleting each at once would move every later face. Live faces keep
+// their order in the arrays (joined faces go to the end), so array indices compare as the indices
+// of the scan without dead faces do.
+//
+// Their corners are kept in cells of the welding size: a face B can share an edge with face A only
+// when one of B's corners lies within the welding size of the start of one of A's edges, so the
+// scan asks the cells round those corners instead of every later face.
+struct scn3d_ngonifyfaces {
     double cellsize = 1.0;
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
-    std::vector<int32_t> order;   // id of the face at each index
-    std::vector<uint8_t> alive;   // by id
+    std::vector<uint8_t> alive;
+    std::vector<int32_t> previous, next;  // the live faces' links; -1 at either end
+    int32_t head = -1, tail = -1;
+    int32_t nbdead = 0;
+    bool appended = false;  // a polygon was added since the object's work arrays were renewed
 
     static int64_t cellof(float value, double size)
     {
@@ -188,86 +202,132 @@ struct scn3d_cornergrid {
     {
         return keyof(cellof(p.x, cellsize) + dx, cellof(p.y, cellsize) + dy, cellof(p.z, cellsize) + dz);
     }
+    static bool finite(const kq_tobj3dpoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-    void add(kq_tobj3d* object, int face)
+    // Face (the last in the arrays) becomes live, after every other.
+    void add(kq_tobj3d* object, int32_t face)
     {
-        const int32_t id = static_cast<int32_t>(alive.size());
         alive.push_back(1);
-        order.push_back(id);
+        previous.push_back(tail);
+        next.push_back(-1);
+        (tail >= 0 ? next[static_cast<size_t>(tail)] : head) = face;
+        tail = face;
         for (int k = 0; k < object->face[face].nbpointface; ++k) {
             const kq_tobj3dpoint p = scn3d_corner(object, face, k);
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) cells[keyat(p, 0, 0, 0)].push_back(id);
+            if (finite(p)) cells[keyat(p, 0, 0, 0)].push_back(face);
         }
     }
-    void remove(int face)
+    // Face (the last in the arrays) is dead at once: a polygon its fan test refused.
+    void adddead()
     {
-        alive[static_cast<size_t>(order[static_cast<size_t>(face)])] = 0;
-        order.erase(order.begin() + face);
+        alive.push_back(0);
+        previous.push_back(-1);
+        next.push_back(-1);
+        ++nbdead;
     }
-    int indexof(int32_t id) const
+    void kill(int32_t face)
     {
-        return static_cast<int>(std::lower_bound(order.begin(), order.end(), id) - order.begin());
+        const size_t f = static_cast<size_t>(face);
+        alive[f] = 0;
+        ++nbdead;
+        (previous[f] >= 0 ? next[static_cast<size_t>(previous[f])] : head) = next[f];
+        (next[f] >= 0 ? previous[static_cast<size_t>(next[f])] : tail) = previous[f];
+    }
+    // The live face after the place of face (dead or not), or the first when face is -1.
+    int32_t after(int32_t face) const { return face < 0 ? head : next[static_cast<size_t>(face)]; }
+
+    void build(kq_tobj3d* object)
+    {
+        cellsize = std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
+        cells.clear();
+        alive.clear();
+        previous.clear();
+        next.clear();
+        head = tail = -1;
+        nbdead = 0;
+        for (int32_t f = 0; f < object->nbface; ++f) add(object, f);
+    }
+    // Dead faces leave the arrays; every index changes, so the cells are built again. Answers the
+    // new index of face (live), or -1 for -1.
+    int32_t purge(kq_tobj3d* object, int32_t face)
+    {
+        if (nbdead == 0) return face;
+        int32_t renumbered = -1;
+        for (int32_t f = 0, live = 0; f <= face; ++f) renumbered = alive[static_cast<size_t>(f)] ? live++ : renumbered;
+        obj3d_keepfaces(object, alive.data());
+        build(object);
+        return renumbered;
+    }
+
+    // The live faces after A with a corner near the start of one of A's edges, or near any corner
+    // of A that is no number (which the exact test then refuses), in order.
+    void laterneighbours(kq_tobj3d* object, int32_t a, std::vector<int32_t>* ids) const
+    {
+        ids->clear();
+        for (int k = 0; k < object->face[a].nbpointface; ++k) {
+            const kq_tobj3dpoint p = scn3d_corner(object, a, k);
+            if (!finite(p)) continue;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dz = -1; dz <= 1; ++dz) {
+                        const auto cell = cells.find(keyat(p, dx, dy, dz));
+                        if (cell == cells.end()) continue;
+                        for (const int32_t id : cell->second)
+                            if (id > a && alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
+                    }
+        }
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
     }
 };
 
-void scn3d_buildcornergrid(kq_tobj3d* object, scn3d_cornergrid* grid)
+// The first pair (A, B), B after A, that joins; its outcome for every pair tried counted in steps.
+// Answers B, or -1.
+int32_t scn3d_joinafter(kq_tscn3d* scene, int index, int mode, scn3d_ngonifyfaces* faces, int32_t a,
+                        std::vector<int32_t>* ids, int* steps)
 {
-    grid->cellsize = std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
-    grid->cells.clear();
-    grid->order.clear();
-    grid->alive.clear();
-    for (int f = 0; f < object->nbface; ++f) grid->add(object, f);
-}
-
-// The live faces after A (in face order) with a corner near the start of one of A's edges, or
-// near any corner of A that is no number (which the exact test then refuses).
-void scn3d_laterneighbours(kq_tobj3d* object, const scn3d_cornergrid& grid, int a, std::vector<int32_t>* ids)
-{
-    ids->clear();
-    const int32_t self = grid.order[static_cast<size_t>(a)];
-    for (int k = 0; k < object->face[a].nbpointface; ++k) {
-        const kq_tobj3dpoint p = scn3d_corner(object, a, k);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const auto cell = grid.cells.find(grid.keyat(p, dx, dy, dz));
-                    if (cell == grid.cells.end()) continue;
-                    for (const int32_t id : cell->second)
-                        if (id > self && grid.alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
-                }
+    faces->laterneighbours(&scene->obj3d[index], a, ids);
+    for (const int32_t b : *ids) {
+        const int outcome = scn3d_ngonifytry(scene, index, a, b, mode);
+        if (outcome == scn3d_ngonifynone) continue;
+        ++*steps;
+        faces->appended = true;
+        if (outcome == scn3d_ngonifyjoined) return b;
+        faces->adddead();
     }
-    std::sort(ids->begin(), ids->end());
-    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    return -1;
 }
 
-// The scan of face pairs (A, B), A < B, restarting before A after every join.
+// The scan of face pairs (A, B), A before B, going back to the face before A after every join.
+// Unused points go when the steps reach the compaction period, or when no old face follows A.
 void scn3d_ngonifyobject(kq_tscn3d* scene, int index, int mode, int* steps)
 {
     kq_obj3d_dropoctree(&scene->obj3d[index]);
     if (scene->obj3d[index].nbmorph != 0) return;
-    scn3d_cornergrid grid;
-    scn3d_buildcornergrid(&scene->obj3d[index], &grid);
+    scn3d_ngonifyfaces faces;
+    faces.build(&scene->obj3d[index]);
     std::vector<int32_t> ids;
-    for (int a = 0; a < scene->obj3d[index].nbface;) {
-        scn3d_laterneighbours(&scene->obj3d[index], grid, a, &ids);
-        bool joined = false;
-        for (const int32_t id : ids) {
-            const int b = grid.indexof(id);
-            const int outcome = scn3d_ngonifypair(scene, index, a, b, mode);
-            if (outcome == scn3d_ngonifynone) continue;
-            ++*steps;
-            if (outcome == scn3d_ngonifyrejected) continue;
-            grid.remove(b);
-            grid.remove(a);
-            kq_tobj3d* object = &scene->obj3d[index];
-            grid.add(object, object->nbface - 1);
-            scn3d_ngonifycompact(object, a, steps);
-            joined = true;
-            break;
+    for (int32_t a = faces.head; a >= 0;) {
+        const int32_t b = scn3d_joinafter(scene, index, mode, &faces, a, &ids, steps);
+        if (b < 0) {
+            a = faces.after(a);
+            continue;
         }
-        a = joined ? std::max(a - 1, 0) : a + 1;
+        kq_tobj3d* object = &scene->obj3d[index];
+        int32_t back = faces.previous[static_cast<size_t>(a)];
+        faces.kill(b);
+        faces.kill(a);
+        faces.add(object, object->nbface - 1);
+        if (*steps >= scn3d_compactionperiod || faces.after(back) == object->nbface - 1) {
+            back = faces.purge(object, back);
+            obj3d_compactpoints(object);
+            *steps = 0;
+        }
+        a = back >= 0 ? back : faces.head;
     }
+    kq_tobj3d* object = &scene->obj3d[index];
+    faces.purge(object, -1);
+    if (faces.appended) kq_obj3d_makepointer(object, scene);
 }
 
 }  // namespace
