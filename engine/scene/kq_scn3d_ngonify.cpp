@@ -176,9 +176,10 @@ namespace {
 // their order in the arrays (joined faces go to the end), so array indices compare as the indices
 // of the scan without dead faces do.
 //
-// Their corners are kept in cells of the welding size: a face B can share an edge with face A only
-// when one of B's corners lies within the welding size of the start of one of A's edges, so the
-// scan asks the cells round those corners instead of every later face.
+// Their corners are kept in cells of twice the welding size: a face B can share an edge with face
+// A only when one of B's corners lies within the welding size of the start of one of A's edges,
+// that is in the cell of that start or, on each axis, in the neighbour on its nearer side, so the
+// scan asks those eight cells round A's corners instead of every later face.
 struct scn3d_ngonifyfaces {
     double cellsize = 1.0;
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
@@ -188,9 +189,9 @@ struct scn3d_ngonifyfaces {
     int32_t nbdead = 0;
     bool appended = false;  // a polygon was added since the object's work arrays were renewed
 
+    static constexpr double limit = 1.0e15;  // far cells share one slot: still found, tested exactly
     static int64_t cellof(float value, double size)
     {
-        constexpr double limit = 1.0e15;  // far cells share one slot: still found, tested exactly
         return static_cast<int64_t>(std::floor(std::clamp(static_cast<double>(value) / size, -limit, limit)));
     }
     static uint64_t keyof(int64_t x, int64_t y, int64_t z)
@@ -198,9 +199,19 @@ struct scn3d_ngonifyfaces {
         return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
                static_cast<uint64_t>(z) * 0x27D4EB2F165667C5ull;
     }
-    uint64_t keyat(const kq_tobj3dpoint& p, int dx, int dy, int dz) const
+    uint64_t keyat(const kq_tobj3dpoint& p) const
     {
-        return keyof(cellof(p.x, cellsize) + dx, cellof(p.y, cellsize) + dy, cellof(p.z, cellsize) + dz);
+        return keyof(cellof(p.x, cellsize), cellof(p.y, cellsize), cellof(p.z, cellsize));
+    }
+    // The cell of value on one axis and its neighbour on the side value lies nearer to (a far
+    // slot's neighbour: the one towards the origin).
+    void axiscells(float value, int64_t cells[2]) const
+    {
+        const double scaled = static_cast<double>(value) / cellsize;
+        cells[0] = cellof(value, cellsize);
+        const bool far = std::fabs(static_cast<double>(cells[0])) >= limit;
+        const bool lower = far ? cells[0] > 0 : scaled - std::floor(scaled) < 0.5;
+        cells[1] = cells[0] + (lower ? -1 : 1);
     }
     static bool finite(const kq_tobj3dpoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -214,7 +225,7 @@ struct scn3d_ngonifyfaces {
         tail = face;
         for (int k = 0; k < object->face[face].nbpointface; ++k) {
             const kq_tobj3dpoint p = scn3d_corner(object, face, k);
-            if (finite(p)) cells[keyat(p, 0, 0, 0)].push_back(face);
+            if (finite(p)) cells[keyat(p)].push_back(face);
         }
     }
     // Face (the last in the arrays) is dead at once: a polygon its fan test refused.
@@ -238,7 +249,7 @@ struct scn3d_ngonifyfaces {
 
     void build(kq_tobj3d* object)
     {
-        cellsize = std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
+        cellsize = 2.0 * std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
         cells.clear();
         alive.clear();
         previous.clear();
@@ -267,10 +278,12 @@ struct scn3d_ngonifyfaces {
         for (int k = 0; k < object->face[a].nbpointface; ++k) {
             const kq_tobj3dpoint p = scn3d_corner(object, a, k);
             if (!finite(p)) continue;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dz = -1; dz <= 1; ++dz) {
-                        const auto cell = cells.find(keyat(p, dx, dy, dz));
+            int64_t x[2], y[2], z[2];
+            axiscells(p.x, x), axiscells(p.y, y), axiscells(p.z, z);
+            for (const int64_t cx : x)
+                for (const int64_t cy : y)
+                    for (const int64_t cz : z) {
+                        const auto cell = cells.find(keyof(cx, cy, cz));
                         if (cell == cells.end()) continue;
                         for (const int32_t id : cell->second)
                             if (id > a && alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
