@@ -1,10 +1,10 @@
 // Polygon merging: faces of an object that share an edge, agree in their channels and lie in nearly
 // one plane are joined into one polygon, staged through immediate mode and added back as a face.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/kq_console.h"
@@ -181,8 +181,17 @@ namespace {
 // that is in the cell of that start or, on each axis, in the neighbour on its nearer side, so the
 // scan asks those eight cells round A's corners instead of every later face.
 struct scn3d_ngonifyfaces {
+    // The cells: corners chained by cell from a table of chain heads kept at most half full, in
+    // flat arrays, so that asking a cell reads few cache lines.
+    struct corner {
+        uint64_t key;
+        int32_t face;
+        int32_t next;
+    };
     double cellsize = 1.0;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
+    std::vector<corner> corners;
+    std::vector<int32_t> heads;
+    int shift = 64;
     std::vector<uint8_t> alive;
     std::vector<int32_t> previous, next;  // the live faces' links; -1 at either end
     int32_t head = -1, tail = -1;
@@ -215,6 +224,25 @@ struct scn3d_ngonifyfaces {
     }
     static bool finite(const kq_tobj3dpoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+    int32_t& headof(uint64_t key) { return heads[static_cast<size_t>(key >> shift)]; }
+    int32_t headof(uint64_t key) const { return heads.empty() ? -1 : heads[static_cast<size_t>(key >> shift)]; }
+    void insert(uint64_t key, int32_t face)
+    {
+        if (2 * (corners.size() + 1) > heads.size()) {
+            const size_t size = std::max<size_t>(heads.size() * 2, 1024);
+            shift = 64 - std::countr_zero(size);
+            heads.assign(size, -1);
+            for (size_t c = 0; c < corners.size(); ++c) {
+                int32_t& head = headof(corners[c].key);
+                corners[c].next = head;
+                head = static_cast<int32_t>(c);
+            }
+        }
+        int32_t& head = headof(key);
+        corners.push_back({key, face, head});
+        head = static_cast<int32_t>(corners.size() - 1);
+    }
+
     // Face (the last in the arrays) becomes live, after every other.
     void add(kq_tobj3d* object, int32_t face)
     {
@@ -225,7 +253,7 @@ struct scn3d_ngonifyfaces {
         tail = face;
         for (int k = 0; k < object->face[face].nbpointface; ++k) {
             const kq_tobj3dpoint p = scn3d_corner(object, face, k);
-            if (finite(p)) cells[keyat(p)].push_back(face);
+            if (finite(p)) insert(keyat(p), face);
         }
     }
     // Face (the last in the arrays) is dead at once: a polygon its fan test refused.
@@ -250,7 +278,8 @@ struct scn3d_ngonifyfaces {
     void build(kq_tobj3d* object)
     {
         cellsize = 2.0 * std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
-        cells.clear();
+        corners.clear();
+        heads.clear();
         alive.clear();
         previous.clear();
         next.clear();
@@ -283,10 +312,12 @@ struct scn3d_ngonifyfaces {
             for (const int64_t cx : x)
                 for (const int64_t cy : y)
                     for (const int64_t cz : z) {
-                        const auto cell = cells.find(keyof(cx, cy, cz));
-                        if (cell == cells.end()) continue;
-                        for (const int32_t id : cell->second)
-                            if (id > a && alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
+                        const uint64_t key = keyof(cx, cy, cz);
+                        for (int32_t c = headof(key); c >= 0; c = corners[static_cast<size_t>(c)].next) {
+                            const corner& at = corners[static_cast<size_t>(c)];
+                            if (at.key == key && at.face > a && alive[static_cast<size_t>(at.face)] != 0)
+                                ids->push_back(at.face);
+                        }
                     }
         }
         std::sort(ids->begin(), ids->end());
