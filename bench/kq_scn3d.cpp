@@ -1,6 +1,7 @@
 // Whole-scene tools beside a peer in the same run: the deep copy and the clean-up check of a
 // 100k-face scene of 200 objects beside memcpy of the same point, face and corner arrays, and the
-// object sort of 2,000 objects beside std::stable_sort of their keys.
+// object sort of 2,000 objects beside std::stable_sort of their keys, alone and followed by the
+// records' moves.
 #include "engine/scene/kq_scn3d.h"
 
 #include <benchmark/benchmark.h>
@@ -138,5 +139,40 @@ void BM_SortObj3d(benchmark::State& state)
     kq_scn3d_free(scene);
 }
 BENCHMARK(BM_SortObj3d)->Unit(benchmark::kMillisecond);
+
+// The same sort beside a peer that moves the records too: std::stable_sort of the keys, then every
+// object record copied once into its place, as any sort of an array of these records must.
+void BM_SortObj3dRecords(benchmark::State& state)
+{
+    startheap();
+    kq_tscn3d* scene = makescene(NBSORTED, 1);
+    std::mt19937 random(7);
+    std::vector<int32_t> keys(NBSORTED);
+    for (int32_t& key : keys) key = static_cast<int32_t>(random() % 64);
+    struct Entry {
+        int32_t key, index;
+    };
+    std::vector<Entry> peer(NBSORTED);
+    std::vector<kq_tobj3d> records(NBSORTED), sorted(NBSORTED);
+    std::memcpy(static_cast<void*>(records.data()), scene->obj3d, NBSORTED * sizeof(kq_tobj3d));
+    kq_bench_pair(
+        state,
+        [&] {
+            for (int i = 0; i < NBSORTED; ++i) scene->obj3d[i].face[0].material[0] = keys[i];
+            kq_scn3d_sortobj3d(scene);
+            benchmark::DoNotOptimize(scene->obj3d);
+        },
+        [&] {
+            for (int i = 0; i < NBSORTED; ++i) peer[i] = {keys[i], i};
+            std::stable_sort(peer.begin(), peer.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+            for (int i = 0; i < NBSORTED; ++i)
+                std::memcpy(static_cast<void*>(&sorted[i]), &records[peer[i].index], sizeof(kq_tobj3d));
+            records.swap(sorted);
+            benchmark::DoNotOptimize(records.data());
+        });
+    state.SetItemsProcessed(state.iterations() * NBSORTED);
+    kq_scn3d_free(scene);
+}
+BENCHMARK(BM_SortObj3dRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

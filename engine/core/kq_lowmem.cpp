@@ -109,6 +109,15 @@ void lowmem_fillpayload(kq_tlowmemblock* block)
     std::memset(lowmem_payload(block), KQ_LOWMEM_FILL, lowmem_capacity(block));
 }
 
+// Bytes that have just become free space get the fill pattern and are closed; the free space
+// beyond them keeps what it held, so the cost follows the bytes freed, not the free block's size.
+void lowmem_fillfreed(uint8_t* at, uint32_t count)
+{
+    lowmem_unpoison(at, count);
+    std::memset(at, KQ_LOWMEM_FILL, count);
+    lowmem_poison(at, count);
+}
+
 // Block size for a request: rounded up to the granule, plus one header. 0 when it cannot be held.
 uint32_t lowmem_need(uint32_t size)
 {
@@ -736,8 +745,7 @@ void lowmem_shrink(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, 
         lowmem_setsize(moved, moved->size + rest, 0);
         lowmem_seal(moved);
         lowmem_indexmove(index, heap, was, moved);
-        lowmem_fillpayload(moved);
-        lowmem_closeblock(moved);
+        lowmem_fillfreed(lowmem_payload(moved), rest);
         block->addressnext = moved;
     } else if (rest >= KQ_LOWMEM_MINBLOCK) {
         kq_tlowmemblock* cut = lowmem_blockat(lowmem_bytes(block) + need);

@@ -1,5 +1,6 @@
 // Mesh tools: bounds, the per-frame arrays and the owner's links, scaling and moving the pivot.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/scene/kq_obj3d.h"
@@ -13,6 +14,18 @@ kq_tobj3dpoint* obj3d_allocwork(int32_t count)
     if (count <= 0) return nullptr;
     return static_cast<kq_tobj3dpoint*>(kq_mem_clearallocdebug(static_cast<uint32_t>(count) * sizeof(kq_tobj3dpoint),
                                                                kq_obj3dsource, __LINE__));
+}
+
+// A work array of count cleared cells in *array, which holds had cells: kept and cleared when it
+// has the size already, so that renewing an object's arrays costs no trip through the heap.
+void obj3d_renewwork(kq_tobj3dpoint** array, int32_t had, int32_t count)
+{
+    if (*array != nullptr && had == count) {
+        std::memset(static_cast<void*>(*array), 0, static_cast<size_t>(count) * sizeof(kq_tobj3dpoint));
+        return;
+    }
+    obj3d_freework(array);
+    *array = obj3d_allocwork(count);
 }
 
 void obj3d_movepoints(kq_tobj3dpoint* points, int32_t count, kq_tobj3dpoint by)
@@ -75,13 +88,10 @@ void kq_obj3d_makepointer(kq_tobj3d* object, kq_tscn3d* scene)
     object->scene = scene;
     // Cleared, not left as they come: the blend passes read them as the previous frame's points
     // before any transform has filled them.
-    obj3d_freework(&object->pointdst2d);
-    obj3d_freework(&object->pointdst3d);
-    object->pointdst2d = obj3d_allocwork(object->nbpoint);
-    object->pointdst3d = obj3d_allocwork(object->nbpoint);
+    obj3d_renewwork(&object->pointdst2d, object->nbpointdst, object->nbpoint);
+    obj3d_renewwork(&object->pointdst3d, object->nbpointdst, object->nbpoint);
     object->nbpointdst = object->pointdst3d != nullptr ? object->nbpoint : 0;
-    obj3d_freework(&object->normaldst);
-    object->normaldst = obj3d_allocwork(object->nbnormal);
+    obj3d_renewwork(&object->normaldst, object->nbnormaldst, object->nbnormal);
     object->nbnormaldst = object->normaldst != nullptr ? object->nbnormal : 0;
     kq_octree_updatepointer(&object->octree, kq_scn3d_updateoctreecallback, object);
 }

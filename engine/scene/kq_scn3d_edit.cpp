@@ -224,13 +224,13 @@ void kq_scn3d_deleteobj3d(kq_tscn3d* scene, int index)
     scn3d_deletecell(&scene->nbobj3d, &scene->obj3d, index);
 }
 
-void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
-                              const int* materials, const int* alphas, const int* reds, const int* greens,
-                              const int* blues, const int* renders, int flag)
+bool scn3d_appendstagedface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
+                            const int* materials, const int* alphas, const int* reds, const int* greens,
+                            const int* blues, const int* renders, int flag)
 {
     const kq_teng3d& engine = *ptr_teng3d;
     const int staged = engine.nbstagedvertex;
-    if (scene == nullptr || staged <= 2 || index < 0 || index >= scene->nbobj3d) return;
+    if (scene == nullptr || staged <= 2 || index < 0 || index >= scene->nbobj3d) return false;
     kq_tobj3d* object = &scene->obj3d[index];
     kq_obj3d_dropoctree(object);
     const int32_t firstpoint = object->nbpoint;
@@ -269,7 +269,16 @@ void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int ef
             corner.v[c] = vertex.v[c];
         }
     }
-    kq_obj3d_makepointer(object, scene);
+    return true;
+}
+
+void kq_scn3d_insertobj3dface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
+                              const int* materials, const int* alphas, const int* reds, const int* greens,
+                              const int* blues, const int* renders, int flag)
+{
+    if (scn3d_appendstagedface(scene, index, nbchannel, effectchannel, smoothinggroup, materials, alphas, reds, greens,
+                               blues, renders, flag))
+        kq_obj3d_makepointer(&scene->obj3d[index], scene);
 }
 
 void kq_scn3d_insertobj3dsimpleface(kq_tscn3d* scene, int index, int effectchannel, int smoothinggroup, int material,

@@ -119,7 +119,13 @@ void scn3d_stagefacechannels(const kq_tobj3dface& face, scn3d_facelook* look);
 // Stages a corner of an object's face: its point, its colour's r, g, b and the coordinates of the
 // first nbchannel channels, (0, 0) for the others.
 void scn3d_stagecorner(kq_tobj3d* object, int face, int corner, int nbchannel);
-// Abandons the staged polygon and adds it to object index with the face's settings and whole flags.
+// kq_scn3d_insertobj3dface without the renewal of the object's work arrays, for rewrites adding
+// many faces to one object: they renew them once at its end. False when nothing was added.
+bool scn3d_appendstagedface(kq_tscn3d* scene, int index, int nbchannel, int effectchannel, int smoothinggroup,
+                            const int* materials, const int* alphas, const int* reds, const int* greens,
+                            const int* blues, const int* renders, int flag);
+// Abandons the staged polygon and adds it to object index with the face's settings and whole flags;
+// the object's work arrays are left for its caller to renew (kq_obj3d_makepointer).
 void scn3d_insertstagedface(kq_tscn3d* scene, int index, const kq_tobj3dface& face, const scn3d_facelook& look);
 
 // Face reduction's measures: the longest squared edge but the closing one, the unit normal over
@@ -138,6 +144,8 @@ void scn3d_finishoptimizeface(kq_tscn3d* scene);
 // stay until a compaction).
 enum : int { scn3d_ngonifynone = 0, scn3d_ngonifyjoined = 1, scn3d_ngonifyrejected = 2 };
 int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode);
+// The same, deleting nothing: a joined or rejected polygon stays last, A and B stay in place.
+int scn3d_ngonifytry(kq_tscn3d* scene, int index, int a, int b, int mode);
 // After a join at A: unused points go once the deletion steps reach the period, or when A is the
 // last face.
 constexpr int scn3d_compactionperiod = 8192;

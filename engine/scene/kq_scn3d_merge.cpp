@@ -141,8 +141,10 @@ void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index)
 
 namespace {
 
-// Face centres of one pass in a grid of cells of the split distance, so that a group is read from
+// The split's face centres in a grid of cells of the split distance, so that a group is read from
 // the 27 cells round its seed instead of every face. The distance test itself is the plain one.
+// Faces are named by their index in the object as the split starts: a pass only removes faces, so
+// the centres stay and a face's index in the pass is its rank among the faces left.
 struct scn3d_centregrid {
     std::vector<kq_tobj3dpoint> centre;
     std::unordered_map<uint64_t, std::vector<int>> cells;
@@ -178,8 +180,9 @@ void scn3d_buildgrid(kq_tobj3d* object, float distance, scn3d_centregrid* grid)
     }
 }
 
-// The faces whose centre lies within the distance of the seed's, in face order; the seed is
-// always one of them, whatever its centre.
+// The faces whose centre lies within the distance of the seed's, in face order, dead or not; the
+// seed is always one of them, whatever its centre. The relation is symmetric: a face is in the
+// seed's group exactly when the seed is in the face's.
 void scn3d_groupof(const scn3d_centregrid& grid, int seed, float distance, std::vector<int>* group)
 {
     group->clear();
@@ -207,19 +210,94 @@ void scn3d_groupof(const scn3d_centregrid& grid, int seed, float distance, std::
     group->erase(std::unique(group->begin(), group->end()), group->end());
 }
 
-// The group of face 0, or at optimisation level 2 the largest group of any seed (the first of
-// that size).
-void scn3d_choosegroup(kq_tobj3d* object, float distance, scn3d_centregrid* grid, std::vector<int>* best)
-{
-    scn3d_buildgrid(object, distance, grid);
-    std::vector<int> group;
-    scn3d_groupof(*grid, 0, distance, best);
-    if (kq_field_getnamedkeyint(kq_sys_getfield(), "importer_optimizationlevel", 0) != 2) return;
-    for (int seed = 1; seed < object->nbface; ++seed) {
-        scn3d_groupof(*grid, seed, distance, &group);
-        if (group.size() > best->size()) best->swap(group);
+// The groups of the faces left, kept from pass to pass: each face's group size among the faces
+// left, and a tree of those sizes answering the largest (the first of that size) at once. Removing
+// a piece lowers the sizes of the faces round its own, which is all that changes.
+struct scn3d_splitgroups {
+    scn3d_centregrid grid;
+    float distance = 0.0f;
+    bool largest = false;      // the largest group of any seed, else the group of the first face
+    std::vector<uint8_t> left;
+    int nbleft = 0;
+    std::vector<int> size;     // the group sizes, as leaves of the tree: -1 for a face gone
+    std::vector<int> tree;     // the leaf holding the largest size of each node's range, the first
+    int leaves = 1;
+    std::vector<int> near;
+
+    int better(int a, int b) const
+    {
+        if (a < 0 || b < 0) return a < 0 ? b : a;
+        return size[static_cast<size_t>(b)] > size[static_cast<size_t>(a)] ? b : a;
     }
-}
+    void settle(int face)
+    {
+        for (size_t node = (static_cast<size_t>(leaves + face)) / 2; node >= 1; node /= 2)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    }
+    void start(kq_tobj3d* object, float d, bool bylargest)
+    {
+        distance = d;
+        largest = bylargest;
+        scn3d_buildgrid(object, d, &grid);
+        const int n = object->nbface;
+        left.assign(static_cast<size_t>(n), 1);
+        nbleft = n;
+        if (!largest) return;
+        size.assign(static_cast<size_t>(n), 0);
+        while (leaves < n) leaves *= 2;
+        tree.assign(2 * static_cast<size_t>(leaves), -1);
+        for (int f = 0; f < n; ++f) {
+            scn3d_groupof(grid, f, d, &near);
+            size[static_cast<size_t>(f)] = static_cast<int>(near.size());
+            tree[static_cast<size_t>(leaves + f)] = f;
+        }
+        for (size_t node = static_cast<size_t>(leaves) - 1; node >= 1; --node)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+    }
+    // The seed of this pass.
+    int seed() const
+    {
+        if (largest) return tree[1];
+        return static_cast<int>(std::find(left.begin(), left.end(), 1) - left.begin());
+    }
+    // The seed's group among the faces left, by first index.
+    void group(int first, std::vector<int>* out)
+    {
+        scn3d_groupof(grid, first, distance, out);
+        out->erase(std::remove_if(out->begin(), out->end(), [&](int f) { return left[static_cast<size_t>(f)] == 0; }),
+                   out->end());
+    }
+    void remove(const std::vector<int>& piece)
+    {
+        for (const int f : piece) {
+            left[static_cast<size_t>(f)] = 0;
+            if (!largest) continue;
+            size[static_cast<size_t>(f)] = -1;
+            tree[static_cast<size_t>(leaves + f)] = -1;
+            settle(f);
+        }
+        nbleft -= static_cast<int>(piece.size());
+        if (!largest) return;
+        for (const int f : piece) {
+            scn3d_groupof(grid, f, distance, &near);
+            for (const int g : near) {
+                if (left[static_cast<size_t>(g)] == 0) continue;
+                --size[static_cast<size_t>(g)];
+                settle(g);
+            }
+        }
+    }
+    // Which faces of the object as it stands now (the faces left, in order) the piece holds.
+    void piecemask(const std::vector<int>& piece, std::vector<uint8_t>* keep) const
+    {
+        keep->assign(static_cast<size_t>(nbleft), 0);
+        std::vector<uint8_t> in(left.size(), 0);
+        for (const int f : piece) in[static_cast<size_t>(f)] = 1;
+        int at = 0;
+        for (size_t f = 0; f < left.size(); ++f)
+            if (left[f] != 0) (*keep)[static_cast<size_t>(at++)] = in[f];
+    }
+};
 
 void scn3d_weldpiece(kq_tobj3d* object)
 {
@@ -241,7 +319,10 @@ void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance)
     kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
     kq_winbox_progress(window, text, scn3d_progressmode, 0);
     const int total = scene->obj3d[index].nbface;
-    scn3d_centregrid grid;
+    scn3d_splitgroups groups;
+    if (total != 0)
+        groups.start(&scene->obj3d[index], distance,
+                     kq_field_getnamedkeyint(kq_sys_getfield(), "importer_optimizationlevel", 0) == 2);
     std::vector<int> group;
     std::vector<uint8_t> keep;
     for (int piece = 0;; ++piece) {
@@ -249,7 +330,7 @@ void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance)
         const int value = total != 0 ? scn3d_progressfull * (total - object->nbface) / total : 0;
         kq_winbox_progress(window, text, scn3d_progressmode, value);
         group.clear();
-        if (object->nbface != 0) scn3d_choosegroup(object, distance, &grid, &group);
+        if (object->nbface != 0) groups.group(groups.seed(), &group);
         if (static_cast<int>(group.size()) == object->nbface) {
             scn3d_weldpiece(object);
             break;
@@ -258,11 +339,11 @@ void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance)
         object = &scene->obj3d[index];
         kq_tobj3d* copy = &scene->obj3d[scene->nbobj3d - 1];
         kq_obj3d_setname(copy, (std::string(object->name) + "_exploded" + std::to_string(piece)).c_str());
-        keep.assign(static_cast<size_t>(object->nbface), 0);
-        for (const int f : group) keep[static_cast<size_t>(f)] = 1;
+        groups.piecemask(group, &keep);
         obj3d_keepfaces(copy, keep.data());
         for (uint8_t& k : keep) k ^= 1;
         obj3d_keepfaces(object, keep.data());
+        groups.remove(group);
         scn3d_weldpiece(copy);
     }
     kq_scn3d_check(scene);

@@ -1,10 +1,10 @@
 // Polygon merging: faces of an object that share an edge, agree in their channels and lie in nearly
 // one plane are joined into one polygon, staged through immediate mode and added back as a face.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/kq_console.h"
@@ -136,7 +136,7 @@ void scn3d_stagejoin(kq_tobj3d* object, int a, int ka, int b, int kb)
 
 }  // namespace
 
-int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
+int scn3d_ngonifytry(kq_tscn3d* scene, int index, int a, int b, int mode)
 {
     kq_tobj3d* object = &scene->obj3d[index];
     const float distance = scn3d_pairdistance(object, a, b);
@@ -152,31 +152,55 @@ int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
     object = &scene->obj3d[index];
     const int joined = object->nbface - 1;
     const bool passes = scn3d_fanpasses(object, joined) || (flat && scn3d_rotateuntilpasses(object, joined));
-    if (!passes) {
-        kq_obj3d_deleteface(object, joined);
-        return scn3d_ngonifyrejected;
+    return passes ? scn3d_ngonifyjoined : scn3d_ngonifyrejected;
+}
+
+int scn3d_ngonifypair(kq_tscn3d* scene, int index, int a, int b, int mode)
+{
+    const int outcome = scn3d_ngonifytry(scene, index, a, b, mode);
+    kq_tobj3d* object = &scene->obj3d[index];
+    if (outcome == scn3d_ngonifyrejected) kq_obj3d_deleteface(object, object->nbface - 1);
+    if (outcome == scn3d_ngonifyjoined) {
+        kq_obj3d_deleteface(object, b);
+        kq_obj3d_deleteface(object, a);
     }
-    kq_obj3d_deleteface(object, b);
-    kq_obj3d_deleteface(object, a);
-    return scn3d_ngonifyjoined;
+    if (outcome != scn3d_ngonifynone) kq_obj3d_makepointer(object, scene);
+    return outcome;
 }
 
 namespace {
 
-// Corners of the object's live faces in cells of the welding size: a face B can share an edge with
-// face A only when one of B's corners lies within the welding size of the start of one of A's
-// edges, so the scan asks the cells round those corners instead of every later face. Faces keep
-// their order in the array (joined faces go to the end), so ids given in order compare as the
-// indices do.
-struct scn3d_cornergrid {
+// The object's faces during the scan. A face deleted by a join stays in the arrays, only marked
+// dead and unlinked from the live faces, until a compaction of the points or the end of the object
+// drops all such faces at once; deleting each at once would move every later face. Live faces keep
+// their order in the arrays (joined faces go to the end), so array indices compare as the indices
+// of the scan without dead faces do.
+//
+// Their corners are kept in cells of twice the welding size: a face B can share an edge with face
+// A only when one of B's corners lies within the welding size of the start of one of A's edges,
+// that is in the cell of that start or, on each axis, in the neighbour on its nearer side, so the
+// scan asks those eight cells round A's corners instead of every later face.
+struct scn3d_ngonifyfaces {
+    // The cells: corners chained by cell from a table of chain heads kept at most half full, in
+    // flat arrays, so that asking a cell reads few cache lines.
+    struct corner {
+        uint64_t key;
+        int32_t face;
+        int32_t next;
+    };
     double cellsize = 1.0;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells;
-    std::vector<int32_t> order;   // id of the face at each index
-    std::vector<uint8_t> alive;   // by id
+    std::vector<corner> corners;
+    std::vector<int32_t> heads;
+    int shift = 64;
+    std::vector<uint8_t> alive;
+    std::vector<int32_t> previous, next;  // the live faces' links; -1 at either end
+    int32_t head = -1, tail = -1;
+    int32_t nbdead = 0;
+    bool appended = false;  // a polygon was added since the object's work arrays were renewed
 
+    static constexpr double limit = 1.0e15;  // far cells share one slot: still found, tested exactly
     static int64_t cellof(float value, double size)
     {
-        constexpr double limit = 1.0e15;  // far cells share one slot: still found, tested exactly
         return static_cast<int64_t>(std::floor(std::clamp(static_cast<double>(value) / size, -limit, limit)));
     }
     static uint64_t keyof(int64_t x, int64_t y, int64_t z)
@@ -184,90 +208,170 @@ struct scn3d_cornergrid {
         return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
                static_cast<uint64_t>(z) * 0x27D4EB2F165667C5ull;
     }
-    uint64_t keyat(const kq_tobj3dpoint& p, int dx, int dy, int dz) const
+    uint64_t keyat(const kq_tobj3dpoint& p) const
     {
-        return keyof(cellof(p.x, cellsize) + dx, cellof(p.y, cellsize) + dy, cellof(p.z, cellsize) + dz);
+        return keyof(cellof(p.x, cellsize), cellof(p.y, cellsize), cellof(p.z, cellsize));
+    }
+    // The cell of value on one axis and its neighbour on the side value lies nearer to (a far
+    // slot's neighbour: the one towards the origin).
+    void axiscells(float value, int64_t cells[2]) const
+    {
+        const double scaled = static_cast<double>(value) / cellsize;
+        cells[0] = cellof(value, cellsize);
+        const bool far = std::fabs(static_cast<double>(cells[0])) >= limit;
+        const bool lower = far ? cells[0] > 0 : scaled - std::floor(scaled) < 0.5;
+        cells[1] = cells[0] + (lower ? -1 : 1);
+    }
+    static bool finite(const kq_tobj3dpoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+    int32_t& headof(uint64_t key) { return heads[static_cast<size_t>(key >> shift)]; }
+    int32_t headof(uint64_t key) const { return heads.empty() ? -1 : heads[static_cast<size_t>(key >> shift)]; }
+    void insert(uint64_t key, int32_t face)
+    {
+        if (2 * (corners.size() + 1) > heads.size()) {
+            const size_t size = std::max<size_t>(heads.size() * 2, 1024);
+            shift = 64 - std::countr_zero(size);
+            heads.assign(size, -1);
+            for (size_t c = 0; c < corners.size(); ++c) {
+                int32_t& head = headof(corners[c].key);
+                corners[c].next = head;
+                head = static_cast<int32_t>(c);
+            }
+        }
+        int32_t& head = headof(key);
+        corners.push_back({key, face, head});
+        head = static_cast<int32_t>(corners.size() - 1);
     }
 
-    void add(kq_tobj3d* object, int face)
+    // Face (the last in the arrays) becomes live, after every other.
+    void add(kq_tobj3d* object, int32_t face)
     {
-        const int32_t id = static_cast<int32_t>(alive.size());
         alive.push_back(1);
-        order.push_back(id);
+        previous.push_back(tail);
+        next.push_back(-1);
+        (tail >= 0 ? next[static_cast<size_t>(tail)] : head) = face;
+        tail = face;
         for (int k = 0; k < object->face[face].nbpointface; ++k) {
             const kq_tobj3dpoint p = scn3d_corner(object, face, k);
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) cells[keyat(p, 0, 0, 0)].push_back(id);
+            if (finite(p)) insert(keyat(p), face);
         }
     }
-    void remove(int face)
+    // Face (the last in the arrays) is dead at once: a polygon its fan test refused.
+    void adddead()
     {
-        alive[static_cast<size_t>(order[static_cast<size_t>(face)])] = 0;
-        order.erase(order.begin() + face);
+        alive.push_back(0);
+        previous.push_back(-1);
+        next.push_back(-1);
+        ++nbdead;
     }
-    int indexof(int32_t id) const
+    void kill(int32_t face)
     {
-        return static_cast<int>(std::lower_bound(order.begin(), order.end(), id) - order.begin());
+        const size_t f = static_cast<size_t>(face);
+        alive[f] = 0;
+        ++nbdead;
+        (previous[f] >= 0 ? next[static_cast<size_t>(previous[f])] : head) = next[f];
+        (next[f] >= 0 ? previous[static_cast<size_t>(next[f])] : tail) = previous[f];
+    }
+    // The live face after the place of face (dead or not), or the first when face is -1.
+    int32_t after(int32_t face) const { return face < 0 ? head : next[static_cast<size_t>(face)]; }
+
+    void build(kq_tobj3d* object)
+    {
+        cellsize = 2.0 * std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
+        corners.clear();
+        heads.clear();
+        alive.clear();
+        previous.clear();
+        next.clear();
+        head = tail = -1;
+        nbdead = 0;
+        for (int32_t f = 0; f < object->nbface; ++f) add(object, f);
+    }
+    // Dead faces leave the arrays; every index changes, so the cells are built again. Answers the
+    // new index of face (live), or -1 for -1.
+    int32_t purge(kq_tobj3d* object, int32_t face)
+    {
+        if (nbdead == 0) return face;
+        int32_t renumbered = -1;
+        for (int32_t f = 0, live = 0; f <= face; ++f) renumbered = alive[static_cast<size_t>(f)] ? live++ : renumbered;
+        obj3d_keepfaces(object, alive.data());
+        build(object);
+        return renumbered;
+    }
+
+    // The live faces after A with a corner near the start of one of A's edges, or near any corner
+    // of A that is no number (which the exact test then refuses), in order.
+    void laterneighbours(kq_tobj3d* object, int32_t a, std::vector<int32_t>* ids) const
+    {
+        ids->clear();
+        for (int k = 0; k < object->face[a].nbpointface; ++k) {
+            const kq_tobj3dpoint p = scn3d_corner(object, a, k);
+            if (!finite(p)) continue;
+            int64_t x[2], y[2], z[2];
+            axiscells(p.x, x), axiscells(p.y, y), axiscells(p.z, z);
+            for (const int64_t cx : x)
+                for (const int64_t cy : y)
+                    for (const int64_t cz : z) {
+                        const uint64_t key = keyof(cx, cy, cz);
+                        for (int32_t c = headof(key); c >= 0; c = corners[static_cast<size_t>(c)].next) {
+                            const corner& at = corners[static_cast<size_t>(c)];
+                            if (at.key == key && at.face > a && alive[static_cast<size_t>(at.face)] != 0)
+                                ids->push_back(at.face);
+                        }
+                    }
+        }
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
     }
 };
 
-void scn3d_buildcornergrid(kq_tobj3d* object, scn3d_cornergrid* grid)
+// The first pair (A, B), B after A, that joins; its outcome for every pair tried counted in steps.
+// Answers B, or -1.
+int32_t scn3d_joinafter(kq_tscn3d* scene, int index, int mode, scn3d_ngonifyfaces* faces, int32_t a,
+                        std::vector<int32_t>* ids, int* steps)
 {
-    grid->cellsize = std::max(static_cast<double>(kq_eng3d_getweldingsize()), 1.0e-3) * (1.0 + 1.0e-6);
-    grid->cells.clear();
-    grid->order.clear();
-    grid->alive.clear();
-    for (int f = 0; f < object->nbface; ++f) grid->add(object, f);
-}
-
-// The live faces after A (in face order) with a corner near the start of one of A's edges, or
-// near any corner of A that is no number (which the exact test then refuses).
-void scn3d_laterneighbours(kq_tobj3d* object, const scn3d_cornergrid& grid, int a, std::vector<int32_t>* ids)
-{
-    ids->clear();
-    const int32_t self = grid.order[static_cast<size_t>(a)];
-    for (int k = 0; k < object->face[a].nbpointface; ++k) {
-        const kq_tobj3dpoint p = scn3d_corner(object, a, k);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const auto cell = grid.cells.find(grid.keyat(p, dx, dy, dz));
-                    if (cell == grid.cells.end()) continue;
-                    for (const int32_t id : cell->second)
-                        if (id > self && grid.alive[static_cast<size_t>(id)] != 0) ids->push_back(id);
-                }
+    faces->laterneighbours(&scene->obj3d[index], a, ids);
+    for (const int32_t b : *ids) {
+        const int outcome = scn3d_ngonifytry(scene, index, a, b, mode);
+        if (outcome == scn3d_ngonifynone) continue;
+        ++*steps;
+        faces->appended = true;
+        if (outcome == scn3d_ngonifyjoined) return b;
+        faces->adddead();
     }
-    std::sort(ids->begin(), ids->end());
-    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    return -1;
 }
 
-// The scan of face pairs (A, B), A < B, restarting before A after every join.
+// The scan of face pairs (A, B), A before B, going back to the face before A after every join.
+// Unused points go when the steps reach the compaction period, or when no old face follows A.
 void scn3d_ngonifyobject(kq_tscn3d* scene, int index, int mode, int* steps)
 {
     kq_obj3d_dropoctree(&scene->obj3d[index]);
     if (scene->obj3d[index].nbmorph != 0) return;
-    scn3d_cornergrid grid;
-    scn3d_buildcornergrid(&scene->obj3d[index], &grid);
+    scn3d_ngonifyfaces faces;
+    faces.build(&scene->obj3d[index]);
     std::vector<int32_t> ids;
-    for (int a = 0; a < scene->obj3d[index].nbface;) {
-        scn3d_laterneighbours(&scene->obj3d[index], grid, a, &ids);
-        bool joined = false;
-        for (const int32_t id : ids) {
-            const int b = grid.indexof(id);
-            const int outcome = scn3d_ngonifypair(scene, index, a, b, mode);
-            if (outcome == scn3d_ngonifynone) continue;
-            ++*steps;
-            if (outcome == scn3d_ngonifyrejected) continue;
-            grid.remove(b);
-            grid.remove(a);
-            kq_tobj3d* object = &scene->obj3d[index];
-            grid.add(object, object->nbface - 1);
-            scn3d_ngonifycompact(object, a, steps);
-            joined = true;
-            break;
+    for (int32_t a = faces.head; a >= 0;) {
+        const int32_t b = scn3d_joinafter(scene, index, mode, &faces, a, &ids, steps);
+        if (b < 0) {
+            a = faces.after(a);
+            continue;
         }
-        a = joined ? std::max(a - 1, 0) : a + 1;
+        kq_tobj3d* object = &scene->obj3d[index];
+        int32_t back = faces.previous[static_cast<size_t>(a)];
+        faces.kill(b);
+        faces.kill(a);
+        faces.add(object, object->nbface - 1);
+        if (*steps >= scn3d_compactionperiod || faces.after(back) == object->nbface - 1) {
+            back = faces.purge(object, back);
+            obj3d_compactpoints(object);
+            *steps = 0;
+        }
+        a = back >= 0 ? back : faces.head;
     }
+    kq_tobj3d* object = &scene->obj3d[index];
+    faces.purge(object, -1);
+    if (faces.appended) kq_obj3d_makepointer(object, scene);
 }
 
 }  // namespace

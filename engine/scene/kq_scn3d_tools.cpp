@@ -1,8 +1,10 @@
 // Whole-scene geometry tools: normals, the clean-up check, render modes against their materials,
 // face octrees, the object order, the deep copy, welding and scaling.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
@@ -139,23 +141,108 @@ bool scn3d_facebox(const kq_tobj3d* object, int index, kq_tobj3dpoint* low, kq_t
 
 float scn3d_length(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
-// What the object sort compares: the first face's channel-0 material and mode.
-struct scn3d_sortkey {
-    int32_t material;
-    int32_t render;  // -1: no faces, the object never moves
-};
+// What the object sort compares: the first face's channel-0 material, then its mode. Objects
+// without faces compare neither before nor after any other, so the exchange sort never moves them.
+bool scn3d_sortable(const kq_tobj3d& object) { return object.nbface != 0; }
 
-scn3d_sortkey scn3d_sortkeyof(const kq_tobj3d& object)
+int64_t scn3d_sortkeyof(const kq_tobj3d& object)
 {
-    if (object.nbface == 0) return {0, -1};
-    return {object.face[0].material[0], object.face[0].render[0]};
+    return static_cast<int64_t>(object.face[0].material[0]) * 256 + object.face[0].render[0];
 }
 
-// Key a goes after key b; objects without faces never move.
-bool scn3d_sortsafter(const scn3d_sortkey& a, const scn3d_sortkey& b)
+// A Fenwick tree of counts over positions 0..size-1.
+struct scn3d_counttree {
+    std::vector<int32_t> tree;  // 1-based
+
+    explicit scn3d_counttree(int size) : tree(static_cast<size_t>(size) + 1, 0) {}
+    // Every position counted once, built in one pass.
+    void fill()
+    {
+        for (size_t i = 1; i < tree.size(); ++i) tree[i] = static_cast<int32_t>(i & (0 - i));
+    }
+    void add(int at, int32_t change)
+    {
+        for (size_t i = static_cast<size_t>(at) + 1; i < tree.size(); i += i & (0 - i)) tree[i] += change;
+    }
+    // The count of positions 0..end-1.
+    int32_t before(int end) const
+    {
+        int32_t sum = 0;
+        for (size_t i = static_cast<size_t>(end); i > 0; i -= i & (0 - i)) sum += tree[i];
+        return sum;
+    }
+    // The position of the k-th (from 0) counted position.
+    int nth(int32_t k) const
+    {
+        size_t at = 0;
+        for (size_t step = std::bit_floor(tree.size() - 1); step > 0; step >>= 1)
+            if (at + step < tree.size() && tree[at + step] <= k) {
+                at += step;
+                k -= tree[at];
+            }
+        return static_cast<int>(at);
+    }
+};
+
+// The order the exchange sort (each place i takes, by swaps, every later key smaller than the
+// one it holds) gives the keys, in O(n log n). The elements no larger than a key v go through the
+// sort as if they were sorted alone, so the order of the elements equal to v follows from the
+// pattern of v's and smaller keys: each pass at whose start a v is first swaps it to the first
+// smaller key behind it, that is rotates the leading run of v's by one and removes that smaller key
+// from the pattern. The equal keys e1..ec thus end as: a run built by appending each e_j, then
+// rotating the run left once per smaller key between e_j and e_j+1 (after ec: up to the end).
+// That run is rebuilt from its end, each e_j taking its slot among those left free.
+std::vector<int32_t> scn3d_exchangeorder(const std::vector<int64_t>& keys)
 {
-    if (a.render < 0 || b.render < 0) return false;
-    return a.material > b.material || (a.material == b.material && a.render > b.render);
+    const int n = static_cast<int>(keys.size());
+    struct entry {
+        int64_t key;
+        int32_t index;
+    };
+    std::vector<entry> entries(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) entries[static_cast<size_t>(i)] = {keys[static_cast<size_t>(i)], i};
+    std::stable_sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) { return a.key < b.key; });
+    auto at = [&](int j) { return entries[static_cast<size_t>(j)].index; };
+    std::vector<int32_t> order(static_cast<size_t>(n)), smaller(static_cast<size_t>(n));
+    scn3d_counttree placed(n), slots(0);
+    for (int first = 0, last; first < n; first = last) {
+        for (last = first + 1; last < n && entries[static_cast<size_t>(last)].key == entries[static_cast<size_t>(first)].key;)
+            ++last;
+        for (int j = first; j < last; ++j)
+            smaller[static_cast<size_t>(j)] = placed.before(j + 1 < last ? at(j + 1) : n) - placed.before(at(j) + 1);
+        const int count = last - first;
+        slots.tree.assign(static_cast<size_t>(count) + 1, 0);
+        slots.fill();
+        for (int size = count, offset = 0; size > 0; --size) {
+            const int j = first + size - 1;
+            const int turn = smaller[static_cast<size_t>(j)] % size;
+            const int slot = (size - 1 - turn + offset) % size;
+            const int free = slots.nth(slot);
+            slots.add(free, -1);
+            order[static_cast<size_t>(first + free)] = at(j);
+            if (size > 1) offset = slot % (size - 1);
+        }
+        for (int j = first; j < last; ++j) placed.add(at(j), 1);
+    }
+    return order;
+}
+
+// Record i takes the record that stood at order[i], each record moved once, cycle by cycle;
+// order is left as the identity.
+void scn3d_permuterecords(kq_tobj3d* records, int32_t* order, int n)
+{
+    kq_tobj3d held;
+    for (int start = 0; start < n; ++start) {
+        if (order[start] == start) continue;
+        std::memcpy(static_cast<void*>(&held), &records[start], sizeof held);
+        int at = start;
+        for (int from = order[at]; from != start; at = from, from = order[at]) {
+            std::memcpy(static_cast<void*>(&records[at]), &records[from], sizeof held);
+            order[at] = at;
+        }
+        std::memcpy(static_cast<void*>(&records[at]), &held, sizeof held);
+        order[at] = at;
+    }
 }
 
 void scn3d_renumber(int32_t* value, const int32_t* position, int n)
@@ -329,37 +416,28 @@ void kq_scn3d_sortobj3d(kq_tscn3d* scene)
     scn3d_releaseobjectwrappers(scene);
     for (int i = 0; i < n; ++i) kq_obj3d_sortface(&scene->obj3d[i]);
     if (n < 2) return;
-    // The exchanges run on the keys and an order of indices with the same comparisons; records
-    // move and every reference is renumbered once at the end.
-    const uint32_t indexbytes = static_cast<uint32_t>(n) * sizeof(int32_t);
-    auto* order = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
-    auto* position = static_cast<int32_t*>(kq_mem_allocdebug(indexbytes, kq_scn3dtoolssource, __LINE__));
-    auto* keys = static_cast<scn3d_sortkey*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(n) * sizeof(scn3d_sortkey), kq_scn3dtoolssource, __LINE__));
-    for (int i = 0; i < n; ++i) {
-        order[i] = i;
-        keys[i] = scn3d_sortkeyof(scene->obj3d[i]);
-    }
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (scn3d_sortsafter(keys[i], keys[j])) {
-                std::swap(keys[i], keys[j]);
-                std::swap(order[i], order[j]);
-            }
-    kq_mem_deallocdebug(keys, kq_scn3dtoolssource, __LINE__);
-    for (int i = 0; i < n; ++i) position[order[i]] = i;
-    for (int r = 0; r < scene->nbroot; ++r) scn3d_renumber(&scene->root[r], position, n);
+    // The exchange sort's order, found without its exchanges; records move and every reference
+    // is renumbered once at the end.
+    std::vector<int32_t> movable;
+    std::vector<int64_t> keys;
+    for (int i = 0; i < n; ++i)
+        if (scn3d_sortable(scene->obj3d[i])) {
+            movable.push_back(i);
+            keys.push_back(scn3d_sortkeyof(scene->obj3d[i]));
+        }
+    std::vector<int32_t> order(static_cast<size_t>(n)), position(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    const std::vector<int32_t> sorted = scn3d_exchangeorder(keys);
+    for (size_t k = 0; k < sorted.size(); ++k)
+        order[static_cast<size_t>(movable[k])] = movable[static_cast<size_t>(sorted[k])];
+    for (int i = 0; i < n; ++i) position[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+    for (int r = 0; r < scene->nbroot; ++r) scn3d_renumber(&scene->root[r], position.data(), n);
     for (int i = 0; i < n; ++i) {
         kq_tobj3d& object = scene->obj3d[i];
-        scn3d_renumber(&object.parent, position, n);
-        for (int c = 0; c < object.nbchild; ++c) scn3d_renumber(&object.child[c], position, n);
+        scn3d_renumber(&object.parent, position.data(), n);
+        for (int c = 0; c < object.nbchild; ++c) scn3d_renumber(&object.child[c], position.data(), n);
     }
-    const uint32_t recordbytes = static_cast<uint32_t>(n) * sizeof(kq_tobj3d);
-    auto* records = static_cast<kq_tobj3d*>(kq_mem_copyallocdebug(scene->obj3d, recordbytes, kq_scn3dtoolssource, __LINE__));
-    for (int i = 0; i < n; ++i) std::memcpy(static_cast<void*>(&scene->obj3d[i]), &records[order[i]], sizeof(kq_tobj3d));
-    kq_mem_deallocdebug(records, kq_scn3dtoolssource, __LINE__);
-    kq_mem_deallocdebug(position, kq_scn3dtoolssource, __LINE__);
-    kq_mem_deallocdebug(order, kq_scn3dtoolssource, __LINE__);
+    scn3d_permuterecords(scene->obj3d, order.data(), n);
     for (int i = 0; i < n; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
 }
 

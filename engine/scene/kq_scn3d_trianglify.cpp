@@ -50,7 +50,7 @@ void scn3d_insertstagedface(kq_tscn3d* scene, int index, const kq_tobj3dface& fa
     kq_render_abort();
     kq_tobj3d* object = &scene->obj3d[index];
     const int before = object->nbface;
-    kq_scn3d_insertobj3dface(scene, index, face.nbchannel, face.effectchannel, face.smoothinggroup, look.materials,
+    scn3d_appendstagedface(scene, index, face.nbchannel, face.effectchannel, face.smoothinggroup, look.materials,
                              look.alphas, look.reds, look.greens, look.blues, look.renders,
                              static_cast<int>(face.flags & KQ_OBJ3DFACE_DOUBLESIDED));
     if (object->nbface > before) object->face[object->nbface - 1].flags = face.flags;
@@ -84,6 +84,7 @@ void scn3d_trianglifyobject(kq_tscn3d* scene, int index)
     std::fill(keep.begin(), keep.begin() + old, 0);
     obj3d_keepfaces(object, keep.data());
     obj3d_compactpoints(object);
+    kq_obj3d_makepointer(object, scene);
 }
 
 }  // namespace

@@ -345,10 +345,16 @@ TEST_F(HeapTest, ReallocShrinkHandsRestToFreeBlockAbove)
 {
     start(S, 0);
     void* p = alloc(400);
+    kq_heapsopen();
+    auto* top = reinterpret_cast<uint8_t*>(heap(0)) + S - 1;
+    *top = 0;  // free space beyond the freed bytes is left as it was
     EXPECT_EQ(resize(p, 100), p);
     EXPECT_EQ(layout(heap(0)), (std::vector<int64_t>{112 + H, -int64_t{S - KQ_LOWMEM_HEAPHEADER - 112 - H}}));
-    const auto* at = static_cast<const uint8_t*>(p) + 112 + H;  // moved free space is filled in every mode
-    EXPECT_EQ(at[0], KQ_LOWMEM_FILL);
+    kq_heapsopen();
+    // The freed bytes and the old header of the free block are filled in every mode.
+    const auto* freed = static_cast<const uint8_t*>(p) + 112 + H;
+    for (uint32_t i = 0; i < 400 - 112; ++i) ASSERT_EQ(freed[i], KQ_LOWMEM_FILL) << i;
+    EXPECT_EQ(*top, 0);
     expectallconsistent();
 }
 

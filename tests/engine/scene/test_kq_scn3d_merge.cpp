@@ -180,6 +180,8 @@ TEST_F(KqScn3dMerge, SplittingMatchesTheLiteralSplitOnRandomMeshes)
     setlevel(2);
     int split = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
+        // The largest group of any seed, or (level 0) the first face's.
+        kq_field_setindexedkeyvalue(kq_sys_getfield(), 0, seed % 4 == 0 ? "0" : "2");
         const auto built = buildtwice(seed, [this](std::mt19937& random) {
             std::uniform_real_distribution<float> place(0.0f, 120.0f);
             std::uniform_int_distribution<int> count(1, 40);

@@ -286,13 +286,15 @@ TEST_F(KqScn3dTools, SortOrdersObjectsByMaterialAndTheHierarchyFollows)
 TEST_F(KqScn3dTools, SortEqualsTheLiteralExchangeSort)
 {
     for (unsigned round = 0; round < 20; ++round) {
-        const auto built = buildtwice(round, [this](std::mt19937& random) {
+        const auto built = buildtwice(round, [this, round](std::mt19937& random) {
             for (int o = 0; o < 60; ++o) {
                 if (random() % 10 == 0) {
                     kq_scn3d_insertobj3d(scene, "bare", 0, 0, 0);
                     continue;
                 }
-                const int object = addquadobject(static_cast<int>(random() % 5), static_cast<int>(random() % 3));
+                // From one key to fifteen: long runs of equal keys as well as short ones.
+                const auto materials = 1 + round % 5, modes = 1 + round % 3;
+                const int object = addquadobject(static_cast<int>(random() % materials), static_cast<int>(random() % modes));
                 addface(object, static_cast<int>(random() % 5), static_cast<int>(random() % 3));
             }
             for (int link = 0; link < 40; ++link)
