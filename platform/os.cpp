@@ -152,6 +152,11 @@ void OSHostUseRealClock(bool real)
 
 bool OSHostIsRealClock() { return os_global.realclock; }
 
+void OSHostSetTime(OSTime now)
+{
+    if (!os_global.realclock) os_global.virtualnow = now;
+}
+
 void OSHostAdvanceTime(OSTime ticks)
 {
     if (!os_global.realclock && ticks > 0) os_global.virtualnow += ticks;
