@@ -10,6 +10,10 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filevirtual.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
@@ -24,6 +28,16 @@
 namespace {
 
 constexpr int MAIN_HEAPSIZE = 0x400000;
+constexpr const char* MAIN_RESOURCEPACK = "main_resources.dsk";
+constexpr const char* MAIN_LOGO = "winbox/logokestrune.qlx";
+constexpr int MAIN_MARGIN = 32;
+// The resource pack's monospaced glyph sheet: characters 32 to 127, 16 cells of 8 x 12 a row.
+constexpr const char* MAIN_FONT = "winbox/font_kestrunemonospaced.qlx";
+constexpr int MAIN_FONTFIRST = 32;
+constexpr int MAIN_FONTCOUNT = 96;
+constexpr int MAIN_FONTCELLX = 8;
+constexpr int MAIN_FONTCELLY = 12;
+constexpr int MAIN_FONTCOLUMNS = 16;
 
 // The report's lines, also drawn on the start screen.
 constexpr int MAIN_NBLINE = 9;
@@ -83,15 +97,33 @@ bool main_openwindow()
 
 #endif
 
-// The start screen: the report in the engine's first font, presented until the power button ends
-// the program (the driver's own shutdown path, at a flip).
+// The start screen's pictures come from the engine's resource pack, which the engine's install
+// mounts only while it starts: mounted again for the moment of loading them.
+void main_loadstart(kq_tfont** font, kq_tbitmap** logo)
+{
+    kq_filememory_directinstall(MAIN_RESOURCEPACK, kq_kestrune_getfilebufferpointer(), kq_kestrune_getfilebuffersize());
+    kq_filevirtual_insert(MAIN_RESOURCEPACK, 0);
+    *font = kq_font_new("start", kq_bitmap_load(MAIN_FONT), nullptr, nullptr, MAIN_FONTFIRST, MAIN_FONTCOUNT,
+                        MAIN_FONTCELLX, MAIN_FONTCELLY, MAIN_FONTCELLX, MAIN_FONTCELLY, MAIN_FONTCOLUMNS,
+                        KQ_FONT_FIXED2D);
+    *logo = kq_bitmap_load(MAIN_LOGO);
+    kq_filevirtual_delete(kq_filevirtual_getnamedfilevirtual(MAIN_RESOURCEPACK));
+    kq_filememory_uninstall(MAIN_RESOURCEPACK);
+}
+
+// The start screen: the engine's logo and the report, presented until the power button ends the
+// program (the driver's own shutdown path, at a flip).
 [[noreturn]] void main_showstart()
 {
-    kq_tfont* font = kq_font_getindexedfont(0);
+    kq_tfont* font = nullptr;
+    kq_tbitmap* logo = nullptr;
+    main_loadstart(&font, &logo);
+    const int top = logo ? MAIN_MARGIN + logo->sizey + MAIN_MARGIN : MAIN_MARGIN;
     for (;;) {
         kq_screen_clear();
-        for (int i = 0; font && i < main_nbline; ++i)
-            kq_font_strprint(font, main_lines[i], 32, 32 + 20.0f * i, 255, 255, 255, 255);
+        if (logo) kq_screen_drawbitmap((kq_screen_getsizex() - logo->sizex) / 2, MAIN_MARGIN, logo, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
+        for (int i = 0; i < main_nbline; ++i)
+            kq_font_strprint(font, main_lines[i], MAIN_MARGIN, top + 2.0f * MAIN_FONTCELLY * i, 255, 255, 255, 255);
         kq_screen_flush();
     }
 }

@@ -24,7 +24,7 @@ void hostaudio_output(const int16_t* samples, uint32_t frames)
 
 } // namespace
 
-bool hostaudio_open(bool paused, std::string& error)
+bool hostaudio_open(std::string& error)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -43,8 +43,13 @@ bool hostaudio_open(bool paused, std::string& error)
         return false;
     }
     AXHostSetOutput(hostaudio_output);
-    SDL_PauseAudioDevice(hostaudio_device, paused ? 1 : 0);
+    hostaudio_pause(false);
     return true;
+}
+
+void hostaudio_pause(bool paused)
+{
+    if (hostaudio_device) SDL_PauseAudioDevice(hostaudio_device, paused ? 1 : 0);
 }
 
 void hostaudio_close()

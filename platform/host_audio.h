@@ -13,10 +13,11 @@
 // 40 ms at the stand-in's rate.
 constexpr uint32_t HOSTAUDIO_MAXQUEUE = AX_OUTPUT_RATE / 25;
 
-// Initialises SDL's audio, opens the default device and hands it the stand-in's output; the
-// device starts playing unless `paused` (tests look at the queue). False, with SDL's reason in
-// `error`, when no device opens: the program then runs silent.
-bool hostaudio_open(bool paused, std::string& error);
+// Initialises SDL's audio, opens the default device, hands it the stand-in's output and starts it
+// playing. False, with SDL's reason in `error`, when no device opens: the program then runs silent.
+bool hostaudio_open(std::string& error);
 void hostaudio_close();
+// Stops or restarts the device's playing; the queue goes on filling up to its bound.
+void hostaudio_pause(bool paused);
 // The frames waiting in the device's queue.
 uint32_t hostaudio_queuedframes();

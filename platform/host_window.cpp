@@ -147,7 +147,7 @@ bool hostwindow_open(const char* title, std::string& error)
     hostcontrols_open();
     hostwindow_updateview();
     std::string sounderror;
-    if (!hostaudio_open(false, sounderror)) std::fprintf(stderr, "no sound: %s\n", sounderror.c_str());
+    if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound: %s\n", sounderror.c_str());
     VIHostSetPresentHook(hostwindow_present);
     return true;
 }
