@@ -1,7 +1,8 @@
 // The program: until the game is built, it starts the driver, brings the engine up in the game's
 // embedded start, reports what is installed and takes both down again. On a desktop (a display,
-// the SDL front end built, KQ_HEADLESS unset) it opens a window first and shows the report on the
-// start screen until the console's power button (Escape, or closing the window) ends the run.
+// the SDL front end built, KQ_HEADLESS unset) it opens a window first and shows the engine's logo
+// and the report on the start screen until the console's power button (Escape, or closing the
+// window) ends the run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,9 @@ void main_loadstart(kq_tfont** font, kq_tbitmap** logo)
     const int top = logo ? MAIN_MARGIN + logo->sizey + MAIN_MARGIN : MAIN_MARGIN;
     for (;;) {
         kq_screen_clear();
-        if (logo) kq_screen_drawbitmap((kq_screen_getsizex() - logo->sizex) / 2, MAIN_MARGIN, logo, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
+        if (logo)
+            kq_screen_drawbitmap((kq_screen_getsizex() - logo->sizex) / 2, MAIN_MARGIN, logo, KQ_DRAW_FLATALPHA, 255,
+                                 255, 255, 255);
         for (int i = 0; i < main_nbline; ++i)
             kq_font_strprint(font, main_lines[i], MAIN_MARGIN, top + 2.0f * MAIN_FONTCELLY * i, 255, 255, 255, 255);
         kq_screen_flush();
@@ -130,7 +133,7 @@ void main_loadstart(kq_tfont** font, kq_tbitmap** logo)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
 {
     bool windowed = false;
 #ifdef KQ_HOST_WINDOW
@@ -140,8 +143,6 @@ int main(int argc, char** argv)
     }
     windowed = main_openwindow();
 #endif
-    (void)argc;
-    (void)argv;
     kq_driver_setexternplugin(
         kq_driver_start(-1, nullptr, MAIN_HEAPSIZE, nullptr, nullptr, nullptr, nullptr, nullptr));
     kq_kestrune_install(KQ_KESTRUNE_EMBEDDED);

@@ -53,7 +53,8 @@ void axvoice_deliver(const int32_t* out, uint32_t frames)
     taxvoiceglobal& g = ax_voiceglobal;
     int16_t block[AXVOICE_BLOCK * AXVOICE_CHANNELS];
     const size_t count = static_cast<size_t>(frames) * AXVOICE_CHANNELS;
-    for (size_t i = 0; i < count; ++i) block[i] = static_cast<int16_t>(std::clamp<int32_t>(out[i], INT16_MIN, INT16_MAX));
+    for (size_t i = 0; i < count; ++i)
+        block[i] = static_cast<int16_t>(std::clamp<int32_t>(out[i], INT16_MIN, INT16_MAX));
     if (g.capturing) g.capture.insert(g.capture.end(), block, block + count);
     if (g.output) g.output(block, frames);
 }

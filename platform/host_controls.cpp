@@ -14,10 +14,10 @@ constexpr float HOSTCONTROLS_GRAVITY = 9.80665f; // SDL reports accelerometers i
 
 struct hostcontrolsbinding {
     const char* control;
-    SDL_Scancode key;     // SDL_SCANCODE_UNKNOWN for a mouse button
-    uint8_t mousebutton;  // SDL_BUTTON_*, 0 for a key
+    SDL_Scancode key;    // SDL_SCANCODE_UNKNOWN for a mouse button
+    uint8_t mousebutton; // SDL_BUTTON_*, 0 for a key
     hostcontrolsaction action;
-    uint16_t button;      // KPAD_BUTTON_* of remote 0 for HOSTCONTROLS_BUTTON
+    uint16_t button; // KPAD_BUTTON_* of remote 0 for HOSTCONTROLS_BUTTON
     const char* meaning;
 };
 
@@ -143,7 +143,8 @@ void hostcontrols_plug(int deviceindex)
     if (!free || hostcontrols_findpad(SDL_JoystickGetDeviceInstanceID(deviceindex))) return;
     SDL_GameController* controller = SDL_GameControllerOpen(deviceindex);
     if (!controller) return;
-    *free = hostcontrolspad{controller, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), 0, false, {}};
+    *free =
+        hostcontrolspad{controller, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), 0, false, {}};
     if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL))
         SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
 }
@@ -169,7 +170,8 @@ void hostcontrols_padsensor(const SDL_ControllerSensorEvent& event)
     if (!pad || event.sensor != SDL_SENSOR_ACCEL) return;
     pad->motion = true;
     for (int axis = 0; axis < 3; ++axis)
-        pad->accel[axis] = std::clamp(event.data[axis] / HOSTCONTROLS_GRAVITY, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
+        pad->accel[axis] =
+            std::clamp(event.data[axis] / HOSTCONTROLS_GRAVITY, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
 }
 
 void hostcontrols_mousemove(int x, int y, int dx, int dy)
@@ -206,8 +208,10 @@ void hostcontrols_motion(padtremote& remote)
     if (accel) {
         std::copy(accel, accel + 3, remote.accel);
     } else if (hostcontrols_actionheld(HOSTCONTROLS_MOTION)) {
-        remote.accel[0] = std::clamp(g.motionx / HOSTCONTROLS_PIXELSPERG, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
-        remote.accel[2] = std::clamp(-g.motiony / HOSTCONTROLS_PIXELSPERG, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
+        remote.accel[0] =
+            std::clamp(g.motionx / HOSTCONTROLS_PIXELSPERG, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
+        remote.accel[2] =
+            std::clamp(-g.motiony / HOSTCONTROLS_PIXELSPERG, -HOSTCONTROLS_MAXACCEL, HOSTCONTROLS_MAXACCEL);
     }
 }
 

@@ -23,8 +23,8 @@ struct hostwindowglobal {
     SDL_Texture* texture;
     int texturewidth;
     int textureheight;
-    bool shown;           // a frame is in the texture
-    uint32_t retrace;     // the retrace count at the last frame shown
+    bool shown;       // a frame is in the texture
+    uint32_t retrace; // the retrace count at the last frame shown
     std::vector<uint8_t> rgb;
 };
 
@@ -62,7 +62,8 @@ void hostwindow_upload()
     if (!VIHostReadFrame(g.rgb, &width, &height)) return;
     if (!g.texture || g.texturewidth != int(width) || g.textureheight != int(height)) {
         if (g.texture) SDL_DestroyTexture(g.texture);
-        g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+        g.texture =
+            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
         g.texturewidth = int(width);
         g.textureheight = int(height);
     }
@@ -94,7 +95,8 @@ void hostwindow_pumpevents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) OSHostPressPower();
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) hostwindow_updateview();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            hostwindow_updateview();
         switch (hostcontrols_handle(event)) {
         case HOSTCONTROLS_POWER: OSHostPressPower(); break;
         case HOSTCONTROLS_FULLSCREEN: hostwindow_togglefullscreen(); break;

@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 700; ++i)
-            sound.push_back(static_cast<int16_t>(20000 * std::exp(-i / 300.0) * std::sin(i * 2 * M_PI * 440 / AX_OUTPUT_RATE)));
+            sound.push_back(
+                static_cast<int16_t>(20000 * std::exp(-i / 300.0) * std::sin(i * 2 * M_PI * 440 / AX_OUTPUT_RATE)));
         AXInitSpecifyMem(4, nullptr);
     }
 
@@ -112,7 +113,8 @@ TEST_F(HostAudioTest, DevicePlaysTheMixersOutput)
     const std::vector<int16_t> mixed = captured();
     ASSERT_EQ(hostaudio_queuedframes(), mixed.size() / 2);
     hostaudio_pause(false);
-    for (int i = 0; i < 2000 && hostaudio_queuedframes(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && hostaudio_queuedframes(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     hostaudio_close();
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");

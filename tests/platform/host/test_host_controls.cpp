@@ -23,13 +23,16 @@ constexpr float CONTROLS_GRAVITY = 9.80665f;
 // One thing done during a frame.
 struct ControlAction {
     enum Kind { KEY, MOUSEMOVE, MOUSEBUTTON, PLUG, UNPLUG, PADBUTTON, PADACCEL } kind;
-    int code = 0;    // scancode, mouse button, controller button; the controller for the pad kinds
+    int code = 0; // scancode, mouse button, controller button; the controller for the pad kinds
     bool down = false;
     float value[4] = {}; // mouse x, y, dx, dy; accelerometer x, y, z in g
 };
 
 ControlAction key(SDL_Scancode code, bool down) { return {ControlAction::KEY, code, down, {}}; }
-ControlAction mousemove(float x, float y, float dx, float dy) { return {ControlAction::MOUSEMOVE, 0, false, {x, y, dx, dy}}; }
+ControlAction mousemove(float x, float y, float dx, float dy)
+{
+    return {ControlAction::MOUSEMOVE, 0, false, {x, y, dx, dy}};
+}
 ControlAction mousebutton(int button, bool down) { return {ControlAction::MOUSEBUTTON, button, down, {}}; }
 // Controllers are counted in the order the case plugs them in.
 ControlAction plug() { return {ControlAction::PLUG, 0, false, {}}; }
@@ -40,7 +43,10 @@ ControlAction padbutton(int controller, SDL_GameControllerButton button, bool do
     a.value[0] = float(button);
     return a;
 }
-ControlAction padaccel(int controller, float x, float y, float z) { return {ControlAction::PADACCEL, controller, false, {x, y, z}}; }
+ControlAction padaccel(int controller, float x, float y, float z)
+{
+    return {ControlAction::PADACCEL, controller, false, {x, y, z}};
+}
 
 // What one remote gives the game in a frame.
 struct RemoteExpect {
@@ -65,7 +71,10 @@ struct ControlCase {
 
 RemoteExpect buttons(uint32_t hold, uint32_t trig) { return {true, hold, trig, false, 0, 0, {}}; }
 RemoteExpect pointing(float x, float y) { return {true, 0, 0, true, x, y, {}}; }
-RemoteExpect moving(uint32_t hold, uint32_t trig, float x, float y, float z) { return {true, hold, trig, false, 0, 0, {x, y, z}}; }
+RemoteExpect moving(uint32_t hold, uint32_t trig, float x, float y, float z)
+{
+    return {true, hold, trig, false, 0, 0, {x, y, z}};
+}
 
 const ControlCase control_cases[] = {
     {"keys and mouse buttons are remote 0's buttons",
@@ -104,7 +113,8 @@ const ControlCase control_cases[] = {
      {{{plug(), plug()}, buttons(0, 0), buttons(0, 0)},
       {{padbutton(1, SDL_CONTROLLER_BUTTON_B, true), padbutton(0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true),
         padaccel(1, 2 * CONTROLS_GRAVITY, 0, -CONTROLS_GRAVITY)},
-       buttons(KPAD_BUTTON_LEFT, KPAD_BUTTON_LEFT), moving(KPAD_BUTTON_B, KPAD_BUTTON_B, 2, 0, -1)},
+       buttons(KPAD_BUTTON_LEFT, KPAD_BUTTON_LEFT),
+       moving(KPAD_BUTTON_B, KPAD_BUTTON_B, 2, 0, -1)},
       {{unplug(0)}, buttons(0, 0), moving(KPAD_BUTTON_B, 0, 2, 0, -1)},
       {{unplug(1)}, buttons(0, 0)}}},
 };
@@ -166,7 +176,8 @@ protected:
             e.button.state = a.down ? SDL_PRESSED : SDL_RELEASED;
             return push(e);
         case ControlAction::PLUG: {
-            const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+            const int device =
+                SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
             ASSERT_GE(device, 0) << SDL_GetError();
             ids.push_back(SDL_JoystickGetDeviceInstanceID(device));
             return;
@@ -227,7 +238,9 @@ TEST_P(ControlsTest, EventsGiveTheRemotesFrameByFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlsTest, ::testing::ValuesIn(control_cases),
-                         [](const ::testing::TestParamInfo<ControlCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<ControlCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 // The canned swing plays while its key is held: the acceleration moves from frame to frame (the
 // workout's motion gating reads its speed), and stops with the key.

@@ -26,8 +26,7 @@ struct WindowCase {
 };
 
 const WindowCase window_cases[] = {
-    {&GXNtsc480IntDf, 640, 480, {0, 0, 640, 480}},
-    {&GXNtsc480IntDf, 1280, 960, {0, 0, 1280, 960}},
+    {&GXNtsc480IntDf, 640, 480, {0, 0, 640, 480}},      {&GXNtsc480IntDf, 1280, 960, {0, 0, 1280, 960}},
     {&GXNtsc480IntDf, 1280, 1200, {0, 120, 1280, 960}}, // bars above and below
     {&GXNtsc480IntDf, 1600, 960, {160, 0, 1280, 960}},  // bars beside
     {&GXPal528IntDf, 1280, 960, {0, 0, 1280, 960}},     // 528 lines shown at 4:3
