@@ -3,14 +3,14 @@
 // softpipe with GALLIUM_DRIVER=softpipe) drawing the same triangles, in the same run.
 //
 // The room: 10 x 3 x 8 metres, floor, ceiling and walls in 0.5 m tiles, 48 boxes of furniture on
-// the floor: 2,688 triangles with a vertex colour each corner (a light near the ceiling) and one
+// the floor: 3,348 triangles with a vertex colour each corner (a light near the ceiling) and one
 // of three 256 x 256 RGB565 textures repeated every 2 m, bilinear, modulated by the colour. The
-// camera stands by one wall looking across the room (70 degrees vertically): most of the frame is
-// covered, about a third of it more than once. A frame is the whole room drawn with the depth test
-// and copied out: the stand-in's display copy to the frame buffer, which also clears; GL's clear
-// of colour and depth, the three vertex arrays and glFinish. Counters: each side's frames per
-// second and milliseconds, the headroom under 16.7 ms, and the pixels each covered (a check that
-// both drew the same room).
+// camera stands by one wall looking across the room (70 degrees vertically), so the room fills the
+// frame and the furniture overdraws the floor and walls. A frame is the whole room drawn with the
+// depth test and copied out: the stand-in's display copy to the frame buffer, which also clears;
+// GL's clear of colour and depth, the three vertex arrays and glFinish. Counters: each side's
+// frames per second and milliseconds, the stand-in's headroom under 16.7 ms, and the pixels each
+// covered (a check that both drew a frame).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>

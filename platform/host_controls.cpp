@@ -240,6 +240,7 @@ hostcontrolsaction hostcontrols_handle(const SDL_Event& event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (event.key.keysym.scancode >= SDL_NUM_SCANCODES) break;
         g.keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
         if (event.type == SDL_KEYDOWN && !event.key.repeat) return hostcontrols_keyaction(event.key.keysym.scancode);
         break;
