@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -119,11 +120,14 @@ TEST_F(HostAudioTest, DevicePlaysTheMixersOutput)
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");
 
+    // The device may have played silence between its start and the pause: the sound comes after it.
     const std::string bytes = dir.read("device.raw");
-    ASSERT_GE(bytes.size(), mixed.size() * 2);
-    std::vector<int16_t> played(mixed.size());
-    std::memcpy(played.data(), bytes.data(), mixed.size() * 2);
-    EXPECT_EQ(played, mixed);
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), played.size() * 2);
+    const auto first = std::find_if(played.begin(), played.end(), [](int16_t v) { return v != 0; });
+    const auto sound = std::find_if(mixed.begin(), mixed.end(), [](int16_t v) { return v != 0; });
+    ASSERT_GE(played.end() - first, mixed.end() - sound);
+    EXPECT_TRUE(std::equal(sound, mixed.end(), first));
     EXPECT_NE(mixed[2 * 100], 0) << "the sound is heard";
 }
 
