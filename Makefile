@@ -4,11 +4,12 @@ JOBS ?= $(shell nproc)
 .PHONY: run test bench fuzz clean
 
 # Both first install what the machine lacks (quietly, only what is missing).
+# Optimised with debug information; a window when a display is present, KQ_HEADLESS=1 for none.
 run:
 	.ci/deps test
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev -j $(JOBS)
-	./build/dev/bin/velmora
+	cmake --preset run >/dev/null
+	cmake --build --preset run -j $(JOBS) --target velmora
+	./build/run/bin/velmora
 
 # The test build's configure, build and test phases, each timed.
 test:

@@ -94,15 +94,19 @@ function(kq_unity target)
     UNITY_BUILD_CODE_AFTER_INCLUDE "${KQ_UNITY_AFTER}")
 endfunction()
 
-# A library made of every .cpp below its folders (a program's main.cpp excepted), linked to the
-# layers below it. A layer without code yet is an interface library, so the chain stays intact.
-#   kq_add_layer(name DIRS folder... [DEPENDS library...])
+# A library made of every .cpp below its folders (a program's main.cpp and the files matching
+# EXCLUDE excepted), linked to the layers below it. A layer without code yet is an interface
+# library, so the chain stays intact.
+#   kq_add_layer(name DIRS folder... [EXCLUDE regex] [DEPENDS library...])
 function(kq_add_layer name)
-  cmake_parse_arguments(arg "" "" "DIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "" "EXCLUDE" "DIRS;DEPENDS" ${ARGN})
   set(sources)
   foreach(dir ${arg_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+    if(arg_EXCLUDE)
+      list(FILTER found EXCLUDE REGEX "${arg_EXCLUDE}")
+    endif()
     list(APPEND sources ${found})
   endforeach()
   if(sources)
@@ -162,6 +166,10 @@ function(kq_add_tests root)
   foreach(dir ${dirs})
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(dir MATCHES "/fuzz$")
+      continue()
+    endif()
+    # The desktop front end's tests, where it is built.
+    if(dir MATCHES "/platform/host$" AND NOT TARGET kq_host)
       continue()
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${root} ${dir})

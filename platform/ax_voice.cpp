@@ -25,6 +25,7 @@ struct taxvoiceglobal {
     uint32_t changes;
     bool capturing;
     std::vector<int16_t> capture; // left and right samples
+    AXHostOutput output;
 };
 
 taxvoiceglobal ax_voiceglobal;
@@ -46,28 +47,32 @@ void axvoice_mix(int32_t* out, uint32_t frames)
         if (g.voices[v].acquired) axmix_voice(g.voices[v], out, frames);
 }
 
-void axvoice_keep(const int32_t* out, uint32_t frames)
+// The mixed block as 16-bit samples, kept while captured and handed to the live output.
+void axvoice_deliver(const int32_t* out, uint32_t frames)
 {
-    std::vector<int16_t>& capture = ax_voiceglobal.capture;
-    const size_t at = capture.size();
-    capture.resize(at + static_cast<size_t>(frames) * AXVOICE_CHANNELS);
-    for (size_t i = 0; i < static_cast<size_t>(frames) * AXVOICE_CHANNELS; ++i)
-        capture[at + i] = static_cast<int16_t>(std::clamp<int32_t>(out[i], INT16_MIN, INT16_MAX));
+    taxvoiceglobal& g = ax_voiceglobal;
+    int16_t block[AXVOICE_BLOCK * AXVOICE_CHANNELS];
+    const size_t count = static_cast<size_t>(frames) * AXVOICE_CHANNELS;
+    for (size_t i = 0; i < count; ++i)
+        block[i] = static_cast<int16_t>(std::clamp<int32_t>(out[i], INT16_MIN, INT16_MAX));
+    if (g.capturing) g.capture.insert(g.capture.end(), block, block + count);
+    if (g.output) g.output(block, frames);
 }
 
-// Mixes the output up to the present time; only the voices move on when nothing is captured.
+// Mixes the output up to the present time; only the voices move on when nobody hears it.
 void axvoice_catchup()
 {
     taxvoiceglobal& g = ax_voiceglobal;
     if (!g.count) return;
     const uint64_t target = axvoice_framesat(OSGetTime());
+    const bool heard = g.capturing || g.output;
     while (g.mixed < target) {
-        const uint32_t limit = g.capturing ? AXVOICE_BLOCK : UINT32_MAX;
+        const uint32_t limit = heard ? AXVOICE_BLOCK : UINT32_MAX;
         const auto frames = static_cast<uint32_t>(std::min<uint64_t>(target - g.mixed, limit));
-        if (g.capturing) {
+        if (heard) {
             int32_t out[AXVOICE_BLOCK * AXVOICE_CHANNELS] = {};
             axvoice_mix(out, frames);
-            axvoice_keep(out, frames);
+            axvoice_deliver(out, frames);
         } else {
             axvoice_mix(nullptr, frames);
         }
@@ -255,3 +260,13 @@ bool AXHostWriteWav(const char* path)
     if (!path || capture.size() * sizeof(int16_t) > UINT32_MAX - AXVOICE_WAVHEADER) return false;
     return axvoice_replacefile(path, axvoice_wav(capture));
 }
+
+AXHostOutput AXHostSetOutput(AXHostOutput output)
+{
+    axvoice_catchup();
+    AXHostOutput previous = ax_voiceglobal.output;
+    ax_voiceglobal.output = output;
+    return previous;
+}
+
+void AXHostMixNow() { axvoice_catchup(); }

@@ -65,3 +65,11 @@ void AXHostStopCapture();
 const int16_t* AXHostGetCapture(uint32_t* frames);
 // Writes the output kept as a 16-bit stereo WAV file (replaced whole); false when it cannot.
 bool AXHostWriteWav(const char* path);
+// A live output (a desktop's sound device): while one is set, the output mixed from then on is
+// handed to it as well, in order, in blocks of frames of a left and a right sample. Null removes
+// it; returns the output replaced.
+using AXHostOutput = void (*)(const int16_t* samples, uint32_t frames);
+AXHostOutput AXHostSetOutput(AXHostOutput output);
+// Mixes the output up to the present time; a live output calls it once a frame, so that silence
+// and running voices reach it even while nobody calls the library.
+void AXHostMixNow();

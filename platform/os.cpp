@@ -53,11 +53,19 @@ void os_setarenalow(tosarena& arena, uint32_t size, void* low)
     a.low = at;
 }
 
+// Whole seconds and the rest apart, so that times decades from the epoch do not overflow.
 OSTime os_realnow()
 {
     auto elapsed = std::chrono::steady_clock::now() - os_global.realorigin;
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    return static_cast<OSTime>(ns / 1000 * OS_TIMER_CLOCK / 1000000);
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    constexpr int64_t second = 1000000000;
+    return ns / second * OS_TIMER_CLOCK + ns % second * OS_TIMER_CLOCK / second;
+}
+
+std::chrono::microseconds os_tickstoduration(OSTime ticks)
+{
+    constexpr int64_t second = 1000000;
+    return std::chrono::microseconds(ticks / OS_TIMER_CLOCK * second + ticks % OS_TIMER_CLOCK * second / OS_TIMER_CLOCK);
 }
 
 } // namespace
@@ -83,7 +91,7 @@ void OSSleepTicks(OSTime ticks)
 {
     if (ticks <= 0) return;
     if (os_global.realclock)
-        std::this_thread::sleep_for(std::chrono::microseconds(ticks * 1000000 / OS_TIMER_CLOCK));
+        std::this_thread::sleep_for(os_tickstoduration(ticks));
     else
         os_global.virtualnow += ticks;
 }
@@ -142,8 +150,7 @@ void OSHostUseRealClock(bool real)
 {
     if (real == os_global.realclock) return;
     if (real) {
-        auto elapsed = std::chrono::microseconds(os_global.virtualnow * 1000000 / OS_TIMER_CLOCK);
-        os_global.realorigin = std::chrono::steady_clock::now() - elapsed;
+        os_global.realorigin = std::chrono::steady_clock::now() - os_tickstoduration(os_global.virtualnow);
     } else {
         os_global.virtualnow = os_realnow();
     }
@@ -151,6 +158,11 @@ void OSHostUseRealClock(bool real)
 }
 
 bool OSHostIsRealClock() { return os_global.realclock; }
+
+void OSHostSetTime(OSTime now)
+{
+    if (!os_global.realclock) os_global.virtualnow = now;
+}
 
 void OSHostAdvanceTime(OSTime ticks)
 {

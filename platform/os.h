@@ -58,6 +58,10 @@ void OSHostUseRealClock(bool real);
 bool OSHostIsRealClock();
 // Virtual clock only: moves time forward (the video stand-in presents frames through it).
 void OSHostAdvanceTime(OSTime ticks);
+// Virtual clock only: sets the present time, counted like the console's from 1 January 2000 at
+// midnight local time. Headless runs keep the fixed start (0) so that they repeat exactly; a
+// desktop run starts at the host's calendar time before anything reads the clock.
+void OSHostSetTime(OSTime now);
 void OSHostPressReset();
 void OSHostPressPower();
 OSHostExitRequest OSHostGetExitRequest();

@@ -26,6 +26,7 @@ struct padtglobal {
     OSTime origin;         // the clock at the script's frame 0
     int64_t pressesupto;   // console presses are delivered up to this frame
     padtremotehost remote[WPAD_MAX_CONTROLLERS];
+    KPADHostFeed feed;
 };
 
 padtglobal pad_global;
@@ -56,7 +57,7 @@ void pad_deliverpresses(uint32_t frame)
 // The remote in a frame; a remote dropped by the console comes back when a button is held.
 padtremote pad_state(int32_t chan, uint32_t frame)
 {
-    padtremote state = padscript_remote(pad_global.script, frame, chan);
+    padtremote state = pad_global.feed ? pad_global.feed(chan) : padscript_remote(pad_global.script, frame, chan);
     padtremotehost& remote = pad_global.remote[chan];
     if (remote.dropped && state.connected && state.buttons) remote.dropped = false;
     if (remote.dropped) state.connected = false;
@@ -204,3 +205,10 @@ void KPADHostClearScript()
 }
 
 uint32_t KPADHostGetFrame() { return pad_frame(); }
+
+KPADHostFeed KPADHostSetFeed(KPADHostFeed feed)
+{
+    KPADHostFeed previous = pad_global.feed;
+    pad_global.feed = feed;
+    return previous;
+}

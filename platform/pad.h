@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pad_script.h"
+
 using WPADAlloc = void* (*)(uint32_t size);
 using WPADFree = uint8_t (*)(void* block);
 
@@ -104,3 +106,8 @@ bool KPADHostLoadScriptFile(const char* path, std::string& error);
 void KPADHostClearScript();
 // The script frame the console's clock is in.
 uint32_t KPADHostGetFrame();
+// A live source of the remotes (a desktop's keyboard, mouse and game controllers): while one is
+// set, every frame read takes each remote's state from it instead of from the script; the
+// script's console buttons still apply. Null goes back to the script; returns the feed replaced.
+using KPADHostFeed = padtremote (*)(int32_t chan);
+KPADHostFeed KPADHostSetFeed(KPADHostFeed feed);

@@ -15,6 +15,7 @@ VIHostState vi_state;
 std::string vi_framefolder;
 // A frame was presented and no retrace has been waited for since: its retrace is the next one.
 bool vi_presented;
+VIHostPresentHook vi_presenthook;
 
 // Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
 OSTime vi_retraceperiod()
@@ -78,6 +79,7 @@ void VIFlush()
     ++vi_state.flushcount;
     vi_presented = true;
     OSHostAdvanceTime(vi_retraceperiod());
+    if (vi_presenthook) vi_presenthook();
 }
 
 void VIWaitForRetrace()
@@ -104,12 +106,27 @@ void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode)
 
 const VIHostState& VIHostGetState() { return vi_state; }
 
+bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height)
+{
+    if (!vi_state.isconfigured || !vi_state.shownframebuffer) return false;
+    *width = vi_state.configured.fbWidth;
+    *height = vi_state.configured.xfbHeight;
+    rgb = vi_shownrgb(*width, *height);
+    return true;
+}
+
+VIHostPresentHook VIHostSetPresentHook(VIHostPresentHook hook)
+{
+    VIHostPresentHook previous = vi_presenthook;
+    vi_presenthook = hook;
+    return previous;
+}
+
 bool VIHostWriteFrame(const char* path)
 {
-    if (!path || !vi_state.isconfigured || !vi_state.shownframebuffer) return false;
-    const uint32_t width = vi_state.configured.fbWidth;
-    const uint32_t height = vi_state.configured.xfbHeight;
-    std::vector<uint8_t> rgb = vi_shownrgb(width, height);
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    if (!path || !VIHostReadFrame(rgb, &width, &height)) return false;
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

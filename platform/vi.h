@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gx.h"
 
@@ -47,3 +48,10 @@ const VIHostState& VIHostGetState();
 bool VIHostWriteFrame(const char* path);
 // Null or empty stops writing every frame.
 void VIHostSetFrameFolder(const char* folder);
+// The frame on screen as VIHostWriteFrame writes it (rows of 8-bit R, G, B of the frame-buffer
+// width and height), for a desktop window that shows it. False when nothing is shown.
+bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height);
+// Called at the end of every VIFlush, once the new frame is the one on screen (a desktop window
+// shows it there). Null removes it; returns the hook it replaces.
+using VIHostPresentHook = void (*)();
+VIHostPresentHook VIHostSetPresentHook(VIHostPresentHook hook);

@@ -36,6 +36,26 @@ TEST(OsClockTest, SwitchingClocksNeverRunsBackwards)
     EXPECT_GE(OSGetTime(), realnow);
 }
 
+// A desktop run starts at the host's calendar, decades of ticks from the console's epoch: the real
+// clock goes on from there, a second in ticks as a second, neither clock overflowing.
+TEST(OsClockTest, RealClockGoesOnFromACalendarTime)
+{
+    const OSTime calendar = OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK;
+    OSHostSetTime(calendar);
+    EXPECT_EQ(OSGetTime(), calendar);
+    OSHostUseRealClock(true);
+    const OSTime start = OSGetTime();
+    EXPECT_GE(start, calendar);
+    EXPECT_LT(start - calendar, OS_TIMER_CLOCK);
+    OSSleepTicks(OSMillisecondsToTicks(20));
+    const OSTime slept = OSGetTime() - start;
+    EXPECT_GE(slept, OSMillisecondsToTicks(20));
+    EXPECT_LT(slept, OS_TIMER_CLOCK);
+    OSHostUseRealClock(false);
+    EXPECT_GE(OSGetTime(), start + slept);
+    EXPECT_LT(OSGetTime() - calendar, 2 * OS_TIMER_CLOCK);
+}
+
 int os_resets;
 void os_reset() { ++os_resets; }
 

@@ -1,0 +1,293 @@
+// Frames per second of the graphics stand-in drawing a textured room, the size of a game room, at
+// 640 x 480, beside Mesa through OSMesa on one thread (LP_NUM_THREADS=0 unless set; llvmpipe, or
+// softpipe with GALLIUM_DRIVER=softpipe) drawing the same triangles, in the same run.
+//
+// The room: 10 x 3 x 8 metres, floor, ceiling and walls in 0.5 m tiles, 48 boxes of furniture on
+// the floor: 3,348 triangles with a vertex colour each corner (a light near the ceiling) and one
+// of three 256 x 256 RGB565 textures repeated every 2 m, bilinear, modulated by the colour. The
+// camera stands by one wall looking across the room (70 degrees vertically), so the room fills the
+// frame and the furniture overdraws the floor and walls. A frame is the whole room drawn with the
+// depth test and copied out: the stand-in's display copy to the frame buffer, which also clears;
+// GL's clear of colour and depth, the three vertex arrays and glFinish. Counters: each side's
+// frames per second and milliseconds, the stand-in's headroom under 16.7 ms, and the pixels each
+// covered (a check that both drew a frame).
+#define GL_GLEXT_PROTOTYPES
+#include <GL/osmesa.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/gx.h"
+#include "platform/mtx.h"
+#include "tests/support/kq_benchpair.h"
+#include "tests/support/kq_gxtiles.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr float kNear = 0.1f, kFar = 50, kFovy = 70;
+constexpr int kTexture = 256;
+constexpr float kTile = 0.5f, kRepeat = 2.0f;
+constexpr float kRoomX = 5, kRoomY = 3, kRoomZ = 8; // x -5..5, y 0..3, z -8..0
+constexpr float kEye[3] = {0, 1.5f, -0.2f};
+constexpr float kLight[3] = {1, 2.8f, -4};
+constexpr double kFrameBudget = 1.0 / 60;
+
+struct Vertex {
+    float x, y, z; // eye space: the camera looks down -z from the origin
+    uint8_t rgba[4];
+    float s, t;
+};
+
+// One texture's triangles.
+using Batch = std::vector<Vertex>;
+struct Room {
+    std::array<Batch, 3> batches; // floor and ceiling, walls, furniture
+    size_t triangles = 0;
+};
+
+Vertex corner(const float p[3], float s, float t)
+{
+    const float d = std::hypot(p[0] - kLight[0], p[1] - kLight[1], p[2] - kLight[2]);
+    const auto light = static_cast<uint8_t>(std::fmin(255.0f, 60.0f + 900.0f / (1.0f + d * d * 0.15f)));
+    return {p[0] - kEye[0], p[1] - kEye[1], p[2] - kEye[2], {light, light, light, 255}, s / kRepeat, t / kRepeat};
+}
+
+// A rectangle from `origin` along `u` and `v` (lengths in metres), in tiles of kTile.
+void rectangle(Batch& batch, const float origin[3], const float u[3], const float v[3], float ulength, float vlength)
+{
+    const int nu = std::max(1, int(std::lround(ulength / kTile))), nv = std::max(1, int(std::lround(vlength / kTile)));
+    auto at = [&](int i, int j) {
+        const float a = ulength * i / nu, b = vlength * j / nv;
+        const float p[3] = {origin[0] + u[0] * a + v[0] * b, origin[1] + u[1] * a + v[1] * b,
+                            origin[2] + u[2] * a + v[2] * b};
+        return corner(p, a, b);
+    };
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+            const Vertex q[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            batch.insert(batch.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+        }
+}
+
+Room makeroom()
+{
+    Room room;
+    const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+    const float floor0[3] = {-kRoomX, 0, -kRoomZ}, ceiling0[3] = {-kRoomX, kRoomY, -kRoomZ};
+    rectangle(room.batches[0], floor0, x, z, 2 * kRoomX, kRoomZ);
+    rectangle(room.batches[0], ceiling0, x, z, 2 * kRoomX, kRoomZ);
+    const float back[3] = {-kRoomX, 0, -kRoomZ}, front[3] = {-kRoomX, 0, 0}, left[3] = {-kRoomX, 0, -kRoomZ},
+                right[3] = {kRoomX, 0, -kRoomZ};
+    rectangle(room.batches[1], back, x, y, 2 * kRoomX, kRoomY);
+    rectangle(room.batches[1], front, x, y, 2 * kRoomX, kRoomY);
+    rectangle(room.batches[1], left, z, y, kRoomZ, kRoomY);
+    rectangle(room.batches[1], right, z, y, kRoomZ, kRoomY);
+    uint32_t seed = 2024;
+    auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1u << 24);
+    };
+    for (int b = 0; b < 48; ++b) {
+        const float w = next(0.3f, 1.2f), h = next(0.3f, 1.4f), d = next(0.3f, 1.0f);
+        const float bx = next(-kRoomX + 0.2f, kRoomX - 0.2f - w), bz = next(-kRoomZ + 0.2f, -1.5f - d);
+        const float p0[3] = {bx, 0, bz}, p1[3] = {bx, 0, bz + d}, p2[3] = {bx + w, 0, bz}, top[3] = {bx, h, bz};
+        rectangle(room.batches[2], p1, x, y, w, h); // front
+        rectangle(room.batches[2], p0, x, y, w, h); // back
+        rectangle(room.batches[2], p0, z, y, d, h); // left
+        rectangle(room.batches[2], p2, z, y, d, h); // right
+        rectangle(room.batches[2], top, x, z, w, d);
+    }
+    for (const Batch& batch : room.batches) room.triangles += batch.size() / 3;
+    return room;
+}
+
+// Texel (x, y) of texture k as RGB565: tiles, planks or a grain, with some noise.
+uint16_t texel(int k, int x, int y)
+{
+    const uint32_t noise = ((x * 73856093u) ^ (y * 19349663u) ^ (k * 83492791u)) >> 27;
+    int r, g, b;
+    if (k == 0) {
+        const bool dark = ((x >> 5) ^ (y >> 5)) & 1;
+        r = (dark ? 12 : 26) + noise % 4, g = (dark ? 24 : 52) + noise % 8, b = (dark ? 14 : 28) + noise % 4;
+    } else if (k == 1) {
+        const bool seam = (y & 31) < 2;
+        r = seam ? 8 : 22 + noise % 6, g = seam ? 16 : 40 + noise % 10, b = seam ? 8 : 18 + noise % 4;
+    } else {
+        const int grain = (x + (y >> 3)) & 15;
+        r = 14 + grain / 2 + noise % 3, g = 20 + grain + noise % 5, b = 24 + noise % 6;
+    }
+    return uint16_t((r << 11) | (g << 5) | b);
+}
+
+// ---- the graphics stand-in ------------------------------------------------------------------
+
+struct GxSide {
+    std::array<std::vector<uint8_t>, 3> images;
+    std::array<GXTexObj, 3> textures{};
+    std::vector<uint8_t> xfb = std::vector<uint8_t>(size_t(kWidth) * kHeight * 2);
+
+    GxSide()
+    {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint8_t>& image = images[size_t(k)];
+            image.resize(GXGetTexBufferSize(kTexture, kTexture, GX_TF_RGB565, false, 0));
+            for (int y = 0; y < kTexture; ++y)
+                for (int x = 0; x < kTexture; ++x) {
+                    const size_t at = kq_gxtileoffset(x, y, kTexture, 4, 4, 32, 2);
+                    image[at] = uint8_t(texel(k, x, y) >> 8);
+                    image[at + 1] = uint8_t(texel(k, x, y));
+                }
+            GXInitTexObj(&textures[size_t(k)], image.data(), kTexture, kTexture, GX_TF_RGB565, GX_REPEAT, GX_REPEAT,
+                         false);
+        }
+        GXInit(nullptr, 0);
+        GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
+        GXSetScissor(0, 0, kWidth, kHeight);
+        Mtx44 projection;
+        C_MTXPerspective(projection, kFovy, float(kWidth) / kHeight, kNear, kFar);
+        GXSetProjection(projection, GX_PERSPECTIVE);
+        const Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(identity, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetZMode(true, GX_LEQUAL, true);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+        GXSetDispCopySrc(0, 0, kWidth, kHeight);
+        GXSetDispCopyDst(kWidth, kHeight);
+        GXCopyDisp(xfb.data(), true);
+    }
+
+    void frame(const Room& room)
+    {
+        for (size_t k = 0; k < room.batches.size(); ++k) {
+            GXLoadTexObj(&textures[k], GX_TEXMAP0);
+            const Batch& batch = room.batches[k];
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, uint16_t(batch.size()));
+            for (const Vertex& v : batch) {
+                GXPosition3f32(v.x, v.y, v.z);
+                GXColor4u8(v.rgba[0], v.rgba[1], v.rgba[2], v.rgba[3]);
+                GXTexCoord2f32(v.s, v.t);
+            }
+            GXEnd();
+        }
+        GXCopyDisp(xfb.data(), true);
+    }
+
+    int64_t covered() const
+    {
+        int64_t n = 0;
+        for (size_t i = 0; i < xfb.size(); i += 2) n += (xfb[i] | xfb[i + 1]) != 0;
+        return n;
+    }
+};
+
+// ---- Mesa -------------------------------------------------------------------------------------
+
+struct GlSide {
+    std::vector<uint8_t> colour = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4);
+    OSMesaContext context = nullptr;
+    GLuint textures[3]{};
+    std::string renderer;
+
+    GlSide()
+    {
+        setenv("LP_NUM_THREADS", "0", 0);
+        const int attributes[] = {
+            OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
+        context = OSMesaCreateContextAttribs(attributes, nullptr);
+        if (!context || !OSMesaMakeCurrent(context, colour.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) std::abort();
+        renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        const double top = kNear * std::tan(kFovy * M_PI / 360), right = top * kWidth / kHeight;
+        glFrustum(-right, right, -top, top, kNear, kFar);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glGenTextures(3, textures);
+        std::vector<uint16_t> texels(size_t(kTexture) * kTexture);
+        for (int k = 0; k < 3; ++k) {
+            for (int y = 0; y < kTexture; ++y)
+                for (int x = 0; x < kTexture; ++x) texels[size_t(y) * kTexture + x] = texel(k, x, y);
+            glBindTexture(GL_TEXTURE_2D, textures[k]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTexture, kTexture, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                         texels.data());
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    ~GlSide() { OSMesaDestroyContext(context); }
+
+    void frame(const Room& room)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (size_t k = 0; k < room.batches.size(); ++k) {
+            const Batch& batch = room.batches[k];
+            glBindTexture(GL_TEXTURE_2D, textures[k]);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &batch[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), batch[0].rgba);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &batch[0].s);
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch.size()));
+        }
+        glFinish();
+    }
+
+    int64_t covered() const
+    {
+        int64_t n = 0;
+        for (size_t i = 0; i < colour.size(); i += 4) n += (colour[i] | colour[i + 1] | colour[i + 2]) != 0;
+        return n;
+    }
+};
+
+void BM_RoomFrame(benchmark::State& state)
+{
+    static const Room room = makeroom();
+    static GxSide gx;
+    static GlSide gl;
+    double gxtime = 0, gltime = 0;
+    auto timed = [](double& total, auto work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double speed = kq_bench_pair(
+        state, [&] { timed(gxtime, [&] { gx.frame(room); }); }, [&] { timed(gltime, [&] { gl.frame(room); }); });
+    const double frames = double(state.iterations());
+    const double gxms = gxtime / frames * 1000, glms = gltime / frames * 1000;
+    state.counters["gx_fps"] = 1000 / gxms;
+    state.counters["gl_fps"] = 1000 / glms;
+    state.counters["gx_ms"] = gxms;
+    state.counters["gl_ms"] = glms;
+    state.counters["gx_headroom_ms"] = kFrameBudget * 1000 - gxms;
+    state.counters["triangles"] = double(room.triangles);
+    state.counters["gx_covered"] = double(gx.covered());
+    state.counters["gl_covered"] = double(gl.covered());
+    state.SetLabel(gl.renderer);
+    benchmark::DoNotOptimize(speed);
+}
+
+BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

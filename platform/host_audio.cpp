@@ -1,0 +1,67 @@
+#include "platform/host_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int HOSTAUDIO_CHANNELS = 2;
+constexpr uint32_t HOSTAUDIO_FRAMEBYTES = HOSTAUDIO_CHANNELS * sizeof(int16_t);
+// The device's own buffer, in frames: 8 ms, well inside the queue's bound.
+constexpr uint16_t HOSTAUDIO_DEVICEFRAMES = 256;
+
+SDL_AudioDeviceID hostaudio_device;
+
+// The stand-in's output, queued up to the bound.
+void hostaudio_output(const int16_t* samples, uint32_t frames)
+{
+    const uint32_t queued = hostaudio_queuedframes();
+    const uint32_t room = queued < HOSTAUDIO_MAXQUEUE ? HOSTAUDIO_MAXQUEUE - queued : 0;
+    const uint32_t taken = std::min(frames, room);
+    if (taken) SDL_QueueAudio(hostaudio_device, samples, taken * HOSTAUDIO_FRAMEBYTES);
+}
+
+} // namespace
+
+bool hostaudio_open(std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = AX_OUTPUT_RATE;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = HOSTAUDIO_CHANNELS;
+    wanted.samples = HOSTAUDIO_DEVICEFRAMES;
+    // No changes allowed: SDL converts to what the hardware takes, the queue stays in our format.
+    hostaudio_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (!hostaudio_device) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    AXHostSetOutput(hostaudio_output);
+    hostaudio_pause(false);
+    return true;
+}
+
+void hostaudio_pause(bool paused)
+{
+    if (hostaudio_device) SDL_PauseAudioDevice(hostaudio_device, paused ? 1 : 0);
+}
+
+void hostaudio_close()
+{
+    if (!hostaudio_device) return;
+    AXHostSetOutput(nullptr);
+    SDL_CloseAudioDevice(hostaudio_device);
+    hostaudio_device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+uint32_t hostaudio_queuedframes()
+{
+    return hostaudio_device ? SDL_GetQueuedAudioSize(hostaudio_device) / HOSTAUDIO_FRAMEBYTES : 0;
+}

@@ -1,0 +1,197 @@
+#include "platform/host_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/host_audio.h"
+#include "platform/host_controls.h"
+#include "platform/vi.h"
+
+namespace {
+
+constexpr int HOSTWINDOW_ASPECTX = 4;
+constexpr int HOSTWINDOW_ASPECTY = 3;
+// Seconds from 1 January 1970 to 1 January 2000.
+constexpr std::time_t HOSTWINDOW_EPOCH2000 = 946684800;
+
+struct hostwindowglobal {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    int texturewidth;
+    int textureheight;
+    bool shown;       // a frame is in the texture
+    uint32_t retrace; // the retrace count at the last frame shown
+    std::vector<uint8_t> rgb;
+};
+
+hostwindowglobal hostwindow_global;
+
+// The largest 4:3 rectangle centred in the renderer's output.
+SDL_Rect hostwindow_framerect()
+{
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(hostwindow_global.renderer, &width, &height);
+    const int w = std::min(width, height * HOSTWINDOW_ASPECTX / HOSTWINDOW_ASPECTY);
+    const int h = w * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX;
+    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The frame's rectangle in the window's own units, which the mouse events use (they differ from
+// the renderer's pixels on high-density screens).
+void hostwindow_updateview()
+{
+    hostwindowglobal& g = hostwindow_global;
+    int outputwidth = 0, outputheight = 0, windowwidth = 0, windowheight = 0;
+    SDL_GetRendererOutputSize(g.renderer, &outputwidth, &outputheight);
+    SDL_GetWindowSize(g.window, &windowwidth, &windowheight);
+    if (outputwidth <= 0 || outputheight <= 0) return;
+    const SDL_Rect r = hostwindow_framerect();
+    hostcontrols_setview({r.x * windowwidth / outputwidth, r.y * windowheight / outputheight,
+                          r.w * windowwidth / outputwidth, r.h * windowheight / outputheight});
+}
+
+// The frame on screen into the texture, which follows the frame's size.
+void hostwindow_upload()
+{
+    hostwindowglobal& g = hostwindow_global;
+    uint32_t width = 0, height = 0;
+    if (!VIHostReadFrame(g.rgb, &width, &height)) return;
+    if (!g.texture || g.texturewidth != int(width) || g.textureheight != int(height)) {
+        if (g.texture) SDL_DestroyTexture(g.texture);
+        g.texture =
+            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+        g.texturewidth = int(width);
+        g.textureheight = int(height);
+    }
+    if (g.texture && SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), int(width) * 3) == 0) g.shown = true;
+}
+
+void hostwindow_draw()
+{
+    hostwindowglobal& g = hostwindow_global;
+    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g.renderer);
+    if (g.shown) {
+        const SDL_Rect r = hostwindow_framerect();
+        SDL_RenderCopy(g.renderer, g.texture, nullptr, &r);
+    }
+}
+
+void hostwindow_togglefullscreen()
+{
+    SDL_Window* window = hostwindow_global.window;
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The window's events since the last frame; the controls see every one.
+void hostwindow_pumpevents()
+{
+    hostcontrols_endframe();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) OSHostPressPower();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            hostwindow_updateview();
+        switch (hostcontrols_handle(event)) {
+        case HOSTCONTROLS_POWER: OSHostPressPower(); break;
+        case HOSTCONTROLS_FULLSCREEN: hostwindow_togglefullscreen(); break;
+        default: break;
+        }
+    }
+}
+
+// A frame presented within the same retrace period as the previous one waits for the next retrace
+// (the driver may wait for it itself, after presenting).
+void hostwindow_pace()
+{
+    hostwindowglobal& g = hostwindow_global;
+    if (OSHostIsRealClock() && g.shown && VIGetRetraceCount() == g.retrace) VIWaitForRetrace();
+    g.retrace = VIGetRetraceCount();
+}
+
+void hostwindow_present()
+{
+    hostwindow_pace();
+    hostwindow_upload();
+    hostwindow_draw();
+    SDL_RenderPresent(hostwindow_global.renderer);
+    AXHostMixNow();
+    hostwindow_pumpevents();
+}
+
+} // namespace
+
+bool hostwindow_open(const char* title, std::string& error)
+{
+    hostwindowglobal& g = hostwindow_global;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Whole pixels at whole scales: the console's picture as it is.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const GXRenderModeObj& mode = VIHostGetState().configured;
+    const int width = VIHostGetState().isconfigured ? mode.fbWidth : 640;
+    g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                width * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, 0) : nullptr;
+    if (!g.renderer) {
+        error = SDL_GetError();
+        hostwindow_close();
+        return false;
+    }
+    hostcontrols_open();
+    hostwindow_updateview();
+    std::string sounderror;
+    if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound: %s\n", sounderror.c_str());
+    VIHostSetPresentHook(hostwindow_present);
+    return true;
+}
+
+void hostwindow_close()
+{
+    hostwindowglobal& g = hostwindow_global;
+    VIHostSetPresentHook(nullptr);
+    hostaudio_close();
+    hostcontrols_close();
+    if (g.texture) SDL_DestroyTexture(g.texture);
+    if (g.renderer) SDL_DestroyRenderer(g.renderer);
+    if (g.window) SDL_DestroyWindow(g.window);
+    g = hostwindowglobal{};
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+void hostwindow_setsize(int width, int height)
+{
+    SDL_SetWindowSize(hostwindow_global.window, width, height);
+    hostwindow_updateview();
+}
+
+bool hostwindow_readback(std::vector<uint8_t>& rgb, int* width, int* height)
+{
+    hostwindowglobal& g = hostwindow_global;
+    if (!g.shown) return false;
+    hostwindow_draw();
+    const SDL_Rect r = hostwindow_framerect();
+    rgb.resize(size_t(r.w) * r.h * 3);
+    if (SDL_RenderReadPixels(g.renderer, &r, SDL_PIXELFORMAT_RGB24, rgb.data(), r.w * 3) != 0) return false;
+    *width = r.w;
+    *height = r.h;
+    return true;
+}
+
+OSTime hostwindow_calendartime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // The local wall-clock time read as if it were UTC gives its seconds since the epoch.
+    const std::time_t localseconds = timegm(&local);
+    return OSTime{localseconds - HOSTWINDOW_EPOCH2000} * OS_TIMER_CLOCK;
+}

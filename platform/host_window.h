@@ -1,0 +1,26 @@
+// Desktop window: shows every frame the video stand-in presents, at 4:3 and scaled to the window
+// with the aspect kept (black bars beside or above it), in a resizable window; F11 switches full
+// screen. Each presented frame also pumps the window's events into the controls (host_controls.h),
+// where Escape and closing the window press the console's power button, and mixes the sound up to
+// the present for the speakers (host_audio.h). On the real clock, a frame presented before the
+// previous one's retrace waits for that retrace, so the game runs at the video mode's rate.
+// Nothing but the program's start uses this front end; headless runs never open it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+// Opens the window (`title`, the frame's size at first), the controls and the sound, and shows
+// each presented frame from now on. False, with SDL's reason in `error`, when there is no display;
+// a missing sound device only leaves the run silent, with the reason printed.
+bool hostwindow_open(const char* title, std::string& error);
+void hostwindow_close();
+void hostwindow_setsize(int width, int height);
+// SDL's read-back of the frame as the window shows it: the scaled frame alone, without the bars,
+// as rows of 8-bit R, G, B. False while no frame has been shown.
+bool hostwindow_readback(std::vector<uint8_t>& rgb, int* width, int* height);
+// The host's calendar now, in the console's time base (ticks from 1 January 2000, local time).
+OSTime hostwindow_calendartime();

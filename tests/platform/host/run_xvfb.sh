@@ -1,0 +1,31 @@
+#!/bin/sh
+# The desktop window's tests under a virtual X server (Debian's xvfb), then the program itself:
+# it opens its window, shows its start screen and ends by the console's power button. Exits 77,
+# which CTest counts as skipped, where Xvfb is missing.
+#   run_xvfb.sh <test_platform_host> <velmora>
+set -eu
+tests=$1
+program=$2
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "xvfb-run not found (Debian's xvfb): the window's tests are skipped"
+    exit 77
+fi
+export SDL_AUDIODRIVER=dummy
+# The X libraries SDL loads and unloads at run time leave blocks LeakSanitizer cannot trace back
+# (no module to suppress by name): leaks are checked by the headless runs of the same code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+screen="-screen 0 1920x1440x24"
+
+xvfb-run -a -s "$screen" "$tests" --gtest_filter='HostWindow*'
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo "240 power" >"$work/input"
+mkdir "$work/frames"
+KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" xvfb-run -a -s "$screen" "$program" >"$work/out"
+grep -q "^engine: " "$work/out" || { echo "the program did not start"; cat "$work/out"; exit 1; }
+shown=$(ls "$work/frames" | wc -l)
+# A headless run presents the driver's start-up frame alone; a windowed one goes on showing the
+# start screen until the power button.
+[ "$shown" -ge 3 ] || { echo "the program showed $shown frames"; exit 1; }
+echo "the program showed $shown frames and ended by the power button"

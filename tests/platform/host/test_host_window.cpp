@@ -1,0 +1,151 @@
+// The desktop window: what it shows is the frame the video stand-in presented, scaled at 4:3 with
+// the aspect kept; its power button and pacing. These tests need a display: without one (plain
+// `make test`) they skip, and CTest runs them again under Xvfb (run_xvfb.sh).
+#include "platform/host_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gx.h"
+#include "platform/os.h"
+#include "platform/vi.h"
+
+namespace {
+
+struct WindowCase {
+    const GXRenderModeObj* mode;
+    int width; // the window
+    int height;
+    SDL_Rect frame; // where the frame is shown in it
+};
+
+const WindowCase window_cases[] = {
+    {&GXNtsc480IntDf, 640, 480, {0, 0, 640, 480}},      {&GXNtsc480IntDf, 1280, 960, {0, 0, 1280, 960}},
+    {&GXNtsc480IntDf, 1280, 1200, {0, 120, 1280, 960}}, // bars above and below
+    {&GXNtsc480IntDf, 1600, 960, {160, 0, 1280, 960}},  // bars beside
+    {&GXPal528IntDf, 1280, 960, {0, 0, 1280, 960}},     // 528 lines shown at 4:3
+};
+
+int window_powerpresses;
+void window_countpower() { ++window_powerpresses; }
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    std::vector<uint8_t> xfb;
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display; run under Xvfb";
+        VIInit();
+        std::string error;
+        ASSERT_TRUE(hostwindow_open("test", error)) << error;
+    }
+
+    void TearDown() override
+    {
+        hostwindow_close();
+        OSHostUseRealClock(false);
+        OSSetPowerCallback(nullptr);
+    }
+
+    // A frame whose every pixel differs from its neighbours: channels from x and y, a checker on top.
+    void present(const GXRenderModeObj& mode)
+    {
+        VIConfigure(&mode);
+        const uint32_t stride = GXHostXfbStride(mode.fbWidth);
+        xfb.assign(size_t{stride} * mode.xfbHeight * 2, 0);
+        for (uint32_t y = 0; y < mode.xfbHeight; ++y)
+            for (uint32_t x = 0; x < mode.fbWidth; ++x) {
+                const uint32_t r = (x * 7) & 31, g = (y * 5 + ((x ^ y) & 1) * 32) & 63, b = ((x + y) * 3) & 31;
+                const uint32_t c = (r << 11) | (g << 5) | b;
+                xfb[(size_t{y} * stride + x) * 2] = uint8_t(c);
+                xfb[(size_t{y} * stride + x) * 2 + 1] = uint8_t(c >> 8);
+            }
+        VISetNextFrameBuffer(xfb.data());
+        VIFlush();
+    }
+
+    // Presents frames (each pumps the window's events) until the window shows the frame at that size.
+    static bool showsat(int width, int height, std::vector<uint8_t>& rgb)
+    {
+        int w = 0, h = 0;
+        for (int i = 0; i < 200; ++i) {
+            VIFlush();
+            if (hostwindow_readback(rgb, &w, &h) && w == width && h == height) return true;
+            SDL_Delay(5);
+        }
+        ADD_FAILURE() << "shown at " << w << "x" << h << ", not " << width << "x" << height;
+        return false;
+    }
+};
+
+// The read-back of the window equals the presented frame scaled to the 4:3 rectangle: each pixel
+// is the frame's pixel under its centre, or at a fractional scale one beside it.
+TEST_F(HostWindowTest, ShowsThePresentedFrameScaled)
+{
+    for (const WindowCase& c : window_cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        present(*c.mode);
+        hostwindow_setsize(c.width, c.height);
+        std::vector<uint8_t> shown, frame;
+        ASSERT_TRUE(showsat(c.frame.w, c.frame.h, shown));
+        uint32_t fw = 0, fh = 0;
+        ASSERT_TRUE(VIHostReadFrame(frame, &fw, &fh));
+        const bool whole = c.frame.w % fw == 0 && c.frame.h % fh == 0;
+        int wrong = 0;
+        for (int y = 0; y < c.frame.h; ++y)
+            for (int x = 0; x < c.frame.w; ++x) {
+                const uint8_t* got = &shown[(size_t(y) * c.frame.w + x) * 3];
+                const int sx = int((x + 0.5) * fw / c.frame.w), sy = int((y + 0.5) * fh / c.frame.h);
+                bool found = false;
+                for (int dy = whole ? 0 : -1; dy <= (whole ? 0 : 1) && !found; ++dy)
+                    for (int dx = whole ? 0 : -1; dx <= (whole ? 0 : 1) && !found; ++dx) {
+                        const int fx = std::clamp(sx + dx, 0, int(fw) - 1), fy = std::clamp(sy + dy, 0, int(fh) - 1);
+                        found = std::equal(got, got + 3, &frame[(size_t(fy) * fw + fx) * 3]);
+                    }
+                wrong += !found;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels unlike the frame";
+        if (const char* shot = std::getenv("KQ_WINDOWSHOT")) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), c.frame.w, c.frame.h, 24, c.frame.w * 3,
+                                                                SDL_PIXELFORMAT_RGB24);
+            SDL_SaveBMP(s, (std::string(shot) + std::to_string(c.width) + ".bmp").c_str());
+            SDL_FreeSurface(s);
+        }
+    }
+}
+
+// Escape and closing the window press the console's power button, seen at the next frame.
+TEST_F(HostWindowTest, EscapeAndCloseArePower)
+{
+    OSSetPowerCallback(window_countpower);
+    present(GXNtsc480IntDf);
+    for (const Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_QUIT)}) {
+        window_powerpresses = 0;
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_EQ(window_powerpresses, 0);
+        VIFlush();
+        EXPECT_EQ(window_powerpresses, 1) << "event " << type;
+    }
+}
+
+// On the real clock, frames presented back to back are paced at the video mode's rate.
+TEST_F(HostWindowTest, RealClockPacesFramesAtTheModesRate)
+{
+    present(GXNtsc480IntDf);
+    OSHostUseRealClock(true);
+    const OSTime start = OSGetTime();
+    for (int i = 0; i < 12; ++i) VIFlush();
+    EXPECT_GE(OSGetTime() - start, 11 * (OS_TIMER_CLOCK / 60));
+}
+
+} // namespace
