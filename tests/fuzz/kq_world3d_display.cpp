@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, as a world file, to the world reader (input as the world load target takes
 // it), then draws whatever loads the way a level does on the console driver's back end over the
-// graphics stand-in: the world and its materials installed, one frame from a camera before the
-// seeds' first quads; then a level change's material uninstall and a frame of the same world
+// graphics stand-in: the world and its materials installed, frames from cameras on either side of
+// the seeds' first quads; then a level change's material uninstall and frames of the same world
 // without its textures; then the world uninstalled and freed.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with worlds the
@@ -22,13 +22,17 @@
 
 namespace {
 
-void drawframe(kq_tworld3d* world)
+// Frames from cameras on either side of where the seeds' first quads lie, facing them (half a turn
+// is 4096 steps).
+void drawframes(kq_tworld3d* world)
 {
-    kq_world3d_setcamera(world, 5, 5, -30, 0, 0, 0);
-    kq_eng3d_flush();
-    kq_eng3d_clearscreen();
-    kq_world3d_startdisplay(world, 0);
-    kq_world3d_enddisplay(world, 1);
+    for (int turn : {0, 4096}) {
+        kq_world3d_setcamera(world, 5, 5, turn == 0 ? -30.0f : 30.0f, 0, turn, 0);
+        kq_eng3d_flush();
+        kq_eng3d_clearscreen();
+        kq_world3d_startdisplay(world, 0);
+        kq_world3d_enddisplay(world, 1);
+    }
 }
 
 } // namespace
@@ -58,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (world == nullptr) return 0;
     kq_world3d_install(world);
     kq_world3d_installmaterial3d(world);
-    drawframe(world);
+    drawframes(world);
     kq_world3d_uninstallmaterial3d(world);
-    drawframe(world);
+    drawframes(world);
     kq_world3d_uninstall(world);
     kq_world3d_free(world);
     return 0;
