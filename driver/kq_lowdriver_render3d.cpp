@@ -142,14 +142,15 @@ void lowdriver_sendvertex(float x, float y, float z, float r, float g, float b, 
     kq_lowdriver_render3dsendvertex(x, y, z, r, g, b, static_cast<uint8_t>(ptr_tlowdriverglobal->render3dalpha), u, v);
 }
 
-// Texture map 0 takes the material's uploaded texture; a material without one binds nothing.
-void lowdriver_bindtexture(const kq_tmaterial3d* material)
-{
-    if (auto* uploaded = static_cast<const kq_tlowdrivermaterial*>(kq_material3d_gethandle3d(material)))
-        GXLoadTexObj(&uploaded->gxtexobj, GX_TEXMAP0);
-}
-
 } // namespace
+
+void kq_lowdriver_render3dbindtexture(const kq_tmaterial3d* material)
+{
+    // An object without a buffer leaves the map empty.
+    static const GXTexObj notexture{};
+    const auto* uploaded = static_cast<const kq_tlowdrivermaterial*>(kq_material3d_gethandle3d(material));
+    GXLoadTexObj(uploaded ? &uploaded->gxtexobj : &notexture, GX_TEXMAP0);
+}
 
 void kq_lowdriver_render3dsendvertex(float x, float y, float z, float r, float g, float b, uint8_t alpha, float u,
                                      float v)
@@ -212,7 +213,7 @@ int kq_lowdriver::render3dshader(kq_tmaterial3d* material, int alpha, int render
         g.lastrender = mode;
     }
     if (material != g.lastmap && !wireframe) {
-        lowdriver_bindtexture(material);
+        kq_lowdriver_render3dbindtexture(material);
         g.lastmap = material;
     }
     return 0;

@@ -65,6 +65,10 @@ struct kq_tlowdrivergeom {
 // The 3D engine draws every face as an outline.
 inline bool kq_lowdriver_render3dwireframe() { return (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0; }
 
+// Texture map 0 takes the material's uploaded texture, or none for a material without one (its faces
+// are drawn in their colours alone); null also empties the map, as any texture freed must leave it.
+void kq_lowdriver_render3dbindtexture(const kq_tmaterial3d* material);
+
 // One vertex of an immediate polygon or a static display list: position, colour channels
 // truncated to their low 8 bits with that alpha, texture coordinate in texels of 256.
 void kq_lowdriver_render3dsendvertex(float x, float y, float z, float r, float g, float b, uint8_t alpha, float u,

@@ -231,11 +231,14 @@ int kq_lowdriver::render3dloadmaterial(int count, kq_tmaterial3d* materials)
 }
 
 // Every record of the uploaded list goes; those of the given materials (as many as were
-// uploaded at most) that still hold one are left without a handle.
+// uploaded at most) that still hold one are left without a handle. Texture map 0 may hold one of
+// the textures freed: it is emptied, and the next material drawn is bound again.
 int kq_lowdriver_render3dunloadmaterial(int count, kq_tmaterial3d* materials)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     if (!g.material) return 0;
+    kq_lowdriver_render3dbindtexture(nullptr);
+    g.lastmap = KQ_LOWDRIVER_NOMATERIAL;
     const auto first = reinterpret_cast<uintptr_t>(g.material);
     const uintptr_t end = first + g.nbbackupmaterial3d * sizeof(kq_tlowdrivermaterial);
     for (int i = 0; materials && i < std::min(count, g.nbbackupmaterial3d); ++i) {

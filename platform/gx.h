@@ -355,8 +355,9 @@ void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, G
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float minlod, float maxlod,
                      float lodbias, bool biasclamp, bool edgelod, GXAnisotropy maxaniso);
 // The unit takes a copy of the object and reads its buffer at the first use after the load or
-// after GXInvalidateTexAll; writes to the buffer in between go unseen, as on the console. Maps
-// other than 0 are not part of the stand-in.
+// after GXInvalidateTexAll; writes to the buffer in between go unseen, as on the console. An
+// object without a buffer (a cleared object) empties the map, so that a buffer about to be freed
+// is never read again. Maps other than 0 are not part of the stand-in.
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id);
 
 // Copies of the EFB into a texture: RGB565 only, at full size (no mip-map halving). Texel (x, y)

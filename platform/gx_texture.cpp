@@ -286,8 +286,13 @@ void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id)
 {
     if (id != GX_TEXMAP0) return;
+    // An object without a valid buffer empties the map: nothing of the previous texture is kept.
+    if (!gx_validobject(*obj)) {
+        gx_texmap = gxttexmap{};
+        return;
+    }
     gx_texmap.obj = *obj;
-    gx_texmap.loaded = gx_validobject(*obj);
+    gx_texmap.loaded = true;
     gx_texmap.decoded = false;
 }
 

@@ -78,6 +78,7 @@ void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* docu
     kq_zad_arrayfree(&state->ifstack);
     kq_zad_arrayfree(&state->groupstack);
     kq_zad_arrayfree(&state->pendinglines);
+    kq_zad_arrayfree(&state->expansions);
     state->currenttype = -1;
     state->toolong = 0;
     state->firstdefine = kq_stringarray_getnbstring(state->definenames);
@@ -374,7 +375,9 @@ int kq_zad_compilereadline(kq_tgel* gel, char* line)
     int result = kq_zad_compilereadvirtualline(state->source, line, &state->sourceindex);
     if (result != 0) return result;
     if (gel->source) kq_winbox_texteditorinsertline(gel->source, line, -1, -1, -1);
+    // No line is pending when the document is read: every expansion is over.
     state->expandedlines = 0;
+    kq_zad_arrayfree(&state->expansions);
     state->line++;
     state->absoluteline++;
     return 0;

@@ -74,6 +74,12 @@ struct kq_tgeltemplate {
     kq_tgelarray<kq_tgeltext> lines; // "template " and the name, then the body
 };
 
+// A template whose expanded lines are still pending: the lines below base are not its own.
+struct kq_tgelexpansion {
+    int32_t templateindex;
+    int32_t base;
+};
+
 struct kq_tgelifblock {
     int32_t nextlabel;
     int32_t endlabel;
@@ -104,6 +110,7 @@ struct kq_tgelcompilestate {
     int32_t enumopen;
     int32_t enumvalue;
     kq_tgelarray<kq_tgeltext> pendinglines; // read last-pushed first
+    kq_tgelarray<kq_tgelexpansion> expansions; // templates being expanded, the innermost last
     int32_t firsttemplate;
     kq_tgelarray<kq_tgeltemplate> templates;
     kq_tstringarray* templatenames;
@@ -193,6 +200,22 @@ template <typename T>
 void kq_zad_arraydelete(kq_tgelarray<T>* array, int index)
 {
     kq_zad_deletecell(&array->count, &array->data, index);
+}
+
+// A stack that may reach many thousands of cells (the pending lines, the open template expansions):
+// its buffer grows geometrically. Such a stack takes only these two and kq_zad_arrayfree.
+template <typename T>
+T* kq_zad_stackpush(kq_tgelarray<T>* array)
+{
+    return static_cast<T*>(kq_array_insertblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data),
+                                                             sizeof(T), array->count, 1, __FILE__, __LINE__));
+}
+
+template <typename T>
+void kq_zad_stackpop(kq_tgelarray<T>* array)
+{
+    kq_array_deleteblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data), sizeof(T),
+                                       array->count - 1, 1, __FILE__, __LINE__);
 }
 
 template <typename T>

@@ -12,9 +12,12 @@ namespace {
 
 // A template replaces each formal at most this many times in a line.
 constexpr int kq_auto_maxreplacements = 512;
-// Templates may generate at most this many lines for one document line, so that a template that
-// expands itself ends in an error instead of running on.
+// Templates may generate at most this many lines for one document line, so that templates that
+// expand one another without end stop in an error instead of running on.
 constexpr int kq_auto_maxexpandedlines = 65536;
+// A template may be expanded inside its own expansion this many times at most: one that expands
+// itself on every line otherwise fills the line limit at the cost of as many expansions.
+constexpr int kq_auto_maxselfexpansions = 64;
 
 enum : int {
     KQ_AUTO_CALLFUNCTION = 4,
@@ -84,16 +87,34 @@ int kq_auto_call(kq_tgel* gel, const char* name, int index, const char* line, in
     return ok;
 }
 
-// The template's body pushed with its formals replaced by the call's operands: a formal holding a
-// "$" wherever it stands, any other as a whole word only.
-int kq_auto_expand(const kq_tgeltemplate& expanded, const char* line, int linenumber)
+// How many expansions of the template the line being compiled lies inside. Expansions whose lines
+// have all been read are dropped first: the line came from the innermost one still open (the one
+// whose last line it is stays open, its base being the count of the lines still pending).
+int kq_auto_selfdepth(kq_tgelcompilestate* state, int templateindex)
 {
+    kq_tgelarray<kq_tgelexpansion>& open = state->expansions;
+    while (open.count > 0 && kq_zad_arraylast(open)->base > state->pendinglines.count) kq_zad_stackpop(&open);
+    int depth = 0;
+    for (int i = 0; i < open.count; i++) depth += open.data[i].templateindex == templateindex;
+    return depth;
+}
+
+// Template templateindex's body pushed with its formals replaced by the call's operands: a formal
+// holding a "$" wherever it stands, any other as a whole word only.
+int kq_auto_expand(int templateindex, const char* name, const char* line, int linenumber)
+{
+    kq_tgelcompilestate* state = kq_zad_compilestate();
+    const kq_tgeltemplate& expanded = state->templates.data[templateindex];
     if (kq_zad_compilegetnbparaminstruction(line) != expanded.nbparam)
         return kq_zad_compilekeyworderror("autofunction_name", ", template argument error", linenumber, line);
-    kq_tgelcompilestate* state = kq_zad_compilestate();
+    if (kq_auto_selfdepth(state, templateindex) >= kq_auto_maxselfexpansions) {
+        kq_auto_report("Error: Template expanded inside itself too deeply: ", name, linenumber, line);
+        return 0;
+    }
     state->expandedlines += expanded.lines.count - 1;
     if (state->expandedlines > kq_auto_maxexpandedlines)
         return kq_zad_compilekeyworderror("autofunction_name", ", template expanded too many times", linenumber, line);
+    *kq_zad_stackpush(&state->expansions) = {templateindex, state->pendinglines.count};
     char body[KQ_GEL_TEXTSIZE];
     char formal[KQ_GEL_TEXTSIZE];
     char actual[KQ_GEL_TEXTSIZE];
@@ -124,7 +145,7 @@ int kq_zad_compileautofunction(kq_tgel* gel, const char* line, int linenumber)
     kq_zad_compilefield(gel, line, 0, name, kq_zad_compilecheckalldefine);
     int expanded = kq_stringarray_getstringindex(state->templatenames, name);
     if (expanded >= 0 && expanded < state->templates.count)
-        return kq_auto_expand(state->templates.data[expanded], line, linenumber);
+        return kq_auto_expand(expanded, name, line, linenumber);
     int index = kq_stringarray_getstringindex(state->functionnames, name);
     if (index < 0 || index >= state->functions.count) {
         kq_zad_compileerror("Error: Syntax error", linenumber, line);

@@ -264,7 +264,8 @@ bool kq_header_readmember(kq_theaderreader& r, kq_theadertype& type)
     if (!kq_header_readname(r, &name) ||
         (r.header.version < kq_header_membernameversion && !kq_header_readtext(r, &skipped)) ||
         !kq_header_readint(r, &member.typecode) || !kq_header_readint(r, &member.size) ||
-        !kq_header_readint(r, &member.offset) || member.size < 0 || member.offset < 0)
+        !kq_header_readint(r, &member.offset) || member.size < 0 || member.offset < 0 ||
+        int64_t{member.offset} + member.size > type.size)
         return false;
     type.membernames.push_back(name);
     type.members.push_back(member);

@@ -13,25 +13,72 @@ uint8_t* kq_array_cellat(void* data, int32_t cellsize, int32_t index)
     return static_cast<uint8_t*>(data) + static_cast<intptr_t>(index) * cellsize;
 }
 
+// The cells a buffer holds for a count: kq_array_getcapacity or kq_array_getgeometriccapacity.
+using kq_tarraycapacity = int32_t (*)(int32_t count);
+
 // Bytes of a buffer holding count cells; 0 when it would not fit the heap's 32-bit sizes.
-uint32_t kq_array_buffersize(int64_t count, int32_t cellsize)
+uint32_t kq_array_buffersize(int64_t count, int32_t cellsize, kq_tarraycapacity capacity = kq_array_getcapacity)
 {
-    const int64_t bytes = (count | 31) * cellsize;
+    if (count > INT32_MAX) return 0;
+    const int64_t bytes = static_cast<int64_t>(capacity(static_cast<int32_t>(count))) * cellsize;
     return bytes > UINT32_MAX ? 0 : static_cast<uint32_t>(bytes);
 }
 
 // In debug mode the cells from count up to the capacity are filled with 0x88.
-void kq_array_fillspare(int32_t count, void* data, int32_t cellsize)
+void kq_array_fillspare(int32_t count, void* data, int32_t cellsize, kq_tarraycapacity capacity = kq_array_getcapacity)
 {
     if (kq_sys_getdebugmode() == 0) return;
-    const int32_t spare = kq_array_getcapacity(count) - count;
-    kq_dsp_fill(kq_array_cellat(data, cellsize, count), kq_array_sparefill, spare * cellsize);
+    const int64_t spare = capacity(count) - count;
+    kq_dsp_fill(kq_array_cellat(data, cellsize, count), kq_array_sparefill, static_cast<int32_t>(spare * cellsize));
 }
 
 // Copies one cell: shifts go one cell at a time so that the forward move never overlaps.
 void kq_array_movecell(void* data, int32_t cellsize, int32_t from, int32_t to)
 {
     kq_dsp_move(kq_array_cellat(data, cellsize, from), kq_array_cellat(data, cellsize, to), cellsize);
+}
+
+void* kq_array_insertblockwith(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                               kq_tarraycapacity capacity, const char* file, int32_t line)
+{
+    const int32_t oldcount = *count;
+    if (index < 0 || index > oldcount || n <= 0 || cellsize <= 0) return nullptr;
+    const int64_t widecount = static_cast<int64_t>(oldcount) + n;
+    const uint32_t bytes = kq_array_buffersize(widecount, cellsize, capacity);
+    if (bytes == 0) return nullptr;
+    const int32_t newcount = static_cast<int32_t>(widecount);
+    *count = newcount;
+    if (oldcount == 0) {
+        *data = kq_mem_allocdebug(bytes, file, line);
+        kq_array_fillspare(newcount, *data, cellsize, capacity);
+    } else if (capacity(newcount) != capacity(oldcount)) {
+        *data = kq_mem_reallocdebug(*data, bytes, file, line);
+        kq_array_fillspare(newcount, *data, cellsize, capacity);
+    }
+    for (int32_t k = newcount - 1; k >= index + n; k--) kq_array_movecell(*data, cellsize, k - n, k);
+    uint8_t* first = kq_array_cellat(*data, cellsize, index);
+    kq_dsp_fill(first, 0, n * cellsize);
+    return first;
+}
+
+void kq_array_deleteblockwith(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                              kq_tarraycapacity capacity, const char* file, int32_t line)
+{
+    const int32_t oldcount = *count;
+    if (oldcount == 0 || index < 0 || n < 1 || cellsize < 1 || static_cast<int64_t>(index) + n > oldcount) return;
+    if (n == oldcount) {
+        *count = 0;
+        kq_mem_deallocdebug(*data, file, line);
+        *data = nullptr;
+        return;
+    }
+    for (int32_t k = index; k < oldcount - n; k++) kq_array_movecell(*data, cellsize, k + n, k);
+    const int32_t newcount = oldcount - n;
+    *count = newcount;
+    if (capacity(newcount) != capacity(oldcount)) {
+        *data = kq_mem_reallocdebug(*data, kq_array_buffersize(newcount, cellsize, capacity), file, line);
+        kq_array_fillspare(newcount, *data, cellsize, capacity);
+    }
 }
 
 }  // namespace
@@ -64,24 +111,13 @@ void kq_array_aquiredebug(int32_t n, void** data, int32_t cellsize, const char* 
 void* kq_array_insertblockdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
                                 const char* file, int32_t line)
 {
-    const int32_t oldcount = *count;
-    if (index < 0 || index > oldcount || n <= 0 || cellsize <= 0) return nullptr;
-    const int64_t widecount = static_cast<int64_t>(oldcount) + n;
-    const uint32_t bytes = widecount > INT32_MAX ? 0 : kq_array_buffersize(widecount, cellsize);
-    if (bytes == 0) return nullptr;
-    const int32_t newcount = static_cast<int32_t>(widecount);
-    *count = newcount;
-    if (oldcount == 0) {
-        *data = kq_mem_allocdebug(bytes, file, line);
-        kq_array_fillspare(newcount, *data, cellsize);
-    } else if (kq_array_getcapacity(newcount) != kq_array_getcapacity(oldcount)) {
-        *data = kq_mem_reallocdebug(*data, bytes, file, line);
-        kq_array_fillspare(newcount, *data, cellsize);
-    }
-    for (int32_t k = newcount - 1; k >= index + n; k--) kq_array_movecell(*data, cellsize, k - n, k);
-    uint8_t* first = kq_array_cellat(*data, cellsize, index);
-    kq_dsp_fill(first, 0, n * cellsize);
-    return first;
+    return kq_array_insertblockwith(count, data, cellsize, index, n, kq_array_getcapacity, file, line);
+}
+
+void* kq_array_insertblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                         const char* file, int32_t line)
+{
+    return kq_array_insertblockwith(count, data, cellsize, index, n, kq_array_getgeometriccapacity, file, line);
 }
 
 void* kq_array_insertcelldebug(int32_t* count, void** data, int32_t cellsize, int32_t index, const char* file,
@@ -109,21 +145,13 @@ void* kq_array_insertarraydebug(int32_t* count, void** data, int32_t cellsize, i
 void kq_array_deleteblockdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
                                const char* file, int32_t line)
 {
-    const int32_t oldcount = *count;
-    if (oldcount == 0 || index < 0 || n < 1 || cellsize < 1 || static_cast<int64_t>(index) + n > oldcount) return;
-    if (n == oldcount) {
-        *count = 0;
-        kq_mem_deallocdebug(*data, file, line);
-        *data = nullptr;
-        return;
-    }
-    for (int32_t k = index; k < oldcount - n; k++) kq_array_movecell(*data, cellsize, k + n, k);
-    const int32_t newcount = oldcount - n;
-    *count = newcount;
-    if (kq_array_getcapacity(newcount) != kq_array_getcapacity(oldcount)) {
-        *data = kq_mem_reallocdebug(*data, kq_array_buffersize(newcount, cellsize), file, line);
-        kq_array_fillspare(newcount, *data, cellsize);
-    }
+    kq_array_deleteblockwith(count, data, cellsize, index, n, kq_array_getcapacity, file, line);
+}
+
+void kq_array_deleteblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                        const char* file, int32_t line)
+{
+    kq_array_deleteblockwith(count, data, cellsize, index, n, kq_array_getgeometriccapacity, file, line);
 }
 
 void kq_array_deletecelldebug(int32_t* count, void** data, int32_t cellsize, int32_t index, const char* file,

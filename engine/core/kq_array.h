@@ -14,6 +14,24 @@ inline int32_t kq_array_getcapacity(int32_t count)
     return count | 31;
 }
 
+// Cells a geometric buffer is given for count cells: 31 at least, else the next power of two less
+// one.
+inline int32_t kq_array_getgeometriccapacity(int32_t count)
+{
+    int32_t capacity = 31;
+    while (capacity < count) capacity = capacity * 2 + 1;
+    return capacity;
+}
+
+// The same insertion and deletion for arrays that may reach many thousands of cells one at a time
+// (stacks and tables of the script compiler): their buffer holds kq_array_getgeometriccapacity
+// cells, so that n insertions at the end copy O(n) cells in all. Such an array is changed through
+// these two only (and freed with kq_array_freedebug).
+void* kq_array_insertblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                         const char* file, int32_t line);
+void kq_array_deleteblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                        const char* file, int32_t line);
+
 void kq_array_createdebug(int32_t* count, void** data, int32_t cellsize, int32_t n, const char* file, int32_t line);
 void kq_array_aquiredebug(int32_t n, void** data, int32_t cellsize, const char* file, int32_t line);
 void* kq_array_insertblockdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,

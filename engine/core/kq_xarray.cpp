@@ -194,8 +194,8 @@ bool kq_xarray_plaincontains(const kq_txarray* array, const void* cell)
 void* kq_xarray_plaininsert(kq_txarray* array, int64_t index, int32_t n, const char* file, int32_t line)
 {
     if (index < 0 || index > array->nbcell) return nullptr;
-    return kq_array_insertblockdebug(&array->nbcell, &array->data, array->cellsize, static_cast<int32_t>(index), n,
-                                     file, line);
+    auto insert = array->type == kq_xarray_typegeometricarray ? kq_array_insertblockgeometricdebug : kq_array_insertblockdebug;
+    return insert(&array->nbcell, &array->data, array->cellsize, static_cast<int32_t>(index), n, file, line);
 }
 
 // Inserts one cell before (or after) the given cell; a null cell only starts an empty array.
@@ -252,6 +252,12 @@ kq_txarray* kq_xarray_newarraydebug(int32_t cellsize, const char* file, int32_t 
     return kq_xarray_newdebug(kq_xarray_typearray, cellsize, 0, file, line);
 }
 
+kq_txarray* kq_xarray_newgeometricarraydebug(int32_t cellsize, const char* file, int32_t line)
+{
+    if (cellsize < 1) return nullptr;
+    return kq_xarray_newdebug(kq_xarray_typegeometricarray, cellsize, 0, file, line);
+}
+
 kq_txarray* kq_xarray_newfreelistdebug(int32_t cellsize, const char* file, int32_t line)
 {
     return kq_xarray_newfreelistkind(cellsize, false, file, line);
@@ -266,8 +272,9 @@ kq_txarray* kq_xarray_copydebug(const kq_txarray* array, const char* file, int32
 {
     if (!array) return nullptr;
     if (!kq_xarray_isfreelist(array)) {
-        kq_txarray* copy = kq_xarray_newarraydebug(array->cellsize, file, line);
-        kq_array_copydebug(&copy->nbcell, &copy->data, array->cellsize, array->nbcell, array->data, file, line);
+        kq_txarray* copy = kq_xarray_newdebug(array->type, array->cellsize, 0, file, line);
+        if (void* cells = kq_xarray_plaininsert(copy, 0, array->nbcell, file, line))
+            kq_dsp_move(array->data, cells, array->nbcell * array->cellsize);
         return copy;
     }
     kq_txarray* copy = kq_xarray_newfreelistdebug(array->cellsize, file, line);
@@ -482,7 +489,7 @@ void* kq_xarray_insertxarraydebug(kq_txarray* target, int32_t index, const kq_tx
         return first;
     }
     const bool plain = !kq_xarray_isfreelist(target) && !kq_xarray_isfreelist(source);
-    if (plain && source->cellsize == target->cellsize) {
+    if (plain && source->cellsize == target->cellsize && target->type == kq_xarray_typearray) {
         return kq_array_insertarraydebug(&target->nbcell, &target->data, target->cellsize, index, source->nbcell,
                                          source->data, file, line);
     }
@@ -517,7 +524,8 @@ void kq_xarray_deleteblockdebug(kq_txarray* array, int32_t index, int32_t n, con
 {
     if (!array) return;
     if (!kq_xarray_isfreelist(array)) {
-        kq_array_deleteblockdebug(&array->nbcell, &array->data, array->cellsize, index, n, file, line);
+        auto remove = array->type == kq_xarray_typegeometricarray ? kq_array_deleteblockgeometricdebug : kq_array_deleteblockdebug;
+        remove(&array->nbcell, &array->data, array->cellsize, index, n, file, line);
         return;
     }
     void* cell = kq_xarray_getcell(array, index, 0);

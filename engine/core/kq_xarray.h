@@ -1,5 +1,7 @@
 // Object arrays: a heap record owning fixed-size cells, of one of two kinds fixed at creation.
 //  - plain (kind 0): one contiguous counted-array buffer; cells move on insertion, deletion and growth.
+//    Kind 1 is the same with a geometric buffer (kq_array_insertblockgeometricdebug), for tables
+//    that may reach many thousands of cells one at a time.
 //  - free list (kind 2): cells carved from fixed blocks, linked in array order, never moving, each
 //    with its own reference count; released cells are kept for reuse until the array is purged.
 // The record counts its holders (0 means one) and tells its owner object when it is finally freed.
@@ -13,6 +15,7 @@
 #include "engine/core/kq_parentclass.h"
 
 constexpr int32_t kq_xarray_typearray = 0;
+constexpr int32_t kq_xarray_typegeometricarray = 1;
 constexpr int32_t kq_xarray_typefreelist = 2;
 
 struct kq_txarray {
@@ -32,6 +35,7 @@ struct kq_txarray {
 };
 
 kq_txarray* kq_xarray_newarraydebug(int32_t cellsize, const char* file, int32_t line);
+kq_txarray* kq_xarray_newgeometricarraydebug(int32_t cellsize, const char* file, int32_t line);
 kq_txarray* kq_xarray_newfreelistdebug(int32_t cellsize, const char* file, int32_t line);
 kq_txarray* kq_xarray_newdynamicfreelistdebug(int32_t cellsize, const char* file, int32_t line);
 kq_txarray* kq_xarray_copydebug(const kq_txarray* array, const char* file, int32_t line);

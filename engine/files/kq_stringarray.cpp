@@ -113,15 +113,26 @@ int stringarray_findlinear(const kq_tstringarray* table, const char* text, int c
     return KQ_STRINGARRAY_NONE;
 }
 
+// An empty table whose record and text arrays `newarray` makes.
+kq_tstringarray* stringarray_newkind(kq_txarray* (*newarray)(int32_t, const char*, int32_t))
+{
+    auto* table = static_cast<kq_tstringarray*>(kq_mem_clearallocdebug(sizeof(kq_tstringarray), kq_stringarraysource, __LINE__));
+    table->records = newarray(sizeof(kq_tstringrecord), kq_stringarraysource, __LINE__);
+    table->text = newarray(1, kq_stringarraysource, __LINE__);
+    std::fill_n(table->buckets, KQ_STRINGARRAY_NBBUCKET, KQ_STRINGARRAY_NONE);
+    return table;
+}
+
 } // namespace
 
 kq_tstringarray* kq_stringarray_new()
 {
-    auto* table = static_cast<kq_tstringarray*>(kq_mem_clearallocdebug(sizeof(kq_tstringarray), kq_stringarraysource, __LINE__));
-    table->records = kq_xarray_newarraydebug(sizeof(kq_tstringrecord), kq_stringarraysource, __LINE__);
-    table->text = kq_xarray_newarraydebug(1, kq_stringarraysource, __LINE__);
-    std::fill_n(table->buckets, KQ_STRINGARRAY_NBBUCKET, KQ_STRINGARRAY_NONE);
-    return table;
+    return stringarray_newkind(kq_xarray_newarraydebug);
+}
+
+kq_tstringarray* kq_stringarray_newgeometric()
+{
+    return stringarray_newkind(kq_xarray_newgeometricarraydebug);
 }
 
 void kq_stringarray_free(kq_tstringarray* table)

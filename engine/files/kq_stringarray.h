@@ -33,6 +33,9 @@ struct kq_tstringarray {
 };
 
 kq_tstringarray* kq_stringarray_new();
+// The same for a table that may reach many thousands of strings one at a time (a script class's
+// operand names): its buffers grow geometrically.
+kq_tstringarray* kq_stringarray_newgeometric();
 void kq_stringarray_free(kq_tstringarray* table);
 int kq_stringarray_insertstring(kq_tstringarray* table, const char* text);
 void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char* text);

@@ -132,6 +132,10 @@ constexpr int64_t KQ_CRUNCH_MAXFRAMEPIXELS = int64_t{16384} * 16384;
 // than KQ_CRUNCH_MAXFRAMEPIXELS.
 int kq_crunch_framebytes(int sizex, int sizey);
 inline int kq_crunch_frameworksize(int sizex, int sizey) { return 2 * kq_crunch_framebytes(sizex, sizey) + 65536; }
+// Whether size stored bytes of method 9 or 10 can code every whole block of a frame of those sizes:
+// a method-9 stream holds its first class byte and at least a byte per block, a method-10 frame its
+// length word and the method-3 packing of such a stream.
+bool kq_crunch_frameholds(int sizex, int sizey, int method, int size);
 // Codes a frame whose sizes kq_crunch_framebytes accepts; returns the stream length.
 int kq_crunch_encode9(const uint8_t* frame, const uint8_t* previous, uint8_t* out, int sizex, int sizey,
                       int quantization);
@@ -139,8 +143,9 @@ int kq_crunch_encode10(const uint8_t* frame, const uint8_t* previous, uint8_t* o
                        int quantization);
 // Decodes a stream of size bytes; *used is the count of bytes read. False when the stream ends before
 // its last block (the blocks before stay decoded) or, for method 10, when its length word or its
-// method-3 data is damaged (nothing is decoded and *used is 0). A null work buffer makes method 10
-// take one of its own of kq_crunch_frameworksize bytes.
+// method-3 data is damaged or states a length beyond kq_crunch_frameworksize or beyond what its
+// packed bytes can unpack to (nothing is decoded and *used is 0). A null work buffer makes method 10
+// take one of its own of the stated length.
 bool kq_crunch_decode9(const uint8_t* in, int size, const uint8_t* previous, uint8_t* out, int sizex, int sizey,
                        int* used);
 bool kq_crunch_decode10(uint8_t* work, uint8_t* in, int size, const uint8_t* previous, uint8_t* out, int sizex,

@@ -207,7 +207,8 @@ bool unpackframe(const kq_tbitmap* picture, uint8_t* plain, int plainsize)
 
 bool holdsframe(const kq_tbitmap* picture)
 {
-    return picture->bitpixel == 16 && kq_crunch_framebytes(picture->sizex, picture->sizey) != 0;
+    return picture->bitpixel == 16 && kq_crunch_framebytes(picture->sizex, picture->sizey) != 0 &&
+           kq_crunch_frameholds(picture->sizex, picture->sizey, picture->crunch, picture->size);
 }
 
 const kq_tbitmapmethod kq_bitmapmethods[KQ_BITMAP_NBCRUNCH] = {

@@ -223,6 +223,13 @@ int kq_crunch_framebytes(int sizex, int sizey)
     return sizex < 1 || sizey < 1 || pixels > KQ_CRUNCH_MAXFRAMEPIXELS ? 0 : static_cast<int>(pixels * 2);
 }
 
+bool kq_crunch_frameholds(int sizex, int sizey, int method, int size)
+{
+    const int64_t blocks = int64_t{sizex / BLOCK} * (sizey / BLOCK);
+    const int64_t stream = method == 9 ? size : kq_crunch_getunpackedbound(size - 4, 3);
+    return blocks + 1 <= stream;
+}
+
 void kq_crunch_gradient(const kq_tbitmaprgb* corners, bool narrow, kq_tbitmaprgb* block)
 {
     auto step = [narrow](kq_tbitmaprgb a, kq_tbitmaprgb b, int k) {
@@ -257,10 +264,12 @@ bool kq_crunch_decode10(uint8_t* work, uint8_t* in, int size, const uint8_t* pre
 {
     *used = 0;
     if (size < 4) return false;
+    // The stated length must fit the work buffer and what the packed bytes present can unpack to,
+    // so that a damaged word allocates nothing beyond what those bytes describe.
     const int length = static_cast<int32_t>(kq_le_get32(in));
-    const int worksize = kq_crunch_frameworksize(sizex, sizey);
-    if (length < 1 || length > worksize) return false;
-    uint8_t* own = work == nullptr ? static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(worksize), kq_crunchsource, __LINE__)) : nullptr;
+    if (length < 1 || length > kq_crunch_frameworksize(sizex, sizey) || length > kq_crunch_getunpackedbound(size - 4, 3))
+        return false;
+    uint8_t* own = work == nullptr ? static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(length), kq_crunchsource, __LINE__)) : nullptr;
     uint8_t* stream = work != nullptr ? work : own;
     void* source = in + 4;
     void* destination = stream;

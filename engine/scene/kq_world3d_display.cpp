@@ -256,6 +256,8 @@ void kq_world3d_uninstallmaterial3d(kq_tworld3d* world)
     if (world == nullptr) return;
     world->flags &= ~KQ_WORLD3D_MATERIALINSTALLED;
     kq_material3d_render3dunloadmaterial(world->nbmaterial, world->material);
+    // The scenes' copies of the freed handles go too: a sector drawn afterwards binds no texture.
+    world3d_eachscene(world, world3d_sharehandles);
 }
 
 void kq_world3d_installskin(kq_tworld3d* world, kq_tskin* skin, int level)

@@ -186,7 +186,7 @@ kq_tgel* kq_zad_newclass(const char* name)
     kq_zad_copytext(gel->name, name);
     gel->refcount = 1;
     gel->labelnames = kq_stringarray_new();
-    gel->paramnames = kq_stringarray_new();
+    gel->paramnames = kq_stringarray_newgeometric(); // an entry per operand compiled
     gel->stringentrynames = kq_stringarray_new();
     gel->valueentrynames = kq_stringarray_new();
     gel->byteentrynames = kq_stringarray_new();

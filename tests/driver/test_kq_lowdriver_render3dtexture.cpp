@@ -148,6 +148,41 @@ TEST_F(TextureTest, RequestsThatCannotBeServedAreRefusedCleanly)
     EXPECT_EQ(capture[7], 8);
 }
 
+// A material without a texture binds none: its faces take their colours alone, whether a textured
+// face came before it in the frame or the textures of the list before were freed by a level change
+// (the graphics unit then never reads the freed buffer again, which AddressSanitizer would see).
+TEST_F(TextureTest, AMaterialWithoutTextureDrawsUntextured)
+{
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 8) return false;
+        return true;
+    };
+    kq_tmaterial3d level[2] = {newmaterial(16, 24, KQ_MATERIAL3D_FLAG_NOCOMPRESSION, [](int, int) { return 0xFF2040A0u; }), {}};
+    kq_lowdriver_render3dloadmaterial(2, level);
+    render([&] {
+        rectangle(12, 255, 0, 0, 32, kWindow, 100, 255, 255, 255, &level[0]);
+        rectangle(12, 255, 32, 0, kWindow, kWindow, 100, 200, 100, 50, &level[1]);
+    });
+    EXPECT_TRUE(near(pixel(16, 32), 0x2040A0)) << std::hex << pixel(16, 32);
+    EXPECT_TRUE(near(pixel(48, 32), 0xC86432)) << std::hex << pixel(48, 32);
+    kq_lowdriver_render3dunloadmaterial(2, level);
+    kq_tmaterial3d next[1] = {};
+    kq_lowdriver_render3dloadmaterial(1, next);
+    render([&] { rectangle(12, 255, 0, 0, kWindow, kWindow, 100, 200, 100, 50, &next[0]); });
+    EXPECT_TRUE(near(pixel(16, 32), 0xC86432)) << std::hex << pixel(16, 32);
+    kq_lowdriver_render3dunloadmaterial(1, next);
+    // Unloaded while bound, within a frame: the material drawn again has no texture left.
+    kq_lowdriver_render3dloadmaterial(2, level);
+    render([&] {
+        rectangle(12, 255, 0, 0, 32, kWindow, 100, 255, 255, 255, &level[0]);
+        kq_lowdriver_render3dunloadmaterial(2, level);
+        rectangle(12, 255, 32, 0, kWindow, kWindow, 100, 200, 100, 50, &level[0]);
+    });
+    EXPECT_TRUE(near(pixel(16, 32), 0x2040A0)) << std::hex << pixel(16, 32);
+    EXPECT_TRUE(near(pixel(48, 32), 0xC86432)) << std::hex << pixel(48, 32);
+}
+
 // A dynamic material's texture is refilled from the top-left width x height texels of a 16-bit
 // picture, sampled to the texture's side; a region larger than the picture is cut to it. With
 // alpha the ARGB4444 words become RGB5A3. Other pictures and materials change nothing.

@@ -33,7 +33,7 @@ struct KqFuzzInput {
     {
         std::vector<uint8_t> out(n, 0);
         const size_t taken = std::min(n, size);
-        std::memcpy(out.data(), data, taken);
+        if (taken != 0) std::memcpy(out.data(), data, taken);
         data += taken;
         size -= taken;
         return out;
@@ -42,7 +42,8 @@ struct KqFuzzInput {
 };
 
 // A picture of that size and depth whose stored data is the given bytes, packed with the method,
-// made plain by a pixel access.
+// made plain by a pixel access. Bytes the method cannot hold are left alone, as the picture reader
+// refuses them.
 inline void kq_fuzzcodec_decrunch(int sizex, int sizey, int bitpixel, int method, const std::vector<uint8_t>& stored)
 {
     if (stored.empty()) return;
@@ -52,7 +53,10 @@ inline void kq_fuzzcodec_decrunch(int sizex, int sizey, int bitpixel, int method
     std::memcpy(picture->picture, stored.data(), stored.size());
     picture->size = static_cast<int>(stored.size());
     picture->crunch = method;
-    if (!kq_bitmap_validstored(picture)) picture->crunch = 0;
+    if (!kq_bitmap_validstored(picture)) {
+        kq_bitmap_free(picture);
+        return;
+    }
     int32_t a, r, g, b;
     kq_bitmap_getpixel(picture, sizex - 1, sizey - 1, &a, &r, &g, &b);
     kq_bitmap_free(picture);

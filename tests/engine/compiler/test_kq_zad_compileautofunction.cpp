@@ -121,5 +121,28 @@ TEST_F(KqAutoFunction, TemplatesTakeTheirNumberOfOperands)
 TEST_F(KqAutoFunction, ATemplateThatExpandsItselfEndsInAnError)
 {
     EXPECT_EQ(precompile("template again,nothing\nagain\nendtemplate\nagain"), 0);
-    EXPECT_EQ(console(), report("Error: 'autofunction_name', template expanded too many times", 4, "again"));
+    EXPECT_EQ(console(), report("Error: Template expanded inside itself too deeply: again", 4, "again"));
+}
+
+// Each expansion leaves two more lines that expand it again: refused at the depth limit, after a few
+// hundred generated lines rather than at the line limit.
+TEST_F(KqAutoFunction, ATemplateThatDoublesItselfIsRefusedAtTheDepthLimit)
+{
+    EXPECT_EQ(precompile("template t,a\nt a\nt a\nendtemplate\nt 1"), 0);
+    EXPECT_EQ(console(), report("Error: Template expanded inside itself too deeply: t", 5, "t 1"));
+    EXPECT_EQ(state()->expandedlines, 2 * 64);
+}
+
+// Templates that expand one another, none inside itself, stop at the line limit: 16 lines of each
+// of four levels are 69,904 lines, the limit passed at the last expansions of the second level.
+TEST_F(KqAutoFunction, TemplatesThatExpandOneAnotherStopAtTheLineLimit)
+{
+    std::string source;
+    for (int level = 1; level <= 4; level++) {
+        source += "template t" + std::to_string(level) + ",x\n";
+        for (int k = 0; k < 16; k++) source += level < 4 ? "t" + std::to_string(level + 1) + " x\n" : "rem\n";
+        source += "endtemplate\n";
+    }
+    EXPECT_EQ(precompile(source + "t1 0"), 0);
+    EXPECT_EQ(console(), report("Error: 'autofunction_name', template expanded too many times", 73, "t2 0"));
 }

@@ -360,6 +360,9 @@ TEST_F(KqCompileHeader, DamagedHeadersAreRefusedWhole)
         {content(good, "TYPE"), 0x7FFFFFFF, "TYPE"},               // a count beyond the bytes
         {after(good, "xpos"), 15, "TYPE"},                         // a member of a type not there
         {after(good, "xpos") + 4, -4, "TYPE"},                     // a member's negative size
+        {after(good, "xpos") + 4, 9, "TYPE"},                      // a member larger than its type
+        {after(good, "ypos") + 8, 5, "TYPE"},                      // a member running past its type
+        {after(good, "ypos") + 8, 0x7FFFFFFF, "TYPE"},             // an offset far past its type
         {after(good, "declareexternfunction float,point_measure,Point,p,int,n") + 8, 7, "FUNC"}, // a parameter
         {after(good, "CORNER"), 9, "CONS"},                        // a constant of a type not there
         {after(good, "origin"), 1, "CLSL"},                        // an object of a scope not there

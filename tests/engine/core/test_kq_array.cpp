@@ -93,6 +93,43 @@ TEST_F(KqArray, BufferFollowsTheCapacityUpAndDown)
     kq_array_freedebug(&count, &data, kFile, __LINE__);
 }
 
+// A geometric buffer holds 31, 63, 127, ... cells, the least of those that holds the count, up and
+// down; appending 1000 cells one at a time moves the buffer six times; the last cell frees it.
+TEST_F(KqArray, GeometricBuffersFollowPowersOfTwo)
+{
+    constexpr int32_t kWide = 16;  // a multiple of the heap's alignment: block sizes are exact
+    EXPECT_EQ(kq_array_getgeometriccapacity(1), 31);
+    EXPECT_EQ(kq_array_getgeometriccapacity(32), 63);
+    EXPECT_EQ(kq_array_getgeometriccapacity(1000), 1023);
+    EXPECT_EQ(kq_array_getgeometriccapacity(INT32_MAX), INT32_MAX);
+    int reallocations = 0;
+    uint32_t size = 0;
+    for (int32_t n = 1; n <= 1000; n++) {
+        auto* cell = static_cast<int32_t*>(kq_array_insertblockgeometricdebug(&count, &data, kWide, count, 1, kFile, __LINE__));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(*cell, 0);
+        *cell = n;
+        reallocations += kq_lowmem_getsize(data) != size;
+        size = kq_lowmem_getsize(data);
+    }
+    EXPECT_EQ(reallocations, 6);
+    struct Step { int32_t count, capacity; };
+    const Step steps[] = {{1000, 1023}, {600, 1023}, {511, 511}, {200, 255}, {31, 31}, {1, 31}};
+    for (const Step& step : steps) {
+        while (count > step.count) kq_array_deleteblockgeometricdebug(&count, &data, kWide, count - 1, 1, kFile, __LINE__);
+        EXPECT_EQ(kq_lowmem_getsize(data), static_cast<uint32_t>(step.capacity * kWide)) << step.count;
+    }
+    EXPECT_EQ(*cells(), 1);
+    auto* first = static_cast<int32_t*>(kq_array_insertblockgeometricdebug(&count, &data, kWide, 0, 2, kFile, __LINE__));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(first[2 * kWide / 4], 1);  // the old first cell, two cells on
+    EXPECT_EQ(kq_array_insertblockgeometricdebug(&count, &data, kWide, 4, 1, kFile, __LINE__), nullptr);
+    kq_array_deleteblockgeometricdebug(&count, &data, kWide, 0, 3, kFile, __LINE__);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(data, nullptr);
+}
+
 TEST_F(KqArray, DeletingTheLastCellFreesTheBuffer)
 {
     fillto(1);

@@ -52,13 +52,18 @@ std::vector<int32_t> values(const kq_txarray* array)
     return out;
 }
 
-// Both kinds run the shared cases.
+// Every kind runs the shared cases.
 class KqXarrayKinds : public KqXarray, public ::testing::WithParamInterface<int32_t> {
 protected:
-    kq_txarray* make(int32_t size = 4) { return GetParam() == kq_xarray_typefreelist ? freelist(size) : plain(size); }
+    kq_txarray* make(int32_t size = 4)
+    {
+        if (GetParam() == kq_xarray_typegeometricarray) return keep(kq_xarray_newgeometricarraydebug(size, kFile, __LINE__));
+        return GetParam() == kq_xarray_typefreelist ? freelist(size) : plain(size);
+    }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KqXarrayKinds, ::testing::Values(kq_xarray_typearray, kq_xarray_typefreelist));
+INSTANTIATE_TEST_SUITE_P(Kinds, KqXarrayKinds,
+                         ::testing::Values(kq_xarray_typearray, kq_xarray_typegeometricarray, kq_xarray_typefreelist));
 
 TEST_F(KqXarray, FreeListCellSizesAndBlockSizes)
 {
@@ -248,7 +253,7 @@ TEST_P(KqXarrayKinds, InsertBesideAGivenCell)
         kq_xarray_insertnextcurrentcelldebug(array, kq_xarray_getcellend(array, 0), kFile, __LINE__));
     *after = 3;
     EXPECT_EQ(values(array), (std::vector<int32_t>{1, 2, 3}));
-    if (GetParam() == kq_xarray_typearray) {
+    if (GetParam() != kq_xarray_typefreelist) {
         EXPECT_EQ(kq_xarray_insertlastcurrentcelldebug(array, &dummy, kFile, __LINE__), nullptr);
     }
 }
@@ -381,7 +386,7 @@ TEST_P(KqXarrayKinds, SortsMoveContentNotCells)
 {
     const Keyed input[] = {{1, 'a'}, {0, 'b'}, {1, 'c'}, {0, 'd'}};
     for (bool exchange : {false, true}) {
-        kq_txarray* array = GetParam() == kq_xarray_typefreelist ? freelist(sizeof(Keyed)) : plain(sizeof(Keyed));
+        kq_txarray* array = make(sizeof(Keyed));
         std::vector<void*> addresses;
         for (const Keyed& k : input) {
             void* cell = kq_xarray_insertcellenddebug(array, kFile, __LINE__);

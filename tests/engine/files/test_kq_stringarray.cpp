@@ -151,6 +151,24 @@ TEST_F(KqStringArray, SavedTableLoadsIdentical)
     kq_stringarray_free(loaded);
 }
 
+// A table of geometric buffers holds, finds, deletes and saves its strings as a plain one does.
+TEST_F(KqStringArray, AGeometricTableKeepsTheSameRecordsAndText)
+{
+    kq_tstringarray* geometric = kq_stringarray_newgeometric();
+    EXPECT_EQ(kq_xarray_gettype(geometric->records), kq_xarray_typegeometricarray);
+    for (int i = 0; i < 300; i++) {
+        const std::string text = "name" + std::to_string(i % 200);
+        EXPECT_EQ(kq_stringarray_insertstring(geometric, text.c_str()), kq_stringarray_insertstring(table, text.c_str()));
+    }
+    for (int index : {250, 17, 3}) {
+        kq_stringarray_deletestring(geometric, index);
+        kq_stringarray_deletestring(table, index);
+    }
+    EXPECT_EQ(kq_stringarray_getstringindex(geometric, "NAME150"), kq_stringarray_getstringindex(table, "name150"));
+    EXPECT_EQ(savedbytes(geometric), savedbytes(table));
+    kq_stringarray_free(geometric);
+}
+
 // Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
 // before 6227 the name is a 512-byte field.
 TEST_F(KqStringArray, OldLayoutsLoad)

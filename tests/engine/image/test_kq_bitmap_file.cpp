@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/image/kq_bitmap.h"
@@ -279,6 +280,21 @@ TEST_F(KqBitmapFile, DamagedFieldsAreRefusedWithAReport)
     };
     for (const std::string& bytes : cases) {
         EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED) + "\n");
+    }
+}
+
+// A 16384 x 16384 frame-coded picture needs a byte per 8 x 8 block at least: a file of about a
+// hundred bytes storing four bytes of either frame method is refused before its 512 MiB are
+// allocated.
+TEST_F(KqBitmapFile, FrameCodedPicturesLargerThanTheirStoredBytesCanCodeAreRefused)
+{
+    for (int method : {9, 10}) {
+        const std::string bytes = kq_chunckbytes(
+            "QLXF", field("VERS", 6400) + kq_chunckbytes("NAME", kq_chunckpacked("n")) +
+                        sizes(16384, 16384, 16, method, 4) + kq_chunckbytes("PICT", std::string("\x00\x01\x00\x00", 4)));
+        const uint32_t used = kq_lowmem_getused();
+        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED) + "\n") << method;
+        EXPECT_LT(kq_lowmem_getmaxused() - used, 1u << 20) << method;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/image/kq_bitmap.h"
@@ -258,6 +260,69 @@ TEST_F(KqWorld3dRoom, ACorridorIsDrawnThroughItsDoor)
     EXPECT_TRUE(kq_matchesgolden(draw(60, 60), "world/corridor_outside"));
     EXPECT_EQ(world->currentsector, -1);
     kq_world3d_uninstallmaterial3d(world);
+    kq_world3d_uninstall(world);
+    kq_world3d_free(world);
+}
+
+// A level change between the sectors of a two-sector world: the first sector's scene installed,
+// drawn and uninstalled (its textures freed), then the second's, whose material gets no texture
+// (the texture limit now 0). Its quad is drawn in its white corners alone: nothing of the freed
+// texture is read again, which AddressSanitizer would see.
+TEST_F(KqWorld3dRoom, ASectorDrawnAfterAnotherIsUninstalledTakesNoTextureOfIt)
+{
+    const uint8_t oak[3] = {150, 100, 50}, pale[3] = {240, 220, 180};
+    kq_tworld3d* world = kq_world3d_new("levels");
+    kq_tscn3d* sectors[2];
+    for (int k = 0; k < 2; ++k) {
+        sectors[k] = kq_scn3d_new();
+        kq_scn3d_setname(sectors[k], k == 0 ? "first" : "second");
+        addquad(sectors[k], "wall", addmaterial(sectors[k], checkpicture(k == 0 ? "First" : "Second", oak, pale)),
+                {{-40, -40, -100}, {40, -40, -100}, {40, 40, -100}, {-40, 40, -100}});
+        kq_scn3d_check(sectors[k]);
+        kq_world3d_insertsector(world, sectors[k]);
+        kq_scn3d_setcamera(sectors[k], 0, 0, 0, 0, 0, 0);
+    }
+    auto centre = [](const KqPicture& picture) {
+        std::string rgb;
+        for (int y = 24; y < 40; ++y)
+            for (int x = 24; x < 40; ++x) rgb.append(reinterpret_cast<const char*>(&picture.rgb[size_t(y * side + x) * 3]), 3);
+        return rgb;
+    };
+    EXPECT_NE(centre(frame(sectors[0])), std::string(16 * 16 * 3, '\xFF')) << "the first sector's texture shows";
+    kq_field_setnamedkeyint(kq_sys_getfield(), "render_texturelimit", 0);
+    EXPECT_EQ(centre(frame(sectors[1])), std::string(16 * 16 * 3, '\xFF'));
+    kq_world3d_free(world);
+}
+
+// The sector scenes share the world's texture handles: uninstalling the world's materials takes
+// theirs too, so that the world drawn again binds no freed texture (AddressSanitizer would see it)
+// and its quad shows its white corners alone.
+TEST_F(KqWorld3dRoom, AWorldDrawnAfterItsMaterialsAreUninstalledIsUntextured)
+{
+    const uint8_t oak[3] = {150, 100, 50}, pale[3] = {240, 220, 180};
+    kq_tscn3d* hall = kq_scn3d_new();
+    kq_scn3d_setname(hall, "hall");
+    addquad(hall, "wall", addmaterial(hall, checkpicture("Wall", oak, pale)),
+            {{-40, -40, -100}, {40, -40, -100}, {40, 40, -100}, {-40, 40, -100}});
+    kq_scn3d_check(hall);
+    kq_tworld3d* world = kq_world3d_new("hall");
+    kq_world3d_insertsector(world, hall);
+    kq_world3d_install(world);
+    kq_world3d_installmaterial3d(world);
+    auto centre = [world] {
+        kq_world3d_setcamera(world, 0, 0, 0, 0, 0, 0);
+        kq_eng3d_flush();
+        kq_eng3d_clearscreen();
+        kq_world3d_startdisplay(world, 0);
+        kq_world3d_enddisplay(world, 1);
+        const KqPicture picture = kq_efbpicture(0, 0, side, side);
+        return std::string(reinterpret_cast<const char*>(&picture.rgb[size_t(32 * side + 32) * 3]), 3);
+    };
+    EXPECT_NE(hall->material[0].handle3d, nullptr);
+    EXPECT_NE(centre(), std::string(3, '\xFF')) << "the texture shows";
+    kq_world3d_uninstallmaterial3d(world);
+    EXPECT_EQ(hall->material[0].handle3d, nullptr);
+    EXPECT_EQ(centre(), std::string(3, '\xFF'));
     kq_world3d_uninstall(world);
     kq_world3d_free(world);
 }
