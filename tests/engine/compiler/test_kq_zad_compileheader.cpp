@@ -12,6 +12,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
+#include "engine/render/kq_rendermode.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/sound/kq_videostream.h"
 #include "tests/support/kq_zadcompile_test.h"
@@ -433,8 +434,9 @@ TEST_F(KqCompileHeader, TheStandardHeaderServesScriptsCallingTheEngine)
               (std::vector<int>{1239, 15}));
 }
 
-// The sound and video stream modules are in the script tools' list, so the header declares them.
-TEST_F(KqCompileHeader, TheStandardHeaderDeclaresSoundAndVideoNames)
+// The sound and video stream modules are in the script tools' list, so the header declares them;
+// it defines the engine's named values, such as render and draw modes.
+TEST_F(KqCompileHeader, TheStandardHeaderDeclaresSoundAndVideoNamesAndTheEnginesConstants)
 {
     ASSERT_NO_FATAL_FAILURE(loadstandardheader());
     EXPECT_EQ(printed("dim v,kq_tvideostream\n"
@@ -444,12 +446,13 @@ TEST_F(KqCompileHeader, TheStandardHeaderDeclaresSoundAndVideoNames)
                       "v = kq_videostream_new()\n"
                       "out(kq_videostream_getnbframe(v))\n"
                       "kq_videostream_free(v)\n"
+                      "out(KQ_RENDER_GOURMAP + KQ_DRAW_FLATALPHA)\n"
                       "end 0",
                       [](kq_tgel* gel) {
                           kq_sound_ginstall(gel);
                           kq_videostream_ginstall(gel);
                       }),
-              (std::vector<int>{77, 0}));
+              (std::vector<int>{77, 0, KQ_RENDER_GOURMAP + 8}));
 }
 
 // Bindings written by hand are declared with the arguments they read: a script calls them through
