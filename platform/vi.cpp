@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,16 @@ void vi_sinkframe()
 
 } // namespace
 
+// A frame folder named at start that cannot be made stops the program there, rather than losing
+// every frame of the run.
 void VIInit()
 {
     vi_state.initialised = true;
-    if (const char* folder = std::getenv("KQ_FRAMEDIR")) vi_framefolder = folder;
+    const char* folder = std::getenv("KQ_FRAMEDIR");
+    if (folder && !VIHostSetFrameFolder(folder)) {
+        std::fprintf(stderr, "frame sink: cannot make the folder %s (KQ_FRAMEDIR)\n", folder);
+        std::exit(EXIT_FAILURE);
+    }
 }
 
 VITVFormat VIGetTvFormat() { return vi_state.tvformat; }
@@ -141,4 +148,13 @@ bool VIHostWriteFrame(const char* path)
     return false;
 }
 
-void VIHostSetFrameFolder(const char* folder) { vi_framefolder = folder ? folder : ""; }
+bool VIHostSetFrameFolder(const char* folder)
+{
+    vi_framefolder = folder ? folder : "";
+    if (vi_framefolder.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(vi_framefolder, error);
+    if (std::filesystem::is_directory(vi_framefolder, error)) return true;
+    vi_framefolder.clear();
+    return false;
+}

@@ -3,7 +3,8 @@
 // moves time to the next retrace; on the real clock the wait sleeps until then.
 // The frame sink: frames stay in memory; on request the frame on screen is written as a PNG file,
 // and with a frame folder (VIHostSetFrameFolder, or the environment variable KQ_FRAMEDIR read by
-// VIInit) every frame presented is written there as frame<n>.png, n counting presented frames.
+// VIInit, which stops the program when it cannot make the folder) every frame presented is written
+// there as frame<n>.png, n counting presented frames.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,9 @@ const VIHostState& VIHostGetState();
 // channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file,
 // replacing the file only once it is whole. False when nothing is shown or the write fails.
 bool VIHostWriteFrame(const char* path);
-// Null or empty stops writing every frame.
-void VIHostSetFrameFolder(const char* folder);
+// Null or empty stops writing every frame. A folder that does not exist is made with its parents;
+// false, and no frames written, when it cannot be made.
+bool VIHostSetFrameFolder(const char* folder);
 // The frame on screen as VIHostWriteFrame writes it (rows of 8-bit R, G, B of the frame-buffer
 // width and height), for a desktop window that shows it. False when nothing is shown.
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height);

@@ -112,24 +112,21 @@ struct kq_tloop {
     int base;
 };
 
-// The innermost open loop; false when none is open.
-bool kq_loop_innermost(kq_tloop* loop)
+// The innermost open loop; its base is -1 when none is open (open bases count up from 0).
+kq_tloop kq_loop_innermost()
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
-    bool found = false;
     struct {
         kq_tloopkind kind;
         const kq_tgelarray<int32_t>& stack;
     } const stacks[] = {
         {KQ_LOOP_FOR, state->forstack}, {KQ_LOOP_WHILE, state->whilestack}, {KQ_LOOP_DO, state->dostack}};
+    kq_tloop innermost{KQ_LOOP_FOR, -1};
     for (const auto& s : stacks) {
         const int32_t* top = kq_zad_arraylast(s.stack);
-        if (top && (!found || *top > loop->base)) {
-            *loop = {s.kind, *top};
-            found = true;
-        }
+        if (top && *top > innermost.base) innermost = {s.kind, *top};
     }
-    return found;
+    return innermost;
 }
 
 // "break" and "continue" jump to a label of the innermost loop: the offsets for a for, and for a
@@ -137,8 +134,8 @@ bool kq_loop_innermost(kq_tloop* loop)
 int kq_loop_jumpout(const char* line, int linenumber, const char* keyword, int foroffset, int otheroffset)
 {
     if (kq_zad_compilecheckinstruction(line, 0) < 0) return kq_loop_invalid(keyword, linenumber, line);
-    kq_tloop loop;
-    if (!kq_loop_innermost(&loop))
+    const kq_tloop loop = kq_loop_innermost();
+    if (loop.base < 0)
         return kq_zad_compilekeyworderror(keyword, ", without 'for', 'while' or 'do' loop", linenumber, line);
     kq_tgelgenerated generated;
     kq_loop_jump(&generated, loop.base, loop.kind == KQ_LOOP_FOR ? foroffset : otheroffset);

@@ -165,6 +165,12 @@ void kq_bitmap_save(kq_tbitmap* picture, const char* path);
 // Old flat picture files of the paint program, extension "qly": always 8 bits.
 kq_tbitmap* kq_bitmap_loadqly(const char* path);
 void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
+// Texture cache files, extension "txc", written and read by the material module: loading gives
+// the first cached form present, in an order that favours the file's alpha, as a plain picture
+// (null for a file with no texture); saving with no cached type chosen chooses all eight, with
+// mip-maps, for good.
+kq_tbitmap* kq_bitmap_loadtxc(const char* path);
+void kq_bitmap_savetxc(kq_tbitmap* picture, const char* path);
 // By extension: the readers and writers of the engine, then the plug-ins registered as the
 // callbacks "kq_bitmap_extensionload" and "kq_bitmap_extensionsave". Loading falls back to the
 // path's other extensions; saving falls back to a QLXF file under the given path.

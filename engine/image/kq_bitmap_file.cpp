@@ -269,11 +269,10 @@ struct kq_tbitmapwriterformat {
     void (*save)(kq_tbitmap* picture, const char* path);
 };
 
-// Texture caches ("txc") join between the old flat files and the foreign readers when they are
-// built.
 const kq_tbitmapreaderformat kq_bitmap_readers[] = {
     {"qlx", kq_bitmap_load},
     {"qly", kq_bitmap_loadqly},
+    {"txc", kq_bitmap_loadtxc},
     {"iff", kq_bitmap_loadiff},
     {"lbm", kq_bitmap_loadiff},
     {"pcx", kq_bitmap_loadpcx},
@@ -284,11 +283,11 @@ const kq_tbitmapreaderformat kq_bitmap_readers[] = {
 };
 constexpr int NATIVEREADER = 0;
 
-// Texture caches ("txc") join these when they are built.
 const kq_tbitmapwriterformat kq_bitmap_writers[] = {
     {"tga", kq_bitmap_savetga},
     {"gif", kq_bitmap_savegif},
     {"qly", kq_bitmap_saveqly},
+    {"txc", kq_bitmap_savetxc},
     {"qlx", kq_bitmap_save},
 };
 

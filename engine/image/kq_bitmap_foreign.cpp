@@ -5,9 +5,12 @@
 #include "engine/image/kq_bitmap_foreign.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap_codec.h"
 #include "engine/image/kq_bitmap_codec_internal.h"
@@ -192,8 +195,9 @@ kq_tbitmap* readpcx(const char* path, kq_tbitmapbytes& file)
     return picture;
 }
 
-// BMP: "BM", a 14-byte file header, a 40-byte information header, for 8 bits 256 entries of B, G,
-// R and a spare byte, then rows padded to 4 bytes.
+// BMP: "BM", a 14-byte file header, an information header of at least 40 bytes (current tools write
+// 108 or 124), for 8 bits up to 256 entries of B, G, R and a spare byte, then from the data offset
+// rows padded to 4 bytes. Smaller headers of older layouts are refused.
 constexpr int BMPMAGIC = 0x4D42;
 constexpr int BMPFILEHEADER = 14;
 constexpr int BMPINFOHEADER = 40;
@@ -201,19 +205,28 @@ constexpr int BMPINFOHEADER = 40;
 kq_tbitmap* readbmp(const char* path, kq_tbitmapbytes& file)
 {
     if (file.le16() != BMPMAGIC) return nullptr;
-    file.seek(BMPFILEHEADER + 4);
+    file.seek(BMPFILEHEADER - 4);
+    const int64_t dataoffset = static_cast<uint32_t>(file.le32());
+    const int64_t headersize = static_cast<uint32_t>(file.le32());
     const int32_t sizex = file.le32();
     const int32_t height = file.le32();
     file.skip(2);
     const int bits = file.le16();
     const int32_t compression = file.le32();
-    file.seek(BMPFILEHEADER + BMPINFOHEADER);
     // A negative height stores the rows from the top.
     const bool topdown = height < 0;
     const int64_t sizey = topdown ? -int64_t{height} : height;
-    if ((bits != 8 && bits != 16 && bits != 24) || compression != 0) return nullptr;
+    if ((bits != 8 && bits != 16 && bits != 24) || compression != 0 || headersize < BMPINFOHEADER) return nullptr;
+    // The palette follows the header and ends where the rows begin; a data offset inside the
+    // headers and palette is not believed.
+    const int64_t palettestart = BMPFILEHEADER + headersize;
+    const int64_t paletteend = palettestart + (bits == 8 ? KQ_BITMAP_NBCOLOR * 4 : 0);
     uint8_t bgrx[KQ_BITMAP_NBCOLOR * 4] = {};
-    if (bits == 8) file.read(bgrx, sizeof bgrx);
+    if (bits == 8) {
+        const int64_t paletteread = std::min(paletteend, std::max(dataoffset, palettestart)) - palettestart;
+        partof(file, palettestart, paletteread).read(bgrx, sizeof bgrx);
+    }
+    file.seek(dataoffset >= paletteend ? dataoffset : paletteend);
     const int bytes = bits / 8;
     const int64_t stride = (int64_t{sizex} * bytes + 3) & ~int64_t{3};
     if (!sizesfit(sizex, sizey, bits) || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
@@ -328,6 +341,15 @@ void kq_bitmap_setrgbpalette(kq_tbitmap* picture, const uint8_t* rgb)
 {
     for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
         kq_bitmap_writeentry(picture->palette, n, 255, rgb[n * 3], rgb[n * 3 + 1], rgb[n * 3 + 2]);
+}
+
+bool kq_bitmap_sidesfit(const kq_tbitmap* picture, int largest, const char* writer)
+{
+    if (picture->sizex <= largest && picture->sizey <= largest) return true;
+    char line[KQ_STR_BUFFERSIZE];
+    std::snprintf(line, sizeof line, "%s() error: sides above %d do not fit the file!", writer, largest);
+    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
+    return false;
 }
 
 bool kq_tbitmapwriter::open(const char* path)

@@ -84,11 +84,19 @@ private:
     void flush();
 };
 
+// The widest and highest picture a file storing its sides in 16 bits holds.
+constexpr int KQ_BITMAP_SIDE16 = 0xFFFF;
+
+// Whether the picture's sides fit the format's largest; when not, prints the writer's error.
+bool kq_bitmap_sidesfit(const kq_tbitmap* picture, int largest, const char* writer);
+
 // Writes a copy of the picture, unpacked and converted to that depth, as the file: write(out,
-// copy) gives its bytes. Nothing for a null picture.
-template <class Write> void kq_bitmap_writewhole(kq_tbitmap* picture, const char* path, int bits, Write write)
+// copy) gives its bytes. Nothing for a null picture, nor, with the writer's error, for one whose
+// sides do not fit in 16 bits.
+template <class Write>
+void kq_bitmap_writewhole(kq_tbitmap* picture, const char* path, int bits, const char* writer, Write write)
 {
-    if (picture == nullptr) return;
+    if (picture == nullptr || !kq_bitmap_sidesfit(picture, KQ_BITMAP_SIDE16, writer)) return;
     kq_tbitmap* copy = kq_bitmap_copy(picture);
     kq_bitmap_crunch(copy, 0);
     kq_bitmap_convert(copy, bits);

@@ -337,5 +337,5 @@ kq_tbitmap* kq_bitmap_loadgif(const char* path)
 
 void kq_bitmap_savegif(kq_tbitmap* picture, const char* path)
 {
-    kq_bitmap_writewhole(picture, path, 8, writegif);
+    kq_bitmap_writewhole(picture, path, 8, "kq_bitmap_savegif", writegif);
 }

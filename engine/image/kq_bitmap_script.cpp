@@ -264,6 +264,8 @@ const kq_tzadbinding kq_bitmap_bindings[] = {
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_save, -1),
     KQ_ZAD_BIND(kq_bitmap_loadqly),
     KQ_ZAD_BINDOBJECTOR(kq_bitmap_saveqly, -1),
+    KQ_ZAD_BIND(kq_bitmap_loadtxc),
+    KQ_ZAD_BINDOBJECTOR(kq_bitmap_savetxc, -1),
     KQ_ZAD_BIND(kq_bitmap_loadall),
     KQ_ZAD_BIND(kq_bitmap_saveall),
     KQ_ZAD_BINDAS("kq_bitmap_insertloadextension", kq_gbitmap_insertloadextension),

@@ -163,5 +163,5 @@ kq_tbitmap* kq_bitmap_loadtga(const char* path)
 
 void kq_bitmap_savetga(kq_tbitmap* picture, const char* path)
 {
-    kq_bitmap_writewhole(picture, path, 32, writetga);
+    kq_bitmap_writewhole(picture, path, 32, "kq_bitmap_savetga", writetga);
 }

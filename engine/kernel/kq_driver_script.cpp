@@ -15,8 +15,50 @@ void* driver_gstart(kq_tgelcontainer*, kq_tplugin*) { return nullptr; }
 // Nor may a script stop the driver that carries it: the call does nothing and reports failure.
 int driver_gstop(kq_tgelcontainer*, kq_tplugin*) { return -1; }
 
-// Scripts start no threads on this host: nothing runs and the call reports failure.
-int driver_gthreadcreate(kq_tgelcontainer*, kq_tplugin*) { return -1; }
+// A native function registered for scripts runs as the registry runs a named callback: in plug-in
+// argument mode, its argument in parameter cell 0; its result is not used.
+void driver_runnative(kq_tpluginfunction function, void* argument)
+{
+    kq_plugin_callbacksetvoidparameter(0, argument);
+    const bool wason = kq_zad_ispluginargument();
+    kq_tgelcontainer* container = kq_zad_pluginargumentbegin();
+    reinterpret_cast<kq_tpluginintfunction>(function)(container, ptr_tplugin);
+    if (!wason) kq_zad_pluginargumentend();
+}
+
+// Whether the running class has a label at that instruction index.
+bool driver_iscallerlabel(int index, kq_tgel** caller)
+{
+    kq_zad_getcurrentclass(nullptr, caller, nullptr, nullptr);
+    if (!*caller) return false;
+    for (int l = 0; l < (*caller)->nblabel; ++l)
+        if ((*caller)->label[l].index == index) return true;
+    return false;
+}
+
+// As on the console, no thread starts: the function runs at once on the caller's thread and the
+// call answers 0 (0 too without a function). The function is a label of the calling class (its
+// instruction index), which runs with the argument in $a0, or a native function registered for
+// scripts. Anything else is refused with a report and answers -1, so that no address a script
+// computed is ever called.
+int driver_gthreadcreate(kq_tgelcontainer*, kq_tplugin*)
+{
+    void* address = nullptr;
+    void* argument = nullptr;
+    kq_zad_getargumentvoid(0, &address);
+    kq_zad_getargumentvoid(1, &argument);
+    int label = 0;
+    kq_tgel* caller = nullptr;
+    if (kq_zad_getargumentint(0, &label) == 0 && label != 0 && driver_iscallerlabel(label, &caller)) {
+        kq_zad_execute(caller, label, 0, 0.0f, reinterpret_cast<kq_ptrint>(argument));
+        return 0;
+    }
+    const auto function = reinterpret_cast<kq_tpluginfunction>(address);
+    if (!function) return 0;
+    if (!kq_zad_checkfunction(function)) return -1;
+    driver_runnative(function, argument);
+    return 0;
+}
 
 // Extension ids whose pointer is a host function the driver calls: the clear-error, disc-error,
 // remote-read, remote-error and flash-error callbacks.

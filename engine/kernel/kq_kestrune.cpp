@@ -40,6 +40,8 @@ constexpr int KESTRUNE_DEFAULTSIZEY = 600;
 constexpr int KESTRUNE_DEFAULTDEPTH = 16;
 constexpr int KESTRUNE_FADEIN = 256;   // counter of the start-up picture's fade, in half frame times
 constexpr int KESTRUNE_SHOWTIME = 512; // counter of its still display
+constexpr int KESTRUNE_FADEMODE = 8;   // draw modes of the fade and of the still picture
+constexpr int KESTRUNE_STILLMODE = 0;
 
 constexpr const char* KESTRUNE_INITSCRIPTS[] = {"init.gez", "init.gex", "init.zad"};
 constexpr const char* KESTRUNE_PLUGINSCRIPTS[] = {"plugin.zad", "plugin.gex", "plugin.gez"};
@@ -168,25 +170,26 @@ void kestrune_printbanner()
     kq_winbox_printconsol("");
 }
 
-// Presents frames until the counter, advanced by half the frame time each frame, reaches the end.
-// A frame time below 2 still advances it, so that the display always ends.
-void kestrune_presentuntil(int end)
-{
-    for (int counter = 0; counter < end; counter += std::max(kq_driver_gettimer() >> 1, 1)) kq_screen_flush();
-}
+// The step of the start-up picture's counters: half the frame time, at least 1, so that the
+// display always ends.
+int kestrune_splashstep() { return std::max(kq_driver_gettimer() >> 1, 1); }
 
-// The start-up picture, stretched to the screen, is shown on the frame timer: a fade-in, then a
-// still display. Blitting it and the engine's name onto the screen comes with the screen's picture
-// blits and the toolkit's fonts; until then its frames show the cleared screen.
+// The start-up picture, stretched to the screen, is shown on the frame timer: a fade-in, each
+// frame the picture blended over the cleared screen by the counter, then a still display. The
+// engine's name printed over it comes with the toolkit's printer.
 void kestrune_showsplash(kq_tbitmap* splash)
 {
     if (!splash) splash = kq_bitmap_load(KESTRUNE_SPLASHSCREEN);
     if (!splash) return;
     kq_bitmap_changesize(splash, kq_screen_getsizex(), kq_screen_getsizey());
     kq_driver_settimer();
-    kq_screen_clear();
-    kestrune_presentuntil(KESTRUNE_FADEIN);
-    kestrune_presentuntil(KESTRUNE_SHOWTIME);
+    for (int counter = 0; counter < KESTRUNE_FADEIN; counter += kestrune_splashstep()) {
+        kq_screen_clear();
+        kq_screen_drawbitmap(0, 0, splash, KESTRUNE_FADEMODE, counter, 255, 255, 255);
+        kq_screen_flush();
+    }
+    kq_screen_drawbitmap(0, 0, splash, KESTRUNE_STILLMODE, 255, 255, 255, 255);
+    for (int counter = 0; counter < KESTRUNE_SHOWTIME; counter += kestrune_splashstep()) kq_screen_flush();
     kq_driver_resettimer();
     kq_bitmap_free(splash);
 }

@@ -53,66 +53,74 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
+#include "engine/sound/kq_sound.h"
 #include "engine/sound/kq_soundmixer.h"
+#include "engine/sound/kq_videostream.h"
 
 namespace {
 
 kq_tgeltools geltools_global;
 
+#define GELTOOLS_INSTALLER(install) {#install, install}
+
 // The engine modules' binding installers in their fixed order (the plug-in module last); a module
 // of a later subsystem takes its place here in one line. When two register the same name, the
 // later one wins.
-int (*const geltools_installers[])(kq_tgel*) = {
-    kq_kestrune_ginstall,
-    kq_array_ginstall,
-    kq_bitmap_ginstall,
-    kq_crunch_ginstall,
-    kq_crypt_ginstall,
-    kq_driver_ginstall,
-    kq_dsp_ginstall,
-    kq_eng3d_ginstall,
-    kq_file_ginstall,
-    kq_filechunck_ginstall,
-    kq_filememory_ginstall,
-    kq_filevirtual_ginstall,
-    kq_network_ginstall,
-    kq_localizer_ginstall,
-    kq_zad_ginstall,
-    kq_joystick_ginstall,
-    kq_keyboard_ginstall,
-    kq_field_ginstall,
-    kq_list_ginstall,
-    kq_grapheditor_ginstall,
-    kq_material3d_ginstall,
-    kq_lowmem_ginstall,
-    kq_mem_ginstall,
-    kq_memarray_ginstall,
-    kq_memsecure_ginstall,
-    kq_mouse_ginstall,
-    kq_obj3d_ginstall,
-    kq_octree_ginstall,
-    kq_packfile_ginstall,
-    kq_screen_ginstall,
-    kq_fog_ginstall,
-    kq_shadow3d_ginstall,
-    kq_soundmixer_ginstall,
-    kq_scn3d_ginstall,
-    kq_geom_ginstall,
-    kq_light_ginstall,
-    kq_str_ginstall,
-    kq_unicode_ginstall,
-    kq_sys_ginstall,
-    kq_profile_ginstall,
-    kq_render_ginstall,
-    kq_virtualmem_ginstall,
-    kq_font_ginstall,
-    kq_world3d_ginstall,
-    kq_skin_ginstall,
-    kq_xarray_ginstall,
-    kq_hashtable_ginstall,
-    kq_treenode_ginstall,
-    kq_plugin_ginstall,
+const kq_tgeltoolsinstaller geltools_installers[] = {
+    GELTOOLS_INSTALLER(kq_kestrune_ginstall),
+    GELTOOLS_INSTALLER(kq_array_ginstall),
+    GELTOOLS_INSTALLER(kq_bitmap_ginstall),
+    GELTOOLS_INSTALLER(kq_crunch_ginstall),
+    GELTOOLS_INSTALLER(kq_crypt_ginstall),
+    GELTOOLS_INSTALLER(kq_driver_ginstall),
+    GELTOOLS_INSTALLER(kq_dsp_ginstall),
+    GELTOOLS_INSTALLER(kq_eng3d_ginstall),
+    GELTOOLS_INSTALLER(kq_file_ginstall),
+    GELTOOLS_INSTALLER(kq_filechunck_ginstall),
+    GELTOOLS_INSTALLER(kq_filememory_ginstall),
+    GELTOOLS_INSTALLER(kq_filevirtual_ginstall),
+    GELTOOLS_INSTALLER(kq_network_ginstall),
+    GELTOOLS_INSTALLER(kq_localizer_ginstall),
+    GELTOOLS_INSTALLER(kq_light_ginstall),
+    GELTOOLS_INSTALLER(kq_videostream_ginstall),
+    GELTOOLS_INSTALLER(kq_zad_ginstall),
+    GELTOOLS_INSTALLER(kq_joystick_ginstall),
+    GELTOOLS_INSTALLER(kq_keyboard_ginstall),
+    GELTOOLS_INSTALLER(kq_field_ginstall),
+    GELTOOLS_INSTALLER(kq_list_ginstall),
+    GELTOOLS_INSTALLER(kq_grapheditor_ginstall),
+    GELTOOLS_INSTALLER(kq_material3d_ginstall),
+    GELTOOLS_INSTALLER(kq_lowmem_ginstall),
+    GELTOOLS_INSTALLER(kq_mem_ginstall),
+    GELTOOLS_INSTALLER(kq_memarray_ginstall),
+    GELTOOLS_INSTALLER(kq_memsecure_ginstall),
+    GELTOOLS_INSTALLER(kq_mouse_ginstall),
+    GELTOOLS_INSTALLER(kq_obj3d_ginstall),
+    GELTOOLS_INSTALLER(kq_octree_ginstall),
+    GELTOOLS_INSTALLER(kq_packfile_ginstall),
+    GELTOOLS_INSTALLER(kq_screen_ginstall),
+    GELTOOLS_INSTALLER(kq_fog_ginstall),
+    GELTOOLS_INSTALLER(kq_shadow3d_ginstall),
+    GELTOOLS_INSTALLER(kq_sound_ginstall),
+    GELTOOLS_INSTALLER(kq_soundmixer_ginstall),
+    GELTOOLS_INSTALLER(kq_scn3d_ginstall),
+    GELTOOLS_INSTALLER(kq_geom_ginstall),
+    GELTOOLS_INSTALLER(kq_str_ginstall),
+    GELTOOLS_INSTALLER(kq_unicode_ginstall),
+    GELTOOLS_INSTALLER(kq_sys_ginstall),
+    GELTOOLS_INSTALLER(kq_profile_ginstall),
+    GELTOOLS_INSTALLER(kq_render_ginstall),
+    GELTOOLS_INSTALLER(kq_virtualmem_ginstall),
+    GELTOOLS_INSTALLER(kq_font_ginstall),
+    GELTOOLS_INSTALLER(kq_world3d_ginstall),
+    GELTOOLS_INSTALLER(kq_skin_ginstall),
+    GELTOOLS_INSTALLER(kq_xarray_ginstall),
+    GELTOOLS_INSTALLER(kq_hashtable_ginstall),
+    GELTOOLS_INSTALLER(kq_treenode_ginstall),
+    GELTOOLS_INSTALLER(kq_plugin_ginstall),
 };
+
+#undef GELTOOLS_INSTALLER
 
 // A compile starts from no declarations: the script tools do not load the standard precompiled
 // header yet.
@@ -127,6 +135,8 @@ kq_tgel* geltools_compilesource(const char* name)
 
 kq_tgeltools* const ptr_tgeltools = &geltools_global;
 
+std::span<const kq_tgeltoolsinstaller> kq_geltools_getinstallers() { return geltools_installers; }
+
 void kq_geltools_install() { geltools_global = kq_tgeltools{}; }
 
 void kq_geltools_uninstall()
@@ -140,7 +150,7 @@ int kq_geltools_ginstall(kq_tgel* target)
 {
     if (!target) return 0;
     kq_tgel* program = reinterpret_cast<kq_ptrint>(target) == 1 ? nullptr : target;
-    for (int (*installer)(kq_tgel*) : geltools_installers) installer(program);
+    for (const kq_tgeltoolsinstaller& installer : geltools_installers) installer.install(program);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct kq_tgel;
 
@@ -28,6 +29,14 @@ void kq_geltools_uninstall();
 int kq_geltools_ginstall(kq_tgel* target);
 // Every engine script function becomes a named callback: a plug-in library finds them by name.
 void kq_geltools_registerplugincallback();
+
+// One engine module's binding installer, with its name.
+struct kq_tgeltoolsinstaller {
+    const char* name;
+    int (*install)(kq_tgel* target);
+};
+// The module installers the binding installer runs, in their order.
+std::span<const kq_tgeltoolsinstaller> kq_geltools_getinstallers();
 
 // Compiles a source file and installs the bindings; null for a missing or empty file or after a
 // compile error.

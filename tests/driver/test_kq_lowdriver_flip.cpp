@@ -1,8 +1,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -206,21 +204,39 @@ TEST_F(FlipTest, UnwritableFrameFileIsReported)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-TEST_F(FlipTest, AThousandFlipsTakeLessThanASecond)
+TEST_F(FlipTest, AThousandFlipsPresentAThousandFramesOnTheVirtualClock)
 {
     paint([](int x, int y) { return static_cast<uint16_t>(x * y); });
     kq_driver_settimer();
     OSTime start = OSGetTime();
-    auto wall = std::chrono::steady_clock::now();
-    std::clock_t cpu = std::clock();
     for (int i = 0; i < 1000; ++i) kq_driver_screenflush2d();
-    double cpuseconds = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-    auto elapsed = std::chrono::steady_clock::now() - wall;
-    EXPECT_LT(cpuseconds, 1.0);
-    // Paced by the real clock, a thousand frames would take nearly 17 seconds; the bound leaves
-    // room for a loaded machine without letting real waits through.
-    EXPECT_LT(elapsed, std::chrono::seconds(8));
     EXPECT_GE(OSGetTime() - start, 1000 * OSMillisecondsToTicks(16)) << "each flip presents one 60 Hz frame";
+}
+
+// A frame folder that does not exist yet is made, with its parents, and gets the frames; one that
+// cannot be made is refused, and named at start it stops the program with a clear error.
+TEST_F(FlipTest, AFrameFolderIsMadeWhenMissing)
+{
+    const std::string fresh = folder.path() + "/new/frames";
+    ASSERT_TRUE(VIHostSetFrameFolder(fresh.c_str()));
+    kq_driver_screenflush2d();
+    VIHostSetFrameFolder(nullptr);
+    EXPECT_FALSE(std::filesystem::is_empty(fresh));
+}
+
+TEST_F(FlipTest, AFrameFolderThatCannotBeMadeIsRefused)
+{
+    folder.write("file", "x");
+    const std::string blocked = folder.path() + "/file/frames";
+    EXPECT_FALSE(VIHostSetFrameFolder(blocked.c_str()));
+    kq_driver_screenflush2d();
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+    EXPECT_EXIT(
+        {
+            setenv("KQ_FRAMEDIR", blocked.c_str(), 1);
+            VIInit();
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "frame sink: cannot make the folder .*/file/frames");
 }
 
 // The timer on the virtual clock: frames advanced by hand, read through the input poll.

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     kq_fuzzcodec_writeseed("deep.bmp", kq_bmpbytes(24, 3, 3, rows));
     kq_fuzzcodec_writeseed("topdown.bmp", kq_bmpbytes(16, 5, -3, KqBytes(rows.begin(), rows.begin() + 36)));
     kq_fuzzcodec_writeseed("indexed.bmp", kq_bmpbytes(8, 6, 2, KqBytes(16, 7)));
+    kq_fuzzcodec_writeseed("v5header.bmp", kq_bmpbytes(8, 6, 2, KqBytes(16, 7), 0, 124, 4));
     return 0;
 }
 

@@ -100,9 +100,12 @@ inline KqBytes kq_pcxbytes(int version, int encoding, int sizex, int sizey, int 
     return file;
 }
 
-// A BMP file with the 40-byte information header; rows as stored (padded, in file order), and for
-// 8 bits 256 entries B, G, R, 0 taken from kq_rgbtable.
-inline KqBytes kq_bmpbytes(int bits, int sizex, int height, const KqBytes& rows, int compression = 0)
+// A BMP file with an information header of that size (40, or 108 and 124 as current tools write,
+// the fields past the first 40 zero but the colour space "sRGB") and its rows that many bytes past
+// the palette, at the data offset; rows as stored (padded, in file order), and for 8 bits 256
+// entries B, G, R, 0 taken from kq_rgbtable.
+inline KqBytes kq_bmpbytes(int bits, int sizex, int height, const KqBytes& rows, int compression = 0,
+                           int headersize = 40, int gap = 0)
 {
     KqBytes palette;
     if (bits == 8) {
@@ -112,19 +115,25 @@ inline KqBytes kq_bmpbytes(int bits, int sizex, int height, const KqBytes& rows,
             kq_put8(palette, 0);
         }
     }
-    const int offset = 14 + 40 + static_cast<int>(palette.size());
+    const int offset = 14 + headersize + static_cast<int>(palette.size()) + gap;
     KqBytes file;
     kq_puttext(file, "BM");
     kq_put32le(file, offset + static_cast<int64_t>(rows.size()));
     kq_put32le(file, 0);
     kq_put32le(file, offset);
-    for (int64_t v : {int64_t{40}, int64_t{sizex}, int64_t{height}}) kq_put32le(file, v);
+    for (int64_t v : {int64_t{headersize}, int64_t{sizex}, int64_t{height}}) kq_put32le(file, v);
     kq_put16le(file, 1);
     kq_put16le(file, bits);
-    for (int64_t v : {int64_t{compression}, static_cast<int64_t>(rows.size()), int64_t{2835}, int64_t{2835}, int64_t{0},
-                      int64_t{0}})
+    for (int64_t v : {int64_t{compression}, static_cast<int64_t>(rows.size()), int64_t{2835}, int64_t{2835},
+                      int64_t{bits == 8 ? 256 : 0}, int64_t{0}})
         kq_put32le(file, v);
+    if (headersize > 40) {
+        file.resize(file.size() + 16, 0); // colour masks
+        kq_puttext(file, "BGRs");         // the colour space "sRGB" as a little-endian tag
+        file.resize(14 + static_cast<size_t>(headersize), 0);
+    }
     kq_putbytes(file, palette);
+    file.resize(file.size() + static_cast<size_t>(gap), 0xEE);
     kq_putbytes(file, rows);
     return file;
 }

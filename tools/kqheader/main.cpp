@@ -1,10 +1,12 @@
 // kqheader: writes the standard precompiled header, which the script tools load before every source
 // they compile. It declares every script function of the engine's binding tables as an external
-// function with its result and parameter types, and the engine records those functions take or
-// give as types (pointers to them). The declarations are written as script source and compiled
+// function with its result and parameter types, the engine records those functions take or give as
+// types (pointers to them), and the engine's named values those functions take or answer as
+// defines. The declarations are written as script source and compiled
 // by the engine's own compiler, which saves what they declare.
 //
 //   kqheader <header.gph>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -20,6 +22,7 @@
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "tools/kq_hostfile.h"
+#include "tools/kqheader/kqheader_constants.h"
 
 namespace {
 
@@ -89,11 +92,25 @@ void kqheader_observe(const kq_tzadbinding& binding)
         if (kqheader_isrecord(word) && source.typenames.insert(word).second) source.types.push_back("typedef " + word);
 }
 
+// The compiler replaces a define's name whatever its case: a value named like a function or a
+// record (KQ_OBJ3D_SMOOTHLIGHT and kq_obj3d_smoothlight) would replace it, so it is left out.
+bool kqheader_definable(const char* name)
+{
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!kqheader_gathered.functionnames.contains(lower) && !kqheader_gathered.typenames.contains(lower)) return true;
+    std::printf("kqheader: %s left out, a function or record has its name\n", name);
+    return false;
+}
+
 std::string kqheader_text()
 {
     kq_geltools_registerplugincallback(); // every module of the script tools' list
     for (auto installer : kqheader_extrainstallers) installer(nullptr);
     std::string text;
+    for (const kqheader_constant& constant : kqheader_constants())
+        if (kqheader_definable(constant.name))
+            text += std::string("define ") + constant.name + "," + std::to_string(constant.value) + "\n";
     for (const std::string& line : kqheader_gathered.types) text += line + "\n";
     for (const std::string& line : kqheader_gathered.functions) text += line + "\n";
     return text;
@@ -142,8 +159,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kqheader: cannot write %s\n", argv[1]);
         result = 1;
     } else {
-        std::printf("kqheader: %zu functions, %zu types\n", kqheader_gathered.functions.size(),
-                    kqheader_gathered.types.size());
+        std::printf("kqheader: %zu functions, %zu types, %zu constants\n", kqheader_gathered.functions.size(),
+                    kqheader_gathered.types.size(), kqheader_constants().size());
     }
     kq_zad_freeall();
     kq_zad_uninstall();

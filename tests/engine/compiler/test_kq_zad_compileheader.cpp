@@ -12,6 +12,9 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
+#include "engine/render/kq_rendermode.h"
+#include "engine/sound/kq_sound.h"
+#include "engine/sound/kq_videostream.h"
 #include "tests/support/kq_zadcompile_test.h"
 
 namespace {
@@ -432,6 +435,27 @@ TEST_F(KqCompileHeader, TheStandardHeaderServesScriptsCallingTheEngine)
                           kq_eng3d_mathginstall(gel);
                       }),
               (std::vector<int>{1239, 15}));
+}
+
+// The sound and video stream modules are in the script tools' list, so the header declares them;
+// it defines the engine's named values, such as render and draw modes.
+TEST_F(KqCompileHeader, TheStandardHeaderDeclaresSoundAndVideoNamesAndTheEnginesConstants)
+{
+    ASSERT_NO_FATAL_FAILURE(loadstandardheader());
+    EXPECT_EQ(printed("dim v,kq_tvideostream\n"
+                      "label start\n"
+                      "kq_sound_setglobalvolume(77)\n"
+                      "out(kq_sound_getglobalvolume())\n"
+                      "v = kq_videostream_new()\n"
+                      "out(kq_videostream_getnbframe(v))\n"
+                      "kq_videostream_free(v)\n"
+                      "out(KQ_RENDER_GOURMAP + KQ_DRAW_FLATALPHA)\n"
+                      "end 0",
+                      [](kq_tgel* gel) {
+                          kq_sound_ginstall(gel);
+                          kq_videostream_ginstall(gel);
+                      }),
+              (std::vector<int>{77, 0, KQ_RENDER_GOURMAP + 8}));
 }
 
 // Bindings written by hand are declared with the arguments they read: a script calls them through

@@ -78,7 +78,7 @@ inline std::vector<uint16_t> kq_testframe(KqPictureKind kind, int sizex, int siz
     std::vector<uint16_t> frame(static_cast<size_t>(sizex) * sizey);
     for (int y = 0; y < sizey; ++y) {
         for (int x = 0; x < sizex; ++x) {
-            uint8_t argb[4];
+            uint8_t argb[4] = {};
             kq_testpixel(kind, x, y, sizex, sizey, argb);
             frame[static_cast<size_t>(y) * sizex + x] = static_cast<uint16_t>(kq_bitmap_pixelconvert24to16(argb[1], argb[2], argb[3]));
         }

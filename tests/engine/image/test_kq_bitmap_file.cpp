@@ -442,6 +442,57 @@ TEST_F(KqBitmapFile, LoadingByExtensionFallsBackToTheOtherFiles)
     kq_bitmap_free(picture);
 }
 
+// A texture cache written for a picture reads back as the picture: at 24 bits from its 24-bit
+// form, with alpha from its 32-bit one.
+TEST_F(KqBitmapFile, TextureCachesRoundTripThroughLoadingByExtension)
+{
+    for (const int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        kq_tbitmap* picture = picturewith(8, 8, bits, mixedbytes(static_cast<size_t>(8 * 8 * bits / 8)));
+        kq_filememory_directcreate("tex/stone.txc");
+        kq_bitmap_saveall(picture, "tex/stone.txc");
+        ASSERT_EQ(kq_memoryfilebytes("tex/stone.txc").substr(0, 4), "TXCH");
+        kq_tbitmap* back = kq_bitmap_loadall("tex/stone.txc");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->sizex, 8);
+        EXPECT_EQ(back->sizey, 8);
+        EXPECT_EQ(back->bitpixel, bits);
+        EXPECT_EQ(bytesof(back), bytesof(picture));
+        kq_bitmap_free(back);
+        kq_filememory_uninstall("tex/stone.txc");
+        kq_bitmap_free(picture);
+    }
+    EXPECT_EQ(kq_bitmap_loadtxc("tex/none.txc"), nullptr);
+}
+
+// A missing file falls back to the cache of the same name after the old flat file and before the
+// foreign files.
+TEST_F(KqBitmapFile, LoadingFallsBackToATextureCacheInItsPlace)
+{
+    kq_tbitmap* cached = picturewith(8, 8, 24, Bytes(8 * 8 * 3, 9));
+    kq_tbitmap* flat = picturewith(8, 8, 8, Bytes(8 * 8, 3));
+    kq_filememory_directcreate("tex/wall.txc");
+    kq_bitmap_savetxc(cached, "tex/wall.txc");
+    kq_filememory_directcreate("tex/wall.tga");
+    kq_bitmap_savetga(flat, "tex/wall.tga");
+
+    kq_tbitmap* back = kq_bitmap_loadall("tex/wall.qlx");
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->name, "wall");
+    EXPECT_EQ(bytesof(back), bytesof(cached));
+    kq_bitmap_free(back);
+
+    kq_filememory_directcreate("tex/wall.qly");
+    kq_bitmap_saveqly(flat, "tex/wall.qly");
+    back = kq_bitmap_loadall("tex/wall.qlx");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->bitpixel, 8);
+    kq_bitmap_free(back);
+    for (const char* name : {"tex/wall.txc", "tex/wall.tga", "tex/wall.qly"}) kq_filememory_uninstall(name);
+    kq_bitmap_free(flat);
+    kq_bitmap_free(cached);
+}
+
 TEST_F(KqBitmapFile, OtherExtensionsGoToTheLastRegisteredPlugIn)
 {
     asked.clear();

@@ -8,6 +8,7 @@
 #include "tests/engine/image/kq_bitmap_fixture.h"
 #include "tests/engine/image/kq_codec_pictures.h"
 #include "tests/support/kq_foreignpictures.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -126,6 +127,30 @@ TEST_F(KqBitmapForeign, BmpPalettesAnd16BitPixels)
     kq_bitmap_free(picture);
 }
 
+// Current tools write a 108- or 124-byte information header and may leave bytes before the rows:
+// the palette follows the header's own size and the rows start at the data offset.
+TEST_F(KqBitmapForeign, BmpPalettesFollowTheHeaderAndRowsStartAtTheDataOffset)
+{
+    struct Layout {
+        int headersize, gap;
+    };
+    for (const Layout layout : {Layout{40, 0}, Layout{40, 6}, Layout{108, 0}, Layout{124, 0}, Layout{124, 10}}) {
+        SCOPED_TRACE(testing::Message() << "header " << layout.headersize << ", gap " << layout.gap);
+        kq_tbitmap* picture =
+            kq_loadforeign(kq_bitmap_loadbmp, "v.bmp", kq_bmpbytes(8, 3, 2, {1, 2, 3, 0, 200, 5, 6, 0}, 0, layout.headersize, layout.gap));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{200, 5, 6, 1, 2, 3}));
+        EXPECT_EQ(entryof(picture, 0), tableentry(0));
+        EXPECT_EQ(entryof(picture, 200), tableentry(200));
+        kq_bitmap_free(picture);
+    }
+    // 24-bit rows at a later offset.
+    kq_tbitmap* picture = kq_loadforeign(kq_bitmap_loadbmp, "w.bmp", kq_bmpbytes(24, 1, 1, {3, 2, 1, 0}, 0, 124, 4));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{1, 2, 3}));
+    kq_bitmap_free(picture);
+}
+
 TEST_F(KqBitmapForeign, BmpFilesOfOtherKindsAreRefused)
 {
     KqBytes notbmp = kq_bmpbytes(8, 2, 1, {1, 2, 0, 0});
@@ -137,7 +162,9 @@ TEST_F(KqBitmapForeign, BmpFilesOfOtherKindsAreRefused)
                    {"rows missing", kq_bmpbytes(24, 3, 2, KqBytes(12, 0))},
                    {"width 0", kq_bmpbytes(24, 0, 2, KqBytes(8, 0))},
                    {"lowest height", kq_bmpbytes(8, 1, INT32_MIN, KqBytes(64, 0))},
-                   {"rows of bytes past 64 bits", kq_bmpbytes(24, 0x6B6B6B6B, 0x6B6B6B6B, KqBytes(64, 0))}});
+                   {"rows of bytes past 64 bits", kq_bmpbytes(24, 0x6B6B6B6B, 0x6B6B6B6B, KqBytes(64, 0))},
+                   {"12-byte header of the older layout", kq_bmpbytes(24, 1, 1, {3, 2, 1, 0}, 0, 12)},
+                   {"rows missing after the data offset", kq_bmpbytes(24, 3, 2, KqBytes(20, 0), 0, 124, 8)}});
 }
 
 TEST_F(KqBitmapForeign, DdsTexturesDecodeTheirTopLevel)
@@ -210,4 +237,29 @@ TEST_F(KqBitmapForeign, LoadingByExtensionReachesEveryReader)
     ASSERT_NE(picture, nullptr);
     EXPECT_STREQ(picture->name, "g");
     kq_bitmap_free(picture);
+}
+
+// GIF and TGA store each side in 16 bits: a wider picture is refused with an error and writes
+// nothing, while one of the largest width is written.
+TEST_F(KqBitmapForeign, WritersRefuseSidesBeyondSixteenBits)
+{
+    struct Writer {
+        void (*save)(kq_tbitmap*, const char*);
+        const char* name;
+        const char* error;
+    };
+    for (const Writer& writer : {Writer{kq_bitmap_savegif, "wide.gif", "kq_bitmap_savegif() error"},
+                                 Writer{kq_bitmap_savetga, "wide.tga", "kq_bitmap_savetga() error"}}) {
+        for (const int sizex : {65535, 70000}) {
+            SCOPED_TRACE(testing::Message() << writer.name << " " << sizex);
+            kq_tbitmap* picture = kq_bitmap_create("wide", sizex, 1, 8);
+            ASSERT_NE(picture, nullptr);
+            kq_filememory_directcreate(writer.name);
+            const std::string printed = kq_printed([&] { writer.save(picture, writer.name); });
+            kq_bitmap_free(picture);
+            EXPECT_EQ(kq_memoryfilebytes(writer.name).empty(), sizex == 70000);
+            EXPECT_EQ(printed.find(writer.error) != std::string::npos, sizex == 70000) << printed;
+            kq_filememory_uninstall(writer.name);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_printed.h"
@@ -28,7 +29,7 @@ std::vector<KqScriptName> bitmapnames()
     std::vector<KqScriptName> names;
     for (const char* name : {"kq_bitmap_create", "kq_bitmap_copy", "kq_bitmap_getparentclass", "kq_bitmap_getname",
                              "kq_bitmap_getpicture", "kq_bitmap_getptrpalette", "kq_bitmap_loadchunck", "kq_bitmap_load",
-                             "kq_bitmap_loadqly", "kq_bitmap_loadall", "kq_bitmap_loadiff", "kq_bitmap_loadpcx",
+                             "kq_bitmap_loadqly", "kq_bitmap_loadtxc", "kq_bitmap_loadall", "kq_bitmap_loadiff", "kq_bitmap_loadpcx",
                              "kq_bitmap_loadgif", "kq_bitmap_loadtga", "kq_bitmap_loadbmp", "kq_bitmap_loaddds"})
         names.push_back({name, KQ_GEL_VOID});
     for (const char* name :
@@ -37,7 +38,7 @@ std::vector<KqScriptName> bitmapnames()
           "kq_bitmap_free", "kq_bitmap_setname", "kq_bitmap_getsizex", "kq_bitmap_getsizey", "kq_bitmap_getsize",
           "kq_bitmap_getbitpixel", "kq_bitmap_getcrunch", "kq_bitmap_setsize", "kq_bitmap_changesize",
           "kq_bitmap_getrawpixel", "kq_bitmap_setrawpixel", "kq_bitmap_getpixel", "kq_bitmap_savechunck",
-          "kq_bitmap_save", "kq_bitmap_saveqly", "kq_bitmap_saveall", "kq_bitmap_insertloadextension",
+          "kq_bitmap_save", "kq_bitmap_saveqly", "kq_bitmap_savetxc", "kq_bitmap_saveall", "kq_bitmap_insertloadextension",
           "kq_bitmap_insertsaveextension", "kq_bitmap_deleteloadextension", "kq_bitmap_deletesaveextension",
           "kq_bitmap_crunch",
           "kq_bitmap_decrunch", "kq_bitmap_getpalette", "kq_bitmap_setpalette", "kq_bitmap_setallpalette",
@@ -122,7 +123,7 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_isalphapresentfast,0", -1}, {"kq_bitmap_setpalette,0,1,2,3,4,5", 0},
         {"kq_bitmap_convert,0,16", 0},      {"kq_bitmap_copy,0", 0},
         {"kq_bitmap_getname,0", 0},         {"kq_bitmap_save,0,string::\"a.qlx\"", -1},
-        {"kq_bitmap_savechunck,0,0", -1},   {"kq_bitmap_saveqly,0,string::\"a.qly\"", -1},
+        {"kq_bitmap_savechunck,0,0", -1},   {"kq_bitmap_saveqly,0,string::\"a.qly\"", -1}, {"kq_bitmap_savetxc,0,string::\"a.txc\"", -1},
         {"kq_bitmap_drawpixel,0,0,0,1,2,3,4,0,255,255,255,255", -1},
         {"kq_bitmap_drawline,0,0.5,0.5,3.5,3.5,1,2,3,4,0,255,255,255,255", 0},
         {"kq_bitmap_drawbox,0,0,0,4,4,1,2,3,4,0,255,255,255,255", 0},
@@ -194,6 +195,33 @@ label free
     run(gel, "outside");
     EXPECT_EQ(intof("main::a"), 11);
     run(gel, "free");
+}
+
+TEST_F(KqBitmapScript, TextureCachesAreWrittenAndReadFromAScript)
+{
+    kq_tgel* gel = load(R"(class main
+dim p,void
+dim q,void
+label start
+  callcfunction kq_bitmap_create,string::"tile",8,8,24
+  mov p,$a0
+  callcfunction kq_bitmap_setrawpixel,p,3,4,0x123456
+  callcfunction kq_bitmap_savetxc,p,string::"tile.txc"
+  callcfunction kq_bitmap_loadtxc,string::"tile.txc"
+  mov q,$a0
+  ret
+)");
+    kq_filememory_directcreate("tile.txc");
+    run(gel);
+    auto* saved = reinterpret_cast<kq_tbitmap*>(voidof("main::p"));
+    auto* loaded = reinterpret_cast<kq_tbitmap*>(voidof("main::q"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(kq_bitmap_getrawpixel(loaded, 3, 4) & 0xFFFFFFu, 0x123456u);
+    EXPECT_EQ(std::vector<uint8_t>(loaded->picture, loaded->picture + loaded->size),
+              std::vector<uint8_t>(saved->picture, saved->picture + saved->size));
+    kq_bitmap_free(loaded);
+    kq_bitmap_free(saved);
+    kq_filememory_uninstall("tile.txc");
 }
 
 TEST_F(KqBitmapScript, PixelValueFunctions)

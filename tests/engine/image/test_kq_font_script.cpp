@@ -102,7 +102,7 @@ const std::vector<KqScriptName> font_scriptnames = {
 
 TEST_F(FontScript, EveryNameIsRegisteredInOrderWithItsResultKind)
 {
-    EXPECT_EQ(font_scriptnames.size(), 62u);
+    EXPECT_EQ(kq_registeredorder(kq_font_ginstall).size(), 62u);
     EXPECT_EQ(kq_unboundnames(kq_font_ginstall, font_scriptnames), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_font_ginstall), kq_namesof(font_scriptnames));
 }

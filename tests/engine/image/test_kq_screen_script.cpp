@@ -65,7 +65,7 @@ const std::vector<KqScriptName> screen_scriptnames = {
 
 TEST_F(ScreenScriptTest, ScriptNames)
 {
-    EXPECT_EQ(screen_scriptnames.size(), 37u);
+    EXPECT_EQ(kq_registeredorder(kq_screen_ginstall).size(), 37u);
     EXPECT_EQ(kq_unboundnames(kq_screen_ginstall, screen_scriptnames), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_screen_ginstall), kq_namesof(screen_scriptnames));
 }

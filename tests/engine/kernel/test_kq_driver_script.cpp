@@ -42,9 +42,6 @@ label start
 label type
   callcfunction kq_driver_getmachinetype
   ret
-label thread
-  callcfunction kq_driver_threadcreate,0,0
-  ret
 )");
     kq_plugin_callbackinsert("kq_driver_getdatecb", driver_datehook);
     kq_driver_ginstall(gel);
@@ -53,8 +50,68 @@ label thread
     EXPECT_EQ(intof("main::time"), 22);
     run(gel, "type");
     EXPECT_EQ(intof("$d0"), 39);
-    run(gel, "thread");
-    EXPECT_EQ(intof("$d0"), -1);
+}
+
+// The native a script hands to the thread creation: it reads its argument as any script function.
+int driver_threadcalls = 0;
+void* driver_threadargument = nullptr;
+int driver_nativeworker(kq_tgelcontainer*, kq_tplugin*)
+{
+    ++driver_threadcalls;
+    kq_zad_getargumentvoid(0, &driver_threadargument);
+    return 0;
+}
+
+// No thread starts: a label of the calling class or a registered native runs at once with the
+// argument and the call answers 0; no function answers 0 too; any other value is refused.
+TEST_F(DriverScriptTest, ThreadCreationRunsALabelOrARegisteredNativeAtOnce)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim seen,void
+dim forged,void
+dim result,int
+label bylabel
+  callcfunction kq_driver_threadcreate,worker,main::forged
+  mov result,$d0
+  ret
+label bynative
+  callcfunction kq_driver_threadcreate,driver_nativeworker,main::forged
+  mov result,$d0
+  ret
+label none
+  callcfunction kq_driver_threadcreate,0,main::forged
+  mov result,$d0
+  ret
+label byforged
+  callcfunction kq_driver_threadcreate,main::forged,0
+  mov result,$d0
+  ret
+label worker
+  mov seen,$a0
+  ret
+)");
+    kq_driver_ginstall(gel);
+    kq_zad_registerintfunction(gel, "driver_nativeworker", driver_nativeworker);
+    int token = 0;
+    kq_zadasm_variable("main::forged")->value.p = reinterpret_cast<kq_ptrint>(&token);
+    run(gel, "bylabel");
+    EXPECT_EQ(intof("main::result"), 0);
+    EXPECT_EQ(voidof("main::seen"), reinterpret_cast<kq_ptrint>(&token));
+    run(gel, "bynative");
+    EXPECT_EQ(intof("main::result"), 0);
+    EXPECT_EQ(driver_threadcalls, 1);
+    EXPECT_EQ(driver_threadargument, &token);
+    run(gel, "none");
+    EXPECT_EQ(intof("main::result"), 0);
+    kq_zadasm_variable("main::seen")->value.p = 0;
+    for (const kq_ptrint forged : {reinterpret_cast<kq_ptrint>(&token), kq_ptrint{1}}) {
+        kq_zadasm_variable("main::forged")->value.p = forged;
+        run(gel, "byforged");
+        EXPECT_EQ(intof("main::result"), -1) << forged;
+    }
+    EXPECT_EQ(driver_threadcalls, 1);
+    EXPECT_EQ(voidof("main::seen"), 0);
+    EXPECT_NE(console().find("Error: callback refused, not a registered function"), std::string::npos);
 }
 
 int driver_ginstallhook(kq_tgelcontainer*, kq_tplugin*) { return 9; }

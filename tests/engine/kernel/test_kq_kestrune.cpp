@@ -1,5 +1,7 @@
 // Engine install and uninstall: the embedded start the game uses, console mode, and the standalone
 // start with its configuration pack, initialisation script, start-up picture and plug-in script.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "platform/vi.h"
 #include "tests/engine/kernel/kq_kestrune_fixture.h"
 #include "tests/support/kq_consolering.h"
+#include "tests/support/kq_golden.h"
+#include "tests/support/kq_png.h"
+#include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
@@ -203,6 +208,27 @@ TEST_F(KestruneInstallTest, TheStartupPictureEndsOnTheFrameTimer)
         EXPECT_EQ(VIHostGetState().flushcount - flushes, c.frames) << c.frametime;
         kq_kestrune_uninstall();
     }
+}
+
+// The start-up picture's first frame shows it stretched over the screen (the fade blends by the
+// picture's own alpha, whole in a picture without one), and its still frame the same.
+TEST_F(KestruneInstallTest, TheFirstFrameShowsTheStartupPicture)
+{
+    kq_plugin_callbackinsert("kq_driver_gettimercb", kestrune_gettimer);
+    frametime = 1000; // one frame of fade and one of still display
+    KqTempDir frames;
+    ASSERT_TRUE(VIHostSetFrameFolder(frames.path().c_str()));
+    kq_kestrune_install(KQ_KESTRUNE_STANDALONE);
+    VIHostSetFrameFolder(nullptr);
+    kq_kestrune_uninstall();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames.path())) names.push_back(entry.path().string());
+    // The screen mode presents a cleared frame first; the picture's two frames are the last.
+    ASSERT_EQ(names.size(), 3u);
+    std::sort(names.begin(), names.end());
+    const KqPicture fade = kq_readpng(names[1]);
+    EXPECT_TRUE(kq_matchesgolden(fade, "kernel/startup_first"));
+    EXPECT_EQ(kq_readpng(names[2]).rgb, fade.rgb);
 }
 
 TEST_F(KestruneInstallTest, TheStandalonePluginScriptJoinsThePlugins)

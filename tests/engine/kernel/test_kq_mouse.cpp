@@ -223,7 +223,7 @@ const std::vector<KqScriptName> mouse_scriptnames = {
 
 TEST_F(MouseScriptTest, ScriptNames)
 {
-    EXPECT_EQ(mouse_scriptnames.size(), 39u);
+    EXPECT_EQ(kq_registeredorder(kq_mouse_ginstall).size(), 39u);
     EXPECT_EQ(kq_unboundnames(kq_mouse_ginstall, mouse_scriptnames), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_mouse_ginstall), kq_namesof(mouse_scriptnames));
 }
