@@ -112,17 +112,26 @@ void BM_Check(benchmark::State& state)
 }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 
+// The sort benchmarks' keys: 64 materials over the objects, the same every run; the peer sorts
+// key and index pairs.
+struct SortEntry {
+    int32_t key, index;
+};
+
+std::vector<int32_t> sortkeys()
+{
+    std::mt19937 random(7);
+    std::vector<int32_t> keys(NBSORTED);
+    for (int32_t& key : keys) key = static_cast<int32_t>(random() % 64);
+    return keys;
+}
+
 void BM_SortObj3d(benchmark::State& state)
 {
     startheap();
     kq_tscn3d* scene = makescene(NBSORTED, 1);
-    std::mt19937 random(7);
-    std::vector<int32_t> keys(NBSORTED);
-    for (int32_t& key : keys) key = static_cast<int32_t>(random() % 64);
-    struct Entry {
-        int32_t key, index;
-    };
-    std::vector<Entry> peer(NBSORTED);
+    const std::vector<int32_t> keys = sortkeys();
+    std::vector<SortEntry> peer(NBSORTED);
     kq_bench_pair(
         state,
         [&] {
@@ -132,7 +141,7 @@ void BM_SortObj3d(benchmark::State& state)
         },
         [&] {
             for (int i = 0; i < NBSORTED; ++i) peer[i] = {keys[i], i};
-            std::stable_sort(peer.begin(), peer.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+            std::stable_sort(peer.begin(), peer.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
             benchmark::DoNotOptimize(peer.data());
         });
     state.SetItemsProcessed(state.iterations() * NBSORTED);
@@ -146,13 +155,8 @@ void BM_SortObj3dRecords(benchmark::State& state)
 {
     startheap();
     kq_tscn3d* scene = makescene(NBSORTED, 1);
-    std::mt19937 random(7);
-    std::vector<int32_t> keys(NBSORTED);
-    for (int32_t& key : keys) key = static_cast<int32_t>(random() % 64);
-    struct Entry {
-        int32_t key, index;
-    };
-    std::vector<Entry> peer(NBSORTED);
+    const std::vector<int32_t> keys = sortkeys();
+    std::vector<SortEntry> peer(NBSORTED);
     std::vector<kq_tobj3d> records(NBSORTED), sorted(NBSORTED);
     std::memcpy(static_cast<void*>(records.data()), scene->obj3d, NBSORTED * sizeof(kq_tobj3d));
     kq_bench_pair(
@@ -164,7 +168,7 @@ void BM_SortObj3dRecords(benchmark::State& state)
         },
         [&] {
             for (int i = 0; i < NBSORTED; ++i) peer[i] = {keys[i], i};
-            std::stable_sort(peer.begin(), peer.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+            std::stable_sort(peer.begin(), peer.end(), [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
             for (int i = 0; i < NBSORTED; ++i)
                 std::memcpy(static_cast<void*>(&sorted[i]), &records[peer[i].index], sizeof(kq_tobj3d));
             records.swap(sorted);
