@@ -22,7 +22,7 @@ struct tdrivername {
 tdrivername driver_platformname(const char* name)
 {
     tdrivername converted{};
-    if (name) std::strncpy(converted.text, name, DRIVER_NAMESIZE - 1);
+    if (name) std::memcpy(converted.text, name, strnlen(name, DRIVER_NAMESIZE - 1));
     kq_driver_convertnametofilesystem(converted.text);
     return converted;
 }
