@@ -86,8 +86,8 @@ function(kq_unity target)
     string(REPLACE "/" "_" group "${dir}_${batch}")
     set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${group})
   endforeach()
-  # That warning is meant for headers, which is what a batch's files look like to the compiler.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # gcc's warning is meant for headers, which is what a batch's files look like to it (clang has none).
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_MODE GROUP UNITY_BUILD_UNIQUE_ID KQ_UNITY_ID
     UNITY_BUILD_CODE_BEFORE_INCLUDE "#define KQ_UNITY_NAME(a, b) KQ_UNITY_PASTE(a, b)\n#define KQ_UNITY_PASTE(a, b) a##b\n${KQ_UNITY_BEFORE}"
