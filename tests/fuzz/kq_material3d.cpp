@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/files/kq_file.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
 #include "tests/support/kq_fuzzpicture.h"
 #include "tests/support/kq_fuzzseeds.h"
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (kq_material3d_getinfotxc(fuzzname, &alpha, &side))
         for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type)
             kq_fuzzpicture_use(kq_material3d_loadtxc(fuzzname, type, side));
+    // The same file read as a picture, decoded from the blocks of its best stored type.
+    kq_fuzzpicture_use(kq_bitmap_loadtxc(fuzzname));
     kq_filememory_uninstall(fuzzname);
     usematerial(material);
     return 0;
