@@ -204,12 +204,18 @@ void kq_eng3d_flush()
     kq_teng3d& e = *ptr_teng3d;
     if (!e.installed) return;
     if (e.displaynesting != 0) kq_sys_assert("Error, kq_eng3d::end3d() was not called!", ENG3D_FILE, __LINE__);
-    // The profiler's full overlay is drawn in a frame of its own, unmeasured.
-    if (kq_profile_isenabled() && (e.flags & KQ_ENG3D_FLAG_HARDWARE)) {
-        kq_profile_lock();
-        kq_eng3d_begin3d();
-        kq_eng3d_end3d();
-        kq_profile_unlock();
+    // The profiler's overlay: the full one in a 3D frame of its own, unmeasured, where the driver
+    // draws; the compact one straight into the software rasterizer's screen.
+    if (kq_profile_isenabled()) {
+        if (e.flags & KQ_ENG3D_FLAG_HARDWARE) {
+            kq_profile_lock();
+            kq_eng3d_begin3d();
+            kq_profile_display3d();
+            kq_eng3d_end3d();
+            kq_profile_unlock();
+        } else {
+            kq_profile_fastdisplay3d();
+        }
     }
     kq_profile_clear();
     kq_profile_beginelementtime(KQ_PROFILE_FLUSH);

@@ -371,7 +371,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_profile";
 
-// The 3D overlays' names come with the 3D drawing they draw with.
 const kq_tzadbinding profile_bindings[] = {
     KQ_ZAD_BIND(kq_profile_install),
     KQ_ZAD_BIND(kq_profile_uninstall),
@@ -386,6 +385,8 @@ const kq_tzadbinding profile_bindings[] = {
     KQ_ZAD_BIND(kq_profile_setelementstring),
     KQ_ZAD_BIND(kq_profile_generatedisplaystring),
     KQ_ZAD_BIND(kq_profile_display2d),
+    KQ_ZAD_BIND(kq_profile_fastdisplay3d),
+    KQ_ZAD_BIND(kq_profile_display3d),
     KQ_ZAD_BIND(kq_profile_enable),
     KQ_ZAD_BIND(kq_profile_disable),
     KQ_ZAD_BIND(kq_profile_isenabled),

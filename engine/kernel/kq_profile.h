@@ -92,6 +92,12 @@ int kq_profile_generatedisplaystring(int index, char* text);
 // time beside the rate.
 int kq_profile_display2d();
 
+// The overlays over a 3D frame: the compact one in the 2D screen inside the 3D clip window, one
+// text row of the fast debug text per element; the full one queued in an open 3D frame, with the
+// first 3D font of the font list (nothing without one).
+int kq_profile_fastdisplay3d();
+int kq_profile_display3d();
+
 int kq_profile_enable();
 int kq_profile_disable();
 int kq_profile_isenabled();

@@ -327,7 +327,6 @@ TEST_F(ProfileOverlayTest, TimeElementsShowTheirShareOfTheFrame)
 
 TEST_F(ProfileTest, ScriptNames)
 {
-    // The 3D overlays' names come with the 3D drawing.
     const std::vector<KqScriptName> names = {
         {"kq_profile_install", KQ_GEL_INT},
         {"kq_profile_uninstall", KQ_GEL_INT},
@@ -342,6 +341,8 @@ TEST_F(ProfileTest, ScriptNames)
         {"kq_profile_setelementstring", KQ_GEL_INT},
         {"kq_profile_generatedisplaystring", KQ_GEL_INT},
         {"kq_profile_display2d", KQ_GEL_INT},
+        {"kq_profile_fastdisplay3d", KQ_GEL_INT},
+        {"kq_profile_display3d", KQ_GEL_INT},
         {"kq_profile_enable", KQ_GEL_INT},
         {"kq_profile_disable", KQ_GEL_INT},
         {"kq_profile_isenabled", KQ_GEL_INT},
@@ -354,6 +355,7 @@ TEST_F(ProfileTest, ScriptNames)
     };
     EXPECT_EQ(kq_unboundnames(kq_profile_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_profile_ginstall), kq_namesof(names));
+    EXPECT_EQ(kq_registeredorder(kq_profile_ginstall).size(), 23u + 1u) << "the 23 names and the installer";
 }
 
 } // namespace
