@@ -10,16 +10,17 @@
 // depth test and copied out: the stand-in's display copy to the frame buffer, which also clears;
 // GL's clear of colour and depth, the three vertex arrays and glFinish. Counters: each side's
 // frames per second and milliseconds, the stand-in's headroom under 16.7 ms, and the pixels each
-// covered (a check that both drew a frame).
+// covered (a check that both drew a frame). The milliseconds are the thread's CPU time (both
+// sides draw on this thread), so that they hold on a shared, loaded machine.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "platform/gx.h"
@@ -267,10 +268,15 @@ void BM_RoomFrame(benchmark::State& state)
     static GxSide gx;
     static GlSide gl;
     double gxtime = 0, gltime = 0;
-    auto timed = [](double& total, auto work) {
-        const auto start = std::chrono::steady_clock::now();
+    auto cputime = [] {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    auto timed = [&](double& total, auto work) {
+        const double start = cputime();
         work();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += cputime() - start;
     };
     const double speed = kq_bench_pair(
         state, [&] { timed(gxtime, [&] { gx.frame(room); }); }, [&] { timed(gltime, [&] { gl.frame(room); }); });

@@ -2,7 +2,11 @@
 // it by texture map 0: white while no texture is loaded there), alpha compare, the depth test
 // before or after them, and blending into the EFB. A span's colours are made in one pass, channel by channel, and
 // written in a second; each pass is made once per kind of shading or of blending, so that no
-// per-pixel work asks what kind it is.
+// per-pixel work asks what kind it is. While no alpha can fail the compare, the depth test runs
+// first: pixels behind others then cost no colour or texel. The loops over depths and over the
+// EFB's planes work four or sixteen pixels at a time in SSE2, the x86-64 baseline.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -157,6 +161,63 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
 
 // ---- Depth, alpha compare and the write -----------------------------------------------------
 
+// All ones where the compare function lets the outcome through.
+__m128i gx_outcomemask(uint32_t function, uint32_t outcome)
+{
+    return _mm_set1_epi32((function >> outcome) & 1 ? -1 : 0);
+}
+
+// The depth test alone, for spans drawn while no alpha fails the compare: a pixel then passes
+// exactly when its depth does, whatever its colour, so the test runs before the colours are made.
+// Writes the depths that pass and a pass byte per pixel, zero for the three past the span's end
+// (texturing works four pixels at a time); returns whether any pixel passed. Four pixels at a
+// time: depths are below 2^24, so signed lanes compare them as gx_depthpass does.
+bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
+{
+    static_assert(GX_FARTHESTZ < 0x80000000u, "depths compare as signed 32-bit lanes");
+    const GXHostState& st = gx_state;
+    const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
+    const bool depthwrite = st.zcompare && st.zupdate;
+    uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
+    const __m128i less = gx_outcomemask(function, 0), equal = gx_outcomemask(function, 1);
+    const __m128i greater = gx_outcomemask(function, 2);
+    const __m128i write = _mm_set1_epi32(depthwrite ? -1 : 0);
+    // Depths with 16 fraction bits, two pixels to a register; never negative.
+    __m128i z01 = _mm_set_epi64x(span.z + span.dz, span.z);
+    __m128i z23 = _mm_set_epi64x(span.z + 3 * span.dz, span.z + 2 * span.dz);
+    const __m128i step = _mm_set1_epi64x(4 * span.dz);
+    __m128i any = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i zi = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
+                                                           _mm_castsi128_ps(_mm_srli_epi64(z23, 16)),
+                                                           _MM_SHUFFLE(2, 0, 2, 0)));
+        auto* at = reinterpret_cast<__m128i*>(depth + i);
+        const __m128i stored = _mm_loadu_si128(at);
+        const __m128i passes = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(zi, stored), less),
+                                                         _mm_and_si128(_mm_cmpeq_epi32(zi, stored), equal)),
+                                            _mm_and_si128(_mm_cmpgt_epi32(zi, stored), greater));
+        const __m128i written = _mm_and_si128(passes, write);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(written, zi), _mm_andnot_si128(written, stored)));
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(passes, passes), passes);
+        const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_and_si128(bytes, _mm_set1_epi8(1))));
+        std::memcpy(pass + i, &four, 4);
+        any = _mm_or_si128(any, passes);
+        z01 = _mm_add_epi64(z01, step);
+        z23 = _mm_add_epi64(z23, step);
+    }
+    bool passed = _mm_movemask_epi8(any) != 0;
+    for (int64_t z = span.z + span.dz * i; i < count; ++i, z += span.dz) {
+        const auto zi = static_cast<uint32_t>(z >> 16);
+        const bool depthpass = gx_depthpass(function, zi, depth[i]);
+        if (depthwrite && depthpass) depth[i] = zi;
+        pass[i] = depthpass;
+        passed = passed || depthpass;
+    }
+    std::memset(pass + count, 0, 3);
+    return passed;
+}
+
 // Runs the depth test and alpha compare of each pixel, writing the depths they let through;
 // `pass` says which pixels go on to the colour write. Without branches: whether a pixel passes
 // is as good as random.
@@ -181,6 +242,41 @@ void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, u
     }
 }
 
+// Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
+__m128i gx_select(__m128i keep, __m128i old, __m128i value)
+{
+    return _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, value));
+}
+
+// Each byte shifted, as the 16-bit shifts carry bits across bytes: masked afterwards.
+__m128i gx_bytes(__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))); }
+
+// gx_spanstore of whole groups of sixteen pixels: returns how many pixels it did.
+int gx_spanstore16(const gxtspan& span, int count, const gxtspancolors& colors, const uint8_t* pass)
+{
+    uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
+    uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
+    uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
+    auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    auto store = [](uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i r = load(&colors.c[RED][i]), g = load(&colors.c[GREEN][i]), b = load(&colors.c[BLUE][i]);
+        const __m128i keep = _mm_cmpeq_epi8(load(pass + i), _mm_setzero_si128());
+        const __m128i high = _mm_or_si128(gx_bytes(r, 0xF8), gx_bytes(_mm_srli_epi16(g, 5), 0x07));
+        const __m128i low = _mm_or_si128(gx_bytes(_mm_slli_epi16(g, 3), 0xE0), gx_bytes(_mm_srli_epi16(b, 3), 0x1F));
+        const __m128i bits = _mm_or_si128(_mm_or_si128(gx_bytes(_mm_slli_epi16(r, 5), 0xE0),
+                                                       gx_bytes(_mm_slli_epi16(g, 3), 0x18)),
+                                          gx_bytes(b, 0x07));
+        uint8_t* pixel = rgb565 + 2 * i;
+        store(pixel, gx_select(_mm_unpacklo_epi8(keep, keep), load(pixel), _mm_unpacklo_epi8(low, high)));
+        store(pixel + 16, gx_select(_mm_unpackhi_epi8(keep, keep), load(pixel + 16), _mm_unpackhi_epi8(low, high)));
+        store(lowbits + i, gx_select(keep, load(lowbits + i), bits));
+        store(alpha + i, gx_select(keep, load(alpha + i), load(&colors.c[ALPHA][i])));
+    }
+    return i;
+}
+
 // The colours of the pixels that passed into the EFB's planes.
 void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, const uint8_t* pass)
 {
@@ -188,8 +284,8 @@ void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, c
     uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
     uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
     const uint8_t *r = colors.c[RED], *g = colors.c[GREEN], *b = colors.c[BLUE], *a = colors.c[ALPHA];
-    // Selected with masks rather than branches, which the compiler turns into vector code.
-    for (int i = 0; i < count; ++i) {
+    // Selected with masks rather than branches: whether a pixel passes is as good as random.
+    for (int i = gx_spanstore16(span, count, colors, pass); i < count; ++i) {
         const auto keep = static_cast<uint8_t>(pass[i] - 1); // 0xFF where the pixel stays
         const uint8_t low = gx_planelow(g[i], b[i]), high = gx_planehigh(r[i], g[i]);
         const uint8_t bits = gx_planebits(r[i], g[i], b[i]);
@@ -207,6 +303,10 @@ void gx_fragmentspan(const gxtspan& span)
     const int count = span.x1 - span.x0;
     if (count <= 0) return;
     if (gx_state.zcompare && gx_state.zupdate) gx_framebuffer.depthuniform = false;
+    // Spare bytes past the last pixel: texturing reads the pass bytes four at a time.
+    uint8_t pass[GX_EFB_WIDTH + 3];
+    const bool depthfirst = !gx_pixel.alphatest;
+    if (depthfirst && !gx_spandepth(span, count, pass)) return;
     gxtspancolors colors;
     switch (span.shading) {
     case gxshading::constant:
@@ -215,9 +315,8 @@ void gx_fragmentspan(const gxtspan& span)
     case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
     case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
     }
-    if (gx_texturing()) gx_spantexture(span, count, colors);
-    uint8_t pass[GX_EFB_WIDTH];
-    gx_spantests(span, count, colors, pass);
+    if (gx_texturing()) gx_spantexture(span, count, depthfirst ? pass : nullptr, colors);
+    if (!depthfirst) gx_spantests(span, count, colors, pass);
     if (!gx_state.colorupdate) return;
     switch (gx_blendkind()) {
     case gxblend::replace: break;

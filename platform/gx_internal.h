@@ -171,7 +171,9 @@ void gx_fragmentspan(const gxtspan& span);
 
 // True when the TEV stage modulates by texture map 0 and a texture is loaded there.
 bool gx_texturing();
-// Multiplies the span's colours by the texels of map 0 (call only while gx_texturing()).
-void gx_spantexture(const gxtspan& span, int count, gxtspancolors& colors);
+// Multiplies the span's colours by the texels of map 0 (call only while gx_texturing()). With
+// `pass` (a byte per pixel and three zeros past the end), groups of four pixels that all failed
+// may be skipped: their colours are never written.
+void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors);
 // Back to no texture loaded, at GXInit.
 void gx_texturereset();

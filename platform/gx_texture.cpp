@@ -3,8 +3,11 @@
 //
 // A loaded texture is decoded once, at its first use, into plain R, G, B, A texels (the stand-in's
 // texture cache); the per-pixel work then only addresses and filters them.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "platform/gx.h"
@@ -62,9 +65,9 @@ void gx_rgb5a3(uint32_t v, uint8_t* texel)
 }
 
 // The 16-bit formats: four rows of four big-endian texels.
-void gx_decode16(const uint8_t* tile, void (*texel)(uint32_t, uint8_t*), gxttiletexels& out)
+template <void (*Texel)(uint32_t, uint8_t*)> void gx_decode16(const uint8_t* tile, gxttiletexels& out)
 {
-    for (int i = 0; i < 16; ++i) texel(gx_get16(tile + 2 * i), out[i / 4][i % 4]);
+    for (int i = 0; i < 16; ++i) Texel(gx_get16(tile + 2 * i), out[i / 4][i % 4]);
 }
 
 void gx_decodergba8(const uint8_t* tile, gxttiletexels& out)
@@ -110,8 +113,8 @@ void gx_decodecmpr(const uint8_t* tile, gxttiletexels& out)
 void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
 {
     switch (format) {
-    case GX_TF_RGB565: gx_decode16(tile, gx_rgb565, out); break;
-    case GX_TF_RGB5A3: gx_decode16(tile, gx_rgb5a3, out); break;
+    case GX_TF_RGB565: gx_decode16<gx_rgb565>(tile, out); break;
+    case GX_TF_RGB5A3: gx_decode16<gx_rgb5a3>(tile, out); break;
     case GX_TF_RGBA8: gx_decodergba8(tile, out); break;
     case GX_TF_CMPR: gx_decodecmpr(tile, out); break;
     }
@@ -124,10 +127,37 @@ struct gxttexmap {
     bool decoded; // texels hold its buffer's texels
     int wrapmaskx; // width - 1 when the width is a power of two, else -1
     int wrapmasky;
-    std::vector<uint8_t> texels; // r, g, b, a, rows from the top
+    bool opaque;   // every texel's alpha is 255
+    // r, g, b, a, rows from the top, with a border of one texel all round holding the texel the
+    // wrap mode reads there: a bilinear sample's four texels are then always two neighbouring pairs.
+    std::vector<uint8_t> texels;
+    size_t stride; // bytes from one row to the next
+    const uint8_t* origin; // texel (0, 0)
 };
 
 gxttexmap gx_texmap;
+
+// The border texels (see gxttexmap::texels): beside column 0 the texel at -1, beside the last the
+// one at the width, wrapped; likewise for rows, whole rows at once.
+void gx_decodeborder(gxttexmap& map)
+{
+    const GXTexObj& obj = map.obj;
+    const int width = obj.width, height = obj.height;
+    uint8_t* origin = map.texels.data() + map.stride + 4;
+    const bool clampx = obj.wraps == GX_CLAMP, clampy = obj.wrapt == GX_CLAMP;
+    bool opaque = true;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = origin + size_t(y) * map.stride;
+        std::memcpy(row - 4, row + size_t(clampx ? 0 : width - 1) * 4, 4);
+        std::memcpy(row + size_t(width) * 4, row + size_t(clampx ? width - 1 : 0) * 4, 4);
+        for (int x = 0; x < width; ++x) opaque = opaque && row[x * 4 + 3] == 255;
+    }
+    const size_t rowbytes = (size_t(width) + 2) * 4;
+    std::memcpy(origin - map.stride - 4, origin + size_t(clampy ? 0 : height - 1) * map.stride - 4, rowbytes);
+    std::memcpy(origin + size_t(height) * map.stride - 4, origin + size_t(clampy ? height - 1 : 0) * map.stride - 4,
+                rowbytes);
+    map.opaque = opaque;
+}
 
 void gx_decode(gxttexmap& map)
 {
@@ -136,7 +166,10 @@ void gx_decode(gxttexmap& map)
     if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
     const int width = obj.width, height = obj.height;
     const int tilesx = (width + tile.width - 1) / tile.width, tilesy = (height + tile.height - 1) / tile.height;
-    map.texels.assign(size_t(width) * height * 4, 0);
+    map.stride = (size_t(width) + 2) * 4;
+    map.texels.assign(map.stride * (size_t(height) + 2), 0);
+    map.origin = map.texels.data() + map.stride + 4;
+    uint8_t* origin = map.texels.data() + map.stride + 4;
     const auto* image = static_cast<const uint8_t*>(obj.image);
     gxttiletexels texels;
     for (int ty = 0; ty < tilesy; ++ty) {
@@ -145,9 +178,10 @@ void gx_decode(gxttexmap& map)
             const int x0 = tx * tile.width, y0 = ty * tile.height;
             const int columns = std::min(tile.width, width - x0);
             for (int y = 0; y < std::min(tile.height, height - y0); ++y)
-                std::memcpy(&map.texels[(size_t(y0 + y) * width + x0) * 4], texels[y], size_t(columns) * 4);
+                std::memcpy(origin + size_t(y0 + y) * map.stride + size_t(x0) * 4, texels[y], size_t(columns) * 4);
         }
     }
+    gx_decodeborder(map);
     auto mask = [](int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; };
     map.wrapmaskx = mask(width);
     map.wrapmasky = mask(height);
@@ -174,42 +208,24 @@ float gx_texelcoordinate(float st, int size, float offset)
     return std::fmin(std::fmax(st * float(size) - offset, -GX_TEXELLIMIT), GX_TEXELLIMIT);
 }
 
-template <GXTexFilter Filter> void gx_sample(const gxttexmap& map, float s, float t, uint8_t* texel)
+// The nearest texel to the point.
+void gx_samplenear(const gxttexmap& map, float s, float t, uint8_t* texel)
 {
     const GXTexObj& obj = map.obj;
     const int width = obj.width, height = obj.height;
-    const uint8_t* texels = map.texels.data();
-    if constexpr (Filter == GX_NEAR) {
-        const int x = gx_wrap(int(std::floor(gx_texelcoordinate(s, width, 0))), width, map.wrapmaskx, obj.wraps);
-        const int y = gx_wrap(int(std::floor(gx_texelcoordinate(t, height, 0))), height, map.wrapmasky, obj.wrapt);
-        std::memcpy(texel, texels + (size_t(y) * width + x) * 4, 4);
-    } else {
-        // Texel centres lie at half-texel positions: the four around the point, weighted by distance.
-        const float u = gx_texelcoordinate(s, width, 0.5f), v = gx_texelcoordinate(t, height, 0.5f);
-        const float fu = std::floor(u), fv = std::floor(v);
-        const float ax = u - fu, ay = v - fv;
-        const int x0 = gx_wrap(int(fu), width, map.wrapmaskx, obj.wraps);
-        const int x1 = gx_wrap(int(fu) + 1, width, map.wrapmaskx, obj.wraps);
-        const int y0 = gx_wrap(int(fv), height, map.wrapmasky, obj.wrapt);
-        const int y1 = gx_wrap(int(fv) + 1, height, map.wrapmasky, obj.wrapt);
-        const uint8_t* t00 = texels + (size_t(y0) * width + x0) * 4;
-        const uint8_t* t10 = texels + (size_t(y0) * width + x1) * 4;
-        const uint8_t* t01 = texels + (size_t(y1) * width + x0) * 4;
-        const uint8_t* t11 = texels + (size_t(y1) * width + x1) * 4;
-        const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
-        for (int k = 0; k < 4; ++k)
-            texel[k] = static_cast<uint8_t>(t00[k] * w00 + t10[k] * w10 + t01[k] * w01 + t11[k] * w11 + 0.5f);
-    }
+    const int x = gx_wrap(int(std::floor(gx_texelcoordinate(s, width, 0))), width, map.wrapmaskx, obj.wraps);
+    const int y = gx_wrap(int(std::floor(gx_texelcoordinate(t, height, 0))), height, map.wrapmasky, obj.wrapt);
+    std::memcpy(texel, map.origin + size_t(y) * map.stride + size_t(x) * 4, 4);
 }
 
 // x y / 255 rounded.
 uint8_t gx_modulate(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * y + 127) / 255); }
 
-template <GXTexFilter Filter, gxshading Shading>
-void gx_texturepixels(const gxtspan& span, int count, gxtspancolors& colors)
+template <gxshading Shading>
+void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
-    const gxttexmap& map = gx_texmap;
     for (int i = 0; i < count; ++i) {
+        if (pass && !pass[i]) continue;
         float s = span.st[0] + span.dst[0] * float(i);
         float t = span.st[1] + span.dst[1] * float(i);
         if constexpr (Shading == gxshading::perspective) {
@@ -218,8 +234,166 @@ void gx_texturepixels(const gxtspan& span, int count, gxtspancolors& colors)
             t *= w;
         }
         uint8_t texel[4];
-        gx_sample<Filter>(map, s, t, texel);
+        gx_samplenear(gx_texmap, s, t, texel);
         for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_modulate(colors.c[k][i], texel[k]);
+    }
+}
+
+// ---- Bilinear sampling, four pixels at a time -------------------------------------------------
+//
+// The filter's arithmetic is single-precision and in a fixed order (the weights, then the four
+// texels' products summed from the top-left one, plus a half, truncated), so that four lanes give
+// each pixel exactly what one pixel at a time would. Lanes past the span's end are computed too:
+// their coordinates are clamped and wrapped like any other, and the colour rows are wide enough.
+
+static_assert(GX_EFB_WIDTH % 4 == 0, "a span's colours are read and written four pixels at a time");
+
+// gx_texelcoordinate of four points: a NaN goes to the low end, as max returns its second operand.
+__m128 gx_texelcoordinate4(__m128 st, int size, float offset)
+{
+    const __m128 u = _mm_sub_ps(_mm_mul_ps(st, _mm_set1_ps(float(size))), _mm_set1_ps(offset));
+    return _mm_min_ps(_mm_max_ps(u, _mm_set1_ps(-GX_TEXELLIMIT)), _mm_set1_ps(GX_TEXELLIMIT));
+}
+
+// floor of values within the texel limit, which truncation holds exactly.
+__m128 gx_floor4(__m128 v)
+{
+    const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    return _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, v), _mm_set1_ps(1.0f)));
+}
+
+// The left (or upper) texel of four bilinear samples: gx_wrap of the coordinate, except that a
+// clamp stops at -1, whose border texel holds the texel at 0, so that the right (or lower) texel
+// is always the next one.
+__m128i gx_wrap4(__m128i i, int size, int mask, GXTexWrapMode mode)
+{
+    if (mode == GX_CLAMP) {
+        const __m128i first = _mm_set1_epi32(-1), last = _mm_set1_epi32(size - 1);
+        const __m128i below = _mm_cmplt_epi32(i, first), above = _mm_cmpgt_epi32(i, last);
+        const __m128i low = _mm_or_si128(_mm_and_si128(below, first), _mm_andnot_si128(below, i));
+        return _mm_or_si128(_mm_and_si128(above, last), _mm_andnot_si128(above, low));
+    }
+    if (mask >= 0) return _mm_and_si128(i, _mm_set1_epi32(mask));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), i);
+    for (int32_t& lane : lanes) lane = gx_wrap(lane, size, mask, mode);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
+// Two neighbouring texels of four pixels, channel by channel: r, g, b, a of the four as floats,
+// the left texel's, then the right one's.
+struct gxtchannels4 {
+    __m128 left[4];
+    __m128 right[4];
+};
+
+gxtchannels4 gx_gather4(const uint8_t* const* pair)
+{
+    auto load = [](const uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    // Bytes of the pairs p0 .. p3 to four rows of four, then the left texels' r0 r1 r2 r3 g0 .. a3
+    // and the right texels' likewise, in rounds of interleaving.
+    const __m128i p01 = _mm_unpacklo_epi64(load(pair[0]), load(pair[1]));
+    const __m128i p23 = _mm_unpacklo_epi64(load(pair[2]), load(pair[3]));
+    const __m128i even = _mm_unpacklo_epi8(p01, p23), odd = _mm_unpackhi_epi8(p01, p23);
+    const __m128i left = _mm_unpacklo_epi8(even, odd), right = _mm_unpackhi_epi8(even, odd);
+    const __m128i zero = _mm_setzero_si128();
+    gxtchannels4 out;
+    for (int side = 0; side < 2; ++side) {
+        const __m128i v = side ? right : left;
+        __m128* c = side ? out.right : out.left;
+        const __m128i rg = _mm_unpacklo_epi8(v, zero), ba = _mm_unpackhi_epi8(v, zero);
+        c[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero));
+        c[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero));
+        c[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero));
+        c[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero));
+    }
+    return out;
+}
+
+// Four bytes of a colour row as 16-bit lanes, beside four more.
+__m128i gx_widen4x2(const uint8_t* first, const uint8_t* second)
+{
+    uint32_t a, b;
+    std::memcpy(&a, first, 4);
+    std::memcpy(&b, second, 4);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))),
+                             _mm_setzero_si128());
+}
+
+// x y / 255 rounded in each 16-bit lane (gx_modulate): x y + 128 fits, and (t + t / 256) / 256
+// is the rounded quotient.
+__m128i gx_modulate8(__m128i x, __m128i y)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four pass bytes, none set: the four pixels may be skipped.
+bool gx_nonepass(const uint8_t* pass)
+{
+    uint32_t four;
+    std::memcpy(&four, pass, 4);
+    return four == 0;
+}
+
+template <gxshading Shading, bool Opaque>
+void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+{
+    const gxttexmap& map = gx_texmap;
+    const GXTexObj& obj = map.obj;
+    const int width = obj.width, height = obj.height;
+    const __m128 s0 = _mm_set1_ps(span.st[0]), ds = _mm_set1_ps(span.dst[0]);
+    const __m128 t0 = _mm_set1_ps(span.st[1]), dt = _mm_set1_ps(span.dst[1]);
+    const __m128 q0 = _mm_set1_ps(span.q), dq = _mm_set1_ps(span.dq);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    for (int i = 0; i < count; i += 4) {
+        if (pass && gx_nonepass(pass + i)) continue;
+        const __m128 index = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)));
+        __m128 s = _mm_add_ps(s0, _mm_mul_ps(ds, index)), t = _mm_add_ps(t0, _mm_mul_ps(dt, index));
+        if constexpr (Shading == gxshading::perspective) {
+            const __m128 w = _mm_div_ps(one, _mm_add_ps(q0, _mm_mul_ps(dq, index)));
+            s = _mm_mul_ps(s, w);
+            t = _mm_mul_ps(t, w);
+        }
+        const __m128 u = gx_texelcoordinate4(s, width, 0.5f), v = gx_texelcoordinate4(t, height, 0.5f);
+        const __m128 fu = gx_floor4(u), fv = gx_floor4(v);
+        const __m128 ax = _mm_sub_ps(u, fu), ay = _mm_sub_ps(v, fv);
+        const __m128 bx = _mm_sub_ps(one, ax), by = _mm_sub_ps(one, ay);
+        const __m128 weight[4] = {_mm_mul_ps(bx, by), _mm_mul_ps(ax, by), _mm_mul_ps(bx, ay), _mm_mul_ps(ax, ay)};
+        alignas(16) int32_t column[4], row[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column),
+                        gx_wrap4(_mm_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row), gx_wrap4(_mm_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt));
+        const uint8_t* upper[4];
+        const uint8_t* lower[4];
+        for (int j = 0; j < 4; ++j) {
+            upper[j] = map.origin + std::ptrdiff_t(row[j]) * std::ptrdiff_t(map.stride) + std::ptrdiff_t(column[j]) * 4;
+            lower[j] = upper[j] + map.stride;
+        }
+        const gxtchannels4 top = gx_gather4(upper), bottom = gx_gather4(lower);
+        __m128i texel[4];
+        for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
+            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(top.left[k], weight[0]),
+                                                                _mm_mul_ps(top.right[k], weight[1])),
+                                                     _mm_mul_ps(bottom.left[k], weight[2])),
+                                          _mm_mul_ps(bottom.right[k], weight[3]));
+            texel[k] = _mm_cvttps_epi32(_mm_add_ps(sum, half));
+        }
+        // An opaque texture's filtered alpha is 255: the weights sum to 1 within far less than the
+        // half the sum is rounded by.
+        if constexpr (Opaque) texel[3] = _mm_set1_epi32(255);
+        const __m128i texelrg = _mm_packs_epi32(texel[0], texel[1]), texelba = _mm_packs_epi32(texel[2], texel[3]);
+        uint8_t* r = &colors.c[0][i];
+        uint8_t* g = &colors.c[1][i];
+        uint8_t* b = &colors.c[2][i];
+        uint8_t* a = &colors.c[3][i];
+        const __m128i rg = gx_modulate8(gx_widen4x2(r, g), texelrg), ba = gx_modulate8(gx_widen4x2(b, a), texelba);
+        alignas(16) uint8_t out[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(rg, ba));
+        std::memcpy(r, out, 4);
+        std::memcpy(g, out + 4, 4);
+        std::memcpy(b, out + 8, 4);
+        std::memcpy(a, out + 12, 4);
     }
 }
 
@@ -250,15 +424,18 @@ bool gx_texturing()
     return true;
 }
 
-void gx_spantexture(const gxtspan& span, int count, gxtspancolors& colors)
+void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
     const bool perspective = span.texshading == gxshading::perspective;
     if (gx_texmap.obj.magfilter == GX_NEAR) {
-        if (perspective) gx_texturepixels<GX_NEAR, gxshading::perspective>(span, count, colors);
-        else gx_texturepixels<GX_NEAR, gxshading::affine>(span, count, colors);
+        if (perspective) gx_texturenear<gxshading::perspective>(span, count, pass, colors);
+        else gx_texturenear<gxshading::affine>(span, count, pass, colors);
     } else {
-        if (perspective) gx_texturepixels<GX_LINEAR, gxshading::perspective>(span, count, colors);
-        else gx_texturepixels<GX_LINEAR, gxshading::affine>(span, count, colors);
+        const bool opaque = gx_texmap.opaque;
+        if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
+        else if (perspective) gx_texturelinear<gxshading::perspective, false>(span, count, pass, colors);
+        else if (opaque) gx_texturelinear<gxshading::affine, true>(span, count, pass, colors);
+        else gx_texturelinear<gxshading::affine, false>(span, count, pass, colors);
     }
 }
 

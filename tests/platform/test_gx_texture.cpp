@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -213,6 +214,55 @@ TEST_F(GxTextureTest, FilteringAndWrapping)
         EXPECT_EQ(pixel(12, 4), wrap == GX_REPEAT ? 0xFFFF0000u : 0xFF000000u) << wrap;
         EXPECT_EQ(pixel(44, 44), 0xFFFFFF00u);
         EXPECT_EQ(pixel(36, 20), wrap == GX_REPEAT ? 0xFF000000u : 0xFFFF0000u) << wrap;
+    }
+}
+
+// Bilinear filtering works four pixels at a time; every pixel still gets exactly the filter of
+// its own point (float weights, the products summed from the top-left texel, plus a half,
+// truncated), across both edges under either wrap, with a width that is not a power of two, and
+// with an opaque texture (whose alpha the filter may take as 255 without summing). The quad's
+// coordinates step by powers of two, so each pixel's point is known exactly.
+TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
+{
+    struct Texture {
+        int width, height;
+        std::function<Rgba(int, int)> texel;
+    };
+    const Texture textures[] = {
+        {5, 3, [](int x, int y) { return Rgba{uint8_t(50 * x + 7), uint8_t(90 * y + 3), uint8_t(x * y * 20), uint8_t(255 - 40 * x - 30 * y)}; }},
+        {4, 4, [](int x, int y) { return Rgba{uint8_t(60 * y + 11), uint8_t(13 * x), uint8_t(255 - 50 * x), 255}; }},
+    };
+    constexpr int rows = 4;
+    constexpr float s0 = -1.25f, s1 = 2.75f, t0 = -0.75f, t1 = 1.25f;
+    for (const Texture& tex : textures) {
+        for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
+            SetUp();
+            std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
+            load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
+            quad(0, 0, kSize, rows, s0, t0, s1, t1);
+            auto wrapped = [&](int i, int size) {
+                return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size;
+            };
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
+                    const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
+                    const float u = s * float(tex.width) - 0.5f, v = t * float(tex.height) - 0.5f;
+                    const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
+                    const int x0 = wrapped(int(fu), tex.width), x1 = wrapped(int(fu) + 1, tex.width);
+                    const int y0 = wrapped(int(fv), tex.height), y1 = wrapped(int(fv) + 1, tex.height);
+                    const Rgba c00 = tex.texel(x0, y0), c10 = tex.texel(x1, y0);
+                    const Rgba c01 = tex.texel(x0, y1), c11 = tex.texel(x1, y1);
+                    auto filter = [&](uint8_t Rgba::*channel) {
+                        return uint8_t(c00.*channel * ((1 - ax) * (1 - ay)) + c10.*channel * (ax * (1 - ay)) +
+                                       c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
+                    };
+                    const Rgba expected{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+                    ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
+                                                           << " at " << x << "," << y;
+                }
+            }
+        }
     }
 }
 
