@@ -111,6 +111,8 @@ TEST_F(KqBase, ARunningLevelRefusesToBeFreedOrReshaped)
         [&] { kq_base_deleteactor(level, 0); },
         [&] { kq_base_copyactor(level, 0); },
         [&] { kq_base_insertworld3d(level, another); },
+        [&] { kq_model_loadchunck(level, -1, 0, 0); },
+        [&] { kq_model_deleteskin(level, &level->model[0]); },
     };
     for (bool flagged : {true, false}) {
         // Installed, or named by main_tbase while its install runs.
