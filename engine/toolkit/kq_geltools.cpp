@@ -40,6 +40,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
@@ -80,6 +81,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_filememory_ginstall),
     GELTOOLS_INSTALLER(kq_filevirtual_ginstall),
     GELTOOLS_INSTALLER(kq_network_ginstall),
+    GELTOOLS_INSTALLER(kq_model_ginstall),
     GELTOOLS_INSTALLER(kq_localizer_ginstall),
     GELTOOLS_INSTALLER(kq_light_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),

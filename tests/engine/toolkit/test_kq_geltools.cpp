@@ -85,7 +85,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_actor_ginstall",
     "kq_physic_ginstall",
     "kq_automat_ginstall",
-    "kq_model_ginstall",
     "kq_player_ginstall",
     "kq_projectile_ginstall",
     "kq_eventbox_ginstall",

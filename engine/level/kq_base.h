@@ -1,0 +1,179 @@
+// Levels (bases): one 3D world and everything that lives in it. A level owns its models, actors,
+// lights, projected shadows, bitmaps, key paths, waypoint graphs and event boxes, the packed script
+// that drives it and, while it runs, its pools. It is created empty or read from a level file,
+// edited while it is not installed, installed as the one running level (main_tbase), managed and
+// drawn once a frame, uninstalled and freed.
+//
+// Collections: named lookups compare without case and answer the first match in array order;
+// index-of lookups compare pointers and answer 0 when absent (actors -1). Inserting into or deleting
+// from the model, actor or light array first deletes every wrapper of that kind, since the cells
+// move. A null level: counts 0, lookups null (index-of 0, actors -1), mutators nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/kq_parentclass.h"
+#include "engine/level/kq_actor.h"
+#include "engine/level/kq_model.h"
+
+struct kq_tbitmap;
+struct kq_tfield;
+struct kq_tgel;
+struct kq_tlight;
+struct kq_tmaterial3d;
+struct kq_tpath;
+struct kq_tpathfind;
+struct kq_tshadow;
+struct kq_tworld3d;
+struct kq_txarray;
+
+constexpr int KQ_BASE_NAMESIZE = 512;
+
+// Bits of kq_tbase::flag.
+enum : uint32_t {
+    KQ_BASE_QUIT = 0x1,            // the frame loop ends with the quit code
+    KQ_BASE_LOCK = 0x2,            // actors, projectiles, automats, physics and animation stand still
+    KQ_BASE_LOCKDISPLAY = 0x4,     // the level draws nothing of its own
+    KQ_BASE_SHADOW = 0x8,          // projected and actor shadows are drawn
+    KQ_BASE_AUTOMATDONE = 0x10,    // automats and physics ran this frame
+    KQ_BASE_DISPLAYED = 0x20,      // the frame's own drawing refuses to run
+    KQ_BASE_INSTALLED = 0x40,      // the running level
+    KQ_BASE_MANAGING = 0x80,       // a frame is open
+};
+
+// The assertion of every change refused on a running level.
+constexpr char KQ_BASE_INSTALLEDERROR[] = "Error, base is allready installed!";
+
+struct kq_tbase {
+    char name[KQ_BASE_NAMESIZE];
+    uint32_t flag;                 // KQ_BASE_
+    int32_t quitcode;              // returned once by the frame flush
+    void* parentclass;             // the kq_base wrapper, or null
+    kq_tparenthook deleteclass;
+    kq_tworld3d* world3d;          // owned
+    kq_tfield* field;              // owned, or null
+    int32_t timer;                 // milliseconds of level time
+    int32_t camerasector;
+    float cameraposx, cameraposy, cameraposz;
+    int32_t cameraangx, cameraangy, cameraangz;
+    int32_t nbmodel;
+    kq_tmodel* model;              // by value: cells move
+    int32_t nbactor;
+    kq_tactor* actor;              // by value: cells move
+    int32_t nblight;
+    kq_tlight* light;              // by value: cells move
+    int32_t nbshadow;
+    kq_tshadow* shadow;            // by value
+    int32_t nbbitmap;
+    kq_tmaterial3d** bitmap;       // each material holds one of the level's pictures
+    int32_t nbpath;
+    kq_tpath** path;
+    int32_t nbpathfind;
+    kq_tpathfind** pathfind;
+    kq_txarray* eventbox;          // cells of one kq_teventbox pointer; null when none
+    // Pools, only while installed.
+    kq_txarray* projectile;        // free list of kq_tactor
+    kq_txarray* clonedvar;         // free list of the projectiles' cloned variables
+    kq_txarray* particle;
+    kq_txarray* immediatelight;    // kq_tlight records of one frame
+    int32_t result;                // of the base class's last install or manage run
+    kq_tgel* zad;                  // the program read from the packed script at install
+    kq_tgel* gelclass;             // the class "base", or null
+    int32_t labelinstall;
+    int32_t labeluninstall;
+    int32_t labelmanage;
+    int32_t labeldisplay2d;
+    int32_t labeldisplay3d;
+    int32_t labelmemorycardload;
+    int32_t labelmemorycardsave;
+    kq_txarray* message;           // free list of actor messages
+    int32_t gezsize;
+    void* gez;                     // the packed script, owned
+    float distancelod1;
+    float distancelod2;
+    int32_t globalshadowplanecolor[4];   // alpha, red, green, blue
+    int32_t globalshadowplanerender;
+    int32_t globalshadowplanematerial;
+    int32_t globalshadowcolor[4];
+    int32_t globalshadowcollisionid;
+    float globalshadowprecision;
+    float globalshadowdistancelod1;
+    float globalshadowdistancelod2;
+};
+static_assert(offsetof(kq_tbase, name) == 0, "the level's address is its name");
+
+// The installed level, null when none.
+extern kq_tbase* main_tbase;
+
+// ---- Record ---------------------------------------------------------------------------------------
+
+// Empty, with an empty world.
+kq_tbase* kq_base_new();
+// A level still installed (or installing) is refused after the assertion.
+void kq_base_free(kq_tbase* base);
+// Repairs a level before a save or after a load: world and skins checked, actors of missing models
+// deleted, empty names given. Refused on a running level.
+void kq_base_check(kq_tbase* base);
+char* kq_base_getname(kq_tbase* base);
+void kq_base_setname(kq_tbase* base, const char* name);
+kq_tworld3d* kq_base_getworld3d(kq_tbase* base);
+kq_tfield* kq_base_getfield(kq_tbase* base);
+// The previous tree stays its owner's.
+void kq_base_setfield(kq_tbase* base, kq_tfield* field);
+int kq_base_isinstalled(kq_tbase* base);
+int kq_base_ismanaging(kq_tbase* base);
+void kq_base_setparentclass(kq_tbase* base, void* parentclass, kq_tparenthook deleter);
+
+// ---- Contents -------------------------------------------------------------------------------------
+// Every insert appends (the new element at count - 1) unless it replaces one of the same name.
+// Changes are refused on a running level, after the assertion.
+
+void kq_base_insertmodel(kq_tbase* base, const char* name);
+// The model's actors go, the later models' actors keep their models.
+void kq_base_deletemodel(kq_tbase* base, int n);
+int kq_base_getnbmodel(kq_tbase* base);
+kq_tmodel* kq_base_getindexedmodel(kq_tbase* base, int n);
+kq_tmodel* kq_base_getnamedmodel(kq_tbase* base, const char* name);
+int kq_base_getmodelindex(kq_tbase* base, kq_tmodel* model);
+
+// Nothing unless the model index names a model.
+void kq_base_insertactor(kq_tbase* base, const char* name, int model, float x, float y, float z, int anglex,
+                         int angley, int anglez);
+void kq_base_deleteactor(kq_tbase* base, int n);
+// The copy has its own property tree and none of the original's run-time attachments.
+void kq_base_copyactor(kq_tbase* base, int n);
+int kq_base_getnbactor(kq_tbase* base);
+kq_tactor* kq_base_getindexedactor(kq_tbase* base, int n);
+kq_tactor* kq_base_getnamedactor(kq_tbase* base, const char* name);
+int kq_base_getactorindex(kq_tbase* base, kq_tactor* actor);
+
+// White, radius 1000, enabled.
+void kq_base_insertlight(kq_tbase* base, const char* name);
+void kq_base_deletelight(kq_tbase* base, int n);
+void kq_base_freelight(kq_tbase* base);
+int kq_base_getnblight(kq_tbase* base);
+kq_tlight* kq_base_getindexedlight(kq_tbase* base, int n);
+kq_tlight* kq_base_getnamedlight(kq_tbase* base, const char* name);
+int kq_base_getlightindex(kq_tbase* base, kq_tlight* light);
+
+// The level owns the picture from then on: a picture of the same name (without case) is replaced in
+// its material, otherwise a new material holds it. A picture the level already holds stays as it is.
+void kq_base_insertbitmap(kq_tbase* base, kq_tbitmap* picture);
+void kq_base_deletebitmap(kq_tbase* base, int n);
+void kq_base_freebitmap(kq_tbase* base);
+int kq_base_getnbbitmap(kq_tbase* base);
+kq_tbitmap* kq_base_getindexedbitmap(kq_tbase* base, int n);
+kq_tmaterial3d* kq_base_getindexedbitmapmaterial3d(kq_tbase* base, int n);
+kq_tbitmap* kq_base_getnamedbitmap(kq_tbase* base, const char* name);
+kq_tmaterial3d* kq_base_getnamedbitmapmaterial3d(kq_tbase* base, const char* name);
+int kq_base_getbitmapindex(kq_tbase* base, kq_tbitmap* picture);
+int kq_base_getbitmapmaterial3dindex(kq_tbase* base, kq_tmaterial3d* material);
+
+// The level takes the world: every skin moves into it and the old world goes. Nothing for the
+// level's own world.
+void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
+
+// The packed script; a block set is the level's from then on, the previous one stays the caller's.
+void kq_base_getgez(kq_tbase* base, int32_t* size, void** data);
+void kq_base_setgez(kq_tbase* base, int size, void* data);

@@ -1,0 +1,99 @@
+// Models seen from scripts: the 53 names in their order and through the script tools, the null
+// reports, the group lookups' two answers for a missing name, and the cylinder written back.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/kernel/kq_plugin.h"
+#include "engine/script/kq_zad.h"
+#include "engine/toolkit/kq_geltools.h"
+#include "tests/engine/level/kq_level_fixture.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zadasm.h"
+
+namespace {
+
+class KqModelScript : public KqLevelTest {
+protected:
+    void SetUp() override
+    {
+        KqLevelTest::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+
+    static std::string run(kq_tgel* gel, const char* label)
+    {
+        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
+    }
+
+    static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
+};
+
+// Pointer results ":v".
+const char* const allnames = R"(
+ginstall getparentclass:v setparentclass load:v loadchunck:v save savechunck getfield:v setfield insertskin
+insertskinlod deleteskin setcustomskin getcustomskin:v insertanim cloneanim uncloneanim replaceanim deleteanim
+insertweld deleteweld getdynamiclighttype setdynamiclighttype setflagmirrorcolcylinder unsetflagmirrorcolcylinder
+getflagmirrorcolcylinder setflagdynamiccollision unsetflagdynamiccollision getflagdynamiccollision
+getflagnostaticgeom setflagnostaticgeom getflagdynamicgeom setflagdynamicgeom getmass setmass getname:v setname
+getskin:v autocol3dcylinder getcolcylinder setcolcylinder insertgroupanim deletegroupanim freegroupanim
+getnbgroupanim getindexedgroupanim:v getnamedgroupanim getgroupanimindex getgroupanimname:v getgroupanimnbanim
+getgroupanimindexanim getrandomgroupanim checkgroupanim
+)";
+
+TEST_F(KqModelScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
+{
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames("kq_model_", allnames, "", texts);
+    ASSERT_EQ(names.size(), 53u);
+    EXPECT_EQ(kq_unboundnames(kq_model_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_model_ginstall), kq_namesof(names));
+    kq_plugin_callbackfree();
+    kq_geltools_registerplugincallback();
+    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_model_getrandomgroupanim"), nullptr);
+    kq_plugin_callbackfree();
+}
+
+TEST_F(KqModelScript, NullModelsAreReportedAndMissingGroupsAnsweredTwoWays)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim m,void
+dim r,int
+dim s,int
+dim h,float
+dim w,float
+label named
+  callcfunction kq_model_getnamedgroupanim,m,string::"idle"
+  mov r,$d0
+  callcfunction kq_model_getgroupanimindex,m,string::"idle"
+  mov s,$d0
+  ret
+label cylinder
+  callcfunction kq_model_getcolcylinder,m,h,w
+  ret
+)",
+                                      kq_model_ginstall);
+    cell("main::r")->value.i = 5;
+    cell("main::s")->value.i = 5;
+    EXPECT_NE(run(gel, "named").find("Error C file:\"kq_model\""), std::string::npos);
+    EXPECT_EQ(cell("main::r")->value.i, -1);
+    EXPECT_EQ(cell("main::s")->value.i, 0);
+
+    addmodels({"coach"});
+    kq_tmodel* model = &level->model[0];
+    kq_model_setcolcylinder(model, 170.5f, 20.5f);
+    cell("main::m")->value.p = reinterpret_cast<kq_ptrint>(model);
+    EXPECT_EQ(run(gel, "named"), "");
+    EXPECT_EQ(cell("main::r")->value.i, -1);
+    EXPECT_EQ(cell("main::s")->value.i, 0);
+    EXPECT_EQ(run(gel, "cylinder"), "");
+    EXPECT_EQ(cell("main::h")->value.f, 170.5f);
+    EXPECT_EQ(cell("main::w")->value.f, 20.5f);
+}
+
+} // namespace
