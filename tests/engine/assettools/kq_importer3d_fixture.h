@@ -32,8 +32,7 @@ protected:
         use(
             [] {
                 kq_sys_setfield(kq_field_new());
-                kq_kestrune_updateoption();
-                kq_sys_setdebugmode(0);
+                completeoptions();
             },
             [] {
                 kq_field_free(kq_sys_getfield());
@@ -48,6 +47,14 @@ protected:
     }
 
 public:
+    // The option keys completed with their defaults; the debug mode the options set is left off,
+    // so that the heap's end-of-test report stays quiet.
+    static void completeoptions()
+    {
+        kq_kestrune_updateoption();
+        kq_sys_setdebugmode(0);
+    }
+
     // A record made anew after the option keys changed; the fixture frees it.
     void renew()
     {
