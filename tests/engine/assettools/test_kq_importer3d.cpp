@@ -6,6 +6,7 @@
 
 #include "engine/core/kq_math.h"
 #include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_scn3d.h"
 #include "tests/engine/assettools/kq_importer3d_fixture.h"
 
@@ -370,6 +371,24 @@ TEST_F(KqImporter3d, InsertingTheFieldHeldKeepsIt)
     EXPECT_EQ(kq_importer3d_getfield(importer), other);
     kq_importer3d_insertfield(importer, nullptr);
     EXPECT_EQ(kq_importer3d_getfield(importer), nullptr);
+}
+
+// A picture named with a folder it is not in is found under its bare name.
+TEST_F(KqImporter3d, APictureIsLoadedElseFoundUnderItsNameWithoutDirectory)
+{
+    kq_bitmap_install();
+    kq_tbitmap* picture = kq_bitmap_create("oak", 1, 1, 24);
+    kq_filememory_directcreate("oak.qlx");
+    kq_bitmap_save(picture, "oak.qlx");
+    kq_bitmap_free(picture);
+    for (const char* file : {"oak.qlx", "models/maps/oak.qlx"}) {
+        kq_tbitmap* loaded = kq_importer3d_loadbitmap(file);
+        ASSERT_NE(loaded, nullptr) << file;
+        EXPECT_EQ(loaded->sizex, 1);
+        kq_bitmap_free(loaded);
+    }
+    EXPECT_EQ(kq_importer3d_loadbitmap("models/maps/pine.qlx"), nullptr);
+    kq_filememory_uninstall("oak.qlx");
 }
 
 int deleted = 0;
