@@ -63,7 +63,7 @@ struct kq_timporter3dmaterial {
     kq_timporter3dcolor color;
     char parent[KQ_IMPORTER3D_TEXTSIZE];
     int32_t collisionid, hidden, lod, zlimit, twosided, effectchannel, smoothinggroup;
-    kq_timporter3dflags flags;
+    kq_timporter3dflags lightflags;
     int32_t mipmap, filtering, compression, dynamic;
     int32_t animblock, animscroll, animwave, animtexture; // texture animation kinds
     int32_t animspeed, animsizex, animsizey;              // shared by the four kinds

@@ -264,7 +264,7 @@ void importer3d_agreematerial(kq_tfield* field, kq_timporter3dmaterial& material
         {"twosided", "bool", &material.twosided},
     };
     importer3d_agreeints(field, options);
-    importer3d_agreeflags(field, material.flags);
+    importer3d_agreeflags(field, material.lightflags);
 }
 
 void importer3d_agreeobject(kq_tfield* field, kq_timporter3dobject& object)

@@ -275,7 +275,7 @@ TEST_F(KqImporter3d, WhatEachOperationStagesAndWhatItRefuses)
                        (std::vector<int>{3, 1, 1, 1, 1}));
              EXPECT_EQ((std::vector<int>{m.animblock, m.animscroll, m.animwave, m.animspeed, m.animsizey}),
                        (std::vector<int>{0, 1, 1, 8, 10}));
-             EXPECT_EQ(m.flags.absmap, 1);
+             EXPECT_EQ(m.lightflags.absmap, 1);
              const kq_timporter3dobject& o = t.object(0);
              EXPECT_EQ((std::vector<float>{o.x, o.y, o.z}), (std::vector<float>{1, 2, 3}));
              EXPECT_EQ(o.effectchannel, 0);
