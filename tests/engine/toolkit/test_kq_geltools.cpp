@@ -98,7 +98,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_path_ginstall",
     "kq_pathfind_ginstall",
     "kq_winbox_ginstall",
-    "kq_importer3d_ginstall",
     "kq_converter3d_ginstall",
 };
 

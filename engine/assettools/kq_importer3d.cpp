@@ -1,0 +1,676 @@
+// 3D import staging record: making and freeing it, and one builder operation per element or
+// property, each appending to the record or changing its last element.
+#include "engine/assettools/kq_importer3d.h"
+
+#include <algorithm>
+
+#include "engine/core/kq_math.h"
+#include "engine/core/kq_mem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/core/kq_xarray.h"
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_stringarray.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_scn3d.h"
+
+namespace {
+
+// Arrays grow geometrically: a file may stage hundreds of thousands of vertices one at a time.
+kq_txarray* importer3d_newarray(int32_t cellsize)
+{
+    return kq_xarray_newgeometricarraydebug(cellsize, __FILE__, __LINE__);
+}
+
+template <typename T>
+kq_txarray* importer3d_newarray()
+{
+    return importer3d_newarray(static_cast<int32_t>(sizeof(T)));
+}
+
+template <typename T>
+T* importer3d_cell(const kq_txarray* array, int index)
+{
+    return static_cast<T*>(kq_xarray_getcell(array, index, 0));
+}
+
+// A new cell at the end, cleared.
+template <typename T>
+T* importer3d_append(kq_txarray* array)
+{
+    T* cell = static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
+    *cell = T{};
+    return cell;
+}
+
+template <typename T>
+T* importer3d_last(const kq_txarray* array)
+{
+    int count = kq_xarray_getnbcell(array);
+    return count > 0 ? importer3d_cell<T>(array, count - 1) : nullptr;
+}
+
+kq_timporter3dmaterial* importer3d_lastmaterial(const kq_timporter3d* importer)
+{
+    return importer ? importer3d_last<kq_timporter3dmaterial>(importer->material) : nullptr;
+}
+
+kq_timporter3dobject* importer3d_lastobject(const kq_timporter3d* importer)
+{
+    return importer ? importer3d_last<kq_timporter3dobject>(importer->object) : nullptr;
+}
+
+kq_timporter3dface* importer3d_lastface(const kq_timporter3d* importer)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    return object ? importer3d_last<kq_timporter3dface>(object->face) : nullptr;
+}
+
+int importer3d_clamp255(int value) { return std::clamp(value, 0, 255); }
+
+void importer3d_copy(char* dst, const char* src) { kq_str_copy(dst, src ? src : ""); }
+
+char* importer3d_newtext(const char* text)
+{
+    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
+                                                    __LINE__));
+}
+
+// The file's name without its directory: name, "." and extension.
+void importer3d_barefilename(char* out, const char* path)
+{
+    char extension[KQ_STR_BUFFERSIZE];
+    kq_str_getfilename(out, path);
+    kq_str_getfileextension(extension, path);
+    kq_str_append(out, ".");
+    kq_str_append(out, extension);
+}
+
+void importer3d_setcolor(kq_timporter3dcolor& color, int channel, int alpha, int red, int green, int blue)
+{
+    color.alpha[channel] = importer3d_clamp255(alpha);
+    color.red[channel] = importer3d_clamp255(red);
+    color.green[channel] = importer3d_clamp255(green);
+    color.blue[channel] = importer3d_clamp255(blue);
+}
+
+// The mode whose short name is the text before the name's first "_"; -1 for none.
+int importer3d_prefixmode(const char* name)
+{
+    if (!name) return -1;
+    int split = kq_str_find(name, "_");
+    if (split < 0) return -1;
+    char prefix[KQ_STR_BUFFERSIZE];
+    kq_str_middle(prefix, name, 0, split);
+    return kq_baseed_getrendershortnameindex(prefix);
+}
+
+// A channel's render name as a short name: the given name as a short, then a long name, then its
+// prefix; for a material's first channel the material's name as a long name, then its prefix
+// (null fallback for the others); flat when nothing matches.
+void importer3d_rendername(char* out, const char* render, const char* fallback)
+{
+    int mode = kq_baseed_getrendershortnameindex(render);
+    if (mode < 0) mode = kq_baseed_getrendernameindex(render);
+    if (mode < 0) mode = importer3d_prefixmode(render);
+    if (mode < 0 && fallback) mode = kq_baseed_getrendernameindex(fallback);
+    if (mode < 0) mode = importer3d_prefixmode(fallback);
+    if (mode < 0) mode = KQ_RENDER_FLAT;
+    kq_baseed_getindexedrendershortname(mode, out);
+}
+
+// The index of the first material of that name (ignoring case), -1 for none.
+int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
+{
+    if (!name || !name[0]) return importer->unnamedmaterial;
+    int index = kq_stringarray_getstringindex(importer->materialnames, name);
+    return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
+}
+
+void importer3d_indexmaterial(kq_timporter3d* importer, const char* name, int material)
+{
+    if (!name[0]) {
+        if (importer->unnamedmaterial < 0) importer->unnamedmaterial = material;
+        return;
+    }
+    int index = kq_stringarray_insertstring(importer->materialnames, name);
+    kq_stringarray_setuservalue(importer->materialnames, index, material);
+}
+
+void importer3d_addweight(kq_timporter3dvertex* vertex, int weight, const char* bone)
+{
+    if (!vertex->weight) vertex->weight = importer3d_newarray<kq_timporter3dweight>();
+    auto* staged = importer3d_append<kq_timporter3dweight>(vertex->weight);
+    kq_str_middle(staged->bone, bone ? bone : "", 0, KQ_IMPORTER3D_BONENAMESIZE - 1);
+    staged->boneindex = -1;
+    staged->weight = weight;
+}
+
+void importer3d_freefaces(kq_txarray* faces)
+{
+    for (int f = 0; f < kq_xarray_getnbcell(faces); f++) {
+        kq_timporter3dface* face = importer3d_cell<kq_timporter3dface>(faces, f);
+        for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
+            kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
+            kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
+        }
+    }
+    kq_xarray_freedebug(faces, __FILE__, __LINE__);
+}
+
+void importer3d_freeobject(kq_timporter3dobject* object)
+{
+    importer3d_freefaces(object->face);
+    for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
+        kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
+    kq_xarray_freedebug(object->vertex, __FILE__, __LINE__);
+    kq_xarray_freedebug(object->key, __FILE__, __LINE__);
+}
+
+bool importer3d_holdsscene(const kq_timporter3d* importer, const kq_tscn3d* scene)
+{
+    for (int s = 0; s < kq_xarray_getnbcell(importer->mergescene); s++)
+        if (*importer3d_cell<kq_tscn3d*>(importer->mergescene, s) == scene) return true;
+    return false;
+}
+
+void importer3d_appendcamerakey(kq_timporter3d* importer, float x, float y, float z, float angle1, float angle2,
+                                float angle3)
+{
+    *importer3d_append<kq_timporter3dcamerakey>(importer->camerakey) = {x, y, z, angle1, angle2, angle3, 0.0f};
+}
+
+// A key from a rotation quaternion, read back as the engine keeps it.
+void importer3d_appendobjectkey(kq_timporter3d* importer, float x, float y, float z, const kq_teng3dquatern& rotation)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    kq_teng3dquatern* key = importer3d_append<kq_teng3dquatern>(object->key);
+    key->px = x, key->py = y, key->pz = z;
+    kq_eng3d_quaterngetang(&rotation, &key->qx, &key->qy, &key->qz, &key->qw);
+}
+
+} // namespace
+
+// ---- Lifecycle ----
+
+kq_timporter3d* kq_importer3d_new()
+{
+    auto* importer = static_cast<kq_timporter3d*>(kq_mem_clearallocdebug(sizeof(kq_timporter3d), __FILE__, __LINE__));
+    importer->mergescene = importer3d_newarray<kq_tscn3d*>();
+    importer->material = importer3d_newarray<kq_timporter3dmaterial>();
+    importer->object = importer3d_newarray<kq_timporter3dobject>();
+    importer->light = importer3d_newarray<kq_timporter3dlight>();
+    importer->camerakey = importer3d_newarray<kq_timporter3dcamerakey>();
+    importer->materialnames = kq_stringarray_newgeometric();
+    importer->unnamedmaterial = -1;
+    kq_importer3d_readoptions(importer);
+    importer->packlevel = kq_sys_getpack();
+    return importer;
+}
+
+void kq_importer3d_free(kq_timporter3d* importer)
+{
+    if (!importer) return;
+    for (int o = 0; o < kq_xarray_getnbcell(importer->object); o++)
+        importer3d_freeobject(importer3d_cell<kq_timporter3dobject>(importer->object, o));
+    for (int s = 0; s < kq_xarray_getnbcell(importer->mergescene); s++)
+        kq_scn3d_free(*importer3d_cell<kq_tscn3d*>(importer->mergescene, s));
+    for (kq_txarray* array :
+         {importer->mergescene, importer->material, importer->object, importer->light, importer->camerakey})
+        kq_xarray_freedebug(array, __FILE__, __LINE__);
+    kq_stringarray_free(importer->materialnames);
+    kq_field_free(importer->scenefield);
+    kq_field_free(importer->field);
+    if (importer->parentclass && importer->deleteclass) importer->deleteclass(importer->parentclass);
+    kq_mem_deallocdebug(importer, __FILE__, __LINE__);
+}
+
+void* kq_importer3d_getparentclass(kq_timporter3d* importer) { return importer ? importer->parentclass : nullptr; }
+
+void kq_importer3d_setparentclass(kq_timporter3d* importer, void* parent, kq_tparenthook deleter)
+{
+    if (!importer) return;
+    importer->parentclass = parent;
+    importer->deleteclass = deleter;
+}
+
+void kq_importer3d_usefield(kq_timporter3d* importer, int flag)
+{
+    if (importer) importer->usefield = flag;
+}
+
+kq_tfield* kq_importer3d_getfield(kq_timporter3d* importer) { return importer ? importer->field : nullptr; }
+
+void kq_importer3d_insertfield(kq_timporter3d* importer, kq_tfield* field)
+{
+    if (!importer || field == importer->field) return;
+    kq_field_free(importer->field);
+    importer->field = field;
+}
+
+void kq_importer3d_scenesetfield(kq_timporter3d* importer, kq_tfield* field)
+{
+    if (importer) importer->scenefield = field;
+}
+
+// The conversion comes with the scene builder; until then nothing is done and no scene is made.
+kq_tscn3d* kq_importer3d_convert(kq_timporter3d*) { return nullptr; }
+
+kq_tbitmap* kq_importer3d_loadbitmap(const char* file)
+{
+    if (kq_tbitmap* bitmap = kq_bitmap_loadall(file)) return bitmap;
+    char name[KQ_STR_BUFFERSIZE];
+    importer3d_barefilename(name, file);
+    return kq_bitmap_loadall(name);
+}
+
+// ---- Scene ----
+
+void kq_importer3d_scenesetname(kq_timporter3d* importer, const char* name, const char* sourcefile)
+{
+    if (!importer) return;
+    importer3d_copy(importer->scenename, name);
+    if (importer->usefield != 1 || !sourcefile || !sourcefile[0]) return;
+    char path[KQ_STR_BUFFERSIZE];
+    char stem[KQ_STR_BUFFERSIZE];
+    kq_str_getfiledirectory(path, sourcefile);
+    kq_str_getfilename(stem, sourcefile);
+    kq_str_append(path, "/");
+    kq_str_append(path, stem);
+    kq_str_append(path, ".fld");
+    kq_tfield* loaded = kq_field_load(path);
+    kq_field_free(importer->field);
+    importer->field = loaded;
+}
+
+void kq_importer3d_scenesettargetfile(kq_timporter3d* importer, const char* file)
+{
+    if (importer) importer3d_copy(importer->targetfile, file);
+}
+
+void kq_importer3d_scenesettargetworld3dfile(kq_timporter3d* importer, const char* file)
+{
+    if (importer) importer3d_copy(importer->targetworld3dfile, file);
+}
+
+void kq_importer3d_scenesetambientlight(kq_timporter3d* importer, int red, int green, int blue)
+{
+    if (!importer) return;
+    importer->ambientred = importer3d_clamp255(red);
+    importer->ambientgreen = importer3d_clamp255(green);
+    importer->ambientblue = importer3d_clamp255(blue);
+}
+
+void kq_importer3d_scenesetcrunch(kq_timporter3d* importer, int level)
+{
+    if (importer) importer->packlevel = std::clamp(level, 0, 5);
+}
+
+// A scene handed over twice is held once, so that it is freed once.
+void kq_importer3d_scenemergescene(kq_timporter3d* importer, kq_tscn3d* scene)
+{
+    if (!importer || !scene || importer3d_holdsscene(importer, scene)) return;
+    *importer3d_append<kq_tscn3d*>(importer->mergescene) = scene;
+}
+
+void kq_importer3d_sceneinsertcameraangle(kq_timporter3d* importer, int angle1, int angle2, int angle3, float x,
+                                          float y, float z)
+{
+    if (importer)
+        importer3d_appendcamerakey(importer, x, y, z, static_cast<float>(angle1), static_cast<float>(angle2),
+                                   static_cast<float>(angle3));
+}
+
+void kq_importer3d_sceneinsertcameratarget(kq_timporter3d* importer, int roll, float x, float y, float z,
+                                           float targetx, float targety, float targetz)
+{
+    if (!importer) return;
+    int pitch = 0;
+    int heading = 0;
+    kq_eng3d_vectortoangle(x, y, z, targetx, targety, targetz, &pitch, &heading);
+    importer3d_appendcamerakey(importer, x, y, z, static_cast<float>(pitch), static_cast<float>(heading),
+                               static_cast<float>(roll));
+}
+
+void kq_importer3d_sceneinsertcameraquatern(kq_timporter3d* importer, float x, float y, float z, float qx, float qy,
+                                            float qz, float qw)
+{
+    if (!importer) return;
+    kq_teng3dquatern rotation{};
+    kq_teng3dmatrix matrix{};
+    kq_eng3d_quaternsetang(&rotation, qx, qy, qz, qw);
+    kq_eng3d_quaterntomatrix(&rotation, &matrix);
+    int ax = 0;
+    int ay = 0;
+    int az = 0;
+    kq_eng3d_matrixtoanglexzy(&matrix, &ax, &ay, &az);
+    importer3d_appendcamerakey(importer, x, y, z, static_cast<float>(ax), static_cast<float>(ay),
+                               static_cast<float>(az));
+}
+
+#define IMPORTER3D_SCENESETTER(verb, member)                                                                       \
+    void kq_importer3d_sceneset##verb(kq_timporter3d* importer, int value)                                         \
+    {                                                                                                              \
+        if (importer) importer->member = value;                                                                    \
+    }
+
+IMPORTER3D_SCENESETTER(optimizationlevel, optimizationlevel)
+IMPORTER3D_SCENESETTER(welding, welding)
+IMPORTER3D_SCENESETTER(ngonify, ngonify)
+IMPORTER3D_SCENESETTER(octree, octree)
+IMPORTER3D_SCENESETTER(weldingsize, weldingsize)
+IMPORTER3D_SCENESETTER(xyzcenter, xyzcenter)
+IMPORTER3D_SCENESETTER(ycenter, ycenter)
+IMPORTER3D_SCENESETTER(pivotcenter, pivotcenter)
+IMPORTER3D_SCENESETTER(texturecompression, texturecompression)
+IMPORTER3D_SCENESETTER(lightraytracing, lightraytracing)
+IMPORTER3D_SCENESETTER(lightradiosity, lightradiosity)
+IMPORTER3D_SCENESETTER(fastradiosity, fastradiosity)
+IMPORTER3D_SCENESETTER(scale, scale)
+IMPORTER3D_SCENESETTER(radiosityiteration, radiosityiteration)
+IMPORTER3D_SCENESETTER(radiosityradius, radiosityradius)
+IMPORTER3D_SCENESETTER(radiosityattenuation, radiosityattenuation)
+IMPORTER3D_SCENESETTER(cameraspeed, cameraspeed)
+IMPORTER3D_SCENESETTER(quaternspeed, quaternspeed)
+IMPORTER3D_SCENESETTER(morphspeed, morphspeed)
+IMPORTER3D_SCENESETTER(releaselight, releaselight)
+IMPORTER3D_SCENESETTER(smoothlight, smoothlight)
+IMPORTER3D_SCENESETTER(forcenormal, forcenormal)
+IMPORTER3D_SCENESETTER(preserveemptyobject, preserveemptyobject)
+IMPORTER3D_SCENESETTER(releasefirstframe, releasefirstframe)
+IMPORTER3D_SCENESETTER(hierarchisedanimation, hierarchisedanimation)
+
+#undef IMPORTER3D_SCENESETTER
+
+// ---- Materials ----
+
+void kq_importer3d_materialinsert(kq_timporter3d* importer, const char* name)
+{
+    if (!importer) return;
+    int index = kq_xarray_getnbcell(importer->material);
+    auto* material = importer3d_append<kq_timporter3dmaterial>(importer->material);
+    importer3d_copy(material->name, name);
+    material->effectchannel = KQ_IMPORTER3D_NOEFFECTCHANNEL;
+    material->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
+    material->mipmap = 1;
+    material->filtering = 1;
+    material->compression = 1;
+    importer3d_indexmaterial(importer, material->name, index);
+}
+
+void kq_importer3d_materialinsertchannel(kq_timporter3d* importer, kq_tbitmap* bitmap, const char* texturefile,
+                                         const char* render, int alpha, int red, int green, int blue)
+{
+    kq_timporter3dmaterial* material = importer3d_lastmaterial(importer);
+    if (!material || material->nbchannel >= KQ_IMPORTER3D_NBCHANNEL) return;
+    int channel = material->nbchannel;
+    material->bitmap[channel] = bitmap;
+    importer3d_copy(material->texturefile[channel], texturefile);
+    importer3d_rendername(material->render[channel], render, channel == 0 ? material->name : nullptr);
+    importer3d_setcolor(material->color, channel, alpha, red, green, blue);
+    material->nbchannel++;
+}
+
+void kq_importer3d_materialsetparent(kq_timporter3d* importer, const char* name)
+{
+    if (kq_timporter3dmaterial* material = importer3d_lastmaterial(importer)) importer3d_copy(material->parent, name);
+}
+
+#define IMPORTER3D_MATERIALANIM(verb, flag)                                                                        \
+    void kq_importer3d_materialset##verb(kq_timporter3d* importer, int speed, int sizex, int sizey)                \
+    {                                                                                                              \
+        kq_timporter3dmaterial* material = importer3d_lastmaterial(importer);                                      \
+        if (!material) return;                                                                                     \
+        material->flag = 1;                                                                                        \
+        material->animspeed = speed;                                                                               \
+        material->animsizex = sizex;                                                                               \
+        material->animsizey = sizey;                                                                               \
+    }
+
+IMPORTER3D_MATERIALANIM(animblock, animblock)
+IMPORTER3D_MATERIALANIM(animscroll, animscroll)
+IMPORTER3D_MATERIALANIM(animwave, animwave)
+IMPORTER3D_MATERIALANIM(animtexture, animtexture)
+
+#undef IMPORTER3D_MATERIALANIM
+
+#define IMPORTER3D_MATERIALSETTER(verb, member)                                                                    \
+    void kq_importer3d_materialset##verb(kq_timporter3d* importer, int value)                                      \
+    {                                                                                                              \
+        if (kq_timporter3dmaterial* material = importer3d_lastmaterial(importer)) material->member = value;        \
+    }
+
+IMPORTER3D_MATERIALSETTER(collisionid, collisionid)
+IMPORTER3D_MATERIALSETTER(hidden, hidden)
+IMPORTER3D_MATERIALSETTER(lod, lod)
+IMPORTER3D_MATERIALSETTER(zlimit, zlimit)
+IMPORTER3D_MATERIALSETTER(twosided, twosided)
+IMPORTER3D_MATERIALSETTER(effectchannel, effectchannel)
+IMPORTER3D_MATERIALSETTER(smoothinggroup, smoothinggroup)
+IMPORTER3D_MATERIALSETTER(smoothlight, lightflags.smoothlight)
+IMPORTER3D_MATERIALSETTER(simplelight, lightflags.simplelight)
+IMPORTER3D_MATERIALSETTER(sprite, lightflags.sprite)
+IMPORTER3D_MATERIALSETTER(facemap, lightflags.facemap)
+IMPORTER3D_MATERIALSETTER(cubemap, lightflags.cubemap)
+IMPORTER3D_MATERIALSETTER(spheremap, lightflags.spheremap)
+IMPORTER3D_MATERIALSETTER(forcenormal, lightflags.forcenormal)
+IMPORTER3D_MATERIALSETTER(envlight, lightflags.envlight)
+IMPORTER3D_MATERIALSETTER(envmap, lightflags.envmap)
+IMPORTER3D_MATERIALSETTER(refmap, lightflags.refmap)
+IMPORTER3D_MATERIALSETTER(absmap, lightflags.absmap)
+IMPORTER3D_MATERIALSETTER(mipmap, mipmap)
+IMPORTER3D_MATERIALSETTER(filtering, filtering)
+IMPORTER3D_MATERIALSETTER(compression, compression)
+IMPORTER3D_MATERIALSETTER(dynamic, dynamic)
+
+#undef IMPORTER3D_MATERIALSETTER
+
+// ---- Objects ----
+
+void kq_importer3d_objinsert(kq_timporter3d* importer, const char* name, float x, float y, float z)
+{
+    if (!importer) return;
+    auto* object = importer3d_append<kq_timporter3dobject>(importer->object);
+    importer3d_copy(object->name, name);
+    object->x = x, object->y = y, object->z = z;
+    object->vertex = importer3d_newarray<kq_timporter3dvertex>();
+    object->face = importer3d_newarray<kq_timporter3dface>();
+    object->key = importer3d_newarray<kq_teng3dquatern>();
+}
+
+void kq_importer3d_objinsertchannel(kq_timporter3d* importer, const char* texturefile, const char* render, int alpha,
+                                    int red, int green, int blue)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object || object->nbchannel >= KQ_IMPORTER3D_NBCHANNEL) return;
+    int channel = object->nbchannel;
+    if (texturefile && texturefile[0]) kq_str_copy(object->texturefile[channel], texturefile);
+    importer3d_rendername(object->render[channel], render, nullptr);
+    importer3d_setcolor(object->color, channel, alpha, red, green, blue);
+    object->nbchannel++;
+}
+
+void kq_importer3d_objsetparent(kq_timporter3d* importer, const char* name)
+{
+    if (kq_timporter3dobject* object = importer3d_lastobject(importer)) importer3d_copy(object->parent, name);
+}
+
+void kq_importer3d_objinsertanimquatern(kq_timporter3d* importer, float x, float y, float z, float qx, float qy,
+                                        float qz, float qw)
+{
+    importer3d_appendobjectkey(importer, x, y, z, kq_teng3dquatern{0.0f, 0.0f, 0.0f, qx, qy, qz, qw});
+}
+
+void kq_importer3d_objinsertanimmatrix(kq_timporter3d* importer, float x, float y, float z, float m0, float m1,
+                                       float m2, float m3, float m4, float m5, float m6, float m7, float m8)
+{
+    if (!importer3d_lastobject(importer)) return;
+    kq_teng3dmatrix matrix{};
+    const float cells[9] = {m0, m1, m2, m3, m4, m5, m6, m7, m8};
+    for (int cell = 0; cell < 9; cell++) kq_eng3d_matrixsetcell(&matrix, cell, cells[cell]);
+    kq_teng3dquatern rotation{};
+    kq_eng3d_matrixtoquatern(&matrix, &rotation);
+    importer3d_appendobjectkey(importer, x, y, z, rotation);
+}
+
+void kq_importer3d_objinsertanimangle(kq_timporter3d* importer, int anglex, int angley, int anglez, float x, float y,
+                                      float z)
+{
+    if (!importer3d_lastobject(importer)) return;
+    kq_teng3dquatern rotation{};
+    kq_eng3d_angletoquatern(&rotation, anglex, angley, anglez);
+    importer3d_appendobjectkey(importer, x, y, z, rotation);
+}
+
+#define IMPORTER3D_OBJSETTER(verb, member)                                                                         \
+    void kq_importer3d_objset##verb(kq_timporter3d* importer, int value)                                           \
+    {                                                                                                              \
+        if (kq_timporter3dobject* object = importer3d_lastobject(importer)) object->member = value;                \
+    }
+
+IMPORTER3D_OBJSETTER(collisionid, collisionid)
+IMPORTER3D_OBJSETTER(empty, empty)
+IMPORTER3D_OBJSETTER(hidden, hidden)
+IMPORTER3D_OBJSETTER(lod, lod)
+IMPORTER3D_OBJSETTER(zlimit, zlimit)
+IMPORTER3D_OBJSETTER(explode, explode)
+IMPORTER3D_OBJSETTER(twosided, twosided)
+IMPORTER3D_OBJSETTER(effectchannel, effectchannel)
+IMPORTER3D_OBJSETTER(smoothlight, lightflags.smoothlight)
+IMPORTER3D_OBJSETTER(simplelight, lightflags.simplelight)
+IMPORTER3D_OBJSETTER(sprite, lightflags.sprite)
+IMPORTER3D_OBJSETTER(facemap, lightflags.facemap)
+IMPORTER3D_OBJSETTER(cubemap, lightflags.cubemap)
+IMPORTER3D_OBJSETTER(spheremap, lightflags.spheremap)
+IMPORTER3D_OBJSETTER(forcenormal, lightflags.forcenormal)
+IMPORTER3D_OBJSETTER(envlight, lightflags.envlight)
+IMPORTER3D_OBJSETTER(envmap, lightflags.envmap)
+IMPORTER3D_OBJSETTER(refmap, lightflags.refmap)
+IMPORTER3D_OBJSETTER(absmap, lightflags.absmap)
+
+#undef IMPORTER3D_OBJSETTER
+
+// ---- Vertices, faces and lights ----
+
+void kq_importer3d_vertexinsert(kq_timporter3d* importer, float x, float y, float z)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    auto* vertex = importer3d_append<kq_timporter3dvertex>(object->vertex);
+    vertex->x = x, vertex->y = y, vertex->z = z;
+}
+
+void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char* bone)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    kq_timporter3dvertex* vertex = object ? importer3d_last<kq_timporter3dvertex>(object->vertex) : nullptr;
+    if (!vertex) return;
+    importer3d_addweight(vertex, weight, bone);
+    object->flags |= KQ_IMPORTER3D_WEIGHTED;
+}
+
+void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, float x1, float y1, float z1, float x2,
+                              float y2, float z2, float x3, float y3, float z3)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    int first = kq_xarray_getnbcell(object->vertex);
+    kq_importer3d_vertexinsert(importer, x1, y1, z1);
+    kq_importer3d_vertexinsert(importer, x2, y2, z2);
+    kq_importer3d_vertexinsert(importer, x3, y3, z3);
+    kq_importer3d_faceinsertindexed(importer, first, first + 1, first + 2, material);
+}
+
+void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int index2, int index3,
+                                     const char* material)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    const int corners[3] = {index1, index2, index3};
+    int count = kq_xarray_getnbcell(object->vertex);
+    for (int index : corners)
+        if (index < 0 || index >= count) return;
+    auto* face = importer3d_append<kq_timporter3dface>(object->face);
+    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
+    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
+    int found = importer3d_findmaterial(importer, material);
+    if (found < 0) return;
+    face->material = found;
+    importer3d_cell<kq_timporter3dmaterial>(importer->material, found)->used = 1;
+}
+
+void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,
+                              const char* bone2, int weight3, const char* bone3)
+{
+    kq_timporter3dface* face = importer3d_lastface(importer);
+    if (!face) return;
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    const int weights[3] = {weight1, weight2, weight3};
+    const char* const bones[3] = {bone1, bone2, bone3};
+    for (int c = 0; c < 3; c++)
+        importer3d_addweight(importer3d_cell<kq_timporter3dvertex>(object->vertex, face->corner[c].vertex), weights[c],
+                             bones[c]);
+    object->flags |= KQ_IMPORTER3D_WEIGHTED;
+}
+
+void kq_importer3d_facesetcolor(kq_timporter3d* importer, int red1, int green1, int blue1, int red2, int green2,
+                                int blue2, int red3, int green3, int blue3)
+{
+    kq_timporter3dface* face = importer3d_lastface(importer);
+    if (!face) return;
+    const int colors[3][3] = {{red1, green1, blue1}, {red2, green2, blue2}, {red3, green3, blue3}};
+    for (int c = 0; c < 3; c++) {
+        face->corner[c].red = importer3d_clamp255(colors[c][0]);
+        face->corner[c].green = importer3d_clamp255(colors[c][1]);
+        face->corner[c].blue = importer3d_clamp255(colors[c][2]);
+    }
+}
+
+void kq_importer3d_faceinsertchannel(kq_timporter3d* importer, int alpha, int red, int green, int blue,
+                                     const char* texturefile, const char* render, float u1, float v1, float u2,
+                                     float v2, float u3, float v3)
+{
+    kq_timporter3dface* face = importer3d_lastface(importer);
+    if (!face || face->nbchannel >= KQ_IMPORTER3D_NBCHANNEL) return;
+    int channel = face->nbchannel;
+    const float u[3] = {u1, u2, u3};
+    const float v[3] = {v1, v2, v3};
+    for (int c = 0; c < 3; c++) {
+        face->corner[c].u[channel] = u[c];
+        face->corner[c].v[channel] = v[c];
+    }
+    importer3d_setcolor(face->color, channel, alpha, red, green, blue);
+    char name[KQ_STR_BUFFERSIZE];
+    importer3d_rendername(name, render, nullptr);
+    face->render[channel] = importer3d_newtext(name);
+    if (texturefile && texturefile[0]) {
+        importer3d_barefilename(name, texturefile);
+        face->texturefile[channel] = importer3d_newtext(name);
+    }
+    face->nbchannel++;
+}
+
+#define IMPORTER3D_FACESETTER(verb, member)                                                                        \
+    void kq_importer3d_faceset##verb(kq_timporter3d* importer, int value)                                          \
+    {                                                                                                              \
+        if (kq_timporter3dface* face = importer3d_lastface(importer)) face->member = value;                        \
+    }
+
+IMPORTER3D_FACESETTER(twosided, twosided)
+IMPORTER3D_FACESETTER(effectchannel, effectchannel)
+IMPORTER3D_FACESETTER(smoothinggroup, smoothinggroup)
+
+#undef IMPORTER3D_FACESETTER
+
+void kq_importer3d_lightinsert(kq_timporter3d* importer, const char* name, float x, float y, float z, float radius,
+                               int red, int green, int blue)
+{
+    if (!importer || !(radius > 0.0f)) return;
+    auto* light = importer3d_append<kq_timporter3dlight>(importer->light);
+    importer3d_copy(light->name, name);
+    light->x = x, light->y = y, light->z = z, light->radius = radius;
+    light->red = importer3d_clamp255(red);
+    light->green = importer3d_clamp255(green);
+    light->blue = importer3d_clamp255(blue);
+}
