@@ -10,6 +10,7 @@ namespace {
 struct desktglobal {
     std::deque<uint8_t> queue;
     int64_t keysupto = -1; // the script's keys are queued up to this frame
+    int64_t keyframe = -1; // the frame of the last key handed out
     bool live = false;
     padtdesk host{};       // the front end's desk
     int64_t wheelframe = -1; // the frame whose state took the front end's wheel steps
@@ -51,13 +52,19 @@ padtdesk DESKGetState()
     return padscript_desk(KPADHostGetScript(), KPADHostGetFrame());
 }
 
+// One key a frame, as a typist gives them: the engine's keyboard keeps a single pushed-back key
+// in front of the platform's, which a second key of the same frame would overwrite.
 int DESKGetKey()
 {
     desk_queuescript();
+    const int64_t frame = KPADHostGetFrame();
+    if (frame == desk_global.keyframe) return 0;
     while (!desk_global.queue.empty()) {
         const int key = desk_global.queue.front();
         desk_global.queue.pop_front();
-        if (key != 0) return key;
+        if (key == 0) continue;
+        desk_global.keyframe = frame;
+        return key;
     }
     return 0;
 }
@@ -96,4 +103,5 @@ void DESKHostRestart()
 {
     desk_global.queue.clear();
     desk_global.keysupto = -1;
+    desk_global.keyframe = -1;
 }

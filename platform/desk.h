@@ -10,7 +10,8 @@
 
 // The desk in the current frame: the front end's while it feeds the desk, else the script's.
 padtdesk DESKGetState();
-// The next queued key code, 0 when none is waiting. The script's keys join the queue in their frame.
+// The next queued key code, at most one a frame; 0 when none is waiting (or one was given this
+// frame). The script's keys join the queue in their frame.
 int DESKGetKey();
 // Whether anything drives the desk: a front end, or desk lines in the script.
 bool DESKIsActive();
