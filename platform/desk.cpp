@@ -86,7 +86,7 @@ bool DESKHostIsLive() { return desk_global.live; }
 
 void DESKHostSetPointer(int32_t x, int32_t y)
 {
-    desk_global.host.pointer = true;
+    desk_global.host.pointer = x >= 0 && y >= 0;
     desk_global.host.x = x;
     desk_global.host.y = y;
 }

@@ -22,6 +22,7 @@ bool DESKIsInputAhead();
 // are left alone; keys pushed join the same queue.
 void DESKHostSetLive(bool live);
 bool DESKHostIsLive();
+// A pixel of the screen; negative: off the desk, the remote's pointer stands.
 void DESKHostSetPointer(int32_t x, int32_t y);
 void DESKHostSetButtons(uint8_t buttons);
 // Wheel steps, added up until the next frame's state is read.
