@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_profile.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "platform/vi.h"
 #include "tests/engine/kernel/kq_kestrune_fixture.h"
@@ -47,6 +48,32 @@ TEST_F(WinboxFrame, PrintedTextReachesThePresentedFrame)
     for (const auto& entry : std::filesystem::directory_iterator(frames.path())) names_.push_back(entry.path().string());
     ASSERT_EQ(names_.size(), 1u);
     EXPECT_TRUE(kq_matchesgolden(kq_readpng(names_[0]), "toolkit/printed"));
+}
+
+// The profiler's overlay writes each element's display string in the toolkit's white, row by row
+// over its bars (which are never white).
+TEST_F(WinboxFrame, TheProfilerOverlayPrintsItsRows)
+{
+    ASSERT_EQ(install(KQ_KESTRUNE_EMBEDDED), 1);
+    kq_screen_setmode(640, 480, 16, -1, "");
+    auto whiterows = [] {
+        std::vector<int> rows;
+        const auto* pixels = reinterpret_cast<const uint8_t*>(kq_screen_getbuffer());
+        for (int row = 0; row < kq_profile_getnbelement(); ++row) {
+            int white = 0;
+            for (int y = 2 + 12 * row; y < 14 + 12 * row; ++y)
+                for (int x = 0; x < 640; ++x) white += kq_le_get16(pixels + 2 * (y * 640 + x)) == 0xFFFF;
+            rows.push_back(white > 0 ? 1 : 0);
+        }
+        return rows;
+    };
+    kq_screen_drawbox(0, 0, 640, 480, 255, 0, 0, 0, 0, 255, 255, 255, 255);
+    kq_profile_disable();
+    kq_profile_display2d();
+    EXPECT_EQ(whiterows(), std::vector<int>(static_cast<size_t>(kq_profile_getnbelement()), 0)) << "disabled";
+    kq_profile_enable();
+    kq_profile_display2d();
+    EXPECT_EQ(whiterows(), std::vector<int>(static_cast<size_t>(kq_profile_getnbelement()), 1));
 }
 
 } // namespace
