@@ -12,6 +12,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "platform/ax.h"
+#include "platform/desk.h"
 #include "platform/dvd.h"
 #include "platform/os.h"
 #include "platform/pad.h"
@@ -324,7 +325,10 @@ int kq_lowdriver_messagebox(const char* text)
     return kq_driver::printconsol(text);
 }
 
-int kq_lowdriver_inkey() { return 0; }
+// The desk's next key (0 without one).
+int kq_lowdriver_inkey() { return DESKGetKey(); }
+
+int kq_lowdriver_isinputahead() { return DESKIsInputAhead() ? 1 : 0; }
 float kq_lowdriver_getznearlimit() { return 16.0f; }
 float kq_lowdriver_getzfarlimit() { return 8388607.0f; }
 

@@ -169,6 +169,8 @@ int kq_lowdriver_printconsol(const char* text);
 int kq_lowdriver_inputconsol(const char* prompt, char* text);
 int kq_lowdriver_messagebox(const char* text);
 int kq_lowdriver_inkey();
+// 1 while input may still come: a person at the desktop, or input-script lines still ahead.
+int kq_lowdriver_isinputahead();
 float kq_lowdriver_getznearlimit();
 float kq_lowdriver_getzfarlimit();
 int kq_lowdriver_installkeyboard();

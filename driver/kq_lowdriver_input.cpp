@@ -1,6 +1,7 @@
 // Remote input: once a frame the four remotes are read and judged, a required remote that stays
 // in error holds the game in the remote-error loop, and the newest sample of each remote becomes
-// its pad's axes and buttons; remote 0's pointer also moves the engine's pointer.
+// its pad's axes and buttons; remote 0's pointer also moves the engine's pointer, unless the desk
+// places it. The desk's buttons and wheel are the pointer's, and its keys are inkey's.
 #include <cstdlib>
 
 #include "driver/kq_lowdriver.h"
@@ -8,6 +9,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_joystick.h"
 #include "engine/kernel/kq_mouse.h"
+#include "platform/desk.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
 
@@ -179,6 +181,37 @@ void input_mouse(const KPADVec2& pos)
     kq_mouse_setposy(y);
 }
 
+// A button of the pointer steps once a frame: pressed from up, held while down, up once released.
+int input_mousebutton(int previous, bool down)
+{
+    if (!down) return 0;
+    return previous == 0 ? 1 : 2;
+}
+
+// The engine's pointer: the desk's pixel exactly when a desk line places it, else remote 0's
+// pointer; the desk's buttons and wheel only while something drives the desk, so that a run
+// without one leaves them as they are.
+void input_pointer(const KPADVec2& remote)
+{
+    const padtdesk desk = DESKGetState();
+    if (desk.pointer) {
+        const int x = kq_mouse_getposx();
+        const int y = kq_mouse_getposy();
+        kq_mouse_setposx(desk.x);
+        kq_mouse_setposy(desk.y);
+        kq_mouse_setdeltax(kq_mouse_getposx() - x);
+        kq_mouse_setdeltay(kq_mouse_getposy() - y);
+    } else {
+        input_mouse(remote);
+    }
+    if (!DESKIsActive()) return;
+    kq_mouse_setleftbutton(input_mousebutton(kq_mouse_getleftbutton(), desk.buttons & PAD_SCRIPT_LEFT));
+    kq_mouse_setmiddlebutton(input_mousebutton(kq_mouse_getmiddlebutton(), desk.buttons & PAD_SCRIPT_MIDDLE));
+    kq_mouse_setrightbutton(input_mousebutton(kq_mouse_getrightbutton(), desk.buttons & PAD_SCRIPT_RIGHT));
+    kq_mouse_setposz(kq_mouse_getposz() + desk.wheel);
+    kq_mouse_setdeltaz(desk.wheel);
+}
+
 void input_padpointer(int remote, const KPADVec2& pos)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
@@ -244,7 +277,7 @@ void kq_lowdriver::readjoystick()
         input_dpad(remote, sample.hold);
         input_accel(remote, INPUT_AXISACCEL, 2 * remote, sample.acc);
         input_nunchuk(remote, sample);
-        if (remote == 0) input_mouse(sample.pos);
+        if (remote == 0) input_pointer(sample.pos);
         input_padpointer(remote, sample.pos);
         input_buttons(remote, sample.hold);
         if (sample.trig & KPAD_BUTTON_HOME) kq_lowdriver_homemenu();

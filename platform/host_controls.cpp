@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/desk.h"
 #include "platform/pad.h"
+#include "platform/vi.h"
 
 namespace {
 
@@ -217,24 +219,94 @@ void hostcontrols_motion(padtremote& remote)
 
 padtremote hostcontrols_feed(int32_t chan) { return hostcontrols_remote(chan); }
 
+// The desk's key codes of the keys that type no character; the characters come as typed text.
+struct hostcontrolsdeskkey {
+    SDL_Scancode key;
+    int code;
+};
+
+constexpr hostcontrolsdeskkey hostcontrols_deskkeys[] = {
+    {SDL_SCANCODE_INSERT, 1},    {SDL_SCANCODE_HOME, 2},      {SDL_SCANCODE_END, 3},       {SDL_SCANCODE_DELETE, 4},
+    {SDL_SCANCODE_BACKSPACE, 8}, {SDL_SCANCODE_TAB, 9},       {SDL_SCANCODE_RETURN, 13},   {SDL_SCANCODE_KP_ENTER, 13},
+    {SDL_SCANCODE_UP, 17},       {SDL_SCANCODE_DOWN, 18},     {SDL_SCANCODE_LEFT, 19},     {SDL_SCANCODE_RIGHT, 20},
+    {SDL_SCANCODE_PAGEUP, 22},   {SDL_SCANCODE_PAGEDOWN, 23}, {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_F1, 128},
+    {SDL_SCANCODE_F2, 129},      {SDL_SCANCODE_F3, 130},      {SDL_SCANCODE_F4, 131},      {SDL_SCANCODE_F5, 132},
+    {SDL_SCANCODE_F6, 133},      {SDL_SCANCODE_F7, 134},      {SDL_SCANCODE_F8, 135},      {SDL_SCANCODE_F9, 136},
+    {SDL_SCANCODE_F10, 137},     {SDL_SCANCODE_F11, 138},     {SDL_SCANCODE_F12, 139},
+};
+
+// The mouse's pixel of the shown frame (the console's frame buffer, 640 x 480 before a mode is
+// set); off the desk while the mouse is outside it.
+void hostcontrols_deskpointer()
+{
+    const hostcontrolsglobal& g = hostcontrols_global;
+    const hostcontrolsview& v = g.view;
+    const VIHostState& vi = VIHostGetState();
+    const int width = vi.isconfigured ? vi.configured.fbWidth : 640;
+    const int height = vi.isconfigured ? vi.configured.xfbHeight : 480;
+    padtremote inside = PAD_SCRIPT_IDLE;
+    hostcontrols_pointer(inside);
+    if (!inside.pointer) return DESKHostSetPointer(-1, -1);
+    DESKHostSetPointer((g.mousex - v.x) * width / v.width, (g.mousey - v.y) * height / v.height);
+}
+
+uint8_t hostcontrols_deskbuttons()
+{
+    const uint32_t held = hostcontrols_global.mousebuttons;
+    return static_cast<uint8_t>(((held & SDL_BUTTON_LMASK) ? PAD_SCRIPT_LEFT : 0) |
+                                ((held & SDL_BUTTON_MMASK) ? PAD_SCRIPT_MIDDLE : 0) |
+                                ((held & SDL_BUTTON_RMASK) ? PAD_SCRIPT_RIGHT : 0));
+}
+
+// After the remotes, the desk reads the same events: the mouse's pixel and buttons, the wheel, the
+// keys that type nothing (repeats included, as a held key types again) and the typed text.
+void hostcontrols_desk(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_WINDOWEVENT:
+        hostcontrols_deskpointer();
+        DESKHostSetButtons(hostcontrols_deskbuttons());
+        break;
+    case SDL_MOUSEWHEEL: DESKHostAddWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y); break;
+    case SDL_KEYDOWN:
+        for (const hostcontrolsdeskkey& k : hostcontrols_deskkeys)
+            if (k.key == event.key.keysym.scancode) DESKHostPushKey(k.code);
+        break;
+    case SDL_TEXTINPUT:
+        // Characters 32 to 126 only: the engine's fonts hold no others.
+        for (const char* c = event.text.text; *c; ++c)
+            if (*c >= 32 && *c <= 126) DESKHostPushKey(*c);
+        break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void hostcontrols_open()
 {
     hostcontrols_global = hostcontrolsglobal{};
     KPADHostSetFeed(hostcontrols_feed);
+    DESKHostSetLive(true);
 }
 
 void hostcontrols_close()
 {
     KPADHostSetFeed(nullptr);
+    DESKHostSetLive(false);
     for (hostcontrolspad& pad : hostcontrols_global.pads)
         if (pad.controller) hostcontrols_unplug(pad);
 }
 
 void hostcontrols_setview(const hostcontrolsview& view) { hostcontrols_global.view = view; }
 
-hostcontrolsaction hostcontrols_handle(const SDL_Event& event)
+namespace {
+
+// The remotes' side of an event; the action of a key just pressed.
+hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
 {
     hostcontrolsglobal& g = hostcontrols_global;
     switch (event.type) {
@@ -272,6 +344,15 @@ hostcontrolsaction hostcontrols_handle(const SDL_Event& event)
     default: break;
     }
     return HOSTCONTROLS_NONE;
+}
+
+} // namespace
+
+hostcontrolsaction hostcontrols_handle(const SDL_Event& event)
+{
+    const hostcontrolsaction action = hostcontrols_remotes(event);
+    hostcontrols_desk(event);
+    return action;
 }
 
 void hostcontrols_endframe()

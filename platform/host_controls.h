@@ -9,8 +9,10 @@
 //
 // The window feeds every SDL event to hostcontrols_handle and calls hostcontrols_endframe once a
 // presented frame; the remote stand-in reads the resulting states through its live feed
-// (KPADHostSetFeed). The desk (the editors' keyboard, mouse and text queues) is one more reader
-// of the same events, added beside the remotes in hostcontrols_handle once those queues exist.
+// (KPADHostSetFeed). The desk (desk.h: the editors' and windows' keyboard, mouse and typed text)
+// reads the same events and feeds the same queues as the input script's desk lines: the mouse's
+// pixel of the shown frame and its buttons, the wheel, the keys that type nothing (Home, End,
+// arrows, Enter, F1 to F12...) and the typed characters 32 to 126.
 #pragma once
 
 #include <SDL.h>

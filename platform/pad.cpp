@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/desk.h"
 #include "platform/os.h"
 #include "platform/pad_script.h"
 
@@ -99,6 +100,7 @@ bool pad_loadtext(const std::string& text, std::string& error)
     pad_global.origin = OSGetTime();
     pad_global.pressesupto = -1;
     pad_resetremotes();
+    DESKHostRestart();
     return true;
 }
 
@@ -205,6 +207,8 @@ void KPADHostClearScript()
 }
 
 uint32_t KPADHostGetFrame() { return pad_frame(); }
+
+const padtscript& KPADHostGetScript() { return pad_global.script; }
 
 KPADHostFeed KPADHostSetFeed(KPADHostFeed feed)
 {

@@ -106,6 +106,8 @@ bool KPADHostLoadScriptFile(const char* path, std::string& error);
 void KPADHostClearScript();
 // The script frame the console's clock is in.
 uint32_t KPADHostGetFrame();
+// The script loaded (empty without one); its desk lines are read through desk.h.
+const padtscript& KPADHostGetScript();
 // A live source of the remotes (a desktop's keyboard, mouse and game controllers): while one is
 // set, every frame read takes each remote's state from it instead of from the script; the
 // script's console buttons still apply. Null goes back to the script; returns the feed replaced.

@@ -23,6 +23,17 @@
 //     stick <x> <y>               nunchuk stick, -1 to 1, y up
 //     naccel <x> <y> <z>          nunchuk acceleration in g, -8 to 8
 //
+// or the desk, the keyboard and mouse of the engine's own windows:
+//
+//     <frames> desk <item> ...
+//
+//     pointer <x> <y>              the pointer at this pixel of the screen (0 to 8191)
+//     buttons <button> ... | none  the mouse buttons held: LEFT MIDDLE RIGHT
+//     wheel <steps>                the wheel turned by this many steps (-1024 to 1024)
+//     keys <code> ...              one frame only: key codes (0 to 139) queued in that frame
+//     type "<text>"                one frame only: the characters (32 to 126) queued in that frame;
+//                                  \" stands for a quote and \\ for a backslash
+//
 // A frame starts from the idle state (connected, nothing held, pointer off, no acceleration, no
 // nunchuk); the lines that cover it then apply in the order of the script, each setting only the
 // items it names. Numbers are decimal ("-0.25", "3"), never guessed: a line that does not follow
@@ -32,6 +43,8 @@
 //     30-34 0 buttons A           # A held for five frames
 //     40 0 pointer 0.5 -0.25 buttons B
 //     600 reset
+//     50-59 desk pointer 320 240 buttons left
+//     70 desk type "abc" keys 2 13
 #include "platform/pad_script.h"
 
 #include <algorithm>
@@ -71,16 +84,26 @@ bool pad_same(std::string_view word, const char* name)
     return true;
 }
 
-// The words of one line, the comment cut off.
+// The end of a quoted word starting at `start`: past its closing quote, else the end of the line.
+size_t pad_quoteend(std::string_view line, size_t start)
+{
+    for (size_t i = start + 1; i < line.size(); ++i) {
+        if (line[i] == '\\') ++i;
+        else if (line[i] == '"') return i + 1;
+    }
+    return line.size();
+}
+
+// The words of one line, the comment cut off; a quoted text is one word, quotes included, and
+// may hold blanks and "#".
 std::vector<std::string_view> pad_words(std::string_view line)
 {
-    line = line.substr(0, line.find('#'));
     std::vector<std::string_view> words;
     size_t at = 0;
     while (at < line.size()) {
         size_t start = line.find_first_not_of(" \t\r", at);
-        if (start == std::string_view::npos) break;
-        size_t end = line.find_first_of(" \t\r", start);
+        if (start == std::string_view::npos || line[start] == '#') break;
+        size_t end = line[start] == '"' ? pad_quoteend(line, start) : line.find_first_of(" \t\r#", start);
         if (end == std::string_view::npos) end = line.size();
         words.push_back(line.substr(start, end - start));
         at = end;
@@ -288,14 +311,113 @@ bool pad_item(padtreader& reader, padtscriptline& line)
     return reader.fail("'" + std::string(item) + "' is not an item of a remote");
 }
 
-bool pad_line(const std::vector<std::string_view>& words, padtscriptline& line, std::string& reason)
+// The text of a quoted word, unescaped: characters 32 to 126, \" and \\ for a quote and a
+// backslash.
+bool pad_quoted(std::string_view word, std::vector<uint8_t>& keys)
+{
+    if (word.size() < 2 || word.front() != '"' || word.back() != '"') return false;
+    for (size_t i = 1; i + 1 < word.size(); ++i) {
+        char c = word[i];
+        if (c == '\\') {
+            c = word[++i];
+            if (i + 1 >= word.size() || (c != '"' && c != '\\')) return false;
+        }
+        if (c < 32 || c > 126) return false;
+        keys.push_back(static_cast<uint8_t>(c));
+    }
+    return true;
+}
+
+bool pad_mousebuttons(padtreader& reader, uint8_t& buttons)
+{
+    static constexpr struct {
+        const char* name;
+        uint8_t bit;
+    } names[] = {{"left", PAD_SCRIPT_LEFT}, {"middle", PAD_SCRIPT_MIDDLE}, {"right", PAD_SCRIPT_RIGHT}};
+    buttons = 0;
+    if (pad_same(reader.peek(), "none")) {
+        reader.take();
+        return true;
+    }
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& name : names) {
+            if (!pad_same(reader.peek(), name.name)) continue;
+            buttons |= name.bit;
+            reader.take();
+            found = true;
+        }
+    }
+    return buttons != 0 || reader.fail("desk buttons takes left, middle, right or none");
+}
+
+bool pad_deskitem(padtreader& reader, padtdeskline& line)
+{
+    std::string_view item = reader.take();
+    padtdesk& value = line.value;
+    long a = 0;
+    long b = 0;
+    const bool oneframe = line.first == line.last;
+    if (pad_same(item, "pointer")) {
+        line.set |= PAD_SCRIPT_SETDESKPOINTER;
+        value.pointer = true;
+        if (!reader.integer("desk pointer x", 0, PAD_SCRIPT_MAXPIXEL, a) ||
+            !reader.integer("desk pointer y", 0, PAD_SCRIPT_MAXPIXEL, b))
+            return false;
+        value.x = static_cast<int32_t>(a);
+        value.y = static_cast<int32_t>(b);
+        return true;
+    }
+    if (pad_same(item, "buttons")) {
+        line.set |= PAD_SCRIPT_SETDESKBUTTONS;
+        return pad_mousebuttons(reader, value.buttons);
+    }
+    if (pad_same(item, "wheel")) {
+        line.set |= PAD_SCRIPT_SETDESKWHEEL;
+        if (!reader.integer("the wheel", -PAD_SCRIPT_MAXWHEEL, PAD_SCRIPT_MAXWHEEL, a)) return false;
+        value.wheel = static_cast<int32_t>(a);
+        return true;
+    }
+    if (pad_same(item, "keys")) {
+        if (!oneframe) return reader.fail("desk keys take one frame");
+        do {
+            if (!reader.integer("a key code", 0, PAD_SCRIPT_LASTKEY, a)) return false;
+            line.keys.push_back(static_cast<uint8_t>(a));
+        } while (pad_isdecimal(reader.peek(), false));
+        return true;
+    }
+    if (pad_same(item, "type")) {
+        if (!oneframe) return reader.fail("desk type takes one frame");
+        return pad_quoted(reader.take(), line.keys) ||
+               reader.fail("desk type takes a text in quotes of characters 32 to 126");
+    }
+    return reader.fail("'" + std::string(item) + "' is not an item of the desk");
+}
+
+bool pad_deskline(padtreader& reader, padtdeskline& line)
+{
+    if (reader.atend()) return reader.fail("desk is followed by nothing");
+    while (!reader.atend())
+        if (!pad_deskitem(reader, line)) return false;
+    return true;
+}
+
+// A remote, console or desk line; `isdesk` tells which of the two records it filled.
+bool pad_line(const std::vector<std::string_view>& words, padtscriptline& line, padtdeskline& desk, bool& isdesk,
+              std::string& reason)
 {
     padtreader reader(words);
     line = padtscriptline{};
     line.value = PAD_SCRIPT_IDLE;
+    isdesk = false;
     bool ok = pad_frames(reader, line);
     if (ok && reader.atend()) ok = reader.fail("the frames are followed by nothing");
-    if (ok && (pad_same(reader.peek(), "reset") || pad_same(reader.peek(), "power"))) {
+    if (ok && pad_same(reader.peek(), "desk")) {
+        reader.take();
+        isdesk = true;
+        desk = padtdeskline{line.first, line.last, 0, {}, {}};
+        ok = pad_deskline(reader, desk);
+    } else if (ok && (pad_same(reader.peek(), "reset") || pad_same(reader.peek(), "power"))) {
         line.remote = -1;
         ok = pad_presses(reader, line);
     } else if (ok) {
@@ -341,12 +463,15 @@ bool padscript_parse(std::string_view text, padtscript& script, std::string& err
         std::vector<std::string_view> words = pad_words(line);
         if (words.empty()) continue;
         padtscriptline parsedline;
+        padtdeskline deskline;
+        bool isdesk = false;
         std::string reason;
-        if (!pad_line(words, parsedline, reason)) {
+        if (!pad_line(words, parsedline, deskline, isdesk, reason)) {
             error = "line " + std::to_string(number) + ": " + reason;
             return false;
         }
-        parsed.lines.push_back(parsedline);
+        if (isdesk) parsed.desk.push_back(std::move(deskline));
+        else parsed.lines.push_back(parsedline);
     }
     script = std::move(parsed);
     return true;
@@ -369,4 +494,38 @@ uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upt
         if (line.remote < 0 && from <= std::min<int64_t>(line.last, upto)) presses |= line.presses;
     }
     return presses;
+}
+
+padtdesk padscript_desk(const padtscript& script, uint32_t frame)
+{
+    padtdesk state{};
+    for (const padtdeskline& line : script.desk) {
+        if (frame < line.first || frame > line.last) continue;
+        if (line.set & PAD_SCRIPT_SETDESKPOINTER) {
+            state.pointer = true;
+            state.x = line.value.x;
+            state.y = line.value.y;
+        }
+        if (line.set & PAD_SCRIPT_SETDESKBUTTONS) state.buttons = line.value.buttons;
+        if (line.set & PAD_SCRIPT_SETDESKWHEEL) state.wheel = line.value.wheel;
+    }
+    return state;
+}
+
+void padscript_keys(const padtscript& script, int64_t after, uint32_t upto, std::vector<uint8_t>& keys)
+{
+    std::vector<const padtdeskline*> due;
+    for (const padtdeskline& line : script.desk)
+        if (!line.keys.empty() && line.first > after && line.first <= upto) due.push_back(&line);
+    std::stable_sort(due.begin(), due.end(), [](const padtdeskline* a, const padtdeskline* b) { return a->first < b->first; });
+    for (const padtdeskline* line : due) keys.insert(keys.end(), line->keys.begin(), line->keys.end());
+}
+
+bool padscript_hasafter(const padtscript& script, uint32_t frame)
+{
+    for (const padtscriptline& line : script.lines)
+        if (line.first > frame) return true;
+    for (const padtdeskline& line : script.desk)
+        if (line.first > frame) return true;
+    return false;
 }

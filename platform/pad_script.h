@@ -54,8 +54,34 @@ struct padtscriptline {
     uint32_t presses; // console lines: PAD_SCRIPT_RESET and PAD_SCRIPT_POWER
 };
 
+// The desk (a keyboard and a mouse, for the engine's own windows): pointer in screen pixels,
+// buttons, wheel, and key codes as the engine's keyboard reader returns them (1 insert, 2 home,
+// 3 end, 4 delete, 8 backspace, 9 tab, 13 enter, 17-20 arrows, 22-23 pages, 27 escape, 32-127 the
+// characters, 128-139 F1 to F12).
+constexpr int32_t PAD_SCRIPT_MAXPIXEL = 8191;
+constexpr int32_t PAD_SCRIPT_MAXWHEEL = 1024;
+constexpr int PAD_SCRIPT_LASTKEY = 139;
+enum : uint8_t { PAD_SCRIPT_LEFT = 1, PAD_SCRIPT_MIDDLE = 2, PAD_SCRIPT_RIGHT = 4 };
+enum : uint32_t { PAD_SCRIPT_SETDESKPOINTER = 1, PAD_SCRIPT_SETDESKBUTTONS = 2, PAD_SCRIPT_SETDESKWHEEL = 4 };
+
+struct padtdesk {
+    bool pointer;   // a desk line places the pointer in this frame
+    int32_t x, y;   // pixels
+    uint8_t buttons; // PAD_SCRIPT_LEFT, _MIDDLE, _RIGHT held
+    int32_t wheel;  // wheel steps in this frame
+};
+
+struct padtdeskline {
+    uint32_t first; // frames first to last; key lines are one frame
+    uint32_t last;
+    uint32_t set;   // PAD_SCRIPT_SETDESK* fields this line sets
+    padtdesk value;
+    std::vector<uint8_t> keys; // queued in that frame, in order
+};
+
 struct padtscript {
     std::vector<padtscriptline> lines;
+    std::vector<padtdeskline> desk;
 };
 
 // Reads a whole script. A malformed line refuses the script: false, with "line <n>: <reason>".
@@ -65,3 +91,9 @@ bool padscript_parse(std::string_view text, padtscript& script, std::string& err
 padtremote padscript_remote(const padtscript& script, uint32_t frame, int remote);
 // The console buttons pressed in any frame after `after` up to `upto`.
 uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upto);
+// The desk in a frame: nothing placed, held or turned, then every desk line of that frame in order.
+padtdesk padscript_desk(const padtscript& script, uint32_t frame);
+// Appends the keys of the frames after `after` up to `upto`, frame by frame, in script order.
+void padscript_keys(const padtscript& script, int64_t after, uint32_t upto, std::vector<uint8_t>& keys);
+// Whether a line of the script (remote, console or desk) begins after the frame.
+bool padscript_hasafter(const padtscript& script, uint32_t frame);

@@ -21,6 +21,7 @@
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox.h"
 
 // The resource pack's bytes, generated at build time. A program that carries the pack links its
 // object; one that does not (the pack's own generator) runs without it.
@@ -75,6 +76,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_zad_install, kq_zad_uninstall, 10},
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
     {KESTRUNE_RESOURCES, kq_font_install, kq_font_uninstall, 8},
+    {KESTRUNE_RESOURCES, [] { kq_winbox_install(); }, kq_winbox_uninstall, 7},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
 };
@@ -154,12 +156,18 @@ bool kestrune_runlabel(kq_tgel* program, const char* label)
     return true;
 }
 
+// The second line of the banner and of the start-up picture.
+void kestrune_versionline(char* line)
+{
+    kq_str_copy(line, "Engine version ");
+    kq_str_appenddec(line, kq_kestrune_getversion());
+}
+
 void kestrune_printbanner()
 {
     char line[KQ_KESTRUNE_NAMESIZE];
     kq_winbox_printcolorconsol("Kestrune Kq 3d game engine", KESTRUNE_BANNERCOLOR);
-    kq_str_copy(line, "Engine version ");
-    kq_str_appenddec(line, kq_kestrune_getversion());
+    kestrune_versionline(line);
     kq_winbox_printcolorconsol(line, KESTRUNE_BANNERCOLOR);
     kq_str_copy(line, kestrune_global.name);
     for (const char* part : {kq_driver_getmachinename(), __DATE__, __TIME__}) {
@@ -174,9 +182,17 @@ void kestrune_printbanner()
 // display always ends.
 int kestrune_splashstep() { return std::max(kq_driver_gettimer() >> 1, 1); }
 
+// A text in the toolkit's font 1, white over a black outline of four offsets.
+void kestrune_printoutlined(const char* text, int x, int y)
+{
+    constexpr int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& offset : offsets) kq_winbox_printfont(text, x + offset[0], y + offset[1], 1, 0);
+    kq_winbox_printfont(text, x, y, 1, 0xFFFF);
+}
+
 // The start-up picture, stretched to the screen, is shown on the frame timer: a fade-in, each
-// frame the picture blended over the cleared screen by the counter, then a still display. The
-// engine's name printed over it comes with the toolkit's printer.
+// frame the picture blended over the cleared screen by the counter, then a still display with the
+// engine's name and version printed over it.
 void kestrune_showsplash(kq_tbitmap* splash)
 {
     if (!splash) splash = kq_bitmap_load(KESTRUNE_SPLASHSCREEN);
@@ -189,6 +205,10 @@ void kestrune_showsplash(kq_tbitmap* splash)
         kq_screen_flush();
     }
     kq_screen_drawbitmap(0, 0, splash, KESTRUNE_STILLMODE, 255, 255, 255, 255);
+    kestrune_printoutlined(kestrune_global.name, 4, 4);
+    char version[KQ_KESTRUNE_NAMESIZE];
+    kestrune_versionline(version);
+    kestrune_printoutlined(version, 4, 20);
     for (int counter = 0; counter < KESTRUNE_SHOWTIME; counter += kestrune_splashstep()) kq_screen_flush();
     kq_driver_resettimer();
     kq_bitmap_free(splash);

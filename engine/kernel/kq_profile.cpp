@@ -13,6 +13,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
+#include "engine/toolkit/kq_winbox.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ kq_tprofileelement* profile_refreshframe()
 // screen width, drawn translucent in draw mode 8.
 constexpr int PROFILE_ROWHEIGHT = 12;
 constexpr int PROFILE_ROWTOP = 2;
+// The rows' display strings: the toolkit's monospaced font, from this column.
+constexpr int PROFILE_TEXTX = 2;
+constexpr int PROFILE_FONT = 1;
 constexpr int PROFILE_BARHEIGHT = 10;
 // A frame time of this many milliseconds fills the frame-time bar.
 constexpr int64_t PROFILE_FULLFRAME = 40;
@@ -320,7 +324,6 @@ int kq_profile_generatedisplaystring(int index, char* text)
     return 0;
 }
 
-// The bars only: the rows' display strings need the window toolkit's font printer.
 int kq_profile_display2d()
 {
     if (!(profile_global.flags & KQ_PROFILE_ENABLED)) return 0;
@@ -333,6 +336,9 @@ int kq_profile_display2d()
         if (i == KQ_PROFILE_FPS) profile_drawframetime(y, width);
         if (element->type == KQ_PROFILE_TIME && frame != 0)
             profile_drawbar(y, profile_share(width, element->publishedvalue, frame), PROFILE_GREEN);
+        char text[KQ_STR_BUFFERSIZE];
+        kq_profile_generatedisplaystring(i, text);
+        kq_winbox_printfont(text, PROFILE_TEXTX, y, PROFILE_FONT, kq_winbox_getcolor4());
     }
     kq_profile_unlock();
     return 0;

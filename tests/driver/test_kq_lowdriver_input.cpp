@@ -262,4 +262,61 @@ TEST_F(InputTest, AReadCallbackReplacesTheReading)
     EXPECT_EQ(kq_joystick_getbutton(0, 1), 0);
 }
 
+// The desk places the engine's pointer on its pixel at once, steps its buttons once a frame (up 0,
+// pressed 1, held 2, released 0) and turns the wheel; without a desk line remote 0 moves it again.
+TEST_F(InputTest, TheDeskDrivesThePointerAndItsButtons)
+{
+    script("1- 0 pointer 0 0\n"
+           "5-7 desk pointer 10 470 buttons left\n"
+           "6 desk buttons left right wheel -2\n"
+           "9 desk buttons middle\n");
+    flipto(1);
+    EXPECT_EQ(kq_mouse_getposx(), 320);
+    EXPECT_EQ(kq_mouse_getleftbutton(), 0);
+    struct Frame {
+        uint32_t frame;
+        int x, y, left, middle, right, deltaz;
+    };
+    const Frame frames[] = {
+        {5, 10, 470, 1, 0, 0, 0}, {6, 10, 470, 2, 0, 1, -2}, {7, 10, 470, 2, 0, 0, 0},
+        {8, 320, 240, 0, 0, 0, 0}, {9, 320, 240, 0, 1, 0, 0},
+    };
+    for (const Frame& f : frames) {
+        flipto(f.frame);
+        EXPECT_EQ(std::vector<int>({kq_mouse_getposx(), kq_mouse_getposy(), kq_mouse_getleftbutton(),
+                                    kq_mouse_getmiddlebutton(), kq_mouse_getrightbutton(), kq_mouse_getdeltaz()}),
+                  std::vector<int>({f.x, f.y, f.left, f.middle, f.right, f.deltaz}))
+            << f.frame;
+    }
+}
+
+// Keys come one a frame from the frame of their line, in order; none without desk lines.
+TEST_F(InputTest, TheDeskAnswersInkey)
+{
+    script("3 desk type \"ab\" keys 13\n2 desk keys 27\n");
+    EXPECT_EQ(kq_driver_inkey(), 0);
+    flipto(2);
+    EXPECT_EQ(kq_driver_inkey(), 27);
+    EXPECT_EQ(kq_driver_inkey(), 0) << "one key a frame";
+    std::vector<int> keys;
+    for (uint32_t frame = 3; frame <= 7; ++frame) {
+        flipto(frame);
+        keys.push_back(kq_driver_inkey());
+    }
+    EXPECT_EQ(keys, std::vector<int>({'a', 'b', 13, 0, 0}));
+    EXPECT_EQ(kq_lowdriver_isinputahead(), 0);
+    script("10 desk keys 4\n");
+    EXPECT_EQ(kq_lowdriver_isinputahead(), 1);
+}
+
+// A script without desk lines leaves the pointer's buttons to whoever set them, as before.
+TEST_F(InputTest, WithoutADeskTheButtonsAreLeftAlone)
+{
+    script("1- 0 buttons A\n");
+    kq_mouse_setleftbutton(2);
+    flipto(3);
+    EXPECT_EQ(kq_mouse_getleftbutton(), 2);
+    EXPECT_EQ(kq_driver_inkey(), 0);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/pad_script.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,76 @@ TEST(PadScriptTest, MalformedLinesAreRefusedWithTheirNumber)
         EXPECT_FALSE(padscript_parse(c.text, script, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
         EXPECT_EQ(script.lines.size(), 1u) << "a refused script leaves the previous one";
+    }
+}
+
+TEST(PadScriptTest, DeskLinesPlaceThePointerAndQueueKeysInTheirFrame)
+{
+    const padtscript script = pad_parsed(
+        "10-19 desk pointer 320 240 buttons left right\n"
+        "12 desk buttons none wheel -3 # released\n"
+        "20 desk keys 2 13 type \"a \\\"#\\\\\" keys 139\n"
+        "15 0 buttons A\n"
+        "20 desk type \"\"\n"
+        "18 DESK TYPE \"x\"\n");
+    EXPECT_EQ(script.lines.size(), 1u);
+    ASSERT_EQ(script.desk.size(), 5u);
+    EXPECT_FALSE(padscript_desk(script, 9).pointer);
+    const padtdesk held = padscript_desk(script, 10);
+    EXPECT_TRUE(held.pointer);
+    EXPECT_EQ(held.x, 320);
+    EXPECT_EQ(held.y, 240);
+    EXPECT_EQ(held.buttons, PAD_SCRIPT_LEFT | PAD_SCRIPT_RIGHT);
+    EXPECT_EQ(held.wheel, 0);
+    const padtdesk released = padscript_desk(script, 12);
+    EXPECT_EQ(released.buttons, 0);
+    EXPECT_EQ(released.wheel, -3);
+    EXPECT_TRUE(released.pointer);
+
+    std::vector<uint8_t> keys;
+    padscript_keys(script, -1, 17, keys);
+    EXPECT_TRUE(keys.empty());
+    padscript_keys(script, 17, 20, keys);
+    // Frame 18 before frame 20, whatever the order of the lines.
+    EXPECT_EQ(std::string(keys.begin(), keys.end()), std::string("x\x02\x0d" "a \"#\\\x8b"));
+    EXPECT_TRUE(padscript_hasafter(script, 19));
+    EXPECT_FALSE(padscript_hasafter(script, 20));
+}
+
+TEST(PadScriptTest, MalformedDeskLinesAreRefused)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 desk", "line 1: desk is followed by nothing"},
+        {"1 desk jump", "line 1: 'jump' is not an item of the desk"},
+        {"1 desk pointer -1 0", "line 1: desk pointer x must be a number from 0 to 8191"},
+        {"1 desk pointer 0 8192", "line 1: desk pointer y must be a number from 0 to 8191"},
+        {"1 desk pointer 0.5 0", "line 1: desk pointer x must be"},
+        {"1 desk buttons", "line 1: desk buttons takes left, middle, right or none"},
+        {"1 desk buttons A", "line 1: desk buttons takes left, middle, right or none"},
+        {"1 desk wheel 1025", "line 1: the wheel must be a number from -1024 to 1024"},
+        {"1 desk keys", "line 1: a key code must be a number from 0 to 139"},
+        {"1 desk keys 140", "line 1: a key code must be"},
+        {"1 desk keys -1", "line 1: a key code must be"},
+        {"1-2 desk keys 13", "line 1: desk keys take one frame"},
+        {"1- desk type \"a\"", "line 1: desk type takes one frame"},
+        {"1 desk type abc", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"abc", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"a\\\"", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"a\\n\"", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"a\tb\"", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"\xe9\"", "line 1: desk type takes a text in quotes"},
+        {"1 desk type \"a\"b", "line 1: 'b' is not an item of the desk"},
+    };
+    for (const Case& c : cases) {
+        padtscript script = pad_parsed("1 desk keys 13");
+        std::string error;
+        EXPECT_FALSE(padscript_parse(c.text, script, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+        EXPECT_EQ(script.desk.size(), 1u) << "a refused script leaves the previous one";
     }
 }
 

@@ -211,7 +211,8 @@ TEST_F(KestruneInstallTest, TheStartupPictureEndsOnTheFrameTimer)
 }
 
 // The start-up picture's first frame shows it stretched over the screen (the fade blends by the
-// picture's own alpha, whole in a picture without one), and its still frame the same.
+// picture's own alpha, whole in a picture without one) under the engine's name and version in the
+// toolkit's font, white on a black outline; its still frame the same.
 TEST_F(KestruneInstallTest, TheFirstFrameShowsTheStartupPicture)
 {
     kq_plugin_callbackinsert("kq_driver_gettimercb", kestrune_gettimer);

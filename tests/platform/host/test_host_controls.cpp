@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desk.h"
 #include "platform/os.h"
 #include "platform/pad.h"
 
@@ -284,6 +285,109 @@ TEST_F(ControlsTest, KeysNameTheWindowActions)
         e.key.repeat = 1;
         EXPECT_EQ(hostcontrols_handle(e), HOSTCONTROLS_NONE) << "a repeat presses nothing again";
     }
+}
+
+SDL_Event deskevent(Uint32 type)
+{
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+SDL_Event deskkey(SDL_Scancode code, bool repeat = false)
+{
+    SDL_Event e = deskevent(SDL_KEYDOWN);
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    return e;
+}
+
+SDL_Event desktext(const char* text)
+{
+    SDL_Event e = deskevent(SDL_TEXTINPUT);
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    return e;
+}
+
+SDL_Event deskmouse(int x, int y)
+{
+    SDL_Event e = deskevent(SDL_MOUSEMOTION);
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event deskbutton(int button, bool down)
+{
+    SDL_Event e = deskevent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+    e.button.button = uint8_t(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event deskwheel(int y)
+{
+    SDL_Event e = deskevent(SDL_MOUSEWHEEL);
+    e.wheel.y = y;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return e;
+}
+
+SDL_Event deskleave()
+{
+    SDL_Event e = deskevent(SDL_WINDOWEVENT);
+    e.window.event = SDL_WINDOWEVENT_LEAVE;
+    return e;
+}
+
+// The desk reads the same events as the remotes, into the queues of the input script's desk lines:
+// the mouse's pixel of the frame and its buttons, the wheel's steps of the frame, the keys that
+// type nothing (a held key's repeats too) and the typed text, one key a frame.
+TEST_F(ControlsTest, TheDeskReadsTheKeyboardAndMouse)
+{
+    struct DeskFrame {
+        std::vector<SDL_Event> events;
+        bool pointer;
+        int x, y;
+        uint8_t buttons;
+        int wheel;
+        int key;
+    };
+    const DeskFrame frames[] = {
+        {{deskmouse(320, 240)}, true, 320, 240, 0, 0, 0},
+        {{deskbutton(SDL_BUTTON_LEFT, true), deskwheel(2), deskkey(SDL_SCANCODE_HOME), desktext("ab")}, true, 320, 240,
+         PAD_SCRIPT_LEFT, 2, 2},
+        {{deskbutton(SDL_BUTTON_RIGHT, true), deskmouse(10, 470), deskkey(SDL_SCANCODE_HOME, true)}, true, 10, 470,
+         PAD_SCRIPT_LEFT | PAD_SCRIPT_RIGHT, 0, 'a'},
+        {{desktext("\xc3\xa9"), deskkey(SDL_SCANCODE_F12), deskwheel(-1), deskwheel(-1)}, true, 10, 470,
+         PAD_SCRIPT_LEFT | PAD_SCRIPT_RIGHT, -2, 'b'},
+        {{deskbutton(SDL_BUTTON_LEFT, false), deskbutton(SDL_BUTTON_RIGHT, false), deskleave()}, false, 0, 0, 0, 0, 2},
+        {{deskkey(SDL_SCANCODE_Q), deskkey(SDL_SCANCODE_KP_ENTER)}, false, 0, 0, 0, 0, 139},
+        {{}, false, 0, 0, 0, 0, 13},
+        {{}, false, 0, 0, 0, 0, 0},
+    };
+    SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE); // as a window's text input turns it on
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        for (SDL_Event e : frames[f].events) push(e);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) hostcontrols_handle(event);
+        OSHostAdvanceTime(CONTROLS_FRAME);
+        const padtdesk desk = DESKGetState();
+        EXPECT_EQ(desk.pointer, frames[f].pointer);
+        if (desk.pointer) {
+            EXPECT_EQ(desk.x, frames[f].x);
+            EXPECT_EQ(desk.y, frames[f].y);
+        }
+        EXPECT_EQ(desk.buttons, frames[f].buttons);
+        EXPECT_EQ(desk.wheel, frames[f].wheel);
+        EXPECT_EQ(DESKGetKey(), frames[f].key);
+        hostcontrols_endframe();
+    }
+    hostcontrols_close();
+    EXPECT_FALSE(DESKIsActive()) << "without the window the desk is the script's again";
+    hostcontrols_open();
 }
 
 } // namespace

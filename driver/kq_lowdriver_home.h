@@ -1,0 +1,26 @@
+// The writable host folder: while installed, one folder of the host serves every file and directory
+// hook of the driver facade (open, read, write, seek, tell, close, kill, rename, list files and
+// directories, create and delete directories, current directory get, set, root and parent), so that
+// the editors, tools and tests can write where the console's disc and flash cannot. Names resolve
+// inside the folder by hostpath's rules (a leading "/" is the folder itself, ".." may not leave it,
+// each part matched ignoring case); a name that would leave it is refused with a console line.
+// Faults can be injected to test the callers' handling of failed writes.
+#pragma once
+
+#include <cstdint>
+
+struct kq_tlowdriverhomefaults {
+    int64_t budget = -1;       // bytes the writes may still store, all of them together; negative: no limit
+    bool failclose = false;    // closes report a failed flush
+    bool refuserename = false; // renames fail
+};
+
+// Serves the folder (null: the environment variable KQ_HOME, else a "home" folder beside the running
+// program, in the build tree), creating it when missing; the plug-in registry must be installed.
+// 0 on success, -1 when the folder cannot be made. One at a time: a second install replaces the first.
+int kq_lowdriver_homeinstall(const char* folder);
+// Gives the hooks back.
+void kq_lowdriver_homeuninstall();
+// The host path of the folder served ("" when none).
+const char* kq_lowdriver_homegetfolder();
+kq_tlowdriverhomefaults* kq_lowdriver_homegetfaults();

@@ -1,0 +1,149 @@
+// The window toolkit: its state (colours, skin pictures, menu paging, saved volume and directory,
+// clipboard), install and uninstall, the five colours, the font printers and the text input lines.
+// The font table lives in kq_winbox_font.h and the console ring in engine/core/kq_console.h. While
+// the logo slot is empty (before install, after uninstall or after an install without a logo) the
+// toolkit is off and its operations do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/toolkit/kq_winbox_font.h"
+
+struct kq_tbitmap;
+
+constexpr int KQ_WINBOX_NBCOLOR = 5;
+constexpr int KQ_WINBOX_PATHSIZE = 512;
+// The buffer the input lines edit: 511 characters and the terminator.
+constexpr int KQ_WINBOX_TEXTSIZE = 512;
+// Icons of the skin's sheet: 24 x 24 pixels, 20 to a row.
+constexpr int KQ_WINBOX_ICONSIZE = 24;
+constexpr int KQ_WINBOX_ICONSPERROW = 20;
+
+// A colour as packed RGB565 and as channels of 0..255.
+struct kq_twinboxcolor {
+    int32_t packed;
+    int32_t a, r, g, b;
+};
+
+// The skin's picture slots, in the order they are loaded and freed.
+enum : int {
+    KQ_WINBOX_LOGO,
+    KQ_WINBOX_WINBACKGROUND,
+    KQ_WINBOX_MAINMENU,
+    KQ_WINBOX_SUBMENUSELECT,
+    KQ_WINBOX_ICONS,
+    KQ_WINBOX_WINBUTTON,
+    KQ_WINBOX_WINBORDERLEFT,
+    KQ_WINBOX_WINBORDERRIGHT,
+    KQ_WINBOX_WINBORDERBOTTOM,
+    KQ_WINBOX_BUTTON,
+    KQ_WINBOX_HSCROLLER,
+    KQ_WINBOX_HCURSOR,
+    KQ_WINBOX_VSCROLLER,
+    KQ_WINBOX_VCURSOR,
+    KQ_WINBOX_COLORPICKER,
+    KQ_WINBOX_PROGRESSBAR,
+    KQ_WINBOX_CHECKBOX,
+    KQ_WINBOX_NBSKIN
+};
+
+struct kq_twinboxstate {
+    kq_twinboxcolor color[KQ_WINBOX_NBCOLOR];
+    kq_tbitmap* skin[KQ_WINBOX_NBSKIN];
+    kq_tbitmap* cursor;  // the pointer's picture as install handed it over
+    int32_t menupage;
+    int32_t menutitlesperpage;
+    int32_t consoleview; // first console row shown
+    char savedvolume[KQ_WINBOX_PATHSIZE];
+    char saveddirectory[KQ_WINBOX_PATHSIZE];
+    // The text editor's clipboard (an array of lines) and its first visible column and line.
+    int32_t nbclipboard;
+    void* clipboard;
+    int32_t firstcolumn, firstline;
+    int32_t fieldeditdepth;
+    // Frames presented by toolkit waits since the last input (see kq_winbox_waitframe).
+    int32_t idleframes;
+};
+
+extern kq_twinboxstate ptr_twinbox;
+
+// 0 on success, -1 without the logo picture (the toolkit then stays off).
+int kq_winbox_install();
+// Frees what install made and makes the saved volume and directory current again; nothing while off.
+void kq_winbox_uninstall();
+inline bool kq_winbox_ison() { return ptr_twinbox.skin[KQ_WINBOX_LOGO] != nullptr; }
+
+// The RGB565 value of toolkit colour 0 .. 4.
+int kq_winbox_getcolor0();
+int kq_winbox_getcolor1();
+int kq_winbox_getcolor2();
+int kq_winbox_getcolor3();
+int kq_winbox_getcolor4();
+// Channels of an RGB565 value.
+inline int kq_winbox_red(int packed) { return (packed >> 8) & 0xF8; }
+inline int kq_winbox_green(int packed) { return (packed >> 3) & 0xFC; }
+inline int kq_winbox_blue(int packed) { return (packed << 3) & 0xF8; }
+
+// Fonts (see kq_winbox_font.h for insert and free). Replacing keeps the old font unless the index
+// is valid and the kind the same; the offered picture is consumed either way.
+void kq_winbox_replacefont(kq_tbitmap* picture, int sizex, int sizey, int n, int type);
+int kq_winbox_getfontsizex(int n);
+int kq_winbox_getfontsizey(int n);
+// The sum of the advances of at most 512 characters; 0 for an invalid font or a null text.
+int kq_winbox_getfonttextsize(int n, const char* text);
+int kq_winbox_getnamedfont(const char* name);
+const char* kq_winbox_getfontname(int n);
+int kq_winbox_getfonttype(int n);
+int kq_winbox_getfontcellsize(int n, int character);
+// A new 24 x 24 16-bit picture "Icon" cut from the icon sheet; null without one.
+kq_tbitmap* kq_winbox_createicon(int icon);
+
+// Syntax colouring codes of the printers: the state at a character.
+enum : int {
+    KQ_WINBOX_SYNTAXNORMAL = -1,
+    KQ_WINBOX_SYNTAXCOMMENT = -2,
+    KQ_WINBOX_SYNTAXSTRING = -3,
+    KQ_WINBOX_SYNTAXLITERAL = -4,
+};
+// Extended printing effects.
+enum : int {
+    KQ_WINBOX_UNDERLINE = 1,
+    KQ_WINBOX_BOLD = 2,
+    KQ_WINBOX_OUTLINE = 4,
+    KQ_WINBOX_SHADOW = 8,
+    KQ_WINBOX_EMBOSS = 16,
+};
+
+// The syntax state reached before the position, from the normal state.
+int kq_winbox_getsyntaxcolorfont(const char* text, int position);
+// Prints with the top-left corner at x, y in an RGB565 colour, or -1 .. -4 to colour script source.
+void kq_winbox_printfont(const char* text, int x, int y, int n, int color);
+// With an effect (colour 2 and 3 of -1: toolkit colours 0 and 3) and an optional underline.
+void kq_winbox_printfontextended(const char* text, int x, int y, int n, int color, int color2, int color3,
+                                 int flags);
+// One star per character.
+void kq_winbox_printpasswordfont(const char* text, int x, int y, int n, int color);
+
+// Input lines over a buffer of KQ_WINBOX_TEXTSIZE bytes showing visible + 2 characters. The modal
+// forms return on Enter, Escape, a left click or once the toolkit's patience has run out.
+void kq_winbox_inputfont(char* text, int visible, int x, int y, int background, int n, int color);
+void kq_winbox_inputpasswordfont(char* text, int visible, int x, int y, int background, int n, int color);
+// One step of a caller's loop, typing at the end: 1 when Enter was pressed.
+int kq_winbox_inputfontdynamic(char* text, int visible, int x, int y, int background, int n, int color);
+
+// Modal loops end even when nobody answers. A loop calls kq_winbox_waitframe once per frame it
+// presented, with whether the user did anything (pointer moved, fresh press, key); while input is
+// still to come (a person at the desk, input-script lines still ahead) nothing counts. After
+// KQ_WINBOX_PATIENCE idle frames the loop is told to give its neutral answer; after twice that the
+// program ends with a report naming the window.
+constexpr int KQ_WINBOX_PATIENCE = 600;
+// 1 while the loop goes on, 0 once it must give up.
+int kq_winbox_waitframe(const char* window, int active);
+// Presents one frame with the pointer drawn and reads the input: whether the pointer moved, a
+// button was freshly pressed or a key came (returned in *key, 0 without one).
+int kq_winbox_waitinput(int* key);
+
+class kq_winbox {
+public:
+    static int printconsol(const char* text);
+};

@@ -1,0 +1,50 @@
+// The end of every toolkit wait: a modal loop presents a frame per input read, and when nobody
+// answers (a headless run whose input script has nothing more to say) it is told to give up, and
+// the program ends if it keeps waiting all the same.
+#include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
+#include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_keyboard.h"
+#include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox.h"
+
+namespace {
+
+constexpr int WINBOX_REPORTCOLOR = 63488; // red
+
+bool winbox_freshpress()
+{
+    return kq_mouse_getleftbutton() == 1 || kq_mouse_getmiddlebutton() == 1 || kq_mouse_getrightbutton() == 1;
+}
+
+[[noreturn]] void winbox_endunanswered(const char* window)
+{
+    char report[KQ_WINBOX_TEXTSIZE];
+    kq_str_copy(report, "Nobody answered the window: ");
+    kq_str_append(report, window ? window : "");
+    kq_winbox_printcolorconsol(report, WINBOX_REPORTCOLOR);
+    kq_driver_exit();
+}
+
+} // namespace
+
+int kq_winbox_waitinput(int* key)
+{
+    const int x = kq_mouse_getposx();
+    const int y = kq_mouse_getposy();
+    kq_mouse_displaydynamic();
+    *key = kq_keyboard_inkey();
+    return kq_mouse_getposx() != x || kq_mouse_getposy() != y || winbox_freshpress() || *key != 0;
+}
+
+int kq_winbox_waitframe(const char* window, int active)
+{
+    int32_t& idle = ptr_twinbox.idleframes;
+    if (active || kq_lowdriver_isinputahead()) {
+        idle = 0;
+        return 1;
+    }
+    if (++idle >= 2 * KQ_WINBOX_PATIENCE) winbox_endunanswered(window);
+    return idle < KQ_WINBOX_PATIENCE ? 1 : 0;
+}

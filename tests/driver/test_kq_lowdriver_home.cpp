@@ -1,0 +1,180 @@
+// The writable host folder through the engine's file layer: files, directories and listings round
+// trip, a failed whole-file save keeps the old file, and no name reaches outside the folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/kq_lowdriver_home.h"
+#include "engine/core/kq_console.h"
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "tests/support/kq_consolering.h"
+#include "tests/support/kq_tempdir.h"
+#include "tests/support/kq_test_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HomeTest : public KqModuleTest {
+protected:
+    KqTempDir root; // holds the home folder and, beside it, a folder that must never change
+    std::string home;
+    std::string outside;
+
+    void SetUp() override
+    {
+        home = root.path() + "/home";
+        outside = root.path() + "/outside";
+        root.write("outside/keep", "outside");
+        usedriver(4u << 20);
+        use([] {}, kq_file_uninstall);
+        use(kq_console_install, kq_console_uninstall);
+        use([this] { ASSERT_EQ(kq_lowdriver_homeinstall(home.c_str()), 0); }, kq_lowdriver_homeuninstall);
+    }
+
+    static void save(const char* name, const std::string& bytes)
+    {
+        int handle = -1;
+        kq_file_open(name, &handle, 0);
+        ASSERT_GE(handle, 0) << name;
+        EXPECT_EQ(kq_file_write(handle, bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        kq_file_close(handle);
+    }
+
+    static std::string load(const char* name)
+    {
+        std::string bytes(static_cast<size_t>(kq_file_getsize(name)), 0);
+        int handle = -1;
+        kq_file_open(name, &handle, 1);
+        if (handle < 0) return "(missing)";
+        kq_file_read(handle, bytes.data(), static_cast<int>(bytes.size()));
+        kq_file_close(handle);
+        return bytes;
+    }
+
+    using Lister = int (*)(char*);
+    static std::vector<std::string> listing(Lister first, Lister next)
+    {
+        std::vector<std::string> names;
+        char name[512];
+        for (first(name); name[0]; next(name)) names.push_back(name);
+        return names;
+    }
+
+    std::vector<std::string> outsideentries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+            if (entry.path().string().rfind(home, 0) != 0) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(HomeTest, FilesAndDirectoriesRoundTrip)
+{
+    EXPECT_EQ(kq_file_createdirectory("Levels"), 0);
+    EXPECT_EQ(kq_file_setcurrentdirectory("levels"), 0) << "parts match ignoring case";
+    save("one.txt", "first");
+    save("two.txt", std::string(5000, 't'));
+    EXPECT_EQ(kq_file_createdirectory("sub"), 0);
+    char current[512];
+    kq_file_getcurrentdirectory(current);
+    EXPECT_STREQ(current, "/Levels");
+    EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile), (std::vector<std::string>{"one.txt", "two.txt"}));
+    EXPECT_EQ(listing(kq_file_getfirstdirectory, kq_file_getnextdirectory), std::vector<std::string>{"sub"});
+    kq_file_closegetdirectory();
+
+    kq_file_setparentdirectory();
+    EXPECT_EQ(load("levels/ONE.TXT"), "first");
+    EXPECT_EQ(kq_file_getsize("Levels/two.txt"), 5000);
+    EXPECT_EQ(root.read("home/Levels/one.txt"), "first");
+    kq_file_setcurrentdirectory("Levels/sub");
+    kq_file_setrootdirectory();
+    kq_file_getcurrentdirectory(current);
+    EXPECT_STREQ(current, "/");
+
+    kq_file_kill("Levels/one.txt");
+    EXPECT_EQ(load("Levels/one.txt"), "(missing)");
+    EXPECT_NE(kq_file_deletedirectory("Levels"), 0) << "not empty";
+    EXPECT_EQ(kq_file_deletedirectory("Levels/sub"), 0);
+    EXPECT_FALSE(fs::exists(home + "/Levels/sub"));
+}
+
+// Seek and tell, and a read past the end, on a file of the folder.
+TEST_F(HomeTest, HandlesSeekAndReadWhatIsThere)
+{
+    save("data", "0123456789");
+    int handle = -1;
+    kq_file_open("data", &handle, 1);
+    ASSERT_GE(handle, 0);
+    kq_file_seek(handle, 6, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(kq_file_read(handle, bytes, 8), 4);
+    EXPECT_STREQ(bytes, "6789");
+    kq_file_close(handle);
+}
+
+// A whole-file save over an existing file goes through a new file renamed over it: a disc that
+// fills up during the write leaves the old bytes.
+TEST_F(HomeTest, AFailedSaveKeepsTheOldFile)
+{
+    kq_tfield* tree = kq_field_new();
+    for (int i = 0; i < 50; ++i) kq_field_insertkey(tree, "key", "a value of the tree", "string");
+    root.write("home/tree.fld", "old bytes");
+    kq_lowdriver_homegetfaults()->budget = 100;
+    kq_field_save(tree, "tree.fld");
+    EXPECT_EQ(kq_file_error, -1);
+    EXPECT_EQ(root.read("home/tree.fld"), "old bytes");
+    kq_lowdriver_homegetfaults()->budget = -1;
+    kq_field_save(tree, "tree.fld");
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_NE(root.read("home/tree.fld"), "old bytes");
+    EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile), std::vector<std::string>{"tree.fld"});
+    kq_field_free(tree);
+}
+
+// Names that would leave the folder are refused with a console line; an absolute name is read
+// from the folder's own root. Nothing outside the folder changes.
+TEST_F(HomeTest, NamesStayInsideTheFolder)
+{
+    const std::vector<std::string> before = outsideentries();
+    const std::string host = outside + "/x";
+    for (const char* name : {"..", "a/../../b", "../outside/keep", "/etc/x", host.c_str(), "..\\outside\\y"}) {
+        SCOPED_TRACE(name);
+        int handle = 0;
+        kq_file_open(name, &handle, 0);
+        EXPECT_EQ(handle, -1);
+        EXPECT_NE(kq_file_createdirectory(name), 0);
+        kq_file_kill(name);
+        EXPECT_NE(kq_file_setcurrentdirectory(name), 0);
+        EXPECT_NE(kq_file_deletedirectory(name), 0);
+    }
+    EXPECT_EQ(kq_consolelastrows(1)[0].rfind("Name refused, outside the home folder: ", 0), 0u);
+    kq_file_setparentdirectory();
+    char current[512];
+    kq_file_getcurrentdirectory(current);
+    EXPECT_STREQ(current, "/");
+    EXPECT_EQ(outsideentries(), before);
+    EXPECT_EQ(root.read("outside/keep"), "outside");
+
+    // A plain absolute name is the folder's.
+    save("/inside", "in");
+    EXPECT_EQ(root.read("home/inside"), "in");
+}
+
+TEST_F(HomeTest, TheDefaultFolderIsKqHome)
+{
+    KqTempDir other;
+    setenv("KQ_HOME", (other.path() + "/made").c_str(), 1);
+    EXPECT_EQ(kq_lowdriver_homeinstall(nullptr), 0);
+    unsetenv("KQ_HOME");
+    EXPECT_EQ(fs::canonical(kq_lowdriver_homegetfolder()), fs::canonical(other.path() + "/made"));
+    save("file", "bytes");
+    EXPECT_EQ(other.read("made/file"), "bytes");
+}
+
+} // namespace
