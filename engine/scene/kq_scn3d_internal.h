@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/kq_parentclass.h"
 
@@ -138,6 +139,18 @@ int scn3d_countfaces(const kq_tscn3d* scene);
 void scn3d_collapseface(kq_tscn3d* scene, int object, int face);
 // The end of face reduction after its last weld: normals, check and the "Total face: " line.
 void scn3d_finishoptimizeface(kq_tscn3d* scene);
+// What a face that fails face reduction's test adds to its cost: it is never chosen.
+constexpr float scn3d_nocost = 322122547200.0f;
+// Face reduction from `count` faces once every object has been welded, where the objects lie apart
+// and are well formed: the steps that move no point are taken from an ordered queue, progress(count)
+// before each. Gives the count reached and whether no face was left to choose; the count comes
+// back unchanged where the scene does not qualify, and a step that would move a point is left to
+// the face-by-face form (the objects are written first).
+struct scn3d_reduction {
+    int count;
+    bool stopped;
+};
+scn3d_reduction scn3d_reducestepwise(kq_tscn3d* scene, int target, int count, const std::function<void(int)>& progress);
 
 // One pair (A, B) of polygon merging on object index: not joinable, joined (B and A deleted, the
 // polygon last), or joined and rejected by its fan test (the polygon deleted again; its points

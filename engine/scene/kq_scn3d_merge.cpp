@@ -122,9 +122,19 @@ void kq_scn3d_mergescn3d(kq_tscn3d* scene, kq_tscn3d* source)
     kq_scn3d_updatenbmaxanim(scene);
 }
 
-void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index)
+namespace {
+
+// The mesh a copy takes instead of its source's: points, normals, faces and corners.
+struct scn3d_piecemesh {
+    std::vector<kq_tobj3dpoint> points, normals;
+    std::vector<kq_tobj3dface> faces;
+    std::vector<kq_tobj3dpointface> corners;
+};
+
+// Appends a copy of object index (with the given mesh, where there is one) under the same parent,
+// without children. The array of objects may move: the caller renews every object's pointers.
+kq_tobj3d* scn3d_appendcopy(kq_tscn3d* scene, int index, scn3d_piecemesh* mesh)
 {
-    if (scene == nullptr || index < 0 || index >= scene->nbobj3d) return;
     scn3d_releaseobjectwrappers(scene);
     scn3d_append(&scene->nbobj3d, &scene->obj3d, 1, &scene->obj3d[index]);
     const int copy = scene->nbobj3d - 1;
@@ -132,11 +142,32 @@ void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index)
     object->parent = -1;
     object->nbchild = 0;
     object->child = nullptr;
+    if (mesh != nullptr) {
+        // The copy takes these arrays' contents as its own, as it takes its source's.
+        object->nbpoint = static_cast<int32_t>(mesh->points.size()), object->pointsrc = mesh->points.data();
+        object->nbnormal = static_cast<int32_t>(mesh->normals.size()), object->normalsrc = mesh->normals.data();
+        object->nbface = static_cast<int32_t>(mesh->faces.size()), object->face = mesh->faces.data();
+        object->nbpointface = static_cast<int32_t>(mesh->corners.size()), object->pointface = mesh->corners.data();
+    }
     scn3d_copyobject(object, scene);
     kq_scn3d_unlinkobj3d(scene, copy);
-    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
     const int parent = scene->obj3d[index].parent;
     if (parent != -1) kq_scn3d_linkobj3d(scene, copy, parent);
+    return &scene->obj3d[copy];
+}
+
+void scn3d_renewpointers(kq_tscn3d* scene)
+{
+    for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
+}
+
+}  // namespace
+
+void kq_scn3d_copyobj3d(kq_tscn3d* scene, int index)
+{
+    if (scene == nullptr || index < 0 || index >= scene->nbobj3d) return;
+    scn3d_appendcopy(scene, index, nullptr);
+    scn3d_renewpointers(scene);
 }
 
 namespace {
@@ -299,6 +330,57 @@ struct scn3d_splitgroups {
     }
 };
 
+// Every face's corners one block after the last face's, on points of the object, no morph frames,
+// and a normal per point or none: a piece is then its faces' blocks and the points they use, which
+// the weld leaves as it leaves them in a copy of the whole object, and the object itself is
+// written once, at the end.
+bool scn3d_plainmesh(const kq_tobj3d& object)
+{
+    if (object.nbmorph != 0 || object.nbmorphpoint != 0 || object.nbmorphnormal != 0) return false;
+    if (object.nbnormal != 0 && object.nbnormal != object.nbpoint) return false;
+    int32_t next = 0;
+    for (int f = 0; f < object.nbface; ++f) {
+        if (object.face[f].firstpointface != next) return false;
+        next += object.face[f].nbpointface;
+    }
+    if (next != object.nbpointface) return false;
+    for (int32_t c = 0; c < object.nbpointface; ++c)
+        if (object.pointface[c].point >= static_cast<uint32_t>(object.nbpoint)) return false;
+    return true;
+}
+
+// The piece's faces (by first index, in order) with their corners, and the points they use in
+// order, renumbered.
+void scn3d_piecemeshof(const kq_tobj3d& object, const std::vector<int>& piece, scn3d_piecemesh* mesh)
+{
+    mesh->faces.clear();
+    mesh->corners.clear();
+    mesh->points.clear();
+    mesh->normals.clear();
+    std::vector<uint32_t> used;
+    for (const int f : piece) {
+        const kq_tobj3dface& face = object.face[f];
+        for (int k = 0; k < face.nbpointface; ++k) used.push_back(object.pointface[face.firstpointface + k].point);
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    for (const int f : piece) {
+        kq_tobj3dface face = object.face[f];
+        const int32_t first = face.firstpointface;
+        face.firstpointface = static_cast<int32_t>(mesh->corners.size());
+        mesh->faces.push_back(face);
+        for (int k = 0; k < face.nbpointface; ++k) {
+            kq_tobj3dpointface corner = object.pointface[first + k];
+            corner.point = static_cast<uint32_t>(std::lower_bound(used.begin(), used.end(), corner.point) - used.begin());
+            mesh->corners.push_back(corner);
+        }
+    }
+    for (const uint32_t p : used) {
+        mesh->points.push_back(object.pointsrc[p]);
+        if (object.nbnormal != 0) mesh->normals.push_back(object.normalsrc[p]);
+    }
+}
+
 void scn3d_weldpiece(kq_tobj3d* object)
 {
     kq_obj3d_weld(object);
@@ -323,29 +405,34 @@ void kq_scn3d_explodeobj3d(kq_tscn3d* scene, int index, float distance)
     if (total != 0)
         groups.start(&scene->obj3d[index], distance,
                      kq_field_getnamedkeyint(kq_sys_getfield(), "importer_optimizationlevel", 0) == 2);
+    const bool plain = scn3d_plainmesh(scene->obj3d[index]);
     std::vector<int> group;
     std::vector<uint8_t> keep;
+    scn3d_piecemesh mesh;
     for (int piece = 0;; ++piece) {
-        kq_tobj3d* object = &scene->obj3d[index];
-        const int value = total != 0 ? scn3d_progressfull * (total - object->nbface) / total : 0;
-        kq_winbox_progress(window, text, scn3d_progressmode, value);
+        kq_winbox_progress(window, text, scn3d_progressmode, total != 0 ? scn3d_progressfull * (total - groups.nbleft) / total : 0);
         group.clear();
-        if (object->nbface != 0) groups.group(groups.seed(), &group);
-        if (static_cast<int>(group.size()) == object->nbface) {
-            scn3d_weldpiece(object);
-            break;
+        if (groups.nbleft != 0) groups.group(groups.seed(), &group);
+        if (static_cast<int>(group.size()) == groups.nbleft) break;
+        const std::string name = std::string(scene->obj3d[index].name) + "_exploded" + std::to_string(piece);
+        kq_tobj3d* copy;
+        if (plain) {
+            scn3d_piecemeshof(scene->obj3d[index], group, &mesh);
+            copy = scn3d_appendcopy(scene, index, &mesh);
+        } else {
+            copy = scn3d_appendcopy(scene, index, nullptr);
+            groups.piecemask(group, &keep);
+            obj3d_keepfaces(copy, keep.data());
+            for (uint8_t& k : keep) k ^= 1;
+            obj3d_keepfaces(&scene->obj3d[index], keep.data());
         }
-        kq_scn3d_copyobj3d(scene, index);
-        object = &scene->obj3d[index];
-        kq_tobj3d* copy = &scene->obj3d[scene->nbobj3d - 1];
-        kq_obj3d_setname(copy, (std::string(object->name) + "_exploded" + std::to_string(piece)).c_str());
-        groups.piecemask(group, &keep);
-        obj3d_keepfaces(copy, keep.data());
-        for (uint8_t& k : keep) k ^= 1;
-        obj3d_keepfaces(object, keep.data());
+        kq_obj3d_setname(copy, name.c_str());
         groups.remove(group);
         scn3d_weldpiece(copy);
     }
+    if (plain && groups.nbleft != total) obj3d_keepfaces(&scene->obj3d[index], groups.left.data());
+    scn3d_weldpiece(&scene->obj3d[index]);
+    scn3d_renewpointers(scene);
     kq_scn3d_check(scene);
     scn3d_progressend(window, text);
 }

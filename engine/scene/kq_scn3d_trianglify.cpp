@@ -108,8 +108,6 @@ void kq_scn3d_trianglify(kq_tscn3d* scene)
 
 namespace {
 
-constexpr float scn3d_nocost = 322122547200.0f;
-
 uint64_t scn3d_edgekey(uint32_t a, uint32_t b)
 {
     return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
@@ -298,10 +296,25 @@ void kq_scn3d_optimizeface(kq_tscn3d* scene, int target)
     for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_dropoctree(&scene->obj3d[i]);
     const int first = scn3d_countfaces(scene);
     const int64_t span = static_cast<int64_t>(first) - target;
-    scn3d_edgeindex index;
-    for (int count = first; count > target;) {
+    const auto progress = [&](int count) {
         kq_winbox_progress(window, text, scn3d_progressmode,
                            static_cast<int>(scn3d_progressfull * (static_cast<int64_t>(first) - count) / span));
+    };
+    scn3d_edgeindex index;
+    // The first step welds every object; from there the steps that move no point go through the
+    // queue, which is tried again after a step that moves points only where it got somewhere.
+    bool stepwise = false, retry = true;
+    for (int count = first; count > target;) {
+        if (stepwise) {
+            const scn3d_reduction reached = scn3d_reducestepwise(scene, target, count, progress);
+            if (reached.stopped) break;
+            stepwise = false;
+            retry = reached.count < count;
+            count = reached.count;
+            continue;
+        }
+        stepwise = retry;
+        progress(count);
         scn3d_choice best;
         for (int i = 0; i < scene->nbobj3d; ++i)
             if (scene->obj3d[i].nbface >= 2) scn3d_choosein(&scene->obj3d[i], i, &index, &best);

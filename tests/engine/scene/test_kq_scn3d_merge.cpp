@@ -203,4 +203,38 @@ TEST_F(KqScn3dMerge, SplittingMatchesTheLiteralSplitOnRandomMeshes)
     EXPECT_GE(split, 8) << "most meshes fall into pieces";
 }
 
+// Grids sharing their points (some closer than the welding size), with point normals, under a
+// parent, and with two faces' corner blocks out of face order (split the literal way).
+TEST_F(KqScn3dMerge, SplittingSharedPointsMatchesTheLiteralSplit)
+{
+    setlevel(2);
+    for (const int variant : {0, 1, 2}) {
+        const auto built = buildtwice(static_cast<unsigned>(variant + 1), [this, variant](std::mt19937& random) {
+            std::uniform_real_distribution<float> shake(-4.6f, 4.6f);
+            kq_scn3d_insertobj3d(scene, "root", 0, 0, 0);
+            kq_scn3d_insertobj3d(scene, "grid", 1, 2, 3);
+            kq_scn3d_linkobj3d(scene, 1, 0);
+            kq_tobj3d* object = obj(1);
+            constexpr int n = 9;
+            for (int y = 0; y <= n; ++y)
+                for (int x = 0; x <= n; ++x)
+                    kq_obj3d_insertpoint(object, x * 10.0f + shake(random), y * 10.0f + shake(random), shake(random));
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const int a = y * (n + 1) + x;
+                    kq_obj3d_insertface(object, a, a + 1, a + n + 2);
+                    kq_obj3d_insertface(object, a, a + n + 2, a + n + 1);
+                }
+            if (variant >= 1) kq_obj3d_makenormpts(object);
+            if (variant == 2) std::swap(object->face[0], object->face[1]);
+        });
+        kq_scn3d_explodeobj3d(built[0], 1, 25.0f);
+        kq_reference_explodeobj3d(built[1], 1, 25.0f);
+        EXPECT_GT(built[0]->nbobj3d, 4) << "variant " << variant;
+        EXPECT_EQ(kq_scn3dmesh(built[0]), kq_scn3dmesh(built[1])) << "variant " << variant;
+        kq_scn3d_free(built[0]);
+        kq_scn3d_free(built[1]);
+    }
+}
+
 }  // namespace

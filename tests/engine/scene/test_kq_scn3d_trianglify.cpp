@@ -53,6 +53,23 @@ protected:
             }
         return index;
     }
+
+    // An object "shaken" of an n x n grid of triangle pairs 10 apart, its points moved up to `shake`
+    // on every axis (so neighbours may come within the welding size), its pivot at x.
+    void addshakengrid(std::mt19937& random, int n, float shake, float x)
+    {
+        std::uniform_real_distribution<float> move(-shake, shake);
+        kq_scn3d_insertobj3d(scene, "shaken", x, 0, 0);
+        kq_tobj3d* object = obj(scene->nbobj3d - 1);
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x) kq_obj3d_insertpoint(object, x * 10.0f + move(random), y * 10.0f + move(random), move(random));
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const int a = y * (n + 1) + x;
+                kq_obj3d_insertface(object, a, a + 1, a + n + 2);
+                kq_obj3d_insertface(object, a, a + n + 2, a + n + 1);
+            }
+    }
 };
 
 TEST_F(KqScn3dTrianglify, PolygonsBecomeFansInReverseFaceOrder)
@@ -179,6 +196,51 @@ TEST_F(KqScn3dTrianglify, ReductionMatchesTheLiteralFormOnRandomMeshes)
         kq_scn3d_free(built[1]);
     }
     EXPECT_GE(reduced, 4);
+}
+
+// Objects apart (one far out, where world positions round) are reduced from a queue after the first
+// step: the same faces, points and order as face by face.
+TEST_F(KqScn3dTrianglify, ReductionOfObjectsApartMatchesTheLiteralForm)
+{
+    int removed = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const auto built = buildtwice(seed, [this](std::mt19937& random) {
+            std::uniform_int_distribution<int> size(3, 6);
+            addshakengrid(random, size(random), 4.7f, 0.0f);
+            addshakengrid(random, size(random), 4.7f, 150.0f);
+            addshakengrid(random, size(random), 4.7f, 100000.0f);
+        });
+        const int before = scn3d_countfaces(built[0]);
+        kq_scn3d_optimizeface(built[0], before / 2);
+        kq_reference_optimizeface(built[1], before / 2);
+        EXPECT_EQ(kq_scn3dmesh(built[0]), kq_scn3dmesh(built[1])) << "seed " << seed;
+        removed += before - scn3d_countfaces(built[0]);
+        kq_scn3d_free(built[0]);
+        kq_scn3d_free(built[1]);
+    }
+    EXPECT_GE(removed, 30) << "removals leave borders round them, but each scene loses some faces";
+}
+
+// Far out, two points the weld keeps apart (squared distance 1.0003 in the object) lie closer than
+// the welding size in world positions, where the collapse measures: twice in one grid. The second
+// pair's collapse moves a point, which the queue leaves to the face-by-face form.
+TEST_F(KqScn3dTrianglify, ReductionStepThatMovesAPointMatchesTheLiteralForm)
+{
+    const auto built = buildtwice(1, [this](std::mt19937& random) {
+        addshakengrid(random, 8, 0.0f, 100000.0f);
+        kq_tobj3d* object = obj(scene->nbobj3d - 1);
+        for (const float y : {0.0f, 30.0f}) {
+            object->pointsrc[3 * 9 + 3 + static_cast<int>(y / 10) * 9] = {30.134365f, 30.847433f + y, 0.0f};
+            object->pointsrc[3 * 9 + 4 + static_cast<int>(y / 10) * 9] = {30.939875f, 31.44027f + y, 0.0f};
+        }
+    });
+    const int before = scn3d_countfaces(built[0]);
+    kq_scn3d_optimizeface(built[0], 2);
+    kq_reference_optimizeface(built[1], 2);
+    EXPECT_EQ(kq_scn3dmesh(built[0]), kq_scn3dmesh(built[1]));
+    EXPECT_LT(scn3d_countfaces(built[0]), before - 2);
+    kq_scn3d_free(built[0]);
+    kq_scn3d_free(built[1]);
 }
 
 }  // namespace
