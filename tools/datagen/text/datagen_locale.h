@@ -104,6 +104,9 @@ std::vector<std::string> datagen_locale_expectedids(const datagen_ttables& table
 void datagen_locale_verify(const std::string& bytes, const std::string& language, const std::vector<std::string>& ids,
                            const datagen_ttable* authored, std::vector<std::string>& errors);
 
+// A table's entries (id, Latin-1 text) as the engine's reader gives them back from its bytes.
+std::vector<std::pair<std::string, std::string>> datagen_locale_readback(const std::string& bytes);
+
 // The pack member and linked symbol of a language's table.
 std::string datagen_locale_member(const std::string& language);
 std::string datagen_locale_symbol(const std::string& language);

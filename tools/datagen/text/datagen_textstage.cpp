@@ -41,6 +41,22 @@ void datagen_locale_verify(const std::string& bytes, const std::string& language
     kq_localizer_uninstall();
 }
 
+std::vector<std::pair<std::string, std::string>> datagen_locale_readback(const std::string& bytes)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    kq_localizer_install();
+    kq_filememory_directinstall(DATAGEN_TABLE_MEMORYNAME, bytes.data(), static_cast<int>(bytes.size()));
+    kq_localizer_load(DATAGEN_TABLE_MEMORYNAME);
+    kq_filememory_uninstall(DATAGEN_TABLE_MEMORYNAME);
+    for (int i = 0; const kq_tlocalizerentry* entry = kq_localizer_getentry(i); ++i) {
+        std::string text;
+        for (const uint16_t* c = entry->text; c && *c; ++c) text += static_cast<char>(*c);
+        entries.emplace_back(entry->id, text);
+    }
+    kq_localizer_uninstall();
+    return entries;
+}
+
 bool datagen_texts_run(datagen_tcontext& context)
 {
     datagen_ttables tables;
