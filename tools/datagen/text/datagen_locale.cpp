@@ -59,7 +59,7 @@ bool readlines(const fs::path& path, std::vector<datagen_tcontentline>& lines, s
     for (datagen_tcontentline& line : raw) {
         for (std::string& word : line.words) {
             if (!datagen_latin1_fromutf8(word, latin1)) {
-                error = path.string() + ":" + std::to_string(line.number) + ": not Latin-1: " + word;
+                error = path.string() + ":" + std::to_string(line.number) + ": " + line.words[0] + ": not Latin-1: " + word;
                 return false;
             }
             word = latin1;
