@@ -204,6 +204,8 @@ bool expectedids(const datagen_tvalidation& v, std::vector<std::string>& ids, st
 
 } // namespace
 
+const datagen_tfitrule DATAGEN_MUSICNAMERULE = {"Name*", "Font_FrutigerLinotype", 6, 9, 30, 15, 0, true};
+
 void datagen_validate_texts(const datagen_tvalidation& v, std::vector<std::string>& errors)
 {
     std::vector<std::string> ids;
@@ -233,4 +235,10 @@ void datagen_validate_textfit(const datagen_tvalidation& v, std::vector<std::str
         if (kq_hostfile_read(v.stage / datagen_locale_member(language), bytes))
             datagen_textfit_check(fit, rules, language, datagen_locale_readback(bytes), errors);
     }
+    // The music names are no table texts: the music room shows them as they are in Music.cfg.
+    datagen_ttables tables;
+    if (!datagen_tables_readfields(datagen_field_load, tables, error)) return;
+    std::vector<std::pair<std::string, std::string>> names;
+    for (size_t i = 0; i < tables.musics.size(); ++i) names.emplace_back("Name" + std::to_string(i), tables.musics[i].name);
+    datagen_textfit_check(fit, {DATAGEN_MUSICNAMERULE}, "Music.cfg", names, errors);
 }

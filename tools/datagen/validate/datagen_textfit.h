@@ -51,6 +51,10 @@ struct datagen_tfitrule {
     bool wrap = false;
     bool covers(const std::string& id) const;
 };
+// The music room's track label: a name of Music.cfg in the body font at 6 x 9, wrapped within 30 x 15
+// (so on one line of at most 30 units).
+extern const datagen_tfitrule DATAGEN_MUSICNAMERULE;
+
 bool datagen_textfit_readrules(const std::string& text, std::vector<datagen_tfitrule>& rules, std::string& error);
 
 // Checks one table's entries (id, Latin-1 text) against the rules; each overflow adds
