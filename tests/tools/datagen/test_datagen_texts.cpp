@@ -22,10 +22,9 @@ using DatagenTextsTest = DatagenTest;
 
 std::vector<datagen_tcreditjob> realjobs()
 {
-    std::string text, error;
+    std::string error;
     std::vector<datagen_tcreditjob> jobs;
-    EXPECT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/content/credits.txt", text));
-    EXPECT_TRUE(datagen_credits_read(text, jobs, error)) << error;
+    EXPECT_TRUE(datagen_credits_load(KQ_DATA_DIR, jobs, error)) << error;
     return jobs;
 }
 

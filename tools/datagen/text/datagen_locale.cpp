@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/core/kq_str.h"
 #include "tools/datagen/text/datagen_content.h"
 #include "tools/kq_hostfile.h"
 
@@ -333,17 +332,9 @@ void addcredits(const std::string& language, const tsources& s, tablebuilder& b)
 
 bool readsources(const fs::path& data, tsources& s, std::vector<std::string>& errors)
 {
-    std::string error, credits, latin1;
-    bool ok = readparts(data / "locales" / "exercises.txt", s.exerciseparts, error) &&
-              readdishes(data / "locales" / "dishes.txt", s.families, error);
-    if (ok && !kq_hostfile_read(data / "content" / "credits.txt", credits)) {
-        error = "content/credits.txt: cannot read";
-        ok = false;
-    }
-    if (ok && !datagen_credits_read(credits, s.jobs, error)) {
-        error = "content/credits.txt: " + error;
-        ok = false;
-    }
+    std::string error;
+    const bool ok = readparts(data / "locales" / "exercises.txt", s.exerciseparts, error) &&
+                    readdishes(data / "locales" / "dishes.txt", s.families, error) && datagen_credits_load(data, s.jobs, error);
     if (!ok) errors.push_back(error);
     else datagen_credits_check(s.jobs, errors);
     return ok;
@@ -474,6 +465,18 @@ bool datagen_credits_read(const std::string& text, std::vector<datagen_tcreditjo
         jobs.push_back(std::move(job));
     }
     return true;
+}
+
+bool datagen_credits_load(const fs::path& data, std::vector<datagen_tcreditjob>& jobs, std::string& error)
+{
+    std::string text;
+    if (!kq_hostfile_read(data / "content" / "credits.txt", text)) {
+        error = "content/credits.txt: cannot read";
+        return false;
+    }
+    if (datagen_credits_read(text, jobs, error)) return true;
+    error = "content/credits.txt: " + error;
+    return false;
 }
 
 void datagen_credits_check(const std::vector<datagen_tcreditjob>& jobs, std::vector<std::string>& errors)

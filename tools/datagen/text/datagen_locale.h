@@ -76,6 +76,8 @@ constexpr int DATAGEN_CREDITNAMES = 15;
 constexpr size_t DATAGEN_CREDITNAMEMAX = 63;
 
 bool datagen_credits_read(const std::string& text, std::vector<datagen_tcreditjob>& jobs, std::string& error);
+// The same from data/content/credits.txt of a data folder.
+bool datagen_credits_load(const std::filesystem::path& data, std::vector<datagen_tcreditjob>& jobs, std::string& error);
 // The credits screen's rules: 31 jobs with unique ids, titles in every language, jobs 0 and 25
 // headings, the last job named, at most 15 names of at most 63 characters, none twice in a job.
 void datagen_credits_check(const std::vector<datagen_tcreditjob>& jobs, std::vector<std::string>& errors);

@@ -60,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> datagen_locale_readback(const s
 bool datagen_texts_run(datagen_tcontext& context)
 {
     datagen_ttables tables;
-    std::string error, credits;
+    std::string error;
     if (!datagen_tables_readcontent((context.data / "content").string(), tables, error)) {
         context.errors.push_back(error);
         return false;
@@ -68,8 +68,7 @@ bool datagen_texts_run(datagen_tcontext& context)
     std::vector<datagen_ttable> built;
     datagen_locale_build(context.data, tables, built, context.errors);
     std::vector<datagen_tcreditjob> jobs;
-    if (!kq_hostfile_read(context.data / "content" / "credits.txt", credits) || !datagen_credits_read(credits, jobs, error))
-        context.errors.push_back("content/credits.txt: " + error);
+    if (!datagen_credits_load(context.data, jobs, error)) context.errors.push_back(error);
     if (!context.errors.empty()) return false;
     const std::vector<std::string> ids = datagen_locale_expectedids(tables, jobs);
     std::error_code made;

@@ -191,11 +191,10 @@ namespace {
 bool expectedids(const datagen_tvalidation& v, std::vector<std::string>& ids, std::vector<std::string>& errors)
 {
     datagen_ttables tables;
-    std::string error, credits;
+    std::string error;
     std::vector<datagen_tcreditjob> jobs;
-    if (!datagen_tables_readfields(datagen_field_load, tables, error) || !kq_hostfile_read(v.data / "content" / "credits.txt", credits) ||
-        !datagen_credits_read(credits, jobs, error)) {
-        errors.push_back("the ids to look up: " + (error.empty() ? std::string("cannot read content/credits.txt") : error));
+    if (!datagen_tables_readfields(datagen_field_load, tables, error) || !datagen_credits_load(v.data, jobs, error)) {
+        errors.push_back("the ids to look up: " + error);
         return false;
     }
     ids = datagen_locale_expectedids(tables, jobs);
