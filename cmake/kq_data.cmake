@@ -42,7 +42,7 @@ endfunction()
 
 set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations rooms levels thumbnails)
 kq_data_stage(tables SOURCES content/*.txt)
-kq_data_stage(texts SOURCES locales/*.txt AFTER tables)
+kq_data_stage(texts SOURCES locales/*.txt AFTER tables OUTPUTS ${KQ_DATA_GENERATED}/credits_table.h)
 kq_data_stage(fonts SOURCES art/glyphs.txt)
 kq_data_stage(gui SOURCES art/gui.txt AFTER fonts)
 kq_data_stage(pictures AFTER fonts gui)

@@ -7,6 +7,8 @@
 //       writes the SHA-256 of every output, sorted by path
 //   datagen --compare <list> <list>
 //       names the first file whose hash differs between two lists; 1 when one does
+//   datagen --contact <folder> --data <data> --out <out> --generated <folder>
+//       writes PNG contact sheets of the staged fonts and language tables into <folder>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/kernel/kq_driver.h"
+#include "tools/datagen/gfx/datagen_contact.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/stage.h"
 #include "tools/kq_hostfile.h"
@@ -34,7 +37,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: datagen --stage <name|all> --data <folder> --out <folder> --generated <folder>\n"
                          "       datagen --hashes <list> --out <folder> --generated <folder>\n"
-                         "       datagen --compare <list> <list>\n");
+                         "       datagen --compare <list> <list>\n"
+                         "       datagen --contact <folder> --data <folder> --out <folder> --generated <folder>\n");
     return 2;
 }
 
@@ -47,6 +51,20 @@ uintmax_t stagedbytes(const fs::path& folder)
     return total;
 }
 
+void startengine(const datagen_tcontext& context)
+{
+    kq_hostfile_startdriver(static_cast<int>(std::min(DATAGEN_BASEHEAP + 3 * stagedbytes(context.stage()), DATAGEN_MAXHEAP)));
+    kq_file_setcachesize(8192);
+    kq_filevirtual_install();
+}
+
+void stopengine()
+{
+    kq_filevirtual_uninstall();
+    kq_file_uninstall();
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+}
+
 int runstages(const std::string& which, datagen_tcontext& context)
 {
     const datagen_tstage* one = datagen_stage_find(which);
@@ -54,15 +72,21 @@ int runstages(const std::string& which, datagen_tcontext& context)
         std::fprintf(stderr, "datagen: no stage %s\n", which.c_str());
         return 2;
     }
-    kq_hostfile_startdriver(static_cast<int>(std::min(DATAGEN_BASEHEAP + 3 * stagedbytes(context.stage()), DATAGEN_MAXHEAP)));
-    kq_file_setcachesize(8192);
-    kq_filevirtual_install();
+    startengine(context);
     bool ok = true;
     for (const datagen_tstage& stage : datagen_stage_all())
         if (ok && (one == nullptr || one == &stage)) ok = datagen_stage_run(stage, context);
-    kq_filevirtual_uninstall();
-    kq_file_uninstall();
-    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    stopengine();
+    return ok ? 0 : 1;
+}
+
+int writecontact(const fs::path& folder, const datagen_tcontext& context)
+{
+    startengine(context);
+    std::string error;
+    const bool ok = datagen_contact_run(context.data, context.stage(), folder, error);
+    stopengine();
+    if (!ok) std::fprintf(stderr, "datagen: %s\n", error.c_str());
     return ok ? 0 : 1;
 }
 
@@ -105,7 +129,9 @@ int main(int argc, char** argv)
     context.out = options["--out"];
     context.generated = options["--generated"];
     if (options.count("--hashes") && options.size() == 3) return writehashes(options["--hashes"], context);
-    if (!options.count("--stage") || !options.count("--data") || options.size() != 4) return usage();
+    if (!options.count("--data") || options.size() != 4) return usage();
     context.data = options["--data"];
+    if (options.count("--contact")) return writecontact(options["--contact"], context);
+    if (!options.count("--stage")) return usage();
     return runstages(options["--stage"], context);
 }

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/pack/datagen_pack.h"
+#include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/kq_hostfile.h"
@@ -23,7 +25,7 @@ bool nothingyet(datagen_tcontext&)
 }
 
 const std::vector<datagen_tstage> DATAGEN_STAGES = {
-    {"tables", datagen_tables_run},  {"texts", nothingyet},  {"fonts", nothingyet},       {"gui", nothingyet},
+    {"tables", datagen_tables_run},  {"texts", datagen_texts_run},  {"fonts", datagen_fonts_run},       {"gui", nothingyet},
     {"pictures", nothingyet},        {"audio", nothingyet},  {"bodies", nothingyet},      {"animations", nothingyet},
     {"rooms", nothingyet},           {"levels", nothingyet}, {"thumbnails", nothingyet},  {"pack", datagen_pack_run},
     {"blobs", datagen_blobs_run},    {"validate", datagen_validate_run},

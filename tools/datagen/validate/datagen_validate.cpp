@@ -6,6 +6,7 @@
 #include "engine/files/kq_filevirtual.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
+#include "tools/datagen/validate/datagen_textfit.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -51,6 +52,8 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"tables", checktables},
     {"pack", checkmembers},
     {"pack", checklists},
+    {"texts", datagen_validate_texts},
+    {"texts", datagen_validate_textfit},
 };
 
 } // namespace
@@ -106,6 +109,7 @@ bool datagen_validate_run(datagen_tcontext& context)
 {
     datagen_tvalidation validation;
     validation.stage = context.stage();
+    validation.data = context.data;
     std::string error;
     if (!datagen_registry_read(context.out, "validate", validation.registry, error)) {
         context.errors.push_back(error);

@@ -15,6 +15,7 @@ struct kq_tfilevirtual;
 struct datagen_tvalidation {
     datagen_tregistry registry;
     std::filesystem::path stage;  // the staging tree the pack was made from
+    std::filesystem::path data;   // the data/ sources, for rules kept there
 };
 
 struct datagen_tcheck {
