@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_validate.h"
@@ -24,7 +25,7 @@ bool nothingyet(datagen_tcontext&)
 
 const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"tables", datagen_tables_run},  {"texts", nothingyet},  {"fonts", nothingyet},       {"gui", nothingyet},
-    {"pictures", nothingyet},        {"audio", nothingyet},  {"bodies", nothingyet},      {"animations", nothingyet},
+    {"pictures", nothingyet},        {"audio", datagen_audio_run}, {"bodies", nothingyet},      {"animations", nothingyet},
     {"rooms", nothingyet},           {"levels", nothingyet}, {"thumbnails", nothingyet},  {"pack", datagen_pack_run},
     {"blobs", datagen_blobs_run},    {"validate", datagen_validate_run},
 };

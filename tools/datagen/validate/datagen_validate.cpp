@@ -4,6 +4,7 @@
 
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
+#include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/kq_hostfile.h"
@@ -51,6 +52,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"tables", checktables},
     {"pack", checkmembers},
     {"pack", checklists},
+    {"audio", datagen_audio_validate},
 };
 
 } // namespace
