@@ -293,4 +293,38 @@ TEST_F(DatagenAudioTest, BankCheckNamesTheDirectoryOfEachMiss)
     }
 }
 
+// Malformed recipes and music lines are refused with their file and line.
+TEST(DatagenAudioSources, MalformedLinesAreRefusedWithTheirLine)
+{
+    struct Case {
+        const char* file;  // "sounds.txt" or "music.txt"
+        std::string text;
+        std::string error;  // what follows the file's path
+    };
+    const std::string head = "[A]\nform 1\nbank config/Menu 0.8\n", tone = "tone sine 440 440 0 1 1 0 0 1 0";
+    const std::string track = "music M \"M\" 120\nkey M 40 minor\nchords M 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    const Case cases[] = {
+        {"sounds.txt", head + tone + " wobble 3\n", ":4: no option wobble"},
+        {"sounds.txt", "[A]\nform 1 lop\nbank config/Menu 0.8\n" + tone + "\n", ":2: expected form <seconds> [loop]"},
+        {"sounds.txt", "[A]\nform 1\nbank config/Menu 0\n" + tone + "\n", ":3: a bank volume above 0 is needed: a missing or 0 volume plays nothing"},
+        {"sounds.txt", "[A]\nform 1\n" + tone + "\n", ":1: A needs a form, a layer and a bank"},
+        {"sounds.txt", head + "tone sine 440 440 0 0 1 0 0 1 0\n", ":4: a layer needs a length, frequencies and a quality above 0"},
+        {"music.txt", track + "pattern M kick 1-16 x...x...x...x..\n", ":4: malformed pattern line"},
+        {"music.txt", track + "pattern M bass 0-16 0...............\n", ":4: malformed pattern line"},
+        {"music.txt", track + "pattern N kick 1-16 x...x...x...x...\n", ":4: expected music, bank, or a line of a track named before"},
+        {"music.txt", "music M \"M\" 120\nkey M 40 minor\n", ": M needs a key and chords"},
+    };
+    for (const Case& c : cases) {
+        KqTempDir folder;
+        folder.write(c.file, c.text);
+        const std::string path = folder.path() + "/" + c.file;
+        std::string error;
+        std::vector<datagen_teffect> effects;
+        datagen_tmusicfile music;
+        const bool read = std::string(c.file) == "music.txt" ? datagen_music_read(path, music, error) : datagen_effects_read(path, effects, error);
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_EQ(error, path + c.error) << c.text;
+    }
+}
+
 } // namespace

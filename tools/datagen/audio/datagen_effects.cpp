@@ -98,8 +98,8 @@ bool readline(const datagen_tcontentline& line, datagen_teffect& effect, std::st
     const std::string& kind = line.words[0];
     if (kind == "form") {
         if (!in.number(effect.seconds)) return false;
-        effect.loop = in.more() && line.words[in.at++] == "loop";
-        if (in.more() || effect.seconds <= 0.0f) return in.fail("expected form <seconds> [loop]");
+        effect.loop = line.words.size() == 3 && line.words[2] == "loop";
+        if (line.words.size() != (effect.loop ? 3u : 2u) || effect.seconds <= 0.0f) return in.fail("expected form <seconds> [loop]");
         return true;
     }
     if (kind == "bank") {

@@ -250,7 +250,10 @@ bool datagen_music_read(const std::string& path, datagen_tmusicfile& music, std:
         error = path + ": cannot read";
         return false;
     }
-    if (!datagen_content_parse(text, lines, error)) return fail(error, path, 0, error);
+    if (!datagen_content_parse(text, lines, error)) {
+        error = path + ": " + error;
+        return false;
+    }
     music = {};
     std::map<std::string, size_t> byname;
     std::vector<int> keyed, chorded;
@@ -277,13 +280,22 @@ bool datagen_music_read(const std::string& path, datagen_tmusicfile& music, std:
         if (found == byname.end()) return fail(error, path, line.number, "expected music, bank, or a line of a track named before");
         datagen_ttrack& track = music.tracks[found->second];
         bool ok = false;
-        if (w[0] == "key" && w.size() == 4) ok = readkey(w, track), keyed[found->second] = 1;
-        else if (w[0] == "chords" && w.size() == 2 + DATAGEN_MUSICBARS) ok = readchords(w, track), chorded[found->second] = 1;
-        else if (w[0] == "pattern" && w.size() == 5) ok = readpattern(w, track);
+        if (w[0] == "key" && w.size() == 4) {
+            ok = readkey(w, track);
+            keyed[found->second] = 1;
+        } else if (w[0] == "chords" && w.size() == 2 + DATAGEN_MUSICBARS) {
+            ok = readchords(w, track);
+            chorded[found->second] = 1;
+        } else if (w[0] == "pattern" && w.size() == 5) {
+            ok = readpattern(w, track);
+        }
         if (!ok) return fail(error, path, line.number, "malformed " + w[0] + " line");
     }
     for (size_t i = 0; i < music.tracks.size(); ++i)
-        if (!keyed[i] || !chorded[i]) return fail(error, path, 0, music.tracks[i].music + " needs a key and chords");
+        if (!keyed[i] || !chorded[i]) {
+            error = path + ": " + music.tracks[i].music + " needs a key and chords";
+            return false;
+        }
     return true;
 }
 
