@@ -305,6 +305,7 @@ TEST(DatagenAudioSources, MalformedLinesAreRefusedWithTheirLine)
     const std::string track = "music M \"M\" 120\nkey M 40 minor\nchords M 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
     const Case cases[] = {
         {"sounds.txt", head + tone + " wobble 3\n", ":4: no option wobble"},
+        {"sounds.txt", head + "tone sinus 440 440 0 1 1 0 0 1 0\n", ":4: no wave sinus"},
         {"sounds.txt", "[A]\nform 1 lop\nbank config/Menu 0.8\n" + tone + "\n", ":2: expected form <seconds> [loop]"},
         {"sounds.txt", "[A]\nform 1\nbank config/Menu 0\n" + tone + "\n", ":3: a bank volume above 0 is needed: a missing or 0 volume plays nothing"},
         {"sounds.txt", "[A]\nform 1\n" + tone + "\n", ":1: A needs a form, a layer and a bank"},

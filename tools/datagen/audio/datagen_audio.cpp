@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <png.h>
@@ -29,9 +29,9 @@ constexpr int AUDIO_WORKERS = 2;
 constexpr int PICTURE_WIDTH = 1024;
 constexpr int PICTURE_ROW = 40;
 
-// Two workers make the items in order, each taking the next one not yet taken; the calling
-// thread saves each item, in order, as soon as it is made (the engine's writers are not shared
-// between threads). Every item is made into its own slot, so nothing depends on which worker made it.
+// Two workers make the items, each taking the next one not yet taken, while the calling thread
+// saves each item, in order, as soon as it is made (the engine's heap and writers serve one
+// thread). Every item is made into its own slot, so nothing depends on which worker made it.
 void runpipeline(size_t count, const std::function<void(size_t)>& make, const std::function<void(size_t)>& save)
 {
     std::mutex lock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tools/datagen/text/datagen_content.h"
 #include "tools/kq_hostfile.h"
@@ -44,24 +45,19 @@ struct wordreader {
     }
 };
 
-bool readwave(wordreader& in, datagen_twave& wave)
-{
-    static const char* const names[] = {"sine", "triangle", "saw", "square"};
-    std::string name;
-    if (!in.word(name)) return false;
-    for (int i = 0; i < 4; ++i)
-        if (name == names[i]) wave = static_cast<datagen_twave>(i);
-    return name == names[wave] || in.fail("no wave " + name);
-}
+constexpr const char* WAVENAMES[] = {"sine", "triangle", "saw", "square"};
+constexpr const char* FILTERNAMES[] = {"lp", "hp", "bp"};
 
-bool readfilter(wordreader& in, datagen_tfilter& filter)
+// A word that names one of the choices, as its index.
+template <typename Choice, size_t N>
+bool readchoice(wordreader& in, const char* const (&names)[N], const char* what, Choice& choice)
 {
-    static const char* const names[] = {"lp", "hp", "bp"};
     std::string name;
     if (!in.word(name)) return false;
-    for (int i = 0; i < 3; ++i)
-        if (name == names[i]) filter = static_cast<datagen_tfilter>(i);
-    return name == names[filter] || in.fail("no filter " + name);
+    const auto found = std::find(std::begin(names), std::end(names), name);
+    if (found == std::end(names)) return in.fail(std::string("no ") + what + " " + name);
+    choice = static_cast<Choice>(found - std::begin(names));
+    return true;
 }
 
 bool readoptions(wordreader& in, datagen_tlayer& layer)
@@ -83,8 +79,9 @@ bool readoptions(wordreader& in, datagen_tlayer& layer)
 bool readlayer(wordreader& in, datagen_tlayer& layer)
 {
     datagen_tadsr& e = layer.envelope;
-    bool ok = layer.noise ? readfilter(in, layer.filter) && in.number(layer.f0) && in.number(layer.f1) && in.number(layer.q)
-                          : readwave(in, layer.wave) && in.number(layer.f0) && in.number(layer.f1);
+    bool ok = layer.noise ? readchoice(in, FILTERNAMES, "filter", layer.filter) && in.number(layer.f0) && in.number(layer.f1) &&
+                                in.number(layer.q)
+                          : readchoice(in, WAVENAMES, "wave", layer.wave) && in.number(layer.f0) && in.number(layer.f1);
     ok = ok && in.number(layer.start) && in.number(layer.length) && in.number(layer.gain) && in.number(e.attack) &&
          in.number(e.decay) && in.number(e.sustain) && in.number(e.release) && readoptions(in, layer);
     if (ok && (layer.length <= 0.0f || layer.f0 <= 0.0f || layer.f1 <= 0.0f || layer.q <= 0.0f))
