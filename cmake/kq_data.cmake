@@ -12,6 +12,10 @@ file(GLOB KQ_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen
      ${CMAKE_SOURCE_DIR}/tools/datagen/*/*.cpp)
 add_library(kq_datagen STATIC ${KQ_DATAGEN_SOURCES})
 target_link_libraries(kq_datagen PUBLIC kq_game OpenSSL::Crypto)
+# The synthesiser computes minutes of samples at every data build, so it is optimised even in the
+# debug build the tests use; its samples stay the same (no fused or fast float arithmetic).
+file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/audio/*.cpp)
+set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS -O2)
 set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
 target_link_libraries(datagen PRIVATE kq_datagen)
 
@@ -46,7 +50,7 @@ kq_data_stage(texts SOURCES locales/*.txt AFTER tables OUTPUTS ${KQ_DATA_GENERAT
 kq_data_stage(fonts SOURCES art/glyphs.txt)
 kq_data_stage(gui SOURCES art/gui.txt AFTER fonts)
 kq_data_stage(pictures AFTER fonts gui)
-kq_data_stage(audio SOURCES content/music.txt)
+kq_data_stage(audio SOURCES content/music.txt content/sounds.txt)
 kq_data_stage(bodies SOURCES art/bodies.txt)
 kq_data_stage(animations SOURCES content/exercises.txt AFTER bodies)
 kq_data_stage(rooms SOURCES art/rooms/*.txt)

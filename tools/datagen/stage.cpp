@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/text/datagen_locale.h"
@@ -25,10 +26,20 @@ bool nothingyet(datagen_tcontext&)
 }
 
 const std::vector<datagen_tstage> DATAGEN_STAGES = {
-    {"tables", datagen_tables_run},  {"texts", datagen_texts_run},  {"fonts", datagen_fonts_run},       {"gui", nothingyet},
-    {"pictures", nothingyet},        {"audio", nothingyet},  {"bodies", nothingyet},      {"animations", nothingyet},
-    {"rooms", nothingyet},           {"levels", nothingyet}, {"thumbnails", nothingyet},  {"pack", datagen_pack_run},
-    {"blobs", datagen_blobs_run},    {"validate", datagen_validate_run},
+    {"tables", datagen_tables_run},
+    {"texts", datagen_texts_run},
+    {"fonts", datagen_fonts_run},
+    {"gui", nothingyet},
+    {"pictures", nothingyet},
+    {"audio", datagen_audio_run},
+    {"bodies", nothingyet},
+    {"animations", nothingyet},
+    {"rooms", nothingyet},
+    {"levels", nothingyet},
+    {"thumbnails", nothingyet},
+    {"pack", datagen_pack_run},
+    {"blobs", datagen_blobs_run},
+    {"validate", datagen_validate_run},
 };
 
 fs::path registrypath(const datagen_tcontext& context, const char* stage)

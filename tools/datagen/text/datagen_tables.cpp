@@ -116,13 +116,15 @@ bool readexercises(const std::string& folder, datagen_ttables& tables, reader& i
     return true;
 }
 
-// music <bank name> "<shown name>" <tempo>
+// music <bank name> "<shown name>" <tempo>; the file's other lines are the audio stage's patterns,
+// which that stage reads and checks.
 bool readmusic(const std::string& folder, datagen_ttables& tables, reader& in)
 {
     std::vector<datagen_tcontentline> lines;
     if (!load(folder, "music.txt", in, lines)) return false;
     for (const datagen_tcontentline& line : lines) {
-        if (line.words.size() != 4 || line.words[0] != "music") return in.fail(line.number, "expected music <bank> <name> <tempo>");
+        if (line.words[0] != "music") continue;
+        if (line.words.size() != 4) return in.fail(line.number, "expected music <bank> <name> <tempo>");
         datagen_tmusic music{line.words[1], line.words[2], 0};
         if (!in.integer(line, 3, music.tempo)) return false;
         tables.musics.push_back(std::move(music));

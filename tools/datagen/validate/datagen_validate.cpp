@@ -4,6 +4,7 @@
 
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
+#include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_textfit.h"
@@ -54,6 +55,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"pack", checklists},
     {"texts", datagen_validate_texts},
     {"texts", datagen_validate_textfit},
+    {"audio", datagen_audio_validate},
 };
 
 } // namespace
