@@ -1,12 +1,14 @@
 // Actor operations: animation requests, the short way of turning, pause, the camera follow, models
 // chosen by index and name, attachment chains (and the rings they must never become) and the
 // custom matrix.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_math.h"
+#include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_actor.h"
 #include "tests/engine/level/kq_level_fixture.h"
@@ -69,6 +71,34 @@ TEST_F(KqActor, RestartPlaysTheRequestFromItsStartWithoutBlend)
     EXPECT_EQ(actor->count, 2007u);
     EXPECT_EQ(actor->blendweight, 1.0f);
     EXPECT_EQ(actor->event, 0u);
+}
+
+TEST_F(KqActor, ARandomPhaseFallsWithinThePlayingAnimation)
+{
+    withanims(3);  // the third animation spans frames 4 and 5
+    kq_tscn3d* body = level->model[0].skin->scn3d[0];
+    kq_scn3d_setquaternspeed(body, 0);
+    kq_scn3d_setmorphspeed(body, 32);  // taken when there is no key speed
+    actor->anim = 2;
+    std::vector<uint32_t> seen;
+    for (int seed = 1; seed <= 20; ++seed) {
+        kq_sys_initrandom(seed);
+        actor->blendweight = 0.5f;
+        kq_actor_randomanimcount(actor);
+        EXPECT_EQ(actor->count, actor->lastcount);
+        EXPECT_EQ(actor->blendweight, 1.0f);
+        if (std::find(seen.begin(), seen.end(), actor->lastcount) == seen.end()) seen.push_back(actor->lastcount);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<uint32_t>{(4u << 16) / 32, (5u << 16) / 32}));
+    kq_scn3d_setmorphspeed(body, 0);
+    actor->lastcount = 77;
+    kq_actor_randomanimcount(actor);
+    EXPECT_EQ(actor->lastcount, 77u) << "no speed: the count stays";
+    actor->anim = 3;
+    actor->count = 5;
+    kq_actor_randomanimcount(actor);
+    EXPECT_EQ(actor->count, 5u) << "no such animation playing: nothing";
 }
 
 TEST_F(KqActor, TurningTakesTheShortWayThroughTheFullTurn)
