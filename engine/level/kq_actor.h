@@ -7,17 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/kq_list.h"
 #include "engine/core/kq_parentclass.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_types.h"
 
+struct kq_tbase;
 struct kq_teng3dmatrix;
 struct kq_tautomat;
 struct kq_tfield;
 struct kq_tgel;
-struct kq_tlist;
 struct kq_tmodel;
 struct kq_tobj3d;
 struct kq_tphysic;
+struct kq_tskin;
 
 constexpr int KQ_ACTOR_NAMESIZE = 512;
 constexpr int KQ_ACTOR_NBLINKOBJ3D = 3;
@@ -119,3 +122,160 @@ inline void kq_actor_setname(kq_tactor* actor, const char* name)
 {
     if (actor != nullptr) kq_str_copy(actor->name, name);
 }
+
+// ---- Operations -----------------------------------------------------------------------------------
+// A null actor is ignored: getters answer 0, null or zeros through their outputs. Angles are engine
+// angles (8192 a turn); animation indices address the model's named animations.
+
+// Animation state. The level's per-frame step turns a request into the playing animation.
+int kq_actor_getnbanim(kq_tactor* actor);
+// Clamped into 0 .. number of animations - 1 (0 without animations).
+void kq_actor_setnextanim(kq_tactor* actor, int n);
+// The requested animation, which a request changes at once.
+int kq_actor_getcurrentanim(kq_tactor* actor);
+// The requested animation plays from its start at once: no change event, no blend.
+void kq_actor_resetanimcount(kq_tactor* actor);
+// A random place within the playing animation, without blend.
+void kq_actor_randomanimcount(kq_tactor* actor);
+uint32_t kq_actor_getanimcount(kq_tactor* actor);
+void kq_actor_setanimcount(kq_tactor* actor, uint32_t count);
+uint32_t kq_actor_getlastcount(kq_tactor* actor);
+uint32_t kq_actor_getblendanimcount(kq_tactor* actor);
+int kq_actor_getblendanimnumber(kq_tactor* actor);
+float kq_actor_getblendanimfactor(kq_tactor* actor);
+int kq_actor_getanimevent(kq_tactor* actor);
+void kq_actor_resetanimevent(kq_tactor* actor);
+void kq_actor_enableblendanim(kq_tactor* actor);
+void kq_actor_disableblendanim(kq_tactor* actor);
+int kq_actor_isblendanim(kq_tactor* actor);
+void kq_actor_pauseanim(kq_tactor* actor);
+void kq_actor_resumeanim(kq_tactor* actor);
+int kq_actor_isanimpaused(kq_tactor* actor);
+
+// Place and angles. The spawn setters set the current values too.
+void kq_actor_getfirstpos(kq_tactor* actor, float* x, float* y, float* z);
+void kq_actor_setfirstpos(kq_tactor* actor, float x, float y, float z);
+void kq_actor_getpos(kq_tactor* actor, float* x, float* y, float* z);
+void kq_actor_setpos(kq_tactor* actor, float x, float y, float z);
+void kq_actor_move(kq_tactor* actor, float dx, float dy, float dz);
+// Previous and collision positions become the current one, on flat ground, no collision pending.
+void kq_actor_resetpos(kq_tactor* actor);
+void kq_actor_getfirstang(kq_tactor* actor, int* x, int* y, int* z);
+void kq_actor_setfirstang(kq_tactor* actor, int x, int y, int z);
+void kq_actor_getang(kq_tactor* actor, int* x, int* y, int* z);
+void kq_actor_setang(kq_tactor* actor, int x, int y, int z);
+void kq_actor_addang(kq_tactor* actor, int x, int y, int z);
+void kq_actor_getheadang(kq_tactor* actor, int* x, int* y, int* z);
+void kq_actor_setheadang(kq_tactor* actor, int x, int y, int z);
+// Turns each angle by at most step the short way towards its target; 1 once all three are within
+// step, which then hold the targets exactly (1 for a null actor).
+int kq_actor_interpolang(kq_tactor* actor, int x, int y, int z, int step);
+// At (x, y, z) looking at (tx, ty, tz), rolled by roll.
+void kq_actor_setcameratarget(kq_tactor* actor, float x, float y, float z, float tx, float ty, float tz, int roll);
+// At distance d behind (tx, ty, tz) seen with the angles, raised by h.
+void kq_actor_setcamerafollow(kq_tactor* actor, float tx, float ty, float tz, int ax, int ay, int az, float h,
+                              float d);
+
+// Model. An index or name the level lacks is ignored; the cylinder and the animation state stay.
+int kq_actor_getmodelindex(kq_tactor* actor);
+void kq_actor_setmodelindex(kq_tbase* base, kq_tactor* actor, int n);
+char* kq_actor_getmodelname(kq_tbase* base, kq_tactor* actor);
+void kq_actor_setmodelname(kq_tbase* base, kq_tactor* actor, const char* name);
+kq_tmodel* kq_actor_getmodel(kq_tactor* actor);
+kq_tskin* kq_actor_getskin(kq_tactor* actor);
+
+// Attachment to another actor's scene objects. Refused when the actor is linked already, and when
+// the target is the actor or hangs (through its targets) from it: the chain would become a ring.
+void kq_actor_link(kq_tactor* actor, kq_tactor* target, kq_tobj3d* obj1, kq_tobj3d* obj2, kq_tobj3d* obj3);
+// Actors attached to this one stay attached to it.
+void kq_actor_unlink(kq_tactor* actor);
+
+int kq_actor_getdisplaystate(kq_tactor* actor);
+void kq_actor_setdisplayon(kq_tactor* actor);
+void kq_actor_setdisplayoff(kq_tactor* actor);
+void kq_actor_enableshadow(kq_tactor* actor);
+void kq_actor_disableshadow(kq_tactor* actor);
+int kq_actor_isshadowenabled(kq_tactor* actor);
+
+// An identity matrix is given when the actor has none; an existing one is kept.
+void kq_actor_insertcustommatrix(kq_tactor* actor);
+void kq_actor_deletecustommatrix(kq_tactor* actor);
+kq_teng3dmatrix* kq_actor_getcustommatrix(kq_tactor* actor);
+
+char* kq_actor_getclassname(kq_tactor* actor);
+void kq_actor_setclassname(kq_tactor* actor, const char* name);
+kq_tgel* kq_actor_getclass(kq_tactor* actor);
+void kq_actor_setclass(kq_tactor* actor, kq_tgel* gel);
+kq_tfield* kq_actor_getfield(kq_tactor* actor);
+// The previous tree stays its owner's.
+void kq_actor_setfield(kq_tactor* actor, kq_tfield* field);
+void* kq_actor_getuserpointer(kq_tactor* actor);
+void kq_actor_setuserpointer(kq_tactor* actor, void* pointer);
+int kq_actor_getcurrentsector(kq_tactor* actor);
+kq_tautomat* kq_actor_getptrautomat(kq_tactor* actor);
+kq_tphysic* kq_actor_getphysic(kq_tactor* actor);
+
+// ---- Messages -------------------------------------------------------------------------------------
+// Queued per actor, oldest read first. Cells come from the installed level's message pool, where
+// they never move; without an installed level nothing can be pushed.
+
+constexpr int KQ_ACTOR_NBMESSAGESLOT = 16;
+constexpr int KQ_ACTOR_MESSAGEWARNING = 500;   // queued messages beyond which debug mode warns
+constexpr int KQ_ACTOR_ANYTAG = -1;
+
+// A value keeps 32 bits in the first 4 bytes of its slot; a pointer fills the slot.
+union kq_tactormessageslot {
+    int32_t i;
+    float f;
+    void* p;
+};
+static_assert(sizeof(kq_tactormessageslot) == 8, "message slots are 8 bytes");
+
+struct kq_tactormessage {
+    int32_t number;      // what is asked; automats index their message handlers with it
+    int32_t value;       // never negative
+    int32_t tag;         // never negative
+    kq_tactormessageslot slot[KQ_ACTOR_NBMESSAGESLOT];
+    kq_tlist node;       // in the actor's queue
+};
+
+// Null for a null actor or without an installed level's pool.
+kq_tactormessage* kq_actor_pushmessage(kq_tactor* actor, int number, int value, int tag);
+// The oldest message (KQ_ACTOR_ANYTAG, number, value and tag written) or the oldest of that tag
+// (number and value written); null when none.
+kq_tactormessage* kq_actor_getnextmessage(kq_tactor* actor, int* number, int* value, int* tag);
+// Slots outside 0..15 read 0 and ignore writes.
+int kq_actor_readmessageint(kq_tactormessage* message, int n);
+float kq_actor_readmessagefloat(kq_tactormessage* message, int n);
+void* kq_actor_readmessagevoid(kq_tactormessage* message, int n);
+kq_long kq_actor_readmessagelong(kq_tactormessage* message, int n);
+void kq_actor_writemessageint(kq_tactormessage* message, int n, int value);
+void kq_actor_writemessagefloat(kq_tactormessage* message, int n, float value);
+void kq_actor_writemessagelong(kq_tactormessage* message, int n, kq_long value);
+void kq_actor_writemessagevoid(kq_tactormessage* message, int n, void* value);
+// Removes the oldest message (of that tag): 0, or -1 when there is none.
+int kq_actor_popmessage(kq_tactor* actor, int tag);
+// Removes every message whose value is at least the limit.
+void kq_actor_freemessage(kq_tactor* actor, int limit);
+// -1 for a null actor.
+int kq_actor_getnbmessage(kq_tactor* actor);
+
+// ---- Sounds ---------------------------------------------------------------------------------------
+// Heard from the level's camera. Flag KQ_SOUND_KEEP (2) attaches the sound to the actor, which then
+// follows it; KQ_SOUND_LOOP (4) also makes it wait, out of range, to start again.
+
+enum : int32_t {
+    KQ_ACTOR_SOUNDNONE,
+    KQ_ACTOR_SOUNDWAITING,
+    KQ_ACTOR_SOUNDPLAYING,
+};
+
+void kq_actor_playsound(kq_tbase* base, kq_tactor* actor, const char* name, int volume, int pitch, int flags,
+                        float distance);
+void kq_actor_stopsound(kq_tactor* actor);
+// What the per-frame update uses from then on.
+void kq_actor_updatesound(kq_tactor* actor, int volume, int pitch, float distance);
+// -1 for a null actor.
+int kq_actor_getsoundstate(kq_tactor* actor);
+// The level's per-frame step of an attached sound: started in range, followed, stopped out of range.
+void kq_actor_managesound(kq_tbase* base, kq_tactor* actor);

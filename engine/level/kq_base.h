@@ -177,3 +177,23 @@ void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
 // The packed script; a block set is the level's from then on, the previous one stays the caller's.
 void kq_base_getgez(kq_tbase* base, int32_t* size, void** data);
 void kq_base_setgez(kq_tbase* base, int size, void* data);
+
+// ---- Camera ---------------------------------------------------------------------------------------
+// One per level: a position and three engine angles, the world's view, the distance reference and
+// the sounds' listener. The sector is -1 from the start on; the level does not follow it. A null
+// level reads zeros; the setters of the angles and of the follow need a level.
+
+void kq_base_getcamerapos(kq_tbase* base, float* x, float* y, float* z);
+void kq_base_setcamerapos(kq_tbase* base, float x, float y, float z);
+void kq_base_getcameraang(kq_tbase* base, int* ax, int* ay, int* az);
+void kq_base_setcameraang(kq_tbase* base, int ax, int ay, int az);
+int kq_base_getcamerasector(kq_tbase* base);
+// At distance behind (x, y, z) seen with the angles, moved by height along y; the new camera
+// position is written back through the three pointers.
+void kq_base_setcamerafollow(kq_tbase* base, float* x, float* y, float* z, int ax, int ay, int az, float height,
+                             float distance);
+// Moves the camera by (dx, dy, dz) taken in its own frame.
+void kq_base_movecamera(kq_tbase* base, float dx, float dy, float dz);
+// At (x, y, z) looking at (tx, ty, tz), rolled by az; the x and y angles found are written out.
+void kq_base_setcameratarget(kq_tbase* base, float x, float y, float z, float tx, float ty, float tz, int* ax,
+                             int* ay, int az);
