@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,29 @@ TEST_F(SoftRender, SpansAreCutIntoVisibleRuns)
 
     kq_render_zbufferreset();
     EXPECT_EQ(depth(3, 3), 0xFFFFFFFFu);
+}
+
+// The read-only test tests four columns at a time: its runs are those of the writing test over the
+// same depths, for depths near, far, past 2^31 and negative, and lengths of every remainder.
+TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
+{
+    std::mt19937 random(12);
+    std::uniform_int_distribution<uint32_t> stored(0, 600000);
+    std::uniform_int_distribution<int> length(1, 40), column(0, kScreenWidth - 41);
+    const float zs[] = {1.0f, 0.5f, 0.002f, 0.0011f, 1e-7f, 1e-12f, -0.5f};
+    std::uniform_int_distribution<size_t> pick(0, std::size(zs) - 1);
+    uint32_t* row = kq_render_zbuffer;
+    for (int round = 0; round < 2000; ++round) {
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = round % 5 == 0 ? 0xFFFFFFFFu : stored(random);
+        const int x0 = column(random), x1 = x0 + length(random) - 1;
+        const float z0 = zs[pick(random)], z1 = zs[pick(random)];
+        const std::vector<uint32_t> before(row, row + kScreenWidth);
+        const int nbrun = kq_render_zbufferspanreadonly(x0, x1, 0, z0, z1);
+        const std::vector<kq_trenderrun> readonly = runs(nbrun);
+        ASSERT_EQ(std::vector<uint32_t>(row, row + kScreenWidth), before) << round;
+        ASSERT_EQ(kq_render_zbufferspan(x0, x1, 0, z0, z1), nbrun) << round;
+        ASSERT_EQ(runs(nbrun), readonly) << round << " from " << x0 << " to " << x1 << " z " << z0 << " " << z1;
+    }
 }
 
 TEST_F(SoftRender, AnEdgeStepsOneFifthShortOfItsEnd)
