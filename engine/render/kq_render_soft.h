@@ -225,6 +225,9 @@ struct kq_trenderrgb8 {
     __m128i r, g, b; // int16 lanes
 };
 
+// Four lanes of the dither's column phases as eight 16-bit lanes.
+inline __m128i kq_render_repeat8(kq_trenderlanes phases) { return _mm_packs_epi32(__m128i(phases), __m128i(phases)); }
+
 // (alpha * d) >> 8, floor, for d in -255..255 and alpha2 = 2 * alpha.
 inline __m128i kq_render_scale8(__m128i d, __m128i alpha2) { return _mm_mulhi_epi16(_mm_slli_epi16(d, 7), alpha2); }
 

@@ -107,12 +107,6 @@ void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colou
     std::memcpy(at, pattern, 2 * static_cast<size_t>(count));
 }
 
-// Four lanes of the dither's column phases as eight 16-bit lanes.
-inline __m128i span_repeat(kq_trenderlanes phases)
-{
-    return _mm_packs_epi32(__m128i(phases), __m128i(phases));
-}
-
 // One visible run first .. last: translucent runs of colours within 0..255 eight pixels at a time,
 // then four at a time, then one by one. Everything it reads is passed by value: the screen writes
 // could otherwise alias it and force reloads every pixel.
@@ -130,7 +124,7 @@ inline void span_run(Colour colour, uint8_t* line, int first, const int last, co
     if constexpr (B == Blend::trans) {
         if (alpha >= 0 && alpha <= 255 && colour.fits8(last - first + 1)) {
             const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
-            const __m128i rb = span_repeat(ditherrb), g = span_repeat(ditherg);
+            const __m128i rb = kq_render_repeat8(ditherrb), g = kq_render_repeat8(ditherg);
             for (; x + 7 <= last; x += 8, colour.nextpixels8())
                 kq_render_transpixels8(line + 2 * x, colour.pixels8(), alpha2, rb, g);
         }
