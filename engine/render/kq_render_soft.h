@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/render/kq_render.h"
@@ -212,6 +214,44 @@ inline T kq_render_blendpixel(const Rgb& src, const Rgb& dst, A alpha, T ditherr
     return kq_render_packclamped(kq_render_blend<B>(src.r, dst.r, alpha, ditherrb),
                                  kq_render_blend<B>(src.g, dst.g, alpha, ditherg),
                                  kq_render_blend<B>(src.b, dst.b, alpha, ditherrb));
+}
+
+// ---- Translucent blend, eight pixels in 16-bit lanes ------------------------------------------------
+// The same pixels as kq_render_blendpixel<trans>, given colours within 0..255 and alpha 0..255:
+// (alpha * (src - dst)) >> 8 is exactly the high half of ((src - dst) << 7) * (2 * alpha), and every
+// other step stays within 16 bits.
+
+struct kq_trenderrgb8 {
+    __m128i r, g, b; // int16 lanes
+};
+
+// Four lanes of the dither's column phases as eight 16-bit lanes.
+inline __m128i kq_render_repeat8(kq_trenderlanes phases) { return _mm_packs_epi32(__m128i(phases), __m128i(phases)); }
+
+// (alpha * d) >> 8, floor, for d in -255..255 and alpha2 = 2 * alpha.
+inline __m128i kq_render_scale8(__m128i d, __m128i alpha2) { return _mm_mulhi_epi16(_mm_slli_epi16(d, 7), alpha2); }
+
+inline __m128i kq_render_transchannel8(__m128i src, __m128i dst, __m128i alpha2, __m128i dither)
+{
+    const __m128i blended = _mm_add_epi16(_mm_add_epi16(dst, kq_render_scale8(_mm_sub_epi16(src, dst), alpha2)), dither);
+    return _mm_min_epi16(_mm_max_epi16(blended, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Eight pixels at `at` blended toward src; ditherrb and ditherg per lane.
+inline void kq_render_transpixels8(uint8_t* at, const kq_trenderrgb8& src, __m128i alpha2, __m128i ditherrb,
+                                   __m128i ditherg)
+{
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i r = _mm_slli_epi16(_mm_srli_epi16(p, 11), 3);
+    const __m128i g = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63)), 2);
+    const __m128i b = _mm_slli_epi16(_mm_and_si128(p, _mm_set1_epi16(31)), 3);
+    const __m128i outr = kq_render_transchannel8(src.r, r, alpha2, ditherrb);
+    const __m128i outg = kq_render_transchannel8(src.g, g, alpha2, ditherg);
+    const __m128i outb = kq_render_transchannel8(src.b, b, alpha2, ditherrb);
+    const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(outr, _mm_set1_epi16(0xF8)), 8),
+                                                     _mm_slli_epi16(_mm_and_si128(outg, _mm_set1_epi16(0xFC)), 3)),
+                                        _mm_srli_epi16(outb, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
 }
 
 // A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots

@@ -2,6 +2,7 @@
 // loop serves all ten fillers: the colour source (flat or gouraud) and the blend with the screen
 // are template parameters, so a pixel costs neither a call nor a depth branch; depth is settled
 // per span by the z-buffer's visible runs.
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -28,6 +29,10 @@ struct FlatColour {
     void next() {}
     kq_trenderrgblanes pixels() const { return {kq_trenderlanes{} + r, kq_trenderlanes{} + g, kq_trenderlanes{} + b}; }
     void nextpixels() {}
+    bool fits8(int) const { return fits(r) && fits(g) && fits(b); }
+    kq_trenderrgb8 pixels8() const { return {_mm_set1_epi16(short(r)), _mm_set1_epi16(short(g)), _mm_set1_epi16(short(b))}; }
+    void nextpixels8() {}
+    static bool fits(int c) { return c >= 0 && c <= 255; }
 };
 
 // 16.16 colours divided by z at the span's two ends and stepped linearly between them.
@@ -63,6 +68,28 @@ struct GouraudColour {
     {
         for (int c = 0; c < 3; ++c) value[c] += 4 * step[c];
     }
+    // Whether the next `count` pixels all lie within 0..255: the colours are linear, so their ends
+    // tell, taken wide so that no step wraps.
+    bool fits8(int count) const
+    {
+        for (int c = 0; c < 3; ++c) {
+            const int64_t from = value[c], to = from + int64_t{step[c]} * (count - 1);
+            if (std::min(from, to) < 0 || std::max(from, to) >= (int64_t{256} << 16)) return false;
+        }
+        return true;
+    }
+    kq_trenderrgb8 pixels8() const
+    {
+        const kq_trenderlanes low = {0, 1, 2, 3}, high = {4, 5, 6, 7};
+        __m128i channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm_packs_epi32(__m128i((value[c] + step[c] * low) >> 16), __m128i((value[c] + step[c] * high) >> 16));
+        return {channel[0], channel[1], channel[2]};
+    }
+    void nextpixels8()
+    {
+        for (int c = 0; c < 3; ++c) value[c] += 8 * step[c];
+    }
 };
 
 // An opaque run of one colour repeats the four pixels of the dither's column phases: they are
@@ -80,8 +107,9 @@ void span_flatrun(uint8_t* line, int first, int last, const kq_trenderrgb& colou
     std::memcpy(at, pattern, 2 * static_cast<size_t>(count));
 }
 
-// One visible run first .. last, four pixels at a time, then one by one. Everything it reads is
-// passed by value: the screen writes could otherwise alias it and force reloads every pixel.
+// One visible run first .. last: translucent runs of colours within 0..255 eight pixels at a time,
+// then four at a time, then one by one. Everything it reads is passed by value: the screen writes
+// could otherwise alias it and force reloads every pixel.
 template <Blend B, typename Colour>
 inline void span_run(Colour colour, uint8_t* line, int first, const int last, const int rowphase, const int alpha)
 {
@@ -93,6 +121,14 @@ inline void span_run(Colour colour, uint8_t* line, int first, const int last, co
         ditherg[k] = d.g;
     }
     int x = first;
+    if constexpr (B == Blend::trans) {
+        if (alpha >= 0 && alpha <= 255 && colour.fits8(last - first + 1)) {
+            const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
+            const __m128i rb = kq_render_repeat8(ditherrb), g = kq_render_repeat8(ditherg);
+            for (; x + 7 <= last; x += 8, colour.nextpixels8())
+                kq_render_transpixels8(line + 2 * x, colour.pixels8(), alpha2, rb, g);
+        }
+    }
     for (; x + 3 <= last; x += 4, colour.nextpixels()) {
         uint8_t* at = line + 2 * x;
         kq_trenderrgblanes dst{};

@@ -6,6 +6,8 @@
 // depth branch.
 #include "engine/render/kq_render_spanmap.h"
 
+#include <type_traits>
+
 #include "engine/image/kq_bitmap.h"
 #include "engine/render/kq_render_soft.h"
 #include "engine/scene/kq_material3d.h"
@@ -221,7 +223,28 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
         ditherg[k] = dither.g;
     }
     light.run(first - m.xl);
+    // A flat light of at most 256 keeps lit texels within 0..255, as the eight-lane blend needs.
+    const kq_trenderrgb flat = light.colour();
+    const auto within = [](int c) { return c >= 0 && c <= 256; };
+    const bool eight = alpha >= 0 && alpha <= 255 && within(flat.r) && within(flat.g) && within(flat.b);
+    const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
+    const __m128i ditherrb8 = kq_render_repeat8(ditherrb), ditherg8 = kq_render_repeat8(ditherg);
     map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
+        if constexpr (B == MapBlend::trans && std::is_same_v<Light, FlatLight>) {
+            for (; eight && count >= 8; count -= 8, x += 8) {
+                alignas(16) int16_t r[8], g[8], b[8];
+                for (int k = 0; k < 8; ++k, iu += su, iv += sv) {
+                    const kq_trenderrgb t = map_lit(texture.colour(texel_index<Texture>(iu, iv, offset[k & 3])), light.colour());
+                    r[k] = static_cast<int16_t>(t.r);
+                    g[k] = static_cast<int16_t>(t.g);
+                    b[k] = static_cast<int16_t>(t.b);
+                }
+                const kq_trenderrgb8 lit = {_mm_load_si128(reinterpret_cast<const __m128i*>(r)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(g)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(b))};
+                kq_render_transpixels8(line + 2 * x, lit, alpha2, ditherrb8, ditherg8);
+            }
+        }
         if constexpr (B != MapBlend::key) {
             for (; count >= 4; count -= 4, x += 4, light.nextcolours()) {
                 kq_trenderrgb c[4];

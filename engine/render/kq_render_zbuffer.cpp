@@ -1,6 +1,9 @@
 // The software rasterizer's z-buffer: one unsigned depth per screen pixel (smaller is nearer), and
 // the span test that reduces a row's span to its runs of visible pixels before any colour work.
+#include <climits>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "engine/core/kq_mem.h"
 #include "engine/image/kq_screen.h"
@@ -14,6 +17,41 @@ constexpr char ZBUFFER_FILE[] = "kq_render_zbuffer.cpp";
 // Values the z-buffer was allocated with; a reset fills exactly these, whatever the screen is now.
 uint32_t zbuffer_nbvalue = 0;
 
+// Collects the visible columns of a span into runs, column by column.
+struct ZbufferRuns {
+    int32_t* run;
+    int nbrun = 0;
+    bool open = false;
+    void column(bool visible, int x)
+    {
+        if (visible) {
+            if (!open) run[2 * nbrun] = x;
+            run[2 * nbrun + 1] = x;
+        } else if (open) {
+            ++nbrun;
+        }
+        open = visible;
+    }
+    int count() const { return open ? nbrun + 1 : nbrun; }
+};
+
+// Bit k set when depth d[k] passes against stored[k]: converted by truncation in lanes when all
+// four lie within 0 .. 2^31 (where that equals kq_render_depthvalue), else one by one.
+unsigned zbuffer_visible4(const float* d, const uint32_t* stored)
+{
+    const __m128 v = _mm_loadu_ps(d);
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f)));
+    if (_mm_movemask_ps(inside) != 15) {
+        unsigned mask = 0;
+        for (int k = 0; k < 4; ++k) mask |= static_cast<unsigned>(kq_render_depthvalue(d[k]) <= stored[k]) << k;
+        return mask;
+    }
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i value = _mm_xor_si128(_mm_cvttps_epi32(v), bias);
+    const __m128i limit = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
+    return static_cast<unsigned>(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(value, limit)))) & 15u;
+}
+
 template <bool Write>
 int zbuffer_span(int x0, int x1, int y, float z0, float z1)
 {
@@ -21,22 +59,32 @@ int zbuffer_span(int x0, int x1, int y, float z0, float z1)
     float d = 512.0f / z0;
     const float step = (512.0f / z1 - d) / static_cast<float>(n);
     uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(y) * ptr_teng3d->screenwidth + x0;
-    int32_t* run = ptr_trenderzbufscan;
-    int nbrun = 0;
-    bool open = false;
-    for (int i = 0; i < n; ++i, d += step) {
+    ZbufferRuns runs{ptr_trenderzbufscan};
+    int i = 0;
+    if constexpr (!Write) {
+        // The depths are still summed one by one, as below: only their test is in lanes.
+        for (; i + 4 <= n; i += 4) {
+            float four[4];
+            for (float& f : four) {
+                f = d;
+                d += step;
+            }
+            const unsigned mask = zbuffer_visible4(four, depth + i);
+            if (mask == 15 && runs.open) {
+                runs.run[2 * runs.nbrun + 1] = x0 + i + 3;
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) runs.column((mask >> k) & 1, x0 + i + k);
+        }
+    }
+    for (; i < n; ++i, d += step) {
         const uint32_t value = kq_render_depthvalue(d);
         const bool visible = value <= depth[i];
-        if (visible) {
-            if constexpr (Write) depth[i] = value;
-            if (!open) run[2 * nbrun] = x0 + i;
-            run[2 * nbrun + 1] = x0 + i;
-        } else if (open) {
-            ++nbrun;
-        }
-        open = visible;
+        if constexpr (Write)
+            if (visible) depth[i] = value;
+        runs.column(visible, x0 + i);
     }
-    return open ? nbrun + 1 : nbrun;
+    return runs.count();
 }
 
 } // namespace

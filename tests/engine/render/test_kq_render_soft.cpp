@@ -2,8 +2,11 @@
 // background, wire lines, the clear, screen capture and prepared textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "engine/core/kq_types.h"
@@ -59,6 +62,29 @@ TEST_F(SoftRender, SpansAreCutIntoVisibleRuns)
 
     kq_render_zbufferreset();
     EXPECT_EQ(depth(3, 3), 0xFFFFFFFFu);
+}
+
+// The read-only test tests four columns at a time: its runs are those of the writing test over the
+// same depths, for depths near, far, past 2^31 and negative, and lengths of every remainder.
+TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
+{
+    std::mt19937 random(12);
+    std::uniform_int_distribution<uint32_t> stored(0, 600000);
+    std::uniform_int_distribution<int> length(1, 40), column(0, kScreenWidth - 41);
+    const float zs[] = {1.0f, 0.5f, 0.002f, 0.0011f, 1e-7f, 1e-12f, -0.5f};
+    std::uniform_int_distribution<size_t> pick(0, std::size(zs) - 1);
+    uint32_t* row = kq_render_zbuffer;
+    for (int round = 0; round < 2000; ++round) {
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = round % 5 == 0 ? 0xFFFFFFFFu : stored(random);
+        const int x0 = column(random), x1 = x0 + length(random) - 1;
+        const float z0 = zs[pick(random)], z1 = zs[pick(random)];
+        const std::vector<uint32_t> before(row, row + kScreenWidth);
+        const int nbrun = kq_render_zbufferspanreadonly(x0, x1, 0, z0, z1);
+        const std::vector<kq_trenderrun> readonly = runs(nbrun);
+        ASSERT_EQ(std::vector<uint32_t>(row, row + kScreenWidth), before) << round;
+        ASSERT_EQ(kq_render_zbufferspan(x0, x1, 0, z0, z1), nbrun) << round;
+        ASSERT_EQ(runs(nbrun), readonly) << round << " from " << x0 << " to " << x1 << " z " << z0 << " " << z1;
+    }
 }
 
 TEST_F(SoftRender, AnEdgeStepsOneFifthShortOfItsEnd)
@@ -191,6 +217,78 @@ TEST_F(SoftRender, TranslucentFillersAtTheAlphaExtremes)
         EXPECT_EQ(depth(0, 0), 512u);
         kq_render_zbufferreset();
         fillscreen(kBackground);
+    }
+}
+
+TEST(SoftRenderTransBlend, HighHalfProductIsTheFlooredScaleForEveryInput)
+{
+    for (int alpha = 0; alpha <= 255; ++alpha) {
+        const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
+        for (int d = -255; d <= 255; d += 8) {
+            alignas(16) int16_t in[8], out[8];
+            for (int k = 0; k < 8; ++k) in[k] = static_cast<int16_t>(std::min(d + k, 255));
+            _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                            kq_render_scale8(_mm_load_si128(reinterpret_cast<const __m128i*>(in)), alpha2));
+            for (int k = 0; k < 8; ++k) ASSERT_EQ(out[k], (alpha * in[k]) >> 8) << alpha << " " << in[k];
+        }
+    }
+}
+
+TEST(SoftRenderTransBlend, EightLanesMatchThePixelFormula)
+{
+    std::mt19937 random(81);
+    std::uniform_int_distribution<int> channel(0, 255), any(0, 0xFFFF), dither(0, 7);
+    for (int round = 0; round < 2000; ++round) {
+        alignas(16) int16_t r[8], g[8], b[8], drb[8], dg[8];
+        uint16_t screen[8], expected[8];
+        const int alpha = channel(random);
+        for (int k = 0; k < 8; ++k) {
+            r[k] = static_cast<int16_t>(channel(random));
+            g[k] = static_cast<int16_t>(channel(random));
+            b[k] = static_cast<int16_t>(channel(random));
+            drb[k] = static_cast<int16_t>(dither(random));
+            dg[k] = static_cast<int16_t>(dither(random));
+            screen[k] = static_cast<uint16_t>(any(random));
+            expected[k] = static_cast<uint16_t>(kq_render_blendpixel<kq_trenderblend::trans>(
+                kq_trenderrgb{r[k], g[k], b[k]}, kq_render_expand565(screen[k]), alpha, int{drb[k]}, int{dg[k]}));
+        }
+        auto lanes = [](const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+        kq_render_transpixels8(reinterpret_cast<uint8_t*>(screen), {lanes(r), lanes(g), lanes(b)},
+                               _mm_set1_epi16(static_cast<short>(2 * alpha)), lanes(drb), lanes(dg));
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(screen[k], expected[k]) << round << " lane " << k;
+    }
+}
+
+// Random one-run rows of both translucent fillers over random screens, colours partly outside
+// 0..255, lengths of every remainder and runs against the screen's edges, against the formula
+// pixel by pixel.
+TEST_F(SoftRender, TranslucentSpansMatchThePixelFormula)
+{
+    std::mt19937 random(16);
+    std::uniform_int_distribution<int> colour(-40, 300), alpha(1, 254), any(0, 0xFFFF), length(1, 41);
+    uint16_t* screen = kq_screen_getbuffer();
+    for (void (*filler)() : {kq_render_flattrans16, kq_render_gourtrans16}) {
+        for (int round = 0; round < 300; ++round) {
+            const int y = round % 8, n = length(random);
+            const int xl = round % 3 == 0 ? 0 : (round % 3 == 1 ? kScreenWidth - n : random() % (kScreenWidth - n));
+            const kq_trenderrgb c = {colour(random), colour(random), colour(random)};
+            const int a = alpha(random);
+            std::vector<uint16_t> before(kScreenWidth);
+            for (uint16_t& p : before) p = static_cast<uint16_t>(any(random));
+            std::copy(before.begin(), before.end(), screen + y * kScreenWidth);
+            kq_render_zbufferreset();
+            setrow(y, static_cast<float>(xl), static_cast<float>(xl + n), 1, c.r, c.g, c.b);
+            setrows(y, y + 1, a);
+            filler();
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool drawn = x >= xl && x < xl + n;
+                const kq_trenderdither d = kq_render_dither(y, x + xl);
+                const int expected = drawn ? kq_render_blendpixel<kq_trenderblend::trans>(
+                                                 c, kq_render_expand565(before[x]), a, d.rb, d.g)
+                                           : before[x];
+                ASSERT_EQ(pixel(x, y), expected) << round << " x " << x << " from " << xl << " n " << n;
+            }
+        }
     }
 }
 

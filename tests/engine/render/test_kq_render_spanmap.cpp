@@ -2,6 +2,7 @@
 // the blends and their alpha extremes, the colour key and texel alpha, the 16-bit forwards.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "tests/engine/render/kq_render_map_fixture.h"
@@ -96,6 +97,45 @@ TEST_F(MapRender, TranslucentMembersDrawNothingAtZeroAndAsTheOpaqueMemberAtFull)
                       frame([&] { draw(opaque, 0, kWindow, 255, 200, 150, 100); }))
                 << m.type;
             EXPECT_EQ(frame([&] { draw(trans, 0, kWindow, 0); }), background) << m.type;
+        }
+    }
+}
+
+// Translucent RGB565 runs of every length remainder, at the screen's left and right edges, over a
+// random screen against the formula pixel by pixel; lights past 256 take the four-lane path.
+TEST_F(MapRender, TranslucentSixteenBitRunsMatchThePixelFormula)
+{
+    std::mt19937 random(565);
+    std::uniform_int_distribution<int> channel(0, 255), any(0, 0xFFFF), alpha(1, 254), length(1, 40);
+    const int lights[] = {256, 200, 97, 300};
+    uint16_t* screen = kq_screen_getbuffer();
+    for (int round = 0; round < 24; ++round) {
+        const MapTexel t = {255, channel(random), channel(random), channel(random)};
+        uniform(KQ_RENDER_TEXTURE565, t);
+        const kq_trenderrgb texel = kq_render_expand565(kq_render_pack(t.r, t.g, t.b));
+        const int light = lights[round % 4], a = alpha(random);
+        const kq_trenderrgb lit = {(texel.r * light) >> 8, (texel.g * light) >> 8, (texel.b * light) >> 8};
+        std::vector<uint16_t> before(kScreenWidth * 4);
+        for (uint16_t& p : before) p = static_cast<uint16_t>(any(random));
+        std::copy(before.begin(), before.end(), screen);
+        kq_render_zbufferreset();
+        int xl[4];
+        for (int y = 0; y < 4; ++y) {
+            const int n = length(random);
+            xl[y] = y == 0 ? 0 : (y == 1 ? kScreenWidth - n : static_cast<int>(random() % (kScreenWidth - n)));
+            maprow(y, {static_cast<float>(xl[y]), 1.0f}, {static_cast<float>(xl[y] + n), 1.0f, 100});
+        }
+        draw(kq_render_maptrans16, 0, 4, a, static_cast<float>(light), static_cast<float>(light), static_cast<float>(light));
+        for (int y = 0; y < 4; ++y) {
+            const float right = static_cast<kq_trenderspan*>(ptr_teng3d->spanbuffer)[y].x[1];
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const uint16_t old = before[y * kScreenWidth + x];
+                const kq_trenderdither d = kq_render_dither(y, x + xl[y]);
+                const int expected = x >= xl[y] && x < right
+                                         ? kq_render_blendpixel<kq_trenderblend::trans>(lit, kq_render_expand565(old), a, d.rb, d.g)
+                                         : old;
+                ASSERT_EQ(pixel(x, y), expected) << round << " row " << y << " x " << x << " from " << xl[y];
+            }
         }
     }
 }
