@@ -157,7 +157,8 @@ TEST_F(KqParticleTest, AStartColourFadesTheDrawnAlphaInWhileTheColourIsFullFromT
         ASSERT_EQ(shader.size(), 1u);
         EXPECT_EQ(shader[0].values[2], alpha);
         for (const KqDrawCall& corner : KqParticleRecorder::of("vertex"))
-            EXPECT_EQ(std::vector<float>(corner.values.begin() + 3, corner.values.end()), (std::vector<float>{200, 100, 50}));
+            EXPECT_EQ(std::vector<float>(corner.values.begin() + 3, corner.values.end()),
+                      (std::vector<float>{200, 100, 50}));
     }
 }
 
