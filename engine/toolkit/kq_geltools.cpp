@@ -42,6 +42,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_model.h"
+#include "engine/level/kq_particle.h"
 #include "engine/level/kq_skin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
@@ -85,6 +86,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_model_ginstall),
     GELTOOLS_INSTALLER(kq_localizer_ginstall),
     GELTOOLS_INSTALLER(kq_light_ginstall),
+    GELTOOLS_INSTALLER(kq_particle_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),

@@ -88,7 +88,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_player_ginstall",
     "kq_projectile_ginstall",
     "kq_eventbox_ginstall",
-    "kq_particle_ginstall",
     "kq_weapon_ginstall",
     "kq_baseed_ginstall",
     "kq_wbuilder_ginstall",

@@ -1,0 +1,110 @@
+// Particles seen from scripts: the 44 names in their order and through the script tools, the null
+// reports of a level or a particle, and a particle read and changed through its out-parameters.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_xarray.h"
+#include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_particle.h"
+#include "engine/script/kq_zad.h"
+#include "engine/toolkit/kq_geltools.h"
+#include "tests/engine/level/kq_level_fixture.h"
+#include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_zadasm.h"
+
+namespace {
+
+class KqParticleScript : public KqLevelTest {
+protected:
+    void SetUp() override
+    {
+        KqLevelTest::SetUp();
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+        use([this] { level->particle = kq_xarray_newfreelistdebug(sizeof(kq_tparticle), __FILE__, __LINE__); },
+            [this] {
+                kq_xarray_freedebug(level->particle, __FILE__, __LINE__);
+                level->particle = nullptr;
+                *ptr_tparticleparam = kq_tparticleparam{};
+            });
+    }
+
+    static std::string run(kq_tgel* gel, const char* label)
+    {
+        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
+    }
+
+    static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
+};
+
+// Pointer results ":v", float results ":f".
+const char* const particlenames = R"(
+ginstall install uninstall setdefaultparam setflag setinstance setpos setang setemitersize setvector setrotation
+setglobalcolor setstartcolor setcolor setscale setgravity launch delete deleteall display getxarray:v getflag
+getmodel:v getmaterial getrender getcoordmap getpos getang getglobalcolor getcolor getscale getvector getrotation
+getground:f getlifecount getmaxspeed:f getstarty:f getgravity getcount changepos changeang changescale
+getuserpointer:v setuserpointer
+)";
+
+TEST_F(KqParticleScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
+{
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames("kq_particle_", particlenames, "", texts);
+    ASSERT_EQ(names.size(), 44u);
+    EXPECT_EQ(kq_unboundnames(kq_particle_ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(kq_particle_ginstall), kq_namesof(names));
+    kq_plugin_callbackfree();
+    kq_geltools_registerplugincallback();
+    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_particle_getstarty"), nullptr);
+    kq_plugin_callbackfree();
+}
+
+TEST_F(KqParticleScript, NullLevelsAndParticlesAreReportedAndAParticleIsReadAndChanged)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim b,void
+dim p,void
+dim r,int
+dim x,float
+dim y,float
+dim z,float
+label launch
+  callcfunction kq_particle_setflag,0,0,1.0
+  callcfunction kq_particle_launch,b,2
+  mov r,$d0
+  ret
+label remove
+  callcfunction kq_particle_delete,b,p
+  ret
+label move
+  callcfunction kq_particle_changepos,p,4.0,5.0,6.0
+  callcfunction kq_particle_getpos,p,x,y,z
+  ret
+)",
+                                      kq_particle_ginstall);
+    cell("main::r")->value.i = 5;
+    EXPECT_NE(run(gel, "launch").find("Error C file:\"kq_particle\""), std::string::npos);
+    EXPECT_EQ(cell("main::r")->value.i, 0);
+    EXPECT_NE(run(gel, "move").find("Error C file:\"kq_particle\""), std::string::npos);
+
+    cell("main::b")->value.p = reinterpret_cast<kq_ptrint>(level);
+    EXPECT_EQ(run(gel, "launch"), "");
+    EXPECT_EQ(kq_xarray_getnbcell(level->particle), 2);
+    EXPECT_NE(run(gel, "remove").find("Error C file:\"kq_particle\""), std::string::npos);
+    EXPECT_EQ(kq_xarray_getnbcell(level->particle), 2);
+
+    cell("main::p")->value.p = reinterpret_cast<kq_ptrint>(kq_xarray_getcellfirst(level->particle, 0));
+    EXPECT_EQ(run(gel, "move"), "");
+    EXPECT_EQ(cell("main::x")->value.f, 4.0f);
+    EXPECT_EQ(cell("main::y")->value.f, 5.0f);
+    EXPECT_EQ(cell("main::z")->value.f, 6.0f);
+    EXPECT_EQ(run(gel, "remove"), "");
+    EXPECT_EQ(kq_xarray_getnbcell(level->particle), 1);
+}
+
+} // namespace
