@@ -121,8 +121,9 @@ void kq_winbox_printpasswordfont(const char* text, int x, int y, int n, int colo
     if (!kq_winbox_isfont(n) || !text) return;
     const kq_twinboxfont& font = ptr_twinboxfont.font[n];
     const int tint = winbox_issyntax(color) ? 0 : color;
+    constexpr unsigned char star = '*';
     for (int i = 0; text[i]; ++i) {
-        winbox_drawglyph(font, '*', x, y, tint);
-        x += font.width['*'];
+        winbox_drawglyph(font, star, x, y, tint);
+        x += font.width[star];
     }
 }
