@@ -15,29 +15,19 @@
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
-#include "engine/render/kq_render.h"
 #include "engine/scene/kq_scn3d.h"
+#include "tests/support/kq_fuzzbody.h"
 #include "tests/support/kq_fuzzseeds.h"
 
 namespace {
 
 constexpr char fuzzname[] = "fuzz.mdl";
 
-// Two unit quads on one picture.
+// Two unit quads.
 kq_tscn3d* bodyscene()
 {
-    kq_tscn3d* scene = kq_scn3d_new();
-    const int material = kq_scn3d_insertmaterial3d(scene, kq_bitmap_create("skin", 8, 8, 24), 1);
-    const char* names[] = {"Arm", "Hand"};
-    for (int i = 0; i < 2; ++i) {
-        kq_scn3d_insertobj3d(scene, names[i], float(i), 0, 0);
-        kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, -2}};
-        for (const auto& c : corners) kq_render_whitecorner(c[0], c[1], 0);
-        kq_render_abort();
-        kq_scn3d_insertobj3dsimpleface(scene, i, 3, 1, material, 255, 255, 255, 255, 12, 0);
-    }
-    return scene;
+    static const char* const names[] = {"Arm", "Hand"};
+    return kq_fuzz_quadscene(names, 2);
 }
 
 void writeseed(const char* folder, const char* name, kq_tmodel* model)

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad.h"
+#include "engine/toolkit/kq_geltools.h"
 #include "tests/support/kq_zadasm.h"
 
 struct KqScriptName {
@@ -77,4 +80,20 @@ inline std::vector<KqScriptName> kq_listednames(const std::string& prefix, const
     std::vector<KqScriptName> names;
     for (size_t i = 0; i < texts.size(); ++i) names.push_back({texts[i].c_str(), kinds[i]});
     return names;
+}
+
+// A module's whole name table: `count` names listed, each bound with its result kind, registered
+// in the listed order, and `probe` reachable through the script tools' registry.
+inline void kq_expectnametable(int (*ginstall)(kq_tgel*), const std::string& prefix, const std::string& all,
+                               size_t count, const char* probe)
+{
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames(prefix, all, "", texts);
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(kq_unboundnames(ginstall, names), std::vector<std::string>{});
+    EXPECT_EQ(kq_registeredorder(ginstall), kq_namesof(names));
+    kq_plugin_callbackfree();
+    kq_geltools_registerplugincallback();
+    EXPECT_NE(kq_plugin_callbackgetnamedfunction(probe), nullptr);
+    kq_plugin_callbackfree();
 }

@@ -10,29 +10,12 @@
 #include "engine/toolkit/kq_geltools.h"
 #include "tests/engine/level/kq_level_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_script_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
 
-class KqModelScript : public KqLevelTest {
-protected:
-    void SetUp() override
-    {
-        KqLevelTest::SetUp();
-        use([] { kq_zad_install(); },
-            [] {
-                kq_zad_freeall();
-                kq_zad_uninstall();
-            });
-    }
-
-    static std::string run(kq_tgel* gel, const char* label)
-    {
-        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
-    }
-
-    static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
-};
+using KqModelScript = KqScriptFixture<KqLevelTest>;
 
 // Pointer results ":v".
 const char* const allnames = R"(
@@ -48,15 +31,7 @@ getgroupanimindexanim getrandomgroupanim checkgroupanim
 
 TEST_F(KqModelScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_model_", allnames, "", texts);
-    ASSERT_EQ(names.size(), 53u);
-    EXPECT_EQ(kq_unboundnames(kq_model_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_model_ginstall), kq_namesof(names));
-    kq_plugin_callbackfree();
-    kq_geltools_registerplugincallback();
-    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_model_getrandomgroupanim"), nullptr);
-    kq_plugin_callbackfree();
+    kq_expectnametable(kq_model_ginstall, "kq_model_", allnames, 53, "kq_model_getrandomgroupanim");
 }
 
 TEST_F(KqModelScript, NullModelsAreReportedAndMissingGroupsAnsweredTwoWays)

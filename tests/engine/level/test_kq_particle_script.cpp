@@ -12,20 +12,16 @@
 #include "engine/toolkit/kq_geltools.h"
 #include "tests/engine/level/kq_level_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_script_fixture.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
 
-class KqParticleScript : public KqLevelTest {
+class KqParticleScript : public KqScriptFixture<KqLevelTest> {
 protected:
     void SetUp() override
     {
-        KqLevelTest::SetUp();
-        use([] { kq_zad_install(); },
-            [] {
-                kq_zad_freeall();
-                kq_zad_uninstall();
-            });
+        KqScriptFixture::SetUp();
         use([this] { level->particle = kq_xarray_newfreelistdebug(sizeof(kq_tparticle), __FILE__, __LINE__); },
             [this] {
                 kq_xarray_freedebug(level->particle, __FILE__, __LINE__);
@@ -33,13 +29,6 @@ protected:
                 *ptr_tparticleparam = kq_tparticleparam{};
             });
     }
-
-    static std::string run(kq_tgel* gel, const char* label)
-    {
-        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
-    }
-
-    static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
 };
 
 // Pointer results ":v", float results ":f".
@@ -53,15 +42,7 @@ getuserpointer:v setuserpointer
 
 TEST_F(KqParticleScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_particle_", particlenames, "", texts);
-    ASSERT_EQ(names.size(), 44u);
-    EXPECT_EQ(kq_unboundnames(kq_particle_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_particle_ginstall), kq_namesof(names));
-    kq_plugin_callbackfree();
-    kq_geltools_registerplugincallback();
-    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_particle_getstarty"), nullptr);
-    kq_plugin_callbackfree();
+    kq_expectnametable(kq_particle_ginstall, "kq_particle_", particlenames, 44, "kq_particle_getstarty");
 }
 
 TEST_F(KqParticleScript, NullLevelsAndParticlesAreReportedAndAParticleIsReadAndChanged)

@@ -12,30 +12,13 @@
 #include "engine/toolkit/kq_geltools.h"
 #include "tests/engine/level/kq_skin_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_script_fixture.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
 
-class KqSkinScript : public KqSkinTest {
-protected:
-    void SetUp() override
-    {
-        KqSkinTest::SetUp();
-        use([] { kq_zad_install(); },
-            [] {
-                kq_zad_freeall();
-                kq_zad_uninstall();
-            });
-    }
-
-    static std::string run(kq_tgel* gel, const char* label)
-    {
-        return kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, label), 0, 0.0f, 0); });
-    }
-
-    static kq_tgelcell* cell(const char* name) { return kq_zadasm_variable(name); }
-};
+using KqSkinScript = KqScriptFixture<KqSkinTest>;
 
 // Pointer results ":v", float ":f".
 const char* const allnames = R"(
@@ -49,15 +32,7 @@ setanimblendanim initanimblendanim
 
 TEST_F(KqSkinScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_skin_", allnames, "", texts);
-    ASSERT_EQ(names.size(), 50u);
-    EXPECT_EQ(kq_unboundnames(kq_skin_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_skin_ginstall), kq_namesof(names));
-    kq_plugin_callbackfree();
-    kq_geltools_registerplugincallback();
-    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_skin_process"), nullptr);
-    kq_plugin_callbackfree();
+    kq_expectnametable(kq_skin_ginstall, "kq_skin_", allnames, 50, "kq_skin_process");
 }
 
 TEST_F(KqSkinScript, NullSkinsAreReportedAndCountersWrittenBack)
