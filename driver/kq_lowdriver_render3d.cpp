@@ -86,11 +86,16 @@ void lowdriver_setshader(const lowdrivershader& shader)
     }
 }
 
-// Perspective over the engine's field of view and far limit, for the screen's aspect.
+// Perspective over the engine's field of view and far limit. The aspect is the clip window's, not
+// the screen's: the engine projects both axes with one scale, so a window of another shape than the
+// screen would otherwise come out squeezed across. An empty window draws nothing: any finite
+// aspect does then.
 void lowdriver_setprojection()
 {
     Mtx44 projection;
-    const float aspect = float(kq_screen::getsizex()) / float(kq_screen::getsizey());
+    const float width = float(kq_eng3d::getclippingxmax() - kq_eng3d::getclippingxmin() + 1);
+    const float height = float(kq_eng3d::getclippingymax() - kq_eng3d::getclippingymin() + 1);
+    const float aspect = width >= 1.0f && height >= 1.0f ? width / height : 1.0f;
     C_MTXPerspective(projection, kq_eng3d_angtodeg(kq_eng3d_getfov()), aspect, LOWDRIVER_NEARZ,
                      float(kq_eng3d_getclippingzmax()));
     GXSetProjection(projection, GX_PERSPECTIVE);

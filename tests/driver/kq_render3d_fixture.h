@@ -124,9 +124,9 @@ protected:
         kq_lowdriver_render3dend();
     }
 
-    // Camera-space x and y of window pixel (sx, sy) at depth z (fov 90 degrees vertically, the
-    // screen's aspect of 4:3 horizontally).
-    static float cx(float sx, float z) { return (sx - 32.0f) / 32.0f * (4.0f / 3.0f) * z; }
+    // Camera-space x and y of window pixel (sx, sy) at depth z (fov 90 degrees, the square
+    // window's pixels square).
+    static float cx(float sx, float z) { return (sx - 32.0f) / 32.0f * z; }
     static float cy(float sy, float z) { return (sy - 32.0f) / 32.0f * z; }
 
     // A window rectangle at depth z in one colour, the material's texture mapped once across it.

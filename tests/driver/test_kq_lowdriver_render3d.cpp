@@ -27,7 +27,7 @@ TEST_F(Render3dTest, FrameStartSetsUpProjectionMatricesAndVertexFormat)
 
     const GXHostDrawState& d = GXHostGetDrawState();
     Mtx44 expected;
-    C_MTXPerspective(expected, 90.0f, 640.0f / 480.0f, 16.0f, 32767.0f);
+    C_MTXPerspective(expected, 90.0f, 1.0f, 16.0f, 32767.0f); // the fixture's square window
     EXPECT_EQ(d.projectiontype, GX_PERSPECTIVE);
     const float terms[6] = {expected[0][0], expected[0][2], expected[1][1], expected[1][2], expected[2][2],
                             expected[2][3]};
@@ -178,6 +178,28 @@ TEST_F(Render3dTest, NearPlaneIsSixteen)
         face(2, 255, {{cx(8, z), cy(8, z), z, 255, 255, 255}, {cx(56, z), cy(8, z), z, 255, 255, 255},
                       {cx(32, z), cy(56, z), z, 255, 255, 255}});
         EXPECT_EQ(pixel(32, 20), z > 16 ? 0xFFFFFFFFu : 0u) << z;
+    }
+}
+
+// The engine projects both axes with one scale, so a camera-space square shows square in a window
+// of any shape: its width in pixels equals its height.
+TEST_F(Render3dTest, ASquareStaysSquareInWindowsOfAnyShape)
+{
+    struct Shape {
+        int width, height;
+    };
+    for (const Shape shape : {Shape{64, 64}, Shape{64, 32}, Shape{32, 64}}) {
+        window(0, shape.width - 1, 0, shape.height - 1);
+        const float z = 100.0f, half = 25.0f; // fov 90: half the window's height is z across
+        render([&] {
+            face(2, 255, {{-half, -half, z, 255, 255, 255}, {half, -half, z, 255, 255, 255},
+                          {half, half, z, 255, 255, 255}, {-half, half, z, 255, 255, 255}});
+        });
+        int across = 0, down = 0;
+        for (int x = 0; x < shape.width; ++x) across += pixel(x, shape.height / 2) != 0;
+        for (int y = 0; y < shape.height; ++y) down += pixel(shape.width / 2, y) != 0;
+        EXPECT_EQ(down, shape.height / 4) << shape.width << " x " << shape.height;
+        EXPECT_EQ(across, down) << shape.width << " x " << shape.height;
     }
 }
 
