@@ -1,6 +1,7 @@
 // The editor's lists in alphabetical order, and the project's texture-cache settings. The desktop
 // and the selectors show objects in array order, so the order set here is the order the user sees.
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
@@ -165,8 +166,8 @@ void kq_baseed_update(kq_tbase* base)
     baseed_sort(ptr_tbaseed.nbfield, ptr_tbaseed.field, kq_baseed_updatefieldcb);
     baseed_sort(ptr_tbaseed.nbgrapheditor, ptr_tbaseed.grapheditor, kq_baseed_updategrapheditorcb);
     baseed_applytexturecache(ptr_tbaseed.projectfield);
-    // A running level's passes walk its cells: only a level at rest is reordered.
-    if (base == nullptr || kq_base_isinstalled(base)) return;
+    // A running (or installing) level's passes walk its cells: only a level at rest is reordered.
+    if (base == nullptr || kq_base_isinstalled(base) || base == main_tbase) return;
     baseed_sortmodels(base);
     baseed_sortwrapped(base->nbactor, base->actor, kq_baseed_updateactorcb);
     baseed_sortwrapped(base->nblight, base->light, kq_baseed_updatelightcb);

@@ -1,7 +1,9 @@
 // The level editor's state: install defaults, the scene setter's reset, uninstall, exit and the
 // helper model.
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/kq_xarray.h"

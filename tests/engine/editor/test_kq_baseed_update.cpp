@@ -85,15 +85,23 @@ TEST_F(KqBaseedUpdate, PicturesGoInNameOrder)
     EXPECT_EQ(names, (Names{"ceiling", "Floor", "wall"}));
 }
 
-TEST_F(KqBaseedUpdate, ARunningLevelKeepsItsOrderWhileTheCacheKeysApply)
+TEST_F(KqBaseedUpdate, ARunningOrInstallingLevelKeepsItsOrderWhileTheCacheKeysApply)
 {
     addmodels({"b", "a"});
-    kq_material3d_setcachedtexturememory(1);
-    level->flag |= KQ_BASE_INSTALLED;
+    for (const bool installing : {false, true}) {
+        kq_material3d_setcachedtexturememory(1);
+        if (installing)
+            main_tbase = level;
+        else
+            level->flag |= KQ_BASE_INSTALLED;
+        kq_baseed_update(level);
+        level->flag &= ~KQ_BASE_INSTALLED;
+        main_tbase = nullptr;
+        EXPECT_EQ(namesof(level->model, level->nbmodel), (Names{"b", "a"})) << installing;
+        EXPECT_EQ(kq_material3d_iscachedtexturememory(), 0) << "no project field: memory cache off";
+    }
     kq_baseed_update(level);
-    level->flag &= ~KQ_BASE_INSTALLED;
-    EXPECT_EQ(namesof(level->model, level->nbmodel), (Names{"b", "a"}));
-    EXPECT_EQ(kq_material3d_iscachedtexturememory(), 0) << "no project field: memory cache off";
+    EXPECT_EQ(namesof(level->model, level->nbmodel), (Names{"a", "b"})) << "at rest";
 }
 
 TEST_F(KqBaseedUpdate, ProjectModulesFieldsAndGraphsGoInNameOrder)
