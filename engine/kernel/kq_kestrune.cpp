@@ -8,6 +8,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
@@ -79,6 +80,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, [] { kq_winbox_install(); }, kq_winbox_uninstall, 7},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
+    {KESTRUNE_RESOURCES, kq_baseed_install, kq_baseed_uninstall, 3},
 };
 
 void kestrune_installmodules(tkestrunephase phase)

@@ -7,6 +7,7 @@
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
@@ -92,9 +93,14 @@ TEST_F(KestruneInstallTest, EmbeddedInstallAndUninstallLeaveNothingBehind)
     EXPECT_EQ(kq_file_getsize("winbox/icons.qlx"), 0);
     EXPECT_EQ(kq_file_getsize("kestrune_filebuffer.dsk"), 0);
     EXPECT_EQ(kq_filevirtual_getnbfilevirtual(), 0);
+    // The level editor installs with the options in place.
+    EXPECT_EQ(ptr_tbaseed.viewleft, 184);
+    EXPECT_EQ(ptr_tbaseed.viewmodekey, kq_field_getkeyindex(kq_sys_getfield(), "kestrune_viewmode"));
+    EXPECT_GE(ptr_tbaseed.viewmodekey, 0);
 
     kq_kestrune_uninstall();
     EXPECT_EQ(kq_sys_getfield(), nullptr);
+    EXPECT_EQ(ptr_tbaseed.selection, nullptr);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
 }
 

@@ -1,0 +1,141 @@
+// The level editor: one global state (ptr_tbaseed) holding the level, world or scene on view, the
+// editor camera and cursor, the helper model and, beside them, the project the level's scripts are
+// built from (script modules, precompiled header, fields, node graphs, file names). The engine start
+// installs it and the engine stop uninstalls it; the level runtime reads its edit mode.
+//
+// The setters store what they are given and never free what they replace: whoever replaces a level,
+// world or scene frees the old one first. kq_baseed_exit frees every document the editor holds.
+#pragma once
+
+#include <cstdint>
+
+struct kq_tbase;
+struct kq_teng3dmatrix;
+struct kq_tfield;
+struct kq_tgel;
+struct kq_tgrapheditor;
+struct kq_tscn3d;
+struct kq_tworld3d;
+struct kq_twbtexteditor;
+struct kq_txarray;
+
+constexpr int KQ_BASEED_NAMESIZE = 512;
+
+// Edit modes the level runtime tests (it reads only "not 0"); a script may store any value.
+enum : int32_t {
+    KQ_BASEED_EDITOFF = 0,
+    KQ_BASEED_EDITVIEW = 1,  // the editor's 3D view is installed
+    KQ_BASEED_EDITTEST = 2,  // the level is being played by the test command
+};
+
+// Bits of kq_tbaseedbasic::flags.
+enum : uint32_t {
+    KQ_BASEED_BASICCOMPILE = 0x1,
+    KQ_BASEED_BASICRECOMPILE = 0x2,
+    KQ_BASEED_BASICAUTOSAVE = 0x4,
+    KQ_BASEED_BASICPRECOMPILEDHEADER = 0x8,
+};
+
+// One script module of the project. Arrays of modules are sized with sizeof, never a byte count.
+struct kq_tbaseedbasic {
+    uint32_t flags;                        // KQ_BASEED_BASIC
+    kq_twbtexteditor* text;                // owned; its name is the module's name
+    char level[KQ_BASEED_NAMESIZE];        // the level the module belongs to, empty: every level
+    char gexname[KQ_BASEED_NAMESIZE];      // compiled program file supplying the object, or empty
+    char location[KQ_BASEED_NAMESIZE];     // source file on disk, empty: the module's name
+    int32_t cursorx;
+    int32_t cursory;
+    uint32_t objectsize;
+    void* object;                          // owned compiled program bytes
+};
+
+struct kq_tbaseed {
+    int32_t editmode;                      // KQ_BASEED_EDIT
+    int32_t viewtop;                       // screen y of the 3D view's top edge
+    int32_t viewleft;                      // screen x of its left edge
+    kq_tscn3d* scn3d;                      // on view when no level and no world is current
+    int32_t currentobj3d;                  // current object of that scene
+    kq_txarray* selection;                 // int32 cells: indexes of the scene's selected objects
+    kq_tworld3d* world3d;                  // on view when no level is current
+    kq_tbase* base;                        // the level being edited
+    float movestep;                        // world units of one navigation step
+    kq_teng3dmatrix* viewmatrix;           // camera matrix of the view pass being drawn
+    kq_teng3dmatrix* workmatrix;           // scratch rotation
+    // The project.
+    uint32_t precompiledheadersize;
+    void* precompiledheader;
+    int32_t nbbasic;
+    kq_tbaseedbasic* basic;
+    char workingdirectory[KQ_BASEED_NAMESIZE];
+    char projectfilename[KQ_BASEED_NAMESIZE];
+    char scn3dfilename[KQ_BASEED_NAMESIZE];
+    char world3dfilename[KQ_BASEED_NAMESIZE];
+    char basefilename[KQ_BASEED_NAMESIZE]; // empty while the level has never been saved
+    char wbuilderfilename[KQ_BASEED_NAMESIZE];
+    char password[KQ_BASEED_NAMESIZE];     // of the scrambled module texts, as typed
+    kq_tfield* projectfield;               // the project's own field, texture-cache keys included
+    int32_t nbfield;
+    kq_tfield** field;
+    int32_t nbgrapheditor;
+    kq_tgrapheditor** grapheditor;
+    // The view.
+    float cameraposx, cameraposy, cameraposz;
+    int32_t cameraangx, cameraangy, cameraangz;  // engine angle units, 8192 a turn
+    float cursorposx, cursorposy, cursorposz;
+    int32_t viewmodekey;                   // index of "kestrune_viewmode" in the system field, -1: none
+    int32_t cursormode;                    // 0 fixed at the view centre, 1 follows the mouse
+    kq_tscn3d* helpermodel;                // drawn in the level while it is edited, owned
+    int32_t helpermodelindex;              // its model "helpermodel" in the level while on view
+};
+
+extern kq_tbaseed ptr_tbaseed;
+
+// ---- State ----------------------------------------------------------------------------------------
+
+// Clears the state, then sets the defaults: view at (184, 19), step 16, camera (0, -1000, 2000),
+// an empty selection, the two matrices and the view-mode key.
+void kq_baseed_install();
+// Frees what install made and clears the state; the documents are exit's.
+void kq_baseed_uninstall();
+// Removes the script plug-ins (last first), closes the project, then frees the helper model, the
+// level, the world and the scene, emptying their file names.
+void kq_baseed_exit();
+
+void kq_baseed_seteditmode(int mode);
+int32_t kq_baseed_geteditmode();
+
+kq_tscn3d* kq_baseed_getptrscn3d();
+// Also empties the selection and makes object 0 current.
+void kq_baseed_setptrscn3d(kq_tscn3d* scene);
+kq_tworld3d* kq_baseed_getptrworld3d();
+void kq_baseed_setptrworld3d(kq_tworld3d* world);
+kq_tbase* kq_baseed_getptrbase();
+void kq_baseed_setptrbase(kq_tbase* base);
+
+// Drops the helper model, then lets the user pick a scene file for the new one (none when the
+// selector is cancelled or the scene does not load).
+void kq_baseed_loadhelpermodel();
+kq_tscn3d* kq_baseed_gethelpermodel();
+void kq_baseed_sethelpermodel(kq_tscn3d* scene);
+
+// ---- Lists ----------------------------------------------------------------------------------------
+
+// Sorts the project's modules, fields and graphs, applies the project's texture-cache keys and, for
+// a level that is not running, sorts its lists by name (actors keep their models by name). Cells
+// move: keep indexes or names across an update, not cell pointers.
+void kq_baseed_update(kq_tbase* base);
+
+// The compare functions of the sorts: 1 when the first cell goes after the second. Keys compare
+// without case, byte by byte; equal keys keep their order and a prefix goes first.
+int kq_baseed_updatebasiccb(void* first, void* second, void* user);
+int kq_baseed_updatefieldcb(void* first, void* second, void* user);
+int kq_baseed_updategrapheditorcb(void* first, void* second, void* user);
+int kq_baseed_updatemodelcb(void* first, void* second, void* user);
+int kq_baseed_updateactorcb(void* first, void* second, void* user);
+int kq_baseed_updatelightcb(void* first, void* second, void* user);
+int kq_baseed_updatebitmapcb(void* first, void* second, void* user);
+
+// ---- Script ---------------------------------------------------------------------------------------
+
+// Registers the editor's script functions in the program (as named callbacks without one).
+int kq_baseed_ginstall(kq_tgel* program);
