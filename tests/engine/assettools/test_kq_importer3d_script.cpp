@@ -47,10 +47,6 @@ faceseteffectchannel facesetsmoothinggroup lightinsert
 getparentclass:v setparentclass insertfield scenesetfield
 )";
 
-// Operations registered here whose work comes later: each still answers "nothing done". A name
-// leaves this list when its work lands.
-const char* const tocome[] = {"kq_importer3d_convert"};
-
 class KqImporter3dScript : public KqImporter3dTest {
 protected:
     void SetUp() override
@@ -124,14 +120,6 @@ TEST_F(KqImporter3dScript, EveryNameIsRegisteredInItsOrderWithItsResultKind)
     for (const kq_tgeltoolsinstaller& installer : kq_geltools_getinstallers())
         listed = listed || std::string(installer.name) == "kq_importer3d_ginstall";
     EXPECT_TRUE(listed) << "the script tools install the module's functions";
-}
-
-TEST_F(KqImporter3dScript, NamesStillToComeDoNothing)
-{
-    kq_importer3d_objinsert(importer, "o", 0, 0, 0);
-    kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0);
-    for (const char* name : tocome) EXPECT_STREQ(name, "kq_importer3d_convert");
-    EXPECT_EQ(kq_importer3d_convert(importer), nullptr) << "the conversion has landed: take it off the list";
 }
 
 TEST_F(KqImporter3dScript, ANullRecordIsReportedByEveryBindingThatTakesOne)
