@@ -460,16 +460,15 @@ void importer3d_convertobjectlist(importer3d_conversion& conversion)
 
 // ---- Step 6 ----
 
-// The lighting and mapping flags staged objects and materials share.
-void importer3d_lightflags(kq_tobj3d* object, const kq_timporter3dflags& flags)
+// The lighting and mapping flags staged objects and materials share, but force normal: the
+// mappings cover the whole object.
+void importer3d_sharedflags(kq_tobj3d* object, const kq_timporter3dflags& flags)
 {
     if (flags.smoothlight) kq_obj3d_setsmoothlight(object);
     if (flags.simplelight) kq_obj3d_setsimplelight(object);
     if (flags.sprite) kq_obj3d_setsprite(object);
-}
-
-void importer3d_mapflags(kq_tobj3d* object, const kq_timporter3dflags& flags)
-{
+    if (flags.cubemap) kq_obj3d_cubemap(object, -1);
+    if (flags.spheremap) kq_obj3d_spheremap(object, -1);
     if (flags.envlight) kq_obj3d_setenvlight(object);
     if (flags.envmap) kq_obj3d_setenvmap(object);
     if (flags.refmap) kq_obj3d_setrefmap(object);
@@ -486,13 +485,8 @@ void importer3d_objectsettings(const kq_timporter3d* importer, kq_tobj3d* object
     for (int f = 0; staged.twosided && f < nbface; f++) kq_obj3d_setfaceflag(object, f, 1);
     for (int f = 0; staged.effectchannel != KQ_IMPORTER3D_NOEFFECTCHANNEL && f < nbface; f++)
         kq_obj3d_setfaceeffectchannel(object, f, staged.effectchannel);
-    if (staged.lightflags.smoothlight) kq_obj3d_setsmoothlight(object);
     if (staged.lightflags.forcenormal) kq_obj3d_setforcenormal(object);
-    if (staged.lightflags.simplelight) kq_obj3d_setsimplelight(object);
-    if (staged.lightflags.sprite) kq_obj3d_setsprite(object);
-    if (staged.lightflags.cubemap) kq_obj3d_cubemap(object, -1);
-    if (staged.lightflags.spheremap) kq_obj3d_spheremap(object, -1);
-    importer3d_mapflags(object, staged.lightflags);
+    importer3d_sharedflags(object, staged.lightflags);
 }
 
 void importer3d_facesettings(const kq_timporter3d* importer, kq_tobj3d* object, const kq_timporter3dobject& staged)
@@ -509,13 +503,10 @@ void importer3d_facesettings(const kq_timporter3d* importer, kq_tobj3d* object, 
         if (m->zlimit && zlimit) kq_obj3d_setzlimit(object, m->zlimit);
         if (m->twosided) kq_obj3d_setfaceflag(object, j, 1);
         if (m->effectchannel != KQ_IMPORTER3D_NOEFFECTCHANNEL) kq_obj3d_setfaceeffectchannel(object, j, m->effectchannel);
-        importer3d_lightflags(object, m->lightflags);
-        if (m->lightflags.cubemap) kq_obj3d_cubemap(object, -1);
-        if (m->lightflags.spheremap) kq_obj3d_spheremap(object, -1);
+        importer3d_sharedflags(object, m->lightflags);
         if (m->lightflags.forcenormal || importer->forcenormal) kq_obj3d_setforcenormal(object);
         if (m->smoothinggroup != KQ_IMPORTER3D_NOSMOOTHINGGROUP)
             kq_obj3d_setfacesmoothinggroup(object, j, m->smoothinggroup);
-        importer3d_mapflags(object, m->lightflags);
     }
 }
 

@@ -1,7 +1,7 @@
 // The conversion's later steps: lights, hierarchy, merging, scale, morph frames, welding, face maps,
 // splitting, light baking, polygon joining, octrees, and the scene and world files.
 #include <algorithm>
-#include <string>
+#include <cstring>
 
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/assettools/kq_importer3d_internal.h"
@@ -203,8 +203,9 @@ void importer3d_bakelights(importer3d_conversion& conversion)
     for (int i = 0; i < kq_scn3d_getnbobj3d(scene); i++) {
         kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, i);
         if (!importer3d_islight(object)) continue;
-        std::string line = "Adding omni: ";
-        kq_winbox_printconsol((line + object->name).c_str());
+        char line[KQ_STR_BUFFERSIZE] = "Adding omni: ";
+        kq_str_append(line, object->name);
+        kq_winbox_printconsol(line);
         const float radius = object->sphere;
         const float x = object->posdstx + object->spheredstx, y = object->posdsty + object->spheredsty,
                     z = object->posdstz + object->spheredstz;
