@@ -1,6 +1,7 @@
 // 3D import staging record: making and freeing it, and one builder operation per element or
 // property, each appending to the record or changing its last element.
 #include "engine/assettools/kq_importer3d.h"
+#include "engine/assettools/kq_importer3d_internal.h"
 
 #include <algorithm>
 
@@ -29,21 +30,6 @@ kq_txarray* importer3d_newarray()
 }
 
 template <typename T>
-T* importer3d_cell(const kq_txarray* array, int index)
-{
-    return static_cast<T*>(kq_xarray_getcell(array, index, 0));
-}
-
-// A new cell at the end, cleared.
-template <typename T>
-T* importer3d_append(kq_txarray* array)
-{
-    T* cell = static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
-    *cell = T{};
-    return cell;
-}
-
-template <typename T>
 T* importer3d_last(const kq_txarray* array)
 {
     int count = kq_xarray_getnbcell(array);
@@ -69,12 +55,6 @@ kq_timporter3dface* importer3d_lastface(const kq_timporter3d* importer)
 int importer3d_clamp255(int value) { return std::clamp(value, 0, 255); }
 
 void importer3d_copy(char* dst, const char* src) { kq_str_copy(dst, src ? src : ""); }
-
-char* importer3d_newtext(const char* text)
-{
-    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
-                                                    __LINE__));
-}
 
 // The file's name without its directory: name, "." and extension.
 void importer3d_barefilename(char* out, const char* path)
@@ -146,23 +126,10 @@ void importer3d_addweight(kq_timporter3dvertex* vertex, int weight, const char* 
     staged->weight = weight;
 }
 
-void importer3d_freefaces(kq_txarray* faces)
-{
-    for (int f = 0; f < kq_xarray_getnbcell(faces); f++) {
-        kq_timporter3dface* face = importer3d_cell<kq_timporter3dface>(faces, f);
-        for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-            kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
-            kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
-        }
-    }
-    kq_xarray_freedebug(faces, __FILE__, __LINE__);
-}
-
 void importer3d_freeobject(kq_timporter3dobject* object)
 {
-    importer3d_freefaces(object->face);
-    for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
-        kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
+    importer3d_emptyobject(object);
+    kq_xarray_freedebug(object->face, __FILE__, __LINE__);
     kq_xarray_freedebug(object->vertex, __FILE__, __LINE__);
     kq_xarray_freedebug(object->key, __FILE__, __LINE__);
 }
@@ -191,6 +158,31 @@ void importer3d_appendobjectkey(kq_timporter3d* importer, float x, float y, floa
 }
 
 } // namespace
+
+char* importer3d_newtext(const char* text)
+{
+    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
+                                                    __LINE__));
+}
+
+void importer3d_freefacetexts(kq_timporter3dface* face)
+{
+    for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
+        kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
+        kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
+        face->render[c] = face->texturefile[c] = nullptr;
+    }
+}
+
+void importer3d_emptyobject(kq_timporter3dobject* object)
+{
+    for (int f = 0; f < kq_xarray_getnbcell(object->face); f++)
+        importer3d_freefacetexts(importer3d_cell<kq_timporter3dface>(object->face, f));
+    for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
+        kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
+    if (object->face) kq_xarray_deletealldebug(object->face, __FILE__, __LINE__);
+    if (object->vertex) kq_xarray_deletealldebug(object->vertex, __FILE__, __LINE__);
+}
 
 // ---- Lifecycle ----
 
@@ -253,9 +245,6 @@ void kq_importer3d_scenesetfield(kq_timporter3d* importer, kq_tfield* field)
 {
     if (importer) importer->scenefield = field;
 }
-
-// The conversion comes with the scene builder; until then nothing is done and no scene is made.
-kq_tscn3d* kq_importer3d_convert(kq_timporter3d*) { return nullptr; }
 
 kq_tbitmap* kq_importer3d_loadbitmap(const char* file)
 {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/assettools/kq_importer3d.h"
+#include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_field.h"
@@ -22,9 +23,6 @@ constexpr importer3d_centre importer3d_centres[] = {
     {"y", &kq_timporter3d::ycenter},
     {"pivot", &kq_timporter3d::pivotcenter},
 };
-
-// Texture compressions by their number.
-constexpr const char* importer3d_compressions[] = {"rgb", "paletted", "kqtc", "dct", "vq"};
 
 // Integer options of the engine keys, read whole.
 struct importer3d_enginekey {

@@ -1,4 +1,5 @@
 // Script names of the scenes. Every binding taking a scene first reports a null one and gives 0.
+#include "engine/assettools/kq_scn3d_bake.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
@@ -137,7 +138,7 @@ int scn3d_deletecameraanim(kq_tscn3d* scene, int start, int n)
     return 0;
 }
 
-// In the order of the full list; the names of operations still to come take their places here.
+// In the order of the full list.
 const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_ginstall),
     KQ_ZAD_BINDOBJECT(kq_scn3d_getparentclass),
@@ -196,6 +197,9 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnistatic),
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnidst),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_addparallelomnidst", scn3d_addparallelomnidst),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addomniraytrace),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_addradiosity),
+    KQ_ZAD_BINDOBJECT(kq_scn3d_smoothlight),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_exportanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_optimizeanim),

@@ -12,6 +12,7 @@
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "tests/engine/assettools/kq_importer3d_compile.h"
 #include "tests/engine/assettools/kq_importer3d_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_printed.h"
@@ -47,10 +48,6 @@ faceseteffectchannel facesetsmoothinggroup lightinsert
 getparentclass:v setparentclass insertfield scenesetfield
 )";
 
-// Operations registered here whose work comes later: each still answers "nothing done". A name
-// leaves this list when its work lands.
-const char* const tocome[] = {"kq_importer3d_convert"};
-
 class KqImporter3dScript : public KqImporter3dTest {
 protected:
     void SetUp() override
@@ -72,45 +69,6 @@ protected:
     {
         return kq_listednames("kq_importer3d_", allnames, "", texts);
     }
-
-    // The declarations of every script function of the module, as the script tools' header
-    // gives them: records as types, then one external function per binding.
-    static std::string declarations()
-    {
-        static std::set<std::string> types;
-        static std::vector<std::string> functions;
-        types.clear();
-        functions.clear();
-        kq_zad_setbindingobserver([](const kq_tzadbinding& binding) {
-            std::vector<std::string> words;
-            std::istringstream split(binding.declaration);
-            for (std::string word; std::getline(split, word, ',');) words.push_back(word);
-            std::string line = "declareexternfunction " + words[0] + "," + binding.name;
-            for (size_t k = 1; k < words.size(); k++) line += "," + words[k] + ",a" + std::to_string(k);
-            if (words.size() == 1) line += ",nothing";
-            functions.push_back(line);
-            for (const std::string& word : words)
-                if (word.rfind("kq_t", 0) == 0) types.insert(word);
-        });
-        kq_importer3d_ginstall(nullptr);
-        kq_zad_setbindingobserver(nullptr);
-        kq_plugin_callbackfree();
-        std::string text;
-        for (const std::string& type : types) text += "typedef " + type + "\n";
-        for (const std::string& line : functions) text += line + "\n";
-        return text;
-    }
-
-    // Compiles the source after the module's declarations and binds the engine's script functions.
-    static kq_tgel* compile(const std::string& source)
-    {
-        const std::string text = declarations() + source;
-        EXPECT_EQ(kq_zad_precompile(kq_winbox_texteditorcreatefrombuffer(text.c_str(), static_cast<int>(text.size()))), 1)
-            << kq_consoletext();
-        kq_tgel* gel = kq_zad_finishprecompilation();
-        if (gel) kq_geltools_ginstall(gel);
-        return gel;
-    }
 };
 
 TEST_F(KqImporter3dScript, EveryNameIsRegisteredInItsOrderWithItsResultKind)
@@ -124,14 +82,6 @@ TEST_F(KqImporter3dScript, EveryNameIsRegisteredInItsOrderWithItsResultKind)
     for (const kq_tgeltoolsinstaller& installer : kq_geltools_getinstallers())
         listed = listed || std::string(installer.name) == "kq_importer3d_ginstall";
     EXPECT_TRUE(listed) << "the script tools install the module's functions";
-}
-
-TEST_F(KqImporter3dScript, NamesStillToComeDoNothing)
-{
-    kq_importer3d_objinsert(importer, "o", 0, 0, 0);
-    kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0);
-    for (const char* name : tocome) EXPECT_STREQ(name, "kq_importer3d_convert");
-    EXPECT_EQ(kq_importer3d_convert(importer), nullptr) << "the conversion has landed: take it off the list";
 }
 
 TEST_F(KqImporter3dScript, ANullRecordIsReportedByEveryBindingThatTakesOne)
@@ -182,7 +132,7 @@ label wrap
 
 TEST_F(KqImporter3dScript, ACompiledScriptStagesAScene)
 {
-    kq_tgel* gel = compile(R"(
+    kq_tgel* gel = kq_importer3d_compile(R"(
 dim r,kq_timporter3d
 label start
 callcfunction kq_importer3d_new

@@ -64,7 +64,6 @@ testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 
 // The operations whose issues have not landed yet: each takes its place when it does.
 const char* const tocome = R"(
-addomniraytrace addradiosity smoothlight
 )";
 
 TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)

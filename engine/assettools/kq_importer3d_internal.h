@@ -1,0 +1,68 @@
+// What the 3D import module's files share: the staged arrays' cells, the texts staged faces own,
+// the option names of the texture compressions, and the state of one conversion.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/assettools/kq_importer3d.h"
+#include "engine/core/kq_xarray.h"
+
+struct kq_teng3dquatern;
+
+// Texture compressions by their number (KQ_IMPORTER3D_COMPRESSION), as the option keys name them.
+inline constexpr const char* importer3d_compressions[] = {"rgb", "paletted", "kqtc", "dct", "vq"};
+
+inline int importer3d_count(const kq_txarray* array) { return kq_xarray_getnbcell(array); }
+
+template <typename T>
+T* importer3d_cell(const kq_txarray* array, int index)
+{
+    return static_cast<T*>(kq_xarray_getcell(array, index, 0));
+}
+
+// A new cell at the end, cleared.
+template <typename T>
+T* importer3d_append(kq_txarray* array)
+{
+    T* cell = static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
+    *cell = T{};
+    return cell;
+}
+
+// An owned copy of the text on the engine heap.
+char* importer3d_newtext(const char* text);
+// Releases the render-name and texture-file texts a staged face owns.
+void importer3d_freefacetexts(kq_timporter3dface* face);
+// The object loses its faces (with their texts) and its vertices (with their weights); name, pivot,
+// parent, keys and settings stay.
+void importer3d_emptyobject(kq_timporter3dobject* object);
+
+// One conversion: the scene being built, the missing-texture flag tested at the end, and the key
+// record staged keys pass through.
+struct importer3d_conversion {
+    kq_timporter3d* importer;
+    kq_tscn3d* scene;
+    int32_t error;
+    kq_teng3dquatern* key;
+};
+
+// Materials, skinning and objects (the first six steps).
+void importer3d_convertobjects(importer3d_conversion& conversion);
+// Lights, geometry passes, light baking and output (the steps after them); releases the key record.
+void importer3d_convertoutput(importer3d_conversion& conversion);
+
+// A progress window over n elements, its title printed on the console first: element i shows
+// (i x 256) / n when that differs from element i - 1's value.
+struct importer3d_progress {
+    struct kq_twinboxprogress* window;
+    const char* title;
+    int64_t n;
+
+    static importer3d_progress open(const char* title, int64_t n);
+    void step(int64_t i) const;
+    // Shows the value again (after a line printed during the step).
+    void refresh() const;
+    void close() const;
+};
+// The title printed and the console shown at once, for a step without a progress window.
+void importer3d_title(const char* title);
