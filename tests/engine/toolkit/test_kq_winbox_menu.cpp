@@ -149,4 +149,48 @@ TEST_F(WinboxMenu, FreeingAMenuReleasesEverything)
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
 }
 
+TEST_F(WinboxMenu, ABarClickOpensTheTitleUnderThePointer)
+{
+    kq_winbox_addmenu(menu, "File", "Open");
+    kq_winbox_addmenu(menu, "File", "Save");
+    pattern();
+    struct Case {
+        int x, y, left;
+        const char* desk;
+        int code;
+    };
+    const Case cases[] = {
+        {40, 5, 1, "1-2 desk pointer 40 45\n3 desk pointer 40 45 buttons left\n", 0x002}, // Save
+        {10, 10, 1, "", -1},  // the system corner
+        {40, 5, 2, "", -1},   // a held button is no click
+        {40, 30, 1, "", -1},  // below the bar
+    };
+    for (const Case& c : cases) {
+        if (c.desk[0]) script(c.desk);
+        kq_mouse_setposx(c.x);
+        kq_mouse_setposy(c.y);
+        kq_mouse_setleftbutton(c.left);
+        EXPECT_EQ(kq_winbox_menudynamic(menu), c.code) << c.x << "," << c.y;
+        EXPECT_EQ(ptr_twinbox.menupage, 0);
+    }
+}
+
+// Without font 2 the bar lays out no slots: one title a page, and a window's bar shows none.
+TEST_F(KqWinboxTest, WithoutFontTwoMenusShowNoTitles)
+{
+    ASSERT_EQ(installskin({"winbox/font_kestruneproportional.qlx", "winbox/font_kestrunebold.qlx"}), 0);
+    ASSERT_EQ(ptr_twinboxfont.nbfont, 2);
+    EXPECT_EQ(kq_winbox_menutitlesperpage(640 - 16), 1);
+    kq_twinboxmenu* menu = kq_winbox_createmenu();
+    for (const char* title : {"File", "Edit", "View"}) kq_winbox_addmenu(menu, title, "Item");
+    kq_twbwindow* window = kq_winbox_windowcreate("No font", kq_bitmap_create("content", 200, 100, 16), menu, 0, 10, 10);
+    ASSERT_NE(window, nullptr);
+    kq_winbox_drawmenu(menu);
+    kq_winbox_windowdisplay(window);
+    int first = -1, last = -1;
+    kq_winbox_windowgetmenutitles(window, &first, &last);
+    EXPECT_EQ(last - first, 0);
+    kq_winbox_windowkill(window);
+}
+
 } // namespace
