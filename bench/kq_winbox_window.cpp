@@ -42,7 +42,8 @@ struct Dialog {
                                                            kq_winbox_getcolor2(), kq_winbox_getcolor3());
         window = kq_winbox_windowcreate("Console", content, menu, 0, -1, -1);
         kq_winbox_windowcreatewhiteboxressource(window, "text", "", 4, 12, 270, 160, 0);
-        kq_winbox_windowcreatevscrollerressource(window, "scroll", "", 282, 12, &minimum, &maximum, 10, &value, &target, 0);
+        kq_winbox_windowcreatevscrollerressource(window, "scroll", "", 282, 12, &minimum, &maximum, 10, &value, &target,
+                                                 0);
         kq_winbox_windowcreatecharinputressource(window, "line", "", 4, 180, 60, text, 0);
         kq_winbox_windowcreatecheckboxressource(window, "follow", "Follow", 250, 180, 1, 0, &checked, 0);
         kq_winbox_windowcreateintinputressource(window, "count", "", 200, 180, 4, 0, 999, &count, 0);

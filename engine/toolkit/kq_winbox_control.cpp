@@ -117,7 +117,8 @@ void winbox_buttonface(kq_tbitmap* picture, const kq_twbressource& r)
     const int middle = r.sizex - (bw - 1);
     kq_bitmap_drawbitmapblock(picture, r.x, r.y, 0, 0, half, bh, button, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
     for (int i = 0; i < middle; ++i)
-        kq_bitmap_drawbitmapblock(picture, r.x + half + i, r.y, 4, 0, 1, bh, button, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
+        kq_bitmap_drawbitmapblock(picture, r.x + half + i, r.y, 4, 0, 1, bh, button, KQ_DRAW_FLATALPHA, 255, 255, 255,
+                                  255);
     kq_bitmap_drawbitmapblock(picture, r.x + half + std::max(middle, 0), r.y, half + 1, 0, half, bh, button,
                               KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
     if (r.picture) winbox_callerpicture(picture, r.x + 2, r.y + 2, r.picture, false);
@@ -170,9 +171,9 @@ void winbox_paintstatic(kq_tbitmap* picture, const kq_twbressource& r)
 kq_twbressource& winbox_add(kq_twbwindow* window, int kind, const char* name, const char* text, int x, int y,
                             int shortcut)
 {
-    auto* r = static_cast<kq_twbressource*>(kq_array_insertcelldebug(
-        &window->nbressource, reinterpret_cast<void**>(&window->ressource), sizeof(kq_twbressource), window->nbressource,
-        kq_controlsource, __LINE__));
+    auto* r = static_cast<kq_twbressource*>(
+        kq_array_insertcelldebug(&window->nbressource, reinterpret_cast<void**>(&window->ressource),
+                                 sizeof(kq_twbressource), window->nbressource, kq_controlsource, __LINE__));
     *r = {};
     r->kind = kind;
     kq_str_middle(r->name, name, 0, KQ_WINBOX_NAMESIZE - 1);
@@ -264,7 +265,8 @@ void winbox_drawfield(kq_twbwindow* window, const kq_twbressource& r)
     else kq_str_middle(shown, r.buffer, 0, KQ_WINBOX_TEXTSIZE - 1);
     const int visible = std::max((r.sizex - 6) / WINBOX_CHARWIDTH, 0);
     if (visible < KQ_WINBOX_TEXTSIZE) shown[visible] = 0;
-    if (r.kind == KQ_WINBOX_RESPASSWORD) kq_winbox_windowprintpassword(window, shown, r.x + 3, r.y + 3, WINBOX_TEXTFONT, kq_winbox_getcolor0());
+    if (r.kind == KQ_WINBOX_RESPASSWORD)
+        kq_winbox_windowprintpassword(window, shown, r.x + 3, r.y + 3, WINBOX_TEXTFONT, kq_winbox_getcolor0());
     else kq_winbox_windowprint(window, shown, r.x + 3, r.y + 3, WINBOX_TEXTFONT, kq_winbox_getcolor0());
 }
 
@@ -295,7 +297,8 @@ void winbox_drawthumb(kq_twbwindow* window, const kq_twbressource& r)
     winbox_follow(r);
     const int64_t minimum = *r.minimumpointer, maximum = *r.maximumpointer, value = *r.value;
     if (value < minimum || value >= maximum) return;
-    const int along = static_cast<int>((value - minimum) * WINBOX_SCROLLERTRACK / (maximum - minimum)) + WINBOX_SCROLLERTHUMB;
+    const int along =
+        static_cast<int>((value - minimum) * WINBOX_SCROLLERTRACK / (maximum - minimum)) + WINBOX_SCROLLERTHUMB;
     if (r.kind == KQ_WINBOX_RESHSCROLLER)
         kq_winbox_windowdrawbitmap(window, r.x + along, r.y + 2, ptr_twinbox.skin[KQ_WINBOX_HCURSOR], KQ_DRAW_FLAT);
     else kq_winbox_windowdrawbitmap(window, r.x + 2, r.y + along, ptr_twinbox.skin[KQ_WINBOX_VCURSOR], KQ_DRAW_FLAT);
@@ -377,8 +380,8 @@ void winbox_editnumber(kq_twbwindow* window, const kq_twbressource& r, bool bloc
 {
     char number[KQ_WINBOX_TEXTSIZE] = {};
     kq_str_inttodec(number, *r.value);
-    kq_winbox_windowinput(window, number, (r.sizex - 6) / WINBOX_CHARWIDTH - 2, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
-                          WINBOX_TEXTFONT, 0);
+    kq_winbox_windowinput(window, number, (r.sizex - 6) / WINBOX_CHARWIDTH - 2, r.x + 3, r.y + 3,
+                          WINBOX_INPUTBACKGROUND, WINBOX_TEXTFONT, 0);
     *r.value = kq_str_dectoint(number);
     if (blocking) *r.value = std::clamp(*r.value, std::min(r.minimum, r.maximum), r.maximum);
 }
@@ -393,7 +396,9 @@ void winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, 
         break;
     case KQ_WINBOX_RESINPUT:
         if (r.value) winbox_editnumber(window, r, blocking);
-        else kq_winbox_windowinput(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND, WINBOX_TEXTFONT, 0);
+        else
+            kq_winbox_windowinput(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
+                                  WINBOX_TEXTFONT, 0);
         break;
     case KQ_WINBOX_RESPASSWORD:
         kq_winbox_windowinputpassword(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,

@@ -19,15 +19,12 @@ constexpr int WINBOX_BARHEIGHT = 18;
 constexpr int WINBOX_BARMARGIN = 16;       // drawing
 constexpr int WINBOX_BARCLICKMARGIN = 18;  // a click
 constexpr int WINBOX_SLOTLEFT = 17;
-constexpr int WINBOX_SLOTGAP = 3;
-constexpr int WINBOX_SLOTCELLS = 7;
 constexpr int WINBOX_SYSTEMCORNER = 15;    // the system glyph's square, 0..15
 constexpr int WINBOX_DROPMARGIN = 10;
-constexpr int WINBOX_MENUFONT = 2;
 
-int winbox_cw() { return kq_winbox_getfontsizex(WINBOX_MENUFONT); }
-int winbox_ch() { return kq_winbox_getfontsizey(WINBOX_MENUFONT); }
-int winbox_slotwidth() { return WINBOX_SLOTCELLS * winbox_cw(); }
+int winbox_cw() { return kq_winbox_getfontsizex(KQ_WINBOX_MENUFONT); }
+int winbox_ch() { return kq_winbox_getfontsizey(KQ_WINBOX_MENUFONT); }
+int winbox_slotwidth() { return KQ_WINBOX_MENUSLOTCELLS * winbox_cw(); }
 
 bool winbox_anyfresh()
 {
@@ -95,7 +92,7 @@ int winbox_rowat(const kq_twinboxmenutitle& title, int x, int y)
     const int py = kq_mouse_getposy();
     const int cw = winbox_cw();
     const int ch = winbox_ch();
-    if (px < x + WINBOX_DROPMARGIN || px > x + 2 * WINBOX_SLOTCELLS * cw + WINBOX_DROPMARGIN || ch <= 0) return -1;
+    if (px < x + WINBOX_DROPMARGIN || px > x + KQ_WINBOX_MENUTITLELENGTH * cw + WINBOX_DROPMARGIN || ch <= 0) return -1;
     const int offset = py - (y + WINBOX_DROPMARGIN);
     if (offset < 0 || offset / ch >= title.nbentry) return -1;
     return offset / ch;
@@ -105,20 +102,20 @@ void winbox_drawentry(const char* name, int x, int row, int cw, int ch)
 {
     const int color = kq_winbox_getcolor4();
     if (kq_str_cmp(name, KQ_WINBOX_MENUSEPARATOR) == 0) {
-        const int length = 2 * WINBOX_SLOTCELLS * cw + 2;
+        const int length = KQ_WINBOX_MENUTITLELENGTH * cw + 2;
         winbox_colorbox(x + WINBOX_DROPMARGIN - 1, row + ch / 2, length, 1, 1, 255, KQ_DRAW_FLAT);
         winbox_colorbox(x + WINBOX_DROPMARGIN - 1, row + ch / 2 + 1, length, 1, 3, 255, KQ_DRAW_FLAT);
         return;
     }
     const int length = kq_str_getsize(name);
     if (length == 0 || name[length - 1] != '>') {
-        kq_winbox_printfont(name, x + WINBOX_DROPMARGIN, row, WINBOX_MENUFONT, color);
+        kq_winbox_printfont(name, x + WINBOX_DROPMARGIN, row, KQ_WINBOX_MENUFONT, color);
         return;
     }
     char shown[KQ_WINBOX_NAMESIZE];
     kq_str_middle(shown, name, 0, std::min(length - 1, KQ_WINBOX_NAMESIZE - 1));
-    kq_winbox_printfont(shown, x + WINBOX_DROPMARGIN, row, WINBOX_MENUFONT, color);
-    kq_winbox_printfont(">", x + WINBOX_DROPMARGIN + (length - 1) * cw, row, WINBOX_MENUFONT, color);
+    kq_winbox_printfont(shown, x + WINBOX_DROPMARGIN, row, KQ_WINBOX_MENUFONT, color);
+    kq_winbox_printfont(">", x + WINBOX_DROPMARGIN + (length - 1) * cw, row, KQ_WINBOX_MENUFONT, color);
 }
 
 // The whole screen, kept while a drop-down owns it.
@@ -167,7 +164,7 @@ int kq_winbox_menutitlesperpage(int width)
     return slot > 0 ? std::max(width / slot, 1) : 1;
 }
 
-int kq_winbox_menuslotx(int slot) { return slot * (winbox_slotwidth() + WINBOX_SLOTGAP) + WINBOX_SLOTLEFT; }
+int kq_winbox_menuslotx(int slot) { return slot * (winbox_slotwidth() + KQ_WINBOX_MENUSLOTGAP) + WINBOX_SLOTLEFT; }
 
 kq_twinboxmenu* kq_winbox_createmenu()
 {
@@ -231,9 +228,9 @@ void kq_winbox_drawmenu(kq_twinboxmenu* menu)
     const int cw = winbox_cw();
     for (int s = 0; s < perpage && first + s < menu->nbtitle; ++s) {
         const char* title = menu->title[first + s].title;
-        kq_winbox_printfontextended(title, winbox_slotwidth() / 2 + kq_winbox_menuslotx(s) - kq_str_getsize(title) * cw / 2,
-                                    4, WINBOX_MENUFONT, kq_winbox_getcolor4(), kq_winbox_getcolor0(),
-                                    kq_winbox_getcolor4(), KQ_WINBOX_SHADOW);
+        kq_winbox_printfontextended(
+            title, winbox_slotwidth() / 2 + kq_winbox_menuslotx(s) - kq_str_getsize(title) * cw / 2, 4,
+            KQ_WINBOX_MENUFONT, kq_winbox_getcolor4(), kq_winbox_getcolor0(), kq_winbox_getcolor4(), KQ_WINBOX_SHADOW);
     }
 }
 
@@ -281,7 +278,7 @@ void kq_winbox_drawsubmenu(kq_twinboxmenutitle* title, int x, int y)
     if (!kq_winbox_ison() || !title) return;
     const int cw = winbox_cw();
     const int ch = winbox_ch();
-    const int sizex = 2 * WINBOX_SLOTCELLS * cw + 2 * WINBOX_DROPMARGIN;
+    const int sizex = KQ_WINBOX_MENUTITLELENGTH * cw + 2 * WINBOX_DROPMARGIN;
     const int sizey = title->nbentry * ch + 2 * WINBOX_DROPMARGIN;
     kq_screen_drawbox(x + 6, y + 7, sizex, sizey, 64, 0, 0, 0, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
     winbox_colorbox(x, y + 1, sizex, sizey, 1, 128, KQ_DRAW_FLATALPHA);
@@ -289,10 +286,11 @@ void kq_winbox_drawsubmenu(kq_twinboxmenutitle* title, int x, int y)
     const int hovered = winbox_rowat(*title, x, y);
     if (hovered >= 0) {
         kq_tbitmap* highlight = ptr_twinbox.skin[KQ_WINBOX_SUBMENUSELECT];
-        for (int px = x + 2; px <= x + 2 * WINBOX_SLOTCELLS * cw + 17; ++px)
+        for (int px = x + 2; px <= x + KQ_WINBOX_MENUTITLELENGTH * cw + 17; ++px)
             winbox_column(px, y + WINBOX_DROPMARGIN + hovered * ch, highlight, KQ_DRAW_FLATALPHA);
     }
-    for (int r = 0; r < title->nbentry; ++r) winbox_drawentry(title->entry[r], x, y + WINBOX_DROPMARGIN + r * ch, cw, ch);
+    for (int r = 0; r < title->nbentry; ++r)
+        winbox_drawentry(title->entry[r], x, y + WINBOX_DROPMARGIN + r * ch, cw, ch);
 }
 
 int kq_winbox_rollsubmenu(kq_twinboxmenutitle* title, int x, int y)

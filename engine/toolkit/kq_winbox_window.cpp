@@ -19,9 +19,6 @@ constexpr int WINBOX_MENUBAND = 18;    // rows a menu adds to the content pictur
 constexpr int WINBOX_MENUBANDEND = 16; // last row of the band's bevel
 constexpr int WINBOX_CONTENTCRUNCH = 2;
 constexpr int WINBOX_TITLEFONT = 3;
-constexpr int WINBOX_MENUFONT = 2;
-constexpr int WINBOX_SLOTCELLS = 7;
-constexpr int WINBOX_SLOTGAP = 3;
 
 kq_tbitmap* winbox_skin(int slot) { return ptr_twinbox.skin[slot]; }
 
@@ -118,7 +115,8 @@ void winbox_drawslices(const kq_twbwindow& w, kq_tbitmap* picture, int y)
 void winbox_drawborder(const kq_twbwindow& w, kq_tbitmap* picture, int x)
 {
     if (!picture) return;
-    for (int r = 0; r < w.contentheight; ++r) winbox_frameblock(w, x, winbox_contenty(w) + r, 0, 0, picture->sizex, 1, picture);
+    for (int r = 0; r < w.contentheight; ++r)
+        winbox_frameblock(w, x, winbox_contenty(w) + r, 0, 0, picture->sizex, 1, picture);
 }
 
 void winbox_drawframe(const kq_twbwindow& w)
@@ -128,9 +126,9 @@ void winbox_drawframe(const kq_twbwindow& w)
     const int bh = kq_bitmap_getsizey(button);
     winbox_drawslices(w, button, w.y);
     if (kq_str_getsize(w.title) * kq_winbox_getfontsizex(1) < w.contentwidth - bw - 5)
-        kq_winbox_printfontextended(w.title, w.x + bw / 2 + 4, w.y + bh / 2 + 3 - kq_winbox_getfontsizey(WINBOX_TITLEFONT) / 2,
-                                    WINBOX_TITLEFONT, kq_winbox_getcolor0(), kq_winbox_getcolor1(), kq_winbox_getcolor4(),
-                                    KQ_WINBOX_EMBOSS);
+        kq_winbox_printfontextended(
+            w.title, w.x + bw / 2 + 4, w.y + bh / 2 + 3 - kq_winbox_getfontsizey(WINBOX_TITLEFONT) / 2,
+            WINBOX_TITLEFONT, kq_winbox_getcolor0(), kq_winbox_getcolor1(), kq_winbox_getcolor4(), KQ_WINBOX_EMBOSS);
     winbox_drawborder(w, winbox_skin(KQ_WINBOX_WINBORDERLEFT), w.x);
     winbox_drawborder(w, winbox_skin(KQ_WINBOX_WINBORDERRIGHT), w.x + w.borderwidth + w.contentwidth);
     winbox_drawslices(w, winbox_skin(KQ_WINBOX_WINBORDERBOTTOM), winbox_contenty(w) + w.contentheight);
@@ -144,12 +142,13 @@ void winbox_drawmenutitles(kq_twbwindow& w)
         ptr_twinbox.menupage = std::max(ptr_twinbox.menupage - 1, 0);
         kq_winbox_windowgetmenutitles(&w, &first, &last);
     }
-    const int cw = kq_winbox_getfontsizex(WINBOX_MENUFONT);
+    const int cw = kq_winbox_getfontsizex(KQ_WINBOX_MENUFONT);
     for (int i = first; i < last; ++i) {
         const char* title = w.menu->title[i].title;
-        const int x = winbox_contentx(w) + WINBOX_SLOTCELLS * cw / 2 + (i - first) * (WINBOX_SLOTCELLS * cw + WINBOX_SLOTGAP) +
-                      10 - kq_str_getsize(title) * cw / 2;
-        kq_winbox_printfontextended(title, x, winbox_contenty(w) + 4, WINBOX_MENUFONT, kq_winbox_getcolor4(),
+        const int x = winbox_contentx(w) + KQ_WINBOX_MENUSLOTCELLS * cw / 2 +
+                      (i - first) * (KQ_WINBOX_MENUSLOTCELLS * cw + KQ_WINBOX_MENUSLOTGAP) + 10 -
+                      kq_str_getsize(title) * cw / 2;
+        kq_winbox_printfontextended(title, x, winbox_contenty(w) + 4, KQ_WINBOX_MENUFONT, kq_winbox_getcolor4(),
                                     kq_winbox_getcolor0(), kq_winbox_getcolor4(), KQ_WINBOX_SHADOW);
     }
 }
@@ -184,7 +183,8 @@ kq_tbitmap* kq_winbox_windowcreatebitmap(const char* name, int sizex, int sizey,
         // The band picture's first column across the width, as drawing it whole at every column leaves it.
         kq_tbitmap* band = winbox_skin(KQ_WINBOX_MAINMENU);
         for (int x = 0; x < picture->sizex; ++x)
-            kq_bitmap_drawbitmapblock(picture, x, 0, 0, 0, 1, kq_bitmap_getsizey(band), band, KQ_DRAW_FLAT, 255, 255, 255, 255);
+            kq_bitmap_drawbitmapblock(picture, x, 0, 0, 0, 1, kq_bitmap_getsizey(band), band, KQ_DRAW_FLAT, 255, 255,
+                                      255, 255);
     }
     kq_bitmap_crunch(picture, WINBOX_CONTENTCRUNCH);
     return picture;
@@ -215,9 +215,12 @@ kq_twbwindow* kq_winbox_windowcreate(const char* title, kq_tbitmap* picture, kq_
     w->menu = menu;
     w->picture = picture;
     w->backgroundsizex = winbox_framewidth(*w);
-    w->backgroundsizey = w->headerheight + w->contentheight + kq_bitmap_getsizey(winbox_skin(KQ_WINBOX_WINBORDERBOTTOM));
-    const size_t bytes = static_cast<size_t>(w->backgroundsizex) * static_cast<size_t>(w->backgroundsizey) * sizeof(uint16_t);
-    w->background = static_cast<uint16_t*>(kq_mem_clearallocdebug(static_cast<uint32_t>(bytes), kq_windowsource, __LINE__));
+    w->backgroundsizey =
+        w->headerheight + w->contentheight + kq_bitmap_getsizey(winbox_skin(KQ_WINBOX_WINBORDERBOTTOM));
+    const size_t bytes =
+        static_cast<size_t>(w->backgroundsizex) * static_cast<size_t>(w->backgroundsizey) * sizeof(uint16_t);
+    w->background =
+        static_cast<uint16_t*>(kq_mem_clearallocdebug(static_cast<uint32_t>(bytes), kq_windowsource, __LINE__));
     winbox_copyarea(*w, true);
     return w;
 }
@@ -226,7 +229,7 @@ void kq_winbox_windowgetmenutitles(kq_twbwindow* window, int* first, int* last)
 {
     *first = *last = 0;
     if (!window || !window->menu) return;
-    const int slot = WINBOX_SLOTCELLS * kq_winbox_getfontsizex(WINBOX_MENUFONT);
+    const int slot = KQ_WINBOX_MENUSLOTCELLS * kq_winbox_getfontsizex(KQ_WINBOX_MENUFONT);
     *first = ptr_twinbox.menupage * ptr_twinbox.menutitlesperpage;
     // Without font 2 the bar has no room for a title.
     *last = slot > 0 ? std::min(*first + (window->contentwidth - 16) / slot, window->menu->nbtitle) : *first;
@@ -237,8 +240,8 @@ void kq_winbox_windowdisplay(kq_twbwindow* window)
     if (!kq_winbox_ison() || !window) return;
     winbox_copyarea(*window, false);
     if (!(window->flags & KQ_WINBOX_NOHEADER)) winbox_drawframe(*window);
-    kq_screen_drawbitmap(winbox_contentx(*window), winbox_contenty(*window), window->picture, KQ_DRAW_FLAT, 255, 255, 255,
-                         255);
+    kq_screen_drawbitmap(winbox_contentx(*window), winbox_contenty(*window), window->picture, KQ_DRAW_FLAT, 255, 255,
+                         255, 255);
     if (window->menu) winbox_drawmenutitles(*window);
     kq_winbox_windowdrawressources(window);
 }
@@ -287,8 +290,8 @@ void kq_winbox_windowdrawbox(kq_twbwindow* window, int x, int y, int sizex, int 
     const int right = x + sizex >= window->contentwidth ? window->contentwidth - 1 : x + sizex;
     const int bottom = y + sizey >= window->contentheight ? window->contentheight - 1 : y + sizey;
     if (right <= left || bottom <= top) return;
-    kq_screen_drawbox(winbox_contentx(*window) + left, winbox_contenty(*window) + top, right - left, bottom - top, a, r, g,
-                      b, mode, fa, fr, fg, fb);
+    kq_screen_drawbox(winbox_contentx(*window) + left, winbox_contenty(*window) + top, right - left, bottom - top, a, r,
+                      g, b, mode, fa, fr, fg, fb);
 }
 
 void kq_winbox_windowdrawbitmapblock(kq_twbwindow* window, int x, int y, int sx, int sy, int sizex, int sizey,
@@ -315,7 +318,8 @@ void kq_winbox_windowdrawbitmap(kq_twbwindow* window, int x, int y, kq_tbitmap* 
 void kq_winbox_windowdrawpixel(kq_twbwindow* window, int x, int y, int a, int r, int g, int b, int mode, int fa,
                                int fr, int fg, int fb)
 {
-    if (!kq_winbox_ison() || !window || x < 0 || y < 0 || x >= window->contentwidth || y >= window->contentheight) return;
+    if (!kq_winbox_ison() || !window || x < 0 || y < 0 || x >= window->contentwidth || y >= window->contentheight)
+        return;
     kq_screen_drawpixel(winbox_contentx(*window) + x, winbox_contenty(*window) + y, a, r, g, b, mode, fa, fr, fg, fb);
 }
 
@@ -331,7 +335,8 @@ void kq_winbox_windowdrawline(kq_twbwindow* window, float x1, float y1, float x2
 void kq_winbox_windowgetpixel(kq_twbwindow* window, int x, int y, int32_t* r, int32_t* g, int32_t* b)
 {
     *r = *g = *b = 0;
-    if (!kq_winbox_ison() || !window || x < 0 || y < 0 || x >= window->contentwidth || y >= window->contentheight) return;
+    if (!kq_winbox_ison() || !window || x < 0 || y < 0 || x >= window->contentwidth || y >= window->contentheight)
+        return;
     kq_screen_getpixel(winbox_contentx(*window) + x, winbox_contenty(*window) + y, r, g, b);
 }
 

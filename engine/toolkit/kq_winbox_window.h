@@ -22,6 +22,11 @@ constexpr int KQ_WINBOX_NAMESIZE = 512;
 // Titles are cut to this many characters; it is also the separator's length.
 constexpr int KQ_WINBOX_MENUTITLELENGTH = 14;
 constexpr char KQ_WINBOX_MENUSEPARATOR[] = "--------------";
+// Menu bars are laid out in font 2's cells: a title centred in a slot of seven cells, slots three
+// pixels apart.
+constexpr int KQ_WINBOX_MENUFONT = 2;
+constexpr int KQ_WINBOX_MENUSLOTCELLS = 7;
+constexpr int KQ_WINBOX_MENUSLOTGAP = 3;
 
 struct kq_twinboxmenutitle {
     char title[KQ_WINBOX_NAMESIZE];

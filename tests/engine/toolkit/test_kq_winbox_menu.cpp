@@ -43,7 +43,8 @@ TEST_F(WinboxMenu, EntriesAreKeptOnceExceptSeparators)
         kq_winbox_addmenu(menu, "File", entry);
     kq_winbox_addmenu(menu, "FILE", "Quit");
     ASSERT_EQ(menu->nbtitle, 1);
-    EXPECT_EQ(entries(0), (std::vector<std::string>{"Open", KQ_WINBOX_MENUSEPARATOR, "Save", KQ_WINBOX_MENUSEPARATOR, "Quit"}));
+    EXPECT_EQ(entries(0),
+              (std::vector<std::string>{"Open", KQ_WINBOX_MENUSEPARATOR, "Save", KQ_WINBOX_MENUSEPARATOR, "Quit"}));
 }
 
 // A long title is stored cut, so the same long title does not find it again.
@@ -67,7 +68,8 @@ TEST_F(WinboxMenu, EntryCodes)
     };
     const Case cases[] = {{"edit", "PASTE", 0x103}, {"Edit", "", 0x100}, {"File", "Open", 0x001},
                           {"File", "Paste", -1},    {"View", "", -1}};
-    for (const Case& c : cases) EXPECT_EQ(kq_winbox_getmenu(menu, c.title, c.entry), c.code) << c.title << "/" << c.entry;
+    for (const Case& c : cases)
+        EXPECT_EQ(kq_winbox_getmenu(menu, c.title, c.entry), c.code) << c.title << "/" << c.entry;
 }
 
 TEST_F(WinboxMenu, BarLayoutOnA640PixelScreen)
@@ -183,7 +185,8 @@ TEST_F(KqWinboxTest, WithoutFontTwoMenusShowNoTitles)
     EXPECT_EQ(kq_winbox_menutitlesperpage(640 - 16), 1);
     kq_twinboxmenu* menu = kq_winbox_createmenu();
     for (const char* title : {"File", "Edit", "View"}) kq_winbox_addmenu(menu, title, "Item");
-    kq_twbwindow* window = kq_winbox_windowcreate("No font", kq_bitmap_create("content", 200, 100, 16), menu, 0, 10, 10);
+    kq_twbwindow* window =
+        kq_winbox_windowcreate("No font", kq_bitmap_create("content", 200, 100, 16), menu, 0, 10, 10);
     ASSERT_NE(window, nullptr);
     kq_winbox_drawmenu(menu);
     kq_winbox_windowdisplay(window);

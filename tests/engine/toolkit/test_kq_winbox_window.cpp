@@ -142,7 +142,8 @@ TEST_F(WinboxWindow, NegativeBoxesAreMirrored)
         int x, y, sizex, sizey;    // as given
         int mx, my, msizex, msizey; // the same box with positive sizes
     };
-    const Case cases[] = {{50, 40, -20, -10, 30, 30, 20, 10}, {10, 60, 30, -25, 10, 35, 30, 25}, {-5, -5, -10, 20, -15, -5, 10, 20}};
+    const Case cases[] = {
+        {50, 40, -20, -10, 30, 30, 20, 10}, {10, 60, 30, -25, 10, 35, 30, 25}, {-5, -5, -10, 20, -15, -5, 10, 20}};
     for (const Case& c : cases) {
         fill(0);
         kq_winbox_windowdrawbox(window, c.x, c.y, c.sizex, c.sizey, 255, 255, 0, 0, 0, 255, 255, 255, 255);
@@ -216,7 +217,8 @@ TEST_F(WinboxWindow, ContentPictureSizesAndBevel)
                           {1 << 20, 1 << 20, false, 0, 0}};
     kq_twinboxmenu* menu = kq_winbox_createmenu();
     for (const Case& c : cases) {
-        kq_tbitmap* picture = kq_winbox_windowcreatebitmap("content", c.sizex, c.sizey, c.menu ? menu : nullptr, dark, fill, light);
+        kq_tbitmap* picture =
+            kq_winbox_windowcreatebitmap("content", c.sizex, c.sizey, c.menu ? menu : nullptr, dark, fill, light);
         if (c.pixelsx == 0) {
             EXPECT_EQ(picture, nullptr) << c.sizex << "x" << c.sizey;
             continue;

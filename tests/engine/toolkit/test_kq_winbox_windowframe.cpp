@@ -36,7 +36,8 @@ protected:
     std::vector<KqPicture> presented() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(frames.path())) names.push_back(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(frames.path()))
+            names.push_back(entry.path().string());
         std::sort(names.begin(), names.end());
         std::vector<KqPicture> pictures;
         for (const std::string& name : names) pictures.push_back(kq_readpng(name));
@@ -47,7 +48,8 @@ protected:
     {
         for (int y = 0; y < 480; y += 16)
             for (int x = 0; x < 640; x += 16)
-                kq_screen_drawbox(x, y, 16, 16, 255, (x / 3) & 255, (y / 2) & 255, ((x + y) / 8) & 255, 0, 255, 255, 255, 255);
+                kq_screen_drawbox(x, y, 16, 16, 255, (x / 3) & 255, (y / 2) & 255, ((x + y) / 8) & 255, 0, 255, 255,
+                                  255, 255);
     }
 };
 
@@ -101,7 +103,8 @@ TEST_F(WinboxWindowFrame, MenuBarAndDropDown)
     kq_twinboxmenu* menu = kq_winbox_createmenu();
     for (const char* entry : {"New", "Open", "Save", KQ_WINBOX_MENUSEPARATOR, "Recent>", "Quit"})
         kq_winbox_addmenu(menu, "File", entry);
-    for (const char* title : {"Edit", "View", "Tools", "A long title for the bar"}) kq_winbox_addmenu(menu, title, "Item");
+    for (const char* title : {"Edit", "View", "Tools", "A long title for the bar"})
+        kq_winbox_addmenu(menu, title, "Item");
     scene();
     kq_winbox_drawmenu(menu);
     kq_mouse_setposx(60);
