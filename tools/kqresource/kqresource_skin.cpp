@@ -84,12 +84,19 @@ tkqcanvas menuselection()
     return c;
 }
 
+// The window header: its left half holds the system button, its right half the close button, and
+// its middle column is repeated across the window.
 tkqcanvas titleband()
 {
-    tkqcanvas c(640, 18);
-    c.gradient(0, 0, 640, 18, TITLELIGHT, TITLE, true);
-    c.box(0, 0, 640, 1, WHITE);
-    c.box(0, 17, 640, 1, NIGHT);
+    tkqcanvas c(40, 18);
+    c.gradient(0, 0, 40, 18, TITLELIGHT, TITLE, true);
+    c.box(0, 0, 40, 1, WHITE);
+    c.box(0, 17, 40, 1, NIGHT);
+    panel(c, 4, 4, 10, 10, LIGHTGREY, true);
+    for (int i = 0; i < 2; ++i) {
+        c.line(27 + i, 5, 34 + i, 12, WHITE);
+        c.line(34 + i, 5, 27 + i, 12, WHITE);
+    }
     return c;
 }
 
@@ -264,7 +271,7 @@ std::vector<tkqpicture> kqresource_skin()
         {"winbox/vscroller.qlx", 16, sunken(22, 168, GREY)},
         {"winbox/vcursor.qlx", 16, thumb(true)},
         {"winbox/colorpck.qlx", 16, colourpicker()},
-        {"winbox/checkbox.qlx", 16, sunken(14, 14, WHITE)},
+        {"winbox/checkbox.qlx", 16, sunken(14, 14, DARKGREY)},
         {"winbox/cursor.qlx", 32, pointer()},
         {"winbox/progressbar.qlx", 16, progressbar()},
         {"splashscreen.qlx", 16, splashscreen()},
