@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -17,11 +18,24 @@ namespace {
 
 using tbuilder = kq_tgeomstripbuilder;
 
+// The eight components a match compares, in the vertex's order.
+static_assert(offsetof(kq_tgeomvertex, v) == offsetof(kq_tgeomvertex, x) + 7 * sizeof(float),
+              "the compared components follow one another");
+void strip_values(const kq_tgeomvertex& vertex, float* value) { std::memcpy(value, &vertex.x, 8 * sizeof(float)); }
+
+bool strip_matchvalues(const float* p, const float* q, float size)
+{
+    for (int k = 0; k < 8; ++k)
+        if (!(std::fabs(p[k] - q[k]) < size)) return false;
+    return true;
+}
+
 bool strip_match(const kq_tgeomvertex& p, const kq_tgeomvertex& q, float size)
 {
-    return std::fabs(p.x - q.x) < size && std::fabs(p.y - q.y) < size && std::fabs(p.z - q.z) < size &&
-           std::fabs(p.r - q.r) < size && std::fabs(p.g - q.g) < size && std::fabs(p.b - q.b) < size &&
-           std::fabs(p.u - q.u) < size && std::fabs(p.v - q.v) < size;
+    float a[8], b[8];
+    strip_values(p, a);
+    strip_values(q, b);
+    return strip_matchvalues(a, b, size);
 }
 
 bool strip_matchcorners(const tbuilder& builder, int32_t i, int32_t j)
@@ -49,11 +63,17 @@ int64_t strip_cellof(double value, float size)
     return static_cast<int64_t>(std::min(cell, STRIP_CELLLIMIT));
 }
 
+// Spreads every bit of the word over the low bits a table's mask keeps.
+uint64_t strip_mix(uint64_t h)
+{
+    h = (h ^ h >> 33) * 0xFF51AFD7ED558CCDu;
+    h = (h ^ h >> 33) * 0xC4CEB9FE1A85EC53u;
+    return h ^ h >> 33;
+}
+
 uint64_t strip_hash(int64_t x, int64_t y, int64_t z)
 {
-    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15u ^ uint64_t(y) * 0xC2B2AE3D27D4EB4Fu ^ uint64_t(z) * 0x165667B19E3779F9u;
-    h ^= h >> 29;
-    return h * 0xBF58476D1CE4E5B9u ^ (h >> 32);
+    return strip_mix(strip_mix(uint64_t(x) ^ strip_mix(uint64_t(y) ^ strip_mix(uint64_t(z)))));
 }
 
 void strip_resetcells(tbuilder& builder, size_t count)
@@ -83,16 +103,13 @@ void strip_growcells(tbuilder& builder)
         if (cell.head >= 0) strip_slot(builder, cell.x, cell.y, cell.z) = cell;
 }
 
-// The eight components a match compares, bit for bit, and their hash.
-void strip_values(const kq_tgeomvertex& vertex, float* value) { std::memcpy(value, &vertex.x, 8 * sizeof(float)); }
-
+// The hash of the eight components, bit for bit.
 uint32_t strip_valuehash(const float* value)
 {
     uint64_t word[4];
     std::memcpy(word, value, sizeof word);
-    const uint64_t h = (word[0] * 0x9E3779B97F4A7C15u ^ word[1]) * 0xC2B2AE3D27D4EB4Fu ^
-                       (word[2] * 0x165667B19E3779F9u ^ word[3]) * 0xBF58476D1CE4E5B9u;
-    return uint32_t(h >> 32 ^ h);
+    const uint64_t h = strip_mix(word[0] ^ strip_mix(word[1] ^ strip_mix(word[2] ^ strip_mix(word[3]))));
+    return uint32_t(h);
 }
 
 // The slot of the class alike the values: its own, or the empty one where it would go.
@@ -115,13 +132,6 @@ void strip_growalike(tbuilder& builder)
         const tbuilder::vertexclass& known = builder.classes[k];
         strip_alikeslot(builder, known.value, known.hash) = static_cast<int32_t>(k);
     }
-}
-
-bool strip_matchvalues(const float* p, const float* q, float size)
-{
-    for (int k = 0; k < 8; ++k)
-        if (!(std::fabs(p[k] - q[k]) < size)) return false;
-    return true;
 }
 
 void strip_link(std::vector<tbuilder::entry>& entries, int32_t* head, int32_t value)
