@@ -282,7 +282,12 @@ kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode)
     if (!scene || mode == 0) return nullptr;
     kq_tgeom* geometry = kq_geom_alloc();
     geometry->scn3d = scene;
-    geombuild build{scene, mode, (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0, {}, {}, {}, {}};
+    // The vertex lists and the strip builder keep their storage from one build to the next, so that
+    // rebuilding a scene's geometry reuses memory already touched instead of faulting in fresh pages.
+    static geombuild build{};
+    build.scene = scene;
+    build.mode = mode;
+    build.wireframe = (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0;
     kq_geom_stripbuilderstart(&build.strips, kq_eng3d_getweldingsize());
     for (int index = 0; index < kq_scn3d_getnbobj3d(scene); ++index) {
         kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, index);

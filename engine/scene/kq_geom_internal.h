@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/kq_geom.h"
@@ -19,22 +17,55 @@ kq_tgeomfacelist* kq_geom_appendfacelist(kq_tgeommesh* mesh);
 void kq_geom_appendvertices(kq_txarray** list, const std::vector<kq_tgeomvertex>& vertices);
 
 // The strips of one face list while it is built. Triangles come in one by one; each pairs with a
-// lone triangle, extends a strip or starts one, and strips whose ends meet are then joined. The
-// strip list is kept in list order (a strip's number is its place; joined strips leave theirs
-// empty) with three indexes over the positions of strip starts, strip ends and lone triangles,
-// so that a search only looks at strips with a vertex near the ones it matches.
+// lone triangle, extends a strip or starts one, and strips whose ends meet are then joined.
+//
+// Every corner that comes in is kept once; strips are chains of links to corners, so that a join
+// relinks two chains instead of copying vertices. Corners whose eight components are bit for bit
+// alike form one class, and each class knows the other classes it matches: the three indexes of
+// strip starts, strip ends and lone triangles are kept by class, so that a search looks only at
+// the strips with a vertex that can match. Where classes crowd too closely for that (welding sizes
+// as large as the mesh), the searches scan the strip list instead.
 struct kq_tgeomstripbuilder {
+    // A strip: its first two and last two corners, the links of its chain (head, the third from
+    // last, the second from last, the last) and its vertex count, 0 once joined into another.
     struct strip {
-        std::deque<kq_tgeomvertex> vertices; // empty once joined into another
+        int32_t size;
+        int32_t first, second, prev, last;
+        int32_t head, cut, before, tail;
     };
-    using index = std::unordered_map<uint64_t, std::vector<int32_t>>;
+    struct link {
+        int32_t corner, next;
+    };
+    // A class: the eight components it stands for and their hash, the next class in its cell, the
+    // head of each index's entries.
+    struct vertexclass {
+        float value[8];
+        uint32_t hash;
+        int32_t nextincell;
+        int32_t starts, ends, lone;
+        int32_t near; // first entry of the matching classes in nearlinks, -1 for none
+    };
+    struct cell {
+        int64_t x, y, z;
+        int32_t head; // first class, -1 for an empty slot
+    };
+    struct entry {
+        int32_t value, next;
+    };
 
     float weldingsize;
-    std::deque<strip> strips; // never moves a strip
-    int32_t last; // the number of the last strip in the list, -1 for none
-    index starts; // by each strip's first vertex
-    index ends;   // by each strip's last vertex
-    index lone;   // by each vertex of a strip of 3
+    bool matching; // false under a welding size of 0 or an infinite one
+    bool crowded; // no classes: the searches scan the strip list
+    std::vector<kq_tgeomvertex> corners;
+    std::vector<int32_t> classof; // per corner
+    std::vector<strip> strips; // in list order: a strip's number is its place; never ends empty
+    std::vector<link> links;
+    std::vector<vertexclass> classes;
+    std::vector<int32_t> alike; // classes by hash, open addressing, a power of two in size
+    std::vector<cell> cells;    // open addressing by cell, a power of two in size
+    int32_t usedcells;
+    std::vector<entry> entries;   // the indexes' chains of strip numbers
+    std::vector<entry> nearlinks; // the chains of matching classes
 };
 
 void kq_geom_stripbuilderstart(kq_tgeomstripbuilder* builder, float weldingsize);

@@ -2,11 +2,15 @@
 // each of their position, colour and texture components differs by less than the welding size.
 //
 // Each search takes the first strip in list order that fits, as a scan from the list's start
-// would, but only looks at the strips an index holds near the vertices it matches. Before a
-// triangle comes in no two strips can be joined, so only the strip the triangle changed, and
-// after a join the joined strip, can meet another one.
+// would, but only looks at the strips an index holds by a class that matches the vertices it
+// matches. Before a triangle comes in no two strips can be joined, so only the strip the triangle
+// changed, and after a join the joined strip, can meet another one.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 #include "engine/scene/kq_geom_internal.h"
 
@@ -14,128 +18,303 @@ namespace {
 
 using tbuilder = kq_tgeomstripbuilder;
 
-bool strip_match(const kq_tgeomvertex& p, const kq_tgeomvertex& q, float size)
+// The eight components a match compares, in the vertex's order.
+static_assert(offsetof(kq_tgeomvertex, v) == offsetof(kq_tgeomvertex, x) + 7 * sizeof(float),
+              "the compared components follow one another");
+void strip_values(const kq_tgeomvertex& vertex, float* value) { std::memcpy(value, &vertex.x, 8 * sizeof(float)); }
+
+bool strip_matchvalues(const float* p, const float* q, float size)
 {
-    return std::fabs(p.x - q.x) < size && std::fabs(p.y - q.y) < size && std::fabs(p.z - q.z) < size &&
-           std::fabs(p.r - q.r) < size && std::fabs(p.g - q.g) < size && std::fabs(p.b - q.b) < size &&
-           std::fabs(p.u - q.u) < size && std::fabs(p.v - q.v) < size;
+    for (int k = 0; k < 8; ++k)
+        if (!(std::fabs(p[k] - q[k]) < size)) return false;
+    return true;
 }
 
-// Index cells are twice the welding size wide; cells beyond the range merge into its edge cells.
-constexpr int64_t STRIP_CELLRANGE = int64_t{1} << 20;
-constexpr uint64_t STRIP_CELLMASK = 2 * STRIP_CELLRANGE - 1;
-// A search looks this many welding sizes about a value: past the welding size, so that rounding
-// never hides a match, and at most two cells a side.
+bool strip_match(const kq_tgeomvertex& p, const kq_tgeomvertex& q, float size)
+{
+    float a[8], b[8];
+    strip_values(p, a);
+    strip_values(q, b);
+    return strip_matchvalues(a, b, size);
+}
+
+bool strip_matchcorners(const tbuilder& builder, int32_t i, int32_t j)
+{
+    return strip_match(builder.corners[i], builder.corners[j], builder.weldingsize);
+}
+
+// ---- Classes of alike corners --------------------------------------------------------------------
+
+// Cells are four welding sizes wide, so that the values a position matches lie in at most two
+// cells a side; values beyond the range, and not-a-numbers, fall into its edge cells.
+constexpr double STRIP_CELLSIZE = 4.0;
+constexpr double STRIP_CELLLIMIT = 4611686018427387904.0; // 2^62
+// A search for matching classes looks this many welding sizes about a value: past the welding
+// size, so that rounding never hides a match.
 constexpr double STRIP_REACH = 1.25;
+// Past this many classes looked at for one new class, the searches scan the strip list instead.
+constexpr int STRIP_CROWD = 512;
+constexpr size_t STRIP_MINCELLS = 64;
 
 int64_t strip_cellof(double value, float size)
 {
-    const double cell = std::floor(value / (2.0 * double{size}));
-    if (!(cell >= double(-STRIP_CELLRANGE))) return -STRIP_CELLRANGE; // NaN included
-    return cell > double(STRIP_CELLRANGE - 1) ? STRIP_CELLRANGE - 1 : static_cast<int64_t>(cell);
+    const double cell = std::floor(value / (STRIP_CELLSIZE * double{size}));
+    if (!(cell >= -STRIP_CELLLIMIT)) return static_cast<int64_t>(-STRIP_CELLLIMIT); // NaN included
+    return static_cast<int64_t>(std::min(cell, STRIP_CELLLIMIT));
 }
 
-uint64_t strip_key(int64_t x, int64_t y, int64_t z)
+// Spreads every bit of the word over the low bits a table's mask keeps.
+uint64_t strip_mix(uint64_t h)
 {
-    return (uint64_t(x) & STRIP_CELLMASK) << 42 | (uint64_t(y) & STRIP_CELLMASK) << 21 | (uint64_t(z) & STRIP_CELLMASK);
+    h = (h ^ h >> 33) * 0xFF51AFD7ED558CCDu;
+    h = (h ^ h >> 33) * 0xC4CEB9FE1A85EC53u;
+    return h ^ h >> 33;
 }
 
-uint64_t strip_keyof(const kq_tgeomvertex& vertex, float size)
+uint64_t strip_hash(int64_t x, int64_t y, int64_t z)
 {
-    return strip_key(strip_cellof(vertex.x, size), strip_cellof(vertex.y, size), strip_cellof(vertex.z, size));
+    return strip_mix(strip_mix(uint64_t(x) ^ strip_mix(uint64_t(y) ^ strip_mix(uint64_t(z)))));
 }
+
+void strip_resetcells(tbuilder& builder, size_t count)
+{
+    builder.cells.assign(std::max(STRIP_MINCELLS, std::bit_ceil(2 * count)), {0, 0, 0, -1});
+    builder.usedcells = 0;
+    builder.alike.assign(builder.cells.size(), -1);
+}
+
+// The slot of the cell: its own, or the empty one where it would go.
+tbuilder::cell& strip_slot(tbuilder& builder, int64_t x, int64_t y, int64_t z)
+{
+    const size_t mask = builder.cells.size() - 1;
+    for (size_t i = strip_hash(x, y, z) & mask;; i = (i + 1) & mask) {
+        tbuilder::cell& cell = builder.cells[i];
+        if (cell.head < 0 || (cell.x == x && cell.y == y && cell.z == z)) return cell;
+    }
+}
+
+void strip_growcells(tbuilder& builder)
+{
+    if (2 * (size_t(builder.usedcells) + 1) <= builder.cells.size()) return;
+    std::vector<tbuilder::cell> old;
+    old.swap(builder.cells);
+    builder.cells.assign(2 * old.size(), {0, 0, 0, -1});
+    for (const tbuilder::cell& cell : old)
+        if (cell.head >= 0) strip_slot(builder, cell.x, cell.y, cell.z) = cell;
+}
+
+// The hash of the eight components, bit for bit.
+uint32_t strip_valuehash(const float* value)
+{
+    uint64_t word[4];
+    std::memcpy(word, value, sizeof word);
+    const uint64_t h = strip_mix(word[0] ^ strip_mix(word[1] ^ strip_mix(word[2] ^ strip_mix(word[3]))));
+    return uint32_t(h);
+}
+
+// The slot of the class alike the values: its own, or the empty one where it would go.
+int32_t& strip_alikeslot(tbuilder& builder, const float* value, uint32_t hash)
+{
+    const size_t mask = builder.alike.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        int32_t& slot = builder.alike[i];
+        if (slot < 0) return slot;
+        const tbuilder::vertexclass& known = builder.classes[slot];
+        if (known.hash == hash && std::memcmp(known.value, value, sizeof known.value) == 0) return slot;
+    }
+}
+
+void strip_growalike(tbuilder& builder)
+{
+    if (2 * (builder.classes.size() + 1) <= builder.alike.size()) return;
+    builder.alike.assign(2 * builder.alike.size(), -1);
+    for (size_t k = 0; k < builder.classes.size(); ++k) {
+        const tbuilder::vertexclass& known = builder.classes[k];
+        strip_alikeslot(builder, known.value, known.hash) = static_cast<int32_t>(k);
+    }
+}
+
+void strip_link(std::vector<tbuilder::entry>& entries, int32_t* head, int32_t value)
+{
+    entries.push_back({value, *head});
+    *head = static_cast<int32_t>(entries.size() - 1);
+}
+
+// Links the new class with every class about its position that it matches, and files it in its
+// cell; false when more classes than a crowd lie there.
+bool strip_linknear(tbuilder& builder, int32_t number)
+{
+    const float size = builder.weldingsize;
+    const double reach = STRIP_REACH * double{size};
+    int64_t low[3], high[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const double at = builder.classes[number].value[axis];
+        low[axis] = strip_cellof(at - reach, size);
+        high[axis] = std::min(strip_cellof(at + reach, size), low[axis] + 1);
+    }
+    int seen = 0;
+    for (int64_t x = low[0]; x <= high[0]; ++x)
+        for (int64_t y = low[1]; y <= high[1]; ++y)
+            for (int64_t z = low[2]; z <= high[2]; ++z) {
+                for (int32_t other = strip_slot(builder, x, y, z).head; other >= 0;
+                     other = builder.classes[other].nextincell) {
+                    if (++seen > STRIP_CROWD) return false;
+                    if (!strip_matchvalues(builder.classes[other].value, builder.classes[number].value, size)) continue;
+                    strip_link(builder.nearlinks, &builder.classes[number].near, other);
+                    strip_link(builder.nearlinks, &builder.classes[other].near, number);
+                }
+            }
+    strip_growcells(builder);
+    const float* value = builder.classes[number].value;
+    const int64_t x = strip_cellof(value[0], size), y = strip_cellof(value[1], size), z = strip_cellof(value[2], size);
+    tbuilder::cell& cell = strip_slot(builder, x, y, z);
+    if (cell.head < 0) {
+        cell = {x, y, z, -1};
+        ++builder.usedcells;
+    }
+    builder.classes[number].nextincell = cell.head;
+    cell.head = number;
+    return true;
+}
+
+// Files the corner under its class, made when no corner before was alike; false when the classes
+// crowd.
+bool strip_classify(tbuilder& builder, int32_t corner)
+{
+    float value[8];
+    strip_values(builder.corners[corner], value);
+    const uint32_t hash = strip_valuehash(value);
+    strip_growalike(builder);
+    int32_t& slot = strip_alikeslot(builder, value, hash);
+    if (slot >= 0) {
+        builder.classof.push_back(slot);
+        return true;
+    }
+    const auto number = static_cast<int32_t>(builder.classes.size());
+    slot = number;
+    tbuilder::vertexclass& made = builder.classes.emplace_back();
+    std::memcpy(made.value, value, sizeof value);
+    made.hash = hash;
+    made.nextincell = made.starts = made.ends = made.lone = made.near = -1;
+    builder.classof.push_back(number);
+    return strip_linknear(builder, number);
+}
+
+// ---- Indexes -------------------------------------------------------------------------------------
 
 // The vertex by which each index holds a strip.
 enum class stripindex { start, end, lone };
 
-tbuilder::index& strip_indexof(tbuilder& builder, stripindex kind)
+int32_t& strip_head(tbuilder::vertexclass& vertexclass, stripindex kind)
 {
-    return kind == stripindex::start ? builder.starts : kind == stripindex::end ? builder.ends : builder.lone;
+    return kind == stripindex::start ? vertexclass.starts : kind == stripindex::end ? vertexclass.ends : vertexclass.lone;
 }
 
-// Whether the strip still has the vertex the index holds it by in that cell: entries of strips
+void strip_index(tbuilder& builder, stripindex kind, int32_t corner, int32_t number)
+{
+    if (!builder.matching || builder.crowded) return;
+    strip_link(builder.entries, &strip_head(builder.classes[builder.classof[corner]], kind), number);
+}
+
+// Whether the strip still has the vertex the index holds it by in that class: entries of strips
 // that changed or were joined since are dropped when a search comes by.
-bool strip_listed(const tbuilder& builder, stripindex kind, int32_t number, uint64_t key)
+bool strip_listed(const tbuilder& builder, stripindex kind, int32_t number, int32_t vertexclass)
 {
-    const std::deque<kq_tgeomvertex>& v = builder.strips[number].vertices;
-    const float size = builder.weldingsize;
-    if (v.empty()) return false;
-    if (kind == stripindex::start) return strip_keyof(v.front(), size) == key;
-    if (kind == stripindex::end) return strip_keyof(v.back(), size) == key;
-    return v.size() == 3 && (strip_keyof(v[0], size) == key || strip_keyof(v[1], size) == key ||
-                             strip_keyof(v[2], size) == key);
+    if (size_t(number) >= builder.strips.size()) return false;
+    const tbuilder::strip& s = builder.strips[number];
+    const std::vector<int32_t>& classof = builder.classof;
+    if (s.size == 0) return false;
+    if (kind == stripindex::start) return classof[s.first] == vertexclass;
+    if (kind == stripindex::end) return classof[s.last] == vertexclass;
+    return s.size == 3 &&
+           (classof[s.first] == vertexclass || classof[s.second] == vertexclass || classof[s.last] == vertexclass);
 }
 
-void strip_index(tbuilder& builder, stripindex kind, const kq_tgeomvertex& vertex, int32_t number)
-{
-    std::vector<int32_t>& numbers = strip_indexof(builder, kind)[strip_keyof(vertex, builder.weldingsize)];
-    if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
-}
-
-// The first strip in list order that fits, among those the index holds near one of the vertices;
-// -1 when none does. Under a welding size of 0 nothing matches.
+// Offers fits the strips the index holds by the class, keeping in first the lowest that fits.
 template <class Fits>
-int32_t strip_first(tbuilder& builder, stripindex kind, std::initializer_list<const kq_tgeomvertex*> vertices,
-                    Fits fits)
+void strip_visit(tbuilder& builder, stripindex kind, int32_t vertexclass, int32_t* first, Fits& fits)
+{
+    int32_t* at = &strip_head(builder.classes[vertexclass], kind);
+    while (*at >= 0) {
+        tbuilder::entry& entry = builder.entries[*at];
+        if (!strip_listed(builder, kind, entry.value, vertexclass)) {
+            *at = entry.next;
+            continue;
+        }
+        if ((*first < 0 || entry.value < *first) && fits(entry.value)) *first = entry.value;
+        at = &entry.next;
+    }
+}
+
+// The first strip in list order that fits, among those the index holds by a class matching one of
+// the corners; -1 when none does.
+template <class Fits>
+int32_t strip_first(tbuilder& builder, stripindex kind, std::initializer_list<int32_t> corners, Fits fits)
 {
     int32_t first = -1;
-    const float size = builder.weldingsize;
-    if (!(size > 0)) return first;
-    tbuilder::index& index = strip_indexof(builder, kind);
-    const double reach = STRIP_REACH * double{size};
-    for (const kq_tgeomvertex* vertex : vertices) {
-        const double x = vertex->x, y = vertex->y, z = vertex->z;
-        for (int64_t cx = strip_cellof(x - reach, size); cx <= strip_cellof(x + reach, size); ++cx)
-            for (int64_t cy = strip_cellof(y - reach, size); cy <= strip_cellof(y + reach, size); ++cy)
-                for (int64_t cz = strip_cellof(z - reach, size); cz <= strip_cellof(z + reach, size); ++cz) {
-                    const uint64_t key = strip_key(cx, cy, cz);
-                    const auto found = index.find(key);
-                    if (found == index.end()) continue;
-                    std::vector<int32_t>& numbers = found->second;
-                    size_t kept = 0;
-                    for (int32_t number : numbers) {
-                        if (!strip_listed(builder, kind, number, key)) continue;
-                        numbers[kept++] = number;
-                        if ((first < 0 || number < first) && fits(number)) first = number;
-                    }
-                    numbers.resize(kept);
-                }
+    if (!builder.matching) return first;
+    if (builder.crowded) {
+        for (int32_t number = 0; number < static_cast<int32_t>(builder.strips.size()); ++number)
+            if (fits(number)) return number;
+        return first;
+    }
+    for (int32_t corner : corners) {
+        const int32_t vertexclass = builder.classof[corner];
+        strip_visit(builder, kind, vertexclass, &first, fits);
+        for (int32_t at = builder.classes[vertexclass].near; at >= 0; at = builder.nearlinks[at].next)
+            strip_visit(builder, kind, builder.nearlinks[at].value, &first, fits);
     }
     return first;
 }
 
-// The triangle turned q times: (A, B, C) once turned is (B, C, A).
+// ---- Strips --------------------------------------------------------------------------------------
+
+// The triangle's corners turned q times: (A, B, C) once turned is (B, C, A).
 struct striptriangle {
-    const kq_tgeomvertex* corner[3];
-    const kq_tgeomvertex& a(int q) const { return *corner[q % 3]; }
-    const kq_tgeomvertex& b(int q) const { return *corner[(q + 1) % 3]; }
-    const kq_tgeomvertex& c(int q) const { return *corner[(q + 2) % 3]; }
+    int32_t corner[3];
+    int32_t a(int q) const { return corner[q % 3]; }
+    int32_t b(int q) const { return corner[(q + 1) % 3]; }
+    int32_t c(int q) const { return corner[(q + 2) % 3]; }
 };
 
-kq_tgeomvertex strip_flagged(const kq_tgeomvertex& vertex, int32_t flag)
+int32_t strip_newlink(tbuilder& builder, int32_t corner)
 {
-    kq_tgeomvertex flagged = vertex;
-    flagged.flag = flag;
-    return flagged;
+    builder.links.push_back({corner, -1});
+    return static_cast<int32_t>(builder.links.size() - 1);
 }
 
-void strip_indexends(tbuilder& builder, int32_t number)
+// The strip a, b, c in a chain of its own.
+tbuilder::strip strip_three(tbuilder& builder, int32_t a, int32_t b, int32_t c)
 {
-    const std::deque<kq_tgeomvertex>& vertices = builder.strips[number].vertices;
-    strip_index(builder, stripindex::start, vertices.front(), number);
-    strip_index(builder, stripindex::end, vertices.back(), number);
+    const int32_t la = strip_newlink(builder, a), lb = strip_newlink(builder, b), lc = strip_newlink(builder, c);
+    builder.links[la].next = lb;
+    builder.links[lb].next = lc;
+    return {3, a, b, b, c, la, la, lb, lc};
+}
+
+// Appends the corner to the strip's chain.
+void strip_append(tbuilder& builder, tbuilder::strip& s, int32_t corner)
+{
+    const int32_t added = strip_newlink(builder, corner);
+    builder.links[s.tail].next = added;
+    s.cut = s.before;
+    s.before = s.tail;
+    s.tail = added;
+    s.prev = s.last;
+    s.last = corner;
+    ++s.size;
 }
 
 // The turns r of the lone triangle S and q of the new one in which the new one shares S's edge
 // S0-S1 the other way round: B on S1 and C on S0. False when there are none.
 bool strip_pairing(const tbuilder& builder, const striptriangle& t, int32_t number, int* r, int* q)
 {
-    const std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-    if (s.size() != 3) return false;
+    const tbuilder::strip& strip = builder.strips[number];
+    if (strip.size != 3) return false;
+    const int32_t s[3] = {strip.first, strip.second, strip.last};
     for (*r = 0; *r < 3; ++*r)
         for (*q = 0; *q < 3; ++*q)
-            if (strip_match(t.b(*q), s[(*r + 1) % 3], builder.weldingsize) &&
-                strip_match(t.c(*q), s[*r], builder.weldingsize))
+            if (strip_matchcorners(builder, t.b(*q), s[(*r + 1) % 3]) && strip_matchcorners(builder, t.c(*q), s[*r]))
                 return true;
     return false;
 }
@@ -149,10 +328,13 @@ bool strip_pair(tbuilder& builder, const striptriangle& t, int32_t* changed)
                                        [&](int32_t n) { return strip_pairing(builder, t, n, &r, &q); });
     if (number < 0) return false;
     strip_pairing(builder, t, number, &r, &q);
-    std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-    const kq_tgeomvertex last = strip_flagged(s[(r + 2) % 3], 1);
-    s = {strip_flagged(t.a(q), 0), strip_flagged(t.b(q), 1), strip_flagged(t.c(q), 1), last};
-    strip_indexends(builder, number);
+    const tbuilder::strip old = builder.strips[number];
+    const int32_t s[3] = {old.first, old.second, old.last};
+    tbuilder::strip paired = strip_three(builder, t.a(q), t.b(q), t.c(q));
+    strip_append(builder, paired, s[(r + 2) % 3]);
+    builder.strips[number] = paired;
+    strip_index(builder, stripindex::start, paired.first, number);
+    strip_index(builder, stripindex::end, paired.last, number);
     *changed = number;
     return true;
 }
@@ -162,15 +344,12 @@ bool strip_pair(tbuilder& builder, const striptriangle& t, int32_t* changed)
 // The last strip in the list is never extended.
 bool strip_extension(const tbuilder& builder, const striptriangle& t, int32_t number, int* q)
 {
-    const std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-    if (number == builder.last || s.empty()) return false;
-    const float size = builder.weldingsize;
-    const kq_tgeomvertex& p = s[s.size() - 2];
-    const kq_tgeomvertex& l = s.back();
-    const bool even = (s.size() - 3) % 2 == 0;
+    const tbuilder::strip& s = builder.strips[number];
+    if (size_t(number) + 1 == builder.strips.size() || s.size == 0) return false;
+    const bool even = (s.size - 3) % 2 == 0;
     for (*q = 0; *q < 3; ++*q)
-        if (even ? strip_match(t.b(*q), p, size) && strip_match(t.a(*q), l, size)
-                 : strip_match(t.a(*q), p, size) && strip_match(t.b(*q), l, size))
+        if (even ? strip_matchcorners(builder, t.b(*q), s.prev) && strip_matchcorners(builder, t.a(*q), s.last)
+                 : strip_matchcorners(builder, t.a(*q), s.prev) && strip_matchcorners(builder, t.b(*q), s.last))
             return true;
     return false;
 }
@@ -182,9 +361,8 @@ bool strip_extend(tbuilder& builder, const striptriangle& t, int32_t* changed)
                                        [&](int32_t n) { return strip_extension(builder, t, n, &q); });
     if (number < 0) return false;
     strip_extension(builder, t, number, &q);
-    std::deque<kq_tgeomvertex>& s = builder.strips[number].vertices;
-    s.push_back(strip_flagged(t.c(q), 1));
-    strip_index(builder, stripindex::end, s.back(), number);
+    strip_append(builder, builder.strips[number], t.c(q));
+    strip_index(builder, stripindex::end, t.c(q), number);
     *changed = number;
     return true;
 }
@@ -192,11 +370,10 @@ bool strip_extend(tbuilder& builder, const striptriangle& t, int32_t* changed)
 int32_t strip_new(tbuilder& builder, const striptriangle& t)
 {
     const auto number = static_cast<int32_t>(builder.strips.size());
-    builder.strips.emplace_back().vertices = {strip_flagged(t.a(0), 0), strip_flagged(t.b(0), 1),
-                                              strip_flagged(t.c(0), 1)};
-    builder.last = number;
-    strip_indexends(builder, number);
-    for (const kq_tgeomvertex* corner : t.corner) strip_index(builder, stripindex::lone, *corner, number);
+    builder.strips.push_back(strip_three(builder, t.corner[0], t.corner[1], t.corner[2]));
+    strip_index(builder, stripindex::start, t.corner[0], number);
+    strip_index(builder, stripindex::end, t.corner[2], number);
+    for (int32_t corner : t.corner) strip_index(builder, stripindex::lone, corner, number);
     return number;
 }
 
@@ -204,42 +381,39 @@ int32_t strip_new(tbuilder& builder, const striptriangle& t)
 // one: joined the other way, t's triangles would change their turn and be culled as back faces.
 bool strip_meets(const tbuilder& builder, int32_t s, int32_t t)
 {
-    const std::deque<kq_tgeomvertex>& first = builder.strips[s].vertices;
-    const std::deque<kq_tgeomvertex>& second = builder.strips[t].vertices;
-    if (s == t || first.empty() || second.empty() || (first.size() - 2) % 2 != 0) return false;
-    return strip_match(first[first.size() - 2], second[0], builder.weldingsize) &&
-           strip_match(first.back(), second[1], builder.weldingsize);
+    const tbuilder::strip& first = builder.strips[s];
+    const tbuilder::strip& second = builder.strips[t];
+    if (s == t || first.size == 0 || second.size == 0 || (first.size - 2) % 2 != 0) return false;
+    return strip_matchcorners(builder, first.prev, second.first) && strip_matchcorners(builder, first.last, second.second);
 }
 
 // s followed by t from its third vertex on, in t's place; t keeps its records of the two vertices
-// they share.
+// they share. Joined strips at the list's end leave it, so that its last strip is its last place.
 void strip_merge(tbuilder& builder, int32_t s, int32_t t)
 {
-    std::deque<kq_tgeomvertex>& first = builder.strips[s].vertices;
-    std::deque<kq_tgeomvertex>& second = builder.strips[t].vertices;
-    second.front().flag = 1;
-    if (first.size() >= second.size()) {
-        first.resize(first.size() - 2);
-        first.insert(first.end(), second.begin(), second.end());
-        second = std::move(first);
-    } else {
-        second.insert(second.begin(), first.begin(), first.end() - 2);
-    }
-    first.clear();
-    strip_index(builder, stripindex::start, second.front(), t);
-    while (builder.last >= 0 && builder.strips[builder.last].vertices.empty()) --builder.last;
+    tbuilder::strip& first = builder.strips[s];
+    tbuilder::strip& second = builder.strips[t];
+    builder.links[first.cut].next = second.head;
+    second.head = first.head;
+    second.first = first.first;
+    second.second = first.second;
+    second.size += first.size - 2;
+    first.size = 0;
+    strip_index(builder, stripindex::start, second.first, t);
+    while (!builder.strips.empty() && builder.strips.back().size == 0) builder.strips.pop_back();
 }
 
 // Joins strips while one ends where another starts, taking the first pair in list order each time.
 void strip_join(tbuilder& builder, int32_t changed)
 {
     for (;;) {
-        const std::deque<kq_tgeomvertex>& m = builder.strips[changed].vertices;
-        const int32_t before = strip_first(builder, stripindex::end, {&m[1]},
+        const tbuilder::strip& m = builder.strips[changed];
+        const int32_t second = m.second, prev = m.prev;
+        const int32_t before = strip_first(builder, stripindex::end, {second},
                                            [&](int32_t s) { return strip_meets(builder, s, changed); });
         int32_t after = -1;
         if (before < 0 || before > changed)
-            after = strip_first(builder, stripindex::start, {&m[m.size() - 2]},
+            after = strip_first(builder, stripindex::start, {prev},
                                 [&](int32_t t) { return strip_meets(builder, changed, t); });
         if (after >= 0) {
             strip_merge(builder, changed, after);
@@ -252,22 +426,44 @@ void strip_join(tbuilder& builder, int32_t changed)
     }
 }
 
+// Writes the strip's vertices from out on, the first flagged as a primitive's start.
+kq_tgeomvertex* strip_write(const tbuilder& builder, const tbuilder::strip& s, kq_tgeomvertex* out)
+{
+    int32_t at = s.head;
+    for (int32_t k = 0; k < s.size; ++k, at = builder.links[at].next) {
+        *out = builder.corners[builder.links[at].corner];
+        (out++)->flag = k == 0 ? 0 : 1;
+    }
+    return out;
+}
+
 } // namespace
 
 void kq_geom_stripbuilderstart(kq_tgeomstripbuilder* builder, float weldingsize)
 {
     builder->weldingsize = weldingsize;
+    // Nothing matches under a welding size of 0; nor under an infinite one, which would weld every
+    // finite vertex into one and draw triangles the mesh does not have.
+    builder->matching = weldingsize > 0 && weldingsize < std::numeric_limits<float>::infinity();
+    builder->crowded = false;
+    builder->corners.clear();
+    builder->classof.clear();
     builder->strips.clear();
-    builder->last = -1;
-    builder->starts.clear();
-    builder->ends.clear();
-    builder->lone.clear();
+    builder->links.clear();
+    strip_resetcells(*builder, builder->classes.size());
+    builder->classes.clear();
+    builder->entries.clear();
+    builder->nearlinks.clear();
 }
 
 void kq_geom_stripbuilderadd(kq_tgeomstripbuilder* builder, const kq_tgeomvertex& a, const kq_tgeomvertex& b,
                              const kq_tgeomvertex& c)
 {
-    const striptriangle triangle{{&a, &b, &c}};
+    const auto first = static_cast<int32_t>(builder->corners.size());
+    builder->corners.insert(builder->corners.end(), {a, b, c});
+    for (int32_t k = 0; k < 3 && builder->matching && !builder->crowded; ++k)
+        builder->crowded = !strip_classify(*builder, first + k);
+    const striptriangle triangle{{first, first + 1, first + 2}};
     int32_t changed = -1;
     if (!strip_pair(*builder, triangle, &changed) && !strip_extend(*builder, triangle, &changed))
         changed = strip_new(*builder, triangle);
@@ -277,9 +473,22 @@ void kq_geom_stripbuilderadd(kq_tgeomstripbuilder* builder, const kq_tgeomvertex
 void kq_geom_stripbuilderflush(kq_tgeomstripbuilder* builder, std::vector<kq_tgeomvertex>* triangles,
                                std::vector<kq_tgeomvertex>* strips, bool movelone)
 {
-    for (const kq_tgeomstripbuilder::strip& strip : builder->strips) {
-        std::vector<kq_tgeomvertex>* list = movelone && strip.vertices.size() == 3 ? triangles : strips;
-        list->insert(list->end(), strip.vertices.begin(), strip.vertices.end());
+    size_t lone = 0, total = 0;
+    for (const kq_tgeomstripbuilder::strip& s : builder->strips) {
+        total += size_t(s.size);
+        lone += s.size == 3 ? 3 : 0;
+    }
+    if (!movelone) lone = 0;
+    size_t triangleat = triangles->size(), stripat = strips->size();
+    triangles->resize(triangleat + lone);
+    strips->resize(stripat + total - lone);
+    kq_tgeomvertex* toward = triangles->data() + triangleat;
+    kq_tgeomvertex* stripward = strips->data() + stripat;
+    for (const kq_tgeomstripbuilder::strip& s : builder->strips) {
+        if (movelone && s.size == 3)
+            toward = strip_write(*builder, s, toward);
+        else
+            stripward = strip_write(*builder, s, stripward);
     }
     kq_geom_stripbuilderstart(builder, builder->weldingsize);
 }
