@@ -33,6 +33,8 @@ const std::vector<std::string> DATAGEN_FIXEDIDS = {
     "WELCOME3", "WORKOUT1", "WORKOUT2", "WORKOUT3", "WORKOUT4", "WORKOUT5", "WORKOUT6", "WORKOUT7", "WORKOUT8",
     "WORKOUTMANAGER3", "WORKOUTMANAGER4", "WORKOUTMANAGER5", "WORKOUTMANAGER6", "WORKOUTMEAL1", "WORKOUTMEAL3",
     "WORKOUTMEAL4",
+    // Ours: the start-up straps' title and text lines, printed into their pictures.
+    "STRAPA1", "STRAPA2", "STRAPB1", "STRAPB2",
 };
 
 namespace {
