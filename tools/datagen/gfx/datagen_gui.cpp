@@ -124,13 +124,14 @@ bool readsource(const fs::path& path, std::string& text, datagen_tcontext& conte
 // Each sprite has a recipe and each recipe is shown somewhere; the count holds.
 void crosscheck(const datagen_tguiart& art, const std::map<std::string, std::vector<std::string>>& showings, std::vector<std::string>& errors)
 {
-    std::set<std::string> drawn;
+    std::set<std::string> drawn, shown;
+    for (const auto& [name, folders] : showings) shown.insert(lower(name));
     for (const datagen_trecipe& r : art.recipes) {
         drawn.insert(lower(r.name));
-        if (!showings.count(lower(r.name))) errors.push_back("sprites.txt: " + r.name + " is shown by no mini game");
+        if (!shown.count(lower(r.name))) errors.push_back("sprites.txt: " + r.name + " is shown by no mini game");
     }
     for (const auto& [name, folders] : showings)
-        if (!drawn.count(name)) errors.push_back("gui.txt: no recipe for " + name);
+        if (!drawn.count(lower(name))) errors.push_back("gui.txt: no recipe for " + name);
     if (art.recipes.size() != static_cast<size_t>(DATAGEN_GUI_SPRITECOUNT))
         errors.push_back("gui.txt: " + std::to_string(art.recipes.size()) + " sprites, not " + std::to_string(DATAGEN_GUI_SPRITECOUNT));
 }
@@ -239,6 +240,7 @@ bool datagen_gui_readshowings(const std::string& text, std::map<std::string, std
     std::vector<datagen_tcontentline> lines;
     if (!datagen_content_parse(text, lines, error)) return false;
     showings.clear();
+    std::set<std::string> listed;
     for (const datagen_tcontentline& line : lines) {
         std::vector<std::string> folders;
         for (const std::string& game : datagen_gui_expand("{" + line.words[0] + "}")) {
@@ -249,9 +251,8 @@ bool datagen_gui_readshowings(const std::string& text, std::map<std::string, std
         if (line.words.size() < 2) return fail(line.number, "expected <game>[,<game>...] <sprite>...", error);
         for (size_t i = 1; i < line.words.size(); ++i)
             for (const std::string& name : datagen_gui_expand(line.words[i])) {
-                std::vector<std::string>& shown = showings[lower(name)];
-                if (!shown.empty()) return fail(line.number, name + " listed twice", error);
-                shown = folders;
+                if (!listed.insert(lower(name)).second) return fail(line.number, name + " listed twice", error);
+                showings[name] = folders;
             }
     }
     return true;
@@ -267,7 +268,7 @@ void datagen_gui_checksets(const std::map<std::string, std::vector<std::string>>
                 if (auto [at, fresh] = where.emplace(lower(r.name), set.name); !fresh)
                     errors.push_back(folder + ": " + r.name + " is in both " + at->second + " and " + set.name);
         for (const auto& [sprite, folders] : showings)
-            if (std::find(folders.begin(), folders.end(), folder) != folders.end() && !where.count(sprite))
+            if (std::find(folders.begin(), folders.end(), folder) != folders.end() && !where.count(lower(sprite)))
                 errors.push_back(folder + ": sprite " + sprite + " is in none of its sets");
     }
     for (const auto& [sprite, folders] : showings)
@@ -383,4 +384,46 @@ void datagen_gui_validate(const datagen_tvalidation& validation, std::vector<std
         kq_bitmap_free(picture);
     }
     datagen_gui_checksets(showings, loaded, errors);
+}
+
+tkqcanvas datagen_gui_contact(const tkqcanvas& atlas, const datagen_tspriteset& set, const datagen_tguifonts& fonts)
+{
+    tkqcanvas sheet(atlas.sizex, atlas.sizey);
+    for (int y = 0; y < sheet.sizey; ++y)
+        for (int x = 0; x < sheet.sizex; ++x) {
+            const bool dark = ((x >> 3) + (y >> 3)) & 1;
+            sheet.set(x, y, dark ? kqresource_rgb(150, 150, 160) : kqresource_rgb(190, 190, 200));
+            datagen_paint_over(sheet, x, y, atlas.pixel[static_cast<size_t>(y) * atlas.sizex + x], 1);
+        }
+    for (const datagen_tregion& r : set.regions) {
+        datagen_paint_stroke(sheet, datagen_shape_roundrect(r.x - 0.5f, r.y - 0.5f, r.w + 1.0f, r.h + 1.0f, 0), 1, kqresource_rgb(230, 30, 30));
+        const float height = 9, width = datagen_paint_measure(fonts.body, r.name, height);
+        datagen_paint_fill(sheet, datagen_shape_roundrect(r.x, r.y, std::min(width + 2, static_cast<float>(r.w)), height, 0), {170, 0, 0, 0});
+        datagen_paint_text(sheet, fonts.body, r.name, r.x + 1, r.y, height, kqresource_rgb(255, 230, 120));
+    }
+    return sheet;
+}
+
+bool datagen_gui_loadatlas(const fs::path& stage, const std::string& atlas, tkqcanvas& canvas, datagen_tspriteset& set)
+{
+    std::string setbytes, picturebytes;
+    if (!kq_hostfile_read(stage / datagen_gui_setmember(atlas), setbytes) || !datagen_gui_readset(setbytes, atlas, set)) return false;
+    return kq_hostfile_read(stage / datagen_gui_atlasmember(set.texture), picturebytes) && datagen_gui_decode(picturebytes, canvas);
+}
+
+bool datagen_gui_decode(const std::string& bytes, tkqcanvas& canvas)
+{
+    kq_filememory_directinstall(DATAGEN_ATLAS_MEMORYNAME, bytes.data(), static_cast<int>(bytes.size()));
+    kq_tbitmap* picture = kq_bitmap_load(DATAGEN_ATLAS_MEMORYNAME);
+    kq_filememory_uninstall(DATAGEN_ATLAS_MEMORYNAME);
+    if (picture == nullptr) return false;
+    canvas = tkqcanvas(kq_bitmap_getsizex(picture), kq_bitmap_getsizey(picture));
+    for (int y = 0; y < canvas.sizey; ++y)
+        for (int x = 0; x < canvas.sizex; ++x) {
+            int32_t a, r, g, b;
+            kq_bitmap_getpixel(picture, x, y, &a, &r, &g, &b);
+            canvas.set(x, y, {static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+        }
+    kq_bitmap_free(picture);
+    return true;
 }

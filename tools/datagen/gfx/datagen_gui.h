@@ -98,3 +98,10 @@ bool datagen_gui_run(datagen_tcontext& context);
 void datagen_gui_validate(const datagen_tvalidation& validation, std::vector<std::string>& errors);
 // A sprite set read back from field text; false when a key is missing or a region malformed.
 bool datagen_gui_readset(const std::string& bytes, const std::string& name, datagen_tspriteset& set);
+
+// The contact sheet of an atlas: its pixels over a checkerboard, every region outlined and named.
+tkqcanvas datagen_gui_contact(const tkqcanvas& atlas, const datagen_tspriteset& set, const datagen_tguifonts& fonts);
+// A staged atlas and its set read back; false when either is missing or malformed.
+bool datagen_gui_loadatlas(const std::filesystem::path& stage, const std::string& atlas, tkqcanvas& canvas, datagen_tspriteset& set);
+// A native picture file's pixels, read with kq_bitmap_load; false when it does not load.
+bool datagen_gui_decode(const std::string& bytes, tkqcanvas& canvas);

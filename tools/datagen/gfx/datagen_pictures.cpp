@@ -302,3 +302,47 @@ void datagen_pictures_validate(const datagen_tvalidation& validation, std::vecto
             errors.push_back(member + ": missing, or not " + std::to_string(size) + " bytes");
     }
 }
+
+bool datagen_pictures_contact(const fs::path& data, const fs::path& stage, const datagen_tguifonts& fonts, tkqcanvas& sheet)
+{
+    constexpr int cellx = 168, celly = 146, columns = 8;
+    const std::vector<datagen_tpicturesize> members = datagen_pictures_expected(data);
+    const size_t rows = (members.size() + 10 + columns - 1) / columns;
+    sheet = tkqcanvas(columns * cellx, static_cast<int>(rows) * celly, kqresource_rgb(128, 128, 136));
+    size_t cell = 0;
+    auto place = [&](const tkqcanvas& picture, const std::string& name, float scale) {
+        const int x0 = static_cast<int>(cell % columns) * cellx + 4, y0 = static_cast<int>(cell / columns) * celly + 4;
+        const int w = static_cast<int>(picture.sizex * scale), h = static_cast<int>(picture.sizey * scale);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                datagen_paint_over(sheet, x0 + x, y0 + y, picture.pixel[static_cast<size_t>(y / scale) * picture.sizex + static_cast<size_t>(x / scale)], 1);
+        datagen_paint_text(sheet, fonts.body, name, static_cast<float>(x0), static_cast<float>(y0 + celly - 22), 12, kqresource_rgb(255, 230, 120));
+        ++cell;
+    };
+    for (const datagen_tpicturesize& p : members) {
+        std::string bytes;
+        tkqcanvas picture(0, 0);
+        if (!kq_hostfile_read(stage / p.member, bytes) || !datagen_gui_decode(bytes, picture)) return false;
+        place(picture, fs::path(p.member).filename().string(), picture.sizex > cellx ? 0.25f : 1.0f);
+    }
+    // The banner files decoded back from their tiles.
+    auto decoderaw = [](const std::string& bytes, int sizex, int sizey) {
+        tkqcanvas c(sizex, sizey);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const int word = static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]);
+            const int pixel = static_cast<int>(i / 2), tile = pixel / 16, within = pixel % 16, tilesx = sizex / 4;
+            const int x = tile % tilesx * 4 + within % 4, y = tile / tilesx * 4 + within / 4;
+            if (word & 0x8000) c.set(x, y, kqresource_rgb((word >> 10 & 31) * 255 / 31, (word >> 5 & 31) * 255 / 31, (word & 31) * 255 / 31));
+            else c.set(x, y, {static_cast<uint8_t>((word >> 12 & 7) * 255 / 7), static_cast<uint8_t>((word >> 8 & 15) * 17), static_cast<uint8_t>((word >> 4 & 15) * 17), static_cast<uint8_t>((word & 15) * 17)});
+        }
+        return c;
+    };
+    std::string bytes;
+    if (!kq_hostfile_read(stage / "wii/savebanner.raw", bytes)) return false;
+    place(decoderaw(bytes, DATAGEN_BANNERX, DATAGEN_BANNERY), "savebanner.raw", 0.8f);
+    for (int k = 0; k < DATAGEN_SAVEICONS; ++k) {
+        if (!kq_hostfile_read(stage / ("wii/saveicon" + std::to_string(k) + ".raw"), bytes)) return false;
+        place(decoderaw(bytes, DATAGEN_SAVEICON, DATAGEN_SAVEICON), "saveicon" + std::to_string(k), 1);
+    }
+    return true;
+}

@@ -45,3 +45,7 @@ struct datagen_tpicturesize {
     int sizex, sizey;
 };
 std::vector<datagen_tpicturesize> datagen_pictures_expected(const std::filesystem::path& data);
+
+// The contact sheet of every staged stand-alone picture, each scaled into a cell and named; false
+// when one is missing.
+bool datagen_pictures_contact(const std::filesystem::path& data, const std::filesystem::path& stage, const datagen_tguifonts& fonts, tkqcanvas& sheet);
