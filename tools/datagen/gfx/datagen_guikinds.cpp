@@ -670,12 +670,12 @@ bool food(tpainter& p)
 {
     const std::string item = p.text("item");
     const tkqcolor colour = p.colour("colour", WHITE), second = p.colour("second", WHITE);
-    const float w = p.w(), h = p.h(), cx = w / 2, cy = h * 0.4f, s = std::min(w, h * 0.8f);
+    const float w = p.w(), h = p.h(), cx = w / 2, cy = h * 0.46f, s = std::min(w, h) * 1.45f;
     tkqcanvas& c = p.canvas;
     fill(c, rrect(1, 1, w - 2, h - 2, 8), datagen_tink(WHITE, {255, 226, 240, 238}, 0, h));
     stroke(c, rrect(1, 1, w - 2, h - 2, 8), 2, GREEN);
-    fill(c, ellipse(cx, cy + s * 0.12f, s * 0.36f, s * 0.12f), {255, 236, 236, 240});
-    stroke(c, ellipse(cx, cy + s * 0.12f, s * 0.36f, s * 0.12f), 1.5f, {255, 180, 190, 200});
+    fill(c, ellipse(cx, cy + s * 0.14f, s * 0.3f, s * 0.09f), {255, 236, 236, 240});
+    stroke(c, ellipse(cx, cy + s * 0.14f, s * 0.3f, s * 0.09f), 1.5f, {255, 180, 190, 200});
     if (item == "round") {
         fill(c, ellipse(cx, cy, s * 0.2f, s * 0.2f), colour);
         fill(c, ellipse(cx + s * 0.08f, cy - s * 0.22f, s * 0.07f, s * 0.035f), second);
@@ -732,7 +732,6 @@ bool food(tpainter& p)
         p.error = "no food item " + item;
         return false;
     }
-    datagen_paint_textcentred(c, p.fonts.body, p.text("text"), cx, h * 0.83f, h * 0.2f, w - 6, BLUE);
     return true;
 }
 
