@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
@@ -99,19 +100,18 @@ bool loadingmembers(const fs::path& data, std::vector<std::string>& members, std
     return true;
 }
 
-bool straptexts(const datagen_tcontext& context, const std::string& language, datagen_tstraptext texts[2])
+// The strap's title and lines from the language's interface texts, as its table holds them.
+bool straptexts(const fs::path& data, const std::string& language, datagen_tstraptext texts[2])
 {
-    std::string bytes;
-    if (!kq_hostfile_read(context.stage() / datagen_locale_member(language), bytes)) return false;
-    const auto entries = datagen_locale_readback(bytes);
+    std::map<std::string, std::string> ui;
+    std::string error;
+    if (!datagen_locale_interfacetexts(data, language, ui, error)) return false;
     const char* ids[2][2] = {{"STRAPA1", "STRAPA2"}, {"STRAPB1", "STRAPB2"}};
-    int found = 0;
-    for (int s = 0; s < 2; ++s)
-        for (const auto& [id, text] : entries) {
-            if (id == ids[s][0]) texts[s].title = text, ++found;
-            if (id == ids[s][1]) texts[s].body = text, ++found;
-        }
-    return found == 4;
+    for (int s = 0; s < 2; ++s) {
+        if (!ui.count(ids[s][0]) || !ui.count(ids[s][1])) return false;
+        texts[s] = {ui[ids[s][0]], ui[ids[s][1]]};
+    }
+    return true;
 }
 
 } // namespace
@@ -264,7 +264,7 @@ bool datagen_pictures_run(datagen_tcontext& context)
     }
     for (const std::string& code : DATAGEN_STRAPCODES) {
         datagen_tstraptext texts[2];
-        if (!straptexts(context, tablelanguage(code), texts)) {
+        if (!straptexts(context.data, tablelanguage(code), texts)) {
             context.errors.push_back("the " + tablelanguage(code) + " table lacks the strap texts STRAPA1..STRAPB2");
             continue;
         }

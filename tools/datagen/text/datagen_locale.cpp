@@ -578,6 +578,14 @@ std::string datagen_locale_tablebytes(const datagen_ttable& table)
     return bytes;
 }
 
+bool datagen_locale_interfacetexts(const fs::path& data, const std::string& language, std::map<std::string, std::string>& texts, std::string& error)
+{
+    std::vector<datagen_tcontentline> lines;
+    if (!readlines(data / "locales" / language / "ui.txt", lines, error)) return false;
+    texts = lookup(lines, 2);
+    return true;
+}
+
 std::vector<std::string> datagen_locale_expectedids(const datagen_ttables& tables, const std::vector<datagen_tcreditjob>& jobs)
 {
     std::vector<std::string> ids = DATAGEN_FIXEDIDS;
