@@ -10,11 +10,20 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 # its main.cpp alone.
 file(GLOB KQ_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/stage.cpp
      ${CMAKE_SOURCE_DIR}/tools/datagen/*/*.cpp)
+# The drawing canvas of tools/kqresource is one library that both tools link.
+set(KQ_CANVAS_SOURCE ${CMAKE_SOURCE_DIR}/tools/kqresource/kqresource_canvas.cpp)
+add_library(kq_canvas STATIC ${KQ_CANVAS_SOURCE})
+target_include_directories(kq_canvas PUBLIC ${CMAKE_SOURCE_DIR})
+get_target_property(KQ_RESOURCE_SOURCES kqresource SOURCES)
+list(REMOVE_ITEM KQ_RESOURCE_SOURCES ${KQ_CANVAS_SOURCE})
+set_property(TARGET kqresource PROPERTY SOURCES ${KQ_RESOURCE_SOURCES})
+target_link_libraries(kqresource PRIVATE kq_canvas)
 add_library(kq_datagen STATIC ${KQ_DATAGEN_SOURCES})
-target_link_libraries(kq_datagen PUBLIC kq_game OpenSSL::Crypto)
-# The synthesiser computes minutes of samples at every data build, so it is optimised even in the
-# debug build the tests use; its samples stay the same (no fused or fast float arithmetic).
-file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/audio/*.cpp)
+target_link_libraries(kq_datagen PUBLIC kq_game kq_canvas OpenSSL::Crypto)
+# The synthesiser computes minutes of samples and the painter millions of pixels at every data
+# build, so they are optimised even in the debug build the tests use; their output stays the same
+# (no fused or fast float arithmetic).
+file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/audio/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/gfx/*.cpp)
 set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS -O2)
 set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
 target_link_libraries(datagen PRIVATE kq_datagen)
@@ -48,8 +57,8 @@ set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animation
 kq_data_stage(tables SOURCES content/*.txt)
 kq_data_stage(texts SOURCES locales/*.txt AFTER tables OUTPUTS ${KQ_DATA_GENERATED}/credits_table.h)
 kq_data_stage(fonts SOURCES art/glyphs.txt)
-kq_data_stage(gui SOURCES art/gui.txt AFTER fonts)
-kq_data_stage(pictures AFTER fonts gui)
+kq_data_stage(gui SOURCES art/gui.txt art/glyphs.txt content/sprites.txt)
+kq_data_stage(pictures SOURCES art/glyphs.txt content/minigames.txt locales/*/ui.txt)
 kq_data_stage(audio SOURCES content/music.txt content/sounds.txt)
 kq_data_stage(bodies SOURCES art/bodies.txt)
 kq_data_stage(animations SOURCES content/exercises.txt AFTER bodies)

@@ -9,6 +9,8 @@
 
 #include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/text/datagen_tables.h"
@@ -29,8 +31,8 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"tables", datagen_tables_run},
     {"texts", datagen_texts_run},
     {"fonts", datagen_fonts_run},
-    {"gui", nothingyet},
-    {"pictures", nothingyet},
+    {"gui", datagen_gui_run},
+    {"pictures", datagen_pictures_run},
     {"audio", datagen_audio_run},
     {"bodies", nothingyet},
     {"animations", nothingyet},
@@ -57,6 +59,7 @@ void removeearlier(const datagen_tcontext& context, const char* stage)
     if (!datagen_registry_parse(text, earlier, error)) return;
     std::error_code ignored;
     for (const std::string& member : earlier.files) fs::remove(context.stage() / member, ignored);
+    for (const std::string& member : earlier.levelbitmaps) fs::remove(context.stage() / member, ignored);
 }
 
 bool writeregistry(const datagen_tcontext& context, const char* stage)

@@ -4,6 +4,7 @@
 //
 //   file <member>                          a staged file packed under that member name
 //   blob <symbol> <member>                 a staged file also linked into the program
+//   levelbitmap <member>                   a staged picture every level stores, never packed loose
 //   directory <folder>                     a mini-game directory, which gets the per-directory lists
 //   list <folder> <SpriteSets|Fonts|Bitmaps|Particles> <name>   an entry of one of those lists
 //   sound <folder> <name> <volume> <file>...                    an entry of the folder's sound bank

@@ -6,6 +6,7 @@
 
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_font.h"
+#include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/kq_hostfile.h"
 
@@ -58,6 +59,17 @@ int print(datagen_tcanvas& canvas, const datagen_tsheet& sheet, const std::vecto
 }
 
 } // namespace
+
+datagen_tcanvas datagen_contact_fromcanvas(const tkqcanvas& picture)
+{
+    datagen_tcanvas canvas(picture.sizex, picture.sizey, 0);
+    for (int y = 0; y < picture.sizey; ++y)
+        for (int x = 0; x < picture.sizex; ++x) {
+            const tkqcolor c = picture.pixel[static_cast<size_t>(y) * picture.sizex + x];
+            canvas.blend(x, y, uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b, c.a);
+        }
+    return canvas;
+}
 
 datagen_tcanvas::datagen_tcanvas(int x, int y, uint32_t fill) : sizex(x), sizey(y), rgb(static_cast<size_t>(x) * y * 3)
 {
@@ -161,6 +173,23 @@ bool datagen_contact_run(const fs::path& data, const fs::path& stage, const fs::
         }
         pictures.emplace_back(folder / (std::string("table_") + language + ".png"), datagen_contact_table(datagen_locale_readback(bytes), labels));
     }
+    datagen_tguifonts fonts;
+    if (!datagen_gui_loadfonts(data, fonts, error)) return false;
+    for (const char* set : {"GUI_Common", "GUI_Background", "GUI_Menu", "GUI_Meal", "GUI_Workout"}) {
+        tkqcanvas atlas(0, 0);
+        datagen_tspriteset regions;
+        if (!datagen_gui_loadatlas(stage, set, atlas, regions)) {
+            error = std::string("no staged atlas ") + set;
+            return false;
+        }
+        pictures.emplace_back(folder / (std::string(set) + ".png"), datagen_contact_fromcanvas(datagen_gui_contact(atlas, regions, fonts)));
+    }
+    tkqcanvas sheet(0, 0);
+    if (!datagen_pictures_contact(data, stage, fonts, sheet)) {
+        error = "a stand-alone picture is not staged";
+        return false;
+    }
+    pictures.emplace_back(folder / "pictures.png", datagen_contact_fromcanvas(sheet));
     for (const auto& [path, canvas] : pictures) {
         const std::string png = datagen_contact_png(canvas);
         if (png.empty() || !kq_hostfile_write(path, png.data(), png.size())) {

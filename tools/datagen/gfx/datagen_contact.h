@@ -1,6 +1,7 @@
 // Contact sheets for looking at the data as a player would: a PNG per font (every glyph 32..255 on a
-// grey ground, its code and measured width under it, a red mark at its advance) and a PNG per
-// language table (sample lines in the body font). `datagen --contact <folder>` writes them from the
+// grey ground, its code and measured width under it, a red mark at its advance), a PNG per
+// language table (sample lines in the body font), a PNG per GUI atlas (every region outlined and
+// named) and one of all stand-alone pictures. `datagen --contact <folder>` writes them from the
 // staged fonts and tables.
 #pragma once
 
@@ -18,6 +19,10 @@ struct datagen_tcanvas {
     datagen_tcanvas(int x, int y, uint32_t fill);
     void blend(int x, int y, uint32_t rgbcolour, int alpha);
 };
+
+// A painted picture over black.
+struct tkqcanvas;
+datagen_tcanvas datagen_contact_fromcanvas(const tkqcanvas& picture);
 
 // The PNG file's bytes; empty when libpng fails.
 std::string datagen_contact_png(const datagen_tcanvas& canvas);

@@ -190,14 +190,14 @@ void rastercell(const datagen_tglyph& glyph, const datagen_tfontstyle& style, in
         }
 }
 
-bool savemember(const fs::path& path, const std::string& bytes)
+} // namespace
+
+bool datagen_savemember(const fs::path& path, const std::string& bytes)
 {
     std::error_code made;
     fs::create_directories(path.parent_path(), made);
     return kq_hostfile_write(path, bytes.data(), bytes.size());
 }
-
-} // namespace
 
 bool datagen_glyphs_read(const std::string& text, datagen_tglyphset& set, std::string& error)
 {
@@ -281,7 +281,11 @@ kq_tbitmap* datagen_font_picture(const datagen_tsheet& sheet, const char* name)
 
 std::string datagen_font_picturebytes(const datagen_tsheet& sheet, const char* name)
 {
-    kq_tbitmap* picture = datagen_font_picture(sheet, name);
+    return datagen_picture_bytes(datagen_font_picture(sheet, name));
+}
+
+std::string datagen_picture_bytes(kq_tbitmap* picture)
+{
     kq_bitmap_crunch(picture, DATAGEN_PICTUREPACK);
     kq_filememory_directcreate(DATAGEN_PICTURE_MEMORYNAME);
     kq_bitmap_save(picture, DATAGEN_PICTURE_MEMORYNAME);
@@ -328,7 +332,7 @@ bool datagen_fonts_run(datagen_tcontext& context)
     }
     for (const datagen_tfontstyle* style : {&DATAGEN_BODYFONT, &DATAGEN_TITLEFONT}) {
         const std::string sheet = datagen_font_sheetmember(style->name), description = datagen_font_descriptionmember(style->name);
-        if (!savemember(context.stage() / sheet, datagen_font_picturebytes(datagen_font_raster(set, *style, DATAGEN_FONT_SHEETSIDE), style->name)))
+        if (!datagen_savemember(context.stage() / sheet, datagen_font_picturebytes(datagen_font_raster(set, *style, DATAGEN_FONT_SHEETSIDE), style->name)))
             context.errors.push_back("cannot write " + sheet);
         datagen_fieldfile file;
         datagen_font_describe(*style, file);
@@ -340,7 +344,7 @@ bool datagen_fonts_run(datagen_tcontext& context)
     // The loading screen's font: the body font at 256 pixels, its cells then screen pixels.
     const std::string picture = std::string("linked/") + DATAGEN_BODYFONT.name + ".qlx";
     const std::string description = std::string("linked/") + DATAGEN_BODYFONT.name + ".cfg";
-    if (!savemember(context.stage() / picture,
+    if (!datagen_savemember(context.stage() / picture,
                     datagen_font_picturebytes(datagen_font_raster(set, DATAGEN_BODYFONT, DATAGEN_FONT_LOADINGSIDE), DATAGEN_BODYFONT.name)))
         context.errors.push_back("cannot write " + picture);
     datagen_fieldfile file;

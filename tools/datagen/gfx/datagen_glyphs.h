@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ datagen_tsheet datagen_font_raster(const datagen_tglyphset& set, const datagen_t
 // The sheet as an engine picture of that name (the caller frees it) and as a native picture file.
 kq_tbitmap* datagen_font_picture(const datagen_tsheet& sheet, const char* name);
 std::string datagen_font_picturebytes(const datagen_tsheet& sheet, const char* name);
+// A picture's native file bytes, packed as the engine's own resource pictures are; frees it.
+std::string datagen_picture_bytes(kq_tbitmap* picture);
+// Writes a staged member's bytes, making its folders.
+bool datagen_savemember(const std::filesystem::path& path, const std::string& bytes);
 
 // The description's ten keys ("config/Font/<name>.cfg"); the loading font's cells are its pixels.
 void datagen_font_describe(const datagen_tfontstyle& style, datagen_fieldfile& file);

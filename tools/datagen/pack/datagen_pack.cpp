@@ -36,6 +36,7 @@ bool parseline(const std::vector<std::string>& w, datagen_tregistry& r)
 {
     const std::string& kind = w[0];
     if (kind == "file" && w.size() == 2) r.files.push_back(w[1]);
+    else if (kind == "levelbitmap" && w.size() == 2) r.levelbitmaps.push_back(w[1]);
     else if (kind == "blob" && w.size() == 3) r.blobs.emplace_back(w[1], w[2]);
     else if (kind == "directory" && w.size() == 2) r.folders.push_back(w[1]);
     else if (kind == "list" && w.size() == 4) r.lists.push_back({w[1], w[2], w[3]});

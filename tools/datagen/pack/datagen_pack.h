@@ -19,6 +19,7 @@ struct datagen_tsound {
 };
 struct datagen_tregistry {
     std::vector<std::string> files;
+    std::vector<std::string> levelbitmaps;
     std::vector<std::pair<std::string, std::string>> blobs;  // symbol, member
     std::vector<std::string> folders;
     std::vector<std::vector<std::string>> lists;  // folder, list, name

@@ -33,6 +33,8 @@ const std::vector<std::string> DATAGEN_FIXEDIDS = {
     "WELCOME3", "WORKOUT1", "WORKOUT2", "WORKOUT3", "WORKOUT4", "WORKOUT5", "WORKOUT6", "WORKOUT7", "WORKOUT8",
     "WORKOUTMANAGER3", "WORKOUTMANAGER4", "WORKOUTMANAGER5", "WORKOUTMANAGER6", "WORKOUTMEAL1", "WORKOUTMEAL3",
     "WORKOUTMEAL4",
+    // Ours: the start-up straps' title and text lines, printed into their pictures.
+    "STRAPA1", "STRAPA2", "STRAPB1", "STRAPB2",
 };
 
 namespace {
@@ -574,6 +576,14 @@ std::string datagen_locale_tablebytes(const datagen_ttable& table)
     };
     for (const datagen_tentry& e : table.entries) put("\"" + e.id + "\",\"\",\"" + e.text + "\",0\n");
     return bytes;
+}
+
+bool datagen_locale_interfacetexts(const fs::path& data, const std::string& language, std::map<std::string, std::string>& texts, std::string& error)
+{
+    std::vector<datagen_tcontentline> lines;
+    if (!readlines(data / "locales" / language / "ui.txt", lines, error)) return false;
+    texts = lookup(lines, 2);
+    return true;
 }
 
 std::vector<std::string> datagen_locale_expectedids(const datagen_ttables& tables, const std::vector<datagen_tcreditjob>& jobs)

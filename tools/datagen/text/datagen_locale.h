@@ -111,6 +111,10 @@ std::vector<std::pair<std::string, std::string>> datagen_locale_readback(const s
 
 // The pack member and linked symbol of a language's table.
 std::string datagen_locale_member(const std::string& language);
+// A language's authored interface texts (data/locales/<language>/ui.txt), id -> Latin-1 text;
+// false with the reason when the file cannot be read.
+bool datagen_locale_interfacetexts(const std::filesystem::path& data, const std::string& language, std::map<std::string, std::string>& texts,
+                                   std::string& error);
 std::string datagen_locale_symbol(const std::string& language);
 
 struct datagen_tcontext;

@@ -5,6 +5,8 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "tools/datagen/audio/datagen_audio.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_textfit.h"
@@ -56,6 +58,8 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"texts", datagen_validate_texts},
     {"texts", datagen_validate_textfit},
     {"audio", datagen_audio_validate},
+    {"gui", datagen_gui_validate},
+    {"pictures", datagen_pictures_validate},
 };
 
 } // namespace

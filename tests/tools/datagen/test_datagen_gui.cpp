@@ -1,0 +1,273 @@
+// The GUI art and pictures: recipes read and refused, the sprite sets each mini game loads against
+// what it shows, atlases read back as the game reads them, the save banner's tiles, the staged
+// pictures from the pack, and the contact sheets against goldens.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/kq_golden.h"
+#include "tests/tools/datagen/datagen_fixture.h"
+#include "tools/datagen/gfx/datagen_contact.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/gfx/datagen_pictures.h"
+#include "tools/datagen/validate/datagen_validate.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+using DatagenGuiTest = DatagenTest;
+
+std::string linesof(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::map<std::string, std::vector<std::string>> realshowings()
+{
+    std::string text, error;
+    std::map<std::string, std::vector<std::string>> showings;
+    EXPECT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/content/sprites.txt", text));
+    EXPECT_TRUE(datagen_gui_readshowings(text, showings, error)) << error;
+    return showings;
+}
+
+datagen_tguiart realart()
+{
+    std::string text, error;
+    datagen_tguiart art;
+    EXPECT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/art/gui.txt", text));
+    EXPECT_TRUE(datagen_gui_read(text, art, error)) << error;
+    return art;
+}
+
+// The staged sets as each directory loads them.
+std::map<std::string, std::vector<datagen_tspriteset>> stagedsets()
+{
+    std::map<std::string, std::vector<datagen_tspriteset>> loaded;
+    for (const auto& [folder, sets] : DATAGEN_GUI_SETS)
+        for (const std::string& name : sets) {
+            std::string bytes;
+            datagen_tspriteset set;
+            EXPECT_TRUE(kq_hostfile_read(KQ_DATA_OUT "/stage/" + datagen_gui_setmember(name), bytes)) << name;
+            EXPECT_TRUE(datagen_gui_readset(bytes, name, set)) << name;
+            loaded[folder].push_back(set);
+        }
+    return loaded;
+}
+
+// The test's own reading of the console's RGB5A3 tiles.
+tkqcanvas decodergb5a3(const std::string& bytes, int sizex, int sizey)
+{
+    tkqcanvas canvas(sizex, sizey);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const int word = static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]);
+        const int pixel = static_cast<int>(i / 2), tile = pixel / 16, within = pixel % 16;
+        const int x = tile % (sizex / 4) * 4 + within % 4, y = tile / (sizex / 4) * 4 + within / 4;
+        if (word & 0x8000) canvas.set(x, y, kqresource_rgb((word >> 10 & 31) << 3, (word >> 5 & 31) << 3, (word & 31) << 3));
+        else canvas.set(x, y, {static_cast<uint8_t>((word >> 12 & 7) << 5), static_cast<uint8_t>((word >> 8 & 15) << 4),
+                               static_cast<uint8_t>((word >> 4 & 15) << 4), static_cast<uint8_t>((word & 15) << 4)});
+    }
+    return canvas;
+}
+
+TEST(DatagenGui, BracesExpandAndStatesFollowTheirNames)
+{
+    EXPECT_EQ(datagen_gui_expand("MenuButton{TL,BR}{Unfocused,Focused}"),
+              (std::vector<std::string>{"MenuButtonTLUnfocused", "MenuButtonTLFocused", "MenuButtonBRUnfocused", "MenuButtonBRFocused"}));
+    EXPECT_EQ(datagen_gui_expand("MusicPlay{,MouseOver}"), (std::vector<std::string>{"MusicPlay", "MusicPlayMouseOver"}));
+    const std::pair<const char*, bool> states[] = {{"SmallButtonFocused", true},       {"SmallButtonUnfocused", false},
+                                                   {"SexButtonMaleUnFocused", false},  {"ChoiceButtonWorkoutSelected", true},
+                                                   {"ChoiceButtonWorkoutUnselected", false}, {"ChoiceButtonWorkoutMouseEnter", true},
+                                                   {"MusicNextOnMouseOver", true},     {"DestroyWorkoutUnfocusedDP", false}};
+    for (const auto& [name, focused] : states) EXPECT_EQ(datagen_gui_isfocused(name), focused) << name;
+}
+
+TEST(DatagenGui, MalformedRecipesAreRefusedWithTheirLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"atlas A 100\n", "line 1: expected atlas"},
+        {"atlas A 64\nsprite X B 8 8 solid\n", "line 2: no atlas B"},
+        {"atlas A 64\nsprite X A 8 8 sparkle\n", "line 2: no kind sparkle"},
+        {"atlas A 64\nsprite X A 62 8 solid\n", "line 2: larger than its atlas"},
+        {"atlas A 64\nsprite Xy A 8 8 solid\nsprite xY A 8 8 solid\n", "line 3: xY given twice"},
+        {"atlas A 64\nsprite X A 8 8 solid colour\n", "line 2: expected key=value"},
+    };
+    for (const auto& [text, expected] : cases) {
+        datagen_tguiart art;
+        std::string error;
+        EXPECT_FALSE(datagen_gui_read(text, art, error)) << text;
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    }
+}
+
+TEST(DatagenGui, TheRecipesDrawEveryShownSpriteOnce)
+{
+    const datagen_tguiart art = realart();
+    const auto showings = realshowings();
+    EXPECT_EQ(art.recipes.size(), static_cast<size_t>(DATAGEN_GUI_SPRITECOUNT));
+    EXPECT_EQ(showings.size(), static_cast<size_t>(DATAGEN_GUI_SPRITECOUNT));
+    for (const datagen_trecipe& recipe : art.recipes) EXPECT_TRUE(showings.count(recipe.name)) << recipe.name;
+}
+
+TEST_F(DatagenGuiTest, EachMiniGameLoadsEverySpriteItShows)
+{
+    std::vector<std::string> errors;
+    const auto loaded = stagedsets();
+    datagen_gui_checksets(realshowings(), loaded, errors);
+    EXPECT_TRUE(errors.empty()) << linesof(errors);
+}
+
+TEST_F(DatagenGuiTest, ASpriteMissingFromTheRoomsSetsNamesTheDirectoryAndTheSprite)
+{
+    auto loaded = stagedsets();
+    for (datagen_tspriteset& set : loaded["config/Workout"])
+        std::erase_if(set.regions, [](const datagen_tregion& r) { return r.name == "SmallButtonFocused"; });
+    std::vector<std::string> errors;
+    datagen_gui_checksets(realshowings(), loaded, errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"config/Workout: sprite SmallButtonFocused is in none of its sets"});
+}
+
+TEST(DatagenGui, ANameInTwoSetsOfOneDirectoryFails)
+{
+    const std::map<std::string, std::vector<std::string>> showings = {{"Dot", {"config/Menu"}}};
+    datagen_tspriteset a{"GUI_A", "GUI_A", 64, {{"Dot", 2, 2, 4, 4}}}, b{"GUI_B", "GUI_B", 64, {{"DOT", 2, 2, 4, 4}}};
+    std::vector<std::string> errors;
+    datagen_gui_checksets(showings, {{"config/Menu", {a, b}}}, errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"config/Menu: DOT is in both GUI_A and GUI_B"});
+}
+
+TEST(DatagenGui, AtlasFaultsAreFound)
+{
+    struct tcase {
+        datagen_tspriteset set;
+        int sizex, sizey;
+        const char* expected;
+    };
+    const tcase cases[] = {
+        {{"S", "T", 64, {{"a", 0, 0, 8, 8}, {"b", 8, 0, 8, 8}}}, 64, 64, ""},
+        {{"S", "T", 64, {{"a", 60, 0, 8, 8}}}, 64, 64, "S: a lies outside its atlas"},
+        {{"S", "T", 64, {{"a", 0, 0, 8, 8}, {"b", 7, 7, 8, 8}}}, 64, 64, "S: b overlaps a"},
+        {{"S", "T", 32, {}}, 64, 64, "S: TextureSize is not the atlas width 64"},
+        {{"S", "T", 96, {}}, 96, 96, "T: 96 x 96 is not a square power of two"},
+        {{"S", "T", 64, {}}, 64, 32, "T: 64 x 32 is not a square power of two"},
+    };
+    for (const tcase& c : cases) {
+        std::vector<std::string> errors;
+        datagen_gui_checkatlas(c.set, c.sizex, c.sizey, errors);
+        EXPECT_EQ(linesof(errors), *c.expected ? std::string(c.expected) + "\n" : "") << c.expected;
+    }
+}
+
+TEST(DatagenGui, ShelfPackingKeepsPaddingAndRefusesWhatDoesNotFit)
+{
+    std::vector<datagen_tregion> regions;
+    ASSERT_TRUE(datagen_gui_pack({{"a", {28, 10}}, {"b", {10, 20}}, {"c", {28, 4}}}, 64, regions));
+    datagen_tspriteset set{"S", "T", 64, regions};
+    std::vector<std::string> errors;
+    datagen_gui_checkatlas(set, 64, 64, errors);
+    EXPECT_TRUE(errors.empty()) << linesof(errors);
+    for (const datagen_tregion& a : regions)
+        for (const datagen_tregion& b : regions)
+            if (&a != &b) {
+                EXPECT_TRUE(a.x + a.w + 2 * DATAGEN_ATLAS_PADDING <= b.x || b.x + b.w + 2 * DATAGEN_ATLAS_PADDING <= a.x ||
+                            a.y + a.h + 2 * DATAGEN_ATLAS_PADDING <= b.y || b.y + b.h + 2 * DATAGEN_ATLAS_PADDING <= a.y)
+                    << a.name << " " << b.name;
+            }
+    EXPECT_FALSE(datagen_gui_pack({{"a", {29, 10}}}, 32, regions));
+    EXPECT_FALSE(datagen_gui_pack({{"a", {20, 20}}, {"b", {20, 20}}}, 32, regions));
+}
+
+TEST_F(DatagenGuiTest, EachRegionOfTheStagedAtlasesHoldsItsPaintedSprite)
+{
+    const datagen_tguiart art = realart();
+    datagen_tguifonts fonts;
+    std::string error;
+    ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    for (const datagen_tatlasdef& def : art.atlases) {
+        tkqcanvas atlas(0, 0);
+        datagen_tspriteset set;
+        ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", def.name, atlas, set)) << def.name;
+        EXPECT_EQ(set.texture, def.name);
+        for (const datagen_tregion& r : set.regions) {
+            auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == r.name; });
+            ASSERT_NE(recipe, art.recipes.end()) << r.name;
+            ASSERT_EQ(recipe->atlas, def.name);
+            tkqcanvas sprite(0, 0);
+            ASSERT_TRUE(datagen_gui_paint(*recipe, fonts, sprite, error)) << error;
+            ASSERT_EQ(sprite.sizex, r.w);
+            ASSERT_EQ(sprite.sizey, r.h);
+            int differing = 0;
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x) {
+                    const tkqcolor a = sprite.pixel[static_cast<size_t>(y) * r.w + x], b = atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x];
+                    differing += a.a != b.a || a.r != b.r || a.g != b.g || a.b != b.b;
+                }
+            EXPECT_EQ(differing, 0) << r.name;
+        }
+    }
+}
+
+TEST(DatagenGui, TheBannerTilesGiveThePaintedPixelsBack)
+{
+    for (int k : {0, 3}) {
+        const tkqcanvas icon = datagen_pictures_saveicon(k);
+        const std::string bytes = datagen_pictures_rgb5a3(icon);
+        ASSERT_EQ(bytes.size(), 4608u);
+        const tkqcanvas back = decodergb5a3(bytes, DATAGEN_SAVEICON, DATAGEN_SAVEICON);
+        for (size_t i = 0; i < icon.pixel.size(); ++i) {
+            const tkqcolor p = icon.pixel[i], q = back.pixel[i];
+            ASSERT_EQ(p.a, 255) << i;  // the icon is opaque, so it keeps 5 bits a channel
+            ASSERT_EQ(q.r, p.r & 0xF8) << i;
+            ASSERT_EQ(q.g, p.g & 0xF8) << i;
+            ASSERT_EQ(q.b, p.b & 0xF8) << i;
+        }
+    }
+    // A translucent pixel takes the 3-bit alpha form, each channel in 4 bits.
+    tkqcanvas tile(4, 4, {0x80, 0x12, 0x34, 0x56});
+    tile.set(1, 0, kqresource_rgb(255, 0, 8));
+    const std::string bytes = datagen_pictures_rgb5a3(tile);
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x41);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0x35);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2]), 0xFC);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[3]), 0x01);
+}
+
+TEST_F(DatagenGuiTest, EveryStandAlonePictureLoadsFromThePackAtItsSize)
+{
+    std::string error;
+    kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
+    ASSERT_NE(mounted, nullptr) << error;
+    datagen_tvalidation validation;
+    validation.data = KQ_DATA_DIR;
+    validation.stage = KQ_DATA_OUT "/stage";
+    std::vector<std::string> errors;
+    datagen_pictures_validate(validation, errors);
+    EXPECT_TRUE(errors.empty()) << linesof(errors);
+    EXPECT_EQ(datagen_pictures_expected(KQ_DATA_DIR).size(), 20u + 6 + 4 + 1 + 8);
+    kq_filevirtual_delete(mounted);
+    kq_filememory_uninstall(DATAGEN_PACK_NAME);
+}
+
+TEST_F(DatagenGuiTest, TheContactSheetsEqualTheirGoldens)
+{
+    datagen_tguifonts fonts;
+    std::string error, bytes;
+    ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    tkqcanvas atlas(0, 0), strap(0, 0);
+    datagen_tspriteset set;
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Common", atlas, set));
+    ASSERT_TRUE(kq_hostfile_read(KQ_DATA_OUT "/stage/" + datagen_strap_member('A', "en"), bytes));
+    ASSERT_TRUE(datagen_gui_decode(bytes, strap));
+    const std::pair<const char*, tkqcanvas> sheets[] = {{"datagen/GUI_Common", datagen_gui_contact(atlas, set, fonts)}, {"datagen/strapA_en", strap}};
+    for (const auto& [golden, canvas] : sheets) {
+        const datagen_tcanvas rgb = datagen_contact_fromcanvas(canvas);
+        EXPECT_TRUE(kq_matchesgolden({static_cast<uint32_t>(rgb.sizex), static_cast<uint32_t>(rgb.sizey), rgb.rgb}, golden, 0)) << golden;
+    }
+}
+
+} // namespace
