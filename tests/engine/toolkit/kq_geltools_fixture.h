@@ -1,5 +1,6 @@
 // Fixture of the script tools' tests: the script machine and the module installed, memory files
-// made and read back in the test, and the console's lines since the test began.
+// made and read back in the test (outputs too: these tests have no disc, so a step writes into a
+// memory file made first), and the console's lines since the test began.
 #pragma once
 
 #include <string>
