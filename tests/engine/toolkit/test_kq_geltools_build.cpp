@@ -168,9 +168,10 @@ TEST_F(GeltoolsBuild, AHeaderIsSavedAfterAPrecompileError)
     kq_filememory_directcreate("half.gph");
     kq_geltools_includegel("half.zad");
     kq_geltools_precompilegph("half.gph");
-    EXPECT_GE(kq_geltools_getnberrorfound(), 1);
+    EXPECT_EQ(kq_geltools_getnberrorfound(), 2);
     std::vector<std::string> printed = lines();
-    EXPECT_NE(std::find(printed.begin(), printed.end(), "Error found when precompiling."), printed.end()) << console();
+    for (const char* line : {"Error found when precompiling.", "Error found when finishing precompilation."})
+        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << console();
     EXPECT_GT(kq_file_getsize("half.gph"), 0);
     EXPECT_EQ(ptr_tgeltools->pendingsize, 0u);
 }
@@ -311,9 +312,12 @@ TEST_F(GeltoolsBuild, AFailedWriteIsReportedAndCounted)
     kq_geltools_compilegel("/no/such/dir/prog.gex");
     kq_geltools_packgez("/no/such/dir/prog.gez", "data.bin");
     kq_geltools_convertbintoc("data.bin", "/no/such/dir/data.c", "data");
-    EXPECT_EQ(kq_geltools_getnberrorfound(), 3);
+    kq_geltools_includegel("prog.zad");
+    kq_geltools_precompilegph("/no/such/dir/prog.gph");
+    EXPECT_EQ(kq_geltools_getnberrorfound(), 4);
     std::vector<std::string> printed = lines();
     for (const char* line : {"kq_geltools_compilegel() error: /no/such/dir/prog.gex not saved!",
+                             "Error found when saving precompiled header.",
                              "kq_geltools_packgez() error: /no/such/dir/prog.gez not saved!",
                              "kq_geltools_convertbintoc() error: /no/such/dir/data.c not saved!"})
         EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
