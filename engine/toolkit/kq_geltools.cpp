@@ -22,6 +22,7 @@
 #include "engine/core/kq_xarray.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_crunch.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_crypt.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -132,7 +133,6 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
 
 // Every this many counted lines the console window shows once.
 constexpr int GELTOOLS_LINESPERSHOW = 8;
-constexpr int GELTOOLS_ERRORCOLOR = 0x8000;
 
 // The text, ":" and the value, cut to a console line.
 void geltools_printvalue(const char* text, const char* value)
@@ -212,8 +212,6 @@ void kq_geltools_printvoid(const char* text, kq_ptrint value)
 
 void kq_geltools_reportunsaved(const char* step, const char* name)
 {
-    char line[KQ_STR_BUFFERSIZE];
-    std::snprintf(line, sizeof line, "%s() error: %s not saved!", step, name);
-    kq_winbox_printcolorconsol(line, GELTOOLS_ERRORCOLOR);
+    kq_chunckform_reportunsaved(step, name);
     ++geltools_global.errorcount;
 }

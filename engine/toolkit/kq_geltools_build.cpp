@@ -128,19 +128,22 @@ void geltools_freepending()
 
 bool geltools_usesstandardheader() { return (ptr_tgeltools->flags & KQ_GELTOOLS_NOSTANDARDHEADER) == 0; }
 
-// Standard header, then the document, compiled and finished: the program or null.
-kq_tgel* geltools_compiledocument(kq_twbtexteditor* document)
-{
-    kq_zad_precompile(document);
-    return kq_zad_finishprecompilation();
-}
-
+// The standard header, then the source file compiled and finished; every binding is installed in
+// the program. Null after a compile error.
 kq_tgel* geltools_compilefile(const char* name)
 {
     kq_geltools_loadstandardprecompiledheader();
-    kq_tgel* program = geltools_compiledocument(kq_winbox_texteditorloadtxt(name));
+    kq_zad_precompile(kq_winbox_texteditorloadtxt(name));
+    kq_tgel* program = kq_zad_finishprecompilation();
     kq_geltools_ginstall(program);
     return program;
+}
+
+// The pending source as a text document, read as a source file is.
+kq_twbtexteditor* geltools_pendingdocument()
+{
+    kq_geltoolsmemoryfile file(ptr_tgeltools->pending, static_cast<int>(ptr_tgeltools->pendingsize));
+    return kq_winbox_texteditorloadtxt(file.name());
 }
 
 } // namespace
@@ -210,12 +213,6 @@ void kq_geltoolsmemoryfile::adopt(bool made)
 kq_geltoolsmemoryfile::~kq_geltoolsmemoryfile()
 {
     if (kq_tfilememory* memory = kq_filememory_find(id_)) kq_filememory_remove(memory);
-}
-
-kq_twbtexteditor* kq_geltools_documentof(const void* data, int size)
-{
-    kq_geltoolsmemoryfile file(data, size);
-    return kq_winbox_texteditorloadtxt(file.name());
 }
 
 int kq_geltools_readline(int handle, int end, char* text, int* position)
@@ -292,7 +289,7 @@ void kq_geltools_precompilegph(const char* name)
     }
     kq_geltools_printformat("Precompiling %s...", name);
     if (geltools_usesstandardheader()) kq_geltools_loadstandardprecompiledheader();
-    if (!kq_zad_precompile(kq_geltools_documentof(ptr_tgeltools->pending, static_cast<int>(ptr_tgeltools->pendingsize)))) {
+    if (!kq_zad_precompile(geltools_pendingdocument())) {
         kq_geltools_print("Error found when precompiling.");
         kq_geltools_adderror();
     }

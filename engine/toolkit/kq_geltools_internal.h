@@ -6,8 +6,6 @@
 
 #include "engine/toolkit/kq_geltools.h"
 
-struct kq_twbtexteditor;
-
 // A progress line under the counting rule, formatted like printf and cut to a console line.
 void kq_geltools_printformat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same on the console only, not counted.
@@ -37,6 +35,3 @@ private:
     char name_[512];
     int32_t id_ = -1; // -1 when none was made
 };
-
-// The bytes as a text document, read as a file of script source is.
-kq_twbtexteditor* kq_geltools_documentof(const void* data, int size);
