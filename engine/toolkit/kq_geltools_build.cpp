@@ -1,5 +1,6 @@
 // Script tools: the build steps of script programs (sources with their includes, precompiled
 // headers, compiling, linking, packing) and the files they share.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,8 @@ bool geltools_isreading(const geltools_includechain* chain, const char* name)
     return false;
 }
 
-// A source text growing in a heap block.
+// A source text growing in a heap block; it doubles when it grows, so that a long text after a
+// large include is not copied once per line.
 struct geltools_text {
     char* block = nullptr;
     uint32_t capacity = 0;
@@ -53,8 +55,8 @@ struct geltools_text {
     void reserve(uint32_t size)
     {
         if (size <= capacity) return;
-        block = static_cast<char*>(kq_mem_reallocdebug(block, size, __FILE__, __LINE__));
-        capacity = size;
+        capacity = std::max(size, capacity * 2);
+        block = static_cast<char*>(kq_mem_reallocdebug(block, capacity, __FILE__, __LINE__));
     }
     void append(const char* bytes, uint32_t size)
     {
@@ -100,7 +102,7 @@ char* geltools_readsource(const char* name, int32_t* size, const geltools_includ
     if (handle < 0) return nullptr;
     const geltools_includechain chain{name, parent, depth};
     geltools_text text;
-    text.reserve(static_cast<uint32_t>(filesize));
+    text.reserve(static_cast<uint32_t>(filesize) + 1); // a last line without its line feed gains one
     char line[KQ_STR_BUFFERSIZE];
     char word[KQ_STR_BUFFERSIZE];
     int32_t position = 0;
