@@ -1,4 +1,4 @@
-// Script tools: state, the binding installer and loading programs by extension.
+// Script tools: state, the binding installer and the progress lines.
 #include "engine/toolkit/kq_geltools.h"
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "engine/core/kq_xarray.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_crunch.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_crypt.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -59,6 +60,8 @@
 #include "engine/sound/kq_sound.h"
 #include "engine/sound/kq_soundmixer.h"
 #include "engine/sound/kq_videostream.h"
+#include "engine/toolkit/kq_geltools_internal.h"
+#include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
 
@@ -128,13 +131,15 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
 
 #undef GELTOOLS_INSTALLER
 
-// A compile starts from no declarations: the script tools do not load the standard precompiled
-// header yet.
-kq_tgel* geltools_compilesource(const char* name)
+// Every this many counted lines the console window shows once.
+constexpr int GELTOOLS_LINESPERSHOW = 8;
+
+// The text, ":" and the value, cut to a console line.
+void geltools_printvalue(const char* text, const char* value)
 {
-    if (kq_file_getsize(name) <= 0) return nullptr;
-    kq_zad_precompile(kq_winbox_texteditorloadtxt(name));
-    return kq_zad_finishprecompilation();
+    char line[KQ_STR_BUFFERSIZE];
+    std::snprintf(line, sizeof line, "%s:%s", text != nullptr ? text : "", value);
+    kq_geltools_print(line);
 }
 
 } // namespace
@@ -143,7 +148,11 @@ kq_tgeltools* const ptr_tgeltools = &geltools_global;
 
 std::span<const kq_tgeltoolsinstaller> kq_geltools_getinstallers() { return geltools_installers; }
 
-void kq_geltools_install() { geltools_global = kq_tgeltools{}; }
+void kq_geltools_install()
+{
+    kq_geltools_uninstall();
+    geltools_global = kq_tgeltools{};
+}
 
 void kq_geltools_uninstall()
 {
@@ -157,31 +166,52 @@ int kq_geltools_ginstall(kq_tgel* target)
     if (!target) return 0;
     kq_tgel* program = reinterpret_cast<kq_ptrint>(target) == 1 ? nullptr : target;
     for (const kq_tgeltoolsinstaller& installer : geltools_installers) installer.install(program);
+    kq_geltools_scriptginstall(program);
     return 0;
 }
 
 void kq_geltools_registerplugincallback() { kq_geltools_ginstall(reinterpret_cast<kq_tgel*>(kq_ptrint{1})); }
 
-kq_tgel* kq_geltools_compile(const char* name)
+void kq_geltools_setflag(uint32_t flags)
 {
-    kq_tgel* program = geltools_compilesource(name);
-    kq_geltools_ginstall(program);
-    return program;
+    geltools_global.flags = flags;
+    geltools_global.errorcount = 0;
 }
 
-kq_tgel* kq_geltools_loadgel(const char* name)
+int kq_geltools_getnberrorfound() { return geltools_global.errorcount; }
+
+void kq_geltools_print(const char* text)
 {
-    char extension[KQ_KESTRUNE_NAMESIZE];
-    kq_str_getfileextension(extension, name);
-    if (kq_str_cmpcase(extension, "zad") == 0) return kq_geltools_compile(name);
-    kq_tgel* program = kq_zad_load(name);
-    kq_geltools_ginstall(program);
-    return program;
+    kq_winbox_printconsol(text);
+    if (++geltools_global.printcount < GELTOOLS_LINESPERSHOW) return;
+    geltools_global.printcount = 0;
+    kq_winbox_showconsol(-1, -1);
 }
 
 void kq_geltools_printint(const char* text, int value)
 {
-    char line[512 + 16];  // a text of up to 511 characters and the number
-    std::snprintf(line, sizeof line, "%s:%d", text != nullptr ? text : "", value);
-    kq_winbox_printconsol(line);
+    char number[KQ_STR_BUFFERSIZE];
+    kq_str_inttodec(number, value);
+    geltools_printvalue(text, number);
+}
+
+void kq_geltools_printfloat(const char* text, float value)
+{
+    char number[KQ_STR_BUFFERSIZE];
+    kq_str_floattodec(number, value);
+    geltools_printvalue(text, number);
+}
+
+// The whole 64-bit pointer: the engine's decimal writer takes 32-bit values.
+void kq_geltools_printvoid(const char* text, kq_ptrint value)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%jd", static_cast<intmax_t>(value));
+    geltools_printvalue(text, number);
+}
+
+void kq_geltools_reportunsaved(const char* step, const char* name)
+{
+    kq_chunckform_reportunsaved(step, name);
+    ++geltools_global.errorcount;
 }

@@ -1,10 +1,13 @@
 // Script tools: the one place that hands a script program the engine's script functions (the
-// binding installer, which runs every engine module's installer on it), and loading or compiling
-// a program by its file extension.
+// binding installer, which runs every engine module's installer on it), the build steps of script
+// programs (sources with their includes, precompiled headers, compiled, linked and packed program
+// files, data listings), their progress lines and the command shell.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "engine/core/kq_types.h"
 
 struct kq_tgel;
 
@@ -38,12 +41,61 @@ struct kq_tgeltoolsinstaller {
 // The module installers the binding installer runs, in their order.
 std::span<const kq_tgeltoolsinstaller> kq_geltools_getinstallers();
 
-// Compiles a source file and installs the bindings; null for a missing or empty file or after a
-// compile error.
+// The module's own script names, registered after every module installer.
+int kq_geltools_scriptginstall(kq_tgel* target);
+
+// Flag bit 0: compile without loading the standard precompiled header (the caller loaded its own).
+constexpr uint32_t KQ_GELTOOLS_NOSTANDARDHEADER = 1;
+// Stores the flags and starts a new error count.
+void kq_geltools_setflag(uint32_t flags);
+int kq_geltools_getnberrorfound();
+
+// Progress lines. Every 8th line the module prints (since its install) shows the console window once.
+void kq_geltools_print(const char* text);
+// The text, ":" and the value: in decimal, as kq_str_floattodec writes it, and the full pointer.
+void kq_geltools_printint(const char* text, int value);
+void kq_geltools_printfloat(const char* text, float value);
+void kq_geltools_printvoid(const char* text, kq_ptrint value);
+
+// One source line from an open file into text (512 bytes): up to a line feed (dropped), carriage
+// returns skipped, at most 511 bytes read per line; the position is read and written back. 0, or
+// -1 at the end or on a read error.
+int kq_geltools_readline(int handle, int end, char* text, int* position);
+// A source file with its include lines resolved (each line ended by a line feed, no terminating
+// zero): a new heap block of *size bytes, also returned; null and 0 when there is no text.
+char* kq_geltools_readgel(const char* name, int* size, char** text);
+// Appends a source file to the pending source.
+void kq_geltools_includegel(const char* name);
+// Loads a precompiled header into the compiler: the loader's result, 0 for a missing file.
+int kq_geltools_includegph(const char* name);
+// Adds the standard header's declarations to the compiler, for the next compile.
+void kq_geltools_loadstandardprecompiledheader();
+// Precompile or compile the pending source into a header file or a compiled program file; both
+// consume the pending source whatever their outcome.
+void kq_geltools_precompilegph(const char* name);
+void kq_geltools_compilegel(const char* name);
+
+// Compiles a source file with the standard header and installs the bindings; null for a missing
+// or empty file or after a compile error.
 kq_tgel* kq_geltools_compile(const char* name);
 // A ".zad" file (any case) is compiled, any other is loaded as a compiled or packed program; the
 // bindings are installed into what loads. The program belongs to the caller; null on failure.
 kq_tgel* kq_geltools_loadgel(const char* name);
 
-// Prints one console line: the text, ":" and the value in decimal.
-void kq_geltools_printint(const char* text, int value);
+// Appends the source file to the destination file.
+void kq_geltools_linkgex(const char* destination, const char* source);
+// Prints the memory a compiled program file takes once loaded.
+void kq_geltools_printgexmemory(const char* name);
+// Packs the source file into a one-entry pack; 0, or -1 for a missing or empty source.
+int kq_geltools_packgez(const char* destination, const char* source);
+// A file as a C byte array or as script data under that name.
+void kq_geltools_convertbintoc(const char* source, const char* destination, const char* name);
+void kq_geltools_convertbintogel(const char* source, const char* destination, const char* name);
+// Prints the deletion and deletes the file.
+void kq_geltools_killfile(const char* name);
+
+// The command shell: runs one command line, or, given an empty one, reads lines until "exit".
+int kq_geltools_command(const char* line);
+// The console tool's entry: its banner, then the engine's command line, opened by extension or run
+// as a command.
+int kq_geltools_main();

@@ -3,9 +3,11 @@
 // function with its result and parameter types, the engine records those functions take or give as
 // types (pointers to them), and the engine's named values those functions take or answer as
 // defines. The declarations are written as script source and compiled
-// by the engine's own compiler, which saves what they declare.
+// by the engine's own compiler, which saves what they declare. The second output, when named, is
+// the header packed into a one-entry pack (method 2) as a C++ source that programs link: the
+// script tools unpack it before every compile.
 //
-//   kqheader <header.gph>
+//   kqheader <header.gph> [<packed header.cpp>]
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
@@ -22,12 +25,15 @@
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "tools/kq_hostfile.h"
+#include "tools/kq_hostsource.h"
 #include "tools/kqheader/kqheader_constants.h"
 
 namespace {
 
 constexpr int KQHEADER_HEAP = 64 * 1024 * 1024;
 constexpr char KQHEADER_MEMORYNAME[] = "kqheader.gph";
+constexpr char KQHEADER_PACKNAME[] = "kqheader.ghz";
+constexpr int KQHEADER_PACKMETHOD = 2;
 
 // The installers the script tools' list leaves out: the console and text-editor names are
 // registered by their modules' owners, yet scripts call them too.
@@ -134,12 +140,29 @@ std::string kqheader_compile(const std::string& text)
     return bytes;
 }
 
+// The header packed as the engine packs it, as the source defining the bytes the script tools read.
+bool kqheader_writepacked(const char* name, const std::string& bytes)
+{
+    kq_filememory_directcreate(KQHEADER_PACKNAME); // the pack is written into memory, not to the disc
+    kq_packfile_save(KQHEADER_PACKNAME, "standard.gph", bytes.data(), KQHEADER_PACKMETHOD, static_cast<int>(bytes.size()));
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(KQHEADER_PACKNAME, &data, &size);
+    std::string source = kq_hostsource_bytes("The standard precompiled header, packed by tools/kqheader at build time.",
+                                             "kq_geltools_ghz", "kq_geltools_ghzsize",
+                                             static_cast<const unsigned char*>(data), size);
+    kq_filememory_uninstall(KQHEADER_PACKNAME);
+    if (size > 0 && kq_hostfile_write(name, source.data(), source.size())) return true;
+    std::fprintf(stderr, "kqheader: cannot write %s\n", name);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kqheader <header.gph>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: kqheader <header.gph> [<packed header.cpp>]\n");
         return 2;
     }
     kq_hostfile_startdriver(KQHEADER_HEAP);
@@ -157,6 +180,8 @@ int main(int argc, char** argv)
         result = 1;
     } else if (!kq_hostfile_write(argv[1], bytes.data(), bytes.size())) {
         std::fprintf(stderr, "kqheader: cannot write %s\n", argv[1]);
+        result = 1;
+    } else if (argc == 3 && !kqheader_writepacked(argv[2], bytes)) {
         result = 1;
     } else {
         std::printf("kqheader: %zu functions, %zu types, %zu constants\n", kqheader_gathered.functions.size(),

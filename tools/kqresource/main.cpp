@@ -12,6 +12,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
 #include "tools/kq_hostfile.h"
+#include "tools/kq_hostsource.h"
 #include "tools/kqresource/kqresource.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr int KQRESOURCE_HEAP = 64 * 1024 * 1024;
 constexpr char KQRESOURCE_PACK[] = "kqresource.pack";
 // LZ then Huffman: the pictures stay packed in the pack and unpack on their first pixel access.
 constexpr int KQRESOURCE_PACKMETHOD = 5;
-constexpr int KQRESOURCE_BYTESPERLINE = 16;
 
 // The members in the order the pack lists them.
 const char* const KQRESOURCE_MEMBERS[] = {
@@ -118,24 +118,6 @@ bool buildpack()
     return complete;
 }
 
-// The pack's bytes as the definition of the two symbols the engine kernel reads.
-std::string packsource(const unsigned char* data, int size)
-{
-    std::string source =
-        "// The engine's resource pack, drawn by tools/kqresource at build time.\n"
-        "extern const unsigned char kq_kestrune_filebuffer[];\n"
-        "extern const int kq_kestrune_filebuffersize;\n"
-        "alignas(16) const unsigned char kq_kestrune_filebuffer[] = {\n";
-    char byte[16];
-    for (int i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, "%s0x%02x,", i % KQRESOURCE_BYTESPERLINE ? " " : "    ", data[i]);
-        source += byte;
-        if (i % KQRESOURCE_BYTESPERLINE == KQRESOURCE_BYTESPERLINE - 1 || i == size - 1) source += '\n';
-    }
-    source += "};\nconst int kq_kestrune_filebuffersize = " + std::to_string(size) + ";\n";
-    return source;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +137,9 @@ int main(int argc, char** argv)
         void* data = nullptr;
         int size = 0;
         kq_filememory_getbuffer(KQRESOURCE_PACK, &data, &size);
-        std::string source = packsource(static_cast<const unsigned char*>(data), size);
+        std::string source = kq_hostsource_bytes("The engine's resource pack, drawn by tools/kqresource at build time.",
+                                                 "kq_kestrune_filebuffer", "kq_kestrune_filebuffersize",
+                                                 static_cast<const unsigned char*>(data), size);
         if (kq_hostfile_write(argv[1], source.data(), source.size()))
             result = 0;
         else

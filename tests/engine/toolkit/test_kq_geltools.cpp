@@ -1,4 +1,4 @@
-// Script tools: the binding installer and loading programs by extension.
+// Script tools: the binding installer, progress lines and loading programs by extension.
 #include "engine/toolkit/kq_geltools.h"
 
 #include <algorithm>
@@ -8,16 +8,25 @@
 
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_kestrune.h"
-#include "tests/support/kq_zad_test.h"
+#include "tests/engine/toolkit/kq_geltools_fixture.h"
 
 namespace {
 
-class GeltoolsTest : public KqZadTest {
-protected:
-    static void install(const char* name, const std::string& bytes)
-    {
-        kq_filememory_directinstall(name, bytes.data(), static_cast<int>(bytes.size()));
-    }
+using GeltoolsTest = KqGeltoolsTest;
+
+// The module's own names, registered after every module installer, in their order.
+constexpr const char* geltools_ownnames[] = {
+    "kq_geltools_install",        "kq_geltools_uninstall",      "kq_geltools_ginstall",
+    "kq_geltools_command",        "kq_geltools_registerplugincallback",
+    "kq_geltools_readline",       "kq_geltools_readgel",        "kq_geltools_compile",
+    "kq_geltools_loadgel",        "kq_geltools_setflag",        "kq_geltools_getnberrorfound",
+    "kq_geltools_print",          "kq_geltools_printint",       "kq_geltools_printfloat",
+    "kq_geltools_printvoid",      "kq_geltools_includegel",     "kq_geltools_includegph",
+    "kq_geltools_loadstandardprecompiledheader",                "kq_geltools_precompilegph",
+    "kq_geltools_compilegel",     "kq_geltools_linkgex",        "kq_geltools_printgexmemory",
+    "kq_geltools_packgez",        "kq_geltools_killfile",       "kq_geltools_convertbintoc",
+    "kq_geltools_convertbintogel",
+    // "kq_geltools_debugger" comes with the script debugger.
 };
 
 TEST_F(GeltoolsTest, ProgramsLoadByExtensionWithTheEnginesFunctions)
@@ -40,8 +49,8 @@ TEST_F(GeltoolsTest, ProgramsLoadByExtensionWithTheEnginesFunctions)
     for (const char* name : {"missing.gex", "missing.zad", "empty.zad"}) EXPECT_EQ(kq_geltools_loadgel(name), nullptr) << name;
 }
 
-// For plug-in libraries every engine script function becomes a named callback; the registry's
-// own functions come last.
+// For plug-in libraries every engine script function becomes a named callback; the script tools'
+// own names come last, in their order.
 TEST_F(GeltoolsTest, TheRegistryTargetMakesEveryFunctionANamedCallback)
 {
     kq_geltools_ginstall(nullptr);
@@ -51,9 +60,57 @@ TEST_F(GeltoolsTest, TheRegistryTargetMakesEveryFunctionANamedCallback)
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(kq_plugin_callbackrunintfunction(version), 6400);
     EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_file_getsize"), nullptr);
-    char last[512];
-    kq_plugin_callbackgetindexedfunction(kq_plugin_callbackgetnbfunction() - 1, last, nullptr);
-    EXPECT_STREQ(last, "kq_plugin_uninstalllibrary");
+    EXPECT_NE(kq_plugin_callbackgetnamedfunction("kq_plugin_uninstalllibrary"), nullptr);
+    const int count = kq_plugin_callbackgetnbfunction();
+    const int own = static_cast<int>(std::size(geltools_ownnames));
+    ASSERT_GT(count, own);
+    std::vector<std::string> last;
+    for (int n = count - own; n < count; ++n) {
+        char name[512];
+        kq_plugin_callbackgetindexedfunction(n, name, nullptr);
+        last.emplace_back(name);
+    }
+    EXPECT_EQ(last, std::vector<std::string>(std::begin(geltools_ownnames), std::end(geltools_ownnames)));
+}
+
+// A script compiled with the standard header reaches the module through its own names.
+TEST_F(GeltoolsTest, AScriptPrintsThroughTheModulesNames)
+{
+    install("printer.zad", "label start\n"
+                           "kq_geltools_printint(string::\"seven\",7)\n"
+                           "kq_geltools_printint(string::\"errors\",kq_geltools_getnberrorfound())\n"
+                           "end 0\n");
+    kq_geltools_setflag(0);
+    kq_tgel* gel = kq_geltools_compile("printer.zad");
+    ASSERT_NE(gel, nullptr) << console();
+    run(gel);
+    EXPECT_EQ(console(), "seven:7\nerrors:0\n");
+    EXPECT_EQ(ptr_tgeltools->printcount, 2);
+}
+
+// Every 8th counted line shows the console window and starts the count again; red lines do not
+// count.
+TEST_F(GeltoolsTest, TheCounterOfPrintedLinesTurnsOverEveryEighthLine)
+{
+    const struct {
+        int lines;
+        int counter;
+    } cases[] = {{7, 7}, {8, 0}, {9, 1}, {16, 0}, {23, 7}};
+    for (const auto& c : cases) {
+        kq_geltools_install();
+        for (int n = 0; n < c.lines; ++n) kq_geltools_print("line");
+        kq_winbox_printcolorconsol("red", 0xF800);
+        EXPECT_EQ(ptr_tgeltools->printcount, c.counter) << c.lines;
+    }
+}
+
+TEST_F(GeltoolsTest, ValuesArePrintedAfterTheTextAndAColon)
+{
+    kq_geltools_printint("int", -12);
+    kq_geltools_printfloat("float", 1.5f);
+    kq_geltools_printvoid("pointer", kq_ptrint{0x123456789AB});
+    kq_geltools_printvoid("null", 0);
+    EXPECT_EQ(console(), "int:-12\nfloat:1.50000\npointer:1250999896491\nnull:0\n");
 }
 
 // The binding installer's fixed order of module installers.
