@@ -20,6 +20,7 @@
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_virtualmem.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/editor/kq_baseed.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_chunckform.h"
@@ -91,6 +92,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_light_ginstall),
     GELTOOLS_INSTALLER(kq_particle_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),
+    GELTOOLS_INSTALLER(kq_baseed_ginstall),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),
     GELTOOLS_INSTALLER(kq_keyboard_ginstall),

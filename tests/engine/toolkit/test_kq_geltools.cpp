@@ -146,7 +146,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_projectile_ginstall",
     "kq_eventbox_ginstall",
     "kq_weapon_ginstall",
-    "kq_baseed_ginstall",
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
     "kq_help_ginstall",
