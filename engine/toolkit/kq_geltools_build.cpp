@@ -148,26 +148,30 @@ kq_twbtexteditor* geltools_pendingdocument()
     return kq_winbox_texteditorloadtxt(file.name());
 }
 
+// One formatted line, cut to the line buffer, handed to a printer.
+template <class Printer> void geltools_vprint(Printer print, const char* format, va_list arguments)
+{
+    char line[KQ_STR_BUFFERSIZE];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    print(line);
+}
+
 } // namespace
 
 void kq_geltools_printformat(const char* format, ...)
 {
-    char line[KQ_STR_BUFFERSIZE];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
+    geltools_vprint(kq_geltools_print, format, arguments);
     va_end(arguments);
-    kq_geltools_print(line);
 }
 
 void kq_geltools_printconsolformat(const char* format, ...)
 {
-    char line[KQ_STR_BUFFERSIZE];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
+    geltools_vprint(kq_winbox_printconsol, format, arguments);
     va_end(arguments);
-    kq_winbox_printconsol(line);
 }
 
 uint8_t* kq_geltools_readfile(const char* name, int* size)
