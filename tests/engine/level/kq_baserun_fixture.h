@@ -51,7 +51,9 @@ protected:
         use([] {}, [this] {
             if (kq_base_isinstalled(level)) kq_base_uninstall(level);
         });
-        kq_world3d_insertsector(level->world3d, floorscene());
+        kq_tworld3d* room = kq_world3d_new("Room");
+        kq_world3d_insertsector(room, floorscene());
+        kq_base_insertworld3d(level, room);
     }
 
     // A 4 x 4 picture of one colour.
