@@ -68,7 +68,6 @@ void kq_base_insertshadow(kq_tbase* base, const char* sectorname, const char* ob
     if (shadow == nullptr) return;
     *shadow = kq_tshadow{};
     shadow_setnames(shadow, sectorname, objectname);
-    shadow->obj3dindex = -1;
     shadow->precision = 3.0f;
     shadow->distancelod1 = 512.0f;
     shadow->distancelod2 = 1024.0f;
