@@ -39,6 +39,7 @@ protected:
     {
         KqScriptFixture::SetUp();
         kq_sys_setdebugmode(0);
+        options(false);
         use(kq_profile_install, kq_profile_uninstall);
         use([] { kq_screen_setmode(1024, 768, 16, -1, ""); }, [] { kq_screen_freemode(); });
         use([] { kq_eng3d_install(KQ_ENG3D_FLAG_HARDWARE, 100); },
@@ -56,7 +57,17 @@ protected:
         kq_base_insertworld3d(level, room);
     }
 
-    // A 4 x 4 picture of one colour.
+    // The system options: the texture limit without which the driver uploads no texture, and the
+    // level's shadows.
+    void options(bool shadows)
+    {
+        if (shadows)
+            usesystemfield({{"render_texturelimit", "2048"}, {"render_shadow", "1"}});
+        else
+            usesystemfield({{"render_texturelimit", "2048"}});
+    }
+
+    // An 8 x 8 picture of one colour.
     static kq_tbitmap* flatpicture(const char* name, std::array<uint8_t, 3> rgb)
     {
         kq_tbitmap* picture = kq_bitmap_create(name, 8, 8, 24);

@@ -54,7 +54,7 @@ protected:
     // settings cleared, so that the frame's projections show in them.
     void withshadows()
     {
-        usesystemfield({{"render_shadow", "1"}});
+        options(true);
         addlight("sun", KQ_LIGHT_FLAG_WORLD | KQ_LIGHT_FLAG_ACTOR | KQ_LIGHT_FLAG_SHADOW, 0, -1000, -600, 5000);
     }
 
