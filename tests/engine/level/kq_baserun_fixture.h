@@ -117,7 +117,7 @@ protected:
         for (const Quad& face : faces) addquad(scene, object, material, face);
     }
 
-    static kq_tscn3d* boxscene(std::initializer_list<KqBox> boxes)
+    static kq_tscn3d* boxscene(const std::vector<KqBox>& boxes)
     {
         kq_tscn3d* body = kq_scn3d_new();
         for (const KqBox& box : boxes) addbox(body, box);
