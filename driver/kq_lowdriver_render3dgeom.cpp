@@ -15,6 +15,7 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_obj3d.h"
@@ -439,13 +440,20 @@ void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d* scene)
     return lowdriver_load(scene, kq_obj3d_isdynamicgeom, lowdriver_builddynamic);
 }
 
+namespace {
+
+// The faces that turn away from the camera; the other way round for a mirror image.
+GXCullMode lowdriver_cullmode() { return ptr_teng3d->mirrored ? GX_CULL_BACK : GX_CULL_FRONT; }
+
+} // namespace
+
 int kq_lowdriver_render3dunloadstaticgeom(void* geometry) { return lowdriver_unload(geometry); }
 int kq_lowdriver_render3dunloaddynamicgeom(void* geometry) { return lowdriver_unload(geometry); }
 
 int kq_lowdriver_render3ddrawstaticgeom(void* handle)
 {
     auto* geometry = static_cast<kq_tgeom*>(handle);
-    GXSetCullMode(GX_CULL_FRONT);
+    GXSetCullMode(lowdriver_cullmode());
     for (int m = 0; m < kq_geom_getnbmesh(geometry); ++m) {
         kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, m);
         kq_tobj3d* object = kq_geom_meshgetobj3d(mesh);
@@ -473,7 +481,7 @@ int kq_lowdriver_render3ddrawdynamicgeom(void* handle)
     // The unit may still be reading last frame's arrays.
     GXDrawDone();
     GXInvalidateVtxCache();
-    GXSetCullMode(GX_CULL_FRONT);
+    GXSetCullMode(lowdriver_cullmode());
     lowdriver_setvertexinput(GX_INDEX16);
     for (int m = 0; m < kq_geom_getnbmesh(geometry); ++m) {
         kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, m);

@@ -164,6 +164,9 @@ struct kq_teng3d {
     int memorycache; // textures kept in memory
     kq_txarray* cachedtexture;
     int fastprintline; // the profiler's next 3D text line
+    // Non-zero while a body placed with a negative scale (a mirror image) is drawn: its faces turn
+    // the other way round on the screen, so the front test is reversed to keep them outside out.
+    int mirrored;
 };
 
 extern kq_teng3d* const ptr_teng3d;

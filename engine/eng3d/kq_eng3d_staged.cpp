@@ -235,9 +235,10 @@ void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner*
 bool kq_eng3d_clipfacesfront(const kq_teng3dcliplist& clipped)
 {
     const kq_teng3dvertex* o = clipped.point;
+    const float front = ptr_teng3d->mirrored ? -1.0f : 1.0f;
     for (int i = 1; i + 1 < clipped.count; ++i) {
         const float area = (o[i].x - o[0].x) * (o[i + 1].y - o[0].y) - (o[i + 1].x - o[0].x) * (o[i].y - o[0].y);
-        if (area < 0.0f) return true;
+        if (front * area < 0.0f) return true;
     }
     return false;
 }

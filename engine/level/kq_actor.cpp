@@ -4,13 +4,11 @@
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_base.h"
+#include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_scn3d.h"
 
-namespace {
-
-// Where an animation starts, from the plug-in's skin when the model has one.
-uint32_t actor_animstart(kq_tmodel* model, int n)
+uint32_t kq_actor_animstart(kq_tmodel* model, int n)
 {
     kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_skin_initanimcb);
     if (model == nullptr || model->customskin == nullptr || callback == nullptr) {
@@ -20,6 +18,8 @@ uint32_t actor_animstart(kq_tmodel* model, int n)
     kq_plugin_callbacksetintparameter(1, n);
     return static_cast<uint32_t>(kq_plugin_callbackrunintfunction(callback));
 }
+
+namespace {
 
 void actor_setflag(kq_tactor* actor, uint32_t bit, bool on)
 {
@@ -82,7 +82,7 @@ void kq_actor_resetanimcount(kq_tactor* actor)
 {
     if (actor == nullptr) return;
     actor->anim = actor->nextanim;
-    actor->lastcount = actor_animstart(actor->model, actor->anim);
+    actor->lastcount = kq_actor_animstart(actor->model, actor->anim);
     actor->count = actor->lastcount;
     actor->blendweight = 1.0f;
 }

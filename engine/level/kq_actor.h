@@ -212,6 +212,8 @@ void kq_actor_setfield(kq_tactor* actor, kq_tfield* field);
 void* kq_actor_getuserpointer(kq_tactor* actor);
 void kq_actor_setuserpointer(kq_tactor* actor, void* pointer);
 int kq_actor_getcurrentsector(kq_tactor* actor);
+// Finds the actor's sector and sets the visible bit when its cylinder can be seen in this frame.
+void kq_actor_computevisibility(kq_tbase* base, kq_tactor* actor);
 kq_tautomat* kq_actor_getptrautomat(kq_tactor* actor);
 kq_tphysic* kq_actor_getphysic(kq_tactor* actor);
 

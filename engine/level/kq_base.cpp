@@ -31,11 +31,12 @@ void base_freemodels(kq_tbase* base)
     kq_array_freedebug(&base->nbmodel, reinterpret_cast<void**>(&base->model), kq_basesource, __LINE__);
 }
 
-// The event boxes, waypoint graphs and key paths go before the bitmaps, the projected shadows
-// between the bitmaps and the lights, as their collections join the level.
+// The event boxes, waypoint graphs and key paths go before the bitmaps, as their collections join
+// the level.
 void base_freecontents(kq_tbase* base)
 {
     kq_base_freebitmap(base);
+    kq_base_freeshadow(base);
     kq_base_freelight(base);
     base_freeactors(base);
     base_freemodels(base);

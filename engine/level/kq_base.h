@@ -4,6 +4,12 @@
 // edited while it is not installed, installed as the one running level (main_tbase), managed and
 // drawn once a frame, uninstalled and freed.
 //
+// Facing: y grows downwards, so up is -y. A body is modelled with its front towards +z and its
+// right hand towards +x. At angle 0 an actor therefore faces +z: a camera at angle 0 looks along -z
+// with -x on the right of its picture, so the game's camera, placed on +z in front of its actors,
+// sees their faces with their right hand on the left of the picture. A custom matrix that mirrors
+// the body (a negative scale) shows it the right way out, its right hand on the right.
+//
 // Collections: named lookups compare without case and answer the first match in array order;
 // index-of lookups compare pointers and answer 0 when absent (actors -1). Inserting into or deleting
 // from the model, actor or light array first deletes every wrapper of that kind, since the cells
@@ -19,6 +25,7 @@
 
 struct kq_tbitmap;
 struct kq_tfield;
+struct kq_tscn3d;
 struct kq_tgel;
 struct kq_tlight;
 struct kq_tmaterial3d;
@@ -44,6 +51,32 @@ enum : uint32_t {
 
 // The assertion of every change refused on a running level.
 constexpr char KQ_BASE_INSTALLEDERROR[] = "Error, base is allready installed!";
+constexpr char KQ_BASE_NOTINSTALLEDERROR[] = "Error, base is not installed!";
+constexpr char KQ_BASE_MANAGINGERROR[] = "Error, base is allready managing!";
+constexpr char KQ_BASE_NOTMANAGINGERROR[] = "Error, base is not managing!";
+
+// The install and manage passes end after this many passes at the latest.
+constexpr int KQ_BASE_MAXPASS = 257;
+
+// One projected-shadow receiver: a sector's scene, or one object of it, that takes the shadows of
+// the lights' casters. The names are resolved when the level starts.
+constexpr int KQ_SHADOW_NAMESIZE = 512;
+struct kq_tshadow {
+    char sectorname[KQ_SHADOW_NAMESIZE];
+    char objectname[KQ_SHADOW_NAMESIZE];    // empty: the whole sector scene
+    char materialname[KQ_SHADOW_NAMESIZE];  // the world material of the shadow faces
+    int32_t sector;
+    kq_tscn3d* scn3d;                       // null: inactive (a named object is missing)
+    int32_t obj3dindex;                     // -1: the sector's plane shadows take these settings
+    float pos[3];
+    int32_t ang[3];                         // 0..8191
+    int32_t color[4];                       // alpha, red, green, blue, 0..255
+    int32_t render;
+    int32_t material;                       // world material index of materialname
+    float precision;
+    float distancelod1;                     // below it shadows fall onto the scene, else onto a plane
+    float distancelod2;                     // from it on the object casts nothing
+};
 
 struct kq_tbase {
     char name[KQ_BASE_NAMESIZE];
@@ -197,3 +230,99 @@ void kq_base_movecamera(kq_tbase* base, float dx, float dy, float dz);
 // At (x, y, z) looking at (tx, ty, tz), rolled by az; the x and y angles found are written out.
 void kq_base_setcameratarget(kq_tbase* base, float x, float y, float z, float tx, float ty, float tz, int* ax,
                              int* ay, int az);
+
+// ---- Lifecycle ------------------------------------------------------------------------------------
+// One level runs at a time. Install reads the packed script, uploads pictures, world and skins,
+// starts the level and runs the install passes; uninstall undoes it. Installing while another level
+// runs, and uninstalling or restarting while a frame's manage passes run, are refused after their
+// assertions: either would free what is in use.
+
+void kq_base_install(kq_tbase* base);
+void kq_base_uninstall(kq_tbase* base);
+// Scripts and pools are stopped, the script read again and the level started again.
+void kq_base_restart(kq_tbase* base);
+// Resets the run-time state and runs the install passes.
+void kq_base_start(kq_tbase* base);
+// Runs the uninstall hooks and labels and frees the pools.
+void kq_base_stop(kq_tbase* base);
+// The world's and the skins' hardware geometry built again in the mode.
+void kq_base_generategeom(kq_tbase* base, int mode);
+
+// ---- Frame ----------------------------------------------------------------------------------------
+// Per frame: startmanage, the caller's own drawing, endmanage, flush.
+
+// The three steps; flush's result.
+int kq_base_manage(kq_tbase* base);
+void kq_base_startmanage(kq_tbase* base);
+void kq_base_endmanage(kq_tbase* base);
+// Presents the frame: -1, or once the quit code after a quit request.
+int kq_base_flush(kq_tbase* base);
+// One actor's animation and 3D sound step.
+void kq_base_manageactor(kq_tbase* base, kq_tactor* actor);
+// Automats and physics at most once a frame.
+void kq_base_forcemanageautomat(kq_tbase* base);
+void kq_base_setflagquit(kq_tbase* base, int code);
+void kq_base_lock(kq_tbase* base);
+void kq_base_unlock(kq_tbase* base);
+// The caller's save data handed to the scripts' "memorycardload" and "memorycardsave" labels.
+void kq_base_loadsequence(kq_tbase* base, void* data);
+void kq_base_savesequence(kq_tbase* base, void* data);
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+// Opens the frame: level lights become frame lights, the world's frame starts with the level camera.
+void kq_base_startdisplay(kq_tbase* base);
+// World lights, shadows, actors, projectiles, particles, the display labels and hooks; closes the
+// frame and deletes the frame lights.
+void kq_base_enddisplay(kq_tbase* base);
+// Draws the frame now and refuses the frame's own drawing until the next startdisplay.
+void kq_base_forcedisplay(kq_tbase* base);
+
+// Settings of the renderer; a null level is ignored.
+void kq_base_setdistancelod1(kq_tbase* base, float distance);
+void kq_base_setdistancelod2(kq_tbase* base, float distance);
+void kq_base_setglobalshadowplanecolor(kq_tbase* base, int alpha, int red, int green, int blue);
+void kq_base_setglobalshadowplanerender(kq_tbase* base, int render);
+void kq_base_setglobalshadowplanematerial(kq_tbase* base, int material);
+void kq_base_setglobalshadowcolor(kq_tbase* base, int alpha, int red, int green, int blue);
+void kq_base_setglobalshadowprecision(kq_tbase* base, float precision);
+void kq_base_setglobalshadowdistancelod1(kq_tbase* base, float distance);
+void kq_base_setglobalshadowdistancelod2(kq_tbase* base, float distance);
+
+// ---- Projected shadows ----------------------------------------------------------------------------
+// Shadow n counted from 0. Out of range: getters answer zeros (names untouched), setters nothing.
+// Insert, delete, free and the material-name and render setters are refused on a running level.
+
+// Precision 3.0, distances 512 and 1024. No two shadows keep the same pair of names (without case).
+void kq_base_insertshadow(kq_tbase* base, const char* sectorname, const char* objectname);
+void kq_base_deleteshadow(kq_tbase* base, int n);
+void kq_base_freeshadow(kq_tbase* base);
+int kq_base_getnbshadow(kq_tbase* base);
+// Buffers of KQ_SHADOW_NAMESIZE bytes.
+void kq_base_getshadowname(kq_tbase* base, int n, char* sectorname, char* objectname);
+void kq_base_setshadowname(kq_tbase* base, int n, const char* sectorname, const char* objectname);
+// -1 when no shadow has the pair.
+int kq_base_getshadowindex(kq_tbase* base, const char* sectorname, const char* objectname);
+char* kq_base_getshadowmaterialname(kq_tbase* base, int n);
+void kq_base_setshadowmaterialname(kq_tbase* base, int n, const char* name);
+int kq_base_getshadowrender(kq_tbase* base, int n);
+void kq_base_setshadowrender(kq_tbase* base, int n, int render);
+void kq_base_getshadowpos(kq_tbase* base, int n, float* x, float* y, float* z);
+void kq_base_setshadowpos(kq_tbase* base, int n, float x, float y, float z);
+void kq_base_getshadowang(kq_tbase* base, int n, int* x, int* y, int* z);
+// Each angle kept within a turn (low 13 bits).
+void kq_base_setshadowang(kq_tbase* base, int n, int x, int y, int z);
+void kq_base_getshadowcolor(kq_tbase* base, int n, int* alpha, int* red, int* green, int* blue);
+// Each component's low 8 bits.
+void kq_base_setshadowcolor(kq_tbase* base, int n, int alpha, int red, int green, int blue);
+float kq_base_getshadowdistancelod1(kq_tbase* base, int n);
+float kq_base_getshadowdistancelod2(kq_tbase* base, int n);
+void kq_base_setshadowdistancelod1(kq_tbase* base, int n, float distance);
+void kq_base_setshadowdistancelod2(kq_tbase* base, int n, float distance);
+
+// ---- Frame lights ---------------------------------------------------------------------------------
+
+// A light for the frame being drawn, first in the list: a copy of the template, or one made of the
+// values. Ignored by a level that has not started.
+void kq_base_launchimmediatelight(kq_tbase* base, kq_tlight* light, int sector, float x, float y, float z, int red,
+                                  int green, int blue, float radius, int flags);

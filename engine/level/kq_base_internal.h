@@ -1,6 +1,7 @@
 // Helpers shared by the level's and the models' files.
 #pragma once
 
+#include "engine/core/kq_xarray.h"
 #include "engine/level/kq_base.h"
 
 constexpr char kq_basesource[] = "kq_base";
@@ -27,3 +28,45 @@ void kq_base_updatemodelpointers(kq_tbase* base);
 
 // What a model owns but its wrapper: groups, skin (freed in the world) and property tree.
 void kq_model_release(kq_tworld3d* world, kq_tmodel* model);
+
+// ---- Running the level's scripts and hooks --------------------------------------------------------
+
+enum kq_tpluginhook : int;
+
+// The hook run with the level (and an int in cell 1 when given); 0 when nothing is registered.
+int kq_base_runhook(kq_tpluginhook hook, kq_tbase* base);
+int kq_base_runhook(kq_tpluginhook hook, kq_tbase* base, int value);
+// The hook run with the level and an actor in cell 1.
+int kq_base_runactorhook(kq_tpluginhook hook, kq_tbase* base, kq_tactor* actor);
+
+// What a script label is handed before it runs.
+struct kq_tbasearguments {
+    bool pass = false;        // the pass number, an int
+    int32_t passnumber = 0;
+    void* pointer = nullptr;  // then this pointer, when not null
+};
+
+// Runs an actor's (or projectile's) label with its cloned variables in place and saved back after;
+// the int result register. Nothing and 0 without class or label.
+int kq_base_runactorlabel(kq_tactor* actor, int label, const kq_tbasearguments& arguments);
+
+// True, after the assertion, when the level is not the installed one.
+bool kq_base_reportnotinstalled(kq_tbase* base);
+
+// Every projectile of the pool, in pool order; the next cell is taken before the visit, which may
+// delete the projectile.
+template <typename Visit> void kq_base_forprojectiles(kq_tbase* base, Visit visit)
+{
+    if (base->projectile == nullptr) return;
+    for (void* cell = kq_xarray_getcellfirst(base->projectile, 0); cell != nullptr;) {
+        void* next = kq_xarray_getnextcell(base->projectile, cell);
+        visit(static_cast<kq_tactor*>(cell));
+        cell = next;
+    }
+}
+
+// Where an animation starts, from the plug-in's skin when the model has one.
+uint32_t kq_actor_animstart(kq_tmodel* model, int n);
+
+// A projectile goes: its sound, wrapper and cloned variables with it.
+void kq_base_deleteprojectile(kq_tbase* base, kq_tactor* projectile);

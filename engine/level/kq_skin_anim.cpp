@@ -6,6 +6,7 @@
 
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/level/kq_skin.h"
 #include "engine/level/kq_skin_internal.h"
@@ -37,6 +38,27 @@ float skin_blendweight(int a, int b)
     if (a == 1 || b == 1) return 0.5f;
     return 0.0f;
 }
+
+// The engine draws a mirror image's faces the other way round while it lives.
+class skinmirror {
+public:
+    explicit skinmirror(const kq_teng3dmatrix* matrix) : previous(ptr_teng3d->mirrored)
+    {
+        if (matrix != nullptr && skin_determinant(*matrix) < 0.0f) ptr_teng3d->mirrored = !previous;
+    }
+    ~skinmirror() { ptr_teng3d->mirrored = previous; }
+    skinmirror(const skinmirror&) = delete;
+    skinmirror& operator=(const skinmirror&) = delete;
+
+private:
+    static float skin_determinant(const kq_teng3dmatrix& t)
+    {
+        const float* m = t.m;
+        return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+               m[2] * (m[3] * m[7] - m[4] * m[6]);
+    }
+    int previous;
+};
 
 // What places a level for kq_skin_process: the world's camera, the actor's position and
 // orientation, and for attached modes the object of the other skin it hangs from.
@@ -187,6 +209,8 @@ void kq_skin_process(kq_tskin* skin, kq_tworld3d* world, int level, float x, flo
 {
     kq_tscn3d* scene = kq_skin_getscn3d(skin, level);
     if (scene == nullptr || world == nullptr) return;
+    // A custom matrix of negative scale mirrors the body: its faces are drawn the other way round.
+    const skinmirror mirror(matrix);
     if (mode == KQ_SKIN_DRAWTRANSFORMED) {
         kq_scn3d_displaytransform(scene);
         return;

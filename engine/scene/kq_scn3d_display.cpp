@@ -105,10 +105,11 @@ bool scn3d_facesviewer(const kq_tobj3d* object, const kq_tobj3dface* face)
 {
     const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
     const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
+    const float front = ptr_teng3d->mirrored ? -1.0f : 1.0f;
     for (int k = 1; k + 1 < face->nbpointface; ++k) {
         const kq_tobj3dpoint& a = object->pointdst2d[corner[k].point];
         const kq_tobj3dpoint& b = object->pointdst2d[corner[k + 1].point];
-        if ((b.x - p0.x) * (a.y - p0.y) - (a.x - p0.x) * (b.y - p0.y) > 0.0f) return true;
+        if (front * ((b.x - p0.x) * (a.y - p0.y) - (a.x - p0.x) * (b.y - p0.y)) > 0.0f) return true;
     }
     return false;
 }
