@@ -263,13 +263,17 @@ inline void kq_render_transpixels8(uint8_t* at, const kq_trenderrgb8& src, __m12
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), kq_render_pack8(out));
 }
 
-// Eight pixels of colour src (within 0..255) written over the screen with the dither, as
-// kq_render_blendpixel<none>.
+// Eight pixels of colour src (within 0..255) with the dither, as kq_render_blendpixel<none>; and
+// written over the screen.
+inline __m128i kq_render_opaquepixels8(const kq_trenderrgb8& src, __m128i ditherrb, __m128i ditherg)
+{
+    return kq_render_pack8({kq_render_clamp8(_mm_add_epi16(src.r, ditherrb)), kq_render_clamp8(_mm_add_epi16(src.g, ditherg)),
+                            kq_render_clamp8(_mm_add_epi16(src.b, ditherrb))});
+}
+
 inline void kq_render_writepixels8(uint8_t* at, const kq_trenderrgb8& src, __m128i ditherrb, __m128i ditherg)
 {
-    const kq_trenderrgb8 out = {kq_render_clamp8(_mm_add_epi16(src.r, ditherrb)), kq_render_clamp8(_mm_add_epi16(src.g, ditherg)),
-                                kq_render_clamp8(_mm_add_epi16(src.b, ditherrb))};
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), kq_render_pack8(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), kq_render_opaquepixels8(src, ditherrb, ditherg));
 }
 
 // A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots

@@ -59,6 +59,8 @@ struct Argb4444 {
                 _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), nibble), 4), _mm_slli_epi16(_mm_and_si128(p, nibble), 4)};
     }
     int alpha(int index) const { return kq_render_alpha4444(kq_render_readpixel(texels + 2 * index)); }
+    // All ones in the lanes whose texel passes the key: an alpha of 128 or more is the top bit set.
+    __m128i keys8(const int32_t* index) const { return _mm_srai_epi16(texels8(texels, index), 15); }
 };
 
 struct Rgb565 {
@@ -217,10 +219,33 @@ inline kq_trenderrgb8 map_lit8(const kq_trenderrgb8& texel, const kq_trenderrgb8
 }
 
 // Whether a filler draws eight pixels at a time: 16-bit textures under a flat light, opaque or
-// translucent.
+// translucent, and the ARGB4444 key.
 template <typename Texture, typename Light, MapBlend B>
 constexpr bool map_eightlanes = !std::is_same_v<Texture, Palette8> && std::is_same_v<Light, FlatLight> &&
-                                (B == MapBlend::opaque || B == MapBlend::trans);
+                                (B == MapBlend::opaque || B == MapBlend::trans ||
+                                 (B == MapBlend::key && std::is_same_v<Texture, Argb4444>));
+
+// The key's eight pixels: the depths d, d + step, ... summed one by one as the pixel loop does,
+// written with the pixels where the key passes; the depth after them.
+inline float map_keyed8(uint8_t* at, uint32_t* depth, __m128i drawn, __m128i pixels, float d, const float depthstep)
+{
+    alignas(16) uint32_t value[8];
+    for (uint32_t& v : value) {
+        v = kq_render_depthvalue(d);
+        d += depthstep;
+    }
+    const auto select = [](__m128i mask, __m128i chosen, __m128i other) {
+        return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, other));
+    };
+    auto* pixel = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(pixel, select(drawn, pixels, _mm_loadu_si128(pixel)));
+    const __m128i drawnlow = _mm_unpacklo_epi16(drawn, drawn), drawnhigh = _mm_unpackhi_epi16(drawn, drawn);
+    auto* low = reinterpret_cast<__m128i*>(depth);
+    _mm_storeu_si128(low, select(drawnlow, _mm_load_si128(reinterpret_cast<const __m128i*>(value)), _mm_loadu_si128(low)));
+    _mm_storeu_si128(low + 1, select(drawnhigh, _mm_load_si128(reinterpret_cast<const __m128i*>(value + 4)),
+                                     _mm_loadu_si128(low + 1)));
+    return d;
+}
 
 // ---- Perspective --------------------------------------------------------------------------------
 
@@ -266,9 +291,9 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 
 // ---- Fillers -------------------------------------------------------------------------------------
 
-// One visible run first .. last of row y, eight or four pixels at a time but for the key's, then
-// one by one. Everything it reads is passed by value: the screen writes could otherwise alias it and
-// force reloads every pixel.
+// One visible run first .. last of row y, eight or four pixels at a time (the key's eight or one),
+// then one by one. Everything it reads is passed by value: the screen writes could otherwise alias
+// it and force reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
                         int first, int last, const int alpha, float d, const float depthstep)
@@ -287,7 +312,7 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
     // A flat light of at most 256 keeps lit texels within 0..255, as the eight-lane blends need.
     const kq_trenderrgb flat = light.colour();
     const auto within = [](int c) { return c >= 0 && c <= 256; };
-    const bool eight = (B == MapBlend::opaque || (alpha >= 0 && alpha <= 255)) && within(flat.r) && within(flat.g) &&
+    const bool eight = (B != MapBlend::trans || (alpha >= 0 && alpha <= 255)) && within(flat.r) && within(flat.g) &&
                        within(flat.b);
     const kq_trenderrgb8 light8 = {_mm_set1_epi16(static_cast<short>(flat.r)), _mm_set1_epi16(static_cast<short>(flat.g)),
                                    _mm_set1_epi16(static_cast<short>(flat.b))};
@@ -296,15 +321,21 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
     const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
     map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
         if constexpr (map_eightlanes<Texture, Light, B>) {
-            TexelLanes<Texture> lanes(iu, iv, su, sv, offsets);
+            TexelLanes<Texture> lanes(iu, iv, su, sv, offsets), plain(iu, iv, su, sv, _mm_setzero_si128());
             for (; eight && count >= 8; count -= 8, x += 8, iu += 8 * su, iv += 8 * sv) {
                 alignas(16) int32_t index[8];
                 lanes.indices8(index);
                 const kq_trenderrgb8 lit = map_lit8(texture.colours8(index), light8);
-                if constexpr (B == MapBlend::trans)
+                if constexpr (B == MapBlend::trans) {
                     kq_render_transpixels8(line + 2 * x, lit, alpha2, ditherrb8, ditherg8);
-                else
+                } else if constexpr (B == MapBlend::key) {
+                    alignas(16) int32_t keyindex[8];
+                    plain.indices8(keyindex);
+                    d = map_keyed8(line + 2 * x, depth + x, texture.keys8(keyindex),
+                                   kq_render_opaquepixels8(lit, ditherrb8, ditherg8), d, depthstep);
+                } else {
                     kq_render_writepixels8(line + 2 * x, lit, ditherrb8, ditherg8);
+                }
             }
         }
         if constexpr (B != MapBlend::key) {

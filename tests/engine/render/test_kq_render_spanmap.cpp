@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/render/kq_render_map_fixture.h"
@@ -141,9 +142,9 @@ TEST_F(MapRender, TranslucentSixteenBitRunsMatchThePixelFormula)
 }
 
 // The flat 16-bit members draw eight pixels at a time; the gouraud members under one light on
-// every corner draw the same pixels four at a time or one by one (depths of powers of two keep
-// the light exact through the division by z). Random texels, screens, lights, slopes, lengths and
-// offsets on the 640-pixel screen's rows.
+// every corner draw the same pixels and depths four at a time or one by one (depths of powers of
+// two keep the light exact through the division by z). Random texels, screens, lights, slopes,
+// lengths and offsets on the 640-pixel screen's rows.
 TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
 {
     struct Pair {
@@ -161,12 +162,14 @@ TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
         std::copy(before.begin(), before.end(), screen);
         kq_render_zbufferreset();
         draw(member, 0, kRows, a, static_cast<float>(l), static_cast<float>(l), static_cast<float>(l));
-        return std::vector<uint16_t>(screen, screen + kScreenWidth * kRows);
+        return std::pair{std::vector<uint16_t>(screen, screen + kScreenWidth * kRows),
+                         std::vector<uint32_t>(kq_render_zbuffer, kq_render_zbuffer + kScreenWidth * kRows)};
     };
     for (const Pair& p : {Pair{KQ_RENDER_TEXTURE565, kq_render_map16, kq_render_gourmap16, false},
                           Pair{KQ_RENDER_TEXTURE565, kq_render_maptrans16, kq_render_gourmaptrans16, true},
                           Pair{KQ_RENDER_TEXTURE4444, kq_render_map12, kq_render_gourmap12, false},
-                          Pair{KQ_RENDER_TEXTURE4444, kq_render_maptrans12, kq_render_gourmaptrans12, true}}) {
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_maptrans12, kq_render_gourmaptrans12, true},
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_mapbinary12, kq_render_gourmapbinary12, false}}) {
         texture16(p.type, [&](int, int) { return any(random); });
         for (int round = 0; round < 6; ++round) {
             for (uint16_t& pixel : before) pixel = static_cast<uint16_t>(any(random));
@@ -180,9 +183,9 @@ TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
                 };
                 maprow(y, end(xl), end(xl + n));
             }
-            const std::vector<uint16_t> gouraud = rows(p.gouraud, a, 0);
+            const auto gouraud = rows(p.gouraud, a, 0);
             ASSERT_EQ(rows(p.flat, a, l), gouraud) << p.type << " round " << round << " light " << l;
-            ASSERT_NE(gouraud, before);
+            ASSERT_NE(gouraud.first, before);
         }
     }
 }
