@@ -108,6 +108,24 @@ inline void kq_draw_addbytes(uint8_t* p, const uint8_t* s, size_t n)
     for (; i < n; ++i) p[i] = static_cast<uint8_t>(kq_draw_add(p[i], s[i]));
 }
 
+// kq_draw_scale on every byte of n at s by the factor (0..256) of its place in a pixel of four
+// bytes, into p; sixteen bytes at a time, whose products stay below 65536.
+inline void kq_draw_scalebytes(uint8_t* p, const uint8_t* s, size_t n, const int32_t (&factors)[4])
+{
+    typedef uint8_t bytes16 __attribute__((vector_size(16)));
+    typedef uint16_t words16 __attribute__((vector_size(32)));
+    words16 f;
+    for (int i = 0; i < 16; ++i) f[i] = static_cast<uint16_t>(factors[i & 3]);
+    size_t i = 0;
+    for (; i + sizeof(bytes16) <= n; i += sizeof(bytes16)) {
+        bytes16 c;
+        std::memcpy(&c, s + i, sizeof c);
+        const bytes16 scaled = __builtin_convertvector((__builtin_convertvector(c, words16) * f) >> 8, bytes16);
+        std::memcpy(p + i, &scaled, sizeof scaled);
+    }
+    for (; i < n; ++i) p[i] = static_cast<uint8_t>(kq_draw_scale(s[i], factors[i & 3]));
+}
+
 // count 32-bit pixels (A, R, G, B bytes) at s as RGB565 at p, eight at a time: read as a
 // little-endian word, red's top five bits already lie at 11..15, green's six at 18..23 and blue's
 // five at 27..31.
