@@ -91,6 +91,64 @@ inline kq_tdrawvector kq_draw_blend(kq_tdrawvector d, kq_tdrawvector c, kq_tdraw
 
 template <class T> T kq_draw_mean(T x, T y) { return (x + y) >> 1; }
 
+// kq_draw_add on every byte of n at p with the byte at s, 32 bytes at a time: min(d, 255 - c) + c
+// never wraps and is 255 wherever d + c would pass it.
+inline void kq_draw_addbytes(uint8_t* p, const uint8_t* s, size_t n)
+{
+    typedef uint8_t bytes32 __attribute__((vector_size(32)));
+    size_t i = 0;
+    for (; i + sizeof(bytes32) <= n; i += sizeof(bytes32)) {
+        bytes32 d, c;
+        std::memcpy(&d, p + i, sizeof d);
+        std::memcpy(&c, s + i, sizeof c);
+        const bytes32 room = ~c;
+        const bytes32 sum = (d < room ? d : room) + c;
+        std::memcpy(p + i, &sum, sizeof sum);
+    }
+    for (; i < n; ++i) p[i] = static_cast<uint8_t>(kq_draw_add(p[i], s[i]));
+}
+
+// kq_draw_scale on every byte of n at s by the factor (0..256) of its place in a pixel of four
+// bytes, into p; sixteen bytes at a time, whose products stay below 65536.
+inline void kq_draw_scalebytes(uint8_t* p, const uint8_t* s, size_t n, const int32_t (&factors)[4])
+{
+    typedef uint8_t bytes16 __attribute__((vector_size(16)));
+    typedef uint16_t words16 __attribute__((vector_size(32)));
+    words16 f;
+    for (int i = 0; i < 16; ++i) f[i] = static_cast<uint16_t>(factors[i & 3]);
+    size_t i = 0;
+    for (; i + sizeof(bytes16) <= n; i += sizeof(bytes16)) {
+        bytes16 c;
+        std::memcpy(&c, s + i, sizeof c);
+        const bytes16 scaled = __builtin_convertvector((__builtin_convertvector(c, words16) * f) >> 8, bytes16);
+        std::memcpy(p + i, &scaled, sizeof scaled);
+    }
+    for (; i < n; ++i) p[i] = static_cast<uint8_t>(kq_draw_scale(s[i], factors[i & 3]));
+}
+
+// count 32-bit pixels (A, R, G, B bytes) at s as RGB565 at p, eight at a time: read as a
+// little-endian word, red's top five bits already lie at 11..15, green's six at 18..23 and blue's
+// five at 27..31.
+inline void kq_draw_pack565(uint8_t* p, const uint8_t* s, int count)
+{
+    typedef uint32_t words8 __attribute__((vector_size(32)));
+    int i = 0;
+    if constexpr (KQ_DRAW_DIRECTLANES) {
+        for (; i + KQ_DRAW_OCTET <= count; i += KQ_DRAW_OCTET) {
+            words8 x;
+            std::memcpy(&x, s + 4 * i, sizeof x);
+            const kq_tdrawvector v = __builtin_convertvector((x & 0xF800) | ((x >> 13) & 0x07E0) | (x >> 27), kq_tdrawvector);
+            std::memcpy(p + 2 * i, &v, sizeof v);
+        }
+    }
+    for (; i < count; ++i) {
+        const uint8_t* c = s + 4 * i;
+        const int v = (c[1] & 0xF8) << 8 | (c[2] & 0xFC) << 3 | c[3] >> 3;
+        p[2 * i] = static_cast<uint8_t>(v);
+        p[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
 // Lanes below a value, and lanes at 0: a bool for one pixel, a lane mask for eight.
 inline bool kq_draw_below(int32_t x, int32_t value) { return x < value; }
 inline kq_tdrawvector kq_draw_below(kq_tdrawvector x, int32_t value)

@@ -153,6 +153,10 @@ template <uint32_t Mode, class Rule, bool SourceAlpha = true> struct kq_tdrawker
     static constexpr bool canskip = traits::binary || (traits::op == kq_tdrawop::blend && Rule::skipclear);
     // The result is the source pixel itself.
     static constexpr bool copies = Mode == KQ_DRAW_FLAT || (Mode == KQ_DRAW_FLATBINARY && !SourceAlpha);
+    // The result is the sum of the source and destination bytes, each at most 255.
+    static constexpr bool addsbytes = Mode == KQ_DRAW_FLATADD;
+    // The result is the source scaled by the factors, channel by channel.
+    static constexpr bool scalesbytes = Mode == KQ_DRAW_GOUR;
 
     kq_tdrawfactors factors;
 
@@ -347,8 +351,9 @@ template <class Kernel, class Dest>
 }
 
 // Combines a run of count pixels with as many source pixels read one for one from s: eight at a
-// time where the destination allows, and a copy of the bytes where the mode copies pixels stored
-// alike.
+// time where the destination allows, and a copy, a byte-wise sum or byte-wise scaling of the bytes
+// where the mode copies, adds or scales pixels stored alike, a byte a channel; 32-bit pixels copied
+// into RGB565 are packed from their words.
 template <class Kernel, class Source, class Dest>
 [[gnu::flatten]] void kq_draw_sourcespan(uint8_t* p, const uint8_t* s, int count, const Kernel& k, const Source& read,
                                          Dest& dest)
@@ -359,6 +364,19 @@ template <class Kernel, class Source, class Dest>
     if (kq_draw_apart(p, pbytes, s, sbytes)) {
         if constexpr (Kernel::copies && kq_draw_samepixels<Source, Dest>) {
             std::memcpy(p, s, pbytes);
+            return;
+        }
+        if constexpr (Kernel::addsbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes >= 3) {
+            kq_draw_addbytes(p, s, pbytes);
+            return;
+        }
+        if constexpr (Kernel::scalesbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes == 4) {
+            const int32_t factors[4] = {k.factors.a, k.factors.r, k.factors.g, k.factors.b};
+            kq_draw_scalebytes(p, s, pbytes, factors);
+            return;
+        }
+        if constexpr (Kernel::copies && std::is_same_v<Source, kq_tbitmapread32> && std::is_same_v<Dest, kq_tdrawdest565>) {
+            kq_draw_pack565(p, s, count);
             return;
         }
         if constexpr (kq_draw_vectored<Dest>)

@@ -231,27 +231,49 @@ inline __m128i kq_render_repeat8(kq_trenderlanes phases) { return _mm_packs_epi3
 // (alpha * d) >> 8, floor, for d in -255..255 and alpha2 = 2 * alpha.
 inline __m128i kq_render_scale8(__m128i d, __m128i alpha2) { return _mm_mulhi_epi16(_mm_slli_epi16(d, 7), alpha2); }
 
+inline __m128i kq_render_clamp8(__m128i c) { return _mm_min_epi16(_mm_max_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(255)); }
+
 inline __m128i kq_render_transchannel8(__m128i src, __m128i dst, __m128i alpha2, __m128i dither)
 {
-    const __m128i blended = _mm_add_epi16(_mm_add_epi16(dst, kq_render_scale8(_mm_sub_epi16(src, dst), alpha2)), dither);
-    return _mm_min_epi16(_mm_max_epi16(blended, _mm_setzero_si128()), _mm_set1_epi16(255));
+    return kq_render_clamp8(_mm_add_epi16(_mm_add_epi16(dst, kq_render_scale8(_mm_sub_epi16(src, dst), alpha2)), dither));
+}
+
+// Eight RGB565 pixels as channels, and channels within 0..255 packed back.
+inline kq_trenderrgb8 kq_render_expand565x8(__m128i p)
+{
+    return {_mm_slli_epi16(_mm_srli_epi16(p, 11), 3), _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63)), 2),
+            _mm_slli_epi16(_mm_and_si128(p, _mm_set1_epi16(31)), 3)};
+}
+
+inline __m128i kq_render_pack8(const kq_trenderrgb8& c)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(c.r, _mm_set1_epi16(0xF8)), 8),
+                                     _mm_slli_epi16(_mm_and_si128(c.g, _mm_set1_epi16(0xFC)), 3)),
+                        _mm_srli_epi16(c.b, 3));
 }
 
 // Eight pixels at `at` blended toward src; ditherrb and ditherg per lane.
 inline void kq_render_transpixels8(uint8_t* at, const kq_trenderrgb8& src, __m128i alpha2, __m128i ditherrb,
                                    __m128i ditherg)
 {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i r = _mm_slli_epi16(_mm_srli_epi16(p, 11), 3);
-    const __m128i g = _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63)), 2);
-    const __m128i b = _mm_slli_epi16(_mm_and_si128(p, _mm_set1_epi16(31)), 3);
-    const __m128i outr = kq_render_transchannel8(src.r, r, alpha2, ditherrb);
-    const __m128i outg = kq_render_transchannel8(src.g, g, alpha2, ditherg);
-    const __m128i outb = kq_render_transchannel8(src.b, b, alpha2, ditherrb);
-    const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(outr, _mm_set1_epi16(0xF8)), 8),
-                                                     _mm_slli_epi16(_mm_and_si128(outg, _mm_set1_epi16(0xFC)), 3)),
-                                        _mm_srli_epi16(outb, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+    const kq_trenderrgb8 dst = kq_render_expand565x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const kq_trenderrgb8 out = {kq_render_transchannel8(src.r, dst.r, alpha2, ditherrb),
+                                kq_render_transchannel8(src.g, dst.g, alpha2, ditherg),
+                                kq_render_transchannel8(src.b, dst.b, alpha2, ditherrb)};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), kq_render_pack8(out));
+}
+
+// Eight pixels of colour src (within 0..255) with the dither, as kq_render_blendpixel<none>; and
+// written over the screen.
+inline __m128i kq_render_opaquepixels8(const kq_trenderrgb8& src, __m128i ditherrb, __m128i ditherg)
+{
+    return kq_render_pack8({kq_render_clamp8(_mm_add_epi16(src.r, ditherrb)), kq_render_clamp8(_mm_add_epi16(src.g, ditherg)),
+                            kq_render_clamp8(_mm_add_epi16(src.b, ditherrb))});
+}
+
+inline void kq_render_writepixels8(uint8_t* at, const kq_trenderrgb8& src, __m128i ditherrb, __m128i ditherg)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), kq_render_opaquepixels8(src, ditherrb, ditherg));
 }
 
 // A row of the current triangle with its ends in order: `left` and `right` are the span buffer slots

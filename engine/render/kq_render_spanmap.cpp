@@ -33,13 +33,34 @@ struct Palette8 {
     int alpha(int index) const { return palette[4 * texels[index]]; }
 };
 
+// The 16-bit texels at eight indices, one lane each.
+inline __m128i texels8(const uint8_t* texels, const int32_t* index)
+{
+    __m128i p = _mm_cvtsi32_si128(kq_render_readpixel(texels + 2 * index[0]));
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[1]), 1);
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[2]), 2);
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[3]), 3);
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[4]), 4);
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[5]), 5);
+    p = _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[6]), 6);
+    return _mm_insert_epi16(p, kq_render_readpixel(texels + 2 * index[7]), 7);
+}
+
 struct Argb4444 {
     static constexpr int shift = 15, bits = 9;
     const uint8_t* texels;
     explicit Argb4444(const kq_tbitmap& p) : texels(p.picture) {}
     static int offset(int cell) { return kq_render_bilinearmatrix32[cell]; }
     kq_trenderrgb colour(int index) const { return kq_render_expand4444(kq_render_readpixel(texels + 2 * index)); }
+    kq_trenderrgb8 colours8(const int32_t* index) const
+    {
+        const __m128i p = texels8(texels, index), nibble = _mm_set1_epi16(15);
+        return {_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 8), nibble), 4),
+                _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(p, 4), nibble), 4), _mm_slli_epi16(_mm_and_si128(p, nibble), 4)};
+    }
     int alpha(int index) const { return kq_render_alpha4444(kq_render_readpixel(texels + 2 * index)); }
+    // All ones in the lanes whose texel passes the key: an alpha of 128 or more is the top bit set.
+    __m128i keys8(const int32_t* index) const { return _mm_srai_epi16(texels8(texels, index), 15); }
 };
 
 struct Rgb565 {
@@ -48,6 +69,7 @@ struct Rgb565 {
     explicit Rgb565(const kq_tbitmap& p) : texels(p.picture) {}
     static int offset(int cell) { return kq_render_bilinearmatrix32[cell]; }
     kq_trenderrgb colour(int index) const { return kq_render_expand565(kq_render_readpixel(texels + 2 * index)); }
+    kq_trenderrgb8 colours8(const int32_t* index) const { return kq_render_expand565x8(texels8(texels, index)); }
 };
 
 // The texel at coordinates (iu, iv) moved by `offset`; coordinates wrap both ways.
@@ -57,6 +79,34 @@ inline int texel_index(int iu, int iv, int offset)
     constexpr int mask = (1 << Texture::bits) - 1;
     return ((((iv + offset) >> Texture::shift) & mask) << Texture::bits) | (((iu + offset) >> Texture::shift) & mask);
 }
+
+// texel_index of eight pixels in 32-bit lanes: the coordinates of four neighbouring pixels, each
+// already moved by its column phase's offset (the same sums, wrapping alike), and their step past four.
+template <typename Texture>
+struct TexelLanes {
+    __m128i u, v, su4, sv4;
+    TexelLanes(int iu, int iv, int su, int sv, __m128i offsets)
+        : u(_mm_add_epi32(_mm_set_epi32(iu + 3 * su, iu + 2 * su, iu + su, iu), offsets)),
+          v(_mm_add_epi32(_mm_set_epi32(iv + 3 * sv, iv + 2 * sv, iv + sv, iv), offsets)), su4(_mm_set1_epi32(4 * su)),
+          sv4(_mm_set1_epi32(4 * sv))
+    {
+    }
+    __m128i indices4()
+    {
+        const __m128i mask = _mm_set1_epi32((1 << Texture::bits) - 1);
+        const __m128i column = _mm_and_si128(_mm_srai_epi32(u, Texture::shift), mask);
+        const __m128i row = _mm_and_si128(_mm_srai_epi32(v, Texture::shift), mask);
+        u = _mm_add_epi32(u, su4);
+        v = _mm_add_epi32(v, sv4);
+        return _mm_or_si128(_mm_slli_epi32(row, Texture::bits), column);
+    }
+    // The indices of the next eight pixels.
+    void indices8(int32_t* index)
+    {
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), indices4());
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), indices4());
+    }
+};
 
 // ---- Light ---------------------------------------------------------------------------------------
 
@@ -161,6 +211,42 @@ inline Rgb map_lit(const Rgb& texel, const Rgb& light)
     return {(texel.r * light.r) >> 8, (texel.g * light.g) >> 8, (texel.b * light.b) >> 8};
 }
 
+// Eight texels lit by one light within 0..256: each product stays below 65536.
+inline kq_trenderrgb8 map_lit8(const kq_trenderrgb8& texel, const kq_trenderrgb8& light)
+{
+    return {_mm_srli_epi16(_mm_mullo_epi16(texel.r, light.r), 8), _mm_srli_epi16(_mm_mullo_epi16(texel.g, light.g), 8),
+            _mm_srli_epi16(_mm_mullo_epi16(texel.b, light.b), 8)};
+}
+
+// Whether a filler draws eight pixels at a time: 16-bit textures under a flat light, opaque or
+// translucent, and the ARGB4444 key.
+template <typename Texture, typename Light, MapBlend B>
+constexpr bool map_eightlanes = !std::is_same_v<Texture, Palette8> && std::is_same_v<Light, FlatLight> &&
+                                (B == MapBlend::opaque || B == MapBlend::trans ||
+                                 (B == MapBlend::key && std::is_same_v<Texture, Argb4444>));
+
+// The key's eight pixels: the depths d, d + step, ... summed one by one as the pixel loop does,
+// written with the pixels where the key passes; the depth after them.
+inline float map_keyed8(uint8_t* at, uint32_t* depth, __m128i drawn, __m128i pixels, float d, const float depthstep)
+{
+    alignas(16) uint32_t value[8];
+    for (uint32_t& v : value) {
+        v = kq_render_depthvalue(d);
+        d += depthstep;
+    }
+    const auto select = [](__m128i mask, __m128i chosen, __m128i other) {
+        return _mm_or_si128(_mm_and_si128(mask, chosen), _mm_andnot_si128(mask, other));
+    };
+    auto* pixel = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(pixel, select(drawn, pixels, _mm_loadu_si128(pixel)));
+    const __m128i drawnlow = _mm_unpacklo_epi16(drawn, drawn), drawnhigh = _mm_unpackhi_epi16(drawn, drawn);
+    auto* low = reinterpret_cast<__m128i*>(depth);
+    _mm_storeu_si128(low, select(drawnlow, _mm_load_si128(reinterpret_cast<const __m128i*>(value)), _mm_loadu_si128(low)));
+    _mm_storeu_si128(low + 1, select(drawnhigh, _mm_load_si128(reinterpret_cast<const __m128i*>(value + 4)),
+                                     _mm_loadu_si128(low + 1)));
+    return d;
+}
+
 // ---- Perspective --------------------------------------------------------------------------------
 
 // A row's z, u, v at its left column xl and their steps per column.
@@ -205,9 +291,9 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 
 // ---- Fillers -------------------------------------------------------------------------------------
 
-// One visible run first .. last of row y, four pixels at a time but for the key's, then one by
-// one. Everything it reads is passed by value: the screen writes could otherwise alias it and
-// force reloads every pixel.
+// One visible run first .. last of row y, eight or four pixels at a time (the key's eight or one),
+// then one by one. Everything it reads is passed by value: the screen writes could otherwise alias
+// it and force reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
                         int first, int last, const int alpha, float d, const float depthstep)
@@ -223,26 +309,33 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
         ditherg[k] = dither.g;
     }
     light.run(first - m.xl);
-    // A flat light of at most 256 keeps lit texels within 0..255, as the eight-lane blend needs.
+    // A flat light of at most 256 keeps lit texels within 0..255, as the eight-lane blends need.
     const kq_trenderrgb flat = light.colour();
     const auto within = [](int c) { return c >= 0 && c <= 256; };
-    const bool eight = alpha >= 0 && alpha <= 255 && within(flat.r) && within(flat.g) && within(flat.b);
+    const bool eight = (B != MapBlend::trans || (alpha >= 0 && alpha <= 255)) && within(flat.r) && within(flat.g) &&
+                       within(flat.b);
+    const kq_trenderrgb8 light8 = {_mm_set1_epi16(static_cast<short>(flat.r)), _mm_set1_epi16(static_cast<short>(flat.g)),
+                                   _mm_set1_epi16(static_cast<short>(flat.b))};
     const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
     const __m128i ditherrb8 = kq_render_repeat8(ditherrb), ditherg8 = kq_render_repeat8(ditherg);
+    const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
     map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
-        if constexpr (B == MapBlend::trans && std::is_same_v<Light, FlatLight>) {
-            for (; eight && count >= 8; count -= 8, x += 8) {
-                alignas(16) int16_t r[8], g[8], b[8];
-                for (int k = 0; k < 8; ++k, iu += su, iv += sv) {
-                    const kq_trenderrgb t = map_lit(texture.colour(texel_index<Texture>(iu, iv, offset[k & 3])), light.colour());
-                    r[k] = static_cast<int16_t>(t.r);
-                    g[k] = static_cast<int16_t>(t.g);
-                    b[k] = static_cast<int16_t>(t.b);
+        if constexpr (map_eightlanes<Texture, Light, B>) {
+            TexelLanes<Texture> lanes(iu, iv, su, sv, offsets), plain(iu, iv, su, sv, _mm_setzero_si128());
+            for (; eight && count >= 8; count -= 8, x += 8, iu += 8 * su, iv += 8 * sv) {
+                alignas(16) int32_t index[8];
+                lanes.indices8(index);
+                const kq_trenderrgb8 lit = map_lit8(texture.colours8(index), light8);
+                if constexpr (B == MapBlend::trans) {
+                    kq_render_transpixels8(line + 2 * x, lit, alpha2, ditherrb8, ditherg8);
+                } else if constexpr (B == MapBlend::key) {
+                    alignas(16) int32_t keyindex[8];
+                    plain.indices8(keyindex);
+                    d = map_keyed8(line + 2 * x, depth + x, texture.keys8(keyindex),
+                                   kq_render_opaquepixels8(lit, ditherrb8, ditherg8), d, depthstep);
+                } else {
+                    kq_render_writepixels8(line + 2 * x, lit, ditherrb8, ditherg8);
                 }
-                const kq_trenderrgb8 lit = {_mm_load_si128(reinterpret_cast<const __m128i*>(r)),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(g)),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(b))};
-                kq_render_transpixels8(line + 2 * x, lit, alpha2, ditherrb8, ditherg8);
             }
         }
         if constexpr (B != MapBlend::key) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/render/kq_render_map_fixture.h"
@@ -136,6 +137,55 @@ TEST_F(MapRender, TranslucentSixteenBitRunsMatchThePixelFormula)
                                          : old;
                 ASSERT_EQ(pixel(x, y), expected) << round << " row " << y << " x " << x << " from " << xl[y];
             }
+        }
+    }
+}
+
+// The flat 16-bit members draw eight pixels at a time; the gouraud members under one light on
+// every corner draw the same pixels and depths four at a time or one by one (depths of powers of
+// two keep the light exact through the division by z). Random texels, screens, lights, slopes,
+// lengths and offsets on the 640-pixel screen's rows.
+TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
+{
+    struct Pair {
+        int type;
+        void (*flat)(), (*gouraud)();
+        bool translucent;
+    };
+    std::mt19937 random(4444);
+    std::uniform_int_distribution<int> any(0, 0xFFFF), light(0, 255), alpha(1, 254), length(1, 120), coordinate(-600, 600);
+    const float depths[] = {0.25f, 0.5f, 1.0f, 2.0f};
+    constexpr int kRows = 8;
+    uint16_t* screen = kq_screen_getbuffer();
+    std::vector<uint16_t> before(kScreenWidth * kRows);
+    const auto rows = [&](void (*member)(), int a, int l) {
+        std::copy(before.begin(), before.end(), screen);
+        kq_render_zbufferreset();
+        draw(member, 0, kRows, a, static_cast<float>(l), static_cast<float>(l), static_cast<float>(l));
+        return std::pair{std::vector<uint16_t>(screen, screen + kScreenWidth * kRows),
+                         std::vector<uint32_t>(kq_render_zbuffer, kq_render_zbuffer + kScreenWidth * kRows)};
+    };
+    for (const Pair& p : {Pair{KQ_RENDER_TEXTURE565, kq_render_map16, kq_render_gourmap16, false},
+                          Pair{KQ_RENDER_TEXTURE565, kq_render_maptrans16, kq_render_gourmaptrans16, true},
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_map12, kq_render_gourmap12, false},
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_maptrans12, kq_render_gourmaptrans12, true},
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_mapbinary12, kq_render_gourmapbinary12, false}}) {
+        texture16(p.type, [&](int, int) { return any(random); });
+        for (int round = 0; round < 6; ++round) {
+            for (uint16_t& pixel : before) pixel = static_cast<uint16_t>(any(random));
+            const int l = light(random), a = p.translucent ? alpha(random) : 255;
+            for (int y = 0; y < kRows; ++y) {
+                const int n = length(random), xl = static_cast<int>(random() % (kScreenWidth - n));
+                const auto end = [&](int x) {
+                    return MapEnd{static_cast<float>(x), depths[random() % 4], static_cast<float>(coordinate(random)),
+                                  static_cast<float>(coordinate(random)), static_cast<float>(l), static_cast<float>(l),
+                                  static_cast<float>(l)};
+                };
+                maprow(y, end(xl), end(xl + n));
+            }
+            const auto gouraud = rows(p.gouraud, a, 0);
+            ASSERT_EQ(rows(p.flat, a, l), gouraud) << p.type << " round " << round << " light " << l;
+            ASSERT_NE(gouraud.first, before);
         }
     }
 }
