@@ -139,9 +139,7 @@ constexpr int GELTOOLS_LINESPERSHOW = 8;
 // The text, ":" and the value, cut to a console line.
 void geltools_printvalue(const char* text, const char* value)
 {
-    char line[KQ_STR_BUFFERSIZE];
-    std::snprintf(line, sizeof line, "%s:%s", text != nullptr ? text : "", value);
-    kq_geltools_print(line);
+    kq_geltools_printformat("%s:%s", text != nullptr ? text : "", value);
 }
 
 } // namespace

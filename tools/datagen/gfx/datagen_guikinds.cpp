@@ -487,16 +487,19 @@ bool skinof(const tpainter& p, tkqcolor& skin)
 {
     const std::string tone = p.text("skin");
     const char* names[] = {"european", "asian", "african"};
-    for (int k = 0; k < 3; ++k)
-        if (tone == names[k]) skin = SKINS[k];
-    if (tone != "european" && tone != "asian" && tone != "african") p.error = "no skin " + tone;
-    return p.error.empty();
+    for (int k = 0; k < 3; ++k) {
+        if (tone != names[k]) continue;
+        skin = SKINS[k];
+        return p.error.empty();
+    }
+    p.error = "no skin " + tone;
+    return false;
 }
 
 // Head and shoulders on a round backing: the avatar choices.
 bool portrait(tpainter& p)
 {
-    tkqcolor skin;
+    tkqcolor skin{};
     if (!skinof(p, skin)) return false;
     const bool female = p.text("sex") == "female";
     const float w = p.w(), h = p.h(), cx = w / 2;
