@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_xarray.h"
+#include "engine/editor/kq_baseed.h"
+#include "engine/files/kq_field.h"
 #include "tests/engine/level/kq_baserun_fixture.h"
 
 namespace {
@@ -185,6 +187,20 @@ TEST_F(KqBaseRun, UninstallFreesThePoolsAndLeavesNoLevelRunning)
         EXPECT_EQ(pool, nullptr);
     const std::string printed = kq_printed([&] { kq_base_uninstall(level); });
     EXPECT_NE(printed.find(KQ_BASE_NOTINSTALLEDERROR), std::string::npos);
+}
+
+// In the level editor's fast rendering a restart drops the level's program without reading it
+// again; the uninstall after it must not release that program a second time.
+TEST_F(KqBaseRun, AFastRenderingRestartReleasesTheProgramOnce)
+{
+    install();
+    level->zad = kq_zadasm_load("class base\nlabel idle\n  return 0\n");
+    kq_field_insertkey(kq_sys_getfield(), "baseeditor_fastrendering", "1", "");
+    use([] { kq_baseed_seteditmode(1); }, [] { kq_baseed_seteditmode(0); });
+    kq_base_restart(level);
+    EXPECT_EQ(level->zad, nullptr) << "the program is not read again while fast rendering";
+    kq_base_uninstall(level); // under the address checker, a second release fails here
+    EXPECT_EQ(main_tbase, nullptr);
 }
 
 } // namespace
