@@ -133,6 +133,7 @@ int kq_baseed_updategrapheditorcb(void* first, void* second, void* user);
 int kq_baseed_updatemodelcb(void* first, void* second, void* user);
 int kq_baseed_updateactorcb(void* first, void* second, void* user);
 int kq_baseed_updatelightcb(void* first, void* second, void* user);
+int kq_baseed_updatebaseshadowcb(void* first, void* second, void* user);
 int kq_baseed_updatebitmapcb(void* first, void* second, void* user);
 
 // ---- Script ---------------------------------------------------------------------------------------

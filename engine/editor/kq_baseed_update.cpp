@@ -2,6 +2,7 @@
 // and the selectors show objects in array order, so the order set here is the order the user sees.
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
@@ -62,6 +63,14 @@ int baseed_keyafter(const char* a, const char* b)
 // The cell's own name for records that begin with it, the pointed record's for pointer cells.
 template <typename Cell> const char* baseed_cellname(void* cell) { return static_cast<Cell*>(cell)->name; }
 template <typename Record> Record* baseed_pointed(void* cell) { return *static_cast<Record**>(cell); }
+
+// A projected shadow as its list shows it: the sector's name, ":" and the object's.
+std::string baseed_shadowkey(void* cell)
+{
+    const auto* shadow = static_cast<const kq_tshadow*>(cell);
+    return std::string(shadow->sectorname, strnlen(shadow->sectorname, sizeof shadow->sectorname)) + ":" +
+           std::string(shadow->objectname, strnlen(shadow->objectname, sizeof shadow->objectname));
+}
 
 const char* baseed_fieldname(void* cell)
 {
@@ -154,6 +163,11 @@ int kq_baseed_updatelightcb(void* first, void* second, void*)
     return baseed_keyafter(baseed_cellname<kq_tlight>(first), baseed_cellname<kq_tlight>(second));
 }
 
+int kq_baseed_updatebaseshadowcb(void* first, void* second, void*)
+{
+    return baseed_keyafter(baseed_shadowkey(first).c_str(), baseed_shadowkey(second).c_str());
+}
+
 int kq_baseed_updatebitmapcb(void* first, void* second, void*)
 {
     return baseed_keyafter(kq_bitmap_getname(kq_material3d_getbitmap(baseed_pointed<kq_tmaterial3d>(first))),
@@ -171,5 +185,6 @@ void kq_baseed_update(kq_tbase* base)
     baseed_sortmodels(base);
     baseed_sortwrapped(base->nbactor, base->actor, kq_baseed_updateactorcb);
     baseed_sortwrapped(base->nblight, base->light, kq_baseed_updatelightcb);
+    baseed_sort(base->nbshadow, base->shadow, kq_baseed_updatebaseshadowcb);
     baseed_sort(base->nbbitmap, base->bitmap, kq_baseed_updatebitmapcb);
 }

@@ -51,6 +51,18 @@ TEST_F(KqBaseedUpdate, ModelsActorsAndLightsGoInNameOrderWithoutCase)
     }
 }
 
+// A shadow sorts by its sector's name, ":" and its object's name.
+TEST_F(KqBaseedUpdate, ShadowsGoInSectorThenObjectOrder)
+{
+    for (const char* object : {"window", "wall", ""}) kq_base_insertshadow(level, "s1", object);
+    kq_base_insertshadow(level, "S0", "zz");
+    kq_baseed_update(level);
+    Names sorted;
+    for (int i = 0; i < level->nbshadow; ++i)
+        sorted.push_back(std::string(level->shadow[i].sectorname) + ":" + level->shadow[i].objectname);
+    EXPECT_EQ(sorted, (Names{"S0:zz", "s1:", "s1:wall", "s1:window"}));
+}
+
 TEST_F(KqBaseedUpdate, ActorsKeepTheirModelsByName)
 {
     addmodels({"b", "a", "c"});
