@@ -4,6 +4,7 @@
 #include "engine/assettools/kq_importer3d_internal.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_mem.h"
@@ -157,6 +158,19 @@ void importer3d_appendobjectkey(kq_timporter3d* importer, float x, float y, floa
     kq_eng3d_quaterngetang(&rotation, &key->qx, &key->qy, &key->qz, &key->qw);
 }
 
+// Pictures no conversion handed to a scene (never converted, or staged on materials no face uses)
+// are still the record's; one staged in several slots is freed once.
+void importer3d_freepictures(kq_txarray* materials)
+{
+    std::vector<kq_tbitmap*> freed;
+    for (int i = 0; i < kq_xarray_getnbcell(materials); i++)
+        for (kq_tbitmap* picture : importer3d_cell<kq_timporter3dmaterial>(materials, i)->bitmap)
+            if (picture && std::find(freed.begin(), freed.end(), picture) == freed.end()) {
+                kq_bitmap_free(picture);
+                freed.push_back(picture);
+            }
+}
+
 } // namespace
 
 char* importer3d_newtext(const char* text)
@@ -204,6 +218,7 @@ kq_timporter3d* kq_importer3d_new()
 void kq_importer3d_free(kq_timporter3d* importer)
 {
     if (!importer) return;
+    importer3d_freepictures(importer->material);
     for (int o = 0; o < kq_xarray_getnbcell(importer->object); o++)
         importer3d_freeobject(importer3d_cell<kq_timporter3dobject>(importer->object, o));
     for (int s = 0; s < kq_xarray_getnbcell(importer->mergescene); s++)

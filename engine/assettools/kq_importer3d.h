@@ -57,7 +57,7 @@ struct kq_timporter3dmaterial {
     int32_t nbchannel; // 0..4
     char name[KQ_IMPORTER3D_TEXTSIZE];
     char texturefile[KQ_IMPORTER3D_NBCHANNEL][KQ_IMPORTER3D_TEXTSIZE];
-    kq_tbitmap* bitmap[KQ_IMPORTER3D_NBCHANNEL]; // handed to the scene by the conversion
+    kq_tbitmap* bitmap[KQ_IMPORTER3D_NBCHANNEL]; // the record's until the conversion hands it to the scene
     int32_t material3dindex[KQ_IMPORTER3D_NBCHANNEL]; // the conversion's
     char render[KQ_IMPORTER3D_NBCHANNEL][KQ_IMPORTER3D_TEXTSIZE]; // always a valid short name
     kq_timporter3dcolor color;

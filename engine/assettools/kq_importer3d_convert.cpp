@@ -88,6 +88,15 @@ struct importer3d_handed {
         pictures.emplace_back(picture, index);
         return index;
     }
+
+    // The scene owns what it was handed: no staged slot may keep it, or the record would free it too.
+    void release(kq_timporter3d* importer) const
+    {
+        for (int i = 0; i < importer3d_count(importer->material); i++)
+            for (kq_tbitmap*& slot : importer3d_material(importer, i)->bitmap)
+                for (const auto& handed : pictures)
+                    if (slot == handed.first) slot = nullptr;
+    }
 };
 
 void importer3d_materialsettings(kq_tmaterial3d* material, const kq_timporter3dmaterial& staged)
@@ -192,6 +201,7 @@ void importer3d_convertmaterials(importer3d_conversion& conversion)
             }
         }
     }
+    handed.release(importer);
     progress.close();
 }
 

@@ -357,6 +357,21 @@ TEST_F(KqImporter3d, AMergedSceneIsHeldOnceAndFreedWithTheRecord)
     // The fixture frees the record and finds every block back.
 }
 
+// Staged pictures belong to the record until a conversion: one staged in two slots is freed once.
+TEST_F(KqImporter3d, PicturesOfARecordNeverConvertedAreFreedWithIt)
+{
+    kq_bitmap_install();
+    const int blocks = kq_lowmem_getnbusedblock();
+    kq_tbitmap* picture = kq_bitmap_create("kept", 4, 4, 32);
+    for (const char* name : {"a", "b"}) {
+        kq_importer3d_materialinsert(importer, name);
+        kq_importer3d_materialinsertchannel(importer, picture, "", "gm", 255, 255, 255, 255);
+        kq_importer3d_materialinsertchannel(importer, picture, "", "gm", 255, 255, 255, 255);
+    }
+    renew();
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks) << "the picture freed once, nothing else left";
+}
+
 // Giving the record its own option field keeps that field; another one replaces and frees it.
 TEST_F(KqImporter3d, InsertingTheFieldHeldKeepsIt)
 {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assettools/kq_importer3d.h"
@@ -161,6 +162,30 @@ TEST_F(KqImporter3dConvert, MaterialsShareTheirFilesAndFindTheirAnimationFrames)
     EXPECT_EQ(kq_scn3d_getnamedmaterial3d(scene, "u")->animationtype, KQ_MATERIAL3D_ANIMATIONNONE)
         << "no first frame: animation off";
     EXPECT_NE(kq_scn3d_getnamedmaterial3d(scene, "shared"), nullptr);
+}
+
+// The scene owns the pictures it was handed; those of materials no face uses stay with the record,
+// which frees them (the fixture finds every block back, and a picture freed twice breaks the heap).
+TEST_F(KqImporter3dConvert, PicturesNoFaceUsesStayWithTheRecord)
+{
+    kq_tbitmap* used = kq_bitmap_create("used", 8, 8, 32);
+    kq_tbitmap* unused = kq_bitmap_create("unused", 8, 8, 32);
+    options();
+    const std::pair<const char*, kq_tbitmap*> materials[] = {
+        {"drawn", used}, {"spare", unused}, {"alias", used}, {"spare2", unused}};
+    for (const auto& [name, picture] : materials) {
+        kq_importer3d_materialinsert(importer, name);
+        kq_importer3d_materialinsertchannel(importer, picture, "", "gm", 255, 255, 255, 255);
+    }
+    triangle("o", {0, 0, 0}, "drawn");
+    ASSERT_NE(convert(), nullptr);
+
+    EXPECT_NE(kq_scn3d_getnamedmaterial3d(scene, "used"), nullptr);
+    EXPECT_EQ(kq_scn3d_getnamedmaterial3d(scene, "unused"), nullptr);
+    EXPECT_EQ(material(0).bitmap[0], nullptr) << "handed to the scene";
+    EXPECT_EQ(material(2).bitmap[0], nullptr) << "the same picture, staged by a material no face uses";
+    EXPECT_EQ(material(1).bitmap[0], unused);
+    EXPECT_EQ(material(3).bitmap[0], unused);
 }
 
 TEST_F(KqImporter3dConvert, ARecordWithoutMaterialStagesNullmaterialAndConvertsItNot)
