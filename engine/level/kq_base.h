@@ -203,6 +203,18 @@ kq_tmaterial3d* kq_base_getnamedbitmapmaterial3d(kq_tbase* base, const char* nam
 int kq_base_getbitmapindex(kq_tbase* base, kq_tbitmap* picture);
 int kq_base_getbitmapmaterial3dindex(kq_tbase* base, kq_tmaterial3d* material);
 
+// A path of the same name (without case) is freed and the new one takes its index; the level owns
+// the path from then on. A path the level already holds stays as it is.
+void kq_base_insertpath(kq_tbase* base, kq_tpath* path);
+void kq_base_deletepath(kq_tbase* base, int n);
+// Appends a copy of path n.
+void kq_base_copypath(kq_tbase* base, int n);
+void kq_base_freepath(kq_tbase* base);
+int kq_base_getnbpath(kq_tbase* base);
+kq_tpath* kq_base_getindexedpath(kq_tbase* base, int n);
+kq_tpath* kq_base_getnamedpath(kq_tbase* base, const char* name);
+int kq_base_getpathindex(kq_tbase* base, kq_tpath* path);
+
 // The level takes the world: every skin moves into it and the old world goes. Nothing for the
 // level's own world.
 void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
@@ -210,6 +222,23 @@ void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
 // The packed script; a block set is the level's from then on, the previous one stays the caller's.
 void kq_base_getgez(kq_tbase* base, int32_t* size, void** data);
 void kq_base_setgez(kq_tbase* base, int size, void* data);
+
+// ---- Files ----------------------------------------------------------------------------------------
+// A level lives in a world file: the world's chunks hold its geometry, the world's user chunk one
+// "BASE" tree with everything else. Older layouts are read too.
+
+// The level of a world file; null when the file holds no world or no level (nothing is kept then).
+kq_tbase* kq_base_load(const char* filename);
+// Replaces the file whole with the level's world and tree; a failed write prints one line.
+void kq_base_save(kq_tbase* base, const char* filename);
+// The world file's user-chunk reader: the level read into the world (its user pointer); 0, or -1
+// when there is no tree or it is damaged, the world then keeping no level.
+int kq_base_loadchunck(kq_tworld3d* world, int handle, int end, int start);
+// The user-chunk writer: the tree of the world's level, checked first; the close's result.
+int kq_base_savechunck(kq_tworld3d* world, int handle);
+// Copies into the destination what the source holds and it lacks, by name; bitmaps of the same
+// picture name are replaced. The source stays as it was.
+void kq_base_merge(kq_tbase* destination, kq_tbase* source);
 
 // ---- Camera ---------------------------------------------------------------------------------------
 // One per level: a position and three engine angles, the world's view, the distance reference and
