@@ -355,3 +355,101 @@ void kq_base_setshadowdistancelod2(kq_tbase* base, int n, float distance);
 // values. Ignored by a level that has not started.
 void kq_base_launchimmediatelight(kq_tbase* base, kq_tlight* light, int sector, float x, float y, float z, int red,
                                   int green, int blue, float radius, int flags);
+
+// ---- Wrapper --------------------------------------------------------------------------------------
+// What the framework and the game hold: one level pointer, every call forwarded. Elements come back
+// as their registered wrappers, made on first use; inserting or deleting models, actors or lights
+// deletes the wrappers of that kind, so fetch them again afterwards.
+
+class kq_bitmap;
+class kq_light;
+class kq_material3d;
+class kq_world3d;
+
+class kq_base {
+public:
+    explicit kq_base(kq_tbase* record);
+    ~kq_base() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    static kq_base* newbase();
+    // Null when the file holds no level.
+    static kq_base* load(const char* filename);
+    kq_tbase* getbaseclass() { return ptr_tbase; }
+    // Frees the level, and this object with it.
+    void free() { kq_base_free(ptr_tbase); }
+
+    kq_world3d* getworld3d();
+    void insertworld3d(kq_world3d* world);
+    void getgez(int* size, void** data) { kq_base_getgez(ptr_tbase, size, data); }
+    void setgez(int size, void* data) { kq_base_setgez(ptr_tbase, size, data); }
+
+    void install() { kq_base_install(ptr_tbase); }
+    void uninstall() { kq_base_uninstall(ptr_tbase); }
+    void startmanage() { kq_base_startmanage(ptr_tbase); }
+    void endmanage() { kq_base_endmanage(ptr_tbase); }
+    int flush() { return kq_base_flush(ptr_tbase); }
+    void setflagquit(int code) { kq_base_setflagquit(ptr_tbase, code); }
+    void lock() { kq_base_lock(ptr_tbase); }
+    void unlock() { kq_base_unlock(ptr_tbase); }
+
+    void getcamerapos(float* x, float* y, float* z) { kq_base_getcamerapos(ptr_tbase, x, y, z); }
+    void setcamerapos(float x, float y, float z) { kq_base_setcamerapos(ptr_tbase, x, y, z); }
+    void getcameraang(int* ax, int* ay, int* az) { kq_base_getcameraang(ptr_tbase, ax, ay, az); }
+    void setcameraang(int ax, int ay, int az) { kq_base_setcameraang(ptr_tbase, ax, ay, az); }
+    void setcamerafollow(float* x, float* y, float* z, int ax, int ay, int az, float height, float distance)
+    {
+        kq_base_setcamerafollow(ptr_tbase, x, y, z, ax, ay, az, height, distance);
+    }
+
+    void insertmodel(const char* name) { kq_base_insertmodel(ptr_tbase, name); }
+    kq_model* getnamedmodel(const char* name);
+    int getmodelindex(kq_model* model);
+    void insertactor(const char* name, int model, float x, float y, float z, int ax, int ay, int az)
+    {
+        kq_base_insertactor(ptr_tbase, name, model, x, y, z, ax, ay, az);
+    }
+    void deleteactor(int index) { kq_base_deleteactor(ptr_tbase, index); }
+    kq_actor* getnamedactor(const char* name);
+    int getactorindex(kq_actor* actor);
+    void insertlight(const char* name) { kq_base_insertlight(ptr_tbase, name); }
+    int getnblight() { return kq_base_getnblight(ptr_tbase); }
+    kq_light* getindexedlight(int index);
+    kq_light* getnamedlight(const char* name);
+
+    void insertshadow(const char* sector, const char* object) { kq_base_insertshadow(ptr_tbase, sector, object); }
+    void setshadowmaterialname(int n, const char* name) { kq_base_setshadowmaterialname(ptr_tbase, n, name); }
+    void setshadowrender(int n, int render) { kq_base_setshadowrender(ptr_tbase, n, render); }
+    void setshadowpos(int n, float x, float y, float z) { kq_base_setshadowpos(ptr_tbase, n, x, y, z); }
+    void setshadowang(int n, int x, int y, int z) { kq_base_setshadowang(ptr_tbase, n, x, y, z); }
+    void setshadowcolor(int n, int alpha, int red, int green, int blue)
+    {
+        kq_base_setshadowcolor(ptr_tbase, n, alpha, red, green, blue);
+    }
+
+    void insertbitmap(kq_bitmap* picture);
+    int getbitmapindex(kq_bitmap* picture);
+    kq_bitmap* getnamedbitmap(const char* name);
+    kq_material3d* getindexedbitmapmaterial3d(int index);
+
+    void setdistancelod1(float distance) { kq_base_setdistancelod1(ptr_tbase, distance); }
+    void setdistancelod2(float distance) { kq_base_setdistancelod2(ptr_tbase, distance); }
+    void setglobalshadowplanecolor(int alpha, int red, int green, int blue)
+    {
+        kq_base_setglobalshadowplanecolor(ptr_tbase, alpha, red, green, blue);
+    }
+    void setglobalshadowplanerender(int render) { kq_base_setglobalshadowplanerender(ptr_tbase, render); }
+    void setglobalshadowplanematerial(int material) { kq_base_setglobalshadowplanematerial(ptr_tbase, material); }
+    void setglobalshadowcolor(int alpha, int red, int green, int blue)
+    {
+        kq_base_setglobalshadowcolor(ptr_tbase, alpha, red, green, blue);
+    }
+    void setglobalshadowprecision(float precision) { kq_base_setglobalshadowprecision(ptr_tbase, precision); }
+    void setglobalshadowdistancelod1(float distance) { kq_base_setglobalshadowdistancelod1(ptr_tbase, distance); }
+    void setglobalshadowdistancelod2(float distance) { kq_base_setglobalshadowdistancelod2(ptr_tbase, distance); }
+
+private:
+    kq_tbase* ptr_tbase;
+};
