@@ -143,9 +143,10 @@ void base_readfloats(const basereader& reader, const char* tag, int* position, s
     });
 }
 
-// Opens the section (the first of the tags found from the tree's start) and reads its count; false
-// when there is none. A count its bytes cannot describe leaves it closed and damaged.
 enum class basesection { absent, open, damaged };
+
+// Opens the section (the first of the tags found from the tree's start) and reads its count. A
+// count its bytes cannot describe leaves it closed: damaged.
 
 basesection base_opensection(const basereader& reader, std::initializer_list<const char*> tags, int minrecord,
                              int* count)
@@ -179,7 +180,8 @@ void base_convertmodelflag(const basereader& reader, int value, kq_tmodel* model
 // One inline model, a run of sibling chunks from position; false (reported) without NAME or GANI.
 bool base_readinlinemodel(const basereader& reader, kq_tmodel* model, int* position)
 {
-    if (!kq_chunckform_readchild(reader.handle, reader.end, "NAME", position, [&] { base_readname(reader, model->name); })) {
+    if (!kq_chunckform_readchild(reader.handle, reader.end, "NAME", position,
+                                 [&] { base_readname(reader, model->name); })) {
         kq_model_reportmissing("kq_base_loadchunk() error: [NAME] not found in [MDEL]!");
         return false;
     }
@@ -615,7 +617,8 @@ void base_mergeactors(kq_tbase* destination, kq_tbase* source)
     for (int i = 0; i < source->nbactor; ++i) {
         const kq_tactor& from = source->actor[i];
         if (kq_base_getnamedactor(destination, from.name) != nullptr) continue;
-        kq_tmodel* model = kq_base_getnamedmodel(destination, kq_model_getname(kq_base_getindexedmodel(source, from.modelindex)));
+        kq_tmodel* ownmodel = kq_base_getindexedmodel(source, from.modelindex);
+        kq_tmodel* model = kq_base_getnamedmodel(destination, kq_model_getname(ownmodel));
         if (model == nullptr) continue;
         auto* actor = static_cast<kq_tactor*>(kq_array_insertcelldebug(&destination->nbactor,
                                                                       reinterpret_cast<void**>(&destination->actor),
@@ -676,7 +679,8 @@ void base_mergebitmaps(kq_tbase* destination, kq_tbase* source)
         // The copy is made first: the material replaced may be the source's own.
         kq_tmaterial3d* copy = kq_material3d_copy(from);
         if (copy == nullptr) continue;
-        kq_tmaterial3d* twin = picture != nullptr ? kq_base_getnamedbitmapmaterial3d(destination, picture->name) : nullptr;
+        kq_tmaterial3d* twin =
+            picture != nullptr ? kq_base_getnamedbitmapmaterial3d(destination, picture->name) : nullptr;
         if (twin != nullptr) {
             destination->bitmap[kq_base_getbitmapmaterial3dindex(destination, twin)] = copy;
             kq_material3d_free(twin);
@@ -720,7 +724,8 @@ kq_tbase* kq_base_load(const char* filename)
 int kq_base_loadchunck(kq_tworld3d* world, int handle, int end, int start)
 {
     kq_sys_launchprogressbar("Loading base...");
-    if (kq_filechunck_openread(handle, end, "BASE", start) < 0 && kq_filechunck_openread(handle, end, "GAME", start) < 0) {
+    if (kq_filechunck_openread(handle, end, "BASE", start) < 0 &&
+        kq_filechunck_openread(handle, end, "GAME", start) < 0) {
         base_reporterror("kq_base_loadchunck() error: [BASE] not found!");
         return -1;
     }

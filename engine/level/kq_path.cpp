@@ -77,7 +77,8 @@ bool path_readkeys(const pathreader& reader, kq_tpath* path)
         if (read) {
             kq_array_createdebug(path_count(path), path_keys(path), sizeof(kq_teng3dquatern), count, kq_pathsource,
                                  __LINE__);
-            for (int i = 0; i < count; ++i) path_convertkey(bytes + static_cast<size_t>(i) * cellbytes, cellbytes, &path->key[i]);
+            for (int i = 0; i < count; ++i)
+                path_convertkey(bytes + static_cast<size_t>(i) * cellbytes, cellbytes, &path->key[i]);
         }
         kq_mem_deallocdebug(bytes, kq_pathsource, __LINE__);
     }
@@ -149,7 +150,10 @@ void kq_path_setparentclass(kq_tpath* path, void* parentclass, kq_tparenthook de
 
 // ---- Files ----------------------------------------------------------------------------------------
 
-kq_tpath* kq_path_load(const char* filename) { return kq_chunckform_loadfile<kq_tpath>(filename, kq_path_loadchunck, nullptr); }
+kq_tpath* kq_path_load(const char* filename)
+{
+    return kq_chunckform_loadfile<kq_tpath>(filename, kq_path_loadchunck, nullptr);
+}
 
 kq_tpath* kq_path_loadchunck(int handle, int end, int start)
 {
@@ -183,7 +187,8 @@ int kq_path_savechunck(kq_tpath* path, int handle)
         kq_chunckform_writeint(handle, "NQUT", path->nbkey);
         const int size = path->nbkey * PATH_KEYBYTES;
         auto* bytes = static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(size), kq_pathsource, __LINE__));
-        for (int i = 0; i < path->nbkey; ++i) path_writekey(path->key[i], bytes + static_cast<size_t>(i) * PATH_KEYBYTES);
+        for (int i = 0; i < path->nbkey; ++i)
+            path_writekey(path->key[i], bytes + static_cast<size_t>(i) * PATH_KEYBYTES);
         kq_filechunck_openwrite(handle, "QUAT");
         kq_filechunck_writedata(handle, size, bytes, method);
         kq_filechunck_close(handle);

@@ -71,7 +71,10 @@ protected:
         return world.bytes();
     }
 
-    kq_tbase* loadlegacy(const KqLegacyBase& legacy, Rows* rows = nullptr) { return load(worldwith(legacy.bytes()), rows); }
+    kq_tbase* loadlegacy(const KqLegacyBase& legacy, Rows* rows = nullptr)
+    {
+        return load(worldwith(legacy.bytes()), rows);
+    }
 
     // A model chunk of that name as the model writer makes it.
     std::string modelchunk(const char* name)
@@ -161,8 +164,8 @@ TEST_F(KqBaseFileTest, ASavedLevelReadsBackWhole)
     EXPECT_EQ(std::vector<std::string>({shadow.sectorname, shadow.objectname, shadow.materialname}),
               std::vector<std::string>({"sector_null", "floor", "Shadow"}));
     EXPECT_EQ(shadow.render, 7);
-    EXPECT_EQ(std::vector<float>({shadow.pos[0], shadow.pos[1], shadow.pos[2], shadow.distancelod1, shadow.distancelod2}),
-              std::vector<float>({1.5f, 2.5f, 3.5f, 111, 222}));
+    EXPECT_EQ(std::vector<float>({shadow.pos[0], shadow.pos[1], shadow.pos[2]}), std::vector<float>({1.5f, 2.5f, 3.5f}));
+    EXPECT_EQ(std::vector<float>({shadow.distancelod1, shadow.distancelod2}), std::vector<float>({111, 222}));
     EXPECT_EQ(std::vector<int>({shadow.ang[0], shadow.ang[2], shadow.color[0], shadow.color[3]}),
               std::vector<int>({10, 30, 200, 3}));
     EXPECT_EQ(shadow.precision, 0.0f);
@@ -345,7 +348,8 @@ TEST_F(KqBaseFileTest, TheReaderReportsInRed)
     nogroups.models = {KqLegacyInlineModel{}};
     nogroups.models[0].hasgroups = false;
     const Case cases[] = {
-        {"no version", noversion, true, {{"kq_base_loadchunck() warning: obsolete version found, resave file!", 0x8000}}},
+        {"no version", noversion, true,
+         {{"kq_base_loadchunck() warning: obsolete version found, resave file!", 0x8000}}},
         {"no model section", nomodelsection, true, {{"kq_base_loadchunk() warning: [MDEL] not found!", 0x8000}}},
         {"no inline name", noname, false, {{"kq_base_loadchunk() error: [NAME] not found in [MDEL]!", 0x8000}}},
         {"no inline groups", nogroups, false, {{"kq_base_loadchunk() error: [GANI] not found in [MDEL]!", 0x8000}}},

@@ -82,7 +82,8 @@ protected:
 
 TEST_F(KqPathTest, PlaybackTakesTheKeyOfTheCountAndClosesOnItself)
 {
-    setkeys(path, {{0, 1, 2, 10, 0, 0, 0}, {100, 0, 0, 20, 0, 0, 0}, {200, 0, 0, 30, 0, 0, 0}, {300, 0, 0, 40, 0, 0, 0}});
+    setkeys(path,
+            {{0, 1, 2, 10, 0, 0, 0}, {100, 0, 0, 20, 0, 0, 0}, {200, 0, 0, 30, 0, 0, 0}, {300, 0, 0, 40, 0, 0, 0}});
     struct Case {
         int speed, count;
         float x;
@@ -261,7 +262,8 @@ TEST_F(KqPathTest, MissingAndDamagedChunksAreRefused)
     good.keys = {{1, 2, 3, 4, 5, 6, 7}};
     std::vector<std::pair<std::string, int>> rows;
     EXPECT_EQ(read(kq_chunckbytes("PT3X", ""), &rows), nullptr);
-    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{{"kq_path_loadchunck() error: [PT3D] not found!", 0x8000}}));
+    EXPECT_EQ(rows,
+              (std::vector<std::pair<std::string, int>>{{"kq_path_loadchunck() error: [PT3D] not found!", 0x8000}}));
 
     KqLegacyPath nopack = good;
     nopack.pack = false;
