@@ -281,3 +281,47 @@ void kq_actor_updatesound(kq_tactor* actor, int volume, int pitch, float distanc
 int kq_actor_getsoundstate(kq_tactor* actor);
 // The level's per-frame step of an attached sound: started in range, followed, stopped out of range.
 void kq_actor_managesound(kq_tbase* base, kq_tactor* actor);
+
+// ---- Wrapper --------------------------------------------------------------------------------------
+// One object per actor, registered in it: the level deletes it whenever the actor array may move.
+
+class kq_obj3d;
+class kq_skin;
+
+class kq_actor {
+public:
+    explicit kq_actor(kq_tactor* record);
+    ~kq_actor() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    kq_tactor* getbaseclass() { return actor; }
+    // The skin object of the actor's model, null when it has no skin.
+    kq_skin* getskin();
+    void insertcustommatrix() { kq_actor_insertcustommatrix(actor); }
+    kq_teng3dmatrix* getcustommatrix() { return kq_actor_getcustommatrix(actor); }
+    int getdisplaystate() { return kq_actor_getdisplaystate(actor); }
+    void setdisplayon() { kq_actor_setdisplayon(actor); }
+    void setdisplayoff() { kq_actor_setdisplayoff(actor); }
+    // Nothing unless all four are given.
+    void link(kq_actor* target, kq_obj3d* first, kq_obj3d* second, kq_obj3d* third);
+    int getnbanim() { return kq_actor_getnbanim(actor); }
+    // The requested animation.
+    int getcurrentanim() { return kq_actor_getcurrentanim(actor); }
+    int getanimcount() { return static_cast<int>(kq_actor_getanimcount(actor)); }
+    void setanimcount(int count) { kq_actor_setanimcount(actor, static_cast<uint32_t>(count)); }
+    void resetanimcount() { kq_actor_resetanimcount(actor); }
+    void setnextanim(int n) { kq_actor_setnextanim(actor, n); }
+    int getanimevent() { return kq_actor_getanimevent(actor); }
+    void resetanimevent() { kq_actor_resetanimevent(actor); }
+    void disableblendanim() { kq_actor_disableblendanim(actor); }
+    void enableshadow() { kq_actor_enableshadow(actor); }
+    void setfirstpos(float x, float y, float z) { kq_actor_setfirstpos(actor, x, y, z); }
+    void setpos(float x, float y, float z) { kq_actor_setpos(actor, x, y, z); }
+    void setfirstang(int x, int y, int z) { kq_actor_setfirstang(actor, x, y, z); }
+    void setang(int x, int y, int z) { kq_actor_setang(actor, x, y, z); }
+
+private:
+    kq_tactor* actor;
+};

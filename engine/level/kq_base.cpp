@@ -31,10 +31,10 @@ void base_freemodels(kq_tbase* base)
     kq_array_freedebug(&base->nbmodel, reinterpret_cast<void**>(&base->model), kq_basesource, __LINE__);
 }
 
-// The event boxes, waypoint graphs and key paths go before the bitmaps, as their collections join
-// the level.
+// The event boxes and waypoint graphs go before the key paths, as their collections join the level.
 void base_freecontents(kq_tbase* base)
 {
+    kq_base_freepath(base);
     kq_base_freebitmap(base);
     kq_base_freeshadow(base);
     kq_base_freelight(base);
@@ -67,12 +67,18 @@ void kq_base_free(kq_tbase* base)
 {
     // The installed level stays named by main_tbase: freeing it would leave that on freed memory.
     if (base == nullptr || kq_base_reportinstalled(base)) return;
+    kq_tworld3d* world = base->world3d;
+    kq_base_freeexceptworld(base);
+    kq_world3d_free(world);
+}
+
+void kq_base_freeexceptworld(kq_tbase* base)
+{
     kq_mem_deallocdebug(base->gez, kq_basesource, __LINE__);
     base->gez = nullptr;
     base->gezsize = 0;
     base_freecontents(base);
     kq_field_free(base->field);
-    kq_world3d_free(base->world3d);
     if (base->parentclass != nullptr && base->deleteclass != nullptr) base->deleteclass(base->parentclass);
     kq_mem_deallocdebug(base, kq_basesource, __LINE__);
 }
@@ -85,15 +91,19 @@ void kq_base_check(kq_tbase* base)
         kq_skin_check(base->model[i].skin);
         base_nameifempty(base->model[i].name, "Null_model");
     }
+    kq_base_deleteorphanactors(base);
+    for (int i = 0; i < base->nbactor; ++i) base_nameifempty(base->actor[i].name, "Null_actor");
+}
+
+void kq_base_deleteorphanactors(kq_tbase* base)
+{
     // A model index outside the models, negative ones included, would be used as an index at start.
     for (int i = 0; i < base->nbactor;) {
-        kq_tactor* actor = &base->actor[i];
-        if (actor->modelindex < 0 || actor->modelindex >= base->nbmodel) {
+        const int model = base->actor[i].modelindex;
+        if (model < 0 || model >= base->nbmodel)
             kq_base_deleteactor(base, i);
-            continue;
-        }
-        base_nameifempty(actor->name, "Null_actor");
-        ++i;
+        else
+            ++i;
     }
 }
 

@@ -203,6 +203,18 @@ kq_tmaterial3d* kq_base_getnamedbitmapmaterial3d(kq_tbase* base, const char* nam
 int kq_base_getbitmapindex(kq_tbase* base, kq_tbitmap* picture);
 int kq_base_getbitmapmaterial3dindex(kq_tbase* base, kq_tmaterial3d* material);
 
+// A path of the same name (without case) is freed and the new one takes its index; the level owns
+// the path from then on. A path the level already holds stays as it is.
+void kq_base_insertpath(kq_tbase* base, kq_tpath* path);
+void kq_base_deletepath(kq_tbase* base, int n);
+// Appends a copy of path n.
+void kq_base_copypath(kq_tbase* base, int n);
+void kq_base_freepath(kq_tbase* base);
+int kq_base_getnbpath(kq_tbase* base);
+kq_tpath* kq_base_getindexedpath(kq_tbase* base, int n);
+kq_tpath* kq_base_getnamedpath(kq_tbase* base, const char* name);
+int kq_base_getpathindex(kq_tbase* base, kq_tpath* path);
+
 // The level takes the world: every skin moves into it and the old world goes. Nothing for the
 // level's own world.
 void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
@@ -210,6 +222,23 @@ void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
 // The packed script; a block set is the level's from then on, the previous one stays the caller's.
 void kq_base_getgez(kq_tbase* base, int32_t* size, void** data);
 void kq_base_setgez(kq_tbase* base, int size, void* data);
+
+// ---- Files ----------------------------------------------------------------------------------------
+// A level lives in a world file: the world's chunks hold its geometry, the world's user chunk one
+// "BASE" tree with everything else. Older layouts are read too.
+
+// The level of a world file; null when the file holds no world or no level (nothing is kept then).
+kq_tbase* kq_base_load(const char* filename);
+// Replaces the file whole with the level's world and tree; a failed write prints one line.
+void kq_base_save(kq_tbase* base, const char* filename);
+// The world file's user-chunk reader: the level read into the world (its user pointer); 0, or -1
+// when there is no tree or it is damaged, the world then keeping no level.
+int kq_base_loadchunck(kq_tworld3d* world, int handle, int end, int start);
+// The user-chunk writer: the tree of the world's level, checked first; the close's result.
+int kq_base_savechunck(kq_tworld3d* world, int handle);
+// Copies into the destination what the source holds and it lacks, by name; bitmaps of the same
+// picture name are replaced. The source stays as it was.
+void kq_base_merge(kq_tbase* destination, kq_tbase* source);
 
 // ---- Camera ---------------------------------------------------------------------------------------
 // One per level: a position and three engine angles, the world's view, the distance reference and
@@ -326,3 +355,101 @@ void kq_base_setshadowdistancelod2(kq_tbase* base, int n, float distance);
 // values. Ignored by a level that has not started.
 void kq_base_launchimmediatelight(kq_tbase* base, kq_tlight* light, int sector, float x, float y, float z, int red,
                                   int green, int blue, float radius, int flags);
+
+// ---- Wrapper --------------------------------------------------------------------------------------
+// What the framework and the game hold: one level pointer, every call forwarded. Elements come back
+// as their registered wrappers, made on first use; inserting or deleting models, actors or lights
+// deletes the wrappers of that kind, so fetch them again afterwards.
+
+class kq_bitmap;
+class kq_light;
+class kq_material3d;
+class kq_world3d;
+
+class kq_base {
+public:
+    explicit kq_base(kq_tbase* record);
+    ~kq_base() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    static kq_base* newbase();
+    // Null when the file holds no level.
+    static kq_base* load(const char* filename);
+    kq_tbase* getbaseclass() { return ptr_tbase; }
+    // Frees the level, and this object with it.
+    void free() { kq_base_free(ptr_tbase); }
+
+    kq_world3d* getworld3d();
+    void insertworld3d(kq_world3d* world);
+    void getgez(int* size, void** data) { kq_base_getgez(ptr_tbase, size, data); }
+    void setgez(int size, void* data) { kq_base_setgez(ptr_tbase, size, data); }
+
+    void install() { kq_base_install(ptr_tbase); }
+    void uninstall() { kq_base_uninstall(ptr_tbase); }
+    void startmanage() { kq_base_startmanage(ptr_tbase); }
+    void endmanage() { kq_base_endmanage(ptr_tbase); }
+    int flush() { return kq_base_flush(ptr_tbase); }
+    void setflagquit(int code) { kq_base_setflagquit(ptr_tbase, code); }
+    void lock() { kq_base_lock(ptr_tbase); }
+    void unlock() { kq_base_unlock(ptr_tbase); }
+
+    void getcamerapos(float* x, float* y, float* z) { kq_base_getcamerapos(ptr_tbase, x, y, z); }
+    void setcamerapos(float x, float y, float z) { kq_base_setcamerapos(ptr_tbase, x, y, z); }
+    void getcameraang(int* ax, int* ay, int* az) { kq_base_getcameraang(ptr_tbase, ax, ay, az); }
+    void setcameraang(int ax, int ay, int az) { kq_base_setcameraang(ptr_tbase, ax, ay, az); }
+    void setcamerafollow(float* x, float* y, float* z, int ax, int ay, int az, float height, float distance)
+    {
+        kq_base_setcamerafollow(ptr_tbase, x, y, z, ax, ay, az, height, distance);
+    }
+
+    void insertmodel(const char* name) { kq_base_insertmodel(ptr_tbase, name); }
+    kq_model* getnamedmodel(const char* name);
+    int getmodelindex(kq_model* model);
+    void insertactor(const char* name, int model, float x, float y, float z, int ax, int ay, int az)
+    {
+        kq_base_insertactor(ptr_tbase, name, model, x, y, z, ax, ay, az);
+    }
+    void deleteactor(int index) { kq_base_deleteactor(ptr_tbase, index); }
+    kq_actor* getnamedactor(const char* name);
+    int getactorindex(kq_actor* actor);
+    void insertlight(const char* name) { kq_base_insertlight(ptr_tbase, name); }
+    int getnblight() { return kq_base_getnblight(ptr_tbase); }
+    kq_light* getindexedlight(int index);
+    kq_light* getnamedlight(const char* name);
+
+    void insertshadow(const char* sector, const char* object) { kq_base_insertshadow(ptr_tbase, sector, object); }
+    void setshadowmaterialname(int n, const char* name) { kq_base_setshadowmaterialname(ptr_tbase, n, name); }
+    void setshadowrender(int n, int render) { kq_base_setshadowrender(ptr_tbase, n, render); }
+    void setshadowpos(int n, float x, float y, float z) { kq_base_setshadowpos(ptr_tbase, n, x, y, z); }
+    void setshadowang(int n, int x, int y, int z) { kq_base_setshadowang(ptr_tbase, n, x, y, z); }
+    void setshadowcolor(int n, int alpha, int red, int green, int blue)
+    {
+        kq_base_setshadowcolor(ptr_tbase, n, alpha, red, green, blue);
+    }
+
+    void insertbitmap(kq_bitmap* picture);
+    int getbitmapindex(kq_bitmap* picture);
+    kq_bitmap* getnamedbitmap(const char* name);
+    kq_material3d* getindexedbitmapmaterial3d(int index);
+
+    void setdistancelod1(float distance) { kq_base_setdistancelod1(ptr_tbase, distance); }
+    void setdistancelod2(float distance) { kq_base_setdistancelod2(ptr_tbase, distance); }
+    void setglobalshadowplanecolor(int alpha, int red, int green, int blue)
+    {
+        kq_base_setglobalshadowplanecolor(ptr_tbase, alpha, red, green, blue);
+    }
+    void setglobalshadowplanerender(int render) { kq_base_setglobalshadowplanerender(ptr_tbase, render); }
+    void setglobalshadowplanematerial(int material) { kq_base_setglobalshadowplanematerial(ptr_tbase, material); }
+    void setglobalshadowcolor(int alpha, int red, int green, int blue)
+    {
+        kq_base_setglobalshadowcolor(ptr_tbase, alpha, red, green, blue);
+    }
+    void setglobalshadowprecision(float precision) { kq_base_setglobalshadowprecision(ptr_tbase, precision); }
+    void setglobalshadowdistancelod1(float distance) { kq_base_setglobalshadowdistancelod1(ptr_tbase, distance); }
+    void setglobalshadowdistancelod2(float distance) { kq_base_setglobalshadowdistancelod2(ptr_tbase, distance); }
+
+private:
+    kq_tbase* ptr_tbase;
+};

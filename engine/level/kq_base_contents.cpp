@@ -1,5 +1,5 @@
-// The level's collections: models, actors, lights and bitmaps, the world exchange and the packed
-// script. The key paths, waypoint graphs, event boxes and projected shadows join here as they come.
+// The level's collections: models, actors, lights, bitmaps and key paths, the world exchange and
+// the packed script. The waypoint graphs, event boxes and projected shadows join here as they come.
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -7,6 +7,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
+#include "engine/level/kq_path.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
@@ -48,9 +49,9 @@ template <typename Cell> void base_deletecell(int32_t* count, Cell** cells, int 
 
 kq_tbitmap* base_picture(kq_tmaterial3d* material) { return material != nullptr ? material->bitmap : nullptr; }
 
-// The copy of an actor owns none of the original's run-time attachments: two records cannot free
-// one.
-void base_dropattachments(kq_tactor* actor)
+} // namespace
+
+void kq_base_dropattachments(kq_tactor* actor)
 {
     actor->physic = nullptr;
     actor->automat = nullptr;
@@ -59,8 +60,6 @@ void base_dropattachments(kq_tactor* actor)
     actor->nbmessage = 0;
     actor->messagehead = actor->messagetail = nullptr;
 }
-
-} // namespace
 
 void kq_base_updatemodelpointers(kq_tbase* base)
 {
@@ -143,7 +142,7 @@ void kq_base_copyactor(kq_tbase* base, int n)
     // The append may move the cells: the original is read before it.
     kq_tactor copy = base->actor[n];
     copy.field = kq_field_copy(copy.field);
-    base_dropattachments(&copy);
+    kq_base_dropattachments(&copy);
     *base_appendcell(&base->nbactor, &base->actor) = copy;
 }
 
@@ -287,6 +286,68 @@ int kq_base_getbitmapmaterial3dindex(kq_tbase* base, kq_tmaterial3d* material)
 {
     for (int i = 0; base != nullptr && material != nullptr && i < base->nbbitmap; ++i)
         if (base->bitmap[i] == material) return i;
+    return 0;
+}
+
+// ---- Key paths ------------------------------------------------------------------------------------
+
+void kq_base_insertpath(kq_tbase* base, kq_tpath* path)
+{
+    if (base == nullptr || path == nullptr) return;
+    kq_base_reportinstalled(base);
+    for (int i = 0; i < base->nbpath; ++i) {
+        // Replacing a path by itself would free the path kept.
+        if (base->path[i] == path) return;
+        if (kq_str_cmpcase(base->path[i]->name, path->name) != 0) continue;
+        kq_path_free(base->path[i]);
+        base->path[i] = path;
+        return;
+    }
+    *base_appendcell(&base->nbpath, &base->path) = path;
+}
+
+void kq_base_deletepath(kq_tbase* base, int n)
+{
+    if (base == nullptr || n < 0 || n >= base->nbpath) return;
+    kq_base_reportinstalled(base);
+    kq_path_free(base->path[n]);
+    base_deletecell(&base->nbpath, &base->path, n);
+}
+
+void kq_base_copypath(kq_tbase* base, int n)
+{
+    if (base == nullptr || n < 0 || n >= base->nbpath) return;
+    kq_base_reportinstalled(base);
+    kq_tpath* copy = kq_path_copy(base->path[n]);
+    *base_appendcell(&base->nbpath, &base->path) = copy;
+}
+
+void kq_base_freepath(kq_tbase* base)
+{
+    if (base == nullptr) return;
+    kq_base_reportinstalled(base);
+    for (int i = 0; i < base->nbpath; ++i) kq_path_free(base->path[i]);
+    kq_array_freedebug(&base->nbpath, reinterpret_cast<void**>(&base->path), kq_basesource, __LINE__);
+}
+
+int kq_base_getnbpath(kq_tbase* base) { return base != nullptr ? base->nbpath : 0; }
+
+kq_tpath* kq_base_getindexedpath(kq_tbase* base, int n)
+{
+    return base != nullptr && n >= 0 && n < base->nbpath ? base->path[n] : nullptr;
+}
+
+kq_tpath* kq_base_getnamedpath(kq_tbase* base, const char* name)
+{
+    for (int i = 0; base != nullptr && name != nullptr && i < base->nbpath; ++i)
+        if (kq_str_cmpcase(base->path[i]->name, name) == 0) return base->path[i];
+    return nullptr;
+}
+
+int kq_base_getpathindex(kq_tbase* base, kq_tpath* path)
+{
+    for (int i = 0; base != nullptr && path != nullptr && i < base->nbpath; ++i)
+        if (base->path[i] == path) return i;
     return 0;
 }
 

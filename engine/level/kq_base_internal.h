@@ -29,6 +29,19 @@ void kq_base_updatemodelpointers(kq_tbase* base);
 // What a model owns but its wrapper: groups, skin (freed in the world) and property tree.
 void kq_model_release(kq_tworld3d* world, kq_tmodel* model);
 
+// A model read failure ("NAME" or "GANI"): the line in the loaders' red, then the console window.
+void kq_model_reportmissing(const char* line);
+// The animation groups of an inline model at the position of the open chunk, in the layout of the
+// level file's version: appended to the model; false when a count does not fit the chunk.
+bool kq_model_readgroups(int handle, int end, int version, kq_tmodel* model);
+
+// Everything the level owns and the record, but the world, which stays its holder's.
+void kq_base_freeexceptworld(kq_tbase* base);
+// Actors whose model index names no model are deleted: they would be looked up at start.
+void kq_base_deleteorphanactors(kq_tbase* base);
+// A copy of an actor owns none of the original's run-time attachments: two records cannot free one.
+void kq_base_dropattachments(kq_tactor* actor);
+
 // ---- Running the level's scripts and hooks --------------------------------------------------------
 
 enum kq_tpluginhook : int;

@@ -144,3 +144,38 @@ int kq_model_getgroupanimindexanim(kq_tmodel* model, int n, int k);
 int kq_model_getrandomgroupanim(kq_tmodel* model, int n);
 
 int kq_model_ginstall(kq_tgel* gel);
+
+// ---- Wrapper --------------------------------------------------------------------------------------
+// One object per model, registered in it: the level deletes it whenever the model array may move.
+
+class kq_base;
+class kq_scn3d;
+class kq_skin;
+
+class kq_model {
+public:
+    explicit kq_model(kq_tmodel* record);
+    ~kq_model() = default;
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+    static void deleteclass(void* wrapper);
+
+    // The model read into the level, as its registered object; null when it cannot be read.
+    static kq_model* load(kq_base* level, const char* filename);
+    kq_tmodel* getbaseclass() { return model; }
+    void insertskin(kq_base* level, kq_scn3d* scene);
+    void insertanim(kq_scn3d* scene, const char* name);
+    // The other model takes this one's animations and groups.
+    void cloneanim(kq_model* other);
+    void uncloneanim() { kq_model_uncloneanim(model); }
+    void deleteanim(int index) { kq_model_deleteanim(model, index); }
+    void freegroupanim() { kq_model_freegroupanim(model); }
+    void setdynamiclighttype(int type) { kq_model_setdynamiclighttype(model, type); }
+    void setflagdynamiccollision() { kq_model_setflagdynamiccollision(model); }
+    void unsetflagdynamiccollision() { kq_model_unsetflagdynamiccollision(model); }
+    // The skin object, null when the model has no skin.
+    kq_skin* getskin();
+
+private:
+    kq_tmodel* model;
+};

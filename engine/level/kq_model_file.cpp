@@ -15,11 +15,13 @@ namespace {
 
 // Versions where the layout changes.
 enum : int {
+    MODEL_V_GROUPNAME512 = 2052,  // below: group names are 256 raw bytes
     MODEL_V_PACKEDNAME = 6227,  // below: names are 512-byte fields
     MODEL_V_MASS = 6232,        // from here: the cylinder is followed by the mass
 };
 
 constexpr int MODEL_INTBYTES = 4;
+constexpr int MODEL_OLDGROUPNAME = 256;
 // The smallest packed string: its two lengths and one packed byte.
 constexpr int MODEL_MINPACKEDNAME = KQ_CHUNCKFORM_MINTEXT - KQ_FILECHUNCK_HEADERSIZE;
 
@@ -27,6 +29,7 @@ struct modelreader {
     int handle;
     int end;
     int version;
+    bool inlined = false;  // a model inline in an old level file, whose oldest group names were shorter
 };
 
 int model_readint(const modelreader& reader)
@@ -65,12 +68,28 @@ void model_readsettings(const modelreader& reader, kq_tmodel* model)
     kq_filechunck_close(reader.handle);
 }
 
+void model_readgroupname(const modelreader& reader, char* name)
+{
+    if (!reader.inlined || reader.version >= MODEL_V_GROUPNAME512) {
+        model_readname(reader, name);
+        return;
+    }
+    kq_filechunck_read(reader.handle, name, MODEL_OLDGROUPNAME);
+    name[MODEL_OLDGROUPNAME - 1] = '\0';
+}
+
+int model_groupnamebytes(const modelreader& reader)
+{
+    if (reader.version >= MODEL_V_PACKEDNAME) return MODEL_MINPACKEDNAME;
+    return !reader.inlined || reader.version >= MODEL_V_GROUPNAME512 ? KQ_FILECHUNCK_STRINGSIZE : MODEL_OLDGROUPNAME;
+}
+
 // One group: its name and indices, appended unless it has none (an empty group would make a random
 // pick divide by 0). False when its index count does not fit the chunk.
 bool model_readgroup(const modelreader& reader, kq_tmodel* model)
 {
     char name[KQ_MODEL_NAMESIZE];
-    model_readname(reader, name);
+    model_readgroupname(reader, name);
     const int count = model_readint(reader);
     if (!kq_chunckform_validcount(reader.handle, count, MODEL_INTBYTES)) return false;
     if (count == 0) return true;
@@ -86,31 +105,24 @@ bool model_readgroup(const modelreader& reader, kq_tmodel* model)
 
 bool model_readgroups(const modelreader& reader, kq_tmodel* model)
 {
-    const int namebytes = reader.version >= MODEL_V_PACKEDNAME ? MODEL_MINPACKEDNAME : KQ_FILECHUNCK_STRINGSIZE;
     const int count = model_readint(reader);
-    if (!kq_chunckform_validcount(reader.handle, count, namebytes + MODEL_INTBYTES)) return false;
+    if (!kq_chunckform_validcount(reader.handle, count, model_groupnamebytes(reader) + MODEL_INTBYTES))
+        return false;
     for (int g = 0; g < count; ++g)
         if (!model_readgroup(reader, model)) return false;
     return true;
-}
-
-// A "NAME" or "GANI" failure: the line in the loaders' red, then the console window.
-void model_reportmissing(const char* line)
-{
-    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
-    kq_winbox_consol(-1, -1);
 }
 
 // The groups, or the report of a missing or damaged "GANI"; false then.
 bool model_readgani(const modelreader& reader, kq_tmodel* model)
 {
     if (kq_filechunck_openread(reader.handle, reader.end, "GANI", 0) < 0) {
-        model_reportmissing("kq_base_loadchunk() error: [GANI] not found in [MDEL]!");
+        kq_model_reportmissing("kq_base_loadchunk() error: [GANI] not found in [MDEL]!");
         return false;
     }
     const bool read = model_readgroups(reader, model);
     kq_filechunck_close(reader.handle);
-    if (!read) model_reportmissing("kq_base_loadchunk() error: [GANI] damaged in [MDEL]!");
+    if (!read) kq_model_reportmissing("kq_base_loadchunk() error: [GANI] damaged in [MDEL]!");
     return read;
 }
 
@@ -132,7 +144,7 @@ kq_tmodel* model_readcontent(const modelreader& reader, kq_tbase* base)
 {
     char name[KQ_MODEL_NAMESIZE];
     if (!model_readnamechunk(reader, name)) {
-        model_reportmissing("kq_base_loadchunk() error: [NAME] not found in [MDEL]!");
+        kq_model_reportmissing("kq_base_loadchunk() error: [NAME] not found in [MDEL]!");
         return nullptr;
     }
     const bool reload = kq_base_getnamedmodel(base, name) != nullptr;
@@ -178,6 +190,17 @@ void model_writegroups(const kq_tmodel* model, int handle)
 }
 
 } // namespace
+
+void kq_model_reportmissing(const char* line)
+{
+    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
+    kq_winbox_consol(-1, -1);
+}
+
+bool kq_model_readgroups(int handle, int end, int version, kq_tmodel* model)
+{
+    return model_readgroups(modelreader{handle, end, version, true}, model);
+}
 
 kq_tmodel* kq_model_loadchunck(kq_tbase* base, int handle, int end, int start)
 {
