@@ -152,7 +152,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_quill_ginstall",
     "kq_path_ginstall",
     "kq_pathfind_ginstall",
-    "kq_winbox_ginstall",
     "kq_converter3d_ginstall",
 };
 
