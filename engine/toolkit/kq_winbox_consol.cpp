@@ -152,11 +152,6 @@ void winbox_runconsol(kq_twbwindow* w)
     }
 }
 
-void winbox_setpixel(uint16_t* screen, int64_t at, uint16_t color)
-{
-    kq_le_set16(reinterpret_cast<uint8_t*>(screen + at), color);
-}
-
 void winbox_whitebox(int x, int y, int sizex, int sizey)
 {
     kq_screen_drawbox(x, y, sizex, sizey, 255, 255, 255, 255, KQ_DRAW_FLAT, 255, 255, 255, 255);
@@ -195,7 +190,7 @@ void kq_winbox_showdirectconsol()
     uint16_t* screen = kq_screen_getbuffer();
     const int width = kq_screen_getsizex(), height = kq_screen_getsizey();
     if (screen && kq_screen_getbitpixel() == 16)
-        for (int64_t at = 0; at < int64_t{width} * height; ++at) winbox_setpixel(screen, at, WINBOX_DIRECTBACKGROUND);
+        for (int64_t at = 0; at < int64_t{width} * height; ++at) kq_le_set16(screen + at, WINBOX_DIRECTBACKGROUND);
     const bool narrow = width < WINBOX_NARROWSCREEN;
     const int font = narrow ? 0 : 1;
     const int m = narrow ? 2 : 4;
