@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "engine/kernel/kq_mouse.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
