@@ -74,6 +74,8 @@ void kq_console_uninstall()
 
 int kq_console_isinstalled() { return console_state.installed ? 1 : 0; }
 
+void kq_console_cleartext() { kq_dsp_fill(console_state.ring.text, 0, static_cast<int>(sizeof console_state.ring.text)); }
+
 const kq_tconsolering* kq_console_getring() { return &console_state.ring; }
 
 void kq_console_getline(int n, char* buffer, int* color)

@@ -26,10 +26,16 @@ const kq_tconsolering* kq_console_getring();
 // empty text and colour 0.
 void kq_console_getline(int n, char* buffer, int* color);
 
+// Empties the text of every row; the row colours stay.
+void kq_console_cleartext();
+
 void kq_winbox_printdirectconsol(const char* text, int color);
 void kq_winbox_printconsol(const char* text);
 void kq_winbox_printcolorconsol(const char* text, int color);
 int kq_winbox_getconsolnbline();
+// The window toolkit's full-screen console, then a wait for a click (which ends unanswered in a
+// headless run): what the fatal reports show before the program stops.
+void kq_winbox_directconsol();
 
 // Registers the console's script bindings; the window toolkit's binding installer calls it.
 void kq_console_ginstall(kq_tgel* gel);

@@ -1168,7 +1168,10 @@ void kq_lowmem_error(const char* message, kq_tlowmemblock* block)
     kq_winbox_printdirectconsol(text, 0);
     std::snprintf(text, sizeof text, "Max used: %u", ptr_tlowmem.maxused);
     kq_winbox_printdirectconsol(text, 0);
-    if (kq_driver_isconsolemode() == 0) kq_winbox_printdirectconsol("Click to quit program...", 0);
+    if (kq_driver_isconsolemode() == 0) {
+        kq_winbox_printdirectconsol("Click to quit program...", 0);
+        kq_winbox_directconsol();
+    }
     kq_driver_exit();
 }
 

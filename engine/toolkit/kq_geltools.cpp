@@ -63,6 +63,7 @@
 #include "engine/sound/kq_soundmixer.h"
 #include "engine/sound/kq_videostream.h"
 #include "engine/toolkit/kq_geltools_internal.h"
+#include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
@@ -124,6 +125,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_render_ginstall),
     GELTOOLS_INSTALLER(kq_virtualmem_ginstall),
     GELTOOLS_INSTALLER(kq_font_ginstall),
+    GELTOOLS_INSTALLER(kq_winbox_ginstall),
     GELTOOLS_INSTALLER(kq_world3d_ginstall),
     GELTOOLS_INSTALLER(kq_skin_ginstall),
     GELTOOLS_INSTALLER(kq_xarray_ginstall),

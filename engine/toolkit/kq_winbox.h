@@ -10,6 +10,7 @@
 #include "engine/toolkit/kq_winbox_font.h"
 
 struct kq_tbitmap;
+struct kq_tgel;
 
 constexpr int KQ_WINBOX_NBCOLOR = 5;
 constexpr int KQ_WINBOX_PATHSIZE = 512;
@@ -142,6 +143,12 @@ int kq_winbox_waitframe(const char* window, int active);
 // Presents one frame with the pointer drawn and reads the input: whether the pointer moved, a
 // button was freshly pressed or a key came (returned in *key, 0 without one).
 int kq_winbox_waitinput(int* key);
+// Presents frames until a pointer button is freshly pressed: 1, or 0 once nobody answered.
+int kq_winbox_waitclick(const char* window);
+
+// Registers the toolkit's script names in the program (null: as named callbacks of the registry);
+// answers what the last registration did: 0 when the program declared that name, else -1.
+int kq_winbox_ginstall(kq_tgel* program);
 
 class kq_winbox {
 public:

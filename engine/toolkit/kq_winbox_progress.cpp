@@ -1,4 +1,4 @@
-// The progress and console windows without drawing (see the header).
+// The progress window without drawing (see the header).
 #include "engine/toolkit/kq_winbox_progress.h"
 
 #include "engine/core/kq_str.h"
@@ -32,7 +32,3 @@ void kq_winbox_uninstallprogress(kq_twinboxprogress* window)
 }
 
 void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer) { progress_observer = observer; }
-
-void kq_winbox_showconsol(int, int) {}
-
-void kq_winbox_consol(int, int) {}

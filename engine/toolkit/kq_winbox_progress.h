@@ -1,10 +1,11 @@
-// The toolkit's progress window and console window as the long scene and world operations use
-// them. Until the toolkit's windows come, nothing is drawn: the progress window keeps its last
-// text and value (and hands each update to an observer when one is set), the console window's
-// show and modal loop return at once, so a headless run never waits.
+// The toolkit's progress window as the long scene and world operations use it. Until the
+// toolkit's window for it comes, nothing is drawn: the progress window keeps its last text and
+// value (and hands each update to an observer when one is set).
 #pragma once
 
 #include <cstdint>
+
+#include "engine/toolkit/kq_winbox_consol.h"
 
 constexpr int KQ_WINBOX_PROGRESSTEXTSIZE = 512;
 
@@ -24,8 +25,3 @@ void kq_winbox_uninstallprogress(kq_twinboxprogress* window);
 // Called with every update shown while set (null: none).
 using kq_twinboxprogressobserver = void (*)(const char* text, int value);
 void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer);
-
-// Draws the console window once without waiting.
-void kq_winbox_showconsol(int x, int y);
-// Runs the modal console window until it is closed.
-void kq_winbox_consol(int x, int y);

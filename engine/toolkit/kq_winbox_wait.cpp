@@ -48,3 +48,13 @@ int kq_winbox_waitframe(const char* window, int active)
     if (++idle >= 2 * KQ_WINBOX_PATIENCE) winbox_endunanswered(window);
     return idle < KQ_WINBOX_PATIENCE ? 1 : 0;
 }
+
+int kq_winbox_waitclick(const char* window)
+{
+    for (;;) {
+        int key = 0;
+        const int active = kq_winbox_waitinput(&key);
+        if (winbox_freshpress()) return 1;
+        if (!kq_winbox_waitframe(window, active)) return 0;
+    }
+}

@@ -155,6 +155,14 @@ void kq_winbox_windowinput(kq_twbwindow* window, char* text, int visible, int x,
 void kq_winbox_windowinputpassword(kq_twbwindow* window, char* text, int visible, int x, int y, int background,
                                    int n, int color);
 
+// The window event loop: a pointer press turned into a window action. -1 when the toolkit is
+// off, the window was closed or nobody answered; 0 with (-2, -2) after a drag; the menu bar's
+// (title << 8) + entry with (-1, -1); 0 with the content pixel of a press on the content, its
+// controls activated; otherwise 0 with (-1, -1). The blocking test waits for a press; the one-pass
+// test looks once, leaves integer inputs unclamped and lets scrollers follow their target.
+int kq_winbox_windowtest(kq_twbwindow* window, int32_t* x, int32_t* y);
+int kq_winbox_windowtestdynamic(kq_twbwindow* window, int32_t* x, int32_t* y);
+
 // Controls. A creator whose window or arguments are refused adds nothing.
 void kq_winbox_windowcreatetextressource(kq_twbwindow* window, const char* name, const char* text, int x, int y,
                                          int shortcut);
