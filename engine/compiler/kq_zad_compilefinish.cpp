@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
@@ -82,9 +81,8 @@ void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string
 // class's name) name it instead. Labels the programmer wrote are never touched.
 void kq_zad_optimize(kq_tgel* gel)
 {
-    std::unordered_set<std::string> named;
-    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++)
-        named.insert(kq_finish_key(kq_zad_name(gel->paramnames, i)));
+    // The operand names find their texts without regard to the case of A-Z, as the keys compare.
+    auto named = [gel](const char* name) { return kq_stringarray_getstringindex(gel->paramnames, name) >= 0; };
     std::vector<int> kept;
     std::unordered_map<int32_t, int> firstat; // instruction index -> the generated label kept there
     std::unordered_map<std::string, std::string> renamed;
@@ -95,7 +93,7 @@ void kq_zad_optimize(kq_tgel* gel)
             continue;
         }
         std::string qualified = kq_finish_qualified(gel, name);
-        if (!named.count(kq_finish_key(name)) && !named.count(kq_finish_key(qualified))) continue;
+        if (!named(name) && !named(qualified.c_str())) continue;
         auto [first, placed] = firstat.emplace(gel->label[label].index, label);
         if (placed) {
             kept.push_back(label);

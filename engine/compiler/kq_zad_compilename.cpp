@@ -31,9 +31,11 @@ const kq_tnameword kq_name_sizewords[] = {
     {"sizeof::unicode", "1024"},
 };
 
+// Every word of a table starts with the same letter: a text starting otherwise is none of them.
 template <size_t N>
 const kq_tnameword* kq_name_findword(const kq_tnameword (&words)[N], const char* text)
 {
+    if (kq_str_lowerchar(text[0]) != words[0].word[0]) return nullptr;
     for (const kq_tnameword& word : words)
         if (kq_zad_sametext(text, word.word)) return &word;
     return nullptr;
@@ -41,6 +43,7 @@ const kq_tnameword* kq_name_findword(const kq_tnameword (&words)[N], const char*
 
 bool kq_name_ispointerword(const char* text)
 {
+    if (kq_str_lowerchar(text[0]) != 'p') return false;
     for (const char* word : kq_name_pointerwords)
         if (kq_zad_sametext(text, word)) return true;
     return false;
