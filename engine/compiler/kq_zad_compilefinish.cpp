@@ -47,7 +47,7 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 {
     int count = static_cast<int>(kept.size());
     if (count == gel->nblabel) return;
-    kq_tstringarray* names = kq_stringarray_new();
+    kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int k = 0; k < count; k++) {
         int label = kept[static_cast<size_t>(k)];
         kq_finish_copyname(names, gel->labelnames, label, kq_zad_name(gel->labelnames, label));
@@ -64,7 +64,7 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string, std::string>& renamed)
 {
     if (renamed.empty()) return;
-    kq_tstringarray* names = kq_stringarray_new();
+    kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
         const char* name = kq_zad_name(gel->paramnames, i);
         auto found = renamed.find(kq_finish_key(name));

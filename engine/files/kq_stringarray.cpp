@@ -268,7 +268,12 @@ int kq_stringarray_getnbstring(const kq_tstringarray* table)
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text)
 {
     if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
-    const int crc = kq_str_getcrccase(text);
+    return kq_stringarray_getstringindexcrc(table, text, kq_str_getcrccase(text));
+}
+
+int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc)
+{
+    if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
     if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
     return stringarray_chainfind(table, text, crc);
 }
@@ -276,13 +281,14 @@ int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text
 int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
 {
     if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
-    int first = kq_stringarray_getstringindex(table, text);
+    const int crc = kq_str_getcrccase(text);
+    int first = kq_stringarray_getstringindexcrc(table, text, crc);
     int index = kq_xarray_getnbcell(table->records);
     auto* record = static_cast<kq_tstringrecord*>(kq_xarray_insertcellenddebug(table->records, kq_stringarraysource, __LINE__));
     *record = {};
     if (first != KQ_STRINGARRAY_NONE) stringarray_linktwin(table, index, first);
     else stringarray_storetext(table, index, text);
-    stringarray_records(table)[index].crc = kq_str_getcrccase(text);
+    stringarray_records(table)[index].crc = crc;
     stringarray_linkbucket(table, index);
     // A twin follows the record its text's look-up answers in both chains: the answer stays.
     if (first == KQ_STRINGARRAY_NONE) stringarray_foundenter(table, index);

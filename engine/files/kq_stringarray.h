@@ -54,6 +54,8 @@ void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char*
 void kq_stringarray_deletestring(kq_tstringarray* table, int index);
 int kq_stringarray_getnbstring(const kq_tstringarray* table);
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text);
+// The same for a caller that looks one text up in several tables: crc is kq_str_getcrccase(text).
+int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc);
 int kq_stringarray_getnextstringindex(const kq_tstringarray* table, int index);
 const char* kq_stringarray_getstring(const kq_tstringarray* table, int index);
 int kq_stringarray_getuservalue(const kq_tstringarray* table, int index);
