@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/compiler/kq_zad_compile.h"
@@ -48,7 +47,7 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 {
     int count = static_cast<int>(kept.size());
     if (count == gel->nblabel) return;
-    kq_tstringarray* names = kq_stringarray_new();
+    kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int k = 0; k < count; k++) {
         int label = kept[static_cast<size_t>(k)];
         kq_finish_copyname(names, gel->labelnames, label, kq_zad_name(gel->labelnames, label));
@@ -65,7 +64,7 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string, std::string>& renamed)
 {
     if (renamed.empty()) return;
-    kq_tstringarray* names = kq_stringarray_new();
+    kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
         const char* name = kq_zad_name(gel->paramnames, i);
         auto found = renamed.find(kq_finish_key(name));
@@ -82,9 +81,8 @@ void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string
 // class's name) name it instead. Labels the programmer wrote are never touched.
 void kq_zad_optimize(kq_tgel* gel)
 {
-    std::unordered_set<std::string> named;
-    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++)
-        named.insert(kq_finish_key(kq_zad_name(gel->paramnames, i)));
+    // The operand names find their texts without regard to the case of A-Z, as the keys compare.
+    auto named = [gel](const char* name) { return kq_stringarray_getstringindex(gel->paramnames, name) >= 0; };
     std::vector<int> kept;
     std::unordered_map<int32_t, int> firstat; // instruction index -> the generated label kept there
     std::unordered_map<std::string, std::string> renamed;
@@ -95,7 +93,7 @@ void kq_zad_optimize(kq_tgel* gel)
             continue;
         }
         std::string qualified = kq_finish_qualified(gel, name);
-        if (!named.count(kq_finish_key(name)) && !named.count(kq_finish_key(qualified))) continue;
+        if (!named(name) && !named(qualified.c_str())) continue;
         auto [first, placed] = firstat.emplace(gel->label[label].index, label);
         if (placed) {
             kept.push_back(label);

@@ -31,9 +31,11 @@ const kq_tnameword kq_name_sizewords[] = {
     {"sizeof::unicode", "1024"},
 };
 
+// Every word of a table starts with the same letter: a text starting otherwise is none of them.
 template <size_t N>
 const kq_tnameword* kq_name_findword(const kq_tnameword (&words)[N], const char* text)
 {
+    if (kq_str_lowerchar(text[0]) != words[0].word[0]) return nullptr;
     for (const kq_tnameword& word : words)
         if (kq_zad_sametext(text, word.word)) return &word;
     return nullptr;
@@ -41,6 +43,7 @@ const kq_tnameword* kq_name_findword(const kq_tnameword (&words)[N], const char*
 
 bool kq_name_ispointerword(const char* text)
 {
+    if (kq_str_lowerchar(text[0]) != 'p') return false;
     for (const char* word : kq_name_pointerwords)
         if (kq_zad_sametext(text, word)) return true;
     return false;
@@ -218,10 +221,22 @@ int kq_name_localclass(const kq_tgelcompilestate* state, const char* base)
     return -1;
 }
 
-int kq_name_variableclass(const kq_tgel* gel, const char* base, int classlookup)
+// A name looked up in several tables, hashed once.
+struct kq_tnamekey {
+    const char* text;
+    int crc;
+};
+
+bool kq_name_haskey(const kq_tstringarray* table, const kq_tnamekey& key)
+{
+    return kq_stringarray_getstringindexcrc(table, key.text, key.crc) >= 0;
+}
+
+int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classlookup)
 {
     const kq_tgelcontainer* machine = ptr_tgelcontainer;
-    int index = kq_stringarray_getstringindex(machine->variablenames, base);
+    const char* base = key.text;
+    int index = kq_stringarray_getstringindexcrc(machine->variablenames, base, key.crc);
     if (index < 0 && classlookup) {
         char full[2 * KQ_GEL_TEXTSIZE + 2];
         std::snprintf(full, sizeof full, "%s::%s", gel->name, base);
@@ -231,17 +246,17 @@ int kq_name_variableclass(const kq_tgel* gel, const char* base, int classlookup)
     return kq_name_kindclass(machine->variables[index].type);
 }
 
-bool kq_name_isfunctionvalue(const kq_tgelcompilestate* state, const char* base)
+bool kq_name_isfunctionvalue(const kq_tgelcompilestate* state, const kq_tnamekey& key)
 {
-    int index = kq_stringarray_getstringindex(state->functionnames, base);
+    int index = kq_stringarray_getstringindexcrc(state->functionnames, key.text, key.crc);
     return index >= 0 && index < state->functions.count &&
            state->functions.data[index].functionkind != KQ_GELFUNCTION_SCRIPT;
 }
 
-bool kq_name_isdataentry(const kq_tgel* gel, const char* base)
+bool kq_name_isdataentry(const kq_tgel* gel, const kq_tnamekey& key)
 {
-    return kq_name_has(gel->stringentrynames, base) || kq_name_has(gel->valueentrynames, base) ||
-           kq_name_has(gel->byteentrynames, base);
+    return kq_name_haskey(gel->stringentrynames, key) || kq_name_haskey(gel->valueentrynames, key) ||
+           kq_name_haskey(gel->byteentrynames, key);
 }
 
 // The class of the base of an operand (the text before its first point); `final` is set when the
@@ -249,22 +264,23 @@ bool kq_name_isdataentry(const kq_tgel* gel, const char* base)
 int kq_name_baseclass(const kq_tgel* gel, const char* text, const char* base, int classlookup, bool* final)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
-    if (kq_name_has(gel->labelnames, base)) return 1;
-    if (kq_name_isfunctionvalue(state, base) || kq_name_isdataentry(gel, base)) return 3;
-    if (kq_name_has(state->keywords, base)) return 0;
+    const kq_tnamekey key{base, kq_str_getcrccase(base)};
+    if (kq_name_haskey(gel->labelnames, key)) return 1;
+    if (kq_name_isfunctionvalue(state, key) || kq_name_isdataentry(gel, key)) return 3;
+    if (kq_name_haskey(state->keywords, key)) return 0;
     int found = kq_name_localclass(state, base);
-    if (found < 0) found = kq_name_variableclass(gel, base, classlookup);
+    if (found < 0) found = kq_name_variableclass(gel, key, classlookup);
     if (found >= 0) return found;
     if (kq_zad_sameprefix(base, "const::")) return 0;
-    int constant = classlookup ? kq_stringarray_getstringindex(state->constnames, base) : -1;
+    int constant = classlookup ? kq_stringarray_getstringindexcrc(state->constnames, base, key.crc) : -1;
     if (constant >= 0) return kq_name_kindclass(kq_stringarray_getuservalue(state->constnames, constant));
     *final = true;
     if (kq_zad_sameprefix(text, "string::")) return 3;
     *final = false;
     if (kq_zad_sametext(base, "this")) return 3;
     if (kq_name_findword(kq_name_sizewords, base)) return 1;
-    if (kq_name_has(state->typenames, base)) return 3;
-    if (kq_name_has(state->typesizenames, base) || kq_name_has(state->membernames, base)) return 1;
+    if (kq_name_haskey(state->typenames, key)) return 3;
+    if (kq_name_haskey(state->typesizenames, key) || kq_name_haskey(state->membernames, key)) return 1;
     *final = true;
     return -1;
 }

@@ -424,7 +424,8 @@ template <class T> void widenformatted(uint16_t* buffer, void (*format)(char*, T
 template <class U> int crc(const U* text, bool lowered)
 {
     uint32_t value = 0;
-    for (; *text; ++text) value = kq_sys_getcrc(value, code(lowered ? fold(*text) : *text) & 255);
+    // The step of kq_sys_getcrc, inline: names are hashed on every look-up of a name table.
+    for (; *text; ++text) value = (value >> 8) ^ kq_sys_crctable[(value ^ code(lowered ? fold(*text) : *text)) & 255];
     return static_cast<int>(value);
 }
 

@@ -113,6 +113,121 @@ int stringarray_findlinear(const kq_tstringarray* table, const char* text, int c
     return KQ_STRINGARRAY_NONE;
 }
 
+// ---- look-ups
+
+bool stringarray_matches(const kq_tstringarray* table, int index, const char* text, int crc)
+{
+    const kq_tstringrecord& record = stringarray_records(table)[index];
+    const char* stored = stringarray_text(table) + record.textoffset;
+    return kq_str_lowerchar(stored[0]) == kq_str_lowerchar(text[0]) && record.crc == crc && kq_str_cmpcase(stored, text) == 0;
+}
+
+// The first record of the twin chain that holds index. Walks are bounded by the record count, so
+// that no damaged chain loops.
+int stringarray_twinhead(const kq_tstringarray* table, int index)
+{
+    const kq_tstringrecord* records = stringarray_records(table);
+    int count = kq_xarray_getnbcell(table->records);
+    for (int back = 0; records[index].previoustwin != KQ_STRINGARRAY_NONE && back < count; back++) {
+        index = records[index].previoustwin;
+    }
+    return index;
+}
+
+// What a look-up answers: the head of the twin chain of the first record of the text's bucket
+// chain that holds the text.
+int stringarray_chainfind(const kq_tstringarray* table, const char* text, int crc)
+{
+    const kq_tstringrecord* records = stringarray_records(table);
+    int count = kq_xarray_getnbcell(table->records);
+    int index = table->buckets[stringarray_bucket(crc)];
+    for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
+        if (stringarray_matches(table, index, text, crc)) return stringarray_twinhead(table, index);
+    }
+    return KQ_STRINGARRAY_NONE;
+}
+
+// Tables below this many records look texts up through their buckets alone.
+constexpr int KQ_STRINGARRAY_FOUNDMIN = 2048;
+
+uint32_t stringarray_foundhash(int crc)
+{
+    return static_cast<uint32_t>(crc) * 0x9E3779B1u >> 8;
+}
+
+// The slot holding the answer for the text, or the empty slot where it would go. A slot keeps its
+// text's CRC beside the record, so that probes past other texts read no record.
+kq_tstringfound* stringarray_foundslot(const kq_tstringarray* table, const char* text, int crc)
+{
+    uint32_t slot = stringarray_foundhash(crc);
+    for (;; slot++) {
+        kq_tstringfound* at = &table->found[slot & static_cast<uint32_t>(table->foundmask)];
+        if (at->index == KQ_STRINGARRAY_NONE || (at->crc == crc && stringarray_matches(table, at->index, text, crc)))
+            return at;
+    }
+}
+
+void stringarray_founddrop(kq_tstringarray* table)
+{
+    if (table->found) kq_mem_deallocdebug(table->found, kq_stringarraysource, __LINE__);
+    table->found = nullptr;
+    table->foundmask = table->foundcount = 0;
+}
+
+// The empty slot of the record's text, or null when its text answers already.
+kq_tstringfound* stringarray_foundfree(kq_tstringarray* table, int index)
+{
+    const kq_tstringrecord& record = stringarray_records(table)[index];
+    kq_tstringfound* slot = stringarray_foundslot(table, stringarray_text(table) + record.textoffset, record.crc);
+    return slot->index == KQ_STRINGARRAY_NONE ? slot : nullptr;
+}
+
+void stringarray_foundset(kq_tstringarray* table, kq_tstringfound* slot, int index, int answer)
+{
+    *slot = {answer, stringarray_records(table)[index].crc};
+    table->foundcount++;
+}
+
+// Slots for at least twice the texts of every record, filled from the buckets' chains in their
+// order, so that each text answers what its chain walk would.
+void stringarray_foundbuild(kq_tstringarray* table)
+{
+    int count = kq_xarray_getnbcell(table->records);
+    int slots = 1;
+    while (slots < 2 * count + 2) slots *= 2;
+    table->found = static_cast<kq_tstringfound*>(
+        kq_mem_allocdebug(static_cast<uint32_t>(slots) * sizeof(kq_tstringfound), kq_stringarraysource, __LINE__));
+    if (table->found == nullptr) return;
+    std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
+    table->foundmask = slots - 1;
+    table->foundcount = 0;
+    const kq_tstringrecord* records = stringarray_records(table);
+    for (int head : table->buckets) {
+        int index = head;
+        for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
+            // The head is looked for only for the first record of a text: the walk back over
+            // every twin of a long chain would cost its length for each of them.
+            if (kq_tstringfound* slot = stringarray_foundfree(table, index))
+                stringarray_foundset(table, slot, index, stringarray_twinhead(table, index));
+        }
+    }
+}
+
+// A record of a new text has just entered.
+void stringarray_foundenter(kq_tstringarray* table, int index)
+{
+    if (table->found == nullptr) {
+        if (kq_xarray_getnbcell(table->records) >= KQ_STRINGARRAY_FOUNDMIN) stringarray_foundbuild(table);
+        return;
+    }
+    if (2 * (table->foundcount + 1) > table->foundmask + 1) {
+        stringarray_founddrop(table);
+        stringarray_foundbuild(table);
+        return;
+    }
+    if (kq_tstringfound* slot = stringarray_foundfree(table, index)) stringarray_foundset(table, slot, index, index);
+}
+
 // An empty table whose record and text arrays `newarray` makes.
 kq_tstringarray* stringarray_newkind(kq_txarray* (*newarray)(int32_t, const char*, int32_t))
 {
@@ -139,6 +254,7 @@ void kq_stringarray_free(kq_tstringarray* table)
 {
     if (table == nullptr) return;
     if (table->parentclass != nullptr && table->deleter != nullptr) table->deleter(table->parentclass);
+    stringarray_founddrop(table);
     kq_xarray_freedebug(table->records, kq_stringarraysource, __LINE__);
     kq_xarray_freedebug(table->text, kq_stringarraysource, __LINE__);
     kq_mem_deallocdebug(table, kq_stringarraysource, __LINE__);
@@ -151,41 +267,38 @@ int kq_stringarray_getnbstring(const kq_tstringarray* table)
 
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text)
 {
-    if (table == nullptr) return KQ_STRINGARRAY_NONE;
-    char first = kq_str_lowerchar(text[0]);
-    int crc = kq_str_getcrccase(text);
-    const kq_tstringrecord* records = stringarray_records(table);
-    int count = kq_xarray_getnbcell(table->records);
-    // Walks are bounded by the record count, so that no damaged chain loops.
-    int index = table->buckets[stringarray_bucket(crc)];
-    for (int steps = 0; index != KQ_STRINGARRAY_NONE && steps < count; steps++, index = records[index].next) {
-        const char* stored = stringarray_text(table) + records[index].textoffset;
-        if (kq_str_lowerchar(stored[0]) != first || records[index].crc != crc || kq_str_cmpcase(stored, text) != 0) continue;
-        for (int back = 0; records[index].previoustwin != KQ_STRINGARRAY_NONE && back < count; back++) {
-            index = records[index].previoustwin;
-        }
-        return index;
-    }
-    return KQ_STRINGARRAY_NONE;
+    if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
+    return kq_stringarray_getstringindexcrc(table, text, kq_str_getcrccase(text));
+}
+
+int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc)
+{
+    if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
+    if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
+    return stringarray_chainfind(table, text, crc);
 }
 
 int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
 {
     if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
-    int first = kq_stringarray_getstringindex(table, text);
+    const int crc = kq_str_getcrccase(text);
+    int first = kq_stringarray_getstringindexcrc(table, text, crc);
     int index = kq_xarray_getnbcell(table->records);
     auto* record = static_cast<kq_tstringrecord*>(kq_xarray_insertcellenddebug(table->records, kq_stringarraysource, __LINE__));
     *record = {};
     if (first != KQ_STRINGARRAY_NONE) stringarray_linktwin(table, index, first);
     else stringarray_storetext(table, index, text);
-    stringarray_records(table)[index].crc = kq_str_getcrccase(text);
+    stringarray_records(table)[index].crc = crc;
     stringarray_linkbucket(table, index);
+    // A twin follows the record its text's look-up answers in both chains: the answer stays.
+    if (first == KQ_STRINGARRAY_NONE) stringarray_foundenter(table, index);
     return index;
 }
 
 void kq_stringarray_deletestring(kq_tstringarray* table, int index)
 {
     if (!stringarray_valid(table, index)) return;
+    stringarray_founddrop(table);
     stringarray_unlink(table, index);
     kq_tstringrecord* records = stringarray_records(table);
     for (int i = 0; i < kq_xarray_getnbcell(table->records); i++) {
@@ -201,6 +314,7 @@ void kq_stringarray_deletestring(kq_tstringarray* table, int index)
 void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char* text)
 {
     if (!stringarray_valid(table, index) || text == nullptr || text[0] == 0) return;
+    stringarray_founddrop(table);
     stringarray_unlink(table, index);
     int crc = kq_str_getcrccase(text);
     int twin = stringarray_findlinear(table, text, crc, index);

@@ -23,6 +23,12 @@ struct kq_tstringrecord {
     int32_t userid;
 };
 
+// A slot of a large table's look-up index: the record a text's look-up answers, and its CRC.
+struct kq_tstringfound {
+    int32_t index;
+    int32_t crc;
+};
+
 struct kq_tstringarray {
     char name[KQ_STRINGARRAY_NAMESIZE];
     void* parentclass;
@@ -30,6 +36,12 @@ struct kq_tstringarray {
     kq_txarray* records; // plain array of kq_tstringrecord
     kq_txarray* text;    // plain array of bytes: every stored text and its NUL
     int32_t buckets[KQ_STRINGARRAY_NBBUCKET];
+    // A table grown past a few thousand records also keeps, for each distinct text, the record its
+    // look-up answers, in open-addressed slots (-1 empty): the buckets' chains grow with the table.
+    // Null below that size and after a deletion or a replacement, until the next insertion.
+    kq_tstringfound* found;
+    int32_t foundmask; // slots - 1
+    int32_t foundcount;
 };
 
 kq_tstringarray* kq_stringarray_new();
@@ -42,6 +54,8 @@ void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char*
 void kq_stringarray_deletestring(kq_tstringarray* table, int index);
 int kq_stringarray_getnbstring(const kq_tstringarray* table);
 int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text);
+// The same for a caller that looks one text up in several tables: crc is kq_str_getcrccase(text).
+int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc);
 int kq_stringarray_getnextstringindex(const kq_tstringarray* table, int index);
 const char* kq_stringarray_getstring(const kq_tstringarray* table, int index);
 int kq_stringarray_getuservalue(const kq_tstringarray* table, int index);

@@ -185,7 +185,7 @@ kq_tgel* kq_zad_newclass(const char* name)
     auto* gel = static_cast<kq_tgel*>(kq_zad_memalloc(sizeof(kq_tgel)));
     kq_zad_copytext(gel->name, name);
     gel->refcount = 1;
-    gel->labelnames = kq_stringarray_new();
+    gel->labelnames = kq_stringarray_newgeometric(); // an entry per label compiled
     gel->paramnames = kq_stringarray_newgeometric(); // an entry per operand compiled
     gel->stringentrynames = kq_stringarray_new();
     gel->valueentrynames = kq_stringarray_new();

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_zadcompile_test.h"
+#include "tests/support/kq_zadprogram.h"
 
 namespace {
 
@@ -171,6 +173,23 @@ TEST_F(KqCompileFinish, ASavedProgramReloadsByteIdenticalAndRunsTheSame)
     EXPECT_EQ(intof("$d4"), 'e');
     kq_filememory_uninstall("first.gex");
     kq_filememory_uninstall("second.gex");
+}
+
+// A generated program of every common statement, large enough for the compiler's name tables to
+// keep their look-up indexes, compiles to the program file it always did: its size and the FNV-1a
+// hash of its bytes are pinned.
+TEST_F(KqCompileFinish, AGeneratedProgramCompilesToThePinnedFile)
+{
+    ASSERT_EQ(precompile(kq_zadprogram_source(20, 100)), 1) << console();
+    kq_tgel* gel = kq_zad_finishprecompilation();
+    ASSERT_NE(gel, nullptr);
+    kq_str_copy(gel->name, "pinned"); // the class's own name counts the process's temporary names
+    const std::string image = saved(gel, "pinned.gex");
+    uint64_t hash = 14695981039346656037ull;
+    for (char byte : image) hash = (hash ^ static_cast<uint8_t>(byte)) * 1099511628211ull;
+    EXPECT_EQ(image.size(), 764295u);
+    EXPECT_EQ(hash, 0x13b792f731ff925dull);
+    kq_filememory_uninstall("pinned.gex");
 }
 
 TEST_F(KqCompileFinish, CompileLoadsACompiledFileAndCompilesASource)

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,39 @@ TEST_F(KqStringArray, AGeometricTableKeepsTheSameRecordsAndText)
     EXPECT_EQ(kq_stringarray_getstringindex(geometric, "NAME150"), kq_stringarray_getstringindex(table, "name150"));
     EXPECT_EQ(savedbytes(geometric), savedbytes(table));
     kq_stringarray_free(geometric);
+}
+
+// A table of thousands of records (past the size where it keeps an index of its texts) answers
+// each text with the head of its twins, through insertions, deletions and replacements.
+TEST_F(KqStringArray, ALargeTableFindsEveryTextsHead)
+{
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    auto expectheads = [&](const char* when) {
+        std::map<std::string, int> heads;
+        const auto* records = static_cast<const kq_tstringrecord*>(kq_xarray_getptrcell(table->records));
+        for (int i = 0; i < kq_stringarray_getnbstring(table); i++)
+            if (records[i].previoustwin == -1) heads[lower(kq_stringarray_getstring(table, i))] = i;
+        for (int t = 0; t < 3000; t++) {
+            const std::string text = "Name" + std::to_string(t);
+            const auto head = heads.find(lower(text));
+            ASSERT_EQ(kq_stringarray_getstringindex(table, text.c_str()), head == heads.end() ? -1 : head->second)
+                << text << " " << when;
+        }
+    };
+    for (int i = 0; i < 6000; i++) {
+        std::string text = "name" + std::to_string(i * 7 % 2500);
+        if (i % 3 == 0) text = "NAME" + text.substr(4);
+        kq_stringarray_insertstring(table, text.c_str());
+    }
+    expectheads("inserted");
+    for (int index : {0, 2499, 4000, 17}) kq_stringarray_deletestring(table, index);
+    kq_stringarray_replacestring(table, 100, "name2999");
+    expectheads("deleted and replaced");
+    for (int i = 2400; i < 2900; i++) kq_stringarray_insertstring(table, ("Name" + std::to_string(i)).c_str());
+    expectheads("inserted again");
 }
 
 // Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
