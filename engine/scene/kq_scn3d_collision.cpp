@@ -252,17 +252,18 @@ struct scn3d_cylinder {
         scn3d_cylinderface(cb, object, index, points);
     }
 
-    // Near the movement by its bounding sphere, and not wholly beyond one side of its box with it.
+    // Not wholly beyond one side of its box with it, and near the movement by its bounding sphere
+    // (the cheaper test first: either failing skips the node).
     static int node(const kq_tscn3dcol3dcb& cb, kq_tvec centre, kq_tvec size, float radius)
     {
         const kq_tvec s = scn3d_start(cb), e = scn3d_end(cb);
-        if (scn3d_distsegment(centre, s, e) >= cb.radius + radius) return -1;
         const auto beyond = [](float s, float e, float c, float h) {
             return (s > c + h && e > c + h) || (s < c - h && e < c - h);
         };
         if (beyond(s.x, e.x, centre.x, size.x) || beyond(s.y, e.y, centre.y, size.y) ||
             beyond(s.z, e.z, centre.z, size.z))
             return -1;
+        if (scn3d_distsegment(centre, s, e) >= cb.radius + radius) return -1;
         return 0;
     }
 
