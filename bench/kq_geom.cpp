@@ -22,6 +22,7 @@ void startengine()
 {
     static const bool started = [] {
         kq_driver_start(-1, nullptr, 512 * 1024 * 1024, nullptr, nullptr, nullptr, nullptr, nullptr);
+        kq_geom_install(); // as the 3D engine's install does: builds reuse their scratch
         return true;
     }();
     (void)started;

@@ -12,6 +12,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/render/kq_render_soft.h"
+#include "engine/scene/kq_geom.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ int kq_eng3d_install(uint32_t flags, int facebudget)
     e.backend.sqrt = kq_eng3d_sqrtoperation();
     e.backend.fastsqrt = kq_eng3d_fastsqrtoperation();
     eng3d_newpools(e, facebudget);
+    kq_geom_install();
     return hardware ? kq_driver_render3dinstall() : 0;
 }
 
@@ -224,6 +226,7 @@ int kq_eng3d_uninstall()
     if (e.spanbuffer) kq_mem_deallocdebug(e.spanbuffer, ENG3D_FILE, __LINE__);
     e.spanbuffer = nullptr;
     eng3d_freepools(e);
+    kq_geom_uninstall();
     e.installed = 0;
     e.flags = 0;
     return 0;

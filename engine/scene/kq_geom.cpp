@@ -83,6 +83,14 @@ struct geombuild {
     std::vector<kq_tgeomvertex> strip;
 };
 
+// The module's state: while it is installed, the build keeps its vertex lists and strip builder
+// from one build to the next, so that rebuilding a scene's geometry reuses memory already touched
+// instead of faulting in fresh pages.
+struct geomglobal {
+    geombuild* build; // null when the module is not installed: each build then has its own
+};
+geomglobal geom_global{};
+
 // The render modes whose corners carry their lit colour.
 bool geom_litrender(int render) { return (render >= 7 && render <= 11) || (render >= 19 && render <= 25); }
 
@@ -277,14 +285,24 @@ kq_tgeomfacelist* kq_geom_appendfacelist(kq_tgeommesh* mesh)
     return facelist;
 }
 
+void kq_geom_install()
+{
+    if (geom_global.build == nullptr) geom_global.build = new geombuild{};
+}
+
+void kq_geom_uninstall()
+{
+    delete geom_global.build;
+    geom_global.build = nullptr;
+}
+
 kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode)
 {
     if (!scene || mode == 0) return nullptr;
     kq_tgeom* geometry = kq_geom_alloc();
     geometry->scn3d = scene;
-    // The vertex lists and the strip builder keep their storage from one build to the next, so that
-    // rebuilding a scene's geometry reuses memory already touched instead of faulting in fresh pages.
-    static geombuild build{};
+    geombuild own{};
+    geombuild& build = geom_global.build != nullptr ? *geom_global.build : own;
     build.scene = scene;
     build.mode = mode;
     build.wireframe = (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) != 0;

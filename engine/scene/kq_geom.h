@@ -58,6 +58,12 @@ struct kq_tgeom {
     kq_txarray* mesh; // kq_tgeommesh cells
 };
 
+// The module's install keeps one build's scratch (vertex lists, strip builder) for the next build;
+// the uninstall frees it. Builds work uninstalled too, each with scratch of its own. The 3D
+// engine's install and uninstall run them.
+void kq_geom_install();
+void kq_geom_uninstall();
+
 // The geometry of a scene's static and dynamic objects in a mode (1 triangle list, 2 triangle fan,
 // 3 triangle strip, 4 fan and strip); null for a null scene or mode 0.
 kq_tgeom* kq_geom_new(kq_tscn3d* scene, int mode);

@@ -177,10 +177,27 @@ bool strip_linknear(tbuilder& builder, int32_t number)
     return true;
 }
 
+// Neighbouring triangles of a mesh share corners: a corner is first compared with this many corners
+// just before it, in the cache, before its hash is looked up in a table that has long left it.
+constexpr int32_t STRIP_RECENT = 6;
+
+// The class of a corner among the recent ones bit for bit alike, -1 when none is.
+int32_t strip_recentclass(const tbuilder& builder, int32_t corner)
+{
+    const float* value = &builder.corners[corner].x;
+    for (int32_t other = corner - 1; other >= 0 && other >= corner - STRIP_RECENT; --other)
+        if (std::memcmp(&builder.corners[other].x, value, 8 * sizeof(float)) == 0) return builder.classof[other];
+    return -1;
+}
+
 // Files the corner under its class, made when no corner before was alike; false when the classes
 // crowd.
 bool strip_classify(tbuilder& builder, int32_t corner)
 {
+    if (const int32_t recent = strip_recentclass(builder, corner); recent >= 0) {
+        builder.classof.push_back(recent);
+        return true;
+    }
     float value[8];
     strip_values(builder.corners[corner], value);
     const uint32_t hash = strip_valuehash(value);

@@ -77,6 +77,16 @@ int octree_offeritems(const kq_toctreewalk* walk, const kq_toctreenode* node)
     return 0;
 }
 
+// A walk's time goes in cache misses: the children's nodes and the items lie anywhere in memory.
+// Asking for all of a node's children and items at once lets their loads overlap instead of
+// following one another. Always inlined: as a function of its own the compiler takes it for one
+// without effect and drops its calls.
+[[gnu::always_inline]] inline void octree_prefetch(const kq_toctreewalk* walk, const kq_toctreenode* node)
+{
+    for (int32_t k = 0; k < node->nbchild; ++k) __builtin_prefetch(&walk->octree->node[node->child[k].index]);
+    for (int32_t k = 0; k < node->nbinclude; ++k) __builtin_prefetch(node->include[k].pointer);
+}
+
 // A child is reached through its index, which every tree keeps valid, so that a walk of a loaded or
 // copied tree never follows a pointer that has not been fixed up.
 const kq_toctreenode* octree_childnode(const kq_toctreewalk* walk, const kq_toctreelink& link)
@@ -199,6 +209,7 @@ int kq_octree_test(kq_toctree* octree, kq_toctreevisitfunction visit, void* user
 
 int kq_octree_testnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 {
+    octree_prefetch(walk, node);
     if (octree_offeritems(walk, node) != 0) return -1;
     for (int32_t k = 0; k < node->nbchild; ++k) {
         const kq_toctreenode* child = octree_childnode(walk, node->child[k]);
@@ -213,6 +224,7 @@ int kq_octree_testnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 
 int kq_octree_fasttestnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 {
+    octree_prefetch(walk, node);
     if (octree_offeritems(walk, node) != 0) return -1;
     for (int32_t k = 0; k < node->nbchild; ++k) {
         const kq_toctreenode* child = octree_childnode(walk, node->child[k]);

@@ -3,6 +3,8 @@
 // and is pushed out of every face it overlaps, one after the other. The src tests read the stored
 // scene (source points moved by the pivots) through the face octrees, the dst tests the camera-space
 // points of the last transform; the portal tests reach the objects through a sector's octree.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/kq_math.h"
@@ -46,6 +48,24 @@ float scn3d_distsegment(kq_tvec p, kq_tvec a, kq_tvec b)
 
 kq_tvec scn3d_end(const kq_tscn3dcol3dcb& cb) { return kq_math_read(cb.endx, cb.endy, cb.endz); }
 kq_tvec scn3d_start(const kq_tscn3dcol3dcb& cb) { return {cb.x, cb.y, cb.z}; }
+
+// Whether the point lies, on one axis, farther than reach beyond the box of the segment a to b,
+// by more than the rounding of any distance measure: then its distance to the segment is more
+// than reach. Most objects of a scene are told apart from a movement this way, without the
+// distance's square root. False for values whose squares could overflow, and for not-a-numbers.
+bool scn3d_plainlyapart(kq_tvec p, kq_tvec a, kq_tvec b, float reach)
+{
+    constexpr float huge = 1e18f;
+    const float point[3] = {p.x, p.y, p.z}, from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = std::min(from[axis], to[axis]), high = std::max(from[axis], to[axis]), at = point[axis];
+        const float size = std::fabs(at) + std::fabs(low) + std::fabs(high) + std::fabs(reach);
+        if (!(size < huge)) return false;
+        const float gap = std::max(low - at, at - high);
+        if (gap > reach + size * (1.0f / 4096.0f)) return true;
+    }
+    return false;
+}
 
 // ---- Where the points are -------------------------------------------------------------------------
 
@@ -244,7 +264,9 @@ struct scn3d_cylinder {
     // The sphere within the radius of the movement still to go.
     static bool reaches(const kq_tscn3dcol3dcb& cb, kq_tvec centre, float sphere)
     {
-        return !(scn3d_distsegment(centre, scn3d_start(cb), scn3d_end(cb)) > sphere + cb.radius);
+        const kq_tvec s = scn3d_start(cb), e = scn3d_end(cb);
+        const float reach = sphere + cb.radius;
+        return !scn3d_plainlyapart(centre, s, e, reach) && !(scn3d_distsegment(centre, s, e) > reach);
     }
 
     static void face(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, const scn3d_points& points)
@@ -252,17 +274,18 @@ struct scn3d_cylinder {
         scn3d_cylinderface(cb, object, index, points);
     }
 
-    // Near the movement by its bounding sphere, and not wholly beyond one side of its box with it.
+    // Not wholly beyond one side of its box with it, and near the movement by its bounding sphere
+    // (the cheaper test first: either failing skips the node).
     static int node(const kq_tscn3dcol3dcb& cb, kq_tvec centre, kq_tvec size, float radius)
     {
         const kq_tvec s = scn3d_start(cb), e = scn3d_end(cb);
-        if (scn3d_distsegment(centre, s, e) >= cb.radius + radius) return -1;
         const auto beyond = [](float s, float e, float c, float h) {
             return (s > c + h && e > c + h) || (s < c - h && e < c - h);
         };
         if (beyond(s.x, e.x, centre.x, size.x) || beyond(s.y, e.y, centre.y, size.y) ||
             beyond(s.z, e.z, centre.z, size.z))
             return -1;
+        if (scn3d_distsegment(centre, s, e) >= cb.radius + radius) return -1;
         return 0;
     }
 

@@ -191,7 +191,9 @@ struct scn3d_counttree {
 // smaller key behind it, that is rotates the leading run of v's by one and removes that smaller key
 // from the pattern. The equal keys e1..ec thus end as: a run built by appending each e_j, then
 // rotating the run left once per smaller key between e_j and e_j+1 (after ec: up to the end).
-// That run is rebuilt from its end, each e_j taking its slot among those left free.
+// That run is rebuilt from its end, each e_j taking its slot among those left free. The smaller
+// keys between two places come from one pass counting, before each place, the keys of each smaller
+// rank (the keys' distinct values in order).
 std::vector<int32_t> scn3d_exchangeorder(const std::vector<int64_t>& keys)
 {
     const int n = static_cast<int>(keys.size());
@@ -203,13 +205,26 @@ std::vector<int32_t> scn3d_exchangeorder(const std::vector<int64_t>& keys)
     for (int i = 0; i < n; ++i) entries[static_cast<size_t>(i)] = {keys[static_cast<size_t>(i)], i};
     std::stable_sort(entries.begin(), entries.end(), [](const entry& a, const entry& b) { return a.key < b.key; });
     auto at = [&](int j) { return entries[static_cast<size_t>(j)].index; };
-    std::vector<int32_t> order(static_cast<size_t>(n)), smaller(static_cast<size_t>(n));
-    scn3d_counttree placed(n), slots(0);
+    std::vector<int32_t> order(static_cast<size_t>(n)), smaller(static_cast<size_t>(n)), rank(static_cast<size_t>(n));
+    int ranks = 0;
+    for (int j = 0; j < n; ++j) {
+        if (j > 0 && entries[static_cast<size_t>(j)].key != entries[static_cast<size_t>(j - 1)].key) ++ranks;
+        rank[static_cast<size_t>(at(j))] = ranks;
+    }
+    // lessbefore[i]: the keys before place i smaller than the key at i.
+    std::vector<int32_t> lessbefore(static_cast<size_t>(n));
+    scn3d_counttree seen(ranks + 1), slots(0);
+    for (int i = 0; i < n; ++i) {
+        lessbefore[static_cast<size_t>(i)] = seen.before(rank[static_cast<size_t>(i)]);
+        seen.add(rank[static_cast<size_t>(i)], 1);
+    }
     for (int first = 0, last; first < n; first = last) {
         for (last = first + 1; last < n && entries[static_cast<size_t>(last)].key == entries[static_cast<size_t>(first)].key;)
             ++last;
+        // Every smaller key lies before the run's first place in the sorted order: there are first.
         for (int j = first; j < last; ++j)
-            smaller[static_cast<size_t>(j)] = placed.before(j + 1 < last ? at(j + 1) : n) - placed.before(at(j) + 1);
+            smaller[static_cast<size_t>(j)] =
+                (j + 1 < last ? lessbefore[static_cast<size_t>(at(j + 1))] : first) - lessbefore[static_cast<size_t>(at(j))];
         const int count = last - first;
         slots.tree.assign(static_cast<size_t>(count) + 1, 0);
         slots.fill();
@@ -222,7 +237,6 @@ std::vector<int32_t> scn3d_exchangeorder(const std::vector<int64_t>& keys)
             order[static_cast<size_t>(first + free)] = at(j);
             if (size > 1) offset = slot % (size - 1);
         }
-        for (int j = first; j < last; ++j) placed.add(at(j), 1);
     }
     return order;
 }
@@ -414,17 +428,19 @@ void kq_scn3d_sortobj3d(kq_tscn3d* scene)
     if (scene == nullptr) return;
     const int n = scene->nbobj3d;
     scn3d_releaseobjectwrappers(scene);
-    for (int i = 0; i < n; ++i) kq_obj3d_sortface(&scene->obj3d[i]);
-    if (n < 2) return;
     // The exchange sort's order, found without its exchanges; records move and every reference
-    // is renumbered once at the end.
+    // is renumbered once at the end. The records are far larger than the cache: each pass over
+    // them does all it can.
     std::vector<int32_t> movable;
     std::vector<int64_t> keys;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        kq_obj3d_sortface(&scene->obj3d[i]);
         if (scn3d_sortable(scene->obj3d[i])) {
             movable.push_back(i);
             keys.push_back(scn3d_sortkeyof(scene->obj3d[i]));
         }
+    }
+    if (n < 2) return;
     std::vector<int32_t> order(static_cast<size_t>(n)), position(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
     const std::vector<int32_t> sorted = scn3d_exchangeorder(keys);
@@ -432,13 +448,13 @@ void kq_scn3d_sortobj3d(kq_tscn3d* scene)
         order[static_cast<size_t>(movable[k])] = movable[static_cast<size_t>(sorted[k])];
     for (int i = 0; i < n; ++i) position[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
     for (int r = 0; r < scene->nbroot; ++r) scn3d_renumber(&scene->root[r], position.data(), n);
+    scn3d_permuterecords(scene->obj3d, order.data(), n);
     for (int i = 0; i < n; ++i) {
         kq_tobj3d& object = scene->obj3d[i];
         scn3d_renumber(&object.parent, position.data(), n);
         for (int c = 0; c < object.nbchild; ++c) scn3d_renumber(&object.child[c], position.data(), n);
+        kq_obj3d_makepointer(&object, scene);
     }
-    scn3d_permuterecords(scene->obj3d, order.data(), n);
-    for (int i = 0; i < n; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
 }
 
 kq_tscn3d* kq_scn3d_copy(kq_tscn3d* source)

@@ -342,4 +342,26 @@ TEST_F(GeomBuild, GridsBecomeLongStrips)
     EXPECT_EQ(kq_geom_facelistgetnbstrip(list), 2 * 8 * 8 + 2 * kq_geom_meshgetnbface(kq_geom_getindexedmesh(geometry, 0)));
 }
 
+// The scratch the install keeps is emptied between builds: a build after a larger one, and a
+// build after the uninstall, write what a build on fresh scratch writes.
+TEST_F(GeomBuild, KeptScratchChangesNoBuild)
+{
+    addobject(grid(3), squares(3, true));
+    const kq_tgeomfacelist* fresh = facelist(build(4), 0, 0);
+    const std::vector<int> want = points(fresh->strip), wantflags = flags(fresh->strip);
+    ASSERT_FALSE(want.empty());
+    kq_geom_install();
+    objects_.clear();
+    addobject(grid(9), squares(9, true));
+    build(4);
+    objects_.clear();
+    addobject(grid(3), squares(3, true));
+    for (int pass = 0; pass < 2; ++pass) {
+        const kq_tgeomfacelist* list = facelist(build(4), 0, 0);
+        EXPECT_EQ(points(list->strip), want) << pass;
+        EXPECT_EQ(flags(list->strip), wantflags) << pass;
+        kq_geom_uninstall();
+    }
+}
+
 } // namespace
