@@ -35,6 +35,7 @@ void base_freemodels(kq_tbase* base)
 // the level.
 void base_freecontents(kq_tbase* base)
 {
+    kq_base_freepathfind(base);
     kq_base_freebitmap(base);
     kq_base_freeshadow(base);
     kq_base_freelight(base);

@@ -45,6 +45,7 @@
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_particle.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_skin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
@@ -108,6 +109,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_obj3d_ginstall),
     GELTOOLS_INSTALLER(kq_octree_ginstall),
     GELTOOLS_INSTALLER(kq_packfile_ginstall),
+    GELTOOLS_INSTALLER(kq_pathfind_ginstall),
     GELTOOLS_INSTALLER(kq_screen_ginstall),
     GELTOOLS_INSTALLER(kq_fog_ginstall),
     GELTOOLS_INSTALLER(kq_shadow3d_ginstall),
