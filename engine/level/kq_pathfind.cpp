@@ -99,7 +99,8 @@ void kq_pathfind_takeoctree(kq_tpathfind* pathfind, kq_toctree* octree)
 void kq_pathfind_dropy(kq_tworld3d* world, int mask, float x, float fromy, float z, float* y)
 {
     float endx = x, endy = *y + PATHFIND_DROPDEPTH, endz = z, nx, ny, nz;
-    if (kq_world3d_testcol3dcylinder(world, mask, x, fromy, z, 1.0f, &endx, &endy, &endz, &nx, &ny, &nz) != 0) *y = endy;
+    if (kq_world3d_testcol3dcylinder(world, mask, x, fromy, z, 1.0f, &endx, &endy, &endz, &nx, &ny, &nz) != 0)
+        *y = endy;
 }
 
 bool kq_pathfind_blocked(kq_tworld3d* world, int mask, float ax, float ay, float az, float bx, float by, float bz,

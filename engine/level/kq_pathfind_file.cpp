@@ -179,7 +179,8 @@ kq_tpathfind* pathfind_readcontent(pathfindreader& reader)
     pathfind_readname(reader, pathfind->name);
     kq_filechunck_close(reader.handle);
     int flag = 0;
-    if (kq_chunckform_readint(reader.handle, reader.end, "FLAG", 0, &flag)) pathfind->flag = static_cast<uint32_t>(flag);
+    if (kq_chunckform_readint(reader.handle, reader.end, "FLAG", 0, &flag))
+        pathfind->flag = static_cast<uint32_t>(flag);
     if (kq_filechunck_openread(reader.handle, reader.end, "NODE", 0) < 0) {
         kq_winbox_printcolorconsol("kq_pathfind_loadchunck() error: [NODE] not found in [PATH]!",
                                    KQ_CHUNCKFORM_ERRORCOLOR);

@@ -1,8 +1,11 @@
 // Helpers shared by the waypoint graph's files.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/kq_array.h"
 #include "engine/level/kq_pathfind.h"
+#include "engine/toolkit/kq_winbox_progress.h"
 
 constexpr char kq_pathfindsource[] = "kq_pathfind";
 
@@ -52,3 +55,29 @@ void kq_pathfind_dropy(kq_tworld3d* world, int mask, float x, float fromy, float
 // mask.
 bool kq_pathfind_blocked(kq_tworld3d* world, int mask, float ax, float ay, float az, float bx, float by, float bz,
                          float radius);
+
+// The progress window of a long operation, open while it lives, showing a value only when it
+// changed.
+class kq_pathfindprogress {
+public:
+    kq_pathfindprogress() : window_(kq_winbox_installprogress(-1, -1)) {}
+    ~kq_pathfindprogress() { kq_winbox_uninstallprogress(window_); }
+    kq_pathfindprogress(const kq_pathfindprogress&) = delete;
+    kq_pathfindprogress& operator=(const kq_pathfindprogress&) = delete;
+
+    // Step i of count; a single step shows the whole bar rather than dividing by 0.
+    void show(const char* text, int64_t i, int64_t count)
+    {
+        const int value = count > 0 ? static_cast<int>(i * 256 / count) : 256;
+        if (value == shown_ && text == text_) return;
+        text_ = text;
+        shown_ = value;
+        kq_winbox_progress(window_, text, 2, value);
+    }
+    void end(const char* text) { show(text, 1, 1); }
+
+private:
+    kq_twinboxprogress* window_;
+    const char* text_ = "";
+    int shown_ = -1;
+};

@@ -1,13 +1,11 @@
 // The waypoint graph's building tools: links between the nodes that see each other, long links split
 // by new nodes, crossing links and links through nodes cleaned up. Each shows its progress.
 #include <cmath>
-#include <cstdint>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
 #include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_pathfind_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
 
@@ -15,31 +13,6 @@ namespace {
 // one-way links from the higher index above the second.
 constexpr float PATHFIND_SPLITLOWER = 4.0f;
 constexpr float PATHFIND_SPLITHIGHER = 1.5f;
-
-// The progress window of one tool, showing a value only when it changed.
-class pathfindprogress {
-public:
-    pathfindprogress() : window_(kq_winbox_installprogress(-1, -1)) {}
-    ~pathfindprogress() { kq_winbox_uninstallprogress(window_); }
-    pathfindprogress(const pathfindprogress&) = delete;
-    pathfindprogress& operator=(const pathfindprogress&) = delete;
-
-    // Step i of count; a single step shows the whole bar rather than dividing by 0.
-    void show(const char* text, int64_t i, int64_t count)
-    {
-        const int value = count > 0 ? static_cast<int>(i * 256 / count) : 256;
-        if (value == shown_ && text == text_) return;
-        text_ = text;
-        shown_ = value;
-        kq_winbox_progress(window_, text, 2, value);
-    }
-    void end(const char* text) { show(text, 1, 1); }
-
-private:
-    kq_twinboxprogress* window_;
-    const char* text_ = "";
-    int shown_ = -1;
-};
 
 float pathfind_distance(const kq_tpathfindnode& a, const kq_tpathfindnode& b)
 {
@@ -111,7 +84,7 @@ bool pathfind_linkradius(const kq_tpathfind* pathfind, int a, int b, float* radi
 }
 
 // Links from i to a higher j (and back) longer than PATHFIND_SPLITLOWER times the radius sum.
-void pathfind_splitlower(kq_tpathfind* pathfind, kq_tworld3d* world, int mask, int k, pathfindprogress& progress)
+void pathfind_splitlower(kq_tpathfind* pathfind, kq_tworld3d* world, int mask, int k, kq_pathfindprogress& progress)
 {
     for (int i = 0; i + 1 < k; ++i) {
         progress.show("Tesselating...", i, k);
@@ -194,7 +167,7 @@ bool pathfind_crossesany(kq_tpathfind* pathfind, int a, int b)
     return false;
 }
 
-void pathfind_removecrossings(kq_tpathfind* pathfind, pathfindprogress& progress)
+void pathfind_removecrossings(kq_tpathfind* pathfind, kq_pathfindprogress& progress)
 {
     const int n = pathfind->nbnode;
     for (int a = 0; a + 1 < n; ++a) {
@@ -232,7 +205,7 @@ int pathfind_nodeon(kq_tpathfind* pathfind, int a, int b, int from)
 // After a split, whatever link now stands at the position is tested against the nodes after the one
 // found: a's list never grows (a split removes a link and adds one at most) and, at one position,
 // the node searched from only rises, so the pass ends.
-void pathfind_routethroughnodes(kq_tpathfind* pathfind, pathfindprogress& progress)
+void pathfind_routethroughnodes(kq_tpathfind* pathfind, kq_pathfindprogress& progress)
 {
     const int n = pathfind->nbnode;
     for (int a = 0; a < n; ++a) {
@@ -256,7 +229,7 @@ void kq_pathfind_autolink(kq_tpathfind* pathfind, kq_tworld3d* world, int mask, 
 {
     if (pathfind == nullptr) return;
     kq_winbox_printconsol("Pathfind autolink...");
-    pathfindprogress progress;
+    kq_pathfindprogress progress;
     const int n = pathfind->nbnode;
     for (int i = 0; i < n; ++i) {
         progress.show("Autolinking...", i, n - 1);
@@ -273,7 +246,7 @@ void kq_pathfind_tessellate(kq_tpathfind* pathfind, kq_tworld3d* world, int mask
 {
     if (pathfind == nullptr) return;
     kq_winbox_printconsol("Tesselating...");
-    pathfindprogress progress;
+    kq_pathfindprogress progress;
     kq_pathfind_deleteway(pathfind);
     // Nodes made by this call are not examined again.
     const int k = pathfind->nbnode;
@@ -287,7 +260,7 @@ void kq_pathfind_cleanup(kq_tpathfind* pathfind)
 {
     if (pathfind == nullptr) return;
     kq_winbox_printconsol("Cleanup...");
-    pathfindprogress progress;
+    kq_pathfindprogress progress;
     kq_pathfind_deleteway(pathfind);
     pathfind_removecrossings(pathfind, progress);
     pathfind_routethroughnodes(pathfind, progress);

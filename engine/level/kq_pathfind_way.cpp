@@ -11,7 +11,6 @@
 #include "engine/files/kq_field.h"
 #include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_pathfind_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
 
 namespace {
 
@@ -150,16 +149,13 @@ void pathfind_createways(kq_tpathfind* pathfind)
     }
 }
 
-void pathfind_buildroutes(kq_tpathfind* pathfind, kq_twinboxprogress* window)
+void pathfind_buildroutes(kq_tpathfind* pathfind, kq_pathfindprogress& progress)
 {
     const int n = pathfind->nbnode;
     pathfindbuild build{pathfind, std::vector<int32_t>(static_cast<size_t>(n)),
                         std::vector<uint32_t>(static_cast<size_t>(n)), 0, {}, {}};
-    int shown = -1;
     for (int a = 0; a < n; ++a) {
-        const int value = static_cast<int>(int64_t{a} * 256 / n);
-        if (value != shown) kq_winbox_progress(window, PATHFIND_BUILDTITLE, 2, value);
-        shown = value;
+        progress.show(PATHFIND_BUILDTITLE, a, n);
         for (int b = 0; b < n; ++b) {
             std::fill(build.visits.begin(), build.visits.end(), 0);
             if (a != b && pathfind_way(pathfind, a, b).next < 0) pathfind_route(build, a, b);
@@ -230,6 +226,21 @@ void pathfind_scan(kq_tpathfindfindnodecb& search, Value value, Inside inside)
     }
 }
 
+// The 3D scan holds the squared distance against the radius itself to stop.
+void pathfind_scan3d(kq_tpathfindfindnodecb& search)
+{
+    pathfind_scan(
+        search, [](const pathfindoffset& o) { return o.squared(); },
+        [](const pathfindoffset& o, const kq_tpathfindnode& n) { return o.squared() < n.radius; });
+}
+
+void pathfind_scan2d(kq_tpathfindfindnodecb& search)
+{
+    pathfind_scan(
+        search, [](const pathfindoffset& o) { return o.weighted(); },
+        [](const pathfindoffset& o, const kq_tpathfindnode& n) { return kq_eng3d_sqrt(o.squared()) < n.radius; });
+}
+
 using pathfindscan = void (*)(kq_tpathfindfindnodecb& search);
 
 int pathfind_find(kq_tpathfind* pathfind, kq_tworld3d* world, float x, float y, float z, int mask, float* radius,
@@ -274,16 +285,15 @@ void kq_pathfind_buildoctree(kq_tpathfind* pathfind)
 void kq_pathfind_buildway(kq_tpathfind* pathfind)
 {
     if (pathfind == nullptr || pathfind->nbnode == 0) return;
-    kq_twinboxprogress* window = kq_winbox_installprogress(-1, -1);
+    kq_pathfindprogress progress;
     kq_winbox_printconsol(PATHFIND_BUILDTITLE);
     kq_pathfind_deleteway(pathfind);
     kq_pathfind_update(pathfind);
     pathfind_createways(pathfind);
-    pathfind_buildroutes(pathfind, window);
+    pathfind_buildroutes(pathfind, progress);
     kq_pathfind_buildoctree(pathfind);
     pathfind->flag |= KQ_PATHFIND_WAYPRESENT;
-    kq_winbox_progress(window, PATHFIND_BUILDTITLE, 2, 256);
-    kq_winbox_uninstallprogress(window);
+    progress.end(PATHFIND_BUILDTITLE);
 }
 
 int kq_pathfind_getnodeway(kq_tpathfind* pathfind, int a, int b, int32_t* next, float* radius, float* length)
@@ -368,24 +378,11 @@ int kq_pathfind_findnode2dcbk(void* item, void* user, float posx, float posy, fl
 int kq_pathfind_findnode3d(kq_tpathfind* pathfind, kq_tworld3d* world, float x, float y, float z, int mask,
                            float* radius, float* distance)
 {
-    return pathfind_find(pathfind, world, x, y, z, mask, radius, distance, kq_pathfind_findnode3dcbk,
-                         [](kq_tpathfindfindnodecb& search) {
-                             // The squared distance is held against the radius itself.
-                             pathfind_scan(
-                                 search, [](const pathfindoffset& o) { return o.squared(); },
-                                 [](const pathfindoffset& o, const kq_tpathfindnode& n) { return o.squared() < n.radius; });
-                         });
+    return pathfind_find(pathfind, world, x, y, z, mask, radius, distance, kq_pathfind_findnode3dcbk, pathfind_scan3d);
 }
 
 int kq_pathfind_findnode2d(kq_tpathfind* pathfind, kq_tworld3d* world, float x, float y, float z, int mask,
                            float* radius, float* distance)
 {
-    return pathfind_find(pathfind, world, x, y, z, mask, radius, distance, kq_pathfind_findnode2dcbk,
-                         [](kq_tpathfindfindnodecb& search) {
-                             pathfind_scan(
-                                 search, [](const pathfindoffset& o) { return o.weighted(); },
-                                 [](const pathfindoffset& o, const kq_tpathfindnode& n) {
-                                     return kq_eng3d_sqrt(o.squared()) < n.radius;
-                                 });
-                         });
+    return pathfind_find(pathfind, world, x, y, z, mask, radius, distance, kq_pathfind_findnode2dcbk, pathfind_scan2d);
 }

@@ -139,7 +139,10 @@ protected:
     }
 
     // A wall across x = at, 1000 units each way in y and z.
-    void addwall(float at) { addquads({{{{at, -1000, -1000}, {at, -1000, 1000}, {at, 1000, 1000}, {at, 1000, -1000}}}}); }
+    void addwall(float at)
+    {
+        addquads({{{{at, -1000, -1000}, {at, -1000, 1000}, {at, 1000, 1000}, {at, 1000, -1000}}}});
+    }
     // A floor at that height (y down), 1000 units each way in x and z.
     void addfloor(float y) { addquads({{{{-1000, y, -1000}, {1000, y, -1000}, {1000, y, 1000}, {-1000, y, 1000}}}}); }
 

@@ -34,7 +34,8 @@ TEST_F(KqPathfindTools, AutolinkJoinsTheNodesThatSeeEachOther)
 TEST_F(KqPathfindTools, AutolinkOfOneNodeShowsTheWholeBar)
 {
     addnode(0, 0, 0);
-    EXPECT_EQ(progressof([this] { kq_pathfind_autolink(graph, nullptr, 1, 6); }), (std::vector<std::pair<std::string, int>>{{"Autolinking...", 256}}));
+    EXPECT_EQ(progressof([this] { kq_pathfind_autolink(graph, nullptr, 1, 6); }),
+              (std::vector<std::pair<std::string, int>>{{"Autolinking...", 256}}));
     EXPECT_TRUE(links(graph).empty());
 }
 
