@@ -126,7 +126,8 @@ constexpr const char* geltools_order[] = {
     "kq_keyboard_ginstall",    "kq_field_ginstall",        "kq_list_ginstall",        "kq_quill_ginstall",
     "kq_grapheditor_ginstall", "kq_material3d_ginstall",   "kq_lowmem_ginstall",      "kq_mem_ginstall",
     "kq_memarray_ginstall",    "kq_memsecure_ginstall",    "kq_mouse_ginstall",       "kq_obj3d_ginstall",
-    "kq_octree_ginstall",      "kq_packfile_ginstall",     "kq_path_ginstall",        "kq_screen_ginstall",      "kq_fog_ginstall",          "kq_shadow3d_ginstall",    "kq_sound_ginstall",
+    "kq_octree_ginstall",      "kq_packfile_ginstall",     "kq_path_ginstall",        "kq_pathfind_ginstall",
+    "kq_screen_ginstall",      "kq_fog_ginstall",          "kq_shadow3d_ginstall",    "kq_sound_ginstall",
     "kq_soundmixer_ginstall",  "kq_scn3d_ginstall",        "kq_geom_ginstall",        "kq_str_ginstall",
     "kq_unicode_ginstall",     "kq_sys_ginstall",          "kq_profile_ginstall",     "kq_render_ginstall",
     "kq_virtualmem_ginstall",  "kq_font_ginstall",         "kq_winbox_ginstall",      "kq_world3d_ginstall",
@@ -150,7 +151,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_help_ginstall",
     "kq_quill_ginstall",
     "kq_path_ginstall",
-    "kq_pathfind_ginstall",
     "kq_winbox_ginstall",
     "kq_converter3d_ginstall",
 };
