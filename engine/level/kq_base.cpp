@@ -34,6 +34,7 @@ void base_freemodels(kq_tbase* base)
 // The event boxes and waypoint graphs go before the key paths, as their collections join the level.
 void base_freecontents(kq_tbase* base)
 {
+    kq_base_freepathfind(base);
     kq_base_freepath(base);
     kq_base_freebitmap(base);
     kq_base_freeshadow(base);

@@ -214,6 +214,15 @@ int kq_base_getnbpath(kq_tbase* base);
 kq_tpath* kq_base_getindexedpath(kq_tbase* base, int n);
 kq_tpath* kq_base_getnamedpath(kq_tbase* base, const char* name);
 int kq_base_getpathindex(kq_tbase* base, kq_tpath* path);
+// The level owns the graph from then on; it is always appended, names may repeat. Deleting and
+// freeing are refused on a running level, whose automats may follow the graphs.
+void kq_base_insertpathfind(kq_tbase* base, kq_tpathfind* pathfind);
+void kq_base_deletepathfind(kq_tbase* base, int n);
+void kq_base_freepathfind(kq_tbase* base);
+int kq_base_getnbpathfind(kq_tbase* base);
+kq_tpathfind* kq_base_getindexedpathfind(kq_tbase* base, int n);
+kq_tpathfind* kq_base_getnamedpathfind(kq_tbase* base, const char* name);
+int kq_base_getpathfindindex(kq_tbase* base, kq_tpathfind* pathfind);
 
 // The level takes the world: every skin moves into it and the old world goes. Nothing for the
 // level's own world.

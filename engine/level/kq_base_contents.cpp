@@ -1,5 +1,5 @@
-// The level's collections: models, actors, lights, bitmaps and key paths, the world exchange and
-// the packed script. The waypoint graphs, event boxes and projected shadows join here as they come.
+// The level's collections: models, actors, lights, bitmaps, key paths and waypoint graphs, the world
+// exchange and the packed script. The event boxes and projected shadows join here as they come.
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -8,6 +8,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
@@ -348,6 +349,50 @@ int kq_base_getpathindex(kq_tbase* base, kq_tpath* path)
 {
     for (int i = 0; base != nullptr && path != nullptr && i < base->nbpath; ++i)
         if (base->path[i] == path) return i;
+    return 0;
+}
+
+// ---- Waypoint graphs ------------------------------------------------------------------------------
+
+void kq_base_insertpathfind(kq_tbase* base, kq_tpathfind* pathfind)
+{
+    if (base == nullptr || pathfind == nullptr) return;
+    kq_base_reportinstalled(base);
+    *base_appendcell(&base->nbpathfind, &base->pathfind) = pathfind;
+}
+
+void kq_base_deletepathfind(kq_tbase* base, int n)
+{
+    if (base == nullptr || n < 0 || n >= base->nbpathfind || kq_base_reportinstalled(base)) return;
+    kq_pathfind_free(base->pathfind[n]);
+    base_deletecell(&base->nbpathfind, &base->pathfind, n);
+}
+
+void kq_base_freepathfind(kq_tbase* base)
+{
+    if (base == nullptr || kq_base_reportinstalled(base)) return;
+    for (int i = 0; i < base->nbpathfind; ++i) kq_pathfind_free(base->pathfind[i]);
+    kq_array_freedebug(&base->nbpathfind, reinterpret_cast<void**>(&base->pathfind), kq_basesource, __LINE__);
+}
+
+int kq_base_getnbpathfind(kq_tbase* base) { return base != nullptr ? base->nbpathfind : 0; }
+
+kq_tpathfind* kq_base_getindexedpathfind(kq_tbase* base, int n)
+{
+    return base != nullptr && n >= 0 && n < base->nbpathfind ? base->pathfind[n] : nullptr;
+}
+
+kq_tpathfind* kq_base_getnamedpathfind(kq_tbase* base, const char* name)
+{
+    for (int i = 0; base != nullptr && name != nullptr && i < base->nbpathfind; ++i)
+        if (kq_str_cmpcase(kq_pathfind_getname(base->pathfind[i]), name) == 0) return base->pathfind[i];
+    return nullptr;
+}
+
+int kq_base_getpathfindindex(kq_tbase* base, kq_tpathfind* pathfind)
+{
+    for (int i = 0; base != nullptr && pathfind != nullptr && i < base->nbpathfind; ++i)
+        if (base->pathfind[i] == pathfind) return i;
     return 0;
 }
 

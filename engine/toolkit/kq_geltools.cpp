@@ -46,6 +46,7 @@
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_particle.h"
 #include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_skin.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
@@ -111,6 +112,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_octree_ginstall),
     GELTOOLS_INSTALLER(kq_packfile_ginstall),
     GELTOOLS_INSTALLER(kq_path_ginstall),
+    GELTOOLS_INSTALLER(kq_pathfind_ginstall),
     GELTOOLS_INSTALLER(kq_screen_ginstall),
     GELTOOLS_INSTALLER(kq_fog_ginstall),
     GELTOOLS_INSTALLER(kq_shadow3d_ginstall),
