@@ -16,6 +16,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
@@ -426,16 +427,29 @@ bool base_readbitmaps(const basereader& reader)
     return true;
 }
 
-bool base_readpaths(const basereader& reader)
+// A section of pointer records, each a chunk of the section's own tag read by its owner.
+template <typename Cell>
+bool base_readownedsection(const basereader& reader, const char* tag, int32_t* nbcell, Cell*** cells,
+                           Cell* (*load)(int handle, int end, int start))
 {
     int count = 0;
-    const basesection section = base_opensection(reader, {"PT3D"}, KQ_FILECHUNCK_HEADERSIZE, &count);
+    const basesection section = base_opensection(reader, {tag}, KQ_FILECHUNCK_HEADERSIZE, &count);
     if (section != basesection::open) return section == basesection::absent;
-    kq_tbase* base = reader.base;
-    base_readpointers(reader, "PT3D", count, &base->nbpath, &base->path,
-                      [&](int start) { return kq_path_loadchunck(reader.handle, reader.end, start); });
+    base_readpointers(reader, tag, count, nbcell, cells,
+                      [&](int start) { return load(reader.handle, reader.end, start); });
     kq_filechunck_close(reader.handle);
     return true;
+}
+
+bool base_readpaths(const basereader& reader)
+{
+    return base_readownedsection(reader, "PT3D", &reader.base->nbpath, &reader.base->path, kq_path_loadchunck);
+}
+
+bool base_readpathfinds(const basereader& reader)
+{
+    return base_readownedsection(reader, "PATH", &reader.base->nbpathfind, &reader.base->pathfind,
+                                 kq_pathfind_loadchunck);
 }
 
 bool base_readgelx(const basereader& reader)
@@ -454,9 +468,8 @@ bool base_readgelx(const basereader& reader)
     return read;
 }
 
-// The sections after the name and tree, in reading order, each with its progress line. Waypoint
-// graphs ("Loading base pathfinds...") follow the key paths, event boxes ("Loading base
-// eventboxes...") follow them.
+// The sections after the name and tree, in reading order, each with its progress line. Event boxes
+// ("Loading base eventboxes...") follow the waypoint graphs.
 struct basesectionreader {
     const char* progress;
     bool (*read)(const basereader& reader);
@@ -469,6 +482,7 @@ constexpr basesectionreader base_sections[] = {
     {"Loading base shadows...", base_readshadows},
     {"Loading base bitmaps...", base_readbitmaps},
     {"Loading base paths...", base_readpaths},
+    {"Loading base pathfinds...", base_readpathfinds},
     {"Loading base Zad classes...", base_readgelx},
 };
 
@@ -549,12 +563,23 @@ void base_writebitmaps(kq_tbase* base, int handle)
     kq_filechunck_close(handle);
 }
 
+template <typename Cell>
+void base_writeownedsection(int handle, const char* tag, int count, Cell* const* cells, int (*save)(Cell*, int))
+{
+    kq_filechunck_openwrite(handle, tag);
+    kq_filechunck_writeint(handle, count);
+    for (int i = 0; i < count; ++i) save(cells[i], handle);
+    kq_filechunck_close(handle);
+}
+
 void base_writepaths(kq_tbase* base, int handle)
 {
-    kq_filechunck_openwrite(handle, "PT3D");
-    kq_filechunck_writeint(handle, base->nbpath);
-    for (int i = 0; i < base->nbpath; ++i) kq_path_savechunck(base->path[i], handle);
-    kq_filechunck_close(handle);
+    base_writeownedsection(handle, "PT3D", base->nbpath, base->path, kq_path_savechunck);
+}
+
+void base_writepathfinds(kq_tbase* base, int handle)
+{
+    base_writeownedsection(handle, "PATH", base->nbpathfind, base->pathfind, kq_pathfind_savechunck);
 }
 
 void base_writegelx(kq_tbase* base, int handle)
@@ -566,12 +591,12 @@ void base_writegelx(kq_tbase* base, int handle)
     kq_filechunck_close(handle);
 }
 
-// The sections after the name and tree, in writing order. The waypoint graphs ("PATH") and then the
-// event boxes ("EVTB") follow the key paths.
+// The sections after the name and tree, in writing order. The event boxes ("EVTB") follow the
+// waypoint graphs.
 using basesectionwriter = void (*)(kq_tbase* base, int handle);
 constexpr basesectionwriter base_writers[] = {
     base_writemodels, base_writeactors, base_writelights, base_writeshadows,
-    base_writebitmaps, base_writepaths, base_writegelx,
+    base_writebitmaps, base_writepaths, base_writepathfinds, base_writegelx,
 };
 
 // ---- Merging --------------------------------------------------------------------------------------
@@ -700,10 +725,18 @@ void base_mergepaths(kq_tbase* destination, kq_tbase* source)
             kq_base_insertpath(destination, kq_path_copy(source->path[i]));
 }
 
-// The merge's steps in order; the waypoint graphs and then the event boxes follow the key paths.
+void base_mergepathfinds(kq_tbase* destination, kq_tbase* source)
+{
+    for (int i = 0; i < source->nbpathfind; ++i)
+        if (kq_base_getnamedpathfind(destination, source->pathfind[i]->name) == nullptr)
+            kq_base_insertpathfind(destination, kq_pathfind_copy(source->pathfind[i]));
+}
+
+// The merge's steps in order; the event boxes follow the waypoint graphs.
 using basemergestep = void (*)(kq_tbase* destination, kq_tbase* source);
 constexpr basemergestep base_mergesteps[] = {
     base_mergemodels, base_mergeactors, base_mergelights, base_mergeshadows, base_mergebitmaps, base_mergepaths,
+    base_mergepathfinds,
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -122,6 +123,16 @@ protected:
         kq_path_insertkey(path, 0);
         kq_path_setkey(path, 0, 1, 2, 3, 4, 5, 6);
         kq_base_insertpath(base, path);
+        for (const char* name : {"walk", "routed"}) {
+            kq_tpathfind* graph = kq_pathfind_new();
+            kq_pathfind_setname(graph, name);
+            kq_pathfind_insertnode(graph);
+            kq_pathfind_insertnode(graph);
+            kq_pathfind_setnodepos(graph, 1, 100, 0, 0);
+            kq_pathfind_linknode(graph, 0, 1, 10);
+            kq_base_insertpathfind(base, graph);
+        }
+        kq_pathfind_buildway(base->pathfind[1]);
         void* gez = kq_mem_allocdebug(5, "test", __LINE__);
         std::memcpy(gez, "GEZ!!", 5);
         kq_base_setgez(base, 5, gez);
@@ -174,6 +185,14 @@ TEST_F(KqBaseFileTest, ASavedLevelReadsBackWhole)
     ASSERT_EQ(kq_base_getnbpath(back), 1);
     EXPECT_STREQ(back->path[0]->name, "flight");
     EXPECT_EQ(back->path[0]->key[0].qz, 6.0f);
+    ASSERT_EQ(kq_base_getnbpathfind(back), 2);
+    EXPECT_STREQ(back->pathfind[0]->name, "walk");
+    EXPECT_EQ(kq_pathfind_getnodelink(back->pathfind[0], 0, 0), 1);
+    int32_t next = 0;
+    float radius = 0.0f, length = 0.0f;
+    EXPECT_EQ(kq_pathfind_getnodeway(back->pathfind[1], 0, 1, &next, &radius, &length), 0) << "the route table kept";
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(length, 100.0f);
     ASSERT_EQ(back->gezsize, 5);
     EXPECT_EQ(std::string(static_cast<char*>(back->gez), 5), "GEZ!!");
     EXPECT_EQ(kq_world3d_getuserptr(back->world3d), back);
@@ -430,8 +449,8 @@ TEST_F(KqBaseFileTest, MergingACopyOfItselfAppendsNothingButSwapsTheBitmaps)
     kq_tmaterial3d* before = level->bitmap[0];
     kq_base_merge(level, copy);
     EXPECT_EQ(std::vector<int>({level->nbmodel, level->nbactor, level->nblight, level->nbshadow, level->nbbitmap,
-                                level->nbpath}),
-              std::vector<int>({2, 2, 1, 1, 1, 1}));
+                                level->nbpath, level->nbpathfind}),
+              std::vector<int>({2, 2, 1, 1, 1, 1, 2}));
     EXPECT_NE(level->bitmap[0], before);
     EXPECT_NE(level->bitmap[0], copy->bitmap[0]);
     EXPECT_STREQ(kq_base_getindexedbitmap(level, 0)->name, "wood");
@@ -460,6 +479,9 @@ TEST_F(KqBaseFileTest, MergedActorsKeepTheModelOfTheirName)
     kq_tpath* path = kq_path_new();
     kq_path_setname(path, "p");
     kq_base_insertpath(source, path);
+    kq_tpathfind* graph = kq_pathfind_new();
+    kq_pathfind_setname(graph, "g");
+    kq_base_insertpathfind(source, graph);
 
     // All new: each appended actor on its own model.
     kq_base_merge(level, source);
@@ -471,6 +493,9 @@ TEST_F(KqBaseFileTest, MergedActorsKeepTheModelOfTheirName)
     EXPECT_EQ(level->model[2].groupanim[0].index[0], 1);
     EXPECT_EQ(std::vector<int>({level->nblight, level->nbshadow, level->nbpath}), std::vector<int>({1, 1, 1}));
     EXPECT_NE(level->path[0], path);
+    ASSERT_EQ(level->nbpathfind, 1);
+    EXPECT_NE(level->pathfind[0], graph) << "a copy";
+    EXPECT_STREQ(level->pathfind[0]->name, "g");
 
     // Some skipped: a shift of the index would land on another model.
     kq_tbase* other = kq_base_new();
