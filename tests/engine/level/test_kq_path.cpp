@@ -9,6 +9,7 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_sys.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_path.h"
 #include "engine/scene/kq_scn3d.h"
@@ -201,6 +202,31 @@ TEST_F(KqPathTest, DistanceFromAPointKeepsTheFirstNearestSegment)
     EXPECT_EQ(kq_path_getdistancefrompoint(path, &x, &y, &z, &segment), 0.0f);
     EXPECT_EQ(segment, 0);
     EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({1, 2, 3}));
+}
+
+// The world's cylinder hook: a floor at y = 40 under positive x only; every test seen is kept.
+std::vector<std::array<float, 3>> floortests;
+int floorhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    auto* endy = static_cast<float*>(kq_plugin_callbackgetvoidparameter(7));
+    const float x = kq_plugin_callbackgetfloatparameter(2);
+    floortests.push_back({x, kq_plugin_callbackgetfloatparameter(3), *endy});
+    if (x <= 0) return 0;
+    *endy = 40.0f;
+    return 1;
+}
+
+TEST_F(KqPathTest, KeysDropOntoTheFloorFoundBelowThem)
+{
+    setkeys(path, {{1, 5, 2}, {-1, 5, 3}});
+    floortests.clear();
+    kq_tplugincallback* hook = kq_plugin_callbackinsert("kq_world3d_testcol3dcylindercb", floorhook);
+    kq_path_recaletofloor(path, world, 1.0f, 1);
+    kq_plugin_callbackdelete(hook);
+    EXPECT_EQ(std::vector<float>({path->key[0].px, path->key[0].py, path->key[0].pz}), std::vector<float>({1, 40, 2}));
+    EXPECT_EQ(std::vector<float>({path->key[1].px, path->key[1].py, path->key[1].pz}), std::vector<float>({-1, 5, 3}));
+    ASSERT_EQ(floortests.size(), 2u);
+    EXPECT_EQ(floortests[0], (std::array<float, 3>{1, -45, 5 + 32768.0f}));  // from 50 above, 32768 down
 }
 
 TEST_F(KqPathTest, ASavedPathReadsBackAndItsKeysAreStoredPlainWithMethod0)
