@@ -31,10 +31,11 @@ void base_freemodels(kq_tbase* base)
     kq_array_freedebug(&base->nbmodel, reinterpret_cast<void**>(&base->model), kq_basesource, __LINE__);
 }
 
-// The event boxes, waypoint graphs and key paths go before the bitmaps, as their collections join
-// the level.
+// The waypoint graphs and key paths go between the event boxes and the bitmaps, as their
+// collections join the level.
 void base_freecontents(kq_tbase* base)
 {
+    kq_base_freeeventbox(base);
     kq_base_freebitmap(base);
     kq_base_freeshadow(base);
     kq_base_freelight(base);
