@@ -224,6 +224,13 @@ kq_teventbox* kq_base_getindexedeventbox(kq_tbase* base, int n);
 kq_teventbox* kq_base_getnamedeventbox(kq_tbase* base, const char* name);
 // 0 when absent.
 int kq_base_geteventboxindex(kq_tbase* base, kq_teventbox* eventbox);
+// The "EVTB" section of the level file's BASE tree: the count, then one "EVTB" chunk per box. The
+// reader looks for it from start within the open chunk and appends what it reads; without the
+// section the level keeps no list. False when its count does not fit the bytes there.
+bool kq_base_loadeventboxes(kq_tbase* base, int handle, int end, int start);
+void kq_base_saveeventboxes(kq_tbase* base, int handle);
+// The source's boxes whose names the target lacks, appended as copies.
+void kq_base_mergeeventboxes(kq_tbase* target, kq_tbase* source);
 
 // ---- Camera ---------------------------------------------------------------------------------------
 // One per level: a position and three engine angles, the world's view, the distance reference and

@@ -192,8 +192,6 @@ void base_foractors(base_query& query, int flags, int skinflag, Cylinder cylinde
     }
 }
 
-void base_write(kq_tvec v, float* x, float* y, float* z) { kq_math_write(v, x, y, z); }
-
 } // namespace
 
 void kq_actor_getaxis(const kq_tactor* actor, kq_tvec* a, kq_tvec* b)
@@ -252,8 +250,8 @@ int kq_base_testcol3dcylinder(kq_tbase* base, int mask, float x1, float y1, floa
             [&](int j, kq_tactor* actor, kq_tvec a0, kq_tvec a1) { base_cylinderactor(query, s, j, actor, a0, a1); },
             [&](int j, kq_tactor* actor, kq_tvec a0, kq_tvec a1) { base_cylinderskin(query, s, j, actor, a0, a1); });
     }
-    base_write(query.at, x2, y2, z2);
-    base_write(query.normal, nx, ny, nz);
+    kq_math_write(query.at, x2, y2, z2);
+    kq_math_write(query.normal, nx, ny, nz);
     return query.result;
 }
 
@@ -270,8 +268,8 @@ int kq_base_testcol3dsphere(kq_tbase* base, int mask, float x, float y, float z,
             [&](int j, kq_tactor* actor, kq_tvec a0, kq_tvec a1) { base_sphereactor(query, j, actor, a0, a1); },
             [&](int j, kq_tactor* actor, kq_tvec a0, kq_tvec a1) { base_sphereskin(query, j, actor, a0, a1); });
     }
-    base_write(query.at, ox, oy, oz);
-    base_write(query.normal, nx, ny, nz);
+    kq_math_write(query.at, ox, oy, oz);
+    kq_math_write(query.normal, nx, ny, nz);
     return query.result;
 }
 
@@ -279,44 +277,33 @@ int kq_base_testcol3dsphere(kq_tbase* base, int mask, float x, float y, float z,
 
 namespace {
 
-// The level and the eleven values after it, as a script hands them over.
-struct base_scriptcall {
-    kq_tbase* base = nullptr;
-    int mask = 0;
-    float value[4] = {};  // x, y, z, radius
-    float out[3] = {};    // the end point, or the centre's y and z after the flags
-    int flags = 0;
-    float normal[3] = {};
-};
-
+// The level, the mask, x, y, z and the radius, then six values: for the cylinder the end (read and
+// written), the flags then the normal's x, and the normal's y and z; for the sphere the flags then
+// the centre's x, its y and z, and the normal.
 int base_scripttest(bool cylinder)
 {
-    base_scriptcall call;
     void* base = nullptr;
     kq_zad_getargumentvoid(0, &base);
     if (base == nullptr) {
         kq_geltools_error(kq_basesource, __LINE__);
         return 0;
     }
-    call.base = static_cast<kq_tbase*>(base);
-    kq_zad_getargumentint(1, &call.mask);
-    for (int i = 0; i < 4; ++i) kq_zad_getargumentfloat(2 + i, &call.value[i]);
-    const float* v = call.value;
-    float* n = call.normal;
+    int mask = 0, flags = 0;
+    float v[4], out[6] = {};
+    kq_zad_getargumentint(1, &mask);
+    for (int i = 0; i < 4; ++i) kq_zad_getargumentfloat(2 + i, &v[i]);
     if (cylinder) {
-        for (int i = 0; i < 3; ++i) kq_zad_getargumentfloat(6 + i, &call.out[i]);
-        kq_zad_getargumentint(9, &call.flags);
-        const int result = kq_base_testcol3dcylinder(call.base, call.mask, v[0], v[1], v[2], v[3], &call.out[0],
-                                                     &call.out[1], &call.out[2], &n[0], &n[1], &n[2], call.flags);
-        for (int i = 0; i < 3; ++i) kq_zad_setargumentfloat(6 + i, call.out[i]);
-        for (int i = 0; i < 3; ++i) kq_zad_setargumentfloat(9 + i, n[i]);
-        return result;
+        for (int i = 0; i < 3; ++i) kq_zad_getargumentfloat(6 + i, &out[i]);
+        kq_zad_getargumentint(9, &flags);
+    } else {
+        kq_zad_getargumentint(6, &flags);
     }
-    kq_zad_getargumentint(6, &call.flags);
-    const int result = kq_base_testcol3dsphere(call.base, call.mask, v[0], v[1], v[2], v[3], &call.out[0],
-                                               &call.out[1], &call.out[2], &n[0], &n[1], &n[2], call.flags);
-    for (int i = 0; i < 3; ++i) kq_zad_setargumentfloat(6 + i, call.out[i]);
-    for (int i = 0; i < 3; ++i) kq_zad_setargumentfloat(9 + i, n[i]);
+    auto* level = static_cast<kq_tbase*>(base);
+    const int result = cylinder ? kq_base_testcol3dcylinder(level, mask, v[0], v[1], v[2], v[3], &out[0], &out[1],
+                                                            &out[2], &out[3], &out[4], &out[5], flags)
+                                : kq_base_testcol3dsphere(level, mask, v[0], v[1], v[2], v[3], &out[0], &out[1],
+                                                          &out[2], &out[3], &out[4], &out[5], flags);
+    for (int i = 0; i < 6; ++i) kq_zad_setargumentfloat(6 + i, out[i]);
     return result;
 }
 

@@ -3,12 +3,10 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
-#include "engine/core/kq_xarray.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
-#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
@@ -325,59 +323,4 @@ void kq_base_setgez(kq_tbase* base, int size, void* data)
     kq_base_reportinstalled(base);
     base->gezsize = size;
     base->gez = data;
-}
-
-// ---- Event boxes ----------------------------------------------------------------------------------
-
-void kq_base_inserteventbox(kq_tbase* base, kq_teventbox* eventbox)
-{
-    if (base == nullptr || eventbox == nullptr) return;
-    kq_base_reportinstalled(base);
-    if (base->eventbox == nullptr) base->eventbox = kq_xarray_newarraydebug(sizeof(kq_teventbox*), kq_basesource, __LINE__);
-    kq_xarray_insertcellenddebug(base->eventbox, kq_basesource, __LINE__);
-    kq_xarray_setcellvoid(base->eventbox, kq_xarray_getnbcell(base->eventbox) - 1, 0, eventbox);
-}
-
-void kq_base_deleteeventbox(kq_tbase* base, int n)
-{
-    if (base == nullptr || n < 0 || n >= kq_base_getnbeventbox(base)) return;
-    kq_base_reportinstalled(base);
-    kq_eventbox_free(kq_base_getindexedeventbox(base, n));
-    kq_xarray_deletecelldebug(base->eventbox, n, kq_basesource, __LINE__);
-}
-
-void kq_base_freeeventbox(kq_tbase* base)
-{
-    if (base == nullptr || base->eventbox == nullptr) return;
-    kq_base_reportinstalled(base);
-    for (int i = 0; i < kq_base_getnbeventbox(base); ++i) kq_eventbox_free(kq_base_getindexedeventbox(base, i));
-    kq_xarray_freedebug(base->eventbox, kq_basesource, __LINE__);
-    base->eventbox = nullptr;
-}
-
-int kq_base_getnbeventbox(kq_tbase* base)
-{
-    return base != nullptr && base->eventbox != nullptr ? kq_xarray_getnbcell(base->eventbox) : 0;
-}
-
-kq_teventbox* kq_base_getindexedeventbox(kq_tbase* base, int n)
-{
-    if (n < 0 || n >= kq_base_getnbeventbox(base)) return nullptr;
-    return static_cast<kq_teventbox*>(kq_xarray_getcellvoid(base->eventbox, n, 0));
-}
-
-kq_teventbox* kq_base_getnamedeventbox(kq_tbase* base, const char* name)
-{
-    for (int i = 0; name != nullptr && i < kq_base_getnbeventbox(base); ++i) {
-        kq_teventbox* eventbox = kq_base_getindexedeventbox(base, i);
-        if (kq_str_cmpcase(kq_eventbox_getname(eventbox), name) == 0) return eventbox;
-    }
-    return nullptr;
-}
-
-int kq_base_geteventboxindex(kq_tbase* base, kq_teventbox* eventbox)
-{
-    for (int i = 0; eventbox != nullptr && i < kq_base_getnbeventbox(base); ++i)
-        if (kq_base_getindexedeventbox(base, i) == eventbox) return i;
-    return 0;
 }

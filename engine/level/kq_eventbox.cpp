@@ -27,11 +27,12 @@ kq_teventbox* eventbox_alloc()
     return eventbox;
 }
 
-template <typename T> void eventbox_get3(const kq_teventbox* eventbox, const T* values, T* x, T* y, T* z)
+// Three values out, zeros when there are none.
+template <typename T> void eventbox_get3(const T* values, T* x, T* y, T* z)
 {
-    *x = eventbox != nullptr ? values[0] : T{};
-    *y = eventbox != nullptr ? values[1] : T{};
-    *z = eventbox != nullptr ? values[2] : T{};
+    *x = values != nullptr ? values[0] : T{};
+    *y = values != nullptr ? values[1] : T{};
+    *z = values != nullptr ? values[2] : T{};
 }
 
 void eventbox_set3(float* target, float x, float y, float z) { target[0] = x, target[1] = y, target[2] = z; }
@@ -222,7 +223,7 @@ int kq_eventbox_isenabled(kq_teventbox* eventbox)
 
 void kq_eventbox_getfirstpos(kq_teventbox* eventbox, float* x, float* y, float* z)
 {
-    eventbox_get3(eventbox, eventbox != nullptr ? eventbox->firstpos : nullptr, x, y, z);
+    eventbox_get3(eventbox != nullptr ? eventbox->firstpos : nullptr, x, y, z);
 }
 
 void kq_eventbox_setfirstpos(kq_teventbox* eventbox, float x, float y, float z)
@@ -234,7 +235,7 @@ void kq_eventbox_setfirstpos(kq_teventbox* eventbox, float x, float y, float z)
 
 void kq_eventbox_getpos(kq_teventbox* eventbox, float* x, float* y, float* z)
 {
-    eventbox_get3(eventbox, eventbox != nullptr ? eventbox->pos : nullptr, x, y, z);
+    eventbox_get3(eventbox != nullptr ? eventbox->pos : nullptr, x, y, z);
 }
 
 void kq_eventbox_setpos(kq_teventbox* eventbox, float x, float y, float z)
@@ -262,7 +263,7 @@ void kq_eventbox_setradius(kq_teventbox* eventbox, float radius)
 
 void kq_eventbox_getsize(kq_teventbox* eventbox, float* x, float* y, float* z)
 {
-    eventbox_get3(eventbox, eventbox != nullptr ? eventbox->size : nullptr, x, y, z);
+    eventbox_get3(eventbox != nullptr ? eventbox->size : nullptr, x, y, z);
 }
 
 void kq_eventbox_setsize(kq_teventbox* eventbox, float x, float y, float z)
@@ -277,7 +278,7 @@ void kq_eventbox_setsize(kq_teventbox* eventbox, float x, float y, float z)
 
 void kq_eventbox_getang(kq_teventbox* eventbox, int* ax, int* ay, int* az)
 {
-    eventbox_get3(eventbox, eventbox != nullptr ? eventbox->ang : nullptr, ax, ay, az);
+    eventbox_get3(eventbox != nullptr ? eventbox->ang : nullptr, ax, ay, az);
 }
 
 void kq_eventbox_setang(kq_teventbox* eventbox, int ax, int ay, int az)

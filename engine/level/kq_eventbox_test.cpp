@@ -246,8 +246,6 @@ int eventbox_spherebox(const kq_teventbox* eventbox, float r, kq_tvec p, kq_tvec
     return 1;
 }
 
-void eventbox_write(kq_tvec v, float* x, float* y, float* z) { kq_math_write(v, x, y, z); }
-
 } // namespace
 
 int kq_eventbox_test(kq_teventbox* eventbox, int steps, float x1, float y1, float z1, float x2, float y2, float z2)
@@ -270,14 +268,14 @@ int kq_eventbox_test(kq_teventbox* eventbox, int steps, float x1, float y1, floa
 int kq_eventbox_testcol3dcylinder(kq_teventbox* eventbox, int mask, float x1, float y1, float z1, float radius,
                                   float* x2, float* y2, float* z2, float* nx, float* ny, float* nz)
 {
-    eventbox_write(eventbox_up, nx, ny, nz);
+    kq_math_write(eventbox_up, nx, ny, nz);
     if (!eventbox_solid(eventbox, mask)) return 0;
     eventbox_timing timing;
     const kq_tvec s = {x1, y1, z1};
     kq_tvec e = kq_math_read(x2, y2, z2), normal = eventbox_up;
     if (eventbox->type != KQ_EVENTBOX_BOX) {
         const int hit = eventbox_cylindersphere(eventbox, radius, s, e, normal);
-        if (hit != 0) eventbox_write(e, x2, y2, z2), eventbox_write(normal, nx, ny, nz);
+        if (hit != 0) kq_math_write(e, x2, y2, z2), kq_math_write(normal, nx, ny, nz);
         return hit;
     }
     const kq_tvec centre = eventbox_pos(eventbox);
@@ -292,7 +290,7 @@ int kq_eventbox_testcol3dcylinder(kq_teventbox* eventbox, int mask, float x1, fl
         e = frame.toworld(b);
         normal = frame.turn(normal);
         eventbox_record(eventbox, e, normal);
-        eventbox_write(normal, nx, ny, nz);
+        kq_math_write(normal, nx, ny, nz);
     }
     // The end is then pushed out of the box by the body's radius, whether a face stopped it or not.
     timing.pause();
@@ -307,13 +305,13 @@ int kq_eventbox_testcol3dsphere(kq_teventbox* eventbox, int mask, float x, float
                                 float* oy, float* oz, float* nx, float* ny, float* nz)
 {
     const kq_tvec p = {x, y, z};
-    eventbox_write(p, ox, oy, oz);
-    eventbox_write(eventbox_up, nx, ny, nz);
+    kq_math_write(p, ox, oy, oz);
+    kq_math_write(eventbox_up, nx, ny, nz);
     if (!eventbox_solid(eventbox, mask)) return 0;
     eventbox_timing timing;
     kq_tvec out = p, normal = eventbox_up;
     const int hit = eventbox->type != KQ_EVENTBOX_BOX ? eventbox_spheresphere(eventbox, radius, p, out, normal)
                                                        : eventbox_spherebox(eventbox, radius, p, out, normal);
-    if (hit != 0) eventbox_write(out, ox, oy, oz), eventbox_write(normal, nx, ny, nz);
+    if (hit != 0) kq_math_write(out, ox, oy, oz), kq_math_write(normal, nx, ny, nz);
     return hit;
 }

@@ -288,6 +288,60 @@ TEST_F(KqEventbox, TheLevelOwnsItsListOfBoxes)
     EXPECT_EQ(kq_base_getnamedeventbox(nullptr, "door"), nullptr);
 }
 
+// The level's section holding its boxes, written alone into a file and read back into a level.
+TEST_F(KqEventbox, TheLevelFileSectionAndTheMergeCarryTheBoxes)
+{
+    for (const char* name : {"door", "lift", "door"}) {
+        kq_teventbox* box = kq_eventbox_new();
+        kq_eventbox_setname(box, name);
+        kq_base_inserteventbox(level, box);
+    }
+    kq_eventbox_setcollisionid(kq_base_getindexedeventbox(level, 1), 4);
+    kq_filememory_directcreate("s.bse");
+    int handle = -1;
+    kq_file_open("s.bse", &handle, 0);
+    kq_base_saveeventboxes(level, handle);
+    kq_file_close(handle);
+    const std::string bytes = kq_memoryfilebytes("s.bse");
+    kq_filememory_uninstall("s.bse");
+    EXPECT_EQ(kq_chunckchildren(bytes)[0].tag, "EVTB");
+
+    auto load = [](kq_tbase* base, const std::string& file) {
+        kq_filememory_directinstall("in.bse", file.data(), static_cast<int>(file.size()));
+        int in = -1;
+        kq_file_open("in.bse", &in, 1);
+        const bool read = kq_base_loadeventboxes(base, in, static_cast<int>(file.size()), 0);
+        kq_file_close(in);
+        kq_filememory_uninstall("in.bse");
+        return read;
+    };
+    kq_tbase* other = kq_base_new();
+    EXPECT_TRUE(load(other, bytes));
+    ASSERT_EQ(kq_base_getnbeventbox(other), 3);
+    EXPECT_STREQ(kq_base_getindexedeventbox(other, 2)->name, "door");
+    EXPECT_EQ(kq_base_getindexedeventbox(other, 1)->collisionid, 4);
+
+    kq_tbase* empty = kq_base_new();
+    EXPECT_TRUE(load(empty, kq_chunckbytes("PATH", kq_chunckint(0))));
+    EXPECT_EQ(empty->eventbox, nullptr) << "no section, no list";
+    std::string damaged = bytes;
+    kq_le_set32(damaged.data() + 8, 1000000);
+    EXPECT_FALSE(load(empty, damaged));
+    EXPECT_EQ(kq_base_getnbeventbox(empty), 0);
+
+    // A merge appends copies of the boxes whose names the target lacks.
+    kq_teventbox* kept = kq_eventbox_new();
+    kq_eventbox_setname(kept, "LIFT");
+    kq_base_inserteventbox(empty, kept);
+    kq_base_mergeeventboxes(empty, other);
+    ASSERT_EQ(kq_base_getnbeventbox(empty), 2);
+    EXPECT_EQ(kq_base_getindexedeventbox(empty, 0), kept);
+    EXPECT_STREQ(kq_base_getindexedeventbox(empty, 1)->name, "door");
+    EXPECT_NE(kq_base_getindexedeventbox(empty, 1), kq_base_getindexedeventbox(other, 0));
+    freelevel(other);
+    freelevel(empty);
+}
+
 class KqEventboxScript : public KqScriptFixture<KqEventbox> {};
 
 const char* const eventboxnames = R"(
