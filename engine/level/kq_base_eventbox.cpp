@@ -66,8 +66,8 @@ int kq_base_geteventboxindex(kq_tbase* base, kq_teventbox* eventbox)
 
 bool kq_base_loadeventboxes(kq_tbase* base, int handle, int end, int start)
 {
-    if (kq_filechunck_openread(handle, end, "EVTB", start) < 0) return true;
     kq_sys_launchprogressbar("Loading base eventboxes...");
+    if (kq_filechunck_openread(handle, end, "EVTB", start) < 0) return true;
     int count = 0;
     kq_filechunck_readint(handle, &count);
     // The smallest event box is an empty chunk.
