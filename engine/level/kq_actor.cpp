@@ -21,18 +21,6 @@ uint32_t kq_actor_animstart(kq_tmodel* model, int n)
 
 namespace {
 
-void actor_setflag(kq_tactor* actor, uint32_t bit, bool on)
-{
-    if (actor == nullptr) return;
-    if (on) {
-        actor->flag |= bit;
-    } else {
-        actor->flag &= ~bit;
-    }
-}
-
-int actor_hasflag(kq_tactor* actor, uint32_t bit) { return actor != nullptr && (actor->flag & bit) != 0 ? 1 : 0; }
-
 template <typename T> void actor_get3(const T* source, T* x, T* y, T* z)
 {
     *x = source != nullptr ? source[0] : T{};
@@ -127,17 +115,17 @@ void kq_actor_resetanimevent(kq_tactor* actor)
     if (actor != nullptr) actor->event = 0;
 }
 
-void kq_actor_enableblendanim(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_BLENDANIM, true); }
+void kq_actor_enableblendanim(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_BLENDANIM, true); }
 
-void kq_actor_disableblendanim(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_BLENDANIM, false); }
+void kq_actor_disableblendanim(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_BLENDANIM, false); }
 
-int kq_actor_isblendanim(kq_tactor* actor) { return actor_hasflag(actor, KQ_ACTOR_BLENDANIM); }
+int kq_actor_isblendanim(kq_tactor* actor) { return kq_actor_hasflagbit(actor, KQ_ACTOR_BLENDANIM); }
 
-void kq_actor_pauseanim(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_PAUSEANIM, true); }
+void kq_actor_pauseanim(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_PAUSEANIM, true); }
 
-void kq_actor_resumeanim(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_PAUSEANIM, false); }
+void kq_actor_resumeanim(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_PAUSEANIM, false); }
 
-int kq_actor_isanimpaused(kq_tactor* actor) { return actor_hasflag(actor, KQ_ACTOR_PAUSEANIM); }
+int kq_actor_isanimpaused(kq_tactor* actor) { return kq_actor_hasflagbit(actor, KQ_ACTOR_PAUSEANIM); }
 
 // ---- Place and angles -----------------------------------------------------------------------------
 
@@ -311,17 +299,17 @@ void kq_actor_unlink(kq_tactor* actor)
 
 // ---- Display and custom matrix --------------------------------------------------------------------
 
-int kq_actor_getdisplaystate(kq_tactor* actor) { return actor_hasflag(actor, KQ_ACTOR_DISPLAY); }
+int kq_actor_getdisplaystate(kq_tactor* actor) { return kq_actor_hasflagbit(actor, KQ_ACTOR_DISPLAY); }
 
-void kq_actor_setdisplayon(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_DISPLAY, true); }
+void kq_actor_setdisplayon(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_DISPLAY, true); }
 
-void kq_actor_setdisplayoff(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_DISPLAY, false); }
+void kq_actor_setdisplayoff(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_DISPLAY, false); }
 
-void kq_actor_enableshadow(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_SHADOW, true); }
+void kq_actor_enableshadow(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_SHADOW, true); }
 
-void kq_actor_disableshadow(kq_tactor* actor) { actor_setflag(actor, KQ_ACTOR_SHADOW, false); }
+void kq_actor_disableshadow(kq_tactor* actor) { kq_actor_setflagbit(actor, KQ_ACTOR_SHADOW, false); }
 
-int kq_actor_isshadowenabled(kq_tactor* actor) { return actor_hasflag(actor, KQ_ACTOR_SHADOW); }
+int kq_actor_isshadowenabled(kq_tactor* actor) { return kq_actor_hasflagbit(actor, KQ_ACTOR_SHADOW); }
 
 void kq_actor_insertcustommatrix(kq_tactor* actor)
 {

@@ -14,6 +14,7 @@
 
 struct kq_tbase;
 struct kq_teng3dmatrix;
+struct kq_teventbox;
 struct kq_tautomat;
 struct kq_tfield;
 struct kq_tgel;
@@ -216,6 +217,68 @@ int kq_actor_getcurrentsector(kq_tactor* actor);
 void kq_actor_computevisibility(kq_tbase* base, kq_tactor* actor);
 kq_tautomat* kq_actor_getptrautomat(kq_tactor* actor);
 kq_tphysic* kq_actor_getphysic(kq_tactor* actor);
+
+// ---- Collisions and spatial queries ---------------------------------------------------------------
+// The collision cylinder stands on the feet: y - H to y (up is -y), or y - H to y + H when the model
+// mirrors it. The tests call the installed level's queries (main_tbase) with every flag; without an
+// installed level they answer 0 and move nothing. A null actor answers 0.
+
+// The walking test: the move since the last frame swept at height a above the feet (negative is
+// higher) with radius b and pushed out with body spheres of radius c (the cylinder's radius when
+// c <= 0), then the ground probed under the new place. x and z are corrected; the collision
+// position's y is the ground, 0.0 above a hole. A pending forced collision counts (and is consumed).
+int kq_actor_testcol2d(kq_tactor* actor, int mask, float a, float b, float c);
+// The move since the last frame swept with the radius; the position is moved back to where it stops.
+int kq_actor_testcol3d(kq_tactor* actor, int mask, float radius);
+// Two overlapping actors parted in the horizontal plane, shares by their models' masses; 1 when
+// they overlapped.
+int kq_actor_recalecol2dactor(kq_tactor* a, kq_tactor* b);
+// 1 when a's last move came within the two radii of b's cylinder axis.
+int kq_actor_testcol2dactor(kq_tactor* a, kq_tactor* b);
+// The segment against the actor's posed body, objects the mask takes; steps as kq_obj3d_testcol3dinsidedst.
+int kq_actor_testevent(kq_tbase* base, kq_tactor* actor, int steps, int mask, float x1, float y1, float z1, float x2,
+                       float y2, float z2);
+// kq_eventbox_test of the actor's last move, the mask given as the step count.
+int kq_actor_testeventbox(kq_tactor* actor, kq_teventbox* eventbox, float radius, int mask);
+// 0.0 seen, 65536.0 not seen, else how far short of the aim point the line was stopped; 0.0 nearer
+// than near, the distance beyond far. Mode 1 the field of view, 2 the line of sight (eye above the
+// feet subtracted), 3 both (eye added); a line needs the installed level.
+float kq_actor_checkactorvisible(kq_tactor* observer, kq_tactor* target, int angle, int mask, int mode, float near,
+                                 float far, float eye, float aim, float radius);
+float kq_actor_getactordistance3d(kq_tactor* a, kq_tactor* b);
+// A height difference counts four times.
+float kq_actor_getactordistance2d(kq_tactor* a, kq_tactor* b);
+// Pitch and yaw towards b, and their differences from a's own angles x and y (which are
+// normalized in place).
+void kq_actor_getactorangdelta(kq_tactor* a, kq_tactor* b, int* pitch, int* dpitch, int* yaw, int* dyaw);
+float kq_actor_getcameradistance(kq_tactor* actor);
+// The facing direction.
+void kq_actor_getvector3d(kq_tactor* actor, float* x, float* y, float* z);
+// Turned by the actor's heading (2D) or its three angles (3D), in place.
+void kq_actor_transformvector2d(kq_tactor* actor, float* x, float* z);
+void kq_actor_transformvector3d(kq_tactor* actor, float* x, float* y, float* z);
+
+void kq_actor_getcolcylinder(kq_tactor* actor, float* height, float* radius);
+void kq_actor_setcolcylinder(kq_tactor* actor, float height, float radius);
+int kq_actor_getcolcylinderid(kq_tactor* actor);
+void kq_actor_setcolcylinderid(kq_tactor* actor, int id);
+// The next walking or swept test reports a hit.
+void kq_actor_forcecollision(kq_tactor* actor);
+void kq_actor_enablecollision2d(kq_tactor* actor);
+void kq_actor_disablecollision2d(kq_tactor* actor);
+int kq_actor_iscollision2d(kq_tactor* actor);
+void kq_actor_enablecollision3d(kq_tactor* actor);
+void kq_actor_disablecollision3d(kq_tactor* actor);
+int kq_actor_iscollision3d(kq_tactor* actor);
+void kq_actor_enablecollisionactor(kq_tactor* actor);
+void kq_actor_disablecollisionactor(kq_tactor* actor);
+int kq_actor_iscollisionactor(kq_tactor* actor);
+int kq_actor_getlastcollision(kq_tactor* actor);
+void kq_actor_getcolpos(kq_tactor* actor, float* x, float* y, float* z);
+void kq_actor_setcolpos(kq_tactor* actor, float x, float y, float z);
+void kq_actor_getcolnorm(kq_tactor* actor, float* x, float* y, float* z);
+void kq_actor_setcolnorm(kq_tactor* actor, float x, float y, float z);
+void kq_actor_getcol3dnorm(kq_tactor* actor, float* x, float* y, float* z);
 
 // ---- Messages -------------------------------------------------------------------------------------
 // Queued per actor, oldest read first. Cells come from the installed level's message pool, where

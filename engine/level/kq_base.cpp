@@ -31,9 +31,11 @@ void base_freemodels(kq_tbase* base)
     kq_array_freedebug(&base->nbmodel, reinterpret_cast<void**>(&base->model), kq_basesource, __LINE__);
 }
 
-// The event boxes and waypoint graphs go before the key paths, as their collections join the level.
+// The event boxes, waypoint graphs and key paths go before the bitmaps, as their collections join
+// the level.
 void base_freecontents(kq_tbase* base)
 {
+    kq_base_freeeventbox(base);
     kq_base_freepathfind(base);
     kq_base_freepath(base);
     kq_base_freebitmap(base);

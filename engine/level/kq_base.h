@@ -24,13 +24,16 @@
 #include "engine/level/kq_model.h"
 
 struct kq_tbitmap;
+struct kq_teventbox;
 struct kq_tfield;
 struct kq_tscn3d;
 struct kq_tgel;
+struct kq_tgelcontainer;
 struct kq_tlight;
 struct kq_tmaterial3d;
 struct kq_tpath;
 struct kq_tpathfind;
+struct kq_tplugin;
 struct kq_tshadow;
 struct kq_tworld3d;
 struct kq_txarray;
@@ -232,6 +235,24 @@ void kq_base_insertworld3d(kq_tbase* base, kq_tworld3d* world);
 void kq_base_getgez(kq_tbase* base, int32_t* size, void** data);
 void kq_base_setgez(kq_tbase* base, int size, void* data);
 
+// Event boxes: a list of pointers, made by the first insert and gone after the free. A box inserted
+// is the level's from then on; it may be inserted into one level once.
+void kq_base_inserteventbox(kq_tbase* base, kq_teventbox* eventbox);
+void kq_base_deleteeventbox(kq_tbase* base, int n);
+void kq_base_freeeventbox(kq_tbase* base);
+int kq_base_getnbeventbox(kq_tbase* base);
+kq_teventbox* kq_base_getindexedeventbox(kq_tbase* base, int n);
+kq_teventbox* kq_base_getnamedeventbox(kq_tbase* base, const char* name);
+// 0 when absent.
+int kq_base_geteventboxindex(kq_tbase* base, kq_teventbox* eventbox);
+// The "EVTB" section of the level file's BASE tree: the count, then one "EVTB" chunk per box. The
+// reader looks for it from start within the open chunk and appends what it reads; without the
+// section the level keeps no list. False when its count does not fit the bytes there.
+bool kq_base_loadeventboxes(kq_tbase* base, int handle, int end, int start);
+void kq_base_saveeventboxes(kq_tbase* base, int handle);
+// The source's boxes whose names the target lacks, appended as copies.
+void kq_base_mergeeventboxes(kq_tbase* target, kq_tbase* source);
+
 // ---- Files ----------------------------------------------------------------------------------------
 // A level lives in a world file: the world's chunks hold its geometry, the world's user chunk one
 // "BASE" tree with everything else. Older layouts are read too.
@@ -358,6 +379,33 @@ float kq_base_getshadowdistancelod2(kq_tbase* base, int n);
 void kq_base_setshadowdistancelod1(kq_tbase* base, int n, float distance);
 void kq_base_setshadowdistancelod2(kq_tbase* base, int n, float distance);
 
+// ---- Collision queries ----------------------------------------------------------------------------
+// Everything solid the level holds, in this order: its event boxes, its world, then its actors'
+// cylinders and posed skins. Each test starts from the position the tests before it left; the
+// normal is the last counting test's, the engine's last-collision record the last hit's (its
+// event-box and actor fields indices into the level's lists). The result ORs the event-box, world
+// and skin hits: an actor's cylinder moves the position without counting. An actor is taken when
+// its collision mask shares a bit with the mask, a skin object when its collision id does.
+
+// What besides the event boxes a query tests.
+enum : int {
+    KQ_BASE_COLWORLD = 0x1,
+    KQ_BASE_COLCYLINDER = 0x2,  // the sphere query also takes the skins with it
+    KQ_BASE_COLSKIN = 0x4,      // the cylinder query only
+};
+
+// A body of the radius moving from the start to the end, which is corrected.
+int kq_base_testcol3dcylinder(kq_tbase* base, int mask, float x1, float y1, float z1, float radius, float* x2,
+                              float* y2, float* z2, float* nx, float* ny, float* nz, int flags);
+// A sphere at the centre pushed out of what it overlaps; the corrected centre goes out.
+int kq_base_testcol3dsphere(kq_tbase* base, int mask, float x, float y, float z, float radius, float* ox, float* oy,
+                            float* oz, float* nx, float* ny, float* nz, int flags);
+// Their script bindings: the argument after the end point (the cylinder's tenth, the sphere's
+// seventh) is read as the flags and receives the normal's x (the centre's x). A null level is
+// reported and gives 0.
+int kq_gbase_testcol3dcylinder(kq_tgelcontainer* container, kq_tplugin* plugin);
+int kq_gbase_testcol3dsphere(kq_tgelcontainer* container, kq_tplugin* plugin);
+
 // ---- Frame lights ---------------------------------------------------------------------------------
 
 // A light for the frame being drawn, first in the list: a copy of the template, or one made of the
@@ -440,6 +488,11 @@ public:
 
     void insertbitmap(kq_bitmap* picture);
     int getbitmapindex(kq_bitmap* picture);
+    int testcol3dcylinder(int mask, float x1, float y1, float z1, float radius, float* x2, float* y2, float* z2,
+                          float* nx, float* ny, float* nz, int flags)
+    {
+        return kq_base_testcol3dcylinder(ptr_tbase, mask, x1, y1, z1, radius, x2, y2, z2, nx, ny, nz, flags);
+    }
     kq_bitmap* getnamedbitmap(const char* name);
     kq_material3d* getindexedbitmapmaterial3d(int index);
 

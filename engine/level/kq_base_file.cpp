@@ -452,6 +452,11 @@ bool base_readpathfinds(const basereader& reader)
                                  kq_pathfind_loadchunck);
 }
 
+bool base_readeventboxes(const basereader& reader)
+{
+    return kq_base_loadeventboxes(reader.base, reader.handle, reader.end, 0);
+}
+
 bool base_readgelx(const basereader& reader)
 {
     if (kq_filechunck_openread(reader.handle, reader.end, "GELX", 0) < 0) return true;
@@ -468,8 +473,7 @@ bool base_readgelx(const basereader& reader)
     return read;
 }
 
-// The sections after the name and tree, in reading order, each with its progress line. Event boxes
-// ("Loading base eventboxes...") follow the waypoint graphs.
+// The sections after the name and tree, in reading order, each with its progress line.
 struct basesectionreader {
     const char* progress;
     bool (*read)(const basereader& reader);
@@ -483,6 +487,7 @@ constexpr basesectionreader base_sections[] = {
     {"Loading base bitmaps...", base_readbitmaps},
     {"Loading base paths...", base_readpaths},
     {"Loading base pathfinds...", base_readpathfinds},
+    {"Loading base eventboxes...", base_readeventboxes},
     {"Loading base Zad classes...", base_readgelx},
 };
 
@@ -591,12 +596,11 @@ void base_writegelx(kq_tbase* base, int handle)
     kq_filechunck_close(handle);
 }
 
-// The sections after the name and tree, in writing order. The event boxes ("EVTB") follow the
-// waypoint graphs.
+// The sections after the name and tree, in writing order.
 using basesectionwriter = void (*)(kq_tbase* base, int handle);
 constexpr basesectionwriter base_writers[] = {
     base_writemodels, base_writeactors, base_writelights, base_writeshadows,
-    base_writebitmaps, base_writepaths, base_writepathfinds, base_writegelx,
+    base_writebitmaps, base_writepaths, base_writepathfinds, kq_base_saveeventboxes, base_writegelx,
 };
 
 // ---- Merging --------------------------------------------------------------------------------------
@@ -732,11 +736,11 @@ void base_mergepathfinds(kq_tbase* destination, kq_tbase* source)
             kq_base_insertpathfind(destination, kq_pathfind_copy(source->pathfind[i]));
 }
 
-// The merge's steps in order; the event boxes follow the waypoint graphs.
+// The merge's steps in order.
 using basemergestep = void (*)(kq_tbase* destination, kq_tbase* source);
 constexpr basemergestep base_mergesteps[] = {
     base_mergemodels, base_mergeactors, base_mergelights, base_mergeshadows, base_mergebitmaps, base_mergepaths,
-    base_mergepathfinds,
+    base_mergepathfinds, kq_base_mergeeventboxes,
 };
 
 } // namespace

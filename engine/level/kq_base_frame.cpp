@@ -5,6 +5,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_base_internal.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
@@ -113,6 +114,11 @@ void kq_base_startmanage(kq_tbase* base)
     };
     for (int i = 0; i < base->nbactor; ++i) remember(&base->actor[i]);
     kq_base_forprojectiles(base, remember);
+    for (int i = kq_base_getnbeventbox(base) - 1; i >= 0; --i) {
+        kq_teventbox* eventbox = kq_base_getindexedeventbox(base, i);
+        eventbox->currentsector = kq_world3d_testsector(base->world3d, eventbox->currentsector, eventbox->pos[0],
+                                                        eventbox->pos[1], eventbox->pos[2]);
+    }
     kq_base_startdisplay(base);
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the level's and the models' files.
 #pragma once
 
+#include "engine/core/kq_vec3.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/level/kq_base.h"
 
@@ -78,8 +79,36 @@ template <typename Visit> void kq_base_forprojectiles(kq_tbase* base, Visit visi
     }
 }
 
+// A bit of the actor's flags set or cleared; nothing for a null actor.
+inline void kq_actor_setflagbit(kq_tactor* actor, uint32_t bit, bool on)
+{
+    if (actor == nullptr) return;
+    if (on) {
+        actor->flag |= bit;
+    } else {
+        actor->flag &= ~bit;
+    }
+}
+
+// 1 when the bit is set, 0 for a null actor.
+inline int kq_actor_hasflagbit(const kq_tactor* actor, uint32_t bit)
+{
+    return actor != nullptr && (actor->flag & bit) != 0 ? 1 : 0;
+}
+
 // Where an animation starts, from the plug-in's skin when the model has one.
 uint32_t kq_actor_animstart(kq_tmodel* model, int n);
 
 // A projectile goes: its sound, wrapper and cloned variables with it.
 void kq_base_deleteprojectile(kq_tbase* base, kq_tactor* projectile);
+
+// ---- Collisions with posed skins ------------------------------------------------------------------
+
+// The actor's skin posed in the level's world for a collision test, its coarsest existing level of
+// detail, with only the objects the mask takes shown; null (nothing changed) without a scene. The
+// hidden states go back with kq_base_restorecollisionview.
+kq_tscn3d* kq_base_posecollisionskin(kq_tbase* base, kq_tactor* actor, uint32_t mask);
+void kq_base_restorecollisionview(kq_tscn3d* scene);
+// The ends of the actor's cylinder axis: the feet up to the height, or the height either side of
+// them when the model mirrors it.
+void kq_actor_getaxis(const kq_tactor* actor, kq_tvec* a, kq_tvec* b);

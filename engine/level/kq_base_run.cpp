@@ -10,6 +10,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_base_internal.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_particle.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_geom.h"
@@ -346,6 +347,12 @@ void kq_base_start(kq_tbase* base)
     kq_sys_launchprogressbar("Installing base shadows...");
     for (int i = 0; i < base->nbshadow; ++i) base_startshadow(base->world3d, &base->shadow[i]);
     kq_sys_launchprogressbar("Installing base eventboxes...");
+    for (int i = 0; i < kq_base_getnbeventbox(base); ++i) {
+        kq_teventbox* eventbox = kq_base_getindexedeventbox(base, i);
+        kq_eventbox_setpos(eventbox, eventbox->firstpos[0], eventbox->firstpos[1], eventbox->firstpos[2]);
+        eventbox->currentsector = -1;
+        kq_eventbox_enable(eventbox);
+    }
     base_startscripts(base);
 }
 

@@ -43,6 +43,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_particle.h"
 #include "engine/level/kq_path.h"
@@ -92,6 +93,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_network_ginstall),
     GELTOOLS_INSTALLER(kq_model_ginstall),
     GELTOOLS_INSTALLER(kq_localizer_ginstall),
+    GELTOOLS_INSTALLER(kq_eventbox_ginstall),
     GELTOOLS_INSTALLER(kq_light_ginstall),
     GELTOOLS_INSTALLER(kq_particle_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),

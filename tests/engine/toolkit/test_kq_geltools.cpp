@@ -144,7 +144,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_automat_ginstall",
     "kq_player_ginstall",
     "kq_projectile_ginstall",
-    "kq_eventbox_ginstall",
     "kq_weapon_ginstall",
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
