@@ -10,7 +10,11 @@
 // depth test and copied out: the stand-in's display copy to the frame buffer, which also clears;
 // GL's clear of colour and depth, the three vertex arrays and glFinish. Counters: each side's
 // frames per second and milliseconds, the stand-in's headroom under 16.7 ms, and the pixels each
-// covered (a check that both drew a frame). The milliseconds are the thread's CPU time (both
+// covered (a check that both drew a frame). Two bodies stand in the room: capsules of 2,000 vertices
+// each, skinned every frame on the CPU by two bones (the upper half sways about the waist from frame
+// to frame) with weights blended over the waist, textured with the grain and drawn
+// translucent (alpha 160, blended over the room, depth tested without writes) after the room; both
+// sides skin the same way inside their frame. The milliseconds are the thread's CPU time (both
 // sides draw on this thread), so that they hold on a shared, loaded machine.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
@@ -126,6 +130,62 @@ uint16_t texel(int k, int x, int y)
     return uint16_t((r << 11) | (g << 5) | b);
 }
 
+// ---- the bodies ------------------------------------------------------------------------------
+
+constexpr int kRings = 50, kSides = 40; // 2,000 vertices
+constexpr float kBodyHeight = 1.8f, kWaist = 0.9f;
+
+struct Body {
+    std::vector<Vertex> rest;
+    std::vector<float> weight; // of the upper bone
+    std::vector<uint16_t> index;
+    std::vector<Vertex> skinned;
+    float centre; // eye-space z of the axis
+};
+
+Body makebody(float x, float z)
+{
+    Body body;
+    for (int j = 0; j < kRings; ++j)
+        for (int i = 0; i < kSides; ++i) {
+            const float h = kBodyHeight * float(j) / (kRings - 1), a = 2 * float(M_PI) * float(i) / kSides;
+            const float radius = 0.12f + 0.1f * std::sin(float(M_PI) * h / kBodyHeight);
+            const float p[3] = {x + radius * std::cos(a), h, z + radius * std::sin(a)};
+            Vertex v = corner(p, 2.0f * float(i) / kSides, 2.0f * h);
+            v.rgba[3] = 160;
+            body.rest.push_back(v);
+            body.weight.push_back(std::fmin(1.0f, std::fmax(0.0f, (h - kWaist + 0.2f) / 0.4f)));
+        }
+    for (int j = 0; j + 1 < kRings; ++j)
+        for (int i = 0; i < kSides; ++i) {
+            const int a = j * kSides + i, b = j * kSides + (i + 1) % kSides;
+            body.index.insert(body.index.end(), {uint16_t(a), uint16_t(b), uint16_t(b + kSides), uint16_t(a),
+                                                 uint16_t(b + kSides), uint16_t(a + kSides)});
+        }
+    body.skinned = body.rest;
+    body.centre = z - kEye[2];
+    return body;
+}
+
+// Linear blend of the rest pose and the upper bone's bow by `angle` about the waist.
+void skin(Body& body, float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle), waist = kWaist - kEye[1];
+    for (size_t k = 0; k < body.rest.size(); ++k) {
+        const Vertex& r = body.rest[k];
+        const float w = body.weight[k], dy = r.y - waist, dz = r.z - body.centre;
+        Vertex& v = body.skinned[k];
+        v.y = r.y + w * (waist + c * dy - s * dz - r.y);
+        v.z = r.z + w * (body.centre + s * dy + c * dz - r.z);
+    }
+}
+
+std::array<Body, 2>& bodies()
+{
+    static std::array<Body, 2> b = {makebody(-0.8f, -3.2f), makebody(0.9f, -4.6f)};
+    return b;
+}
+
 // ---- the graphics stand-in ------------------------------------------------------------------
 
 struct GxSide {
@@ -170,7 +230,7 @@ struct GxSide {
         GXCopyDisp(xfb.data(), true);
     }
 
-    void frame(const Room& room)
+    void frame(const Room& room, float angle)
     {
         for (size_t k = 0; k < room.batches.size(); ++k) {
             GXLoadTexObj(&textures[k], GX_TEXMAP0);
@@ -183,6 +243,22 @@ struct GxSide {
             }
             GXEnd();
         }
+        GXLoadTexObj(&textures[2], GX_TEXMAP0);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        GXSetZMode(true, GX_LEQUAL, false);
+        for (Body& body : bodies()) {
+            skin(body, angle);
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, uint16_t(body.index.size()));
+            for (const uint16_t k : body.index) {
+                const Vertex& v = body.skinned[k];
+                GXPosition3f32(v.x, v.y, v.z);
+                GXColor4u8(v.rgba[0], v.rgba[1], v.rgba[2], v.rgba[3]);
+                GXTexCoord2f32(v.s, v.t);
+            }
+            GXEnd();
+        }
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+        GXSetZMode(true, GX_LEQUAL, true);
         GXCopyDisp(xfb.data(), true);
     }
 
@@ -240,7 +316,7 @@ struct GlSide {
     }
     ~GlSide() { OSMesaDestroyContext(context); }
 
-    void frame(const Room& room)
+    void frame(const Room& room, float angle)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (size_t k = 0; k < room.batches.size(); ++k) {
@@ -251,6 +327,19 @@ struct GlSide {
             glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &batch[0].s);
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch.size()));
         }
+        glBindTexture(GL_TEXTURE_2D, textures[2]);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (Body& body : bodies()) {
+            skin(body, angle);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &body.skinned[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), body.skinned[0].rgba);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &body.skinned[0].s);
+            glDrawElements(GL_TRIANGLES, GLsizei(body.index.size()), GL_UNSIGNED_SHORT, body.index.data());
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
         glFinish();
     }
 
@@ -278,8 +367,11 @@ void BM_RoomFrame(benchmark::State& state)
         work();
         total += cputime() - start;
     };
+    int gxframe = 0, glframe = 0; // each side's bodies sway back and forth frame by frame
+    const auto sway = [](int& frame) { return 0.6f * std::sin(0.05f * float(frame++)); };
     const double speed = kq_bench_pair(
-        state, [&] { timed(gxtime, [&] { gx.frame(room); }); }, [&] { timed(gltime, [&] { gl.frame(room); }); });
+        state, [&] { timed(gxtime, [&] { gx.frame(room, sway(gxframe)); }); },
+        [&] { timed(gltime, [&] { gl.frame(room, sway(glframe)); }); });
     const double frames = double(state.iterations());
     const double gxms = gxtime / frames * 1000, glms = gltime / frames * 1000;
     state.counters["gx_fps"] = 1000 / gxms;
@@ -287,7 +379,7 @@ void BM_RoomFrame(benchmark::State& state)
     state.counters["gx_ms"] = gxms;
     state.counters["gl_ms"] = glms;
     state.counters["gx_headroom_ms"] = kFrameBudget * 1000 - gxms;
-    state.counters["triangles"] = double(room.triangles);
+    state.counters["triangles"] = double(room.triangles + bodies()[0].index.size() / 3 * bodies().size());
     state.counters["gx_covered"] = double(gx.covered());
     state.counters["gl_covered"] = double(gl.covered());
     state.SetLabel(gl.renderer);

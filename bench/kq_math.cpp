@@ -1,6 +1,8 @@
 // The engine's point transform and quaternion-to-matrix conversion over arrays of inputs, beside
 // the same operations in Eigen (header-only, Debian's libeigen3-dev) in the same iterations: the
-// counter "speed_vs_peer" is Eigen's time over the engine's.
+// counter "speed_vs_peer" is Eigen's time over the engine's. Points are turned through the batch
+// form the 3D engine's transforms use (the rotation alone, as Eigen's product), and also one call
+// per point.
 #include "engine/core/kq_math.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +11,8 @@
 
 #include <vector>
 
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/scene/kq_obj3d.h"
 #include "tests/support/kq_benchpair.h"
 
 namespace {
@@ -36,6 +40,37 @@ const Inputs& inputs()
     static const Inputs shared;
     return shared;
 }
+
+void BM_RotatePoints(benchmark::State& state)
+{
+    const Inputs& in = inputs();
+    kq_teng3dmatrix m;
+    kq_eng3d_angletomatrixyzx(&m, 300, 500, -200);
+    const Eigen::Matrix<float, 3, 3, Eigen::RowMajor> peermatrix(m.m);
+    std::vector<kq_tobj3dpoint> source(INPUTS), destination(INPUTS);
+    std::vector<Eigen::Vector3f> points(INPUTS), out(INPUTS);
+    for (int i = 0; i < INPUTS; i++) {
+        source[i] = {in.xs[i], in.ys[i], in.zs[i]};
+        points[i] = Eigen::Vector3f(in.xs[i], in.ys[i], in.zs[i]);
+    }
+    kq_tdrivertransform record{};
+    record.source = source.data();
+    record.destination = destination.data();
+    record.matrix = &m;
+    record.count = INPUTS;
+    kq_bench_pair(
+        state,
+        [&] {
+            kq_eng3d_rotatenorm3d(&record);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int i = 0; i < INPUTS; i++) out[i] = peermatrix * points[i];
+            benchmark::ClobberMemory();
+        });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * INPUTS);
+}
+BENCHMARK(BM_RotatePoints);
 
 void BM_Transform3dPoints(benchmark::State& state)
 {

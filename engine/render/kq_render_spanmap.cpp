@@ -6,7 +6,10 @@
 // depth branch.
 #include "engine/render/kq_render_spanmap.h"
 
+#include <cstdint>
 #include <type_traits>
+
+#include <immintrin.h>
 
 #include "engine/image/kq_bitmap.h"
 #include "engine/render/kq_render_soft.h"
@@ -247,6 +250,179 @@ inline float map_keyed8(uint8_t* at, uint32_t* depth, __m128i drawn, __m128i pix
     return d;
 }
 
+// ---- The 256-bit path ------------------------------------------------------------------------------
+// Where the processor has AVX2, a piece of up to 16 pixels of the eight-lane members is drawn in one
+// pass of 16 lanes: the same sums as the eight-lane loop, so the same pixels and depths. A piece
+// shorter than 16 rewrites the pixels past it unchanged and writes depths only where drawn, so the
+// 16 pixels after the piece's start must lie within the row.
+
+#define KQ_MAP_WIDE __attribute__((target("avx2")))
+
+bool map_canwiden()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kMapCanWiden = map_canwiden();
+// Shorter pieces cost less one by one.
+constexpr int MAP_WIDEPIECE = 6;
+bool map_wide = kMapCanWiden;
+
+// What a run hands every piece: the texels, its light, alpha and the four column phases' offsets
+// and dither.
+struct MapWide {
+    const uint8_t* texels;
+    int32_t offset[4];
+    int16_t ditherrb[4], ditherg[4];
+    int16_t light[3];
+    int16_t alpha2;
+    float depthstep;
+};
+
+// The phases' values in the eight 32-bit lanes, or the sixteen 16-bit lanes.
+KQ_MAP_WIDE inline __m256i map_phases32(const int32_t* phase)
+{
+    return _mm256_setr_epi32(phase[0], phase[1], phase[2], phase[3], phase[0], phase[1], phase[2], phase[3]);
+}
+
+KQ_MAP_WIDE inline __m256i map_phases16(const int16_t* phase)
+{
+    return _mm256_set1_epi64x(static_cast<long long>(static_cast<uint16_t>(phase[0]) |
+                                                     (static_cast<uint64_t>(static_cast<uint16_t>(phase[1])) << 16) |
+                                                     (static_cast<uint64_t>(static_cast<uint16_t>(phase[2])) << 32) |
+                                                     (static_cast<uint64_t>(static_cast<uint16_t>(phase[3])) << 48)));
+}
+
+// texel_index of eight lanes of coordinates.
+template <typename Texture>
+KQ_MAP_WIDE inline __m256i map_indices8(__m256i u, __m256i v)
+{
+    const __m256i mask = _mm256_set1_epi32((1 << Texture::bits) - 1);
+    const __m256i column = _mm256_and_si256(_mm256_srai_epi32(u, Texture::shift), mask);
+    const __m256i row = _mm256_and_si256(_mm256_srai_epi32(v, Texture::shift), mask);
+    return _mm256_or_si256(_mm256_slli_epi32(row, Texture::bits), column);
+}
+
+// The texels of sixteen pixels in order, one 16-bit lane each: pixel k at iu + k su, iv + k sv,
+// moved by its phase's offset.
+template <typename Texture>
+KQ_MAP_WIDE inline __m256i map_texels16(const uint8_t* texels, int iu, int iv, int su, int sv, __m256i offsets)
+{
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i u = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(iu), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(su))), offsets);
+    const __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(iv), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(sv))), offsets);
+    const __m256i su8 = _mm256_set1_epi32(8 * su), sv8 = _mm256_set1_epi32(8 * sv);
+    alignas(32) int32_t index[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), map_indices8<Texture>(u, v));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8),
+                       map_indices8<Texture>(_mm256_add_epi32(u, su8), _mm256_add_epi32(v, sv8)));
+    return _mm256_set_m128i(texels8(texels, index + 8), texels8(texels, index));
+}
+
+struct MapRgb16 {
+    __m256i r, g, b; // int16 lanes
+};
+
+// Sixteen RGB565 pixels (or texels of that texture) as channels.
+KQ_MAP_WIDE inline MapRgb16 map_expand565x16(__m256i p)
+{
+    return {_mm256_slli_epi16(_mm256_srli_epi16(p, 11), 3),
+            _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63)), 2),
+            _mm256_slli_epi16(_mm256_and_si256(p, _mm256_set1_epi16(31)), 3)};
+}
+
+template <typename Texture>
+KQ_MAP_WIDE inline MapRgb16 map_colours16(__m256i p)
+{
+    if constexpr (std::is_same_v<Texture, Rgb565>) {
+        return map_expand565x16(p);
+    } else {
+        const __m256i nibble = _mm256_set1_epi16(15);
+        return {_mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 8), nibble), 4),
+                _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 4), nibble), 4),
+                _mm256_slli_epi16(_mm256_and_si256(p, nibble), 4)};
+    }
+}
+
+KQ_MAP_WIDE inline __m256i map_clamp16(__m256i c)
+{
+    return _mm256_min_epi16(_mm256_max_epi16(c, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+KQ_MAP_WIDE inline __m256i map_pack16(__m256i r, __m256i g, __m256i b)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, _mm256_set1_epi16(0xF8)), 8),
+                                           _mm256_slli_epi16(_mm256_and_si256(g, _mm256_set1_epi16(0xFC)), 3)),
+                           _mm256_srli_epi16(b, 3));
+}
+
+// kq_render_transchannel8 in sixteen lanes.
+KQ_MAP_WIDE inline __m256i map_transchannel16(__m256i src, __m256i dst, __m256i alpha2, __m256i dither)
+{
+    const __m256i scaled = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(src, dst), 7), alpha2);
+    return map_clamp16(_mm256_add_epi16(_mm256_add_epi16(dst, scaled), dither));
+}
+
+// kq_render_depthvalue of eight depths.
+KQ_MAP_WIDE inline __m256i map_depthvalues8(__m256 d)
+{
+    const __m256 top = _mm256_set1_ps(2147483648.0f);
+    const __m256 high = _mm256_cmp_ps(d, top, _CMP_GE_OQ);
+    const __m256i truncated = _mm256_xor_si256(_mm256_cvttps_epi32(_mm256_sub_ps(d, _mm256_and_ps(high, top))),
+                                               _mm256_slli_epi32(_mm256_castps_si256(high), 31));
+    const __m256 zero = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_LE_OQ);
+    const __m256 full = _mm256_cmp_ps(d, _mm256_set1_ps(4294967296.0f), _CMP_NLT_UQ); // beyond, or NaN
+    return _mm256_or_si256(_mm256_andnot_si256(_mm256_castps_si256(zero), truncated), _mm256_castps_si256(full));
+}
+
+// One piece of `count` (1 to 16) pixels at `at`, with the depths of the key written to `depth`;
+// the depth after it.
+template <typename Texture, MapBlend B>
+KQ_MAP_WIDE float map_widepiece(const MapWide& w, uint8_t* at, uint32_t* depth, int count, int iu, int iv, int su,
+                                int sv, float d)
+{
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i inside = _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(count)), lanes);
+    const __m256i texels = map_texels16<Texture>(w.texels, iu, iv, su, sv, map_phases32(w.offset));
+    const MapRgb16 c = map_colours16<Texture>(texels);
+    const MapRgb16 lit = {_mm256_srli_epi16(_mm256_mullo_epi16(c.r, _mm256_set1_epi16(w.light[0])), 8),
+                          _mm256_srli_epi16(_mm256_mullo_epi16(c.g, _mm256_set1_epi16(w.light[1])), 8),
+                          _mm256_srli_epi16(_mm256_mullo_epi16(c.b, _mm256_set1_epi16(w.light[2])), 8)};
+    const __m256i ditherrb = map_phases16(w.ditherrb), ditherg = map_phases16(w.ditherg);
+    auto* pixel = reinterpret_cast<__m256i*>(at);
+    const __m256i screen = _mm256_loadu_si256(pixel);
+    __m256i out;
+    if constexpr (B == MapBlend::trans) {
+        const __m256i alpha2 = _mm256_set1_epi16(w.alpha2);
+        const MapRgb16 dst = map_expand565x16(screen);
+        out = map_pack16(map_transchannel16(lit.r, dst.r, alpha2, ditherrb), map_transchannel16(lit.g, dst.g, alpha2, ditherg),
+                         map_transchannel16(lit.b, dst.b, alpha2, ditherrb));
+    } else {
+        out = map_pack16(map_clamp16(_mm256_add_epi16(lit.r, ditherrb)), map_clamp16(_mm256_add_epi16(lit.g, ditherg)),
+                         map_clamp16(_mm256_add_epi16(lit.b, ditherrb)));
+    }
+    __m256i drawn = inside;
+    if constexpr (B == MapBlend::key) {
+        const __m256i zero = _mm256_setzero_si256();
+        drawn = _mm256_and_si256(drawn, _mm256_srai_epi16(map_texels16<Texture>(w.texels, iu, iv, su, sv, zero), 15));
+        // Summed one by one as the pixel loop does, in registers; lanes past the piece are not
+        // written, and the depth after the piece is the sum of `count` steps.
+        float value[17];
+        value[0] = d;
+        for (int k = 0; k < 16; ++k) value[k + 1] = value[k] + w.depthstep;
+        d = value[count];
+        for (int k = 0; k < 2; ++k) {
+            const float* v = value + 8 * k;
+            const __m256i half = _mm256_cvtepi16_epi32(k ? _mm256_extracti128_si256(drawn, 1) : _mm256_castsi256_si128(drawn));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(depth + 8 * k), half,
+                                   map_depthvalues8(_mm256_setr_ps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])));
+        }
+    }
+    _mm256_storeu_si256(pixel, _mm256_blendv_epi8(screen, out, drawn));
+    return d;
+}
+
 // ---- Perspective --------------------------------------------------------------------------------
 
 // A row's z, u, v at its left column xl and their steps per column.
@@ -296,7 +472,7 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 // it and force reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
-                        int first, int last, const int alpha, float d, const float depthstep)
+                        int first, int last, const int alpha, float d, const float depthstep, const int widthwide)
 {
     constexpr kq_trenderblend C = channel_blend<B>();
     // The offset and dither of the run's four column phases: pieces start on phase 0.
@@ -319,8 +495,23 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
     const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
     const __m128i ditherrb8 = kq_render_repeat8(ditherrb), ditherg8 = kq_render_repeat8(ditherg);
     const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
-    map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) {
+    MapWide w{};
+    if constexpr (map_eightlanes<Texture, Light, B>) {
+        w = {texture.texels, {offset[0], offset[1], offset[2], offset[3]},
+             {static_cast<int16_t>(ditherrb[0]), static_cast<int16_t>(ditherrb[1]), static_cast<int16_t>(ditherrb[2]),
+              static_cast<int16_t>(ditherrb[3])},
+             {static_cast<int16_t>(ditherg[0]), static_cast<int16_t>(ditherg[1]), static_cast<int16_t>(ditherg[2]),
+              static_cast<int16_t>(ditherg[3])},
+             {static_cast<int16_t>(flat.r), static_cast<int16_t>(flat.g), static_cast<int16_t>(flat.b)},
+             static_cast<int16_t>(2 * alpha), depthstep};
+    }
+    // Inlined into the run, so that its captures stay in registers across the screen writes.
+    map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) __attribute__((always_inline)) {
         if constexpr (map_eightlanes<Texture, Light, B>) {
+            if (eight && count >= MAP_WIDEPIECE && x + 16 <= widthwide) {
+                d = map_widepiece<Texture, B>(w, line + 2 * x, depth + x, count, iu, iv, su, sv, d);
+                return;
+            }
             TexelLanes<Texture> lanes(iu, iv, su, sv, offsets), plain(iu, iv, su, sv, _mm_setzero_si128());
             for (; eight && count >= 8; count -= 8, x += 8, iu += 8 * su, iv += 8 * sv) {
                 alignas(16) int32_t index[8];
@@ -387,6 +578,8 @@ void map_fill()
     const kq_trenderpolygon& p = *ptr_trenderpolygon;
     const Texture texture(*static_cast<const kq_trendertexture*>(p.material->handle3d)->picture);
     const int alpha = p.alpha, width = ptr_teng3d->screenwidth;
+    // Pieces starting up to 16 pixels before the row's end take the 256-bit path, where there is one.
+    const int widthwide = map_wide && map_eightlanes<Texture, Light, B> ? width : 0;
     Light light(p);
     kq_render_eachrow<B == MapBlend::opaque>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
         const kq_trenderspan& s = *row.span;
@@ -400,7 +593,8 @@ void map_fill()
         uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(row.y) * width;
         for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run)
             map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run->first, run->last, alpha,
-                                           depthl + depthstep * static_cast<float>(run->first - row.xl), depthstep);
+                                           depthl + depthstep * static_cast<float>(run->first - row.xl), depthstep,
+                                           widthwide);
     });
 }
 
@@ -421,6 +615,12 @@ void map_filltrans()
 }
 
 } // namespace
+
+bool kq_render_setmapwide(bool wide)
+{
+    map_wide = wide && kMapCanWiden;
+    return map_wide;
+}
 
 void kq_render_map8() { map_fill<Palette8, Flat, MapBlend::opaque>(); }
 void kq_render_map12() { map_fill<Argb4444, Flat, MapBlend::opaque>(); }

@@ -190,6 +190,60 @@ TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
     }
 }
 
+// Where the processor has AVX2 the flat 16-bit members draw pieces of sixteen pixels through a path
+// of their own: the same pixels and depths as the eight-lane path, over z-buffers that cut rows into
+// runs of every length, at the right edge (pieces that would pass it), and at depths beyond 2^31 and
+// 2^32 and behind the eye.
+TEST_F(MapRender, TheWidePathDrawsThePixelsAndDepthsOfTheEightLanePath)
+{
+    if (!kq_render_setmapwide(true)) GTEST_SKIP() << "no AVX2";
+    use([] {}, [] { kq_render_setmapwide(true); });
+    std::mt19937 random(1616);
+    std::uniform_int_distribution<int> any(0, 0xFFFF), light(0, 256), alpha(1, 254), length(1, 90), coordinate(-600, 600);
+    std::uniform_int_distribution<uint32_t> stored(0, 4000);
+    const float depths[] = {0.25f, 0.5f, 1.0f, 2.0f, 2e-7f, 1e-10f, -1.0f};
+    constexpr int kRows = 8;
+    uint16_t* screen = kq_screen_getbuffer();
+    std::vector<uint16_t> before(kScreenWidth * kRows);
+    std::vector<uint32_t> beforedepth(kScreenWidth * kRows);
+    const auto rows = [&](void (*member)(), bool wide, int a, int l) {
+        EXPECT_EQ(kq_render_setmapwide(wide), wide);
+        std::copy(before.begin(), before.end(), screen);
+        std::copy(beforedepth.begin(), beforedepth.end(), kq_render_zbuffer);
+        draw(member, 0, kRows, a, static_cast<float>(l), static_cast<float>(l), static_cast<float>(l));
+        return std::pair{std::vector<uint16_t>(screen, screen + kScreenWidth * kRows),
+                         std::vector<uint32_t>(kq_render_zbuffer, kq_render_zbuffer + kScreenWidth * kRows)};
+    };
+    struct Member {
+        int type;
+        void (*member)();
+        int alpha; // 0: random
+    };
+    for (const Member& m : {Member{KQ_RENDER_TEXTURE565, kq_render_map16, 255}, Member{KQ_RENDER_TEXTURE565, kq_render_maptrans16, 0},
+                            Member{KQ_RENDER_TEXTURE4444, kq_render_map12, 255}, Member{KQ_RENDER_TEXTURE4444, kq_render_maptrans12, 0},
+                            Member{KQ_RENDER_TEXTURE4444, kq_render_mapbinary12, 255}}) {
+        texture16(m.type, [&](int, int) { return any(random); });
+        for (int round = 0; round < 8; ++round) {
+            for (uint16_t& pixel : before) pixel = static_cast<uint16_t>(any(random));
+            for (uint32_t& d : beforedepth) d = round % 4 == 3 ? 0xFFFFFFFFu : stored(random);
+            const int l = light(random), a = m.alpha ? m.alpha : alpha(random);
+            for (int y = 0; y < kRows; ++y) {
+                const int n = length(random);
+                const int xl = y == 0 ? kScreenWidth - n : static_cast<int>(random() % (kScreenWidth - n));
+                const float far = depths[random() % 7];
+                const auto end = [&](int x, float z) {
+                    return MapEnd{static_cast<float>(x), z, static_cast<float>(coordinate(random)),
+                                  static_cast<float>(coordinate(random))};
+                };
+                maprow(y, end(xl, round % 4 == 3 ? far : depths[random() % 4]), end(xl + n, round % 4 == 3 ? far : depths[random() % 4]));
+            }
+            const auto eight = rows(m.member, false, a, l);
+            ASSERT_EQ(rows(m.member, true, a, l), eight) << m.type << " round " << round << " light " << l;
+            ASSERT_NE(eight.first, before);
+        }
+    }
+}
+
 TEST_F(MapRender, SixteenBitKeyAndAlphaMembersForwardToTheirPlainMembers)
 {
     pattern(KQ_RENDER_TEXTURE565);
