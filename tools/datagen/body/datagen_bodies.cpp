@@ -10,6 +10,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
+#include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_paint.h"
@@ -141,7 +142,11 @@ kq_tscn3d* datagen_bodies_scene(const datagen_tbodyart& art, const datagen_tlook
     const datagen_trig rig = datagen_rig_make(look.sex);
     std::vector<kq_tbitmap*> pictures;
     for (const auto& [name, canvas] : lookpictures(art, look).byname) pictures.push_back(picture(canvas, name));
-    return datagen_mesh_scene(segmentnames(), {rig.pivot.begin(), rig.pivot.end()}, datagen_mesh_bodysolids(rig, *look.hair, look.garment), pictures);
+    kq_tscn3d* scene = datagen_mesh_scene(segmentnames(), {rig.pivot.begin(), rig.pivot.end()}, datagen_mesh_bodysolids(rig, *look.hair, look.garment), pictures);
+    // A kit change repaints the clothes texture in place, which the renderer allows only for a
+    // dynamic material.
+    if (look.kit >= 0) kq_material3d_setdynamic(&scene->material[DATAGEN_CLOTHES], 1);
+    return scene;
 }
 
 kq_tscn3d* datagen_bodies_dumbbell(const datagen_tbodyart& art)

@@ -194,7 +194,7 @@ void addhead(std::vector<datagen_tsolid>& shapes, const datagen_trig& rig, const
     }
     if (hair.ponytail) {
         // Tied high at the back, falling down and back.
-        datagen_tsolid tail = withpart(along(DATAGEN_HEAD, datagen_tvec3{0, 0.8f, 0.6f}, XAXIS, datagen_tvec3{0, -0.6f, 0.8f}, 0, 0.13f * h,
+        datagen_tsolid tail = withpart(along(DATAGEN_HEAD, datagen_tvec3{0, 0.92f, 0.392f}, XAXIS, datagen_tvec3{0, -0.392f, 0.92f}, 0, 0.13f * h,
                                              0.016f * h, 0.006f * h, 0.014f * h, 0.005f * h),
                                        DATAGEN_HAIR, datagen_uv::WHOLE, 8, 6, 0.8f, 1.0f);
         tail.origin = {0, crown * 0.55f, p.headdepth * h * 0.95f};
