@@ -68,6 +68,48 @@ datagen_tvec3 corner(kq_tobj3d* o, int face, int k)
     return p;
 }
 
+// The real file reads; each broken line is refused with its line and reason.
+TEST(DatagenBodyArt, TheSourceReadsAndBrokenLinesAreRefused)
+{
+    const datagen_tbodyart art = realbodyart();
+    ASSERT_EQ(art.looks.size(), 7u);
+    EXPECT_EQ(art.looks[0].stem, "Coach");
+    EXPECT_EQ(art.looks[0].kit, -1) << "the coach wears her own colours";
+    EXPECT_EQ(art.looks[1].clothes, "Female_Clothes01");
+    EXPECT_TRUE(art.looks[0].hair->ponytail);
+    std::string kits;
+    for (const char* sex : {"female", "male"})
+        for (int k = 0; k < DATAGEN_NBKIT; ++k) kits += std::string("kit ") + sex + " " + std::to_string(k) + " top=white bottom=blue accent=green\n";
+    const std::string look = "look A female bob skin=white hair=blue eyes=blue lips=blue shoes=white skinpicture=S hairpicture=H "
+                             "shoespicture=F clothes=C sleeve=0 legs=0.5 kit=1 names=A,A_Mirror";
+    const std::string dumbbell = "dumbbell bar=white plate=green names=D\n";
+    datagen_tbodyart read;
+    std::string error;
+    ASSERT_TRUE(datagen_bodyart_read(look + "\n" + kits + dumbbell, read, error)) << error;
+    EXPECT_EQ(read.looks[0].names, (std::vector<std::string>{"A", "A_Mirror"}));
+    EXPECT_EQ(read.looks[0].garment.legs, 0.5f);
+    const struct {
+        std::string text, error;
+    } broken[] = {
+        {look + " extra=1\n" + kits + dumbbell, "line 1: unknown key extra"},
+        {"look A female mohawk\n" + kits + dumbbell, "line 1: unknown hair style mohawk"},
+        {"look A other bob\n" + kits + dumbbell, "line 1: look <stem> <female|male> <hairstyle> key=value..."},
+        {look.substr(0, look.find(" names=")) + "\n" + kits + dumbbell, "line 1: names is missing"},
+        {look.substr(0, look.find(" kit=")) + " kit=7 names=A\n" + kits + dumbbell, "line 1: kit must be 0..6"},
+        {look + " legs=2\n" + kits + dumbbell, "line 1: \"legs=2\" is not a new key=value"},
+        {look.substr(0, look.find("legs=")) + "legs=2" + look.substr(look.find(" kit=")) + "\n" + kits + dumbbell, "line 1: legs must lie in 0..1"},
+        {look + "\nkit female 1 top=white bottom=blue accent=green\n" + dumbbell, "line 2: kits of a sex come in order from 0"},
+        {look + "\n" + dumbbell, "each sex needs kits 0..6"},
+        {look + "\n" + kits, "no look, or no dumbbell"},
+        {"hat A\n", "line 1: unknown record hat"},
+    };
+    for (const auto& c : broken) {
+        error.clear();
+        EXPECT_FALSE(datagen_bodyart_read(c.text, read, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 class DatagenBodiesTest : public KqEng3dGoldenTest {
 protected:
     kq_tbase* level = nullptr;
