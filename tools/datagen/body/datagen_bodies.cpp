@@ -56,20 +56,15 @@ kq_tbitmap* picture(const tkqcanvas& canvas, const std::string& name)
     return made;
 }
 
-// The pictures of a look, by part.
-struct tlookpictures {
-    std::array<std::pair<std::string, tkqcanvas>, DATAGEN_NBBODYPART> byname{
-        {{"", tkqcanvas(0, 0)}, {"", tkqcanvas(0, 0)}, {"", tkqcanvas(0, 0)}, {"", tkqcanvas(0, 0)}}};
-};
-
-tlookpictures lookpictures(const datagen_tbodyart& art, const datagen_tlook& look)
+// The pictures of a look with their names, in part order.
+std::vector<std::pair<std::string, tkqcanvas>> lookpictures(const datagen_tbodyart& art, const datagen_tlook& look)
 {
-    tlookpictures p;
-    p.byname[DATAGEN_SKIN] = {look.skinpicture, datagen_bodyart_skin(look)};
-    p.byname[DATAGEN_CLOTHES] = {look.clothes, datagen_bodyart_clothes(datagen_bodyart_clothes(art, look))};
-    p.byname[DATAGEN_HAIR] = {look.hairpicture, datagen_bodyart_hair(look)};
-    p.byname[DATAGEN_SHOES] = {look.shoespicture, datagen_bodyart_shoes(look)};
-    return p;
+    std::vector<std::pair<std::string, tkqcanvas>> pictures;
+    pictures.emplace_back(look.skinpicture, datagen_bodyart_skin(look));
+    pictures.emplace_back(look.clothes, datagen_bodyart_clothes(datagen_bodyart_clothes(art, look)));
+    pictures.emplace_back(look.hairpicture, datagen_bodyart_hair(look));
+    pictures.emplace_back(look.shoespicture, datagen_bodyart_shoes(look));
+    return pictures;
 }
 
 std::vector<std::string> segmentnames()
@@ -91,7 +86,7 @@ void checkpicturenames(const datagen_tbodyart& art, std::vector<std::string>& er
 {
     std::map<std::string, tkqcanvas> seen;
     for (const datagen_tlook& look : art.looks)
-        for (auto& [name, canvas] : lookpictures(art, look).byname) {
+        for (auto& [name, canvas] : lookpictures(art, look)) {
             auto [found, added] = seen.emplace(name, canvas);
             if (!added && !samepixels(found->second, canvas)) errors.push_back("picture " + name + " differs between looks");
         }
@@ -141,7 +136,7 @@ kq_tscn3d* datagen_bodies_scene(const datagen_tbodyart& art, const datagen_tlook
 {
     const datagen_trig rig = datagen_rig_make(look.sex);
     std::vector<kq_tbitmap*> pictures;
-    for (const auto& [name, canvas] : lookpictures(art, look).byname) pictures.push_back(picture(canvas, name));
+    for (const auto& [name, canvas] : lookpictures(art, look)) pictures.push_back(picture(canvas, name));
     kq_tscn3d* scene = datagen_mesh_scene(segmentnames(), {rig.pivot.begin(), rig.pivot.end()}, datagen_mesh_bodysolids(rig, *look.hair, look.garment), pictures);
     // A kit change repaints the clothes texture in place, which the renderer allows only for a
     // dynamic material.

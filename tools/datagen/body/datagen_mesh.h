@@ -16,8 +16,8 @@ struct kq_tscn3d;
 struct kq_tbitmap;
 
 // The materials of a body, in the scene's material order; the dumbbell has its own two.
-enum datagen_tpart : int { DATAGEN_SKIN, DATAGEN_CLOTHES, DATAGEN_HAIR, DATAGEN_SHOES, DATAGEN_NBBODYPART };
-enum datagen_tbellpart : int { DATAGEN_BAR, DATAGEN_PLATE, DATAGEN_NBBELLPART };
+enum datagen_tpart : int { DATAGEN_SKIN, DATAGEN_CLOTHES, DATAGEN_HAIR, DATAGEN_SHOES };
+enum datagen_tbellpart : int { DATAGEN_BAR, DATAGEN_PLATE };
 
 constexpr int DATAGEN_NBLOD = 3;
 

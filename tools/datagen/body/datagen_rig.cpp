@@ -47,20 +47,15 @@ const datagen_tproportions& datagen_rig_proportions(datagen_tsex sex)
 
 datagen_trig datagen_rig_make(datagen_tsex sex)
 {
-    datagen_trig rig{sex, &datagen_rig_proportions(sex), {}, {}};
+    datagen_trig rig{sex, &datagen_rig_proportions(sex), {}};
     const datagen_tproportions& p = *rig.p;
     const float h = p.height;
-    auto at = [h](float x, float height, float z = 0) { return datagen_tvec3{x * h, -height * h, z * h}; };
+    auto at = [h](float x, float height) { return datagen_tvec3{x * h, -height * h, 0}; };
     rig.pivot[DATAGEN_HIPS] = at(0, p.pelvis);
     rig.pivot[DATAGEN_SPINE] = at(0, p.waist);
     rig.pivot[DATAGEN_CHEST] = at(0, p.chest);
     rig.pivot[DATAGEN_NECK] = at(0, p.neck);
     rig.pivot[DATAGEN_HEAD] = at(0, p.skull);
-    rig.tip[DATAGEN_HIPS] = rig.pivot[DATAGEN_SPINE];
-    rig.tip[DATAGEN_SPINE] = rig.pivot[DATAGEN_CHEST];
-    rig.tip[DATAGEN_CHEST] = rig.pivot[DATAGEN_NECK];
-    rig.tip[DATAGEN_NECK] = rig.pivot[DATAGEN_HEAD];
-    rig.tip[DATAGEN_HEAD] = at(0, 1.0f);
     // The left side is +x; the right side mirrors it.
     const struct {
         float side;
@@ -70,15 +65,12 @@ datagen_trig datagen_rig_make(datagen_tsex sex)
     for (const auto& s : sides) {
         const float shoulder = s.side * p.shoulderhalf, elbow = shoulder + s.side * p.upperarm, wrist = elbow + s.side * p.forearm;
         rig.pivot[s.upperarm] = at(shoulder, p.shoulderheight);
-        rig.pivot[s.forearm] = rig.tip[s.upperarm] = at(elbow, p.shoulderheight);
-        rig.tip[s.forearm] = at(wrist, p.shoulderheight);
+        rig.pivot[s.forearm] = at(elbow, p.shoulderheight);
         rig.pivot[s.hand] = at(wrist + s.side * p.grip, p.shoulderheight);
-        rig.tip[s.hand] = at(wrist + s.side * (p.grip + p.fist), p.shoulderheight);
         const float hip = s.side * p.hiphalf;
         rig.pivot[s.thigh] = at(hip, p.hipjoint);
-        rig.pivot[s.shin] = rig.tip[s.thigh] = at(hip, p.knee);
-        rig.pivot[s.foot] = rig.tip[s.shin] = at(hip, p.ankle);
-        rig.tip[s.foot] = at(hip, p.ankle, -p.footlength);
+        rig.pivot[s.shin] = at(hip, p.knee);
+        rig.pivot[s.foot] = at(hip, p.ankle);
     }
     return rig;
 }

@@ -70,9 +70,6 @@ struct datagen_trig {
     datagen_tsex sex;
     const datagen_tproportions* p;
     std::array<datagen_tvec3, DATAGEN_NBSEGMENT> pivot;  // rest pose, body space
-    // The end of each segment's bone at rest (the child joint, the head's crown, the toe, the fist's
-    // far end): with the pivot it gives the segment's axis.
-    std::array<datagen_tvec3, DATAGEN_NBSEGMENT> tip;
 };
 
 datagen_trig datagen_rig_make(datagen_tsex sex);
