@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tools/datagen/audio/datagen_audio.h"
+#include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
@@ -34,7 +35,7 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"gui", datagen_gui_run},
     {"pictures", datagen_pictures_run},
     {"audio", datagen_audio_run},
-    {"bodies", nothingyet},
+    {"bodies", datagen_bodies_run},
     {"animations", nothingyet},
     {"rooms", nothingyet},
     {"levels", nothingyet},

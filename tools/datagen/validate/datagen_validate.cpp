@@ -5,6 +5,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "tools/datagen/audio/datagen_audio.h"
+#include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/text/datagen_field.h"
@@ -60,6 +61,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"audio", datagen_audio_validate},
     {"gui", datagen_gui_validate},
     {"pictures", datagen_pictures_validate},
+    {"bodies", datagen_bodies_validate},
 };
 
 } // namespace
