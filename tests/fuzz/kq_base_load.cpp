@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, as a memory file, to the level loader: the world file with its user chunk
 // read as a level tree of any stored layout (models, actors, lights, shadows, bitmaps, key paths,
-// packed script). Whatever loads is used: checked, saved again and freed.
+// waypoint graphs, event boxes, packed script). Whatever loads is used: checked, saved again and freed.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with levels the
 // engine's own writer made (one of every element; an empty one).
@@ -13,7 +13,9 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_light.h"
 #include "tests/support/kq_fuzzseeds.h"
 
@@ -45,6 +47,14 @@ kq_tbase* fullbase()
     kq_path_insertkey(path, 1);
     kq_path_setkey(path, 1, 10, 0, 0, 100, 0, 0);
     kq_base_insertpath(base, path);
+    kq_tpathfind* graph = kq_pathfind_new();
+    kq_pathfind_insertnode(graph);
+    kq_pathfind_insertnode(graph);
+    kq_pathfind_setnodepos(graph, 1, 100, 0, 0);
+    kq_pathfind_linknode(graph, 0, 1, 10);
+    kq_pathfind_buildway(graph);
+    kq_base_insertpathfind(base, graph);
+    kq_base_inserteventbox(base, kq_eventbox_new());
     void* gez = kq_mem_allocdebug(4, __FILE__, __LINE__);
     std::memcpy(gez, "gez!", 4);
     kq_base_setgez(base, 4, gez);

@@ -237,12 +237,7 @@ void addlimbs(std::vector<datagen_tsolid>& shapes, const datagen_trig& rig, cons
 {
     const datagen_tproportions& p = *rig.p;
     const float h = p.height;
-    const struct {
-        float side;
-        int upperarm, forearm, hand, thigh, shin, foot;
-    } sides[] = {{1, DATAGEN_LEFTUPPERARM, DATAGEN_LEFTFOREARM, DATAGEN_LEFTHAND, DATAGEN_LEFTTHIGH, DATAGEN_LEFTSHIN, DATAGEN_LEFTFOOT},
-                 {-1, DATAGEN_RIGHTUPPERARM, DATAGEN_RIGHTFOREARM, DATAGEN_RIGHTHAND, DATAGEN_RIGHTTHIGH, DATAGEN_RIGHTSHIN, DATAGEN_RIGHTFOOT}};
-    for (const auto& s : sides) {
+    for (const datagen_tlimbside& s : DATAGEN_LIMBSIDES) {
         // Arms straight out, palms down: v from the shoulder, u = 0.5 at the front.
         const datagen_tvec3 out{s.side, 0, 0};
         shapes.push_back(covered(withpart(along(s.upperarm, out, UP, ZAXIS, -0.025f * h, (p.upperarm + 0.01f) * h, p.upperarmradius * h * 1.1f,

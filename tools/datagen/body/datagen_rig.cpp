@@ -57,12 +57,7 @@ datagen_trig datagen_rig_make(datagen_tsex sex)
     rig.pivot[DATAGEN_NECK] = at(0, p.neck);
     rig.pivot[DATAGEN_HEAD] = at(0, p.skull);
     // The left side is +x; the right side mirrors it.
-    const struct {
-        float side;
-        int upperarm, forearm, hand, thigh, shin, foot;
-    } sides[] = {{1, DATAGEN_LEFTUPPERARM, DATAGEN_LEFTFOREARM, DATAGEN_LEFTHAND, DATAGEN_LEFTTHIGH, DATAGEN_LEFTSHIN, DATAGEN_LEFTFOOT},
-                 {-1, DATAGEN_RIGHTUPPERARM, DATAGEN_RIGHTFOREARM, DATAGEN_RIGHTHAND, DATAGEN_RIGHTTHIGH, DATAGEN_RIGHTSHIN, DATAGEN_RIGHTFOOT}};
-    for (const auto& s : sides) {
+    for (const datagen_tlimbside& s : DATAGEN_LIMBSIDES) {
         const float shoulder = s.side * p.shoulderhalf, elbow = shoulder + s.side * p.upperarm, wrist = elbow + s.side * p.forearm;
         rig.pivot[s.upperarm] = at(shoulder, p.shoulderheight);
         rig.pivot[s.forearm] = at(elbow, p.shoulderheight);

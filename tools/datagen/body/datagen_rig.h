@@ -37,6 +37,16 @@ extern const std::array<int, DATAGEN_NBSEGMENT> DATAGEN_SEGMENTPARENT;
 
 enum datagen_tsex : int { DATAGEN_FEMALE, DATAGEN_MALE };
 
+// The two sides' limb segments; side is +1 on the left (+x), -1 on the right.
+struct datagen_tlimbside {
+    float side;
+    int upperarm, forearm, hand, thigh, shin, foot;
+};
+inline constexpr datagen_tlimbside DATAGEN_LIMBSIDES[] = {
+    {1, DATAGEN_LEFTUPPERARM, DATAGEN_LEFTFOREARM, DATAGEN_LEFTHAND, DATAGEN_LEFTTHIGH, DATAGEN_LEFTSHIN, DATAGEN_LEFTFOOT},
+    {-1, DATAGEN_RIGHTUPPERARM, DATAGEN_RIGHTFOREARM, DATAGEN_RIGHTHAND, DATAGEN_RIGHTTHIGH, DATAGEN_RIGHTSHIN,
+     DATAGEN_RIGHTFOOT}};
+
 struct datagen_tvec3 {
     float x = 0, y = 0, z = 0;
 };
