@@ -15,6 +15,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_path.h"
 #include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_light.h"
@@ -133,6 +134,10 @@ protected:
             kq_base_insertpathfind(base, graph);
         }
         kq_pathfind_buildway(base->pathfind[1]);
+        kq_teventbox* box = kq_eventbox_new();
+        kq_eventbox_setname(box, "door");
+        kq_eventbox_setcollisionid(box, 4);
+        kq_base_inserteventbox(base, box);
         void* gez = kq_mem_allocdebug(5, "test", __LINE__);
         std::memcpy(gez, "GEZ!!", 5);
         kq_base_setgez(base, 5, gez);
@@ -193,6 +198,9 @@ TEST_F(KqBaseFileTest, ASavedLevelReadsBackWhole)
     EXPECT_EQ(kq_pathfind_getnodeway(back->pathfind[1], 0, 1, &next, &radius, &length), 0) << "the route table kept";
     EXPECT_EQ(next, 1);
     EXPECT_EQ(length, 100.0f);
+    ASSERT_EQ(kq_base_getnbeventbox(back), 1);
+    EXPECT_STREQ(kq_base_getindexedeventbox(back, 0)->name, "door");
+    EXPECT_EQ(kq_base_getindexedeventbox(back, 0)->collisionid, 4);
     ASSERT_EQ(back->gezsize, 5);
     EXPECT_EQ(std::string(static_cast<char*>(back->gez), 5), "GEZ!!");
     EXPECT_EQ(kq_world3d_getuserptr(back->world3d), back);
@@ -449,8 +457,8 @@ TEST_F(KqBaseFileTest, MergingACopyOfItselfAppendsNothingButSwapsTheBitmaps)
     kq_tmaterial3d* before = level->bitmap[0];
     kq_base_merge(level, copy);
     EXPECT_EQ(std::vector<int>({level->nbmodel, level->nbactor, level->nblight, level->nbshadow, level->nbbitmap,
-                                level->nbpath, level->nbpathfind}),
-              std::vector<int>({2, 2, 1, 1, 1, 1, 2}));
+                                level->nbpath, level->nbpathfind, kq_base_getnbeventbox(level)}),
+              std::vector<int>({2, 2, 1, 1, 1, 1, 2, 1}));
     EXPECT_NE(level->bitmap[0], before);
     EXPECT_NE(level->bitmap[0], copy->bitmap[0]);
     EXPECT_STREQ(kq_base_getindexedbitmap(level, 0)->name, "wood");
