@@ -43,7 +43,6 @@ datagen_ttables validtables()
     t.musics.push_back({"Music_A", "A", 120});
     for (int state = 0; state < DATAGEN_TIPSTATES; ++state)
         for (int cardio = 0; cardio <= 1; ++cardio) t.coachtips.push_back({"TIP", state, cardio, ""});
-    for (int id : {314, 315, 316, 317, 324, 328, 329, 331, 332}) t.pausetips.push_back({"TIP_WORKOUT" + std::to_string(id), ""});
     t.mealcount = DATAGEN_MEALDAYS;
     for (int d = 0; d < DATAGEN_MEALDAYS; ++d) {
         datagen_tmealday day;
@@ -112,7 +111,6 @@ TEST_F(DatagenRulesTest, EachBrokenRuleIsReported)
         {"Tempo 0", [](auto& t) { t.musics[0].tempo = 0; }, "Tempo 0 is not above 0"},
         {"a coach tip state missing", [](auto& t) { std::erase_if(t.coachtips, [](auto& tip) { return tip.state == 13 && tip.cardio == 1; }); }, "no coach tip for state 13 with cardio 1"},
         {"an exercise without tip", [](auto& t) { t.exercisetips.pop_back(); }, "no tip for Number 34"},
-        {"a pause tip missing", [](auto& t) { t.pausetips.pop_back(); }, "pause tip TIP_WORKOUT332 is missing"},
         {"39 meals", [](auto& t) { t.mealcount = 39; }, "MealCount 39 is not 40"},
         {"day 11 hypo", [](auto& t) { t.meals[10].type = 0; }, "meal day 11: type 0, not 1"},
         {"seven dishes", [](auto& t) { t.meals[0].dishes[1] = 7; }, "meal day 1: meal 1 has 7 dishes, not 1..6"},

@@ -14,8 +14,6 @@ using errorlist = std::vector<std::string>;
 const char* const DATAGEN_ENDPOSTURES[] = {"Stand", "Walk", "Back", "Stand_Acting"};
 // Coach tips are asked for in these states, with either cardio flag.
 const int DATAGEN_COACHTIPSTATES[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-const char* const DATAGEN_PAUSETIPS[] = {"TIP_WORKOUT314", "TIP_WORKOUT315", "TIP_WORKOUT316", "TIP_WORKOUT317", "TIP_WORKOUT324",
-                                         "TIP_WORKOUT328", "TIP_WORKOUT329", "TIP_WORKOUT331", "TIP_WORKOUT332"};
 
 // The stretch the game appends after this one: the first "LEFT" made "RIGHT", else the first
 // "RIGHT" made "LEFT"; empty when the name has neither.
@@ -192,10 +190,6 @@ void checkentities(const datagen_ttables& t, errorlist& errors)
 
 void checkauthored(const datagen_ttables& t, errorlist& errors)
 {
-    for (const char* id : DATAGEN_PAUSETIPS) {
-        bool found = std::any_of(t.pausetips.begin(), t.pausetips.end(), [&](const datagen_tpausetip& tip) { return tip.label == id; });
-        if (!found) errors.push_back(std::string("pause tip ") + id + " is missing");
-    }
     for (const auto& [motionclass, limit] : t.motion.limits)
         if (limit <= 0.0f || limit > t.motion.amplitude / 4.0f)
             errors.push_back("motion limit of " + motionclass + " is not above 0 and at most a quarter of the amplitude");

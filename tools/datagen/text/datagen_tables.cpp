@@ -145,7 +145,7 @@ std::string padded(int value, int width)
     return std::string(text.size() < static_cast<size_t>(width) ? width - text.size() : 0, '0') + text;
 }
 
-// coach <state> <cardio> "<text>" | exercise <FileName> "<text>" | pause <id> "<text>"
+// coach <state> <cardio> "<text>" | exercise <FileName> "<text>"
 // Coach tips are "TIPCOACH" and their position from 1; exercise tips "TIPEXO" + Number + "_" + k.
 bool readtips(const std::string& folder, datagen_ttables& tables, reader& in)
 {
@@ -163,10 +163,8 @@ bool readtips(const std::string& folder, datagen_ttables& tables, reader& in)
             if (number == 0) return in.fail(line.number, "no exercise " + line.words[1]);
             std::string label = "TIPEXO" + std::to_string(number) + "_" + std::to_string(++perexercise[number]);
             tables.exercisetips.push_back({label, number, line.words[2]});
-        } else if (kind == "pause" && line.words.size() == 3) {
-            tables.pausetips.push_back({line.words[1], line.words[2]});
         } else {
-            return in.fail(line.number, "expected coach <state> <cardio> <text>, exercise <file> <text> or pause <id> <text>");
+            return in.fail(line.number, "expected coach <state> <cardio> <text> or exercise <file> <text>");
         }
     }
     return true;

@@ -65,11 +65,6 @@ struct datagen_texercisetip {
     std::string text;
 };
 
-struct datagen_tpausetip {
-    std::string label;
-    std::string text;
-};
-
 struct datagen_tmealday {
     int type = 0;  // 0 hypo, 1 balanced, 2 balanced light, 3 protein
     std::array<int, DATAGEN_MEALSPERDAY> dishes{};
@@ -87,7 +82,6 @@ struct datagen_ttables {
     std::vector<datagen_tmusic> musics;
     std::vector<datagen_tcoachtip> coachtips;
     std::vector<datagen_texercisetip> exercisetips;
-    std::vector<datagen_tpausetip> pausetips;  // language-table ids only, in no table file
     int mealcount = 0;
     std::vector<datagen_tmealday> meals;
     std::vector<datagen_tconfig> minigames;
