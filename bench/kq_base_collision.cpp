@@ -108,8 +108,17 @@ int plainpush(const PlainBox& b, float* c)
         away[k] = local[k] - nearest[k];
     }
     const float distance = std::sqrt(away[0] * away[0] + away[1] * away[1] + away[2] * away[2]);
-    if (distance >= SPHERE || distance == 0.0f) return 0;
-    for (int k = 0; k < 3; ++k) local[k] = nearest[k] + away[k] * (SPHERE / distance);
+    if (distance >= SPHERE) return 0;
+    if (distance != 0.0f) {
+        for (int k = 0; k < 3; ++k) local[k] = nearest[k] + away[k] * (SPHERE / distance);
+    } else {
+        // A centre inside the box leaves through its nearest face, if that face is within the radius.
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            if (b.half[i] - std::fabs(local[i]) < b.half[k] - std::fabs(local[k])) k = i;
+        if (b.half[k] - std::fabs(local[k]) >= SPHERE) return 0;
+        local[k] = std::copysign(b.half[k] + SPHERE, local[k]);
+    }
     for (int i = 0; i < 3; ++i)
         c[i] = b.centre[i] + b.row[0][i] * local[0] + b.row[1][i] * local[1] + b.row[2][i] * local[2];
     return 1;
@@ -126,15 +135,18 @@ void BM_SphereAgainstTurnedBoxes(benchmark::State& state)
             for (const auto& s : b.spheres) {
                 float o[3], n[3];
                 hits += kq_base_testcol3dsphere(b.base, 1, s[0], s[1], s[2], SPHERE, &o[0], &o[1], &o[2], &n[0], &n[1],
-                                                &n[2], 0);
+                                                &n[2], 0) != 0;
                 benchmark::DoNotOptimize(o);
             }
         },
         [&] {
             plainhits = 0;
             for (const auto& s : b.spheres) {
+                // Counted per sphere, as the level's query answers: did any box push it.
                 float c[3] = {s[0], s[1], s[2]};
-                for (const PlainBox& box : b.plain) plainhits += plainpush(box, c);
+                int pushed = 0;
+                for (const PlainBox& box : b.plain) pushed |= plainpush(box, c);
+                plainhits += pushed;
                 benchmark::DoNotOptimize(c);
             }
         });
