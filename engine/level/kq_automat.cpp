@@ -200,6 +200,8 @@ void kq_automat_free(kq_tautomat* automat)
 void kq_automat_setptractor(kq_tautomat* automat, kq_tactor* actor)
 {
     if (automat == nullptr || actor == nullptr) return;
+    // The actor left behind must not run, or later free, a record that is no longer its own.
+    if (automat->actor != nullptr && automat->actor->automat == automat) automat->actor->automat = nullptr;
     automat->actor = actor;
     actor->automat = automat;
     automat->ang[0] = automat->angdest[0] = actor->angx;

@@ -372,7 +372,9 @@ void kq_base_stop(kq_tbase* base)
     for (int i = 0; i < base->nbactor; ++i) base_stopactor(&base->actor[i]);
     kq_base_forprojectiles(base, [base](kq_tactor* projectile) {
         kq_actor_freemessage(projectile, -1);
-        kq_base_runactorlabel(projectile, projectile->label[KQ_LABEL_UNINSTALL], {});
+        // A projectile marked for removal ran its uninstall label when it was deleted.
+        if ((projectile->flag & KQ_ACTOR_PROJECTILEDELETE) == 0)
+            kq_base_runactorlabel(projectile, projectile->label[KQ_LABEL_UNINSTALL], {});
         kq_base_deleteprojectile(base, projectile);
     });
     base_freepool(&base->message);

@@ -98,6 +98,7 @@ TEST_F(KqAutomat, FallbacksChainThroughEarlierSlots)
 
 TEST_F(KqAutomat, ANewAutomatSleepsDisabledWithItsDefaultsAndTakesTheActorsAngles)
 {
+    addactor("ben", 0);
     EXPECT_EQ(automat->flag, 0u);
     EXPECT_EQ(automat->life, 255.0f);
     EXPECT_EQ(automat->headheight, -180.0f);
@@ -115,6 +116,9 @@ TEST_F(KqAutomat, ANewAutomatSleepsDisabledWithItsDefaultsAndTakesTheActorsAngle
     EXPECT_EQ(automat->nextgroupanim, group("wait"));
     EXPECT_EQ(std::vector<int>(automat->ang, automat->ang + 3), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(std::vector<int>(automat->angdest, automat->angdest + 3), (std::vector<int>{4, 5, 6}));
+    kq_automat_setptractor(automat, &level->actor[1]);
+    EXPECT_EQ(actor()->automat, nullptr) << "the actor left behind forgets it";
+    EXPECT_EQ(level->actor[1].automat, automat);
 }
 
 TEST_F(KqAutomat, StatesOutsideTheHandlerTableAreRefused)

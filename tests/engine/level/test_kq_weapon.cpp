@@ -62,16 +62,19 @@ label uninstall
   return 0
 )";
 
-// More variables than the projectile cells hold.
+// More variables than the projectile cells hold; it counts its uninstall runs.
 const char* const rocket = R"(class rocket
 dim self,void
 dim a,int
 dim b,int
 dim c,int
-dim d,int
+dim uninstalls,int
 label install
   pop self
   mov a,7
+  return 0
+label uninstall
+  add uninstalls,1
   return 0
 )";
 
@@ -202,6 +205,15 @@ TEST_F(KqWeapon, ABadModelOrNoRunningLevelMakesNoProjectile)
     EXPECT_EQ(nbprojectile(), 0);
     kq_base_uninstall(level);
     EXPECT_EQ(kq_projectile_create(0, nullptr, -1, -1, -1, 0, 0, 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(KqWeapon, TheStopUninstallsEachRemainingProjectileOnce)
+{
+    kq_projectile_delete(shoot(classnamed("rocket"), 0));
+    shoot(classnamed("rocket"), 0);
+    EXPECT_EQ(intof("rocket::uninstalls"), 1);
+    kq_base_uninstall(level);
+    EXPECT_EQ(intof("rocket::uninstalls"), 2) << "the marked one is not uninstalled again";
 }
 
 } // namespace
