@@ -352,7 +352,8 @@ bool kq_automat_isarmed(const kq_tautomat* automat)
 int kq_automat_idleslot(const kq_tautomat* automat)
 {
     const bool armed = kq_automat_isarmed(automat);
-    if ((automat->flag & KQ_AUTOMAT_CRAWL) != 0) return armed ? KQ_AUTOMAT_SLOTCRAWLWAITWEAPON : KQ_AUTOMAT_SLOTCRAWLWAIT;
+    if ((automat->flag & KQ_AUTOMAT_CRAWL) != 0)
+        return armed ? KQ_AUTOMAT_SLOTCRAWLWAITWEAPON : KQ_AUTOMAT_SLOTCRAWLWAIT;
     return armed ? KQ_AUTOMAT_SLOTWAITWEAPON : KQ_AUTOMAT_SLOTWAIT;
 }
 
@@ -394,8 +395,8 @@ int kq_automat_insertfamily()
 {
     kq_tglobalautomat& global = ptr_tglobalautomat;
     const int n = global.nbfamily;
-    global.family = static_cast<uint32_t**>(
-        kq_mem_reallocdebug(global.family, static_cast<uint32_t>((n + 1) * sizeof(uint32_t*)), automat_source, __LINE__));
+    const auto rows = static_cast<uint32_t>((n + 1) * sizeof(uint32_t*));
+    global.family = static_cast<uint32_t**>(kq_mem_reallocdebug(global.family, rows, automat_source, __LINE__));
     for (int a = 0; a < n; ++a) {
         global.family[a] = static_cast<uint32_t*>(kq_mem_reallocdebug(
             global.family[a], static_cast<uint32_t>((n + 1) * sizeof(uint32_t)), automat_source, __LINE__));

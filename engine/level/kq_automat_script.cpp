@@ -78,7 +78,8 @@ void automat_killlife(kq_tautomat* automat, kq_tautomat* killer, float amount, i
 
 #define AUTOMAT_GET(field) KQ_ZAD_BINDOBJECTAS("kq_automat_get" #field, kq_fieldget<&kq_tautomat::field>)
 #define AUTOMAT_SET(field) KQ_ZAD_BINDOBJECTAS("kq_automat_set" #field, kq_fieldset<&kq_tautomat::field>)
-#define AUTOMAT_SOUND(name) KQ_ZAD_BINDOBJECTAS("kq_automat_setsound" #name, automat_setsound<&kq_tautomat::sound##name>)
+#define AUTOMAT_SOUND(name)                                                                                 \
+    KQ_ZAD_BINDOBJECTAS("kq_automat_setsound" #name, automat_setsound<&kq_tautomat::sound##name>)
 
 const kq_tzadbinding kq_automat_bindings[] = {
     KQ_ZAD_BIND(kq_automat_ginstall),

@@ -92,7 +92,8 @@ void physic_fall(kq_tphysic* physic, kq_tactor* actor, int n, float* dx, float* 
 
 void kq_physic_install(kq_tbase* base) { physic_base = base; }
 
-void kq_physic_uninstall() {}
+// The level goes after it: a step made later must not walk its actors.
+void kq_physic_uninstall() { physic_base = nullptr; }
 
 kq_tphysic* kq_physic_new()
 {

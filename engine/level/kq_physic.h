@@ -39,6 +39,7 @@ struct kq_tphysic {
 
 // The level whose actors the step pushes apart; called by the level's install.
 void kq_physic_install(kq_tbase* base);
+// Forgets the level.
 void kq_physic_uninstall();
 
 // Enabled, attached to nothing, gravity 0.002, radii 10 and 40, step height -80.

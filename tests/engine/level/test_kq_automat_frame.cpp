@@ -102,6 +102,23 @@ TEST_F(KqAutomatFrame, TheLevelsStopFreesAutomatsAndFreeingOneDropsItAsTarget)
     EXPECT_EQ(actor(1)->automat, nullptr) << "freed by the stop";
 }
 
+TEST_F(KqAutomatFrame, AHuntedFamilyInSightBecomesTheTargetOnlyWithAFamilyTable)
+{
+    kq_tautomat* prey = attach(1);
+    prey->family = 1;
+    kq_actor_setpos(actor(1), 0, 0, -100);
+    kq_automat_enable(automat);
+    frame();
+    EXPECT_EQ(automat->target, nullptr) << "no family table";
+    kq_automat_insertfamily();
+    kq_automat_insertfamily();
+    kq_automat_setfamilyflag(0, 1, KQ_AUTOMAT_FAMILYHUNT);
+    frame();
+    EXPECT_EQ(automat->target, prey);
+    EXPECT_NEAR(automat->distancetarget3d, 100.0f, 1.0f);
+    EXPECT_EQ(automat->state, KQ_AUTOMAT_WAIT) << "the sleeper wakes for its target";
+}
+
 TEST_F(KqAutomatFrame, ALockedLevelRunsNoAutomat)
 {
     kq_automat_enable(automat);
