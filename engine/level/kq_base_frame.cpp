@@ -4,8 +4,10 @@
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_automat.h"
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_eventbox.h"
+#include "engine/level/kq_physic.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
@@ -172,6 +174,11 @@ void kq_base_forcemanageautomat(kq_tbase* base)
 {
     if (base == nullptr || kq_base_reportnotinstalled(base)) return;
     if ((base->flag & (KQ_BASE_AUTOMATDONE | KQ_BASE_LOCK)) != 0) return;
+    for (int i = 0; i < base->nbactor; ++i) {
+        kq_tactor* actor = &base->actor[i];
+        if (actor->physic != nullptr) kq_physic_manage(actor->physic);
+        if (actor->automat != nullptr) kq_automat_manage(actor->automat);
+    }
     base->flag |= KQ_BASE_AUTOMATDONE;
 }
 

@@ -9,9 +9,11 @@
 #include "engine/files/kq_packfile.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_automat.h"
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_particle.h"
+#include "engine/level/kq_physic.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_light.h"
@@ -288,6 +290,10 @@ void base_stopactor(kq_tactor* actor)
     }
     kq_mem_deallocdebug(actor->clonedvar, kq_basesource, __LINE__);
     actor->clonedvar = nullptr;
+    kq_physic_free(actor->physic);
+    kq_automat_free(actor->automat);
+    actor->physic = nullptr;
+    actor->automat = nullptr;
     kq_actor_deletecustommatrix(actor);
 }
 
@@ -327,6 +333,7 @@ void kq_base_install(kq_tbase* base)
     base_installmodels(base);
     kq_world3d_installmaterial3d(base->world3d);
     kq_sys_launchprogressbar("Installing physic engine...");
+    kq_physic_install(base);
     kq_base_start(base);
     base_setinstalled(base);
 }
@@ -365,7 +372,9 @@ void kq_base_stop(kq_tbase* base)
     for (int i = 0; i < base->nbactor; ++i) base_stopactor(&base->actor[i]);
     kq_base_forprojectiles(base, [base](kq_tactor* projectile) {
         kq_actor_freemessage(projectile, -1);
-        kq_base_runactorlabel(projectile, projectile->label[KQ_LABEL_UNINSTALL], {});
+        // A projectile marked for removal ran its uninstall label when it was deleted.
+        if ((projectile->flag & KQ_ACTOR_PROJECTILEDELETE) == 0)
+            kq_base_runactorlabel(projectile, projectile->label[KQ_LABEL_UNINSTALL], {});
         kq_base_deleteprojectile(base, projectile);
     });
     base_freepool(&base->message);
@@ -381,6 +390,7 @@ void kq_base_uninstall(kq_tbase* base)
     if (base == nullptr || kq_base_reportnotinstalled(base) || base_reportmanaging(base)) return;
     base->flag &= ~KQ_BASE_INSTALLED;
     kq_base_stop(base);
+    kq_physic_uninstall();
     kq_world3d_uninstallmaterial3d(base->world3d);
     kq_world3d_uninstall(base->world3d);
     for (int i = 0; i < base->nbmodel; ++i) kq_skin_uninstall(base->world3d, base->model[i].skin);

@@ -43,12 +43,16 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_automat.h"
 #include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_particle.h"
 #include "engine/level/kq_path.h"
 #include "engine/level/kq_pathfind.h"
+#include "engine/level/kq_physic.h"
+#include "engine/level/kq_projectile.h"
 #include "engine/level/kq_skin.h"
+#include "engine/level/kq_weapon.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
@@ -91,12 +95,16 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_filememory_ginstall),
     GELTOOLS_INSTALLER(kq_filevirtual_ginstall),
     GELTOOLS_INSTALLER(kq_network_ginstall),
+    GELTOOLS_INSTALLER(kq_physic_ginstall),
+    GELTOOLS_INSTALLER(kq_automat_ginstall),
     GELTOOLS_INSTALLER(kq_model_ginstall),
     GELTOOLS_INSTALLER(kq_localizer_ginstall),
+    GELTOOLS_INSTALLER(kq_projectile_ginstall),
     GELTOOLS_INSTALLER(kq_eventbox_ginstall),
     GELTOOLS_INSTALLER(kq_light_ginstall),
     GELTOOLS_INSTALLER(kq_particle_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),
+    GELTOOLS_INSTALLER(kq_weapon_ginstall),
     GELTOOLS_INSTALLER(kq_baseed_ginstall),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),

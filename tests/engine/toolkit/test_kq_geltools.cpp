@@ -140,11 +140,7 @@ constexpr const char* geltools_order[] = {
 constexpr const char* geltools_tocome[] = {
     "kq_base_ginstall",
     "kq_actor_ginstall",
-    "kq_physic_ginstall",
-    "kq_automat_ginstall",
     "kq_player_ginstall",
-    "kq_projectile_ginstall",
-    "kq_weapon_ginstall",
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
     "kq_help_ginstall",
