@@ -4,13 +4,14 @@
 // side's time per operation. Traces: sizes uniform in 8 B to 4 KiB freed newest first (LIFO) or
 // in random order, and sizes log-uniform in 8 B to 16 KiB (many small blocks, some large ones)
 // freed in random order. Wider mixes: 256 to 20,000 blocks live, sizes uniform or log-uniform up
-// to 4 KiB or 64 KiB, freed in random order.
+// to 4 KiB or 64 KiB, freed in random order. And the start of a large heap beside malloc's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -175,8 +176,44 @@ void BM_mix_vs_malloc(benchmark::State& state)
     runboth(state, steps, 0, static_cast<uint32_t>(std::min<uint64_t>(heap, 1u << 30)), true);
 }
 
+// A heap's start: a 256 MiB heap from the host's allocator taken, one 4 KiB block allocated and
+// written, the heap given back, beside malloc, a write and free of the same sizes. The heap's fill
+// pattern is written as blocks reach it, so the start no longer grows with the heap's size.
+void BM_start_vs_malloc(benchmark::State& state)
+{
+    constexpr uint32_t kStartHeap = 256u << 20;
+    constexpr uint32_t kBlock = 4096;
+    kq_lowdriver_install();
+    kq_plugin_install();
+    ptr_tplugin->rawalloc = [](int bytes) { return std::malloc(static_cast<size_t>(bytes)); };
+    ptr_tplugin->rawdealloc = [](void* block) { std::free(block); };
+    double enginetime = 0, malloctime = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        kq_lowmem_init(kStartHeap);
+        void* block = kq_mem_allocdebug(kBlock, "bench", __LINE__);
+        std::memset(block, 1, kBlock);
+        kq_mem_deallocdebug(block, "bench", __LINE__);
+        kq_lowmem_reset();
+        enginetime += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
+        void* heap = std::malloc(kStartHeap);
+        void* peer = std::malloc(kBlock);
+        std::memset(peer, 1, kBlock);
+        benchmark::DoNotOptimize(peer);
+        std::free(peer);
+        std::free(heap);
+        malloctime += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    kq_plugin_uninstall();
+    kq_lowdriver_uninstall();
+    state.counters["x_malloc"] = malloctime > 0 ? enginetime / malloctime : 0;
+    state.counters["engine_us"] = enginetime * 1e6 / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_start_vs_malloc)->Unit(benchmark::kMicrosecond);
 // Argument 0: the trace (0 LIFO, 1 random, 2 log-uniform). Argument 1: the debug mode.
 BENCHMARK(BM_trace_vs_malloc)
     ->ArgNames({"trace", "mode"})

@@ -101,6 +101,11 @@ void kq_compilebeside(benchmark::State& state, const std::string& script, const 
     kq_lowmem_init(256u << 20);
     kq_zad_install();
     lua_State* luastate = luaL_newstate();
+    // One compilation first, untimed: the heap's bytes get their fill pattern as they are first
+    // reached, as the peer's pages are first touched by its allocator, and neither is the compile.
+    kq_zad_precompile(kq_winbox_texteditorcreatefrombuffer(script.data(), static_cast<int>(script.size())));
+    kq_zad_finishprecompilation();
+    kq_zad_freeall();
     double zadtime = 0, luatime = 0;
     for (auto _ : state) {
         const double t0 = kq_cputime();

@@ -286,12 +286,23 @@ void lowmem_setorigin(kq_tlowmemblock* block, const lowmem_torigin& origin)
                    lowmem_pair(static_cast<uint32_t>(name.high >> 32), static_cast<uint32_t>(line)));
 }
 
-// Fills a whole new heap, writes its header and its single free block.
+// Gives the fill pattern to the bytes of a heap below end that have not had it yet, before a header
+// or a payload reaches them: a heap's pages are touched as it is used, not all at its creation.
+void lowmem_fillupto(kq_tlowmemheap* heap, uint32_t end)
+{
+    if (end <= heap->filled) return;
+    lowmem_fillfreed(lowmem_bytes(heap) + heap->filled, end - heap->filled);
+    heap->filled = end;
+}
+
+// Writes the header of a new heap and its single free block; the rest of the heap takes the fill
+// pattern as it is reached.
 kq_tlowmemheap* lowmem_makeheap(void* memory, uint32_t size, uint32_t flags)
 {
-    std::memset(memory, KQ_LOWMEM_FILL, size);
     auto* heap = static_cast<kq_tlowmemheap*>(memory);
     kq_tlowmemblock* block = lowmem_firstblock(heap);
+    std::memset(memory, KQ_LOWMEM_FILL, KQ_LOWMEM_HEAPHEADER + KQ_LOWMEM_BLOCKHEADER);
+    heap->filled = KQ_LOWMEM_HEAPHEADER + KQ_LOWMEM_BLOCKHEADER;
     heap->flags = flags;
     heap->size = size;
     heap->highwater = KQ_LOWMEM_HEAPHEADER + KQ_LOWMEM_BLOCKHEADER;
@@ -644,6 +655,7 @@ void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, co
     const lowmem_tkey chosen = lowmem_key(heap, block);
     if (block->size > need + KQ_LOWMEM_BLOCKHEADER) {
         kq_tlowmemblock* rest = lowmem_blockat(lowmem_bytes(block) + need);
+        lowmem_fillupto(heap, chosen.offset + need + KQ_LOWMEM_BLOCKHEADER);
         rest->previous = block->previous;
         rest->next = block->next;
         rest->addressprevious = block;
@@ -657,6 +669,7 @@ void lowmem_take(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t need, co
         block->addressnext = rest;
         lowmem_setsize(block, need, block->inuse);
     } else {
+        lowmem_fillupto(heap, chosen.offset + chosen.size);
         lowmem_unlink(&heap->freelist, block);
         lowmem_indexleave(index, chosen);
     }
@@ -777,6 +790,7 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
     const lowmem_tkey was = lowmem_key(heap, above);
     uint32_t end;
     if (above->size - grow >= KQ_LOWMEM_MINBLOCK) {
+        lowmem_fillupto(heap, was.offset + grow + KQ_LOWMEM_BLOCKHEADER);
         kq_tlowmemblock* moved = lowmem_moveheader(heap, above, lowmem_bytes(above) + grow);
         lowmem_unpoison(above, grow);
         std::memset(above, KQ_LOWMEM_FILL, grow);
@@ -787,6 +801,7 @@ bool lowmem_growinplace(kq_tlowmemheap* heap, kq_tlowmemblock* block, uint32_t n
         lowmem_setsize(block, need, block->inuse);
         end = lowmem_offset(heap, moved) + KQ_LOWMEM_BLOCKHEADER;
     } else {
+        lowmem_fillupto(heap, was.offset + was.size);
         lowmem_unlink(&heap->freelist, above);
         lowmem_indexleave(index, was);
         lowmem_setsize(block, block->size + above->size, block->inuse);

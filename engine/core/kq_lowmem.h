@@ -27,6 +27,9 @@ struct alignas(16) kq_tlowmemheap {
     uint32_t flags;                    // KQ_LOWMEM_CUSTOMHEAP
     uint32_t size;                     // whole heap, this header included
     uint32_t highwater;                // end offset of the highest area used so far
+    // The heap holds the fill pattern from its creation, but the pattern is written lazily: bytes
+    // from this offset up have never been handed out nor held a header, and stand for the pattern.
+    uint32_t filled;
     kq_tlowmemblock* usedlist;         // most recent allocation first
     kq_tlowmemblock* freelist;         // ascending addresses
 };

@@ -75,6 +75,8 @@ void kq_lowmem_drawheap()
     for (; heap < ptr_tlowmem.heapcount; ++heap) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(ptr_tlowmem.heaptable[heap]);
         const uint32_t size = ptr_tlowmem.heaptable[heap]->size;
+        // Bytes the heap has not reached yet stand for the fill pattern.
+        const uint32_t filled = ptr_tlowmem.heaptable[heap]->filled;
         for (uint32_t offset = 0; offset < size;) {
             const uint64_t at = base + offset;
             if (at / bytespercolumn != column) {
@@ -83,7 +85,7 @@ void kq_lowmem_drawheap()
                 written = 0;
             }
             const auto run = static_cast<uint32_t>(std::min<uint64_t>(size - offset, (column + 1) * bytespercolumn - at));
-            written += heapmap_written(bytes + offset, run);
+            if (offset < filled) written += heapmap_written(bytes + offset, std::min(run, filled - offset));
             offset += run;
         }
         base += size;

@@ -29,8 +29,47 @@ TEST_F(HeapTest, InitMakesOneFreeBlockFilledWithPattern)
     EXPECT_EQ(heap(0)->highwater, KQ_LOWMEM_HEAPHEADER + H);
     EXPECT_EQ(ptr_tlowmem.maxused, KQ_LOWMEM_HEAPHEADER + H);
     EXPECT_STREQ(firstblock(heap(0))->file, "kq_lowmem");
-    const auto* last = reinterpret_cast<const uint8_t*>(heap(0)) + S - 1;
-    EXPECT_EQ(*last, KQ_LOWMEM_FILL);
+    // The pattern reaches the heap's last byte once a block does, even in mode 0.
+    kq_sys_setdebugmode(0);
+    const auto* whole = static_cast<const uint8_t*>(alloc(S - KQ_LOWMEM_HEAPHEADER - H));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole[S - KQ_LOWMEM_HEAPHEADER - H - 1], KQ_LOWMEM_FILL);
+}
+
+// A heap's bytes take the pattern as blocks reach them, whatever the memory held before: every way
+// a block or a header can move into bytes never reached hands out the pattern alone.
+TEST_F(HeapTest, BytesNeverReachedHoldThePatternWhenHandedOut)
+{
+    alignas(16) static uint8_t custom[3][8192];
+    std::memset(custom, 0x11, sizeof custom);
+    start(S, 0);
+    for (auto& area : custom) kq_lowmem_addcustomheap(area, sizeof area);
+    const auto pattern = [](const void* at, uint32_t n) {
+        const auto* bytes = static_cast<const uint8_t*>(at);
+        for (uint32_t i = 0; i < n; ++i)
+            if (bytes[i] != KQ_LOWMEM_FILL) return false;
+        return true;
+    };
+    kq_lowmem_setprimaryheap(heap(1));
+    auto* block = static_cast<uint8_t*>(alloc(1000));  // cut from the top block, a header written above
+    EXPECT_TRUE(pattern(block, 1000));
+    ASSERT_EQ(resize(block, 3000), block);  // grows in place, the free block's header moving up
+    EXPECT_TRUE(pattern(block + 1000, 2000));
+    void* after = alloc(100);  // cut from that free block, past its moved header
+    EXPECT_TRUE(pattern(after, 100));
+
+    kq_lowmem_setprimaryheap(heap(2));
+    block = static_cast<uint8_t*>(alloc(1000));
+    const uint32_t above = kq_lowmem_getheaplargest(2) + H;
+    ASSERT_EQ(resize(block, 1000 + above - 32), block);  // takes the whole free block above, its header as it was
+    EXPECT_TRUE(pattern(block + 1008 + H, above - 40 - H));
+
+    kq_lowmem_setprimaryheap(heap(3));
+    const uint32_t whole = kq_lowmem_getheaplargest(3);
+    void* top = alloc(whole);  // the top block taken whole
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(pattern(top, whole));
+    expectallconsistent();
 }
 
 TEST_F(HeapTest, InitWithSizeZeroLeavesManagerUninitialised)
@@ -167,8 +206,6 @@ TEST_F(HeapTest, FirstHeapThatFitsWinsAndPrimaryHeapIsSearchedFirst)
     ASSERT_EQ(kq_lowmem_getnbheap(), 2);
     ASSERT_EQ(static_cast<void*>(heap(1)), custom);
     EXPECT_EQ(heap(1)->flags, KQ_LOWMEM_CUSTOMHEAP);
-    kq_heapsopen();
-    EXPECT_EQ(custom[sizeof custom - 1], KQ_LOWMEM_FILL);
 
     // The custom heap's block fits better, but the first heap in the table has room.
     void* p = alloc(3000);

@@ -109,7 +109,8 @@ TEST_F(HeapMapTest, BarsShowTheShareOfWrittenBytes)
 // A second heap doubles the bytes a column stands for and draws its bars in red.
 TEST_F(HeapMapTest, NeighbouringHeapsAlternateGreenAndRed)
 {
-    std::vector<uint8_t> custom(kHeap + 16, KQ_LOWMEM_FILL);
+    // Whatever the memory held before, a heap's bytes stand for the fill pattern until reached.
+    std::vector<uint8_t> custom(kHeap + 16, 0x11);
     kq_lowmem_addcustomheap(custom.data(), static_cast<uint32_t>(custom.size()));
     ASSERT_EQ(kq_lowmem_getnbheap(), 2);
     const uint32_t bytespercolumn = kq_lowmem_gettotal() / kWidth;
