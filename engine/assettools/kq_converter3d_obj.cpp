@@ -33,6 +33,10 @@ struct obj_coord {
     float u, v;
 };
 
+// The slashes of a corner are read as this character: the field reader takes "//" for a comment,
+// and the line reader leaves no carriage return in a line.
+constexpr char obj_cornerseparator = '\r';
+
 // One corner of an "f" line, 0-based; coord is -1 while the file has no texture coordinates.
 struct obj_corner {
     int32_t point, coord;
@@ -78,14 +82,14 @@ int obj_index(int n, int count)
     return static_cast<int>(std::clamp<int64_t>(index, 0, count - 1));
 }
 
-// The text of a corner up to the next "/" as a number (0 when empty); at moves past the "/".
+// The text of a corner up to the next slash as a number (0 when empty); at moves past the slash.
 int obj_cornervalue(const char*& at)
 {
     char digits[KQ_STR_BUFFERSIZE];
     int n = 0;
-    for (; *at && *at != '/'; at++) digits[n++] = *at;
+    for (; *at && *at != obj_cornerseparator; at++) digits[n++] = *at;
     digits[n] = 0;
-    if (*at == '/') at++;
+    if (*at == obj_cornerseparator) at++;
     return kq_str_dectoint(digits);
 }
 
@@ -120,9 +124,11 @@ void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
 }
 
 // An "f" line of n corners gives the n - 2 triangles of its fan; nothing before the first "v".
-void obj_readface(obj_reader& r, const char* line)
+void obj_readface(obj_reader& r, char* line)
 {
     if (kq_xarray_getnbcell(r.point) == 0) return;
+    for (char* c = line; *c; c++)
+        if (*c == '/') *c = obj_cornerseparator;
     obj_corner corners[obj_maxcorner];
     int n = 0;
     while (n < obj_maxcorner && kq_zad_getfield(r.field, line, n + 1) >= 0) {

@@ -103,6 +103,20 @@ public:
         kq_scn3d_insertobj3dsimpleface(scene, object, 0, 0, material, 200, 10, 20, 30, render, flag);
     }
 
+    // Cells of a record read from a file.
+    static kq_timporter3dobject& objectof(kq_timporter3d* record, int index)
+    {
+        return cell<kq_timporter3dobject>(record->object, index);
+    }
+    static kq_timporter3dmaterial& materialof(kq_timporter3d* record, int index)
+    {
+        return cell<kq_timporter3dmaterial>(record->material, index);
+    }
+    static kq_timporter3dface& faceof(kq_timporter3d* record, int object, int index)
+    {
+        return cell<kq_timporter3dface>(objectof(record, object).face, index);
+    }
+
     // The staged object's vertex of a face's corner.
     kq_timporter3dvertex& corner(kq_timporter3d* record, int object, int face, int c)
     {
