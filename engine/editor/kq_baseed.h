@@ -135,6 +135,9 @@ int kq_baseed_updateactorcb(void* first, void* second, void* user);
 int kq_baseed_updatelightcb(void* first, void* second, void* user);
 int kq_baseed_updatebaseshadowcb(void* first, void* second, void* user);
 int kq_baseed_updatebitmapcb(void* first, void* second, void* user);
+int kq_baseed_updatepathcb(void* first, void* second, void* user);
+int kq_baseed_updatepathfindcb(void* first, void* second, void* user);
+int kq_baseed_updateeventboxcb(void* first, void* second, void* user);
 
 // ---- Script ---------------------------------------------------------------------------------------
 

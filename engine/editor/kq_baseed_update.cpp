@@ -7,6 +7,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_xarray.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
@@ -15,7 +16,10 @@
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
+#include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_model.h"
+#include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
 
@@ -174,6 +178,24 @@ int kq_baseed_updatebitmapcb(void* first, void* second, void*)
                            kq_bitmap_getname(kq_material3d_getbitmap(baseed_pointed<kq_tmaterial3d>(second))));
 }
 
+int kq_baseed_updatepathcb(void* first, void* second, void*)
+{
+    return baseed_keyafter(kq_path_getname(baseed_pointed<kq_tpath>(first)),
+                           kq_path_getname(baseed_pointed<kq_tpath>(second)));
+}
+
+int kq_baseed_updatepathfindcb(void* first, void* second, void*)
+{
+    return baseed_keyafter(kq_pathfind_getname(baseed_pointed<kq_tpathfind>(first)),
+                           kq_pathfind_getname(baseed_pointed<kq_tpathfind>(second)));
+}
+
+int kq_baseed_updateeventboxcb(void* first, void* second, void*)
+{
+    return baseed_keyafter(kq_eventbox_getname(baseed_pointed<kq_teventbox>(first)),
+                           kq_eventbox_getname(baseed_pointed<kq_teventbox>(second)));
+}
+
 void kq_baseed_update(kq_tbase* base)
 {
     baseed_sort(ptr_tbaseed.nbbasic, ptr_tbaseed.basic, kq_baseed_updatebasiccb);
@@ -187,4 +209,10 @@ void kq_baseed_update(kq_tbase* base)
     baseed_sortwrapped(base->nblight, base->light, kq_baseed_updatelightcb);
     baseed_sort(base->nbshadow, base->shadow, kq_baseed_updatebaseshadowcb);
     baseed_sort(base->nbbitmap, base->bitmap, kq_baseed_updatebitmapcb);
+    baseed_sort(base->nbpath, base->path, kq_baseed_updatepathcb);
+    baseed_sort(base->nbpathfind, base->pathfind, kq_baseed_updatepathfindcb);
+    if (base->eventbox != nullptr) {
+        kq_teventbox* temp = nullptr;
+        kq_xarray_sort(base->eventbox, kq_baseed_updateeventboxcb, &temp, nullptr);
+    }
 }

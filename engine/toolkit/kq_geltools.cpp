@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_array.h"
@@ -144,6 +145,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_hashtable_ginstall),
     GELTOOLS_INSTALLER(kq_treenode_ginstall),
     GELTOOLS_INSTALLER(kq_importer3d_ginstall),
+    GELTOOLS_INSTALLER(kq_converter3d_ginstall),
     GELTOOLS_INSTALLER(kq_plugin_ginstall),
 };
 

@@ -2,6 +2,7 @@
 // declared as the script tools' header gives them, then the source.
 #pragma once
 
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,9 +19,12 @@
 #include "engine/toolkit/kq_geltools.h"
 #include "tests/support/kq_consolering.h"
 
-// The declarations of every script function of the module: records as types, then one external
-// function per binding.
-inline std::string kq_importer3d_declarations()
+using kq_importer3dinstaller = int (*)(kq_tgel*);
+
+// The declarations of every script function of the modules (the import module's by default):
+// records as types, then one external function per binding.
+inline std::string kq_importer3d_declarations(std::initializer_list<kq_importer3dinstaller> installers = {
+                                                  kq_importer3d_ginstall})
 {
     static std::set<std::string> types;
     static std::vector<std::string> functions;
@@ -37,7 +41,7 @@ inline std::string kq_importer3d_declarations()
         for (const std::string& word : words)
             if (word.rfind("kq_t", 0) == 0) types.insert(word);
     });
-    kq_importer3d_ginstall(nullptr);
+    for (kq_importer3dinstaller install : installers) install(nullptr);
     kq_zad_setbindingobserver(nullptr);
     kq_plugin_callbackfree();
     std::string text;
@@ -46,10 +50,12 @@ inline std::string kq_importer3d_declarations()
     return text;
 }
 
-// Compiles the source after the module's declarations and binds the engine's script functions.
-inline kq_tgel* kq_importer3d_compile(const std::string& source)
+// Compiles the source after the modules' declarations and binds the engine's script functions.
+inline kq_tgel* kq_importer3d_compile(const std::string& source,
+                                      std::initializer_list<kq_importer3dinstaller> installers = {
+                                          kq_importer3d_ginstall})
 {
-    const std::string text = kq_importer3d_declarations() + source;
+    const std::string text = kq_importer3d_declarations(installers) + source;
     EXPECT_EQ(kq_zad_precompile(kq_winbox_texteditorcreatefrombuffer(text.c_str(), static_cast<int>(text.size()))), 1)
         << kq_consoletext();
     kq_tgel* gel = kq_zad_finishprecompilation();

@@ -7,6 +7,9 @@
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/level/kq_eventbox.h"
+#include "engine/level/kq_path.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
 #include "tests/engine/editor/kq_baseed_fixture.h"
@@ -95,6 +98,41 @@ TEST_F(KqBaseedUpdate, PicturesGoInNameOrder)
     Names names;
     for (int i = 0; i < kq_base_getnbbitmap(level); ++i) names.emplace_back(kq_bitmap_getname(kq_base_getindexedbitmap(level, i)));
     EXPECT_EQ(names, (Names{"ceiling", "Floor", "wall"}));
+}
+
+// Key paths, waypoint graphs and event boxes are lists of pointers, each sorted by its record's name.
+TEST_F(KqBaseedUpdate, PathsGraphsAndEventBoxesGoInNameOrder)
+{
+    const Names given = {"Zeta", "door2", "alpha", "door", "Beta"};
+    const Names sorted = {"alpha", "Beta", "door", "door2", "Zeta"};
+    for (const std::string& name : given) {
+        kq_tpath* path = kq_path_new();
+        kq_path_setname(path, name.c_str());
+        kq_base_insertpath(level, path);
+        kq_tpathfind* graph = kq_pathfind_new();
+        kq_pathfind_setname(graph, name.c_str());
+        kq_base_insertpathfind(level, graph);
+        kq_teventbox* box = kq_eventbox_new();
+        kq_eventbox_setname(box, name.c_str());
+        kq_base_inserteventbox(level, box);
+    }
+    kq_baseed_update(level);
+    const struct {
+        const char* list;
+        int (*count)(kq_tbase*);
+        const char* (*name)(kq_tbase*, int);
+    } lists[] = {
+        {"paths", kq_base_getnbpath, [](kq_tbase* b, int i) -> const char* { return kq_path_getname(kq_base_getindexedpath(b, i)); }},
+        {"graphs", kq_base_getnbpathfind,
+         [](kq_tbase* b, int i) -> const char* { return kq_pathfind_getname(kq_base_getindexedpathfind(b, i)); }},
+        {"event boxes", kq_base_getnbeventbox,
+         [](kq_tbase* b, int i) -> const char* { return kq_eventbox_getname(kq_base_getindexedeventbox(b, i)); }},
+    };
+    for (const auto& list : lists) {
+        Names names;
+        for (int i = 0; i < list.count(level); ++i) names.emplace_back(list.name(level, i));
+        EXPECT_EQ(names, sorted) << list.list;
+    }
 }
 
 TEST_F(KqBaseedUpdate, ARunningOrInstallingLevelKeepsItsOrderWhileTheCacheKeysApply)

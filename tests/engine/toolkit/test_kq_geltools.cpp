@@ -145,7 +145,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_groundgenerator_ginstall",
     "kq_help_ginstall",
     "kq_quill_ginstall",
-    "kq_converter3d_ginstall",
 };
 
 } // namespace

@@ -1,0 +1,319 @@
+// Wavefront OBJ text: positions, texture coordinates, polygons, groups and material names read
+// into a staging record (options, materials and lights may come from an AXA file beside it), and
+// any scene written back as OBJ text for other tools.
+//
+// OBJ (x, y, z) is the engine's (x, -z, y); OBJ texture coordinates count in pictures with v up,
+// the engine's in 256ths of the picture with v down.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/assettools/kq_converter3d.h"
+#include "engine/assettools/kq_converter3d_internal.h"
+#include "engine/assettools/kq_importer3d.h"
+#include "engine/core/kq_xarray.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_stringarray.h"
+#include "engine/kernel/kq_kestrune.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/script/kq_zad_line.h"
+
+namespace {
+
+constexpr char obj_genericgroup[] = "generic";
+constexpr char obj_genericmaterial[] = "genericmaterial";
+// A 511-character line holds at most this many corners ("f 1 2 ...").
+constexpr int obj_maxcorner = KQ_STR_BUFFERSIZE / 2;
+
+struct obj_point {
+    float x, y, z;
+};
+
+struct obj_coord {
+    float u, v;
+};
+
+// The slashes of a corner are read as this character: the field reader takes "//" for a comment,
+// and the line reader leaves no carriage return in a line.
+constexpr char obj_cornerseparator = '\r';
+
+// One corner of an "f" line, 0-based; coord is -1 while the file has no texture coordinates.
+struct obj_corner {
+    int32_t point, coord;
+};
+
+// One file being read. Faces go to the record as they are read: a group's object is made at the
+// group's first face, and each material name of the file is inserted once, at its first "usemtl".
+struct obj_reader {
+    kq_timporter3d* importer;
+    bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
+    kq_txarray* point;
+    kq_txarray* coord;
+    kq_tstringarray* materials; // the names inserted
+    char material[KQ_STR_BUFFERSIZE];
+    char group[KQ_STR_BUFFERSIZE];
+    bool groupmade;
+    char field[KQ_STR_BUFFERSIZE];
+
+    const char* text(const char* line, int n)
+    {
+        kq_zad_getfield(field, line, n);
+        return field;
+    }
+    float real(const char* line, int n) { return kq_str_dectofloat(text(line, n)); }
+};
+
+template <typename T>
+T* obj_append(kq_txarray* array)
+{
+    return static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
+}
+
+template <typename T>
+const T& obj_cell(const kq_txarray* array, int index)
+{
+    return *static_cast<const T*>(kq_xarray_getcell(array, index, 0));
+}
+
+// An index of the file (1 first, -1 the last read so far) in a list of count > 0 elements, clamped.
+int obj_index(int n, int count)
+{
+    int64_t index = n > 0 ? int64_t{n} - 1 : n < 0 ? int64_t{n} + count : 0;
+    return static_cast<int>(std::clamp<int64_t>(index, 0, count - 1));
+}
+
+// The text of a corner up to the next slash as a number (0 when empty); at moves past the slash.
+int obj_cornervalue(const char*& at)
+{
+    char digits[KQ_STR_BUFFERSIZE];
+    int n = 0;
+    for (; *at && *at != obj_cornerseparator; at++) digits[n++] = *at;
+    digits[n] = 0;
+    if (*at == obj_cornerseparator) at++;
+    return kq_str_dectoint(digits);
+}
+
+// "vertex/coordinate/normal": the normal is not read.
+obj_corner obj_readcorner(const obj_reader& r, const char* text)
+{
+    const int point = obj_cornervalue(text);
+    const int coord = obj_cornervalue(text);
+    const int nbcoord = kq_xarray_getnbcell(r.coord);
+    return {obj_index(point, kq_xarray_getnbcell(r.point)), nbcoord > 0 ? obj_index(coord, nbcoord) : -1};
+}
+
+// One fan triangle, staged as three new vertices at engine positions and one channel.
+void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
+{
+    float position[9];
+    float map[6] = {};
+    for (int c = 0; c < 3; c++) {
+        const obj_point& p = obj_cell<obj_point>(r.point, corners[c].point);
+        position[c * 3] = p.x;
+        position[c * 3 + 1] = -p.z;
+        position[c * 3 + 2] = p.y;
+        if (corners[c].coord < 0) continue;
+        const obj_coord& t = obj_cell<obj_coord>(r.coord, corners[c].coord);
+        map[c * 2] = 256.0f * t.u;
+        map[c * 2 + 1] = 256.0f * (1.0f - t.v);
+    }
+    kq_importer3d_faceinsert(r.importer, r.material, position[0], position[1], position[2], position[3], position[4],
+                             position[5], position[6], position[7], position[8]);
+    kq_importer3d_faceinsertchannel(r.importer, 255, 255, 255, 255, "", "gm", map[0], map[1], map[2], map[3], map[4],
+                                    map[5]);
+}
+
+// An "f" line of n corners gives the n - 2 triangles of its fan; nothing before the first "v".
+void obj_readface(obj_reader& r, char* line)
+{
+    if (kq_xarray_getnbcell(r.point) == 0) return;
+    for (char* c = line; *c; c++)
+        if (*c == '/') *c = obj_cornerseparator;
+    obj_corner corners[obj_maxcorner];
+    int n = 0;
+    while (n < obj_maxcorner && kq_zad_getfield(r.field, line, n + 1) >= 0) {
+        corners[n] = obj_readcorner(r, r.field);
+        n++;
+    }
+    if (n < 3) return;
+    if (!r.groupmade) {
+        kq_importer3d_objinsert(r.importer, r.group, 0.0f, 0.0f, 0.0f);
+        r.groupmade = true;
+    }
+    for (int k = 0; k + 3 <= n; k++) {
+        const obj_corner fan[3] = {corners[0], corners[k + 1], corners[k + 2]};
+        obj_stagetriangle(r, fan);
+    }
+}
+
+void obj_usematerial(obj_reader& r, const char* name)
+{
+    kq_str_copy(r.material, name);
+    if (!r.ownmaterials || kq_stringarray_getstringindex(r.materials, name) >= 0) return;
+    kq_stringarray_insertstring(r.materials, name);
+    kq_importer3d_materialinsert(r.importer, name);
+}
+
+// Blanks separate an OBJ line's values: each blank that follows no comma becomes one, so that
+// the field reader sees a list.
+void obj_separate(char* line)
+{
+    for (int i = 1; line[i]; i++)
+        if (line[i] == ' ' && line[i - 1] != ',') line[i] = ',';
+}
+
+bool obj_readline(void* user, char* line)
+{
+    auto& r = *static_cast<obj_reader*>(user);
+    obj_separate(line);
+    char keyword[KQ_STR_BUFFERSIZE];
+    kq_zad_getfield(keyword, line, 0);
+    if (kq_str_cmpcase(keyword, "v") == 0) {
+        *obj_append<obj_point>(r.point) = {r.real(line, 1), r.real(line, 2), r.real(line, 3)};
+    } else if (kq_str_cmpcase(keyword, "vt") == 0) {
+        *obj_append<obj_coord>(r.coord) = {r.real(line, 1), r.real(line, 2)};
+    } else if (kq_str_cmpcase(keyword, "f") == 0) {
+        obj_readface(r, line);
+    } else if (kq_str_cmpcase(keyword, "g") == 0) {
+        kq_str_copy(r.group, r.text(line, 1));
+        r.groupmade = false;
+    } else if (kq_str_cmpcase(keyword, "usemtl") == 0) {
+        obj_usematerial(r, r.text(line, 1));
+    }
+    return true;
+}
+
+// The record of the AXA file named like the OBJ file with ".axa" appended; null when none.
+kq_timporter3d* obj_axarecord(const char* path)
+{
+    char axa[KQ_STR_BUFFERSIZE];
+    kq_str_copy(axa, path);
+    kq_str_append(axa, ".axa");
+    // A path too long to take the extension must not find a shorter name.
+    if (kq_str_getsize(axa) != kq_str_getsize(path) + 4) return nullptr;
+    return kq_converter3d_preimportaxa(axa);
+}
+
+// A record of its own for an OBJ file without an AXA file, named after the OBJ file.
+kq_timporter3d* obj_newrecord(const char* path)
+{
+    kq_timporter3d* importer = kq_importer3d_new();
+    char name[KQ_STR_BUFFERSIZE];
+    kq_str_getfilename(name, path);
+    kq_importer3d_scenesetname(importer, name, path);
+    return importer;
+}
+
+// ---- Writing ----
+
+void obj_writepoints(converter3d_text& out, kq_tobj3d* object)
+{
+    float px = 0, py = 0, pz = 0;
+    kq_obj3d_getpos(object, &px, &py, &pz);
+    for (int p = 0; p < kq_obj3d_getnbpoint(object); p++) {
+        float x = 0, y = 0, z = 0;
+        kq_obj3d_getpointsrc3d(object, p, &x, &y, &z);
+        out.put("v ").real(x + px).put(' ').real(z + pz).put(' ').real(-(y + py)).end();
+    }
+}
+
+void obj_writecoords(converter3d_text& out, kq_tobj3d* object)
+{
+    for (int f = 0; f < kq_obj3d_getnbface(object); f++)
+        for (int c = 0; c < kq_obj3d_getnbpointface(object, f); c++) {
+            float u = 0, v = 0;
+            kq_obj3d_getpointfacecoordmap(object, f, 0, c, &u, &v);
+            out.put("vt ").real(u / 256.0f).put(' ').real(1.0f - v / 256.0f).end();
+        }
+}
+
+// Numbers of the file's "v" and "vt" lines before the object's own, and the material last named.
+struct obj_written {
+    int points = 0;
+    int corners = 0;
+    bool named = false;
+    int material = 0;
+};
+
+void obj_writefaces(converter3d_text& out, kq_tscn3d* scene, kq_tobj3d* object, obj_written& written)
+{
+    out.put("g ").put(kq_obj3d_getname(object)).end();
+    for (int f = 0; f < kq_obj3d_getnbface(object); f++) {
+        const int material = kq_obj3d_getfacematerial(object, f, 0);
+        if (!written.named || material != written.material) {
+            out.put("usemtl ").put(converter3d_picturename(scene, material)).end();
+            written.named = true;
+            written.material = material;
+        }
+        const int n = kq_obj3d_getnbpointface(object, f);
+        for (int k = 0; k + 3 <= n; k++) {
+            out.put("f");
+            for (int c : {0, k + 1, k + 2}) {
+                out.put(' ').integer(kq_obj3d_getpointfaceindex(object, f, c) + written.points + 1);
+                out.put('/').integer(written.corners + c + 1);
+            }
+            out.end();
+        }
+        written.corners += n;
+    }
+    written.points += kq_obj3d_getnbpoint(object);
+}
+
+void obj_write(converter3d_text& out, kq_tscn3d* scene)
+{
+    out.put("# Wavefront OBJ text written by kq_converter3d").end();
+    out.put("# from a scene of the engine").end();
+    const char* engine = kq_kestrune_getname();
+    out.put('#').put(engine ? engine : "").end();
+    out.end();
+    for (int m = 0; m < kq_scn3d_getnbmaterial3d(scene); m++)
+        out.put("mtllib ").put(converter3d_picturename(scene, m)).put(".mtl").end();
+    const int nbobject = kq_scn3d_getnbobj3d(scene);
+    for (int o = 0; o < nbobject; o++) {
+        out.end();
+        obj_writepoints(out, kq_scn3d_getindexedobj3d(scene, o));
+    }
+    for (int o = 0; o < nbobject; o++) {
+        out.end();
+        obj_writecoords(out, kq_scn3d_getindexedobj3d(scene, o));
+    }
+    obj_written written;
+    for (int o = 0; o < nbobject; o++) {
+        out.end();
+        obj_writefaces(out, scene, kq_scn3d_getindexedobj3d(scene, o), written);
+    }
+}
+
+} // namespace
+
+kq_timporter3d* converter3d_preimportobj(const char* path)
+{
+    if (kq_file_getsize(path) <= 0) return nullptr;
+    obj_reader reader{};
+    reader.importer = obj_axarecord(path);
+    reader.ownmaterials = reader.importer == nullptr;
+    if (reader.ownmaterials) reader.importer = obj_newrecord(path);
+    reader.point = kq_xarray_newgeometricarraydebug(sizeof(obj_point), __FILE__, __LINE__);
+    reader.coord = kq_xarray_newgeometricarraydebug(sizeof(obj_coord), __FILE__, __LINE__);
+    reader.materials = kq_stringarray_newgeometric();
+    kq_str_copy(reader.group, obj_genericgroup);
+    obj_usematerial(reader, obj_genericmaterial);
+    const bool read = converter3d_readlines(path, obj_readline, &reader);
+    kq_xarray_freedebug(reader.point, __FILE__, __LINE__);
+    kq_xarray_freedebug(reader.coord, __FILE__, __LINE__);
+    kq_stringarray_free(reader.materials);
+    if (read) return reader.importer;
+    kq_importer3d_free(reader.importer);
+    return nullptr;
+}
+
+kq_tscn3d* kq_converter3d_importobj(const char* path)
+{
+    kq_timporter3d* importer = converter3d_preimportobj(path);
+    if (!importer) return nullptr;
+    kq_tscn3d* scene = kq_importer3d_convert(importer);
+    kq_importer3d_free(importer);
+    return scene;
+}
+
+int kq_converter3d_exportobj(kq_tscn3d* scene, const char* path) { return converter3d_save(scene, path, obj_write); }

@@ -1,0 +1,355 @@
+// Wavefront OBJ text: the reader's conventions and indices, polygons as fans, groups and material
+// names, the AXA file beside it, damaged files, the writer's lines, files laid out as modellers
+// write them read as an independent reading of them says, and a scene written and read again.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_lowmem.h"
+#include "engine/render/kq_rendermode.h"
+#include "tests/engine/assettools/kq_converter3d_fixture.h"
+
+namespace {
+
+using KqConverter3dObj = KqConverter3dTest;
+
+// A staged triangle: for each corner x, y, z, u, v in engine units.
+struct Triangle {
+    float corner[3][5];
+};
+struct Group {
+    std::string name;
+    std::vector<Triangle> faces;
+};
+
+// The file read the plain way: blanks split, "/" splits a corner, relative indices count back,
+// groups named by "g" hold the fan triangles of their "f" lines, empty groups dropped.
+std::vector<Group> reference(const std::string& text)
+{
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::array<float, 2>> coords;
+    std::vector<Group> groups;
+    std::string group = "generic";
+    bool open = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "v") {
+            float x, y, z;
+            words >> x >> y >> z;
+            points.push_back({x, y, z});
+        } else if (keyword == "vt") {
+            float u, v;
+            words >> u >> v;
+            coords.push_back({u, v});
+        } else if (keyword == "g") {
+            words >> group;
+            open = false;
+        } else if (keyword == "f") {
+            std::vector<std::array<float, 5>> corners;
+            for (std::string word; words >> word;) {
+                const size_t slash = word.find('/');
+                const int p = std::stoi(word.substr(0, slash));
+                const std::string t = slash == std::string::npos ? "" : word.substr(slash + 1, word.find('/', slash + 1) - slash - 1);
+                const int n = t.empty() ? 1 : std::stoi(t);
+                const auto& point = points[p > 0 ? p - 1 : points.size() + p];
+                std::array<float, 2> coord{0, 1};
+                if (!coords.empty()) coord = coords[n > 0 ? n - 1 : coords.size() + n];
+                corners.push_back({point[0], -point[2], point[1], 256 * coord[0], 256 * (1 - coord[1])});
+            }
+            if (!open) groups.push_back({group, {}});
+            open = true;
+            for (size_t k = 1; k + 1 < corners.size(); k++) {
+                Triangle triangle;
+                for (int c = 0; c < 5; c++) {
+                    triangle.corner[0][c] = corners[0][c];
+                    triangle.corner[1][c] = corners[k][c];
+                    triangle.corner[2][c] = corners[k + 1][c];
+                }
+                groups.back().faces.push_back(triangle);
+            }
+        }
+    }
+    return groups;
+}
+
+std::string fixture(const char* name)
+{
+    std::ifstream in(std::string(KQ_FIXTURES_DIR) + "/assettools/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KqConverter3dObjFiles : public KqConverter3dTest {
+public:
+    // The record's objects from the first one given, as groups of triangles.
+    std::vector<Group> staged(kq_timporter3d* record, int first = 0)
+    {
+        std::vector<Group> groups;
+        for (int o = first; o < count(record->object); o++) {
+            const auto& object = cell<kq_timporter3dobject>(record->object, o);
+            groups.push_back({object.name, {}});
+            for (int f = 0; f < count(object.face); f++) {
+                const auto& face = cell<kq_timporter3dface>(object.face, f);
+                Triangle triangle;
+                for (int c = 0; c < 3; c++) {
+                    const auto& v = corner(record, o, f, c);
+                    const float values[5] = {v.x, v.y, v.z, face.corner[c].u[0], face.corner[c].v[0]};
+                    std::copy(values, values + 5, triangle.corner[c]);
+                }
+                groups.back().faces.push_back(triangle);
+            }
+        }
+        return groups;
+    }
+
+    static void expectsame(const std::vector<Group>& got, const std::vector<Group>& expected, float tolerance)
+    {
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t g = 0; g < got.size(); g++) {
+            EXPECT_EQ(got[g].name, expected[g].name);
+            ASSERT_EQ(got[g].faces.size(), expected[g].faces.size()) << got[g].name;
+            for (size_t f = 0; f < got[g].faces.size(); f++)
+                for (int c = 0; c < 3; c++)
+                    for (int k = 0; k < 5; k++)
+                        EXPECT_NEAR(got[g].faces[f].corner[c][k], expected[g].faces[f].corner[c][k], tolerance)
+                            << got[g].name << " face " << f << " corner " << c << " value " << k;
+        }
+    }
+};
+
+TEST_F(KqConverter3dObj, LinesFollowTheConventions)
+{
+    kq_timporter3d* r = obj("v 1 2 3\nv 0 0 0\nv 0 0 1\nvt 0.25 0.75\nf 1/1 2/1 3/1\n");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r->scenename, "test");
+    ASSERT_EQ(count(r->object), 1);
+    EXPECT_STREQ(objectof(r, 0).name, "generic") << "faces before any group";
+    EXPECT_EQ(corner(r, 0, 0, 0).x, 1.0f);
+    EXPECT_EQ(corner(r, 0, 0, 0).y, -3.0f);
+    EXPECT_EQ(corner(r, 0, 0, 0).z, 2.0f);
+    const auto& f = cell<kq_timporter3dface>(cell<kq_timporter3dobject>(r->object, 0).face, 0);
+    EXPECT_EQ(f.corner[1].u[0], 64.0f);
+    EXPECT_EQ(f.corner[1].v[0], 64.0f);
+    EXPECT_EQ(kq_baseed_getrendershortnameindex(f.render[0]), KQ_RENDER_GOURMAP);
+    EXPECT_EQ(f.color.alpha[0], 255);
+    ASSERT_EQ(count(r->material), 1);
+    EXPECT_STREQ(cell<kq_timporter3dmaterial>(r->material, 0).name, "genericmaterial") << "before any usemtl";
+}
+
+struct ObjCase {
+    const char* what;
+    std::string text;
+    std::vector<std::vector<int>> triangles; // per staged face: the OBJ vertex numbers of its corners
+};
+
+TEST_F(KqConverter3dObj, FaceLinesGiveTheirFanTriangles)
+{
+    const std::string five = "v 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\n";
+    const ObjCase cases[] = {
+        {"relative", five + "f -3 -2 -1\n", {{3, 4, 5}}},
+        {"vertex and normal", five + "vt 0 0\nvt 1 1\nf 1//1 2//2 3//3\n", {{1, 2, 3}}},
+        {"quad", five + "f 1 2 3 4\n", {{1, 2, 3}, {1, 3, 4}}},
+        {"pentagon", five + "f 1 2 3 4 5\n", {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}}},
+        {"fewer than three corners", five + "f 1 2\nf 3\nf\n", {}},
+        {"before any vertex", "f 1 2 3\n" + five, {}},
+        {"out of range clamps", five + "f 0 -2147483648 2147483647\nf 9 -9 1\n", {{1, 1, 5}, {5, 1, 1}}},
+        {"capital keyword, blank runs", "V  1 0 0\nv 2  0 0\nv\t3 0 0\nF 1  2\t3\n", {{1, 2, 3}}},
+    };
+    int n = 0;
+    for (const ObjCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        kq_timporter3d* r = obj(c.text, "case" + std::to_string(n++) + ".obj");
+        ASSERT_NE(r, nullptr);
+        if (c.triangles.empty()) {
+            EXPECT_EQ(count(r->object), 0) << "no face, no object";
+            continue;
+        }
+        ASSERT_EQ(count(r->object), 1);
+        const auto& o = cell<kq_timporter3dobject>(r->object, 0);
+        ASSERT_EQ(count(o.face), static_cast<int>(c.triangles.size()));
+        for (int f = 0; f < count(o.face); f++)
+            for (int k = 0; k < 3; k++) EXPECT_EQ(corner(r, 0, f, k).x, static_cast<float>(c.triangles[f][k]));
+    }
+}
+
+TEST_F(KqConverter3dObj, EmptyIndexReadsTheFirstCoordinate)
+{
+    kq_timporter3d* r = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 1\nf 1//1 2//2 3//3\nf 1/2 2/2 3/2\n");
+    ASSERT_NE(r, nullptr);
+    const auto& o = cell<kq_timporter3dobject>(r->object, 0);
+    for (int c = 0; c < 3; c++) {
+        EXPECT_EQ(cell<kq_timporter3dface>(o.face, 0).corner[c].u[0], 128.0f);
+        EXPECT_EQ(cell<kq_timporter3dface>(o.face, 1).corner[c].u[0], 256.0f);
+        EXPECT_EQ(cell<kq_timporter3dface>(o.face, 1).corner[c].v[0], 0.0f);
+    }
+    kq_timporter3d* nocoords = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1 2/2 3/3\n", "nocoords.obj");
+    ASSERT_NE(nocoords, nullptr);
+    const auto& face = cell<kq_timporter3dface>(cell<kq_timporter3dobject>(nocoords->object, 0).face, 0);
+    EXPECT_EQ(face.corner[2].u[0], 0.0f);
+    EXPECT_EQ(face.corner[2].v[0], 0.0f);
+}
+
+TEST_F(KqConverter3dObj, GroupsAndMaterialNames)
+{
+    kq_timporter3d* r = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                            "g wall\nusemtl brick\nf 1 2 3\nusemtl brick\nusemtl BRICK\nf 1 2 3\n"
+                            "g door\ng wall\nusemtl wood\nf 1 2 3\ng\nusemtl brick\nf 3 2 1\n");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(count(r->object), 3) << "the group without faces makes no object";
+    EXPECT_STREQ(objectof(r, 0).name, "wall");
+    EXPECT_STREQ(objectof(r, 1).name, "wall");
+    EXPECT_STREQ(objectof(r, 2).name, "");
+    EXPECT_EQ(count(objectof(r, 0).face), 2);
+    ASSERT_EQ(count(r->material), 3) << "one material per name";
+    EXPECT_STREQ(materialof(r, 1).name, "brick");
+    EXPECT_STREQ(materialof(r, 2).name, "wood");
+    EXPECT_EQ(faceof(r, 0, 1).material, 1);
+    EXPECT_EQ(faceof(r, 1, 0).material, 2);
+    EXPECT_EQ(faceof(r, 2, 0).material, 1);
+}
+
+TEST_F(KqConverter3dObj, TheAxaFileBesideTheObjFileGivesTheRecord)
+{
+    file("tree.obj.axa", "axa_start()\nscene()\nscene_weldingsize(99)\nmaterial(\"bark\")\nlight(\"sun\",0,0,0,9,1,1,1)\n");
+    file("tree.axa", "axa_start()\nscene_weldingsize(11)\n");
+    kq_timporter3d* r = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl leaf\nf 1 2 3\n", "tree.obj");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->weldingsize, 99);
+    EXPECT_STREQ(r->scenename, "tree") << "named by the AXA file's scene line";
+    ASSERT_EQ(count(r->material), 1) << "no material from the OBJ file";
+    EXPECT_STREQ(materialof(r, 0).name, "bark");
+    EXPECT_EQ(count(r->light), 1);
+    ASSERT_EQ(count(r->object), 1);
+    EXPECT_EQ(faceof(r, 0, 0).material, 0) << "an unknown name takes the first material";
+    kq_timporter3d* alone = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "bush.obj");
+    EXPECT_NE(alone->weldingsize, 11);
+}
+
+TEST_F(KqConverter3dObj, DamagedFilesAreReadWithinTheirBytes)
+{
+    const std::string cases[] = {
+        "v 1 2 3\ng \"unterminated\nf 1 1 1\n",
+        "v 1 2 3\nf " + std::string(2000, '1') + " 1 1\n",
+        std::string("v 1 2\0 3\nf 1 1\0 1\n", 19),
+        "v 1 2 3\nv 4 5 6\nf 1 2 3",
+        ",,,,,,,,\n,,,\n/ / /\nf ,,,/,/\n",
+        "v 1 2 3\nf -1/-2147483648 1/2147483647 1/0\n",
+    };
+    int n = 0;
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(n);
+        kq_timporter3d* r = obj(text, "damaged" + std::to_string(n++) + ".obj");
+        ASSERT_NE(r, nullptr);
+        for (int o = 0; o < count(r->object); o++)
+            for (int f = 0; f < count(cell<kq_timporter3dobject>(r->object, o).face); f++)
+                EXPECT_EQ(corner(r, o, f, 0).x, 1.0f) << "every corner on the one vertex there";
+    }
+    EXPECT_EQ(converter3d_preimportobj("missing.obj"), nullptr);
+    EXPECT_EQ(obj("", "empty.obj"), nullptr);
+    EXPECT_EQ(kq_converter3d_importobj("missing.obj"), nullptr);
+}
+
+TEST_F(KqConverter3dObj, TheWriterNumbersPointsAndCornersAcrossObjects)
+{
+    kq_tscn3d* scene = newscene({"brick", "wood"});
+    kq_scn3d_insertobj3d(scene, "quad", 0, 0, 0);
+    polygon(scene, 0, {{1, -3, 2, 0, 0}, {2, 0, 0, 64, 0}, {2, 2, 0, 64, 64}, {0, 2, 0, 0, 256}}, 0, KQ_RENDER_MAP);
+    kq_scn3d_insertobj3d(scene, "tri", 10, 0, 0);
+    polygon(scene, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, KQ_RENDER_MAP);
+    polygon(scene, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, KQ_RENDER_MAP);
+    target("out.obj");
+    ASSERT_EQ(kq_converter3d_exportobj(scene, "out.obj"), 0);
+    const std::string text = read("out.obj");
+    std::string engine = "#";
+    engine += kq_kestrune_getname();
+    EXPECT_NE(text.find("\n" + engine + "\n\nmtllib brick.mtl\nmtllib wood.mtl\n\nv 1.00000 2.00000 3.00000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nvt 0.00000 1.00000\nvt 0.25000 1.00000\nvt 0.25000 0.75000\nvt 0.00000 0.00000\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nv 10.00000 0.00000 0.00000\n"), std::string::npos) << "the pivot added";
+    EXPECT_NE(text.find("\n\ng quad\nusemtl brick\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n\ng tri\nf 5/5 6/6 7/7\n"
+                        "usemtl wood\nf 8/8 9/9 10/10\n"),
+              std::string::npos)
+        << "the material named again only when it changes, across objects";
+    EXPECT_EQ(text.rfind("# ", 0), 0u) << "comment lines first";
+    EXPECT_EQ(kq_converter3d_exportobj(nullptr, "out.obj"), -1);
+    EXPECT_EQ(read("out.obj"), text) << "a null scene writes nothing";
+}
+
+TEST_F(KqConverter3dObjFiles, ModellersFilesReadAsTheirTextSays)
+{
+    for (const char* name : {"crate.obj", "spider.obj", "star.obj"}) {
+        SCOPED_TRACE(name);
+        const std::string text = fixture(name);
+        ASSERT_FALSE(text.empty());
+        kq_timporter3d* record = obj(text, name);
+        ASSERT_NE(record, nullptr);
+        const std::vector<Group> expected = reference(text);
+        expectsame(staged(record), expected, 0.0f);
+
+        // Converted without welding, polygon merging or centring, written and read again.
+        const std::string base = std::string("again_") + name;
+        file(base + ".axa", "axa_start()\nscene()\nscene_welding(0)\nscene_ngonify(0)\nscene_xyzcenter(0)\n"
+                            "scene_optimizationlevel(0)\nscene_lightraytracing(0)\n");
+        file(base, text);
+        kq_tscn3d* scene = keep(kq_converter3d_importobj(base.c_str()));
+        ASSERT_NE(scene, nullptr);
+        target(base + ".out");
+        ASSERT_EQ(kq_converter3d_exportobj(scene, (base + ".out").c_str()), 0);
+        kq_timporter3d* again = keep(converter3d_preimportobj((base + ".out").c_str()));
+        ASSERT_NE(again, nullptr);
+        expectsame(staged(again), expected, 0.005f); // texture coordinates written with five digits, cut
+    }
+}
+
+TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)
+{
+    const auto held = [this](const std::string& name, const std::string& head, const char* line, int n) {
+        std::string text = head;
+        for (int i = 0; i < n; i++) text += line;
+        kq_filememory_directinstall(name.c_str(), text.data(), static_cast<int>(text.size()));
+        const uint32_t before = kq_lowmem_getused();
+        kq_timporter3d* r = name.find(".axa") != std::string::npos ? kq_converter3d_preimportaxa(name.c_str())
+                                                                    : converter3d_preimportobj(name.c_str());
+        EXPECT_NE(r, nullptr);
+        const uint32_t after = kq_lowmem_getused();
+        kq_importer3d_free(r);
+        kq_filememory_uninstall(name.c_str());
+        return static_cast<double>(after - before);
+    };
+    struct Row {
+        const char* name;
+        const char* head;
+        const char* line;
+        int small; // lines of the smaller file; the larger has four times as many
+        bool grows;
+    };
+    const Row rows[] = {
+        {"f.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "f 1 2 3\n", 2500, true},
+        {"v.obj", "# points\n", "v 1 2 3\n", 10000, false},
+        {"vt.obj", "# coordinates\n", "vt 0.5 0.5\n", 10000, false},
+        {"g.obj", "# groups\n", "g wall\n", 10000, false},
+        {"usemtl.obj", "usemtl brick\n", "usemtl brick\n", 10000, false},
+        {"vertex.axa", "axa_start()\nobject(\"o\",0,0,0)\n", "vertex(1,2,3)\n", 10000, true},
+        {"material.axa", "axa_start()\n", "material(\"m\")\n", 200, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double empty = held(row.name, row.head, row.line, 0);
+        const double small = held(row.name, row.head, row.line, row.small) - empty;
+        const double large = held(row.name, row.head, row.line, 4 * row.small) - empty;
+        if (row.grows) {
+            EXPECT_GT(small, 0.0);
+            EXPECT_NEAR(large / small, 4.0, 0.4);
+        } else {
+            EXPECT_EQ(small, 0.0) << "the reader's own lists are gone";
+            EXPECT_EQ(large, 0.0);
+        }
+    }
+}
+
+} // namespace
