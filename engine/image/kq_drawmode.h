@@ -353,8 +353,8 @@ template <class Kernel, class Dest>
 }
 
 // Block blits of 32-bit sources in 256-bit registers where the processor has AVX2 (asked once at
-// start-up): into 32-bit pictures in modes gour, flatalpha and gouralpha, into RGB565 ones in modes
-// gour, flatadd, flatalpha and gouralpha, with the pixels the lanes below give under the block rule.
+// start-up), in modes gour, flatadd, flatalpha and gouralpha into 32-bit and RGB565 pictures, with
+// the pixels the lanes below give under the block rule.
 // kq_draw_setwide turns the path on or off (on where the processor has it) and says whether it is
 // now on. A wide block call draws the first pixels of a run whose source and destination lie apart
 // and says how many (0 when the path is off or the mode is not one of its own).
@@ -383,17 +383,17 @@ template <class Kernel, class Source, class Dest>
             std::memcpy(p, s, pbytes);
             return;
         }
-        if constexpr (Kernel::addsbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes >= 3) {
-            kq_draw_addbytes(p, s, pbytes);
-            return;
-        }
         if constexpr (kq_draw_widens<Kernel, Source, Dest>) {
             if constexpr (std::is_same_v<Dest, kq_tdrawdest32>) i = kq_draw_wideblock32(Kernel::mode, p, s, count, k.factors);
             else i = kq_draw_wideblock565(Kernel::mode, p, s, count, k.factors);
         }
+        const size_t done = static_cast<size_t>(i) * Dest::bytes;
+        if constexpr (Kernel::addsbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes >= 3) {
+            kq_draw_addbytes(p + done, s + done, pbytes - done);
+            return;
+        }
         if constexpr (Kernel::scalesbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes == 4) {
             const int32_t factors[4] = {k.factors.a, k.factors.r, k.factors.g, k.factors.b};
-            const size_t done = static_cast<size_t>(i) * Dest::bytes;
             kq_draw_scalebytes(p + done, s + done, pbytes - done, factors);
             return;
         }

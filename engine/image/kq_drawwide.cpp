@@ -1,8 +1,9 @@
 // Block blits of 32-bit sources in 256-bit registers, where the processor has AVX2: the same
-// 16-bit lane arithmetic as kq_drawlanes.h, so the same pixels. Into 32-bit pictures the channels
-// stay in the pixel's byte order, four lanes a pixel, so that a register holds four pixels and the
-// mode's alpha rule is one lane of each four; into RGB565 pictures, which keep no alpha, each
-// channel of sixteen pixels fills a register of its own.
+// 16-bit lane arithmetic as kq_drawlanes.h, so the same pixels (flatadd into 32-bit pictures is a
+// saturating sum of bytes). Into 32-bit pictures the channels stay in the pixel's byte order, four
+// lanes a pixel, so that a register holds four pixels and the mode's alpha rule is one lane of each
+// four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
+// of its own.
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
@@ -78,9 +79,14 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
         auto* at = reinterpret_cast<__m256i*>(p + 4 * i);
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
         const __m256i dest = Mode == KQ_DRAW_GOUR ? zero : _mm256_loadu_si256(at);
-        const __m256i low = wide_four<Mode>(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(dest, zero), f);
-        const __m256i high = wide_four<Mode>(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(dest, zero), f);
-        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+        if constexpr (Mode == KQ_DRAW_FLATADD) {
+            // kq_draw_add on bytes is the unsigned saturating sum.
+            _mm256_storeu_si256(at, _mm256_adds_epu8(dest, source));
+        } else {
+            const __m256i low = wide_four<Mode>(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(dest, zero), f);
+            const __m256i high = wide_four<Mode>(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(dest, zero), f);
+            _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+        }
     }
     return i;
 }
@@ -174,6 +180,7 @@ int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, 
     if (!wide_on) return 0;
     switch (mode) {
     case KQ_DRAW_GOUR: return wide_run32<KQ_DRAW_GOUR>(p, s, count, factors);
+    case KQ_DRAW_FLATADD: return wide_run32<KQ_DRAW_FLATADD>(p, s, count, factors);
     case KQ_DRAW_FLATALPHA: return wide_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
     case KQ_DRAW_GOURALPHA: return wide_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
     default: return 0;
