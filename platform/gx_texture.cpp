@@ -2,10 +2,12 @@
 // for the TEV stage (repeat or clamp, nearest or bilinear), and copies of the EFB into textures.
 //
 // A loaded texture is decoded once, at its first use, into plain R, G, B, A texels (the stand-in's
-// texture cache); the per-pixel work then only addresses and filters them.
-#include <emmintrin.h>
+// texture cache); the per-pixel work then only addresses and filters them. The last few decoded
+// are kept with their buffer's bytes, and a load of the same bytes takes their texels again.
+#include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -159,18 +161,60 @@ void gx_decodeborder(gxttexmap& map)
     map.opaque = opaque;
 }
 
-void gx_decode(gxttexmap& map)
+// Textures decoded lately, kept with the buffer bytes they came from: a game loads the same few
+// textures every frame, and comparing a buffer with its kept bytes costs far less than decoding it
+// again. The texels depend on the bytes, the format, the size and the wrap modes alone.
+struct gxtdecoded {
+    GXTexFmt format{};
+    int width = 0, height = 0;
+    GXTexWrapMode wraps{}, wrapt{};
+    std::vector<uint8_t> buffer;
+    std::vector<uint8_t> texels;
+    bool opaque = false;
+
+    bool holds(const GXTexObj& obj, const uint8_t* image, size_t bytes) const
+    {
+        return format == obj.format && width == obj.width && height == obj.height && wraps == obj.wraps &&
+               wrapt == obj.wrapt && buffer.size() == bytes && std::memcmp(buffer.data(), image, bytes) == 0;
+    }
+};
+
+constexpr int GX_DECODEDKEPT = 4;
+std::array<gxtdecoded, GX_DECODEDKEPT> gx_decodedkept;
+int gx_decodednext = 0; // the slot the next new texture takes
+
+void gx_keepdecoded(const gxttexmap& map, const uint8_t* image, size_t bytes)
+{
+    gxtdecoded& kept = gx_decodedkept[size_t(gx_decodednext)];
+    gx_decodednext = (gx_decodednext + 1) % GX_DECODEDKEPT;
+    const GXTexObj& obj = map.obj;
+    kept.format = obj.format;
+    kept.width = obj.width;
+    kept.height = obj.height;
+    kept.wraps = obj.wraps;
+    kept.wrapt = obj.wrapt;
+    kept.buffer.assign(image, image + bytes);
+    kept.texels = map.texels;
+    kept.opaque = map.opaque;
+}
+
+// The texels of map's buffer, as kept or decoded (and kept).
+void gx_decodetexels(gxttexmap& map, const gxttile& tile)
 {
     const GXTexObj& obj = map.obj;
-    gxttile tile;
-    if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
     const int width = obj.width, height = obj.height;
     const int tilesx = (width + tile.width - 1) / tile.width, tilesy = (height + tile.height - 1) / tile.height;
-    map.stride = (size_t(width) + 2) * 4;
-    map.texels.assign(map.stride * (size_t(height) + 2), 0);
-    map.origin = map.texels.data() + map.stride + 4;
-    uint8_t* origin = map.texels.data() + map.stride + 4;
     const auto* image = static_cast<const uint8_t*>(obj.image);
+    const size_t bytes = size_t(tilesx) * size_t(tilesy) * size_t(tile.bytes);
+    for (const gxtdecoded& kept : gx_decodedkept) {
+        if (kept.holds(obj, image, bytes)) {
+            map.texels = kept.texels;
+            map.opaque = kept.opaque;
+            return;
+        }
+    }
+    map.texels.assign(map.stride * (size_t(height) + 2), 0);
+    uint8_t* origin = map.texels.data() + map.stride + 4;
     gxttiletexels texels;
     for (int ty = 0; ty < tilesy; ++ty) {
         for (int tx = 0; tx < tilesx; ++tx) {
@@ -182,6 +226,18 @@ void gx_decode(gxttexmap& map)
         }
     }
     gx_decodeborder(map);
+    gx_keepdecoded(map, image, bytes);
+}
+
+void gx_decode(gxttexmap& map)
+{
+    const GXTexObj& obj = map.obj;
+    gxttile tile;
+    if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
+    const int width = obj.width, height = obj.height;
+    map.stride = (size_t(width) + 2) * 4;
+    gx_decodetexels(map, tile);
+    map.origin = map.texels.data() + map.stride + 4;
     auto mask = [](int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; };
     map.wrapmaskx = mask(width);
     map.wrapmasky = mask(height);
@@ -336,6 +392,26 @@ bool gx_nonepass(const uint8_t* pass)
     return four == 0;
 }
 
+// Four pixels' colours from i on modulated by their filtered texels, one channel a register.
+template <bool Opaque> inline void gx_modulatefour(__m128i* texel, gxtspancolors& colors, int i)
+{
+    // An opaque texture's filtered alpha is 255: the weights sum to 1 within far less than the
+    // half the sum is rounded by.
+    if constexpr (Opaque) texel[3] = _mm_set1_epi32(255);
+    const __m128i texelrg = _mm_packs_epi32(texel[0], texel[1]), texelba = _mm_packs_epi32(texel[2], texel[3]);
+    uint8_t* r = &colors.c[0][i];
+    uint8_t* g = &colors.c[1][i];
+    uint8_t* b = &colors.c[2][i];
+    uint8_t* a = &colors.c[3][i];
+    const __m128i rg = gx_modulate8(gx_widen4x2(r, g), texelrg), ba = gx_modulate8(gx_widen4x2(b, a), texelba);
+    alignas(16) uint8_t out[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(rg, ba));
+    std::memcpy(r, out, 4);
+    std::memcpy(g, out + 4, 4);
+    std::memcpy(b, out + 8, 4);
+    std::memcpy(a, out + 12, 4);
+}
+
 template <gxshading Shading, bool Opaque>
 void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
@@ -379,21 +455,95 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
                                           _mm_mul_ps(bottom.right[k], weight[3]));
             texel[k] = _mm_cvttps_epi32(_mm_add_ps(sum, half));
         }
-        // An opaque texture's filtered alpha is 255: the weights sum to 1 within far less than the
-        // half the sum is rounded by.
-        if constexpr (Opaque) texel[3] = _mm_set1_epi32(255);
-        const __m128i texelrg = _mm_packs_epi32(texel[0], texel[1]), texelba = _mm_packs_epi32(texel[2], texel[3]);
-        uint8_t* r = &colors.c[0][i];
-        uint8_t* g = &colors.c[1][i];
-        uint8_t* b = &colors.c[2][i];
-        uint8_t* a = &colors.c[3][i];
-        const __m128i rg = gx_modulate8(gx_widen4x2(r, g), texelrg), ba = gx_modulate8(gx_widen4x2(b, a), texelba);
-        alignas(16) uint8_t out[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(rg, ba));
-        std::memcpy(r, out, 4);
-        std::memcpy(g, out + 4, 4);
-        std::memcpy(b, out + 8, 4);
-        std::memcpy(a, out + 12, 4);
+        gx_modulatefour<Opaque>(texel, colors, i);
+    }
+}
+
+// ---- The 256-bit path -------------------------------------------------------------------------
+// Where the processor has AVX2 (asked once at start-up), eight pixels at a time through the same
+// single-precision operations in the same order, so the same texels.
+
+#define GX_WIDE __attribute__((target("avx2")))
+
+bool gx_canwiden()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kGxCanWiden = gx_canwiden();
+bool gx_widelinear = kGxCanWiden;
+
+GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
+{
+    const __m256 u = _mm256_sub_ps(_mm256_mul_ps(st, _mm256_set1_ps(float(size))), _mm256_set1_ps(offset));
+    return _mm256_min_ps(_mm256_max_ps(u, _mm256_set1_ps(-GX_TEXELLIMIT)), _mm256_set1_ps(GX_TEXELLIMIT));
+}
+
+GX_WIDE inline __m256 gx_floor8(__m256 v)
+{
+    const __m256 truncated = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
+    return _mm256_sub_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, v, _CMP_GT_OQ), _mm256_set1_ps(1.0f)));
+}
+
+// gx_wrap4 of eight lanes, as two halves.
+GX_WIDE inline void gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode, int32_t* out)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode));
+}
+
+GX_WIDE inline __m256 gx_join(__m128 low, __m128 high) { return _mm256_set_m128(high, low); }
+
+template <gxshading Shading, bool Opaque>
+GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+{
+    const gxttexmap& map = gx_texmap;
+    const GXTexObj& obj = map.obj;
+    const int width = obj.width, height = obj.height;
+    const __m256 s0 = _mm256_set1_ps(span.st[0]), ds = _mm256_set1_ps(span.dst[0]);
+    const __m256 t0 = _mm256_set1_ps(span.st[1]), dt = _mm256_set1_ps(span.dst[1]);
+    const __m256 q0 = _mm256_set1_ps(span.q), dq = _mm256_set1_ps(span.dq);
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    for (int i = 0; i < count; i += 8) {
+        const bool low = !pass || !gx_nonepass(pass + i), high = i + 4 < count && (!pass || !gx_nonepass(pass + i + 4));
+        if (!low && !high) continue;
+        const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+        __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(ds, index)), t = _mm256_add_ps(t0, _mm256_mul_ps(dt, index));
+        if constexpr (Shading == gxshading::perspective) {
+            const __m256 w = _mm256_div_ps(one, _mm256_add_ps(q0, _mm256_mul_ps(dq, index)));
+            s = _mm256_mul_ps(s, w);
+            t = _mm256_mul_ps(t, w);
+        }
+        const __m256 u = gx_texelcoordinate8(s, width, 0.5f), v = gx_texelcoordinate8(t, height, 0.5f);
+        const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
+        const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
+        const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
+        const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)};
+        alignas(16) int32_t column[8], row[8];
+        gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps, column);
+        gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt, row);
+        const uint8_t* upper[8];
+        const uint8_t* lower[8];
+        for (int j = 0; j < 8; ++j) {
+            upper[j] = map.origin + std::ptrdiff_t(row[j]) * std::ptrdiff_t(map.stride) + std::ptrdiff_t(column[j]) * 4;
+            lower[j] = upper[j] + map.stride;
+        }
+        const gxtchannels4 top[2] = {gx_gather4(upper), gx_gather4(upper + 4)};
+        const gxtchannels4 bottom[2] = {gx_gather4(lower), gx_gather4(lower + 4)};
+        __m128i texel[2][4];
+        for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
+            const __m256 sum =
+                _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_join(top[0].left[k], top[1].left[k]), weight[0]),
+                                                          _mm256_mul_ps(gx_join(top[0].right[k], top[1].right[k]), weight[1])),
+                                            _mm256_mul_ps(gx_join(bottom[0].left[k], bottom[1].left[k]), weight[2])),
+                              _mm256_mul_ps(gx_join(bottom[0].right[k], bottom[1].right[k]), weight[3]));
+            const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
+            texel[0][k] = _mm256_castsi256_si128(rounded);
+            texel[1][k] = _mm256_extracti128_si256(rounded, 1);
+        }
+        if (low) gx_modulatefour<Opaque>(texel[0], colors, i);
+        if (high) gx_modulatefour<Opaque>(texel[1], colors, i + 4);
     }
 }
 
@@ -432,11 +582,22 @@ void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspan
         else gx_texturenear<gxshading::affine>(span, count, pass, colors);
     } else {
         const bool opaque = gx_texmap.opaque;
-        if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
+        if (gx_widelinear) {
+            if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
+            else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
+            else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors);
+            else gx_texturelinear8<gxshading::affine, false>(span, count, pass, colors);
+        } else if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
         else if (perspective) gx_texturelinear<gxshading::perspective, false>(span, count, pass, colors);
         else if (opaque) gx_texturelinear<gxshading::affine, true>(span, count, pass, colors);
         else gx_texturelinear<gxshading::affine, false>(span, count, pass, colors);
     }
+}
+
+bool gx_setwidelinear(bool wide)
+{
+    gx_widelinear = wide && kGxCanWiden;
+    return gx_widelinear;
 }
 
 uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool, uint8_t)

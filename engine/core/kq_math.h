@@ -107,8 +107,16 @@ kq_teng3dmatrix* kq_eng3d_angletomatrixzxy(kq_teng3dmatrix* m, int ax, int ay, i
 void kq_eng3d_matrixtoanglexzy(const kq_teng3dmatrix* m, int* ax, int* ay, int* az);
 void kq_eng3d_matrixtoangleyzx(const kq_teng3dmatrix* m, int* ax, int* ay, int* az);
 void kq_eng3d_matrixtoanglezxy(const kq_teng3dmatrix* m, int* ax, int* ay, int* az);
-void kq_eng3d_transform3d(const kq_teng3dmatrix* m, float x, float y, float z, float* ox, float* oy,
-                          float* oz);
+// Inline, so that loops of single points run without a call each and vectorise.
+inline void kq_eng3d_transform3d(const kq_teng3dmatrix* m, float x, float y, float z, float* ox, float* oy,
+                                 float* oz)
+{
+    if (!m) return;
+    const float* c = m->m;
+    *ox = (c[0] * x + c[1] * y) + c[2] * z;
+    *oy = (c[3] * x + c[4] * y) + c[5] * z;
+    *oz = (c[6] * x + c[7] * y) + c[8] * z;
+}
 void kq_eng3d_transform2d(const kq_teng3dmatrix* m, float x, float y, float z, float* ox, float* oy,
                           float* oz, float* od);
 void kq_eng3d_invertmatrix(kq_teng3dmatrix* m);

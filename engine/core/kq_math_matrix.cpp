@@ -194,16 +194,6 @@ void kq_eng3d_matrixtoanglezxy(const kq_teng3dmatrix* m, int* ax, int* ay, int* 
                       -kq_math_arctanratio(c[3], c[4]));
 }
 
-void kq_eng3d_transform3d(const kq_teng3dmatrix* m, float x, float y, float z, float* ox, float* oy,
-                          float* oz)
-{
-    if (!m) return;
-    const float* c = m->m;
-    *ox = (c[0] * x + c[1] * y) + c[2] * z;
-    *oy = (c[3] * x + c[4] * y) + c[5] * z;
-    *oz = (c[6] * x + c[7] * y) + c[8] * z;
-}
-
 // Camera-space point to pixel offsets from the window centre; depth below 1 counts as 1.
 void kq_eng3d_transform2d(const kq_teng3dmatrix* m, float x, float y, float z, float* ox, float* oy,
                           float* oz, float* od)

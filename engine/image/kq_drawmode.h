@@ -148,6 +148,8 @@ struct kq_tdrawrulescreen {
 // One mode under one rule, with the call's adjusted factors.
 template <uint32_t Mode, class Rule, bool SourceAlpha = true> struct kq_tdrawkernel {
     using traits = kq_tdrawmodetraits<Mode>;
+    using rule = Rule;
+    static constexpr uint32_t mode = Mode;
     static constexpr bool readsdest = traits::op != kq_tdrawop::copy;
     // Some pixels are left as they are: the binary test, or a clear weight where the rule says so.
     static constexpr bool canskip = traits::binary || (traits::op == kq_tdrawop::blend && Rule::skipclear);
@@ -350,8 +352,23 @@ template <class Kernel, class Dest>
     }
 }
 
-// Combines a run of count pixels with as many source pixels read one for one from s: eight at a
-// time where the destination allows, and a copy, a byte-wise sum or byte-wise scaling of the bytes
+// Block blits of 32-bit sources in 256-bit registers where the processor has AVX2 (asked once at
+// start-up), in modes gour, flatadd, flatalpha and gouralpha into 32-bit and RGB565 pictures, with
+// the pixels the lanes below give under the block rule.
+// kq_draw_setwide turns the path on or off (on where the processor has it) and says whether it is
+// now on. A wide block call draws the first pixels of a run whose source and destination lie apart
+// and says how many (0 when the path is off or the mode is not one of its own).
+bool kq_draw_setwide(bool wide);
+int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
+int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
+
+template <class Kernel, class Source, class Dest>
+constexpr bool kq_draw_widens = KQ_DRAW_DIRECTLANES && std::is_same_v<typename Kernel::rule, kq_tdrawruleblock> &&
+                                std::is_same_v<Source, kq_tbitmapread32> &&
+                                (std::is_same_v<Dest, kq_tdrawdest32> || std::is_same_v<Dest, kq_tdrawdest565>);
+
+// Combines a run of count pixels with as many source pixels read one for one from s: the 256-bit
+// path first where it applies, then eight at a time where the destination allows, and a copy, a byte-wise sum or byte-wise scaling of the bytes
 // where the mode copies, adds or scales pixels stored alike, a byte a channel; 32-bit pixels copied
 // into RGB565 are packed from their words.
 template <class Kernel, class Source, class Dest>
@@ -366,13 +383,18 @@ template <class Kernel, class Source, class Dest>
             std::memcpy(p, s, pbytes);
             return;
         }
+        if constexpr (kq_draw_widens<Kernel, Source, Dest>) {
+            if constexpr (std::is_same_v<Dest, kq_tdrawdest32>) i = kq_draw_wideblock32(Kernel::mode, p, s, count, k.factors);
+            else i = kq_draw_wideblock565(Kernel::mode, p, s, count, k.factors);
+        }
+        const size_t done = static_cast<size_t>(i) * Dest::bytes;
         if constexpr (Kernel::addsbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes >= 3) {
-            kq_draw_addbytes(p, s, pbytes);
+            kq_draw_addbytes(p + done, s + done, pbytes - done);
             return;
         }
         if constexpr (Kernel::scalesbytes && kq_draw_samepixels<Source, Dest> && Dest::bytes == 4) {
             const int32_t factors[4] = {k.factors.a, k.factors.r, k.factors.g, k.factors.b};
-            kq_draw_scalebytes(p, s, pbytes, factors);
+            kq_draw_scalebytes(p + done, s + done, pbytes - done, factors);
             return;
         }
         if constexpr (Kernel::copies && std::is_same_v<Source, kq_tbitmapread32> && std::is_same_v<Dest, kq_tdrawdest565>) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
+#include "platform/gx_internal.h"
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_gxtiles.h"
@@ -234,36 +235,41 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
     };
     constexpr int rows = 4;
     constexpr float s0 = -1.25f, s1 = 2.75f, t0 = -0.75f, t1 = 1.25f;
-    for (const Texture& tex : textures) {
-        for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
-            SetUp();
-            std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
-            load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
-            quad(0, 0, kSize, rows, s0, t0, s1, t1);
-            auto wrapped = [&](int i, int size) {
-                return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size;
-            };
-            for (int y = 0; y < rows; ++y) {
-                for (int x = 0; x < kSize; ++x) {
-                    const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
-                    const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
-                    const float u = s * float(tex.width) - 0.5f, v = t * float(tex.height) - 0.5f;
-                    const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
-                    const int x0 = wrapped(int(fu), tex.width), x1 = wrapped(int(fu) + 1, tex.width);
-                    const int y0 = wrapped(int(fv), tex.height), y1 = wrapped(int(fv) + 1, tex.height);
-                    const Rgba c00 = tex.texel(x0, y0), c10 = tex.texel(x1, y0);
-                    const Rgba c01 = tex.texel(x0, y1), c11 = tex.texel(x1, y1);
-                    auto filter = [&](uint8_t Rgba::*channel) {
-                        return uint8_t(c00.*channel * ((1 - ax) * (1 - ay)) + c10.*channel * (ax * (1 - ay)) +
-                                       c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
-                    };
-                    const Rgba expected{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
-                    ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
-                                                           << " at " << x << "," << y;
+    // Both paths: four pixels at a time, and eight where the processor has AVX2.
+    for (bool wide : {false, true}) {
+        for (const Texture& tex : textures) {
+            for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
+                SetUp();
+                gx_setwidelinear(wide);
+                std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
+                load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
+                quad(0, 0, kSize, rows, s0, t0, s1, t1);
+                auto wrapped = [&](int i, int size) {
+                    return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size;
+                };
+                for (int y = 0; y < rows; ++y) {
+                    for (int x = 0; x < kSize; ++x) {
+                        const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
+                        const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
+                        const float u = s * float(tex.width) - 0.5f, v = t * float(tex.height) - 0.5f;
+                        const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
+                        const int x0 = wrapped(int(fu), tex.width), x1 = wrapped(int(fu) + 1, tex.width);
+                        const int y0 = wrapped(int(fv), tex.height), y1 = wrapped(int(fv) + 1, tex.height);
+                        const Rgba c00 = tex.texel(x0, y0), c10 = tex.texel(x1, y0);
+                        const Rgba c01 = tex.texel(x0, y1), c11 = tex.texel(x1, y1);
+                        auto filter = [&](uint8_t Rgba::*channel) {
+                            return uint8_t(c00.*channel * ((1 - ax) * (1 - ay)) + c10.*channel * (ax * (1 - ay)) +
+                                           c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
+                        };
+                        const Rgba expected{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+                        ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
+                                                               << " wide " << wide << " at " << x << "," << y;
+                    }
                 }
             }
         }
     }
+    gx_setwidelinear(true);
 }
 
 // Colour and alpha are the vertex's times the texel's.
@@ -291,6 +297,39 @@ TEST_F(GxTextureTest, BufferIsReadAtFirstUseAfterLoadOrInvalidation)
     GXInvalidateTexAll();
     quad(0, 0, 4, 4, 0, 0, 1, 1);
     EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
+}
+
+// Decoded textures are kept by their bytes, format, size and wrap modes: textures loaded in turn
+// show their own texels, a buffer rewritten between loads shows its new bytes, and the same bytes
+// under another wrap mode give that mode's border.
+TEST_F(GxTextureTest, LoadsInTurnShowEachBuffersCurrentTexels)
+{
+    std::vector<uint8_t> red = texture16(4, 4, [](int, int) { return uint16_t{0xF800}; });
+    std::vector<uint8_t> green = texture16(4, 4, [](int, int) { return uint16_t{0x07E0}; });
+    const auto drawn = [&](std::vector<uint8_t>& buffer) {
+        load(buffer, 4, 4, GX_TF_RGB565);
+        quad(0, 0, 4, 4, 0, 0, 1, 1);
+        return pixel(1, 1);
+    };
+    for (int round = 0; round < 6; ++round) {
+        EXPECT_EQ(drawn(red), 0xFFFF0000u) << round;
+        EXPECT_EQ(drawn(green), 0xFF00FF00u) << round;
+    }
+    green[0] = green[1] = 0; // texel (0, 0) black
+    load(green, 4, 4, GX_TF_RGB565);
+    quad(0, 0, 4, 4, 0, 0, 1, 1);
+    EXPECT_EQ(pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(pixel(1, 1), 0xFF00FF00u);
+    // Bilinear at the edges of red columns and a blue last one: clamped, the left edge reads red
+    // twice and the right edge blue twice; repeated, each mixes in the far column by a quarter.
+    std::vector<uint8_t> stripes = texture16(4, 4, [](int x, int) { return uint16_t(x == 3 ? 0x001F : 0xF800); });
+    for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT, GX_CLAMP}) {
+        load(stripes, 4, 4, GX_TF_RGB565, wrap, GX_LINEAR);
+        quad(0, 0, 8, 8, 0, 0, 1, 1);
+        const bool clamped = wrap == GX_CLAMP;
+        EXPECT_EQ(pixel(0, 4), clamped ? 0xFFFF0000u : 0xFFBF0040u) << wrap;
+        EXPECT_EQ(pixel(7, 4), clamped ? 0xFF0000FFu : 0xFF4000BFu) << wrap;
+    }
 }
 
 // Texture coordinates are interpolated in space: on a floor from depth 2 to 6, row 60 (depth 2.25)

@@ -375,3 +375,33 @@ TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
         kq_bitmap_free(pixels);
     }
 }
+
+TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
+{
+    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
+    // Rows of 61 pixels: three pieces of sixteen or seven of eight, then the lanes and single pixels.
+    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {-3, 300, 128, 192}, {193, 254, 1, 256}};
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        kq_tbitmap* source = noise(61, 5, 32, seed);
+        for (int to : {16, 32}) {
+            kq_tbitmap* original = noise(64, 6, to, 50u + seed);
+            for (uint32_t mode = 0; mode < KQ_DRAW_NBMODE; ++mode) {
+                for (const auto& f : factorsets) {
+                    const auto draw = [&](bool wide) {
+                        EXPECT_EQ(kq_draw_setwide(wide), wide);
+                        kq_tbitmap* picture = kq_bitmap_copy(original);
+                        kq_bitmap_drawbitmapblock(picture, 2, 1, 0, 0, 61, 5, source, static_cast<int>(mode), f[0], f[1],
+                                                  f[2], f[3]);
+                        std::vector<uint8_t> bytes = bytesof(picture);
+                        kq_bitmap_free(picture);
+                        return bytes;
+                    };
+                    EXPECT_EQ(draw(true), draw(false)) << "to " << to << " mode " << mode << " factors " << f[0];
+                }
+            }
+            kq_bitmap_free(original);
+        }
+        kq_bitmap_free(source);
+    }
+    kq_draw_setwide(true);
+}

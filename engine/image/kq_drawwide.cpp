@@ -1,0 +1,200 @@
+// Block blits of 32-bit sources in 256-bit registers, where the processor has AVX2: the same
+// 16-bit lane arithmetic as kq_drawlanes.h, so the same pixels (flatadd into 32-bit pictures is a
+// saturating sum of bytes). Into 32-bit pictures the channels stay in the pixel's byte order, four
+// lanes a pixel, so that a register holds four pixels and the mode's alpha rule is one lane of each
+// four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
+// of its own.
+#include <immintrin.h>
+
+#include "engine/image/kq_drawmode.h"
+
+namespace {
+
+#define KQ_DRAW_WIDE __attribute__((target("avx2")))
+
+bool wide_supported()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kWideSupported = wide_supported();
+bool wide_on = kWideSupported;
+
+// kq_draw_blend: (d * (256 - w) + c * w) >> 8, whose terms stay below 65536.
+KQ_DRAW_WIDE inline __m256i wide_blend(__m256i d, __m256i c, __m256i w)
+{
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(c, w)), 8);
+}
+
+// kq_draw_scale by lanes of factors.
+KQ_DRAW_WIDE inline __m256i wide_scale(__m256i c, __m256i f) { return _mm256_srli_epi16(_mm256_mullo_epi16(c, f), 8); }
+
+// kq_draw_bump: weights above 192 gain one.
+KQ_DRAW_WIDE inline __m256i wide_bump(__m256i w)
+{
+    return _mm256_sub_epi16(w, _mm256_cmpgt_epi16(w, _mm256_set1_epi16(192)));
+}
+
+KQ_DRAW_WIDE inline __m256i wide_min255(__m256i x) { return _mm256_min_epu16(x, _mm256_set1_epi16(255)); }
+
+// ---- 32-bit destinations: four pixels of A, R, G, B lanes --------------------------------------
+
+// Lanes 0 and 4 of each 128-bit half: the alpha of a pixel.
+constexpr int WIDE_ALPHALANES = 0x11;
+
+// Each pixel's alpha lane copied into its four lanes.
+KQ_DRAW_WIDE inline __m256i wide_spreadalpha(__m256i x)
+{
+    const __m256i alphas = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
+                                            8, 9, 8, 9, 8, 9);
+    return _mm256_shuffle_epi8(x, alphas);
+}
+
+// The mode's result for four source pixels s over four destination pixels d, f the factors in
+// channel order.
+template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_four(__m256i s, __m256i d, __m256i f)
+{
+    if constexpr (Mode == KQ_DRAW_GOUR) {
+        return wide_scale(s, f);
+    } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+        // The weight is the source alpha; in the alpha lane a weight of 128 gives the mean of both.
+        const __m256i w = _mm256_blend_epi16(wide_spreadalpha(s), _mm256_set1_epi16(128), WIDE_ALPHALANES);
+        return wide_blend(d, s, w);
+    } else {
+        static_assert(Mode == KQ_DRAW_GOURALPHA);
+        const __m256i c = wide_scale(s, f);
+        const __m256i w = wide_bump(wide_spreadalpha(c));
+        return _mm256_blend_epi16(wide_blend(d, c, w), wide_min255(_mm256_add_epi16(w, d)), WIDE_ALPHALANES);
+    }
+}
+
+template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+{
+    const __m256i f = _mm256_setr_epi16(k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b);
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(p + 4 * i);
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i dest = Mode == KQ_DRAW_GOUR ? zero : _mm256_loadu_si256(at);
+        if constexpr (Mode == KQ_DRAW_FLATADD) {
+            // kq_draw_add on bytes is the unsigned saturating sum.
+            _mm256_storeu_si256(at, _mm256_adds_epu8(dest, source));
+        } else {
+            const __m256i low = wide_four<Mode>(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(dest, zero), f);
+            const __m256i high = wide_four<Mode>(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(dest, zero), f);
+            _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+        }
+    }
+    return i;
+}
+
+// ---- RGB565 destinations: sixteen pixels a channel ---------------------------------------------
+
+struct WideChannels {
+    __m256i a, r, g, b;
+};
+
+// The 64-bit quarters of sixteen pixels' lanes in the order the 32-bit packs leave them: pixels
+// 0-3, 8-11, 4-7, 12-15. The same permutation puts them back.
+constexpr int WIDE_PACKORDER = 0xD8;
+
+// Sixteen 32-bit source pixels, in the pack order.
+KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
+{
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    const __m256i low = _mm256_set1_epi32(0xFFFF), byte = _mm256_set1_epi16(0xFF);
+    const __m256i ar = _mm256_packus_epi32(_mm256_and_si256(x0, low), _mm256_and_si256(x1, low));
+    const __m256i gb = _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16));
+    return {_mm256_and_si256(ar, byte), _mm256_srli_epi16(ar, 8), _mm256_and_si256(gb, byte), _mm256_srli_epi16(gb, 8)};
+}
+
+// Sixteen RGB565 pixels as kq_tbitmapread565 reads them (alpha aside).
+KQ_DRAW_WIDE inline WideChannels wide_expand565(__m256i v)
+{
+    return {_mm256_setzero_si256(), _mm256_and_si256(_mm256_srli_epi16(v, 8), _mm256_set1_epi16(0xF8)),
+            _mm256_and_si256(_mm256_srli_epi16(v, 3), _mm256_set1_epi16(0xFC)),
+            _mm256_and_si256(_mm256_slli_epi16(v, 3), _mm256_set1_epi16(0xF8))};
+}
+
+// kq_tdrawdest565's packing of channels in 0..255.
+KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
+{
+    const __m256i r = _mm256_slli_epi16(_mm256_and_si256(c.r, _mm256_set1_epi16(0xF8)), 8);
+    const __m256i g = _mm256_slli_epi16(_mm256_and_si256(c.g, _mm256_set1_epi16(0xFC)), 3);
+    return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_srli_epi16(c.b, 3));
+}
+
+// The colour channels scaled by their factors.
+KQ_DRAW_WIDE inline WideChannels wide_scaled(const WideChannels& s, const kq_tdrawfactors& k)
+{
+    return {s.a, wide_scale(s.r, _mm256_set1_epi16(static_cast<int16_t>(k.r))),
+            wide_scale(s.g, _mm256_set1_epi16(static_cast<int16_t>(k.g))),
+            wide_scale(s.b, _mm256_set1_epi16(static_cast<int16_t>(k.b)))};
+}
+
+template <uint32_t Mode>
+KQ_DRAW_WIDE inline WideChannels wide_sixteen(const WideChannels& s, const WideChannels& d, const kq_tdrawfactors& k)
+{
+    if constexpr (Mode == KQ_DRAW_GOUR) {
+        return wide_scaled(s, k);
+    } else if constexpr (Mode == KQ_DRAW_FLATADD) {
+        return {s.a, wide_min255(_mm256_add_epi16(d.r, s.r)), wide_min255(_mm256_add_epi16(d.g, s.g)),
+                wide_min255(_mm256_add_epi16(d.b, s.b))};
+    } else {
+        const bool flat = Mode == KQ_DRAW_FLATALPHA;
+        static_assert(flat || Mode == KQ_DRAW_GOURALPHA);
+        const WideChannels c = flat ? s : wide_scaled(s, k);
+        const __m256i w = flat ? s.a : wide_bump(wide_scale(s.a, _mm256_set1_epi16(static_cast<int16_t>(k.a))));
+        return {s.a, wide_blend(d.r, c.r, w), wide_blend(d.g, c.g, w), wide_blend(d.b, c.b, w)};
+    }
+}
+
+template <uint32_t Mode> KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        auto* at = reinterpret_cast<__m256i*>(p + 2 * i);
+        const WideChannels d = Mode == KQ_DRAW_GOUR
+                                   ? WideChannels{}
+                                   : wide_expand565(_mm256_permute4x64_epi64(_mm256_loadu_si256(at), WIDE_PACKORDER));
+        const WideChannels result = wide_sixteen<Mode>(wide_source16(s + 4 * i), d, k);
+        _mm256_storeu_si256(at, _mm256_permute4x64_epi64(wide_pack565(result), WIDE_PACKORDER));
+    }
+    return i;
+}
+
+} // namespace
+
+bool kq_draw_setwide(bool wide)
+{
+    wide_on = wide && kWideSupported;
+    return wide_on;
+}
+
+int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
+{
+    if (!wide_on) return 0;
+    switch (mode) {
+    case KQ_DRAW_GOUR: return wide_run32<KQ_DRAW_GOUR>(p, s, count, factors);
+    case KQ_DRAW_FLATADD: return wide_run32<KQ_DRAW_FLATADD>(p, s, count, factors);
+    case KQ_DRAW_FLATALPHA: return wide_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
+    case KQ_DRAW_GOURALPHA: return wide_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
+    default: return 0;
+    }
+}
+
+int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
+{
+    if (!wide_on) return 0;
+    switch (mode) {
+    case KQ_DRAW_GOUR: return wide_run565<KQ_DRAW_GOUR>(p, s, count, factors);
+    case KQ_DRAW_FLATADD: return wide_run565<KQ_DRAW_FLATADD>(p, s, count, factors);
+    case KQ_DRAW_FLATALPHA: return wide_run565<KQ_DRAW_FLATALPHA>(p, s, count, factors);
+    case KQ_DRAW_GOURALPHA: return wide_run565<KQ_DRAW_GOURALPHA>(p, s, count, factors);
+    default: return 0;
+    }
+}
