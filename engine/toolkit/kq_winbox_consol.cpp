@@ -122,15 +122,6 @@ bool winbox_commandline(kq_twbwindow* w, char* command)
     return typed;
 }
 
-// Presents the frame with the pointer; true when the user did anything.
-bool winbox_pointerframe()
-{
-    const int x = kq_mouse_getposx(), y = kq_mouse_getposy();
-    kq_mouse_displaydynamic();
-    return kq_mouse_getposx() != x || kq_mouse_getposy() != y || kq_mouse_getleftbutton() == 1 ||
-           kq_mouse_getmiddlebutton() == 1 || kq_mouse_getrightbutton() == 1;
-}
-
 void winbox_runconsol(kq_twbwindow* w)
 {
     char command[KQ_WINBOX_TEXTSIZE] = {};
@@ -145,7 +136,7 @@ void winbox_runconsol(kq_twbwindow* w)
         } else {
             active = winbox_commandline(w, command);
         }
-        active = winbox_pointerframe() || active;
+        active = kq_winbox_pointerframe() || active;
         int32_t x = 0, y = 0;
         if (kq_winbox_windowtestdynamic(w, &x, &y) == -1) return;
         if (!kq_winbox_waitframe(WINBOX_CONSOLTITLE, active)) return;
