@@ -166,11 +166,13 @@ void kq_winbox_showconsol(int x, int y)
 {
     if (winbox_runhook(kq_hook_winbox_showconsolcb, x, y)) return;
     if (!kq_winbox_ison()) return;
+    // The view moves to the newest rows before the window is drawn, so that the scroller's thumb
+    // stands where the rows shown are.
     twinboxconsol c{};
-    c.target = ptr_twinbox.consoleview;
+    ptr_twinbox.consoleview = WINBOX_NEWESTVIEW;
+    c.target = WINBOX_NEWESTVIEW;
     if (!winbox_openconsol(c, x, y)) return;
     kq_winbox_windowdisplay(c.window);
-    ptr_twinbox.consoleview = WINBOX_NEWESTVIEW;
     winbox_printrows(c.window);
     kq_screen_flush();
     kq_winbox_windowkill(c.window);

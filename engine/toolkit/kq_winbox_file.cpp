@@ -155,7 +155,7 @@ void file_forcetype(char* path, const char* type)
 
 } // namespace
 
-void kq_winbox_fileselect(const char* title, const char* filter, char* path, int x, int y)
+int kq_winbox_fileselect(const char* title, const char* filter, char* path, int x, int y)
 {
     if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_fileselectcb)) {
         kq_plugin_callbacksetvoidparameter(0, const_cast<char*>(title));
@@ -164,9 +164,9 @@ void kq_winbox_fileselect(const char* title, const char* filter, char* path, int
         kq_plugin_callbacksetintparameter(3, x);
         kq_plugin_callbacksetintparameter(4, y);
         kq_plugin_callbackrunintfunction(hook);
-        return;
+        return 0;
     }
-    if (!kq_winbox_ison() || !path) return;
+    if (!kq_winbox_ison() || !path) return 0;
     path[0] = 0;
     char type[KQ_WINBOX_PATHSIZE] = {};
     kq_zad_getfield(type, filter ? filter : "", 0);
@@ -178,6 +178,7 @@ void kq_winbox_fileselect(const char* title, const char* filter, char* path, int
         file_free(lists);
     }
     file_forcetype(path, type);
+    return 0;
 }
 
 int kq_winbox_getfile(const char* type, char** list)
