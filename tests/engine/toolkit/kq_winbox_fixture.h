@@ -83,13 +83,12 @@ protected:
     static int centredx(int sizex, int x)
     {
         const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
-        return ((kq_screen_getsizex() - 2 * sizex - 2 * border) >> 1) + border + x;
+        return ((kq_screen_getsizex() - 2 * sizex) >> 1) + border + x;
     }
     static int centredy(int sizey, int y)
     {
         const int header = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON]);
-        const int bottom = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBORDERBOTTOM]);
-        return ((kq_screen_getsizey() - 2 * sizey - bottom - header) >> 1) + header + y;
+        return ((kq_screen_getsizey() - 2 * sizey - header) >> 1) + header + y;
     }
     // Desk lines: the pointer at (x, y) in the frame before, then a left press there.
     static std::string press(int frame, int x, int y)
