@@ -267,6 +267,26 @@ label start
     EXPECT_EQ(kq_zadasm_variable("main::a")->value.i, 61);
 }
 
+int colour_hook(kq_tgelcontainer*, kq_tplugin*)
+{
+    *static_cast<int32_t*>(kq_plugin_callbackgetvoidparameter(1)) = 77;
+    return 0;
+}
+
+// A press on a colour control runs the chooser on the control's four channels.
+TEST_F(WinboxDialogs, AColourControlOpensTheChooserOnItsChannels)
+{
+    kq_plugin_callbackinsert("kq_winbox_selectcolorcb", colour_hook);
+    kq_twbwindow* w = kq_winbox_windowcreate("Tint", kq_bitmap_create("content", 100, 60, 16), nullptr, 0, 10, 10);
+    ASSERT_NE(w, nullptr);
+    int32_t a = 255, r = 0, g = 0, b = 0;
+    kq_winbox_windowcreatecolorressource(w, "colour", "Colour", 10, 10, &a, &r, &g, &b, 0);
+    kq_mouse_setleftbutton(1);
+    kq_winbox_windowpressressources(w, 22, 22, 0);
+    EXPECT_EQ(r, 77);
+    kq_winbox_windowkill(w);
+}
+
 // The material dialog: closing keeps the settings (a dynamic material comes back without
 // mip-mapping and compression), the animation group opens on the material's type, a ring keeps
 // its type, and a speed past the limit is stored as the limit.
