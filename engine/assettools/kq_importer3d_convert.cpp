@@ -563,14 +563,16 @@ importer3d_progress importer3d_progress::open(const char* title, int64_t n)
 
 void importer3d_progress::step(int64_t i) const
 {
-    const auto value = static_cast<int>(i * importer3d_progressfull / n);
-    if (value != static_cast<int>((i - 1) * importer3d_progressfull / n))
-        kq_winbox_progress(window, title, importer3d_progressmode, value);
+    const auto shown = static_cast<int>(i * importer3d_progressfull / n);
+    if (shown != static_cast<int>((i - 1) * importer3d_progressfull / n)) {
+        value = shown;
+        kq_winbox_progress(window, title, importer3d_progressmode, shown);
+    }
 }
 
 void importer3d_progress::refresh() const
 {
-    kq_winbox_progress(window, title, importer3d_progressmode, window ? window->value : 0);
+    kq_winbox_progress(window, title, importer3d_progressmode, value);
 }
 
 void importer3d_progress::close() const

@@ -6,6 +6,7 @@
 
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/toolkit/kq_winbox_progress.h"
 
 struct kq_teng3dquatern;
 
@@ -54,9 +55,10 @@ void importer3d_convertoutput(importer3d_conversion& conversion);
 // A progress window over n elements, its title printed on the console first: element i shows
 // (i x 256) / n when that differs from element i - 1's value.
 struct importer3d_progress {
-    struct kq_twinboxprogress* window;
+    kq_twinboxprogress* window;
     const char* title;
     int64_t n;
+    mutable int value = 0; // the last fraction shown
 
     static importer3d_progress open(const char* title, int64_t n);
     void step(int64_t i) const;

@@ -13,6 +13,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/toolkit/kq_winbox_file.h"
 
 kq_tbaseed ptr_tbaseed;
 

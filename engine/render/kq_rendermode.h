@@ -66,6 +66,11 @@ int kq_baseed_getrendernameindex(const char* name);
 void kq_baseed_getindexedrendershortname(int n, char* out);
 void kq_baseed_getindexedrendername(int n, char* out);
 
+// The chooser of the short names in the toolkit's Selector: the mode picked, 0 when none was. The
+// chooser of the long names exists for scripts only.
+int kq_baseed_selectshortnamedrender();
+int kq_baseed_selectnamedrender();
+
 // Registers the mode names' script bindings into the program (the registry without one): the
 // level editor's installer calls it at their place among its own names.
 void kq_rendermode_registerbindings(kq_tgel* program);

@@ -1,4 +1,4 @@
-// The render modes' script names. The two choosers come with the window toolkit's selection window.
+// The render modes' script names.
 #include "engine/render/kq_rendermode.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -10,8 +10,10 @@ constexpr char kq_bindingsource[] = "kq_rendermode";
 const kq_tzadbinding rendermode_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_getrendershortnameindex),
     KQ_ZAD_BIND(kq_baseed_getindexedrendershortname),
+    KQ_ZAD_BIND(kq_baseed_selectshortnamedrender),
     KQ_ZAD_BIND(kq_baseed_getrendernameindex),
     KQ_ZAD_BIND(kq_baseed_getindexedrendername),
+    KQ_ZAD_BIND(kq_baseed_selectnamedrender),
 };
 
 } // namespace

@@ -190,6 +190,12 @@ int kq_material3d_getinfotxc(const char* name, int32_t* alpha, int32_t* side);
 kq_tbitmap* kq_material3d_loadtxc(const char* name, int type, int side);
 void kq_material3d_generatetxc(kq_tbitmap* picture, const char* name);
 
+// ---- Edit dialog ---------------------------------------------------------------------------------
+
+// Runs the modal "Material property" dialog of the window toolkit on the material, then writes its
+// settings back; its "Edit texture" button opens the picture in the paint program. Null: nothing.
+void kq_material3d_edit(kq_tmaterial3d* material);
+
 // ---- Material arrays -----------------------------------------------------------------------------
 
 // Arrays of materials held by value: a count and a pointer, grown by the core array functions.

@@ -47,9 +47,6 @@ int material3d_sethandle3dindex(kq_tmaterial3d* material, int index)
     return 0;
 }
 
-// The material dialog belongs to the window toolkit; until it is there the material stays as it is.
-int material3d_edit(kq_tmaterial3d*) { return 0; }
-
 const kq_tzadbinding kq_material3d_bindings[] = {
     KQ_ZAD_BIND(kq_material3d_ginstall),
     KQ_ZAD_BINDOBJECT(kq_material3d_getparentclass),
@@ -108,7 +105,7 @@ const kq_tzadbinding kq_material3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_material3d_setcompression),
     KQ_ZAD_BINDOBJECT(kq_material3d_isdynamic),
     KQ_ZAD_BINDOBJECT(kq_material3d_setdynamic),
-    KQ_ZAD_BINDOBJECTAS("kq_material3d_edit", material3d_edit),
+    KQ_ZAD_BINDOBJECT(kq_material3d_edit),
     KQ_ZAD_BIND(kq_material3d_arraygetbitmap),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterial),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterialindex),

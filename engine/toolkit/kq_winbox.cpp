@@ -6,6 +6,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox_select.h"
 
 kq_twinboxstate ptr_twinbox;
 
@@ -91,6 +92,7 @@ void kq_winbox_uninstall()
     kq_twinboxstate& w = ptr_twinbox;
     if (!kq_winbox_ison()) return;
     kq_array_freedebug(&w.nbclipboard, &w.clipboard, __FILE__, __LINE__);
+    kq_winbox_freeselect();
     if (kq_mouse_getcursorbitmap() == w.cursor) kq_mouse_setcursorbitmap(nullptr, WINBOX_CURSORDRAWMODE);
     kq_bitmap_free(w.cursor);
     w.cursor = nullptr;

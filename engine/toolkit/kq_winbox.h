@@ -143,6 +143,9 @@ int kq_winbox_waitframe(const char* window, int active);
 // Presents one frame with the pointer drawn and reads the input: whether the pointer moved, a
 // button was freshly pressed or a key came (returned in *key, 0 without one).
 int kq_winbox_waitinput(int* key);
+// Draws the pointer and presents the frame, reading the pointer: whether it moved or a button was
+// freshly pressed (a modal loop that tests its window after this).
+int kq_winbox_pointerframe();
 // Presents frames until a pointer button is freshly pressed: 1, or 0 once nobody answered.
 int kq_winbox_waitclick(const char* window);
 

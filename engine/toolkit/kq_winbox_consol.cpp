@@ -122,15 +122,6 @@ bool winbox_commandline(kq_twbwindow* w, char* command)
     return typed;
 }
 
-// Presents the frame with the pointer; true when the user did anything.
-bool winbox_pointerframe()
-{
-    const int x = kq_mouse_getposx(), y = kq_mouse_getposy();
-    kq_mouse_displaydynamic();
-    return kq_mouse_getposx() != x || kq_mouse_getposy() != y || kq_mouse_getleftbutton() == 1 ||
-           kq_mouse_getmiddlebutton() == 1 || kq_mouse_getrightbutton() == 1;
-}
-
 void winbox_runconsol(kq_twbwindow* w)
 {
     char command[KQ_WINBOX_TEXTSIZE] = {};
@@ -145,7 +136,7 @@ void winbox_runconsol(kq_twbwindow* w)
         } else {
             active = winbox_commandline(w, command);
         }
-        active = winbox_pointerframe() || active;
+        active = kq_winbox_pointerframe() || active;
         int32_t x = 0, y = 0;
         if (kq_winbox_windowtestdynamic(w, &x, &y) == -1) return;
         if (!kq_winbox_waitframe(WINBOX_CONSOLTITLE, active)) return;
@@ -175,11 +166,13 @@ void kq_winbox_showconsol(int x, int y)
 {
     if (winbox_runhook(kq_hook_winbox_showconsolcb, x, y)) return;
     if (!kq_winbox_ison()) return;
+    // The view moves to the newest rows before the window is drawn, so that the scroller's thumb
+    // stands where the rows shown are.
     twinboxconsol c{};
-    c.target = ptr_twinbox.consoleview;
+    ptr_twinbox.consoleview = WINBOX_NEWESTVIEW;
+    c.target = WINBOX_NEWESTVIEW;
     if (!winbox_openconsol(c, x, y)) return;
     kq_winbox_windowdisplay(c.window);
-    ptr_twinbox.consoleview = WINBOX_NEWESTVIEW;
     winbox_printrows(c.window);
     kq_screen_flush();
     kq_winbox_windowkill(c.window);

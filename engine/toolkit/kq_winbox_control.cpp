@@ -7,6 +7,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -404,8 +405,10 @@ void winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, 
         kq_winbox_windowinputpassword(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
                                       WINBOX_TEXTFONT, 0);
         break;
-    // The colour dialog opens here once it exists; the swatch shows the channels either way.
-    case KQ_WINBOX_RESCOLOR: winbox_paintswatch(window, r); break;
+    case KQ_WINBOX_RESCOLOR:
+        if (winbox_hascolor(r)) kq_winbox_selectcolor(r.alpha, r.red, r.green, r.blue);
+        winbox_paintswatch(window, r);
+        break;
     case KQ_WINBOX_RESHSCROLLER:
     case KQ_WINBOX_RESVSCROLLER: winbox_scroll(window, r, x, y, blocking); break;
     default: break;

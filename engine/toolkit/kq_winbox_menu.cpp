@@ -9,6 +9,7 @@
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -245,8 +246,10 @@ int kq_winbox_menudynamic(kq_twinboxmenu* menu)
     int result = -1;
     if (kq_mouse_getposy() <= winbox_ch() + 2) {
         while (result == -1 && kq_mouse_getposy() >= 0 && kq_mouse_getposy() <= WINBOX_BARHEIGHT) {
-            // The system dialog opens here once it exists; the press does nothing until then.
-            if (kq_mouse_getposx() >= 0 && kq_mouse_getposx() <= WINBOX_SYSTEMCORNER) return -1;
+            if (kq_mouse_getposx() >= 0 && kq_mouse_getposx() <= WINBOX_SYSTEMCORNER) {
+                kq_winbox_system();
+                return -1;
+            }
             const int slot = winbox_slotat(perpage, kq_mouse_getposx(), kq_mouse_getposy());
             const int i = page * perpage + slot;
             if (slot >= 0 && i < menu->nbtitle) {

@@ -1,27 +1,26 @@
-// The toolkit's progress window as the long scene and world operations use it. Until the
-// toolkit's window for it comes, nothing is drawn: the progress window keeps its last text and
-// value (and hands each update to an observer when one is set).
+// The toolkit's progress window in three calls, as the long scene and world operations use it:
+// opened, updated (each update draws the window and presents the screen, without waiting) and
+// closed. Callers that offer cancelling test its "Cancel" button themselves.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_window.h"
 
-constexpr int KQ_WINBOX_PROGRESSTEXTSIZE = 512;
+// The progress window is a toolkit window.
+using kq_twinboxprogress = kq_twbwindow;
 
-struct kq_twinboxprogress {
-    int32_t open;    // between install and uninstall
-    int32_t value;   // last value shown, in 256ths
-    int32_t nbshown; // updates since the window opened
-    char text[KQ_WINBOX_PROGRESSTEXTSIZE];
-};
-
-// Opens the one progress window ((-1, -1) is the default place) and answers it.
+// Opens window "Progress" at x, y ((-1, -1) centres it) and answers it; null while the toolkit is
+// off. Hook "kq_winbox_installprogresscb" (cells 0 x, 1 y), run as a pointer function.
 kq_twinboxprogress* kq_winbox_installprogress(int x, int y);
-// Shows the text and a bar of value / 256; the mode is the bar's style (callers pass 2).
-void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int mode, int value);
+// Shows the text and a bar of fraction / 256 (0 .. 256), with the newest console rows; in console
+// mode the per cent and the text are printed too. A null window draws nothing. The style goes to
+// the hook only (cells 0 window, 1 text, 2 style, 3 fraction).
+void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int style, int fraction);
+// Closes the window. Hook cell 0: the window.
 void kq_winbox_uninstallprogress(kq_twinboxprogress* window);
 
-// Called with every update shown while set (null: none).
+// Test hook: called with every update, the window's or not (null: none).
 using kq_twinboxprogressobserver = void (*)(const char* text, int value);
 void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer);

@@ -4,6 +4,10 @@
 #include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
+#include "engine/toolkit/kq_winbox_file.h"
+#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -74,6 +78,25 @@ void kq_gwinbox_windowcreatevscrollerressource(kq_twbwindow* window, const char*
                                              step, winbox_bound(value), winbox_bound(inertia), shortcut);
 }
 
+// The list entry's id and colour, zeros out of range. The text argument is not written: a script
+// string cannot receive it. The entry itself stays as it is, so later dialogs answer its index.
+void kq_gwinbox_getselect(int index, int32_t* id, const char*, int32_t* color)
+{
+    const kq_twinboxselect* entry = kq_winbox_getselectentry(index);
+    *id = entry ? entry->id : 0;
+    *color = entry ? static_cast<int32_t>(entry->color) : 0;
+}
+
+int kq_gwinbox_getnbtreeselect(kq_twinboxtree* tree) { return tree->count; }
+
+// The tree entry's id and depth, zeros out of range; the text argument is not written.
+void kq_gwinbox_gettreeselect(kq_twinboxtree* tree, int index, int32_t* id, const char*, int32_t* depth)
+{
+    const bool inside = index >= 0 && index < tree->count;
+    *id = inside ? tree->entry[index].id : 0;
+    *depth = inside ? tree->entry[index].depth : 0;
+}
+
 // Installation, colours, fonts, printers, input lines and menus.
 const kq_tzadbinding winbox_basebindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_winbox_ginstall", kq_gwinbox_ginstall),
@@ -111,6 +134,42 @@ const kq_tzadbinding winbox_basebindings[] = {
     KQ_ZAD_BIND(kq_winbox_rollmenu),
     KQ_ZAD_BIND(kq_winbox_menu),
     KQ_ZAD_BIND(kq_winbox_menudynamic),
+};
+
+// The file selector and the standard dialogs.
+const kq_tzadbinding winbox_dialogbindings[] = {
+    KQ_ZAD_BIND(kq_winbox_fileselect),
+    KQ_ZAD_BIND(kq_winbox_system),
+    KQ_ZAD_BIND(kq_winbox_request),
+    KQ_ZAD_BIND(kq_winbox_installprogress),
+    KQ_ZAD_BINDOBJECT(kq_winbox_progress),
+    KQ_ZAD_BINDOBJECT(kq_winbox_uninstallprogress),
+    KQ_ZAD_BIND(kq_winbox_screenselect),
+};
+
+// The selection list and trees, then the colour chooser.
+const kq_tzadbinding winbox_selectbindings[] = {
+    KQ_ZAD_BIND(kq_winbox_addselect),
+    KQ_ZAD_BIND(kq_winbox_getnbselect),
+    KQ_ZAD_BINDAS("kq_winbox_getselect", kq_gwinbox_getselect),
+    KQ_ZAD_BIND(kq_winbox_select),
+    KQ_ZAD_BIND(kq_winbox_listselect),
+    KQ_ZAD_BIND(kq_winbox_freeselect),
+    KQ_ZAD_BIND(kq_winbox_createtreeselect),
+    KQ_ZAD_BINDOBJECT(kq_winbox_addtreeselect),
+    KQ_ZAD_BINDOBJECTAS("kq_winbox_getnbtreeselect", kq_gwinbox_getnbtreeselect),
+    KQ_ZAD_BINDOBJECTAS("kq_winbox_gettreeselect", kq_gwinbox_gettreeselect),
+    KQ_ZAD_BINDOBJECT(kq_winbox_treeselect),
+    KQ_ZAD_BINDOBJECT(kq_winbox_closetreeselect),
+    KQ_ZAD_BIND(kq_winbox_selectcolor),
+};
+
+// The value editors.
+const kq_tzadbinding winbox_modifybindings[] = {
+    KQ_ZAD_BIND(kq_winbox_modify),
+    KQ_ZAD_BIND(kq_winbox_stringmodify),
+    KQ_ZAD_BIND(kq_winbox_idmodify),
+    KQ_ZAD_BIND(kq_winbox_passwordmodify),
 };
 
 // The console views.
@@ -192,9 +251,12 @@ int winbox_registeragain(kq_tgel* program, const kq_tzadbinding& row)
 int kq_winbox_ginstall(kq_tgel* program)
 {
     kq_zad_registerbindings(program, winbox_basebindings);
+    kq_zad_registerbindings(program, winbox_dialogbindings);
     kq_console_ginstall(program);
     kq_zad_registerbindings(program, winbox_consolbindings);
+    kq_zad_registerbindings(program, winbox_selectbindings);
     kq_zad_registerbindings(program, winbox_windowbindings);
+    kq_zad_registerbindings(program, winbox_modifybindings);
     kq_winbox_texteditorginstall(program);
     // Without a program every registration answers -1 and the registry keeps each name once.
     return program ? winbox_registeragain(program, winbox_lastrow) : -1;

@@ -4,6 +4,7 @@
 
 #include "engine/kernel/kq_mouse.h"
 #include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -68,7 +69,8 @@ bool winbox_systemmenu(const twinboxpress& p)
         return chosen != 0 && chosen == kq_winbox_getmenu(menu, WINBOX_SYSTEMTITLE, entry);
     };
     const bool close = is("Close");
-    // "System" and "Options" open the system and option dialogs once the toolkit has them.
+    // "Options" opens the engine's option dialog once the engine has it.
+    if (is("System")) kq_winbox_system();
     if (is("Consol")) kq_winbox_consol(-1, -1);
     if (close) kq_mouse_setleftbutton(WINBOX_HELD);
     kq_winbox_freemenu(menu);

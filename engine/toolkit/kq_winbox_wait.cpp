@@ -29,13 +29,19 @@ bool winbox_freshpress()
 
 } // namespace
 
-int kq_winbox_waitinput(int* key)
+int kq_winbox_pointerframe()
 {
     const int x = kq_mouse_getposx();
     const int y = kq_mouse_getposy();
     kq_mouse_displaydynamic();
+    return kq_mouse_getposx() != x || kq_mouse_getposy() != y || winbox_freshpress();
+}
+
+int kq_winbox_waitinput(int* key)
+{
+    const int moved = kq_winbox_pointerframe();
     *key = kq_keyboard_inkey();
-    return kq_mouse_getposx() != x || kq_mouse_getposy() != y || winbox_freshpress() || *key != 0;
+    return moved || *key != 0;
 }
 
 int kq_winbox_waitframe(const char* window, int active)

@@ -89,7 +89,7 @@ deleteindexedfield insertgrapheditor deletegrapheditor copygrapheditor editgraph
 getindexedgrapheditor setindexedgrapheditor deleteindexedgrapheditor textureeditor edittexture buildworld3d
 loadworld3d saveworld3d saveasworld3d convertworld3dtoscn3d mergeworld3duserdata generateworld3dgeom
 testworld3d closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d testscn3d
-launchscn3dtools closescn3d selectshortnamedrender selectnamedrender scn3dsetname scn3dinsertcamera
+launchscn3dtools closescn3d scn3dsetname scn3dinsertcamera
 scn3ddeletecamera scn3drecordcamera scn3dkillframe scn3dscale scn3dweld scn3doptimizeface scn3dinsertoctree
 scn3ddeleteoctree scn3daddambient scn3dmulambient scn3daddomni scn3dsmoothlight scn3dclearlight
 scn3dtrianglify scn3dngonify scn3dgenerategeom scn3drender scn3dobj3dselectcurrent scn3dobj3dselect
@@ -106,7 +106,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 20u);
+    ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }

@@ -90,8 +90,10 @@ TEST_F(RenderModeScript, NamesAreBoundAndWriteIntoTheScriptsText)
     const std::vector<KqScriptName> names = {
         {"kq_baseed_getrendershortnameindex", KQ_GEL_INT},
         {"kq_baseed_getindexedrendershortname", KQ_GEL_INT},
+        {"kq_baseed_selectshortnamedrender", KQ_GEL_INT},
         {"kq_baseed_getrendernameindex", KQ_GEL_INT},
         {"kq_baseed_getindexedrendername", KQ_GEL_INT},
+        {"kq_baseed_selectnamedrender", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(registermodes, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(registermodes), kq_namesof(names));

@@ -78,6 +78,31 @@ protected:
                                     KQ_WINBOX_FONTFIXED);
     }
 
+    // Where a window of sizex x sizey units centred on the screen puts content pixel (x, y), and
+    // its close button.
+    static int centredx(int sizex, int x)
+    {
+        const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
+        return ((kq_screen_getsizex() - 2 * sizex) >> 1) + border + x;
+    }
+    static int centredy(int sizey, int y)
+    {
+        const int header = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON]);
+        return ((kq_screen_getsizey() - 2 * sizey - header) >> 1) + header + y;
+    }
+    // Desk lines: the pointer at (x, y) in the frame before, then a left press there.
+    static std::string press(int frame, int x, int y)
+    {
+        const std::string at = " desk pointer " + std::to_string(x) + " " + std::to_string(y);
+        return std::to_string(frame - 1) + at + "\n" + std::to_string(frame) + at + " buttons left\n";
+    }
+    static std::string pressclose(int frame, int sizex, int sizey)
+    {
+        const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
+        const int header = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON]);
+        return press(frame, centredx(sizex, 2 * sizex + border - 3), centredy(sizey, 5 - header));
+    }
+
     static uint16_t pixel(int x, int y)
     {
         return kq_le_get16(reinterpret_cast<const uint8_t*>(kq_screen_getbuffer()) + 2 * (y * kq_screen_getsizex() + x));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox_window.h"
 #include "tests/engine/toolkit/kq_winbox_fixture.h"
 
@@ -151,8 +152,14 @@ TEST_F(WinboxMenu, FreeingAMenuReleasesEverything)
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
 }
 
+int systemdialogs;
+int system_hook(kq_tgelcontainer*, kq_tplugin*) { return ++systemdialogs; }
+
 TEST_F(WinboxMenu, ABarClickOpensTheTitleUnderThePointer)
 {
+    // The system corner opens the system dialog, which its hook stands for here.
+    kq_plugin_callbackinsert("kq_winbox_systemcb", system_hook);
+    use([] {}, kq_plugin_callbackfree);
     kq_winbox_addmenu(menu, "File", "Open");
     kq_winbox_addmenu(menu, "File", "Save");
     pattern();
@@ -175,6 +182,7 @@ TEST_F(WinboxMenu, ABarClickOpensTheTitleUnderThePointer)
         EXPECT_EQ(kq_winbox_menudynamic(menu), c.code) << c.x << "," << c.y;
         EXPECT_EQ(ptr_twinbox.menupage, 0);
     }
+    EXPECT_EQ(systemdialogs, 1);
 }
 
 // Without font 2 the bar lays out no slots: one title a page, and a window's bar shows none.

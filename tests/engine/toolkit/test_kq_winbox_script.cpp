@@ -53,12 +53,9 @@ windoweditor
 memoryedit
 )";
 
-// Rows of dialogs, selection lists and editors still to come.
+// Rows of the editors still to come.
 const char* const winbox_tocome = R"(
-fileselect system request installprogress progress uninstallprogress screenselect
-addselect getnbselect getselect select listselect freeselect createtreeselect addtreeselect getnbtreeselect
-gettreeselect treeselect closetreeselect field selectcolor modify stringmodify idmodify passwordmodify
-texteditorcreatetreeselect texteditor windoweditor memoryedit
+field texteditorcreatetreeselect texteditor windoweditor memoryedit
 )";
 
 class WinboxScript : public KqWinboxTest {
@@ -81,7 +78,7 @@ TEST_F(WinboxScript, TheNamesSoFarAreRegisteredInTheirOrder)
     std::vector<std::string> alltexts, texts;
     ASSERT_EQ(kq_listednames("kq_winbox_", winbox_allnames, "", alltexts).size(), 153u);
     const std::vector<KqScriptName> names = kq_listednames("kq_winbox_", winbox_allnames, winbox_tocome, texts);
-    ASSERT_EQ(names.size(), 124u);
+    ASSERT_EQ(names.size(), 148u);
     EXPECT_EQ(kq_unboundnames(kq_winbox_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_winbox_ginstall), kq_namesof(names));
 }

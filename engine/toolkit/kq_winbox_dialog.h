@@ -1,0 +1,35 @@
+// The toolkit's standard dialogs: system information, a yes/no request, the screen-mode chooser,
+// the value editors and the colour chooser. Each is modal and leaves no window behind; each but the
+// screen-mode chooser can be replaced by a plug-in hook ("kq_winbox_<name>cb"), which then gets the
+// arguments in the registry's parameter cells and answers for the dialog.
+#pragma once
+
+#include <cstdint>
+
+struct kq_twbwindow;
+
+// Memory figures, the screen and the machine; reopens after the screen chooser and the console
+// window until "Ok" or a close.
+void kq_winbox_system();
+// 0 for "Ok", -1 for "Cancel" (also when nobody answers); a close from the frame does not end it.
+// In console mode "Ok." is printed and 0 answered at once. Hook cells: 0 text, 1 x, 2 y.
+int kq_winbox_request(const char* text, int x, int y);
+// The chosen screen mode's index, or -1.
+int kq_winbox_screenselect(int x, int y);
+// Value editors: they edit a copy and write it back when they end. Hook cells: 0 title, 1 value,
+// 2 minimum, 3 maximum, 4 x, 5 y, the value read back from cell 1.
+void kq_winbox_modify(const char* title, int32_t* value, int minimum, int maximum, int x, int y);
+void kq_winbox_floatmodify(const char* title, float* value, float minimum, float maximum, int x, int y);
+// Buffers of 512 bytes. Hook cells: 0 title, 1 buffer, 2 x, 3 y.
+void kq_winbox_stringmodify(const char* title, char* buffer, int x, int y);
+void kq_winbox_passwordmodify(const char* title, char* buffer, int x, int y);
+// A 32-bit mask of collision or group ids. Hook cells: 0 title, 1 id, 2 x, 3 y, the id read back.
+void kq_winbox_idmodify(const char* title, int32_t* id, int x, int y);
+// Moves the four channels (0 .. 255) towards the colour chosen. Hook cells 0 to 3: the pointers.
+void kq_winbox_selectcolor(int32_t* alpha, int32_t* red, int32_t* green, int32_t* blue);
+
+// The newest eight console rows in the window's "Consol" box, the console view set to them.
+void kq_winbox_dialogconsolrows(kq_twbwindow* window);
+// The width in units of a memory gauge's white, free part: 250 - f, f = 250 x used / total
+// (truncated); an empty total shows nothing used.
+int kq_winbox_gaugefree(uint32_t used, uint32_t total);
