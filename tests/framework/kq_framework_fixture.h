@@ -45,8 +45,8 @@ inline std::string kq_fieldtext(std::initializer_list<std::pair<const char*, std
     return text;
 }
 
-// A picture of one colour with a darker disc in the middle, as a blob-shadow atlas.
-inline kq_tbitmap* kq_blobpicture(const char* name, int side, std::array<uint8_t, 3> ground)
+// A picture of one colour, with a dark disc in the middle for a blob-shadow atlas.
+inline kq_tbitmap* kq_blobpicture(const char* name, int side, std::array<uint8_t, 3> ground, bool disc = true)
 {
     kq_tbitmap* picture = kq_bitmap_create(name, side, side, 24);
     uint8_t* p = kq_bitmap_getpicture(picture);
@@ -54,10 +54,42 @@ inline kq_tbitmap* kq_blobpicture(const char* name, int side, std::array<uint8_t
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x, p += 3) {
             const float dx = x + 0.5f - r, dy = y + 0.5f - r;
-            const bool inside = dx * dx + dy * dy < r * r * 0.6f;
+            const bool inside = disc && dx * dx + dy * dy < r * r * 0.6f;
             for (int c = 0; c < 3; ++c) p[c] = inside ? 20 : ground[c];
         }
     return picture;
+}
+
+// The floor sector "sector_null": "Orvalis_Plancher" at y = 0.
+inline kq_tscn3d* kq_floorscene()
+{
+    kq_tscn3d* floor = kq_scn3d_new();
+    kq_scn3d_setname(floor, "sector_null");
+    const int material = kq_scn3d_insertmaterial3d(floor, kq_blobpicture("Orvalis_Plancher", 8, {150, 150, 140}, false), 1);
+    kq_scn3d_insertobj3d(floor, "floor", 0, 0, 0);
+    const float c[4][3] = {{-2000, 0, -2000}, {2000, 0, -2000}, {2000, 0, 2000}, {-2000, 0, 2000}};
+    const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
+    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+    for (int k = 0; k < 4; ++k) kq_render_whitecorner(c[k][0], c[k][1], c[k][2], uv[k][0], uv[k][1]);
+    kq_render_abort();
+    kq_scn3d_insertobj3dsimpleface(floor, 0, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 0);
+    kq_scn3d_check(floor);
+    return floor;
+}
+
+// A level file on the disc: a world of the floor sector, and the level pictures given.
+inline void kq_writelevel(const KqTempDir& disc, const char* file, std::initializer_list<kq_tbitmap*> pictures)
+{
+    kq_tbase* level = kq_base_new();
+    kq_tworld3d* room = kq_world3d_new("Room");
+    kq_world3d_insertsector(room, kq_floorscene());
+    kq_base_insertworld3d(level, room);
+    for (kq_tbitmap* picture : pictures) kq_base_insertbitmap(level, picture);
+    kq_filememory_directcreate("level.wld");
+    kq_base_save(level, "level.wld");
+    disc.write(file, kq_memoryfilebytes("level.wld"));
+    kq_filememory_uninstall("level.wld");
+    kq_base_free(level);
 }
 
 class KqFrameworkTest : public KqModuleTest {
@@ -88,35 +120,8 @@ protected:
 
     void write(const std::string& name, const std::string& text) const { disc.write(name, text); }
 
-    // A level file: a world whose sector "sector_null" is a floor of "Orvalis_Plancher" at y = 0,
-    // and the level pictures named.
     void writelevel(const char* file, std::initializer_list<kq_tbitmap*> pictures) const
     {
-        kq_tbase* level = kq_base_new();
-        kq_tworld3d* room = kq_world3d_new("Room");
-        kq_world3d_insertsector(room, floorscene());
-        kq_base_insertworld3d(level, room);
-        for (kq_tbitmap* picture : pictures) kq_base_insertbitmap(level, picture);
-        kq_filememory_directcreate("level.wld");
-        kq_base_save(level, "level.wld");
-        write(file, kq_memoryfilebytes("level.wld"));
-        kq_filememory_uninstall("level.wld");
-        kq_base_free(level);
-    }
-
-    static kq_tscn3d* floorscene()
-    {
-        kq_tscn3d* floor = kq_scn3d_new();
-        kq_scn3d_setname(floor, "sector_null");
-        const int material = kq_scn3d_insertmaterial3d(floor, kq_blobpicture("Orvalis_Plancher", 8, {150, 150, 140}), 1);
-        kq_scn3d_insertobj3d(floor, "floor", 0, 0, 0);
-        const float c[4][3] = {{-2000, 0, -2000}, {2000, 0, -2000}, {2000, 0, 2000}, {-2000, 0, 2000}};
-        const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
-        kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-        for (int k = 0; k < 4; ++k) kq_render_whitecorner(c[k][0], c[k][1], c[k][2], uv[k][0], uv[k][1]);
-        kq_render_abort();
-        kq_scn3d_insertobj3dsimpleface(floor, 0, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 0);
-        kq_scn3d_check(floor);
-        return floor;
+        kq_writelevel(disc, file, pictures);
     }
 };
