@@ -70,9 +70,10 @@ public:
     virtual void DrawLoadingScreenData() {}
 
     int GetMaterialIndex(const char* name);
+    // The configuration file's keys, the first step of Load after its hook.
+    void ReadConfiguration();
 
 private:
-    void ReadConfiguration();
     void NameLevelFile();
     void LoadLevel();
     // Each false when the load stops there.

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
+#include "engine/render/kq_render.h"
 #include "engine/level/kq_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_sprite.h"
@@ -174,6 +176,63 @@ TEST_F(MiniGameTest, EmptySpriteSetPathStopsTheLoad)
     write("config/G/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"}, {"SPRITESET_PATH", ""}, {"1", "One"}}));
     TestGame* game = load("g.cfg");
     EXPECT_TRUE(game->m_ShadowManager.m_sSpriteName.buffer[0] == '\0') << "the shadow is never loaded";
+}
+
+// The blob shadow as the decal it lays: corners (world, in drawing order), their texture
+// coordinates and the shader, as staged for the 3D engine.
+struct Decal {
+    std::vector<std::array<float, 5>> corners; // x, y, z, u, v
+    int material, alpha, render;
+};
+
+Decal staged()
+{
+    Decal decal{};
+    for (int i = 0; i < ptr_teng3d->nbstagedvertex; ++i) {
+        const kq_teng3dvertex& c = ptr_teng3d->clipbufferb[i];
+        decal.corners.push_back({c.x, c.y, c.z, c.u[0], c.v[0]});
+    }
+    const kq_teng3dshader& shader = ptr_trenderdirect->shader[0];
+    decal.material = shader.material;
+    decal.alpha = shader.alpha;
+    decal.render = shader.render;
+    return decal;
+}
+
+TEST_F(MiniGameTest, BlobShadowGrowsAndFadesWithHeight)
+{
+    writeroom();
+    write("g.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/G"}, {"ShadowSprite", ""}}));
+    write("config/G/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"}, {"SPRITESET_PATH", "s/"},
+                                                   {"SPRITESET_EXT", ".cfg"}, {"1", "Shadow"}}));
+    write("s/Shadow.cfg", kq_fieldtext({{"SpriteCount", "1"}, {"TextureSize", "64"}, {"TextureName", "Atlas"},
+                                        {"SpriteName0", "ShadowSprite"}, {"Sprite0", "16,8,32,16"}}));
+    TestGame* game = load("g.cfg");
+    game->Install();
+    ASSERT_NE(game->m_ShadowManager.m_pShadowSprite, nullptr) << "an empty name takes \"ShadowSprite\"";
+    const int material = game->GetMaterialIndex("Atlas");
+    const struct {
+        int mode;
+        float pointy;
+        float size; // the decal's side for a shadow of size 100
+        float y;
+        int alpha;
+    } cases[] = {{1, 0.0f, 100.0f, -1.0f, 255},     {1, -150.0f, 200.0f, -1.0f, 127}, {1, -300.0f, 300.0f, -1.0f, 0},
+                 {1, -450.0f, 300.0f, -1.0f, 0},    {0, -150.0f, 100.0f, -151.0f, 255}};
+    for (const auto& c : cases) {
+        game->m_ShadowManager.RenderShadow(*game->m_pBase, kq_vector3d(10.0f, c.pointy, 20.0f), 100.0f,
+                                           static_cast<WGShadowManager::_eProjectionMode>(c.mode), 0.0f, 0.0f);
+        const Decal decal = staged();
+        const float h = c.size / 2;
+        const std::vector<std::array<float, 5>> want = {{10 - h, c.y, 20 - h, 64 + 128, 32},
+                                                         {10 + h, c.y, 20 - h, 64, 32},
+                                                         {10 + h, c.y, 20 + h, 64, 32 + 64},
+                                                         {10 - h, c.y, 20 + h, 64 + 128, 32 + 64}};
+        EXPECT_EQ(decal.corners, want) << c.mode << " " << c.pointy;
+        EXPECT_EQ(decal.alpha, c.alpha) << c.mode << " " << c.pointy;
+        EXPECT_EQ(decal.material, material);
+        EXPECT_EQ(decal.render, 18);
+    }
 }
 
 TEST(UtilsTest, FieldsAnglesAndScale)
