@@ -4,12 +4,15 @@
 
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_packfile.h"
+#include "engine/script/kq_zad.h"
 #include "engine/render/kq_render.h"
 #include "engine/level/kq_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 #include "tests/framework/kq_framework_fixture.h"
+#include "tests/support/kq_zadasm.h"
 
 namespace {
 
@@ -176,6 +179,49 @@ TEST_F(MiniGameTest, EmptySpriteSetPathStopsTheLoad)
     write("config/G/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"}, {"SPRITESET_PATH", ""}, {"1", "One"}}));
     TestGame* game = load("g.cfg");
     EXPECT_TRUE(game->m_ShadowManager.m_sSpriteName.buffer[0] == '\0') << "the shadow is never loaded";
+}
+
+// A level script program with the class "saturate": its labels keep what the mini game hands
+// them, and display counts its runs.
+TEST_F(MiniGameTest, SaturationScriptGetsItsLevelAndDepth)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class saturate
+dim level,int
+dim depth,float
+dim shown,int
+label display
+  add shown,1
+  ret
+label setlevel
+  pop level
+  ret
+label setdepth
+  pop depth
+  ret
+)");
+    kq_filememory_directcreate("saturate.gel");
+    kq_zad_save(gel, "saturate.gel");
+    const std::string program = kq_memoryfilebytes("saturate.gel");
+    kq_filememory_uninstall("saturate.gel");
+    kq_zad_freelink(gel);
+    ASSERT_FALSE(program.empty());
+    kq_filememory_directcreate("saturate.gez");
+    kq_packfile_save("saturate.gez", "saturate", program.data(), 0, static_cast<int>(program.size()));
+    write("scripts/Test.gez", kq_memoryfilebytes("saturate.gez"));
+    kq_filememory_uninstall("saturate.gez");
+
+    writeroom();
+    write("g.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/G"},
+                                 {"ScriptFile", "scripts/Test.gez"}}));
+    TestGame* game = load("g.cfg");
+    game->Install();
+    ASSERT_NE(game->m_pSaturateScript, nullptr);
+    EXPECT_EQ(kq_zadasm_variable("saturate::level")->value.i, 200);
+    EXPECT_EQ(kq_zadasm_variable("saturate::depth")->value.f, kq_driver_getznearlimit() + 10.0f);
+    EXPECT_EQ(kq_driver_getznearlimit() + 10.0f, 26.0f);
+    game->Render();
+    game->Render();
+    EXPECT_EQ(kq_zadasm_variable("saturate::shown")->value.i, 2);
 }
 
 // The blob shadow as the decal it lays: corners (world, in drawing order), their texture
