@@ -5,6 +5,8 @@
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_joystick.h"
+#include "framework/wg_app.h"
+#include "framework/wg_timer.h"
 #include "platform/pad.h"
 #include "tests/framework/kq_framework_fixture.h"
 
@@ -117,6 +119,87 @@ TEST_F(InputTest, PointerSensorSwitchedPerRemote)
     EXPECT_FALSE(PADHostGetState().pointerenabled[0]);
     input->ControlWiiRemotePointer(0, 1);
     EXPECT_TRUE(PADHostGetState().pointerenabled[0]);
+}
+
+// The nunchuk of remote 0 at this acceleration in every sample, moving or still.
+void nunchukat(float x, float y, float z, float speed)
+{
+    for (KPADStatus& sample : ptr_tlowdriverglobal->kpadstatus[0]) {
+        sample.ex_status.fs.acc = {x, y, z};
+        sample.ex_status.fs.acc_speed = speed;
+    }
+}
+
+// One timer step of the application's update.
+void steptimers()
+{
+    for (int i = 0; i < g_pApp->m_pTimers->getnbcell(); ++i) (*g_pApp->m_pTimers->getcell(i))->Update();
+}
+
+// A shot lasts one frame, then its pause holds every new shot back for 0.2 s.
+TEST_F(InputTest, ShotThenPauseThenShotAgain)
+{
+    kq_sys_forcetimer(16.0f);
+    nunchukat(0.054f, -0.07f, 0.97f, 0.0f);
+    input->Update();
+    EXPECT_EQ(input->m_bWiishootInitFlag, 0) << "the first rest is the lean reference";
+    EXPECT_FALSE(input->m_pTimer->m_bIsCounting);
+
+    nunchukat(1.0f, 0.5f, 0.2f, 0.5f);
+    input->Update();
+    EXPECT_TRUE(input->m_pTimer->m_bIsCounting);
+    EXPECT_FLOAT_EQ(input->m_vWiishootDelta.x, 1.0f);
+    steptimers();
+    EXPECT_FALSE(input->m_pTimer->m_bIsCounting);
+    EXPECT_EQ(input->m_iJustShoot, 1);
+    EXPECT_FLOAT_EQ(input->m_fAccSpeed, 0.5f);
+
+    int frames = 0;
+    while (input->m_iJustShoot == 1 && frames < 30) {
+        input->Update();
+        EXPECT_FALSE(input->m_pTimer->m_bIsCounting) << "no shot while the pause counts";
+        steptimers();
+        ++frames;
+    }
+    // 0.2 s of 16 ms frames, the first counted in the walk that ended the shot.
+    EXPECT_EQ(frames, 12);
+    input->Update();
+    EXPECT_TRUE(input->m_pTimer->m_bIsCounting);
+    kq_sys_forcetimer(0.0f);
+}
+
+TEST_F(InputTest, LeanWinsWithFiveVotesAndNoTie)
+{
+    using L = WGInput::eLeanType;
+    const struct {
+        std::vector<L> history;
+        L result;
+    } cases[] = {
+        {{L::LEAN_FRONT, L::LEAN_FRONT, L::LEAN_FRONT, L::LEAN_FRONT, L::LEAN_FRONT}, L::LEAN_FRONT},
+        {{L::LEAN_LEFT, L::LEAN_LEFT, L::LEAN_LEFT, L::LEAN_LEFT, L::NO_LEAN, L::LEAN_LEFT, L::LEAN_BACK}, L::LEAN_LEFT},
+        {{L::LEAN_RIGHT, L::LEAN_RIGHT, L::LEAN_RIGHT, L::LEAN_RIGHT}, L::NO_LEAN},
+        {{L::LEAN_BACK, L::LEAN_BACK, L::LEAN_BACK, L::LEAN_BACK, L::LEAN_BACK, L::LEAN_RIGHT, L::LEAN_RIGHT,
+          L::LEAN_RIGHT, L::LEAN_RIGHT, L::LEAN_RIGHT},
+         L::NO_LEAN},
+    };
+    for (const auto& c : cases) {
+        std::fill(std::begin(input->m_iOrientationArray), std::end(input->m_iOrientationArray), L::NO_LEAN);
+        std::copy(c.history.begin(), c.history.end(), input->m_iOrientationArray);
+        EXPECT_EQ(input->CalculateLean(), c.result) << c.history.size();
+    }
+
+    // A still nunchuk leaning forward from its reference pose: each frame's vote enters at the
+    // front and the oldest leaves; five of them carry the vote.
+    std::fill(std::begin(input->m_iOrientationArray), std::end(input->m_iOrientationArray), L::NO_LEAN);
+    kq_sys_forcetimer(16.0f);
+    nunchukat(0.054f, -0.07f, 0.97f, 0.0f);
+    input->Update();
+    nunchukat(0.0f, -0.4f, 0.9f, 0.0f);
+    for (int i = 0; i < 6; ++i) input->Update();
+    EXPECT_EQ(input->m_iOrientationArray[0], L::LEAN_FRONT);
+    EXPECT_EQ(input->m_iOrientationArray[6], L::NO_LEAN);
+    EXPECT_EQ(input->m_iCurrentOrientation, L::LEAN_FRONT) << "the vote before the sixth frame had five";
+    kq_sys_forcetimer(0.0f);
 }
 
 } // namespace
