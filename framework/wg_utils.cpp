@@ -46,6 +46,7 @@ void utils_notfound(const char* name)
 // as the readers write it (no sign, no leading zero).
 int utils_keyindex(const char* key, const char* stem)
 {
+    if (key == nullptr) return -1;
     size_t n = 0;
     for (; stem[n] != '\0'; ++n)
         if (key[n] == '\0' || std::tolower(static_cast<unsigned char>(key[n])) !=

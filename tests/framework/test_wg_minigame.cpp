@@ -111,6 +111,16 @@ TEST_F(MiniGameTest, InstallSetsTheFloorShadowAndMakesThePerGameObjects)
     float x = 0, y = 0, z = 0;
     kq_base_getshadowpos(base, 0, &x, &y, &z);
     EXPECT_EQ(y, -1.0f);
+    // The global settings, as the last of each stands.
+    EXPECT_EQ((std::vector<int>(base->globalshadowplanecolor, base->globalshadowplanecolor + 4)),
+              (std::vector<int>{255, 125, 125, 125}));
+    EXPECT_EQ((std::vector<int>(base->globalshadowcolor, base->globalshadowcolor + 4)), (std::vector<int>{255, 64, 64, 64}));
+    EXPECT_EQ(base->globalshadowplanerender, 19);
+    EXPECT_EQ(base->globalshadowplanematerial, 2);
+    EXPECT_EQ(base->globalshadowprecision, 3.0f);
+    EXPECT_EQ(base->globalshadowdistancelod1, 0.0f);
+    EXPECT_EQ(base->globalshadowdistancelod2, 1000000.0f);
+    EXPECT_EQ(game->m_pSaturateScript, nullptr) << "no class saturate";
     EXPECT_EQ(kq_field_getnamedkeyint(kq_sys_getfield(), "render_shadow", -1), 1);
     EXPECT_GE(game->GetMaterialIndex("Atlas"), 0);
     EXPECT_EQ(game->GetMaterialIndex("NoSuchMaterial"), 0);
