@@ -118,6 +118,7 @@ void WGApp::AfterGameUninstall()
 void WGApp::LaunchMiniGame()
 {
     CreateMiniGame();
+    if (g_pMiniGame == nullptr) return;
     g_pMiniGame->Load();
     AfterGameLoad();
     g_pMiniGame->Install();

@@ -9,6 +9,7 @@
 #include "framework/wg_minigame.h"
 #include "framework/wg_timer.h"
 #include "platform/pad.h"
+#include "platform/vi.h"
 #include "tests/framework/kq_framework_fixture.h"
 
 namespace {
@@ -95,6 +96,15 @@ TEST_F(AppTest, PlusOpensAndClosesThePauseOnlyOnFreshPresses)
     EXPECT_EQ(firstchange(std::vector<int>(paused.begin() + closed, paused.end()), 1), -1);
     for (size_t f = 0; f < paused.size(); ++f) EXPECT_EQ(updated[f], !paused[f]) << f;
     EXPECT_EQ(updated[closed], 1) << "the frame that closes the pause updates the game";
+    EXPECT_EQ(g_pMiniGame, nullptr);
+}
+
+TEST_F(AppTest, NoMiniGameMadeRunsNoFrame)
+{
+    app->make = nullptr;
+    const uint32_t presented = VIHostGetState().flushcount;
+    app->LaunchMiniGame();
+    EXPECT_EQ(VIHostGetState().flushcount, presented);
     EXPECT_EQ(g_pMiniGame, nullptr);
 }
 

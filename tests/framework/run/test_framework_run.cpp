@@ -1,7 +1,8 @@
 // The framework end to end: the program starts as the game does, runs one mini game over a room
 // level from a disc folder with the remotes of an input script (PLUS at frames 30 and 60), draws a
 // blob shadow 150 above the fixed ground and quits with code 0 at frame 90. CTest runs it with
-// KQ_FRAMEDIR and KQ_INPUT set.
+// KQ_FRAMEDIR and KQ_INPUT set. About 20 s under the sanitizers: two whole runs of 90 frames, each
+// frame drawn and written as a picture, which is what the test is about.
 #include <cstdlib>
 #include <string>
 #include <vector>
