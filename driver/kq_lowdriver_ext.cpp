@@ -12,6 +12,10 @@ namespace {
 
 enum : int {
     EXT_LASTCAPABILITY = 9,
+    EXT_POINTERX = 42, // 42, 44, 46, 48: x of remote 0 to 3; the odd ids their y
+    EXT_LASTPOINTER = 49,
+    EXT_SAMPLES = 50, // 50 to 53: the samples of remote 0 to 3
+    EXT_LASTSAMPLES = 53,
     EXT_RUMBLEON = 54,
     EXT_RUMBLEOFF = 55,
     EXT_HEAPMEM1 = 56,
@@ -19,6 +23,10 @@ enum : int {
     EXT_CLEARERRORCALLBACK = 58,
     EXT_DISCERRORCALLBACK = 59,
     EXT_SUSPENDREMOTES = 60,
+    EXT_REQUIREDREMOTES = 61,
+    EXT_REQUIREDNUNCHUKS = 62,
+    EXT_READREMOTESCALLBACK = 63,
+    EXT_REMOTEERRORCALLBACK = 64,
     EXT_MEMORYCARDERROR = 65,
     EXT_MEMORYCARDEXTENDEDERROR = 66,
     EXT_MEMORYCARDERRORCALLBACK = 67,
@@ -36,6 +44,7 @@ enum : int {
     EXT_HOMEALLOWED = 79,
     EXT_HOMENOSAVE = 80,
     EXT_PRELOADHOME = 81,
+    EXT_POINTERSOFF = 82,
     EXT_SPLASHSCREEN = 83,
     EXT_WAITRETRACE = 85,
     EXT_DEBUGMODE = 86,
@@ -75,6 +84,10 @@ int kq_lowdriver_extgetint(int id)
 {
     const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     if (id >= 1 && id <= EXT_LASTCAPABILITY) return 1;
+    if (id >= EXT_POINTERX && id <= EXT_LASTPOINTER) {
+        const int remote = (id - EXT_POINTERX) / 2;
+        return (id - EXT_POINTERX) % 2 == 0 ? g.padposx[remote] : g.padposy[remote];
+    }
     switch (id) {
     case EXT_MEMORYCARDERROR: return g.memorycarderror;
     case EXT_MEMORYCARDEXTENDEDERROR: return g.memorycardextendederror;
@@ -90,6 +103,7 @@ float kq_lowdriver_extgetfloat(int) { return 0.0f; }
 
 void* kq_lowdriver_extgetvoid(int id)
 {
+    if (id >= EXT_SAMPLES && id <= EXT_LASTSAMPLES) return ptr_tlowdriverglobal->kpadstatus[id - EXT_SAMPLES];
     switch (id) {
     case EXT_HEAPMEM1: return ptr_tlowdriverglobal->heapmem1;
     case EXT_HEAPMEM2: return ptr_tlowdriverglobal->heapmem2;
@@ -104,6 +118,21 @@ int kq_lowdriver_extsetint(int id, int value)
     case EXT_RUMBLEON: WPADControlMotor(value, 1); break;
     case EXT_RUMBLEOFF: WPADControlMotor(value, 0); break;
     case EXT_SUSPENDREMOTES: ext_setflag(KQ_LOWDRIVER_FLAG_REMOTESUSPENDED, value == 0); break;
+    case EXT_REQUIREDREMOTES:
+        // The remotes beyond those required are let go, so that their errors never stop the game.
+        g.paderrorenabled = value;
+        for (int remote = KQ_LOWDRIVER_NBREMOTE - 1; remote >= 1; --remote)
+            if (value <= remote) WPADDisconnect(remote);
+        break;
+    case EXT_REQUIREDNUNCHUKS: g.padrequirenunchuk = value; break;
+    case EXT_POINTERSOFF:
+        for (int remote = 0; remote < KQ_LOWDRIVER_NBREMOTE; ++remote) {
+            if (value & (1 << remote))
+                KPADDisableDPD(remote);
+            else
+                KPADEnableDPD(remote);
+        }
+        break;
     case EXT_CHECKFILES: ext_setparameter(1, value, false); break;
     case EXT_CHECKBYTES: ext_setparameter(0, value, false); break;
     case EXT_BANNERICONS:
@@ -129,6 +158,8 @@ int kq_lowdriver_extsetvoid(int id, void* pointer)
     case EXT_CLEARERRORCALLBACK: g.clearerrorcallback = reinterpret_cast<void (*)()>(pointer); break;
     case EXT_DISCERRORCALLBACK: g.dvderrorcallback = reinterpret_cast<void (*)(int)>(pointer); break;
     case EXT_MEMORYCARDERRORCALLBACK: g.memorycarderrorcallback = reinterpret_cast<void (*)()>(pointer); break;
+    case EXT_READREMOTESCALLBACK: g.readjoystickcallback = reinterpret_cast<void (*)()>(pointer); break;
+    case EXT_REMOTEERRORCALLBACK: g.paderrorcallback = reinterpret_cast<void (*)(int)>(pointer); break;
     case EXT_BANNERTITLE:
     case EXT_DELETESAVE: ext_setparameter(0, reinterpret_cast<kq_ptrint>(pointer), true); break;
     case EXT_BANNERCOMMENT: ext_setparameter(1, reinterpret_cast<kq_ptrint>(pointer), true); break;

@@ -184,6 +184,14 @@ void KPADDisableDPD(int32_t chan)
     if (pad_validchan(chan)) pad_global.host.pointerenabled[chan] = false;
 }
 
+int32_t WPADControlDpd(int32_t chan, uint32_t command, WPADCallback callback)
+{
+    int32_t result = WPADProbe(chan, nullptr) == WPAD_ERR_NO_CONTROLLER ? WPAD_ERR_NO_CONTROLLER : WPAD_ERR_NONE;
+    if (result == WPAD_ERR_NONE) pad_global.host.pointerenabled[chan] = command != WPAD_DPD_OFF;
+    if (callback) callback(chan, result);
+    return result;
+}
+
 const PADHostState& PADHostGetState() { return pad_global.host; }
 
 bool KPADHostLoadScript(const std::string& text, std::string& error) { return pad_loadtext(text, error); }

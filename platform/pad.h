@@ -96,6 +96,12 @@ void WPADDisconnect(int32_t chan);
 // With the pointer disabled the remote reports it off the screen.
 void KPADEnableDPD(int32_t chan);
 void KPADDisableDPD(int32_t chan);
+// Switches a remote's pointer sensor: WPAD_DPD_OFF, or on in one of the other modes. Answers
+// WPAD_ERR_NONE, or WPAD_ERR_NO_CONTROLLER for a remote that is not there; the callback, when
+// given, receives the channel and that result.
+enum : uint32_t { WPAD_DPD_OFF = 0, WPAD_DPD_STANDARD = 1, WPAD_DPD_EXTENDED = 3, WPAD_DPD_FULL = 5 };
+using WPADCallback = void (*)(int32_t chan, int32_t result);
+int32_t WPADControlDpd(int32_t chan, uint32_t command, WPADCallback callback);
 
 const PADHostState& PADHostGetState();
 // Loads an input script from text or from a file; its frame 0 is now. A script that cannot be

@@ -42,6 +42,59 @@ TEST_F(ExtensionTest, HeapsLanguageAndFlashResults)
     EXPECT_EQ(kq_lowdriver_extgetint(66), -12);
 }
 
+TEST_F(ExtensionTest, RemotePointersAndSamplesOfEachRemote)
+{
+    kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    for (int remote = 0; remote < 4; ++remote) {
+        g.padposx[remote] = 100 + remote;
+        g.padposy[remote] = 200 + remote;
+    }
+    for (int remote = 0; remote < 4; ++remote) {
+        EXPECT_EQ(kq_lowdriver_extgetint(42 + 2 * remote), 100 + remote) << remote;
+        EXPECT_EQ(kq_lowdriver_extgetint(43 + 2 * remote), 200 + remote) << remote;
+        EXPECT_EQ(kq_lowdriver_extgetvoid(50 + remote), g.kpadstatus[remote]) << remote;
+    }
+    EXPECT_EQ(kq_lowdriver_extgetvoid(54), nullptr);
+}
+
+TEST_F(ExtensionTest, RequiredRemotesLetTheOthersGo)
+{
+    const struct {
+        int value;
+        bool connected[4];
+    } cases[] = {{1, {true, false, false, false}}, {3, {true, true, true, false}}, {4, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        KPADHostClearScript();
+        KPADInit();
+        kq_lowdriver_extsetint(61, c.value);
+        EXPECT_EQ(ptr_tlowdriverglobal->paderrorenabled, c.value);
+        for (int remote = 0; remote < 4; ++remote)
+            EXPECT_EQ(WPADProbe(remote, nullptr) == WPAD_ERR_NONE, c.connected[remote]) << c.value << " " << remote;
+    }
+    kq_lowdriver_extsetint(62, 2);
+    EXPECT_EQ(ptr_tlowdriverglobal->padrequirenunchuk, 2);
+}
+
+TEST_F(ExtensionTest, PointerMaskAndRemoteCallbacks)
+{
+    kq_lowdriver_extsetint(82, 0b0101);
+    for (int remote = 0; remote < 4; ++remote)
+        EXPECT_EQ(PADHostGetState().pointerenabled[remote], remote % 2 == 1) << remote;
+    kq_lowdriver_extsetint(82, 0);
+    for (int remote = 0; remote < 4; ++remote) EXPECT_TRUE(PADHostGetState().pointerenabled[remote]) << remote;
+
+    void (*read)() = [] {};
+    void (*error)(int) = [](int) {};
+    kq_lowdriver_extsetvoid(63, reinterpret_cast<void*>(read));
+    kq_lowdriver_extsetvoid(64, reinterpret_cast<void*>(error));
+    EXPECT_EQ(ptr_tlowdriverglobal->readjoystickcallback, read);
+    EXPECT_EQ(ptr_tlowdriverglobal->paderrorcallback, error);
+    kq_lowdriver_extsetvoid(63, nullptr);
+    kq_lowdriver_extsetvoid(64, nullptr);
+    EXPECT_EQ(ptr_tlowdriverglobal->readjoystickcallback, nullptr);
+    EXPECT_EQ(ptr_tlowdriverglobal->paderrorcallback, nullptr);
+}
+
 TEST_F(ExtensionTest, BannerIconsAreClampedToOneToEight)
 {
     const struct {

@@ -109,6 +109,30 @@ TEST_F(RemoteTest, DroppedRemoteComesBackWithAButton)
     EXPECT_TRUE(PADHostGetState().motor[3]);
 }
 
+int32_t pad_dpdresult = 99;
+
+// The pointer sensor's switch: off and on again for a remote that is there, refused for one that
+// is not (or does not exist), the callback told the result.
+TEST_F(RemoteTest, PointerSensorSwitchesAndReports)
+{
+    script("0- 0 pointer 0 0\n0- 1 disconnect\n");
+    EXPECT_EQ(WPADControlDpd(0, WPAD_DPD_OFF, [](int32_t, int32_t result) { pad_dpdresult = result; }), WPAD_ERR_NONE);
+    EXPECT_EQ(pad_dpdresult, WPAD_ERR_NONE);
+    frames(1);
+    ASSERT_GE(read(0), 1);
+    EXPECT_EQ(samples[0].dpd_valid_fg, 0);
+    EXPECT_EQ(WPADControlDpd(0, WPAD_DPD_STANDARD, nullptr), WPAD_ERR_NONE);
+    frames(1);
+    ASSERT_GE(read(0), 1);
+    EXPECT_EQ(samples[0].dpd_valid_fg, 1);
+    for (int32_t chan : {1, 4, -1}) {
+        pad_dpdresult = 99;
+        EXPECT_EQ(WPADControlDpd(chan, WPAD_DPD_OFF, [](int32_t, int32_t result) { pad_dpdresult = result; }),
+                  WPAD_ERR_NO_CONTROLLER) << chan;
+        EXPECT_EQ(pad_dpdresult, WPAD_ERR_NO_CONTROLLER) << chan;
+    }
+}
+
 int pad_resets;
 int pad_powers;
 

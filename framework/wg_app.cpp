@@ -1,0 +1,186 @@
+#include "framework/wg_app.h"
+
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/eng3d/kq_eng3d.h"
+#include "engine/files/kq_field.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune.h"
+#include "engine/kernel/kq_keyboard.h"
+#include "engine/kernel/kq_profile.h"
+#include "engine/level/kq_base.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/sound/kq_sound.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_input.h"
+#include "framework/wg_minigame.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_timer.h"
+
+WGApp* g_pApp = nullptr;
+
+const char* const WGApp::g_sLanguageAvailable[LANGUAGE_COUNT] = {"fr", "sw", "it", "da", "sp",
+                                                                  "ge", "en", "nw", "pt", "du"};
+
+namespace {
+
+constexpr int APP_EXT_HEAPMEM1 = 56;
+constexpr int APP_EXT_CLEARERRORCALLBACK = 58;
+constexpr int APP_EXT_DISCERRORCALLBACK = 59;
+constexpr int APP_EXT_REQUIREDREMOTES = 61;
+constexpr int APP_EXT_REQUIREDNUNCHUKS = 62;
+constexpr int APP_EXT_REMOTEERRORCALLBACK = 64;
+constexpr uint32_t APP_ENG3DFLAGS = 304;
+constexpr int APP_SOUNDCACHE = 8;
+constexpr int APP_STREAMBLOCK = 4096;
+// Which kinds of texture the cache directory keeps, slots 0 to 7.
+constexpr int APP_TEXTUREMASKS[8] = {1, 1, 0, 1, 1, 1, 0, 1};
+
+// The start-up settings, made while the driver's first memory heap serves the engine.
+void app_startsettings()
+{
+    kq_tlowmemheap* previous = kq_lowmem_getprimaryheap();
+    kq_lowmem_setprimaryheap(static_cast<kq_tlowmemheap*>(kq_driver_extgetvoid(APP_EXT_HEAPMEM1)));
+    kq_sys_setdebugmode(0);
+    kq_profile_disable();
+    kq_material3d_setcachedtexturedirectory("textures_wii");
+    for (int slot = 0; slot < 8; ++slot) kq_material3d_setcachedtexturedirectorymask(slot, APP_TEXTUREMASKS[slot]);
+    kq_field_setnamedkeyint(kq_sys_getfield(), "render_highquality", 0);
+    kq_eng3d_setbackgroundcolor(100, 100, 100);
+    kq_sys_initrandom(kq_driver_getfasttimer());
+    kq_lowmem_setprimaryheap(previous);
+}
+
+} // namespace
+
+WGApp::WGApp()
+{
+    g_pApp = this;
+    m_fTimeFactor = 1.0f;
+    m_fTimeFactorGUI = 1.0f;
+    m_iExitRequested = 0;
+    m_pTimers = kq_xarraytemplate<WGTimer*>::create();
+
+    WGInput::getsingleton();
+
+    kq_driver_extsetint(APP_EXT_REQUIREDREMOTES, 0);
+    kq_driver_extsetvoid(APP_EXT_CLEARERRORCALLBACK, nullptr);
+    kq_driver_extsetvoid(APP_EXT_DISCERRORCALLBACK, nullptr);
+    kq_driver_extsetvoid(APP_EXT_REMOTEERRORCALLBACK, nullptr);
+    kq_driver_extsetint(APP_EXT_REQUIREDNUNCHUKS, 0);
+
+    app_startsettings();
+
+    m_pFPSTimer = new WGTimer();
+    m_pFPSTimer->Init(1.0f, 0, 0, "", 0, nullptr, nullptr, nullptr, nullptr);
+    m_pFPSTimer->Start();
+    m_pFPSTimer->m_sName.copy("FPSTimer");
+    m_iFPS = 0;
+    m_iFrameCount = 0;
+    m_iDebugPerfs = 0;
+    m_iLoadAllFromBase = 1;
+
+    kq_kestrune_installeng3d(APP_ENG3DFLAGS);
+    kq_keyboard_install();
+    kq_driver_settimer();
+    kq_sound_init();
+    kq_sound_setcachesize(APP_SOUNDCACHE);
+    kq_sound_setstreamblocksize(APP_STREAMBLOCK);
+}
+
+WGApp::~WGApp()
+{
+    kq_sound_reset();
+    kq_driver_resettimer();
+    kq_keyboard_uninstall();
+    kq_kestrune_uninstalleng3d();
+    // The sprite-set registry lives as long as the GUI: it goes with the application.
+    WGSpriteSetManager::deletesingleton();
+    WGInput::deletesingleton();
+    delete m_pFPSTimer;
+    m_pTimers->free();
+    m_pTimers = nullptr;
+    g_pApp = nullptr;
+}
+
+void WGApp::AfterGameLoad() {}
+
+void WGApp::AfterGameInstall()
+{
+    WGDebug::getsingleton();
+}
+
+void WGApp::AfterGameUninstall()
+{
+    WGDebug::deletesingleton();
+}
+
+void WGApp::LaunchMiniGame()
+{
+    CreateMiniGame();
+    if (g_pMiniGame == nullptr) return;
+    g_pMiniGame->Load();
+    AfterGameLoad();
+    g_pMiniGame->Install();
+    if (g_pMiniGame == nullptr) return;
+    g_pMiniGame->Start();
+
+    do {
+        WGMiniGame* game = g_pMiniGame;
+        if (WGInput::getsingleton()->GetButtonState(WGInput::BUTTON_PLUS) == WGInput::BUTTON_JUST_PRESSED) {
+            if (game->m_iPause == 1)
+                game->DisplayPause(0);
+            else if (game->IsGameFinished() == 0)
+                game->DisplayPause(1);
+        }
+        if (game->m_iPause == 0) game->Update();
+        Update();
+        StartManage();
+        Render();
+        EndManage();
+    } while (Flush() == -1);
+
+    WGInput::getsingleton()->Update();
+    g_pMiniGame->Uninstall();
+    delete g_pMiniGame;
+    AfterGameUninstall();
+}
+
+// With a game time factor other than 1, the engine's frame clock reads the scaled frame time.
+void WGApp::ForceGameTimer()
+{
+    if (m_fTimeFactor != 1.0f) kq_sys_forcetimer(static_cast<float>(kq_driver_gettimer()) * m_fTimeFactor);
+}
+
+void WGApp::Update()
+{
+    for (int i = 0; i < m_pTimers->getnbcell(); ++i) (*m_pTimers->getcell(i))->Update();
+    kq_sys_forcetimer(0.0f);
+    WGInput::getsingleton()->Update();
+    ForceGameTimer();
+    if (m_iDebugPerfs == 1) {
+        ++m_iFrameCount;
+        if (m_pFPSTimer->m_fTimeLeft <= 0.0f) {
+            m_iFPS = m_iFrameCount;
+            m_iFrameCount = 0;
+            m_pFPSTimer->Restart();
+        }
+        WGDebug::Print("%d FPS", m_iFPS);
+    }
+    kq_sys_forcetimer(0.0f);
+    ForceGameTimer();
+}
+
+void WGApp::Render()
+{
+    g_pMiniGame->Render();
+    WGDebug::getsingleton()->Update();
+}
+
+void WGApp::StartManage() { kq_base_startmanage(g_pMiniGame->m_pBase); }
+
+void WGApp::EndManage() { kq_base_endmanage(g_pMiniGame->m_pBase); }
+
+int WGApp::Flush() { return kq_base_flush(g_pMiniGame->m_pBase); }
+
+char* WGApp::GetLanguage() { return g_pApp->m_sLanguage.getstrbuffer(); }

@@ -1,0 +1,5 @@
+#include "framework/wg_debug.h"
+
+void WGDebug::Print(const char*, ...) {}
+
+void WGDebug::Update() {}

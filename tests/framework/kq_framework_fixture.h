@@ -1,0 +1,127 @@
+// The framework tests' fixture: a host folder as the disc, the driver and the engine started as
+// the game starts them, an application whose mini games the test makes, and the disc's files
+// (configuration files, a level with its floor and atlas) written by the engine's own writers.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_mem.h"
+#include "engine/files/kq_file.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_kestrune.h"
+#include "engine/level/kq_base.h"
+#include "engine/render/kq_render.h"
+#include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
+#include "framework/wg_app.h"
+#include "framework/wg_minigame.h"
+#include "platform/dvd.h"
+#include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_tempdir.h"
+#include "tests/support/kq_test_fixture.h"
+
+// An application whose next mini game is made by the test.
+class KqTestApp : public WGApp {
+public:
+    std::function<void()> make;
+    void CreateMiniGame() override
+    {
+        if (make) make();
+    }
+};
+
+// A field file's lines: key("value","") each.
+inline std::string kq_fieldtext(std::initializer_list<std::pair<const char*, std::string>> keys)
+{
+    std::string text;
+    for (const auto& [key, value] : keys) text += std::string(key) + "(\"" + value + "\",\"\")\n";
+    return text;
+}
+
+// A picture of one colour, with a dark disc in the middle for a blob-shadow atlas.
+inline kq_tbitmap* kq_blobpicture(const char* name, int side, std::array<uint8_t, 3> ground, bool disc = true)
+{
+    kq_tbitmap* picture = kq_bitmap_create(name, side, side, 24);
+    uint8_t* p = kq_bitmap_getpicture(picture);
+    const float r = side / 2.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x, p += 3) {
+            const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+            const bool inside = disc && dx * dx + dy * dy < r * r * 0.6f;
+            for (int c = 0; c < 3; ++c) p[c] = inside ? 20 : ground[c];
+        }
+    return picture;
+}
+
+// The floor sector "sector_null": "Orvalis_Plancher" at y = 0.
+inline kq_tscn3d* kq_floorscene()
+{
+    kq_tscn3d* floor = kq_scn3d_new();
+    kq_scn3d_setname(floor, "sector_null");
+    const int material = kq_scn3d_insertmaterial3d(floor, kq_blobpicture("Orvalis_Plancher", 8, {150, 150, 140}, false), 1);
+    kq_scn3d_insertobj3d(floor, "floor", 0, 0, 0);
+    const float c[4][3] = {{-2000, 0, -2000}, {2000, 0, -2000}, {2000, 0, 2000}, {-2000, 0, 2000}};
+    const float uv[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
+    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+    for (int k = 0; k < 4; ++k) kq_render_whitecorner(c[k][0], c[k][1], c[k][2], uv[k][0], uv[k][1]);
+    kq_render_abort();
+    kq_scn3d_insertobj3dsimpleface(floor, 0, 3, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 0);
+    kq_scn3d_check(floor);
+    return floor;
+}
+
+// A level file on the disc: a world of the floor sector, and the level pictures given.
+inline void kq_writelevel(const KqTempDir& disc, const char* file, std::initializer_list<kq_tbitmap*> pictures)
+{
+    kq_tbase* level = kq_base_new();
+    kq_tworld3d* room = kq_world3d_new("Room");
+    kq_world3d_insertsector(room, kq_floorscene());
+    kq_base_insertworld3d(level, room);
+    for (kq_tbitmap* picture : pictures) kq_base_insertbitmap(level, picture);
+    kq_filememory_directcreate("level.wld");
+    kq_base_save(level, "level.wld");
+    disc.write(file, kq_memoryfilebytes("level.wld"));
+    kq_filememory_uninstall("level.wld");
+    kq_base_free(level);
+}
+
+class KqFrameworkTest : public KqModuleTest {
+protected:
+    KqTempDir disc;
+    KqTestApp* app = nullptr;
+
+    void SetUp() override
+    {
+        DVDHostSetRoot(disc.path().c_str());
+        usedriver(48u << 20);
+        use([] { kq_kestrune_install(KQ_KESTRUNE_EMBEDDED); }, [] { kq_kestrune_uninstall(); });
+        use([] { kq_screen_setmode(1024, 768, 16, -1, ""); }, [] {});
+    }
+
+    // The application for the rest of the test; the heap must hold no more blocks after it than
+    // before it.
+    void startapp()
+    {
+        const int blocks = kq_lowmem_getnbusedblock();
+        use([this] { app = new KqTestApp(); },
+            [this, blocks] {
+                delete app;
+                app = nullptr;
+                EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks) << "blocks left on the heap";
+            });
+    }
+
+    void write(const std::string& name, const std::string& text) const { disc.write(name, text); }
+
+    void writelevel(const char* file, std::initializer_list<kq_tbitmap*> pictures) const
+    {
+        kq_writelevel(disc, file, pictures);
+    }
+};
