@@ -347,6 +347,8 @@ protected:
             }
         }
         std::vector<kq_tscn3d*> all = {scene(body, 0), scene(body, 1)};
+        // The sheets show the rest pose, not a trainee's idle.
+        for (kq_tscn3d* s : {all[0], all[1]}) kq_scn3d_freeanim(s);
         all.insert(all.end(), extras.begin(), extras.end());
         lightandinstall(all);
         kq_eng3d_flush();
