@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tools/datagen/audio/datagen_audio.h"
+#include "tools/datagen/body/datagen_animations.h"
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_gui.h"
@@ -36,7 +37,8 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"pictures", datagen_pictures_run},
     {"audio", datagen_audio_run},
     {"bodies", datagen_bodies_run},
-    {"animations", nothingyet},
+    {"animations", datagen_animations_runfemale},
+    {"maleanimations", datagen_animations_runmale},
     {"rooms", nothingyet},
     {"levels", nothingyet},
     {"thumbnails", nothingyet},

@@ -23,6 +23,7 @@
 #include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_golden.h"
 #include "tools/datagen/body/datagen_bodies.h"
+#include "tools/datagen/body/datagen_recipe.h"
 #include "tools/datagen/body/datagen_bodysheet.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/validate/datagen_validate.h"
@@ -170,13 +171,15 @@ TEST_F(DatagenBodiesTest, TheBodiesOfASexShareOneRig)
         kq_tscn3d* body = scene(load(l.names[0]), 0);
         ASSERT_NE(body, nullptr) << l.stem;
         const datagen_trig rig = datagen_rig_make(l.sex);
+        // The coach has no animation of her own; the trainees have their idle.
+        const int keys = l.kit >= 0 ? static_cast<int>(datagen_recipe_sample(datagen_recipe_standwait(), rig).size()) : 0;
         for (int s = 0; s < DATAGEN_NBSEGMENT; ++s) {
             kq_tobj3d* o = kq_scn3d_getnamedobj3d(body, DATAGEN_SEGMENTNAMES[s]);
             ASSERT_NE(o, nullptr) << l.stem << " " << DATAGEN_SEGMENTNAMES[s];
             EXPECT_EQ(o->posx, rig.pivot[s].x) << l.stem << " " << o->name;
             EXPECT_EQ(o->posy, rig.pivot[s].y) << l.stem << " " << o->name;
             EXPECT_EQ(o->posz, rig.pivot[s].z) << l.stem << " " << o->name;
-            EXPECT_EQ(o->nbquatern, 0) << "the rest pose is the pivots: " << l.stem << " " << o->name;
+            EXPECT_EQ(o->nbquatern, keys) << "the rest pose is the pivots: " << l.stem << " " << o->name;
             EXPECT_EQ(o->parent, -1) << "keys are absolute: " << l.stem << " " << o->name;
         }
         auto [earlier, added] = first.emplace(l.sex, body);
@@ -241,11 +244,20 @@ TEST_F(DatagenBodiesTest, FacesTurnOutwardAndBodiesStandOnTheFloorAtTheirHeight)
     }
 }
 
+// The trainees start with their idle as animation 0; the menu's clone from the European woman
+// replaces the others' animations with hers, keys shared.
 TEST_F(DatagenBodiesTest, ACloneAnimatesBothBodiesAlike)
 {
-    kq_tmodel* european = load("TraineeEuropeanWoman");
-    kq_tmodel* asian = load("TraineeAsianWoman");
-    european = kq_base_getnamedmodel(level, "TraineeEuropeanWoman");
+    for (const datagen_tlook& l : art.looks)
+        if (l.kit >= 0) {
+            kq_tmodel* trainee = load(l.names[0]);
+            ASSERT_NE(trainee, nullptr) << l.stem;
+            ASSERT_EQ(kq_skin_getnbanim(kq_model_getskin(trainee)), 1) << l.stem;
+            EXPECT_STREQ(kq_skin_getanimname(kq_model_getskin(trainee), 0), DATAGEN_STANDWAIT) << l.stem;
+        }
+    kq_tmodel* european = kq_base_getnamedmodel(level, "TraineeEuropeanWoman");
+    kq_tmodel* asian = kq_base_getnamedmodel(level, "TraineeAsianWoman");
+    const int idle = kq_scn3d_getnamedobj3d(scene(european, 0), ":Hips")->nbquatern;
     // Two keys per segment: the pivot, then the pivot moved and turned.
     kq_tscn3d* animation = kq_scn3d_new();
     const datagen_trig rig = datagen_rig_make(DATAGEN_FEMALE);
@@ -259,16 +271,17 @@ TEST_F(DatagenBodiesTest, ACloneAnimatesBothBodiesAlike)
     kq_scn3d_updatenbmaxanim(animation);
     kq_model_insertanim(european, animation, "Female_Stand_Wait");
     kq_model_cloneanim(european, asian);
-    ASSERT_EQ(kq_skin_getnbanim(kq_model_getskin(asian)), 1);
-    EXPECT_STREQ(kq_skin_getanimname(kq_model_getskin(asian), 0), "Female_Stand_Wait");
+    ASSERT_EQ(kq_skin_getnbanim(kq_model_getskin(asian)), 2);
+    EXPECT_STREQ(kq_skin_getanimname(kq_model_getskin(asian), 0), DATAGEN_STANDWAIT);
+    EXPECT_STREQ(kq_skin_getanimname(kq_model_getskin(asian), 1), "Female_Stand_Wait");
     kq_tscn3d* from = scene(european, 0);
     kq_tscn3d* to = scene(asian, 0);
     for (const char* name : DATAGEN_SEGMENTNAMES) {
         kq_tobj3d* a = kq_scn3d_getnamedobj3d(from, name);
         kq_tobj3d* b = kq_scn3d_getnamedobj3d(to, name);
-        ASSERT_EQ(a->nbquatern, 2) << name;
-        ASSERT_EQ(b->nbquatern, 2) << name;
-        for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(a->nbquatern, idle + 2) << name;
+        ASSERT_EQ(b->nbquatern, idle + 2) << name;
+        for (int k = 0; k < idle + 2; ++k) {
             kq_teng3dquatern ka{}, kb{};
             kq_obj3d_getindexedquaternanim(a, k, &ka);
             kq_obj3d_getindexedquaternanim(b, k, &kb);
@@ -334,6 +347,8 @@ protected:
             }
         }
         std::vector<kq_tscn3d*> all = {scene(body, 0), scene(body, 1)};
+        // The sheets show the rest pose, not a trainee's idle.
+        for (kq_tscn3d* s : {all[0], all[1]}) kq_scn3d_freeanim(s);
         all.insert(all.end(), extras.begin(), extras.end());
         lightandinstall(all);
         kq_eng3d_flush();

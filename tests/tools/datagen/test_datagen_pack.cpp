@@ -208,7 +208,7 @@ TEST(DatagenBuild, TheMusicTableReRunsOnlyTheStagesThatDependOnIt)
     EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/music.txt"),
               (std::set<std::string>{"audio", "blobs", "pack", "tables", "texts", "validate"}));
     EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/exercises.txt"),
-              (std::set<std::string>{"animations", "blobs", "pack", "tables", "texts", "thumbnails", "validate"}));
+              (std::set<std::string>{"animations", "blobs", "maleanimations", "pack", "tables", "texts", "thumbnails", "validate"}));
 }
 
 // Every stage of the program is a step of the build, so none is skipped by the build tool.

@@ -12,6 +12,7 @@
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "tools/datagen/body/datagen_animations.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_paint.h"
 #include "tools/datagen/stage.h"
@@ -150,12 +151,13 @@ kq_tscn3d* datagen_bodies_dumbbell(const datagen_tbodyart& art)
                               {picture(datagen_bodyart_metal(art.bar), "Haltere_Bar"), picture(datagen_bodyart_metal(art.plate), "Haltere_Plate")});
 }
 
-std::vector<std::string> datagen_bodies_modelbytes(kq_tscn3d* scene, const std::vector<std::string>& names)
+std::vector<std::string> datagen_bodies_modelbytes(kq_tscn3d* scene, const std::vector<std::string>& names, kq_tscn3d* idle)
 {
     kq_tbase* level = kq_base_new();
     kq_base_insertmodel(level, names.empty() ? "" : names[0].c_str());
     kq_tmodel* model = &level->model[level->nbmodel - 1];
     kq_model_insertskin(level, model, scene);
+    if (idle != nullptr) kq_skin_insertanim(kq_model_getskin(model), idle, DATAGEN_STANDWAIT);
     std::vector<std::string> files;
     for (const std::string& name : names) {
         kq_model_setname(model, name.c_str());
@@ -185,12 +187,19 @@ bool datagen_bodies_run(datagen_tcontext& context)
         return false;
     }
     checkpicturenames(art, context.errors);
-    auto savemodels = [&context](kq_tscn3d* scene, const std::vector<std::string>& names) {
-        const std::vector<std::string> files = datagen_bodies_modelbytes(scene, names);
+    auto savemodels = [&context](kq_tscn3d* scene, const std::vector<std::string>& names, kq_tscn3d* idle) {
+        const std::vector<std::string> files = datagen_bodies_modelbytes(scene, names, idle);
         for (size_t n = 0; n < names.size(); ++n) save(files[n], datagen_bodies_modelmember(names[n]), context);
     };
-    for (const datagen_tlook& look : art.looks) savemodels(datagen_bodies_scene(art, look), look.names);
-    savemodels(datagen_bodies_dumbbell(art), art.dumbbellnames);
+    for (const datagen_tlook& look : art.looks) {
+        // The trainees start their standing idle when they appear (animation 0); the coach's
+        // animations come from the files.
+        const datagen_trig rig = datagen_rig_make(look.sex);
+        kq_tscn3d* idle = look.kit >= 0 ? datagen_animations_scene(datagen_recipe_sample(datagen_recipe_standwait(), rig), rig) : nullptr;
+        savemodels(datagen_bodies_scene(art, look), look.names, idle);
+        kq_scn3d_free(idle);
+    }
+    savemodels(datagen_bodies_dumbbell(art), art.dumbbellnames, nullptr);
     for (datagen_tsex sex : {DATAGEN_FEMALE, DATAGEN_MALE})
         for (int k = 0; k < DATAGEN_NBKIT; ++k) {
             const std::string member = datagen_bodyart_kitmember(sex, k);

@@ -24,9 +24,10 @@ kq_tscn3d* datagen_bodies_scene(const datagen_tbodyart& art, const datagen_tlook
 kq_tscn3d* datagen_bodies_dumbbell(const datagen_tbodyart& art);
 constexpr char DATAGEN_DUMBBELLOBJECT[] = "Haltere";
 
-// The model files of a scene: the scene made the skin of a model in a scratch level and saved
-// under each name in turn (a file is empty when the writer failed). The scene is consumed.
-std::vector<std::string> datagen_bodies_modelbytes(kq_tscn3d* scene, const std::vector<std::string>& names);
+// The model files of a scene: the scene made the skin of a model in a scratch level, with the idle
+// animation (when given; it stays the caller's) as its animation 0, and saved under each name in
+// turn (a file is empty when the writer failed). The scene is consumed.
+std::vector<std::string> datagen_bodies_modelbytes(kq_tscn3d* scene, const std::vector<std::string>& names, kq_tscn3d* idle = nullptr);
 std::string datagen_bodies_modelmember(const std::string& name);
 
 bool datagen_bodies_run(datagen_tcontext& context);

@@ -5,6 +5,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "tools/datagen/audio/datagen_audio.h"
+#include "tools/datagen/body/datagen_animations.h"
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
@@ -62,6 +63,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"gui", datagen_gui_validate},
     {"pictures", datagen_pictures_validate},
     {"bodies", datagen_bodies_validate},
+    {"animations", datagen_animations_validate},
 };
 
 } // namespace
