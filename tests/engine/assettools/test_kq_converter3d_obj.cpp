@@ -1,6 +1,7 @@
 // Wavefront OBJ text: the reader's conventions and indices, polygons as fans, groups and material
 // names, the AXA file beside it, damaged files, the writer's lines, files laid out as modellers
-// write them read as an independent reading of them says, and a scene written and read again.
+// write them and files other tools wrote read as an independent reading of them says, and a scene
+// written and read again.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,6 +118,31 @@ public:
                         EXPECT_NEAR(got[g].faces[f].corner[c][k], expected[g].faces[f].corner[c][k], tolerance)
                             << got[g].name << " face " << f << " corner " << c << " value " << k;
         }
+    }
+
+    // The file's text read as its plain reading says, then converted without welding, polygon
+    // merging or centring, written and read again the same.
+    void expectreadasitstextsays(const std::string& name, const std::string& text)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(text.empty());
+        kq_timporter3d* record = obj(text, name);
+        ASSERT_NE(record, nullptr);
+        const std::vector<Group> expected = reference(text);
+        ASSERT_FALSE(expected.empty()) << "a file with faces";
+        expectsame(staged(record), expected, 0.0f);
+
+        const std::string base = "again_" + name;
+        file(base + ".axa", "axa_start()\nscene()\nscene_welding(0)\nscene_ngonify(0)\nscene_xyzcenter(0)\n"
+                            "scene_optimizationlevel(0)\nscene_lightraytracing(0)\n");
+        file(base, text);
+        kq_tscn3d* scene = keep(kq_converter3d_importobj(base.c_str()));
+        ASSERT_NE(scene, nullptr);
+        target(base + ".out");
+        ASSERT_EQ(kq_converter3d_exportobj(scene, (base + ".out").c_str()), 0);
+        kq_timporter3d* again = keep(converter3d_preimportobj((base + ".out").c_str()));
+        ASSERT_NE(again, nullptr);
+        expectsame(staged(again), expected, 0.005f); // texture coordinates written with five digits, cut
     }
 };
 
@@ -282,28 +308,21 @@ TEST_F(KqConverter3dObj, TheWriterNumbersPointsAndCornersAcrossObjects)
 
 TEST_F(KqConverter3dObjFiles, ModellersFilesReadAsTheirTextSays)
 {
-    for (const char* name : {"crate.obj", "spider.obj", "star.obj"}) {
-        SCOPED_TRACE(name);
-        const std::string text = fixture(name);
-        ASSERT_FALSE(text.empty());
-        kq_timporter3d* record = obj(text, name);
-        ASSERT_NE(record, nullptr);
-        const std::vector<Group> expected = reference(text);
-        expectsame(staged(record), expected, 0.0f);
+    for (const char* name : {"crate.obj", "spider.obj", "star.obj"})
+        expectreadasitstextsays(name, fixture(name));
+}
 
-        // Converted without welding, polygon merging or centring, written and read again.
-        const std::string base = std::string("again_") + name;
-        file(base + ".axa", "axa_start()\nscene()\nscene_welding(0)\nscene_ngonify(0)\nscene_xyzcenter(0)\n"
-                            "scene_optimizationlevel(0)\nscene_lightraytracing(0)\n");
-        file(base, text);
-        kq_tscn3d* scene = keep(kq_converter3d_importobj(base.c_str()));
-        ASSERT_NE(scene, nullptr);
-        target(base + ".out");
-        ASSERT_EQ(kq_converter3d_exportobj(scene, (base + ".out").c_str()), 0);
-        kq_timporter3d* again = keep(converter3d_preimportobj((base + ".out").c_str()));
-        ASSERT_NE(again, nullptr);
-        expectsame(staged(again), expected, 0.005f); // texture coordinates written with five digits, cut
+// Files other tools wrote (the build lists those found on the machine, separated by "|").
+TEST_F(KqConverter3dObjFiles, OtherToolsFilesReadAsTheirTextSays)
+{
+    std::istringstream paths(KQ_FOREIGN_OBJ_FILES);
+    int files = 0;
+    for (std::string path; std::getline(paths, path, '|'); files++) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        expectreadasitstextsays(path.substr(path.rfind('/') + 1), text);
     }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)
