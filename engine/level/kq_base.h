@@ -4,11 +4,12 @@
 // edited while it is not installed, installed as the one running level (main_tbase), managed and
 // drawn once a frame, uninstalled and freed.
 //
-// Facing: y grows downwards, so up is -y. A body is modelled with its front towards +z and its
-// right hand towards +x. At angle 0 an actor therefore faces +z: a camera at angle 0 looks along -z
-// with -x on the right of its picture, so the game's camera, placed on +z in front of its actors,
-// sees their faces with their right hand on the left of the picture. A custom matrix that mirrors
-// the body (a negative scale) shows it the right way out, its right hand on the right.
+// Facing: y grows downwards, so up is -y. At angle 0 an actor keeps its model's axes, and a camera
+// at angle 0 looks along -z with -x on the right of its picture. The game's bodies are modelled with
+// their front towards -z and their right hand towards -x, so the menu's camera, standing on -z and
+// turned half a turn, sees their faces with their right hand on the left of the picture. A custom
+// matrix that mirrors the body (a negative scale) shows it the right way out, its right hand on the
+// right.
 //
 // Collections: named lookups compare without case and answer the first match in array order;
 // index-of lookups compare pointers and answer 0 when absent (actors -1). Inserting into or deleting

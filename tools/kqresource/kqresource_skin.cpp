@@ -144,14 +144,19 @@ tkqcanvas thumb(bool vertical)
     return c;
 }
 
-// Hue across, from white at the top through the full colour to black at the bottom.
+// Hue across, from white at the top through the full colour to black at the bottom. The chooser
+// shows it at twice its size and lays its scrollers, inputs and pick area out to 698 x 418 pixels
+// of that, so the picture covers at least half of both.
 tkqcanvas colourpicker()
 {
-    tkqcanvas c(256, 256);
-    for (int x = 0; x < 256; ++x) {
-        tkqcolor h = hue(x * 6);
-        for (int y = 0; y < 256; ++y)
-            c.set(x, y, y < 128 ? kqresource_mix(WHITE, h, y * 2) : kqresource_mix(h, BLACK, (y - 128) * 2));
+    constexpr int SX = 352, SY = 212;
+    tkqcanvas c(SX, SY);
+    for (int x = 0; x < SX; ++x) {
+        tkqcolor h = hue(x * 1536 / SX);
+        for (int y = 0; y < SY; ++y) {
+            const int t = y * 512 / SY;
+            c.set(x, y, t < 256 ? kqresource_mix(WHITE, h, t) : kqresource_mix(h, BLACK, t - 256));
+        }
     }
     return c;
 }

@@ -1,8 +1,9 @@
-// Which way a body faces: at angle 0 an actor faces +z, towards the game's camera standing in front
-// of it, its right hand (red) on the left of the picture and its nose (yellow) in view; turned half
-// a turn it shows its back with the right hand on the right; mirrored by a custom matrix of negative
-// scale (the workout's reflections) it shows its face the right way out with the right hand on the
-// right. Golden frames of the three, and the markers' sides checked in the pictures.
+// Which way a body faces: a figure modelled facing +z, at angle 0, seen by a camera at angle 0
+// standing in front of it (the game's bodies face -z and its cameras turn half a turn), shows its
+// right hand (red) on the left of the picture and its nose (yellow); turned half a turn it shows its
+// back with the right hand on the right; mirrored by a custom matrix of negative scale (the
+// workout's reflections) it shows its face the right way out with the right hand on the right.
+// Golden frames of the three, and the markers' sides checked in the pictures.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
         const int n = placeactor("anna", model, 0, 0, 0);
         install();
         actor = &level->actor[n];
-        // The game's camera: in front of the actors on +z, at angle 0.
+        // A camera in front of the figure on +z, at angle 0.
         kq_base_setcamerapos(level, 0, -75, 110);
         frame();
     }
