@@ -18,11 +18,7 @@ constexpr char fuzzname[] = "fuzz.axa";
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    kq_fuzz_startengine();
-    kq_bitmap_install();
-    kq_sys_setfield(kq_field_new());
-    kq_kestrune_updateoption();
-    kq_sys_setdebugmode(0);
+    kq_fuzz_converterstart();
     kq_fuzz_converterseeds(kq_fuzz_corpusdir(*argc, *argv), fuzzname, kq_converter3d_exportaxa,
                            {"axa_start()\nscene_insertcameraangle(1,2,3,1e30,-1e30,nan)\n"
                             "material(\"m\")\nmaterial_animtexture(1,2,3,4)\nobject(\"o\",0,0,0)\n"

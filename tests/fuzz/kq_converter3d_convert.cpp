@@ -20,11 +20,7 @@ constexpr char fuzzname[] = "fuzz.axa";
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    kq_fuzz_startengine();
-    kq_bitmap_install();
-    kq_sys_setfield(kq_field_new());
-    kq_kestrune_updateoption();
-    kq_sys_setdebugmode(0);
+    kq_fuzz_converterstart();
     kq_fuzz_converterseeds(kq_fuzz_corpusdir(*argc, *argv), fuzzname, kq_converter3d_exportaxa,
                            {"axa_start()\nscene_ngonify(0)\nobject(\"bone\",0,1,0)\nobject_animangle(0,0,0,1,2,3)\n"
                             "object(\"skin\",0,0,0)\nvertex(0,0,0)\nvertex(1,0,0)\nvertex(0,1,0)\n"

@@ -20,11 +20,7 @@ constexpr char fuzzname[] = "fuzz.obj";
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    kq_fuzz_startengine();
-    kq_bitmap_install();
-    kq_sys_setfield(kq_field_new());
-    kq_kestrune_updateoption();
-    kq_sys_setdebugmode(0);
+    kq_fuzz_converterstart();
     kq_fuzz_converterseeds(kq_fuzz_corpusdir(*argc, *argv), fuzzname, kq_converter3d_exportobj,
                            {"# quads\nmtllib a.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
                             "g side\nusemtl brick\ns 1\nf 1/1/1 2/2/1 3/1/1 4/2/1\nf -4//1 -3//1 -2//1\ng\nf 1 2 3 4 1 2\n"});

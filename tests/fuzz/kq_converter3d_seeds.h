@@ -7,11 +7,25 @@
 #include <vector>
 
 #include "engine/assettools/kq_converter3d.h"
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/kernel/kq_kestrune.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_scn3d.h"
 #include "tests/support/kq_fuzzseeds.h"
+
+// The engine as the converters need it: pictures, the option keys at their defaults in a system
+// field, and no debug prints.
+inline void kq_fuzz_converterstart()
+{
+    kq_fuzz_startengine();
+    kq_bitmap_install();
+    kq_sys_setfield(kq_field_new());
+    kq_kestrune_updateoption();
+    kq_sys_setdebugmode(0);
+}
 
 inline kq_tscn3d* kq_fuzz_converterscene()
 {

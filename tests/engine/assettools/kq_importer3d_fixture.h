@@ -3,7 +3,9 @@
 // ends the record is freed and every heap block it took must be back.
 #pragma once
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
 #include "tests/support/kq_test_fixture.h"
 
 class KqImporter3dTest : public KqModuleTest {
@@ -78,3 +82,21 @@ public:
 
     static int count(kq_txarray* array) { return kq_xarray_getnbcell(array); }
 };
+
+// Red of each corner of the named object at these scene positions (a ring: |x| or |z| equal to
+// them): how the lights baked into a ground read under and around what stands on it.
+inline std::vector<int> kq_objectreds(kq_tscn3d* scene, const char* name, float x, float z, bool ring)
+{
+    std::vector<int> reds;
+    kq_tobj3d* object = kq_scn3d_getnamedobj3d(scene, name);
+    for (int f = 0; object && f < object->nbface; f++)
+        for (int k = 0; k < kq_obj3d_getnbpointface(object, f); k++) {
+            float px, py, pz;
+            kq_obj3d_getpointface(object, f, k, &px, &py, &pz);
+            const bool at = ring ? (std::abs(px) == x || std::abs(pz) == z) : (px == x && pz == z);
+            int32_t a, r, g, b;
+            kq_obj3d_getpointfacecolor(object, f, k, &a, &r, &g, &b);
+            if (at) reds.push_back(r);
+        }
+    return reds;
+}

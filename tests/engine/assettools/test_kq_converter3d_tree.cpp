@@ -92,23 +92,6 @@ light("lamp",0,-15,0,40,255,255,255)
 axa_end()
 )";
 
-// Red of each ground corner at these scene positions (a ring: |x| or |z| equal to them).
-std::vector<int> groundreds(kq_tscn3d* scene, float x, float z, bool ring)
-{
-    std::vector<int> reds;
-    kq_tobj3d* ground = kq_scn3d_getnamedobj3d(scene, "ground");
-    for (int f = 0; ground && f < ground->nbface; f++)
-        for (int k = 0; k < kq_obj3d_getnbpointface(ground, f); k++) {
-            float px, py, pz;
-            kq_obj3d_getpointface(ground, f, k, &px, &py, &pz);
-            const bool at = ring ? (std::abs(px) == x || std::abs(pz) == z) : (px == x && pz == z);
-            int32_t a, r, g, b;
-            kq_obj3d_getpointfacecolor(ground, f, k, &a, &r, &g, &b);
-            if (at) reds.push_back(r);
-        }
-    return reds;
-}
-
 TEST_F(KqConverter3dTree, AnObjFileWithItsAxaFileIsConvertedSavedReadAndDrawn)
 {
     text("tree.obj", treeobj());
@@ -127,7 +110,8 @@ TEST_F(KqConverter3dTree, AnObjFileWithItsAxaFileIsConvertedSavedReadAndDrawn)
     ASSERT_NE(scene, nullptr);
     EXPECT_STREQ(kq_scn3d_getname(scene), "tree");
     ASSERT_NE(kq_scn3d_getnamedobj3d(scene, "box"), nullptr);
-    const std::vector<int> under = groundreds(scene, 0, 0, false), open = groundreds(scene, 10, 10, true);
+    const std::vector<int> under = kq_objectreds(scene, "ground", 0, 0, false);
+    const std::vector<int> open = kq_objectreds(scene, "ground", 10, 10, true);
     ASSERT_FALSE(under.empty());
     ASSERT_FALSE(open.empty());
     for (int r : under)

@@ -100,23 +100,6 @@ end 0
     return s;
 }
 
-// Red of each floor corner at these scene positions.
-std::vector<int> floorreds(kq_tscn3d* scene, float x, float z, bool ring)
-{
-    std::vector<int> reds;
-    kq_tobj3d* floor = kq_scn3d_getnamedobj3d(scene, "floor");
-    for (int f = 0; floor && f < floor->nbface; f++)
-        for (int k = 0; k < kq_obj3d_getnbpointface(floor, f); k++) {
-            float px, py, pz;
-            kq_obj3d_getpointface(floor, f, k, &px, &py, &pz);
-            const bool at = ring ? (std::abs(px) == x || std::abs(pz) == z) : (px == x && pz == z);
-            int32_t a, r, g, b;
-            kq_obj3d_getpointfacecolor(floor, f, k, &a, &r, &g, &b);
-            if (at) reds.push_back(r);
-        }
-    return reds;
-}
-
 TEST_F(KqImporter3dYard, AScriptedYardIsConvertedSavedReadAndDrawn)
 {
     kq_tgel* gel = kq_importer3d_compile(yardscript());
@@ -137,7 +120,8 @@ TEST_F(KqImporter3dYard, AScriptedYardIsConvertedSavedReadAndDrawn)
     kq_tscn3d* scene = kq_scn3d_load(scenefile);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(kq_scn3d_getnamedobj3d(scene, "light_lamp"), nullptr);
-    const std::vector<int> under = floorreds(scene, 0, 0, false), open = floorreds(scene, 10, 10, true);
+    const std::vector<int> under = kq_objectreds(scene, "floor", 0, 0, false);
+    const std::vector<int> open = kq_objectreds(scene, "floor", 10, 10, true);
     ASSERT_FALSE(under.empty());
     ASSERT_FALSE(open.empty());
     for (int r : under)
