@@ -1,6 +1,7 @@
 // The lazily created singleton of the framework's and the game's managers: one object per class,
 // allocated zero-filled from the engine heap on first use and constructed there, so that members
 // its constructor leaves alone start at 0. Its owner deletes it; the next use makes a fresh one.
+// A constructor that throws gives its block back, and the next use tries again.
 #pragma once
 
 #include <new>
@@ -16,7 +17,13 @@ public:
     {
         if (s_singleton == nullptr) {
             void* block = kq_mem_clearallocdebug(sizeof(T), "kq_singleton", __LINE__);
-            s_singleton = new (block) T();
+            try {
+                // The global placement form: a class with its own operator new hides the placement one.
+                s_singleton = ::new (block) T();
+            } catch (...) {
+                kq_mem_deallocdebug(block, "kq_singleton", __LINE__);
+                throw;
+            }
         }
         return s_singleton;
     }

@@ -15,6 +15,21 @@ struct Manager : kq_singleton<Manager> {
     ~Manager() override { ++singleton_destroyed; }
 };
 
+int refusals_left;
+
+// Refuses to be made while refusals are left, as a manager does on a damaged table; it also has its
+// own operator new, as the framework's heap objects do.
+struct Refusing : kq_singleton<Refusing> {
+    Refusing()
+    {
+        if (refusals_left > 0) {
+            --refusals_left;
+            throw 1;
+        }
+    }
+    static void* operator new(std::size_t) = delete;
+};
+
 struct Cell {
     int id;
     float value;
@@ -42,6 +57,18 @@ TEST_F(SingletonTest, MadeZeroFilledOnFirstUseAndFreshAfterItsDeletion)
     Manager::deletesingleton();
     Manager::deletesingleton(); // nothing left to delete
     EXPECT_EQ(singleton_destroyed, 2);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
+}
+
+TEST_F(SingletonTest, ConstructorThatThrowsLeavesNoBlockAndTheNextUseTriesAgain)
+{
+    const int blocks = kq_lowmem_getnbusedblock();
+    refusals_left = 1;
+    EXPECT_THROW(Refusing::getsingleton(), int);
+    EXPECT_EQ(Refusing::peeksingleton(), nullptr);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
+    EXPECT_NE(Refusing::getsingleton(), nullptr);
+    Refusing::deletesingleton();
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
 }
 
