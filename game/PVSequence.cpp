@@ -128,7 +128,7 @@ void PVSequence::ChooseWarmUpExercises()
     if (!request->FilterByType(m_eExerciseType) || !request->FilterWarmUp()) return;
     // As many different exercises as the answer holds, at most three: each position is drawn again
     // until it is new.
-    const uint32_t count = request->GetAnswerCount() < SEQUENCE_DRAWS ? request->GetAnswerCount() : SEQUENCE_DRAWS;
+    const uint32_t count = std::min(request->GetAnswerCount(), SEQUENCE_DRAWS);
     uint32_t drawn[SEQUENCE_DRAWS];
     for (uint32_t n = 0; n < count; ++n) {
         uint32_t position = sequence_draw(request.get());

@@ -18,6 +18,7 @@ PVSessionManager::PVSessionManager()
 {
     for (PVSequence*& slot : m_pSequences) slot = nullptr;
     for (int& length : m_iLengthWorkout) length = 0;
+    m_iCurrentSequence = 0;
     m_iSequenceCnt = 0;
 }
 
