@@ -21,7 +21,8 @@ struct QuillDialogs {
     std::deque<std::string> paths;      // names the file selector picks (then none)
     std::deque<int> lists;              // choices of the list selectors (then Cancel)
     std::vector<std::string> asked;     // request texts, file selector filters, list entries
-    std::vector<std::string> modifies;  // titles of the value editors
+    std::deque<int> values;             // values the value editors answer (then the value offered)
+    std::vector<std::string> modifies;  // titles and offered values of the value editors
 };
 inline QuillDialogs quill_dialogs;
 
@@ -34,10 +35,14 @@ inline int quill_requesthook(kq_tgelcontainer*, kq_tplugin*)
     return answer;
 }
 
-// The value editors keep the value offered.
 inline int quill_modifyhook(kq_tgelcontainer*, kq_tplugin*)
 {
-    quill_dialogs.modifies.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0)));
+    quill_dialogs.modifies.emplace_back(std::string(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0))) +
+                                        " " + std::to_string(kq_plugin_callbackgetintparameter(1)));
+    if (!quill_dialogs.values.empty()) {
+        kq_plugin_callbacksetintparameter(1, quill_dialogs.values.front());
+        quill_dialogs.values.pop_front();
+    }
     return 0;
 }
 
