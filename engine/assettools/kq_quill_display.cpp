@@ -2,6 +2,8 @@
 // the screen shows, zoomed while drawn: a whole zoomed copy of a 4096 x 4096 picture at zoom 3 would
 // be 4 GiB a frame.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/assettools/kq_quill_internal.h"
 #include "engine/image/kq_bitmap.h"
@@ -18,31 +20,28 @@ constexpr int quill_white = 65535;
 
 bool quill_channelview() { return (ptr_tquill.options & KQ_QUILL_CHANNELS) != KQ_QUILL_CHANNELS; }
 
-// Alpha alone shows as grey; otherwise each colour channel not shown is 0.
-void quill_filterpixel(int32_t& a, int32_t& r, int32_t& g, int32_t& b)
-{
-    const int options = ptr_tquill.options;
-    if ((options & KQ_QUILL_CHANNELS) == KQ_QUILL_ALPHA) {
-        r = g = b = a;
-        return;
-    }
-    if (!(options & KQ_QUILL_RED)) r = 0;
-    if (!(options & KQ_QUILL_GREEN)) g = 0;
-    if (!(options & KQ_QUILL_BLUE)) b = 0;
-}
-
-// A 32-bit copy of the picture's rectangle through the channel view.
+// A 32-bit copy of the picture's rectangle through the channel view: alpha alone shows as grey;
+// otherwise each colour channel not shown is 0. A 32-bit pixel's bytes are alpha, red, green, blue.
 kq_tbitmap* quill_channelblock(kq_tbitmap* picture, int sx, int sy, int sizex, int sizey)
 {
     kq_tbitmap* block = kq_bitmap_create("", sizex, sizey, 32);
     if (!block) return nullptr;
-    for (int y = 0; y < sizey; ++y)
-        for (int x = 0; x < sizex; ++x) {
-            int32_t a = 0, r = 0, g = 0, b = 0;
-            kq_bitmap_getpixel(picture, sx + x, sy + y, &a, &r, &g, &b);
-            quill_filterpixel(a, r, g, b);
-            kq_bitmap_drawpixel(block, x, y, a, r, g, b, 0, 255, 255, 255, 255);
+    kq_bitmap_drawbitmapblock(block, 0, 0, sx, sy, sizex, sizey, picture, 0, 255, 255, 255, 255);
+    const int channels = ptr_tquill.options & KQ_QUILL_CHANNELS;
+    const bool grey = channels == KQ_QUILL_ALPHA;
+    const uint8_t keep[3] = {static_cast<uint8_t>(channels & KQ_QUILL_RED ? 255 : 0),
+                             static_cast<uint8_t>(channels & KQ_QUILL_GREEN ? 255 : 0),
+                             static_cast<uint8_t>(channels & KQ_QUILL_BLUE ? 255 : 0)};
+    uint8_t* p = kq_bitmap_getpicture(block);
+    for (uint8_t* end = p + 4 * static_cast<size_t>(sizex) * static_cast<size_t>(sizey); p < end; p += 4) {
+        if (grey) {
+            p[1] = p[2] = p[3] = p[0];
+        } else {
+            p[1] &= keep[0];
+            p[2] &= keep[1];
+            p[3] &= keep[2];
         }
+    }
     return block;
 }
 

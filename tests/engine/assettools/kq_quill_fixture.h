@@ -115,6 +115,13 @@ protected:
         return picture;
     }
 
+    // The whole screen as stored.
+    static std::vector<uint16_t> screenpixels()
+    {
+        const uint16_t* screen = kq_screen_getbuffer();
+        return std::vector<uint16_t>(screen, screen + kq_screen_getsizex() * kq_screen_getsizey());
+    }
+
     static std::vector<uint32_t> pixels(kq_tbitmap* picture)
     {
         std::vector<uint32_t> values;

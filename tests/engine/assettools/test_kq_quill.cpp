@@ -15,9 +15,8 @@ namespace {
 
 class KqQuill : public KqQuillTest {
 protected:
-    // The canvas as the whole-copy rule draws it: a 32-bit copy through the channel view, scaled by
-    // 2^zoom, drawn at minus the clamped view. Only the screen's part of the scaled copy is made.
-    static std::vector<uint16_t> wholecopyrule(kq_tbitmap* picture, int zoom, int options, int viewx, int viewy)
+    // The whole-copy rule: a 32-bit copy of the picture through the channel view...
+    static kq_tbitmap* channelcopy(kq_tbitmap* picture, int options)
     {
         kq_tbitmap* copy = kq_bitmap_copy(picture);
         kq_bitmap_convert(copy, 32);
@@ -32,18 +31,27 @@ protected:
                 if (channels != KQ_QUILL_ALPHA && !(channels & KQ_QUILL_BLUE)) b = 0;
                 kq_bitmap_drawpixel(copy, x, y, a, r, g, b, 0, 255, 255, 255, 255);
             }
+        return copy;
+    }
+
+    // ... scaled by 2^zoom and drawn at minus the clamped view. Only the screen's part of the
+    // scaled copy is made.
+    static std::vector<uint16_t> wholecopyrule(kq_tbitmap* copy, int zoom, int viewx, int viewy)
+    {
         const int zoomedx = kq_bitmap_getsizex(copy) << zoom, zoomedy = kq_bitmap_getsizey(copy) << zoom;
         viewx = std::max(std::min(viewx, zoomedx - 640), 0);
         viewy = std::max(std::min(viewy, zoomedy - 480), 0);
         kq_tbitmap* screen = kq_bitmap_create("screen", 640, 480, 32);
+        const uint8_t* from = kq_bitmap_getpicture(copy);
+        uint8_t* to = kq_bitmap_getpicture(screen);
         for (int y = 0; y < std::min(480, zoomedy - viewy); ++y)
             for (int x = 0; x < std::min(640, zoomedx - viewx); ++x)
-                kq_bitmap_setrawpixel(screen, x, y, kq_bitmap_getrawpixel(copy, (x + viewx) >> zoom, (y + viewy) >> zoom));
+                std::memcpy(to + 4 * (y * 640 + x),
+                            from + 4 * (((y + viewy) >> zoom) * kq_bitmap_getsizex(copy) + ((x + viewx) >> zoom)), 4);
         kq_screen_clear();
         kq_screen_drawbitmap(0, 0, screen, 0, 255, 255, 255, 255);
         kq_bitmap_free(screen);
-        kq_bitmap_free(copy);
-        return area(0, 0, 640, 480);
+        return screenpixels();
     }
 };
 
@@ -54,8 +62,9 @@ TEST_F(KqQuill, TheCanvasEqualsTheWholeCopyRuleAtEveryZoomAndChannelView)
     };
     for (Size size : {Size{100, 60}, Size{660, 490}}) {
         start(pattern(size.x, size.y));
-        for (int zoom = 0; zoom <= KQ_QUILL_MAXZOOM; ++zoom)
-            for (int options : {KQ_QUILL_CHANNELS, KQ_QUILL_ALPHA, KQ_QUILL_RED | KQ_QUILL_BLUE, 0}) {
+        for (int options : {KQ_QUILL_CHANNELS, KQ_QUILL_ALPHA, KQ_QUILL_RED | KQ_QUILL_BLUE, 0}) {
+            kq_tbitmap* copy = channelcopy(ptr_tquill.picture, options);
+            for (int zoom = 0; zoom <= KQ_QUILL_MAXZOOM; ++zoom) {
                 SCOPED_TRACE(::testing::Message() << size.x << " x " << size.y << " zoom " << zoom << " options "
                                                   << options);
                 ptr_tquill.zoom = zoom;
@@ -63,12 +72,13 @@ TEST_F(KqQuill, TheCanvasEqualsTheWholeCopyRuleAtEveryZoomAndChannelView)
                 ptr_tquill.viewx = 333;
                 ptr_tquill.viewy = 91;
                 kq_quill_display();
-                const std::vector<uint16_t> drawn = area(0, 0, 640, 480);
-                const int viewx = ptr_tquill.viewx, viewy = ptr_tquill.viewy;
-                EXPECT_EQ(drawn, wholecopyrule(ptr_tquill.picture, zoom, options, 333, 91));
-                EXPECT_EQ(viewx, std::max(std::min(333, (size.x << zoom) - 640), 0));
-                EXPECT_EQ(viewy, std::max(std::min(91, (size.y << zoom) - 480), 0));
+                const std::vector<uint16_t> drawn = screenpixels();
+                EXPECT_EQ(ptr_tquill.viewx, std::max(std::min(333, (size.x << zoom) - 640), 0));
+                EXPECT_EQ(ptr_tquill.viewy, std::max(std::min(91, (size.y << zoom) - 480), 0));
+                EXPECT_EQ(drawn, wholecopyrule(copy, zoom, 333, 91));
             }
+            kq_bitmap_free(copy);
+        }
         kq_bitmap_free(ptr_tquill.picture);
         ptr_tquill.picture = nullptr;
     }
