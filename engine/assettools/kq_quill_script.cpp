@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kq_bindingsource[] = "kq_quill_script.cpp";
+constexpr char kq_bindingsource[] = "kq_quill";
 
 // A null program registers nothing.
 int quillscript_ginstall(kq_tgel* program) { return program ? kq_quill_ginstall(program) : 0; }

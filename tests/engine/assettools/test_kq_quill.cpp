@@ -1,13 +1,16 @@
 // The paint program's state, canvas and loop: the canvas against the whole-copy rule at every
 // zoom and channel view, the pointer in picture coordinates, the undo slot, the palette cells, the
 // draw-mode selector, depth changes and a run of the window driven through the desk.
+#include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox_window.h"
 #include "platform/pad.h"
 #include "tests/engine/assettools/kq_quill_fixture.h"
 
@@ -223,6 +226,144 @@ TEST_F(KqQuill, ClosingAsksToQuitAndCancelKeepsEditing)
     EXPECT_GE(KPADHostGetFrame(), 10u);
     EXPECT_EQ(ptr_tquill.window, nullptr);
     EXPECT_EQ(ptr_tquill.undo, nullptr);
+}
+
+// The rows of the menu bar and buttons, "title/entry/button", in dispatch order.
+std::vector<std::string> quill_rows(const char* table)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) rows.push_back(line);
+    return rows;
+}
+
+constexpr char quill_allrows[] = R"(File/New picture/New
+File/Set size/Set size
+File/Change size/Change size
+File/--------------/
+File/Load/Load
+File/Save/Save
+File/Save as/
+File/--------------/
+File/Load brush/Load brush
+File/Save brush/Save brush
+File/--------------/
+File/Option/Option
+File/View file/View
+File/Shift view/Shift view
+File/Shift picture/Shift picture
+File/Undo/Undo
+File/--------------/
+File/Quit quill/Quit
+Draw/Point/Draw point
+Draw/Line/Draw line
+Draw/Square/Draw square
+Draw/Box/Draw box
+Draw/Curve/Draw curve
+Draw/Circle/Draw circle
+Draw/Elipse/Draw elipse
+Draw/Fill/Fill
+Draw/Fill h line/Fillh
+Draw/Fill v line/Fillv
+Brush/Get point/Get point
+Brush/Get color/
+Brush/Create/
+Brush/Create smooth/
+Brush/Move/Move
+Brush/Copy/Copy
+Brush/Mirror h/Mirrorh
+Brush/Mirror v/Mirrorv
+Brush/Rotate/Rotate
+Brush/Set size/Brush set size
+Brush/Change size/Brush change size
+Brush/Set small text/
+Brush/Set text/Draw text
+Colors/Import/Color import
+Colors/Default/Color default
+Colors/Copy/Color copy
+Colors/Gradient/Color gradient
+Colors/Scan/Color scan
+Colors/Monochrome/Color monochrome
+Colors/Adjust/Color adjust
+Colors/Copy block/Color copy block
+Colors/Reduce/Color reduce
+Colors/Organize/Color organize
+Filter/Smooth/Filter smooth
+Filter/Monochrome/Filter monochrome
+Filter/Add color/Filter add color
+Filter/Replace color/Filter replace color
+Filter/Rgb to alpha/
+Filter/Alpha to rgb/
+Filter/Height to norm/
+Filter/Norm to height/
+Video/Make video/Make video
+Video/Video info/Video info
+Plugin/Load/
+Plugin/Close/
+Plugin/Launch/
+)";
+
+// Rows whose operations land later: the engine options dialog, the drawing tools, brushes, palette
+// tools, filters, video creation and the plug-in loader.
+constexpr char quill_rowstocome[] = R"(File/Option/Option
+Draw/Point/Draw point
+Draw/Line/Draw line
+Draw/Square/Draw square
+Draw/Box/Draw box
+Draw/Curve/Draw curve
+Draw/Circle/Draw circle
+Draw/Elipse/Draw elipse
+Draw/Fill/Fill
+Draw/Fill h line/Fillh
+Draw/Fill v line/Fillv
+Brush/Get point/Get point
+Brush/Get color/
+Brush/Create/
+Brush/Create smooth/
+Brush/Move/Move
+Brush/Copy/Copy
+Brush/Mirror h/Mirrorh
+Brush/Mirror v/Mirrorv
+Brush/Rotate/Rotate
+Brush/Set size/Brush set size
+Brush/Change size/Brush change size
+Brush/Set small text/
+Brush/Set text/Draw text
+Colors/Import/Color import
+Colors/Default/Color default
+Colors/Copy/Color copy
+Colors/Gradient/Color gradient
+Colors/Scan/Color scan
+Colors/Monochrome/Color monochrome
+Colors/Adjust/Color adjust
+Colors/Copy block/Color copy block
+Colors/Reduce/Color reduce
+Colors/Organize/Color organize
+Filter/Smooth/Filter smooth
+Filter/Monochrome/Filter monochrome
+Filter/Add color/Filter add color
+Filter/Replace color/Filter replace color
+Filter/Rgb to alpha/
+Filter/Alpha to rgb/
+Video/Make video/Make video
+Video/Video info/Video info
+Plugin/Load/
+)";
+
+TEST(KqQuillTable, TheMenuAndButtonRowsAreInTheirOrderWithThoseStillToCome)
+{
+    const std::vector<std::string> tocome = quill_rows(quill_rowstocome);
+    std::vector<std::string> expected;
+    for (const std::string& row : quill_rows(quill_allrows))
+        if (std::find(tocome.begin(), tocome.end(), row) == tocome.end()) expected.push_back(row);
+    std::vector<std::string> rows;
+    for (int i = 0; i < kq_quill_nbaction; ++i) {
+        const kq_tquillaction& row = kq_quill_actions[i];
+        rows.push_back(std::string(row.title) + "/" + row.entry + "/" + (row.button ? row.button : ""));
+        EXPECT_EQ(row.action == nullptr, std::string(row.entry) == KQ_WINBOX_MENUSEPARATOR) << rows.back();
+    }
+    EXPECT_EQ(rows, expected);
 }
 
 } // namespace
