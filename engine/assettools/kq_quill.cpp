@@ -150,7 +150,7 @@ void quill_createbuttons()
         const kq_tquillaction& row = kq_quill_actions[i];
         if (!row.button) continue;
         quill_icons[i] = kq_winbox_createicon(row.icon);
-        kq_winbox_windowcreateinvisiblebuttonressource(ptr_tquill.window, row.button, row.button, quill_icons[i],
+        kq_winbox_windowcreateinvisiblebuttonressource(ptr_tquill.window, row.button, "", quill_icons[i],
                                                        row.x, row.y, quill_buttonsize, quill_buttonsize, 0);
     }
 }
