@@ -113,10 +113,9 @@ void quill_viewvideo(const char* path, int flags)
                kq_keyboard_getkey(13) || kq_joystick_getbutton(0, 0) || kq_joystick_getbutton(0, 1) ||
                kq_mouse_getleftbutton() || kq_mouse_getrightbutton();
     };
-    while (held()) {
-        kq_screen_flush();
-        if (!kq_winbox_waitframe("Media viewer", 0)) break;
-    }
+    // Each try presents a frame and reads the input again.
+    while (held())
+        if (!kq_winbox_waitframe("Media viewer", kq_winbox_pointerframe())) break;
     kq_quill_viewvideo(path, "", 0, 0, flags);
 }
 

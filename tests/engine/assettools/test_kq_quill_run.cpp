@@ -1,6 +1,8 @@
 // The paint program as a user meets it, headless: the desk picks a palette cell, sets the brush
 // colour, changes the depth and the zoom, undoes, saves through the file selector at a crunch level
 // and quits; the saved file, the returned picture and two presented frames are checked.
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,7 +11,9 @@
 #include "engine/toolkit/kq_winbox_window.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "engine/core/kq_sys.h"
 #include "tests/engine/assettools/kq_quill_fixture.h"
+#include "tests/engine/sound/kq_videostream_fixture.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_tempdir.h"
@@ -40,8 +44,17 @@ int quill_colourhook(kq_tgelcontainer*, kq_tplugin*)
     return 0;
 }
 
+// The colour at (10, 10) of every frame presented, as 8-bit R, G, B.
+std::vector<std::array<uint8_t, 3>> quill_corner;
+
 void quill_keepframe()
 {
+    std::vector<uint8_t> corner;
+    uint32_t cornerwidth = 0, cornerheight = 0;
+    if (VIHostReadFrame(corner, &cornerwidth, &cornerheight)) {
+        const uint8_t* p = corner.data() + 3 * (10 * cornerwidth + 10);
+        quill_corner.push_back({p[0], p[1], p[2]});
+    }
     const uint32_t frame = KPADHostGetFrame();
     auto kept = quill_frames.find(frame);
     if (kept == quill_frames.end()) return;
@@ -62,6 +75,7 @@ protected:
         use([] { VIHostSetPresentHook(quill_keepframe); }, [] { VIHostSetPresentHook(nullptr); });
         quill_places.clear();
         quill_frames.clear();
+        quill_corner.clear();
     }
 
     // A 64 x 64 8-bit picture of palette stripes 3, 7 and 11.
@@ -139,6 +153,42 @@ TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
     EXPECT_EQ(quill_dialogs.asked.back(), "Do you want to quit Quillora?");
     EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 8], "assettools/quill_window"));
     EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 58], "assettools/quill_zoomed"));
+}
+
+bool quill_shown(uint16_t colour)
+{
+    const std::array<uint8_t, 3> rgb = {static_cast<uint8_t>((colour >> 11) << 3),
+                                        static_cast<uint8_t>(((colour >> 5) & 63) << 2),
+                                        static_cast<uint8_t>((colour & 31) << 3)};
+    return std::find(quill_corner.begin(), quill_corner.end(), rgb) != quill_corner.end();
+}
+
+TEST_F(KqQuillRun, TheMediaViewerShowsAPictureFileAndPlaysAVideo)
+{
+    use(kq_sound_install, kq_sound_uninstall);
+    use(kq_sound_init, [] { kq_sound_reset(); });
+    use([] { kq_sys_forcetimer(1000); }, [] { kq_sys_forcetimer(0); });
+    kq_writemovie("movie.vid", KqMovie{});
+    kq_tbitmap* picture = kq_bitmap_create("plain", 4, 4, 16);
+    kq_bitmap_drawbox(picture, 0, 0, 4, 4, 255, 200, 100, 48, 0, 255, 255, 255, 255);
+    kq_bitmap_save(picture, "p.qlx");
+    const uint16_t plain = static_cast<uint16_t>(kq_bitmap_getrawpixel(picture, 0, 0));
+    kq_bitmap_free(picture);
+    start(nullptr);
+
+    quill_dialogs.paths = {"movie.vid", "p.qlx"};
+    const auto at = [](int frame, int x, int y) { return KqWinboxTest::press(frame, centredx(204, x), centredy(71, y)); };
+    // Content pixels of "Select", "Zoomed" (beside "View as video"), the two view kinds' boxes, "View" and "Cancel"; the picture shown
+    // waits for a click anywhere.
+    const int left = 10, kinds = 256, asvideo = 36, aspicture = 16, buttons = 124, cancel = 354;
+    script(at(10, left, 80) + at(15, 16, asvideo) + at(20, kinds, asvideo) + at(30, left, buttons) + at(100, left, 80) +
+           at(110, kinds, aspicture) + at(120, left, buttons) + at(130, 300, 300) + at(140, cancel, buttons));
+    kq_quill_viewpict();
+    EXPECT_EQ(quill_dialogs.paths.size(), 0u);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(quill_shown(kq_moviecolour(frame, 0, 0))) << "movie frame " << frame << ", zoomed";
+    EXPECT_TRUE(quill_shown(plain)) << "the picture file";
+    EXPECT_LT(KPADHostGetFrame(), 140u + KQ_WINBOX_PATIENCE);
 }
 
 } // namespace
