@@ -5,6 +5,7 @@
 
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_importer3d.h"
+#include "engine/assettools/kq_quill.h"
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
@@ -112,6 +113,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_keyboard_ginstall),
     GELTOOLS_INSTALLER(kq_field_ginstall),
     GELTOOLS_INSTALLER(kq_list_ginstall),
+    GELTOOLS_INSTALLER(kq_quill_ginstall),
     GELTOOLS_INSTALLER(kq_grapheditor_ginstall),
     GELTOOLS_INSTALLER(kq_material3d_ginstall),
     GELTOOLS_INSTALLER(kq_lowmem_ginstall),

@@ -144,7 +144,6 @@ constexpr const char* geltools_tocome[] = {
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
     "kq_help_ginstall",
-    "kq_quill_ginstall",
 };
 
 } // namespace

@@ -1,0 +1,132 @@
+// Fixture of the paint program's tests: the toolkit on a 640 x 480 screen with the engine's skin,
+// a system field, the plug-in registry for the dialogs' hooks, and the state record started as
+// kq_quill_main starts it (no window) over a picture of the test; the record's pictures are freed
+// when the test ends.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/assettools/kq_quill_internal.h"
+#include "engine/files/kq_field.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/kernel/kq_plugin.h"
+#include "engine/toolkit/kq_winbox_select.h"
+#include "tests/engine/toolkit/kq_winbox_fixture.h"
+
+// What the dialog hooks answer, in turn, and what they were shown.
+struct QuillDialogs {
+    std::deque<int> requests;           // answers of kq_winbox_request (then Ok)
+    std::deque<std::string> paths;      // names the file selector picks (then none)
+    std::deque<int> lists;              // choices of the list selectors (then Cancel)
+    std::vector<std::string> asked;     // request texts, file selector filters, list entries
+    std::deque<int> values;             // values the value editors answer (then the value offered)
+    std::vector<std::string> modifies;  // titles and offered values of the value editors
+};
+inline QuillDialogs quill_dialogs;
+
+inline int quill_requesthook(kq_tgelcontainer*, kq_tplugin*)
+{
+    quill_dialogs.asked.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0)));
+    if (quill_dialogs.requests.empty()) return 0;
+    const int answer = quill_dialogs.requests.front();
+    quill_dialogs.requests.pop_front();
+    return answer;
+}
+
+inline int quill_modifyhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    quill_dialogs.modifies.emplace_back(std::string(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0))) +
+                                        " " + std::to_string(kq_plugin_callbackgetintparameter(1)));
+    if (!quill_dialogs.values.empty()) {
+        kq_plugin_callbacksetintparameter(1, quill_dialogs.values.front());
+        quill_dialogs.values.pop_front();
+    }
+    return 0;
+}
+
+inline int quill_filehook(kq_tgelcontainer*, kq_tplugin*)
+{
+    quill_dialogs.asked.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(1)));
+    char* path = static_cast<char*>(kq_plugin_callbackgetvoidparameter(2));
+    path[0] = '\0';
+    if (!quill_dialogs.paths.empty()) {
+        kq_str_copy(path, quill_dialogs.paths.front().c_str());
+        quill_dialogs.paths.pop_front();
+    }
+    return 0;
+}
+
+inline int quill_choose()
+{
+    for (int i = 0; i < kq_winbox_getnbselect(); ++i) quill_dialogs.asked.emplace_back(kq_winbox_getselectentry(i)->text);
+    kq_winbox_freeselect();
+    if (quill_dialogs.lists.empty()) return -1;
+    const int chosen = quill_dialogs.lists.front();
+    quill_dialogs.lists.pop_front();
+    return chosen;
+}
+
+inline int quill_listhook(kq_tgelcontainer*, kq_tplugin*) { return quill_choose(); }
+
+class KqQuillTest : public KqWinboxTest {
+protected:
+    void SetUp() override
+    {
+        KqWinboxTest::SetUp();
+        ASSERT_EQ(installskin(), 0);
+        usesystemfield({});
+        quill_dialogs = {};
+        kq_plugin_callbackinsert("kq_winbox_requestcb", quill_requesthook);
+        kq_plugin_callbackinsert("kq_winbox_modifycb", quill_modifyhook);
+        kq_plugin_callbackinsert("kq_winbox_fileselectcb", quill_filehook);
+        kq_plugin_callbackinsert("kq_winbox_listselectcb", quill_listhook);
+        kq_plugin_callbackinsert("kq_winbox_selectcb", quill_listhook);
+        use([] {}, kq_plugin_callbackfree);
+        use([] {}, kq_winbox_freeselect);
+        use([] {},
+            [] {
+                kq_bitmap_free(ptr_tquill.picture);
+                kq_bitmap_free(ptr_tquill.brush);
+                kq_bitmap_free(ptr_tquill.undo);
+                ptr_tquill = {};
+            });
+    }
+
+    // The record as the program starts it, over the picture.
+    static void start(kq_tbitmap* picture)
+    {
+        ptr_tquill = {};
+        ptr_tquill.picture = picture;
+        ptr_tquill.options = KQ_QUILL_STARTOPTIONS;
+        ptr_tquill.drawmode = KQ_QUILL_STARTDRAWMODE;
+        ptr_tquill.precision = 255;
+    }
+
+    // A picture whose pixel (x, y) has alpha x * 7 + y, red x * 3, green y * 5, blue x + y.
+    static kq_tbitmap* pattern(int sizex, int sizey, int bits = 32)
+    {
+        kq_tbitmap* picture = kq_bitmap_create("pattern", sizex, sizey, bits);
+        for (int y = 0; y < sizey; ++y)
+            for (int x = 0; x < sizex; ++x)
+                kq_bitmap_drawpixel(picture, x, y, (x * 7 + y) & 255, (x * 3) & 255, (y * 5) & 255, (x + y) & 255, 0,
+                                    255, 255, 255, 255);
+        return picture;
+    }
+
+    // The whole screen as stored.
+    static std::vector<uint16_t> screenpixels()
+    {
+        const uint16_t* screen = kq_screen_getbuffer();
+        return std::vector<uint16_t>(screen, screen + kq_screen_getsizex() * kq_screen_getsizey());
+    }
+
+    static std::vector<uint32_t> pixels(kq_tbitmap* picture)
+    {
+        std::vector<uint32_t> values;
+        for (int y = 0; y < kq_bitmap_getsizey(picture); ++y)
+            for (int x = 0; x < kq_bitmap_getsizex(picture); ++x) values.push_back(kq_bitmap_getrawpixel(picture, x, y));
+        return values;
+    }
+};

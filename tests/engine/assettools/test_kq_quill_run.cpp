@@ -1,0 +1,194 @@
+// The paint program as a user meets it, headless: the desk picks a palette cell, sets the brush
+// colour, changes the depth and the zoom, undoes, saves through the file selector at a crunch level
+// and quits; the saved file, the returned picture and two presented frames are checked.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/toolkit/kq_winbox_window.h"
+#include "platform/pad.h"
+#include "platform/vi.h"
+#include "engine/core/kq_sys.h"
+#include "tests/engine/assettools/kq_quill_fixture.h"
+#include "tests/engine/sound/kq_videostream_fixture.h"
+#include "tests/support/kq_golden.h"
+#include "tests/support/kq_hostdriver.h"
+#include "tests/support/kq_tempdir.h"
+
+namespace {
+
+constexpr const char* quill_pressed[] = {"Color7", "Brush color", "Bit per pixel [8;16;24;32]", "Zoom", "Undo",
+                                         "Save", "Quit"};
+
+// Where the controls' middles lie on the screen, read while the window is up; frames kept when presented.
+std::map<std::string, std::pair<int, int>> quill_places;
+std::map<uint32_t, KqPicture> quill_frames;
+
+int quill_recordplaces(kq_tgelcontainer*, kq_tplugin*)
+{
+    for (const char* name : quill_pressed)
+        quill_places[name] = {kq_winbox_windowgetrealposxressource(ptr_tquill.window, name) +
+                                  kq_winbox_windowgetsizexressource(ptr_tquill.window, name) / 2,
+                              kq_winbox_windowgetrealposyressource(ptr_tquill.window, name) +
+                                  kq_winbox_windowgetsizeyressource(ptr_tquill.window, name) / 2};
+    return 0;
+}
+
+int quill_colourhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    const int32_t colour[] = {255, 200, 40, 96};
+    for (unsigned i = 0; i < 4; ++i) *static_cast<int32_t*>(kq_plugin_callbackgetvoidparameter(i)) = colour[i];
+    return 0;
+}
+
+// The colour at (10, 10) of every frame presented, as 8-bit R, G, B.
+std::vector<std::array<uint8_t, 3>> quill_corner;
+
+void quill_keepframe()
+{
+    std::vector<uint8_t> corner;
+    uint32_t cornerwidth = 0, cornerheight = 0;
+    if (VIHostReadFrame(corner, &cornerwidth, &cornerheight)) {
+        const uint8_t* p = corner.data() + 3 * (10 * cornerwidth + 10);
+        quill_corner.push_back({p[0], p[1], p[2]});
+    }
+    const uint32_t frame = KPADHostGetFrame();
+    auto kept = quill_frames.find(frame);
+    if (kept == quill_frames.end()) return;
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    if (VIHostReadFrame(rgb, &width, &height)) kept->second = KqPicture{width, height, rgb};
+}
+
+class KqQuillRun : public KqQuillTest {
+protected:
+    KqTempDir home;
+    std::unique_ptr<KqHostDriver> host;
+
+    void SetUp() override
+    {
+        KqQuillTest::SetUp();
+        use([this] { host = std::make_unique<KqHostDriver>(home.path()); }, [this] { host.reset(); });
+        use([] { VIHostSetPresentHook(quill_keepframe); }, [] { VIHostSetPresentHook(nullptr); });
+        quill_places.clear();
+        quill_frames.clear();
+        quill_corner.clear();
+    }
+
+    // A 64 x 64 8-bit picture of palette stripes 3, 7 and 11.
+    static kq_tbitmap* stripes()
+    {
+        kq_tbitmap* picture = kq_bitmap_create("stripes", 64, 64, 8);
+        uint8_t* pixel = kq_bitmap_getpicture(picture);
+        for (int i = 0; i < 64 * 64; ++i) pixel[i] = static_cast<uint8_t>(3 + 4 * ((i % 64) / 22));
+        return picture;
+    }
+
+    // Desk lines pressing the named control in that frame, the pointer there the frame before.
+    static std::string press(uint32_t frame, const char* name)
+    {
+        const auto [x, y] = quill_places.at(name);
+        return KqWinboxTest::press(static_cast<int>(frame), x, y);
+    }
+
+    // Typing a number into the input that a press opened: the old digit erased, Enter to end.
+    static std::string type(uint32_t frame, const char* digits)
+    {
+        const std::string f = std::to_string(frame);
+        return f + " desk keys 8\n" + std::to_string(frame + 1) + " desk type \"" + digits + "\"\n" +
+               std::to_string(frame + 2) + " desk keys 13\n";
+    }
+
+    static std::vector<uint32_t> as32(kq_tbitmap* picture)
+    {
+        kq_tbitmap* copy = kq_bitmap_copy(picture);
+        kq_bitmap_crunch(copy, 0);
+        kq_bitmap_convert(copy, 32);
+        std::vector<uint32_t> values = pixels(copy);
+        kq_bitmap_free(copy);
+        return values;
+    }
+};
+
+TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
+{
+    // A first run learns where the controls lie and quits at once.
+    kq_plugin_callbackinsert("kq_winbox_requestcb", quill_recordplaces);
+    uint32_t f = KPADHostGetFrame() + 4;
+    script(pressclose(static_cast<int>(f), 315, 208));
+    kq_bitmap_free(kq_quill_main(nullptr));
+    ASSERT_EQ(quill_places.size(), std::size(quill_pressed));
+    kq_plugin_callbackinsert("kq_winbox_requestcb", quill_requesthook);
+    kq_plugin_callbackinsert("kq_winbox_selectcolorcb", quill_colourhook);
+
+    quill_dialogs.paths = {"a.qlx"};
+    quill_dialogs.lists = {2};
+    f = 10;
+    std::string desk = press(f, "Color7") + press(f + 10, "Brush color") +
+                       press(f + 20, "Bit per pixel [8;16;24;32]") + type(f + 25, "24") + press(f + 40, "Zoom") +
+                       type(f + 45, "2") + press(f + 60, "Undo") + press(f + 70, "Save") + press(f + 80, "Quit");
+    quill_frames[f + 8] = {};  // the window with cell 7 picked
+    quill_frames[f + 58] = {}; // the canvas zoomed under the window
+    script(desk);
+
+    kq_tbitmap* expected = stripes();
+    kq_bitmap_setpalette(expected, 7, 255, 200, 40, 96);
+    kq_tbitmap* returned = kq_quill_main(stripes());
+    ptr_tquill.picture = returned; // freed by the fixture
+
+    EXPECT_EQ(kq_bitmap_getbitpixel(returned), 8) << "the depth change was undone";
+    EXPECT_EQ(as32(returned), as32(expected));
+    EXPECT_EQ(ptr_tquill.zoom, 2);
+    EXPECT_EQ(ptr_tquill.currentpalette, 7);
+    EXPECT_STREQ(ptr_tquill.filename, "a.qlx");
+    kq_tbitmap* saved = kq_bitmap_load("a.qlx");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(kq_bitmap_getcrunch(saved), 2);
+    EXPECT_EQ(as32(saved), as32(expected));
+    kq_bitmap_free(saved);
+    kq_bitmap_free(expected);
+    EXPECT_EQ(quill_dialogs.asked.back(), "Do you want to quit Quillora?");
+    EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 8], "assettools/quill_window"));
+    EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 58], "assettools/quill_zoomed"));
+}
+
+bool quill_shown(uint16_t colour)
+{
+    const std::array<uint8_t, 3> rgb = {static_cast<uint8_t>((colour >> 11) << 3),
+                                        static_cast<uint8_t>(((colour >> 5) & 63) << 2),
+                                        static_cast<uint8_t>((colour & 31) << 3)};
+    return std::find(quill_corner.begin(), quill_corner.end(), rgb) != quill_corner.end();
+}
+
+TEST_F(KqQuillRun, TheMediaViewerShowsAPictureFileAndPlaysAVideo)
+{
+    use(kq_sound_install, kq_sound_uninstall);
+    use(kq_sound_init, [] { kq_sound_reset(); });
+    use([] { kq_sys_forcetimer(1000); }, [] { kq_sys_forcetimer(0); });
+    kq_writemovie("movie.vid", KqMovie{});
+    kq_tbitmap* picture = kq_bitmap_create("plain", 4, 4, 16);
+    kq_bitmap_drawbox(picture, 0, 0, 4, 4, 255, 200, 100, 48, 0, 255, 255, 255, 255);
+    kq_bitmap_save(picture, "p.qlx");
+    const uint16_t plain = static_cast<uint16_t>(kq_bitmap_getrawpixel(picture, 0, 0));
+    kq_bitmap_free(picture);
+    start(nullptr);
+
+    quill_dialogs.paths = {"movie.vid", "p.qlx"};
+    const auto at = [](int frame, int x, int y) { return KqWinboxTest::press(frame, centredx(204, x), centredy(71, y)); };
+    // Content pixels of "Select", "Zoomed" (beside "View as video"), the two view kinds' boxes, "View" and "Cancel"; the picture shown
+    // waits for a click anywhere.
+    const int left = 10, kinds = 256, asvideo = 36, aspicture = 16, buttons = 124, cancel = 354;
+    script(at(10, left, 80) + at(15, 16, asvideo) + at(20, kinds, asvideo) + at(30, left, buttons) + at(100, left, 80) +
+           at(110, kinds, aspicture) + at(120, left, buttons) + at(130, 300, 300) + at(140, cancel, buttons));
+    kq_quill_viewpict();
+    EXPECT_EQ(quill_dialogs.paths.size(), 0u);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(quill_shown(kq_moviecolour(frame, 0, 0))) << "movie frame " << frame << ", zoomed";
+    EXPECT_TRUE(quill_shown(plain)) << "the picture file";
+    EXPECT_LT(KPADHostGetFrame(), 140u + KQ_WINBOX_PATIENCE);
+}
+
+} // namespace
