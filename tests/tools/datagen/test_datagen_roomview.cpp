@@ -1,7 +1,8 @@
 // The rooms as the game shows them: a level of the pack installed and drawn headless with the
 // coach and the trainee in their places, from the workout's nine presets and from the menu's
 // cameras. The contact sheets go to <data>/contact; the contemporary room from presets 0 and 4 is
-// a golden. About 10 s under the sanitizers: every view is drawn twice, with and without the coach.
+// a golden. About 60 s under the sanitizers: five levels of the pack are loaded and installed, and
+// each preset is drawn twice, with and without the coach, which is what finds her silhouette.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -139,6 +140,15 @@ protected:
             kq_base_insertactor(level, name, level->nbmodel - 1, x, y, z, 0, yaw, 0);
         }
         kq_base_install(level);
+        // The actors are posed from the first frame on: it is drawn and dropped.
+        view({0, -100, -500, 0, 0}, 45);
+    }
+
+    void close()
+    {
+        kq_base_uninstall(level);
+        kq_base_free(level);
+        level = nullptr;
     }
 
     KqPicture view(const tview& v, int fov)
@@ -175,30 +185,74 @@ void expectcentred(const tsilhouette& s, const std::string& who)
     EXPECT_GT(s.bottom - s.top, s.right - s.left) << who << ": taller than wide";
 }
 
-TEST_F(DatagenRoomViewTest, TheContemporaryRoomShowsTheCoachFromEveryPreset)
+// Each room from the nine presets with the coach in the picture, from the flight's key 0 and from
+// the coach view; the contemporary room's presets 0 and 4 are goldens, and there the coach faces
+// the cameras.
+TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
 {
-    open("levels/Contemporary_wii.wld", {{"Coach", 380, 0, 225, -2048}, {"TraineeEuropeanWoman", 150, 0, 420, 2048}}, 88);
-    std::vector<KqPicture> views;
-    for (int p = 0; p < 9; ++p) {
-        auto [picture, coach] = silhouette("Coach", PRESETS[p], 50);
-        expectcentred(coach, "preset " + std::to_string(p));
-        views.push_back(picture);
-    }
+    const struct {
+        const char* level;
+        const char* flight;
+        int ambient;
+    } rooms[] = {
+        {"Contemporary", "Camera_Maison", 88}, {"Beach", "Camera_Plage", 96}, {"Golf", "Camera_Golf", 88}, {"Ship", "Camera_Bateau", 92},
+    };
     std::filesystem::create_directories(KQ_DATA_OUT "/contact");
-    EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_Contemporary.png", sheet(views, 3)));
-    EXPECT_TRUE(kq_matchesgolden(views[0], "datagen/room_Contemporary_preset0"));
-    EXPECT_TRUE(kq_matchesgolden(views[4], "datagen/room_Contemporary_preset4"));
+    for (const auto& r : rooms) {
+        open(("levels/" + std::string(r.level) + "_wii.wld").c_str(), {{"Coach", 380, 0, 225, -2048}, {"TraineeEuropeanWoman", 150, 0, 420, 2048}},
+             r.ambient);
+        std::vector<KqPicture> views;
+        std::vector<tsilhouette> coach;
+        for (int p = 0; p < 9; ++p) {
+            auto [picture, seen] = silhouette("Coach", PRESETS[p], 50);
+            expectcentred(seen, std::string(r.level) + " preset " + std::to_string(p));
+            views.push_back(picture);
+            coach.push_back(seen);
+        }
+        kq_tscn3d* flight = kq_scn3d_load(("cameras/" + std::string(r.flight) + ".scn").c_str());
+        ASSERT_NE(flight, nullptr) << r.flight;
+        const kq_teng3dquatern& first = flight->camera[0];
+        views.push_back(view({first.px, first.py, first.pz, static_cast<int>(first.qx), static_cast<int>(first.qy)}, 50));
+        kq_scn3d_free(flight);
+        views.push_back(view({216.30f, -120.0f, 225.0f, 40, 2048}, 50));
+        EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_" + std::string(r.level) + ".png", sheet(views, 4)));
+        if (std::string(r.level) == "Contemporary") {
+            EXPECT_TRUE(kq_matchesgolden(views[0], "datagen/room_Contemporary_preset0"));
+            EXPECT_TRUE(kq_matchesgolden(views[4], "datagen/room_Contemporary_preset4"));
+            // Yaw -2048 turns her face to the cameras on the -x side: her head shows skin there,
+            // and turned half round it shows her hair, which is darker.
+            kq_base_getnamedactor(level, "Coach")->angy = 2048;
+            const tsilhouette away = silhouette("Coach", PRESETS[4], 50).second;
+            EXPECT_GT(coach[4].lightness, away.lightness + 8) << coach[4].lightness << " " << away.lightness;
+        }
+        close();
+    }
 }
 
-// Yaw -2048 turns the coach's face to the cameras on the -x side: seen from the middle preset her
-// head shows skin, turned half round it shows her hair, which is darker.
-TEST_F(DatagenRoomViewTest, TheCoachFacesTheWorkoutCameras)
+// The menu's stage from each menu camera with the coach at the centre and the trainee beside her:
+// from the welcome camera the coach stands in the middle of the picture, her face towards it.
+TEST_F(DatagenRoomViewTest, TheMenuStageShowsTheCoachFacingTheWelcomeCamera)
 {
-    open("levels/Contemporary_wii.wld", {{"Coach", 380, 0, 225, -2048}}, 88);
-    const tsilhouette facing = silhouette("Coach", PRESETS[4], 50).second;
-    kq_base_getnamedactor(level, "Coach")->angy = 2048;
-    const tsilhouette away = silhouette("Coach", PRESETS[4], 50).second;
+    const tview welcome{-11.0f, -160.02f, -230.64f, -175, 4180};
+    const tview menus[] = {
+        welcome, {64.24f, -179.99f, -247.85f, -190, 4630}, {-0.6f, -175.6f, -221.4f, -205, 4200},
+        {464.05f, -56.39f, -922.94f, 80, 4930}, {83.25f, -122.39f, -332.61f, 205, 4670}, {91.99f, -105.83f, -323.92f, 195, 4675},
+    };
+    open("levels/Menu_wii.wld", {{"Coach", 0, 0, 0, 0}, {"TraineeEuropeanWoman", -150, 0, 100, 1024}}, 96);
+    // Close up, she fills the picture from top to bottom with her arms held out.
+    const tsilhouette facing = silhouette("Coach", welcome, 45).second;
+    EXPECT_GT(facing.count, 2000);
+    const float middle = (static_cast<float>(facing.left) + static_cast<float>(facing.right)) / 2;
+    EXPECT_NEAR(middle, VIEWX / 2.0f, VIEWX / 8.0f);
+    std::vector<KqPicture> views;
+    for (const tview& v : menus) views.push_back(view(v, 45));
+    kq_base_getnamedactor(level, "Coach")->angy = 4096;
+    const tsilhouette away = silhouette("Coach", welcome, 45).second;
     EXPECT_GT(facing.lightness, away.lightness + 8) << facing.lightness << " " << away.lightness;
+    close();
+    open("levels/Encyclopedia_wii.wld", {{"Coach", 0, 0, 0, 0}}, 96);
+    views.push_back(view({-8.8f, -152.5f, -1181.0f, -20, 3955}, 45));
+    EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/menu_stages.png", sheet(views, 4)));
 }
 
 } // namespace

@@ -24,7 +24,6 @@
 
 namespace {
 
-const char* const ROOMSOURCES[] = {"contemporary", "beach", "golf", "ship", "menu", "encyclopedia"};
 const datagen_tvec3 COACH{380, -100, 225};  // the coach's chest
 const datagen_tvec3 COACHVIEW{216.3f, -120, 225};
 
@@ -69,7 +68,8 @@ protected:
 
 TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
 {
-    for (const char* stem : ROOMSOURCES) {
+    // The stage builds every source at each data build; a room and a stage stand for them here.
+    for (const char* stem : {"contemporary", "menu"}) {
         datagen_troom room;
         std::string error;
         EXPECT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;

@@ -7,6 +7,7 @@
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_scn3d.h"
+#include "tools/datagen/gfx/datagen_glyphs.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ kq_tscn3d* datagen_tworldmesh::scene()
     kq_tscn3d* scene = kq_scn3d_new();
     std::vector<int> index;
     for (tmaterial& m : materials_) {
+        // Packed as the other pictures are: the levels carry them whole.
+        kq_bitmap_crunch(m.picture, DATAGEN_PICTUREPACK);
         index.push_back(kq_scn3d_insertmaterial3d(scene, m.picture, 1));
         m.picture = nullptr;
     }

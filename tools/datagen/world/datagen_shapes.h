@@ -75,7 +75,7 @@ public:
     const std::vector<datagen_tworldface>& faces() const { return faces_; }
 
     // A scene of the faces, one object per name, the materials in insertion order; the builder's
-    // pictures go to the scene.
+    // pictures go to the scene, packed.
     kq_tscn3d* scene();
     ~datagen_tworldmesh();
 

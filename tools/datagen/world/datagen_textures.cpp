@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/image/kq_bitmap.h"
-#include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_paint.h"
 #include "tools/datagen/stage.h"
 
@@ -78,9 +77,7 @@ kq_tbitmap* datagen_texture_make(const std::string& name, const std::string& kin
             const float t = shareof(kind, seed, x, y, size);
             canvas.set(x, y, mix(first, second, t < 0 ? 0 : t > 1 ? 1 : t));
         }
-    // Opaque and packed as the other pictures are: the levels carry them whole.
     kq_tbitmap* picture = datagen_paint_picture(canvas, name.c_str());
-    kq_bitmap_convert24(picture);
-    kq_bitmap_crunch(picture, DATAGEN_PICTUREPACK);
+    kq_bitmap_convert24(picture);  // opaque
     return picture;
 }
