@@ -110,13 +110,6 @@ void lifebuoy(datagen_tworldmesh& m, const tmats& k)
     m.box(k[1], {0, -165, 0}, {3, 15, 3});
 }
 
-void bench(datagen_tworldmesh& m, const tmats& k)
-{
-    m.box(k[0], {0, -42, 0}, {70, 3, 18});
-    m.box(k[1], {-60, -20, 0}, {3, 20, 14});
-    m.box(k[1], {60, -20, 0}, {3, 20, 14});
-}
-
 struct tkind {
     int materials;
     void (*build)(datagen_tworldmesh&, const tmats&);
@@ -126,7 +119,6 @@ const std::map<std::string, tkind> KINDS = {
     {"sofa", {2, sofa}},     {"plant", {2, plant}},   {"window", {2, window}},     {"lamp", {2, lamp}},
     {"palm", {2, palm}},     {"deckchair", {2, deckchair}}, {"mound", {1, mound}}, {"flag", {2, flag}},
     {"tree", {2, tree}},     {"railing", {1, railing}}, {"mast", {2, mast}},       {"lifebuoy", {2, lifebuoy}},
-    {"bench", {2, bench}},
 };
 
 } // namespace
