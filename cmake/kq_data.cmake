@@ -20,11 +20,11 @@ set_property(TARGET kqresource PROPERTY SOURCES ${KQ_RESOURCE_SOURCES})
 target_link_libraries(kqresource PRIVATE kq_canvas)
 add_library(kq_datagen STATIC ${KQ_DATAGEN_SOURCES})
 target_link_libraries(kq_datagen PUBLIC kq_game kq_canvas OpenSSL::Crypto)
-# The synthesiser computes minutes of samples, the painter millions of pixels and the body
-# generator tens of thousands of faces at every data build, so they are optimised even in the
-# debug build the tests use; their output stays the same (no fused or fast float arithmetic).
+# The synthesiser computes minutes of samples, the painter millions of pixels and the body and
+# room generators tens of thousands of faces at every data build, so they are optimised even in
+# the debug build the tests use; their output stays the same (no fused or fast float arithmetic).
 file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/audio/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/gfx/*.cpp
-     ${CMAKE_SOURCE_DIR}/tools/datagen/body/*.cpp)
+     ${CMAKE_SOURCE_DIR}/tools/datagen/body/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/world/*.cpp)
 set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS -O2)
 set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
 target_link_libraries(datagen PRIVATE kq_datagen)
@@ -66,7 +66,7 @@ kq_data_stage(bodies SOURCES art/bodies.txt)
 kq_data_stage(animations SOURCES content/exercises.txt)
 kq_data_stage(maleanimations SOURCES content/exercises.txt)
 kq_data_stage(rooms SOURCES art/rooms/*.txt)
-kq_data_stage(levels AFTER rooms gui fonts)
+kq_data_stage(levels SOURCES content/minigames.txt AFTER rooms gui fonts)
 kq_data_stage(thumbnails AFTER levels bodies animations maleanimations)
 kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES})
 kq_data_stage(blobs AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_BLOBS})

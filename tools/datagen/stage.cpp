@@ -17,6 +17,8 @@
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_validate.h"
+#include "tools/datagen/world/datagen_levels.h"
+#include "tools/datagen/world/datagen_rooms.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -39,8 +41,8 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"bodies", datagen_bodies_run},
     {"animations", datagen_animations_runfemale},
     {"maleanimations", datagen_animations_runmale},
-    {"rooms", nothingyet},
-    {"levels", nothingyet},
+    {"rooms", datagen_rooms_run},
+    {"levels", datagen_levels_run},
     {"thumbnails", nothingyet},
     {"pack", datagen_pack_run},
     {"blobs", datagen_blobs_run},

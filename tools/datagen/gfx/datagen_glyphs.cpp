@@ -27,8 +27,6 @@ constexpr float DATAGEN_ACCENTCENTRE = 2.5f;
 constexpr int DATAGEN_SUPERSAMPLE = 4;
 // The title font's rim colour.
 constexpr uint32_t DATAGEN_OUTLINERGB = 0x18'1C'30;
-// Packed as the engine's own resource pictures are: LZ then Huffman.
-constexpr int DATAGEN_PICTUREPACK = 5;
 // The memory file pictures are saved through; never a pack member.
 constexpr char DATAGEN_PICTURE_MEMORYNAME[] = "datagen_picture.qlx";
 

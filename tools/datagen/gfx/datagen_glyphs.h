@@ -63,6 +63,8 @@ datagen_tsheet datagen_font_raster(const datagen_tglyphset& set, const datagen_t
 // The sheet as an engine picture of that name (the caller frees it) and as a native picture file.
 kq_tbitmap* datagen_font_picture(const datagen_tsheet& sheet, const char* name);
 std::string datagen_font_picturebytes(const datagen_tsheet& sheet, const char* name);
+// Packed as the engine's own resource pictures are: LZ then Huffman.
+constexpr int DATAGEN_PICTUREPACK = 5;
 // A picture's native file bytes, packed as the engine's own resource pictures are; frees it.
 std::string datagen_picture_bytes(kq_tbitmap* picture);
 // Writes a staged member's bytes, making its folders.

@@ -12,6 +12,7 @@
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_textfit.h"
+#include "tools/datagen/world/datagen_levels.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -64,6 +65,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"pictures", datagen_pictures_validate},
     {"bodies", datagen_bodies_validate},
     {"animations", datagen_animations_validate},
+    {"levels", datagen_levels_validate},
 };
 
 } // namespace

@@ -1,0 +1,271 @@
+// The rooms and levels: the room sources and their refusals, which way the built shapes and their
+// mirror image face, the camera angles against the game's own presets, the staged flights, and the
+// levels as the validator reads them from the pack, with fixture levels that break each rule.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_file.h"
+#include "engine/files/kq_filevirtual.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/level/kq_base.h"
+#include "engine/render/kq_render.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
+#include "tests/support/kq_test_fixture.h"
+#include "tools/datagen/pack/datagen_pack.h"
+#include "tools/datagen/world/datagen_levels.h"
+#include "tools/datagen/world/datagen_rooms.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+const datagen_tvec3 COACH{380, -100, 225};  // the coach's chest
+const datagen_tvec3 COACHVIEW{216.3f, -120, 225};
+
+datagen_tvec3 unit(datagen_tvec3 v)
+{
+    return v * (1.0f / std::sqrt(datagen_dot(v, v)));
+}
+
+datagen_tvec3 normalof(const datagen_tworldface& f)
+{
+    return unit(datagen_cross(f.corners[1] - f.corners[0], f.corners[2] - f.corners[1]));
+}
+
+datagen_tvec3 centreof(const datagen_tworldface& f)
+{
+    datagen_tvec3 sum;
+    for (const datagen_tvec3& p : f.corners) sum = sum + p;
+    return sum * (1.0f / static_cast<float>(f.corners.size()));
+}
+
+class DatagenWorldTest : public KqModuleTest {
+protected:
+    void SetUp() override
+    {
+        usedriver(96u << 20);
+        kq_sys_setdebugmode(0);
+        use([] { kq_file_setcachesize(8192); }, [] { kq_file_uninstall(); });
+    }
+
+    static std::string source(const std::string& stem)
+    {
+        std::string text;
+        EXPECT_TRUE(kq_hostfile_read(std::string(KQ_DATA_DIR) + "/art/rooms/" + stem + ".txt", text)) << stem;
+        return text;
+    }
+
+    static kq_tbitmap* flat(const char* name)
+    {
+        return kq_bitmap_create(name, 8, 8, 24);
+    }
+};
+
+TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
+{
+    // The stage builds every source at each data build; a room and a stage stand for them here.
+    for (const char* stem : {"contemporary", "menu"}) {
+        datagen_troom room;
+        std::string error;
+        EXPECT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        EXPECT_EQ(room.mirrored, room.stem != "Menu" && room.stem != "Encyclopedia") << stem;
+    }
+    const std::string floor = "level L\ntexture Orvalis_Plancher planks 256 808080 404040 100\n";
+    const struct {
+        std::string text, error;
+    } broken[] = {
+        {floor + "texture A wood 256 808080 404040 100\n", "3: unknown texture kind wood"},
+        {floor + "texture A plain 300 808080 404040 100\n", "3: texture size must be 256 or 512"},
+        {floor + "texture A plain 256 nothex 404040 100\n", "3: bad colour"},
+        {floor + "box Missing 0 0 0 1 1 1\n", "3: no texture Missing"},
+        {floor + "box Orvalis_Plancher 0 0 0 1 1\n", "3: expected half sizes"},
+        {floor + "prop chair 0 0 0 1 Orvalis_Plancher\n", "3: unknown prop chair"},
+        {floor + "lathe Orvalis_Plancher 0 0 0 8 0 0 10\n", "3: a lathe needs two rings and three sides"},
+        {floor + "teapot\n", "3: unknown item teapot"},
+        {"texture Orvalis_Plancher planks 256 808080 404040 100\n", "no level line"},
+        {"level L\n", "no Orvalis_Plancher"},
+        {floor + "mirror 465 Orvalis_Plancher Orvalis_Plancher 0 -300 0 100\n", "a room without Shadow"},
+        {floor + "camera C 9\npoint 0 0 0\npoint 1 0 0\n", "a flight needs 6 to 8 points"},
+    };
+    for (const auto& c : broken) {
+        datagen_troom room;
+        std::string error;
+        EXPECT_FALSE(datagen_room_read(c.text, room, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Each shape faces the side it is seen from: away from its centre when solid, towards it when it
+// encloses the viewer; the mirror's copy of a solid still faces outward about its mirrored centre.
+TEST_F(DatagenWorldTest, ShapesAndTheirMirrorImageFaceTheRightWay)
+{
+    const struct {
+        const char* name;
+        void (*build)(datagen_tworldmesh& mesh);
+        datagen_tvec3 centre;
+        float sign;  // +1 faces away from the centre, -1 towards it
+    } shapes[] = {
+        {"box", [](datagen_tworldmesh& m) { m.box(0, {300, -50, 200}, {40, 50, 30}); }, {300, -50, 200}, 1},
+        {"shell", [](datagen_tworldmesh& m) { m.box(0, {0, -150, 0}, {400, 150, 500}, true); }, {0, -150, 0}, -1},
+        {"lathe", [](datagen_tworldmesh& m) { m.lathe(0, {100, 0, 100}, {0, 0, 80, 80}, {0, 30, 30, 0}, 12); }, {100, -40, 100}, 1},
+        {"backdrop", [](datagen_tworldmesh& m) { m.lathe(0, {0, 0, 0}, {0, 900}, {1800, 1800}, 24, true); }, {0, -450, 0}, -1},
+        {"dome", [](datagen_tworldmesh& m) { m.dome(0, {0, 0, 0}, 3000, 16, 6, 0.5f, 1); }, {0, 0, 0}, -1},
+        {"torus", [](datagen_tworldmesh& m) { m.torus(0, {0, -100, 0}, 30, 9, 16, 8); }, {0, -100, 0}, 0},
+    };
+    for (const auto& s : shapes) {
+        datagen_tworldmesh mesh;
+        mesh.addmaterial(flat("T"), 100);
+        s.build(mesh);
+        const size_t n = mesh.faces().size();
+        mesh.mirror(465, "_mirror");
+        ASSERT_EQ(mesh.faces().size(), 2 * n) << s.name;
+        for (size_t i = 0; i < 2 * n; ++i) {
+            const datagen_tworldface& f = mesh.faces()[i];
+            datagen_tvec3 centre = s.centre;
+            if (i >= n) centre.x = 930 - centre.x;
+            datagen_tvec3 out = centreof(f) - centre;
+            if (s.sign == 0) {
+                // A ring tube faces away from the circle through its tube's middle.
+                const float along = std::sqrt(out.x * out.x + out.z * out.z);
+                out = out - datagen_tvec3{out.x, 0, out.z} * (30 / along);
+            }
+            const float facing = datagen_dot(normalof(f), unit(out)) * (s.sign == 0 ? 1 : s.sign);
+            ASSERT_GT(facing, 0.0f) << s.name << " face " << i;
+        }
+        EXPECT_EQ(mesh.faces()[n].object, "room_mirror");
+        EXPECT_FLOAT_EQ(mesh.faces()[n].corners.back().x, 930 - mesh.faces()[0].corners.front().x);
+    }
+}
+
+// The angles of the game's own views point at what they show: the presets at the coach, the
+// coach view along +x; and a look-at gives back the direction it was made from.
+TEST_F(DatagenWorldTest, CameraAnglesLookWhereTheGamesViewsLook)
+{
+    const struct {
+        datagen_tvec3 at;
+        int anglex, angley;
+    } views[] = {
+        {{-107.73f, -77.44f, 810.31f}, 44, 1088},   {{-215.70f, -160.0f, 355.34f}, -144, 2042},
+        {{-190.47f, -63.62f, 77.08f}, 90, 2723},    {{216.30f, -120.0f, 225.0f}, 40, 2048},
+    };
+    for (const auto& v : views) {
+        const datagen_tvec3 towards = unit(COACH - v.at);
+        EXPECT_GT(datagen_dot(datagen_camera_direction(v.anglex, v.angley), towards), 0.95f) << v.angley;
+        const datagen_tcamerakey key = datagen_camera_lookat(v.at, COACH);
+        EXPECT_GT(datagen_dot(datagen_camera_direction(key.anglex, key.angley), towards), 0.9999f) << v.angley;
+    }
+}
+
+// The staged flights as the game reads them: 8 to 10 s at 40 keys a second, angles stored as whole
+// floats and 0.0 last, key 0 looking at the coach area, the last key near the coach view.
+TEST_F(DatagenWorldTest, EachFlightPlaysOverTheRoomToTheCoach)
+{
+    for (const char* stem : {"Camera_Maison", "Camera_Plage", "Camera_Golf", "Camera_Bateau"}) {
+        const std::string member = std::string("cameras/") + stem + ".scn";
+        std::string bytes;
+        ASSERT_TRUE(kq_hostfile_read(KQ_DATA_OUT "/stage/" + member, bytes)) << member;
+        kq_filememory_directinstall(member.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        kq_tscn3d* scene = kq_scn3d_load(member.c_str());
+        kq_filememory_uninstall(member.c_str());
+        ASSERT_NE(scene, nullptr) << member;
+        const int keys = kq_scn3d_getnbcameraanim(scene);
+        EXPECT_GE(keys, 320) << member;
+        EXPECT_LE(keys, 400) << member;
+        for (int k = 0; k < keys; ++k) {
+            const kq_teng3dquatern& key = scene->camera[k];
+            ASSERT_EQ(key.qx, std::round(key.qx)) << member << " key " << k;
+            ASSERT_EQ(key.qy, std::round(key.qy)) << member << " key " << k;
+            ASSERT_EQ(key.qz, 0.0f) << member << " key " << k;
+            ASSERT_EQ(key.qw, 0.0f) << member << " key " << k;
+        }
+        const kq_teng3dquatern& first = scene->camera[0];
+        const datagen_tvec3 from{first.px, first.py, first.pz}, area{265, -100, 320};
+        const datagen_tvec3 looks = datagen_camera_direction(static_cast<int>(first.qx), static_cast<int>(first.qy));
+        EXPECT_GT(datagen_dot(looks, unit(area - from)), 0.99f) << member;
+        const kq_teng3dquatern& last = scene->camera[keys - 1];
+        const datagen_tvec3 end = datagen_tvec3{last.px, last.py, last.pz} - COACHVIEW;
+        EXPECT_LT(std::sqrt(datagen_dot(end, end)), 20.0f) << member;
+        kq_scn3d_free(scene);
+    }
+}
+
+// The levels of the pack, read as the validator reads them.
+TEST_F(DatagenWorldTest, EachLevelOfThePackHoldsWhatTheGameLooksUp)
+{
+    kq_filevirtual_install();
+    std::string error;
+    kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
+    ASSERT_NE(mounted, nullptr) << error;
+    datagen_tvalidation validation;
+    ASSERT_TRUE(datagen_registry_read(KQ_DATA_OUT, "validate", validation.registry, error)) << error;
+    std::vector<std::string> errors;
+    datagen_levels_validate(validation, errors);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    kq_tbase* menu = kq_base_load("levels/Menu_wii.wld");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(kq_base_getnblight(menu), 0);
+    EXPECT_EQ(kq_base_getnbmodel(menu), 0);
+    EXPECT_EQ(kq_base_getnbactor(menu), 0);
+    EXPECT_EQ(datagen_levels_installedmaterials(menu)[2], "Aire_Tapis");
+    kq_base_free(menu);
+    kq_filevirtual_delete(mounted);
+    kq_filememory_uninstall(DATAGEN_PACK_NAME);
+    kq_filevirtual_uninstall();
+}
+
+// A small room level: one quad per world material, the pictures stored by name.
+kq_tbase* fixturelevel(const std::vector<const char*>& materials, const std::vector<const char*>& stored, int compressed = -1)
+{
+    kq_tscn3d* scene = kq_scn3d_new();
+    kq_scn3d_insertobj3d(scene, "floor", 0, 0, 0);
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const int material = kq_scn3d_insertmaterial3d(scene, kq_bitmap_create(materials[i], 8, 8, 24), 1);
+        const float x = 100.0f * static_cast<float>(i);
+        kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+        for (auto [dx, dz] : {std::pair{0.0f, 0.0f}, {90.0f, 0.0f}, {90.0f, 90.0f}, {0.0f, 90.0f}}) kq_render_whitecorner(x + dx, 0, dz);
+        kq_render_abort();
+        kq_scn3d_insertobj3dsimpleface(scene, 0, 1, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 0);
+    }
+    kq_tbase* level = kq_base_new();
+    kq_base_insertworld3d(level, kq_world3d_build("Fixture", scene));
+    for (size_t i = 0; i < stored.size(); ++i) {
+        kq_base_insertbitmap(level, kq_bitmap_create(stored[i], 8, 8, 32));
+        kq_material3d_setcompression(kq_base_getnamedbitmapmaterial3d(level, stored[i]), static_cast<int>(i) == compressed ? 1 : 0);
+    }
+    return level;
+}
+
+TEST_F(DatagenWorldTest, AFixtureLevelBreakingARuleFailsTheCheck)
+{
+    const std::vector<const char*> room = {"Aire_Bordure", "Aire_Dalle", "Aire_Tapis", "Orvalis_Plancher", "Shadow"};
+    const std::vector<const char*> pictures = {"Font_BorisBlackBloxx", "Font_FrutigerLinotype", "GUI_Common"};
+    const datagen_tlevelneeds needs{"levels/Fixture_wii.wld", {"Font_BorisBlackBloxx", "Font_FrutigerLinotype", "GUI_Common"}, true};
+    const struct {
+        std::vector<const char*> materials, stored;
+        int compressed;
+        std::string error;
+    } cases[] = {
+        {room, pictures, -1, ""},
+        {{"Aire_Bordure", "Aire_Dalle", "Aire_Tapis", "Orvalis_Plancher", "Shadow", "GUI_Common"}, pictures, -1,
+         "levels/Fixture_wii.wld: world material GUI_Common has a stored picture's name"},
+        {{"Aire_Bordure", "Aire_Dalle", "Aire_Tapis", "Orvalis_Plancher"}, pictures, -1, "levels/Fixture_wii.wld: no world material Shadow"},
+        {room, {"Font_BorisBlackBloxx", "Font_FrutigerLinotype"}, -1, "levels/Fixture_wii.wld: no stored picture GUI_Common"},
+        {room, pictures, 2, "levels/Fixture_wii.wld: stored picture GUI_Common is compressed"},
+        {{"Aire_Tapis", "Orvalis_Plancher", "Shadow", "Abat_Jour"}, pictures, -1,
+         "levels/Fixture_wii.wld: installed material 2 is Font_BorisBlackBloxx, not a floor"},
+    };
+    for (const auto& c : cases) {
+        kq_tbase* level = fixturelevel(c.materials, c.stored, c.compressed);
+        std::vector<std::string> errors;
+        datagen_levels_check(level, needs, errors);
+        kq_base_free(level);
+        EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+    }
+}
+
+} // namespace
