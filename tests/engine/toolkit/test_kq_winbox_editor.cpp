@@ -284,4 +284,42 @@ TEST_F(WinboxEditor, TheCursorGlidesToTheStartCursor)
     kq_winbox_texteditorfree(doc);
 }
 
+// A script of 300 lines: code, strings and comments.
+Lines scriptlines()
+{
+    Lines text;
+    for (int n = 0; n < 300; ++n)
+        text.push_back(n % 3 == 0 ? "  print \"row " + std::to_string(n) + "\"  ' note " + std::to_string(n)
+                                  : "  mov v" + std::to_string(n) + ",1");
+    return text;
+}
+
+// A session: mark three lines from inside the first, cut them, paste them three lines lower, type
+// a comment after them, then mark two lines; the last frame shows that block over syntax colours.
+TEST_F(WinboxEditor, ASessionMovesABlockAndTypes)
+{
+    const Lines before = scriptlines();
+    kq_twbtexteditor* doc = document(before);
+    const std::string desk = keys(SETTLED, {F1, DOWN, DOWN, END, F2, DOWN, DOWN, DOWN, HOME, F4}) +
+                             keys(SETTLED + 12, {}, "' moved") + keys(SETTLED + 22, {F1, UP, UP}) +
+                             close(SETTLED + 32, 72);
+    script(desk);
+    kq_winbox_texteditorsetstartupcursor(2, 10);
+    VIHostSetPresentHook(keep_frame);
+    EXPECT_EQ(kq_winbox_texteditor("Session", &doc, 0, 0, 72, 24, 0), 0);
+    VIHostSetPresentHook(nullptr);
+
+    Lines expected(before.begin(), before.begin() + 10);
+    const Lines moved{before[10].substr(0, 2), before[13], before[14], before[10].substr(2), before[11],
+                      before[12] + "' moved" + before[15]};
+    expected.insert(expected.end(), moved.begin(), moved.end());
+    expected.insert(expected.end(), before.begin() + 16, before.end());
+    EXPECT_EQ(lines(doc), expected);
+    EXPECT_EQ(clipboard(), (Lines{before[10].substr(2), before[11], before[12]}));
+    // Two lines up from the end of the typed comment, held to that line's length.
+    EXPECT_EQ(cursor(), std::make_pair(static_cast<int>(moved[3].size()), 13));
+    EXPECT_TRUE(kq_matchesgolden(lastframe, "toolkit/editorsession"));
+    kq_winbox_texteditorfree(doc);
+}
+
 } // namespace
