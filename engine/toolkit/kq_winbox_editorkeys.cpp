@@ -129,10 +129,13 @@ void editor_enter(kq_twbeditor& e)
     ptr_twinbox.firstcolumn = 0;
 }
 
+// With an anchor, the block goes; else the character before the cursor, or the line joins the one
+// above at column 0.
 void editor_backspace(kq_twbeditor& e)
 {
-    if (e.anchory >= 0) return editor_deleteblock(e);
-    if (e.cursorx > 0) {
+    if (e.anchory >= 0) {
+        editor_deleteblock(e);
+    } else if (e.cursorx > 0) {
         tline l = editor_read(e, e.cursory);
         const int x = std::min(e.cursorx, kq_str_getsize(l.text));
         std::memmove(l.text + x - 1, l.text + x, kq_str_getsize(l.text) - x + 1);
@@ -145,12 +148,15 @@ void editor_backspace(kq_twbeditor& e)
     }
 }
 
+// With an anchor, the block goes; else the character at the cursor, or the next line joins at the
+// line's end.
 void editor_delete(kq_twbeditor& e)
 {
-    if (e.anchory >= 0) return editor_deleteblock(e);
     tline l = editor_read(e, e.cursory);
     const int length = kq_str_getsize(l.text);
-    if (e.cursorx < length) {
+    if (e.anchory >= 0) {
+        editor_deleteblock(e);
+    } else if (e.cursorx < length) {
         std::memmove(l.text + e.cursorx, l.text + e.cursorx + 1, length - e.cursorx);
         editor_write(e, e.cursory, l);
     } else if (e.cursory < kq_winbox_texteditorgetnbline(e.doc) - 1) {
@@ -158,37 +164,40 @@ void editor_delete(kq_twbeditor& e)
     }
 }
 
+// A block is indented (insert mode) or unindented; without one, two blanks are typed in insert mode.
 void editor_tab(kq_twbeditor& e)
 {
-    if (kq_winbox_editorhasblock(e)) return kq_winbox_editorcommand(e, e.insert ? KQ_WINBOX_EDITINDENT : KQ_WINBOX_EDITUNINDENT);
-    if (!e.insert) return;
-    for (int i = 0; i < EDITOR_TABWIDTH; ++i) editor_type(e, ' ');
+    if (kq_winbox_editorhasblock(e)) {
+        kq_winbox_editorcommand(e, e.insert ? KQ_WINBOX_EDITINDENT : KQ_WINBOX_EDITUNINDENT);
+    } else if (e.insert) {
+        for (int i = 0; i < EDITOR_TABWIDTH; ++i) editor_type(e, ' ');
+    }
 }
 
 void editor_moveline(kq_twbeditor& e, int delta) { kq_winbox_editorsetcursor(e, e.cursorx, e.cursory + delta); }
 
 void editor_movecolumn(kq_twbeditor& e, int column) { kq_winbox_editorsetcursor(e, column, e.cursory); }
 
-// The keys that change the text: false for the others.
-bool editor_writingkey(kq_twbeditor& e, int key)
-{
-    switch (key) {
-    case KQ_WINBOX_KEYDELETE: editor_delete(e); return true;
-    case KQ_WINBOX_KEYBACKSPACE: editor_backspace(e); return true;
-    case KQ_WINBOX_KEYTAB: editor_tab(e); return true;
-    case KQ_WINBOX_KEYENTER: editor_enter(e); return true;
-    default: break;
-    }
-    if (key < EDITOR_FIRSTPRINTABLE || key > EDITOR_LASTPRINTABLE) return false;
-    editor_deleteblock(e);
-    editor_type(e, key);
-    return true;
-}
+bool editor_printable(int key) { return key >= EDITOR_FIRSTPRINTABLE && key <= EDITOR_LASTPRINTABLE; }
 
 bool editor_writingcode(int key)
 {
     return key == KQ_WINBOX_KEYDELETE || key == KQ_WINBOX_KEYBACKSPACE || key == KQ_WINBOX_KEYTAB ||
-           key == KQ_WINBOX_KEYENTER || (key >= EDITOR_FIRSTPRINTABLE && key <= EDITOR_LASTPRINTABLE);
+           key == KQ_WINBOX_KEYENTER || editor_printable(key);
+}
+
+// The keys that change the text.
+void editor_writingkey(kq_twbeditor& e, int key)
+{
+    switch (key) {
+    case KQ_WINBOX_KEYDELETE: editor_delete(e); break;
+    case KQ_WINBOX_KEYBACKSPACE: editor_backspace(e); break;
+    case KQ_WINBOX_KEYTAB: editor_tab(e); break;
+    case KQ_WINBOX_KEYENTER: editor_enter(e); break;
+    default:
+        editor_deleteblock(e);
+        editor_type(e, key);
+    }
 }
 
 void editor_clearclipboard() { kq_array_freedebug(&ptr_twinbox.nbclipboard, &ptr_twinbox.clipboard, __FILE__, __LINE__); }

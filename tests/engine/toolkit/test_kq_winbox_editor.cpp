@@ -26,11 +26,14 @@ constexpr int COLUMNS = 48, ROWS = 12;
 // A frame by which every start-cursor glide has ended.
 constexpr int SETTLED = 30;
 
-int requests = 0;
-int request_ok(kq_tgelcontainer*, kq_tplugin*)
+// The quit question's quitanswers in turn, Ok once they run out, and the questions asked.
+std::vector<int> quitanswers;
+size_t quitquestions = 0;
+int request_answer(kq_tgelcontainer*, kq_tplugin*)
 {
-    ++requests;
-    return 0;
+    const int answer = quitquestions < quitanswers.size() ? quitanswers[quitquestions] : 0;
+    ++quitquestions;
+    return answer;
 }
 
 // The last frame presented, read at every present.
@@ -43,8 +46,9 @@ protected:
     {
         KqWinboxTest::SetUp();
         ASSERT_EQ(installskin(), 0);
-        requests = 0;
-        kq_tplugincallback* hook = kq_plugin_callbackinsert("kq_winbox_requestcb", request_ok);
+        quitquestions = 0;
+        quitanswers.clear();
+        kq_tplugincallback* hook = kq_plugin_callbackinsert("kq_winbox_requestcb", request_answer);
         use([] {}, [hook] { kq_plugin_callbackdelete(hook); });
     }
 
@@ -159,8 +163,8 @@ TEST_F(WinboxEditor, KeysEditTheLinesAsTheKeyMapSays)
         EXPECT_EQ(edit(&doc, c.start, desk + close(typedframe + 10)), 0) << c.name;
         EXPECT_EQ(lines(doc), c.after) << c.name;
         EXPECT_EQ(cursor(), c.end) << c.name;
-        EXPECT_EQ(requests, 1) << c.name;
-        requests = 0;
+        EXPECT_EQ(quitquestions, 1u) << c.name;
+        quitquestions = 0;
         kq_winbox_texteditorfree(doc);
     }
 }
@@ -242,7 +246,7 @@ TEST_F(WinboxEditor, ReadOnlyRefusesChangesButCopies)
          KQ_WINBOX_EDITORREADONLY);
     EXPECT_EQ(lines(doc), (Lines{"abcd", "ef"}));
     EXPECT_EQ(clipboard(), (Lines{"ab"}));
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(quitquestions, 0u);
     kq_winbox_texteditorfree(doc);
 }
 
@@ -254,7 +258,7 @@ TEST_F(WinboxEditor, PickModeAnswersTheLineUnderAPress)
     EXPECT_EQ(edit(&doc, {0, 20}, presscell(SETTLED, 3, 2), KQ_WINBOX_EDITORPICK), 1);
     EXPECT_EQ(cursor(), std::make_pair(3, ptr_twinbox.firstline + 2));
     EXPECT_EQ(edit(&doc, {0, 0}, close(SETTLED), KQ_WINBOX_EDITORPICK), 0);
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(quitquestions, 0u);
     EXPECT_EQ(lines(doc), text);
     kq_winbox_texteditorfree(doc);
 }
@@ -281,6 +285,21 @@ TEST_F(WinboxEditor, TheCursorGlidesToTheStartCursor)
     EXPECT_EQ(cursor(), std::make_pair(5, 100));
     EXPECT_EQ(ptr_twinbox.firstline, 100 - ROWS + 1);
     EXPECT_TRUE(kq_matchesgolden(lastframe, "toolkit/editorglide"));
+    kq_winbox_texteditorfree(doc);
+}
+
+// Nobody quitanswers: after the patience the editor asks whether to quit; a Cancel keeps it open and,
+// since nobody quitanswers still, it asks again on the next frame. The patience costs 600 frames.
+TEST_F(WinboxEditor, ThePatienceAsksWhetherToQuit)
+{
+    quitanswers = {-1};
+    kq_twbtexteditor* doc = document({"text"});
+    const uint32_t flushes = VIHostGetState().flushcount;
+    EXPECT_EQ(kq_winbox_texteditor("Basic", &doc, 0, 0, COLUMNS, ROWS, 0), 0);
+    EXPECT_EQ(quitquestions, 2u);
+    const uint32_t presented = VIHostGetState().flushcount - flushes;
+    EXPECT_GE(presented, static_cast<uint32_t>(KQ_WINBOX_PATIENCE));
+    EXPECT_LE(presented, static_cast<uint32_t>(KQ_WINBOX_PATIENCE) + 2);
     kq_winbox_texteditorfree(doc);
 }
 
