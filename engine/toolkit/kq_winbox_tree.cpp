@@ -1,4 +1,5 @@
-// The toolkit's selection trees: created, filled and freed by their caller.
+// The toolkit's selection trees: created, filled and freed by their caller, shown as an outline in
+// the text editor's pick mode, where a pick on a marker opens or closes its branch.
 #include <cstddef>
 
 #include "engine/core/kq_array.h"
