@@ -2,5 +2,18 @@
 // its final signature, and goes when its owner brings the real one.
 #pragma once
 
+struct kq_tfield;
+struct kq_tgrapheditor;
+struct kq_twbtexteditor;
+
 // The project's close (asks whether to save, then frees the project): nothing to close yet.
 void kq_baseed_closeproject();
+
+// The project's script modules, fields and node graphs, read from the state: counts, and the n-th
+// module's text document, field or graph (null out of range).
+int kq_baseed_getnbbasic();
+kq_twbtexteditor* kq_baseed_getindexedbasic(int n);
+int kq_baseed_getnbfield();
+kq_tfield* kq_baseed_getindexedfield(int n);
+int kq_baseed_getnbgrapheditor();
+kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n);

@@ -5,6 +5,7 @@
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
+#include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -232,9 +233,15 @@ const kq_tzadbinding winbox_windowbindings[] = {
     KQ_ZAD_BINDOBJECT(kq_winbox_windowgetuserposy),
 };
 
+// The text editor and its declaration tree.
+const kq_tzadbinding winbox_editorbindings[] = {
+    KQ_ZAD_BIND(kq_winbox_texteditorcreatetreeselect),
+    KQ_ZAD_BIND(kq_winbox_texteditor),
+};
+
 // The last row registered, once more: the table registration answers nothing, the installer
 // answers what its last registration did.
-const kq_tzadbinding winbox_lastrow = KQ_ZAD_BIND(kq_winbox_texteditorsetstartupcursor);
+const kq_tzadbinding winbox_lastrow = KQ_ZAD_BIND(kq_winbox_texteditor);
 
 int winbox_registeragain(kq_tgel* program, const kq_tzadbinding& row)
 {
@@ -258,6 +265,7 @@ int kq_winbox_ginstall(kq_tgel* program)
     kq_zad_registerbindings(program, winbox_windowbindings);
     kq_zad_registerbindings(program, winbox_modifybindings);
     kq_winbox_texteditorginstall(program);
+    kq_zad_registerbindings(program, winbox_editorbindings);
     // Without a program every registration answers -1 and the registry keeps each name once.
     return program ? winbox_registeragain(program, winbox_lastrow) : -1;
 }

@@ -56,8 +56,11 @@ kq_twinboxtree* kq_winbox_createtreeselect();
 // the parent id (none: nothing). Answers the id, or -1 without the toolkit or the tree. Hook cells:
 // 0 tree, 1 id, 2 text, 3 parent id.
 int kq_winbox_addtreeselect(kq_twinboxtree* tree, int id, const char* text, int parentid);
-// Shows the tree as an outline and answers the picked entry's index, or -1. Hook cells: 0 tree,
-// 1 title, 3 text, 4 x, 5 y; the id comes back in cell 2.
+// Shows the tree as an outline in the editor's pick mode and answers the index of the entry whose
+// text was picked (its id and text handed back), or -1 on a close, without the toolkit or for an
+// empty tree. A pick on the indentation or the marker opens or closes the branch, a pick below the
+// last line picks nothing; either shows the outline again. Branch states stay in the tree. Hook
+// cells: 0 tree, 1 title, 3 text, 4 x, 5 y; the id comes back in cell 2.
 int kq_winbox_treeselect(kq_twinboxtree* tree, const char* title, int32_t* id, char* text, int x, int y);
 // Frees the tree; nothing without the toolkit or the tree. Hook cell 0: the tree.
 void kq_winbox_closetreeselect(kq_twinboxtree* tree);
