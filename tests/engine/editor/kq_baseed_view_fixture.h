@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_view.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
@@ -29,7 +30,12 @@ protected:
         });
         useoptions({});
         kq_screen_setmode(width, height, 16, -1, "");
-        use([] { kq_mouse_install(); }, [] { kq_mouse_uninstall(); });
+        use(
+            [] {
+                kq_mouse_install();
+                kq_mouse_resetclipping();
+            },
+            [] { kq_mouse_uninstall(); });
         use([] { kq_filevirtual_install(); }, kq_filevirtual_uninstall);
         installskin();
         use(kq_baseed_install, kq_baseed_uninstall);
