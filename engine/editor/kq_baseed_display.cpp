@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "engine/core/kq_math.h"
-#include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/editor/kq_baseed.h"
