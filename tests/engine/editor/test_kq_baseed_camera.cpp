@@ -6,6 +6,7 @@
 
 #include "engine/core/kq_math.h"
 #include "engine/kernel/kq_keyboard.h"
+#include "engine/sound/kq_sound.h"
 #include "platform/pad.h"
 #include "tests/engine/editor/kq_baseed_view_fixture.h"
 #include "tests/support/kq_inputscript.h"
@@ -276,6 +277,7 @@ TEST_F(KqBaseedNavigation, MoveRotateAndPanFollowTheMouseAndKeys)
     moveby(want, 0, 0, -s * t / 16);
     expectcamera(camera(), want, "pan");
     EXPECT_FALSE(ptr_teng3d->installed) << "the loops leave no engine";
+    EXPECT_EQ(ptr_tglobalsound.cache, nullptr) << "and no sound";
     EXPECT_FALSE(kq_base_isinstalled(level));
 }
 

@@ -229,6 +229,7 @@ TEST_F(KqBaseedView, TheDesktopDrawsTheLevelOnceAndLeavesNoEngine)
     kq_kestrune_display(1);
     EXPECT_EQ(pixel(ptr_tbaseed.viewleft, ptr_tbaseed.viewtop + 50), pixelof(192, 192, 0));
     EXPECT_FALSE(ptr_teng3d->installed);
+    EXPECT_EQ(ptr_tglobalsound.cache, nullptr) << "sound reset";
     EXPECT_FALSE(kq_base_isinstalled(level));
 }
 
