@@ -143,3 +143,40 @@ int kq_baseed_updateeventboxcb(void* first, void* second, void* user);
 
 // Registers the editor's script functions in the program (as named callbacks without one).
 int kq_baseed_ginstall(kq_tgel* program);
+
+// ---- View ------------------------------------------------------------------------------------------
+// The 3D view shows the level, else the current world, else the current scene, in one or four views
+// (the system field's "kestrune_viewmode") with the overlays the "baseeditor_display..." options
+// switch on. Install and uninstall pair on the same level: install puts the helper model into it and
+// lends it the editor camera, uninstall takes both back. Display draws one frame; the caller
+// flushes it.
+
+void kq_baseed_installdisplay(kq_tbase* base);
+void kq_baseed_display(kq_tbase* base);
+void kq_baseed_uninstalldisplay(kq_tbase* base);
+
+// ---- Camera, cursor and navigation -----------------------------------------------------------------
+
+// Presets of the editor camera (the level's camera takes it at the next install of the view).
+void kq_baseed_resetview();
+void kq_baseed_setfrontview();
+void kq_baseed_setleftview();
+void kq_baseed_settopview();
+// Four views -> one view -> whole screen -> four views.
+void kq_baseed_changeview();
+int32_t kq_baseed_getcursormode();
+// Keeps the lowest bit and puts the cursor at the origin.
+void kq_baseed_setcursormode(int mode);
+// Follows the mouse onto the level's world in cursor mode 1: 1 when the cursor moved. Without a level
+// the cursor goes back to the origin.
+int kq_baseed_updatecursorpos(kq_tbase* base);
+// The navigation loops: each installs the 3D engine, sound and the view, steers the camera (the
+// level's, or the editor's without a level) with the mouse and "+"/"-" until Escape.
+void kq_baseed_move(kq_tbase* base);
+void kq_baseed_rotate(kq_tbase* base);
+void kq_baseed_pan(kq_tbase* base);
+
+// One frame of damping of a turn speed: towards 0 by one, then by an eighth; below 2 it stops.
+int32_t kq_baseed_dampspeed(int32_t speed);
+// The step keys: "+" doubles the move step and adds one, "-" halves it. Other keys change nothing.
+void kq_baseed_stepkey(int key);

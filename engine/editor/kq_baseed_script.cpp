@@ -1,6 +1,8 @@
 // The level editor's script functions, in their registration order. The operations of later parts
 // of the editor take their rows at their place; the render-mode names keep theirs among them.
+#include "engine/core/kq_types.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_view.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -8,12 +10,35 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_baseed";
 
+// The cursor as whole units, each coordinate cut toward zero.
+void baseed_getcursorpos(int32_t* x, int32_t* y, int32_t* z)
+{
+    *x = kq_float_toint(ptr_tbaseed.cursorposx);
+    *y = kq_float_toint(ptr_tbaseed.cursorposy);
+    *z = kq_float_toint(ptr_tbaseed.cursorposz);
+}
+
+void baseed_setcursorpos(int x, int y, int z)
+{
+    ptr_tbaseed.cursorposx = static_cast<float>(x);
+    ptr_tbaseed.cursorposy = static_cast<float>(y);
+    ptr_tbaseed.cursorposz = static_cast<float>(z);
+}
+
+// The level's camera into the editor camera, and back.
+void baseed_aquirecamera(kq_tbase* base) { kq_baseed_setcamera(nullptr, kq_baseed_getcamera(base)); }
+
+void baseed_updatecamera(kq_tbase* base) { kq_baseed_setcamera(base, kq_baseed_getcamera(nullptr)); }
+
 // Every name before the render-mode names.
 const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_baseed_ginstall),
     KQ_ZAD_BIND(kq_baseed_install),
     KQ_ZAD_BIND(kq_baseed_uninstall),
     KQ_ZAD_BIND(kq_baseed_update),
+    KQ_ZAD_BINDAS("kq_baseed_getcursorpos", baseed_getcursorpos),
+    KQ_ZAD_BINDAS("kq_baseed_setcursorpos", baseed_setcursorpos),
+    KQ_ZAD_BIND(kq_baseed_updatecursorpos),
     KQ_ZAD_BIND(kq_baseed_exit),
     KQ_ZAD_BIND(kq_baseed_seteditmode),
     KQ_ZAD_BIND(kq_baseed_geteditmode),
@@ -27,6 +52,22 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_gethelpermodel),
     // The C setter clears the helper with null; a script's null is reported instead.
     KQ_ZAD_BINDOBJECT(kq_baseed_sethelpermodel),
+    KQ_ZAD_BINDOBJECTAS("kq_baseed_aquirecamera", baseed_aquirecamera),
+    KQ_ZAD_BINDOBJECTAS("kq_baseed_updatecamera", baseed_updatecamera),
+    KQ_ZAD_BIND(kq_baseed_installdisplay),
+    KQ_ZAD_BIND(kq_baseed_display),
+    KQ_ZAD_BIND(kq_baseed_uninstalldisplay),
+    KQ_ZAD_BIND(kq_baseed_resetview),
+    KQ_ZAD_BIND(kq_baseed_setfrontview),
+    KQ_ZAD_BIND(kq_baseed_setleftview),
+    KQ_ZAD_BIND(kq_baseed_settopview),
+    KQ_ZAD_BIND(kq_baseed_changeview),
+    KQ_ZAD_BIND(kq_baseed_getcursormode),
+    KQ_ZAD_BIND(kq_baseed_setcursormode),
+    // From a script the loops always drive a level.
+    KQ_ZAD_BINDOBJECT(kq_baseed_move),
+    KQ_ZAD_BINDOBJECT(kq_baseed_rotate),
+    KQ_ZAD_BINDOBJECT(kq_baseed_pan),
 };
 
 } // namespace

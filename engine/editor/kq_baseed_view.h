@@ -1,0 +1,17 @@
+// What the view and the navigation loops share inside the editor: the camera they look through.
+#pragma once
+
+#include <cstdint>
+
+struct kq_tbase;
+
+constexpr int KQ_BASEED_QUARTERTURN = 2048;  // engine angle units
+
+struct kq_tbaseedcamera {
+    float posx, posy, posz;
+    int32_t angx, angy, angz;  // engine angle units, 8192 a turn
+};
+
+// The level's own camera, or the editor camera without a level.
+kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base);
+void kq_baseed_setcamera(kq_tbase* base, const kq_tbaseedcamera& camera);
