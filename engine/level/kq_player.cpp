@@ -124,7 +124,7 @@ void player_playsound(kq_tplayer* player, const char* name)
 {
     const kq_tbase* base = main_tbase;
     const kq_tactor* actor = player->actor;
-    if (base == nullptr) return;
+    if (base == nullptr || name[0] == '\0') return;
     kq_sound_play3d(name, base->cameraposx, base->cameraposy, base->cameraposz, base->cameraangx, base->cameraangy,
                     base->cameraangz, actor->posx, actor->posy, actor->posz, 255, 256, 2000.0f, 0);
 }
