@@ -50,10 +50,14 @@ inline int kq_automat_endmessage(kq_tautomat* automat)
 // The moving slot of the direction band, running or else crawling or walking.
 int kq_automat_getbandslot(kq_tautomat* automat, bool running);
 
+// Standing within its step the actor is put on its ground; above it a fall starts from its height
+// (true), which the caller's state takes up.
+bool kq_automat_startfall(kq_tautomat* automat);
+
 // Inertia integrated per millisecond (damped only in the air), the move and the walking test.
 void kq_automat_integratemove(kq_tautomat* automat, bool airborne);
 
-// ---- Run, fight and move-to pieces -----------------------------------------------------------------
+// ---- Run, fight and move-to helpers ----------------------------------------------------------------
 
 // Heading that moves forward towards the point.
 int kq_automat_headingto(kq_tautomat* automat, float x, float z);

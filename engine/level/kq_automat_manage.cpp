@@ -68,15 +68,7 @@ void automat_ground(kq_tautomat* automat)
         actor->posy = actor->colposy;
         return;
     }
-    if (automat->state == KQ_AUTOMAT_JUMP) return;
-    if (actor->posy < actor->colposy + automat->colposition) {
-        automat->state = KQ_AUTOMAT_JUMP;
-        automat->jumpstart = actor->posy;
-        automat->jumpspeed = 0.0f;
-        automat->jumptime = 0;
-    } else {
-        actor->posy = actor->colposy;
-    }
+    if (automat->state != KQ_AUTOMAT_JUMP && kq_automat_startfall(automat)) automat->state = KQ_AUTOMAT_JUMP;
 }
 
 void automat_clearslow(float* value, float limit)
@@ -132,6 +124,19 @@ int automat_band(int d)
 }
 
 } // namespace
+
+bool kq_automat_startfall(kq_tautomat* automat)
+{
+    kq_tactor* actor = automat->actor;
+    if (actor->posy >= actor->colposy + automat->colposition) {
+        actor->posy = actor->colposy;
+        return false;
+    }
+    automat->jumpstart = actor->posy;
+    automat->jumpspeed = 0.0f;
+    automat->jumptime = 0;
+    return true;
+}
 
 void kq_automat_integratemove(kq_tautomat* automat, bool airborne)
 {

@@ -1,5 +1,5 @@
 // The automat on the move with a target: run, turnrun, the waypoint route and the turn towards its
-// next node, and the pieces the fight and the move messages share (forward move, aimed shot, nearest
+// next node, and the helpers the fight and the move messages share (forward move, aimed shot, nearest
 // nodes, route step).
 #include "engine/level/kq_automat_internal.h"
 #include "engine/level/kq_pathfind.h"
@@ -145,7 +145,7 @@ int automat_passnode(kq_tautomat* automat, int node, bool* arrived)
 
 } // namespace
 
-// ---- Shared pieces ----------------------------------------------------------------------------------
+// ---- Shared helpers ---------------------------------------------------------------------------------
 
 int kq_automat_headingto(kq_tautomat* automat, float x, float z)
 {

@@ -248,14 +248,7 @@ void player_ground(kq_tplayer* player)
         return;
     }
     if (player->state == KQ_PLAYER_JUMPSTART || player->state == KQ_PLAYER_JUMP) return;
-    if (actor->posy < actor->colposy + automat->colposition) {
-        player->state = KQ_PLAYER_JUMP;
-        automat->jumpstart = actor->posy;
-        automat->jumpspeed = 0.0f;
-        automat->jumptime = 0;
-    } else {
-        actor->posy = actor->colposy;
-    }
+    if (kq_automat_startfall(automat)) player->state = KQ_PLAYER_JUMP;
 }
 
 void player_filltable()
