@@ -11,6 +11,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
+#include "engine/level/kq_player.h"
 #include "engine/level/kq_weapon.h"
 
 kq_tglobalautomat ptr_tglobalautomat;
@@ -188,6 +189,7 @@ void kq_automat_free(kq_tautomat* automat)
 {
     if (automat == nullptr) return;
     kq_automat_freeweapon(automat);
+    kq_player_free(automat->player);
     if (automat->actor != nullptr) automat->actor->automat = nullptr;
     if (automat->parentclass != nullptr && automat->deleteclass != nullptr) automat->deleteclass(automat->parentclass);
     automat->parentclass = nullptr;

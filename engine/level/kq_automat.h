@@ -266,6 +266,13 @@ void kq_automat_managewait(kq_tautomat* automat);
 void kq_automat_managewalk(kq_tautomat* automat);
 void kq_automat_manageturnwalk(kq_tautomat* automat);
 void kq_automat_managejump(kq_tautomat* automat);
+// On the move with a target: run, turnrun, the route of the waypoint graph and the turn towards its
+// next node; fight when close (aggressive), flee otherwise.
+void kq_automat_managerun(kq_tautomat* automat);
+void kq_automat_manageturnrun(kq_tautomat* automat);
+void kq_automat_managerunpathfind(kq_tautomat* automat);
+void kq_automat_manageturnrunpathfind(kq_tautomat* automat);
+void kq_automat_managefight(kq_tautomat* automat);
 void kq_automat_manageprotect(kq_tautomat* automat);
 void kq_automat_managehit(kq_tautomat* automat);
 void kq_automat_managedeath(kq_tautomat* automat);
@@ -279,5 +286,13 @@ int kq_automat_managemessagekilllife(kq_tautomat* automat, kq_tactormessage* mes
 int kq_automat_managemessagesettarget(kq_tautomat* automat, kq_tactormessage* message);
 int kq_automat_managemessageturntoang(kq_tautomat* automat, kq_tactormessage* message);
 int kq_automat_managemessageturntoactor(kq_tautomat* automat, kq_tactormessage* message);
+// Walk or run to an actor (slot 0) or a point (slots 0-2), straight or along a waypoint route, until
+// within the arrival distance or the time limit; a null destination actor ends at once.
+int kq_automat_managemessagemovetoactor(kq_tautomat* automat, kq_tactormessage* message);
+int kq_automat_managemessagemovetopos(kq_tautomat* automat, kq_tactormessage* message);
+// Carried along a key path in time; a null path or one without keys ends at once.
+int kq_automat_managemessagefollowpath(kq_tautomat* automat, kq_tactormessage* message);
+// Strikes or shoots at the target for a time, whatever the state.
+int kq_automat_managemessagefire(kq_tautomat* automat, kq_tactormessage* message);
 
 int kq_automat_ginstall(kq_tgel* gel);

@@ -2,33 +2,10 @@
 // direction bands of the moving states and the handlers of the simple states and messages.
 #include <cmath>
 
-#include "engine/core/kq_math.h"
-#include "engine/core/kq_sys.h"
-#include "engine/core/kq_types.h"
-#include "engine/kernel/kq_driver.h"
-#include "engine/level/kq_automat.h"
-#include "engine/level/kq_base.h"
+#include "engine/level/kq_automat_internal.h"
+#include "engine/level/kq_player.h"
 
 namespace {
-
-bool automat_hasloopevent(kq_tactor* actor) { return (kq_actor_getanimevent(actor) & 4) != 0; }
-
-void automat_want(kq_tautomat* automat, int slot) { automat->nextgroupanim = automat->groupanim[slot]; }
-
-void automat_playsound(kq_tautomat* automat, const char* name)
-{
-    kq_actor_playsound(main_tbase, automat->actor, name, automat->soundvolume, automat->soundpitch, 0,
-                       automat->sounddistance);
-}
-
-// A random number without its sign bit.
-int automat_random() { return kq_sys_getrandom() & 0x7FFFFFFF; }
-
-// Random timing: the longer the frame, the likelier the event.
-bool automat_happens(int random, int shift) { return kq_driver_gettimer() > (random >> shift); }
-
-// Angle units turned this frame at that speed.
-int automat_turnstep(float speed) { return kq_float_toint(speed * kq_driver_getftimer()); }
 
 bool automat_isfamilyflag(const kq_tautomat* automat, const kq_tautomat* other, uint32_t bit)
 {
@@ -91,15 +68,7 @@ void automat_ground(kq_tautomat* automat)
         actor->posy = actor->colposy;
         return;
     }
-    if (automat->state == KQ_AUTOMAT_JUMP) return;
-    if (actor->posy < actor->colposy + automat->colposition) {
-        automat->state = KQ_AUTOMAT_JUMP;
-        automat->jumpstart = actor->posy;
-        automat->jumpspeed = 0.0f;
-        automat->jumptime = 0;
-    } else {
-        actor->posy = actor->colposy;
-    }
+    if (automat->state != KQ_AUTOMAT_JUMP && kq_automat_startfall(automat)) automat->state = KQ_AUTOMAT_JUMP;
 }
 
 void automat_clearslow(float* value, float limit)
@@ -107,24 +76,12 @@ void automat_clearslow(float* value, float limit)
     if (std::fabs(*value) < limit) *value = 0.0f;
 }
 
-// Inertia integrated per millisecond (damped only in the air), the move, the walking test, and the
-// wanted angles x and z from the ground under it.
+// The move with inertia and the wanted angles x and z from the ground under it.
 void automat_move(kq_tautomat* automat)
 {
     kq_tactor* actor = automat->actor;
-    const int n = kq_driver_gettimer();
     const bool jumping = automat->state == KQ_AUTOMAT_JUMP;
-    float d[2] = {0.0f, 0.0f};
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < 2; ++c) {
-            automat->inertia[c] = jumping ? automat->inertia[c] * 99.7f / 100.0f
-                                          : automat->inertia[c] * 99.0f / 100.0f + automat->move[c] * 0.01f;
-            d[c] += automat->inertia[c];
-        }
-    for (float& inertia : automat->inertia) automat_clearslow(&inertia, jumping ? 0.01f : 0.001f);
-    kq_actor_move(actor, d[0], 0.0f, d[1]);
-    kq_actor_testcol2d(actor, static_cast<int>(actor->collisionmask), automat->colposition, automat->colcylinder,
-                       automat->colsphere);
+    kq_automat_integratemove(automat, jumping);
     if (jumping || (automat->flag & (KQ_AUTOMAT_PERPENDICULARX | KQ_AUTOMAT_PERPENDICULARZ)) == 0) return;
     int ax = 0, az = 0;
     kq_eng3d_normaltoangle(actor->groundnormx, actor->groundnormy, actor->groundnormz, &ax, automat->ang[1], &az);
@@ -148,14 +105,6 @@ void automat_walkforward(kq_tautomat* automat)
     kq_automat_transformvector2d(automat, &automat->move[0], &automat->move[1]);
 }
 
-// A message handler ends: popped, back to waiting.
-int automat_endmessage(kq_tautomat* automat)
-{
-    kq_actor_popmessage(automat->actor, kq_automat_getmessageid());
-    automat->state = KQ_AUTOMAT_WAIT;
-    return 0;
-}
-
 // The moving slots of one gait, by direction band.
 using kq_tautomatbands = int[5];
 constexpr kq_tautomatbands automat_walkbands = {2, 6, 4, 7, 3};
@@ -176,6 +125,36 @@ int automat_band(int d)
 
 } // namespace
 
+bool kq_automat_startfall(kq_tautomat* automat)
+{
+    kq_tactor* actor = automat->actor;
+    if (actor->posy >= actor->colposy + automat->colposition) {
+        actor->posy = actor->colposy;
+        return false;
+    }
+    automat->jumpstart = actor->posy;
+    automat->jumpspeed = 0.0f;
+    automat->jumptime = 0;
+    return true;
+}
+
+void kq_automat_integratemove(kq_tautomat* automat, bool airborne)
+{
+    kq_tactor* actor = automat->actor;
+    const int n = kq_driver_gettimer();
+    float d[2] = {0.0f, 0.0f};
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c) {
+            automat->inertia[c] = airborne ? automat->inertia[c] * 99.7f / 100.0f
+                                           : automat->inertia[c] * 99.0f / 100.0f + automat->move[c] * 0.01f;
+            d[c] += automat->inertia[c];
+        }
+    for (float& inertia : automat->inertia) automat_clearslow(&inertia, airborne ? 0.01f : 0.001f);
+    kq_actor_move(actor, d[0], 0.0f, d[1]);
+    kq_actor_testcol2d(actor, static_cast<int>(actor->collisionmask), automat->colposition, automat->colcylinder,
+                       automat->colsphere);
+}
+
 void kq_automat_filltable()
 {
     kq_tglobalautomat& table = ptr_tglobalautomat;
@@ -184,6 +163,11 @@ void kq_automat_filltable()
     table.state[KQ_AUTOMAT_WALK] = kq_automat_managewalk;
     table.state[KQ_AUTOMAT_TURNWALK] = kq_automat_manageturnwalk;
     table.state[KQ_AUTOMAT_JUMP] = kq_automat_managejump;
+    table.state[KQ_AUTOMAT_RUN] = kq_automat_managerun;
+    table.state[KQ_AUTOMAT_TURNRUN] = kq_automat_manageturnrun;
+    table.state[KQ_AUTOMAT_RUNPATHFIND] = kq_automat_managerunpathfind;
+    table.state[KQ_AUTOMAT_TURNRUNPATHFIND] = kq_automat_manageturnrunpathfind;
+    table.state[KQ_AUTOMAT_FIGHT] = kq_automat_managefight;
     table.state[KQ_AUTOMAT_PROTECT] = kq_automat_manageprotect;
     table.state[KQ_AUTOMAT_HIT] = kq_automat_managehit;
     table.state[KQ_AUTOMAT_DEATH] = kq_automat_managedeath;
@@ -195,8 +179,12 @@ void kq_automat_filltable()
     table.message[KQ_AUTOMAT_MESSAGEANIM] = kq_automat_managemessageanim;
     table.message[KQ_AUTOMAT_MESSAGEKILLLIFE] = kq_automat_managemessagekilllife;
     table.message[KQ_AUTOMAT_MESSAGESETTARGET] = kq_automat_managemessagesettarget;
+    table.message[KQ_AUTOMAT_MESSAGEMOVETOACTOR] = kq_automat_managemessagemovetoactor;
+    table.message[KQ_AUTOMAT_MESSAGEMOVETOPOS] = kq_automat_managemessagemovetopos;
+    table.message[KQ_AUTOMAT_MESSAGEFOLLOWPATH] = kq_automat_managemessagefollowpath;
     table.message[KQ_AUTOMAT_MESSAGETURNTOANG] = kq_automat_managemessageturntoang;
     table.message[KQ_AUTOMAT_MESSAGETURNTOACTOR] = kq_automat_managemessageturntoactor;
+    table.message[KQ_AUTOMAT_MESSAGEFIRE] = kq_automat_managemessagefire;
 }
 
 void kq_automat_manage(kq_tautomat* automat)
@@ -205,6 +193,7 @@ void kq_automat_manage(kq_tautomat* automat)
     automat->move[0] = automat->move[1] = 0.0f;
     if (!kq_automat_isenabled(automat)) return;
     automat_separate(automat);
+    if (automat->player != nullptr && kq_player_isenabled(automat->player) != 0) return;
     automat_ground(automat);
     bool busy = false;
     if (kq_automat_isalive(automat)) {
@@ -236,14 +225,14 @@ void kq_automat_check(kq_tautomat* automat)
             automat->target = nullptr;
         } else if (!kq_automat_isalive(target)) {
             automat->target = nullptr;
-            if ((automat_random() & 3) == 0) automat_playsound(automat, automat->soundhappy);
+            if ((kq_automat_random() & 3) == 0) kq_automat_playsound(automat, automat->soundhappy);
         }
         return;
     }
     if (ptr_tglobalautomat.nbfamily == 0) return;
     automat->target = automat_findtarget(automat);
     if (automat->target == nullptr) return;
-    automat_playsound(automat, automat->soundsurprise);
+    kq_automat_playsound(automat, automat->soundsurprise);
     automat_measuretarget(automat);
 }
 
@@ -278,28 +267,33 @@ void kq_automat_killlife(kq_tautomat* automat, kq_tautomat* killer, int hit, flo
     automat->life -= amount;
     if (automat->life <= 0.0f) {
         automat->life = -1.0f;
-        automat_playsound(automat, automat->sounddead);
+        kq_automat_playsound(automat, automat->sounddead);
         automat->state = KQ_AUTOMAT_DEATH;
         return;
     }
     if (amount != 0.0f && hit != 0) {
         automat->state = KQ_AUTOMAT_HIT;
-        automat_playsound(automat, automat->soundhit);
+        if (automat->player != nullptr) automat->player->state = KQ_PLAYER_HIT;
+        kq_automat_playsound(automat, automat->soundhit);
     }
     if (killer == nullptr || ptr_tglobalautomat.nbfamily == 0 ||
         !automat_isfamilyflag(automat, killer, KQ_AUTOMAT_FAMILYRETALIATE))
         return;
-    if (automat->target == nullptr || (automat_random() & 1) == 0) automat->target = killer;
+    if (automat->target == nullptr || (kq_automat_random() & 1) == 0) automat->target = killer;
     if (amount == 0.0f) automat->state = KQ_AUTOMAT_RUN;
 }
 
 int kq_automat_getdirectionslot(kq_tautomat* automat)
 {
+    return kq_automat_getbandslot(automat, automat->distancetarget3d >= automat->runlimit);
+}
+
+int kq_automat_getbandslot(kq_tautomat* automat, bool running)
+{
     kq_eng3d_prepinterpolang(&automat->ang[1], &automat->actor->angy);
     const int band = automat_band(automat->ang[1] - automat->actor->angy);
     const bool armed = kq_automat_isarmed(automat);
-    if (automat->distancetarget3d >= automat->runlimit)
-        return (armed ? automat_runweaponbands : automat_runbands)[band];
+    if (running) return (armed ? automat_runweaponbands : automat_runbands)[band];
     if ((automat->flag & KQ_AUTOMAT_CRAWL) != 0) return (armed ? automat_crawlweaponbands : automat_crawlbands)[band];
     return (armed ? automat_walkweaponbands : automat_walkbands)[band];
 }
@@ -308,61 +302,61 @@ int kq_automat_getdirectionslot(kq_tautomat* automat)
 
 void kq_automat_managesleep(kq_tautomat* automat)
 {
-    automat_want(automat, kq_automat_idleslot(automat));
+    kq_automat_want(automat, kq_automat_idleslot(automat));
     if (automat->target != nullptr) automat->state = KQ_AUTOMAT_WAIT;
 }
 
 void kq_automat_managewait(kq_tautomat* automat)
 {
-    automat_want(automat, kq_automat_idleslot(automat));
+    kq_automat_want(automat, kq_automat_idleslot(automat));
     if (automat->target != nullptr) {
         automat_chase(automat);
         return;
     }
-    if (automat_happens(automat_random(), 17)) automat_playsound(automat, automat->soundruntalk);
-    if (automat_happens(automat_random(), 18)) automat->state = KQ_AUTOMAT_WALK;
+    if (kq_automat_happens(kq_automat_random(), 17)) kq_automat_playsound(automat, automat->soundruntalk);
+    if (kq_automat_happens(kq_automat_random(), 18)) automat->state = KQ_AUTOMAT_WALK;
 }
 
 void kq_automat_managewalk(kq_tautomat* automat)
 {
-    automat_want(automat, kq_automat_walkslot(automat));
+    kq_automat_want(automat, kq_automat_walkslot(automat));
     if (automat->target != nullptr) {
         automat_chase(automat);
         return;
     }
     automat_walkforward(automat);
     if ((automat->actor->flag & KQ_ACTOR_COLLISION) != 0) {
-        if (!automat_happens(automat_random(), 20)) return;
+        if (!kq_automat_happens(kq_automat_random(), 20)) return;
         automat->angdest[1] = kq_sys_getrandom() & 8191;
         automat->state = KQ_AUTOMAT_TURNWALK;
         return;
     }
-    const int r = automat_random();
-    if (automat_happens(r, 20)) {
+    const int r = kq_automat_random();
+    if (kq_automat_happens(r, 20)) {
         automat->state = KQ_AUTOMAT_WAIT;
-    } else if (automat_happens(r, 23)) {
-        const int turn = automat_turnstep(automat->speedrot);
+    } else if (kq_automat_happens(r, 23)) {
+        const int turn = kq_automat_turnstep(automat->speedrot);
         automat->ang[1] += (r & 1) == 0 ? turn : -turn;
     }
 }
 
 void kq_automat_manageturnwalk(kq_tautomat* automat)
 {
-    automat_want(automat, kq_automat_walkslot(automat));
+    kq_automat_want(automat, kq_automat_walkslot(automat));
     if (automat->target != nullptr) {
         automat_chase(automat);
         return;
     }
     automat_walkforward(automat);
     if (kq_automat_interpolang(automat, automat->angdest[0], automat->angdest[1], automat->angdest[2],
-                               automat_turnstep(automat->speedrot)) != 0)
+                               kq_automat_turnstep(automat->speedrot)) != 0)
         automat->state = KQ_AUTOMAT_WALK;
 }
 
 void kq_automat_managejump(kq_tautomat* automat)
 {
     kq_tactor* actor = automat->actor;
-    automat_want(automat, KQ_AUTOMAT_SLOTJUMP);
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTJUMP);
     const float y = kq_eng3d_getgravity(automat->jumpstart, automat->jumpspeed, &automat->jumptime, automat->gravity,
                                         kq_driver_gettimer());
     if (y < actor->colposy) {
@@ -376,34 +370,34 @@ void kq_automat_managejump(kq_tautomat* automat)
 
 void kq_automat_manageprotect(kq_tautomat* automat)
 {
-    automat_want(automat, KQ_AUTOMAT_SLOTPROTECT);
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTPROTECT);
     if (automat->target == nullptr) {
         automat->state = KQ_AUTOMAT_WAIT;
-    } else if (automat_hasloopevent(automat->actor)) {
+    } else if (kq_automat_hasevent(automat->actor, 4)) {
         automat->state = KQ_AUTOMAT_RUN;
-        automat_want(automat, kq_automat_getdirectionslot(automat));
+        kq_automat_want(automat, kq_automat_getdirectionslot(automat));
     }
 }
 
 void kq_automat_managehit(kq_tautomat* automat)
 {
-    automat_want(automat, KQ_AUTOMAT_SLOTHIT);
-    if (!automat_hasloopevent(automat->actor)) return;
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTHIT);
+    if (!kq_automat_hasevent(automat->actor, 4)) return;
     if (automat->target == nullptr) {
         automat->state = KQ_AUTOMAT_WAIT;
-        automat_want(automat, kq_automat_idleslot(automat));
+        kq_automat_want(automat, kq_automat_idleslot(automat));
     } else {
         automat->state = KQ_AUTOMAT_RUN;
-        automat_want(automat, kq_automat_getdirectionslot(automat));
+        kq_automat_want(automat, kq_automat_getdirectionslot(automat));
     }
 }
 
 void kq_automat_managedeath(kq_tautomat* automat)
 {
-    automat_want(automat, KQ_AUTOMAT_SLOTDEATH);
-    if (!automat_hasloopevent(automat->actor)) return;
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTDEATH);
+    if (!kq_automat_hasevent(automat->actor, 4)) return;
     automat->state = KQ_AUTOMAT_DEAD;
-    automat_want(automat, KQ_AUTOMAT_SLOTDEAD);
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTDEAD);
 }
 
 void kq_automat_managedead(kq_tautomat* automat)
@@ -414,7 +408,7 @@ void kq_automat_managedead(kq_tautomat* automat)
     }
     automat->life = 0.0f;
     automat->target = nullptr;
-    automat_want(automat, KQ_AUTOMAT_SLOTDEAD);
+    kq_automat_want(automat, KQ_AUTOMAT_SLOTDEAD);
 }
 
 void kq_automat_manageswim(kq_tautomat*) {}
@@ -444,8 +438,8 @@ int kq_automat_managemessagewait(kq_tautomat* automat, kq_tactormessage* message
 {
     const int duration = kq_actor_readmessageint(message, 0);
     const int elapsed = kq_actor_readmessageint(message, 1) + kq_driver_gettimer();
-    automat_want(automat, kq_automat_idleslot(automat));
-    if (elapsed > duration) return automat_endmessage(automat);
+    kq_automat_want(automat, kq_automat_idleslot(automat));
+    if (elapsed > duration) return kq_automat_endmessage(automat);
     kq_actor_writemessageint(message, 1, elapsed);
     return 1;
 }
@@ -463,14 +457,14 @@ int kq_automat_managemessageanim(kq_tautomat* automat, kq_tactormessage* message
             return 1;
         }
     } else {
-        if (!automat_hasloopevent(automat->actor)) return 1;
+        if (!kq_automat_hasevent(automat->actor, 4)) return 1;
         if (counter + 1 <= count) {
             kq_actor_writemessageint(message, 3, counter + 1);
             return 1;
         }
     }
-    automat_endmessage(automat);
-    automat_want(automat, kq_automat_idleslot(automat));
+    kq_automat_endmessage(automat);
+    kq_automat_want(automat, kq_automat_idleslot(automat));
     kq_actor_resetanimevent(automat->actor);
     return 0;
 }
@@ -496,11 +490,11 @@ int kq_automat_managemessagesettarget(kq_tautomat* automat, kq_tactormessage* me
 
 int kq_automat_managemessageturntoang(kq_tautomat* automat, kq_tactormessage* message)
 {
-    const int step = automat_turnstep(kq_actor_readmessagefloat(message, 3));
+    const int step = kq_automat_turnstep(kq_actor_readmessagefloat(message, 3));
     if (kq_automat_interpolang(automat, kq_actor_readmessageint(message, 0), kq_actor_readmessageint(message, 1),
                                kq_actor_readmessageint(message, 2), step) != 0)
-        return automat_endmessage(automat);
-    automat_want(automat, kq_automat_walkslot(automat));
+        return kq_automat_endmessage(automat);
+    kq_automat_want(automat, kq_automat_walkslot(automat));
     return 1;
 }
 
@@ -513,7 +507,7 @@ int kq_automat_managemessageturntoactor(kq_tautomat* automat, kq_tactormessage* 
     kq_actor_getactorangdelta(automat->actor, other, &pitch, &dpitch, &yaw, &dyaw);
     if (kq_actor_readmessageint(message, 5) == 0) {
         automat->angdest[1] = yaw;
-        const int step = automat_turnstep(kq_actor_readmessagefloat(message, 1));
+        const int step = kq_automat_turnstep(kq_actor_readmessagefloat(message, 1));
         if (kq_automat_interpolang(automat, automat->angdest[0], automat->angdest[1], automat->angdest[2], step) != 0)
             kq_actor_writemessageint(message, 5, 1);
         else
@@ -524,7 +518,7 @@ int kq_automat_managemessageturntoactor(kq_tautomat* automat, kq_tactormessage* 
     int elapsed = kq_actor_readmessageint(message, 4);
     if (duration != -1) {
         elapsed += kq_driver_gettimer();
-        if (elapsed > duration) return automat_endmessage(automat);
+        if (elapsed > duration) return kq_automat_endmessage(automat);
     }
     automat->nextgroupanim = group != -1 ? group : automat->groupanim[kq_automat_idleslot(automat)];
     kq_actor_writemessageint(message, 4, elapsed);

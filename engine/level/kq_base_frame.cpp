@@ -8,6 +8,7 @@
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_physic.h"
+#include "engine/level/kq_player.h"
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
@@ -177,7 +178,9 @@ void kq_base_forcemanageautomat(kq_tbase* base)
     for (int i = 0; i < base->nbactor; ++i) {
         kq_tactor* actor = &base->actor[i];
         if (actor->physic != nullptr) kq_physic_manage(actor->physic);
-        if (actor->automat != nullptr) kq_automat_manage(actor->automat);
+        if (actor->automat == nullptr) continue;
+        kq_automat_manage(actor->automat);
+        if (actor->automat->player != nullptr) kq_player_manage(actor->automat->player);
     }
     base->flag |= KQ_BASE_AUTOMATDONE;
 }

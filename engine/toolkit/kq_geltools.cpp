@@ -52,6 +52,7 @@
 #include "engine/level/kq_path.h"
 #include "engine/level/kq_pathfind.h"
 #include "engine/level/kq_physic.h"
+#include "engine/level/kq_player.h"
 #include "engine/level/kq_projectile.h"
 #include "engine/level/kq_skin.h"
 #include "engine/level/kq_weapon.h"
@@ -100,6 +101,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_physic_ginstall),
     GELTOOLS_INSTALLER(kq_automat_ginstall),
     GELTOOLS_INSTALLER(kq_model_ginstall),
+    GELTOOLS_INSTALLER(kq_player_ginstall),
     GELTOOLS_INSTALLER(kq_localizer_ginstall),
     GELTOOLS_INSTALLER(kq_projectile_ginstall),
     GELTOOLS_INSTALLER(kq_eventbox_ginstall),

@@ -106,7 +106,8 @@ TEST_F(KqAutomat, ANewAutomatSleepsDisabledWithItsDefaultsAndTakesTheActorsAngle
     EXPECT_EQ(automat->distancetargetdetectmax, 2000.0f);
     EXPECT_EQ(automat->soundpitch, 256);
     EXPECT_EQ(ptr_tglobalautomat.state[KQ_AUTOMAT_WAIT], kq_automat_managewait);
-    EXPECT_EQ(ptr_tglobalautomat.state[KQ_AUTOMAT_RUN], nullptr);
+    EXPECT_EQ(ptr_tglobalautomat.state[KQ_AUTOMAT_RUN], kq_automat_managerun);
+    EXPECT_EQ(ptr_tglobalautomat.message[KQ_AUTOMAT_MESSAGEFIRE], kq_automat_managemessagefire);
     automat->state = KQ_AUTOMAT_WALK;
     kq_actor_setang(actor(), 4, 5, 6);
     groups({"wait"});

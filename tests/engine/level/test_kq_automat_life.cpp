@@ -119,7 +119,7 @@ TEST_F(KqAutomatLife, TheDispatcherRunsAutomatMessagesUntilOneStaysBusy)
         {{{KQ_AUTOMAT_MESSAGESLEEP, 0, 7}}, 0, 0, KQ_AUTOMAT_WAIT},
         {{{KQ_AUTOMAT_MESSAGESLEEP, 0, 3}}, 1, 1, KQ_AUTOMAT_SLEEP},        // another tag blocks
         {{{12, 0, 7}, {-1, 0, 7}, {KQ_AUTOMAT_MESSAGESLEEP, 0, 7}}, 0, 0, KQ_AUTOMAT_WAIT},  // no handler: popped
-        {{{KQ_AUTOMAT_MESSAGEMOVETOPOS, 0, 7}}, 0, 0, KQ_AUTOMAT_SLEEP},
+        {{{KQ_AUTOMAT_MESSAGEMOVETOPOS, 0, 7}}, 1, 1, KQ_AUTOMAT_SLEEP},  // on its way: busy, state kept
         {{{KQ_AUTOMAT_MESSAGETURNTOANG, 0, 7}}, 0, 0, KQ_AUTOMAT_WAIT},     // already facing: at once
         {{{KQ_AUTOMAT_MESSAGESLEEP, 0, 7}, {KQ_AUTOMAT_MESSAGESLEEP, 0, 3}}, 0, 1, KQ_AUTOMAT_WAIT},
         {{{KQ_AUTOMAT_MESSAGEWAIT, 0, 7}, {KQ_AUTOMAT_MESSAGESLEEP, 0, 7}}, 1, 2, KQ_AUTOMAT_SLEEP},  // busy waiting

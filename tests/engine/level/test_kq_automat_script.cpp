@@ -6,6 +6,7 @@
 
 #include "engine/level/kq_automat.h"
 #include "engine/level/kq_physic.h"
+#include "engine/level/kq_player.h"
 #include "engine/level/kq_projectile.h"
 #include "engine/level/kq_weapon.h"
 #include "tests/engine/level/kq_level_fixture.h"
@@ -54,8 +55,16 @@ ginstall new:v free getactor:v setactor gettype settype getgravity:f setgravity 
 manage uninstall
 )";
 
+const char* const playernames = R"(
+ginstall getparentclass:v setparentclass new:v free getactor:v setactor getflag getstate setstate enable disable
+isenabled setheadangxlimit getkeyup setkeyup getkeydown setkeydown getkeyleft setkeyleft getkeyright setkeyright
+getkeyturnx setkeyturnx getkeyturny setkeyturny getkeyrun setkeyrun getkeyjump setkeyjump getkeyfire setkeyfire
+getkeycrawl setkeycrawl ressurect
+)";
+
 TEST_F(KqAutomatScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
 {
+    kq_expectnametable(kq_player_ginstall, "kq_player_", playernames, 35, "kq_player_ressurect");
     kq_expectnametable(kq_automat_ginstall, "kq_automat_", automatnames, 151, "kq_automat_resetjump");
     kq_expectnametable(kq_weapon_ginstall, "kq_weapon_", weaponnames, 25, "kq_weapon_isenabled");
     kq_expectnametable(kq_projectile_ginstall, "kq_projectile_", "ginstall create:v delete", 3,
@@ -121,6 +130,44 @@ label null
     EXPECT_NE(printed.find("Error C file:\"kq_automat\""), std::string::npos);
     EXPECT_NE(printed.find("Error C file:\"kq_weapon\""), std::string::npos);
     EXPECT_EQ(cell("main::f")->value.f, 0.0f);
+    EXPECT_EQ(cell("main::r")->value.i, 0);
+}
+
+TEST_F(KqAutomatScript, ScriptsDriveAPlayerAndNullsAreReported)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim p,void
+dim r,int
+dim s,int
+label keys
+  callcfunction kq_player_setkeyup,p,1
+  callcfunction kq_player_getkeyup,p
+  mov r,$d0
+  callcfunction kq_player_setstate,p,4
+  callcfunction kq_player_setstate,p,9
+  callcfunction kq_player_getstate,p
+  mov s,$d0
+  callcfunction kq_player_setheadangxlimit,p,-1,8200
+  callcfunction kq_player_disable,p
+  ret
+label null
+  mov r,9
+  callcfunction kq_player_isenabled,p
+  mov r,$d0
+  ret
+)",
+                                      kq_player_ginstall);
+    kq_tplayer* player = kq_player_new();
+    cell("main::p")->value.p = reinterpret_cast<kq_ptrint>(player);
+    EXPECT_EQ(run(gel, "keys"), "");
+    EXPECT_EQ(cell("main::r")->value.i, 1);
+    EXPECT_EQ(cell("main::s")->value.i, KQ_PLAYER_FIGHT) << "no state 9";
+    EXPECT_EQ(player->headangxmin, 8191);
+    EXPECT_EQ(player->headangxmax, 8);
+    EXPECT_EQ(kq_player_isenabled(player), 0);
+    kq_player_free(player);
+    cell("main::p")->value.p = 0;
+    EXPECT_NE(run(gel, "null").find("Error C file:\"kq_player\""), std::string::npos);
     EXPECT_EQ(cell("main::r")->value.i, 0);
 }
 

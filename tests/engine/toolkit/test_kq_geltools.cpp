@@ -140,7 +140,6 @@ constexpr const char* geltools_order[] = {
 constexpr const char* geltools_tocome[] = {
     "kq_base_ginstall",
     "kq_actor_ginstall",
-    "kq_player_ginstall",
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
     "kq_help_ginstall",
