@@ -256,7 +256,7 @@ void wbeditor_rectangle(int x0, int y0, int x1, int y1)
     const kq_twinboxcolor& c = ptr_twinbox.color[4];
     auto line = [&c](int ax, int ay, int bx, int by) {
         kq_screen_drawline(static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
-                           static_cast<float>(by), 255, c.r, c.g, c.b, KQ_DRAW_GOUR, 255, 0, 255, 0);
+                           static_cast<float>(by), 255, c.r, c.g, c.b, KQ_DRAW_FLAT, 255, 255, 255, 255);
     };
     line(x0, y0, x1, y0);
     line(x0, y0, x0, y1);

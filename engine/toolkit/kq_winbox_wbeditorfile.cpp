@@ -29,14 +29,9 @@ constexpr int WBEDITOR_RULEWIDTH = 103;
 // A console line in this colour tells of a failed save.
 constexpr int WBEDITOR_ERRORCOLOR = 0x8000;
 
-// The fewest bytes a control block can take: each statement word on a line of its own.
-int wbeditor_smallestblock()
-{
-    int bytes = static_cast<int>(std::strlen(WBEDITOR_TYPEWORD) + std::strlen(WBEDITOR_POSXWORD) +
-                                 std::strlen(WBEDITOR_POSYWORD)) + 2 + KQ_WBEDITOR_NBFIELD;
-    for (const char* word : WBEDITOR_FIELDWORDS) bytes += static_cast<int>(std::strlen(word));
-    return bytes;
-}
+// A control block is 22 statement lines: a count is cut to what the bytes left could hold at one
+// byte a line, so a file cut inside a block keeps its count.
+constexpr int WBEDITOR_BLOCKLINES = 22;
 
 void wbeditor_number(std::string& out, const char* word, int value)
 {
@@ -121,8 +116,7 @@ bool wbeditor_readdesign(twbeditorreader& r, kq_twbeditordesign* design, int ver
     if (!wbeditor_findtext(r, "wbeditor_bitmapname", design->bitmapname)) return false;
     int32_t count = 0;
     if (!wbeditor_findnumber(r, "wbeditor_nbresource", &count)) return false;
-    // A count no file of this size could hold is cut to what the bytes left can describe.
-    count = std::min(count, (r.end - r.position) / wbeditor_smallestblock());
+    count = std::min(count, (r.end - r.position) / WBEDITOR_BLOCKLINES);
     if (count <= 0) return true;
     design->ressource = static_cast<kq_twbeditorressource*>(kq_lowmem_clearallocdebug(
         static_cast<uint32_t>(sizeof(kq_twbeditorressource) * count), __FILE__, __LINE__));

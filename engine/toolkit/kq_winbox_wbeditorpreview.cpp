@@ -62,15 +62,15 @@ void wbeditor_create(kq_twbwindow* w, const kq_twbeditorressource& c, const twbe
 void wbeditor_line(int x1, int y1, int x2, int y2, const kq_twinboxcolor& c)
 {
     kq_screen_drawline(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                       static_cast<float>(y2), 255, c.r, c.g, c.b, KQ_DRAW_GOUR, 255, 0, 255, 0);
+                       static_cast<float>(y2), 255, c.r, c.g, c.b, KQ_DRAW_FLAT, 255, 255, 255, 255);
 }
 
-// A raised bevel in the toolkit's greys.
+// A raised bevel in the toolkit's greys, drawn flat so that the greys show as they are.
 void wbeditor_drawhandle(int x, int y)
 {
     const kq_twinboxcolor& fill = ptr_twinbox.color[2];
-    kq_screen_drawbox(x, y, WBEDITOR_HANDLESIZE, WBEDITOR_HANDLESIZE, 255, fill.r, fill.g, fill.b, KQ_DRAW_GOUR, 255,
-                      0, 255, 0);
+    kq_screen_drawbox(x, y, WBEDITOR_HANDLESIZE, WBEDITOR_HANDLESIZE, 255, fill.r, fill.g, fill.b, KQ_DRAW_FLAT, 255,
+                      255, 255, 255);
     const int e = WBEDITOR_HANDLESIZE - 1;
     wbeditor_line(x, y, x + e, y, ptr_twinbox.color[3]);
     wbeditor_line(x, y, x, y + e, ptr_twinbox.color[3]);
