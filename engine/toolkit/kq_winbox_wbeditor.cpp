@@ -234,6 +234,9 @@ void wbeditor_follow(twbeditor& e, const std::vector<int>& controls, bool untilr
     int px = kq_mouse_getposx(), py = kq_mouse_getposy();
     for (;;) {
         const bool going = wbeditor_frame(e);
+        const int left = kq_mouse_getleftbutton();
+        // A drag ends where the button came up: the pointer's last move does not count.
+        if (untilrelease && left == 0) return;
         const int x = kq_mouse_getposx(), y = kq_mouse_getposy();
         for (int i : controls) {
             e.design.ressource[i].x += (x - px) >> 1;
@@ -241,8 +244,7 @@ void wbeditor_follow(twbeditor& e, const std::vector<int>& controls, bool untilr
         }
         px = x;
         py = y;
-        const int left = kq_mouse_getleftbutton();
-        if (!going || (untilrelease ? left == 0 : left == 1)) return;
+        if (!going || (!untilrelease && left == 1)) return;
     }
 }
 
@@ -386,11 +388,15 @@ void wbeditor_load(twbeditor& e)
     kq_winbox_wbeditorload(path, &e.design);
 }
 
+// The window test's own wait reads the keys of the frames it waits: the key that came with the
+// press that ended it counts as this pass's key, else Escape could never reach the loop.
 void wbeditor_testmode(twbeditor& e)
 {
     int32_t x = 0, y = 0;
+    kq_keyboard_setlastkey(0);
     for (;;) {
-        if (kq_keyboard_inkey() == WBEDITOR_ESCAPE) return;
+        const int waited = kq_keyboard_getlastkey();
+        if (kq_keyboard_inkey() == WBEDITOR_ESCAPE || waited == WBEDITOR_ESCAPE) return;
         kq_winbox_windowdisplay(e.preview);
         if (kq_winbox_windowtest(e.preview, &x, &y) == -1) return;
     }

@@ -11,6 +11,8 @@
 #include "engine/toolkit/kq_winbox_wbeditor.h"
 #include "engine/toolkit/kq_winbox_window.h"
 #include "tests/engine/toolkit/kq_winbox_fixture.h"
+#include "tests/support/kq_eng3dgolden.h"
+#include "tests/support/kq_golden.h"
 
 namespace {
 
@@ -92,6 +94,11 @@ protected:
     }
     // The close button, low in the header: a dialog taller than the screen has its header's top
     // above the screen.
+    // Typed into the input line a click opened: the old text rubbed out first.
+    void type(const std::string& text)
+    {
+        desk += std::to_string(frame + 3) + " desk keys 8 8 8 8 8 type \"" + text + "\" keys 13\n";
+    }
     void closedialog(int sizex, int sizey)
     {
         const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
@@ -133,6 +140,62 @@ TEST_F(WindowEditor, CreateThenTypeFromTheList)
     EXPECT_EQ(c.y, (y0 - kq_winbox_windowgetposy(preview) + kq_winbox_windowgetheadsizey(preview)) >> 1);
     EXPECT_EQ(c.type, 1u);
     EXPECT_STREQ(c.field[KQ_WBEDITOR_LONG], "&value");
+}
+
+// The window dialog keeps size x within 16 .. 1024 and lets size y reach 0; Escape ends test mode
+// although the preview stays open, so that the next clicks reach the menu bar.
+TEST_F(WindowEditor, PropertyLimitsAndEscapeFromTestMode)
+{
+    menu(0, 4);
+    click(centredx(300, 6), centredy(97, 6));
+    type("5");
+    click(centredx(300, 83 * 2 + 2), centredy(97, 6));
+    type("0");
+    closedialog(300, 97);
+    menu(0, 6);
+    next(std::to_string(frame + 20) + " desk pointer " + std::to_string(screenx(60)) + " " + std::to_string(screeny(30)) +
+         " buttons left keys 27\n");
+    run();
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(kFile, &data, &size);
+    const std::string bytes(static_cast<const char*>(data), static_cast<size_t>(size));
+    EXPECT_NE(bytes.find("wbeditor_sizex(16)\nwbeditor_sizey(0)\n"), std::string::npos);
+    EXPECT_EQ(requestcount, 1);
+}
+
+// A control made with the pop-up menu and the type list, dragged by its handle, saved and read back:
+// the preview of what was read is the golden frame.
+TEST_F(WindowEditor, CreateDragSaveAndReload)
+{
+    const int x0 = 200, y0 = 180;
+    popup(x0, y0, 0);
+    click(centredx(300, 6), centredy(242, 6));
+    click(centredx(319, 40), centredy(205, 25 + 12));
+    closedialog(300, 242);
+    const int cx = (x0 - kq_winbox_windowgetposx(preview) + kq_winbox_windowgetheadsizex(preview)) >> 1;
+    const int cy = (y0 - kq_winbox_windowgetposy(preview) + kq_winbox_windowgetheadsizey(preview)) >> 1;
+    const int hx = screenx(cx) + 2, hy = screeny(cy) + 2;
+    frame += 20;
+    desk += std::to_string(frame - 1) + " desk pointer " + std::to_string(hx) + " " + std::to_string(hy) + "\n";
+    for (int step = 0; step <= 10; ++step)
+        desk += std::to_string(frame + step) + " desk pointer " + std::to_string(hx + 4 * step) + " " +
+                std::to_string(hy + 2 * step) + " buttons left\n";
+    desk += std::to_string(frame + 11) + " desk pointer " + std::to_string(hx + 40) + " " + std::to_string(hy + 20) + "\n";
+    frame += 11;
+    run();
+    ASSERT_EQ(design.nbressource, 1);
+    EXPECT_EQ(design.ressource[0].x, cx + 20);
+    EXPECT_EQ(design.ressource[0].y, cy + 10);
+    EXPECT_EQ(design.ressource[0].type, 1u);
+
+    kq_twbeditorscratch s{};
+    kq_twbwindow* shown = nullptr;
+    kq_winbox_windoweditordisplay(design.nbressource, design.ressource, &shown, design.windowname, design.sizex,
+                                  design.sizey, design.menuname, design.flags, s.text, &s.value, &s.alpha, &s.red,
+                                  &s.green, &s.blue, &s.minimum, &s.maximum, &s.scrollvalue, &s.inertia);
+    EXPECT_TRUE(kq_matchesgolden(kq_screenpicture(640, 480), "toolkit/windoweditor"));
+    kq_winbox_windowkill(shown);
 }
 
 } // namespace
