@@ -57,7 +57,10 @@ constexpr twbeditordefault WBEDITOR_SIZE64[] = {{KQ_WBEDITOR_SIZEX, "64"}, {KQ_W
       {KQ_WBEDITOR_LONG, "&value"},                                                                               \
       {KQ_WBEDITOR_INERTIA, "&inertia"}}}
 #define WBEDITOR_INPUTTYPE(name, creator)                                                                         \
-    {name, creator, bit(KQ_WBEDITOR_SIZEX) | bit(KQ_WBEDITOR_CHAR), {{KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_CHAR, "name"}}}
+    {name,                                                                                                        \
+     creator,                                                                                                     \
+     bit(KQ_WBEDITOR_SIZEX) | bit(KQ_WBEDITOR_CHAR),                                                              \
+     {{KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_CHAR, "name"}}}
 
 const twbeditortype wbeditor_types[KQ_WBEDITOR_NBTYPE] = {
     {"Text", "kq_winbox_windowcreatetextressource", 0, {}},
@@ -96,6 +99,10 @@ const twbeditortype wbeditor_types[KQ_WBEDITOR_NBTYPE] = {
      {{KQ_WBEDITOR_SIZEX, "0"}, {KQ_WBEDITOR_SIZEY, "0"}}},
     WBEDITOR_INPUTTYPE("Charinputpassword", "kq_winbox_windowcreatecharpasswordinputressource"),
 };
+#undef WBEDITOR_BOXTYPE
+#undef WBEDITOR_CHECKTYPE
+#undef WBEDITOR_SCROLLTYPE
+#undef WBEDITOR_INPUTTYPE
 
 // Types whose empty text becomes "Text".
 bool wbeditor_defaultstext(uint32_t type)
@@ -191,7 +198,6 @@ void kq_winbox_wbeditordeleteressource(kq_twbeditordesign* design, int index)
 namespace {
 
 constexpr char WBEDITOR_WINDOWNAME[] = "Window editor";
-constexpr int WBEDITOR_HANDLESIZE = 8;
 constexpr int WBEDITOR_ESCAPE = 27;
 // The file selector's filter of resource files.
 constexpr char WBEDITOR_FILTER[] = "rsc";
@@ -283,7 +289,7 @@ std::vector<int> wbeditor_boxselect(twbeditor& e, int x0, int y0)
     for (int i = e.design.nbressource - 1; i >= 0; --i) {
         int rx = 0, ry = 0;
         kq_winbox_wbeditorhandle(e.preview, &e.design.ressource[i], &rx, &ry);
-        if (x0 <= rx && rx + WBEDITOR_HANDLESIZE < x1 && y0 <= ry && ry + WBEDITOR_HANDLESIZE < y1)
+        if (x0 <= rx && rx + KQ_WBEDITOR_HANDLESIZE < x1 && y0 <= ry && ry + KQ_WBEDITOR_HANDLESIZE < y1)
             selected.push_back(i);
     }
     return selected;
@@ -487,7 +493,8 @@ void kq_winbox_windoweditor()
         for (int i = 0; i < e.design.nbressource; ++i) kq_winbox_wbeditornormalise(&e.design.ressource[i]);
         wbeditor_display(e);
         if (wbeditor_barcommand(e, kq_winbox_menu(e.bar))) break;
-        if (kq_mouse_getleftbutton() == 1) wbeditor_followone(e, wbeditor_hit(e, kq_mouse_getposx(), kq_mouse_getposy()), true);
+        if (kq_mouse_getleftbutton() == 1)
+            wbeditor_followone(e, wbeditor_hit(e, kq_mouse_getposx(), kq_mouse_getposy()), true);
         if (kq_mouse_getrightbutton() == 1) {
             const int x0 = kq_mouse_getposx(), y0 = kq_mouse_getposy();
             wbeditor_popupcommand(e, kq_winbox_rollmenu(e.popup, 0, x0, y0), x0, y0);

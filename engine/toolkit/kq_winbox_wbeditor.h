@@ -59,6 +59,8 @@ struct kq_twbeditordesign {
     kq_twbeditorressource* ressource;
 };
 
+// A control's handle: a square of this many pixels at its screen position.
+constexpr int KQ_WBEDITOR_HANDLESIZE = 8;
 // Design sizes as the window dialog bounds them; sizes read from a file are raised to the minimum.
 constexpr int KQ_WBEDITOR_MINSIZE = 8;
 constexpr int KQ_WBEDITOR_MAXSIZE = 1024;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int WBEDITOR_HANDLESIZE = 8;
 // An invisible button shows as a box frame this many units smaller each way.
 constexpr int WBEDITOR_INVISIBLEINSET = 4;
 
@@ -69,9 +68,9 @@ void wbeditor_line(int x1, int y1, int x2, int y2, const kq_twinboxcolor& c)
 void wbeditor_drawhandle(int x, int y)
 {
     const kq_twinboxcolor& fill = ptr_twinbox.color[2];
-    kq_screen_drawbox(x, y, WBEDITOR_HANDLESIZE, WBEDITOR_HANDLESIZE, 255, fill.r, fill.g, fill.b, KQ_DRAW_FLAT, 255,
-                      255, 255, 255);
-    const int e = WBEDITOR_HANDLESIZE - 1;
+    const int size = KQ_WBEDITOR_HANDLESIZE;
+    kq_screen_drawbox(x, y, size, size, 255, fill.r, fill.g, fill.b, KQ_DRAW_FLAT, 255, 255, 255, 255);
+    const int e = size - 1;
     wbeditor_line(x, y, x + e, y, ptr_twinbox.color[3]);
     wbeditor_line(x, y, x, y + e, ptr_twinbox.color[3]);
     wbeditor_line(x + e, y + e, x + e, y + 1, ptr_twinbox.color[1]);
@@ -91,7 +90,7 @@ int kq_winbox_wbeditorhit(kq_twbwindow* window, const kq_twbeditordesign* design
     for (int i = design->nbressource - 1; i >= 0; --i) {
         int rx = 0, ry = 0;
         kq_winbox_wbeditorhandle(window, &design->ressource[i], &rx, &ry);
-        if (rx <= x && x < rx + WBEDITOR_HANDLESIZE && ry <= y && y < ry + WBEDITOR_HANDLESIZE) return i;
+        if (rx <= x && x < rx + KQ_WBEDITOR_HANDLESIZE && ry <= y && y < ry + KQ_WBEDITOR_HANDLESIZE) return i;
     }
     return -1;
 }

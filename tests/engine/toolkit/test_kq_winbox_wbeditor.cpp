@@ -118,14 +118,16 @@ TEST_F(WbeditorFile, TheWholeFileOfATwoControlDesign)
         "\nwbeditor_start(0x00001900)\nwbeditor_sizex(120)\nwbeditor_sizey(60)\nwbeditor_flag(3)\n"
         "wbeditor_windowname(\"Demo\")\nwbeditor_ptrwindowname(\"win\")\nwbeditor_menuname(\"\")\n"
         "wbeditor_bitmapname(\"pic\")\nwbeditor_nbresource(2)\n\n"
-        "wbeditor_resourcetype(1)\nwbeditor_resourceposx(4)\nwbeditor_resourceposy(6)\nwbeditor_resourcename(\"Check\")\n"
+        "wbeditor_resourcetype(1)\nwbeditor_resourceposx(4)\nwbeditor_resourceposy(6)\n"
+        "wbeditor_resourcename(\"Check\")\n"
         "wbeditor_resourcetext(\"Sound\")\nwbeditor_resourcebitmap(\"\")\nwbeditor_resourcesizex(\"\")\n"
         "wbeditor_resourcesizey(\"\")\nwbeditor_resourcemin(\"\")\nwbeditor_resourcemax(\"\")\n"
         "wbeditor_resourceptrmin(\"\")\nwbeditor_resourceptrmax(\"\")\nwbeditor_resourcemask(\"1\")\n"
         "wbeditor_resourcecomp(\"0\")\nwbeditor_resourcelong(\"&sound\")\nwbeditor_resourcechar(\"\")\n"
         "wbeditor_resourceinertia(\"\")\nwbeditor_resourcealpha(\"\")\nwbeditor_resourcered(\"\")\n"
         "wbeditor_resourcegreen(\"\")\nwbeditor_resourceblue(\"\")\nwbeditor_resourceshortcut(\"0\")\n\n"
-        "wbeditor_resourcetype(3)\nwbeditor_resourceposx(10)\nwbeditor_resourceposy(20)\nwbeditor_resourcename(\"Ok\")\n"
+        "wbeditor_resourcetype(3)\nwbeditor_resourceposx(10)\nwbeditor_resourceposy(20)\n"
+        "wbeditor_resourcename(\"Ok\")\n"
         "wbeditor_resourcetext(\"Ok\")\nwbeditor_resourcebitmap(\"0\")\nwbeditor_resourcesizex(\"0\")\n"
         "wbeditor_resourcesizey(\"0\")\nwbeditor_resourcemin(\"\")\nwbeditor_resourcemax(\"\")\n"
         "wbeditor_resourceptrmin(\"\")\nwbeditor_resourceptrmax(\"\")\nwbeditor_resourcemask(\"\")\n"
@@ -207,7 +209,8 @@ TEST_F(WbeditorFile, EditedFilesLoadWithinBounds)
     EXPECT_EQ(design.sizey, 1024);
     EXPECT_STREQ(design.windowname, "Title");
 
-    const std::string upper = "WBEDITOR_START(6400)\nsomething else(1)\nWBeditor_SizeX(40)\n// note\nwbeditor_sizey(50)\n"
+    const std::string upper = "WBEDITOR_START(6400)\nsomething else(1)\nWBeditor_SizeX(40)\n// note\n"
+                              "wbeditor_sizey(50)\n"
                               "wbeditor_flag(-1)\n";
     load(upper);
     EXPECT_EQ(design.sizex, 40);
@@ -292,12 +295,15 @@ TEST_F(WbeditorFile, TheGeneratedSourceFollowsTheDesign)
         {"flags 5", "", "w", 5, KQ_WBEDITOR_NBTYPE, {",kq_wbwindow_flagnoheader|kq_wbwindow_flaglockposy,-1,-1)"}, {}},
         {"flags without a window bit", "", "w", 8, KQ_WBEDITOR_NBTYPE, {",kq_wbwindow_flagnone,-1,-1)"}, {}},
         {"no controls", "", "w", 0, KQ_WBEDITOR_NBTYPE, {loop, scriptloop}, {"windowtestressource"}},
-        {"empty names", "", "", 0, KQ_WBEDITOR_NBTYPE, {"  kq_twbwindow *;\n", "  dim ,kq_twbwindow:useclass ,kq_winbox\n"}, {}},
+        {"empty names", "", "", 0, KQ_WBEDITOR_NBTYPE,
+         {"  kq_twbwindow *;\n", "  dim ,kq_twbwindow:useclass ,kq_winbox\n"}, {}},
         {"type 99", "", "w", 0, 99,
-         {"    if(kq_winbox_windowtestressource(w,\"c\")!=0)\n", "    if(w->windowtestressource(string::\"c\"),!=,0)\n"},
+         {"    if(kq_winbox_windowtestressource(w,\"c\")!=0)\n",
+          "    if(w->windowtestressource(string::\"c\"),!=,0)\n"},
          {"ressource(w,\"c\",", "ressource(string::\"c\",string::"}},
         {"scroller", "", "w", 0, 14,
-         {"  kq_winbox_windowcreatevscrollerressource(w,\"c\",\"\",1,2,&valuemin,&valuemax,10 (fast),&value,&inertia,0);\n",
+         {"  kq_winbox_windowcreatevscrollerressource(w,\"c\",\"\",1,2,&valuemin,&valuemax,10 (fast),&value,"
+          "&inertia,0);\n",
           "  w->windowcreatevscrollerressource(string::\"c\",string::\"\",1,2,&valuemin,&valuemax,10 (fast),&value,"
           "&inertia,0)\n"},
          {}},
@@ -342,11 +348,14 @@ struct NormaliseCase {
 TEST_F(WbeditorFile, NormalisationDefaultsUsedFieldsAndEmptiesTheOthers)
 {
     const NormaliseCase cases[] = {
-        {0, {{KQ_WBEDITOR_MASK, "3"}}, {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_TEXTFIELD, "Text"}, {KQ_WBEDITOR_SHORTCUT, "0"}}},
+        {0,
+         {{KQ_WBEDITOR_MASK, "3"}},
+         {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_TEXTFIELD, "Text"}, {KQ_WBEDITOR_SHORTCUT, "0"}}},
         {1, {}, {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_TEXTFIELD, "Text"}, {KQ_WBEDITOR_MASK, "0"},
                  {KQ_WBEDITOR_COMP, "0"}, {KQ_WBEDITOR_LONG, "&value"}, {KQ_WBEDITOR_SHORTCUT, "0"}}},
         {9, {{KQ_WBEDITOR_MASK, "3"}, {KQ_WBEDITOR_SIZEY, "9"}},
-         {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_SIZEY, "9"}, {KQ_WBEDITOR_SHORTCUT, "0"}}},
+         {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_SIZEY, "9"},
+          {KQ_WBEDITOR_SHORTCUT, "0"}}},
         {15, {{KQ_WBEDITOR_BITMAP, "icon"}, {KQ_WBEDITOR_CHAR, "c"}},
          {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_BITMAP, "icon"}, {KQ_WBEDITOR_SIZEX, "0"}, {KQ_WBEDITOR_SIZEY, "0"},
           {KQ_WBEDITOR_SHORTCUT, "0"}}},
@@ -359,7 +368,10 @@ TEST_F(WbeditorFile, NormalisationDefaultsUsedFieldsAndEmptiesTheOthers)
         {8, {}, {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_TEXTFIELD, "Text"}, {KQ_WBEDITOR_ALPHA, "&alphavalue"},
                  {KQ_WBEDITOR_RED, "&redvalue"}, {KQ_WBEDITOR_GREEN, "&greenvalue"}, {KQ_WBEDITOR_BLUE, "&bluevalue"},
                  {KQ_WBEDITOR_SHORTCUT, "0"}}},
-        {16, {}, {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_CHAR, "name"}, {KQ_WBEDITOR_SHORTCUT, "0"}}},
+        {16,
+         {},
+         {{KQ_WBEDITOR_NAME, "Name"}, {KQ_WBEDITOR_SIZEX, "64"}, {KQ_WBEDITOR_CHAR, "name"},
+          {KQ_WBEDITOR_SHORTCUT, "0"}}},
     };
     for (const NormaliseCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -374,6 +386,22 @@ TEST_F(WbeditorFile, NormalisationDefaultsUsedFieldsAndEmptiesTheOthers)
             EXPECT_EQ(control.field[f], expected) << "field " << f;
         }
     }
+}
+
+// A check box turned into a box and back has lost what it had typed in the fields a box does not use.
+TEST_F(WbeditorFile, ChangingTheTypeAndBackDefaultsTheFieldsAgain)
+{
+    kq_twbeditorressource& c =
+        add(design, 1, 0, 0, {{KQ_WBEDITOR_MASK, "3"}, {KQ_WBEDITOR_COMP, "2"}, {KQ_WBEDITOR_LONG, "&x"}});
+    EXPECT_STREQ(c.field[KQ_WBEDITOR_MASK], "3");
+    c.type = 9;
+    kq_winbox_wbeditornormalise(&c);
+    c.type = 1;
+    kq_winbox_wbeditornormalise(&c);
+    EXPECT_STREQ(c.field[KQ_WBEDITOR_MASK], "0");
+    EXPECT_STREQ(c.field[KQ_WBEDITOR_COMP], "0");
+    EXPECT_STREQ(c.field[KQ_WBEDITOR_LONG], "&value");
+    EXPECT_STREQ(c.field[KQ_WBEDITOR_SIZEX], "");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ protected:
         KqWinboxTest::TearDown();
     }
 
-    void add(uint32_t type, int x, int y, const char* name, std::initializer_list<std::pair<int, const char*>> fields = {})
+    void add(uint32_t type, int x, int y, const char* name,
+             std::initializer_list<std::pair<int, const char*>> fields = {})
     {
         const int i = kq_winbox_wbeditoraddressource(&design, nullptr);
         kq_twbeditorressource& c = design.ressource[i];

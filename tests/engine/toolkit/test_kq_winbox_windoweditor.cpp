@@ -153,8 +153,8 @@ TEST_F(WindowEditor, PropertyLimitsAndEscapeFromTestMode)
     type("0");
     closedialog(300, 97);
     menu(0, 6);
-    next(std::to_string(frame + 20) + " desk pointer " + std::to_string(screenx(60)) + " " + std::to_string(screeny(30)) +
-         " buttons left keys 27\n");
+    next(std::to_string(frame + 20) + " desk pointer " + std::to_string(screenx(60)) + " " +
+         std::to_string(screeny(30)) + " buttons left keys 27\n");
     run();
     void* data = nullptr;
     int size = 0;
@@ -181,7 +181,8 @@ TEST_F(WindowEditor, CreateDragSaveAndReload)
     for (int step = 0; step <= 10; ++step)
         desk += std::to_string(frame + step) + " desk pointer " + std::to_string(hx + 4 * step) + " " +
                 std::to_string(hy + 2 * step) + " buttons left\n";
-    desk += std::to_string(frame + 11) + " desk pointer " + std::to_string(hx + 40) + " " + std::to_string(hy + 20) + "\n";
+    desk += std::to_string(frame + 11) + " desk pointer " + std::to_string(hx + 40) + " " +
+            std::to_string(hy + 20) + "\n";
     frame += 11;
     run();
     ASSERT_EQ(design.nbressource, 1);
