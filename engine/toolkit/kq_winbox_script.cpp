@@ -9,6 +9,7 @@
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
+#include "engine/toolkit/kq_winbox_wbeditor.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -239,9 +240,18 @@ const kq_tzadbinding winbox_editorbindings[] = {
     KQ_ZAD_BIND(kq_winbox_texteditor),
 };
 
+int kq_gwinbox_windoweditor()
+{
+    kq_winbox_windoweditor();
+    return 0;
+}
+
+// The window editor.
+const kq_tzadbinding winbox_windoweditorrow = KQ_ZAD_BINDAS("kq_winbox_windoweditor", kq_gwinbox_windoweditor);
+
 // The last row registered, once more: the table registration answers nothing, the installer
 // answers what its last registration did.
-const kq_tzadbinding winbox_lastrow = KQ_ZAD_BIND(kq_winbox_texteditor);
+const kq_tzadbinding& winbox_lastrow = winbox_windoweditorrow;
 
 int winbox_registeragain(kq_tgel* program, const kq_tzadbinding& row)
 {
@@ -266,6 +276,7 @@ int kq_winbox_ginstall(kq_tgel* program)
     kq_zad_registerbindings(program, winbox_modifybindings);
     kq_winbox_texteditorginstall(program);
     kq_zad_registerbindings(program, winbox_editorbindings);
+    kq_zad_registerbindings(program, &winbox_windoweditorrow, 1);
     // Without a program every registration answers -1 and the registry keeps each name once.
     return program ? winbox_registeragain(program, winbox_lastrow) : -1;
 }
