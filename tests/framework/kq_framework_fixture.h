@@ -13,6 +13,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"
@@ -162,6 +163,14 @@ protected:
     }
 
     void writepicture(const std::string& name, kq_tbitmap* picture) const { disc.write(name, kq_picturebytes(picture)); }
+
+    // The font list keeps the block of its cells once it has held a font: a test that inserts the
+    // loading screen's font makes that block before the application counts the heap.
+    static void warmfontlist()
+    {
+        kq_font_free(kq_font_new("Warm", kq_flatpicture("Warm", 4, 4, {0, 0, 0, 0}), nullptr, "", 32, 1, 4, 4, 4.0f,
+                                 4.0f, 1, KQ_FONT_FIXED2D));
+    }
 
     // The loading screen's font: opaque white cells of `cell` pixels on a picture of side 256,
     // characters from 32 on.
