@@ -322,7 +322,9 @@ void WGSoundManager::UpdateFades(WGSoundData* entry)
             entry->m_iCurrentVolume = static_cast<int>(static_cast<float>(entry->m_iPlayVolume) * fade->m_fTime / fade->m_fLength);
             sound_sendvolume(entry);
         } else if (sound_isactive(entry)) {
+            // The voice gets the full volume too: the last running frame left it short of it.
             entry->m_iCurrentVolume = entry->m_iPlayVolume;
+            sound_sendvolume(entry);
             sound_deletetimer(entry->m_pFadeInTimer);
         }
     }
