@@ -129,6 +129,14 @@ inline kq_tbitmap* kq_flatpicture(const char* name, int sizex, int sizey, std::a
     return picture;
 }
 
+// The font list keeps the block of its cells once it has held a font: a run that gives the loading
+// screen a font makes that block before the application counts the heap.
+inline void kq_warmfontlist()
+{
+    kq_font_free(kq_font_new("Warm", kq_flatpicture("Warm", 4, 4, {0, 0, 0, 0}), nullptr, "", 32, 1, 4, 4, 4.0f, 4.0f,
+                             1, KQ_FONT_FIXED2D));
+}
+
 class KqFrameworkTest : public KqModuleTest {
 protected:
     KqTempDir disc;
@@ -163,14 +171,6 @@ protected:
     }
 
     void writepicture(const std::string& name, kq_tbitmap* picture) const { disc.write(name, kq_picturebytes(picture)); }
-
-    // The font list keeps the block of its cells once it has held a font: a test that inserts the
-    // loading screen's font makes that block before the application counts the heap.
-    static void warmfontlist()
-    {
-        kq_font_free(kq_font_new("Warm", kq_flatpicture("Warm", 4, 4, {0, 0, 0, 0}), nullptr, "", 32, 1, 4, 4, 4.0f,
-                                 4.0f, 1, KQ_FONT_FIXED2D));
-    }
 
     // The loading screen's font: opaque white cells of `cell` pixels on a picture of side 256,
     // characters from 32 on.

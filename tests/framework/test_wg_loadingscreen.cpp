@@ -49,7 +49,7 @@ protected:
         for (int n = 1; n <= 3; ++n)
             writepicture("bitmaps/cd" + std::to_string(n) + ".qlx",
                          kq_flatpicture("cd", 8, 8, {255, static_cast<uint8_t>(ICON_RED_STEP * n), 0, 0}));
-        warmfontlist();
+        kq_warmfontlist();
         startapp();
         loading = WGLoadingScreen::getsingleton();
         insertfont();

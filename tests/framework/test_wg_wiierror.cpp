@@ -55,7 +55,7 @@ protected:
         for (int k = 0; k < WGWiiError::MESSAGE_COUNT; ++k)
             table += kq_localetable({{ERROR_IDS[k], std::u16string(k + 1, u'W')}}).substr(k == 0 ? 0 : 2);
         write("locales/locales_en.txt", table);
-        warmfontlist();
+        kq_warmfontlist();
         startapp();
         insertfont(ERROR_CELL);
     }
