@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/kq_lowdriver.h"
 #include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "framework/wg_subtitle.h"
+#include "platform/dvd.h"
 #include "platform/nand.h"
 #include "platform/vi.h"
 #include "tests/framework/kq_framework_fixture.h"
@@ -137,6 +139,28 @@ TEST_F(WiiErrorTest, DiscIconChangesEveryFourthFrame)
     // Other codes do not move the animation.
     WGWiiError::dvderrorcallback(4);
     EXPECT_EQ(errors->m_iIconCounter, 33);
+}
+
+// Inside the driver's disc loop: the message of each presented frame.
+std::vector<int>* error_shown = nullptr;
+
+void error_record() { error_shown->push_back(error_whiteinrow(kq_screen_getsizey() / 2) / ERROR_CELL - 1); }
+
+TEST_F(WiiErrorTest, DiscLoopDrawsItsMessageThenTheDiscBackFrames)
+{
+    std::vector<int> shown;
+    error_shown = &shown;
+    const VIHostPresentHook previous = VIHostSetPresentHook(error_record);
+    // A disc taken out for 3 polls: its message, then 8000 ms of the disc-back frames.
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK, 3);
+    kq_file_getsize("anything");
+    const size_t disc = shown.size();
+    VIHostSetPresentHook(previous);
+
+    ASSERT_GE(disc, size_t{3 + 470});
+    EXPECT_LE(disc, size_t{3 + 490});
+    for (size_t f = 0; f < disc; ++f) ASSERT_EQ(shown[f], WGWiiError::ERDVDNOD) << f;
+    EXPECT_EQ(WGWiiError::getsingleton()->m_iIconCounter, static_cast<int>(disc) - 3);
 }
 
 TEST_F(WiiErrorTest, UnrecoverableFlashErrorsHaltOnTheirFrame)
