@@ -1,5 +1,6 @@
 #include "framework/wg_wiierror.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "framework/wg_subtitle.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
+#include "platform/pad.h"
 #include "platform/vi.h"
 #include "tests/framework/kq_framework_fixture.h"
 
@@ -161,6 +163,29 @@ TEST_F(WiiErrorTest, DiscLoopDrawsItsMessageThenTheDiscBackFrames)
     EXPECT_LE(disc, size_t{3 + 490});
     for (size_t f = 0; f < disc; ++f) ASSERT_EQ(shown[f], WGWiiError::ERDVDNOD) << f;
     EXPECT_EQ(WGWiiError::getsingleton()->m_iIconCounter, static_cast<int>(disc) - 3);
+}
+
+// Remote 0 gone for three seconds while the game needs it: the driver judges it missing after
+// two, and its message stays until the remote is back.
+TEST_F(WiiErrorTest, RemoteLoopDrawsItsMessageUntilTheRemoteIsBack)
+{
+    std::vector<int> shown;
+    error_shown = &shown;
+    kq_driver_extsetint(61, 1);
+    std::string error;
+    ASSERT_TRUE(KPADHostLoadScript("0-179 0 disconnect\n", error)) << error;
+    const VIHostPresentHook previous = VIHostSetPresentHook(error_record);
+    while (KPADHostGetFrame() < 200) {
+        error_paint();
+        kq_screen_flush();
+    }
+    VIHostSetPresentHook(previous);
+    KPADHostClearScript();
+    kq_driver_extsetint(61, 0);
+    const auto remote = std::count(shown.begin(), shown.end(), int{WGWiiError::ERPADNOC});
+    EXPECT_GE(remote, 50);
+    EXPECT_LE(remote, 70);
+    EXPECT_EQ(remote + std::count(shown.begin(), shown.end(), -1), static_cast<long>(shown.size()));
 }
 
 TEST_F(WiiErrorTest, UnrecoverableFlashErrorsHaltOnTheirFrame)
