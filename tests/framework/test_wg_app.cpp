@@ -165,7 +165,8 @@ TEST_F(AppTest, FramesCountedOnlyWithPerformanceDisplay)
     run("", 70);
     EXPECT_GE(app->m_iFPS, 45) << "about a second of 16-17 ms frames";
     EXPECT_LE(app->m_iFPS, 62);
-    EXPECT_LT(app->m_iFrameCount, 20);
+    // One second went by within the run: the count started again from 0 then.
+    EXPECT_EQ(app->m_iFPS + app->m_iFrameCount, 70);
 }
 
 } // namespace
