@@ -13,9 +13,15 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_input.h"
+#include "framework/wg_launchscreen.h"
+#include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_movieplayer.h"
+#include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
+#include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
+#include "framework/wg_wiierror.h"
 
 WGApp* g_pApp = nullptr;
 
@@ -30,6 +36,7 @@ constexpr int APP_EXT_DISCERRORCALLBACK = 59;
 constexpr int APP_EXT_REQUIREDREMOTES = 61;
 constexpr int APP_EXT_REQUIREDNUNCHUKS = 62;
 constexpr int APP_EXT_REMOTEERRORCALLBACK = 64;
+constexpr int APP_EXT_HOMEALLOWED = 79;
 constexpr uint32_t APP_ENG3DFLAGS = 304;
 constexpr int APP_SOUNDCACHE = 8;
 constexpr int APP_STREAMBLOCK = 4096;
@@ -51,6 +58,41 @@ void app_startsettings()
     kq_lowmem_setprimaryheap(previous);
 }
 
+// The 3D engine, keyboard, frame timer and sound as the game runs with them.
+void app_installdevices()
+{
+    kq_kestrune_installeng3d(APP_ENG3DFLAGS);
+    kq_keyboard_install();
+    kq_driver_settimer();
+    kq_sound_init();
+    kq_sound_setcachesize(APP_SOUNDCACHE);
+    kq_sound_setstreamblocksize(APP_STREAMBLOCK);
+}
+
+void app_uninstalldevices()
+{
+    kq_sound_reset();
+    kq_driver_resettimer();
+    kq_keyboard_uninstall();
+    kq_kestrune_uninstalleng3d();
+}
+
+// Any button of the first remote but HOME and the direction pad.
+bool app_skipreleased()
+{
+    static constexpr WGInput::eButtons buttons[] = {
+        WGInput::BUTTON_A,     WGInput::BUTTON_B, WGInput::BUTTON_C, WGInput::BUTTON_Z,     WGInput::BUTTON_1,
+        WGInput::BUTTON_2,     WGInput::BUTTON_PLUS, WGInput::BUTTON_MINUS, WGInput::BUTTON_X, WGInput::BUTTON_Y,
+        WGInput::BUTTON_L,     WGInput::BUTTON_R, WGInput::BUTTON_START, WGInput::BUTTON_SELECT};
+    const WGInput* input = WGInput::getsingleton();
+    for (const WGInput::eButtons button : buttons)
+        if (input->GetButtonState(button) == WGInput::BUTTON_JUST_RELEASED) return true;
+    return false;
+}
+
+constexpr float APP_SKIPFROM = 1.5f;
+constexpr float APP_SKIPUNTIL = 20.5f;
+
 } // namespace
 
 WGApp::WGApp()
@@ -71,6 +113,10 @@ WGApp::WGApp()
 
     app_startsettings();
 
+    WGWiiError::getsingleton();
+    WGLoadingScreen::getsingleton();
+    WGSubTitle::getsingleton()->SetDefaultLanguage();
+
     m_pFPSTimer = new WGTimer();
     m_pFPSTimer->Init(1.0f, 0, 0, "", 0, nullptr, nullptr, nullptr, nullptr);
     m_pFPSTimer->Start();
@@ -80,27 +126,22 @@ WGApp::WGApp()
     m_iDebugPerfs = 0;
     m_iLoadAllFromBase = 1;
 
-    kq_kestrune_installeng3d(APP_ENG3DFLAGS);
-    kq_keyboard_install();
-    kq_driver_settimer();
-    kq_sound_init();
-    kq_sound_setcachesize(APP_SOUNDCACHE);
-    kq_sound_setstreamblocksize(APP_STREAMBLOCK);
+    app_installdevices();
 }
 
 WGApp::~WGApp()
 {
-    kq_sound_reset();
-    kq_driver_resettimer();
-    kq_keyboard_uninstall();
-    kq_kestrune_uninstalleng3d();
+    app_uninstalldevices();
     // The sprite-set registry lives as long as the GUI: it goes with the application.
     WGSpriteSetManager::deletesingleton();
+    WGSubTitle::deletesingleton();
+    WGLoadingScreen::deletesingleton();
     WGInput::deletesingleton();
     delete m_pFPSTimer;
     m_pTimers->free();
     m_pTimers = nullptr;
     g_pApp = nullptr;
+    WGWiiError::deletesingleton();
 }
 
 void WGApp::AfterGameLoad() {}
@@ -108,10 +149,12 @@ void WGApp::AfterGameLoad() {}
 void WGApp::AfterGameInstall()
 {
     WGDebug::getsingleton();
+    WGSoundManager::getsingleton();
 }
 
 void WGApp::AfterGameUninstall()
 {
+    WGSoundManager::deletesingleton();
     WGDebug::deletesingleton();
 }
 
@@ -155,6 +198,7 @@ void WGApp::ForceGameTimer()
 void WGApp::Update()
 {
     for (int i = 0; i < m_pTimers->getnbcell(); ++i) (*m_pTimers->getcell(i))->Update();
+    WGSoundManager::getsingleton()->Update();
     kq_sys_forcetimer(0.0f);
     WGInput::getsingleton()->Update();
     ForceGameTimer();
@@ -184,3 +228,32 @@ void WGApp::EndManage() { kq_base_endmanage(g_pMiniGame->m_pBase); }
 int WGApp::Flush() { return kq_base_flush(g_pMiniGame->m_pBase); }
 
 char* WGApp::GetLanguage() { return g_pApp->m_sLanguage.getstrbuffer(); }
+
+void WGApp::NintendoRecommandations()
+{
+    kq_driver_extsetint(APP_EXT_HOMEALLOWED, 0);
+    WGLaunchScreen* straps = WGLaunchScreen::getsingleton();
+    straps->LoadBackgrounds(GetLanguage(), "640x480");
+    straps->CreateAndStartTimer();
+    kq_driver_resettimer();
+    kq_driver_settimer();
+    int finished = 0;
+    while (finished == 0) {
+        WGInput::getsingleton()->Update();
+        const float elapsed = straps->m_pLaunchTimer->m_fTime;
+        if (app_skipreleased() && elapsed > APP_SKIPFROM && elapsed < APP_SKIPUNTIL) straps->ButtonPressed();
+        finished = straps->Update();
+    }
+    kq_driver_extsetint(APP_EXT_HOMEALLOWED, 1);
+    WGLaunchScreen::deletesingleton();
+}
+
+void WGApp::PlayVideos()
+{
+    kq_driver_extsetint(APP_EXT_HOMEALLOWED, 0);
+    app_uninstalldevices();
+    WGMoviePlayer::getsingleton()->PlayMoviesFromCFG("config/Movies.cfg");
+    WGMoviePlayer::deletesingleton();
+    app_installdevices();
+    kq_driver_extsetint(APP_EXT_HOMEALLOWED, 1);
+}

@@ -56,6 +56,9 @@ public:
     void ChangeSpeed(float factor) { m_fTimeFactor = factor; }
     static char* GetLanguage();
     void LoadAllFromBase(int flag) { m_iLoadAllFromBase = flag; }
+    // The recommendation straps, then the start-up movies: each runs outside the frame loop.
+    void NintendoRecommandations();
+    void PlayVideos();
 
 private:
     void ForceGameTimer();

@@ -13,7 +13,10 @@
 #include "engine/script/kq_zad.h"
 #include "framework/wg_app.h"
 #include "framework/wg_input.h"
+#include "framework/wg_loadingscreen.h"
+#include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
+#include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
 
 WGMiniGame* g_pMiniGame = nullptr;
@@ -50,6 +53,8 @@ kq_string minigame_entry(kq_tfield* field, const char* path, int i, const char* 
 
 const char* minigame_text(const char* text) { return text != nullptr ? text : ""; }
 
+void minigame_loadingframe(const char* text) { WGLoadingScreen::getsingleton()->DrawLoadingScreen(text); }
+
 } // namespace
 
 WGMiniGame::WGMiniGame(ePlayerConf conf)
@@ -75,6 +80,8 @@ WGMiniGame::~WGMiniGame()
 {
     m_pEntityArray->free();
     m_pEntityArray = nullptr;
+    if (WGSubTitle* texts = WGSubTitle::peeksingleton()) texts->DeleteErrorMessages();
+    if (WGSoundManager* sounds = WGSoundManager::peeksingleton()) sounds->FreeSounds();
     g_pMiniGame = nullptr;
     if (g_iMinigameCount == 0) {
         if (WGSpriteSetManager* sets = WGSpriteSetManager::peeksingleton()) sets->ReleaseSpriteSets();
@@ -135,7 +142,9 @@ void WGMiniGame::LoadLevel()
 
 bool WGMiniGame::LoadSpriteSets()
 {
-    kq_tfield* field = WGUtils::CreateFieldFromFile(minigame_path(m_sConfigDirectory, "/SpriteSets.cfg").getstrbuffer());
+    const kq_string file = minigame_path(m_sConfigDirectory, "/SpriteSets.cfg");
+    minigame_loadingframe("Loading SpriteSets...");
+    kq_tfield* field = WGUtils::CreateFieldFromFile(file.buffer);
     const char* path = WGUtils::GetStringFromField(field, "SPRITESET_PATH");
     const char* extension = WGUtils::GetStringFromField(field, "SPRITESET_EXT");
     const bool stop = (path != nullptr && path[0] == '\0') || (extension != nullptr && extension[0] == '\0');
@@ -153,6 +162,7 @@ bool WGMiniGame::LoadSpriteSets()
 
 void WGMiniGame::LoadFonts()
 {
+    minigame_loadingframe("Loading Fonts...");
     kq_tfield* field = WGUtils::CreateFieldFromFile(minigame_path(m_sConfigDirectory, "/Fonts.cfg").getstrbuffer());
     if (WGUtils::GetIntFromField(field, "FONT_COUNT", -1) == 0) kq_driver_messagebox("No font defined");
     const char* bitmappath = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_PATH"));
@@ -172,6 +182,7 @@ void WGMiniGame::LoadFonts()
 
 void WGMiniGame::LoadBitmaps()
 {
+    minigame_loadingframe("Loading Bitmaps...");
     kq_tfield* field = WGUtils::CreateFieldFromFile(minigame_path(m_sConfigDirectory, "/Bitmaps.cfg").getstrbuffer());
     const char* path = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_PATH"));
     const char* extension = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_EXT"));
@@ -183,6 +194,7 @@ void WGMiniGame::LoadBitmaps()
 // The level's packed script program becomes the script file's, when there is one.
 void WGMiniGame::LoadScripts()
 {
+    minigame_loadingframe("Loading Scripts...");
     void* gez = nullptr;
     kq_base_getgez(m_pBase, nullptr, &gez);
     if (gez != nullptr) {
@@ -211,6 +223,15 @@ void WGMiniGame::Load()
     LoadLoadingScreenData();
     ReadConfiguration();
     NameLevelFile();
+    WGLoadingScreen* loading = WGLoadingScreen::getsingleton();
+    if (m_iMinigameCounter == 0) {
+        loading->LoadBackground(m_sLoadingBitmap);
+        loading->StartLoadingScreen();
+    }
+    kq_string level("Loading level \"");
+    level.append(m_sLevelFileName);
+    level.append("\"");
+    loading->DrawLoadingScreen(level.buffer);
     LoadLevel();
     for (int i = 0; i < kq_base_getnblight(m_pBase); ++i) {
         kq_tlight* light = kq_base_getindexedlight(m_pBase, i);
@@ -225,6 +246,12 @@ void WGMiniGame::Load()
     kq_eng3d_setfov(kq_eng3d_degtoang(m_fCamFov));
     kq_base_setcamerapos(m_pBase, m_vCamPos.x, m_vCamPos.y, m_vCamPos.z);
     kq_base_setcameraang(m_pBase, m_iCamOrientX, m_iCamOrientY, m_iCamOrientZ);
+    if (m_iLoadSounds == 1) {
+        minigame_loadingframe("Loading Sound...");
+        WGSoundManager::getsingleton()->LoadSoundsFromFile(minigame_path(m_sConfigDirectory, "/Sounds.cfg").buffer);
+    }
+    minigame_loadingframe("Loading particles...");
+    minigame_loadingframe("Loading shadow...");
     m_ShadowManager.Load(m_sShadowSpriteName.getstrbuffer());
 }
 
@@ -262,6 +289,7 @@ void WGMiniGame::InstallSaturation()
 
 int WGMiniGame::Install()
 {
+    minigame_loadingframe("Install...");
     if (m_pBase == nullptr) return 0;
     kq_base_insertshadow(m_pBase, "sector_null", "");
     kq_base_setshadowrender(m_pBase, 0, MINIGAME_SHADOWRENDER);
@@ -277,6 +305,7 @@ int WGMiniGame::Install()
 
 void WGMiniGame::Start()
 {
+    WGLoadingScreen::getsingleton()->FreeBackground();
     kq_driver_extsetint(MINIGAME_EXT_HOMEALLOWED, 1);
     if (m_pBase != nullptr) g_pApp->ChangeSpeed(1.0f);
 }

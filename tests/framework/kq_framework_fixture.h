@@ -13,6 +13,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "framework/wg_app.h"
+#include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
 #include "platform/dvd.h"
 #include "tests/support/kq_file_fixture.h"
@@ -92,6 +94,49 @@ inline void kq_writelevel(const KqTempDir& disc, const char* file, std::initiali
     kq_base_free(level);
 }
 
+// A language table's bytes: UTF-16 little-endian with its byte-order mark, one "id","","text",0
+// line an entry.
+inline std::string kq_localetable(std::initializer_list<std::pair<const char*, std::u16string>> entries)
+{
+    std::u16string text = u"\uFEFF";
+    for (const auto& [id, value] : entries)
+        text += u"\"" + std::u16string(id, id + std::char_traits<char>::length(id)) + u"\",\"\",\"" + value + u"\",0\r\n";
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// A picture's QLXF file bytes, written by the engine; the picture is freed.
+inline std::string kq_picturebytes(kq_tbitmap* picture)
+{
+    kq_filememory_directcreate("picture.qlx");
+    kq_bitmap_save(picture, "picture.qlx");
+    std::string bytes = kq_memoryfilebytes("picture.qlx");
+    kq_filememory_uninstall("picture.qlx");
+    kq_bitmap_free(picture);
+    return bytes;
+}
+
+// A 32-bit picture of one colour (alpha, red, green, blue).
+inline kq_tbitmap* kq_flatpicture(const char* name, int sizex, int sizey, std::array<uint8_t, 4> argb)
+{
+    kq_tbitmap* picture = kq_bitmap_create(name, sizex, sizey, 32);
+    uint8_t* p = kq_bitmap_getpicture(picture);
+    for (int i = 0; i < sizex * sizey; ++i, p += 4) std::copy(argb.begin(), argb.end(), p);
+    return picture;
+}
+
+// The font list keeps the block of its cells once it has held a font: a run that gives the loading
+// screen a font makes that block before the application counts the heap.
+inline void kq_warmfontlist()
+{
+    kq_font_free(kq_font_new("Warm", kq_flatpicture("Warm", 4, 4, {0, 0, 0, 0}), nullptr, "", 32, 1, 4, 4, 4.0f, 4.0f,
+                             1, KQ_FONT_FIXED2D));
+}
+
 class KqFrameworkTest : public KqModuleTest {
 protected:
     KqTempDir disc;
@@ -123,5 +168,22 @@ protected:
     void writelevel(const char* file, std::initializer_list<kq_tbitmap*> pictures) const
     {
         kq_writelevel(disc, file, pictures);
+    }
+
+    void writepicture(const std::string& name, kq_tbitmap* picture) const { disc.write(name, kq_picturebytes(picture)); }
+
+    // The loading screen's font: opaque white cells of `cell` pixels on a picture of side 256,
+    // characters from 32 on.
+    void insertfont(int cell = 16)
+    {
+        const std::string glyphs = kq_picturebytes(kq_flatpicture("Glyphs", 256, 256, {255, 255, 255, 255}));
+        const std::string description = kq_fieldtext({{"StartChar", "32"},
+                                                      {"NbChar", "96"},
+                                                      {"CharSizeX", std::to_string(cell)},
+                                                      {"CharSizeY", std::to_string(cell)},
+                                                      {"NbCharX", std::to_string(256 / cell)},
+                                                      {"Proportional", "0"}});
+        WGLoadingScreen::getsingleton()->InsertFont("Loading", 0.0f, glyphs.data(), static_cast<int>(glyphs.size()),
+                                                    description.data(), static_cast<int>(description.size()));
     }
 };

@@ -14,9 +14,11 @@
 
 namespace {
 
-// A mini game that records each frame and lets the test act on it; it quits after `frames`.
+// A mini game that records each frame and lets the test act on it; it quits after `frames`. Its
+// input script starts with its first frame, after the loading frames.
 class LoopGame : public WGMiniGame {
 public:
+    std::string script;
     std::function<void(int)> onframe;
     std::vector<int> paused, updated;
     int frame = 0;
@@ -24,6 +26,12 @@ public:
     bool updatedthisframe = false;
 
     LoopGame() : WGMiniGame(SOLO) { m_sConfigFileName.copy("g.cfg"); }
+    void Start() override
+    {
+        WGMiniGame::Start();
+        std::string error;
+        EXPECT_TRUE(KPADHostLoadScript(script, error)) << error;
+    }
     void Update() override
     {
         WGMiniGame::Update();
@@ -63,8 +71,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(KPADHostLoadScript(script, error)) << error;
-        app->make = [this, count, onframe] {
+        app->make = [this, script, count, onframe] {
             game = new LoopGame();
+            game->script = script;
             game->frames = count;
             game->onframe = [this, onframe](int f) {
                 if (onframe) onframe(f);
@@ -156,7 +165,8 @@ TEST_F(AppTest, FramesCountedOnlyWithPerformanceDisplay)
     run("", 70);
     EXPECT_GE(app->m_iFPS, 45) << "about a second of 16-17 ms frames";
     EXPECT_LE(app->m_iFPS, 62);
-    EXPECT_LT(app->m_iFrameCount, 20);
+    // One second went by within the run: the count started again from 0 then.
+    EXPECT_EQ(app->m_iFPS + app->m_iFrameCount, 70);
 }
 
 } // namespace
