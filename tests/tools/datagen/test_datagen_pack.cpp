@@ -141,27 +141,29 @@ TEST_F(DatagenPackTest, TheHashCompareNamesTheFileThatDiffers)
     EXPECT_EQ(datagen_hash_compare("aa  Pelvora.dat\n", a), "stage/config/Movies.cfg");
 }
 
-// Two fresh builds give the same bytes everywhere; a file changed after the pack was built is named
+// A fresh build in one process gives the same bytes everywhere as the build's own data, made stage by
+// stage in processes of their own and side by side; a file changed after the pack was built is named
 // by the compare and fails the validator.
-TEST(DatagenBuild, TwoFreshBuildsAreEqualAndTheValidatorFailsOnADifference)
+TEST(DatagenBuild, AFreshBuildEqualsTheBuildsOwnAndTheValidatorFailsOnADifference)
 {
-    KqTempDir first, second;
-    ASSERT_EQ(freshbuild(first), 0);
-    ASSERT_EQ(freshbuild(second), 0);
-    const std::string hashes = hashlist(first);
+    KqTempDir fresh, listed;
+    ASSERT_EQ(freshbuild(fresh), 0);
+    const std::string hashes = hashlist(fresh);
     EXPECT_NE(hashes.find("  Pelvora.dat\n"), std::string::npos);
     EXPECT_NE(hashes.find("  stage/config/Exercises/Exercises.cfg\n"), std::string::npos);
-    EXPECT_EQ(hashes, hashlist(second));
-    EXPECT_EQ(datagen("--compare " + first.path() + "/hashes.txt " + second.path() + "/hashes.txt"), 0);
+    const std::string built = listed.path() + "/hashes.txt";
+    ASSERT_EQ(datagen("--hashes " + built + " --out " KQ_DATA_OUT " --generated " KQ_DATA_GENERATED), 0);
+    EXPECT_EQ(hashes, listed.read("hashes.txt"));
+    EXPECT_EQ(datagen("--compare " + fresh.path() + "/hashes.txt " + built), 0);
 
-    second.write("out/stage/config/Music/Music.cfg", "MusicCount(\"0\",\"\")");
-    hashlist(second);
-    EXPECT_EQ(output("--compare " + first.path() + "/hashes.txt " + second.path() + "/hashes.txt"), "differs: stage/config/Music/Music.cfg\n");
-    const std::string out = second.path() + "/out";
-    EXPECT_NE(datagen("--stage validate --data " KQ_DATA_DIR " --out " + out + " --generated " + second.path() + "/generated"), 0);
-    EXPECT_NE(second.read("out/validate.txt").find("error pack: config/Music/Music.cfg: the pack's bytes differ from the staged file"),
+    fresh.write("out/stage/config/Music/Music.cfg", "MusicCount(\"0\",\"\")");
+    hashlist(fresh);
+    EXPECT_EQ(output("--compare " + built + " " + fresh.path() + "/hashes.txt"), "differs: stage/config/Music/Music.cfg\n");
+    const std::string out = fresh.path() + "/out";
+    EXPECT_NE(datagen("--stage validate --data " KQ_DATA_DIR " --out " + out + " --generated " + fresh.path() + "/generated"), 0);
+    EXPECT_NE(fresh.read("out/validate.txt").find("error pack: config/Music/Music.cfg: the pack's bytes differ from the staged file"),
               std::string::npos);
-    EXPECT_NE(second.read("out/timing.txt").find("validate "), std::string::npos);
+    EXPECT_NE(fresh.read("out/timing.txt").find("validate "), std::string::npos);
 }
 
 TEST(DatagenBuild, RefusesUnknownStagesAndBadContent)
