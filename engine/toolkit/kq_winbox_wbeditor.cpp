@@ -262,7 +262,7 @@ void wbeditor_followone(twbeditor& e, int control, bool untilrelease)
 void wbeditor_rectangle(int x0, int y0, int x1, int y1)
 {
     const kq_twinboxcolor& c = ptr_twinbox.color[4];
-    auto line = [&c](int ax, int ay, int bx, int by) {
+    auto line = [&](int ax, int ay, int bx, int by) {
         kq_screen_drawline(static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
                            static_cast<float>(by), 255, c.r, c.g, c.b, KQ_DRAW_FLAT, 255, 255, 255, 255);
     };
