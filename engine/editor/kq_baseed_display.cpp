@@ -242,6 +242,18 @@ void baseed_drawrulers(const baseed_pass& pass)
 
 bool baseed_filled() { return (kq_eng3d_getflag() & KQ_ENG3D_FLAG_WIREFRAME) == 0; }
 
+// Draws once, and with edged faces on over filled faces once more as wireframe.
+template <class Draw>
+void baseed_drawedged(const baseed_options& options, Draw draw)
+{
+    draw();
+    if (baseed_filled() && options.edgedface != 0) {
+        kq_eng3d_switchtowireframe();
+        draw();
+        kq_eng3d_switchtozbuffer();
+    }
+}
+
 // The outline of every face of the object that faces the camera, in window coordinates.
 void baseed_outline(kq_tobj3d* object, int colour)
 {
@@ -295,12 +307,7 @@ void baseed_drawscene(kq_tscn3d* scene, const baseed_pass& pass, const baseed_op
         kq_scn3d_display(scene);
         kq_eng3d_end3d();
     };
-    draw();
-    if (baseed_filled() && options.edgedface != 0) {
-        kq_eng3d_switchtowireframe();
-        draw();
-        kq_eng3d_switchtozbuffer();
-    }
+    baseed_drawedged(options, draw);
     baseed_drawselection(scene);
 }
 
@@ -312,12 +319,7 @@ void baseed_drawworld(kq_tworld3d* world, const baseed_pass& pass, const baseed_
         kq_world3d_startdisplay(world, 0);
         kq_world3d_enddisplay(world, 1);
     };
-    draw();
-    if (baseed_filled() && options.edgedface != 0) {
-        kq_eng3d_switchtowireframe();
-        draw();
-        kq_eng3d_switchtozbuffer();
-    }
+    baseed_drawedged(options, draw);
 }
 
 // ---- Level markers (in the depth order) -----------------------------------------------------------
@@ -425,12 +427,7 @@ void baseed_drawlevel(kq_tbase* base, const baseed_pass& pass, const baseed_opti
         kq_base_enddisplay(base);
         kq_world3d_enddisplay(world, 1);
     };
-    draw();
-    if (baseed_filled() && options.edgedface != 0) {
-        kq_eng3d_switchtowireframe();
-        draw();
-        kq_eng3d_switchtozbuffer();
-    }
+    baseed_drawedged(options, draw);
 }
 
 // ---- Level overlays (straight into the screen) ----------------------------------------------------

@@ -47,6 +47,12 @@ inline int kq_automat_endmessage(kq_tautomat* automat)
     return 0;
 }
 
+// Runs the queued automat messages from the given one through the handler table: a message without a
+// handler (or sent to a dead automat with a value) is popped unhandled, or it would be read for ever.
+// 1 when a handler keeps its message for the next frame.
+int kq_automat_runmessages(kq_tautomat* automat, const kq_tautomatmessage (&handlers)[KQ_AUTOMAT_NBMESSAGE],
+                           kq_tactormessage* message, int number, int value, int tag);
+
 // The moving slot of the direction band, running or else crawling or walking.
 int kq_automat_getbandslot(kq_tautomat* automat, bool running);
 

@@ -239,24 +239,27 @@ void kq_automat_check(kq_tautomat* automat)
 int kq_automat_managemessage(kq_tautomat* automat)
 {
     if (automat == nullptr || automat->actor == nullptr) return 0;
-    kq_tactor* actor = automat->actor;
-    const int id = kq_automat_getmessageid();
     int number = 0, value = 0, tag = KQ_ACTOR_ANYTAG;
-    kq_tactormessage* message = kq_actor_getnextmessage(actor, &number, &value, &tag);
+    kq_tactormessage* message = kq_actor_getnextmessage(automat->actor, &number, &value, &tag);
     if (message == nullptr) return 0;
-    if (tag != id) return 1;
+    if (tag != kq_automat_getmessageid()) return 1;
+    return kq_automat_runmessages(automat, ptr_tglobalautomat.message, message, number, value, tag);
+}
+
+int kq_automat_runmessages(kq_tautomat* automat, const kq_tautomatmessage (&handlers)[KQ_AUTOMAT_NBMESSAGE],
+                           kq_tactormessage* message, int number, int value, int tag)
+{
+    const int id = kq_automat_getmessageid();
     while (message != nullptr && tag == id) {
-        // A number without handler is popped unhandled: a handler that does not pop would be read
-        // again for ever.
         const bool known = number >= 0 && number < KQ_AUTOMAT_NBMESSAGE;
-        kq_tautomatmessage handler = known ? ptr_tglobalautomat.message[number] : nullptr;
+        kq_tautomatmessage handler = known ? handlers[number] : nullptr;
         if ((kq_automat_isalive(automat) || value == 0) && handler != nullptr) {
             if (handler(automat, message) != 0) return 1;
         } else {
-            kq_actor_popmessage(actor, id);
+            kq_actor_popmessage(automat->actor, id);
         }
         tag = KQ_ACTOR_ANYTAG;
-        message = kq_actor_getnextmessage(actor, &number, &value, &tag);
+        message = kq_actor_getnextmessage(automat->actor, &number, &value, &tag);
     }
     return 0;
 }

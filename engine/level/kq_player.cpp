@@ -383,22 +383,10 @@ int kq_player_managemessage(kq_tplayer* player)
     ptr_tglobalplayer.current = player;
     kq_tactor* actor = player->actor;
     kq_tautomat* automat = player_automat(player);
-    const int id = kq_automat_getmessageid();
     int number = 0, value = 0, tag = KQ_ACTOR_ANYTAG;
     kq_tactormessage* message = kq_actor_getnextmessage(actor, &number, &value, &tag);
-    while (message != nullptr && tag == id) {
-        // No handler (followpath, or a number past the table): popped, or it would be read for ever.
-        const bool known = number >= 0 && number < KQ_AUTOMAT_NBMESSAGE;
-        kq_tautomatmessage handler = known ? ptr_tglobalplayer.message[number] : nullptr;
-        if ((kq_automat_isalive(automat) || value == 0) && handler != nullptr) {
-            if (handler(automat, message) != 0) return 1;
-        } else {
-            kq_actor_popmessage(actor, id);
-        }
-        tag = KQ_ACTOR_ANYTAG;
-        message = kq_actor_getnextmessage(actor, &number, &value, &tag);
-    }
-    return 0;
+    // The player's table has no followpath handler: such messages are popped unhandled.
+    return kq_automat_runmessages(automat, ptr_tglobalplayer.message, message, number, value, tag);
 }
 
 // ---- State handlers ---------------------------------------------------------------------------------
