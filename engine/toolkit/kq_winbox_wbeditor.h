@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct kq_twbwindow;
@@ -95,6 +96,13 @@ int kq_winbox_wbeditorload(const char* name, kq_twbeditordesign* design);
 void kq_winbox_wbeditorressourcesection(const kq_twbeditordesign* design, std::string& out);
 void kq_winbox_wbeditorcsection(const kq_twbeditordesign* design, std::string& out);
 void kq_winbox_wbeditorscriptsection(const kq_twbeditordesign* design, std::string& out);
+// The names the generated source gives the window flags, the flagless value first; the standard
+// script header defines them, so that the script section compiles as generated.
+struct kq_twbeditorflagname {
+    uint32_t value;
+    const char* name;
+};
+std::span<const kq_twbeditorflagname> kq_winbox_wbeditorflagnames();
 
 // The preview's scratch bindings: every call of the preview resets them.
 struct kq_twbeditorscratch {

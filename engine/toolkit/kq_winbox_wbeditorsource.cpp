@@ -35,22 +35,21 @@ std::string wbeditor_menupiece(const kq_twbeditordesign* design)
     return design->menuname[0] ? design->menuname : "0";
 }
 
+const kq_twbeditorflagname wbeditor_flagnames[] = {{0, "kq_wbwindow_flagnone"},
+                                                   {KQ_WINBOX_NOHEADER, "kq_wbwindow_flagnoheader"},
+                                                   {KQ_WINBOX_LOCKPOSX, "kq_wbwindow_flaglockposx"},
+                                                   {KQ_WINBOX_LOCKPOSY, "kq_wbwindow_flaglockposy"}};
+
 // Flags with none of the three window bits set have no name of their own: they mean no flag.
 std::string wbeditor_flagspiece(int32_t flags)
 {
-    static const struct {
-        uint32_t value;
-        const char* name;
-    } names[] = {{KQ_WINBOX_NOHEADER, "kq_wbwindow_flagnoheader"},
-                 {KQ_WINBOX_LOCKPOSX, "kq_wbwindow_flaglockposx"},
-                 {KQ_WINBOX_LOCKPOSY, "kq_wbwindow_flaglockposy"}};
     std::string piece;
-    for (const auto& n : names) {
+    for (const kq_twbeditorflagname& n : std::span(wbeditor_flagnames).subspan(1)) {
         if (!(flags & n.value)) continue;
         if (!piece.empty()) piece += '|';
         piece += n.name;
     }
-    return piece.empty() ? "kq_wbwindow_flagnone" : piece;
+    return piece.empty() ? wbeditor_flagnames[0].name : piece;
 }
 
 // What follows the name and text of a creator call: [bitmap,] x, y, the used fields, the shortcut.
@@ -103,6 +102,8 @@ void kq_winbox_wbeditorcsection(const kq_twbeditordesign* design, std::string& o
     out += "  kq_winbox_windowkill(" + w + ");\n\n";
 }
 
+std::span<const kq_twbeditorflagname> kq_winbox_wbeditorflagnames() { return wbeditor_flagnames; }
+
 void kq_winbox_wbeditorscriptsection(const kq_twbeditordesign* design, std::string& out)
 {
     const std::string w = design->ptrwindowname;
@@ -113,7 +114,7 @@ void kq_winbox_wbeditorscriptsection(const kq_twbeditordesign* design, std::stri
     out += "  dim " + w + ",kq_twbwindow:useclass " + w + ",kq_winbox\n";
     if (design->menuname[0]) out += std::string("  dim ") + design->menuname + ",kq_twinboxmenu\n";
     out += "  dim " + b + ",kq_tbitmap\n";
-    out += "  dim x\n  dim y,int\n\n";
+    out += "  dim x,int\n  dim y,int\n\n"; // the compiler takes no declaration without its type
     out += "  " + b + "=kq_winbox::windowcreatebitmap(" + title + "," + wbeditor_sizes(design) + "," + menu +
            ",kq_winbox::getcolor1(),kq_winbox::getcolor2(),kq_winbox::getcolor3())\n";
     out += "  " + w + "=kq_winbox::windowcreate(" + title + "," + b + "," + menu + "," +

@@ -1,8 +1,9 @@
 // kqheader: writes the standard precompiled header, which the script tools load before every source
 // they compile. It declares every script function of the engine's binding tables as an external
 // function with its result and parameter types, the engine records those functions take or give as
-// types (pointers to them), and the engine's named values those functions take or answer as
-// defines. The declarations are written as script source and compiled
+// types (pointers to them), each module as a class scope (so that kq_winbox::windowcreate calls
+// kq_winbox_windowcreate, and a variable bound to the scope calls its functions as methods), and the
+// engine's named values those functions take or answer as defines. The declarations are written as script source and compiled
 // by the engine's own compiler, which saves what they declare. The second output, when named, is
 // the header packed into a one-entry pack (method 2) as a C++ source that programs link: the
 // script tools unpack it before every compile.
@@ -24,6 +25,7 @@
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox_wbeditor.h"
 #include "tools/kq_hostfile.h"
 #include "tools/kq_hostsource.h"
 #include "tools/kqheader/kqheader_constants.h"
@@ -46,6 +48,7 @@ void (*const kqheader_extrainstallers[])(kq_tgel*) = {
 struct kqheader_source {
     std::vector<std::string> types;     // "typedef" lines, one per record
     std::vector<std::string> functions; // "declareexternfunction" lines
+    std::vector<std::string> classes;   // "classtype" lines, one per module
     std::unordered_set<std::string> typenames;
     std::unordered_set<std::string> functionnames;
 };
@@ -83,6 +86,16 @@ std::string kqheader_handdeclaration(int kind)
     }
 }
 
+// Every module registers its own installer, "<module>_ginstall": the module is a class scope whose
+// objects are marked by the module's name as their type.
+void kqheader_observemodule(const std::string& name)
+{
+    static const std::string suffix = "_ginstall";
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return;
+    const std::string scope = name.substr(0, name.size() - suffix.size());
+    kqheader_gathered.classes.push_back("classtype " + scope + "," + scope);
+}
+
 // A name bound twice (by two tables) is declared once, as the first table binds it.
 void kqheader_observe(const kq_tzadbinding& binding)
 {
@@ -94,6 +107,7 @@ void kqheader_observe(const kq_tzadbinding& binding)
     for (size_t k = 1; k < words.size(); k++) line += "," + words[k] + ",a" + std::to_string(k);
     if (words.size() == 1) line += ",nothing";
     source.functions.push_back(line);
+    kqheader_observemodule(binding.name);
     for (const std::string& word : words)
         if (kqheader_isrecord(word) && source.typenames.insert(word).second) source.types.push_back("typedef " + word);
 }
@@ -114,9 +128,12 @@ std::string kqheader_text()
     kq_geltools_registerplugincallback(); // every module of the script tools' list
     for (auto installer : kqheader_extrainstallers) installer(nullptr);
     std::string text;
-    for (const kqheader_constant& constant : kqheader_constants())
-        if (kqheader_definable(constant.name))
-            text += std::string("define ") + constant.name + "," + std::to_string(constant.value) + "\n";
+    const auto define = [&text](const char* name, int64_t value) {
+        if (kqheader_definable(name)) text += std::string("define ") + name + "," + std::to_string(value) + "\n";
+    };
+    for (const kqheader_constant& constant : kqheader_constants()) define(constant.name, constant.value);
+    for (const kq_twbeditorflagname& flag : kq_winbox_wbeditorflagnames()) define(flag.name, flag.value);
+    for (const std::string& line : kqheader_gathered.classes) text += line + "\n";
     for (const std::string& line : kqheader_gathered.types) text += line + "\n";
     for (const std::string& line : kqheader_gathered.functions) text += line + "\n";
     return text;
@@ -184,8 +201,9 @@ int main(int argc, char** argv)
     } else if (argc == 3 && !kqheader_writepacked(argv[2], bytes)) {
         result = 1;
     } else {
-        std::printf("kqheader: %zu functions, %zu types, %zu constants\n", kqheader_gathered.functions.size(),
-                    kqheader_gathered.types.size(), kqheader_constants().size());
+        std::printf("kqheader: %zu functions, %zu types, %zu modules, %zu constants\n",
+                    kqheader_gathered.functions.size(), kqheader_gathered.types.size(),
+                    kqheader_gathered.classes.size(), kqheader_constants().size());
     }
     kq_zad_freeall();
     kq_zad_uninstall();

@@ -8,6 +8,7 @@
 
 #include "engine/core/kq_str.h"
 #include "engine/toolkit/kq_winbox_wbeditor.h"
+#include "tests/engine/toolkit/kq_geltools_fixture.h"
 #include "tests/engine/toolkit/kq_winbox_fixture.h"
 #include "tests/support/kq_consolering.h"
 
@@ -150,7 +151,7 @@ TEST_F(WbeditorFile, TheWholeFileOfATwoControlDesign)
         "  kq_winbox_windowkill(win);\n\n";
     const std::string scriptsection =
         rule(79) + "/* Script source of the window */\n" + rule(79) +
-        "\n  dim win,kq_twbwindow:useclass win,kq_winbox\n  dim pic,kq_tbitmap\n  dim x\n  dim y,int\n\n"
+        "\n  dim win,kq_twbwindow:useclass win,kq_winbox\n  dim pic,kq_tbitmap\n  dim x,int\n  dim y,int\n\n"
         "  pic=kq_winbox::windowcreatebitmap(string::\"Demo\",120,60,0,kq_winbox::getcolor1(),"
         "kq_winbox::getcolor2(),kq_winbox::getcolor3())\n"
         "  win=kq_winbox::windowcreate(string::\"Demo\",pic,0,kq_wbwindow_flagnoheader|kq_wbwindow_flaglockposx,"
@@ -402,6 +403,40 @@ TEST_F(WbeditorFile, ChangingTheTypeAndBackDefaultsTheFieldsAgain)
     EXPECT_STREQ(c.field[KQ_WBEDITOR_COMP], "0");
     EXPECT_STREQ(c.field[KQ_WBEDITOR_LONG], "&value");
     EXPECT_STREQ(c.field[KQ_WBEDITOR_SIZEX], "");
+}
+
+// The script section compiles as generated against the standard header: the module scopes its calls
+// and methods go through, and the flag names, are declared there.
+class WbeditorCompile : public KqGeltoolsTest {};
+
+TEST_F(WbeditorCompile, TheGeneratedScriptSectionCompilesWithTheStandardHeader)
+{
+    for (int32_t flags : {0, 3}) {
+        SCOPED_TRACE(flags);
+        kq_twbeditordesign design{};
+        kq_winbox_wbeditorreset(&design);
+        kq_str_copy(design.windowname, "Demo");
+        kq_str_copy(design.ptrwindowname, "win");
+        kq_str_copy(design.bitmapname, "pic");
+        design.flags = flags;
+        const int i = kq_winbox_wbeditoraddressource(&design, nullptr);
+        design.ressource[i].type = KQ_WBEDITOR_BUTTON;
+        kq_str_copy(design.ressource[i].field[KQ_WBEDITOR_NAME], "Ok");
+        kq_winbox_wbeditornormalise(&design.ressource[i]);
+        std::string source = "label main\n";
+        kq_winbox_wbeditorscriptsection(&design, source);
+        kq_winbox_wbeditorfreeressources(&design);
+        install("window.zad", source + "\nend 0\n");
+        kq_filememory_directcreate("window.gex");
+        kq_geltools_setflag(0);
+        kq_geltools_includegel("window.zad");
+        kq_geltools_compilegel("window.gex");
+        EXPECT_EQ(kq_geltools_getnberrorfound(), 0) << console();
+        EXPECT_GT(kq_file_getsize("window.gex"), 0);
+        kq_filememory_uninstall("window.gex");
+        kq_filememory_uninstall("window.zad");
+        clearconsole();
+    }
 }
 
 } // namespace
