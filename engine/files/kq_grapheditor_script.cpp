@@ -1,4 +1,5 @@
 // Script bindings of node graphs. The record accessors that only scripts use are written here.
+#include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_grapheditor.h"
@@ -137,6 +138,10 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_istinynode),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_settinynode),
+    KQ_ZAD_BIND(kq_grapheditor_launch),
+    KQ_ZAD_BIND(kq_grapheditor_editorload),
+    KQ_ZAD_BINDOBJECT(kq_grapheditor_editorsave),
+    KQ_ZAD_BINDOBJECT(kq_grapheditor_editorsaveas),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundbitmap),

@@ -280,7 +280,7 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
     std::vector<KqScriptName> names;
     for (const char* name :
          {"kq_grapheditor_getparentclass", "kq_grapheditor_new", "kq_grapheditor_load", "kq_grapheditor_loadchunck",
-          "kq_grapheditor_copy", "kq_grapheditor_getname",
+          "kq_grapheditor_copy", "kq_grapheditor_getname", "kq_grapheditor_launch", "kq_grapheditor_editorload",
           "kq_grapheditor_getindexedref", "kq_grapheditor_getnamedref", "kq_grapheditor_refgettype",
           "kq_grapheditor_refgetfield", "kq_grapheditor_getindexednode", "kq_grapheditor_getnamednode",
           "kq_grapheditor_nodegetname", "kq_grapheditor_nodegettype", "kq_grapheditor_nodegetfield",
@@ -293,7 +293,7 @@ TEST_F(KqGraphEditorScript, BindingsWorkOnScriptGraphs)
          {"kq_grapheditor_ginstall", "kq_grapheditor_setparentclass", "kq_grapheditor_save",
           "kq_grapheditor_savechunck", "kq_grapheditor_free",
           "kq_grapheditor_setname", "kq_grapheditor_istinynode", "kq_grapheditor_settinynode",
-          "kq_grapheditor_getbackgroundcolor", "kq_grapheditor_setbackgroundcolor",
+          "kq_grapheditor_editorsave", "kq_grapheditor_editorsaveas", "kq_grapheditor_getbackgroundcolor", "kq_grapheditor_setbackgroundcolor",
           "kq_grapheditor_getbackgroundbitmap", "kq_grapheditor_setbackgroundbitmap", "kq_grapheditor_insertref",
           "kq_grapheditor_deleteref", "kq_grapheditor_freeref", "kq_grapheditor_getnbref",
           "kq_grapheditor_getrefindex", "kq_grapheditor_refsettype", "kq_grapheditor_refgetcolor",
