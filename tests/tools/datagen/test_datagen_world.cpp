@@ -2,6 +2,7 @@
 // mirror image face, the camera angles against the game's own presets, the staged flights, and the
 // levels as the validator reads them from the pack, with fixture levels that break each rule, and
 // the memory budget of a room, with fixture pictures added until its second heap is exhausted.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,6 +104,34 @@ TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
         std::string error;
         EXPECT_FALSE(datagen_room_read(c.text, room, error)) << c.error;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// Nothing seen from above lies under a room's floor: a face just below it shows through it in
+// specks at grazing angles (as the ship's sea did).
+TEST_F(DatagenWorldTest, NoRoomHidesAFaceUnderItsFloor)
+{
+    for (const char* stem : {"contemporary", "beach", "golf", "ship", "menu", "encyclopedia"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        const int floor = room.mesh.material(DATAGEN_FLOORMATERIAL);
+        auto up = [](const datagen_tworldface& f) { return normalof(f).y < -0.9f; };
+        std::vector<const datagen_tworldface*> floors;
+        for (const datagen_tworldface& f : room.mesh.faces())
+            if (f.material == floor && up(f)) floors.push_back(&f);
+        ASSERT_FALSE(floors.empty()) << stem;
+        int hidden = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            const datagen_tvec3 c = centreof(f);
+            if (!up(f)) continue;
+            for (const datagen_tworldface* g : floors) {
+                float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+                for (const datagen_tvec3& p : g->corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+                if (c.y > centreof(*g).y + 0.5f && c.x > x0 && c.x < x1 && c.z > z0 && c.z < z1) ++hidden;
+            }
+        }
+        EXPECT_EQ(hidden, 0) << stem;
     }
 }
 
