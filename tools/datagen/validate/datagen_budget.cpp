@@ -96,13 +96,10 @@ void chargemodels(datagen_tbudget& budget, kq_tbase* level, const std::string& f
     uint64_t heaviest = 0;
     std::string which;
     for (const auto& [group, models] : modelgroups(folder, tables)) {
-        std::vector<kq_tmodel*> loaded;
+        // The models belong to the level from here on.
         const uint64_t bytes = kept([&] {
-            for (const auto& [name, file] : models) {
-                kq_tmodel* model = kq_model_load(level, file.c_str());
-                if (model == nullptr) errors.push_back(budget.minigame + ": model " + file + " does not load");
-                loaded.push_back(model);
-            }
+            for (const auto& [name, file] : models)
+                if (kq_model_load(level, file.c_str()) == nullptr) errors.push_back(budget.minigame + ": model " + file + " does not load");
         });
         if (group.empty()) datagen_budget_charge(budget, MODELHEAP, "the models", bytes, errors);
         else if (bytes > heaviest) heaviest = bytes, which = group;
