@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,9 +18,11 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
+#include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_golden.h"
@@ -88,6 +89,25 @@ KqPicture sheet(const std::vector<KqPicture>& views, uint32_t columns)
     return out;
 }
 
+struct tactor {
+    const char* name;
+    float x, y, z;
+    int yaw;
+    bool mirrored = false;
+};
+
+void reversenormals(kq_tscn3d* scene)
+{
+    for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) {
+        kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, i);
+        for (int p = 0; p < object->nbnormal; ++p) {
+            float x = 0, y = 0, z = 0;
+            kq_obj3d_getnormalsrc(object, p, &x, &y, &z);
+            kq_obj3d_setnormalsrc(object, p, -x, -y, -z);
+        }
+    }
+}
+
 class DatagenRoomViewTest : public KqModuleTest {
 protected:
     kq_tbase* level = nullptr;
@@ -124,22 +144,31 @@ protected:
     kq_tfilevirtual* pack = nullptr;
 
     // The level of the pack with the models placed as the game places them, lit by the mini
-    // game's ambient, installed.
-    void open(const char* member, const std::vector<std::tuple<const char*, float, float, float, int>>& actors, int ambient)
+    // game's ambient, installed. A mirrored actor is turned inside out along its x axis by a
+    // custom matrix and its normals are reversed, as the workout does.
+    void open(const char* member, const std::vector<tactor>& actors, int ambient)
     {
         level = kq_base_load(member);
         ASSERT_NE(level, nullptr) << member;
-        for (const auto& [name, x, y, z, yaw] : actors) {
-            const std::string file = std::string("models/") + name + "_wii.mdl";
+        for (const tactor& a : actors) {
+            const std::string file = std::string("models/") + a.name + "_wii.mdl";
             kq_tmodel* model = kq_model_load(level, file.c_str());
             ASSERT_NE(model, nullptr) << file;
             for (int lod = 0; lod < 3; ++lod) {
                 kq_tscn3d* skin = kq_skin_getscn3d(kq_model_getskin(model), lod);
-                if (skin != nullptr) kq_scn3d_setenvlightcolor(skin, ambient, ambient, ambient);
+                if (skin == nullptr) continue;
+                kq_scn3d_setenvlightcolor(skin, ambient, ambient, ambient);
+                if (a.mirrored) reversenormals(skin);
             }
-            kq_base_insertactor(level, name, level->nbmodel - 1, x, y, z, 0, yaw, 0);
+            kq_base_insertactor(level, a.name, level->nbmodel - 1, a.x, a.y, a.z, 0, a.yaw, 0);
         }
         kq_base_install(level);
+        for (const tactor& a : actors) {
+            if (!a.mirrored) continue;
+            kq_tactor* actor = kq_base_getnamedactor(level, a.name);
+            kq_actor_insertcustommatrix(actor);
+            kq_eng3d_matrixsetcell(kq_actor_getcustommatrix(actor), 0, -1.0f);
+        }
         // The actors are posed from the first frame on: it is drawn and dropped.
         view({0, -100, -500, 0, 0}, 45);
     }
@@ -185,9 +214,9 @@ void expectcentred(const tsilhouette& s, const std::string& who)
     EXPECT_GT(s.bottom - s.top, s.right - s.left) << who << ": taller than wide";
 }
 
-// Each room from the nine presets with the coach in the picture, from the flight's key 0 and from
-// the coach view; the contemporary room's presets 0 and 4 are goldens, and there the coach faces
-// the cameras.
+// Each room from the nine presets with the coach, the trainee and their reflections in place, from
+// the flight's key 0 and from the coach view; the contemporary room's presets 0 and 4 are goldens,
+// and there the coach faces the cameras.
 TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
 {
     const struct {
@@ -199,7 +228,11 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
     };
     std::filesystem::create_directories(KQ_DATA_OUT "/contact");
     for (const auto& r : rooms) {
-        open(("levels/" + std::string(r.level) + "_wii.wld").c_str(), {{"Coach", 380, 0, 225, -2048}, {"TraineeEuropeanWoman", 150, 0, 420, 2048}},
+        open(("levels/" + std::string(r.level) + "_wii.wld").c_str(),
+             {{"Coach", 380, 0, 225, -2048},
+              {"Coach_Mirror", 550, 0, 225, 2048, true},
+              {"TraineeEuropeanWoman", 150, 0, 420, 2048, true},
+              {"TraineeEuropeanWoman_Mirror", 780, 0, 420, -2048}},
              r.ambient);
         std::vector<KqPicture> views;
         std::vector<tsilhouette> coach;
@@ -209,6 +242,14 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
             views.push_back(picture);
             coach.push_back(seen);
         }
+        // From the second preset her reflection shows through the pane, smaller (farther off) and
+        // nearer the middle of the picture than she is, as its place across the mirror puts it.
+        const tsilhouette reflection = silhouette("Coach_Mirror", PRESETS[1], 50).second;
+        const tsilhouette& her = coach[1];
+        const auto offcentre = [](const tsilhouette& s) { return std::abs(static_cast<int>(s.left + s.right) - VIEWX); };
+        EXPECT_GT(reflection.count, 80) << r.level;
+        EXPECT_LT(reflection.bottom - reflection.top, her.bottom - her.top) << r.level;
+        EXPECT_LT(offcentre(reflection) + 20, offcentre(her)) << r.level;
         kq_tscn3d* flight = kq_scn3d_load(("cameras/" + std::string(r.flight) + ".scn").c_str());
         ASSERT_NE(flight, nullptr) << r.flight;
         const kq_teng3dquatern& first = flight->camera[0];

@@ -1,6 +1,8 @@
 // The rooms and levels: the room sources and their refusals, which way the built shapes and their
 // mirror image face, the camera angles against the game's own presets, the staged flights, and the
-// levels as the validator reads them from the pack, with fixture levels that break each rule.
+// levels as the validator reads them from the pack, with fixture levels that break each rule, and
+// the memory budget of a room, with fixture pictures added until its second heap is exhausted.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "engine/render/kq_render.h"
@@ -18,6 +21,8 @@
 #include "engine/scene/kq_world3d.h"
 #include "tests/support/kq_test_fixture.h"
 #include "tools/datagen/pack/datagen_pack.h"
+#include "tools/datagen/text/datagen_field.h"
+#include "tools/datagen/validate/datagen_budget.h"
 #include "tools/datagen/world/datagen_levels.h"
 #include "tools/datagen/world/datagen_rooms.h"
 #include "tools/kq_hostfile.h"
@@ -48,7 +53,9 @@ class DatagenWorldTest : public KqModuleTest {
 protected:
     void SetUp() override
     {
-        usedriver(96u << 20);
+        // As the tool starts it: the engine heap grows from the host's memory, as the large
+        // fixture levels need.
+        use([] { kq_hostfile_startdriver(96 << 20); }, [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
         kq_sys_setdebugmode(0);
         use([] { kq_file_setcachesize(8192); }, [] { kq_file_uninstall(); });
     }
@@ -97,6 +104,34 @@ TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
         std::string error;
         EXPECT_FALSE(datagen_room_read(c.text, room, error)) << c.error;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// Nothing seen from above lies under a room's floor: a face just below it shows through it in
+// specks at grazing angles (as the ship's sea did).
+TEST_F(DatagenWorldTest, NoRoomHidesAFaceUnderItsFloor)
+{
+    for (const char* stem : {"contemporary", "beach", "golf", "ship", "menu", "encyclopedia"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        const int floor = room.mesh.material(DATAGEN_FLOORMATERIAL);
+        auto up = [](const datagen_tworldface& f) { return normalof(f).y < -0.9f; };
+        std::vector<const datagen_tworldface*> floors;
+        for (const datagen_tworldface& f : room.mesh.faces())
+            if (f.material == floor && up(f)) floors.push_back(&f);
+        ASSERT_FALSE(floors.empty()) << stem;
+        int hidden = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            const datagen_tvec3 c = centreof(f);
+            if (!up(f)) continue;
+            for (const datagen_tworldface* g : floors) {
+                float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+                for (const datagen_tvec3& p : g->corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+                if (c.y > centreof(*g).y + 0.5f && c.x > x0 && c.x < x1 && c.z > z0 && c.z < z1) ++hidden;
+            }
+        }
+        EXPECT_EQ(hidden, 0) << stem;
     }
 }
 
@@ -266,6 +301,78 @@ TEST_F(DatagenWorldTest, AFixtureLevelBreakingARuleFailsTheCheck)
         kq_base_free(level);
         EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     }
+}
+
+// A heap is exhausted by the charge that passes its size, reported once; the other heap is apart.
+TEST_F(DatagenWorldTest, TheBudgetFailsOnTheChargeThatPassesAHeap)
+{
+    datagen_tbudget budget;
+    budget.minigame = "Room";
+    budget.heaps[0].size = 100, budget.heaps[1].size = 200;
+    const struct {
+        int heap;
+        const char* what;
+        uint64_t bytes;
+        std::vector<std::string> errors;
+    } charges[] = {
+        {1, "a", 150, {}},
+        {1, "b", 50, {}},
+        {1, "c", 1, {"Room: MEM2 exhausted by c: 201 bytes of 200"}},
+        {1, "d", 10, {}},
+        {0, "e", 101, {"Room: MEM1 exhausted by e: 101 bytes of 100"}},
+    };
+    for (const auto& c : charges) {
+        std::vector<std::string> errors;
+        datagen_budget_charge(budget, c.heap, c.what, c.bytes, errors);
+        EXPECT_EQ(errors, c.errors) << c.what;
+    }
+    EXPECT_EQ(budget.heaps[0].highwater, 101u);
+    EXPECT_EQ(budget.heaps[1].highwater, 211u);
+}
+
+// The contemporary room of the pack fits the driver's heaps; each 2048 x 2048 picture added to its
+// level takes its bytes twice from the second heap (stored, then copied into a world material at
+// install), and the second such picture exhausts it.
+TEST_F(DatagenWorldTest, LargePicturesAddedToARoomExhaustItsSecondHeap)
+{
+    constexpr uint64_t PICTUREBYTES = uint64_t{2048} * 2048 * 4;
+    constexpr char LEVEL[] = "levels/Contemporary_wii.wld";
+    kq_filevirtual_install();
+    std::string error;
+    kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
+    ASSERT_NE(mounted, nullptr) << error;
+    datagen_ttables tables;
+    ASSERT_TRUE(datagen_tables_readfields(datagen_field_load, tables, error)) << error;
+    const datagen_tconfig* room = nullptr;
+    for (const datagen_tconfig& config : tables.minigames)
+        if (config.path == "config/Workout/Contemporary.cfg") room = &config;
+    ASSERT_NE(room, nullptr);
+    std::vector<std::string> errors;
+    const datagen_tbudget plain = datagen_budget_minigame(*room, tables, 0, errors);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_GT(plain.heaps[0].highwater, 0u);
+    EXPECT_EQ(plain.heaps[1].size, 64u << 20);
+    for (int added = 1; added <= 2; ++added) {
+        kq_tbase* level = kq_base_load(LEVEL);
+        ASSERT_NE(level, nullptr);
+        for (int i = 0; i < added; ++i) kq_base_insertbitmap(level, kq_bitmap_create(("GUI_Huge" + std::to_string(i)).c_str(), 2048, 2048, 32));
+        const std::string bytes = datagen_savedbytes([level](const char* name) { kq_base_save(level, name); });
+        kq_base_free(level);
+        kq_filememory_directinstall(LEVEL, bytes.data(), static_cast<int>(bytes.size()));
+        errors.clear();
+        const datagen_tbudget grown = datagen_budget_minigame(*room, tables, 0, errors);
+        kq_filememory_uninstall(LEVEL);
+        EXPECT_GE(grown.heaps[1].highwater, plain.heaps[1].highwater + 2 * PICTUREBYTES * static_cast<uint64_t>(added));
+        EXPECT_LT(grown.heaps[0].highwater, plain.heaps[0].highwater + 65536) << "the pictures are not the models' heap's";
+        if (added == 1) EXPECT_EQ(errors, std::vector<std::string>{});
+        else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("config/Workout/Contemporary.cfg: MEM2 exhausted by the world materials of the level's pictures", 0), 0u) << errors[0];
+        }
+    }
+    kq_filevirtual_delete(mounted);
+    kq_filememory_uninstall(DATAGEN_PACK_NAME);
+    kq_filevirtual_uninstall();
 }
 
 } // namespace

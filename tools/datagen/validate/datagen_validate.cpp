@@ -11,6 +11,7 @@
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
+#include "tools/datagen/validate/datagen_budget.h"
 #include "tools/datagen/validate/datagen_textfit.h"
 #include "tools/datagen/world/datagen_levels.h"
 #include "tools/kq_hostfile.h"
@@ -66,6 +67,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"bodies", datagen_bodies_validate},
     {"animations", datagen_animations_validate},
     {"levels", datagen_levels_validate},
+    {"levels", datagen_budget_validate},
 };
 
 } // namespace
