@@ -80,7 +80,7 @@ void field_rownames(char* button, char* text, int k)
 
 int field_nbkey(const tfieldeditor& f) { return kq_field_getnbkey(f.field); }
 
-// The rules of the table: one line a row, a column line between name and value.
+// The rules of the table in the content picture: one line a row, a column line between name and value.
 void field_drawrules(kq_twbwindow* w)
 {
     const int left = kq_winbox_windowgetposxressource(w, "Field"), top = kq_winbox_windowgetposyressource(w, "Field");
@@ -88,11 +88,11 @@ void field_drawrules(kq_twbwindow* w)
     const int r = kq_winbox_red(c), g = kq_winbox_green(c), b = kq_winbox_blue(c);
     for (int k = 1; k < FIELD_ROWS; ++k) {
         const float row = static_cast<float>(top + FIELD_ROWHEIGHT * k);
-        kq_winbox_windowdrawline(w, static_cast<float>(left), row, static_cast<float>(left + 2 * FIELD_VALUECOLUMN),
+        kq_bitmap_drawline(w->picture, static_cast<float>(left), row, static_cast<float>(left + 2 * FIELD_VALUECOLUMN),
                                  row, 255, r, g, b, KQ_DRAW_FLAT, 255, 255, 255, 255);
     }
     const float column = static_cast<float>(left + FIELD_VALUECOLUMN);
-    kq_winbox_windowdrawline(w, column, static_cast<float>(top), column,
+    kq_bitmap_drawline(w->picture, column, static_cast<float>(top), column,
                              static_cast<float>(top + FIELD_ROWHEIGHT * FIELD_ROWS), 255, r, g, b, KQ_DRAW_FLAT, 255,
                              255, 255, 255);
 }
@@ -335,50 +335,79 @@ void field_treeselection(tfieldeditor& f)
     kq_field_renamekey(f.field, f.selected, f.name, f.value, f.control);
 }
 
+// The controls in the order they are handled.
+enum : int {
+    FIELD_KEY, FIELD_VALUE, FIELD_CONTROL, FIELD_INSERT, FIELD_DELETE, FIELD_CLEAR, FIELD_LOAD, FIELD_SAVE,
+    FIELD_TEXTEDITION, FIELD_SAVEAS, FIELD_MOVEUP, FIELD_MOVEDOWN, FIELD_CHILD, FIELD_ID, FIELD_COLOR,
+    FIELD_EDITTEXT, FIELD_EDITGRAPH, FIELD_TREESELECTION, FIELD_NBCONTROL
+};
+constexpr const char* field_controlnames[FIELD_NBCONTROL] = {
+    "Key", "Value", "Control", "Insert new", "Delete current", "Clear all", "Load", "Save", "Text edition",
+    "Save as", "Move up", "Move down", "Child field", "Id", "Color", "Edit text", "Edit graph", "Tree selection",
+};
+
 bool field_fired(const tfieldeditor& f, const char* name) { return kq_winbox_windowtestressource(f.window, name) != 0; }
 
-// The first control that fired this pass.
+// The first control that fired this pass. Every control is read, so that one press reaching two
+// overlapping controls does not leave the second to fire in the next pass.
+int field_firstfired(const tfieldeditor& f)
+{
+    int first = FIELD_NBCONTROL;
+    for (int c = FIELD_NBCONTROL - 1; c >= 0; --c)
+        if (field_fired(f, field_controlnames[c])) first = c;
+    return first;
+}
+
+void field_editid(tfieldeditor& f, int key)
+{
+    int32_t id = kq_field_getindexedkeyid(f.field, key);
+    kq_winbox_idmodify("Select id", &id, -1, -1);
+    kq_field_setindexedkeyid(f.field, key, id);
+}
+
 void field_controls(tfieldeditor& f)
 {
-    const bool selected = f.selected >= 0 && f.selected < field_nbkey(f);
     const int nbkey = field_nbkey(f);
-    if (field_fired(f, "Key") || field_fired(f, "Value") || field_fired(f, "Control")) {
+    const bool selected = f.selected >= 0 && f.selected < nbkey;
+    switch (field_firstfired(f)) {
+    case FIELD_KEY:
+    case FIELD_VALUE:
+    case FIELD_CONTROL:
         if (selected) kq_field_renamekey(f.field, f.selected, f.name, f.value, f.control);
-    } else if (field_fired(f, "Insert new")) {
-        f.selected = kq_field_insertkey(f.field, "null", "", "");
-    } else if (field_fired(f, "Delete current")) {
+        break;
+    case FIELD_INSERT: f.selected = kq_field_insertkey(f.field, "null", "", ""); break;
+    case FIELD_DELETE:
         if (selected) kq_field_deletekey(f.field, f.selected--);
-    } else if (field_fired(f, "Clear all")) {
+        break;
+    case FIELD_CLEAR:
         kq_field_deleteall(f.field);
         f.selected = -1;
-    } else if (field_fired(f, "Load")) {
-        field_load(f);
-    } else if (field_fired(f, "Save")) {
-        field_save(f, false);
-    } else if (field_fired(f, "Text edition")) {
-        field_textedition(f);
-    } else if (field_fired(f, "Save as")) {
-        field_save(f, true);
-    } else if (field_fired(f, "Move up")) {
+        break;
+    case FIELD_LOAD: field_load(f); break;
+    case FIELD_SAVE: field_save(f, false); break;
+    case FIELD_TEXTEDITION: field_textedition(f); break;
+    case FIELD_SAVEAS: field_save(f, true); break;
+    case FIELD_MOVEUP:
         if (selected && f.selected > 0) kq_field_moveindexedkeyup(f.field, f.selected--);
-    } else if (field_fired(f, "Move down")) {
+        break;
+    case FIELD_MOVEDOWN:
         if (selected && f.selected < nbkey - 1) kq_field_moveindexedkeydown(f.field, f.selected++);
-    } else if (field_fired(f, "Child field")) {
+        break;
+    case FIELD_CHILD:
         if (selected) field_editchild(f, f.selected);
-    } else if (field_fired(f, "Id")) {
-        if (selected) {
-            int32_t id = kq_field_getindexedkeyid(f.field, f.selected);
-            kq_winbox_idmodify("Select id", &id, -1, -1);
-            kq_field_setindexedkeyid(f.field, f.selected, id);
-        }
-    } else if (field_fired(f, "Color")) {
+        break;
+    case FIELD_ID:
+        if (selected) field_editid(f, f.selected);
+        break;
+    case FIELD_COLOR:
         if (selected) kq_field_setindexedkeycolor(f.field, f.selected, f.alpha, f.red, f.green, f.blue);
-    } else if (field_fired(f, "Edit text")) {
-        field_edittext(f);
-    } else if (field_fired(f, "Edit graph")) {
-        field_editgraph(f);
-    } else if (field_fired(f, "Tree selection")) {
+        break;
+    case FIELD_EDITTEXT: field_edittext(f); break;
+    case FIELD_EDITGRAPH: field_editgraph(f); break;
+    case FIELD_TREESELECTION:
         if (selected && f.source) field_treeselection(f);
+        break;
+    default: break;
     }
 }
 
