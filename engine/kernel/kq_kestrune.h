@@ -47,6 +47,9 @@ int kq_kestrune_getfilebuffersize();
 // then applies the options that act at once: debug mode, profiler, console log, picture
 // quantization and welding size.
 int kq_kestrune_updateoption();
+// Lets the user edit the options in the toolkit's field editor, keeps the field it hands back as
+// the system field, then completes and applies the options as above.
+int kq_kestrune_option();
 
 // Installs the 3D engine core with the caller's flags adjusted from the options, then sets its
 // clipping window to the whole screen, its far distance, field of view and background colour.

@@ -11,6 +11,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/toolkit/kq_winbox_field.h"
 
 namespace {
 
@@ -148,6 +149,12 @@ int kq_kestrune_updateoption()
     kestrune_completeoptions(kestrune_systemfield());
     kestrune_applyoptions();
     return 0;
+}
+
+int kq_kestrune_option()
+{
+    kq_sys_setfield(kq_winbox_field(kestrune_systemfield(), "Kestrune options", nullptr, -1, -1));
+    return kq_kestrune_updateoption();
 }
 
 int kq_kestrune_installeng3d(uint32_t flags)

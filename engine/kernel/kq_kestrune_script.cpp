@@ -38,6 +38,7 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getfilebufferpointer),
     KQ_ZAD_BIND(kq_kestrune_getfilebuffersize),
     KQ_ZAD_BIND(kq_kestrune_updateoption),
+    KQ_ZAD_BIND(kq_kestrune_option),
     KQ_ZAD_BIND(kq_kestrune_pluginclose),
     KQ_ZAD_BIND(kq_kestrune_pluginlaunch),
     KQ_ZAD_BINDOBJECTAS("kq_kestrune_insertplugin", kestrune_ginsertplugin),

@@ -290,6 +290,7 @@ int kq_winbox_texteditor(const char* title, kq_twbtexteditor** doc, int x, int y
     e.flags = flags & KQ_WINBOX_EDITORPICK ? flags | KQ_WINBOX_EDITORREADONLY : flags;
     e.insert = 1;
     e.anchorx = e.anchory = -1;
+    e.alpha = 255;
     kq_winbox_texteditorcrunch(e.doc, 0);
     kq_winbox_texteditorgetstartupcursor(&e.targetx, &e.targety);
     ptr_twinbox.firstcolumn = ptr_twinbox.firstline = 0;
@@ -301,6 +302,3 @@ int kq_winbox_texteditor(const char* title, kq_twbtexteditor** doc, int x, int y
     editor_close(e, doc);
     return e.result;
 }
-
-// The commands of the other menus come with the editor's command set; until then they do nothing.
-void kq_winbox_editorcommand(kq_twbeditor&, int) {}

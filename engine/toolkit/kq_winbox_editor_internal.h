@@ -102,6 +102,7 @@ struct kq_twbeditor {
     char password[KQ_WINBOX_TEXTSIZE];
     char find[KQ_WINBOX_TEXTSIZE], replace[KQ_WINBOX_TEXTSIZE];
     int32_t wordonly, matchcase;
+    int32_t alpha, red, green, blue; // the colour dialog's last choice
 };
 
 inline bool kq_winbox_editorreadonly(const kq_twbeditor& e) { return (e.flags & KQ_WINBOX_EDITORREADONLY) != 0; }
@@ -128,8 +129,19 @@ void kq_winbox_editorcut(kq_twbeditor& e, bool remove);
 void kq_winbox_editorpaste(kq_twbeditor& e);
 void kq_winbox_editordeleteline(kq_twbeditor& e);
 void kq_winbox_editorselectall(kq_twbeditor& e);
-// The commands of the File, Find, Format, Bitmap, Zad and Plugin menus.
+// The clipboard: emptied, and a line appended.
+void kq_winbox_editorclearclipboard();
+void kq_winbox_editorclip(const char* text);
+
+// The commands of the File, Find, Format, Bitmap, Zad and Plugin menus; those that change the
+// document do nothing in a read-only call.
 void kq_winbox_editorcommand(kq_twbeditor& e, int command);
+// Find and Replace with their dialogs, their next-occurrence forms, and the three Gotos.
+void kq_winbox_editorfind(kq_twbeditor& e, int command);
+// The Format menu (line formats, pictures of lines, scrambling) and the Bitmap menu.
+void kq_winbox_editorformat(kq_twbeditor& e, int command);
+// The Zad menu (functions, the declaration tree, compile, link, run) and the Plugin menu.
+void kq_winbox_editorzad(kq_twbeditor& e, int command);
 
 // The visible lines with their pictures, the cursor line and the block.
 void kq_winbox_editordrawlines(kq_twbeditor& e);

@@ -200,16 +200,6 @@ void editor_writingkey(kq_twbeditor& e, int key)
     }
 }
 
-void editor_clearclipboard() { kq_array_freedebug(&ptr_twinbox.nbclipboard, &ptr_twinbox.clipboard, __FILE__, __LINE__); }
-
-void editor_clip(const char* text)
-{
-    auto* line = static_cast<kq_ttexteditorline*>(kq_array_insertcelldebug(
-        &ptr_twinbox.nbclipboard, &ptr_twinbox.clipboard, sizeof(kq_ttexteditorline), ptr_twinbox.nbclipboard,
-        __FILE__, __LINE__));
-    kq_str_copy(line->text, text);
-}
-
 const char* editor_clipline(int n) { return static_cast<kq_ttexteditorline*>(ptr_twinbox.clipboard)[n].text; }
 
 // The block's text into the clipboard, one line per block line.
@@ -220,11 +210,24 @@ void editor_copyblock(const kq_twbeditor& e)
     for (int y = sy; y <= ey; ++y) {
         tline l = editor_read(e, y);
         if (y == ey) editor_cut(l, ex);
-        editor_clip(editor_from(l, y == sy ? sx : 0));
+        kq_winbox_editorclip(editor_from(l, y == sy ? sx : 0));
     }
 }
 
 } // namespace
+
+void kq_winbox_editorclearclipboard()
+{
+    kq_array_freedebug(&ptr_twinbox.nbclipboard, &ptr_twinbox.clipboard, __FILE__, __LINE__);
+}
+
+void kq_winbox_editorclip(const char* text)
+{
+    auto* line = static_cast<kq_ttexteditorline*>(kq_array_insertcelldebug(
+        &ptr_twinbox.nbclipboard, &ptr_twinbox.clipboard, sizeof(kq_ttexteditorline), ptr_twinbox.nbclipboard,
+        __FILE__, __LINE__));
+    kq_str_copy(line->text, text);
+}
 
 bool kq_winbox_editorhasblock(const kq_twbeditor& e)
 {
@@ -304,13 +307,13 @@ void kq_winbox_editorblock(kq_twbeditor& e)
 void kq_winbox_editorcut(kq_twbeditor& e, bool remove)
 {
     if (e.anchory >= 0) {
-        editor_clearclipboard();
+        kq_winbox_editorclearclipboard();
         if (kq_winbox_editorhasblock(e)) {
             editor_copyblock(e);
             if (remove) editor_deleteblock(e);
         }
     }
-    if (ptr_twinbox.nbclipboard == 1 && editor_clipline(0)[0] == 0) editor_clearclipboard();
+    if (ptr_twinbox.nbclipboard == 1 && editor_clipline(0)[0] == 0) kq_winbox_editorclearclipboard();
     editor_dropanchor(e);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
+#include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -163,6 +164,7 @@ const kq_tzadbinding winbox_selectbindings[] = {
     KQ_ZAD_BINDOBJECTAS("kq_winbox_gettreeselect", kq_gwinbox_gettreeselect),
     KQ_ZAD_BINDOBJECT(kq_winbox_treeselect),
     KQ_ZAD_BINDOBJECT(kq_winbox_closetreeselect),
+    KQ_ZAD_BIND(kq_winbox_field),
     KQ_ZAD_BIND(kq_winbox_selectcolor),
 };
 

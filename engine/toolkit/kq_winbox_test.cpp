@@ -2,6 +2,7 @@
 // drag, menu bar, controls), waiting for it or looking once.
 #include <climits>
 
+#include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
@@ -69,8 +70,8 @@ bool winbox_systemmenu(const twinboxpress& p)
         return chosen != 0 && chosen == kq_winbox_getmenu(menu, WINBOX_SYSTEMTITLE, entry);
     };
     const bool close = is("Close");
-    // "Options" opens the engine's option dialog once the engine has it.
     if (is("System")) kq_winbox_system();
+    if (is("Options")) kq_kestrune_option();
     if (is("Consol")) kq_winbox_consol(-1, -1);
     if (close) kq_mouse_setleftbutton(WINBOX_HELD);
     kq_winbox_freemenu(menu);

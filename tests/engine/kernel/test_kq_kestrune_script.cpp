@@ -26,6 +26,7 @@ const std::vector<KqScriptName> kestrune_names = {
     {"kq_kestrune_getfilebufferpointer", KQ_GEL_VOID},
     {"kq_kestrune_getfilebuffersize", KQ_GEL_INT},
     {"kq_kestrune_updateoption", KQ_GEL_INT},
+    {"kq_kestrune_option", KQ_GEL_INT},
     {"kq_kestrune_pluginclose", KQ_GEL_INT},
     {"kq_kestrune_pluginlaunch", KQ_GEL_INT},
     {"kq_kestrune_insertplugin", KQ_GEL_INT},

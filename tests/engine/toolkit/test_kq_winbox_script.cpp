@@ -55,7 +55,7 @@ memoryedit
 
 // Rows of the editors still to come.
 const char* const winbox_tocome = R"(
-field memoryedit
+memoryedit
 )";
 
 class WinboxScript : public KqWinboxTest {
@@ -78,7 +78,7 @@ TEST_F(WinboxScript, TheNamesSoFarAreRegisteredInTheirOrder)
     std::vector<std::string> alltexts, texts;
     ASSERT_EQ(kq_listednames("kq_winbox_", winbox_allnames, "", alltexts).size(), 153u);
     const std::vector<KqScriptName> names = kq_listednames("kq_winbox_", winbox_allnames, winbox_tocome, texts);
-    ASSERT_EQ(names.size(), 151u);
+    ASSERT_EQ(names.size(), 152u);
     EXPECT_EQ(kq_unboundnames(kq_winbox_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_winbox_ginstall), kq_namesof(names));
 }
