@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
@@ -16,7 +17,6 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad_line.h"
-#include "engine/toolkit/kq_grapheditor_later.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -469,8 +469,6 @@ void field_run(tfieldeditor& f)
 }
 
 } // namespace
-
-kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph) { return graph; }
 
 kq_tfield* kq_winbox_field(kq_tfield* field, const char* title, kq_twbtexteditor* source, int x, int y)
 {
