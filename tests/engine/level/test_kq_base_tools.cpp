@@ -136,6 +136,42 @@ TEST_F(KqBaseTools, PictureImportWarnsOfMissingFilesAndOpensNoNameLeavingTheFold
     EXPECT_EQ(kq_base_getindexedbitmap(level, 0), kept) << "left as it was";
 }
 
+TEST_F(KqBaseTools, AnimationReductionHalvesTheSpeedsOfTheSkinsItReduced)
+{
+    // Keys in a line: the reduction keeps the ends.
+    const auto walk = [this](int frames) { return bodyscene({{"Arm", 0.0f, 0.0f}, {"Hand", 1.0f, 1.0f}}, frames); };
+    const struct {
+        const char* name;
+        std::vector<int> frames;
+        int speed;
+    } models[] = {{"coach", {6, 2}, 2048}, {"ball", {4}, 4096}};
+    for (const auto& m : models) {
+        kq_base_insertmodel(level, m.name);
+        kq_tskin* skin = kq_skin_new();
+        kq_skin_setscn3d(level->world3d, skin, bodyscene({{"Arm"}, {"Hand", 1.0f}}));
+        for (int frames : m.frames) {
+            kq_tscn3d* animation = walk(frames);
+            kq_skin_insertanim(skin, animation, "walk");
+            kq_scn3d_free(animation);
+        }
+        kq_tscn3d* scene = skin->scn3d[0];
+        scene->cameraspeed = scene->quaternspeed = scene->morphspeed = 4096;
+        level->model[level->nbmodel - 1].skin = skin;
+    }
+    const auto lines = texts(consolerows([this] { kq_base_optimizeanim(level, 4); }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Optimizing model animation...", "Optimizing model animation: coach",
+                                               "Warning, invalid animation optimization found: 1",
+                                               "Optimizing model animation: ball",
+                                               "Warning, invalid animation optimization found: 0", "Operation done"}));
+    for (int i = 0; i < 2; ++i) {
+        const kq_tscn3d* scene = level->model[i].skin->scn3d[0];
+        EXPECT_EQ(scene->cameraspeed, models[i].speed) << models[i].name;
+        EXPECT_EQ(scene->quaternspeed, models[i].speed) << models[i].name;
+        EXPECT_EQ(scene->morphspeed, models[i].speed) << models[i].name;
+    }
+    EXPECT_LT(level->model[0].skin->anim[0].size, 6) << "the long animation lost keys";
+}
+
 TEST_F(KqBaseTools, TheStatusReportCountsTheLevel)
 {
     EXPECT_EQ(texts(consolerows([] { kq_base_printstatus(nullptr); })), std::vector<std::string>{"No base in memory"});
