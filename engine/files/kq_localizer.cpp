@@ -37,6 +37,8 @@ void kq_localizer_install()
     s.subtitlealign = 1;
     s.subtitlemaxsize = -1;
     s.showntime = 0;
+    // The slots' buffers are new: no subtitle of an earlier install is pending in them.
+    s.shownslot = s.nextslot = 0;
     s.entries = kq_xarray_newarraydebug(sizeof(kq_tlocalizerentry), __FILE__, __LINE__);
     s.slots = kq_xarray_newarraydebug(sizeof(kq_tlocalizerentry), __FILE__, __LINE__);
     kq_xarray_insertblockdebug(s.slots, 0, KQ_LOCALIZER_NBSLOT, __FILE__, __LINE__);

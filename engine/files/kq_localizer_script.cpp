@@ -7,6 +7,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/level/kq_localizer_subtitle.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ const kq_tzadbinding kq_localizer_bindings[] = {
     KQ_ZAD_BINDAS("kq_localizer_setunicode", kq_glocalizer_setunicode),
     KQ_ZAD_BINDAS("kq_localizer_gettime", kq_glocalizer_gettime),
     KQ_ZAD_BINDAS("kq_localizer_settime", kq_glocalizer_settime),
+    KQ_ZAD_BIND(kq_localizer_displaysubtitle),
+    KQ_ZAD_BIND(kq_localizer_getsubtitlefont),
+    KQ_ZAD_BIND(kq_localizer_setsubtitlefont),
+    KQ_ZAD_BIND(kq_localizer_getsubtitlepos),
+    KQ_ZAD_BIND(kq_localizer_setsubtitlepos),
+    KQ_ZAD_BIND(kq_localizer_getsubtitlecolor),
+    KQ_ZAD_BIND(kq_localizer_setsubtitlecolor),
+    KQ_ZAD_BIND(kq_localizer_getsubtitlealign),
+    KQ_ZAD_BIND(kq_localizer_setsubtitlealign),
+    KQ_ZAD_BIND(kq_localizer_getsubtitlemaxsize),
+    KQ_ZAD_BIND(kq_localizer_setsubtitlemaxsize),
+    KQ_ZAD_BINDOBJECT(kq_localizer_newsubtitle),
+    KQ_ZAD_BIND(kq_localizer_getcurrentsubtitle),
+    KQ_ZAD_BIND(kq_localizer_deletecurrentsubtitle),
+    KQ_ZAD_BIND(kq_localizer_deleteallactivesubtitle),
 };
 
 }  // namespace

@@ -345,6 +345,11 @@ int kq_actor_getsoundstate(kq_tactor* actor);
 // The level's per-frame step of an attached sound: started in range, followed, stopped out of range.
 void kq_actor_managesound(kq_tbase* base, kq_tactor* actor);
 
+// ---- Script names -------------------------------------------------------------------------------
+
+// The 126 actor names registered into the program; the last registration's result.
+int kq_actor_ginstall(kq_tgel* gel);
+
 // ---- Wrapper --------------------------------------------------------------------------------------
 // One object per actor, registered in it: the level deletes it whenever the actor array may move.
 

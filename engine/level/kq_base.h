@@ -414,6 +414,33 @@ int kq_gbase_testcol3dsphere(kq_tgelcontainer* container, kq_tplugin* plugin);
 void kq_base_launchimmediatelight(kq_tbase* base, kq_tlight* light, int sector, float x, float y, float z, int red,
                                   int green, int blue, float radius, int flags);
 
+// ---- Editor tools ---------------------------------------------------------------------------------
+// Long operations of the level editor, each shown on the console and in a progress window. Nothing
+// for a null level; all but the animation reduction report a running level and go on.
+
+// Lights of no radius or no colour go; then, while more than the target remain, the smallest light
+// sharing its flags word with another merges into the nearest such one (colours weighted by
+// volume, radius grown by its radius / factor, the factor clamped to 1..8). A target of 0 frees all.
+void kq_base_optimizelight(kq_tbase* base, int target, float factor);
+// Every light's radius times the factor.
+void kq_base_scalelight(kq_tbase* base, float factor);
+// Every picture of the world's materials and of the level's bitmaps read again from the folder, by
+// its name; a name leaving the folder (absolute or with "..") is not opened.
+void kq_base_importtexture(kq_tbase* base, const char* directory);
+// Every picture unpacked, shrunk to at most maxwidth square, and reduced below 256 colours
+// (dithered when the system key "kestrune_dithering" says so).
+void kq_base_optimizetexture(kq_tbase* base, int maxwidth, int colors);
+// The key frames of every model's animations longer than the minimum (and than 2) reduced; a skin
+// that lost keys plays its scenes at half speed.
+void kq_base_optimizeanim(kq_tbase* base, int minimum);
+// The level's statistics on the console; "No base in memory" for a null level.
+void kq_base_printstatus(kq_tbase* base);
+
+// ---- Script names ---------------------------------------------------------------------------------
+
+// The 155 level names registered into the program; the last registration's result.
+int kq_base_ginstall(kq_tgel* gel);
+
 // ---- Wrapper --------------------------------------------------------------------------------------
 // What the framework and the game hold: one level pointer, every call forwarded. Elements come back
 // as their registered wrappers, made on first use; inserting or deleting models, actors or lights

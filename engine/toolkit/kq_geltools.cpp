@@ -46,6 +46,7 @@
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_automat.h"
+#include "engine/level/kq_base.h"
 #include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_particle.h"
@@ -98,6 +99,8 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_filememory_ginstall),
     GELTOOLS_INSTALLER(kq_filevirtual_ginstall),
     GELTOOLS_INSTALLER(kq_network_ginstall),
+    GELTOOLS_INSTALLER(kq_base_ginstall),
+    GELTOOLS_INSTALLER(kq_actor_ginstall),
     GELTOOLS_INSTALLER(kq_physic_ginstall),
     GELTOOLS_INSTALLER(kq_automat_ginstall),
     GELTOOLS_INSTALLER(kq_model_ginstall),

@@ -22,11 +22,17 @@ protected:
         uninstalls_.push_back(std::move(uninstall));
     }
 
-    // Starts the engine driver, and with it an engine heap of that many bytes, for the test.
+    // Starts the engine driver, and with it an engine heap of that many bytes, for the test. The
+    // stop is given the plug-in table the start made, so that it is freed before the heap goes.
     void usedriver(uint32_t heapsize = 0x100000)
     {
-        use([heapsize] { kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr); },
-            [] { kq_driver_stop(kq_driver_getexternplugin(), nullptr); });
+        use([this, heapsize] {
+            drivertable_ = kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr);
+        },
+            [this] {
+                kq_driver_stop(drivertable_, nullptr);
+                drivertable_ = nullptr;
+            });
     }
 
     // A system field holding these keys and values (the options) for the rest of the test.
@@ -52,4 +58,5 @@ protected:
 
 private:
     std::vector<std::function<void()>> uninstalls_;
+    kq_texternplugin* drivertable_ = nullptr;
 };

@@ -151,7 +151,7 @@ protected:
 
 TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
-    // The help writer's installer and the subtitle display are still to come (see the note).
+    // The help writer's installer is still to come (see the note).
     const std::vector<KqScriptName> names = {
         {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
         {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},
@@ -163,6 +163,14 @@ TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
         {"kq_localizer_setsound", KQ_GEL_INT},   {"kq_localizer_getunicode", KQ_GEL_VOID},
         {"kq_localizer_setunicode", KQ_GEL_INT}, {"kq_localizer_gettime", KQ_GEL_INT},
         {"kq_localizer_settime", KQ_GEL_INT},
+        {"kq_localizer_displaysubtitle", KQ_GEL_INT},      {"kq_localizer_getsubtitlefont", KQ_GEL_VOID},
+        {"kq_localizer_setsubtitlefont", KQ_GEL_INT},      {"kq_localizer_getsubtitlepos", KQ_GEL_INT},
+        {"kq_localizer_setsubtitlepos", KQ_GEL_INT},       {"kq_localizer_getsubtitlecolor", KQ_GEL_INT},
+        {"kq_localizer_setsubtitlecolor", KQ_GEL_INT},     {"kq_localizer_getsubtitlealign", KQ_GEL_INT},
+        {"kq_localizer_setsubtitlealign", KQ_GEL_INT},     {"kq_localizer_getsubtitlemaxsize", KQ_GEL_INT},
+        {"kq_localizer_setsubtitlemaxsize", KQ_GEL_INT},   {"kq_localizer_newsubtitle", KQ_GEL_INT},
+        {"kq_localizer_getcurrentsubtitle", KQ_GEL_INT},   {"kq_localizer_deletecurrentsubtitle", KQ_GEL_INT},
+        {"kq_localizer_deleteallactivesubtitle", KQ_GEL_INT},
     };
     EXPECT_EQ(kq_unboundnames(kq_localizer_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_localizer_ginstall), kq_namesof(names));
