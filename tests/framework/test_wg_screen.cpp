@@ -200,10 +200,14 @@ TEST_F(ScreenTest, DisplayGivesEnteredToTheWidgetUnderThePointerAndHideExited)
     add(screen, "B", 100, 100, 50, 50, 5);
     pointat(10, 10);
     cursor()->SetCurrentState(E_WAITING, 0);
+    // The press that opened the screen: the input steps once more before the dispatch.
+    press(WGInput::BUTTON_A, WGInput::BUTTON_JUST_PRESSED);
     EXPECT_EQ(screen->Display(), 1);
-    // The dispatch sees the pointer leave B (under the middle, where it started) for A; then
-    // every widget under the pointer is entered once more.
-    EXPECT_EQ(events, (std::vector<std::string>{"B exited", "A entered", "A entered"}));
+    EXPECT_NE(WGInput::getsingleton()->GetButtonState(WGInput::BUTTON_A), WGInput::BUTTON_JUST_PRESSED);
+    // The dispatch sees the pointer leave B (under the middle, where it started) for A, and the
+    // stepped press as a release, not a press; then every widget under the pointer is entered
+    // once more.
+    EXPECT_EQ(events, (std::vector<std::string>{"B exited", "A entered", "A released", "A entered"}));
     EXPECT_EQ(*cursor()->GetCurrentState(0), E_STANDARD);
     EXPECT_EQ(a->m_eState, E_FOCUSED);
     events.clear();
