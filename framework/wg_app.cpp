@@ -11,14 +11,15 @@
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/sound/kq_sound.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_movieplayer.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
-#include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
 #include "framework/wg_wiierror.h"
@@ -126,14 +127,15 @@ WGApp::WGApp()
     m_iDebugPerfs = 0;
     m_iLoadAllFromBase = 1;
 
+    WGScreenManager::getsingleton();
     app_installdevices();
 }
 
 WGApp::~WGApp()
 {
     app_uninstalldevices();
-    // The sprite-set registry lives as long as the GUI: it goes with the application.
-    WGSpriteSetManager::deletesingleton();
+    // The screen manager takes the sprite-set registry with it.
+    WGScreenManager::deletesingleton();
     WGSubTitle::deletesingleton();
     WGLoadingScreen::deletesingleton();
     WGInput::deletesingleton();
@@ -149,12 +151,14 @@ void WGApp::AfterGameLoad() {}
 void WGApp::AfterGameInstall()
 {
     WGDebug::getsingleton();
+    WGCursor::getsingleton();
     WGSoundManager::getsingleton();
 }
 
 void WGApp::AfterGameUninstall()
 {
     WGSoundManager::deletesingleton();
+    WGCursor::deletesingleton();
     WGDebug::deletesingleton();
 }
 
@@ -167,6 +171,7 @@ void WGApp::LaunchMiniGame()
     g_pMiniGame->Install();
     if (g_pMiniGame == nullptr) return;
     g_pMiniGame->Start();
+    if (WGScreen* screen = WGScreenManager::getsingleton()->m_pCurrentScreen) screen->Display();
 
     do {
         WGMiniGame* game = g_pMiniGame;
@@ -202,6 +207,7 @@ void WGApp::Update()
     kq_sys_forcetimer(0.0f);
     WGInput::getsingleton()->Update();
     ForceGameTimer();
+    WGScreenManager::getsingleton()->UpdateGUIInput();
     if (m_iDebugPerfs == 1) {
         ++m_iFrameCount;
         if (m_pFPSTimer->m_fTimeLeft <= 0.0f) {
@@ -219,6 +225,9 @@ void WGApp::Render()
 {
     g_pMiniGame->Render();
     WGDebug::getsingleton()->Update();
+    WGScreenManager* screens = WGScreenManager::getsingleton();
+    screens->Update();
+    screens->Render();
 }
 
 void WGApp::StartManage() { kq_base_startmanage(g_pMiniGame->m_pBase); }

@@ -14,6 +14,7 @@
 #include "framework/wg_app.h"
 #include "framework/wg_input.h"
 #include "framework/wg_loadingscreen.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
@@ -85,6 +86,7 @@ WGMiniGame::~WGMiniGame()
     g_pMiniGame = nullptr;
     if (g_iMinigameCount == 0) {
         if (WGSpriteSetManager* sets = WGSpriteSetManager::peeksingleton()) sets->ReleaseSpriteSets();
+        if (WGScreenManager* screens = WGScreenManager::peeksingleton()) screens->DeleteAllScreens();
         kq_base_free(m_pBase);
         g_pCurrentBase = nullptr;
     }
