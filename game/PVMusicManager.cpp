@@ -57,6 +57,7 @@ void PVMusicManager::StopCurrentMusic()
 {
     const PVMusic* music = GetCurrentMusic();
     if (music == nullptr) return;
-    WGSoundManager::getsingleton()->StopSound(music->GetMusicFilePath());
+    // Without a sound bank nothing plays: none is made just to be told to stop.
+    if (WGSoundManager* bank = WGSoundManager::peeksingleton()) bank->StopSound(music->GetMusicFilePath());
     kq_sound_uncacheall();
 }
