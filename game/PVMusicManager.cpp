@@ -19,12 +19,20 @@ PVMusicManager::PVMusicManager()
 PVMusicManager::~PVMusicManager()
 {
     StopCurrentMusic();
+    Clear();
+}
+
+void PVMusicManager::Clear()
+{
     for (uint32_t i = 0; i < m_iNbMusics; ++i) delete m_pMusic[i];
     if (m_pMusic != nullptr) kq_mem_deallocdebug(m_pMusic, "PVMusicManager", __LINE__);
+    m_pMusic = nullptr;
+    m_iNbMusics = 0;
 }
 
 void PVMusicManager::Init()
 {
+    Clear();
     const PVFieldFile file(MUSIC_FILE);
     // A count the file's keys do not reach (or below 0) is cut to the musics it describes.
     const int count = file.GetListEnd("MusicCount", 0, "Music", "Name", "Tempo");

@@ -30,6 +30,7 @@ public:
     PVMusicManager(const PVMusicManager&) = delete;
     PVMusicManager& operator=(const PVMusicManager&) = delete;
 
+    // Reads the list again.
     void Init();
     void SetCurrentMusic(uint32_t index);
     // Null for an empty list: then playing and stopping do nothing.
@@ -41,6 +42,8 @@ public:
     void StopCurrentMusic();
 
 private:
+    void Clear();
+
     PVMusic** m_pMusic;
     uint32_t m_iCurrentMusic;
     uint32_t m_iNbMusics;

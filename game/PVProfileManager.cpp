@@ -153,9 +153,14 @@ void PVProfileManager::LoadProfiles()
         return;
     }
     if (data != nullptr) kq_mem_deallocdebug(data, "PVProfileManager", __LINE__);
-    // A read the platform failed may be passing: the file is kept for the player to decide on.
-    m_eLastSaveState = result == -2 || result == -1 ? SAVE_CURRUPTED : SAVE_STATE_GROOVY;
-    const bool failed = result != -1 && FlashFailed();
+    if (result == -1) {
+        // A read the platform failed may be passing: the file is kept for the player to decide on.
+        m_eLastSaveState = SAVE_CURRUPTED;
+        InitAllProfiles();
+        return;
+    }
+    m_eLastSaveState = result == -2 ? SAVE_CURRUPTED : SAVE_STATE_GROOVY;
+    const bool failed = FlashFailed();
     InitAllProfiles();
     // No file, or one of another length, on healthy memory: a fresh file of defaults.
     if (!failed && m_eLastSaveState == SAVE_STATE_GROOVY) SaveProfiles();
