@@ -161,6 +161,7 @@ void PVMealManager::LoadMeals()
 
 PVMealDay* PVMealManager::GetMealDayByIndex(int index) const
 {
-    if (index < 0 || index >= MAX_MEAL_DAYS) throw PVException("Invalid Meal ID used in 'GetMeal()' ! ", __FILE__, __LINE__);
+    if (index < 0 || index >= MAX_MEAL_DAYS)
+        throw PVException("Invalid Meal ID used in 'GetMeal()' ! ", __FILE__, __LINE__);
     return m_pMealDays[index];
 }

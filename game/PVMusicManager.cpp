@@ -37,9 +37,8 @@ void PVMusicManager::Init()
     // A count the file's keys do not reach (or below 0) is cut to the musics it describes.
     const int count = file.GetListEnd("MusicCount", 0, "Music", "Name", "Tempo");
     m_iNbMusics = static_cast<uint32_t>(count);
-    m_pMusic = count > 0 ? static_cast<PVMusic**>(kq_mem_clearallocdebug(static_cast<uint32_t>(count * sizeof(PVMusic*)),
-                                                                         "PVMusicManager", __LINE__))
-                         : nullptr;
+    const auto bytes = static_cast<uint32_t>(count * sizeof(PVMusic*));
+    m_pMusic = count > 0 ? static_cast<PVMusic**>(kq_mem_clearallocdebug(bytes, "PVMusicManager", __LINE__)) : nullptr;
     for (int i = 0; i < count; ++i) m_pMusic[i] = new PVMusic();
     for (int i = 0; i < count; ++i) m_pMusic[i]->SetMusicFilePath(file.GetText("Music", i));
     for (int i = 0; i < count; ++i) m_pMusic[i]->SetMusicName(file.GetText("Name", i));

@@ -131,7 +131,8 @@ void PVProfileFile_Read(PVProfile& profile, const uint8_t* record, uint8_t slot)
         file_ranged(file_get32(record, AT_AVATARSKIN), SKIN_EUROPEAN, SKIN_ASIAN, fallback.m_eAvatarSkin);
     profile.m_iAvatarKit = file_ranged(record[AT_KIT], 0, PVProfile::MAX_KIT, fallback.m_iAvatarKit);
     profile.m_iCoach = record[AT_COACH];
-    profile.m_eLanguage = file_ranged(file_get32(record, AT_LANGUAGE), 0, WGApp::LANGUAGE_COUNT - 1, fallback.m_eLanguage);
+    profile.m_eLanguage =
+        file_ranged(file_get32(record, AT_LANGUAGE), 0, WGApp::LANGUAGE_COUNT - 1, fallback.m_eLanguage);
     profile.m_bIsUsed = record[AT_USED];
     profile.m_eGoalType = file_ranged(file_get32(record, AT_GOAL), GOAL_LOOSE_WEIGHT, GOAL_RELAX, GOAL_LOOSE_WEIGHT);
     profile.m_iMealDay = file_ranged(record[AT_MEALDAY], 0, PVProfile::MEAL_DAYS - 1, fallback.m_iMealDay);

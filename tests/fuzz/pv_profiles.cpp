@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the players' data readers: as one profile payload to the record reader
 // (cut or padded to its length), as the profile save file on flash, both as it stands and wrapped in
-// a sound save container, through the game's own load, and as the music and meal tables. Every
+// a valid save container, through the game's own load, and as the music and meal tables. Every
 // field read must be within its range afterwards, and every table walks cleanly.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with a payload of
 // filled profiles and tables of the form the game's data holds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,8 @@ void loadprofiles()
 {
     PVProfileManager* manager = PVProfileManager::getsingleton();
     manager->LoadProfiles();
-    for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot) checkprofile(*manager->GetProfile(static_cast<uint8_t>(slot)), slot);
+    for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot)
+        checkprofile(*manager->GetProfile(static_cast<uint8_t>(slot)), slot);
 }
 
 void readmusic()
@@ -133,7 +135,8 @@ void seed(const char* folder)
     std::string meals = "MealCount(\"40\",\"\")\n";
     for (int d = 1; d <= 40; ++d)
         meals += key("TypeMeal", d, std::to_string(d % 4)) + key("BreakfastMeal", d, "2") + key("LunchMeal", d, "3") +
-                 key("DinnerMeal", d, "1") + key("BreakfastNutrition", d, "300,20,-1") + key("LunchNutrition", d, "1,2,3,4,5,6");
+                 key("DinnerMeal", d, "1") + key("BreakfastNutrition", d, "300,20,-1") +
+                 key("LunchNutrition", d, "1,2,3,4,5,6");
     kq_fuzz_writeseed(folder, "meals.txt", std::vector<uint8_t>(meals.begin(), meals.end()));
 }
 
@@ -161,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readrecords(data, size);
     if (size > 0) kq_driver_memorycardsave("pelvorsv", data, static_cast<int>(size), 0);
     loadprofiles();
-    std::ofstream(savefile, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(savefile, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     loadprofiles();
     PVProfileManager::deletesingleton();
     PVSessionManager::deletesingleton();

@@ -35,8 +35,10 @@ protected:
     static int cachedsounds()
     {
         int count = 0;
-        for (int i = 0; i < kq_sound_getcachesize(); ++i)
-            count += static_cast<const kq_tsoundcachecell*>(kq_xarray_getcell(ptr_tglobalsound.cache, i, 0))->sound != nullptr;
+        for (int i = 0; i < kq_sound_getcachesize(); ++i) {
+            const auto* cell = static_cast<const kq_tsoundcachecell*>(kq_xarray_getcell(ptr_tglobalsound.cache, i, 0));
+            count += cell->sound != nullptr;
+        }
         return count;
     }
 };

@@ -175,7 +175,8 @@ TEST_F(ProfileFileTest, FieldsLandAtTheirOffsetsBigEndian)
         {3288, std::string("\x00\x01\x01\x01\x01\x00\x00\x00", 8)},
     };
     for (const auto& field : fields)
-        EXPECT_EQ(record.substr(static_cast<size_t>(field.at), field.value.size()), field.value) << "offset " << field.at;
+        EXPECT_EQ(record.substr(static_cast<size_t>(field.at), field.value.size()), field.value)
+            << "offset " << field.at;
 }
 
 TEST_F(ProfileFileTest, PlannedCountersAreClearedByTheLoad)
@@ -233,7 +234,9 @@ TEST_F(ProfileFileTest, NoRoomWritesNeitherSaveNorBanner)
 TEST_F(ProfileFileTest, OutOfRangeFieldsLoadAsDefaults)
 {
     std::string bytes = defaults();
-    auto at = [&bytes](int slot, int offset) { return reinterpret_cast<uint8_t*>(bytes.data()) + slot * PVPROFILE_RECORDSIZE + offset; };
+    auto at = [&bytes](int slot, int offset) {
+        return reinterpret_cast<uint8_t*>(bytes.data()) + slot * PVPROFILE_RECORDSIZE + offset;
+    };
     kq_be_set32(at(0, 72), 500);
     at(0, 52)[0] = 9;
     kq_be_set32(at(0, 56), 12);
