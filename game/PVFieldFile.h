@@ -21,6 +21,11 @@ public:
 
     int GetInt(const char* key) const { return WGUtils::GetIntFromField(m_pField, key, -1); }
     int GetInt(const char* stem, int index) const { return GetInt(Key(stem, index).name); }
+    // Element `element` of the comma-separated value of the key (the whole value past its last).
+    int GetIntElement(const char* stem, int index, int element) const
+    {
+        return WGUtils::GetIntFromField(m_pField, Key(stem, index).name, element);
+    }
     float GetFloat(const char* stem, int index) const
     {
         return WGUtils::GetFloatFromField(m_pField, Key(stem, index).name, -1);

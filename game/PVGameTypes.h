@@ -70,3 +70,31 @@ enum eTipState : int {
     TIP_STATE_AVERAGE_ENDING = 13,
     TIP_STATE_COUNT = 14,
 };
+
+enum eSex : int { SEX_MALE = 0, SEX_FEMALE = 1 };
+
+enum eSkin : int { SKIN_EUROPEAN = 0, SKIN_AFRICAN = 1, SKIN_ASIAN = 2 };
+
+enum eGoalType : int {
+    GOAL_LOOSE_WEIGHT = 0,
+    GOAL_KEEP_FIT = 1,
+    GOAL_TONE_UP = 2,
+    GOAL_DEVELOP_MUSCLES = 3,
+    GOAL_RELAX = 4,
+};
+
+// The outcome of the last save or load of the profile file.
+enum eSaveState : int {
+    SAVE_STATE_GROOVY = 0,
+    SAVE_STATE_NO_BLOCS = 1,
+    SAVE_STATE_NO_INODES = 2,
+    SAVE_CURRUPTED = 3,
+};
+
+enum eSportsRooms : int {
+    SPORTS_ROOM_CONTEMPORARY = 0,
+    SPORTS_ROOM_BEACH = 1,
+    SPORTS_ROOM_GOLF = 2,
+    SPORTS_ROOM_SHIP = 3,
+    SPORTS_ROOM_COUNT = 4,
+};

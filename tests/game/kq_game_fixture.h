@@ -11,8 +11,13 @@
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVMealManager.h"
+#include "game/PVMusicManager.h"
+#include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
+#include "game/PVSportsRoom.h"
 #include "game/PVTipsManager.h"
+#include "game/PVWiiRemotes.h"
 #include "tests/framework/kq_framework_fixture.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -46,6 +51,17 @@ inline std::string kq_exercisetext(const std::vector<KqExerciseRow>& rows,
     return text + kq_fieldtext(extra);
 }
 
+// The managers of the players' data, the rooms, the music, the meals and the remotes.
+inline void kq_deletegamemanagers()
+{
+    PVProfileManager::deletesingleton();
+    PVMusicManager::deletesingleton();
+    PVMealManager::deletesingleton();
+    PVSportsRoomManager::deletesingleton();
+    PVWiiRemotes::deletesingleton();
+    PVSessionManager::deletesingleton();
+}
+
 class KqGameTest : public KqModuleTest {
 protected:
     void SetUp() override
@@ -58,6 +74,7 @@ protected:
                 PVExerciseManager::deletesingleton();
                 PVTipsManager::deletesingleton();
                 PVExerciseTipsManager::deletesingleton();
+                kq_deletegamemanagers();
                 EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks) << "blocks left on the heap";
             });
     }
