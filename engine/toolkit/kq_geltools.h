@@ -111,6 +111,10 @@ int kq_geltools_debugger(kq_tgel* gel, int index);
 // to 57 before it). False for an index outside the program.
 bool kq_geltools_debuggerline(char* text, kq_tgel* gel, int index, bool console);
 
+// One script variable as the debugger's "Registers" list shows it: its name, "=(int)", "=(float)"
+// or "=(longvoid)" and the value (pointers with all 16 hexadecimal digits).
+void kq_geltools_debuggerregister(char* text, int index);
+
 // The debugger window's listing: the program shown, the program and index stopped at, the first
 // listed index and the scroller's maximum (raised by the instructions listed).
 struct kq_tgeltoolsdebugview {

@@ -129,8 +129,9 @@ void debug_changeclass(kq_tgeltoolsdebugview& view)
     if (chosen >= 0 && chosen < ptr_tgelcontainer->nbclass) view.shown = ptr_tgelcontainer->classes[chosen];
 }
 
-// One register as the list shows it; pointers with all their 16 digits.
-void debug_registerline(char* line, int index)
+} // namespace
+
+void kq_geltools_debuggerregister(char* line, int index)
 {
     kq_str_copy(line, kq_zad_getvariablename(index));
     switch (kq_zad_getindexedvariabletype(index)) {
@@ -151,11 +152,13 @@ void debug_registerline(char* line, int index)
     }
 }
 
+namespace {
+
 void debug_registers()
 {
     for (int i = 0; i < kq_zad_getnbvariable(); ++i) {
         char line[KQ_STR_BUFFERSIZE];
-        debug_registerline(line, i);
+        kq_geltools_debuggerregister(line, i);
         kq_winbox_addselect(i, line, 0);
     }
     int32_t id = 0;

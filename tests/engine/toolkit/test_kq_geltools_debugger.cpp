@@ -235,3 +235,18 @@ label start
     std::snprintf(name, sizeof name, "/frame%06u.png", first);
     EXPECT_TRUE(kq_matchesgolden(kq_readpng(frames.path() + name), "toolkit/debugger"));
 }
+
+// Registers show their type and value; a pointer keeps its upper half.
+TEST_F(GeltoolsDebugger, RegistersShowWholePointers)
+{
+    kq_zadasm_load(counting("main", 3).c_str());
+    kq_zad_setvariableint(3, -7);  // $d1
+    kq_zad_setvariablefloat(4, 2.5f);
+    kq_zad_setvariablevoid(5, reinterpret_cast<void*>(uintptr_t{0x123456789abc}));
+    const char* expected[] = {"$d1=(int)-7", "$f1=(float)2.50000", "$a1=(longvoid)0x0000123456789abc"};
+    for (int i = 0; i < 3; ++i) {
+        char line[KQ_STR_BUFFERSIZE];
+        kq_geltools_debuggerregister(line, 3 + i);
+        EXPECT_STREQ(line, expected[i]);
+    }
+}

@@ -6,7 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/kq_lowmem.h"
+#include "engine/image/kq_bitmap.h"
 #include "tests/engine/toolkit/kq_geltools_fixture.h"
+#include "tests/support/kq_bindingcheck.h"
 
 namespace {
 
@@ -265,4 +268,57 @@ end 0
                                     "  kq_help_content \"Code\",\"Manual\",2,2\n"
                                     "  kq_help_content \"More\",\"Manual\",3,3\n");
     EXPECT_NE(console().find("Creating html document:\"help.html\"..."), std::string::npos);
+}
+
+TEST_F(HelpTest, TheScriptNamesAreRegisteredInTheirOrder)
+{
+    kq_expectnametable(kq_help_ginstall, "kq_help_", R"(
+setflagcreateindex resetflagcreateindex setbackgroundcolor setprintcolor setprinthtmltag
+settitl0color settitl1color settitl2color settitl3color
+settitl0htmltag settitl1htmltag settitl2htmltag settitl3htmltag
+setindexcolor setindexhtmltag setcomntcolor setcomnthtmltag setcodescolor setcodeshtmltag
+setwarngcolor setwarnghtmltag sethlinecolor textopen textclose htmlsetcontent htmlopen htmlclose
+titl0 titl1 titl2 titl3 pictr print comnt codes warng hline ifile phtml
+)", 39, "kq_help_phtml");
+}
+
+// The line picture is kept packed; a new one replaces it and an empty name frees it.
+TEST_F(HelpTest, TheLinePictureIsReplacedNotLeaked)
+{
+    kq_bitmap_install();
+    kq_filememory_directcreate("line.qly");
+    kq_tbitmap* picture = kq_bitmap_create("line", 8, 2, 8);
+    kq_bitmap_saveall(picture, "line.qly");
+    kq_bitmap_free(picture);
+    const int32_t before = kq_lowmem_getnbusedblock();
+    kq_help_sethlinecolor("line.qly", 255, 1, 2, 3);
+    ASSERT_NE(ptr_thelp->hlinebitmap, nullptr);
+    EXPECT_NE(ptr_thelp->hlinebitmap->crunch, 0); // kept packed
+    const int32_t kept = kq_lowmem_getnbusedblock();
+    EXPECT_GT(kept, before);
+    kq_help_sethlinecolor("line.qly", 255, 1, 2, 3);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), kept);
+    kq_help_sethlinecolor("", 255, 1, 2, 3);
+    EXPECT_EQ(ptr_thelp->hlinebitmap, nullptr);
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), before);
+
+    kq_help_sethlinecolor("line.qly", 255, 1, 2, 3);
+    kq_help_htmlopen("help.html", "");
+    kq_help_hline(255, 0, 0, 0);
+    kq_help_htmlclose();
+    EXPECT_EQ(htmlbody(), "<center><img SRC=\"line.qly\" border=\"0\"></center><br>\n");
+}
+
+// A document whose file cannot be written is named in one dark-red line at its close.
+TEST_F(HelpTest, AnUnwrittenDocumentIsReported)
+{
+    install("blocked.txt.part", "");
+    kq_help_textopen("blocked.txt");
+    kq_help_print("lost", 255, 0, 0, 0);
+    kq_help_textclose();
+    const kq_tconsolering* ring = kq_console_getring();
+    EXPECT_EQ(lines().back(), "kq_help_textclose() error: blocked.txt not saved!");
+    EXPECT_EQ(ring->color[KQ_CONSOLE_ROWS - 1], 0x8000);
+    EXPECT_EQ(kq_file_getsize("blocked.txt"), 0);
+    EXPECT_EQ(openhandles(), 0);
 }
