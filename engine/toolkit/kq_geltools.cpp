@@ -73,6 +73,7 @@
 #include "engine/sound/kq_soundmixer.h"
 #include "engine/sound/kq_videostream.h"
 #include "engine/toolkit/kq_geltools_internal.h"
+#include "engine/toolkit/kq_help.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 
@@ -114,6 +115,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_weapon_ginstall),
     GELTOOLS_INSTALLER(kq_baseed_ginstall),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
+    GELTOOLS_INSTALLER(kq_help_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),
     GELTOOLS_INSTALLER(kq_keyboard_ginstall),
     GELTOOLS_INSTALLER(kq_field_ginstall),
@@ -177,10 +179,12 @@ void kq_geltools_install()
 {
     kq_geltools_uninstall();
     geltools_global = kq_tgeltools{};
+    ptr_tgelcontainer->debugger = kq_geltools_debugger;
 }
 
 void kq_geltools_uninstall()
 {
+    if (ptr_tgelcontainer->debugger == kq_geltools_debugger) ptr_tgelcontainer->debugger = nullptr;
     kq_mem_deallocdebug(geltools_global.pending, __FILE__, __LINE__);
     geltools_global.pending = nullptr;
     geltools_global.pendingsize = 0;

@@ -99,3 +99,36 @@ int kq_geltools_command(const char* line);
 // The console tool's entry: its banner, then the engine's command line, opened by extension or run
 // as a command.
 int kq_geltools_main();
+
+// The script debugger the run loop consults in debug mode, given the program and the instruction
+// about to run: 0 "Trace into", -1 "Trace over", -2 "Run", -3 "Terminate", or (from a plug-in
+// callback "kq_geltools_debuggercb" only) the instruction index to run to. A text console lists
+// the code and runs on; otherwise the modal "Zad debugger" window asks.
+int kq_geltools_debugger(kq_tgel* gel, int index);
+
+// One listing line of the debugger into text (512 bytes): the location padded to 11 characters,
+// the keyword to 21, the operands and, when there is one, " ;" and the note (the console form pads
+// to 57 before it). False for an index outside the program.
+bool kq_geltools_debuggerline(char* text, kq_tgel* gel, int index, bool console);
+
+// One script variable as the debugger's "Registers" list shows it: its name, "=(int)", "=(float)"
+// or "=(longvoid)" and the value (pointers with all 16 hexadecimal digits).
+void kq_geltools_debuggerregister(char* text, int index);
+
+// The debugger window's listing: the program shown, the program and index stopped at, the first
+// listed index and the scroller's maximum (raised by the instructions listed).
+struct kq_tgeltoolsdebugview {
+    kq_tgel* shown;
+    kq_tgel* gel;
+    int32_t index;
+    int32_t first;
+    int32_t maximum;
+    int32_t offset; // first character shown
+};
+constexpr int KQ_GELTOOLS_DEBUGLINES = 31;
+constexpr int KQ_GELTOOLS_DEBUGCOLUMNS = 75;
+constexpr int KQ_GELTOOLS_DEBUGCURRENT = 0xC400;
+// Each listed line cut to the shown columns, with its colour: the current instruction's line
+// (of the program stopped in only) KQ_GELTOOLS_DEBUGCURRENT, the others 0.
+void kq_geltools_debuggerlist(kq_tgeltoolsdebugview* view, void (*emit)(int line, const char* text, int color, void* user),
+                              void* user);

@@ -7,6 +7,8 @@ namespace {
 // Bindings that answer 0 whatever the C function returns.
 void geltools_command(const char* line) { kq_geltools_command(line); }
 void geltools_readgel(const char* name, int32_t* size, char** text) { kq_geltools_readgel(name, size, text); }
+// The debugger's address, for the run loop's slot or a plug-in.
+kq_ptrint geltools_debugger() { return reinterpret_cast<kq_ptrint>(&kq_geltools_debugger); }
 
 static constexpr char kq_bindingsource[] = "kq_geltools";
 const kq_tzadbinding geltools_bindings[] = {
@@ -36,6 +38,7 @@ const kq_tzadbinding geltools_bindings[] = {
     KQ_ZAD_BIND(kq_geltools_killfile),
     KQ_ZAD_BIND(kq_geltools_convertbintoc),
     KQ_ZAD_BIND(kq_geltools_convertbintogel),
+    KQ_ZAD_BINDAS("kq_geltools_debugger", geltools_debugger),
 };
 
 } // namespace

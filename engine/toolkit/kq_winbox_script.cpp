@@ -8,6 +8,7 @@
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_file.h"
+#include "engine/toolkit/kq_winbox_memory.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_wbeditor.h"
@@ -251,9 +252,12 @@ int kq_gwinbox_windoweditor()
 // The window editor.
 const kq_tzadbinding winbox_windoweditorrow = KQ_ZAD_BINDAS("kq_winbox_windoweditor", kq_gwinbox_windoweditor);
 
+// The memory editor.
+const kq_tzadbinding winbox_memoryeditrow = KQ_ZAD_BIND(kq_winbox_memoryedit);
+
 // The last row registered, once more: the table registration answers nothing, the installer
 // answers what its last registration did.
-const kq_tzadbinding& winbox_lastrow = winbox_windoweditorrow;
+const kq_tzadbinding& winbox_lastrow = winbox_memoryeditrow;
 
 int winbox_registeragain(kq_tgel* program, const kq_tzadbinding& row)
 {
@@ -279,6 +283,7 @@ int kq_winbox_ginstall(kq_tgel* program)
     kq_winbox_texteditorginstall(program);
     kq_zad_registerbindings(program, winbox_editorbindings);
     kq_zad_registerbindings(program, &winbox_windoweditorrow, 1);
+    kq_zad_registerbindings(program, &winbox_memoryeditrow, 1);
     // Without a program every registration answers -1 and the registry keeps each name once.
     return program ? winbox_registeragain(program, winbox_lastrow) : -1;
 }

@@ -25,8 +25,7 @@ constexpr const char* geltools_ownnames[] = {
     "kq_geltools_loadstandardprecompiledheader",                "kq_geltools_precompilegph",
     "kq_geltools_compilegel",     "kq_geltools_linkgex",        "kq_geltools_printgexmemory",
     "kq_geltools_packgez",        "kq_geltools_killfile",       "kq_geltools_convertbintoc",
-    "kq_geltools_convertbintogel",
-    // "kq_geltools_debugger" comes with the script debugger.
+    "kq_geltools_convertbintogel", "kq_geltools_debugger",
 };
 
 TEST_F(GeltoolsTest, ProgramsLoadByExtensionWithTheEnginesFunctions)
@@ -140,7 +139,6 @@ constexpr const char* geltools_order[] = {
 constexpr const char* geltools_tocome[] = {
     "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
-    "kq_help_ginstall",
 };
 
 } // namespace

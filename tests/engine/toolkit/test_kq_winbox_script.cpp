@@ -53,11 +53,6 @@ windoweditor
 memoryedit
 )";
 
-// Rows of the editors still to come.
-const char* const winbox_tocome = R"(
-memoryedit
-)";
-
 class WinboxScript : public KqWinboxTest {
 protected:
     void SetUp() override
@@ -73,12 +68,11 @@ protected:
     static int run(kq_tgel* gel) { return kq_zad_execute(gel, kq_zadasm_label(gel, "start"), 0, 0.0f, 0); }
 };
 
-TEST_F(WinboxScript, TheNamesSoFarAreRegisteredInTheirOrder)
+TEST_F(WinboxScript, EveryNameIsRegisteredInItsOrder)
 {
-    std::vector<std::string> alltexts, texts;
-    ASSERT_EQ(kq_listednames("kq_winbox_", winbox_allnames, "", alltexts).size(), 153u);
-    const std::vector<KqScriptName> names = kq_listednames("kq_winbox_", winbox_allnames, winbox_tocome, texts);
-    ASSERT_EQ(names.size(), 152u);
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames("kq_winbox_", winbox_allnames, "", texts);
+    ASSERT_EQ(names.size(), 153u);
     EXPECT_EQ(kq_unboundnames(kq_winbox_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_winbox_ginstall), kq_namesof(names));
 }
@@ -90,7 +84,7 @@ TEST_F(WinboxScript, TheInstallerAnswersItsLastRegistration)
         const char* declared;
         int result;
     };
-    const Case cases[] = {{"kq_winbox_windowcreate", -1}, {"kq_winbox_windoweditor", 0}};
+    const Case cases[] = {{"kq_winbox_windowcreate", -1}, {"kq_winbox_windoweditor", -1}, {"kq_winbox_memoryedit", 0}};
     for (const Case& c : cases) {
         const std::string listing = std::string("class main\nlabel start\n  callcfunction ") + c.declared + "\n  ret\n";
         kq_tgel* gel = kq_zadasm_load(listing.c_str());
