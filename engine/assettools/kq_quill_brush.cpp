@@ -105,9 +105,12 @@ bool quill_cut()
 void quill_stamp()
 {
     kq_tbitmap* brush = ptr_tquill.brush;
-    kq_bitmap_drawbitmap(ptr_tquill.picture, kq_quill_getmousex() - (kq_bitmap_getsizex(brush) >> 1),
-                         kq_quill_getmousey() - (kq_bitmap_getsizey(brush) >> 1), brush, ptr_tquill.drawmode,
-                         ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
+    const int x = kq_quill_getmousex() - (kq_bitmap_getsizex(brush) >> 1);
+    const int y = kq_quill_getmousey() - (kq_bitmap_getsizey(brush) >> 1);
+    kq_quill_maskeddraw([&](kq_tbitmap* picture) {
+        kq_bitmap_drawbitmap(picture, x, y, brush, ptr_tquill.drawmode, ptr_tquill.alpha, ptr_tquill.red,
+                             ptr_tquill.green, ptr_tquill.blue);
+    });
 }
 
 void quill_freebrush() { quill_replacebrush(nullptr); }

@@ -34,20 +34,23 @@ void quill_dot(int x, int y)
         quill_plainpixel(x, y);
         return;
     }
-    kq_bitmap_drawbitmap(ptr_tquill.picture, x - (kq_bitmap_getsizex(brush) >> 1), y - (kq_bitmap_getsizey(brush) >> 1),
-                         brush, ptr_tquill.drawmode, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green,
-                         ptr_tquill.blue);
+    kq_quill_maskeddraw([&](kq_tbitmap* picture) {
+        kq_bitmap_drawbitmap(picture, x - (kq_bitmap_getsizex(brush) >> 1), y - (kq_bitmap_getsizey(brush) >> 1), brush,
+                             ptr_tquill.drawmode, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
+    });
 }
 
 // Stamps along the segment, or a plain line without a brush.
 void quill_segment(float x1, float y1, float x2, float y2)
 {
-    if (ptr_tquill.brush)
-        kq_bitmap_drawbitmapline(ptr_tquill.picture, x1, y1, x2, y2, ptr_tquill.brush, ptr_tquill.drawmode,
-                                 ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
-    else
-        kq_bitmap_drawline(ptr_tquill.picture, x1, y1, x2, y2, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green,
-                           ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
+    kq_quill_maskeddraw([&](kq_tbitmap* picture) {
+        if (ptr_tquill.brush)
+            kq_bitmap_drawbitmapline(picture, x1, y1, x2, y2, ptr_tquill.brush, ptr_tquill.drawmode, ptr_tquill.alpha,
+                                     ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
+        else
+            kq_bitmap_drawline(picture, x1, y1, x2, y2, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green,
+                               ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
+    });
 }
 
 using tquillsegment = void (*)(float, float, float, float);
@@ -209,6 +212,27 @@ int kq_quill_channelmask()
            (options & KQ_QUILL_BLUE ? 8 : 0);
 }
 
+void kq_quill_maskeddraw(const std::function<void(kq_tbitmap*)>& draw)
+{
+    kq_tbitmap* picture = ptr_tquill.picture;
+    if ((kq_bitmap_getglobalflag() & 15) == 15) {
+        draw(picture);
+        return;
+    }
+    kq_tbitmap* drawn = kq_bitmap_copy(picture);
+    draw(drawn);
+    kq_bitmap_crunch(picture, 0);
+    const int sizex = kq_bitmap_getsizex(picture), sizey = kq_bitmap_getsizey(picture);
+    for (int y = 0; y < sizey; ++y)
+        for (int x = 0; x < sizex; ++x) {
+            if (kq_bitmap_getrawpixel(drawn, x, y) == kq_bitmap_getrawpixel(picture, x, y)) continue;
+            int32_t a, r, g, b;
+            kq_bitmap_getpixel(drawn, x, y, &a, &r, &g, &b);
+            kq_bitmap_drawpixel(picture, x, y, a, r, g, b, 0, 255, 255, 255, 255);
+        }
+    kq_bitmap_free(drawn);
+}
+
 kq_tquillrun::kq_tquillrun() : savedmask(kq_bitmap_getglobalflag())
 {
     kq_quill_recordundo();
@@ -334,8 +358,10 @@ void kq_quill_drawbox()
     quill_twopointtool(quill_previewbox, [](const kq_tquillpoint& a, const kq_tquillpoint& b) {
         const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
         const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-        kq_bitmap_drawbox(ptr_tquill.picture, x0, y0, x1 - x0 + 1, y1 - y0 + 1, ptr_tquill.alpha, ptr_tquill.red,
-                          ptr_tquill.green, ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
+        kq_quill_maskeddraw([&](kq_tbitmap* picture) {
+            kq_bitmap_drawbox(picture, x0, y0, x1 - x0 + 1, y1 - y0 + 1, ptr_tquill.alpha, ptr_tquill.red,
+                              ptr_tquill.green, ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
+        });
     });
 }
 

@@ -56,6 +56,10 @@ private:
 
 // The channel mask of the options: Alpha 1, Red 2, Green 4, Blue 8.
 int kq_quill_channelmask();
+// A line, box or stamp into the picture that keeps the channels the mask clears. Those writers
+// ignore the mask, so with a channel cleared the shape is drawn on a copy and the pixels it changed
+// are written back through the pixel writer, which honours the mask.
+void kq_quill_maskeddraw(const std::function<void(kq_tbitmap*)>& draw);
 
 // Where a click was: on the screen (for the previews) and in the picture (for the result).
 struct kq_tquillpoint {
