@@ -85,6 +85,8 @@ public:
     QuillDesk& click(int x, int y) { return hold(x, y, "left").hold(x, y, "none"); }
     QuillDesk& end() { return hold(0, 0, "right").hold(0, 0, "none"); }
     const std::string& lines() const { return text; }
+    // The frame the next step starts in.
+    uint32_t frame() const { return next; }
 
 private:
     uint32_t next = KPADHostGetFrame() + 3;
