@@ -40,19 +40,6 @@ void quill_dot(int x, int y)
     });
 }
 
-// Stamps along the segment, or a plain line without a brush.
-void quill_segment(float x1, float y1, float x2, float y2)
-{
-    kq_quill_maskeddraw([&](kq_tbitmap* picture) {
-        if (ptr_tquill.brush)
-            kq_bitmap_drawbitmapline(picture, x1, y1, x2, y2, ptr_tquill.brush, ptr_tquill.drawmode, ptr_tquill.alpha,
-                                     ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
-        else
-            kq_bitmap_drawline(picture, x1, y1, x2, y2, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green,
-                               ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
-    });
-}
-
 using tquillsegment = void (*)(float, float, float, float);
 
 // The curve through a first point, a middle point and an end point: x and y sampled apart by the
@@ -135,7 +122,7 @@ void quill_figuretool(bool circle)
         if (!kq_quill_waitclick(&edge, preview)) return;
         float rx, ry;
         quill_radii(circle, static_cast<float>(edge.x - centre.x), static_cast<float>(edge.y - centre.y), &rx, &ry);
-        quill_polygon(static_cast<float>(centre.x), static_cast<float>(centre.y), rx, ry, quill_segment);
+        quill_polygon(static_cast<float>(centre.x), static_cast<float>(centre.y), rx, ry, kq_quill_drawsegment);
     }
 }
 
@@ -179,15 +166,6 @@ void quill_fillcolumn(const tquillsimilar& similar, int x, int y0)
     for (int y = y0 - 1; y >= 0 && similar(x, y); --y) quill_plainpixel(x, y);
 }
 
-// The rows reachable through the clicked column, each filled out to its first unlike pixels.
-void quill_fillarea(int x0, int y0)
-{
-    const tquillsimilar similar(x0, y0);
-    const int sizey = kq_bitmap_getsizey(ptr_tquill.picture);
-    for (int y = y0; y < sizey && similar(x0, y); ++y) quill_fillrow(similar, x0, y);
-    for (int y = y0 - 1; y >= 0 && similar(x0, y); --y) quill_fillrow(similar, x0, y);
-}
-
 // The fills work in every frame the left button is down, at the pointer's picture position.
 void quill_filltool(void (*fill)(int x0, int y0))
 {
@@ -204,6 +182,27 @@ void quill_filltool(void (*fill)(int x0, int y0))
 }
 
 } // namespace
+
+void kq_quill_drawsegment(float x1, float y1, float x2, float y2)
+{
+    kq_quill_maskeddraw([&](kq_tbitmap* picture) {
+        if (ptr_tquill.brush)
+            kq_bitmap_drawbitmapline(picture, x1, y1, x2, y2, ptr_tquill.brush, ptr_tquill.drawmode, ptr_tquill.alpha,
+                                     ptr_tquill.red, ptr_tquill.green, ptr_tquill.blue);
+        else
+            kq_bitmap_drawline(picture, x1, y1, x2, y2, ptr_tquill.alpha, ptr_tquill.red, ptr_tquill.green,
+                               ptr_tquill.blue, ptr_tquill.drawmode, 255, 255, 255, 255);
+    });
+}
+
+// The rows reachable through the clicked column, each filled out to its first unlike pixels.
+void kq_quill_fillarea(int x0, int y0)
+{
+    const tquillsimilar similar(x0, y0);
+    const int sizey = kq_bitmap_getsizey(ptr_tquill.picture);
+    for (int y = y0; y < sizey && similar(x0, y); ++y) quill_fillrow(similar, x0, y);
+    for (int y = y0 - 1; y >= 0 && similar(x0, y); --y) quill_fillrow(similar, x0, y);
+}
 
 int kq_quill_channelmask()
 {
@@ -311,7 +310,7 @@ void kq_quill_drawpoint()
             quill_dot(lastx, lasty);
         } else if (left == 2) {
             const int x = kq_quill_getmousex(), y = kq_quill_getmousey();
-            quill_segment(static_cast<float>(lastx), static_cast<float>(lasty), static_cast<float>(x),
+            kq_quill_drawsegment(static_cast<float>(lastx), static_cast<float>(lasty), static_cast<float>(x),
                           static_cast<float>(y));
             lastx = x;
             lasty = y;
@@ -340,7 +339,7 @@ void quill_previewbox(const kq_tquillpoint& first)
 void kq_quill_drawline()
 {
     quill_twopointtool(quill_previewfrom, [](const kq_tquillpoint& a, const kq_tquillpoint& b) {
-        quill_segment(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+        kq_quill_drawsegment(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
                       static_cast<float>(b.y));
     });
 }
@@ -349,7 +348,7 @@ void kq_quill_drawsquare()
 {
     quill_twopointtool(quill_previewbox, [](const kq_tquillpoint& a, const kq_tquillpoint& b) {
         kq_quill_rectangle(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
-                           static_cast<float>(b.y), quill_segment);
+                           static_cast<float>(b.y), kq_quill_drawsegment);
     });
 }
 
@@ -383,7 +382,7 @@ void kq_quill_drawcurve()
         };
         if (!kq_quill_waitclick(&c, preview)) return;
         quill_curve(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(c.x), static_cast<float>(c.y),
-                    static_cast<float>(b.x), static_cast<float>(b.y), quill_segment);
+                    static_cast<float>(b.x), static_cast<float>(b.y), kq_quill_drawsegment);
     }
 }
 
@@ -391,7 +390,7 @@ void kq_quill_drawcircle() { quill_figuretool(true); }
 
 void kq_quill_drawelipse() { quill_figuretool(false); }
 
-void kq_quill_drawfill() { quill_filltool(quill_fillarea); }
+void kq_quill_drawfill() { quill_filltool(kq_quill_fillarea); }
 
 void kq_quill_drawfillh()
 {

@@ -87,7 +87,7 @@ bool quill_alphatorgb(kq_tbitmap* source, int x, int y, tquillpixel* result)
 
 // The area's pixels, row by row, through the rule. Smooth reads a copy taken before the area so
 // that no result feeds its neighbours.
-void quill_filterarea(tquillrule rule, int left, int top, int right, int bottom)
+void quill_applyrule(tquillrule rule, int left, int top, int right, int bottom)
 {
     kq_tbitmap* picture = ptr_tquill.picture;
     kq_tbitmap* source = rule == quill_smooth ? kq_bitmap_copy(picture) : picture;
@@ -142,11 +142,18 @@ void quill_filter(tquillrule rule)
         if (rule == quill_replacecolor && !quill_pickcolour()) return;
         int left, top, right, bottom;
         if (!quill_area(&left, &top, &right, &bottom)) return;
-        quill_filterarea(rule, left, top, right, bottom);
+        quill_applyrule(rule, left, top, right, bottom);
     }
 }
 
 } // namespace
+
+void kq_quill_filterarea(kq_tquillfilter filter, int left, int top, int right, int bottom)
+{
+    static constexpr tquillrule rules[] = {quill_smooth,       quill_monochrome, quill_addcolor,
+                                           quill_replacecolor, quill_rgbtoalpha, quill_alphatorgb};
+    quill_applyrule(rules[static_cast<int>(filter)], left, top, right, bottom);
+}
 
 void kq_quill_filtersmooth() { quill_filter(quill_smooth); }
 

@@ -88,3 +88,11 @@ void kq_quill_rectangle(float ax, float ay, float bx, float by, const std::funct
 void kq_quill_previewline(float x1, float y1, float x2, float y2);
 // The rectangle's edges previewed between two screen positions.
 void kq_quill_previewrectangle(float ax, float ay, float bx, float by);
+
+// The tools' single steps, which the benchmarks time apart from the tools' frames: brush stamps
+// along a segment (a plain line without a brush), one frame's fill from the pointer's pixel, and
+// one area of a filter.
+void kq_quill_drawsegment(float x1, float y1, float x2, float y2);
+void kq_quill_fillarea(int x0, int y0);
+enum class kq_tquillfilter { smooth, monochrome, addcolor, replacecolor, rgbtoalpha, alphatorgb };
+void kq_quill_filterarea(kq_tquillfilter filter, int left, int top, int right, int bottom);
