@@ -94,8 +94,8 @@ constexpr const char* quill_separator = KQ_WINBOX_MENUSEPARATOR;
 } // namespace
 
 // The menu bar and the tool buttons: one row per menu entry or button, in the order the loop
-// dispatches them. The drawing tools, brushes, palette tools, filters, video creation, the engine
-// options and the plug-in loader join at their places as they land.
+// dispatches them. Video creation, the engine options and the plug-in loader join at their places
+// as they land.
 const kq_tquillaction kq_quill_actions[] = {
     {"File", "New picture", "New", 18, 15, 10, quill_asknew},
     {"File", "Set size", "Set size", 20, 15, 23, kq_quill_setsize},
@@ -114,6 +114,45 @@ const kq_tquillaction kq_quill_actions[] = {
     {"File", "Undo", "Undo", 39, 2, 49, kq_quill_undo},
     {"File", quill_separator, nullptr, 0, 0, 0, nullptr},
     {"File", "Quit quill", "Quit", 56, 2, 10, quill_askquit},
+    {"Draw", "Point", "Draw point", 1, 15, 75, kq_quill_drawpoint},
+    {"Draw", "Line", "Draw line", 2, 2, 88, kq_quill_drawline},
+    {"Draw", "Square", "Draw square", 3, 15, 88, kq_quill_drawsquare},
+    {"Draw", "Box", "Draw box", 4, 2, 101, kq_quill_drawbox},
+    {"Draw", "Curve", "Draw curve", 5, 15, 101, kq_quill_drawcurve},
+    {"Draw", "Circle", "Draw circle", 6, 2, 114, kq_quill_drawcircle},
+    {"Draw", "Elipse", "Draw elipse", 7, 15, 114, kq_quill_drawelipse},
+    {"Draw", "Fill", "Fill", 8, 2, 127, kq_quill_drawfill},
+    {"Draw", "Fill h line", "Fillh", 9, 15, 127, kq_quill_drawfillh},
+    {"Draw", "Fill v line", "Fillv", 9, 2, 140, kq_quill_drawfillv},
+    {"Brush", "Get point", "Get point", 0, 2, 75, kq_quill_brushgetpoint},
+    {"Brush", "Get color", nullptr, 0, 0, 0, kq_quill_brushgetcolor},
+    {"Brush", "Create", nullptr, 0, 0, 0, kq_quill_brushcreate},
+    {"Brush", "Create smooth", nullptr, 0, 0, 0, kq_quill_brushcreatesmooth},
+    {"Brush", "Move", "Move", 23, 2, 166, kq_quill_brushmove},
+    {"Brush", "Copy", "Copy", 22, 15, 166, kq_quill_brushcopy},
+    {"Brush", "Mirror h", "Mirrorh", 24, 2, 179, kq_quill_brushmirrorh},
+    {"Brush", "Mirror v", "Mirrorv", 25, 15, 179, kq_quill_brushmirrorv},
+    {"Brush", "Rotate", "Rotate", 26, 2, 192, kq_quill_brushrotate},
+    {"Brush", "Set size", "Brush set size", 20, 2, 205, kq_quill_brushsetsize},
+    {"Brush", "Change size", "Brush change size", 19, 15, 205, kq_quill_brushchangesize},
+    {"Brush", "Set small text", nullptr, 0, 0, 0, kq_quill_brushsetsmalltext},
+    {"Brush", "Set text", "Draw text", 11, 15, 140, kq_quill_brushsettext},
+    {"Colors", "Import", "Color import", 16, 183, 179, kq_quill_colorsimport},
+    {"Colors", "Default", "Color default", 21, 196, 179, kq_quill_colorsdefault},
+    {"Colors", "Copy", "Color copy", 29, 209, 179, kq_quill_colorscopy},
+    {"Colors", "Gradient", "Color gradient", 30, 222, 179, kq_quill_colorsgradient},
+    {"Colors", "Scan", "Color scan", 31, 235, 179, kq_quill_colorsscan},
+    {"Colors", "Monochrome", "Color monochrome", 32, 248, 179, kq_quill_colorsmonochrome},
+    {"Colors", "Adjust", "Color adjust", 33, 261, 179, kq_quill_colorsadjust},
+    {"Colors", "Copy block", "Color copy block", 34, 274, 179, kq_quill_colorscopyblock},
+    {"Colors", "Reduce", "Color reduce", 35, 287, 179, kq_quill_colorsreduce},
+    {"Colors", "Organize", "Color organize", 36, 300, 179, kq_quill_colorsorganize},
+    {"Filter", "Smooth", "Filter smooth", 37, 261, 154, kq_quill_filtersmooth},
+    {"Filter", "Monochrome", "Filter monochrome", 32, 274, 154, kq_quill_filtermonochrome},
+    {"Filter", "Add color", "Filter add color", 33, 287, 154, kq_quill_filteraddcolor},
+    {"Filter", "Replace color", "Filter replace color", 29, 300, 154, kq_quill_filterreplacecolor},
+    {"Filter", "Rgb to alpha", nullptr, 0, 0, 0, kq_quill_filterrgbtoalpha},
+    {"Filter", "Alpha to rgb", nullptr, 0, 0, 0, kq_quill_filteralphatorgb},
     {"Filter", "Height to norm", nullptr, 0, 0, 0, quill_heighttonorm},
     {"Filter", "Norm to height", nullptr, 0, 0, 0, quill_normtoheight},
     {"Plugin", "Close", nullptr, 0, 0, 0, quill_pluginclose},
@@ -264,26 +303,31 @@ void kq_quill_palettecellname(char* name, int n)
     kq_str_appenddec(name, n);
 }
 
+void kq_quill_ditheredchange(void (*change)(kq_tbitmap*, int), int value)
+{
+    kq_tbitmap* picture = ptr_tquill.picture;
+    if (kq_field_getnamedkeyint(kq_sys_getfield(), "kestrune_dithering", 0) == 0) {
+        change(picture, value);
+        return;
+    }
+    kq_tbitmap* original = kq_bitmap_copy(picture);
+    change(picture, value);
+    kq_bitmap_dither(picture, original);
+    kq_bitmap_free(original);
+}
+
 // The depth typed into the field: 8 and 16 dithered against the original when the engine asks so.
 void kq_quill_changedepth()
 {
     kq_quill_recordundo();
     kq_tbitmap* picture = ptr_tquill.picture;
     const int bits = ptr_tquill.bitpixel;
-    if (bits == 8 || bits == 16) {
-        if (kq_field_getnamedkeyint(kq_sys_getfield(), "kestrune_dithering", 0) != 0) {
-            kq_tbitmap* original = kq_bitmap_copy(picture);
-            kq_bitmap_convert(picture, bits);
-            kq_bitmap_dither(picture, original);
-            kq_bitmap_free(original);
-        } else {
-            kq_bitmap_convert(picture, bits);
-        }
-    } else if (bits == 24 || bits == 32) {
+    if (bits == 8 || bits == 16)
+        kq_quill_ditheredchange(kq_bitmap_convert, bits);
+    else if (bits == 24 || bits == 32)
         kq_bitmap_convert(picture, bits);
-    } else {
+    else
         ptr_tquill.bitpixel = kq_bitmap_getbitpixel(picture);
-    }
 }
 
 void kq_quill_selectmode()

@@ -97,4 +97,52 @@ kq_tbitmap* kq_quill_newscreenpicture();
 // name adds its extension; cut at the buffer's 511 characters.
 void kq_quill_extensionlist(char* list, const char* base, const char* callback);
 
+// The drawing tools: each a modal loop over the canvas, ended by a right click, one undo step.
+void kq_quill_drawpoint();
+void kq_quill_drawline();
+void kq_quill_drawsquare();
+void kq_quill_drawbox();
+void kq_quill_drawcurve();
+void kq_quill_drawcircle();
+void kq_quill_drawelipse();
+void kq_quill_drawfill();
+void kq_quill_drawfillh();
+void kq_quill_drawfillv();
+
+// The brush: picked colours, discs, cut-outs, mirrors, turns, sizes and text.
+void kq_quill_brushgetpoint();
+void kq_quill_brushgetcolor();
+void kq_quill_brushcreate();
+void kq_quill_brushcreatesmooth();
+void kq_quill_brushmove();
+void kq_quill_brushcopy();
+void kq_quill_brushmirrorh();
+void kq_quill_brushmirrorv();
+void kq_quill_brushrotate();
+void kq_quill_brushsetsize();
+void kq_quill_brushchangesize();
+void kq_quill_brushsetsmalltext();
+void kq_quill_brushsettext();
+
+// The palette tools. With "Change palette" set, single entries and whole palettes are written so
+// that an 8-bit picture keeps its look; every one but the scan leaves an undo snapshot.
+void kq_quill_colorsimport();
+void kq_quill_colorsdefault();
+void kq_quill_colorscopy();
+void kq_quill_colorsgradient();
+void kq_quill_colorsscan();
+void kq_quill_colorsmonochrome();
+void kq_quill_colorsadjust();
+void kq_quill_colorscopyblock();
+void kq_quill_colorsreduce();
+void kq_quill_colorsorganize();
+
+// The area filters: rectangles chosen by two clicks (one pixel: the whole picture) until a right click.
+void kq_quill_filtersmooth();
+void kq_quill_filtermonochrome();
+void kq_quill_filteraddcolor();
+void kq_quill_filterreplacecolor();
+void kq_quill_filterrgbtoalpha();
+void kq_quill_filteralphatorgb();
+
 int kq_quill_ginstall(kq_tgel* program);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/assettools/kq_quill.h"
 
@@ -35,3 +36,63 @@ int kq_quill_clampshift(int delta, int size);
 void kq_quill_changedepth();
 void kq_quill_selectmode();
 void kq_quill_pickpalette(int n);
+
+// The depth change and the colour reduction: the change alone, or, when the engine's dithering key
+// is set, the change dithered against a copy of the picture as it was.
+void kq_quill_ditheredchange(void (*change)(kq_tbitmap*, int), int value);
+
+// A tool's run, from its start to the right click that ends it: one undo step, and the picture
+// writers' channel mask taken from the options, the mask before it given back at the end.
+class kq_tquillrun {
+public:
+    kq_tquillrun();
+    ~kq_tquillrun();
+    kq_tquillrun(const kq_tquillrun&) = delete;
+    kq_tquillrun& operator=(const kq_tquillrun&) = delete;
+
+private:
+    int savedmask;
+};
+
+// The channel mask of the options: Alpha 1, Red 2, Green 4, Blue 8.
+int kq_quill_channelmask();
+// A line, box or stamp into the picture that keeps the channels the mask clears. Those writers
+// ignore the mask, so with a channel cleared the shape is drawn on a copy and the pixels it changed
+// are written back through the pixel writer, which honours the mask.
+void kq_quill_maskeddraw(const std::function<void(kq_tbitmap*)>& draw);
+
+// Where a click was: on the screen (for the previews) and in the picture (for the result).
+struct kq_tquillpoint {
+    int screenx, screeny;
+    int x, y;
+};
+kq_tquillpoint kq_quill_pointer();
+
+// What a tool shows over the canvas in each frame of its waits.
+using kq_tquillpreview = std::function<void()>;
+
+// One frame of a tool: the canvas, the preview, then the pointer with the screen flush and the input read.
+void kq_quill_toolframe(const kq_tquillpreview& preview);
+// Frames until the left button is up: the pointer alone over the screen as it is, or full tool frames.
+void kq_quill_waitreleasepointer();
+void kq_quill_waitrelease(const kq_tquillpreview& preview = {});
+// Frames until the left button is down (true, the pointer's place then in `point`) or the right
+// button is freshly pressed with the left up (false: the tool ends).
+bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview = {});
+// A fresh right press with the left button up: what ends a tool.
+bool kq_quill_rightpressed();
+
+// The rectangle between two corners, its corners ordered, as its four edges: left, bottom, right, top.
+void kq_quill_rectangle(float ax, float ay, float bx, float by, const std::function<void(float, float, float, float)>& edge);
+// A preview line on the screen: opaque in the brush colour.
+void kq_quill_previewline(float x1, float y1, float x2, float y2);
+// The rectangle's edges previewed between two screen positions.
+void kq_quill_previewrectangle(float ax, float ay, float bx, float by);
+
+// The tools' single steps, which the benchmarks time apart from the tools' frames: brush stamps
+// along a segment (a plain line without a brush), one frame's fill from the pointer's pixel, and
+// one area of a filter.
+void kq_quill_drawsegment(float x1, float y1, float x2, float y2);
+void kq_quill_fillarea(int x0, int y0);
+enum class kq_tquillfilter { smooth, monochrome, addcolor, replacecolor, rgbtoalpha, alphatorgb };
+void kq_quill_filterarea(kq_tquillfilter filter, int left, int top, int right, int bottom);

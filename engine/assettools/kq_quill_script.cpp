@@ -1,6 +1,5 @@
-// Script bindings of the paint program, in its registration order. The drawing tools, brushes,
-// palette tools, filters and video creation join the table at their places as they land; the
-// video player, built with the video streams, comes last.
+// Script bindings of the paint program, in its registration order. Video creation joins the table
+// at its place when it lands; the video player, built with the video streams, comes last.
 #include "engine/assettools/kq_quill.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/sound/kq_videostream.h"
@@ -40,6 +39,45 @@ const kq_tzadbinding kq_quill_bindings[] = {
     KQ_ZAD_BIND(kq_quill_shiftview),
     KQ_ZAD_BIND(kq_quill_shiftpicture),
     KQ_ZAD_BIND(kq_quill_viewpict),
+    KQ_ZAD_BIND(kq_quill_drawpoint),
+    KQ_ZAD_BIND(kq_quill_drawline),
+    KQ_ZAD_BIND(kq_quill_drawsquare),
+    KQ_ZAD_BIND(kq_quill_drawbox),
+    KQ_ZAD_BIND(kq_quill_drawcurve),
+    KQ_ZAD_BIND(kq_quill_drawcircle),
+    KQ_ZAD_BIND(kq_quill_drawelipse),
+    KQ_ZAD_BIND(kq_quill_drawfill),
+    KQ_ZAD_BIND(kq_quill_drawfillh),
+    KQ_ZAD_BIND(kq_quill_drawfillv),
+    KQ_ZAD_BIND(kq_quill_brushsetsmalltext),
+    KQ_ZAD_BIND(kq_quill_brushsettext),
+    KQ_ZAD_BIND(kq_quill_brushgetpoint),
+    KQ_ZAD_BIND(kq_quill_brushgetcolor),
+    KQ_ZAD_BIND(kq_quill_brushcreate),
+    KQ_ZAD_BIND(kq_quill_brushcreatesmooth),
+    KQ_ZAD_BIND(kq_quill_brushmove),
+    KQ_ZAD_BIND(kq_quill_brushcopy),
+    KQ_ZAD_BIND(kq_quill_brushmirrorh),
+    KQ_ZAD_BIND(kq_quill_brushmirrorv),
+    KQ_ZAD_BIND(kq_quill_brushrotate),
+    KQ_ZAD_BIND(kq_quill_brushsetsize),
+    KQ_ZAD_BIND(kq_quill_brushchangesize),
+    KQ_ZAD_BIND(kq_quill_colorsimport),
+    KQ_ZAD_BIND(kq_quill_colorsdefault),
+    KQ_ZAD_BIND(kq_quill_colorscopy),
+    KQ_ZAD_BIND(kq_quill_colorsgradient),
+    KQ_ZAD_BIND(kq_quill_colorsscan),
+    KQ_ZAD_BIND(kq_quill_colorsmonochrome),
+    KQ_ZAD_BIND(kq_quill_colorsadjust),
+    KQ_ZAD_BIND(kq_quill_colorscopyblock),
+    KQ_ZAD_BIND(kq_quill_colorsreduce),
+    KQ_ZAD_BIND(kq_quill_colorsorganize),
+    KQ_ZAD_BIND(kq_quill_filtersmooth),
+    KQ_ZAD_BIND(kq_quill_filtermonochrome),
+    KQ_ZAD_BIND(kq_quill_filteraddcolor),
+    KQ_ZAD_BIND(kq_quill_filterreplacecolor),
+    KQ_ZAD_BIND(kq_quill_filterrgbtoalpha),
+    KQ_ZAD_BIND(kq_quill_filteralphatorgb),
     KQ_ZAD_BIND(kq_quill_viewvideo),
 };
 

@@ -70,6 +70,29 @@ inline int quill_choose()
 
 inline int quill_listhook(kq_tgelcontainer*, kq_tplugin*) { return quill_choose(); }
 
+// Desk lines for a modal tool, from a few frames on: each step holds the pointer at (x, y) with the
+// buttons ("left", "right", "left right" or "none") for some frames. A click is a frame with the
+// left button down, then one with it up; the tools end on a right click.
+class QuillDesk {
+public:
+    QuillDesk& hold(int x, int y, const char* buttons, int frames = 1)
+    {
+        text += std::to_string(next) + "-" + std::to_string(next + frames - 1) + " desk pointer " + std::to_string(x) +
+                " " + std::to_string(y) + " buttons " + buttons + "\n";
+        next += frames;
+        return *this;
+    }
+    QuillDesk& click(int x, int y) { return hold(x, y, "left").hold(x, y, "none"); }
+    QuillDesk& end() { return hold(0, 0, "right").hold(0, 0, "none"); }
+    const std::string& lines() const { return text; }
+    // The frame the next step starts in.
+    uint32_t frame() const { return next; }
+
+private:
+    uint32_t next = KPADHostGetFrame() + 3;
+    std::string text;
+};
+
 class KqQuillTest : public KqWinboxTest {
 protected:
     void SetUp() override

@@ -304,48 +304,8 @@ Plugin/Close/
 Plugin/Launch/
 )";
 
-// Rows whose operations land later: the engine options dialog, the drawing tools, brushes, palette
-// tools, filters, video creation and the plug-in loader.
+// Rows whose operations land later: the engine options dialog, video creation and the plug-in loader.
 constexpr char quill_rowstocome[] = R"(File/Option/Option
-Draw/Point/Draw point
-Draw/Line/Draw line
-Draw/Square/Draw square
-Draw/Box/Draw box
-Draw/Curve/Draw curve
-Draw/Circle/Draw circle
-Draw/Elipse/Draw elipse
-Draw/Fill/Fill
-Draw/Fill h line/Fillh
-Draw/Fill v line/Fillv
-Brush/Get point/Get point
-Brush/Get color/
-Brush/Create/
-Brush/Create smooth/
-Brush/Move/Move
-Brush/Copy/Copy
-Brush/Mirror h/Mirrorh
-Brush/Mirror v/Mirrorv
-Brush/Rotate/Rotate
-Brush/Set size/Brush set size
-Brush/Change size/Brush change size
-Brush/Set small text/
-Brush/Set text/Draw text
-Colors/Import/Color import
-Colors/Default/Color default
-Colors/Copy/Color copy
-Colors/Gradient/Color gradient
-Colors/Scan/Color scan
-Colors/Monochrome/Color monochrome
-Colors/Adjust/Color adjust
-Colors/Copy block/Color copy block
-Colors/Reduce/Color reduce
-Colors/Organize/Color organize
-Filter/Smooth/Filter smooth
-Filter/Monochrome/Filter monochrome
-Filter/Add color/Filter add color
-Filter/Replace color/Filter replace color
-Filter/Rgb to alpha/
-Filter/Alpha to rgb/
 Video/Make video/Make video
 Video/Video info/Video info
 Plugin/Load/

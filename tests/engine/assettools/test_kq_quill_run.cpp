@@ -20,15 +20,23 @@
 
 namespace {
 
-constexpr const char* quill_pressed[] = {"Color7", "Brush color", "Bit per pixel [8;16;24;32]", "Zoom", "Undo",
-                                         "Save", "Quit"};
+constexpr const char* quill_pressed[] = {"Color7",      "Brush color", "Bit per pixel [8;16;24;32]",
+                                         "Zoom",        "Undo",        "Save",
+                                         "Quit",        "Draw box",    "Draw circle",
+                                         "Draw curve",  "Fill",        "Draw point",
+                                         "Filter smooth", "Color reduce", "Color40",
+                                         "Color100",    "Color160",    "Color220",
+                                         "Color250",    "Color default"};
 
-// Where the controls' middles lie on the screen, read while the window is up; frames kept when presented.
+// Where the controls' middles lie on the screen and the window's content origin, read while the
+// window is up; frames kept when presented.
 std::map<std::string, std::pair<int, int>> quill_places;
+std::pair<int, int> quill_content;
 std::map<uint32_t, KqPicture> quill_frames;
 
 int quill_recordplaces(kq_tgelcontainer*, kq_tplugin*)
 {
+    quill_content = {kq_winbox_windowgetuserposx(ptr_tquill.window), kq_winbox_windowgetuserposy(ptr_tquill.window)};
     for (const char* name : quill_pressed)
         quill_places[name] = {kq_winbox_windowgetrealposxressource(ptr_tquill.window, name) +
                                   kq_winbox_windowgetsizexressource(ptr_tquill.window, name) / 2,
@@ -78,6 +86,16 @@ protected:
         quill_corner.clear();
     }
 
+    // A first run learns where the controls lie and quits at once.
+    void learnplaces()
+    {
+        kq_plugin_callbackinsert("kq_winbox_requestcb", quill_recordplaces);
+        script(pressclose(static_cast<int>(KPADHostGetFrame() + 4), 315, 208));
+        kq_bitmap_free(kq_quill_main(nullptr));
+        ASSERT_EQ(quill_places.size(), std::size(quill_pressed));
+        kq_plugin_callbackinsert("kq_winbox_requestcb", quill_requesthook);
+    }
+
     // A 64 x 64 8-bit picture of palette stripes 3, 7 and 11.
     static kq_tbitmap* stripes()
     {
@@ -115,18 +133,12 @@ protected:
 
 TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
 {
-    // A first run learns where the controls lie and quits at once.
-    kq_plugin_callbackinsert("kq_winbox_requestcb", quill_recordplaces);
-    uint32_t f = KPADHostGetFrame() + 4;
-    script(pressclose(static_cast<int>(f), 315, 208));
-    kq_bitmap_free(kq_quill_main(nullptr));
-    ASSERT_EQ(quill_places.size(), std::size(quill_pressed));
-    kq_plugin_callbackinsert("kq_winbox_requestcb", quill_requesthook);
+    learnplaces();
     kq_plugin_callbackinsert("kq_winbox_selectcolorcb", quill_colourhook);
+    const uint32_t f = 10;
 
     quill_dialogs.paths = {"a.qlx"};
     quill_dialogs.lists = {2};
-    f = 10;
     std::string desk = press(f, "Color7") + press(f + 10, "Brush color") +
                        press(f + 20, "Bit per pixel [8;16;24;32]") + type(f + 25, "24") + press(f + 40, "Zoom") +
                        type(f + 45, "2") + press(f + 60, "Undo") + press(f + 70, "Save") + press(f + 80, "Quit");
@@ -153,6 +165,86 @@ TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
     EXPECT_EQ(quill_dialogs.asked.back(), "Do you want to quit Quillora?");
     EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 8], "assettools/quill_window"));
     EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 58], "assettools/quill_zoomed"));
+}
+
+// The window's buttons and palette cells pressed, its menu entries chosen, and the tools' clicks
+// on the canvas, frame after frame.
+class QuillSession : public QuillDesk {
+public:
+    QuillSession& button(const char* name)
+    {
+        const auto [x, y] = quill_places.at(name);
+        hold(x, y, "none").hold(x, y, "left").hold(x, y, "none", 4);
+        return *this;
+    }
+    // Title and entry by their rank: the bar's titles sit in cells of seven font cells, each
+    // rolling its entries down below the bar.
+    QuillSession& menu(int title, int entry)
+    {
+        const int x = quill_content.first + title * (7 * 8 + 3) + 15;
+        const int bar = quill_content.second + 5;
+        const int row = quill_content.second + 12 + 4 + 10 + entry * 12 + 5;
+        hold(x, bar, "none").hold(x, bar, "left").hold(x + 20, row, "none").hold(x + 20, row, "left");
+        hold(x + 20, row, "none", 4);
+        return *this;
+    }
+    QuillSession& tool(const std::vector<std::pair<int, int>>& clicks)
+    {
+        for (const auto& [x, y] : clicks) click(x, y).hold(x, y, "none");
+        end();
+        hold(0, 0, "none", 3);
+        return *this;
+    }
+};
+
+TEST_F(KqQuillRun, AnInputScriptDrawsFillsStrokesFiltersReducesAndSaves)
+{
+    learnplaces();
+    quill_dialogs.values = {6, 16}; // the brush radius, the number of colours
+    quill_dialogs.paths = {"b.qlx"};
+    quill_dialogs.lists = {2};
+    QuillSession session;
+    // The default palette's colours are opaque, for the draw mode "flatalpha" the program starts in.
+    session.button("Color default").button("Color40").button("Draw box").tool({{20, 20}, {150, 110}});
+    session.button("Color100").button("Draw circle").tool({{85, 65}, {125, 65}});
+    session.button("Color160").button("Draw curve").tool({{30, 100}, {170, 100}, {100, 30}});
+    session.button("Color220").button("Fill").tool({{85, 65}});
+    session.button("Color250").menu(2, 3).button("Draw point");
+    session.hold(40, 40, "none").hold(40, 40, "left");
+    for (int x = 44; x <= 160; x += 8) session.hold(x, 40 + (x - 40) / 2, "left");
+    session.hold(160, 100, "none").end().hold(0, 0, "none", 3);
+    session.button("Filter smooth").click(60, 30).hold(60, 30, "none").click(140, 90).hold(140, 90, "none", 2);
+    const uint32_t canvas = session.frame();
+    session.end().hold(0, 0, "none", 3);
+    session.button("Color reduce").button("Save").button("Quit");
+    quill_frames[canvas] = {};
+    script(session.lines());
+
+    kq_tbitmap* picture = kq_bitmap_create("drawn", 200, 150, 24);
+    kq_bitmap_drawbox(picture, 0, 0, 200, 150, 255, 255, 255, 255, 0, 255, 255, 255, 255);
+    kq_tbitmap* returned = kq_quill_main(picture);
+    ptr_tquill.picture = returned; // freed by the fixture
+
+    EXPECT_EQ(kq_bitmap_getbitpixel(returned), 8);
+    EXPECT_LE(kq_bitmap_getnbcolor(returned), 16);
+    EXPECT_EQ(quill_dialogs.modifies, (std::vector<std::string>{"Brush radius 1", "Number of colors 256"}));
+    kq_tbitmap* saved = kq_bitmap_load("b.qlx");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(as32(saved), as32(returned));
+    kq_tbitmap* rgb = kq_bitmap_copy(saved);
+    kq_bitmap_crunch(rgb, 0);
+    kq_bitmap_convert(rgb, 24);
+    KqPicture drawn{200, 150, {}};
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            int32_t a, r, g, b;
+            kq_bitmap_getpixel(rgb, x, y, &a, &r, &g, &b);
+            drawn.rgb.insert(drawn.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+        }
+    kq_bitmap_free(rgb);
+    kq_bitmap_free(saved);
+    EXPECT_TRUE(kq_matchesgolden(drawn, "assettools/quill_drawn", 0));
+    EXPECT_TRUE(kq_matchesgolden(quill_frames[canvas], "assettools/quill_drawncanvas"));
 }
 
 bool quill_shown(uint16_t colour)

@@ -1,5 +1,5 @@
 // The paint program seen from scripts: its names in their order with their result kinds (those of
-// the tools, brushes, palette, filters and video creation still to come), the null pictures
+// video creation still to come), the null pictures
 // reported, and the record's fields read and written through the bindings.
 #include <string>
 #include <vector>
@@ -22,14 +22,8 @@ constexpr char quill_names[] =
     "colorsadjust colorscopyblock colorsreduce colorsorganize filtersmooth filtermonochrome filteraddcolor "
     "filterreplacecolor filterrgbtoalpha filteralphatorgb createvideo printvideoinfo viewvideo";
 
-// The drawing tools, brushes, palette tools, filters and video creation, which join as they land.
-constexpr char quill_tocome[] =
-    "drawpoint drawline drawsquare drawbox drawcurve drawcircle drawelipse drawfill drawfillh drawfillv "
-    "brushsetsmalltext brushsettext brushgetpoint brushgetcolor brushcreate brushcreatesmooth brushmove brushcopy "
-    "brushmirrorh brushmirrorv brushrotate brushsetsize brushchangesize colorsimport colorsdefault colorscopy "
-    "colorsgradient colorsscan colorsmonochrome colorsadjust colorscopyblock colorsreduce colorsorganize "
-    "filtersmooth filtermonochrome filteraddcolor filterreplacecolor filterrgbtoalpha filteralphatorgb createvideo "
-    "printvideoinfo";
+// Video creation, which joins as it lands.
+constexpr char quill_tocome[] = "createvideo printvideoinfo";
 
 class KqQuillScript : public KqQuillTest {
 protected:
