@@ -1,14 +1,17 @@
 // The build of a level's packed script from the project's script modules: autosaved texts refreshed,
 // the dependency rule over "include" lines, the project's precompiled header, the modules of the
 // level compiled or linked, the link output packed into the level.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_types.h"
 #include "engine/editor/kq_baseed_basic.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/level/kq_base.h"
@@ -166,8 +169,31 @@ bool baseed_compilemodule(kq_tbaseedbasic& basic, const char* header, bool withh
     return true;
 }
 
+// A compiled program file is one or more whole "GELX" chunks and nothing else. The level's loader
+// stops quietly at the first byte that starts no such chunk, so an object of other bytes would drop
+// every class linked after it without a word.
+bool baseed_isprogram(const void* object, uint32_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(object);
+    uint32_t at = 0;
+    while (at < size) {
+        if (size - at < KQ_FILECHUNCK_HEADERSIZE || std::memcmp(bytes + at, "GELX", 4) != 0) return false;
+        const uint32_t length = kq_le_get32(bytes + at + 4);
+        if (length < KQ_FILECHUNCK_HEADERSIZE || length > size - at) return false;
+        at += length;
+    }
+    return size > 0;
+}
+
+// Appends the module's object to the link output; an object that is no compiled program is refused
+// as an error of the build.
 void baseed_linkmodule(const kq_tbaseedbasic& basic, const char* link)
 {
+    if (!baseed_isprogram(basic.object, basic.objectsize)) {
+        kq_geltools_printformat("Error, object of \"%s\" is not a compiled program!", kq_baseed_basicname(basic));
+        kq_geltools_adderror();
+        return;
+    }
     const kq_geltoolsmemoryfile object(basic.object, static_cast<int>(basic.objectsize));
     kq_geltools_linkgex(link, object.name());
 }
@@ -191,6 +217,7 @@ void baseed_compilemodules(kq_tbase* base, const char* header, const char* link)
             if (!baseed_compilemodule(basic, header, withheader, link)) return;
         } else if (basic.object != nullptr) {
             baseed_linkmodule(basic, link);
+            if (baseed_errors()) return;
         }
     }
 }
