@@ -5,6 +5,7 @@
 
 #include "tests/engine/editor/kq_baseed_basic_fixture.h"
 #include "tests/engine/editor/kq_baseed_fixture.h"
+#include "tests/engine/toolkit/kq_winbox_fixture.h"
 
 namespace {
 
@@ -268,6 +269,44 @@ TEST_F(KqBaseedBasic, FieldsKeep511CharactersAndFlagsTheirOwnBit)
     kq_baseed_basicresetflagautosave(n);
     EXPECT_EQ(flags(n), uint32_t{KQ_BASEED_BASICRECOMPILE});
     EXPECT_EQ(kq_baseed_basicgetflagrecompile(n) * 10 + kq_baseed_basicgetflagautosave(n), 10);
+}
+
+} // namespace
+
+namespace {
+
+// The property window on the toolkit, used through the desk.
+class KqBaseedWindowTest : public KqWinboxTest {
+protected:
+    void SetUp() override
+    {
+        KqWinboxTest::SetUp();
+        ASSERT_EQ(installskin(), 0);
+        use(kq_baseed_install, kq_baseed_uninstall);
+    }
+
+    // A press just inside the control at (x, y) units of the window, 300 by 79 units.
+    static std::string presscontrol(int frame, int x, int y)
+    {
+        return press(frame, centredx(300, 2 * x + 6), centredy(79, 2 * y + 6));
+    }
+};
+
+using KqBaseedProperty = KqBasicFixture<KqBaseedWindowTest>;
+
+TEST_F(KqBaseedProperty, TheWindowsControlsRenameFlagClearAndEditTheModule)
+{
+    const int n = addbasic("module.zad", "line 1\n");
+    setobject(n, "object");
+    basic_dialogs.edit = [](kq_twbtexteditor* doc) { kq_winbox_texteditorinsertline(doc, "line 2", -1, -1, -1); };
+    // Typed keys arrive one a frame.
+    script(presscontrol(3, 2, 2) + "5 desk keys 8 8 8 type \"txt\" keys 13\n" + presscontrol(16, 2, 50) +
+           presscontrol(19, 64, 50) + presscontrol(22, 222, 67) + presscontrol(25, 278, 54) + pressclose(28, 300, 79));
+    kq_baseed_basicproperty(n);
+    EXPECT_EQ(std::string(kq_winbox_texteditorgetname(kq_baseed_getindexedbasic(n))), "module.txt");
+    EXPECT_EQ(flags(n), uint32_t{KQ_BASEED_BASICCOMPILE | KQ_BASEED_BASICPRECOMPILEDHEADER | KQ_BASEED_BASICRECOMPILE});
+    EXPECT_EQ(ptr_tbaseed.basic[n].object, nullptr) << "object code removed";
+    EXPECT_EQ(text(n), "line 1\nline 2\n") << "edited";
 }
 
 } // namespace
