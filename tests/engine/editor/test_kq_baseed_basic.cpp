@@ -271,6 +271,41 @@ TEST_F(KqBaseedBasic, FieldsKeep511CharactersAndFlagsTheirOwnBit)
     EXPECT_EQ(kq_baseed_basicgetflagrecompile(n) * 10 + kq_baseed_basicgetflagautosave(n), 10);
 }
 
+TEST_F(KqBaseedBasic, ScriptsReadThePositionAndObjectBackAndSetTheHeaderFlagByValue)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim n,int
+dim x,int
+dim y,int
+dim size,int
+dim data,void
+dim v,int
+label pos
+  callcfunction kq_baseed_basicgetpos,n,x,y
+  ret
+label object
+  callcfunction kq_baseed_basicgetobject,n,size,data
+  ret
+label header
+  callcfunction kq_baseed_basicsetflagprecompiledheader,n,v
+  ret
+)",
+                                      kq_baseed_ginstall);
+    const int n = addbasic("module.zad", "");
+    kq_baseed_basicsetpos(n, 12, 34);
+    setobject(n, "abc");
+    cell("main::n")->value.i = n;
+    EXPECT_EQ(run(gel, "pos") + run(gel, "object"), "");
+    EXPECT_EQ(cell("main::x")->value.i * 100 + cell("main::y")->value.i, 1234);
+    EXPECT_EQ(cell("main::size")->value.i, 3);
+    EXPECT_EQ(cell("main::data")->value.p, reinterpret_cast<kq_ptrint>(ptr_tbaseed.basic[n].object));
+    for (int value : {5, 0}) {
+        cell("main::v")->value.i = value;
+        EXPECT_EQ(run(gel, "header"), "");
+        EXPECT_EQ(kq_baseed_basicgetflagprecompiledheader(n), value != 0 ? 1 : 0);
+    }
+}
+
 } // namespace
 
 namespace {
