@@ -139,6 +139,76 @@ int kq_baseed_updatepathcb(void* first, void* second, void* user);
 int kq_baseed_updatepathfindcb(void* first, void* second, void* user);
 int kq_baseed_updateeventboxcb(void* first, void* second, void* user);
 
+// ---- Script modules --------------------------------------------------------------------------------
+// The project's script modules, in list order. An operation given index -1 first asks for the module
+// in a list (cancelled: nothing); any other index out of range does nothing, and the getters answer
+// 0 or null there. Texts are kept packed; a module owns its text document and its object.
+
+void kq_baseed_insertbasic();
+// Inserts a module, then opens its property window.
+void kq_baseed_newbasic();
+void kq_baseed_deletebasic(int n);
+// The module's text from a text file the user picks.
+void kq_baseed_replacebasic(int n);
+void kq_baseed_basicproperty(int n);
+// The module's text in the text editor, kept when the user saves it.
+void kq_baseed_editbasic(int n);
+int kq_baseed_getnbbasic();
+kq_twbtexteditor* kq_baseed_getindexedbasic(int n);
+// The first module of that name, case ignored.
+kq_twbtexteditor* kq_baseed_getnamedbasic(const char* name);
+// Packs the document and makes it the module's text; the old one is not freed.
+void kq_baseed_setindexedbasic(int n, kq_twbtexteditor* doc);
+
+// Flags: the getters answer 1 or 0.
+void kq_baseed_basicsetflagcompile(int n);
+void kq_baseed_basicresetflagcompile(int n);
+int kq_baseed_basicgetflagcompile(int n);
+void kq_baseed_basicsetflagrecompile(int n);
+void kq_baseed_basicresetflagrecompile(int n);
+int kq_baseed_basicgetflagrecompile(int n);
+int kq_baseed_basicgetflagprecompiledheader(int n);
+void kq_baseed_basicsetflagprecompiledheader(int n, int value);
+void kq_baseed_basicsetflagautosave(int n);
+void kq_baseed_basicresetflagautosave(int n);
+int kq_baseed_basicgetflagautosave(int n);
+
+// Text fields: the setters keep at most 511 characters.
+char* kq_baseed_basicgetlevel(int n);
+void kq_baseed_basicsetlevel(int n, const char* text);
+char* kq_baseed_basicgetgexname(int n);
+void kq_baseed_basicsetgexname(int n, const char* text);
+char* kq_baseed_basicgetlocation(int n);
+void kq_baseed_basicsetlocation(int n, const char* text);
+
+// The editor's start cursor of the module; out of range gives 0, 0.
+void kq_baseed_basicgetpos(int n, int32_t* x, int32_t* y);
+void kq_baseed_basicsetpos(int n, int x, int y);
+// The compiled object; out of range gives 0 and null. The module takes the block it is given (an
+// engine heap block) without freeing the one it had.
+void kq_baseed_basicgetobject(int n, uint32_t* size, void** data);
+void kq_baseed_basicsetobject(int n, uint32_t size, void* data);
+void kq_baseed_basicfreeobject(int n);
+
+// With null, the user types the password in a hidden-text dialog.
+void kq_baseed_basicsetpassword(const char* text);
+// Scramble or unscramble every module text with the project password.
+void kq_baseed_basicencryptall();
+void kq_baseed_basicdecryptall();
+// Module texts and objects from their files (gex name, location, else the module's name), and back.
+void kq_baseed_basicimport(int n);
+void kq_baseed_basicexport(int n);
+void kq_baseed_basicimportall();
+void kq_baseed_basicexportall();
+
+// Builds the level's packed script from the modules that belong to it (all levels' modules when
+// base is null, whose result is then dropped).
+void kq_baseed_compilebasic(kq_tbase* base);
+void kq_baseed_recompileallbasic(kq_tbase* base);
+// 1 when the named module must be compiled again: it changed, a module it includes changed (at any
+// depth), or a precompiled-header module changed; its recompile flag is set then. 0 for no module.
+int kq_baseed_compilebasicdependency(const char* name);
+
 // ---- Script ---------------------------------------------------------------------------------------
 
 // Registers the editor's script functions in the program (as named callbacks without one).

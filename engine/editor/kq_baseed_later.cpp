@@ -11,13 +11,6 @@ bool baseed_inside(int n, int32_t count) { return n >= 0 && n < count; }
 
 void kq_baseed_closeproject() {}
 
-int kq_baseed_getnbbasic() { return ptr_tbaseed.nbbasic; }
-
-kq_twbtexteditor* kq_baseed_getindexedbasic(int n)
-{
-    return baseed_inside(n, ptr_tbaseed.nbbasic) ? ptr_tbaseed.basic[n].text : nullptr;
-}
-
 int kq_baseed_getnbfield() { return ptr_tbaseed.nbfield; }
 
 kq_tfield* kq_baseed_getindexedfield(int n)

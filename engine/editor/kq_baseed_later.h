@@ -2,17 +2,18 @@
 // its final signature, and goes when its owner brings the real one.
 #pragma once
 
+// The script modules' operations are real and live in the editor's header; callers that reach them
+// through this one still find them.
+#include "engine/editor/kq_baseed.h"
+
 struct kq_tfield;
 struct kq_tgrapheditor;
-struct kq_twbtexteditor;
 
 // The project's close (asks whether to save, then frees the project): nothing to close yet.
 void kq_baseed_closeproject();
 
-// The project's script modules, fields and node graphs, read from the state: counts, and the n-th
-// module's text document, field or graph (null out of range).
-int kq_baseed_getnbbasic();
-kq_twbtexteditor* kq_baseed_getindexedbasic(int n);
+// The project's fields and node graphs, read from the state: counts, and the n-th field or graph
+// (null out of range).
 int kq_baseed_getnbfield();
 kq_tfield* kq_baseed_getindexedfield(int n);
 int kq_baseed_getnbgrapheditor();

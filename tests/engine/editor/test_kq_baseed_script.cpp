@@ -77,13 +77,7 @@ pathfindcleanup pathfindbuildway loadproject saveproject loadprojectfile savepro
 closeproject freeproject projectcreate projectupdate projectgetfield projectsetfield projecteditfield
 projectimportasset projectfieldassethelp importprojectfield exportprojectfield importlevel exportlevel
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
-projectgotoworkingdirectory newbasic replacebasic deletebasic basicproperty editbasic compilebasic
-recompileallbasic getnbbasic getnamedbasic getindexedbasic setindexedbasic insertbasic basicsetflagcompile
-basicresetflagcompile basicgetflagcompile basicsetflagrecompile basicresetflagrecompile basicgetflagrecompile
-basicgetflagprecompiledheader basicsetflagprecompiledheader basicsetflagautosave basicresetflagautosave
-basicgetflagautosave basicgetlevel basicsetgexname basicgetgexname basicsetlevel basicgetpos basicsetpos
-basicgetobject basicsetobject basicfreeobject basicgetlocation basicsetlocation basicsetpassword
-basicencryptall basicdecryptall basicimport basicexport basicimportall basicexportall insertfield deletefield
+projectgotoworkingdirectory insertfield deletefield
 copyfield importfield copyfieldtoactor updatefield editfield getnbfield getindexedfield setindexedfield
 deleteindexedfield insertgrapheditor deletegrapheditor copygrapheditor editgrapheditor getnbgrapheditor
 getindexedgrapheditor setindexedgrapheditor deleteindexedgrapheditor textureeditor edittexture buildworld3d
@@ -106,7 +100,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 40u);
+    ASSERT_EQ(names.size(), 81u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
