@@ -80,6 +80,8 @@ void quill_normtoheight()
     kq_bitmap_normaltoheightmap(ptr_tquill.picture);
 }
 
+void quill_option() { kq_kestrune_option(); }
+
 void quill_pluginclose() { kq_kestrune_pluginclose(); }
 
 void quill_pluginlaunch() { kq_kestrune_pluginlaunch("", nullptr, nullptr, nullptr); }
@@ -108,6 +110,7 @@ const kq_tquillaction kq_quill_actions[] = {
     {"File", "Load brush", "Load brush", 16, 2, 153, quill_loadbrush},
     {"File", "Save brush", "Save brush", 17, 15, 153, quill_savebrush},
     {"File", quill_separator, nullptr, 0, 0, 0, nullptr},
+    {"File", "Option", "Option", 27, 15, 49, quill_option},
     {"File", "View file", "View", 28, 2, 62, kq_quill_viewpict},
     {"File", "Shift view", "Shift view", 48, 161, 159, kq_quill_shiftview},
     {"File", "Shift picture", "Shift picture", 48, 15, 62, kq_quill_shiftpicture},

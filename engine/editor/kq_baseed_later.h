@@ -2,10 +2,6 @@
 // its final signature, and goes when its owner brings the real one.
 #pragma once
 
-// The script modules' operations are real and live in the editor's header; callers that reach them
-// through this one still find them.
-#include "engine/editor/kq_baseed.h"
-
 struct kq_tfield;
 struct kq_tgrapheditor;
 

@@ -177,22 +177,28 @@ void help_entryname(char* name, const char* entry)
     if (end > 1) kq_str_middle(name, entry, 1, end - 1);
 }
 
-// One script line per index entry, appended to the content file.
+// The content file's old bytes, then one script line per index entry: written as a whole-file
+// save, so that the lines already there stay whatever kind of file it is.
 void help_writecontent()
 {
     int handle = -1;
-    kq_file_open(help_global.content, &handle, 0);
-    if (handle < 0) return;
-    kq_file_seek(handle, 0, 2);
-    for (int i = 0; i < help_global.html.nbindex; ++i) {
+    kq_file_saveopen(help_global.content, &handle);
+    const int old = kq_file_getsize(help_global.content);
+    int from = -1;
+    if (old > 0) kq_file_open(help_global.content, &from, 1);
+    bool complete = handle >= 0 && (old <= 0 || (from >= 0 && kq_file_transfer(from, handle, old) == 0));
+    kq_file_close(from);
+    for (int i = 0; complete && i < help_global.html.nbindex; ++i) {
         const char* entry = help_global.html.index[i];
         char name[KQ_STR_BUFFERSIZE];
         help_entryname(name, entry);
         char line[3 * KQ_STR_BUFFERSIZE];
         std::snprintf(line, sizeof line, "  kq_help_content \"%s\",\"%s\",%c,%d\n", name, help_global.title, entry[0], i);
-        kq_file_write(handle, line, static_cast<int>(std::strlen(line)));
+        const int length = static_cast<int>(std::strlen(line));
+        complete = kq_file_write(handle, line, length) == length;
     }
-    kq_file_close(handle);
+    if (kq_file_saveclose(handle, help_global.content, complete) != 0)
+        kq_chunckform_reportunsaved("kq_help_htmlclose", help_global.content);
 }
 
 void help_writehtmlindex()

@@ -304,9 +304,8 @@ Plugin/Close/
 Plugin/Launch/
 )";
 
-// Rows whose operations land later: the engine options dialog, video creation and the plug-in loader.
-constexpr char quill_rowstocome[] = R"(File/Option/Option
-Video/Make video/Make video
+// Rows whose operations land later: video creation and the plug-in loader.
+constexpr char quill_rowstocome[] = R"(Video/Make video/Make video
 Video/Video info/Video info
 Plugin/Load/
 )";

@@ -10,6 +10,8 @@
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/toolkit/kq_geltools_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_hostdriver.h"
+#include "tests/support/kq_tempdir.h"
 
 namespace {
 
@@ -194,6 +196,21 @@ TEST_F(HelpTest, ContentLinesAreAppendedWithOrWithoutTheIndex)
     EXPECT_NE(body.find("<a href=\"#0\"><font size=\"3\" color=\"#ff0000\">Intro&nbsp;...."), std::string::npos);
     EXPECT_NE(body.find("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"#1\">"), std::string::npos);
     EXPECT_NE(body.find(".&nbsp;1</font></a><br>\n"), std::string::npos);
+}
+
+// On a host folder, where a file opened for writing starts empty, the content file keeps its lines.
+TEST_F(HelpTest, AHostContentFileKeepsItsLines)
+{
+    KqTempDir home;
+    KqHostDriver host(home.path());
+    std::ofstream(host.path("content.zad")) << "  old line\n";
+    kq_help_htmlsetcontent("content.zad");
+    kq_help_htmlopen("help.html", "Manual");
+    kq_help_titl0("Intro", 255, 0, 0, 0);
+    kq_help_htmlclose();
+    std::stringstream content;
+    content << std::ifstream(host.path("content.zad")).rdbuf();
+    EXPECT_EQ(content.str(), "  old line\n  kq_help_content \"Intro\",\"Manual\",0,0\n");
 }
 
 // A document of a kind already open is completed before the next; closing an unopened kind does
