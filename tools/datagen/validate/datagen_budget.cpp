@@ -95,7 +95,9 @@ void chargemodels(datagen_tbudget& budget, kq_tbase* level, const std::string& f
 {
     uint64_t heaviest = 0;
     std::string which;
-    for (const auto& [group, models] : modelgroups(folder, tables)) {
+    for (const auto& entry : modelgroups(folder, tables)) {
+        const std::string& group = entry.first;
+        const auto& models = entry.second;
         // The models belong to the level from here on.
         const uint64_t bytes = kept([&] {
             for (const auto& [name, file] : models)
