@@ -1,5 +1,6 @@
 // The graph drawn on the 2D screen, layer over layer: background, events, links, then nodes.
 #include <cstring>
+#include <string>
 
 #include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/assettools/kq_grapheditor_internal.h"
@@ -23,9 +24,8 @@ void grapheditor_text(const char* text, int x, int y, int color)
 // The first characters of a text, cut in a copy.
 void grapheditor_cuttext(const char* text, int x, int y, int color)
 {
-    char cut[GRAPHEDITOR_NODETEXT + 1] = {};
-    std::strncpy(cut, text, GRAPHEDITOR_NODETEXT);
-    grapheditor_text(cut, x, y, color);
+    const std::string cut(text, ::strnlen(text, GRAPHEDITOR_NODETEXT));
+    grapheditor_text(cut.c_str(), x, y, color);
 }
 
 // The whole picture scaled into the rectangle, weighed by the factors.

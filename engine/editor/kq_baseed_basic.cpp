@@ -3,8 +3,10 @@
 // scrambles their texts.
 #include "engine/editor/kq_baseed_basic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
@@ -63,9 +65,7 @@ void baseed_textpath(const kq_tbaseedbasic& basic, char (&path)[KQ_BASEED_NAMESI
 
 void baseed_printwith(kq_tbaseedprinter print, const char* verb, const char* name)
 {
-    char line[KQ_STR_BUFFERSIZE];
-    std::snprintf(line, sizeof line, "%s %s...", verb, name);
-    print(line);
+    print((std::string(verb) + " " + name + "...").c_str());
 }
 
 void baseed_freeobject(kq_tbaseedbasic& basic)
@@ -102,9 +102,7 @@ void baseed_loadobject(kq_tbaseedbasic& basic, const char* name)
 
 void baseed_warnunsaved(const char* name)
 {
-    char line[KQ_STR_BUFFERSIZE];
-    std::snprintf(line, sizeof line, "Warning, file not saved: %s", name);
-    kq_baseed_basicwarn(line);
+    kq_baseed_basicwarn((std::string("Warning, file not saved: ") + name).c_str());
 }
 
 // The object replaces the file whole: a failed save is reported and keeps the old file.
@@ -164,10 +162,12 @@ void baseed_export(kq_tbaseedbasic& basic)
 // The list entry of a module.
 void baseed_listentry(const kq_tbaseedbasic& basic, char (&entry)[KQ_WINBOX_SELECTTEXTSIZE])
 {
-    if (baseed_hasflag(basic, KQ_BASEED_BASICRECOMPILE))
-        std::snprintf(entry, sizeof entry, "%-*s(*)", BASEED_MARKCOLUMN, kq_baseed_basicname(basic));
-    else
-        std::snprintf(entry, sizeof entry, "%s", kq_baseed_basicname(basic));
+    std::string text = kq_baseed_basicname(basic);
+    if (baseed_hasflag(basic, KQ_BASEED_BASICRECOMPILE)) {
+        text.resize(std::max<size_t>(text.size(), BASEED_MARKCOLUMN), ' ');
+        text += "(*)";
+    }
+    std::snprintf(entry, sizeof entry, "%s", text.c_str());
 }
 
 // The index given, or for -1 the module the user picks in the sorted list; -1 for none.
