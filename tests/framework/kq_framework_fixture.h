@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
@@ -15,7 +16,9 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_base.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_rendermode.h"
@@ -25,6 +28,7 @@
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
 #include "platform/dvd.h"
+#include "platform/vi.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
@@ -135,6 +139,48 @@ inline void kq_warmfontlist()
 {
     kq_font_free(kq_font_new("Warm", kq_flatpicture("Warm", 4, 4, {0, 0, 0, 0}), nullptr, "", 32, 1, 4, 4, 4.0f, 4.0f,
                              1, KQ_FONT_FIXED2D));
+}
+
+// The frames an end-to-end run presents, while one records them.
+inline std::vector<std::vector<uint8_t>>* kq_frameworkframes = nullptr;
+
+inline void kq_frameworkpresent()
+{
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    if (kq_frameworkframes != nullptr && VIHostReadFrame(rgb, &width, &height)) kq_frameworkframes->push_back(std::move(rgb));
+}
+
+// An end-to-end run of the game's program: the driver and the engine started as the game starts
+// them on a 1024 x 768 screen with the console's settings; the application `make` gives plays its
+// mini game with every presented frame recorded in `frames`, then it and the engine go. The heap
+// blocks the application left, or -1 when the engine did not start.
+inline int kq_frameworkprogram(int heapsize, std::vector<std::vector<uint8_t>>& frames,
+                               const std::function<WGApp*()>& make)
+{
+    int left = -1;
+    kq_driver_setexternplugin(kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0) {
+        kq_mem_nofreelist();
+        kq_screen_setmode(1024, 768, 16, -1, "");
+        kq_driver_extsetint(79, 0);
+        kq_driver_extsetint(80, 0);
+        kq_driver_extsetint(62, 1);
+        kq_warmfontlist();
+        const int blocks = kq_lowmem_getnbusedblock();
+        WGApp* app = make();
+        kq_frameworkframes = &frames;
+        const VIHostPresentHook previous = VIHostSetPresentHook(kq_frameworkpresent);
+        app->LaunchMiniGame();
+        VIHostSetPresentHook(previous);
+        kq_frameworkframes = nullptr;
+        delete app;
+        left = kq_lowmem_getnbusedblock() - blocks;
+    }
+    kq_plugin_callbackfree();
+    kq_kestrune_uninstall();
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    return left;
 }
 
 class KqFrameworkTest : public KqModuleTest {

@@ -14,6 +14,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "platform/pad.h"
 #include "tests/support/kq_test_fixture.h"
@@ -46,6 +47,13 @@ protected:
         kq_filevirtual_delete(kq_filevirtual_getnamedfilevirtual(kPack));
         kq_filememory_uninstall(kPack);
         return result;
+    }
+
+    // A dialog's hook answered by the test until it ends.
+    void hook(const char* name, int (*function)(kq_tgelcontainer*, kq_tplugin*))
+    {
+        kq_tplugincallback* callback = kq_plugin_callbackinsert(name, function);
+        use([] {}, [callback] { kq_plugin_callbackdelete(callback); });
     }
 
     static void script(const std::string& text)

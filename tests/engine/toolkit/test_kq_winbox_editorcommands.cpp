@@ -94,12 +94,6 @@ protected:
         use(kq_geltools_install, kq_geltools_uninstall);
     }
 
-    void hook(const char* name, int (*function)(kq_tgelcontainer*, kq_tplugin*))
-    {
-        kq_tplugincallback* callback = kq_plugin_callbackinsert(name, function);
-        use([] {}, [callback] { kq_plugin_callbackdelete(callback); });
-    }
-
     // The next step 20 frames after the last.
     void next(const std::string& lines)
     {

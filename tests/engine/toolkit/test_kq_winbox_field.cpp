@@ -92,12 +92,6 @@ protected:
         hook("kq_winbox_selectcolorcb", color_answer);
     }
 
-    void hook(const char* name, int (*function)(kq_tgelcontainer*, kq_tplugin*))
-    {
-        kq_tplugincallback* callback = kq_plugin_callbackinsert(name, function);
-        use([] {}, [callback] { kq_plugin_callbackdelete(callback); });
-    }
-
     void next(const std::string& lines)
     {
         frame += 20;

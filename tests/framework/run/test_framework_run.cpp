@@ -105,14 +105,6 @@ public:
     }
 };
 
-void run_present()
-{
-    std::vector<uint8_t> rgb;
-    uint32_t width = 0, height = 0;
-    if (run_record != nullptr && VIHostReadFrame(rgb, &width, &height)) run_record->frames.push_back(std::move(rgb));
-}
-
-void run_leakwatch(kq_tlowmemblock*) {}
 
 // The loading screen's font, handed over in memory as the game does: cells of 16 pixels.
 std::string& run_font()
@@ -133,30 +125,14 @@ void run_program(RunRecord& record)
 {
     run_record = &record;
     run_frame = 0;
-    kq_driver_setexternplugin(kq_driver_start(-1, nullptr, RUN_HEAPSIZE, nullptr, nullptr, nullptr, nullptr, nullptr));
-    kq_lowmem_setidcallback(run_leakwatch, 266244);
-    if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0) {
-        kq_mem_nofreelist();
-        kq_screen_setmode(1024, 768, 16, -1, "");
-        kq_driver_extsetint(79, 0);
-        kq_driver_extsetint(80, 0);
-        kq_driver_extsetint(62, 1);
-        kq_warmfontlist();
-        const int blocks = kq_lowmem_getnbusedblock();
+    record.leftblocks = kq_frameworkprogram(RUN_HEAPSIZE, record.frames, [] {
         auto* app = new RunApp();
         const std::string& font = run_font();
         const std::string& description = run_fontdescription();
         WGLoadingScreen::getsingleton()->InsertFont("Run", 0.0f, font.data(), static_cast<int>(font.size()),
                                                     description.data(), static_cast<int>(description.size()));
-        const VIHostPresentHook previous = VIHostSetPresentHook(run_present);
-        app->LaunchMiniGame();
-        VIHostSetPresentHook(previous);
-        delete app;
-        record.leftblocks = kq_lowmem_getnbusedblock() - blocks;
-    }
-    kq_plugin_callbackfree();
-    kq_kestrune_uninstall();
-    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+        return app;
+    });
     run_record = nullptr;
 }
 

@@ -142,37 +142,11 @@ public:
     }
 };
 
-void screens_present()
-{
-    std::vector<uint8_t> rgb;
-    uint32_t width = 0, height = 0;
-    if (screens_record != nullptr && VIHostReadFrame(rgb, &width, &height))
-        screens_record->frames.push_back(std::move(rgb));
-}
-
 void screens_program(ScreensRecord& record)
 {
     screens_record = &record;
     screens_frame = 0;
-    kq_driver_setexternplugin(kq_driver_start(-1, nullptr, SCREENS_HEAPSIZE, nullptr, nullptr, nullptr, nullptr, nullptr));
-    if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0) {
-        kq_mem_nofreelist();
-        kq_screen_setmode(1024, 768, 16, -1, "");
-        kq_driver_extsetint(79, 0);
-        kq_driver_extsetint(80, 0);
-        kq_driver_extsetint(62, 1);
-        kq_warmfontlist();
-        const int blocks = kq_lowmem_getnbusedblock();
-        auto* app = new ScreensApp();
-        const VIHostPresentHook previous = VIHostSetPresentHook(screens_present);
-        app->LaunchMiniGame();
-        VIHostSetPresentHook(previous);
-        delete app;
-        record.leftblocks = kq_lowmem_getnbusedblock() - blocks;
-    }
-    kq_plugin_callbackfree();
-    kq_kestrune_uninstall();
-    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    record.leftblocks = kq_frameworkprogram(SCREENS_HEAPSIZE, record.frames, [] { return new ScreensApp(); });
     screens_record = nullptr;
 }
 
