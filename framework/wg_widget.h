@@ -37,9 +37,10 @@ enum E_TEXT_ALIGNMENT {
     E_BOTTOM_RIGHT = 8,
 };
 
-enum AlignType { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_JUSTIFIED = 3 };
+// Layout files may hold any number here: the int base keeps every value a valid one.
+enum AlignType : int { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_JUSTIFIED = 3 };
 
-enum eWidgetAnimType {
+enum eWidgetAnimType : int {
     NO_ANIM = 0,
     ANIM_SCALE = 1,
     ANIM_WOAWOA = 2,

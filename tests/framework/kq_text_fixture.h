@@ -66,7 +66,6 @@ class KqTextTest : public KqGuiTest {
 protected:
     const std::string table = kq_localetable({{"HELLO", u"Hello"},
                                               {"EXACTLY15CHARSX", u"Fifteen"},
-                                              {"A_VERY_LONG_TEXT_ID", u"Long id"},
                                               {"CHECKED", u"On"},
                                               {"UNCHECKED", u"Off"}});
     WGMiniGame* game = nullptr;
