@@ -213,7 +213,8 @@ void WGButton::SetFontSize(kq_vector2d size)
 
 void WGButton::ScaleImageOnly(kq_vector2d size, float speed)
 {
-    WGWidget::Scale(size, speed);
+    // The three-float form: the vector one would come back to this button's own scaling.
+    WGWidget::Scale(size.x, size.y, speed);
     if (m_pButtonImage != nullptr) m_pButtonImage->Scale(size, speed);
 }
 

@@ -62,6 +62,14 @@ inline std::vector<uint16_t> kq_text16(const std::string& text)
     return units;
 }
 
+// A zero-terminated UTF-16 text as a string, empty for null.
+inline std::u16string kq_u16(const uint16_t* units)
+{
+    std::u16string out;
+    for (; units != nullptr && *units != 0; ++units) out += static_cast<char16_t>(*units);
+    return out;
+}
+
 class KqTextTest : public KqGuiTest {
 protected:
     const std::string table = kq_localetable({{"HELLO", u"Hello"},

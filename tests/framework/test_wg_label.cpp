@@ -49,13 +49,6 @@ protected:
         label->Update();
         label->Render();
     }
-
-    static std::u16string text(const uint16_t* units)
-    {
-        std::u16string out;
-        for (; units != nullptr && *units != 0; ++units) out += static_cast<char16_t>(*units);
-        return out;
-    }
 };
 
 TEST_F(LabelTest, BoxFollowsTheTextAndTheCharacterSize)
@@ -108,13 +101,13 @@ TEST_F(LabelTest, CreationNeedsExactlyOneOfTextAndIdAndIdsKeepFifteenCharacters)
         &created);
     EXPECT_EQ(created, 1);
     EXPECT_STREQ(byid->m_sID, "EXACTLY15CHARSX");
-    EXPECT_EQ(text(byid->GetText()), u"Fifteen");
+    EXPECT_EQ(kq_u16(byid->GetText()), u"Fifteen");
     // A longer id is cut where it is kept, and looked up whole.
     byid->SetTextFromID("EXACTLY15CHARSX_AND_MORE", 1, 0, -1.0f);
     EXPECT_STREQ(byid->m_sID, "EXACTLY15CHARSX");
-    EXPECT_EQ(text(byid->GetText()), u"Can't find string from ID : EXACTLY15CHARSX_AND_MORE");
+    EXPECT_EQ(kq_u16(byid->GetText()), u"Can't find string from ID : EXACTLY15CHARSX_AND_MORE");
     byid->SetTextFromID("HELLO", 1, 0, -1.0f);
-    EXPECT_EQ(text(byid->GetText()), u"Hello");
+    EXPECT_EQ(kq_u16(byid->GetText()), u"Hello");
 }
 
 TEST_F(LabelTest, FadeInRaisesAlphaEightAFrameAndStopsAt255)
