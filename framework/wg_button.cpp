@@ -206,7 +206,7 @@ void WGButton::SetFontSize(kq_vector2d size)
     m_pButtonLabel->SetFontSize(size);
     // A label made from an id has no text of its own: it is laid out with the id's text.
     if (m_pButtonLabel->m_sID[0] != '\0')
-        SetTextFromID(std::string(m_pButtonLabel->m_sID).c_str());
+        SetTextFromID(m_pButtonLabel->m_sID);
     else
         ReplaceLabel();
 }

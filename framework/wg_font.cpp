@@ -1,5 +1,6 @@
 #include "framework/wg_font.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/kq_str.h"
@@ -14,6 +15,13 @@ namespace {
 constexpr char FONT_LISTNAME[] = "/Fonts.cfg";
 constexpr char FONT_FILEFOLDER[] = "config/Font/";
 constexpr char FONT_FILEEXTENSION[] = ".cfg";
+// Texts are UTF-16: a font's characters lie within its code units.
+constexpr int64_t FONT_CODEUNITS = 65536;
+
+bool font_validrange(const FontConfigData& data)
+{
+    return data.iStartChar >= 0 && data.iNbChar >= 0 && int64_t{data.iStartChar} + data.iNbChar <= FONT_CODEUNITS;
+}
 
 // The running mini game's level world, the home of every glyph material.
 kq_tworld3d* font_levelworld()
@@ -57,6 +65,8 @@ int WGFont::InsertFont(const char* name)
 
 int WGFont::InsertFontWrapper(const kq_string& name, const FontConfigData& data)
 {
+    // A damaged description could ask the engine for billions of glyph widths.
+    if (!font_validrange(data)) return -1;
     kq_string text(name);
     const int type = data.iProportional != 0 ? KQ_FONT_PROPORTIONAL3D : KQ_FONT_FIXED3D;
     // Made on the level's world record directly: a wrapper of the world would outlive the level.

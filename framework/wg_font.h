@@ -37,7 +37,8 @@ public:
 
     // Reads the font's description file and adds the font: 1, or 0 when either fails.
     int InsertFont(const char* name);
-    // The new entry's index, -1 when the level has no glyph material of that name.
+    // The new entry's index, -1 when the level has no glyph material of that name or the
+    // characters are not a range of UTF-16 code units.
     int InsertFontWrapper(const kq_string& name, const FontConfigData& data);
     // The first entry of that name ignoring the case of A-Z, -1 when none.
     int GetFontIndex(const kq_string& name);

@@ -45,12 +45,9 @@ WGLabel::~WGLabel()
 
 void WGLabel::KeepID(const char* id)
 {
-    kq_str_copy(m_sID, "");
-    if (id == nullptr) return;
-    for (int i = 0; i < ID_SIZE - 1 && id[i] != '\0'; ++i) {
-        m_sID[i] = id[i];
-        m_sID[i + 1] = '\0';
-    }
+    int n = 0;
+    for (; id != nullptr && n < ID_SIZE - 1 && id[n] != '\0'; ++n) m_sID[n] = id[n];
+    m_sID[n] = '\0';
 }
 
 void WGLabel::UpdateCentrePoint() { m_vLabelCenterPoint = kq_vector2d(m_fXPos + m_fWidth / 2.0f, m_fYPos + m_fHeight / 2.0f); }

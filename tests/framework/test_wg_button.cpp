@@ -135,6 +135,18 @@ TEST_F(ButtonTest, LabelIsPlacedByTheAlignmentAndWidensTheButton)
     EXPECT_FLOAT_EQ(button->GetLabelWidget()->GetY(), 7.0f);
     EXPECT_EQ(button->m_pButtonImage->GetX(), 0.0f);
 
+    // A new size lays the label out again with its id's text.
+    WGButton* byid = make(describe([](WGButtonDesc& d) {
+        d.sID = const_cast<char*>("HELLO");
+        d.eAlign = E_CENTERED;
+    }));
+    byid->SetFontSize(kq_vector2d(8.0f, 12.0f));
+    EXPECT_EQ(kq_u16(byid->GetText()), u"Hello");
+    EXPECT_STREQ(byid->GetID(), "HELLO");
+    EXPECT_FLOAT_EQ(byid->GetLabelWidget()->GetWidth(), 40.0f);
+    EXPECT_FLOAT_EQ(byid->GetLabelWidget()->GetX(), 50.0f);
+    EXPECT_FLOAT_EQ(byid->GetLabelWidget()->GetY(), 34.0f);
+
     WGButton* narrow = withtext([](WGButtonDesc& d) { d.vDimension = kq_vector2d(20.0f, 4.0f); });
     EXPECT_FLOAT_EQ(narrow->GetWidth(), 40.0f);
     EXPECT_FLOAT_EQ(narrow->GetHeight(), 6.0f);

@@ -94,6 +94,41 @@ TEST_F(FontTest, AnyNonZeroProportionalFlagMakesAProportionalFontAndBlanksAreCla
     }
 }
 
+TEST_F(FontTest, DamagedDescriptionsAreRefusedOrLoadCleanly)
+{
+    installtwo();
+    const auto description = [](const char* start, const char* count, const char* cell, const char* perrow) {
+        return kq_fieldtext({{"StartChar", start},
+                             {"NbChar", count},
+                             {"CharSizeX", cell},
+                             {"CharSizeY", cell},
+                             {"ScreenSizeX", "-4"},
+                             {"ScreenSizeY", "1e39"},
+                             {"NbCharX", perrow}});
+    };
+    const struct {
+        std::string text;
+        int loads;
+    } cases[] = {{description("32", "2147483647", "16", "16"), 0},
+                 {description("32", "-5", "16", "16"), 0},
+                 {description("-1", "10", "16", "16"), 0},
+                 {description("65000", "600", "16", "16"), 0},
+                 {description("32", "96", "0", "16"), 0},
+                 {description("32", "96", "16", "-3"), 0},
+                 {description("0", "65536", "1", "256"), 1},
+                 {description("32", "96", "99999", "1"), 1},
+                 {"StartChar(\"", 0}};
+    const std::vector<uint16_t> text = kq_text16("AB C");
+    for (const auto& c : cases) {
+        write("config/Font/Font_A.cfg", c.text);
+        WGFont::deletesingleton();
+        EXPECT_EQ(fonts()->GetFontIndex("Font_A") == 0, c.loads == 1) << c.text;
+        fonts()->SetDefaultFontSize(0);
+        (void)fonts()->GetUnicodeTextPixelSize(0, text.data(), 1.0f);
+        (void)fonts()->GetHeightText(0, text.data(), 30);
+    }
+}
+
 TEST_F(FontTest, MeasuringFollowsTheSizeAndLeavesNoSymbolSpacing)
 {
     installtwo();
