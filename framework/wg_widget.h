@@ -37,9 +37,10 @@ enum E_TEXT_ALIGNMENT {
     E_BOTTOM_RIGHT = 8,
 };
 
-enum AlignType { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_JUSTIFIED = 3 };
+// Layout files may hold any number here: the int base keeps every value a valid one.
+enum AlignType : int { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_JUSTIFIED = 3 };
 
-enum eWidgetAnimType {
+enum eWidgetAnimType : int {
     NO_ANIM = 0,
     ANIM_SCALE = 1,
     ANIM_WOAWOA = 2,
@@ -221,9 +222,11 @@ public:
     static kq_vector2d GetLabelPosition(kq_vector2d boxSize, kq_vector2d boxPosition, kq_vector2d labelSize,
                                         E_TEXT_ALIGNMENT align, int centredText);
 
-private:
+protected:
     void UpdateScale(float step);
     void UpdateTranslate(float step);
+
+private:
     void PlayWidgetSound(const char* name);
 };
 
