@@ -13,6 +13,7 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_loadingscreen.h"
@@ -150,6 +151,7 @@ void WGApp::AfterGameLoad() {}
 
 void WGApp::AfterGameInstall()
 {
+    WGFont::getsingleton();
     WGDebug::getsingleton();
     WGCursor::getsingleton();
     WGSoundManager::getsingleton();
@@ -159,6 +161,7 @@ void WGApp::AfterGameUninstall()
 {
     WGSoundManager::deletesingleton();
     WGCursor::deletesingleton();
+    WGFont::deletesingleton();
     WGDebug::deletesingleton();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/kernel/kq_driver.h"
 #include "framework/wg_app.h"
+#include "framework/wg_button.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
@@ -22,8 +23,8 @@ constexpr int WIDGET_ALIGNROWS[] = {1, 1, 1, 0, 0, 0, 2, 2, 2};
 
 bool widget_validalign(E_TEXT_ALIGNMENT align) { return align >= E_CENTERED && align <= E_BOTTOM_RIGHT; }
 
-// The button kind answers here when it lands; until then no widget is a button.
-bool widget_isbutton(const WGWidget*) { return false; }
+// Buttons and their kinds steer the cursor's look.
+bool widget_isbutton(const WGWidget* widget) { return dynamic_cast<const WGButton*>(widget) != nullptr; }
 
 // One step of `value` towards `target`; true once it is there.
 bool widget_approach(float& value, float target, float step)

@@ -221,9 +221,11 @@ public:
     static kq_vector2d GetLabelPosition(kq_vector2d boxSize, kq_vector2d boxPosition, kq_vector2d labelSize,
                                         E_TEXT_ALIGNMENT align, int centredText);
 
-private:
+protected:
     void UpdateScale(float step);
     void UpdateTranslate(float step);
+
+private:
     void PlayWidgetSound(const char* name);
 };
 

@@ -84,7 +84,7 @@ inline kq_tscn3d* kq_floorscene()
 }
 
 // A level file on the disc: a world of the floor sector, and the level pictures given.
-inline void kq_writelevel(const KqTempDir& disc, const char* file, std::initializer_list<kq_tbitmap*> pictures)
+inline void kq_writelevel(const KqTempDir& disc, const char* file, const std::vector<kq_tbitmap*>& pictures)
 {
     kq_tbase* level = kq_base_new();
     kq_tworld3d* room = kq_world3d_new("Room");
@@ -211,7 +211,7 @@ protected:
 
     void write(const std::string& name, const std::string& text) const { disc.write(name, text); }
 
-    void writelevel(const char* file, std::initializer_list<kq_tbitmap*> pictures) const
+    void writelevel(const char* file, const std::vector<kq_tbitmap*>& pictures) const
     {
         kq_writelevel(disc, file, pictures);
     }

@@ -29,10 +29,14 @@ protected:
     void SetUp() override
     {
         KqFrameworkTest::SetUp();
+        beforeapp();
         startapp();
         use([] { WGCursor::getsingleton(); }, [] { WGCursor::deletesingleton(); });
         use([] { kq_sys_forcetimer(frame); }, [] { kq_sys_forcetimer(0.0f); });
     }
+
+    // Made before the application counts the heap's blocks.
+    virtual void beforeapp() {}
 
     static WGScreenManager* manager() { return WGScreenManager::getsingleton(); }
     static WGCursor* cursor() { return WGCursor::getsingleton(); }
