@@ -181,47 +181,22 @@ protected:
 
     void SetUp() override
     {
-        DVDHostSetRoot(disc.path().c_str());
-        kq_driver_start(-1, nullptr, 8u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
-        writedisc();
-        kq_file_uninstall();
-        kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            for (const GameScreensSprite& s : GAMESCREENS_SPRITES) {
+                // A pixel in from the cell's edges, so that stretching never samples a neighbour.
+                const int left = s.cell % 4 * GAMESCREENS_CELL + 1, top = s.cell / 4 * GAMESCREENS_CELL + 1;
+                content.sprites.emplace_back(s.name, std::to_string(left) + "," + std::to_string(top) + ",14,14");
+            }
+            content.texturesize = GAMESCREENS_ATLAS;
+            content.pictures = {gamescreens_atlas(), kq_glyphsheet("Font_FrutigerLinotype")};
+            content.fonts = kq_fieldtext({{"FONT_COUNT", "1"}, {"1", "Font_FrutigerLinotype"}});
+            content.extra = [this] {
+                disc.write("config/Font/Font_FrutigerLinotype.cfg", kq_fontdescription("8,10", "1"));
+            };
+            return content;
+        });
         unsetenv("KQ_INPUT");
-    }
-
-    void writedisc()
-    {
-        disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
-                                                          {"Directory", "config/Test"},
-                                                          {"Fov", "60"},
-                                                          {"ShadowSprite", ""},
-                                                          {"LoadingBitmap", "bitmaps/loading.qlx"}}));
-        disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
-                                                                {"SPRITESET_PATH", "config/Sprites/"},
-                                                                {"SPRITESET_EXT", ".cfg"},
-                                                                {"1", "Atlas"}}));
-        const int count = static_cast<int>(std::size(GAMESCREENS_SPRITES));
-        std::string atlas = kq_fieldtext({{"SpriteCount", std::to_string(count)},
-                                          {"TextureSize", std::to_string(GAMESCREENS_ATLAS)},
-                                          {"TextureName", "Atlas"}});
-        for (int i = 0; i < count; ++i) {
-            const GameScreensSprite& s = GAMESCREENS_SPRITES[i];
-            // Half a pixel in from the cell's edges, so that stretching never samples a neighbour.
-            const std::string rectangle = std::to_string(s.cell % 4 * GAMESCREENS_CELL + 1) + "," +
-                                          std::to_string(s.cell / 4 * GAMESCREENS_CELL + 1) + ",14,14";
-            atlas += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), s.name},
-                                   {("Sprite" + std::to_string(i)).c_str(), rectangle}});
-        }
-        disc.write("config/Sprites/Atlas.cfg", atlas);
-        disc.write("config/Test/Fonts.cfg", kq_fieldtext({{"FONT_COUNT", "1"}, {"1", "Font_FrutigerLinotype"}}));
-        disc.write("config/Font/Font_FrutigerLinotype.cfg", kq_fontdescription("8,10", "1"));
-        disc.write("config/Test/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "0"}}));
-        disc.write("config/Test/Sounds.cfg", kq_fieldtext({{"NumSounds", "0"}}));
-        disc.write("bitmaps/loading.qlx", kq_picturebytes(kq_blobpicture("loading", 64, {40, 60, 120})));
-        for (int n = 1; n <= 3; ++n)
-            disc.write("bitmaps/cd" + std::to_string(n) + ".qlx",
-                       kq_picturebytes(kq_blobpicture("cd", 32, {static_cast<uint8_t>(80 * n), 200, 60})));
-        kq_writelevel(disc, "levels/Room_wii.wld", {gamescreens_atlas(), kq_glyphsheet("Font_FrutigerLinotype")});
     }
 };
 
