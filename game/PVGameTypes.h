@@ -28,7 +28,7 @@ enum eExerciseType : int {
     EXERCISE_TYPE_STAND = 5,
 };
 
-enum eLevel : int { LEVEL_NEWB = 0, LEVEL_NORMAL = 1, LEVEL_PRO = 2 };
+enum eLevel : int { LEVEL_NEWB = 0, LEVEL_NORMAL = 1, LEVEL_PRO = 2, LEVEL_COUNT = 3 };
 
 // The posture an exercise ends in.
 enum eExerciceTo : int {

@@ -141,6 +141,54 @@ inline void kq_warmfontlist()
                              1, KQ_FONT_FIXED2D));
 }
 
+// The disc of an end-to-end run's test mini game: "config/Test/Test.cfg" over "levels/Room_wii.wld",
+// one sprite set "Atlas" (sprites given as name and "x,y,w,h" on a texture of that size), the font
+// and sound lists, no bitmap list, a loading picture and the three disc icons; the level holds the
+// pictures given. The files are written by the engine's writers, on a driver of their own.
+struct KqMiniGameDisc {
+    std::vector<std::pair<std::string, std::string>> sprites;
+    int texturesize = 0;
+    std::vector<kq_tbitmap*> pictures;
+    std::string fonts = kq_fieldtext({{"FONT_COUNT", "0"}});
+    std::string sounds = kq_fieldtext({{"NumSounds", "0"}});
+    // Any further files, written while the driver runs.
+    std::function<void()> extra;
+};
+
+inline void kq_writeminigamedisc(const KqTempDir& disc, const std::function<KqMiniGameDisc()>& make)
+{
+    DVDHostSetRoot(disc.path().c_str());
+    kq_driver_start(-1, nullptr, 8u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const KqMiniGameDisc content = make();
+    disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
+                                                      {"Directory", "config/Test"},
+                                                      {"Fov", "60"},
+                                                      {"ShadowSprite", ""},
+                                                      {"LoadingBitmap", "bitmaps/loading.qlx"}}));
+    disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
+                                                            {"SPRITESET_PATH", "config/Sprites/"},
+                                                            {"SPRITESET_EXT", ".cfg"},
+                                                            {"1", "Atlas"}}));
+    std::string atlas = kq_fieldtext({{"SpriteCount", std::to_string(content.sprites.size())},
+                                      {"TextureSize", std::to_string(content.texturesize)},
+                                      {"TextureName", "Atlas"}});
+    for (size_t i = 0; i < content.sprites.size(); ++i)
+        atlas += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), content.sprites[i].first},
+                               {("Sprite" + std::to_string(i)).c_str(), content.sprites[i].second}});
+    disc.write("config/Sprites/Atlas.cfg", atlas);
+    disc.write("config/Test/Fonts.cfg", content.fonts);
+    disc.write("config/Test/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "0"}}));
+    disc.write("config/Test/Sounds.cfg", content.sounds);
+    disc.write("bitmaps/loading.qlx", kq_picturebytes(kq_blobpicture("loading", 64, {40, 60, 120})));
+    for (int n = 1; n <= 3; ++n)
+        disc.write("bitmaps/cd" + std::to_string(n) + ".qlx",
+                   kq_picturebytes(kq_blobpicture("cd", 32, {static_cast<uint8_t>(80 * n), 200, 60})));
+    kq_writelevel(disc, "levels/Room_wii.wld", content.pictures);
+    if (content.extra) content.extra();
+    kq_file_uninstall();
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+}
+
 // The frames an end-to-end run presents, while one records them.
 inline std::vector<std::vector<uint8_t>>* kq_frameworkframes = nullptr;
 

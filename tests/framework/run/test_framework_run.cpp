@@ -168,46 +168,24 @@ protected:
 
     void SetUp() override
     {
-        // The disc's files are written by the engine's own writers, with a driver of their own.
-        DVDHostSetRoot(disc.path().c_str());
-        kq_driver_start(-1, nullptr, 8u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
-        writedisc();
-        kq_file_uninstall();
-        kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            content.sprites = {{"ShadowSprite", "0,0,32,32"}};
+            content.texturesize = 32;
+            content.pictures = {kq_blobpicture("Atlas", 32, {255, 255, 255})};
+            content.sounds = kq_fieldtext({{"NumSounds", "1"},
+                                           {"Name0", "Hum"},
+                                           {"Volume0", "1.0"},
+                                           {"FileCount0", "1"},
+                                           {"Filename0_0", "hum.wav"}});
+            content.extra = [this] {
+                disc.write("sounds_wii/hum.wav", run_wav());
+                run_font() = kq_picturebytes(run_glyphs());
+            };
+            return content;
+        });
         if (std::getenv("KQ_INPUT") == nullptr)
             setenv("KQ_INPUT", KQ_FIXTURES_DIR "/framework/pause.txt", 1);
-    }
-
-    void writedisc()
-    {
-        disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
-                                                          {"Directory", "config/Test"},
-                                                          {"Fov", "60"},
-                                                          {"ShadowSprite", ""},
-                                                          {"LoadingBitmap", "bitmaps/loading.qlx"}}));
-        disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
-                                                                {"SPRITESET_PATH", "config/Sprites/"},
-                                                                {"SPRITESET_EXT", ".cfg"},
-                                                                {"1", "Atlas"}}));
-        disc.write("config/Sprites/Atlas.cfg", kq_fieldtext({{"SpriteCount", "1"},
-                                                              {"TextureSize", "32"},
-                                                              {"TextureName", "Atlas"},
-                                                              {"SpriteName0", "ShadowSprite"},
-                                                              {"Sprite0", "0,0,32,32"}}));
-        disc.write("config/Test/Fonts.cfg", kq_fieldtext({{"FONT_COUNT", "0"}}));
-        disc.write("config/Test/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "0"}}));
-        disc.write("config/Test/Sounds.cfg", kq_fieldtext({{"NumSounds", "1"},
-                                                            {"Name0", "Hum"},
-                                                            {"Volume0", "1.0"},
-                                                            {"FileCount0", "1"},
-                                                            {"Filename0_0", "hum.wav"}}));
-        disc.write("sounds_wii/hum.wav", run_wav());
-        disc.write("bitmaps/loading.qlx", kq_picturebytes(kq_blobpicture("loading", 64, {40, 60, 120})));
-        for (int n = 1; n <= 3; ++n)
-            disc.write("bitmaps/cd" + std::to_string(n) + ".qlx",
-                       kq_picturebytes(kq_blobpicture("cd", 32, {static_cast<uint8_t>(80 * n), 200, 60})));
-        run_font() = kq_picturebytes(run_glyphs());
-        kq_writelevel(disc, "levels/Room_wii.wld", {kq_blobpicture("Atlas", 32, {255, 255, 255})});
     }
 };
 
