@@ -213,7 +213,7 @@ void WGApp::Update()
     WGInput::getsingleton()->Update();
     ForceGameTimer();
     WGScreenManager::getsingleton()->UpdateGUIInput();
-    WGEffectManager::getsingleton()->Update();
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->Update();
     if (m_iDebugPerfs == 1) {
         ++m_iFrameCount;
         if (m_pFPSTimer->m_fTimeLeft <= 0.0f) {

@@ -288,7 +288,7 @@ void WGEntity::InitActor()
         kq_tskin* skin = kq_model_getskin(m_pModel);
         for (int l = 0; l < KQ_SKIN_NBLEVEL; ++l) {
             kq_tscn3d* scene = kq_skin_getscn3d(skin, l);
-            for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) {
+            for (int i = 0; scene != nullptr && i < kq_scn3d_getnbobj3d(scene); ++i) {
                 kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, i);
                 if (std::strstr(object->name, m_pShadowBonesName) != nullptr) {
                     m_pShadowObj = object;
@@ -370,13 +370,18 @@ int WGEntity::AnimExists(const char* name)
 }
 
 // The speed of scene 0, which the counters are read with.
-int WGEntity::SceneSpeed() { return kq_scn3d_getquaternspeed(kq_skin_getscn3d(kq_actor_getskin(m_pActor), 0)); }
+int WGEntity::SceneSpeed()
+{
+    kq_tscn3d* scene = kq_skin_getscn3d(kq_actor_getskin(m_pActor), 0);
+    return scene != nullptr ? kq_scn3d_getquaternspeed(scene) : 0;
+}
 
 void WGEntity::SetAnimSpeed()
 {
     const int speed = kq_float_toint(ENTITY_BASESPEED * m_fTimeFactor / m_fOptimizeAnimFactor);
     kq_tskin* skin = kq_model_getskin(kq_base_getnamedmodel(entity_level(), m_sModelName.buffer));
-    for (int l = 0; l < KQ_SKIN_NBLEVEL; ++l) kq_scn3d_setquaternspeed(kq_skin_getscn3d(skin, l), speed);
+    for (int l = 0; l < KQ_SKIN_NBLEVEL; ++l)
+        if (kq_tscn3d* scene = kq_skin_getscn3d(skin, l)) kq_scn3d_setquaternspeed(scene, speed);
 }
 
 int WGEntity::PlayAnim(const char* name, const char* next)

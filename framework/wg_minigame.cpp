@@ -317,7 +317,7 @@ void WGMiniGame::Start()
 {
     WGLoadingScreen::getsingleton()->FreeBackground();
     kq_driver_extsetint(MINIGAME_EXT_HOMEALLOWED, 1);
-    WGEffectManager::getsingleton()->FlushSpawnParticles();
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->FlushSpawnParticles();
     if (m_pBase == nullptr) return;
     g_pApp->ChangeSpeed(1.0f);
     for (int i = 0; i < m_pEntityArray->getnbcell(); ++i) (*m_pEntityArray->getcell(i))->InitActor();
@@ -335,7 +335,7 @@ void WGMiniGame::Update()
 void WGMiniGame::Render()
 {
     if (m_pSaturateScript != nullptr) m_pSaturateScript->execute(m_iSaturateDisplayAddress, 0, 0.0f, nullptr);
-    WGEffectManager::getsingleton()->Render();
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->Render();
     for (int i = 0; i < m_pEntityArray->getnbcell(); ++i) (*m_pEntityArray->getcell(i))->Render();
 }
 
