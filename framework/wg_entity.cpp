@@ -141,6 +141,8 @@ void WGEntity::Construct(int index)
     modelInstance* entry = entity_findmodel(m_sModelName);
     if (entry != nullptr) {
         m_pModel = kq_base_getnamedmodel(level, m_sModelName.buffer);
+        // A registry entry whose model the level no longer holds gives no actor.
+        if (m_pModel == nullptr) return;
         ++entry->iSharing;
         ++entry->iCreated;
     } else {
