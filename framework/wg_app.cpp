@@ -13,6 +13,7 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
@@ -26,6 +27,8 @@
 #include "framework/wg_wiierror.h"
 
 WGApp* g_pApp = nullptr;
+
+float wg_app_gameframetime() { return kq_driver_getftimer() * g_pApp->m_fTimeFactor; }
 
 const char* const WGApp::g_sLanguageAvailable[LANGUAGE_COUNT] = {"fr", "sw", "it", "da", "sp",
                                                                   "ge", "en", "nw", "pt", "du"};
@@ -155,10 +158,12 @@ void WGApp::AfterGameInstall()
     WGDebug::getsingleton();
     WGCursor::getsingleton();
     WGSoundManager::getsingleton();
+    WGEffectManager::getsingleton();
 }
 
 void WGApp::AfterGameUninstall()
 {
+    WGEffectManager::deletesingleton();
     WGSoundManager::deletesingleton();
     WGCursor::deletesingleton();
     WGFont::deletesingleton();
@@ -211,6 +216,7 @@ void WGApp::Update()
     WGInput::getsingleton()->Update();
     ForceGameTimer();
     WGScreenManager::getsingleton()->UpdateGUIInput();
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->Update();
     if (m_iDebugPerfs == 1) {
         ++m_iFrameCount;
         if (m_pFPSTimer->m_fTimeLeft <= 0.0f) {

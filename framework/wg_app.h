@@ -65,3 +65,7 @@ private:
 };
 
 extern WGApp* g_pApp;
+
+// The driver's frame time in milliseconds times the game time factor: what the game's clocks advance
+// by this frame.
+float wg_app_gameframetime();

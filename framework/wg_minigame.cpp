@@ -12,6 +12,9 @@
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
 #include "framework/wg_app.h"
+#include "framework/wg_camera.h"
+#include "framework/wg_effect.h"
+#include "framework/wg_entity.h"
 #include "framework/wg_input.h"
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_screen.h"
@@ -82,6 +85,7 @@ WGMiniGame::~WGMiniGame()
     m_pEntityArray->free();
     m_pEntityArray = nullptr;
     if (WGSubTitle* texts = WGSubTitle::peeksingleton()) texts->DeleteErrorMessages();
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->DeleteAllEffects();
     if (WGSoundManager* sounds = WGSoundManager::peeksingleton()) sounds->FreeSounds();
     g_pMiniGame = nullptr;
     if (g_iMinigameCount == 0) {
@@ -91,6 +95,8 @@ WGMiniGame::~WGMiniGame()
         g_pCurrentBase = nullptr;
     }
     m_pBase = nullptr;
+    delete m_pCamera;
+    m_pCamera = nullptr;
     --g_iMinigameCount;
 }
 
@@ -253,6 +259,7 @@ void WGMiniGame::Load()
         WGSoundManager::getsingleton()->LoadSoundsFromFile(minigame_path(m_sConfigDirectory, "/Sounds.cfg").buffer);
     }
     minigame_loadingframe("Loading particles...");
+    WGEffectManager::getsingleton()->LoadParticlesFromFile(minigame_path(m_sConfigDirectory, "/Particles.cfg").buffer, m_pBase);
     minigame_loadingframe("Loading shadow...");
     m_ShadowManager.Load(m_sShadowSpriteName.getstrbuffer());
 }
@@ -298,6 +305,7 @@ int WGMiniGame::Install()
     kq_base_setshadowmaterialname(m_pBase, 0, "Orvalis_Plancher");
     kq_base_setshadowcolor(m_pBase, 0, 255, 64, 64, 64);
     kq_base_install(m_pBase);
+    m_pCamera = new WGCamera();
     kq_field_setnamedkeyint(kq_sys_getfield(), "render_shadow", 1);
     InstallShadows();
     g_pApp->AfterGameInstall();
@@ -309,7 +317,10 @@ void WGMiniGame::Start()
 {
     WGLoadingScreen::getsingleton()->FreeBackground();
     kq_driver_extsetint(MINIGAME_EXT_HOMEALLOWED, 1);
-    if (m_pBase != nullptr) g_pApp->ChangeSpeed(1.0f);
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->FlushSpawnParticles();
+    if (m_pBase == nullptr) return;
+    g_pApp->ChangeSpeed(1.0f);
+    for (int i = 0; i < m_pEntityArray->getnbcell(); ++i) (*m_pEntityArray->getcell(i))->InitActor();
 }
 
 void WGMiniGame::Uninstall() { kq_base_uninstall(m_pBase); }
@@ -318,11 +329,14 @@ void WGMiniGame::Update()
 {
     kq_base_setcamerapos(m_pBase, m_vCamPos.x, m_vCamPos.y, m_vCamPos.z);
     kq_base_setcameraang(m_pBase, m_iCamOrientX, m_iCamOrientY, m_iCamOrientZ);
+    for (int i = 0; i < m_pEntityArray->getnbcell(); ++i) (*m_pEntityArray->getcell(i))->Update();
 }
 
 void WGMiniGame::Render()
 {
     if (m_pSaturateScript != nullptr) m_pSaturateScript->execute(m_iSaturateDisplayAddress, 0, 0.0f, nullptr);
+    if (WGEffectManager* effects = WGEffectManager::peeksingleton()) effects->Render();
+    for (int i = 0; i < m_pEntityArray->getnbcell(); ++i) (*m_pEntityArray->getcell(i))->Render();
 }
 
 void WGMiniGame::DisplayPause(unsigned char show)

@@ -189,14 +189,21 @@ inline void kq_writeminigamedisc(const KqTempDir& disc, const std::function<KqMi
     kq_driver_stop(kq_driver_getexternplugin(), nullptr);
 }
 
-// The frames an end-to-end run presents, while one records them.
+// The frames an end-to-end run presents, while one records them; a run that keeps only some of
+// them (a long run) records an empty picture for the others.
 inline std::vector<std::vector<uint8_t>>* kq_frameworkframes = nullptr;
+inline std::function<bool(size_t)> kq_frameworkkeep;
 
 inline void kq_frameworkpresent()
 {
     std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
-    if (kq_frameworkframes != nullptr && VIHostReadFrame(rgb, &width, &height)) kq_frameworkframes->push_back(std::move(rgb));
+    if (kq_frameworkframes == nullptr) return;
+    if (kq_frameworkkeep && !kq_frameworkkeep(kq_frameworkframes->size())) {
+        kq_frameworkframes->emplace_back();
+        return;
+    }
+    if (VIHostReadFrame(rgb, &width, &height)) kq_frameworkframes->push_back(std::move(rgb));
 }
 
 // An end-to-end run of the game's program: the driver and the engine started as the game starts
