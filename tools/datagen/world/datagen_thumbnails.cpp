@@ -95,11 +95,13 @@ datagen_tviewer::~datagen_tviewer()
     kq_field_free(field);
 }
 
-// A staged file offered to the engine's file layer as a memory file of its member name.
+// A staged file offered to the engine's file layer as a memory file of its member name, unless
+// the layer already holds it (a mounted pack).
 bool datagen_tviewer::offer(const std::string& member)
 {
     for (const auto& [name, bytes] : offered_)
         if (name == member) return true;
+    if (kq_file_getsize(member.c_str()) > 0) return true;
     std::string bytes;
     if (!kq_hostfile_read(std::filesystem::path(stage_) / member, bytes) || bytes.empty()) return false;
     offered_.emplace_back(member, std::move(bytes));

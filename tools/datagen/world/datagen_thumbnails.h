@@ -36,8 +36,9 @@ struct datagen_tplacedactor {
 extern const datagen_tview DATAGEN_WORKOUTPRESETS[9];
 extern const std::vector<datagen_tplacedactor> DATAGEN_WORKOUTACTORS;
 
-// The headless renderer over the staged files: the screen, the 3D engine and the timer set up as
-// the game sets them, levels and models read from the staging tree. One at a time.
+// The headless renderer: the screen, the 3D engine and the timer set up as the game sets them,
+// levels and models read through the file layer (a mounted pack) or else from the staging tree.
+// One at a time.
 class datagen_tviewer {
 public:
     explicit datagen_tviewer(const std::string& stage);
