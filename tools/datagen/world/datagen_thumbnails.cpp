@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
@@ -71,7 +73,8 @@ bool samecolour(tkqcolor a, tkqcolor b)
 datagen_tviewer::datagen_tviewer(const std::string& stage) : stage_(stage)
 {
     kq_sys_setdebugmode(0);
-    kq_sys_setfield(renderfield());
+    previousfield_ = kq_sys_getfield();
+    kq_sys_setfield(field_ = renderfield());
     kq_profile_install();
     kq_zad_install();
     kq_screen_setmode(1024, 768, 16, -1, "");
@@ -90,9 +93,8 @@ datagen_tviewer::~datagen_tviewer()
     kq_zad_freeall();
     kq_zad_uninstall();
     kq_profile_uninstall();
-    kq_tfield* field = kq_sys_getfield();
-    kq_sys_setfield(nullptr);
-    kq_field_free(field);
+    kq_sys_setfield(previousfield_);
+    kq_field_free(field_);
 }
 
 // A staged file offered to the engine's file layer as a memory file of its member name, unless
@@ -256,7 +258,8 @@ const datagen_tregion* regionof(const datagen_tspriteset& set, const std::string
     return nullptr;
 }
 
-// What the stage draws into: the atlas and its set, and the views' pictures by sprite name.
+// What the stage draws with: the viewer, the mini games' tables and the atlas's set; the views'
+// pictures by sprite name.
 struct tthumbnails {
     datagen_tviewer& viewer;
     const datagen_ttables& tables;
@@ -298,6 +301,10 @@ struct tthumbnails {
     {
         int w = 0, h = 0, factor = 0;
         if (!size(sprite, w, h, factor)) return;
+        if (background.sizex != w * factor || background.sizey != h * factor) {
+            errors.push_back(sprite + ": not the size of the background it is cut from");
+            return;
+        }
         kq_actor_setdisplayon(viewer.actor(actor));
         pictures.emplace_back(sprite, datagen_thumbnail_reduce(viewer.draw(view, w * factor, h * factor), &background, factor));
     }

@@ -14,6 +14,7 @@
 struct datagen_tcontext;
 struct kq_tbase;
 struct kq_tactor;
+struct kq_tfield;
 
 // A camera: its place, engine angles (8192 a turn) and vertical field of view in degrees.
 struct datagen_tview {
@@ -62,6 +63,8 @@ private:
     void forget();
 
     std::string stage_;
+    kq_tfield* previousfield_ = nullptr;  // the system field before the viewer's own
+    kq_tfield* field_ = nullptr;
     std::vector<std::pair<std::string, std::string>> offered_;  // memory file name, its bytes
     kq_tbase* level_ = nullptr;
 };
