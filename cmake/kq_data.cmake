@@ -67,7 +67,9 @@ kq_data_stage(animations SOURCES content/exercises.txt)
 kq_data_stage(maleanimations SOURCES content/exercises.txt)
 kq_data_stage(rooms SOURCES art/rooms/*.txt)
 kq_data_stage(levels SOURCES content/minigames.txt AFTER rooms gui fonts)
-kq_data_stage(thumbnails AFTER levels bodies animations maleanimations)
+# The thumbnails are drawn from the levels and the bodies into the menu atlas, and the levels that
+# store it are made again.
+kq_data_stage(thumbnails AFTER levels bodies)
 kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES})
 kq_data_stage(blobs AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_BLOBS})
 kq_data_stage(validate AFTER pack blobs)

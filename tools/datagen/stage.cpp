@@ -19,17 +19,12 @@
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/datagen/world/datagen_levels.h"
 #include "tools/datagen/world/datagen_rooms.h"
+#include "tools/datagen/world/datagen_thumbnails.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The stages later work fills; until then they make and register nothing.
-bool nothingyet(datagen_tcontext&)
-{
-    return true;
-}
 
 const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"tables", datagen_tables_run},
@@ -43,7 +38,7 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"maleanimations", datagen_animations_runmale},
     {"rooms", datagen_rooms_run},
     {"levels", datagen_levels_run},
-    {"thumbnails", nothingyet},
+    {"thumbnails", datagen_thumbnails_run},
     {"pack", datagen_pack_run},
     {"blobs", datagen_blobs_run},
     {"validate", datagen_validate_run},

@@ -13,6 +13,7 @@
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/validate/datagen_validate.h"
+#include "tools/datagen/world/datagen_thumbnails.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -187,12 +188,15 @@ TEST_F(DatagenGuiTest, EachRegionOfTheStagedAtlasesHoldsItsPaintedSprite)
     datagen_tguifonts fonts;
     std::string error;
     ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    const std::vector<datagen_tshown> rendered = datagen_thumbnails_shown();
     for (const datagen_tatlasdef& def : art.atlases) {
         tkqcanvas atlas(0, 0);
         datagen_tspriteset set;
         ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", def.name, atlas, set)) << def.name;
         EXPECT_EQ(set.texture, def.name);
         for (const datagen_tregion& r : set.regions) {
+            // The thumbnails stage renders some over their stand-ins (its own test looks at them).
+            if (std::any_of(rendered.begin(), rendered.end(), [&r](const datagen_tshown& s) { return s.sprite == r.name; })) continue;
             auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == r.name; });
             ASSERT_NE(recipe, art.recipes.end()) << r.name;
             ASSERT_EQ(recipe->atlas, def.name);

@@ -209,8 +209,10 @@ TEST(DatagenBuild, TheMusicTableReRunsOnlyTheStagesThatDependOnIt)
     if (std::string(KQ_MAKE_PROGRAM).find("ninja") == std::string::npos) GTEST_SKIP() << "the graph is queried from Ninja";
     EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/music.txt"),
               (std::set<std::string>{"audio", "blobs", "pack", "tables", "texts", "validate"}));
+    // The thumbnails pose the bodies with the idle animation their model files carry, so new
+    // exercises leave them alone.
     EXPECT_EQ(stagesafter(KQ_DATA_DIR "/content/exercises.txt"),
-              (std::set<std::string>{"animations", "blobs", "maleanimations", "pack", "tables", "texts", "thumbnails", "validate"}));
+              (std::set<std::string>{"animations", "blobs", "maleanimations", "pack", "tables", "texts", "validate"}));
 }
 
 // Every stage of the program is a step of the build, so none is skipped by the build tool.

@@ -137,7 +137,15 @@ kq_tscn3d* datagen_bodies_scene(const datagen_tbodyart& art, const datagen_tlook
 {
     const datagen_trig rig = datagen_rig_make(look.sex);
     std::vector<kq_tbitmap*> pictures;
-    for (const auto& [name, canvas] : lookpictures(art, look)) pictures.push_back(picture(canvas, name));
+    const std::vector<std::pair<std::string, tkqcanvas>> painted = lookpictures(art, look);
+    for (size_t i = 0; i < painted.size(); ++i) {
+        // A kit change writes 16-bit ARGB texels into the clothes texture, which the renderer
+        // converts only for a texture with alpha (without, it takes them for RGB565 and the
+        // colours come out wrong): that picture keeps its alpha channel.
+        const bool kitclothes = look.kit >= 0 && i == DATAGEN_CLOTHES;
+        const auto& [name, canvas] = painted[i];
+        pictures.push_back(kitclothes ? datagen_paint_picture(canvas, name.c_str()) : picture(canvas, name));
+    }
     kq_tscn3d* scene = datagen_mesh_scene(segmentnames(), {rig.pivot.begin(), rig.pivot.end()}, datagen_mesh_bodysolids(rig, *look.hair, look.garment), pictures);
     // A kit change repaints the clothes texture in place, which the renderer allows only for a
     // dynamic material.

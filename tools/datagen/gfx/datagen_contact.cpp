@@ -8,6 +8,7 @@
 #include "engine/image/kq_font.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/text/datagen_locale.h"
+#include "tools/datagen/world/datagen_thumbnails.h"
 #include "tools/kq_hostfile.h"
 
 namespace {
@@ -183,6 +184,7 @@ bool datagen_contact_run(const fs::path& data, const fs::path& stage, const fs::
             return false;
         }
         pictures.emplace_back(folder / (std::string(set) + ".png"), datagen_contact_fromcanvas(datagen_gui_contact(atlas, regions, fonts)));
+        if (std::string(set) == "GUI_Menu") pictures.emplace_back(folder / "thumbnails.png", datagen_contact_fromcanvas(datagen_thumbnails_contact(atlas, regions)));
     }
     tkqcanvas sheet(0, 0);
     if (!datagen_pictures_contact(data, stage, fonts, sheet)) {

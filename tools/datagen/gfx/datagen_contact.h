@@ -1,7 +1,8 @@
 // Contact sheets for looking at the data as a player would: a PNG per font (every glyph 32..255 on a
 // grey ground, its code and measured width under it, a red mark at its advance), a PNG per
 // language table (sample lines in the body font), a PNG per GUI atlas (every region outlined and
-// named) and one of all stand-alone pictures. `datagen --contact <folder>` writes them from the
+// named), one of the rendered thumbnails at the sizes the menus show them, and one of all
+// stand-alone pictures. `datagen --contact <folder>` writes them from the
 // staged fonts and tables.
 #pragma once
 

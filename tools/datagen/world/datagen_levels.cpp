@@ -66,7 +66,7 @@ auto fromhost(const fs::path& path, const std::string& name, Load load) -> declt
     return loaded;
 }
 
-void makelevel(const tlevel& l, const datagen_tregistry& registry, datagen_tcontext& context)
+void makelevel(const tlevel& l, const std::vector<std::string>& pictures, bool registers, datagen_tcontext& context)
 {
     kq_tscn3d* scene = fromhost(datagen_room_scenepath(context.out, l.stem), l.stem + ".scn", kq_scn3d_load);
     if (scene == nullptr) {
@@ -75,7 +75,7 @@ void makelevel(const tlevel& l, const datagen_tregistry& registry, datagen_tcont
     }
     kq_tbase* level = kq_base_new();
     kq_base_insertworld3d(level, kq_world3d_build(l.stem.c_str(), scene));
-    for (const std::string& member : picturemembers(registry, l.folder)) {
+    for (const std::string& member : pictures) {
         kq_tbitmap* picture = fromhost(context.stage() / member, member, kq_bitmap_load);
         if (picture == nullptr) {
             context.errors.push_back(l.member + ": cannot read " + member);
@@ -88,7 +88,7 @@ void makelevel(const tlevel& l, const datagen_tregistry& registry, datagen_tcont
     const std::string bytes = datagen_savedbytes([level](const char* name) { kq_base_save(level, name); });
     kq_base_free(level);
     if (bytes.empty() || !datagen_savemember(context.stage() / l.member, bytes)) context.errors.push_back("cannot write " + l.member);
-    else context.registerfile(l.member);
+    else if (registers) context.registerfile(l.member);
 }
 
 bool isfloor(const std::string& name)
@@ -153,10 +153,11 @@ void datagen_levels_check(kq_tbase* level, const datagen_tlevelneeds& needs, std
                          ", not a floor");
 }
 
-bool datagen_levels_run(datagen_tcontext& context)
+namespace {
+
+// The mini games' tables and what the fonts and gui stages registered.
+bool readsources(datagen_tcontext& context, datagen_ttables& tables, datagen_tregistry& registry)
 {
-    datagen_ttables tables;
-    datagen_tregistry registry;
     std::string error;
     if (!datagen_tables_readcontent((context.data / "content").string(), tables, error)) {
         context.errors.push_back(error);
@@ -169,8 +170,29 @@ bool datagen_levels_run(datagen_tcontext& context)
             return false;
         }
     }
-    for (const tlevel& l : levelsof(tables)) makelevel(l, registry, context);
+    return true;
+}
+
+} // namespace
+
+bool datagen_levels_run(datagen_tcontext& context)
+{
+    datagen_ttables tables;
+    datagen_tregistry registry;
+    if (!readsources(context, tables, registry)) return false;
+    for (const tlevel& l : levelsof(tables)) makelevel(l, picturemembers(registry, l.folder), true, context);
     return context.errors.empty();
+}
+
+void datagen_levels_remake(datagen_tcontext& context, const std::string& picture)
+{
+    datagen_ttables tables;
+    datagen_tregistry registry;
+    if (!readsources(context, tables, registry)) return;
+    for (const tlevel& l : levelsof(tables)) {
+        const std::vector<std::string> pictures = picturemembers(registry, l.folder);
+        if (std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) makelevel(l, pictures, false, context);
+    }
 }
 
 void datagen_levels_validate(const datagen_tvalidation& validation, std::vector<std::string>& errors)

@@ -1,0 +1,196 @@
+// The rendered thumbnails: frames reduced with and without their subject, and the menu atlas of the
+// build, whose rendered regions replace the painted stand-ins, whose kit pictures wear the kits
+// the menus' kit table gives them, and which the menu level stores as staged.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/image/kq_bitmap.h"
+#include "engine/level/kq_base.h"
+#include "tests/tools/datagen/datagen_fixture.h"
+#include "tools/datagen/body/datagen_bodies.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/validate/datagen_validate.h"
+#include "tools/datagen/world/datagen_thumbnails.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+using DatagenThumbnailsTest = DatagenTest;
+
+bool samecolour(tkqcolor a, tkqcolor b)
+{
+    return a.a == b.a && a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+TEST(DatagenThumbnails, ReducingAveragesEachBlockAndKeepsOnlyTheSubject)
+{
+    // Two 2 x 2 blocks side by side.
+    tkqcanvas frame(4, 2, kqresource_rgb(10, 20, 30)), background(4, 2, kqresource_rgb(10, 20, 30));
+    frame.set(0, 0, kqresource_rgb(50, 60, 70)), frame.set(1, 0, kqresource_rgb(90, 100, 110));
+    frame.set(0, 1, kqresource_rgb(70, 80, 90)), frame.set(1, 1, kqresource_rgb(70, 80, 90));
+    frame.set(3, 1, kqresource_rgb(200, 0, 100));
+    const struct {
+        const tkqcanvas* background;
+        tkqcolor left, right;
+    } cases[] = {
+        // Opaque: the mean of the block.
+        {nullptr, {255, 70, 80, 90}, {255, 58, 15, 48}},
+        // Cut out: the share of pixels that differ from the background, their mean colour.
+        {&background, {255, 70, 80, 90}, {64, 200, 0, 100}},
+    };
+    for (const auto& c : cases) {
+        const tkqcanvas reduced = datagen_thumbnail_reduce(frame, c.background, 2);
+        ASSERT_EQ(reduced.sizex, 2);
+        ASSERT_EQ(reduced.sizey, 1);
+        EXPECT_TRUE(samecolour(reduced.pixel[0], c.left)) << int{reduced.pixel[0].a} << " " << int{reduced.pixel[0].r};
+        EXPECT_TRUE(samecolour(reduced.pixel[1], c.right)) << int{reduced.pixel[1].a} << " " << int{reduced.pixel[1].r};
+    }
+    // Nothing but background is clear.
+    EXPECT_EQ(datagen_thumbnail_reduce(background, &background, 2).pixel[1].a, 0);
+}
+
+class DatagenMenuAtlasTest : public DatagenThumbnailsTest {
+protected:
+    tkqcanvas atlas{0, 0};
+    datagen_tspriteset set;
+
+    void SetUp() override
+    {
+        DatagenThumbnailsTest::SetUp();
+        ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
+    }
+
+    const datagen_tregion& region(const std::string& sprite) const
+    {
+        auto found = std::find_if(set.regions.begin(), set.regions.end(), [&](const datagen_tregion& r) { return r.name == sprite; });
+        EXPECT_NE(found, set.regions.end()) << sprite;
+        return found != set.regions.end() ? *found : set.regions.front();
+    }
+
+    tkqcolor at(const datagen_tregion& r, int x, int y) const { return atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x]; }
+
+    // The opaque pixels of a part of a region (fractions of its size).
+    std::vector<tkqcolor> opaque(const datagen_tregion& r, float left, float top, float right, float bottom) const
+    {
+        std::vector<tkqcolor> pixels;
+        for (int y = static_cast<int>(top * r.h); y < static_cast<int>(bottom * r.h); ++y)
+            for (int x = static_cast<int>(left * r.w); x < static_cast<int>(right * r.w); ++x)
+                if (const tkqcolor c = at(r, x, y); c.a == 255) pixels.push_back(c);
+        return pixels;
+    }
+};
+
+TEST_F(DatagenMenuAtlasTest, RenderedPicturesReplaceThePaintedStandIns)
+{
+    std::string text, error;
+    datagen_tguiart art;
+    datagen_tguifonts fonts;
+    ASSERT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/art/gui.txt", text));
+    ASSERT_TRUE(datagen_gui_read(text, art, error)) << error;
+    ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    const std::vector<datagen_tshown> shown = datagen_thumbnails_shown();
+    ASSERT_EQ(shown.size(), 4u + 9 + 6 + 12);
+    std::vector<std::vector<tkqcolor>> cameras;
+    for (const datagen_tshown& s : shown) {
+        const datagen_tregion& r = region(s.sprite);
+        auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == s.sprite; });
+        ASSERT_NE(recipe, art.recipes.end()) << s.sprite;
+        tkqcanvas painted(0, 0);
+        ASSERT_TRUE(datagen_gui_paint(*recipe, fonts, painted, error)) << error;
+        // Of the pixels either one draws, most differ.
+        int drawn = 0, differing = 0;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                const tkqcolor a = painted.pixel[static_cast<size_t>(y) * r.w + x], b = at(r, x, y);
+                drawn += a.a > 0 || b.a > 0;
+                differing += !samecolour(a, b);
+            }
+        EXPECT_GT(differing, drawn / 2) << s.sprite;
+        // Drawn in the screen's aspect: at most 10 % off the shape the menus show it in.
+        EXPECT_NEAR(static_cast<float>(r.w) / r.h, static_cast<float>(s.width) / s.height, 0.1f * s.width / s.height) << s.sprite;
+        if (s.sprite.rfind("Camera", 0) == 0) {
+            cameras.emplace_back();
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x) cameras.back().push_back(at(r, x, y));
+        }
+    }
+    // Nine views, no two alike.
+    for (size_t a = 0; a < cameras.size(); ++a)
+        for (size_t b = 0; b < a; ++b) {
+            size_t same = 0;
+            for (size_t i = 0; i < cameras[a].size(); ++i) same += samecolour(cameras[a][i], cameras[b][i]);
+            EXPECT_LT(same, cameras[a].size() / 2) << "Camera" << a + 1 << " and Camera" << b + 1;
+        }
+}
+
+TEST_F(DatagenMenuAtlasTest, EachKitPictureStandsAloneInItsKit)
+{
+    datagen_tbodyart art;
+    std::string error;
+    ASSERT_TRUE(datagen_bodies_read(KQ_DATA_DIR, art, error)) << error;
+    // The menus' kit table: the sprite each kit button shows, kits 1 to 6.
+    const struct {
+        const char* sex;
+        datagen_tsex index;
+        int sprite[6];
+    } tables[] = {{"Female", DATAGEN_FEMALE, {1, 6, 5, 4, 3, 2}}, {"Male", DATAGEN_MALE, {6, 3, 2, 1, 5, 4}}};
+    for (const auto& t : tables)
+        for (int kit = 1; kit <= 6; ++kit) {
+            const std::string sprite = std::string("AvatarModel") + t.sex + std::to_string(t.sprite[kit - 1]);
+            const datagen_tregion& r = region(sprite);
+            // The figure alone: clear corners, an opaque body.
+            for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}}) EXPECT_EQ(at(r, x, y).a, 0) << sprite;
+            EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 255) << sprite;
+            // Most of its shirt below the chest stripe is nearer its kit's top in hue than any
+            // other kit's (shading changes the brightness, not the hue).
+            auto hue = [](tkqcolor c) {
+                const float sum = c.r + c.g + c.b + 1.0f;
+                return std::array<float, 3>{c.r / sum, c.g / sum, c.b / sum};
+            };
+            std::array<int, 7> votes{};
+            for (tkqcolor c : opaque(r, 0.4f, 0.33f, 0.6f, 0.42f)) {
+                int best = 1;
+                auto distance = [&](int k) {
+                    const std::array<float, 3> a = hue(c), b = hue(art.kits[t.index][static_cast<size_t>(k)].top);
+                    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+                };
+                for (int k = 2; k <= 6; ++k)
+                    if (distance(k) < distance(best)) best = k;
+                ++votes[static_cast<size_t>(best)];
+            }
+            const int nearest = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+            EXPECT_EQ(nearest, kit) << sprite;
+        }
+}
+
+TEST_F(DatagenMenuAtlasTest, TheMenuLevelStoresTheAtlasWithItsThumbnails)
+{
+    std::string error;
+    kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
+    ASSERT_NE(mounted, nullptr) << error;
+    kq_tbase* menu = kq_base_load("levels/Menu_wii.wld");
+    ASSERT_NE(menu, nullptr);
+    kq_tbitmap* stored = kq_base_getnamedbitmap(menu, "GUI_Menu");
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(kq_bitmap_getsizex(stored), atlas.sizex);
+    ASSERT_EQ(kq_bitmap_getsizey(stored), atlas.sizey);
+    int differing = 0;
+    for (int y = 0; y < atlas.sizey; ++y)
+        for (int x = 0; x < atlas.sizex; ++x) {
+            int32_t a, r, g, b;
+            kq_bitmap_getpixel(stored, x, y, &a, &r, &g, &b);
+            differing += !samecolour(atlas.pixel[static_cast<size_t>(y) * atlas.sizex + x],
+                                     {static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+        }
+    EXPECT_EQ(differing, 0);
+    kq_base_free(menu);
+    kq_filevirtual_delete(mounted);
+    kq_filememory_uninstall(DATAGEN_PACK_NAME);
+}
+
+} // namespace
