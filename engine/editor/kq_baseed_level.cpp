@@ -288,7 +288,7 @@ void kq_baseed_importbasefield(kq_tbase* base)
     char typed[KQ_WINBOX_SELECTTEXTSIZE] = {};
     const int chosen = kq_winbox_select("Select field", &id, typed, -1, -1, 1);
     kq_winbox_freeselect();
-    kq_tfield* source = chosen >= 0 ? kq_baseed_getindexedfield(id) : nullptr;
+    kq_tfield* source = kq_baseed_getindexedfield(chosen);
     if (source == nullptr) return;
     if (kq_base_getfield(base) != nullptr) kq_field_free(kq_base_getfield(base));
     kq_tfield* field = kq_field_new();
