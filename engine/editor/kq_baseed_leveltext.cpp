@@ -544,8 +544,9 @@ void leveltext_beginshadow(leveltext_state& s, const leveltext_fields& f)
 {
     s.shadow = kq_base_getshadowindex(s.base, f.text(1), f.text(2));
     if (s.shadow >= 0) return;
+    const int count = kq_base_getnbshadow(s.base);
     kq_base_insertshadow(s.base, f.text(1), f.text(2));
-    s.shadow = kq_base_getshadowindex(s.base, f.text(1), f.text(2));
+    s.shadow = kq_base_getnbshadow(s.base) > count ? count : -1;
 }
 
 void leveltext_beginbitmap(leveltext_state& s, const char* name)
