@@ -209,6 +209,54 @@ void kq_baseed_recompileallbasic(kq_tbase* base);
 // depth), or a precompiled-header module changed; its recompile flag is set then. 0 for no module.
 int kq_baseed_compilebasicdependency(const char* name);
 
+// ---- Level files and level commands ----------------------------------------------------------------
+// The commands on the level as a whole. Each takes the level to act on (nothing for null, except
+// testbase); new and the loads take the old level, which they free, and answer the new one: the
+// caller stores it (these never change the state's level pointer) and clears its own after close.
+// An empty file name asks for one in the file selector.
+
+kq_tbase* kq_baseed_newbase(kq_tbase* old);
+void kq_baseed_setbasename(kq_tbase* base);
+// Null when the user cancels or the file holds no level; a chosen name becomes the level's file name.
+kq_tbase* kq_baseed_loadbase(kq_tbase* old, const char* filename);
+// As load, without the packed script: the level runs no scripts until one is inserted.
+kq_tbase* kq_baseed_safeloadbase(kq_tbase* old, const char* filename);
+// Saves over the level's file, after a ".bak" copy of it; a level without a file is saved as.
+void kq_baseed_savebase(kq_tbase* base);
+void kq_baseed_saveasbase(kq_tbase* base, const char* filename);
+// Copies in what the named level holds and this one lacks, by name.
+void kq_baseed_mergebase(kq_tbase* base, const char* filename);
+void kq_baseed_closebase(kq_tbase* base);
+// The level's property field: edited, replaced by a project field, or written over the project field
+// of the same "kq_baseed_field" value.
+void kq_baseed_editbasefield(kq_tbase* base);
+void kq_baseed_importbasefield(kq_tbase* base);
+void kq_baseed_exportbasefield(kq_tbase* base);
+// A world file replaces the level's world; a packed script file replaces its packed script (none when
+// cancelled or when the file cannot be read whole).
+void kq_baseed_insertworld3d(kq_tbase* base);
+void kq_baseed_insertgez(kq_tbase* base);
+// Marker objects of a scene ("light_<name>", "actor-<name>-<model>", "path-<name>-<key>",
+// "pathfind-<graph>-<node>", "eventbox_<name>") become the level's objects. Takes and frees the scene;
+// null asks for a scene file.
+void kq_baseed_importassetfromscn3d(kq_tbase* base, kq_tscn3d* scene);
+void kq_baseed_optimizeanim(kq_tbase* base);
+void kq_baseed_optimizetexture(kq_tbase* base);
+void kq_baseed_generategeom(kq_tbase* base);
+void kq_baseed_printstatus(kq_tbase* base);
+// Plays the level with its scripts until it quits or key 0 of the keyboard is down.
+void kq_baseed_test(kq_tbase* base);
+// Flies through the level without running it until Escape; "c" switches collision. Without a level
+// the current world, else the current scene, is tested.
+void kq_baseed_testbase(kq_tbase* base);
+
+// ---- Level text file -----------------------------------------------------------------------------
+// The current level's objects as editable text, "<level name>.cfg" in the current directory.
+
+void kq_baseed_exportlevel();
+// Updates the objects the file names and creates those missing; a missing file changes nothing.
+void kq_baseed_importlevel();
+
 // ---- Script ---------------------------------------------------------------------------------------
 
 // Registers the editor's script functions in the program (as named callbacks without one).

@@ -194,6 +194,15 @@ void baseed_mousepoint(int mousex, int mousey, float depth, float* x, float* y, 
 
 } // namespace
 
+bool kq_baseed_movecontrols(kq_tbaseedcamera& camera, int32_t& vx, int32_t& vy)
+{
+    const baseed_mouse mouse = baseed_readmouse();
+    baseed_orbit unused{};
+    baseed_controls(baseed_loop::move, camera, unused, mouse, vx, vy);
+    baseed_turn(baseed_loop::move, camera, unused, vx, vy);
+    return mouse.active();
+}
+
 kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base)
 {
     kq_tbaseedcamera camera{ptr_tbaseed.cameraposx, ptr_tbaseed.cameraposy, ptr_tbaseed.cameraposz,

@@ -4,6 +4,8 @@
 
 struct kq_tfield;
 struct kq_tgrapheditor;
+struct kq_tscn3d;
+struct kq_tworld3d;
 
 // The project's close (asks whether to save, then frees the project): nothing to close yet.
 void kq_baseed_closeproject();
@@ -12,5 +14,16 @@ void kq_baseed_closeproject();
 // (null out of range).
 int kq_baseed_getnbfield();
 kq_tfield* kq_baseed_getindexedfield(int n);
+// Appends a field holding the key "baseed_field" = "No name"; frees and removes the n-th field
+// (nothing out of range).
+void kq_baseed_insertfield();
+void kq_baseed_deleteindexedfield(int n);
 int kq_baseed_getnbgrapheditor();
 kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n);
+
+// Makes the project's working directory current again: nothing to go back to yet.
+void kq_baseed_projectgotoworkingdirectory();
+
+// The live test views of a world and of a scene: nothing shown yet.
+void kq_baseed_testworld3d(kq_tworld3d* world);
+void kq_baseed_testscn3d(kq_tscn3d* scene);

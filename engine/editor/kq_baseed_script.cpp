@@ -4,6 +4,7 @@
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_view.h"
 #include "engine/render/kq_rendermode.h"
+#include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -30,15 +31,36 @@ void baseed_aquirecamera(kq_tbase* base) { kq_baseed_setcamera(nullptr, kq_basee
 
 void baseed_updatecamera(kq_tbase* base) { kq_baseed_setcamera(base, kq_baseed_getcamera(nullptr)); }
 
+// From a script the scene is reported when null too, where the C operation would ask for a file.
+void baseed_importassetfromscn3d(kq_tbase* base, kq_tscn3d* scene)
+{
+    if (scene == nullptr) {
+        kq_geltools_error(kq_bindingsource, __LINE__);
+        return;
+    }
+    kq_baseed_importassetfromscn3d(base, scene);
+}
+
 // Every name before the render-mode names.
 const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_baseed_ginstall),
     KQ_ZAD_BIND(kq_baseed_install),
     KQ_ZAD_BIND(kq_baseed_uninstall),
+    KQ_ZAD_BIND(kq_baseed_newbase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_setbasename),
+    KQ_ZAD_BIND(kq_baseed_loadbase),
+    KQ_ZAD_BIND(kq_baseed_safeloadbase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_savebase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_saveasbase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_mergebase),
+    KQ_ZAD_BIND(kq_baseed_closebase),
     KQ_ZAD_BIND(kq_baseed_update),
     KQ_ZAD_BINDAS("kq_baseed_getcursorpos", baseed_getcursorpos),
     KQ_ZAD_BINDAS("kq_baseed_setcursorpos", baseed_setcursorpos),
     KQ_ZAD_BIND(kq_baseed_updatecursorpos),
+    KQ_ZAD_BINDOBJECT(kq_baseed_editbasefield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_importbasefield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_exportbasefield),
     KQ_ZAD_BIND(kq_baseed_exit),
     KQ_ZAD_BIND(kq_baseed_seteditmode),
     KQ_ZAD_BIND(kq_baseed_geteditmode),
@@ -48,15 +70,25 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_setptrworld3d),
     KQ_ZAD_BIND(kq_baseed_getptrbase),
     KQ_ZAD_BIND(kq_baseed_setptrbase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_insertworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_insertgez),
     KQ_ZAD_BIND(kq_baseed_loadhelpermodel),
     KQ_ZAD_BIND(kq_baseed_gethelpermodel),
     // The C setter clears the helper with null; a script's null is reported instead.
     KQ_ZAD_BINDOBJECT(kq_baseed_sethelpermodel),
+    KQ_ZAD_BINDOBJECTAS("kq_baseed_importassetfromscn3d", baseed_importassetfromscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_optimizeanim),
+    KQ_ZAD_BINDOBJECT(kq_baseed_optimizetexture),
+    KQ_ZAD_BINDOBJECT(kq_baseed_generategeom),
     KQ_ZAD_BINDOBJECTAS("kq_baseed_aquirecamera", baseed_aquirecamera),
     KQ_ZAD_BINDOBJECTAS("kq_baseed_updatecamera", baseed_updatecamera),
+    // From a script a null level is reported: the test never falls back to the world or scene.
+    KQ_ZAD_BINDOBJECT(kq_baseed_testbase),
+    KQ_ZAD_BINDOBJECT(kq_baseed_test),
     KQ_ZAD_BIND(kq_baseed_installdisplay),
     KQ_ZAD_BIND(kq_baseed_display),
     KQ_ZAD_BIND(kq_baseed_uninstalldisplay),
+    KQ_ZAD_BINDOBJECT(kq_baseed_printstatus),
     KQ_ZAD_BIND(kq_baseed_resetview),
     KQ_ZAD_BIND(kq_baseed_setfrontview),
     KQ_ZAD_BIND(kq_baseed_setleftview),
@@ -68,6 +100,9 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_baseed_move),
     KQ_ZAD_BINDOBJECT(kq_baseed_rotate),
     KQ_ZAD_BINDOBJECT(kq_baseed_pan),
+    // The level text file.
+    KQ_ZAD_BIND(kq_baseed_importlevel),
+    KQ_ZAD_BIND(kq_baseed_exportlevel),
     // The project's script modules.
     KQ_ZAD_BIND(kq_baseed_newbasic),
     KQ_ZAD_BIND(kq_baseed_replacebasic),

@@ -15,3 +15,7 @@ struct kq_tbaseedcamera {
 // The level's own camera, or the editor camera without a level.
 kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base);
 void kq_baseed_setcamera(kq_tbase* base, const kq_tbaseedcamera& camera);
+
+// One frame of the move loop's mouse controls (slide, fly, wheel, then the damped turn by the speeds);
+// true when the mouse moved or a button is down.
+bool kq_baseed_movecontrols(kq_tbaseedcamera& camera, int32_t& vx, int32_t& vy);

@@ -59,9 +59,6 @@ scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
 
 // The names whose operations are not built yet: each comes with its operation, at its place.
 const char* const tocome = R"(
-newbase setbasename loadbase safeloadbase savebase saveasbase mergebase closebase
-editbasefield importbasefield exportbasefield insertworld3d insertgez importassetfromscn3d
-optimizeanim optimizetexture generategeom testbase test
 insertactor deleteactor copyactor copymultipleactor actorproperty actoreditfield insertlight
 deletelight loadlight savelight lightproperty optimizelight scalelight insertshadow deleteshadow
 shadowproperty insertbitmap deletebitmap editbitmap pathinsert pathimport pathdelete pathload pathsave
@@ -69,13 +66,13 @@ pathcopy pathproperty pathinsertkey pathdeletekey pathkeyproperty pathtessellate
 eventboxload eventboxsave eventboxproperty eventboxcopy newmodel deletemodel insertskin insertskinlod
 deleteskin deleteskinlod modelproperty loadmodel savemodel exportmodel modelanimproperty insertmodelanim
 replacemodelanim deletemodelanim renamemodelanim weldmodelobject unweldmodelobject insertgroupanim
-deletegroupanim printstatus
+deletegroupanim
 pathfindinsert pathfinddelete pathfindload pathfindsave pathfindrename
 pathfindproperty pathfindinsertnode pathfinddeletenode pathfindnodeproperty pathfindlinknode
 pathfindunlinksinglenode pathfindunlinknode pathfindunlinkall pathfindtest pathfindtessellate pathfindautolink
 pathfindcleanup pathfindbuildway loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
 closeproject freeproject projectcreate projectupdate projectgetfield projectsetfield projecteditfield
-projectimportasset projectfieldassethelp importprojectfield exportprojectfield importlevel exportlevel
+projectimportasset projectfieldassethelp importprojectfield exportprojectfield
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
 projectgotoworkingdirectory insertfield deletefield
 copyfield importfield copyfieldtoactor updatefield editfield getnbfield getindexedfield setindexedfield
@@ -100,7 +97,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 81u);
+    ASSERT_EQ(names.size(), 103u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
