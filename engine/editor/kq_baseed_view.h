@@ -15,3 +15,5 @@ struct kq_tbaseedcamera {
 // The level's own camera, or the editor camera without a level.
 kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base);
 void kq_baseed_setcamera(kq_tbase* base, const kq_tbaseedcamera& camera);
+// Moves the camera by an offset given in its own axes.
+void kq_baseed_movecameraby(kq_tbaseedcamera& camera, float a, float b, float c);

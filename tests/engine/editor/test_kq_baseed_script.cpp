@@ -62,8 +62,7 @@ const char* const tocome = R"(
 newbase setbasename loadbase safeloadbase savebase saveasbase mergebase closebase
 editbasefield importbasefield exportbasefield insertworld3d insertgez importassetfromscn3d
 optimizeanim optimizetexture generategeom testbase test
-insertactor deleteactor copyactor copymultipleactor actorproperty actoreditfield insertlight
-deletelight loadlight savelight lightproperty optimizelight scalelight insertshadow deleteshadow
+insertshadow deleteshadow
 shadowproperty insertbitmap deletebitmap editbitmap pathinsert pathimport pathdelete pathload pathsave
 pathcopy pathproperty pathinsertkey pathdeletekey pathkeyproperty pathtessellate eventboxinsert eventboxdelete
 eventboxload eventboxsave eventboxproperty eventboxcopy newmodel deletemodel insertskin insertskinlod
@@ -100,7 +99,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 81u);
+    ASSERT_EQ(names.size(), 94u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
