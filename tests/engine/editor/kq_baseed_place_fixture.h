@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "engine/files/kq_field.h"
@@ -16,11 +17,17 @@
 #include "tests/engine/editor/kq_baseed_view_fixture.h"
 #include "tests/support/kq_inputscript.h"
 
+struct KqPlacePoint {
+    float x, y, z;
+};
+
 // What the integer dialogs answer, in turn (then they keep the value), and their titles.
 inline std::deque<int> place_modified;
 inline std::vector<std::string> place_modifytitles;
-// The fields the field editor was given; it hands back the one given unless told otherwise.
+// The fields and titles the field editor was given; it hands back the one given, after the edit.
 inline std::vector<kq_tfield*> place_fieldsgiven;
+inline std::vector<std::string> place_fieldtitles;
+inline std::function<void(kq_tfield*)> place_fieldedit;
 
 inline int place_modifyhook(kq_tgelcontainer*, kq_tplugin*)
 {
@@ -36,6 +43,8 @@ inline void* place_fieldhook(kq_tgelcontainer*, kq_tplugin*)
 {
     auto* field = static_cast<kq_tfield*>(kq_plugin_callbackgetvoidparameter(0));
     place_fieldsgiven.push_back(field);
+    place_fieldtitles.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(1)));
+    if (place_fieldedit) place_fieldedit(field);
     return field;
 }
 
@@ -53,6 +62,8 @@ protected:
         place_modified.clear();
         place_modifytitles.clear();
         place_fieldsgiven.clear();
+        place_fieldtitles.clear();
+        place_fieldedit = nullptr;
         kq_plugin_callbackinsert("kq_winbox_modifycb", place_modifyhook);
         kq_plugin_callbackinsert("kq_winbox_fieldcb", place_fieldhook);
     }

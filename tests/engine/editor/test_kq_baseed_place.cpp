@@ -16,11 +16,8 @@ namespace {
 
 using KqBaseedPlace = KqBaseedPlaceTest;
 
-struct Point {
-    float x, y, z;
-};
 
-void expectnear(Point got, Point want, float tolerance, const std::string& what)
+void expectnear(KqPlacePoint got, KqPlacePoint want, float tolerance, const std::string& what)
 {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
     EXPECT_NEAR(got.y, want.y, tolerance) << what;
@@ -32,9 +29,9 @@ TEST_F(KqBaseedPlace, NewObjectsGoToTheCursorTheLookTheFloorUnderTheCameraOrTheC
     struct Case {
         const char* what;
         int cursormode;
-        Point camera;
+        KqPlacePoint camera;
         int pitch;
-        Point want;
+        KqPlacePoint want;
     };
     // Pitch -1024 looks 45 degrees down: from 500 above the floor the look lands 500 further on.
     const Case cases[] = {
@@ -47,12 +44,12 @@ TEST_F(KqBaseedPlace, NewObjectsGoToTheCursorTheLookTheFloorUnderTheCameraOrTheC
         kq_baseed_setcursormode(c.cursormode);
         ptr_tbaseed.cursorposx = 7, ptr_tbaseed.cursorposy = -8, ptr_tbaseed.cursorposz = 9;
         camera(c.camera.x, c.camera.y, c.camera.z, c.pitch);
-        Point got{};
+        KqPlacePoint got{};
         kq_baseed_placementpoint(level, &got.x, &got.y, &got.z);
         expectnear(got, c.want, 2.0f, c.what);
     }
     camera(5000, -500, -300);
-    Point exact{};
+    KqPlacePoint exact{};
     kq_baseed_placementpoint(level, &exact.x, &exact.y, &exact.z);
     EXPECT_EQ(exact.x, 5000.0f) << "exactly at the camera";
     EXPECT_EQ(exact.y, -500.0f);
@@ -68,7 +65,7 @@ TEST_F(KqBaseedPlace, FindFloorAndCursorCastMoveOnlyOnContact)
     EXPECT_FALSE(kq_baseed_findfloor(level, 9000.0f, -700.0f, -100.0f, &y)) << "beside it";
 
     kq_baseed_setcursormode(0);
-    Point p{1, 2, 3};
+    KqPlacePoint p{1, 2, 3};
     camera(100, -500, -300);
     EXPECT_FALSE(kq_baseed_cursorcast(level, &p.x, &p.y, &p.z)) << "the look only, no drop";
     expectnear(p, {1, 2, 3}, 0.0f, "unchanged");
