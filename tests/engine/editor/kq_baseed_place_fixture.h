@@ -117,10 +117,12 @@ protected:
     // Keys typed into the input line just opened: the old text erased, the new one, Enter.
     void typed(const std::string& text, int erase)
     {
-        std::string keys = std::to_string(frame + 5) + " desk keys";
-        for (int i = 0; i < erase; ++i) keys += " 8";
-        next(keys + " type \"" + text + "\"\n" + std::to_string(frame + 8 + static_cast<int>(text.size())) +
-             " desk keys 13\n");
+        std::string line = std::to_string(frame + 5) + " desk";
+        if (erase > 0) line += " keys";
+        for (int i = 0; i < erase; ++i) line += " 8";
+        if (!text.empty()) line += " type \"" + text + "\"";
+        next((erase > 0 || !text.empty() ? line + "\n" : "") +
+             std::to_string(frame + 8 + erase + static_cast<int>(text.size())) + " desk keys 13\n");
     }
     void keys(const std::string& codes) { next(std::to_string(frame + 20) + " desk keys " + codes + "\n"); }
     // The pointer resting at (x, y) from the frame before the slot to its end, the middle button held
