@@ -52,6 +52,7 @@ class KqBaseedPlaceTest : public KqBasicFixture<KqBaseedViewTest> {
 protected:
     int frame = 10;
     std::string desk;
+    int pointerx = width / 2, pointery = height / 2;  // where the pointer rests
 
     void SetUp() override
     {
@@ -85,17 +86,26 @@ protected:
 
     // ---- The desk ---------------------------------------------------------------------------------
 
+    // The next slot of 20 frames: the pointer rests where it is unless the lines move it.
     void next(const std::string& lines)
     {
+        if (desk.empty())
+            desk = "0-" + std::to_string(frame) + " desk pointer " + std::to_string(pointerx) + " " +
+                   std::to_string(pointery) + "\n";
+        desk += std::to_string(frame + 1) + "-" + std::to_string(frame + 20) + " desk pointer " +
+                std::to_string(pointerx) + " " + std::to_string(pointery) + "\n" + lines;
         frame += 20;
-        desk += lines;
     }
     static std::string at(int f, int x, int y)
     {
         return std::to_string(f) + " desk pointer " + std::to_string(x) + " " + std::to_string(y);
     }
     // A left press at screen pixel (x, y).
-    void pressat(int x, int y) { next(at(frame + 19, x, y) + "\n" + at(frame + 20, x, y) + " buttons left\n"); }
+    void pressat(int x, int y)
+    {
+        next(at(frame + 19, x, y) + "\n" + at(frame + 20, x, y) + " buttons left\n");
+        pointerx = x, pointery = y;
+    }
     // Where a window of sizex x sizey units centred on the screen puts content pixel (x, y).
     static int centredx(int sizex, int x)
     {
@@ -127,6 +137,7 @@ protected:
     void keys(const std::string& codes) { next(std::to_string(frame + 20) + " desk keys " + codes + "\n"); }
     // The pointer resting at (x, y) from the frame before the slot to its end, the middle button held
     // from its 10th frame while the pointer moves by dx, dy in one frame; it rests there after.
+    void drag(int dx, int dy) { drag(pointerx, pointery, dx, dy); }
     void drag(int x, int y, int dx, int dy)
     {
         const int f = frame + 10;
@@ -134,6 +145,7 @@ protected:
              std::to_string(y) + "\n" + at(f, x, y) + " buttons middle\n" + at(f + 1, x, y) + " buttons middle\n" +
              at(f + 2, x + dx, y + dy) + " buttons middle\n" + std::to_string(f + 3) + "-" + std::to_string(f + 9) +
              " desk pointer " + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\n");
+        pointerx = x + dx, pointery = y + dy;
     }
 
     // Loads the session written so far and starts a new one.

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "engine/level/kq_actor.h"
+#include "platform/vi.h"
 #include "tests/engine/editor/kq_baseed_place_fixture.h"
+#include "tests/support/kq_golden.h"
 
 namespace {
+
+kq_tbase* level_forframes = nullptr;  // the level the frame hook watches
 
 constexpr int SIZEX = 300, SIZEY = 94;  // the actor window, in units
 
@@ -188,6 +192,79 @@ TEST_F(KqBaseedActor, TheWindowWritesTypedValuesClassesAndFields)
     EXPECT_EQ(kq_field_getnbkey(a.field), 2) << "the imported keys replaced the copied ones";
     EXPECT_STREQ(kq_field_getnamedkeyvalue(a.field, "mass"), "5");
     EXPECT_EQ(basic_dialogs.titles, (std::vector<std::string>{"Select class", "Select actor", "Select field"}));
+}
+
+// ---- A session at the desk -------------------------------------------------------------------------
+
+// The last frame presented, and the last one the live view presented (the level runs then).
+KqPicture session_lastframe, session_liveframe;
+void session_keepframe()
+{
+    VIHostReadFrame(session_lastframe.rgb, &session_lastframe.width, &session_lastframe.height);
+    if (kq_base_isinstalled(level_forframes)) session_liveframe = session_lastframe;
+}
+
+class KqBaseedActorSession : public KqBaseedActor {
+protected:
+    void SetUp() override
+    {
+        KqBaseedActor::SetUp();
+        level_forframes = level;
+        kq_model_insertskin(level, &level->model[tree], boxscene({{"Trunk", {120, 80, 40}, {0, -60, 0}, {20, 60, 20}}}));
+        // Above and in front of the floor, looking down on it; the level's camera the same.
+        camera(0, -700, 700, -700);
+        kq_baseed_setcamera(level, kq_baseed_getcamera(nullptr));
+        cursorat(300, 0, -500);
+        kq_profile_disable();  // its overlay shows heap figures
+        VIHostSetPresentHook(session_keepframe);
+        use([] {}, [] { VIHostSetPresentHook(nullptr); });
+    }
+};
+
+TEST_F(KqBaseedActorSession, InsertNameMoveFloorAndCursor)
+{
+    basic_dialogs.choices = {0};  // the model
+    control(2, 2);
+    typed("Sam", 5);
+    control(2, 83);  // Move
+    keys("120");     // x
+    drag(40, 0);     // from where the press left the pointer, so that the view does not turn
+    next(at(frame + 10, pointerx, pointery) + " wheel 1\n");
+    keys("27");
+    closewindow();
+    play();
+    kq_baseed_insertactor(level);
+    EXPECT_EQ(basic_dialogs.titles, std::vector<std::string>{"Select model"});
+    ASSERT_EQ(level->nbactor, 1);
+    const kq_tactor& sam = level->actor[0];
+    EXPECT_STREQ(sam.name, "Sam");
+    EXPECT_EQ(sam.firstposx, 340.0f) << "dragged 40 pixels along x";
+    EXPECT_EQ(sam.posx, 340.0f);
+    EXPECT_EQ(sam.firstposz, -500.0f);
+    EXPECT_NE(sam.flag & KQ_ACTOR_DISPLAY, 0u) << "displayed after the window";
+    const kq_tbaseedcamera editor = kq_baseed_getcamera(nullptr), base = kq_baseed_getcamera(level);
+    EXPECT_LT(editor.posz, 700.0f) << "the wheel flew the camera ahead";
+    EXPECT_EQ(base.posz, editor.posz) << "the level's camera takes the editor camera";
+    EXPECT_EQ(base.angx, editor.angx);
+    EXPECT_TRUE(kq_matchesgolden(session_liveframe, "editor/actorlive"));
+    EXPECT_TRUE(kq_matchesgolden(session_lastframe, "editor/actorwindow"));
+
+    control(2, 55);  // Posy
+    typed("-300", 1);
+    control(142, 83);  // Find floor, right of where "Goto camera" reaches over it with this skin
+    closewindow();
+    play();
+    kq_baseed_actorproperty(level, 0);
+    EXPECT_NEAR(sam.firstposy, 0.0f, 2.0f) << "on the floor";
+    EXPECT_EQ(sam.posy, sam.firstposy);
+    EXPECT_EQ(sam.firstposx, 340.0f);
+
+    control(190, 83);  // Cursor cast, right of where "Find floor" reaches
+    closewindow();
+    play();
+    kq_baseed_actorproperty(level, 0);
+    EXPECT_EQ(sam.firstposx, 300.0f) << "at the cursor";
+    EXPECT_EQ(sam.posz, -500.0f);
 }
 
 } // namespace

@@ -157,22 +157,20 @@ TEST_F(KqBaseedLive, TheCameraStepsFliesAndTurnsWithInertia)
     EXPECT_NEAR(ptr_tbaseed.cameraposx, 0.0f, 0.01f);
     EXPECT_NEAR(ptr_tbaseed.cameraposy, -500.0f, 0.01f);
 
-    // A turn of 100 dies away 87, 76, ...; a turn of 1 stops at once. The pointer goes on from
-    // where it rests.
-    int x = 320;
+    // A turn of 100 dies away 87, 76, ...; a turn of 1 stops at once.
     for (auto [dx, first, second] : {std::tuple{100, 87, 76}, {1, 0, 0}}) {
         camera(0, -500, 0);
-        next("0-" + std::to_string(frame) + " desk pointer " + std::to_string(x) + " 240\n" +
-             std::to_string(frame + 1) + "-999 desk pointer " +
-             std::to_string(x + dx) + " 240\n");
-        x += dx;
+        next("");
+        pointerx += dx;
+        next("");
         keys("27");
         live_yaws.clear();
         VIHostSetPresentHook(live_keepyaw);
         live(0);
         VIHostSetPresentHook(nullptr);
         std::vector<int32_t> turns;
-        for (size_t i = 1; i < live_yaws.size(); ++i)
+        // The pointer moves at frame 31; the view may settle the session's first movement before.
+        for (size_t i = 26; i < live_yaws.size(); ++i)
             if (!turns.empty() || live_yaws[i] != live_yaws[i - 1]) turns.push_back(live_yaws[i - 1] - live_yaws[i]);
         turns.resize(2, 0);
         EXPECT_EQ(turns, (std::vector<int32_t>{first, second})) << dx;
