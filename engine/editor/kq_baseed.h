@@ -243,8 +243,6 @@ void kq_baseed_copymultipleactor(kq_tbase* base, int n);
 void kq_baseed_actorproperty(kq_tbase* base, int n);
 // The field editor on the actor's field; a field left without keys, graph or text goes.
 void kq_baseed_actoreditfield(kq_tbase* base, int n);
-// The name a new actor of that model gets: the model's name and the lowest free number.
-void kq_baseed_newactorname(kq_tbase* base, const char* model, char (&name)[KQ_BASEED_NAMESIZE]);
 
 // A white "No_name" light of radius 1000 at the editor camera; its window opens.
 void kq_baseed_insertlight(kq_tbase* base);

@@ -8,7 +8,6 @@
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_later.h"
 #include "engine/editor/kq_baseed_place.h"
-#include "engine/editor/kq_baseed_view.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/level/kq_actor.h"
@@ -23,7 +22,6 @@
 namespace {
 
 constexpr int BASEED_NBACTORNAME = 65536;  // numbers tried after a model's name
-constexpr float BASEED_SCATTERDROP = 32768.0f;
 constexpr int BASEED_ANGLEMASK = 8191;
 constexpr int BASEED_ANGLEMAX = 8191;
 
@@ -64,11 +62,21 @@ void baseed_setfirstpos(kq_tbase* base, int n, float x, float y, float z)
     kq_actor_setfirstpos(baseed_actor(base, n), x, y, z);
 }
 
+// The name a new actor of that model gets: the model's name and the lowest free number (case
+// ignored); when every number is taken, the last one tried.
+void baseed_newactorname(kq_tbase* base, const char* model, char (&name)[KQ_BASEED_NAMESIZE])
+{
+    for (int n = 0; n < BASEED_NBACTORNAME; ++n) {
+        std::snprintf(name, sizeof name, "%s%d", model, n);
+        if (kq_base_getnamedactor(base, name) == nullptr) return;
+    }
+}
+
 // Appends a copy of actor n named after its model, with its first and current position at (x, y, z).
 void baseed_copyto(kq_tbase* base, int n, float x, float y, float z)
 {
     char name[KQ_BASEED_NAMESIZE];
-    kq_baseed_newactorname(base, baseed_modelname(base, baseed_actor(base, n)), name);
+    baseed_newactorname(base, baseed_modelname(base, baseed_actor(base, n)), name);
     kq_base_copyactor(base, n);
     const int copy = baseed_lastactor(base);
     kq_actor_setname(baseed_actor(base, copy), name);
@@ -321,20 +329,12 @@ void baseed_buildactorwindow(baseed_actorwindow& w)
 
 } // namespace
 
-void kq_baseed_newactorname(kq_tbase* base, const char* model, char (&name)[KQ_BASEED_NAMESIZE])
-{
-    for (int n = 0; n < BASEED_NBACTORNAME; ++n) {
-        std::snprintf(name, sizeof name, "%s%d", model, n);
-        if (kq_base_getnamedactor(base, name) == nullptr) return;
-    }
-}
-
 void kq_baseed_insertactor(kq_tbase* base)
 {
     const int model = baseed_choosemodel(base);
     if (model < 0) return;
     char name[KQ_BASEED_NAMESIZE];
-    kq_baseed_newactorname(base, kq_model_getname(kq_base_getindexedmodel(base, model)), name);
+    baseed_newactorname(base, kq_model_getname(kq_base_getindexedmodel(base, model)), name);
     float x = 0.0f, y = 0.0f, z = 0.0f;
     kq_baseed_placementpoint(base, &x, &y, &z);
     kq_base_insertactor(base, name, model, x, y, z, 0, ptr_tbaseed.cameraangy, 0);

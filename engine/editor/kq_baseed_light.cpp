@@ -13,7 +13,6 @@
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_file.h"
-#include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {

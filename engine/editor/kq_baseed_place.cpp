@@ -24,7 +24,7 @@ namespace {
 constexpr float BASEED_RAYLENGTH = 32767.0f;  // the look ahead of the camera
 constexpr float BASEED_DROP = 32768.0f;       // the drop to the floor: not the same number
 constexpr float BASEED_PROBERADIUS = 1.0f;
-constexpr int BASEED_KEYESCAPE = 27;
+constexpr int BASEED_LIVEESCAPE = 27;
 constexpr float BASEED_FLIGHT = 0.0625f;
 constexpr char BASEED_LIVENAME[] = "Live edit view";
 
@@ -234,7 +234,7 @@ void kq_baseed_liveedit(kq_tbase* base, int32_t axismask, const kq_tbaseednudge&
     kq_sound_init();
     kq_baseed_installdisplay(base);
     baseed_liveview view{axismask, baseed_firstaxis(axismask), 0, 0};
-    while (kq_keyboard_getlastkey() != BASEED_KEYESCAPE) {
+    while (kq_keyboard_getlastkey() != BASEED_LIVEESCAPE) {
         const int key = kq_keyboard_inkey();
         view.state = baseed_axiskey(view.state, key, axismask);
         bool active = key != 0;

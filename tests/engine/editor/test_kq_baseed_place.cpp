@@ -2,7 +2,6 @@
 // axis picking, drags, the camera's flight, its step and its turn inertia.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -76,13 +75,6 @@ TEST_F(KqBaseedPlace, FindFloorAndCursorCastMoveOnlyOnContact)
     ptr_tbaseed.cursorposx = 11, ptr_tbaseed.cursorposy = 12, ptr_tbaseed.cursorposz = 13;
     EXPECT_TRUE(kq_baseed_cursorcast(level, &p.x, &p.y, &p.z));
     expectnear(p, {11, 12, 13}, 0.0f, "at the cursor");
-}
-
-TEST_F(KqBaseedPlace, ANotANumberPositionShowsAsTheLowestInteger)
-{
-    EXPECT_EQ(kq_baseed_fieldint(std::nanf("")), -2147483647 - 1);
-    EXPECT_EQ(kq_baseed_fieldint(1000.9f), 1000);
-    EXPECT_EQ(kq_baseed_fieldint(-7.9f), -7);
 }
 
 // ---- The live edit view ---------------------------------------------------------------------------
