@@ -273,6 +273,37 @@ void kq_baseed_installdisplay(kq_tbase* base);
 void kq_baseed_display(kq_tbase* base);
 void kq_baseed_uninstalldisplay(kq_tbase* base);
 
+// ---- Actors and lights ------------------------------------------------------------------------------
+// Each takes the level first; an index of -1 makes the user choose in a list. A null level, a
+// cancelled choice, an index out of range or an empty list changes nothing. Inserts, copies and
+// deletes need a level that is not running.
+
+// A model chosen in a list; the new actor, named after the model, stands at the placement point
+// facing the editor camera's heading, and its window opens.
+void kq_baseed_insertactor(kq_tbase* base);
+// Deletes actors chosen one after another until the list is cancelled.
+void kq_baseed_deleteactor(kq_tbase* base);
+// A copy named after the source's model at the placement point; its window opens.
+void kq_baseed_copyactor(kq_tbase* base, int n);
+// Copies scattered around the placement point (how many, how far, whether dropped onto the floor
+// are asked); copies that overlap another actor are removed again, the later first.
+void kq_baseed_copymultipleactor(kq_tbase* base, int n);
+void kq_baseed_actorproperty(kq_tbase* base, int n);
+// The field editor on the actor's field; a field left without keys, graph or text goes.
+void kq_baseed_actoreditfield(kq_tbase* base, int n);
+
+// A white "No_name" light of radius 1000 at the editor camera; its window opens.
+void kq_baseed_insertlight(kq_tbase* base);
+void kq_baseed_deletelight(kq_tbase* base);
+// Light files (".lgh"); an empty name asks with the file selector.
+void kq_baseed_loadlight(kq_tbase* base, const char* filename);
+void kq_baseed_savelight(kq_tbase* base, int n, const char* filename);
+void kq_baseed_lightproperty(kq_tbase* base, int n);
+// Ask for a maximum and an attenuation, then reduce the level's lights.
+void kq_baseed_optimizelight(kq_tbase* base);
+// Ask for a percentage, then scale every light's radius by it.
+void kq_baseed_scalelight(kq_tbase* base);
+
 // ---- Camera, cursor and navigation -----------------------------------------------------------------
 
 // Presets of the editor camera (the level's camera takes it at the next install of the view).

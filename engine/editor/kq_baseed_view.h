@@ -19,3 +19,6 @@ void kq_baseed_setcamera(kq_tbase* base, const kq_tbaseedcamera& camera);
 // One frame of the move loop's mouse controls (slide, fly, wheel, then the damped turn by the speeds);
 // true when the mouse moved or a button is down.
 bool kq_baseed_movecontrols(kq_tbaseedcamera& camera, int32_t& vx, int32_t& vy);
+
+// Moves the camera by an offset given in its own axes.
+void kq_baseed_movecameraby(kq_tbaseedcamera& camera, float a, float b, float c);

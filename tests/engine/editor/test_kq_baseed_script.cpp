@@ -59,8 +59,7 @@ scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
 
 // The names whose operations are not built yet: each comes with its operation, at its place.
 const char* const tocome = R"(
-insertactor deleteactor copyactor copymultipleactor actorproperty actoreditfield insertlight
-deletelight loadlight savelight lightproperty optimizelight scalelight insertshadow deleteshadow
+insertshadow deleteshadow
 shadowproperty insertbitmap deletebitmap editbitmap pathinsert pathimport pathdelete pathload pathsave
 pathcopy pathproperty pathinsertkey pathdeletekey pathkeyproperty pathtessellate eventboxinsert eventboxdelete
 eventboxload eventboxsave eventboxproperty eventboxcopy newmodel deletemodel insertskin insertskinlod
@@ -97,7 +96,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 103u);
+    ASSERT_EQ(names.size(), 116u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
