@@ -29,15 +29,6 @@ constexpr char BASEED_LOOPNAME[] = "Level view";
 
 enum class baseed_loop { move, rotate, pan };
 
-// Moves the camera by an offset given in its own axes.
-void baseed_moveby(kq_tbaseedcamera& camera, float a, float b, float c)
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    kq_eng3d_rotatepoint3d(a, b, c, camera.angx, camera.angy, camera.angz, &x, &y, &z);
-    camera.posx += x;
-    camera.posy += y;
-    camera.posz += z;
-}
 
 // The mouse of one frame.
 struct baseed_mouse {
@@ -62,22 +53,22 @@ void baseed_steer(const baseed_mouse& mouse, int32_t& vx, int32_t& vy)
 // Sliding across the view, as fast as the step and the frame time.
 void baseed_slide(kq_tbaseedcamera& camera, const baseed_mouse& mouse, float step, float timer)
 {
-    if (mouse.dx != 0) baseed_moveby(camera, step * timer * static_cast<float>(mouse.dx) / 64.0f, 0.0f, 0.0f);
-    if (mouse.dy != 0) baseed_moveby(camera, 0.0f, -step * timer * static_cast<float>(mouse.dy) / 64.0f, 0.0f);
+    if (mouse.dx != 0) kq_baseed_movecamera(camera, step * timer * static_cast<float>(mouse.dx) / 64.0f, 0.0f, 0.0f);
+    if (mouse.dy != 0) kq_baseed_movecamera(camera, 0.0f, -step * timer * static_cast<float>(mouse.dy) / 64.0f, 0.0f);
 }
 
 // Forward on the left button, backward on the right one.
 void baseed_fly(kq_tbaseedcamera& camera, const baseed_mouse& mouse, float step, float ftimer)
 {
     if (mouse.left)
-        baseed_moveby(camera, 0.0f, 0.0f, -step * ftimer / 16.0f);
+        kq_baseed_movecamera(camera, 0.0f, 0.0f, -step * ftimer / 16.0f);
     else if (mouse.right)
-        baseed_moveby(camera, 0.0f, 0.0f, step * ftimer / 16.0f);
+        kq_baseed_movecamera(camera, 0.0f, 0.0f, step * ftimer / 16.0f);
 }
 
 void baseed_wheel(kq_tbaseedcamera& camera, const baseed_mouse& mouse, float step, float ftimer)
 {
-    if (mouse.dz != 0) baseed_moveby(camera, 0.0f, 0.0f, -static_cast<float>(mouse.dz) * step * ftimer / 16.0f);
+    if (mouse.dz != 0) kq_baseed_movecamera(camera, 0.0f, 0.0f, -static_cast<float>(mouse.dz) * step * ftimer / 16.0f);
 }
 
 // The orbit of the rotate loop: its centre, fixed at the start, and the camera's distance along its
@@ -193,6 +184,23 @@ void baseed_mousepoint(int mousex, int mousey, float depth, float* x, float* y, 
 }
 
 } // namespace
+
+void kq_baseed_movecamera(kq_tbaseedcamera& camera, float a, float b, float c)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    kq_eng3d_rotatepoint3d(a, b, c, camera.angx, camera.angy, camera.angz, &x, &y, &z);
+    camera.posx += x;
+    camera.posy += y;
+    camera.posz += z;
+}
+
+int kq_baseed_flycamera(kq_tbaseedcamera& camera, int32_t& turnx, int32_t& turny)
+{
+    const baseed_mouse mouse = baseed_readmouse();
+    baseed_orbit unused{};
+    baseed_controls(baseed_loop::move, camera, unused, mouse, turnx, turny);
+    return mouse.active() ? 1 : 0;
+}
 
 kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base)
 {
