@@ -173,7 +173,9 @@ void fly_writekeys(kq_tscn3d* scene, const fly_samples& s, int keys)
         int32_t angles[3] = {s.angle[0][k], s.angle[1][k], s.angle[2][k]};
         if (i >= s.time[k] && k < s.count - 1) {
             fly_keyangles(s, k, i, angles);
-            if (i >= s.time[k + 1]) ++k;
+            // Past every sample the key has reached: with frames under 8 ms several share a time,
+            // and a sample left behind would stretch the next keys beyond it.
+            while (k < s.count - 1 && i >= s.time[k + 1]) ++k;
         }
         kq_scn3d_insertcameraanimangle(scene, i, track[0][i], track[1][i], track[2][i], angles[0], angles[1],
                                        angles[2]);

@@ -104,7 +104,8 @@ protected:
         kq_tscn3d* scene = kq_scn3d_new();
         kq_scn3d_createbox(scene, "Wall", 0, 7, 255, 160, 160, 160, 0.0f, 0.0f, -400.0f, 1000.0f, 1000.0f, 10.0f);
         kq_scn3d_createbox(scene, "Mark", 0, 7, 255, 220, 40, 40, 15.0f, 15.0f, -392.0f, 15.0f, 15.0f, 3.0f);
-        for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) kq_obj3d_setcollisionid(kq_scn3d_getindexedobj3d(scene, i), 1);
+        for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i)
+            kq_obj3d_setcollisionid(kq_scn3d_getindexedobj3d(scene, i), 1);
         return scene;
     }
 
@@ -207,6 +208,31 @@ TEST_F(KqFlythrough, TheRecorderTurnsTheFlightIntoKeys)
         EXPECT_EQ(ax | ay | az, 0);
     }
     EXPECT_EQ(kq_baseed_getcamera(nullptr).posz, 1000.0f + step * static_cast<float>(frames));
+    kq_scn3d_free(scene);
+}
+
+// Frames of 2 ms give samples four by four of one time: a key takes the first sample of its time,
+// so a turn recorded that way stays between its ends and never goes back.
+TEST_F(KqFlythrough, SamplesOfOneTimeGiveTheEarlierSamplesAngles)
+{
+    kq_tscn3d* scene = wallscene();
+    setcamera(0.0f, 0.0f, 0.0f);
+    ptr_tsys->forcedtimer = 2, ptr_tsys->forcedftimer = 2.0f;
+    desk("10-999 desk pointer 300 240\n"
+         "40 desk keys 27\n");
+    kq_baseed_scn3drecordcamera(scene);
+    const int32_t last = kq_baseed_getcamera(nullptr).angy;
+    ASSERT_GT(last, 0);
+    ASSERT_EQ(kq_scn3d_getnbcameraanim(scene), (presented.count * 2) >> 3);
+    int32_t previous = 0;
+    for (int i = 0; i < kq_scn3d_getnbcameraanim(scene); ++i) {
+        float x, y, z;
+        int32_t ax, ay, az;
+        kq_scn3d_getcameraanimangle(scene, i, &x, &y, &z, &ax, &ay, &az);
+        EXPECT_GE(ay, previous) << i;
+        EXPECT_LE(ay, last) << i;
+        previous = ay;
+    }
     kq_scn3d_free(scene);
 }
 

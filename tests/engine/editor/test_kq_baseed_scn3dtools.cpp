@@ -181,7 +181,8 @@ TEST_F(Scn3dTools, NewObjectsUntouchedTakeTheirDefaultsAtTheEditorCamera)
         void (*tool)(kq_tscn3d*);
         const char* name;
     };
-    for (const Case& c : {Case{kq_baseed_scn3dobj3dcreatebox, "Box"}, Case{kq_baseed_scn3dobj3dcreatesphere, "Sphere"}}) {
+    const Case cases[] = {{kq_baseed_scn3dobj3dcreatebox, "Box"}, {kq_baseed_scn3dobj3dcreatesphere, "Sphere"}};
+    for (const Case& c : cases) {
         kq_tscn3d* scene = kq_scn3d_new();
         c.tool(scene);
         ASSERT_EQ(scn3d_names(scene), Texts{c.name});
@@ -239,6 +240,32 @@ TEST_F(Scn3dTools, ToolsDoNothingWithoutAScene)
         tool(nullptr);
     EXPECT_TRUE(scn3d_dialogs.lists.empty());
     EXPECT_TRUE(scn3d_dialogs.asked.empty());
+}
+
+TEST_F(Scn3dTools, ScriptsReachTheToolsAndANullSceneIsReported)
+{
+    kq_tgel* gel = kq_zadasm_loadwith(R"(class main
+dim s,void
+dim r,int
+label scale
+  callcfunction kq_baseed_scn3dscale,s
+  mov r,$d0
+  ret
+label view
+  callcfunction kq_baseed_testscn3d,s
+  ret
+)",
+                                      kq_baseed_ginstall);
+    for (const char* label : {"scale", "view"})
+        EXPECT_NE(run(gel, label).find("Error C file:\"kq_baseed\""), std::string::npos) << label;
+    EXPECT_TRUE(scn3d_dialogs.asked.empty());
+    const std::array<float, 6> before = scn3d_box(boxes);
+    cell("main::s")->value.p = reinterpret_cast<kq_ptrint>(boxes);
+    cell("main::r")->value.i = 7;
+    scn3d_dialogs.values = {200};
+    EXPECT_EQ(run(gel, "scale"), "");
+    EXPECT_EQ(cell("main::r")->value.i, 0);
+    EXPECT_EQ(scn3d_box(boxes)[1], 2 * before[1]);
 }
 
 } // namespace
