@@ -186,11 +186,10 @@ void baseed_mousepoint(int mousex, int mousey, float depth, float* x, float* y, 
 
 bool kq_baseed_movecontrols(kq_tbaseedcamera& camera, int32_t& vx, int32_t& vy)
 {
-    const baseed_mouse mouse = baseed_readmouse();
+    const bool active = kq_baseed_flycamera(camera, vx, vy) != 0;
     baseed_orbit unused{};
-    baseed_controls(baseed_loop::move, camera, unused, mouse, vx, vy);
     baseed_turn(baseed_loop::move, camera, unused, vx, vy);
-    return mouse.active();
+    return active;
 }
 
 void kq_baseed_movecameraby(kq_tbaseedcamera& camera, float a, float b, float c)
@@ -200,6 +199,14 @@ void kq_baseed_movecameraby(kq_tbaseedcamera& camera, float a, float b, float c)
     camera.posx += x;
     camera.posy += y;
     camera.posz += z;
+}
+
+int kq_baseed_flycamera(kq_tbaseedcamera& camera, int32_t& turnx, int32_t& turny)
+{
+    const baseed_mouse mouse = baseed_readmouse();
+    baseed_orbit unused{};
+    baseed_controls(baseed_loop::move, camera, unused, mouse, turnx, turny);
+    return mouse.active() ? 1 : 0;
 }
 
 kq_tbaseedcamera kq_baseed_getcamera(kq_tbase* base)

@@ -2,6 +2,7 @@
 // of the editor take their rows at their place; the render-mode names keep theirs among them.
 #include "engine/core/kq_types.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_scn3d.h"
 #include "engine/editor/kq_baseed_view.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/script/kq_zad.h"
@@ -159,6 +160,57 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_basicexport),
     KQ_ZAD_BIND(kq_baseed_basicimportall),
     KQ_ZAD_BIND(kq_baseed_basicexportall),
+    KQ_ZAD_BINDOBJECT(kq_baseed_testworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_testscn3d),
+};
+
+// The scene tools, after the render-mode names.
+const kq_tzadbinding baseed_scn3dbindings[] = {
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dsetname),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dinsertcamera),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3ddeletecamera),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3drecordcamera),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dkillframe),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dscale),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dweld),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3doptimizeface),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dinsertoctree),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3ddeleteoctree),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3daddambient),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dmulambient),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3daddomni),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dsmoothlight),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dclearlight),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dtrianglify),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dngonify),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dgenerategeom),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3drender),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselectcurrent),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselect),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dunselect),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselecthierarchy),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dunselecthierarchy),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselectall),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselectnone),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselectinvert),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselectvisible),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dselecthided),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dlink),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3ddelete),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dsetshader),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dhide),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dunhide),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dfacemap),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dcubemap),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dspheremap),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dsetcollisionid),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dcreatebox),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dobj3dcreatesphere),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dtextureproperty),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dtextureinsert),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dtexturedelete),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dtexturereplace),
+    KQ_ZAD_BINDOBJECT(kq_baseed_scn3dprintstatus),
 };
 
 } // namespace
@@ -167,5 +219,6 @@ int kq_baseed_ginstall(kq_tgel* program)
 {
     kq_zad_registerbindings(program, baseed_bindings);
     kq_rendermode_registerbindings(program);
+    kq_zad_registerbindings(program, baseed_scn3dbindings);
     return 0;
 }

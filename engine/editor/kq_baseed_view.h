@@ -22,3 +22,8 @@ bool kq_baseed_movecontrols(kq_tbaseedcamera& camera, int32_t& vx, int32_t& vy);
 
 // Moves the camera by an offset given in its own axes.
 void kq_baseed_movecameraby(kq_tbaseedcamera& camera, float a, float b, float c);
+// The mouse of this frame flying the camera as the move loop does: the middle button slides it
+// across the view, otherwise the movement feeds the turn speeds (turnx turns angle x, from the
+// vertical movement) and the left or right button flies forward or back; the wheel flies in any
+// case. 1 when the mouse did anything.
+int kq_baseed_flycamera(kq_tbaseedcamera& camera, int32_t& turnx, int32_t& turny);

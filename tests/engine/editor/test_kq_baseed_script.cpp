@@ -78,16 +78,8 @@ copyfield importfield copyfieldtoactor updatefield editfield getnbfield getindex
 deleteindexedfield insertgrapheditor deletegrapheditor copygrapheditor editgrapheditor getnbgrapheditor
 getindexedgrapheditor setindexedgrapheditor deleteindexedgrapheditor textureeditor edittexture buildworld3d
 loadworld3d saveworld3d saveasworld3d convertworld3dtoscn3d mergeworld3duserdata generateworld3dgeom
-testworld3d closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d testscn3d
-launchscn3dtools closescn3d scn3dsetname scn3dinsertcamera
-scn3ddeletecamera scn3drecordcamera scn3dkillframe scn3dscale scn3dweld scn3doptimizeface scn3dinsertoctree
-scn3ddeleteoctree scn3daddambient scn3dmulambient scn3daddomni scn3dsmoothlight scn3dclearlight
-scn3dtrianglify scn3dngonify scn3dgenerategeom scn3drender scn3dobj3dselectcurrent scn3dobj3dselect
-scn3dobj3dunselect scn3dobj3dselecthierarchy scn3dobj3dunselecthierarchy scn3dobj3dselectall
-scn3dobj3dselectnone scn3dobj3dselectinvert scn3dobj3dselectvisible scn3dobj3dselecthided scn3dobj3dlink
-scn3dobj3ddelete scn3dobj3dsetshader scn3dobj3dhide scn3dobj3dunhide scn3dobj3dfacemap scn3dobj3dcubemap
-scn3dobj3dspheremap scn3dobj3dsetcollisionid scn3dobj3dcreatebox scn3dobj3dcreatesphere scn3dtextureproperty
-scn3dtextureinsert scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
+closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d
+launchscn3dtools closescn3d
 )";
 
 TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
@@ -96,7 +88,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 116u);
+    ASSERT_EQ(names.size(), 163u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
