@@ -109,6 +109,8 @@ struct kq_tquillvideo {
     char input[KQ_STR_BUFFERSIZE];
     char output[KQ_STR_BUFFERSIZE];
 };
+// The dialog's window over the values, its controls in their order.
+kq_twbwindow* kq_quill_videowindow(kq_tquillvideo* video);
 // A CD-Rom button: the drive's rate shared among the frames of one second; the limit unchanged
 // at 0 frames a second.
 int kq_quill_videosizelimit(int limit, int rate, int framepersecond);

@@ -48,7 +48,9 @@ void video_button(kq_twbwindow* w, const char* name, const char* text, int x, in
     kq_winbox_windowcreatebuttonressource(w, name, text, nullptr, x, y, 0, 0, 0);
 }
 
-kq_twbwindow* video_open(kq_tquillvideo* v)
+} // namespace
+
+kq_twbwindow* kq_quill_videowindow(kq_tquillvideo* v)
 {
     kq_tbitmap* picture = kq_winbox_windowcreatebitmap(video_title, 204, 137, nullptr, kq_winbox_getcolor1(),
                                                        kq_winbox_getcolor2(), kq_winbox_getcolor3());
@@ -73,6 +75,8 @@ kq_twbwindow* video_open(kq_tquillvideo* v)
     video_intinput(w, "Sound frequency", 1, 75, 4, 44100, &v->frequency);
     return w;
 }
+
+namespace {
 
 void video_closestream(kq_tvideostream* stream)
 {
@@ -189,7 +193,7 @@ void kq_quill_createvideo()
     v.quantization = 1;
     v.framepersecond = 15;
     v.sizelimit = 26;
-    kq_twbwindow* w = video_open(&v);
+    kq_twbwindow* w = kq_quill_videowindow(&v);
     while (kq_quill_videocontrols(&v, w)) {
         kq_winbox_windowdisplay(w);
         int32_t x = 0, y = 0;

@@ -91,12 +91,15 @@ void editor_draw(kq_tsoundeditor* e)
     kq_twbwindow* w = e->window;
     const int gx = kq_winbox_windowgetposxressource(w, "Graph");
     const int gy = kq_winbox_windowgetposyressource(w, "Graph");
-    kq_bitmap_drawbox(e->picture, gx + 2, gy + 2, editor_graphwidth, 128, 255, 255, 255, 255, 0, 255, 255, 255, 255);
-    for (const char* scope : {"Left", "Right"})
-        kq_bitmap_drawbox(e->picture, kq_winbox_windowgetposxressource(w, scope) + 2,
-                          kq_winbox_windowgetposyressource(w, scope) + 2, 256, 128, 255, 0, 0, 64, 0, 255, 255, 255,
+    if (e->picture) {
+        kq_bitmap_drawbox(e->picture, gx + 2, gy + 2, editor_graphwidth, 128, 255, 255, 255, 255, 0, 255, 255, 255,
                           255);
-    if (e->picture) kq_sound_editorwaveform(e->picture, gx, gy, e->sound);
+        for (const char* scope : {"Left", "Right"})
+            kq_bitmap_drawbox(e->picture, kq_winbox_windowgetposxressource(w, scope) + 2,
+                              kq_winbox_windowgetposyressource(w, scope) + 2, 256, 128, 255, 0, 0, 64, 0, 255, 255,
+                              255, 255);
+        kq_sound_editorwaveform(e->picture, gx, gy, e->sound);
+    }
     kq_winbox_windowdisplay(w);
     for (const char* scope : {"Left", "Right"})
         kq_winbox_windowdrawbox(w, kq_winbox_windowgetposxressource(w, scope) + 2,

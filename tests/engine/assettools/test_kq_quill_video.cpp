@@ -4,6 +4,8 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/sound/kq_videostream.h"
 #include "tests/engine/assettools/kq_sound_editor_fixture.h"
+#include "engine/toolkit/kq_winbox_window.h"
+#include "platform/pad.h"
 #include "tests/support/kq_consolering.h"
 
 namespace {
@@ -100,6 +102,45 @@ TEST_F(KqQuillVideo, ASequenceWithItsSoundBecomesAVideoOfTheSameFrames)
     }
     kq_videostream_close(video);
     kq_videostream_free(video);
+}
+
+// The dialog's controls, pressed and typed into one at a time: each step waits for the window's
+// press, then runs one pass over the controls.
+TEST_F(KqQuillVideo, TheDialogsControlsSetLimitsRatesAndKeepTheBoundsInOrder)
+{
+    kq_tquillvideo v = dialog("", "");
+    v.startframe = 2;
+    v.endframe = 4;
+    kq_twbwindow* w = kq_quill_videowindow(&v);
+    const auto step = [&](const char* name, const char* digits = nullptr) {
+        const int x = kq_winbox_windowgetrealposxressource(w, name) + kq_winbox_windowgetsizexressource(w, name) / 2;
+        const int y = kq_winbox_windowgetrealposyressource(w, name) + kq_winbox_windowgetsizeyressource(w, name) / 2;
+        const int frame = static_cast<int>(KPADHostGetFrame()) + 3;
+        std::string lines = press(frame, x, y);
+        if (digits)
+            lines += std::to_string(frame + 3) + " desk keys 8\n" + std::to_string(frame + 4) + " desk keys 8\n" +
+                     std::to_string(frame + 5) + " desk type \"" + digits + "\"\n" + std::to_string(frame + 6) +
+                     " desk keys 13\n";
+        script(lines);
+        kq_winbox_windowdisplay(w);
+        int32_t px = 0, py = 0;
+        kq_winbox_windowtest(w, &px, &py);
+        return kq_quill_videocontrols(&v, w);
+    };
+    EXPECT_TRUE(step("CD-Rom  2x"));
+    EXPECT_EQ(v.sizelimit, 13);
+    EXPECT_TRUE(step("CD-Rom 12x"));
+    EXPECT_EQ(v.sizelimit, 80);
+    EXPECT_TRUE(step("Unlimited "));
+    EXPECT_EQ(v.sizelimit, 0);
+    EXPECT_TRUE(step("Start frame", "9"));
+    EXPECT_EQ(v.startframe, 4) << "pulled down to the end";
+    EXPECT_TRUE(step("End frame", "1"));
+    EXPECT_EQ(v.endframe, 4) << "raised to the start";
+    EXPECT_TRUE(step("Sound frequency", "12000"));
+    EXPECT_EQ(v.frequency, 11025);
+    EXPECT_FALSE(step("Abort"));
+    kq_winbox_windowkill(w);
 }
 
 TEST_F(KqQuillVideo, UnopenableStreamsWriteNothing)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/assettools/kq_sound_editor_internal.h"
+#include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "platform/pad.h"
 #include "tests/engine/assettools/kq_sound_editor_fixture.h"
@@ -242,6 +243,49 @@ TEST_F(KqSoundEditor, OutputSettingsAreAskedInTurn)
     EXPECT_EQ(editor.pitch, 512);
     EXPECT_EQ(editor.panning, -30);
     EXPECT_EQ(quill_dialogs.modifies, (std::vector<std::string>{"Volume 255", "Pitch 256", "Panning 0"}));
+}
+
+TEST_F(KqSoundEditor, LoopPlaysUntilEscapeAndLeavesNoSoundOutput)
+{
+    editor.sound = kq_sound_create("tone", 11050, 1, 1105); // a tenth of a second
+    kq_sound_generatesinus(editor.sound, 440, 12000);
+    const uint32_t start = KPADHostGetFrame();
+    script(std::to_string(start + 30) + " desk keys 27\n");
+    run("Edit", "Loop");
+    EXPECT_GE(KPADHostGetFrame(), start + 30) << "looped past the sound's length until Escape";
+    EXPECT_LT(KPADHostGetFrame(), start + 40);
+    EXPECT_EQ(ptr_tglobalsound.cache, nullptr);
+
+    // Without samples the voice has nothing to mark.
+    kq_sound_deletesample(editor.sound, 1105, 0);
+    ASSERT_EQ(editor.sound->size, 0);
+    run("Edit", "Play");
+    EXPECT_LT(KPADHostGetFrame(), start + 50);
+}
+
+TEST_F(KqSoundEditor, APlaylistPlaysEachFileAndEndsOnOneThatDoesNotLoad)
+{
+    kq_tsound* listed = sound({300, -300, 300});
+    kq_sound_saveall(listed, "a.wav");
+    kq_sound_free(listed);
+    editor.sound = sound({1});
+    run("Playlst", "Run");
+    EXPECT_EQ(samples(editor.sound), Samples{1}) << "nothing without a playlist";
+    editor.playlist = kq_winbox_texteditornew();
+    use([] {}, [this] { kq_winbox_texteditorfree(editor.playlist); });
+    kq_winbox_texteditorinsertline(editor.playlist, "a.wav", 0, 0, 0);
+    quill_dialogs.requests = {-1, 0};
+    run("Playlst", "Run");
+    EXPECT_EQ(samples(editor.sound), Samples{1}) << "cancelled";
+    run("Playlst", "Run");
+    EXPECT_EQ(samples(editor.sound), (Samples{300, -300, 300})) << "the last sound played stays";
+    kq_winbox_texteditorinsertline(editor.playlist, "missing.wav", 0, 0, 1);
+    run("Playlst", "Run");
+    char text[KQ_STR_BUFFERSIZE];
+    kq_sound_editorinfo(text, editor.sound);
+    EXPECT_STREQ(text, "Sound: 11050 Hz mono 500 samples 1000 bytes ");
+    EXPECT_EQ(quill_dialogs.asked,
+              std::vector<std::string>(3, "Warning, this will delete the current sound, do you want to run playlist?"));
 }
 
 TEST_F(KqSoundEditor, QuittingFreesTheCallersSoundAndAnswersNull)
