@@ -96,8 +96,7 @@ constexpr const char* quill_separator = KQ_WINBOX_MENUSEPARATOR;
 } // namespace
 
 // The menu bar and the tool buttons: one row per menu entry or button, in the order the loop
-// dispatches them. Video creation, the engine options and the plug-in loader join at their places
-// as they land.
+// dispatches them. The plug-in loader joins at its place as it lands.
 const kq_tquillaction kq_quill_actions[] = {
     {"File", "New picture", "New", 18, 15, 10, quill_asknew},
     {"File", "Set size", "Set size", 20, 15, 23, kq_quill_setsize},
@@ -158,6 +157,8 @@ const kq_tquillaction kq_quill_actions[] = {
     {"Filter", "Alpha to rgb", nullptr, 0, 0, 0, kq_quill_filteralphatorgb},
     {"Filter", "Height to norm", nullptr, 0, 0, 0, quill_heighttonorm},
     {"Filter", "Norm to height", nullptr, 0, 0, 0, quill_normtoheight},
+    {"Video", "Make video", "Make video", 12, 229, 154, kq_quill_createvideo},
+    {"Video", "Video info", "Video info", 15, 242, 154, kq_quill_printvideoinfo},
     {"Plugin", "Close", nullptr, 0, 0, 0, quill_pluginclose},
     {"Plugin", "Launch", nullptr, 0, 0, 0, quill_pluginlaunch},
 };

@@ -145,4 +145,9 @@ void kq_quill_filterreplacecolor();
 void kq_quill_filterrgbtoalpha();
 void kq_quill_filteralphatorgb();
 
+// Video creation: the "Create video" dialog until closed or aborted, and a chosen video's
+// properties printed to the console.
+void kq_quill_createvideo();
+void kq_quill_printvideoinfo();
+
 int kq_quill_ginstall(kq_tgel* program);

@@ -96,3 +96,28 @@ void kq_quill_drawsegment(float x1, float y1, float x2, float y2);
 void kq_quill_fillarea(int x0, int y0);
 enum class kq_tquillfilter { smooth, monochrome, addcolor, replacecolor, rgbtoalpha, alphatorgb };
 void kq_quill_filterarea(kq_tquillfilter filter, int left, int top, int right, int bottom);
+
+// The "Create video" dialog's values, each edited by the control of that name.
+struct kq_tquillvideo {
+    int32_t crunch;         // pack method of the output's pictures, 0 to 10
+    int32_t quantization;   // "Lost factor"
+    int32_t framepersecond; // given to the input before it opens and to the output
+    int32_t sizelimit;      // kilobytes a packed frame aims at; 0 unlimited
+    int32_t sizex, sizey;   // the output's frame size when both are set, else the input's
+    int32_t frequency;      // the output's sound rate; 0 the input's
+    int32_t startframe, endframe;
+    char input[KQ_STR_BUFFERSIZE];
+    char output[KQ_STR_BUFFERSIZE];
+};
+// The dialog's window over the values, its controls in their order.
+kq_twbwindow* kq_quill_videowindow(kq_tquillvideo* video);
+// A CD-Rom button: the drive's rate shared among the frames of one second; the limit unchanged
+// at 0 frames a second.
+int kq_quill_videosizelimit(int limit, int rate, int framepersecond);
+// A typed sound rate snapped down to 0, 8000, 11025, 16000, 22050 or 44100.
+int kq_quill_videofrequency(int frequency);
+// "Generate": the input converted into the output. False when the output cannot be opened,
+// which ends the dialog.
+bool kq_quill_videoconvert(const kq_tquillvideo* video);
+// One pass over the dialog's changed controls in their order; false when the dialog ends.
+bool kq_quill_videocontrols(kq_tquillvideo* video, kq_twbwindow* window);

@@ -1,5 +1,5 @@
-// Script bindings of the paint program, in its registration order. Video creation joins the table
-// at its place when it lands; the video player, built with the video streams, comes last.
+// Script bindings of the paint program, in its registration order; the video player, built with
+// the video streams, comes last.
 #include "engine/assettools/kq_quill.h"
 #include "engine/script/kq_zad_bind.h"
 #include "engine/sound/kq_videostream.h"
@@ -78,6 +78,8 @@ const kq_tzadbinding kq_quill_bindings[] = {
     KQ_ZAD_BIND(kq_quill_filterreplacecolor),
     KQ_ZAD_BIND(kq_quill_filterrgbtoalpha),
     KQ_ZAD_BIND(kq_quill_filteralphatorgb),
+    KQ_ZAD_BIND(kq_quill_createvideo),
+    KQ_ZAD_BIND(kq_quill_printvideoinfo),
     KQ_ZAD_BIND(kq_quill_viewvideo),
 };
 

@@ -201,6 +201,8 @@ struct kq_tglobalsound {
     int32_t musicblocksize;
     int32_t musicfile;
     int32_t musicposition; // bytes of the data already read, 0 to the data size
+    // The sound editor's file: emptied by the editor and its "New", set by its file commands.
+    char editorpath[KQ_SOUND_NAMESIZE];
     int32_t globalvolume;  // 0..256
     int32_t streamblocksize; // 0: a missing sound loads at once; else the piece of background loads
     kq_tsoundprefetch prefetch[KQ_SOUND_NBPREFETCH]; // oldest first
@@ -270,6 +272,16 @@ void kq_sound_resetmusic();
 
 // Registers the module's script names in a program.
 int kq_sound_ginstall(kq_tgel* gel);
+
+// The sound editor (a modal toolkit window). It takes the sound over (null: a default one), frees
+// whatever sound it holds when the user quits and answers null.
+kq_tsound* kq_sound_editor(kq_tsound* sound);
+// Its file commands. Load: the sound chosen in the "Load sound" selector, null when cancelled or
+// unreadable. Save: to the editor path, the old file kept with ".bak" appended (Save as when the
+// path names no file with bytes). Save as: to a chosen path. ".snd" targets ask for a crunch level.
+kq_tsound* kq_sound_editorload();
+void kq_sound_editorsave(kq_tsound* sound);
+void kq_sound_editorsaveas(kq_tsound* sound);
 
 // Static access to the play operations for the framework and the driver.
 class kq_sound {

@@ -150,6 +150,11 @@ const kq_tzadbinding kq_sound_bindings[] = {
     KQ_ZAD_BINDAS("kq_sound_initmusic", kq_gsound_initmusic),
     KQ_ZAD_BIND(kq_sound_updatemusic),
     KQ_ZAD_BIND(kq_sound_resetmusic),
+    // The sound editor and its file commands.
+    KQ_ZAD_BIND(kq_sound_editor),
+    KQ_ZAD_BIND(kq_sound_editorload),
+    KQ_ZAD_BINDOBJECT(kq_sound_editorsave),
+    KQ_ZAD_BINDOBJECT(kq_sound_editorsaveas),
 };
 
 } // namespace

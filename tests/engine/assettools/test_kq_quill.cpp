@@ -304,10 +304,8 @@ Plugin/Close/
 Plugin/Launch/
 )";
 
-// Rows whose operations land later: video creation and the plug-in loader.
-constexpr char quill_rowstocome[] = R"(Video/Make video/Make video
-Video/Video info/Video info
-Plugin/Load/
+// Rows whose operations land later: the plug-in loader.
+constexpr char quill_rowstocome[] = R"(Plugin/Load/
 )";
 
 TEST(KqQuillTable, TheMenuAndButtonRowsAreInTheirOrderWithThoseStillToCome)

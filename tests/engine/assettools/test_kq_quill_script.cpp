@@ -1,6 +1,5 @@
-// The paint program seen from scripts: its names in their order with their result kinds (those of
-// video creation still to come), the null pictures
-// reported, and the record's fields read and written through the bindings.
+// The paint program seen from scripts: its names in their order with their result kinds, the null
+// pictures reported, and the record's fields read and written through the bindings.
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@ constexpr char quill_names[] =
     "colorsadjust colorscopyblock colorsreduce colorsorganize filtersmooth filtermonochrome filteraddcolor "
     "filterreplacecolor filterrgbtoalpha filteralphatorgb createvideo printvideoinfo viewvideo";
 
-// Video creation, which joins as it lands.
-constexpr char quill_tocome[] = "createvideo printvideoinfo";
 
 class KqQuillScript : public KqQuillTest {
 protected:
@@ -47,7 +44,7 @@ TEST_F(KqQuillScript, TheNamesRegisterInTheirOrderWithFourPointerFunctions)
 {
     std::vector<std::string> all, texts;
     ASSERT_EQ(kq_listednames("kq_quill_", quill_names, "", all).size(), 69u);
-    const std::vector<KqScriptName> names = kq_listednames("kq_quill_", quill_names, quill_tocome, texts);
+    const std::vector<KqScriptName> names = kq_listednames("kq_quill_", quill_names, "", texts);
     int pointers = 0;
     for (const KqScriptName& n : names) pointers += n.kind == KQ_GEL_VOID;
     EXPECT_EQ(pointers, 4);

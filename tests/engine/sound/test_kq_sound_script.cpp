@@ -47,7 +47,8 @@ std::vector<KqScriptName> soundnames()
     std::vector<KqScriptName> names;
     const std::vector<std::string> pointers = {"kq_sound_getparentclass", "kq_sound_load",   "kq_sound_loadchunck",
                                                "kq_sound_loadall",        "kq_sound_loadwav", "kq_sound_create",
-                                               "kq_sound_copy",           "kq_sound_getname", "kq_sound_getbuffer"};
+                                               "kq_sound_copy",           "kq_sound_getname", "kq_sound_getbuffer",
+                                               "kq_sound_editor",         "kq_sound_editorload"};
     for (const char* name :
          {"kq_sound_ginstall", "kq_sound_getparentclass", "kq_sound_setparentclass", "kq_sound_load",
           "kq_sound_loadchunck", "kq_sound_loadall", "kq_sound_loadwav", "kq_sound_save", "kq_sound_savechunck",
@@ -66,7 +67,8 @@ std::vector<KqScriptName> soundnames()
           "kq_sound_getcachesize", "kq_sound_setcachesize", "kq_sound_cache", "kq_sound_uncache",
           "kq_sound_uncacheall", "kq_sound_stop", "kq_sound_stopall", "kq_sound_update2d", "kq_sound_update3d",
           "kq_sound_mixer", "kq_sound_getstate", "kq_sound_getpos", "kq_sound_getvolume", "kq_sound_getpitch",
-          "kq_sound_getpanning", "kq_sound_initmusic", "kq_sound_updatemusic", "kq_sound_resetmusic"}) {
+          "kq_sound_getpanning", "kq_sound_initmusic", "kq_sound_updatemusic", "kq_sound_resetmusic", "kq_sound_editor",
+          "kq_sound_editorload", "kq_sound_editorsave", "kq_sound_editorsaveas"}) {
         const bool ispointer = std::find(pointers.begin(), pointers.end(), name) != pointers.end();
         names.push_back({name, ispointer ? KQ_GEL_VOID : KQ_GEL_INT});
     }
