@@ -8,8 +8,6 @@
 inline constexpr char kq_wbuildersource[] = "kq_wbuilder";
 // Bytes a grid's cells may take at most.
 constexpr int64_t KQ_WBUILDER_MAXGRIDBYTES = int64_t{1} << 31;
-// The colour of the builder's console errors (dark red).
-constexpr int KQ_WBUILDER_ERRORCOLOR = 0x8000;
 
 // Cell (x, z) of the grid.
 inline kq_twbuildercell* wbuilder_cell(int x, int z)
