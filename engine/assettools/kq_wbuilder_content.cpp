@@ -341,8 +341,6 @@ void kq_wbuilder_importbitmap(kq_tbitmap* picture)
         picture = kq_quill_load();
     }
     if (wbuilder_fitsgrid(picture)) {
-        const int64_t count = kq_wbuilder_getnbcell();
-        for (int64_t i = 0; i < count; ++i) ptr_twbuilder.cells[i] = {};
         wbuilder_clearcells();
         for (int z = 0; z < ptr_twbuilder.sizey; ++z)
             for (int x = 0; x < ptr_twbuilder.sizex; ++x)

@@ -1,10 +1,10 @@
 // The world builder's "WBUI" chunk: written field by field, read against the bytes really there.
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "engine/assettools/kq_wbuilder_internal.h"
 #include "engine/core/kq_array.h"
-#include "engine/core/kq_console.h"
 #include "engine/core/kq_types.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_chunckform.h"
