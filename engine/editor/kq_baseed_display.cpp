@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
@@ -645,6 +646,7 @@ void kq_baseed_installdisplay(kq_tbase* base)
             kq_model_insertskin(base, kq_base_getindexedmodel(base, s.helpermodelindex), kq_scn3d_copy(s.helpermodel));
             kq_base_insertactor(base, "helpermodel", s.helpermodelindex, 0.0f, 0.0f, 0.0f, 0, 0, 0);
         }
+        kq_wbuilder_installdisplay(base);
         kq_base_install(base);
         kq_baseed_setcamera(base, kq_baseed_getcamera(nullptr));
         for (int i = 0; i < kq_base_getnbactor(base); ++i) kq_actor_setdisplayon(kq_base_getindexedactor(base, i));
@@ -662,6 +664,7 @@ void kq_baseed_uninstalldisplay(kq_tbase* base)
     if (base != nullptr) {
         kq_baseed_setcamera(nullptr, kq_baseed_getcamera(base));
         kq_base_uninstall(base);
+        kq_wbuilder_uninstalldisplay(base);
         if (s.helpermodel != nullptr) kq_base_deletemodel(base, s.helpermodelindex);
     } else if (s.world3d != nullptr) {
         kq_world3d_uninstallmaterial3d(s.world3d);
@@ -682,5 +685,9 @@ void kq_baseed_display(kq_tbase* base)
         kq_eng3d_angletomatrixxzy(ptr_tbaseed.viewmatrix, camera.angx, camera.angy, camera.angz);
         baseed_drawpass(base, {camera, ptr_tbaseed.viewmatrix}, options);
     }
-    if (base != nullptr) kq_baseed_setcamera(base, frame);
+    if (base != nullptr) {
+        kq_wbuilder_display(base);
+        kq_wbuilder_display2d(base);
+        kq_baseed_setcamera(base, frame);
+    }
 }

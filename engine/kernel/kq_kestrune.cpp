@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
@@ -81,6 +82,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
     {KESTRUNE_RESOURCES, kq_baseed_install, kq_baseed_uninstall, 3},
+    {KESTRUNE_RESOURCES, kq_wbuilder_install, kq_wbuilder_uninstall, 2},
 };
 
 void kestrune_installmodules(tkestrunephase phase)

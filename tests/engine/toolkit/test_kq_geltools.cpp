@@ -137,7 +137,6 @@ constexpr const char* geltools_order[] = {
 // Installers of modules still to come (level runtime, toolkit, editors, asset tools): a module
 // that lands takes its name off this table.
 constexpr const char* geltools_tocome[] = {
-    "kq_wbuilder_ginstall",
     "kq_groundgenerator_ginstall",
 };
 
