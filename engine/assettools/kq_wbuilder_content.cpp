@@ -27,7 +27,6 @@ constexpr int32_t WBUILDER_SHOWNCELL = KQ_WBUILDER_CELLCEILING | KQ_WBUILDER_CEL
 constexpr int32_t WBUILDER_FLOORCEILING = 11;
 constexpr uint32_t WBUILDER_COPIEDLIGHTFLAGS =
     KQ_LIGHT_FLAG_DISABLED | KQ_LIGHT_FLAG_WORLD | KQ_LIGHT_FLAG_ACTOR | KQ_LIGHT_FLAG_SHADOW;
-constexpr float WBUILDER_LEVELSTEP = 0.125f;
 
 // Names in lists; an empty slot of a short file shows an empty name.
 const char* wbuilder_bitmapname(int index)
@@ -179,9 +178,9 @@ void wbuilder_exportslot(kq_tbase* base, kq_teng3dmatrix* matrix, int x, int z, 
         kq_eng3d_transform3d(matrix, ox, oy, oz, &px, &py, &pz);
         kq_tlight* light = wbuilder_exportlight(base, kq_obj3d_getname(object), counter);
         light->flags = KQ_LIGHT_FLAG_ACTOR;
-        wbuilder_setlightpos(light, px + x * s.cellsize + s.posx + cell.offsetx[slot],
-                             py + s.posy + cell.offsety[slot] - cell.floorlevel * s.cellsize * WBUILDER_LEVELSTEP,
-                             pz + z * s.cellsize + s.posz + cell.offsetz[slot]);
+        float sx, sy, sz;
+        wbuilder_slotorigin(x, z, slot, &sx, &sy, &sz);
+        wbuilder_setlightpos(light, px + sx, py + sy, pz + sz);
         light->radius = kq_obj3d_getsphere(object);
         // An object without faces leaves the colour untouched: it stays black.
         int32_t a = 0, r = 0, g = 0, b = 0;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr float WBUILDER_LEVELSTEP = 0.125f;
 constexpr float WBUILDER_MIRRORREACH = 0.5f; // a sphere centred this near y = 0 gets a mirrored cylinder
 constexpr int WBUILDER_PROGRESSFULL = 256;
 constexpr int WBUILDER_PROGRESSSTYLE = 2;
@@ -97,11 +96,10 @@ void wbuilder_installslots(kq_tbase* base)
             const kq_twbuildercell& cell = *wbuilder_cell(x, z);
             for (int j = 0; j < KQ_WBUILDER_NBSLOT; ++j) {
                 if (cell.modelindex[j] == -1) continue;
-                kq_base_insertactor(base, WBUILDER_GRIDACTOR, s.firstmodel + cell.modelindex[j],
-                                    x * s.cellsize + s.posx + cell.offsetx[j],
-                                    s.posy + cell.offsety[j] - cell.floorlevel * s.cellsize * WBUILDER_LEVELSTEP,
-                                    z * s.cellsize + s.posz + cell.offsetz[j], cell.anglex[j], cell.angley[j],
-                                    cell.anglez[j]);
+                float px, py, pz;
+                wbuilder_slotorigin(x, z, j, &px, &py, &pz);
+                kq_base_insertactor(base, WBUILDER_GRIDACTOR, s.firstmodel + cell.modelindex[j], px, py, pz,
+                                    cell.anglex[j], cell.angley[j], cell.anglez[j]);
             }
         }
 }

@@ -15,6 +15,18 @@ inline kq_twbuildercell* wbuilder_cell(int x, int z)
     return &ptr_twbuilder.cells[x + int64_t{ptr_twbuilder.sizex} * z];
 }
 
+// Where slot j of cell (x, z) stands in the level: the cell's corner plus the slot's offset, raised
+// an eighth of a cell a floor level.
+inline void wbuilder_slotorigin(int x, int z, int j, float* px, float* py, float* pz)
+{
+    const kq_twbuilder& s = ptr_twbuilder;
+    const kq_twbuildercell& cell = *wbuilder_cell(x, z);
+    constexpr float levelstep = 0.125f;
+    *px = x * s.cellsize + s.posx + cell.offsetx[j];
+    *py = s.posy + cell.offsety[j] - cell.floorlevel * s.cellsize * levelstep;
+    *pz = z * s.cellsize + s.posz + cell.offsetz[j];
+}
+
 kq_twbuilderinstance* wbuilder_instance(int index);
 int wbuilder_nbinstance();
 

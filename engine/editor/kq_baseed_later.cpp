@@ -48,7 +48,3 @@ kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n)
 }
 
 void kq_baseed_projectgotoworkingdirectory() {}
-
-void kq_baseed_testworld3d(kq_tworld3d*) {}
-
-void kq_baseed_testscn3d(kq_tscn3d*) {}

@@ -4,8 +4,6 @@
 
 struct kq_tfield;
 struct kq_tgrapheditor;
-struct kq_tscn3d;
-struct kq_tworld3d;
 
 // The project's close (asks whether to save, then frees the project): nothing to close yet.
 void kq_baseed_closeproject();
@@ -23,7 +21,3 @@ kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n);
 
 // Makes the project's working directory current again: nothing to go back to yet.
 void kq_baseed_projectgotoworkingdirectory();
-
-// The live test views of a world and of a scene: nothing shown yet.
-void kq_baseed_testworld3d(kq_tworld3d* world);
-void kq_baseed_testscn3d(kq_tscn3d* scene);

@@ -2,7 +2,7 @@
 // through it without running anything.
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
-#include "engine/editor/kq_baseed_later.h"
+#include "engine/editor/kq_baseed_scn3d.h"
 #include "engine/editor/kq_baseed_view.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
