@@ -454,19 +454,26 @@ void kq_sound_editorwaveform(kq_tbitmap* picture, int x, int y, const kq_tsound*
     const int frames = editor_frames(sound);
     const auto* samples = static_cast<const uint8_t*>(sound->buffer);
     const int channels = 1 + sound->stereo;
+    // A column's bar is drawn at its first frame, with the lowest and highest value since the
+    // bar before (that frame included): the least i whose 511 i / frames reaches the column.
     const auto row = [&](int channel, int centre, int shift) {
-        int last = -1, low = 0, high = 0;
-        for (int i = 0; i < frames; ++i) {
-            const int value = sample_get(samples, i * channels + channel) >> shift;
-            low = std::min(low, value);
-            high = std::max(high, value);
-            // 511 i / frames truncated; exact in 64-bit integers.
-            const int column = static_cast<int>(int64_t{editor_graphwidth - 1} * i / frames);
-            if (column == last) continue;
-            kq_bitmap_drawbox(picture, x + 2 + column, y + centre + low, 1, high - low, 255, 0, 128, 0, 0, 255, 255,
-                              255, 255);
-            last = column;
-            low = high = 0;
+        const int64_t columns = editor_graphwidth - 1;
+        int64_t drawn = -1;
+        for (int64_t column = 0; column < columns; ++column) {
+            const int64_t first = (column * frames + columns - 1) / columns;
+            if (first >= frames) break;
+            // Fewer frames than columns: a column no frame reaches has no bar.
+            if (columns * first / frames != column) continue;
+            int low = 0, high = 0;
+            const int end = static_cast<int>(first) * channels + channel;
+            for (int index = static_cast<int>(drawn + 1) * channels + channel; index <= end; index += channels) {
+                const int value = sample_get(samples, index) >> shift;
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+            kq_bitmap_drawbox(picture, x + 2 + static_cast<int>(column), y + centre + low, 1, high - low, 255, 0, 128,
+                              0, 0, 255, 255, 255, 255);
+            drawn = first;
         }
         kq_bitmap_drawbox(picture, x + 2, y + centre, editor_graphwidth, 1, 255, 0, 0, 0, 0, 255, 255, 255, 255);
     };

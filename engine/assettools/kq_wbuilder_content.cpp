@@ -1,7 +1,9 @@
 // The world builder's content commands: texture and model banks, instances, lights, the grid from
 // a picture, banks reloaded from a directory and the lights exported into a level.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "engine/assettools/kq_quill.h"
 #include "engine/assettools/kq_wbuilder_internal.h"
@@ -147,10 +149,10 @@ void wbuilder_setcell(kq_twbuildercell* cell, uint32_t pixel)
 // The level light made last, named name followed by "_" and the export's counter.
 kq_tlight* wbuilder_exportlight(kq_tbase* base, const char* name, int* counter)
 {
-    char line[KQ_WBUILDER_NAMESIZE];
-    std::snprintf(line, sizeof line, "%s_%d", name, (*counter)++);
-    wbuilder_printshown(line);
-    kq_base_insertlight(base, line);
+    std::string line = std::string(name) + "_" + std::to_string((*counter)++);
+    line.resize(std::min(line.size(), size_t{KQ_WBUILDER_NAMESIZE - 1}));
+    wbuilder_printshown(line.c_str());
+    kq_base_insertlight(base, line.c_str());
     return kq_base_getindexedlight(base, kq_base_getnblight(base) - 1);
 }
 
@@ -173,7 +175,7 @@ void wbuilder_exportslot(kq_tbase* base, kq_teng3dmatrix* matrix, int x, int z, 
     for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) {
         kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, i);
         if (!wbuilder_hasprefix(kq_obj3d_getname(object), "light_")) continue;
-        float ox, oy, oz, px, py, pz;
+        float ox = 0.0f, oy = 0.0f, oz = 0.0f, px = 0.0f, py = 0.0f, pz = 0.0f;
         kq_obj3d_getpos(object, &ox, &oy, &oz);
         kq_eng3d_transform3d(matrix, ox, oy, oz, &px, &py, &pz);
         kq_tlight* light = wbuilder_exportlight(base, kq_obj3d_getname(object), counter);

@@ -428,7 +428,9 @@ tkqcanvas datagen_thumbnails_contact(const tkqcanvas& atlas, const datagen_tspri
     }
     tkqcanvas sheet(SHEETWIDTH, y + row + GAP, ground);
     for (size_t i = 0; i < placed.size(); ++i) {
-        const auto& [r, s] = placed[i];
+        // Named, not bound: a lambda below reads the region, and clang captures no structured binding.
+        const auto r = placed[i].first;
+        const auto& s = placed[i].second;
         for (int v = 0; v < s.height; ++v)
             for (int u = 0; u < s.width; ++u) {
                 // Bilinear, as the screen's texture filter samples it.
