@@ -151,6 +151,7 @@ struct KqMiniGameDisc {
     std::vector<kq_tbitmap*> pictures;
     std::string fonts = kq_fieldtext({{"FONT_COUNT", "0"}});
     std::string sounds = kq_fieldtext({{"NumSounds", "0"}});
+    std::string shadowsprite;
     // Any further files, written while the driver runs.
     std::function<void()> extra;
 };
@@ -163,7 +164,7 @@ inline void kq_writeminigamedisc(const KqTempDir& disc, const std::function<KqMi
     disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
                                                       {"Directory", "config/Test"},
                                                       {"Fov", "60"},
-                                                      {"ShadowSprite", ""},
+                                                      {"ShadowSprite", content.shadowsprite},
                                                       {"LoadingBitmap", "bitmaps/loading.qlx"}}));
     disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
                                                             {"SPRITESET_PATH", "config/Sprites/"},

@@ -198,49 +198,25 @@ protected:
 
     void SetUp() override
     {
-        DVDHostSetRoot(disc.path().c_str());
-        kq_driver_start(-1, nullptr, 8u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
-        writedisc();
-        kq_file_uninstall();
-        kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            content.sprites = {{"Plain", "0,0,16,16"},          {"Lit", "16,0,16,16"},
+                               {"Pressed", "32,0,16,16"},       {"Greyed", "48,0,16,16"},
+                               {"BoxOff", "0,16,16,16"},        {"BoxOn", "16,16,16,16"},
+                               {"CursorStandard", "32,32,32,32"}, {"CursorSelected", "40,40,16,16"},
+                               {"CursorAim", "32,32,8,8"}};
+            content.texturesize = 64;
+            content.pictures = {text_atlas(), kq_glyphsheet("Font_Test")};
+            content.fonts = kq_fieldtext({{"FONT_COUNT", "1"},
+                                          {"FONT_PATH", "config/Font/"},
+                                          {"FONT_EXT", ".cfg"},
+                                          {"BITMAP_PATH", "bitmaps/"},
+                                          {"BITMAP_EXT", ".qlx"},
+                                          {"1", "Font_Test"}});
+            content.extra = [this] { disc.write("config/Font/Font_Test.cfg", kq_fontdescription("6,9")); };
+            return content;
+        });
         unsetenv("KQ_INPUT");
-    }
-
-    void writedisc()
-    {
-        disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
-                                                          {"Directory", "config/Test"},
-                                                          {"Fov", "60"},
-                                                          {"ShadowSprite", ""},
-                                                          {"LoadingBitmap", "bitmaps/loading.qlx"}}));
-        disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
-                                                                {"SPRITESET_PATH", "config/Sprites/"},
-                                                                {"SPRITESET_EXT", ".cfg"},
-                                                                {"1", "Atlas"}}));
-        const char* const sprites[][2] = {{"Plain", "0,0,16,16"},          {"Lit", "16,0,16,16"},
-                                          {"Pressed", "32,0,16,16"},       {"Greyed", "48,0,16,16"},
-                                          {"BoxOff", "0,16,16,16"},        {"BoxOn", "16,16,16,16"},
-                                          {"CursorStandard", "32,32,32,32"}, {"CursorSelected", "40,40,16,16"},
-                                          {"CursorAim", "32,32,8,8"}};
-        std::string atlas = kq_fieldtext({{"SpriteCount", "9"}, {"TextureSize", "64"}, {"TextureName", "Atlas"}});
-        for (int i = 0; i < 9; ++i)
-            atlas += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i][0]},
-                                   {("Sprite" + std::to_string(i)).c_str(), sprites[i][1]}});
-        disc.write("config/Sprites/Atlas.cfg", atlas);
-        disc.write("config/Test/Fonts.cfg", kq_fieldtext({{"FONT_COUNT", "1"},
-                                                           {"FONT_PATH", "config/Font/"},
-                                                           {"FONT_EXT", ".cfg"},
-                                                           {"BITMAP_PATH", "bitmaps/"},
-                                                           {"BITMAP_EXT", ".qlx"},
-                                                           {"1", "Font_Test"}}));
-        disc.write("config/Font/Font_Test.cfg", kq_fontdescription("6,9"));
-        disc.write("config/Test/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "0"}}));
-        disc.write("config/Test/Sounds.cfg", kq_fieldtext({{"NumSounds", "0"}}));
-        disc.write("bitmaps/loading.qlx", kq_picturebytes(kq_blobpicture("loading", 64, {40, 60, 120})));
-        for (int n = 1; n <= 3; ++n)
-            disc.write("bitmaps/cd" + std::to_string(n) + ".qlx",
-                       kq_picturebytes(kq_blobpicture("cd", 32, {static_cast<uint8_t>(80 * n), 200, 60})));
-        kq_writelevel(disc, "levels/Room_wii.wld", {text_atlas(), kq_glyphsheet("Font_Test")});
     }
 };
 

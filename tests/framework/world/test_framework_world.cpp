@@ -256,48 +256,28 @@ protected:
 
     void SetUp() override
     {
-        DVDHostSetRoot(disc.path().c_str());
-        kq_driver_start(-1, nullptr, 8u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
-        writedisc();
-        kq_file_uninstall();
-        kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            content.sprites = {{"ShadowSprite", "0,0,32,32"},
+                               {"Pic", "32,0,32,32"},
+                               {"CursorStandard", "32,32,32,32"},
+                               {"CursorSelected", "0,32,16,16"},
+                               {"CursorAim", "32,32,8,8"}};
+            content.texturesize = 64;
+            content.shadowsprite = "ShadowSprite";
+            content.pictures = {world_atlas()};
+            content.extra = [this] {
+                disc.write("config/Test/Particles.cfg", kq_fieldtext({{"PARTICLES_COUNT", "1"}, {"1", "Spark"}}));
+                disc.write("Fx/Spark.fld", world_effect());
+                disc.write("config/Test/Coach.cfg",
+                           kq_fieldtext({{"Name", "Coach"}, {"Model", "models/coach.scn"}, {"Collisions", "0"}}));
+                disc.write("models/coach.scn", kq_scenebytes(kq_bodyscene(0)));
+                disc.write("anims/stand.scn", kq_scenebytes(kq_bodyscene(4)));
+                disc.write("anims/walk.scn", kq_scenebytes(kq_bodyscene(6)));
+            };
+            return content;
+        });
         if (std::getenv("KQ_INPUT") == nullptr) setenv("KQ_INPUT", KQ_FIXTURES_DIR "/framework/world.txt", 1);
-    }
-
-    void writedisc()
-    {
-        disc.write("config/Test/Test.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"},
-                                                          {"Directory", "config/Test"},
-                                                          {"Fov", "60"},
-                                                          {"ShadowSprite", "ShadowSprite"},
-                                                          {"LoadingBitmap", "bitmaps/loading.qlx"}}));
-        disc.write("config/Test/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "1"},
-                                                                {"SPRITESET_PATH", "config/Sprites/"},
-                                                                {"SPRITESET_EXT", ".cfg"},
-                                                                {"1", "Atlas"}}));
-        const char* const sprites[][2] = {{"ShadowSprite", "0,0,32,32"}, {"Pic", "32,0,32,32"},
-                                          {"CursorStandard", "32,32,32,32"}, {"CursorSelected", "0,32,16,16"},
-                                          {"CursorAim", "32,32,8,8"}};
-        std::string atlas = kq_fieldtext({{"SpriteCount", "5"}, {"TextureSize", "64"}, {"TextureName", "Atlas"}});
-        for (int i = 0; i < 5; ++i)
-            atlas += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i][0]},
-                                   {("Sprite" + std::to_string(i)).c_str(), sprites[i][1]}});
-        disc.write("config/Sprites/Atlas.cfg", atlas);
-        disc.write("config/Test/Fonts.cfg", kq_fieldtext({{"FONT_COUNT", "0"}}));
-        disc.write("config/Test/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "0"}}));
-        disc.write("config/Test/Sounds.cfg", kq_fieldtext({{"NumSounds", "0"}}));
-        disc.write("config/Test/Particles.cfg", kq_fieldtext({{"PARTICLES_COUNT", "1"}, {"1", "Spark"}}));
-        disc.write("Fx/Spark.fld", world_effect());
-        disc.write("config/Test/Coach.cfg",
-                   kq_fieldtext({{"Name", "Coach"}, {"Model", "models/coach.scn"}, {"Collisions", "0"}}));
-        disc.write("models/coach.scn", kq_scenebytes(kq_bodyscene(0)));
-        disc.write("anims/stand.scn", kq_scenebytes(kq_bodyscene(4)));
-        disc.write("anims/walk.scn", kq_scenebytes(kq_bodyscene(6)));
-        disc.write("bitmaps/loading.qlx", kq_picturebytes(kq_blobpicture("loading", 64, {40, 60, 120})));
-        for (int n = 1; n <= 3; ++n)
-            disc.write("bitmaps/cd" + std::to_string(n) + ".qlx",
-                       kq_picturebytes(kq_blobpicture("cd", 32, {static_cast<uint8_t>(80 * n), 200, 60})));
-        kq_writelevel(disc, "levels/Room_wii.wld", {world_atlas()});
     }
 };
 
