@@ -197,6 +197,10 @@ set(KQ_TESTS_PER_PROCESS
   engine/toolkit # the toolkit's fonts keep blocks of a heap the next test no longer has
 )
 
+# Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
+# costs, and would otherwise start them last, to run alone at its end.
+set(KQ_TESTS_LONG tools_datagen)
+
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
 # they install, and the engine heap's leak report at each test's end shows any state left over.
@@ -210,6 +214,10 @@ function(kq_add_testshards exe files)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${exe}.${index}of${shards} PROPERTIES
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    string(REGEX REPLACE "^test_" "" rel ${exe})
+    if(rel IN_LIST KQ_TESTS_LONG)
+      set_tests_properties(${exe}.${index}of${shards} PROPERTIES COST 1000)
+    endif()
   endforeach()
 endfunction()
 
