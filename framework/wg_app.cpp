@@ -9,7 +9,6 @@
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/level/kq_base.h"
-#include "engine/scene/kq_material3d.h"
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
@@ -23,6 +22,7 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
+#include "framework/wg_texturecache.h"
 #include "framework/wg_timer.h"
 #include "framework/wg_wiierror.h"
 
@@ -45,8 +45,6 @@ constexpr int APP_EXT_HOMEALLOWED = 79;
 constexpr uint32_t APP_ENG3DFLAGS = 304;
 constexpr int APP_SOUNDCACHE = 8;
 constexpr int APP_STREAMBLOCK = 4096;
-// Which kinds of texture the cache directory keeps, slots 0 to 7.
-constexpr int APP_TEXTUREMASKS[8] = {1, 1, 0, 1, 1, 1, 0, 1};
 
 // The start-up settings, made while the driver's first memory heap serves the engine.
 void app_startsettings()
@@ -55,8 +53,7 @@ void app_startsettings()
     kq_lowmem_setprimaryheap(static_cast<kq_tlowmemheap*>(kq_driver_extgetvoid(APP_EXT_HEAPMEM1)));
     kq_sys_setdebugmode(0);
     kq_profile_disable();
-    kq_material3d_setcachedtexturedirectory("textures_wii");
-    for (int slot = 0; slot < 8; ++slot) kq_material3d_setcachedtexturedirectorymask(slot, APP_TEXTUREMASKS[slot]);
+    wg_texturecache_use();
     kq_field_setnamedkeyint(kq_sys_getfield(), "render_highquality", 0);
     kq_eng3d_setbackgroundcolor(100, 100, 100);
     kq_sys_initrandom(kq_driver_getfasttimer());

@@ -22,11 +22,13 @@
 #include "engine/level/kq_base.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "framework/wg_app.h"
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_texturecache.h"
 #include "platform/dvd.h"
 #include "platform/vi.h"
 #include "tests/support/kq_file_fixture.h"
@@ -96,6 +98,18 @@ inline void kq_writelevel(const KqTempDir& disc, const char* file, const std::ve
     disc.write(file, kq_memoryfilebytes("level.wld"));
     kq_filememory_uninstall("level.wld");
     kq_base_free(level);
+}
+
+// Writes a level picture's texture cache file where the game looks for it on the disc
+// ("textures_wii/<name>.txc"), as the data generator does for the game's font sheets.
+inline void kq_writetexturecache(const KqTempDir& disc, kq_tbitmap* picture)
+{
+    wg_texturecache_use();
+    kq_filememory_directcreate("picture.txc");
+    kq_material3d_generatetxc(picture, "picture.txc");
+    disc.write(std::string(WG_TEXTURECACHE_DIRECTORY) + "/" + kq_bitmap_getname(picture) + ".txc",
+               kq_memoryfilebytes("picture.txc"));
+    kq_filememory_uninstall("picture.txc");
 }
 
 // A language table's bytes: UTF-16 little-endian with its byte-order mark, one "id","","text",0

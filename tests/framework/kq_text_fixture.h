@@ -88,14 +88,17 @@ protected:
 
     void beforeapp() override { kq_warmfontlist(); }
 
-    // Installs a mini game over a level holding the glyph sheets named, with that font list; the
-    // font registry is made by the install.
+    // Installs a mini game over a level holding the glyph sheets named, with their texture cache
+    // files and that font list; the font registry is made by the install.
     void install(const std::string& fontlist, std::initializer_list<const char*> sheets)
     {
         write("g.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/G"}}));
         write("config/G/Fonts.cfg", fontlist);
         std::vector<kq_tbitmap*> pictures;
-        for (const char* sheet : sheets) pictures.push_back(kq_glyphsheet(sheet));
+        for (const char* sheet : sheets) {
+            pictures.push_back(kq_glyphsheet(sheet));
+            kq_writetexturecache(disc, pictures.back());
+        }
         writelevel("levels/Room_wii.wld", pictures);
         auto* made = new WGMiniGame(SOLO);
         made->m_sConfigFileName.copy("g.cfg");

@@ -210,3 +210,17 @@ TEST_F(FontTest, SettersIgnoreUnknownFontsAndDepthIsEngineWide)
 }
 
 } // namespace
+
+// The level's pictures shrink once their textures are uploaded, so a proportional font made after
+// the install measures its glyphs from the disc's texture cache.
+TEST_F(FontTest, AProportionalFontMadeAfterTheInstallMeasuresItsGlyphs)
+{
+    installtwo("1");
+    for (const char c : std::string("AB!~")) {
+        const std::vector<uint16_t> text = kq_text16(std::string(1, c));
+        // A quarter unit a pixel: up to the last inked column, and the glyph margin.
+        EXPECT_FLOAT_EQ(fonts()->GetUnicodeTextPixelSize("font_a", text.data(), 0.0f),
+                        (kq_glyphwidth(c) - 1 + KQ_FONT_GLYPHMARGIN3D) / 4.0f)
+            << c;
+    }
+}

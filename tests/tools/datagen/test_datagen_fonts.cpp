@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_font.h"
+#include "engine/scene/kq_material3d.h"
 #include "tests/support/kq_golden.h"
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/gfx/datagen_contact.h"
@@ -52,6 +54,34 @@ TEST_F(DatagenFontsTest, TheStagedSheetsMakeProportionalFontsAsTheGameDoes)
         EXPECT_EQ(kq_font_getproportionnalsizex(font, ' '), DATAGEN_FONT_SPACEX) << style->name;
         EXPECT_GT(fit.width(style->name, "Wii", style->screensizex), fit.width(style->name, "ii", style->screensizex));
     }
+}
+
+// The game shrinks a level's pictures once their textures are uploaded, so its fonts measure their
+// glyphs from the disc's texture cache: each font's cache file in the pack gives back the widths of
+// its sheet.
+TEST_F(DatagenFontsTest, EachFontsTextureCacheInThePackGivesItsSheetsGlyphWidths)
+{
+    std::string error;
+    kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
+    ASSERT_NE(mounted, nullptr) << error;
+    for (const datagen_tfontstyle* style : STYLES) {
+        kq_tbitmap* sheet = kq_bitmap_load(datagen_font_sheetmember(style->name).c_str());
+        kq_tbitmap* cached =
+            kq_material3d_loadtxc(datagen_font_cachemember(style->name).c_str(), KQ_MATERIAL3D_TEXTURE32, DATAGEN_FONT_SHEETSIDE);
+        ASSERT_NE(sheet, nullptr) << style->name;
+        ASSERT_NE(cached, nullptr) << style->name;
+        int inked = 0;
+        for (int k = 0; k < DATAGEN_FONT_NBCHAR; ++k) {
+            const int width = kq_font_measureglyph(sheet, k, 2 * DATAGEN_FONT_CELLX, 2 * DATAGEN_FONT_CELLY, 0, 0);
+            EXPECT_EQ(kq_font_measureglyph(cached, k, 2 * DATAGEN_FONT_CELLX, 2 * DATAGEN_FONT_CELLY, 0, 0), width)
+                << style->name << " character " << k + DATAGEN_FONT_FIRSTCHAR;
+            inked += width > 0;
+        }
+        EXPECT_GT(inked, DATAGEN_FONT_NBCHAR / 2) << style->name;
+        kq_bitmap_free(sheet);
+        kq_bitmap_free(cached);
+    }
+    kq_filevirtual_delete(mounted);
 }
 
 TEST_F(DatagenFontsTest, EveryCharacterButTheBlanksAndTheLineBreakHasInk)
