@@ -66,7 +66,8 @@ class KqWorkoutTest : public KqFrameworkTest {
 protected:
     PVWorkout* workout = nullptr;
     // The breathing sounds of the bank, each recorded when played.
-    const std::vector<std::string> breaths = {"WomanExpire", "WomanInspire", "ManExpire", "ManInspire"};
+    const std::vector<std::string> breaths = {"WomanExpire", "WomanInspire", "WomanExpireCardio", "WomanInspireCardio",
+                                              "ManExpire", "ManInspire"};
 
     void SetUp() override
     {

@@ -243,3 +243,102 @@ TEST_F(WorkoutTest, ShowingAndHidingTheWeightsSwitchesAllEight)
 }
 
 } // namespace
+
+namespace {
+
+// The breathing sounds a coach animation of that name gives, by the coach's frame x 4 at the
+// frame they play; every animation is the same 40-key scene under the name given.
+class BreathingTest : public KqWorkoutTest {
+protected:
+    using Plays = std::vector<std::pair<int, std::string>>;
+
+    void SetUp() override
+    {
+        KqWorkoutTest::SetUp();
+        install(SEX_FEMALE);
+    }
+
+    void play(const char* name)
+    {
+        PVCoach* coach = workout->m_pCoach;
+        coach->InsertAnimation("animations/Female_RENFO_DEV_Epaule_CYCLE.anm", name);
+        workout->ShareCoachAnimations();
+        ASSERT_EQ(coach->PlayAnim(name, nullptr), 1) << name;
+    }
+
+    static void moving(bool on) { PVWiiRemotes::getsingleton()->SetWiimoteMoveLimit(on ? -1.0f : 1e9f); }
+
+    // Frames until the coach's frame x 4 reaches `until`: the plays, and every frame x 4 seen.
+    Plays run(int until, std::vector<int>* seen = nullptr)
+    {
+        Plays plays;
+        for (int guard = 0; guard < 2000; ++guard) {
+            const int f4 = workout->m_pCoach->GetCurrentFrame() * 4;
+            if (f4 >= until) break;
+            if (seen != nullptr) seen->push_back(f4);
+            for (const std::string& name : stepplays()) plays.emplace_back(f4, name);
+        }
+        return plays;
+    }
+
+    // The plays expected: each sound at the first frame x 4 seen at or past each of its cues.
+    static Plays expected(const std::vector<int>& seen, const std::vector<std::pair<std::string, std::vector<int>>>& cues)
+    {
+        Plays plays;
+        for (const auto& [sound, values] : cues)
+            for (int cue : values)
+                for (int f4 : seen)
+                    if (f4 >= cue) {
+                        plays.emplace_back(f4, sound);
+                        break;
+                    }
+        std::sort(plays.begin(), plays.end());
+        return plays;
+    }
+
+    static Plays sorted(Plays plays)
+    {
+        std::sort(plays.begin(), plays.end());
+        return plays;
+    }
+};
+
+TEST_F(BreathingTest, CuesPlayTheTraineesSoundsAtTheCoachsFrames)
+{
+    struct Case {
+        const char* anim;
+        std::vector<std::pair<std::string, std::vector<int>>> cues;
+    } cases[] = {
+        {"RENFO_DEV_Epaule_CYCLE",
+         {{"WomanExpire", {22, 44, 66, 88, 110, 132, 154}}, {"WomanInspire", {1, 23, 45, 67, 89, 111, 133, 155}}}},
+        {"RENFO_GEN_LEFT_TRI_BrasTendu_CYCLE", {{"WomanExpire", {25, 65, 105, 145}}, {"WomanInspire", {1, 51, 101, 151}}}},
+        {"RENFO_PAUSE_EnroulerEpaule", {{"WomanExpire", {43}}}},
+        {"RENFO_PAUSE_SecouerBras", {{"WomanExpire", {30}}, {"WomanInspire", {8}}}},
+        {"CARDIO_DOUBLESTEP_CYCLE", {{"WomanExpireCardio", {15, 45, 75, 105, 135}}, {"WomanInspireCardio", {1, 31, 61, 91, 121, 151}}}},
+        {"CARDIO_SIDE_ELE_LAT_BrasFlechi_CYCLE", {}},
+    };
+    moving(true);
+    for (const Case& c : cases) {
+        workout->m_iNextExpireFrame = workout->m_iNextInspireFrame = 0;
+        play(c.anim);
+        std::vector<int> seen;
+        const Plays plays = run(160, &seen);
+        ASSERT_GT(seen.size(), 30u);
+        EXPECT_EQ(sorted(plays), expected(seen, c.cues)) << c.anim;
+    }
+}
+
+TEST_F(BreathingTest, CuesAdvanceWhileTheRemoteIsStill)
+{
+    moving(false);
+    play("RENFO_DEV_Epaule_CYCLE");
+    EXPECT_TRUE(run(50).empty()) << "the remote is still";
+    EXPECT_EQ(workout->m_iNextExpireFrame, 66);
+    EXPECT_EQ(workout->m_iNextInspireFrame, 67);
+    moving(true);
+    std::vector<int> seen;
+    const Plays plays = run(70, &seen);
+    EXPECT_EQ(sorted(plays), expected(seen, {{"WomanExpire", {66}}, {"WomanInspire", {67}}}));
+}
+
+} // namespace
