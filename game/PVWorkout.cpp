@@ -95,10 +95,14 @@ void workout_linkhand(WGEntity* carrier, PVWeight* weight, const char* hand)
     kq_actor_link(weightActor, carrierActor, near, far, near);
 }
 
+// A model whose set is shared keeps it: the engine refuses edits of a clone.
 void workout_deleteallanims(WGEntity* entity)
 {
     if (entity == nullptr || entity->m_pModel == nullptr) return;
-    while (kq_model_getnbanim(entity->m_pModel) > 0) kq_model_deleteanim(entity->m_pModel, 0);
+    for (int left = kq_model_getnbanim(entity->m_pModel); left > 0; --left) {
+        kq_model_deleteanim(entity->m_pModel, 0);
+        if (kq_model_getnbanim(entity->m_pModel) == left) return;
+    }
 }
 
 PVTrainee* workout_trainee(bool mirror)

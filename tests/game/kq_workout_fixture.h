@@ -136,18 +136,18 @@ protected:
 
     static PVProfile* profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
 
-    // The workout of an avatar of that sex, loaded and installed.
-    void install(eSex sex, uint8_t kit = 0)
+    // The workout of an avatar of that sex, loaded and, unless told otherwise, installed.
+    void install(eSex sex, uint8_t kit = 0, bool installed = true)
     {
         profile()->SetAvatarSex(sex);
         profile()->SetAvatarSkin(SKIN_EUROPEAN);
         profile()->SetAvatarKit(kit);
         use(
-            [this] {
+            [this, installed] {
                 workout = new PVWorkout(SOLO);
                 workout->Load();
                 makenormals();
-                workout->Install();
+                if (installed) workout->Install();
             },
             [this] {
                 if (kq_base_isinstalled(workout->m_pBase)) workout->Uninstall();
