@@ -5,6 +5,8 @@
 #include "engine/kernel/kq_driver.h"
 #include "game/PVException.h"
 #include "game/PVSessionManager.h"
+#include "game/PVTraineeMan.h"
+#include "game/PVTraineeWoman.h"
 
 namespace {
 
@@ -197,4 +199,36 @@ eExerciseType PVProfile::DetermineType() const
         return share(cr, pr) >= 0.9f ? EXERCISE_TYPE_CARDIO : EXERCISE_TYPE_RENFO;
     default: return EXERCISE_TYPE_RENFO;
     }
+}
+
+namespace {
+
+// "config/Workout/Trainee<skin><sex>[_Mirror].cfg" made by the kind's factory; null for a sex or
+// skin with no file.
+PVTrainee* profile_trainee(eSex sex, eSkin skin, bool mirror)
+{
+    static constexpr const char* skins[] = {"European", "African", "Asian"};
+    if ((sex != SEX_MALE && sex != SEX_FEMALE) || skin < SKIN_EUROPEAN || skin > SKIN_ASIAN) return nullptr;
+    kq_string file("config/Workout/Trainee");
+    file.append(skins[skin]);
+    file.append(sex == SEX_MALE ? "Man" : "Woman");
+    file.append(mirror ? "_Mirror.cfg" : ".cfg");
+    if (sex == SEX_MALE) return PVTraineeMan::Create(file.buffer, nullptr, -1);
+    return PVTraineeWoman::Create(file.buffer, nullptr, -1);
+}
+
+} // namespace
+
+PVTrainee* PVProfile::CreateEntity() const
+{
+    PVTrainee* trainee = profile_trainee(m_eAvatarSex, m_eAvatarSkin, false);
+    if (trainee == nullptr) throw PVException("Couldn't find a valid entity to create ! ", "PVProfile", 395);
+    return trainee;
+}
+
+PVTrainee* PVProfile::CreateEntityMirror() const
+{
+    PVTrainee* trainee = profile_trainee(m_eAvatarSex, m_eAvatarSkin, true);
+    if (trainee == nullptr) throw PVException("Couldn't find a valid entity to create ! ", "PVProfile", 433);
+    return trainee;
 }

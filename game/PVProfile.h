@@ -10,6 +10,8 @@
 #include "framework/wg_app.h"
 #include "game/PVGameTypes.h"
 
+class PVTrainee;
+
 // One workout block done.
 struct PVHistoryElement {
     eMuscleGroup m_eMuscleGroup;
@@ -92,6 +94,11 @@ public:
     void CalculateGoal();
     eMuscleGroup DetermineMuscle() const;
     eExerciseType DetermineType() const;
+
+    // The workout's trainee and its reflection for the avatar's sex and skin; another sex or skin
+    // throws.
+    PVTrainee* CreateEntity() const;
+    PVTrainee* CreateEntityMirror() const;
 
     // The record as stored (these fields in this order, with the widths the file keeps).
     uint8_t m_iID;

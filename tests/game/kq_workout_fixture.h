@@ -1,0 +1,193 @@
+// The workout tests' fixture: a sports room whose level, entity files, character and dumbbell
+// scenes, standing animations and breathing sounds are written to the disc by the engine's
+// writers, the current profile's avatar chosen by the test, and the workout loaded and installed
+// over it. Frames step as the frame loop steps them: the workout's update, then the level's pass.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_sys.h"
+#include "engine/level/kq_actor.h"
+#include "engine/level/kq_base.h"
+#include "engine/level/kq_model.h"
+#include "engine/level/kq_skin.h"
+#include "engine/render/kq_render.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/sound/kq_sound.h"
+#include "framework/wg_soundmanager.h"
+#include "game/PVCoach.h"
+#include "game/PVTrainee.h"
+#include "game/PVWeight.h"
+#include "game/PVWorkout.h"
+#include "tests/engine/sound/kq_sound_testutil.h"
+#include "tests/framework/kq_entity_fixture.h"
+#include "tests/game/kq_game_fixture.h"
+
+// A character of a body quad and the hand and head objects, in levels of detail 0 and 1, with
+// `nbkey` keys on every object; without `hands` it has no hand objects.
+inline kq_tscn3d* kq_characterscene(int nbkey, bool hands = true)
+{
+    kq_tscn3d* scene = kq_scn3d_new();
+    const int material = kq_scn3d_insertmaterial3d(scene, kq_blobpicture("BodySkin", 8, {200, 120, 90}, false), 1);
+    struct Part {
+        const char* name;
+        float x, y, z;
+    };
+    std::vector<Part> parts = {{"Body", 0, 0, 0}, {":Head", 0, -150, 10}};
+    if (hands) parts.insert(parts.end(), {{":LeftHand", 30, -80, 0}, {":RightHand", -30, -80, 0}});
+    for (int level = 0; level < 2; ++level)
+        for (const Part& part : parts) {
+            const std::string name = "lvod" + std::to_string(level) + "_" + part.name;
+            kq_scn3d_insertobj3d(scene, name.c_str(), part.x, part.y, part.z);
+            const int index = kq_scn3d_getnbobj3d(scene) - 1;
+            // The body a tall quad, the head and hands small ones around their objects.
+            const float w = part.name == std::string("Body") ? 40.0f : 6.0f;
+            const float h = part.name == std::string("Body") ? 160.0f : 12.0f;
+            const float c[4][3] = {{-w, -h, 0}, {w, -h, 0}, {w, 0, 0}, {-w, 0, 0}};
+            kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+            for (const auto& corner : c) kq_render_whitecorner(corner[0], corner[1], corner[2]);
+            kq_render_abort();
+            kq_scn3d_insertobj3dsimpleface(scene, index, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+            for (int k = 0; k < nbkey; ++k) {
+                const kq_teng3dquatern key{part.x, part.y, part.z, 0, 0, 0, 1};
+                kq_obj3d_insertquaternanim(kq_scn3d_getindexedobj3d(scene, index), k, &key);
+            }
+        }
+    kq_scn3d_updatenbmaxanim(scene);
+    kq_scn3d_check(scene);
+    return scene;
+}
+
+constexpr float KQ_WORKOUT_FRAMEMS = 40.0f;
+
+class KqWorkoutTest : public KqFrameworkTest {
+protected:
+    PVWorkout* workout = nullptr;
+    // The breathing sounds of the bank, each recorded when played.
+    const std::vector<std::string> breaths = {"WomanExpire", "WomanInspire", "WomanExpireCardio", "WomanInspireCardio",
+                                              "ManExpire", "ManInspire"};
+
+    void SetUp() override
+    {
+        KqFrameworkTest::SetUp();
+        writedisc();
+        startapp();
+        app->LoadAllFromBase(0);
+        use([] { kq_sys_forcetimer(KQ_WORKOUT_FRAMEMS); }, [] { kq_sys_forcetimer(0.0f); });
+        use([] {}, [] {
+            PVExerciseManager::deletesingleton();
+            PVTipsManager::deletesingleton();
+            PVExerciseTipsManager::deletesingleton();
+            kq_deletegamemanagers();
+        });
+    }
+
+    // The entity file of that entity name and model.
+    void entityfile(const std::string& file, const std::string& name, const std::string& model) const
+    {
+        write(file, kq_fieldtext({{"Name", name}, {"Model", model}, {"Collisions", "0"}}));
+    }
+
+    void writedisc() const
+    {
+        write("config/Workout/Contemporary.cfg",
+              kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/W"}}));
+        writelevel("levels/Room_wii.wld", {kq_blobpicture("Atlas", 8, {255, 255, 255})});
+        write("models/character.scn", kq_scenebytes(kq_characterscene(0)));
+        write("models/handless.scn", kq_scenebytes(kq_characterscene(0, false)));
+        write("models/dumbbell.scn", kq_scenebytes(kq_bodyscene(0)));
+        entityfile("config/Workout/Coach.cfg", "Coach", "models/character.scn");
+        entityfile("config/Workout/Coach_Mirror.cfg", "CoachMirror", "models/character.scn");
+        for (const char* skin : {"European", "African", "Asian"})
+            for (const char* sex : {"Man", "Woman"}) {
+                const std::string stem = std::string("config/Workout/Trainee") + skin + sex;
+                entityfile(stem + ".cfg", std::string(skin) + sex, "models/character.scn");
+                entityfile(stem + "_Mirror.cfg", std::string(skin) + sex + "Mirror", "models/character.scn");
+            }
+        for (const char* hand : {"Left", "Right"}) {
+            entityfile(std::string("config/Workout/Haltere") + hand + ".cfg", std::string("Haltere") + hand,
+                       "models/dumbbell.scn");
+            entityfile(std::string("config/Workout/Haltere") + hand + "_Mirror.cfg",
+                       std::string("Haltere") + hand + "Mirror", "models/dumbbell.scn");
+        }
+        for (const char* anim : {"Female_STAND_RENFO_Debout", "Female_STAND_WELCOME1",
+                                 "Female_STAND_RENFO_Debout_Wait_Anim_01", "Male_STAND_RENFO_Debout",
+                                 "Male_STAND_RENFO_Debout_Wait_Anim_01"})
+            write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
+        write("animations/Female_RENFO_DEV_Epaule_CYCLE.anm", kq_scenebytes(kq_characterscene(40)));
+        std::string sounds = kq_fieldtext({{"NumSounds", std::to_string(breaths.size())}});
+        for (size_t i = 0; i < breaths.size(); ++i) {
+            const std::string n = std::to_string(i);
+            sounds += kq_fieldtext({{("Name" + n).c_str(), breaths[i]},
+                                    {("Volume" + n).c_str(), "1.0"},
+                                    {("FileCount" + n).c_str(), "1"},
+                                    {("Filename" + n + "_0").c_str(), "breath.wav"}});
+        }
+        write("config/W/Sounds.cfg", sounds);
+        kq_tsound* sound = kq_soundof(std::vector<int16_t>(3200, 1000), 0, 32000);
+        kq_filememory_directcreate("made.wav");
+        kq_sound_savewav(sound, "made.wav");
+        write("sounds_wii/breath.wav", kq_memoryfilebytes("made.wav"));
+        kq_filememory_uninstall("made.wav");
+        kq_sound_free(sound);
+    }
+
+    static PVProfile* profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
+
+    // The workout of an avatar of that sex, loaded and, unless told otherwise, installed.
+    void install(eSex sex, uint8_t kit = 0, bool installed = true)
+    {
+        profile()->SetAvatarSex(sex);
+        profile()->SetAvatarSkin(SKIN_EUROPEAN);
+        profile()->SetAvatarKit(kit);
+        use(
+            [this, installed] {
+                workout = new PVWorkout(SOLO);
+                workout->Load();
+                makenormals();
+                if (installed) workout->Install();
+            },
+            [this] {
+                if (kq_base_isinstalled(workout->m_pBase)) workout->Uninstall();
+                delete workout;
+                workout = nullptr;
+                g_pApp->AfterGameUninstall();
+            });
+    }
+
+    // The characters' scenes carry no normals until drawn: made here, before Install turns some.
+    void makenormals()
+    {
+        for (WGEntity* character : {static_cast<WGEntity*>(workout->m_pCoach),
+                                    static_cast<WGEntity*>(workout->m_pCoachReflection),
+                                    static_cast<WGEntity*>(workout->m_pTrainee),
+                                    static_cast<WGEntity*>(workout->m_pTraineeReflection)}) {
+            kq_tscn3d* scene = kq_skin_getscn3d(kq_model_getskin(character->m_pModel), 0);
+            for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) kq_obj3d_makenormpts(kq_scn3d_getindexedobj3d(scene, i));
+        }
+    }
+
+    // n frames: the workout's update, then the level's pass.
+    void step(int n = 1)
+    {
+        for (int f = 0; f < n; ++f) {
+            workout->Update();
+            for (int i = 0; i < kq_base_getnbactor(workout->m_pBase); ++i)
+                kq_base_manageactor(workout->m_pBase, kq_base_getindexedactor(workout->m_pBase, i));
+        }
+    }
+
+    // The breathing sounds played by one frame.
+    std::vector<std::string> stepplays()
+    {
+        WGSoundManager* bank = WGSoundManager::getsingleton();
+        for (const std::string& name : breaths) bank->GetSoundData(name.c_str())->m_sCurrentFile.copy("");
+        step();
+        std::vector<std::string> played;
+        for (const std::string& name : breaths)
+            if (bank->GetSoundData(name.c_str())->m_sCurrentFile.buffer[0] != '\0') played.push_back(name);
+        return played;
+    }
+};
