@@ -105,6 +105,37 @@ TEST_F(KqBaseedPlay, ALevelWithoutAWorldIsNotPlayed)
     kq_base_free(worldless);
 }
 
+// Stands for the platform's keyboard driver, which writes the key state table (the desk's script
+// has no held keys): key 0 is down from the given present of the play on.
+struct PlayKey {
+    int presented = 0;
+    int downfrom = 0;
+};
+PlayKey play_key;
+
+void play_onpresent()
+{
+    if (++play_key.presented >= play_key.downfrom) kq_keyboard_setkey(0, 1);
+}
+
+// A level that never quits is left with key 0: the frame in which it went down is the last.
+TEST_F(KqBaseedPlay, KeyZeroStopsALevelThatNeverQuits)
+{
+    kq_plugin_callbackinsert("kq_base_managecb", play_managehook);
+    use([] { VIHostSetPresentHook(play_onpresent); }, [] { VIHostSetPresentHook(nullptr); });
+    use([] {}, kq_keyboard_cleartable);
+    for (int downfrom : {1, 4}) {
+        play_seen = {};
+        play_seen.quitframe = 0;
+        play_key = {0, downfrom};
+        kq_baseed_test(level);
+        EXPECT_EQ(play_seen.frames, downfrom);
+        EXPECT_EQ(kq_baseed_geteditmode(), 0);
+        EXPECT_FALSE(kq_base_isinstalled(level));
+        EXPECT_FALSE(kq_keyboard_isinstalled());
+    }
+}
+
 // Looking straight down from above the floor and flying forward: with collision the camera stops
 // a radius short of the floor and stays there; without, it goes through.
 TEST_F(KqBaseedPlay, TheFlightStopsShortOfTheFloorOnceCollisionIsOn)
