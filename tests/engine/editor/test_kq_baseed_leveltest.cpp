@@ -1,10 +1,13 @@
-// Playing the edited level: the play test runs the level's frames until it quits and gives the
-// options back; the fly-through steers the editor camera through the room from the desk, stopped by
-// the floor once collision is on.
+// Playing the edited level: the play test runs the level's frames until it quits or key 0 goes down,
+// and gives the options back; a level whose script the project build made quits by itself, its
+// frames written to the frame folder; the fly-through steers the editor camera through the room from
+// the desk, stopped by the floor once collision is on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
