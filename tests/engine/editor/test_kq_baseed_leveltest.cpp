@@ -1,8 +1,13 @@
-// Playing the edited level: the play test runs the level's frames until it quits and gives the
-// options back; the fly-through steers the editor camera through the room from the desk, stopped by
-// the floor once collision is on.
+// Playing the edited level: the play test runs the level's frames until it quits or key 0 goes down,
+// and gives the options back; a level whose script the project build made quits by itself, its
+// frames written to the frame folder; the fly-through steers the editor camera through the room from
+// the desk, stopped by the floor once collision is on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +18,13 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/sound/kq_sound.h"
 #include "platform/pad.h"
+#include "platform/vi.h"
+#include "tests/engine/editor/kq_baseed_basic_fixture.h"
 #include "tests/engine/editor/kq_baseed_view_fixture.h"
+#include "tests/support/kq_golden.h"
+#include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_inputscript.h"
+#include "tests/support/kq_tempdir.h"
 
 namespace {
 
@@ -23,16 +33,18 @@ struct PlaySeen {
     int frames = 0;
     std::vector<int> editmodes;
     std::vector<std::string> fastrendering;
+    int quitframe = 3; // the frame in which the hook asks to quit; 0: never
 };
 PlaySeen play_seen;
 
-// The level's manage hook: the level asks to quit with code 5 in its third frame.
+// The level's manage hook: the level asks to quit with code 5 in its third frame, unless the test
+// leaves that to the level's script.
 int play_managehook(kq_tgelcontainer*, kq_tplugin*)
 {
     play_seen.editmodes.push_back(kq_baseed_geteditmode());
     const char* option = kq_field_getnamedkeyvalue(kq_sys_getfield(), "baseeditor_fastrendering");
     play_seen.fastrendering.emplace_back(option != nullptr ? option : "<none>");
-    if (++play_seen.frames == 3) kq_base_setflagquit(main_tbase, 5);
+    if (++play_seen.frames == play_seen.quitframe) kq_base_setflagquit(main_tbase, 5);
     return 0;
 }
 
@@ -96,6 +108,37 @@ TEST_F(KqBaseedPlay, ALevelWithoutAWorldIsNotPlayed)
     kq_base_free(worldless);
 }
 
+// Stands for the platform's keyboard driver, which writes the key state table (the desk's script
+// has no held keys): key 0 is down from the given present of the play on.
+struct PlayKey {
+    int presented = 0;
+    int downfrom = 0;
+};
+PlayKey play_key;
+
+void play_onpresent()
+{
+    if (++play_key.presented >= play_key.downfrom) kq_keyboard_setkey(0, 1);
+}
+
+// A level that never quits is left with key 0: the frame in which it went down is the last.
+TEST_F(KqBaseedPlay, KeyZeroStopsALevelThatNeverQuits)
+{
+    kq_plugin_callbackinsert("kq_base_managecb", play_managehook);
+    use([] { VIHostSetPresentHook(play_onpresent); }, [] { VIHostSetPresentHook(nullptr); });
+    use([] {}, kq_keyboard_cleartable);
+    for (int downfrom : {1, 4}) {
+        play_seen = {};
+        play_seen.quitframe = 0;
+        play_key = {0, downfrom};
+        kq_baseed_test(level);
+        EXPECT_EQ(play_seen.frames, downfrom);
+        EXPECT_EQ(kq_baseed_geteditmode(), 0);
+        EXPECT_FALSE(kq_base_isinstalled(level));
+        EXPECT_FALSE(kq_keyboard_isinstalled());
+    }
+}
+
 // Looking straight down from above the floor and flying forward: with collision the camera stops
 // a radius short of the floor and stays there; without, it goes through.
 TEST_F(KqBaseedPlay, TheFlightStopsShortOfTheFloorOnceCollisionIsOn)
@@ -123,6 +166,97 @@ TEST_F(KqBaseedPlay, TheFlightStopsShortOfTheFloorOnceCollisionIsOn)
         EXPECT_FALSE(ptr_teng3d->installed);
         EXPECT_EQ(ptr_tglobalsound.cache, nullptr);
     }
+}
+
+// The level's own script: the base class counts its frames, shows each one from its own place
+// and asks to quit with code 5 in the third.
+const char* const play_script = R"(class base
+dim pass,int
+dim frames,int
+dim level,kq_tbase
+dim x,float
+dim y,float
+dim z,float
+label manage
+pop pass
+frames=frames+1
+level=kq_base_getinstalledbase()
+y=-300.0
+z=frames
+z=z*250.0-650.0
+kq_base_setcamerapos(level,x,y,z)
+kq_base_setcameraang(level,-700,0,0)
+if frames,==,3
+kq_base_setflagquit(level,5)
+endif
+return 0
+)";
+
+// The played level as the editor has it: its script built by the project build into its packed
+// script, saved to a level file and loaded back, then played with its frames written to a folder
+// as KQ_FRAMEDIR names one.
+class KqBaseedPlayBuilt : public KqBasicFixture<KqBaseedPlay> {
+protected:
+    KqTempDir home, frames;
+    std::unique_ptr<KqHostDriver> host;
+
+    void SetUp() override
+    {
+        KqBasicFixture<KqBaseedPlay>::SetUp();
+        use([this] { host = std::make_unique<KqHostDriver>(home.path()); }, [this] { host.reset(); });
+    }
+
+    // From now on every presented frame is written to the folder, as KQ_FRAMEDIR has it from the start.
+    void framedir()
+    {
+        use(
+            [this] {
+                setenv("KQ_FRAMEDIR", frames.path().c_str(), 1);
+                VIInit();
+            },
+            [] {
+                unsetenv("KQ_FRAMEDIR");
+                VIHostSetFrameFolder(nullptr);
+            });
+    }
+
+    // The frames written, in their order.
+    std::vector<std::string> written() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(frames.path())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The level's script quits by itself: the play test returns after its third frame, and each
+// frame it presented is the camera the script placed, written to the frame folder.
+TEST_F(KqBaseedPlayBuilt, ABuiltLevelPlaysUntilItsScriptQuits)
+{
+    kq_plugin_callbackinsert("kq_base_managecb", play_managehook);
+    play_seen.quitframe = 0;
+    addbasic("play", play_script, KQ_BASEED_BASICCOMPILE);
+    kq_baseed_compilebasic(level);
+    ASSERT_EQ(lines().back(), "Operations done.") << kq_consoletext();
+    kq_baseed_saveasbase(level, "played.bse");
+    kq_tbase* loaded = kq_baseed_loadbase(nullptr, "played.bse");
+    ASSERT_NE(loaded, nullptr);
+    use([] {}, [loaded] { kq_base_free(loaded); });
+    setoption("baseeditor_fastrendering", "1");
+    framedir();
+    kq_baseed_test(loaded);
+    EXPECT_EQ(play_seen.frames, 3);
+    EXPECT_EQ(play_seen.editmodes, (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(play_seen.fastrendering, (std::vector<std::string>{"0", "0", "0"})) << "the scripts ran";
+    EXPECT_EQ(kq_baseed_geteditmode(), 0);
+    EXPECT_STREQ(kq_field_getnamedkeyvalue(kq_sys_getfield(), "baseeditor_fastrendering"), "1");
+    const std::vector<std::string> names = written();
+    ASSERT_EQ(names.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(kq_matchesgolden(kq_readpng(frames.path() + "/" + names[i]),
+                                     "editor/level_play" + std::to_string(i + 1)))
+            << names[i];
 }
 
 } // namespace
