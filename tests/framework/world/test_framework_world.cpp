@@ -265,8 +265,8 @@ void world_program(WorldRecord& record)
     world_record = nullptr;
 }
 
-// The atlas: the blob shadow's disc, the image, the button's looks, the cursors and the particles'
-// picture. The lower left quarter is blue on its left half, green on its right.
+// The atlas: the blob shadow's disc, the image, the button's looks and the cursors. The lower left
+// quarter is blue on its left half, green on its right.
 kq_tbitmap* world_atlas()
 {
     kq_tbitmap* picture = kq_bitmap_create("Atlas", 64, 64, 32);
@@ -284,11 +284,13 @@ kq_tbitmap* world_atlas()
     return picture;
 }
 
+// Sparks drawn untextured and added to the picture, so that the goldens show them: three a burst,
+// rising and fading out.
 std::string world_effect()
 {
     kq_tfield* field = kq_field_new();
     for (const auto& [key, value] : {std::pair{"emiterperiod", "150"}, {"lifecount", "900"}, {"maxspeed", "0.2"},
-                                     {"material", "Atlas"}, {"render", "add"}, {"sizemap", "32"}, {"size", "16"},
+                                     {"material", "Atlas"}, {"render", "ga"}, {"sizemap", "32"}, {"size", "16"},
                                      {"emitersize", "10,10,10"}, {"vector", "0,-1,0"}, {"globalcolor", "0,255,200,80"},
                                      {"startcolor", "255,255,255,255"}, {"endcolor", "0,255,255,255"},
                                      {"startscale", "255"}, {"endscale", "255"}, {"nbparticle", "3"}})
