@@ -61,6 +61,8 @@ void vi_sinkframe()
 void VIInit()
 {
     vi_state.initialised = true;
+    // A program started again in the same process has presented nothing yet.
+    vi_presented = false;
     const char* folder = std::getenv("KQ_FRAMEDIR");
     if (folder && !VIHostSetFrameFolder(folder)) {
         std::fprintf(stderr, "frame sink: cannot make the folder %s (KQ_FRAMEDIR)\n", folder);

@@ -30,6 +30,7 @@
 #include "framework/wg_minigame.h"
 #include "framework/wg_texturecache.h"
 #include "platform/dvd.h"
+#include "platform/os.h"
 #include "platform/vi.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_tempdir.h"
@@ -229,6 +230,9 @@ inline int kq_frameworkprogram(int heapsize, std::vector<std::vector<uint8_t>>& 
                                const std::function<WGApp*()>& make)
 {
     int left = -1;
+    // A headless program starts its clock at 0; the frame timer counts whole milliseconds of it, so
+    // a run started later in the process would split the same frames into other lengths.
+    OSHostSetTime(0);
     kq_driver_setexternplugin(kq_driver_start(-1, nullptr, heapsize, nullptr, nullptr, nullptr, nullptr, nullptr));
     if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0) {
         kq_mem_nofreelist();

@@ -54,6 +54,23 @@ inline std::string kq_fontdescription(const char* screensize, const char* propor
                          {"SpaceSizeX", spacesize}});
 }
 
+// Gives an end-to-end run's disc the font "Font_Test": its glyph sheet in the level, the font list
+// naming it and its description (characters shown 6 x 9), after the disc's other files.
+inline void kq_addtestfont(KqMiniGameDisc& content, const KqTempDir& disc)
+{
+    content.pictures.push_back(kq_glyphsheet("Font_Test"));
+    content.fonts = kq_fieldtext({{"FONT_COUNT", "1"},
+                                  {"FONT_PATH", "config/Font/"},
+                                  {"FONT_EXT", ".cfg"},
+                                  {"BITMAP_PATH", "bitmaps/"},
+                                  {"BITMAP_EXT", ".qlx"},
+                                  {"1", "Font_Test"}});
+    content.extra = [others = content.extra, &disc] {
+        if (others) others();
+        disc.write("config/Font/Font_Test.cfg", kq_fontdescription("6,9"));
+    };
+}
+
 // The UTF-16 form of a Latin-1 text, kept alive by the caller.
 inline std::vector<uint16_t> kq_text16(const std::string& text)
 {

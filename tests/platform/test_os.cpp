@@ -23,6 +23,18 @@ TEST(OsClockTest, VirtualClockMovesOnlyBySleepsAndFrames)
     EXPECT_EQ(OSGetTime() - retrace, OS_TIMER_CLOCK / 60);
 }
 
+// The previous program's last frame does not shorten a new program's first wait.
+TEST(OsClockTest, AProgramStartedAgainWaitsAWholeRetraceFirst)
+{
+    VIHostSetTvFormat(VI_NTSC, VI_INTERLACE);
+    VIWaitForRetrace();
+    VIFlush();
+    VIInit();
+    const OSTime start = OSGetTime();
+    VIWaitForRetrace();
+    EXPECT_EQ(OSGetTime() - start, OS_TIMER_CLOCK / 60);
+}
+
 TEST(OsClockTest, SwitchingClocksNeverRunsBackwards)
 {
     OSSleepTicks(OS_TIMER_CLOCK);

@@ -206,14 +206,8 @@ protected:
                                {"CursorStandard", "32,32,32,32"}, {"CursorSelected", "40,40,16,16"},
                                {"CursorAim", "32,32,8,8"}};
             content.texturesize = 64;
-            content.pictures = {text_atlas(), kq_glyphsheet("Font_Test")};
-            content.fonts = kq_fieldtext({{"FONT_COUNT", "1"},
-                                          {"FONT_PATH", "config/Font/"},
-                                          {"FONT_EXT", ".cfg"},
-                                          {"BITMAP_PATH", "bitmaps/"},
-                                          {"BITMAP_EXT", ".qlx"},
-                                          {"1", "Font_Test"}});
-            content.extra = [this] { disc.write("config/Font/Font_Test.cfg", kq_fontdescription("6,9")); };
+            content.pictures = {text_atlas()};
+            kq_addtestfont(content, disc);
             return content;
         });
         unsetenv("KQ_INPUT");

@@ -1,8 +1,9 @@
 // The framework's 3D end to end: a mini game over a room holds a skinned entity (a body written by
 // the scene writer) playing a first animation with begin, during and end callbacks, a second one
 // loaded in the background and chained after it, a blob shadow under it, the camera following it
-// smoothly, an endless particle emitter beside it, and a screen with an image and the cursor. The
-// remotes of an input script point at the image and press A there, then PLUS pauses and resumes
+// smoothly, an endless particle emitter beside it, and a screen with a label, a button, an image
+// and the cursor. The remotes of an input script point at the button and press A there (its
+// callback sets the label's text and plays the animations again), then PLUS pauses and resumes
 // (the entity and the emitter stand, the GUI answers); the game quits with code 0 at frame 240.
 // CTest runs it with KQ_FRAMEDIR and KQ_INPUT set. About 60 s under the sanitizers: two whole runs
 // of 240 frames, each drawn and written as a picture, which is what the test is about.
@@ -20,21 +21,24 @@
 #include "engine/level/kq_particle.h"
 #include "framework/wg_animloader.h"
 #include "framework/wg_app.h"
+#include "framework/wg_button.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_effect.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_image.h"
+#include "framework/wg_label.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_screen.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
 #include "tests/framework/kq_entity_fixture.h"
+#include "tests/framework/kq_text_fixture.h"
 #include "tests/support/kq_golden.h"
 
 namespace {
 
-constexpr int WORLD_HEAPSIZE = 1048576;
+constexpr int WORLD_HEAPSIZE = 2 * 1048576;
 constexpr int WORLD_QUITFRAME = 240;
 constexpr int WORLD_FRAMEBUDGET = 400;
 constexpr int WORLD_GOLDENFRAMES[] = {20, 80, 150, 230};
@@ -42,14 +46,15 @@ constexpr int WORLD_GOLDENFRAMES[] = {20, 80, 150, 230};
 constexpr int WORLD_PAUSEOPEN = 100;
 constexpr int WORLD_PAUSECLOSE = 130;
 constexpr int WORLD_SEED = 1234;
-// At most one byte in this many may differ between two runs in one process.
-constexpr size_t WORLD_EDGEBUDGET = 2000;
+
+const std::vector<uint16_t> world_ready = kq_text16("READY"), world_go = kq_text16("GO"), world_play = kq_text16("PLAY");
 
 // What one run saw: the callbacks and GUI events with their frames, and the chosen frames.
 struct WorldRecord {
     std::vector<std::string> log;
     std::vector<uint32_t> animcount;
     std::vector<int> particles, paused;
+    std::vector<std::u16string> labels;
     std::vector<std::vector<uint8_t>> frames;
     size_t loadingframes = SIZE_MAX;
     int quitcode = 99;
@@ -87,6 +92,7 @@ public:
 class WorldGame : public WGMiniGame {
 public:
     WorldCoach* m_pCoach = nullptr;
+    WGLabel* m_pLabel = nullptr;
     kq_vector3d m_vEmitter{120.0f, -20.0f, 0.0f};
 
     WorldGame() : WGMiniGame(SOLO)
@@ -142,17 +148,55 @@ public:
         WGScreenDesc desc;
         desc.sName.copy("Main");
         screen->Create(&desc);
+        AddLabel(screen);
+        AddButton(screen);
         auto* image = new WGImage();
         WGImageDesc imagedesc;
         imagedesc.sName.copy("Pic");
         imagedesc.sSpriteName.copy("Pic");
-        imagedesc.vPosition = kq_vector3d(200.0f, 40.0f, 100.0f);
+        imagedesc.vPosition = kq_vector3d(200.0f, 100.0f, 100.0f);
         imagedesc.vDimension = kq_vector2d(40.0f, 40.0f);
         EXPECT_EQ(image->Create(&imagedesc), 1);
-        image->SetWidgetCallBack(world_event, nullptr);
         screen->AddWidget(image);
         WGScreenManager::getsingleton()->m_pCurrentScreen = screen;
         for (int player = 1; player < WGCursor::NBPLAYER; ++player) WGCursor::getsingleton()->SetVisible(0, player, 0);
+    }
+
+    void AddLabel(WGScreen* screen)
+    {
+        WGLabelDesc desc;
+        desc.sName.copy("Label");
+        desc.sLabel = const_cast<uint16_t*>(world_ready.data());
+        desc.sFontName.copy("Font_Test");
+        desc.vPosition = kq_vector3d(16.0f, 16.0f, 50.0f);
+        desc.vFontSize = kq_vector2d(8.0f, 12.0f);
+        desc.oColor = {250, 220, 60, 255};
+        desc.iShadow = 0;
+        m_pLabel = new WGLabel();
+        EXPECT_EQ(m_pLabel->Create(&desc), 1);
+        screen->AddWidget(m_pLabel);
+    }
+
+    // The button under the script's pointer: blue, green while focused, white while pressed.
+    static void AddButton(WGScreen* screen)
+    {
+        WGButtonDesc desc;
+        desc.sName.copy("Button");
+        desc.sLabel = const_cast<uint16_t*>(world_play.data());
+        desc.vPosition = kq_vector3d(176.0f, 48.0f, 100.0f);
+        desc.vDimension = kq_vector2d(72.0f, 24.0f);
+        desc.sFontName.copy("Font_Test");
+        desc.vFontSize = kq_vector2d(6.0f, 9.0f);
+        desc.oTextColor = {20, 20, 90, 255};
+        desc.eAlign = E_CENTERED;
+        desc.sUnfocusedSpriteName.copy("Plain");
+        desc.sFocusedSpriteName.copy("Lit");
+        desc.sActivatedSpriteName.copy("Pressed");
+        desc.sDisabledSpriteName.copy("Plain");
+        auto* button = new WGButton();
+        EXPECT_EQ(button->Create(&desc), 1);
+        button->SetWidgetCallBack(world_event, nullptr);
+        screen->AddWidget(button);
     }
 
     void Update() override
@@ -170,9 +214,13 @@ int world_event(WGWidget* widget, WGEventType event, WGInput::eButtons button, v
     if (event == E_EVENT_MOUSE_MOVED) return 1;
     world_log(std::string(widget->GetName()) + " " + names[event] + (button != WGInput::BUTTON_A ? " " + std::to_string(button) : ""));
     if (event == E_EVENT_MOUSE_ENTERED) WGCursor::getsingleton()->SetCurrentState(E_SELECTED, 0);
-    // A on the image plays the first animation again, the second chained after it.
-    if (event == E_EVENT_BUTTON_JUST_PRESSED && button == WGInput::BUTTON_A)
-        static_cast<WorldGame*>(g_pMiniGame)->m_pCoach->PlayAnim("Stand", "Walk");
+    // A on the button changes the label and plays the first animation again, the second chained
+    // after it.
+    if (event == E_EVENT_BUTTON_JUST_PRESSED && button == WGInput::BUTTON_A) {
+        auto* game = static_cast<WorldGame*>(g_pMiniGame);
+        game->m_pLabel->SetText(const_cast<uint16_t*>(world_go.data()), 1, 0, -1.0f);
+        game->m_pCoach->PlayAnim("Stand", "Walk");
+    }
     if (event == E_EVENT_MOUSE_EXITED) WGCursor::getsingleton()->SetCurrentState(E_STANDARD, 0);
     return 1;
 }
@@ -189,6 +237,7 @@ public:
         world_record->animcount.push_back(kq_actor_getanimcount(game->m_pCoach->m_pActor));
         world_record->particles.push_back(kq_xarray_getnbcell(kq_particle_getxarray(game->m_pBase)));
         world_record->paused.push_back(game->m_iPause);
+        world_record->labels.push_back(kq_u16(game->m_pLabel->GetText()));
         if (world_frame == WORLD_QUITFRAME || world_frame > WORLD_FRAMEBUDGET) kq_base_setflagquit(game->m_pBase, 0);
     }
     int Flush() override
@@ -216,7 +265,8 @@ void world_program(WorldRecord& record)
     world_record = nullptr;
 }
 
-// The atlas: the blob shadow's disc, the image, the cursors and the particles' picture.
+// The atlas: the blob shadow's disc, the image, the button's looks and the cursors. The lower left
+// quarter is blue on its left half, green on its right.
 kq_tbitmap* world_atlas()
 {
     kq_tbitmap* picture = kq_bitmap_create("Atlas", 64, 64, 32);
@@ -226,18 +276,21 @@ kq_tbitmap* world_atlas()
             const int quarter = (y / 32) * 2 + x / 32;
             const float dx = x % 32 - 15.5f, dy = y % 32 - 15.5f;
             const bool disc = dx * dx + dy * dy < 150.0f;
-            static const uint8_t colours[4][3] = {{30, 30, 30}, {220, 180, 40}, {50, 70, 230}, {250, 250, 250}};
+            static const uint8_t colours[5][3] = {{30, 30, 30}, {220, 180, 40}, {50, 70, 230}, {250, 250, 250}, {60, 200, 90}};
+            const int colour = quarter == 2 && x % 32 >= 16 ? 4 : quarter;
             p[0] = quarter == 0 && !disc ? 0 : 255;
-            for (int c = 0; c < 3; ++c) p[1 + c] = colours[quarter][c];
+            for (int c = 0; c < 3; ++c) p[1 + c] = colours[colour][c];
         }
     return picture;
 }
 
+// Sparks drawn untextured and added to the picture, so that the goldens show them: three a burst,
+// rising and fading out.
 std::string world_effect()
 {
     kq_tfield* field = kq_field_new();
     for (const auto& [key, value] : {std::pair{"emiterperiod", "150"}, {"lifecount", "900"}, {"maxspeed", "0.2"},
-                                     {"material", "Atlas"}, {"render", "add"}, {"sizemap", "32"}, {"size", "16"},
+                                     {"material", "Atlas"}, {"render", "ga"}, {"sizemap", "32"}, {"size", "16"},
                                      {"emitersize", "10,10,10"}, {"vector", "0,-1,0"}, {"globalcolor", "0,255,200,80"},
                                      {"startcolor", "255,255,255,255"}, {"endcolor", "0,255,255,255"},
                                      {"startscale", "255"}, {"endscale", "255"}, {"nbparticle", "3"}})
@@ -260,6 +313,9 @@ protected:
             KqMiniGameDisc content;
             content.sprites = {{"ShadowSprite", "0,0,32,32"},
                                {"Pic", "32,0,32,32"},
+                               {"Plain", "0,32,16,32"},
+                               {"Lit", "16,32,16,32"},
+                               {"Pressed", "32,32,32,32"},
                                {"CursorStandard", "32,32,32,32"},
                                {"CursorSelected", "0,32,16,16"},
                                {"CursorAim", "32,32,8,8"}};
@@ -275,6 +331,7 @@ protected:
                 disc.write("anims/stand.scn", kq_scenebytes(kq_bodyscene(4)));
                 disc.write("anims/walk.scn", kq_scenebytes(kq_bodyscene(6)));
             };
+            kq_addtestfont(content, disc);
             return content;
         });
         if (std::getenv("KQ_INPUT") == nullptr) setenv("KQ_INPUT", KQ_FIXTURES_DIR "/framework/world.txt", 1);
@@ -301,21 +358,25 @@ TEST_F(FrameworkWorldTest, AnEntityAnEmitterTheCameraAndAScreenForAWholeMiniGame
 
     // The callbacks: the second animation arrives in the background and is chained after the
     // first (its begin, then the first's end under its registered name), then loops every 12
-    // frames; A on the image plays the chain again; the pause holds the loop for its 30 frames.
-    std::vector<std::string> expected = {"0 begin stand", "1 loaded Walk", "1 Pic entered", "2 Pic exited",
+    // frames; A on the button plays the chain again; the pause holds the loop for its 30 frames.
+    std::vector<std::string> expected = {"0 begin stand", "1 loaded Walk", "1 Button entered", "2 Button exited",
                                          "8 begin Walk", "8 end stand"};
     for (int f = 22; f <= 46; f += 12) expected.push_back(std::to_string(f) + " end Walk");
-    expected.insert(expected.begin() + 8, "41 Pic entered");
-    for (const char* line : {"50 Pic pressed", "50 begin stand", "56 Pic released", "59 begin Walk", "59 end stand"})
+    expected.insert(expected.begin() + 8, "41 Button entered");
+    for (const char* line : {"50 Button pressed", "50 begin stand", "56 Button released", "59 begin Walk", "59 end stand"})
         expected.emplace_back(line);
     for (int f = 73; f <= 97; f += 12) expected.push_back(std::to_string(f) + " end Walk");
-    for (const char* line : {"100 Pic pressed 85", "102 Pic released 85 paused", "111 Pic exited paused",
-                             "121 Pic entered paused", "130 Pic pressed 85 paused", "132 Pic released 85"})
+    for (const char* line : {"100 Button pressed 85", "102 Button released 85 paused", "111 Button exited paused",
+                             "121 Button entered paused", "130 Button pressed 85 paused", "132 Button released 85"})
         expected.emplace_back(line);
     for (int f = 97 + 12 + WORLD_PAUSECLOSE - WORLD_PAUSEOPEN; f < WORLD_QUITFRAME; f += 12)
         expected.push_back(std::to_string(f) + " end Walk");
     expected.emplace_back("during 193");
     EXPECT_EQ(first.log, expected);
+
+    // The label's text until the press on the button, and the callback's from then on.
+    EXPECT_EQ(std::count(first.labels.begin(), first.labels.end(), u"READY"), 50);
+    EXPECT_EQ(std::count(first.labels.begin(), first.labels.end(), u"GO"), WORLD_QUITFRAME - 50);
 
     const VIHostState& vi = VIHostGetState();
     ASSERT_GE(first.frames.size(), first.loadingframes + WORLD_QUITFRAME);
@@ -324,18 +385,13 @@ TEST_F(FrameworkWorldTest, AnEntityAnEmitterTheCameraAndAScreenForAWholeMiniGame
         EXPECT_TRUE(kq_matchesgolden(picture, "framework/world_frame" + std::to_string(f))) << f;
     }
 
-    // A second run in the same process: the same log, and the same frames but for a few edge
-    // pixels of the moving body (state the engine keeps between runs in one process; a new
-    // process repeats the goldens above).
+    // A second run in the same process: the same log and the same frames, byte for byte.
     WorldRecord second;
     world_program(second);
     EXPECT_EQ(second.log, first.log);
     ASSERT_EQ(second.frames.size(), first.frames.size());
     for (size_t f = 0; f < first.frames.size(); ++f) {
-        ASSERT_EQ(second.frames[f].size(), first.frames[f].size()) << f;
-        size_t differ = 0;
-        for (size_t i = 0; i < first.frames[f].size(); ++i) differ += second.frames[f][i] != first.frames[f][i];
-        EXPECT_LE(differ * WORLD_EDGEBUDGET, first.frames[f].size()) << f;
+        EXPECT_TRUE(second.frames[f] == first.frames[f]) << f;
     }
 }
 
