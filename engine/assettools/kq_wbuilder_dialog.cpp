@@ -434,6 +434,8 @@ void kq_wbuilder_instanceinsert(kq_tbase* base)
     if (base == nullptr || !wbuilder_needsenabled()) return;
     const int model = wbuilder_choose("Select model to instance", ptr_twbuilder.nbmodel, wbuilder_modelname);
     if (model < 0) return;
+    // A builder just installed or closed has no instance list yet.
+    if (ptr_twbuilder.instance == nullptr) wbuilder_newinstances();
     auto* instance = static_cast<kq_twbuilderinstance*>(
         kq_xarray_insertcellenddebug(ptr_twbuilder.instance, kq_wbuildersource, __LINE__));
     *instance = {};
