@@ -37,6 +37,7 @@ constexpr int WBUILDER_TEXTWIDTH = 64;
 constexpr int WBUILDER_POSWIDTH = 10;
 constexpr int32_t WBUILDER_POSMIN = -2147483647, WBUILDER_POSMAX = 2147483646;
 constexpr int WBUILDER_ANGLEMAX = 8191;
+constexpr const char* WBUILDER_POSNAMES[] = {"Posx", "Posy", "Posz"};
 
 int32_t wbuilder_addsaturated(int32_t value, int delta)
 {
@@ -116,6 +117,26 @@ void wbuilder_liveloop(kq_tbase* base, int32_t mask, const wbuilder_livetarget& 
     }
 }
 
+// A centred property window of 300 units across, without a menu.
+kq_twbwindow* wbuilder_propertywindow(const char* title, int sizey)
+{
+    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(title, 300, sizey, nullptr, kq_winbox_getcolor1(),
+                                                       kq_winbox_getcolor2(), kq_winbox_getcolor3());
+    return kq_winbox_windowcreate(title, picture, nullptr, 0, -1, -1);
+}
+
+// The position inputs at x 2 and the move-axis boxes at movex, rows 44, 56 and 68.
+void wbuilder_positioninputs(kq_twbwindow* w, int32_t* position, int32_t* mask, int movex)
+{
+    const char* const movenames[] = {"Move x", "Move y", "Move z"};
+    for (int a = 0; a < 3; ++a) {
+        const int y = 44 + 12 * a;
+        kq_winbox_windowcreateintinputressource(w, WBUILDER_POSNAMES[a], WBUILDER_POSNAMES[a], 2, y, WBUILDER_POSWIDTH, WBUILDER_POSMIN,
+                                                WBUILDER_POSMAX, &position[a], 0);
+        kq_winbox_windowcreatecheckboxressource(w, movenames[a], movenames[a], movex, y, 1u << a, 0, mask, 0);
+    }
+}
+
 // ---- Instances ----
 
 struct wbuilder_instanceform {
@@ -183,9 +204,8 @@ void wbuilder_instancecontrols(wbuilder_instanceform& f)
     kq_twbuilderinstance* instance = wbuilder_instance(f.index);
     if (kq_winbox_windowtestressource(w, "Name")) kq_str_copy(instance->name, f.name);
     float* const position[] = {&instance->posx, &instance->posy, &instance->posz};
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
     for (int a = 0; a < 3; ++a)
-        if (kq_winbox_windowtestressource(w, posnames[a])) *position[a] = static_cast<float>(f.position[a]);
+        if (kq_winbox_windowtestressource(w, WBUILDER_POSNAMES[a])) *position[a] = static_cast<float>(f.position[a]);
     if (kq_winbox_windowtestressource(w, "Modelselect")) {
         const int chosen = wbuilder_choose("Select model", ptr_twbuilder.nbmodel, wbuilder_modelname);
         if (chosen != -1) instance->modelindex = chosen;
@@ -233,25 +253,18 @@ void wbuilder_instancewindow(kq_tbase* base, int index)
     f.index = index;
     f.mask = 7;
     wbuilder_instancerefresh(f);
-    kq_tbitmap* picture = kq_winbox_windowcreatebitmap("Instance property", 300, 92, nullptr, kq_winbox_getcolor1(),
-                                                       kq_winbox_getcolor2(), kq_winbox_getcolor3());
-    kq_twbwindow* w = f.window = kq_winbox_windowcreate("Instance property", picture, nullptr, 0, -1, -1);
+    kq_twbwindow* w = f.window = wbuilder_propertywindow("Instance property", 92);
     kq_twbuilderinstance* instance = wbuilder_instance(index);
     kq_winbox_windowcreatecharinputressource(w, "Name", "Name", 2, 2, WBUILDER_TEXTWIDTH, f.name, 0);
     kq_winbox_windowcreatecharinputressource(w, "Model", "Model", 2, 14, WBUILDER_TEXTWIDTH, f.model, 0);
     kq_winbox_windowcreatebuttonressource(w, "Update view", "Update view", nullptr, 2, 26, 0, 0, 0);
     kq_winbox_windowcreatelineressource(w, "Line", "", 2, 39, 298, 0);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
+    wbuilder_positioninputs(w, f.position, &f.mask, 145);
     const char* const angnames[] = {"Angx", "Angy", "Angz"};
-    const char* const movenames[] = {"Move x", "Move y", "Move z"};
     int32_t* const angles[] = {&instance->anglex, &instance->angley, &instance->anglez};
-    for (int a = 0; a < 3; ++a) {
-        const int y = 44 + 12 * a;
-        kq_winbox_windowcreateintinputressource(w, posnames[a], posnames[a], 2, y, WBUILDER_POSWIDTH, WBUILDER_POSMIN,
-                                                WBUILDER_POSMAX, &f.position[a], 0);
-        kq_winbox_windowcreateintinputressource(w, angnames[a], angnames[a], 74, y, 5, 0, WBUILDER_ANGLEMAX, angles[a], 0);
-        kq_winbox_windowcreatecheckboxressource(w, movenames[a], movenames[a], 145, y, 1u << a, 0, &f.mask, 0);
-    }
+    for (int a = 0; a < 3; ++a)
+        kq_winbox_windowcreateintinputressource(w, angnames[a], angnames[a], 74, 44 + 12 * a, 5, 0, WBUILDER_ANGLEMAX,
+                                                angles[a], 0);
     const char* const buttons[] = {"Move", "Rotate", "Goto camera", "Find floor", "Locate"};
     const int buttonx[] = {2, 25, 56, 107, 154};
     for (int b = 0; b < 5; ++b)
@@ -313,9 +326,8 @@ void wbuilder_lightcontrols(wbuilder_lightform& f)
     kq_keyboard_inkey();
     float* const first[] = {&light.firstposx, &light.firstposy, &light.firstposz};
     float* const current[] = {&light.posx, &light.posy, &light.posz};
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
     for (int a = 0; a < 3; ++a)
-        if (kq_winbox_windowtestressource(w, posnames[a])) *first[a] = *current[a] = static_cast<float>(f.position[a]);
+        if (kq_winbox_windowtestressource(w, WBUILDER_POSNAMES[a])) *first[a] = *current[a] = static_cast<float>(f.position[a]);
     if (kq_winbox_windowtestressource(w, "Radius")) light.radius = static_cast<float>(f.radius);
     if (kq_winbox_windowtestressource(w, "Move")) wbuilder_lightlive(f);
     if (kq_winbox_windowtestressource(w, "Goto camera")) {
@@ -345,9 +357,7 @@ void wbuilder_lightwindow(kq_tbase* base, int index)
     f.index = index;
     f.mask = 7;
     wbuilder_lightrefresh(f);
-    kq_tbitmap* picture = kq_winbox_windowcreatebitmap("light property", 300, 84, nullptr, kq_winbox_getcolor1(),
-                                                       kq_winbox_getcolor2(), kq_winbox_getcolor3());
-    kq_twbwindow* w = f.window = kq_winbox_windowcreate("light property", picture, nullptr, 0, -1, -1);
+    kq_twbwindow* w = f.window = wbuilder_propertywindow("light property", 84);
     kq_tlight& light = *wbuilder_light(f);
     kq_winbox_windowcreatecharinputressource(w, "Name", "Name", 2, 2, WBUILDER_TEXTWIDTH, light.name, 0);
     kq_winbox_windowcreatebuttonressource(w, "Update view", "Update view", nullptr, 2, 14, 0, 0, 0);
@@ -359,14 +369,7 @@ void wbuilder_lightwindow(kq_tbase* base, int index)
     for (int k = 0; k < 4; ++k)
         kq_winbox_windowcreatecheckboxressource(w, flagnames[k], flagnames[k], 196, 32 + 10 * k, 1u << k, 0,
                                                 reinterpret_cast<int32_t*>(&light.flags), 0);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
-    const char* const movenames[] = {"Move x", "Move y", "Move z"};
-    for (int a = 0; a < 3; ++a) {
-        const int y = 44 + 12 * a;
-        kq_winbox_windowcreateintinputressource(w, posnames[a], posnames[a], 2, y, WBUILDER_POSWIDTH, WBUILDER_POSMIN,
-                                                WBUILDER_POSMAX, &f.position[a], 0);
-        kq_winbox_windowcreatecheckboxressource(w, movenames[a], movenames[a], 74, y, 1u << a, 0, &f.mask, 0);
-    }
+    wbuilder_positioninputs(w, f.position, &f.mask, 74);
     const char* const buttons[] = {"Move", "Goto camera", "Locate"};
     const int buttonx[] = {196, 219, 270};
     for (int b = 0; b < 3; ++b)
