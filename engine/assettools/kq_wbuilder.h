@@ -123,4 +123,13 @@ void kq_wbuilder_uninstalldisplay(kq_tbase* base);
 void kq_wbuilder_generate(kq_tbase* base);
 void kq_wbuilder_ungenerate(kq_tbase* base);
 
+// ---- Window and dialogs ----
+// The builder's window on a level with a world, until it is closed or "Exit".
+void kq_wbuilder_launch(kq_tbase* base);
+// Property windows of the free objects; each needs the builder enabled.
+void kq_wbuilder_instanceinsert(kq_tbase* base);
+void kq_wbuilder_instanceproperty(kq_tbase* base);
+void kq_wbuilder_lightinsert(kq_tbase* base);
+void kq_wbuilder_lightproperty(kq_tbase* base);
+
 int kq_wbuilder_ginstall(kq_tgel* program);

@@ -30,7 +30,8 @@ constexpr int32_t WBUILDER_FLOORCEILING = 11;
 constexpr uint32_t WBUILDER_COPIEDLIGHTFLAGS =
     KQ_LIGHT_FLAG_DISABLED | KQ_LIGHT_FLAG_WORLD | KQ_LIGHT_FLAG_ACTOR | KQ_LIGHT_FLAG_SHADOW;
 
-// Names in lists; an empty slot of a short file shows an empty name.
+} // namespace
+
 const char* wbuilder_bitmapname(int index)
 {
     kq_tbitmap* picture = ptr_twbuilder.bitmap[index];
@@ -45,6 +46,8 @@ const char* wbuilder_modelname(int index)
 
 const char* wbuilder_instancename(int index) { return wbuilder_instance(index)->name; }
 const char* wbuilder_lightname(int index) { return ptr_twbuilder.light[index].name; }
+
+namespace {
 
 void wbuilder_forcells(void (*change)(kq_twbuildercell& cell, int index), int index)
 {

@@ -40,6 +40,11 @@ void wbuilder_newinstances();
 bool wbuilder_needsenabled();
 // Lists the names in bank order and answers the chosen position, -1 when cancelled.
 int wbuilder_choose(const char* title, int count, const char* (*name)(int index));
+// Names in lists; an empty slot of a short file shows an empty name.
+const char* wbuilder_bitmapname(int index);
+const char* wbuilder_modelname(int index);
+const char* wbuilder_instancename(int index);
+const char* wbuilder_lightname(int index);
 // Appends a slot to a bank; the new slot's address.
 kq_tbitmap** wbuilder_appendbitmap();
 kq_tscn3d** wbuilder_appendmodel();
@@ -48,3 +53,78 @@ void wbuilder_freelights();
 bool wbuilder_hasprefix(const char* name, const char* prefix);
 // Prints a console line and shows the console at once.
 void wbuilder_printshown(const char* line);
+
+// ---- The builder window ----
+
+// Bits of the builder's flags word the window's mode boxes set.
+constexpr int32_t KQ_WBUILDER_COPYMODE = 2;
+constexpr int32_t KQ_WBUILDER_CEILINGMODE = 4;
+constexpr int32_t KQ_WBUILDER_CEILINGWALLMODE = 8;
+constexpr int32_t KQ_WBUILDER_FLOORMODE = 16;
+constexpr int32_t KQ_WBUILDER_FLOORWALLMODE = 32;
+constexpr int32_t KQ_WBUILDER_SHOWSECTORS = 64;
+constexpr int32_t KQ_WBUILDER_LEVELMODE = 128;
+constexpr int32_t KQ_WBUILDER_SHADEMODE = 256;
+constexpr int32_t KQ_WBUILDER_COLLISIONMODE = 512;
+constexpr int32_t KQ_WBUILDER_SECTORMODE = 1024;
+constexpr int32_t KQ_WBUILDER_PRIMITIVEMODE = 2048;
+constexpr int32_t KQ_WBUILDER_MODELMODE = 4096;
+
+// Bits of a cell's flags word besides those of kq_wbuilder.h.
+constexpr int32_t KQ_WBUILDER_CELLCEILINGHIDDEN = 4;
+constexpr int32_t KQ_WBUILDER_CELLFLOORHIDDEN = 8;
+constexpr int32_t KQ_WBUILDER_CELLCEILINGTWOSIDED = 16;
+constexpr int32_t KQ_WBUILDER_CELLFLOORTWOSIDED = 32;
+
+// The grid view: 32 x 32 cells of 8 pixels, 4 pixels inside its box.
+constexpr int KQ_WBUILDER_VIEWCELLS = 32;
+constexpr int KQ_WBUILDER_VIEWCELL = 8;
+constexpr int KQ_WBUILDER_VIEWINSET = 4;
+
+// The grid cell (x, z) shown at view column c, row r, when it lies inside the grid.
+bool wbuilder_viewcell(int c, int r, int* x, int* z);
+// The selected view cell's grid cell, when inside the grid.
+kq_twbuildercell* wbuilder_selectedcell();
+// A left press at screen pixel (px, py) over the grid view whose box starts at (boxx, boxy):
+// selects the view cell there and, in copy mode, copies the cell left onto the one reached.
+void wbuilder_gridclick(int boxx, int boxy, int px, int py);
+// The attributes the mode bits name, from source to target.
+void wbuilder_copycell(const kq_twbuildercell& source, kq_twbuildercell& target, int32_t modes);
+// The grid view drawn on the screen over the box at (boxx, boxy), a white dot on the cells whose
+// model slot holds a model.
+void wbuilder_drawgrid(int boxx, int boxy, int slot);
+// Texture button k of the strip starting at first: the bank picture set on every side the mode
+// bits name.
+void wbuilder_texturebutton(int first, int k);
+// "Select model" on slot of the selected cell.
+void wbuilder_selectmodel(int slot);
+
+// ---- The instance and light dialogs ----
+
+// The live mode's state: the axis state (even: idle on axis state / 2, odd: dragging it; 6 no
+// axis) and the two turn accumulators.
+struct kq_twbuilderlive {
+    int32_t mask; // move axes: 1 x, 2 y, 4 z
+    int32_t state;
+    int32_t yaw, pitch;
+};
+// Starts on the first axis the mask allows, 6 when none.
+kq_twbuilderlive wbuilder_livestart(int32_t mask);
+// Both buttons down: an idle state starts dragging; the axis dragged (0, 1, 2) or -1.
+int wbuilder_livedrag(kq_twbuilderlive& live);
+// Neither button down: a drag ends and the state moves on to the next axis the mask allows.
+void wbuilder_liverelease(kq_twbuilderlive& live);
+// "+" doubles the view speed plus one, "-" halves it.
+void wbuilder_livespeedkey(int key);
+// The turn accumulators damped, then turning the view.
+void wbuilder_liveturn(kq_twbuilderlive& live);
+
+// The level's camera set to the level editor's view, and the view to the level's camera.
+void wbuilder_cameratoview(kq_tbase* base);
+void wbuilder_viewtocamera(kq_tbase* base);
+// The built level installed for drawing through the editor's view (3D engine and sound up,
+// every actor displayed), and taken down again with the builder's models.
+void wbuilder_installview(kq_tbase* base);
+void wbuilder_uninstallview(kq_tbase* base);
+// One frame of the built level through the editor's view.
+void wbuilder_updateview(kq_tbase* base);

@@ -9,7 +9,6 @@ namespace {
 
 constexpr char kq_bindingsource[] = "kq_wbuilder";
 
-// The builder window and its instance and light dialogs register at their places when they come.
 const kq_tzadbinding kq_wbuilder_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_wbuilder_ginstall),
     KQ_ZAD_BIND(kq_wbuilder_install),
@@ -28,6 +27,7 @@ const kq_tzadbinding kq_wbuilder_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_wbuilder_display2d),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_uninstalldisplay),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_ungenerate),
+    KQ_ZAD_BINDOBJECT(kq_wbuilder_launch),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_display),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_generate),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_importbitmap),
@@ -43,9 +43,13 @@ const kq_tzadbinding kq_wbuilder_bindings[] = {
     KQ_ZAD_BIND(kq_wbuilder_modelreplace),
     KQ_ZAD_BIND(kq_wbuilder_instancedelete),
     KQ_ZAD_BIND(kq_wbuilder_lightdelete),
+    KQ_ZAD_BINDOBJECT(kq_wbuilder_instanceinsert),
+    KQ_ZAD_BINDOBJECT(kq_wbuilder_instanceproperty),
+    KQ_ZAD_BINDOBJECT(kq_wbuilder_lightinsert),
+    KQ_ZAD_BINDOBJECT(kq_wbuilder_lightproperty),
     KQ_ZAD_BINDOBJECT(kq_wbuilder_lightexport),
 };
-static_assert(std::size(kq_wbuilder_bindings) == 33);
+static_assert(std::size(kq_wbuilder_bindings) == 38);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
@@ -83,6 +84,7 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
     {KESTRUNE_RESOURCES, kq_baseed_install, kq_baseed_uninstall, 3},
     {KESTRUNE_RESOURCES, kq_wbuilder_install, kq_wbuilder_uninstall, 2},
+    {KESTRUNE_RESOURCES, kq_groundgenerator_install, kq_groundgenerator_uninstall, 1},
 };
 
 void kestrune_installmodules(tkestrunephase phase)

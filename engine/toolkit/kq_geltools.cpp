@@ -6,6 +6,7 @@
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/assettools/kq_quill.h"
+#include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_array.h"
@@ -116,6 +117,7 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_weapon_ginstall),
     GELTOOLS_INSTALLER(kq_baseed_ginstall),
     GELTOOLS_INSTALLER(kq_wbuilder_ginstall),
+    GELTOOLS_INSTALLER(kq_groundgenerator_ginstall),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
     GELTOOLS_INSTALLER(kq_help_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),

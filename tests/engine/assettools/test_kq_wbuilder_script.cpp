@@ -1,5 +1,5 @@
-// The world builder seen from scripts: its names in their order (those of the builder window and
-// its dialogs still to come), every one an int binding, and the null levels and pictures reported.
+// The world builder seen from scripts: its names in their order, every one an int binding, and the
+// null levels and pictures reported.
 #include <string>
 #include <vector>
 
@@ -18,9 +18,6 @@ constexpr char wbuilder_names[] =
     "modeldelete modelreplace instancedelete lightdelete instanceinsert instanceproperty lightinsert lightproperty "
     "lightexport";
 
-// The builder window and its instance and light dialogs, which join as they land.
-constexpr char wbuilder_tocome[] = "launch instanceinsert instanceproperty lightinsert lightproperty";
-
 class KqWbuilderScript : public KqWbuilderTest {
 protected:
     void SetUp() override
@@ -36,9 +33,9 @@ protected:
 
 TEST_F(KqWbuilderScript, TheNamesRegisterInTheirOrder)
 {
-    std::vector<std::string> all, texts;
-    ASSERT_EQ(kq_listednames("kq_wbuilder_", wbuilder_names, "", all).size(), 38u);
-    const std::vector<KqScriptName> names = kq_listednames("kq_wbuilder_", wbuilder_names, wbuilder_tocome, texts);
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames("kq_wbuilder_", wbuilder_names, "", texts);
+    ASSERT_EQ(names.size(), 38u);
     EXPECT_EQ(kq_unboundnames(kq_wbuilder_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_wbuilder_ginstall), kq_namesof(names));
 }

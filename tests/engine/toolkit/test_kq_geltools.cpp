@@ -134,22 +134,12 @@ constexpr const char* geltools_order[] = {
     "kq_importer3d_ginstall",  "kq_converter3d_ginstall",  "kq_plugin_ginstall",
 };
 
-// Installers of modules still to come (level runtime, toolkit, editors, asset tools): a module
-// that lands takes its name off this table.
-constexpr const char* geltools_tocome[] = {
-    "kq_groundgenerator_ginstall",
-};
-
 } // namespace
 
 TEST_F(GeltoolsTest, InstallersRunInTheirFixedOrder)
 {
     EXPECT_EQ(std::size(geltools_order), 71u);
-    std::vector<std::string> expected;
-    for (const char* name : geltools_order)
-        if (std::find_if(std::begin(geltools_tocome), std::end(geltools_tocome),
-                         [&](const char* c) { return std::string(c) == name; }) == std::end(geltools_tocome))
-            expected.emplace_back(name);
+    const std::vector<std::string> expected(std::begin(geltools_order), std::end(geltools_order));
     std::vector<std::string> installed;
     for (const kq_tgeltoolsinstaller& installer : kq_geltools_getinstallers()) installed.emplace_back(installer.name);
     EXPECT_EQ(installed, expected);
