@@ -2,6 +2,8 @@
 // playing it once or looped with a play mark and a two-channel oscilloscope, editing it through
 // menu commands whose ranges come from small dialogs, playing a list of sound files, and loading
 // and saving through the editor's file commands.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -54,6 +56,73 @@ constexpr const char* editor_menu[][18] = {
 
 int editor_frames(const kq_tsound* sound) { return kq_sound_getnbsample(sound); }
 int editor_framebytes(const kq_tsound* sound) { return 2 << sound->stereo; }
+
+// The waveform's bars. A column's bar is drawn at its first frame, with the lowest and highest
+// value since the bar before (that frame included): the least i whose 511 i / frames reaches the
+// column. With fewer frames than columns, a column no frame reaches has no bar.
+constexpr int editor_barcolumns = editor_graphwidth - 1;
+
+struct kq_tsoundextremes {
+    int16_t low[2], high[2]; // by channel
+};
+
+struct kq_tsoundbar {
+    int column;
+    kq_tsoundextremes extremes;
+};
+using editor_bars = kq_tsoundbar[editor_barcolumns];
+
+// The extremes of each channel over samples first to end (excluded), first at a frame's start.
+// Sixteen samples a step in two registers of eight lanes: as a block starts at a frame, with two
+// channels the even lanes hold the left channel's samples.
+kq_tsoundextremes editor_extremes(const uint8_t* samples, int first, int end, int channels)
+{
+    constexpr int lanes = 8;
+    __m128i low = _mm_set1_epi16(INT16_MAX), high = _mm_set1_epi16(INT16_MIN);
+    __m128i low2 = low, high2 = high;
+    const uint8_t* at = samples + 2 * static_cast<int64_t>(first);
+    int left = end - first;
+    for (; left >= 2 * lanes; left -= 2 * lanes, at += 4 * lanes) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * lanes));
+        low = _mm_min_epi16(low, a);
+        high = _mm_max_epi16(high, a);
+        low2 = _mm_min_epi16(low2, b);
+        high2 = _mm_max_epi16(high2, b);
+    }
+    int16_t lows[lanes], highs[lanes];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(low, low2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(high, high2));
+    for (int lane = 0; lane < left; ++lane) {
+        const int16_t value = sample_get(at, lane);
+        lows[lane % lanes] = std::min(lows[lane % lanes], value);
+        highs[lane % lanes] = std::max(highs[lane % lanes], value);
+    }
+    kq_tsoundextremes e{{INT16_MAX, INT16_MAX}, {INT16_MIN, INT16_MIN}};
+    for (int lane = 0; lane < lanes; ++lane) {
+        const int channel = lane % channels;
+        e.low[channel] = std::min(e.low[channel], lows[lane]);
+        e.high[channel] = std::max(e.high[channel], highs[lane]);
+    }
+    return e;
+}
+
+// Both channels' bars in one pass over the samples; their count.
+int editor_measurebars(editor_bars& bars, const uint8_t* samples, int frames, int channels)
+{
+    int count = 0;
+    int64_t drawn = -1;
+    for (int64_t column = 0; column < editor_barcolumns; ++column) {
+        const int64_t first = (column * frames + editor_barcolumns - 1) / editor_barcolumns;
+        if (first >= frames) break;
+        if (editor_barcolumns * first / frames != column) continue;
+        const int start = static_cast<int>(drawn + 1) * channels;
+        const int end = static_cast<int>(first + 1) * channels;
+        bars[count++] = {static_cast<int>(column), editor_extremes(samples, start, end, channels)};
+        drawn = first;
+    }
+    return count;
+}
 
 int editor_ask(const char* title, int value, int minimum, int maximum)
 {
@@ -451,33 +520,20 @@ void kq_sound_editorinfo(char* text, const kq_tsound* sound)
 
 void kq_sound_editorwaveform(kq_tbitmap* picture, int x, int y, const kq_tsound* sound)
 {
-    const int frames = editor_frames(sound);
     const auto* samples = static_cast<const uint8_t*>(sound->buffer);
-    const int channels = 1 + sound->stereo;
-    // A column's bar is drawn at its first frame, with the lowest and highest value since the
-    // bar before (that frame included): the least i whose 511 i / frames reaches the column.
+    if (!samples) return;
+    editor_bars bars;
+    const int count = editor_measurebars(bars, samples, editor_frames(sound), 1 + sound->stereo);
     const auto row = [&](int channel, int centre, int shift) {
-        const int64_t columns = editor_graphwidth - 1;
-        int64_t drawn = -1;
-        for (int64_t column = 0; column < columns; ++column) {
-            const int64_t first = (column * frames + columns - 1) / columns;
-            if (first >= frames) break;
-            // Fewer frames than columns: a column no frame reaches has no bar.
-            if (columns * first / frames != column) continue;
-            int low = 0, high = 0;
-            const int end = static_cast<int>(first) * channels + channel;
-            for (int index = static_cast<int>(drawn + 1) * channels + channel; index <= end; index += channels) {
-                const int value = sample_get(samples, index) >> shift;
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-            kq_bitmap_drawbox(picture, x + 2 + static_cast<int>(column), y + centre + low, 1, high - low, 255, 0, 128,
-                              0, 0, 255, 255, 255, 255);
-            drawn = first;
+        // A shift keeps the samples' order: the shifted extremes are those of the shifted samples.
+        for (int b = 0; b < count; ++b) {
+            const int low = std::min(0, bars[b].extremes.low[channel] >> shift);
+            const int high = std::max(0, bars[b].extremes.high[channel] >> shift);
+            kq_bitmap_drawbox(picture, x + 2 + bars[b].column, y + centre + low, 1, high - low, 255, 0, 128, 0, 0, 255,
+                              255, 255, 255);
         }
         kq_bitmap_drawbox(picture, x + 2, y + centre, editor_graphwidth, 1, 255, 0, 0, 0, 0, 255, 255, 255, 255);
     };
-    if (!samples) return;
     if (sound->stereo) {
         row(0, editor_leftrow, editor_stereoshift);
         row(1, editor_rightrow, editor_stereoshift);

@@ -1,5 +1,8 @@
 // Video creation: the CD-Rom size limits and the sound rates offered, a numbered picture sequence
 // with its sound converted into the engine's container, and the information printed of a video.
+#include <cstring>
+#include <utility>
+
 #include "engine/assettools/kq_quill_internal.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/sound/kq_videostream.h"
@@ -19,11 +22,13 @@ int video_consolhook(kq_tgelcontainer*, kq_tplugin*)
 
 class KqQuillVideo : public KqSoundEditorTest {
 protected:
+    kq_tplugincallback* consolhook = nullptr;
+
     void SetUp() override
     {
         KqSoundEditorTest::SetUp();
         video_consoles = 0;
-        kq_plugin_callbackinsert("kq_winbox_consolcb", video_consolhook);
+        consolhook = kq_plugin_callbackinsert("kq_winbox_consolcb", video_consolhook);
     }
 
     // Frames f0.qlx .. f9.qlx of 8 x 6 16-bit pictures, each of its own pattern; their pixels.
@@ -40,6 +45,51 @@ protected:
             kq_bitmap_free(picture);
         }
         return written;
+    }
+
+    // The sequence f0..f9.qlx with its sound f.wav, a 440 Hz tone of a second at 22050 Hz.
+    static std::vector<std::vector<uint32_t>> writesequencewithsound()
+    {
+        auto pictures = writesequence("f", 10);
+        kq_tsound* track = kq_sound_create("f", 22050, 0, 22050);
+        kq_sound_generatesinus(track, 440, 8000);
+        kq_sound_saveall(track, "f.wav");
+        kq_sound_free(track);
+        return pictures;
+    }
+
+    // The video reads back at 15 frames a second with these pictures and a sound at that rate.
+    static void expectvideo(const char* path, const std::vector<std::vector<uint32_t>>& pictures, int frequency)
+    {
+        kq_tvideostream* video = kq_videostream_new();
+        ASSERT_EQ(kq_videostream_open(video, path, KQ_VIDEOSTREAM_READ), 1);
+        EXPECT_EQ(kq_videostream_getnbframe(video), static_cast<int>(pictures.size()));
+        EXPECT_EQ(kq_videostream_getframepersecond(video), 15);
+        ASSERT_NE(kq_videostream_getsound(video), nullptr);
+        EXPECT_EQ(kq_sound_getfreq(kq_videostream_getsound(video)), frequency);
+        for (size_t f = 0; f < pictures.size(); ++f) {
+            kq_videostream_read(video);
+            kq_tbitmap* frame = kq_videostream_getbitmap(video);
+            ASSERT_EQ(kq_bitmap_getsizex(frame), 8);
+            ASSERT_EQ(kq_bitmap_getsizey(frame), 6);
+            EXPECT_EQ(pixels(frame), pictures[f]) << "frame " << f;
+        }
+        kq_videostream_close(video);
+        kq_videostream_free(video);
+    }
+
+    // Desk lines: a press on the dialog's control in that frame, then, for a text, the two
+    // characters there erased, the text typed and Enter, one key a frame.
+    static std::string presscontrol(kq_twbwindow* w, const char* name, int frame, const char* text = nullptr)
+    {
+        const int x = kq_winbox_windowgetrealposxressource(w, name) + kq_winbox_windowgetsizexressource(w, name) / 2;
+        const int y = kq_winbox_windowgetrealposyressource(w, name) + kq_winbox_windowgetsizeyressource(w, name) / 2;
+        std::string lines = press(frame, x, y);
+        if (text)
+            lines += std::to_string(frame + 3) + " desk keys 8\n" + std::to_string(frame + 4) + " desk keys 8\n" +
+                     std::to_string(frame + 5) + " desk type \"" + text + "\"\n" + std::to_string(frame + 6) +
+                     " desk keys 13\n";
+        return lines;
     }
 
     static kq_tquillvideo dialog(const char* input, const char* output)
@@ -74,12 +124,7 @@ TEST(KqQuillVideoValues, SoundRatesSnapDownToThoseOffered)
 
 TEST_F(KqQuillVideo, ASequenceWithItsSoundBecomesAVideoOfTheSameFrames)
 {
-    const auto pictures = writesequence("f", 10);
-    kq_tsound* track = kq_sound_create("f", 22050, 0, 22050);
-    kq_sound_generatesinus(track, 440, 8000);
-    kq_sound_saveall(track, "f.wav");
-    kq_sound_free(track);
-
+    const auto pictures = writesequencewithsound();
     kq_tquillvideo v = dialog("f0.qlx", "out.vid");
     v.crunch = 0;
     v.sizex = 320; // without "Size y" the input's size stays
@@ -87,21 +132,39 @@ TEST_F(KqQuillVideo, ASequenceWithItsSoundBecomesAVideoOfTheSameFrames)
     EXPECT_EQ(video_consoles, 1);
     EXPECT_EQ(kq_consolelastrows(1), std::vector<std::string>{"Press Ok to finish."});
 
-    kq_tvideostream* video = kq_videostream_new();
-    ASSERT_EQ(kq_videostream_open(video, "out.vid", KQ_VIDEOSTREAM_READ), 1);
-    EXPECT_EQ(kq_videostream_getnbframe(video), 10);
-    EXPECT_EQ(kq_videostream_getframepersecond(video), 15);
-    ASSERT_NE(kq_videostream_getsound(video), nullptr);
-    EXPECT_EQ(kq_sound_getfreq(kq_videostream_getsound(video)), 22050);
-    for (int f = 0; f < 10; ++f) {
-        kq_videostream_read(video);
-        kq_tbitmap* frame = kq_videostream_getbitmap(video);
-        ASSERT_EQ(kq_bitmap_getsizex(frame), 8);
-        ASSERT_EQ(kq_bitmap_getsizey(frame), 6);
-        EXPECT_EQ(pixels(frame), pictures[static_cast<size_t>(f)]) << "frame " << f;
+    expectvideo("out.vid", pictures, 22050);
+}
+
+// The whole dialog as a user meets it: the pack method, input and output typed in, "Generate",
+// the console closed, then "Abort".
+TEST_F(KqQuillVideo, TheDialogTurnsASequenceIntoAVideoDrivenByTheDesk)
+{
+    const auto pictures = writesequencewithsound();
+    kq_plugin_callbackdelete(consolhook); // the console is the real window, closed by the desk
+    // The dialog always opens centred: its controls' places, from a window made the same way.
+    kq_tquillvideo placed = dialog("", "");
+    kq_twbwindow* w = kq_quill_videowindow(&placed);
+    int frame = static_cast<int>(KPADHostGetFrame()) + 3;
+    std::string desk;
+    const std::pair<const char*, const char*> typed[] = {
+        {"Crunch", "0"}, {"Inputentry", "f0.qlx"}, {"Outputentry", "out.vid"}};
+    for (const auto& [control, text] : typed) {
+        desk += presscontrol(w, control, frame, text);
+        frame += 10 + static_cast<int>(std::strlen(text)); // the desk types one key a frame
     }
-    kq_videostream_close(video);
-    kq_videostream_free(video);
+    desk += presscontrol(w, "Generate", frame);
+    // Ten frames written take about a dozen frames of progress; the console then waits.
+    constexpr int conversionframes = 60;
+    desk += pressclose(frame + conversionframes, 298, 195);
+    desk += presscontrol(w, "Abort", frame + conversionframes + 10);
+    kq_winbox_windowkill(w);
+    script(desk);
+
+    kq_quill_createvideo();
+    EXPECT_LT(KPADHostGetFrame(), static_cast<uint32_t>(frame + conversionframes + 20))
+        << "the console closed and the dialog ended by the desk, not by the wait running out";
+    EXPECT_EQ(kq_consolelastrows(1), std::vector<std::string>{"Press Ok to finish."});
+    expectvideo("out.vid", pictures, 22050);
 }
 
 // The dialog's controls, pressed and typed into one at a time: each step waits for the window's
@@ -113,15 +176,7 @@ TEST_F(KqQuillVideo, TheDialogsControlsSetLimitsRatesAndKeepTheBoundsInOrder)
     v.endframe = 4;
     kq_twbwindow* w = kq_quill_videowindow(&v);
     const auto step = [&](const char* name, const char* digits = nullptr) {
-        const int x = kq_winbox_windowgetrealposxressource(w, name) + kq_winbox_windowgetsizexressource(w, name) / 2;
-        const int y = kq_winbox_windowgetrealposyressource(w, name) + kq_winbox_windowgetsizeyressource(w, name) / 2;
-        const int frame = static_cast<int>(KPADHostGetFrame()) + 3;
-        std::string lines = press(frame, x, y);
-        if (digits)
-            lines += std::to_string(frame + 3) + " desk keys 8\n" + std::to_string(frame + 4) + " desk keys 8\n" +
-                     std::to_string(frame + 5) + " desk type \"" + digits + "\"\n" + std::to_string(frame + 6) +
-                     " desk keys 13\n";
-        script(lines);
+        script(presscontrol(w, name, static_cast<int>(KPADHostGetFrame()) + 3, digits));
         kq_winbox_windowdisplay(w);
         int32_t px = 0, py = 0;
         kq_winbox_windowtest(w, &px, &py);

@@ -97,6 +97,56 @@ TEST_F(KqSoundEditor, WaveformsDrawMonoOnRow66AndStereoOnRows34And98)
     }
 }
 
+// Noise of more and fewer frames than the 511 columns: each column where a frame falls shows a bar
+// spanning the values met since the previous bar, up to that first frame; other columns none.
+TEST_F(KqSoundEditor, WaveformBarsSpanTheValuesSinceThePreviousBar)
+{
+    struct Case {
+        int frames, stereo;
+    };
+    const Case cases[] = {{5000, 0}, {5003, 1}, {1021, 0}, {300, 1}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        Samples values(static_cast<size_t>(c.frames) << c.stereo);
+        for (int16_t& value : values) {
+            seed = seed * 1103515245u + 12345u;
+            value = static_cast<int16_t>(seed >> 16);
+        }
+        kq_tbitmap* picture = kq_bitmap_create("graph", 520, 140, 32);
+        kq_bitmap_drawbox(picture, 0, 0, 520, 140, 255, 255, 255, 255, 0, 255, 255, 255, 255);
+        kq_tsound* s = sound(values, c.stereo);
+        kq_sound_editorwaveform(picture, 0, 0, s);
+        const int channels = 1 + c.stereo, shift = c.stereo ? 10 : 9, reach = 1 << (15 - shift);
+        for (int channel = 0; channel < channels; ++channel) {
+            const int centre = c.stereo ? (channel ? 98 : 34) : 66;
+            std::vector<Column> expected(511);
+            int low = 0, high = 0, previous = -1;
+            for (int i = 0; i < c.frames; ++i) {
+                const int value = values[static_cast<size_t>(i * channels + channel)] >> shift;
+                low = std::min(low, value);
+                high = std::max(high, value);
+                const int column = 511 * i / c.frames;
+                if (column == previous) continue;
+                previous = column;
+                // The bar's rows centre + low to centre + high - 1, but for the centre line's.
+                for (int y = centre + low; y < centre + high; ++y) {
+                    if (y == centre) continue;
+                    if (expected[static_cast<size_t>(column)].top < 0) expected[static_cast<size_t>(column)].top = y;
+                    expected[static_cast<size_t>(column)].bottom = y;
+                }
+                low = high = 0;
+            }
+            for (int column = 0; column < 511; ++column) {
+                const Column bar = greenin(picture, 2 + column, centre - reach, centre + reach);
+                ASSERT_EQ(bar.top, expected[static_cast<size_t>(column)].top) << c.frames << " column " << column;
+                ASSERT_EQ(bar.bottom, expected[static_cast<size_t>(column)].bottom) << c.frames << " column " << column;
+            }
+        }
+        kq_sound_free(s);
+        kq_bitmap_free(picture);
+    }
+}
+
 // One command on a small sound: the dialogs' answers and the sound afterwards.
 struct CommandCase {
     const char* entry;
