@@ -17,6 +17,7 @@ namespace {
 constexpr char BASEED_EVENTBOXEXTENSION[] = "evb";
 constexpr int BASEED_BOXSIZEMAX = 32767;
 constexpr int BASEED_BOXANGLEMAX = 8192;
+constexpr const char* BASEED_SIZENAMES[3] = {"Sizex", "Sizey", "Sizez"};
 
 kq_teventbox* baseed_eventbox(kq_tbase* base, int n) { return kq_base_getindexedeventbox(base, n); }
 
@@ -146,25 +147,17 @@ void baseed_eventboxplace(baseed_eventboxwindow& w)
     }
 }
 
-// Whether any of the three controls fired (each one tested).
-bool baseed_firedany(kq_tbaseedpass& pass, const char* const (&names)[3])
-{
-    bool any = false;
-    for (const char* name : names) any = pass.fired(name) || any;
-    return any;
-}
-
 bool baseed_applyeventbox(baseed_eventboxwindow& w)
 {
     w.pass.changed = false;
     if (w.pass.fired("Name")) kq_eventbox_setname(w.eventbox(), w.name);
-    if (baseed_firedany(w.pass, {"Posx", "Posy", "Posz"}))
+    if (w.pass.firedany(KQ_BASEED_POSNAMES))
         kq_eventbox_setfirstpos(w.eventbox(), static_cast<float>(w.pos[0]), static_cast<float>(w.pos[1]),
                                 static_cast<float>(w.pos[2]));
-    if (baseed_firedany(w.pass, {"Sizex", "Sizey", "Sizez"}))
+    if (w.pass.firedany(BASEED_SIZENAMES))
         kq_eventbox_setsize(w.eventbox(), static_cast<float>(w.size[0]), static_cast<float>(w.size[1]),
                             static_cast<float>(w.size[2]));
-    if (baseed_firedany(w.pass, {"Angx", "Angy", "Angz"})) kq_eventbox_setang(w.eventbox(), w.ang[0], w.ang[1], w.ang[2]);
+    if (w.pass.firedany(KQ_BASEED_ANGNAMES)) kq_eventbox_setang(w.eventbox(), w.ang[0], w.ang[1], w.ang[2]);
     const bool cube = w.pass.fired("Cube"), sphere = w.pass.fired("Sphere");
     if (cube || sphere) kq_eventbox_settype(w.eventbox(), w.type);
     baseed_eventboxfield(w);
@@ -178,31 +171,17 @@ void baseed_buildeventboxwindow(baseed_eventboxwindow& w)
     kq_twbwindow* window = w.pass.window;
     kq_winbox_windowcreatecharinputressource(window, "Name", "Name", 2, 2, 64, w.name, 0);
     kq_winbox_windowcreatelineressource(window, "Line", "Line", 2, 14, 304, 0);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
-    const char* const sizenames[] = {"Sizex", "Sizey", "Sizez"};
-    const char* const angnames[] = {"Angx", "Angy", "Angz"};
-    for (int i = 0; i < 3; ++i) {
-        const int y = 19 + 12 * i;
-        kq_winbox_windowcreateintinputressource(window, posnames[i], posnames[i], 2, y, 10, KQ_BASEED_POSMIN,
-                                                KQ_BASEED_POSMAX, &w.pos[i], 0);
-        kq_winbox_windowcreateintinputressource(window, sizenames[i], sizenames[i], 79, y, 5, 0, BASEED_BOXSIZEMAX,
-                                                &w.size[i], 0);
-        kq_winbox_windowcreateintinputressource(window, angnames[i], angnames[i], 130, y, 5, -BASEED_BOXANGLEMAX,
-                                                BASEED_BOXANGLEMAX, &w.ang[i], 0);
-    }
+    kq_baseed_propertyints(window, KQ_BASEED_POSNAMES, 2, 19, 10, KQ_BASEED_POSMIN, KQ_BASEED_POSMAX, w.pos);
+    kq_baseed_propertyints(window, BASEED_SIZENAMES, 79, 19, 5, 0, BASEED_BOXSIZEMAX, w.size);
+    kq_baseed_propertyints(window, KQ_BASEED_ANGNAMES, 130, 19, 5, -BASEED_BOXANGLEMAX, BASEED_BOXANGLEMAX, w.ang);
     kq_baseed_propertyaxes(window, 197, 19, &w.mask);
     kq_winbox_windowcreatecheckboxressource(window, "Cube", "Cube", 259, 19, 0, KQ_EVENTBOX_BOX, &w.type, 0);
     kq_winbox_windowcreatecheckboxressource(window, "Sphere", "Sphere", 259, 29, 0, KQ_EVENTBOX_SPHERE, &w.type, 0);
-    kq_baseed_propertybutton(window, "Id", "Id", 244, 42);
-    kq_baseed_propertybutton(window, "Edit field", "Edit field", 259, 42);
+    kq_baseed_propertybuttons(window, 42, {{"Id", 244}, {"Edit field", 259}});
     kq_baseed_propertybutton(window, "Copy field", "Copy field", 259, 55);
-    kq_baseed_propertybutton(window, "Move", "Move", 2, 55);
-    kq_baseed_propertybutton(window, "Size", "Size", 25, 55);
-    kq_baseed_propertybutton(window, "Rotate", "Rotate", 48, 55);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 79, 55);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 130, 55);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 177, 55);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 228, 55);
+    kq_baseed_propertybuttons(window, 55,
+                              {{"Move", 2}, {"Size", 25}, {"Rotate", 48}, {"Goto camera", 79}, {"Find floor", 130},
+                               {"Cursor cast", 177}, {"Locate", 228}});
 }
 
 } // namespace

@@ -132,11 +132,9 @@ void baseed_buildpathwindow(baseed_pathwindow& w)
     kq_winbox_windowcreateintinputressource(window, "Animation speed", "Animation speed", 2, 14, 5, 0,
                                             BASEED_PATHSPEEDMAX, &w.speed, 0);
     kq_baseed_propertyaxesat(window, {2, 61, 114}, {27, 27, 27}, &w.mask);
-    kq_baseed_propertybutton(window, "Move", "Move", 2, 37);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 24, 37);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 75, 37);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 122, 37);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 173, 37);
+    kq_baseed_propertybuttons(window, 37,
+                              {{"Move", 2}, {"Goto camera", 24}, {"Find floor", 75}, {"Cursor cast", 122},
+                               {"Locate", 173}});
 }
 
 // ---- The key window -----------------------------------------------------------------------------
@@ -205,10 +203,8 @@ void baseed_keyplace(baseed_keywindow& w)
 bool baseed_applykey(baseed_keywindow& w)
 {
     w.pass.changed = false;
-    const char* const fields[] = {"Posx", "Posy", "Posz", "Angx", "Angy", "Angz"};
-    bool typed = false;
-    for (const char* field : fields) typed = w.pass.fired(field) || typed;
-    if (typed) w.setfields();
+    const bool pos = w.pass.firedany(KQ_BASEED_POSNAMES), ang = w.pass.firedany(KQ_BASEED_ANGNAMES);
+    if (pos || ang) w.setfields();
     baseed_keylive(w);
     baseed_keyplace(w);
     return w.pass.changed;
@@ -219,21 +215,12 @@ void baseed_buildkeywindow(baseed_keywindow& w)
     kq_twbwindow* window = w.pass.window;
     kq_winbox_windowcreatecharinputressource(window, "Index", "Index", 2, 2, 48, w.index, 0);
     kq_winbox_windowcreatelineressource(window, "Line", "Line", 2, 14, 233, 0);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
-    const char* const angnames[] = {"Angx", "Angy", "Angz"};
-    for (int i = 0; i < 3; ++i) {
-        kq_winbox_windowcreateintinputressource(window, posnames[i], posnames[i], 2, 19 + 12 * i, 10,
-                                                KQ_BASEED_POSMIN, KQ_BASEED_POSMAX, &w.pos[i], 0);
-        kq_winbox_windowcreateintinputressource(window, angnames[i], angnames[i], 108, 19 + 12 * i, 5, 0,
-                                                BASEED_KEYANGLEMAX, &w.ang[i], 0);
-    }
+    kq_baseed_propertyints(window, KQ_BASEED_POSNAMES, 2, 19, 10, KQ_BASEED_POSMIN, KQ_BASEED_POSMAX, w.pos);
+    kq_baseed_propertyints(window, KQ_BASEED_ANGNAMES, 108, 19, 5, 0, BASEED_KEYANGLEMAX, w.ang);
     kq_baseed_propertyaxes(window, 195, 19, &w.mask);
-    kq_baseed_propertybutton(window, "Move", "Move", 2, 55);
-    kq_baseed_propertybutton(window, "Rotate", "Rotate", 25, 55);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 56, 55);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 107, 55);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 154, 55);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 205, 55);
+    kq_baseed_propertybuttons(window, 55,
+                              {{"Move", 2}, {"Rotate", 25}, {"Goto camera", 56}, {"Find floor", 107},
+                               {"Cursor cast", 154}, {"Locate", 205}});
 }
 
 } // namespace

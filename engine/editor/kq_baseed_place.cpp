@@ -231,6 +231,19 @@ void kq_baseed_propertybutton(kq_twbwindow* window, const char* name, const char
     kq_winbox_windowcreatebuttonressource(window, name, text, nullptr, x, y, 0, 0, 0);
 }
 
+void kq_baseed_propertybuttons(kq_twbwindow* window, int y, std::initializer_list<kq_tbaseedbutton> buttons)
+{
+    for (const kq_tbaseedbutton& b : buttons) kq_baseed_propertybutton(window, b.name, b.name, b.x, y);
+}
+
+void kq_baseed_propertyints(kq_twbwindow* window, const char* const (&names)[3], int x, int y, int width,
+                            int minimum, int maximum, int32_t* values)
+{
+    for (int i = 0; i < 3; ++i)
+        kq_winbox_windowcreateintinputressource(window, names[i], names[i], x, y + 12 * i, width, minimum, maximum,
+                                                &values[i], 0);
+}
+
 void kq_baseed_propertyaxes(kq_twbwindow* window, int x, int y, int32_t* mask)
 {
     kq_baseed_propertyaxesat(window, {x, x, x}, {y, y + 12, y + 24}, mask);
@@ -267,6 +280,13 @@ void kq_baseed_propertyrun(kq_twbwindow* window, const std::function<bool()>& ap
         reload();
     }
     kq_winbox_windowkill(window);
+}
+
+bool kq_tbaseedpass::firedany(const char* const (&controls)[3])
+{
+    bool any = false;
+    for (const char* control : controls) any = fired(control) || any;
+    return any;
 }
 
 void kq_baseed_liveedit(kq_tbase* base, int32_t axismask, const kq_tbaseednudge& nudge)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 struct kq_tbase;
 struct kq_tfield;
@@ -18,6 +19,10 @@ enum : int32_t {
     KQ_BASEED_AXISZ = 4,
     KQ_BASEED_AXISALL = 7,
 };
+
+// The names of the position and angle fields of the object windows.
+constexpr const char* KQ_BASEED_POSNAMES[3] = {"Posx", "Posy", "Posz"};
+constexpr const char* KQ_BASEED_ANGNAMES[3] = {"Angx", "Angy", "Angz"};
 
 // Range of the integer position fields.
 constexpr int KQ_BASEED_POSMIN = -2147483647;
@@ -65,6 +70,15 @@ int32_t kq_baseed_fieldint(float value);
 kq_twbwindow* kq_baseed_propertywindow(const char* title, int sizex, int sizey);
 // The window's controls: a named button, and the three "Move x/y/z" boxes bound to the mask.
 void kq_baseed_propertybutton(kq_twbwindow* window, const char* name, const char* text, int x, int y);
+// A row of buttons at height y, each captioned with its name.
+struct kq_tbaseedbutton {
+    const char* name;
+    int x;
+};
+void kq_baseed_propertybuttons(kq_twbwindow* window, int y, std::initializer_list<kq_tbaseedbutton> buttons);
+// Three integer inputs of that width and range at (x, y) one under the other, bound to values[0..2].
+void kq_baseed_propertyints(kq_twbwindow* window, const char* const (&names)[3], int x, int y, int width,
+                            int minimum, int maximum, int32_t* values);
 void kq_baseed_propertyaxes(kq_twbwindow* window, int x, int y, int32_t* mask);
 // The same boxes where each one goes.
 void kq_baseed_propertyaxesat(kq_twbwindow* window, const int (&x)[3], const int (&y)[3], int32_t* mask);
@@ -74,6 +88,8 @@ struct kq_tbaseedpass {
     kq_twbwindow* window;
     bool changed;
     bool fired(const char* control);
+    // Whether any of the three fired (each one tested).
+    bool firedany(const char* const (&controls)[3]);
 };
 // Runs the window until it is closed, then kills it. After each press `apply` writes what the
 // controls changed into the object and answers true when anything fired (the desktop is then drawn

@@ -135,17 +135,10 @@ bool baseed_applyshadow(baseed_shadowwindow& w)
     if (sector || object || browsesector || browseobject) kq_base_setshadowname(base, n, w.sectorname, w.objectname);
     const bool browsematerial = w.pass.fired("Browsematerial") && baseed_browsename(w.materialname);
     if (w.pass.fired("Materialname") || browsematerial) kq_base_setshadowmaterialname(base, n, w.materialname);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
-    const char* const angnames[] = {"Angx", "Angy", "Angz"};
-    bool pos = false, ang = false;
-    for (int i = 0; i < 3; ++i) {
-        pos = w.pass.fired(posnames[i]) || pos;
-        ang = w.pass.fired(angnames[i]) || ang;
-    }
-    if (pos)
+    if (w.pass.firedany(KQ_BASEED_POSNAMES))
         baseed_setshadowpos(w, static_cast<float>(w.pos[0]), static_cast<float>(w.pos[1]),
                             static_cast<float>(w.pos[2]));
-    if (ang) kq_base_setshadowang(base, n, w.ang[0], w.ang[1], w.ang[2]);
+    if (w.pass.firedany(KQ_BASEED_ANGNAMES)) kq_base_setshadowang(base, n, w.ang[0], w.ang[1], w.ang[2]);
     if (w.pass.fired("Color")) kq_base_setshadowcolor(base, n, w.color[0], w.color[1], w.color[2], w.color[3]);
     if (w.pass.fired("Render")) kq_base_setshadowrender(base, n, kq_baseed_getrendershortnameindex(w.render));
     if (w.pass.fired("Select render")) kq_base_setshadowrender(base, n, kq_baseed_selectshortnamedrender());
@@ -166,14 +159,8 @@ void baseed_buildshadowwindow(baseed_shadowwindow& w)
     kq_baseed_propertybutton(window, "Browseobj3d", "Browse", 250, 15);
     kq_baseed_propertybutton(window, "Browsematerial", "Browse", 250, 28);
     kq_winbox_windowcreatelineressource(window, "Line", "Line", 2, 41, 278, 0);
-    const char* const posnames[] = {"Posx", "Posy", "Posz"};
-    const char* const angnames[] = {"Angx", "Angy", "Angz"};
-    for (int i = 0; i < 3; ++i) {
-        kq_winbox_windowcreateintinputressource(window, posnames[i], posnames[i], 2, 47 + 12 * i, 10,
-                                                KQ_BASEED_POSMIN, KQ_BASEED_POSMAX, &w.pos[i], 0);
-        kq_winbox_windowcreateintinputressource(window, angnames[i], angnames[i], 74, 47 + 12 * i, 5, 0,
-                                                BASEED_SHADOWANGLEMAX, &w.ang[i], 0);
-    }
+    kq_baseed_propertyints(window, KQ_BASEED_POSNAMES, 2, 47, 10, KQ_BASEED_POSMIN, KQ_BASEED_POSMAX, w.pos);
+    kq_baseed_propertyints(window, KQ_BASEED_ANGNAMES, 74, 47, 5, 0, BASEED_SHADOWANGLEMAX, w.ang);
     kq_baseed_propertyaxes(window, 145, 47, &w.mask);
     kq_winbox_windowcreatecolorressource(window, "Color", "Color", 203, 47, &w.color[0], &w.color[1], &w.color[2],
                                          &w.color[3], 0);
@@ -182,12 +169,9 @@ void baseed_buildshadowwindow(baseed_shadowwindow& w)
     kq_winbox_windowcreateintinputressource(window, "DLod1", "DLod1", 203, 71, 5, 0, BASEED_SHADOWLODMAX, &w.lod[0], 0);
     kq_winbox_windowcreateintinputressource(window, "DLod2", "DLod2", 203, 83, 5, 0, BASEED_SHADOWLODMAX, &w.lod[1], 0);
     kq_winbox_windowcreatelineressource(window, "Line2", "Line2", 1, 95, 278, 0);
-    kq_baseed_propertybutton(window, "Move", "Move", 1, 100);
-    kq_baseed_propertybutton(window, "Rotate", "Rotate", 24, 100);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 55, 100);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 106, 100);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 153, 100);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 204, 100);
+    kq_baseed_propertybuttons(window, 100,
+                              {{"Move", 1}, {"Rotate", 24}, {"Goto camera", 55}, {"Find floor", 106},
+                               {"Cursor cast", 153}, {"Locate", 204}});
 }
 
 } // namespace
