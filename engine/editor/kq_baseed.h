@@ -304,6 +304,54 @@ void kq_baseed_optimizelight(kq_tbase* base);
 // Ask for a percentage, then scale every light's radius by it.
 void kq_baseed_scalelight(kq_tbase* base);
 
+// ---- Shadows, pictures, key paths and event boxes -----------------------------------------------------
+// Each takes the level first; an index of -1 makes the user choose in a list, an empty file name
+// asks with the file selector. A null level, a cancelled choice, an index out of range, an empty
+// file name or a file that does not load changes nothing.
+
+// A shadow of "Null_sector"::"Null_obj3d" at the placement point; its window opens (on the shadow
+// of that pair already there, left where it is, when there is one).
+void kq_baseed_insertshadow(kq_tbase* base);
+// Deletes shadows chosen one after another until the list is cancelled.
+void kq_baseed_deleteshadow(kq_tbase* base);
+void kq_baseed_shadowproperty(kq_tbase* base, int n);
+
+// Pictures chosen one after another in the paint program's loader, until it gives none; a picture
+// of a name the level holds replaces that one.
+void kq_baseed_insertbitmap(kq_tbase* base);
+void kq_baseed_deletebitmap(kq_tbase* base);
+// The material editor on the picture's material.
+void kq_baseed_editbitmap(kq_tbase* base, int n);
+
+// A "New path" of one key at the placement point, appended whatever the level's paths are named;
+// its window opens.
+void kq_baseed_pathinsert(kq_tbase* base);
+// A "New path" of a scene's camera keys, the scene chosen in the file selector; its window opens.
+void kq_baseed_pathimport(kq_tbase* base);
+void kq_baseed_pathdelete(kq_tbase* base, int n);
+// Path files (".pth"); a loaded path replaces the level's path of its name, in place.
+void kq_baseed_pathload(kq_tbase* base, const char* filename);
+void kq_baseed_pathsave(kq_tbase* base, int n, const char* filename);
+void kq_baseed_pathcopy(kq_tbase* base, int n);
+void kq_baseed_pathproperty(kq_tbase* base, int n);
+// A key inserted before the key chosen (or after the last) at the placement point; its window opens.
+void kq_baseed_pathinsertkey(kq_tbase* base, int n);
+// Keys chosen one after another deleted, down to none; a path of one key is refused.
+void kq_baseed_pathdeletekey(kq_tbase* base, int n);
+void kq_baseed_pathkeyproperty(kq_tbase* base, int n, int key);
+// One subdivision pass with the distance asked ("Distance max").
+void kq_baseed_pathtessellate(kq_tbase* base, int n);
+
+// A "No_name" box at the placement point; its window opens.
+void kq_baseed_eventboxinsert(kq_tbase* base);
+void kq_baseed_eventboxdelete(kq_tbase* base, int n);
+// Event box files (".evb"); a loaded box is appended.
+void kq_baseed_eventboxload(kq_tbase* base, const char* filename);
+void kq_baseed_eventboxsave(kq_tbase* base, int n, const char* filename);
+void kq_baseed_eventboxproperty(kq_tbase* base, int n);
+// A copy with a field of its own at the placement point; its window opens.
+void kq_baseed_eventboxcopy(kq_tbase* base, int n);
+
 // ---- Camera, cursor and navigation -----------------------------------------------------------------
 
 // Presets of the editor camera (the level's camera takes it at the next install of the view).

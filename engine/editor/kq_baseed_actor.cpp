@@ -15,7 +15,6 @@
 #include "engine/level/kq_model.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
-#include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -379,19 +378,8 @@ void kq_baseed_actoreditfield(kq_tbase* base, int n)
 {
     n = baseed_chooseactor(base, n, "Select actor");
     if (n < 0) return;
-    if (baseed_actor(base, n)->field == nullptr) baseed_actor(base, n)->field = kq_field_new();
-    kq_twinboxtree* tree = kq_winbox_texteditorcreatetreeselect(nullptr);
-    // The field editor takes the selection tree where its declaration names a document.
-    kq_tfield* field = kq_winbox_field(baseed_actor(base, n)->field, "Actor field",
-                                       reinterpret_cast<kq_twbtexteditor*>(tree), -1, -1);
-    kq_winbox_closetreeselect(tree);
-    kq_tactor* actor = baseed_actor(base, n);
-    actor->field = field;
-    if (field != nullptr && kq_field_getnbkey(field) == 0 && field->grapheditor == nullptr &&
-        field->texteditor == nullptr) {
-        kq_field_free(field);
-        actor->field = nullptr;
-    }
+    kq_tfield* field = kq_baseed_editfield(baseed_actor(base, n)->field, "Actor field");
+    baseed_actor(base, n)->field = field;
 }
 
 void kq_baseed_actorproperty(kq_tbase* base, int n)

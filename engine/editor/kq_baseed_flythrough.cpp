@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_str.h"

@@ -12,7 +12,6 @@
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_field.h"
-#include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -26,14 +25,6 @@ int baseed_chooselight(kq_tbase* base, int n, const char* title)
 {
     return kq_baseed_choose(n, kq_base_getnblight(base), [base](int i) { return baseed_light(base, i)->name; },
                             title);
-}
-
-// The name given, else the one picked in the file selector; false when still empty.
-bool baseed_lightfile(const char* given, const char* title, char (&path)[KQ_STR_BUFFERSIZE])
-{
-    kq_str_copy(path, given != nullptr ? given : "");
-    if (path[0] == 0) kq_winbox_fileselect(title, BASEED_LIGHTFILTER, path, -1, -1);
-    return path[0] != 0;
 }
 
 // The window's copies of the light's values. The flags are one copy taken at the start, written
@@ -196,7 +187,7 @@ void kq_baseed_deletelight(kq_tbase* base)
 void kq_baseed_loadlight(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
-    if (base == nullptr || !baseed_lightfile(filename, "Load light", path)) return;
+    if (base == nullptr || !kq_baseed_filename(filename, "Load light", BASEED_LIGHTFILTER, path)) return;
     kq_tlight* loaded = kq_light_load(path);
     if (loaded == nullptr) return;
     kq_base_insertlight(base, "");
@@ -208,7 +199,7 @@ void kq_baseed_savelight(kq_tbase* base, int n, const char* filename)
 {
     n = baseed_chooselight(base, n, "Select light");
     char path[KQ_STR_BUFFERSIZE];
-    if (n < 0 || !baseed_lightfile(filename, "Save light", path)) return;
+    if (n < 0 || !kq_baseed_filename(filename, "Save light", BASEED_LIGHTFILTER, path)) return;
     kq_light_save(baseed_light(base, n), path);
 }
 

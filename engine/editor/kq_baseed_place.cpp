@@ -2,11 +2,13 @@
 // point, the property window's loop, the live edit view and the camera, floor and cursor steps.
 #include "engine/editor/kq_baseed_place.h"
 
+#include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_view.h"
 #include "engine/editor/kq_kestrune_display.h"
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_keyboard.h"
@@ -16,6 +18,9 @@
 #include "engine/scene/kq_world3d.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_editor.h"
+#include "engine/toolkit/kq_winbox_field.h"
+#include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -173,6 +178,11 @@ bool kq_baseed_cursorcast(kq_tbase* base, float* x, float* y, float* z)
 
 void kq_baseed_takecamera(kq_tbase* base) { kq_baseed_setcamera(nullptr, kq_baseed_getcamera(base)); }
 
+void kq_baseed_takecamerapos(kq_tbase* base)
+{
+    kq_base_getcamerapos(base, &ptr_tbaseed.cameraposx, &ptr_tbaseed.cameraposy, &ptr_tbaseed.cameraposz);
+}
+
 void kq_baseed_givecamera(kq_tbase* base)
 {
     for (int i = 0; i < kq_base_getnbactor(base); ++i) kq_actor_setdisplayon(kq_base_getindexedactor(base, i));
@@ -183,6 +193,28 @@ void kq_baseed_locate(kq_tbase* base, float x, float y, float z)
 {
     ptr_tbaseed.cameraposx = x, ptr_tbaseed.cameraposy = y, ptr_tbaseed.cameraposz = z;
     kq_baseed_setcamera(base, kq_baseed_getcamera(nullptr));
+}
+
+kq_tfield* kq_baseed_editfield(kq_tfield* field, const char* title)
+{
+    if (field == nullptr) field = kq_field_new();
+    kq_twinboxtree* tree = kq_winbox_texteditorcreatetreeselect(nullptr);
+    // The field editor takes the selection tree where its declaration names a document.
+    field = kq_winbox_field(field, title, reinterpret_cast<kq_twbtexteditor*>(tree), -1, -1);
+    kq_winbox_closetreeselect(tree);
+    if (field != nullptr && kq_field_getnbkey(field) == 0 && field->grapheditor == nullptr &&
+        field->texteditor == nullptr) {
+        kq_field_free(field);
+        return nullptr;
+    }
+    return field;
+}
+
+bool kq_baseed_filename(const char* given, const char* title, const char* extension, char* path)
+{
+    kq_str_copy(path, given != nullptr ? given : "");
+    if (path[0] == 0) kq_winbox_fileselect(title, extension, path, -1, -1);
+    return path[0] != 0;
 }
 
 int32_t kq_baseed_fieldint(float value) { return kq_float_toint(value); }
@@ -199,13 +231,38 @@ void kq_baseed_propertybutton(kq_twbwindow* window, const char* name, const char
     kq_winbox_windowcreatebuttonressource(window, name, text, nullptr, x, y, 0, 0, 0);
 }
 
+void kq_baseed_propertybuttons(kq_twbwindow* window, int y, std::initializer_list<kq_tbaseedbutton> buttons)
+{
+    for (const kq_tbaseedbutton& b : buttons) kq_baseed_propertybutton(window, b.name, b.name, b.x, y);
+}
+
+void kq_baseed_propertyints(kq_twbwindow* window, const char* const (&names)[3], int x, int y, int width,
+                            int minimum, int maximum, int32_t* values)
+{
+    for (int i = 0; i < 3; ++i)
+        kq_winbox_windowcreateintinputressource(window, names[i], names[i], x, y + 12 * i, width, minimum, maximum,
+                                                &values[i], 0);
+}
+
 void kq_baseed_propertyaxes(kq_twbwindow* window, int x, int y, int32_t* mask)
+{
+    kq_baseed_propertyaxesat(window, {x, x, x}, {y, y + 12, y + 24}, mask);
+}
+
+void kq_baseed_propertyaxesat(kq_twbwindow* window, const int (&x)[3], const int (&y)[3], int32_t* mask)
 {
     *mask = KQ_BASEED_AXISALL;
     const char* const names[] = {"Move x", "Move y", "Move z"};
     for (int axis = 0; axis < 3; ++axis)
-        kq_winbox_windowcreatecheckboxressource(window, names[axis], names[axis], x, y + 12 * axis, 1u << axis, 0,
+        kq_winbox_windowcreatecheckboxressource(window, names[axis], names[axis], x[axis], y[axis], 1u << axis, 0,
                                                 mask, 0);
+}
+
+bool kq_tbaseedpass::fired(const char* control)
+{
+    const bool on = kq_winbox_windowtestressource(window, control) != 0;
+    changed = changed || on;
+    return on;
 }
 
 void kq_baseed_propertyrun(kq_twbwindow* window, const std::function<bool()>& apply,
@@ -223,6 +280,13 @@ void kq_baseed_propertyrun(kq_twbwindow* window, const std::function<bool()>& ap
         reload();
     }
     kq_winbox_windowkill(window);
+}
+
+bool kq_tbaseedpass::firedany(const char* const (&controls)[3])
+{
+    bool any = false;
+    for (const char* control : controls) any = fired(control) || any;
+    return any;
 }
 
 void kq_baseed_liveedit(kq_tbase* base, int32_t axismask, const kq_tbaseednudge& nudge)

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 struct kq_tbase;
+struct kq_tfield;
 struct kq_twbwindow;
 
 // Bits of a window's axis mask, bound to its "Move x", "Move y" and "Move z" boxes.
@@ -17,6 +19,10 @@ enum : int32_t {
     KQ_BASEED_AXISZ = 4,
     KQ_BASEED_AXISALL = 7,
 };
+
+// The names of the position and angle fields of the object windows.
+constexpr const char* KQ_BASEED_POSNAMES[3] = {"Posx", "Posy", "Posz"};
+constexpr const char* KQ_BASEED_ANGNAMES[3] = {"Angx", "Angy", "Angz"};
 
 // Range of the integer position fields.
 constexpr int KQ_BASEED_POSMIN = -2147483647;
@@ -41,9 +47,21 @@ bool kq_baseed_cursorcast(kq_tbase* base, float* x, float* y, float* z);
 // The camera ties of the actor and light windows: the level's camera into the editor camera (when
 // a window opens, and before "Goto camera"), and back with every actor displayed (when it closes).
 void kq_baseed_takecamera(kq_tbase* base);
+// The level's camera position alone into the editor camera, its angles left ("Goto camera" of the
+// windows that do not take the level's camera when they open).
+void kq_baseed_takecamerapos(kq_tbase* base);
 void kq_baseed_givecamera(kq_tbase* base);
 // "Locate": the editor camera moves to the point and the level's camera takes it.
 void kq_baseed_locate(kq_tbase* base, float x, float y, float z);
+
+// The field editor under that title on an object's field (a new one for none, with the selection
+// tree of the project's and the level's names): the field to keep, or null when it came back with
+// no key, no node graph and no text document (it is then freed).
+kq_tfield* kq_baseed_editfield(kq_tfield* field, const char* title);
+
+// The file name given, else the one picked in the file selector under that title and extension
+// (512 bytes written); false when still empty.
+bool kq_baseed_filename(const char* given, const char* title, const char* extension, char* path);
 
 // A field's copy of a float, cut toward zero; a value that is not a number shows as the lowest int.
 int32_t kq_baseed_fieldint(float value);
@@ -52,7 +70,27 @@ int32_t kq_baseed_fieldint(float value);
 kq_twbwindow* kq_baseed_propertywindow(const char* title, int sizex, int sizey);
 // The window's controls: a named button, and the three "Move x/y/z" boxes bound to the mask.
 void kq_baseed_propertybutton(kq_twbwindow* window, const char* name, const char* text, int x, int y);
+// A row of buttons at height y, each captioned with its name.
+struct kq_tbaseedbutton {
+    const char* name;
+    int x;
+};
+void kq_baseed_propertybuttons(kq_twbwindow* window, int y, std::initializer_list<kq_tbaseedbutton> buttons);
+// Three integer inputs of that width and range at (x, y) one under the other, bound to values[0..2].
+void kq_baseed_propertyints(kq_twbwindow* window, const char* const (&names)[3], int x, int y, int width,
+                            int minimum, int maximum, int32_t* values);
 void kq_baseed_propertyaxes(kq_twbwindow* window, int x, int y, int32_t* mask);
+// The same boxes where each one goes.
+void kq_baseed_propertyaxesat(kq_twbwindow* window, const int (&x)[3], const int (&y)[3], int32_t* mask);
+
+// The controls of one pass of a property window: which fired, and whether any did.
+struct kq_tbaseedpass {
+    kq_twbwindow* window;
+    bool changed;
+    bool fired(const char* control);
+    // Whether any of the three fired (each one tested).
+    bool firedany(const char* const (&controls)[3]);
+};
 // Runs the window until it is closed, then kills it. After each press `apply` writes what the
 // controls changed into the object and answers true when anything fired (the desktop is then drawn
 // again under the window); `reload` then loads the listed fields again from the object.

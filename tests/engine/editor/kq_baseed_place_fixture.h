@@ -4,17 +4,23 @@
 // action every 20 frames.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
 
+#include "engine/editor/kq_baseed_place.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_model.h"
+#include "engine/kernel/kq_profile.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_window.h"
+#include "platform/vi.h"
 #include "tests/engine/editor/kq_baseed_basic_fixture.h"
 #include "tests/engine/editor/kq_baseed_view_fixture.h"
+#include "tests/support/kq_golden.h"
 #include "tests/support/kq_inputscript.h"
 
 struct KqPlacePoint {
@@ -46,6 +52,16 @@ inline void* place_fieldhook(kq_tgelcontainer*, kq_tplugin*)
     place_fieldtitles.emplace_back(static_cast<const char*>(kq_plugin_callbackgetvoidparameter(1)));
     if (place_fieldedit) place_fieldedit(field);
     return field;
+}
+
+// The last frame presented, and the last one presented while the level ran (a live edit view).
+inline KqPicture place_lastframe, place_liveframe;
+inline kq_tbase* place_framelevel = nullptr;  // the level the frame hook watches
+
+inline void place_keepframe()
+{
+    VIHostReadFrame(place_lastframe.rgb, &place_lastframe.width, &place_lastframe.height);
+    if (kq_base_isinstalled(place_framelevel)) place_liveframe = place_lastframe;
 }
 
 class KqBaseedPlaceTest : public KqBasicFixture<KqBaseedViewTest> {
@@ -84,6 +100,15 @@ protected:
         ptr_tbaseed.cameraangx = angx, ptr_tbaseed.cameraangy = angy, ptr_tbaseed.cameraangz = 0;
     }
 
+    // Keeps the frames presented until the end of the test.
+    void keepframes()
+    {
+        place_framelevel = level;
+        kq_profile_disable();  // its overlay shows heap figures
+        VIHostSetPresentHook(place_keepframe);
+        use([] {}, [] { VIHostSetPresentHook(nullptr); });
+    }
+
     // ---- The desk ---------------------------------------------------------------------------------
 
     // The next slot of 20 frames: the pointer rests where it is unless the lines move it.
@@ -118,6 +143,16 @@ protected:
     }
     // A press just inside the control at (x, y) units of a centred window of sizex x sizey units.
     void control(int sizex, int sizey, int x, int y) { pressat(centredx(sizex, 2 * x + 6), centredy(sizey, 2 * y + 6)); }
+    // A press on the button at (x, y) units, right of where the button of text `before` at bx units
+    // reaches over it (a label wider than the gap).
+    void button(int sizex, int sizey, int x, int y, int bx, const char* before)
+    {
+        kq_twbwindow* probe = kq_baseed_propertywindow("Probe", sizex, sizey);
+        kq_baseed_propertybutton(probe, "Probe", before, bx, 0);
+        const int end = probe->ressource[0].x + probe->ressource[0].sizex;
+        kq_winbox_windowkill(probe);
+        pressat(centredx(sizex, std::max(2 * x + 6, end + 3)), centredy(sizey, 2 * y + 6));
+    }
     void closewindow(int sizex, int sizey)
     {
         const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "engine/level/kq_actor.h"
-#include "platform/vi.h"
 #include "tests/engine/editor/kq_baseed_place_fixture.h"
-#include "tests/support/kq_golden.h"
 
 namespace {
-
-kq_tbase* level_forframes = nullptr;  // the level the frame hook watches
 
 constexpr int SIZEX = 300, SIZEY = 94;  // the actor window, in units
 
@@ -196,28 +192,17 @@ TEST_F(KqBaseedActor, TheWindowWritesTypedValuesClassesAndFields)
 
 // ---- A session at the desk -------------------------------------------------------------------------
 
-// The last frame presented, and the last one the live view presented (the level runs then).
-KqPicture session_lastframe, session_liveframe;
-void session_keepframe()
-{
-    VIHostReadFrame(session_lastframe.rgb, &session_lastframe.width, &session_lastframe.height);
-    if (kq_base_isinstalled(level_forframes)) session_liveframe = session_lastframe;
-}
-
 class KqBaseedActorSession : public KqBaseedActor {
 protected:
     void SetUp() override
     {
         KqBaseedActor::SetUp();
-        level_forframes = level;
         kq_model_insertskin(level, &level->model[tree], boxscene({{"Trunk", {120, 80, 40}, {0, -60, 0}, {20, 60, 20}}}));
         // Above and in front of the floor, looking down on it; the level's camera the same.
         camera(0, -700, 700, -700);
         kq_baseed_setcamera(level, kq_baseed_getcamera(nullptr));
         cursorat(300, 0, -500);
-        kq_profile_disable();  // its overlay shows heap figures
-        VIHostSetPresentHook(session_keepframe);
-        use([] {}, [] { VIHostSetPresentHook(nullptr); });
+        keepframes();
     }
 };
 
@@ -246,8 +231,8 @@ TEST_F(KqBaseedActorSession, InsertNameMoveFloorAndCursor)
     EXPECT_LT(editor.posz, 700.0f) << "the wheel flew the camera ahead";
     EXPECT_EQ(base.posz, editor.posz) << "the level's camera takes the editor camera";
     EXPECT_EQ(base.angx, editor.angx);
-    EXPECT_TRUE(kq_matchesgolden(session_liveframe, "editor/actorlive"));
-    EXPECT_TRUE(kq_matchesgolden(session_lastframe, "editor/actorwindow"));
+    EXPECT_TRUE(kq_matchesgolden(place_liveframe, "editor/actorlive"));
+    EXPECT_TRUE(kq_matchesgolden(place_lastframe, "editor/actorwindow"));
 
     control(2, 55);  // Posy
     typed("-300", 1);
