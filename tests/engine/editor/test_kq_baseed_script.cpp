@@ -62,14 +62,8 @@ const char* const tocome = R"(
 insertshadow deleteshadow
 shadowproperty insertbitmap deletebitmap editbitmap pathinsert pathimport pathdelete pathload pathsave
 pathcopy pathproperty pathinsertkey pathdeletekey pathkeyproperty pathtessellate eventboxinsert eventboxdelete
-eventboxload eventboxsave eventboxproperty eventboxcopy newmodel deletemodel insertskin insertskinlod
-deleteskin deleteskinlod modelproperty loadmodel savemodel exportmodel modelanimproperty insertmodelanim
-replacemodelanim deletemodelanim renamemodelanim weldmodelobject unweldmodelobject insertgroupanim
-deletegroupanim
-pathfindinsert pathfinddelete pathfindload pathfindsave pathfindrename
-pathfindproperty pathfindinsertnode pathfinddeletenode pathfindnodeproperty pathfindlinknode
-pathfindunlinksinglenode pathfindunlinknode pathfindunlinkall pathfindtest pathfindtessellate pathfindautolink
-pathfindcleanup pathfindbuildway loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
+eventboxload eventboxsave eventboxproperty eventboxcopy
+loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
 closeproject freeproject projectcreate projectupdate projectgetfield projectsetfield projecteditfield
 projectimportasset projectfieldassethelp importprojectfield exportprojectfield
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
@@ -88,7 +82,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 163u);
+    ASSERT_EQ(names.size(), 200u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
