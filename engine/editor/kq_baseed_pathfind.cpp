@@ -125,6 +125,14 @@ int32_t baseed_idasked(const char* title, int32_t id)
     return id;
 }
 
+// The row of buttons that place the graph or the node, at those x on line y.
+constexpr const char* BASEED_PLACEBUTTONS[] = {"Move", "Goto camera", "Find floor", "Cursor cast", "Locate"};
+
+void baseed_placebuttons(kq_twbwindow* window, const int (&x)[5], int y)
+{
+    for (int i = 0; i < 5; ++i) kq_baseed_propertybutton(window, BASEED_PLACEBUTTONS[i], BASEED_PLACEBUTTONS[i], x[i], y);
+}
+
 // ---- The graph window -------------------------------------------------------------------------------
 
 struct baseed_graphwindow {
@@ -147,11 +155,7 @@ void baseed_buildgraphwindow(baseed_graphwindow& w)
     for (int axis = 0; axis < 3; ++axis)
         kq_winbox_windowcreatecheckboxressource(window, axes[axis], axes[axis], axisx[axis], 14, 1u << axis, 0,
                                                 &w.mask, 0);
-    kq_baseed_propertybutton(window, "Move", "Move", 2, 24);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 24, 24);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 75, 24);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 122, 24);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 173, 24);
+    baseed_placebuttons(window, {2, 24, 75, 122, 173}, 24);
 }
 
 bool baseed_applygraph(baseed_graphwindow& w)
@@ -213,11 +217,7 @@ void baseed_buildnodewindow(baseed_nodewindow& w)
     kq_baseed_propertyaxes(window, 74, 32, &w.mask);
     kq_baseed_propertybutton(window, "Link", " Link ", 270, 19);
     kq_baseed_propertybutton(window, "Unlink", "Unlink", 270, 32);
-    kq_baseed_propertybutton(window, "Move", "Move", 2, 68);
-    kq_baseed_propertybutton(window, "Goto camera", "Goto camera", 25, 68);
-    kq_baseed_propertybutton(window, "Find floor", "Find floor", 77, 68);
-    kq_baseed_propertybutton(window, "Cursor cast", "Cursor cast", 124, 68);
-    kq_baseed_propertybutton(window, "Locate", "Locate", 175, 68);
+    baseed_placebuttons(window, {2, 25, 77, 124, 175}, 68);
 }
 
 // " Link ": targets picked one after another (the node itself asks again), each linked both ways.

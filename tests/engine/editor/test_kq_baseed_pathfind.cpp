@@ -147,6 +147,46 @@ TEST_F(KqBaseedPathfind, ANodeOverEmptySpaceLandsAtTheCamera)
     EXPECT_EQ(kq_pathfind_getnoderadius(graph, 0), 200.0f);
 }
 
+TEST_F(KqBaseedPathfind, TheNodeWindowLinksNamesAndSizesItsNode)
+{
+    patrol({0, 100, 200});
+    scn3d_dialogs.id = 6;
+    place_modified = {80};
+    pick({"a", "a", "b"});  // the node; then " Link ": itself asks again, then b
+    control(NODEX, NODEY, 270, 19);  // Link
+    control(NODEX, NODEY, 2, 19);  // Id
+    control(NODEX, NODEY, 74, 20);  // Radius
+    typed("75", 3);
+    control(NODEX, NODEY, 2, 2);  // Name
+    typed("gate", 1);
+    closewindow(NODEX, NODEY);
+    play();
+    kq_baseed_pathfindnodeproperty(level, 0, -1);
+    EXPECT_EQ(listtitles(), (std::vector<std::string>{"Select node", "Select target node to link",
+                                                      "Select target node to link", "Select target node to link"}));
+    EXPECT_EQ(scn3d_dialogs.asked, std::vector<std::string>{"Node Id 1"});
+    EXPECT_STREQ(kq_pathfind_getnodename(graph, 0), "gate");
+    EXPECT_EQ(kq_pathfind_getnodeid(graph, 0), 6);
+    EXPECT_EQ(kq_pathfind_getnoderadius(graph, 0), 75.0f);
+    EXPECT_EQ(links(0), std::vector<int>{1});
+    EXPECT_EQ(links(1), std::vector<int>{0});
+    EXPECT_EQ(kq_pathfind_getnodelinkradius(graph, 1, 0), 80.0f);
+}
+
+TEST_F(KqBaseedPathfind, AutolinkTakesTheRadiusAndCollisionIdAsked)
+{
+    patrol({-200, 200});
+    for (int n : {0, 1}) kq_pathfind_setnodepos(graph, n, n == 0 ? -200.0f : 200.0f, -100.0f, -500.0f);
+    place_modified = {120};
+    scn3d_dialogs.id = 3;
+    kq_baseed_pathfindautolink(level, 0);
+    EXPECT_EQ(place_modifytitles, std::vector<std::string>{"Link radius"});
+    EXPECT_EQ(scn3d_dialogs.asked, std::vector<std::string>{"Collision id 1"});
+    ASSERT_EQ(links(0), std::vector<int>{1});
+    EXPECT_EQ(kq_pathfind_getnodelinkradius(graph, 0, 0), 120.0f);
+    EXPECT_EQ(links(1), std::vector<int>{0});
+}
+
 TEST_F(KqBaseedPathfind, GotoCameraMovesTheWholeGraph)
 {
     patrol({0, 100});

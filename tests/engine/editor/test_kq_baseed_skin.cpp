@@ -73,6 +73,18 @@ TEST_F(KqBaseedSkin, DeletingLevelZeroMovesLevelOneDown)
     EXPECT_EQ(kq_skin_getscn3d(skin, 1), nullptr);
 }
 
+TEST_F(KqBaseedSkin, WeldAndUnweldEveryObject)
+{
+    kq_base_insertmodel(level, "Pair");
+    kq_model_insertskin(level, model(0), boxscene({{"Hip", {200, 120, 40}, {0, -10, 0}, {10, 10, 10}},
+                                                   {"Leg", {200, 120, 40}, {20, -10, 0}, {10, 10, 10}}}));
+    skin = model(0)->skin;
+    kq_baseed_weldmodelobject(level, 0);
+    EXPECT_GT(kq_skin_getnbweld(skin, 0), 0) << "the boxes touch";
+    kq_baseed_unweldmodelobject(level, 0);
+    EXPECT_EQ(kq_skin_getnbweld(skin, 0), 0);
+}
+
 TEST_F(KqBaseedSkin, TheWindowsGroupAndBlendButtons)
 {
     walker({"Idle", "Run"});
