@@ -10,7 +10,6 @@
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_place.h"
-#include "engine/files/kq_field.h"
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"

@@ -106,7 +106,7 @@ void baseed_movegraphto(kq_tpathfind* graph, float x, float y, float z)
 // Component axis (0 x, 1 y, 2 z) of a node's position set to value, or moved by delta.
 void baseed_setnodeaxis(kq_tpathfind* graph, int node, int axis, float value)
 {
-    float p[3];
+    float p[3] = {};
     kq_pathfind_getnodepos(graph, node, &p[0], &p[1], &p[2]);
     p[axis] = value;
     kq_pathfind_setnodepos(graph, node, p[0], p[1], p[2]);
@@ -114,7 +114,7 @@ void baseed_setnodeaxis(kq_tpathfind* graph, int node, int axis, float value)
 
 void baseed_nudgenode(kq_tpathfind* graph, int node, int axis, int delta)
 {
-    float p[3];
+    float p[3] = {};
     kq_pathfind_getnodepos(graph, node, &p[0], &p[1], &p[2]);
     baseed_setnodeaxis(graph, node, axis, p[axis] + static_cast<float>(delta));
 }
@@ -198,7 +198,7 @@ constexpr const char* BASEED_NODEPOS[] = {"Posx", "Posy", "Posz"};
 
 void baseed_reloadnode(baseed_nodewindow& w)
 {
-    float p[3];
+    float p[3] = {};
     kq_pathfind_getnodepos(w.graph, w.node, &p[0], &p[1], &p[2]);
     for (int i = 0; i < 3; ++i) w.pos[i] = kq_baseed_fieldint(p[i]);
 }

@@ -7,6 +7,7 @@
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_model.h"
 #include "engine/editor/kq_baseed_place.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
@@ -15,7 +16,6 @@
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
-#include "engine/kernel/kq_keyboard.h"
 
 namespace {
 
@@ -185,8 +185,8 @@ int baseed_choosegroupentry(kq_tmodel* model, int g)
 void kq_baseed_insertskin(kq_tbase* base, int n)
 {
     n = kq_baseed_choosemodel(base, n, "Select model");
-    baseed_text path;
     if (n < 0) return;
+    baseed_text path;
     kq_tscn3d* scene = baseed_scenefile("Select scene", "scn", path);
     if (scene != nullptr) kq_model_insertskin(base, kq_baseed_model(base, n), scene);
 }
@@ -194,8 +194,8 @@ void kq_baseed_insertskin(kq_tbase* base, int n)
 void kq_baseed_insertskinlod(kq_tbase* base, int n)
 {
     n = kq_baseed_choosemodel(base, n, "Select model");
-    baseed_text path;
     if (n < 0) return;
+    baseed_text path;
     kq_tscn3d* scene = baseed_scenefile("Select scene", "scn", path);
     if (scene != nullptr) kq_model_insertskinlod(kq_baseed_model(base, n), base, scene);
 }
