@@ -352,6 +352,67 @@ void kq_baseed_eventboxproperty(kq_tbase* base, int n);
 // A copy with a field of its own at the placement point; its window opens.
 void kq_baseed_eventboxcopy(kq_tbase* base, int n);
 
+// ---- Models, skins and animations -----------------------------------------------------------------
+// Each takes the level first and does nothing with a null one; a model or animation index of -1
+// makes the user choose in a list, and a cancelled choice or an index out of range changes nothing.
+// File names left empty are asked with the file selector.
+
+// Appends a "New_model" and opens its window.
+void kq_baseed_newmodel(kq_tbase* base);
+// With -1, deletes models chosen one after another (those in use marked " (*)") until cancelled.
+void kq_baseed_deletemodel(kq_tbase* base, int n);
+void kq_baseed_modelproperty(kq_tbase* base, int n);
+// Model files (".mdl"); a loaded model replaces the level's model of its name.
+void kq_baseed_loadmodel(kq_tbase* base, const char* filename);
+void kq_baseed_savemodel(kq_tbase* base, int n, const char* filename);
+// Writes the scene of one level of detail of the model's skin (-1: chosen among those present).
+void kq_baseed_exportmodel(kq_tbase* base, int n, int lod, const char* filename);
+
+// The skin from a scene file, as it is or with levels of detail generated from it.
+void kq_baseed_insertskin(kq_tbase* base, int n);
+void kq_baseed_insertskinlod(kq_tbase* base, int n);
+void kq_baseed_deleteskin(kq_tbase* base, int n);
+void kq_baseed_deleteskinlod(kq_tbase* base, int n);
+// Welds every object of every level to those it touches, or takes all welds away.
+void kq_baseed_weldmodelobject(kq_tbase* base, int n);
+void kq_baseed_unweldmodelobject(kq_tbase* base, int n);
+// Animations from scene files, one after another until a file choice is cancelled, each named and
+// put into a group as asked.
+void kq_baseed_insertmodelanim(kq_tbase* base, int n);
+void kq_baseed_replacemodelanim(kq_tbase* base, int n);
+void kq_baseed_deletemodelanim(kq_tbase* base, int n);
+void kq_baseed_renamemodelanim(kq_tbase* base, int n);
+void kq_baseed_modelanimproperty(kq_tbase* base, int n, int anim);
+void kq_baseed_insertgroupanim(kq_tbase* base, int n);
+void kq_baseed_deletegroupanim(kq_tbase* base, int n);
+
+// ---- Waypoint graphs ------------------------------------------------------------------------------
+// Each takes the level and a graph index (-1: chosen in a list); a null level, a cancelled choice or
+// an index without a graph changes nothing. Graph files are ".pfd".
+
+void kq_baseed_pathfindinsert(kq_tbase* base);
+void kq_baseed_pathfinddelete(kq_tbase* base, int n);
+void kq_baseed_pathfindload(kq_tbase* base, const char* filename);
+void kq_baseed_pathfindsave(kq_tbase* base, int n, const char* filename);
+void kq_baseed_pathfindrename(kq_tbase* base, int n);
+void kq_baseed_pathfindproperty(kq_tbase* base, int n);
+// Appends a node at the placement point and opens its window.
+void kq_baseed_pathfindinsertnode(kq_tbase* base, int n);
+void kq_baseed_pathfinddeletenode(kq_tbase* base, int n);
+void kq_baseed_pathfindnodeproperty(kq_tbase* base, int n, int node);
+// Two-way links between chosen pairs of nodes, until a list is cancelled.
+void kq_baseed_pathfindlinknode(kq_tbase* base, int n);
+// Removes the chosen link one way, or both ways.
+void kq_baseed_pathfindunlinksinglenode(kq_tbase* base, int n);
+void kq_baseed_pathfindunlinknode(kq_tbase* base, int n);
+void kq_baseed_pathfindunlinkall(kq_tbase* base, int n);
+// Draws the route table's way between two chosen nodes over the view until the right button.
+void kq_baseed_pathfindtest(kq_tbase* base, int n);
+void kq_baseed_pathfindtessellate(kq_tbase* base, int n);
+void kq_baseed_pathfindautolink(kq_tbase* base, int n);
+void kq_baseed_pathfindcleanup(kq_tbase* base, int n);
+void kq_baseed_pathfindbuildway(kq_tbase* base, int n);
+
 // ---- Camera, cursor and navigation -----------------------------------------------------------------
 
 // Presets of the editor camera (the level's camera takes it at the next install of the view).

@@ -59,14 +59,7 @@ scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
 
 // The names whose operations are not built yet: each comes with its operation, at its place.
 const char* const tocome = R"(
-newmodel deletemodel insertskin insertskinlod
-deleteskin deleteskinlod modelproperty loadmodel savemodel exportmodel modelanimproperty insertmodelanim
-replacemodelanim deletemodelanim renamemodelanim weldmodelobject unweldmodelobject insertgroupanim
-deletegroupanim
-pathfindinsert pathfinddelete pathfindload pathfindsave pathfindrename
-pathfindproperty pathfindinsertnode pathfinddeletenode pathfindnodeproperty pathfindlinknode
-pathfindunlinksinglenode pathfindunlinknode pathfindunlinkall pathfindtest pathfindtessellate pathfindautolink
-pathfindcleanup pathfindbuildway loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
+loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
 closeproject freeproject projectcreate projectupdate projectgetfield projectsetfield projecteditfield
 projectimportasset projectfieldassethelp importprojectfield exportprojectfield
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
@@ -85,7 +78,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 186u);
+    ASSERT_EQ(names.size(), 223u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
