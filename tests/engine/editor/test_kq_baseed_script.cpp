@@ -69,14 +69,12 @@ deletegroupanim
 pathfindinsert pathfinddelete pathfindload pathfindsave pathfindrename
 pathfindproperty pathfindinsertnode pathfinddeletenode pathfindnodeproperty pathfindlinknode
 pathfindunlinksinglenode pathfindunlinknode pathfindunlinkall pathfindtest pathfindtessellate pathfindautolink
-pathfindcleanup pathfindbuildway loadproject saveproject loadprojectfile saveprojectfile saveasprojectfile
-closeproject freeproject projectcreate projectupdate projectgetfield projectsetfield projecteditfield
-projectimportasset projectfieldassethelp importprojectfield exportprojectfield
+pathfindcleanup pathfindbuildway
+projectcreate projectupdate projectgetfield projectsetfield projecteditfield
+projectimportasset projectfieldassethelp
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
-projectgotoworkingdirectory insertfield deletefield
-copyfield importfield copyfieldtoactor updatefield editfield getnbfield getindexedfield setindexedfield
-deleteindexedfield insertgrapheditor deletegrapheditor copygrapheditor editgrapheditor getnbgrapheditor
-getindexedgrapheditor setindexedgrapheditor deleteindexedgrapheditor textureeditor edittexture buildworld3d
+projectgotoworkingdirectory
+textureeditor edittexture buildworld3d
 loadworld3d saveworld3d saveasworld3d convertworld3dtoscn3d mergeworld3duserdata generateworld3dgeom
 closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d
 launchscn3dtools closescn3d
@@ -88,7 +86,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 163u);
+    ASSERT_EQ(names.size(), 191u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
