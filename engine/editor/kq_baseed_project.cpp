@@ -204,7 +204,7 @@ void project_writemodule(int handle, const kq_tbaseedbasic& basic)
     kq_winbox_texteditorsavechunck(basic.text, handle);
     kq_filechunck_openwrite(handle, "GEXB");
     kq_filechunck_writeint(handle, static_cast<int>(basic.objectsize));
-    kq_filechunck_write(handle, basic.object, static_cast<int>(basic.objectsize));
+    if (basic.objectsize > 0) kq_filechunck_write(handle, basic.object, static_cast<int>(basic.objectsize));
     kq_filechunck_close(handle);
 }
 

@@ -226,17 +226,9 @@ int kq_baseed_getnbfield() { return ptr_tbaseed.nbfield; }
 
 kq_tfield* kq_baseed_getindexedfield(int n) { return kq_baseed_fieldlist().at(n); }
 
-void kq_baseed_setindexedfield(int n, kq_tfield* field)
-{
-    if (field != nullptr && kq_baseed_fieldlist().inside(n)) ptr_tbaseed.field[n] = field;
-}
+void kq_baseed_setindexedfield(int n, kq_tfield* field) { kq_baseed_fieldlist().set(n, field); }
 
-void kq_baseed_deleteindexedfield(int n)
-{
-    if (!kq_baseed_fieldlist().inside(n)) return;
-    kq_field_free(ptr_tbaseed.field[n]);
-    kq_baseed_fieldlist().remove(n);
-}
+void kq_baseed_deleteindexedfield(int n) { kq_baseed_fieldlist().erase(n, kq_field_free); }
 
 // ---- Graph list ---------------------------------------------------------------------------------------
 
@@ -270,14 +262,6 @@ int kq_baseed_getnbgrapheditor() { return ptr_tbaseed.nbgrapheditor; }
 
 kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n) { return kq_baseed_graphlist().at(n); }
 
-void kq_baseed_setindexedgrapheditor(int n, kq_tgrapheditor* graph)
-{
-    if (graph != nullptr && kq_baseed_graphlist().inside(n)) ptr_tbaseed.grapheditor[n] = graph;
-}
+void kq_baseed_setindexedgrapheditor(int n, kq_tgrapheditor* graph) { kq_baseed_graphlist().set(n, graph); }
 
-void kq_baseed_deleteindexedgrapheditor(int n)
-{
-    if (!kq_baseed_graphlist().inside(n)) return;
-    kq_grapheditor_free(ptr_tbaseed.grapheditor[n]);
-    kq_baseed_graphlist().remove(n);
-}
+void kq_baseed_deleteindexedgrapheditor(int n) { kq_baseed_graphlist().erase(n, kq_grapheditor_free); }

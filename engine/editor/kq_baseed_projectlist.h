@@ -19,8 +19,16 @@ template <typename T> struct kq_tbaseedlist {
         kq_array_insertcelldebug(count, reinterpret_cast<void**>(data), sizeof(T*), *count, __FILE__, __LINE__);
         (*data)[*count - 1] = item;
     }
-    void remove(int n) const
+    // Stores a non-null item at a valid index; the item it replaces stays its owner's.
+    void set(int n, T* item) const
     {
+        if (item != nullptr && inside(n)) (*data)[n] = item;
+    }
+    // Frees item n with release and removes its cell; nothing out of range.
+    void erase(int n, void (*release)(T*)) const
+    {
+        if (!inside(n)) return;
+        release((*data)[n]);
         kq_array_deletecelldebug(count, reinterpret_cast<void**>(data), sizeof(T*), n, __FILE__, __LINE__);
     }
     // Frees every item with release, then the array.

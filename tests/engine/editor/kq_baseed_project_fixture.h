@@ -18,6 +18,7 @@
 #include "engine/files/kq_texteditor.h"
 #include "tests/engine/editor/kq_baseed_level_fixture.h"
 #include "tests/support/kq_consolering.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 struct ProjectDialogs {
     std::vector<std::string> questions;
@@ -56,18 +57,13 @@ inline std::string project_chunk(const char* tag, const std::string& payload)
 // What write(handle) puts in a whole file.
 inline std::string project_written(const std::function<void(int)>& write)
 {
-    constexpr char name[] = "written.tmp";
-    kq_filememory_directcreate(name);
-    int handle = -1;
-    kq_file_saveopen(name, &handle);
-    write(handle);
-    kq_file_saveclose(handle, name, true);
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    std::string bytes(static_cast<const char*>(data), static_cast<size_t>(size));
-    kq_filememory_uninstall(name);
-    return bytes;
+    const std::vector<uint8_t> bytes = kq_fuzz_saved("written.tmp", [&write](const char* name) {
+        int handle = -1;
+        kq_file_saveopen(name, &handle);
+        write(handle);
+        kq_file_saveclose(handle, name, true);
+    });
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline std::string project_packed(const char* text)

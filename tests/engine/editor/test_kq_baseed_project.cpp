@@ -202,15 +202,19 @@ TEST_F(KqBaseedProject, OlderLayoutsReadTheirModules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         reload(c.bytes);
-        std::vector<std::string> levels;
-        std::vector<int> flags;
-        for (int n = 0; n < kq_baseed_getnbbasic(); ++n) {
-            levels.emplace_back(ptr_tbaseed.basic[n].level);
-            flags.push_back(static_cast<int>(ptr_tbaseed.basic[n].flags));
-            EXPECT_EQ(ptr_tbaseed.basic[n].cursorx, static_cast<int>(ptr_tbaseed.basic[n].flags));
+        for (const char* pass : {"read", "written again and read"}) {
+            SCOPED_TRACE(pass);
+            std::vector<std::string> levels;
+            std::vector<int> flags;
+            for (int n = 0; n < kq_baseed_getnbbasic(); ++n) {
+                levels.emplace_back(ptr_tbaseed.basic[n].level);
+                flags.push_back(static_cast<int>(ptr_tbaseed.basic[n].flags));
+                EXPECT_EQ(ptr_tbaseed.basic[n].cursorx, static_cast<int>(ptr_tbaseed.basic[n].flags));
+            }
+            EXPECT_EQ(levels, c.levels);
+            EXPECT_EQ(flags, c.flags);
+            reload(saved());
         }
-        EXPECT_EQ(levels, c.levels);
-        EXPECT_EQ(flags, c.flags);
     }
 }
 
