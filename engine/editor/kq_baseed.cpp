@@ -7,7 +7,6 @@
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
-#include "engine/editor/kq_baseed_later.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"

@@ -209,6 +209,77 @@ void kq_baseed_recompileallbasic(kq_tbase* base);
 // depth), or a precompiled-header module changed; its recompile flag is set then. 0 for no module.
 int kq_baseed_compilebasicdependency(const char* name);
 
+// ---- Project file -----------------------------------------------------------------------------------
+// The project beside the level: its field, precompiled header, modules, fields and graphs, stored in
+// one "PRJT" chunk file. A project is open while its field is not null.
+
+// Closes the open project (which may ask to save it) and reads the file's. Answers the base given, or
+// null when it was the current base (the close frees that one). A missing or empty file changes
+// nothing; damaged parts load as far as their bytes go.
+kq_tbase* kq_baseed_loadproject(kq_tbase* base, const char* filename);
+// Replaces the file as a whole; a failed write keeps the old file and prints one dark-red line.
+void kq_baseed_saveproject(const char* filename);
+// The desktop's load: a project file, then one of its levels ("level0", "level1", ... keys) as the
+// current base, which it answers.
+kq_tbase* kq_baseed_loadprojectfile(kq_tbase* base);
+// Saves the project, its level and its world-builder file, each after a ".bak" copy; a write that
+// fails asks whether to retry and keeps the old file when the user cancels.
+void kq_baseed_saveprojectfile();
+void kq_baseed_saveasprojectfile();
+// Offers to save an open project, then frees it.
+void kq_baseed_closeproject();
+// Frees everything the project owns, the current base and the helper model included.
+void kq_baseed_freeproject();
+
+// ---- Project text file ----------------------------------------------------------------------------
+// "project.cfg" in the current directory: the project field and the named project fields as text.
+// Both do nothing without a current base.
+
+void kq_baseed_exportprojectfield();
+// Each block replaces the keys of the field it names (a missing named field is appended) when its
+// closing line is read; fields the file does not name stay as they are.
+void kq_baseed_importprojectfield();
+
+// ---- Project fields and graphs ----------------------------------------------------------------------
+// Templates of actor fields, named by their key "baseed_field", and node graphs. The lists never hold
+// null. An index of -1 asks in a sorted list; a cancelled list or an index out of range does nothing,
+// and the getters answer null there. Operations taking a level do nothing without one.
+
+// Appends a field holding the key "baseed_field" = "No name".
+void kq_baseed_insertfield();
+// Deletes fields chosen one after another until the list is cancelled.
+void kq_baseed_deletefield();
+void kq_baseed_copyfield(int n);
+// A project field chosen in a list becomes a copy of the field of an actor chosen next (an actor
+// without field leaves it as it is).
+void kq_baseed_importfield(kq_tbase* base);
+// Merges project fields into the fields of the actors that refer to them (or of one chosen actor):
+// keys whose id has bit 0 set are added when missing, the others overwrite the keys present.
+void kq_baseed_copyfieldtoactor(kq_tbase* base);
+// Gives every actor that refers to a project field that field's keys in its order, with the actor's
+// own values; keys the project field lacks go.
+void kq_baseed_updatefield(kq_tbase* base);
+// The field editor on the field; a field left without keys, graph and text leaves the list. Then the
+// actors are updated.
+void kq_baseed_editfield(kq_tbase* base, int n);
+int kq_baseed_getnbfield();
+kq_tfield* kq_baseed_getindexedfield(int n);
+// Stores the field without freeing the one it replaces; null is not stored.
+void kq_baseed_setindexedfield(int n, kq_tfield* field);
+void kq_baseed_deleteindexedfield(int n);
+
+// Appends a graph named "No name".
+void kq_baseed_insertgrapheditor();
+void kq_baseed_deletegrapheditor();
+void kq_baseed_copygrapheditor(int n);
+// The graph editor on the graph (no list for -1); a graph left without references and nodes leaves
+// the list.
+void kq_baseed_editgrapheditor(int n);
+int kq_baseed_getnbgrapheditor();
+kq_tgrapheditor* kq_baseed_getindexedgrapheditor(int n);
+void kq_baseed_setindexedgrapheditor(int n, kq_tgrapheditor* graph);
+void kq_baseed_deleteindexedgrapheditor(int n);
+
 // ---- Level files and level commands ----------------------------------------------------------------
 // The commands on the level as a whole. Each takes the level to act on (nothing for null, except
 // testbase); new and the loads take the old level, which they free, and answer the new one: the

@@ -42,6 +42,9 @@ void baseed_importassetfromscn3d(kq_tbase* base, kq_tscn3d* scene)
     kq_baseed_importassetfromscn3d(base, scene);
 }
 
+// The script passes a level that the close does not use.
+void baseed_closeproject(kq_tbase*) { kq_baseed_closeproject(); }
+
 // Every name before the render-mode names.
 const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_baseed_ginstall),
@@ -178,6 +181,17 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_baseed_pathfindautolink),
     KQ_ZAD_BINDOBJECT(kq_baseed_pathfindcleanup),
     KQ_ZAD_BINDOBJECT(kq_baseed_pathfindbuildway),
+    // The project file.
+    KQ_ZAD_BIND(kq_baseed_loadproject),
+    KQ_ZAD_BIND(kq_baseed_saveproject),
+    KQ_ZAD_BIND(kq_baseed_loadprojectfile),
+    KQ_ZAD_BIND(kq_baseed_saveprojectfile),
+    KQ_ZAD_BIND(kq_baseed_saveasprojectfile),
+    KQ_ZAD_BINDAS("kq_baseed_closeproject", baseed_closeproject),
+    KQ_ZAD_BIND(kq_baseed_freeproject),
+    // The project text file.
+    KQ_ZAD_BIND(kq_baseed_importprojectfield),
+    KQ_ZAD_BIND(kq_baseed_exportprojectfield),
     // The level text file.
     KQ_ZAD_BIND(kq_baseed_importlevel),
     KQ_ZAD_BIND(kq_baseed_exportlevel),
@@ -223,6 +237,26 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_basicexport),
     KQ_ZAD_BIND(kq_baseed_basicimportall),
     KQ_ZAD_BIND(kq_baseed_basicexportall),
+    // The project's fields and graphs.
+    KQ_ZAD_BIND(kq_baseed_insertfield),
+    KQ_ZAD_BIND(kq_baseed_deletefield),
+    KQ_ZAD_BIND(kq_baseed_copyfield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_importfield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_copyfieldtoactor),
+    KQ_ZAD_BINDOBJECT(kq_baseed_updatefield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_editfield),
+    KQ_ZAD_BIND(kq_baseed_getnbfield),
+    KQ_ZAD_BIND(kq_baseed_getindexedfield),
+    KQ_ZAD_BIND(kq_baseed_setindexedfield),
+    KQ_ZAD_BIND(kq_baseed_deleteindexedfield),
+    KQ_ZAD_BIND(kq_baseed_insertgrapheditor),
+    KQ_ZAD_BIND(kq_baseed_deletegrapheditor),
+    KQ_ZAD_BIND(kq_baseed_copygrapheditor),
+    KQ_ZAD_BIND(kq_baseed_editgrapheditor),
+    KQ_ZAD_BIND(kq_baseed_getnbgrapheditor),
+    KQ_ZAD_BIND(kq_baseed_getindexedgrapheditor),
+    KQ_ZAD_BIND(kq_baseed_setindexedgrapheditor),
+    KQ_ZAD_BIND(kq_baseed_deleteindexedgrapheditor),
     KQ_ZAD_BINDOBJECT(kq_baseed_testworld3d),
     KQ_ZAD_BINDOBJECT(kq_baseed_testscn3d),
 };

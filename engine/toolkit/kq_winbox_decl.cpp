@@ -2,7 +2,6 @@
 // document itself, the project and the level being edited.
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
-#include "engine/editor/kq_baseed_later.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
