@@ -377,7 +377,7 @@ void kq_baseed_actoreditfield(kq_tbase* base, int n)
 {
     n = baseed_chooseactor(base, n, "Select actor");
     if (n < 0) return;
-    kq_tfield* field = kq_baseed_editfield(baseed_actor(base, n)->field, "Actor field");
+    kq_tfield* field = kq_baseed_editobjectfield(baseed_actor(base, n)->field, "Actor field");
     baseed_actor(base, n)->field = field;
 }
 

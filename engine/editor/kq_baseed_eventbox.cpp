@@ -83,7 +83,7 @@ void baseed_eventboxfield(baseed_eventboxwindow& w)
         kq_eventbox_setcollisionid(w.eventbox(), id);
     }
     if (w.pass.fired("Edit field"))
-        kq_eventbox_setfield(w.eventbox(), kq_baseed_editfield(kq_eventbox_getfield(w.eventbox()), "Eventbox field"));
+        kq_eventbox_setfield(w.eventbox(), kq_baseed_editobjectfield(kq_eventbox_getfield(w.eventbox()), "Eventbox field"));
     if (w.pass.fired("Copy field")) baseed_copyeventboxfield(w);
 }
 

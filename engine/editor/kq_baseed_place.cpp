@@ -195,7 +195,7 @@ void kq_baseed_locate(kq_tbase* base, float x, float y, float z)
     kq_baseed_setcamera(base, kq_baseed_getcamera(nullptr));
 }
 
-kq_tfield* kq_baseed_editfield(kq_tfield* field, const char* title)
+kq_tfield* kq_baseed_editobjectfield(kq_tfield* field, const char* title)
 {
     if (field == nullptr) field = kq_field_new();
     kq_twinboxtree* tree = kq_winbox_texteditorcreatetreeselect(nullptr);

@@ -57,7 +57,7 @@ void kq_baseed_locate(kq_tbase* base, float x, float y, float z);
 // The field editor under that title on an object's field (a new one for none, with the selection
 // tree of the project's and the level's names): the field to keep, or null when it came back with
 // no key, no node graph and no text document (it is then freed).
-kq_tfield* kq_baseed_editfield(kq_tfield* field, const char* title);
+kq_tfield* kq_baseed_editobjectfield(kq_tfield* field, const char* title);
 
 // The file name given, else the one picked in the file selector under that title and extension
 // (512 bytes written); false when still empty.

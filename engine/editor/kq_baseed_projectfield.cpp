@@ -13,7 +13,6 @@
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/toolkit/kq_winbox_editor.h"
-#include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
 namespace {
@@ -141,13 +140,6 @@ void projectfield_align(kq_tfield* actorfield, kq_tfield* field)
     while (kq_field_getnbkey(actorfield) > count) kq_field_deletekey(actorfield, count);
 }
 
-// A field with neither key, graph nor text carries nothing.
-bool projectfield_empty(kq_tfield* field)
-{
-    return kq_field_getnbkey(field) == 0 && kq_field_getgrapheditor(field) == nullptr &&
-           kq_field_gettexteditor(field) == nullptr;
-}
-
 } // namespace
 
 // ---- Field list ---------------------------------------------------------------------------------------
@@ -213,12 +205,9 @@ void kq_baseed_editfield(kq_tbase* base, int n)
     if (base == nullptr) return;
     n = projectfield_choosefield(n, "Select field");
     if (n < 0) return;
-    kq_twinboxtree* tree = kq_winbox_texteditorcreatetreeselect(nullptr);
-    kq_tfield* field =
-        kq_winbox_field(ptr_tbaseed.field[n], "Edit field", reinterpret_cast<kq_twbtexteditor*>(tree), -1, -1);
-    kq_winbox_closetreeselect(tree);
-    ptr_tbaseed.field[n] = field;
-    if (projectfield_empty(field)) kq_baseed_deleteindexedfield(n);
+    // A field that comes back empty was freed by the editor and leaves the list.
+    ptr_tbaseed.field[n] = kq_baseed_editobjectfield(ptr_tbaseed.field[n], "Edit field");
+    if (ptr_tbaseed.field[n] == nullptr) kq_baseed_deleteindexedfield(n);
     kq_baseed_updatefield(base);
 }
 
