@@ -83,14 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16) return 0;
-    kq_filememory_directinstall(fuzzname, data, static_cast<int>(size));
-    int handle = -1;
-    kq_file_open(fuzzname, &handle, 1);
-    if (handle >= 0) {
-        kq_wbuilder_loadchunck(handle, static_cast<int>(size), 0);
-        kq_file_close(handle);
-    }
-    kq_filememory_uninstall(fuzzname);
+    kq_fuzz_readmemoryfile(fuzzname, data, size, [size](int handle) { kq_wbuilder_loadchunck(handle, static_cast<int>(size), 0); });
     kq_wbuilder_check();
     kq_fuzz_saved(fuzzname, [](const char* file) { kq_wbuilder_save(file); });
     kq_wbuilder_free();

@@ -35,16 +35,24 @@ inline const char* kq_fuzz_corpusdir(int argc, char** argv)
     return nullptr;
 }
 
-// What a chunk reader makes of the input, handed to it whole as the memory file of that name.
-template <typename T>
-T* kq_fuzz_loadchunck(const char* name, const uint8_t* data, size_t size, T* (*loadchunck)(int, int, int))
+// Runs read(handle) on the input, handed whole as the memory file of that name, open for reading.
+template <typename Read>
+void kq_fuzz_readmemoryfile(const char* name, const uint8_t* data, size_t size, Read read)
 {
     kq_filememory_directinstall(name, data, static_cast<int>(size));
     int handle = -1;
     kq_file_open(name, &handle, 1);
-    T* object = handle >= 0 ? loadchunck(handle, static_cast<int>(size), 0) : nullptr;
+    if (handle >= 0) read(handle);
     kq_file_close(handle);
     kq_filememory_uninstall(name);
+}
+
+// What a chunk reader makes of the input, handed to it whole as the memory file of that name.
+template <typename T>
+T* kq_fuzz_loadchunck(const char* name, const uint8_t* data, size_t size, T* (*loadchunck)(int, int, int))
+{
+    T* object = nullptr;
+    kq_fuzz_readmemoryfile(name, data, size, [&](int handle) { object = loadchunck(handle, static_cast<int>(size), 0); });
     return object;
 }
 
