@@ -8,6 +8,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_joystick.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "platform/desk.h"
 #include "platform/pad.h"
@@ -212,6 +213,14 @@ void input_pointer(const KPADVec2& remote)
     kq_mouse_setdeltaz(desk.wheel);
 }
 
+// The keyboard's state table follows the keys the desk holds, while something drives the desk.
+void input_keyboard()
+{
+    if (!DESKIsActive()) return;
+    const padtdesk desk = DESKGetState();
+    for (int code = 0; code <= PAD_SCRIPT_LASTKEY; ++code) kq_keyboard_settablevalue(code, desk.held[code] ? 1 : 0);
+}
+
 void input_padpointer(int remote, const KPADVec2& pos)
 {
     kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
@@ -277,7 +286,10 @@ void kq_lowdriver::readjoystick()
         input_dpad(remote, sample.hold);
         input_accel(remote, INPUT_AXISACCEL, 2 * remote, sample.acc);
         input_nunchuk(remote, sample);
-        if (remote == 0) input_pointer(sample.pos);
+        if (remote == 0) {
+            input_pointer(sample.pos);
+            input_keyboard();
+        }
         input_padpointer(remote, sample.pos);
         input_buttons(remote, sample.hold);
         if (sample.trig & KPAD_BUTTON_HOME) kq_lowdriver_homemenu();

@@ -99,6 +99,11 @@ void DESKHostPushKey(int code)
     if (code > 0 && code <= PAD_SCRIPT_LASTKEY) desk_global.queue.push_back(static_cast<uint8_t>(code));
 }
 
+void DESKHostSetHeld(int code, bool held)
+{
+    if (code >= 0 && code <= PAD_SCRIPT_LASTKEY) desk_global.host.held.set(static_cast<size_t>(code), held);
+}
+
 void DESKHostRestart()
 {
     desk_global.queue.clear();

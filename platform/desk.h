@@ -28,5 +28,7 @@ void DESKHostSetButtons(uint8_t buttons);
 // Wheel steps, added up until the next frame's state is read.
 void DESKHostAddWheel(int32_t steps);
 void DESKHostPushKey(int code);
+// A key code (0 to 139) held down or let go.
+void DESKHostSetHeld(int code, bool held);
 // A new script starts: its keys are delivered from its frame 0, the queue emptied.
 void DESKHostRestart();

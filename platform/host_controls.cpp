@@ -235,6 +235,14 @@ constexpr hostcontrolsdeskkey hostcontrols_deskkeys[] = {
     {SDL_SCANCODE_F10, 137},     {SDL_SCANCODE_F11, 138},     {SDL_SCANCODE_F12, 139},
 };
 
+// The desk's code of a key: a named key's, else the character it types unshifted; -1 for none.
+int hostcontrols_deskcode(const SDL_Keysym& key)
+{
+    for (const hostcontrolsdeskkey& k : hostcontrols_deskkeys)
+        if (k.key == key.scancode) return k.code;
+    return key.sym >= 32 && key.sym <= 126 ? static_cast<int>(key.sym) : -1;
+}
+
 // The mouse's pixel of the shown frame (the console's frame buffer, 640 x 480 before a mode is
 // set); off the desk while the mouse is outside it.
 void hostcontrols_deskpointer()
@@ -272,6 +280,9 @@ void hostcontrols_desk(const SDL_Event& event)
         break;
     case SDL_MOUSEWHEEL: DESKHostAddWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y); break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        DESKHostSetHeld(hostcontrols_deskcode(event.key.keysym), event.type == SDL_KEYDOWN);
+        if (event.type == SDL_KEYUP) break;
         for (const hostcontrolsdeskkey& k : hostcontrols_deskkeys)
             if (k.key == event.key.keysym.scancode) DESKHostPushKey(k.code);
         break;

@@ -31,6 +31,7 @@
 //     buttons <button> ... | none  the mouse buttons held: LEFT MIDDLE RIGHT
 //     wheel <steps>                the wheel turned by this many steps (-1024 to 1024)
 //     keys <code> ...              one frame only: key codes (0 to 139) queued in that frame
+//     held <code> ... | none       the key codes (0 to 139) held down
 //     type "<text>"                one frame only: the characters (32 to 126) queued in that frame;
 //                                  \" stands for a quote and \\ for a backslash
 //
@@ -378,6 +379,18 @@ bool pad_deskitem(padtreader& reader, padtdeskline& line)
         value.wheel = static_cast<int32_t>(a);
         return true;
     }
+    if (pad_same(item, "held")) {
+        line.set |= PAD_SCRIPT_SETDESKHELD;
+        if (pad_same(reader.peek(), "none")) {
+            reader.take();
+            return true;
+        }
+        do {
+            if (!reader.integer("a held key code", 0, PAD_SCRIPT_LASTKEY, a)) return false;
+            value.held.set(static_cast<size_t>(a));
+        } while (pad_isdecimal(reader.peek(), false));
+        return true;
+    }
     if (pad_same(item, "keys")) {
         if (!oneframe) return reader.fail("desk keys take one frame");
         do {
@@ -508,6 +521,7 @@ padtdesk padscript_desk(const padtscript& script, uint32_t frame)
         }
         if (line.set & PAD_SCRIPT_SETDESKBUTTONS) state.buttons = line.value.buttons;
         if (line.set & PAD_SCRIPT_SETDESKWHEEL) state.wheel = line.value.wheel;
+        if (line.set & PAD_SCRIPT_SETDESKHELD) state.held = line.value.held;
     }
     return state;
 }

@@ -2,6 +2,7 @@
 // runs and tests. The format is described at the parser (pad_script.cpp).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,13 +63,19 @@ constexpr int32_t PAD_SCRIPT_MAXPIXEL = 8191;
 constexpr int32_t PAD_SCRIPT_MAXWHEEL = 1024;
 constexpr int PAD_SCRIPT_LASTKEY = 139;
 enum : uint8_t { PAD_SCRIPT_LEFT = 1, PAD_SCRIPT_MIDDLE = 2, PAD_SCRIPT_RIGHT = 4 };
-enum : uint32_t { PAD_SCRIPT_SETDESKPOINTER = 1, PAD_SCRIPT_SETDESKBUTTONS = 2, PAD_SCRIPT_SETDESKWHEEL = 4 };
+enum : uint32_t {
+    PAD_SCRIPT_SETDESKPOINTER = 1,
+    PAD_SCRIPT_SETDESKBUTTONS = 2,
+    PAD_SCRIPT_SETDESKWHEEL = 4,
+    PAD_SCRIPT_SETDESKHELD = 8
+};
 
 struct padtdesk {
     bool pointer;   // a desk line places the pointer in this frame
     int32_t x, y;   // pixels
     uint8_t buttons; // PAD_SCRIPT_LEFT, _MIDDLE, _RIGHT held
     int32_t wheel;  // wheel steps in this frame
+    std::bitset<PAD_SCRIPT_LASTKEY + 1> held; // the key codes held down
 };
 
 struct padtdeskline {

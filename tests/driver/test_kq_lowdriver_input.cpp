@@ -5,6 +5,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_joystick.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/sound/kq_sound.h"
 #include "platform/os.h"
@@ -309,13 +310,32 @@ TEST_F(InputTest, TheDeskAnswersInkey)
     EXPECT_EQ(kq_lowdriver_isinputahead(), 1);
 }
 
-// A script without desk lines leaves the pointer's buttons to whoever set them, as before.
+// The keyboard's state table holds the desk's held keys frame by frame.
+TEST_F(InputTest, TheDeskHoldsKeysInTheKeyboardTable)
+{
+    script("2-3 desk held 0 27\n3 desk held 27\n");
+    const struct {
+        uint32_t frame;
+        int code0, code27;
+    } frames[] = {{1, 0, 0}, {2, 1, 1}, {3, 0, 1}, {4, 0, 0}};
+    for (const auto& f : frames) {
+        flipto(f.frame);
+        EXPECT_EQ(kq_keyboard_gettablevalue(0), f.code0) << f.frame;
+        EXPECT_EQ(kq_keyboard_gettablevalue(27), f.code27) << f.frame;
+    }
+}
+
+// A script without desk lines leaves the pointer's buttons and the keyboard's table to whoever set
+// them, as before.
 TEST_F(InputTest, WithoutADeskTheButtonsAreLeftAlone)
 {
     script("1- 0 buttons A\n");
     kq_mouse_setleftbutton(2);
+    kq_keyboard_settablevalue(27, 1);
     flipto(3);
     EXPECT_EQ(kq_mouse_getleftbutton(), 2);
+    EXPECT_EQ(kq_keyboard_gettablevalue(27), 1);
+    kq_keyboard_settablevalue(27, 0);
     EXPECT_EQ(kq_driver_inkey(), 0);
 }
 

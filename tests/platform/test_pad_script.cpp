@@ -117,6 +117,23 @@ TEST(PadScriptTest, MalformedLinesAreRefusedWithTheirNumber)
     }
 }
 
+// Held keys last over their frames; a later line of a frame replaces them, "none" lets all go.
+TEST(PadScriptTest, DeskHeldKeysLastOverTheirFramesAndLaterLinesReplaceThem)
+{
+    const padtscript script = pad_parsed("5-9 desk held 0 27 139\n7 desk held 13\n8 desk held none\n");
+    const struct {
+        uint32_t frame;
+        std::vector<size_t> held;
+    } cases[] = {{4, {}}, {5, {0, 27, 139}}, {6, {0, 27, 139}}, {7, {13}}, {8, {}}, {9, {0, 27, 139}}, {10, {}}};
+    for (const auto& c : cases) {
+        std::vector<size_t> held;
+        const padtdesk desk = padscript_desk(script, c.frame);
+        for (size_t code = 0; code < desk.held.size(); ++code)
+            if (desk.held[code]) held.push_back(code);
+        EXPECT_EQ(held, c.held) << c.frame;
+    }
+}
+
 TEST(PadScriptTest, DeskLinesPlaceThePointerAndQueueKeysInTheirFrame)
 {
     const padtscript script = pad_parsed(
@@ -166,6 +183,8 @@ TEST(PadScriptTest, MalformedDeskLinesAreRefused)
         {"1 desk buttons A", "line 1: desk buttons takes left, middle, right or none"},
         {"1 desk wheel 1025", "line 1: the wheel must be a number from -1024 to 1024"},
         {"1 desk keys", "line 1: a key code must be a number from 0 to 139"},
+        {"1 desk held", "line 1: a held key code must be a number from 0 to 139"},
+        {"1 desk held 140", "line 1: a held key code must be"},
         {"1 desk keys 140", "line 1: a key code must be"},
         {"1 desk keys -1", "line 1: a key code must be"},
         {"1-2 desk keys 13", "line 1: desk keys take one frame"},

@@ -108,29 +108,17 @@ TEST_F(KqBaseedPlay, ALevelWithoutAWorldIsNotPlayed)
     kq_base_free(worldless);
 }
 
-// Stands for the platform's keyboard driver, which writes the key state table (the desk's script
-// has no held keys): key 0 is down from the given present of the play on.
-struct PlayKey {
-    int presented = 0;
-    int downfrom = 0;
-};
-PlayKey play_key;
-
-void play_onpresent()
-{
-    if (++play_key.presented >= play_key.downfrom) kq_keyboard_setkey(0, 1);
-}
-
-// A level that never quits is left with key 0: the frame in which it went down is the last.
+// A level that never quits is left with key 0 held on the desk: the frame in which it went down
+// is the last.
 TEST_F(KqBaseedPlay, KeyZeroStopsALevelThatNeverQuits)
 {
     kq_plugin_callbackinsert("kq_base_managecb", play_managehook);
-    use([] { VIHostSetPresentHook(play_onpresent); }, [] { VIHostSetPresentHook(nullptr); });
     use([] {}, kq_keyboard_cleartable);
+    // The desk stands at frame 5 when the play begins; its first frame is 6.
     for (int downfrom : {1, 4}) {
         play_seen = {};
         play_seen.quitframe = 0;
-        play_key = {0, downfrom};
+        desk(std::to_string(5 + downfrom) + "- desk held " + std::to_string(kq_keyboard_gettranslation(0)) + "\n");
         kq_baseed_test(level);
         EXPECT_EQ(play_seen.frames, downfrom);
         EXPECT_EQ(kq_baseed_geteditmode(), 0);
