@@ -2,10 +2,8 @@
 
 #include "engine/files/kq_field.h"
 #include "engine/core/kq_str.h"
-#include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/image/kq_bitmap.h"
-#include "engine/image/kq_screen.h"
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
@@ -20,6 +18,7 @@
 #include "framework/wg_utils.h"
 #include "game/PVCoach.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVLoadingLight.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVSportsRoom.h"
@@ -28,14 +27,13 @@
 #include "game/PVTraineeWoman.h"
 #include "game/PVWeight.h"
 #include "game/PVWiiRemotes.h"
+#include "game/PVWorkoutStateIntro.h"
 
 namespace {
 
 constexpr float WORKOUT_LIGHT_RADIUS = 100000.0f;
 constexpr int WORKOUT_NB_PLAYERS = 4;
 constexpr const char* WORKOUT_INSERTING = "Inserting Animation...";
-constexpr float WORKOUT_LOADING_RADIUS = 56.5f;
-constexpr float WORKOUT_LOADING_TURN_STEP = 0.1308997f; // pi / 24: 48 frames a turn
 
 PVProfile* workout_profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
 
@@ -292,6 +290,7 @@ void PVWorkout::Start()
     WGMiniGame::Start();
     for (int player = 0; player < WORKOUT_NB_PLAYERS; ++player) WGCursor::getsingleton()->SetVisible(0, player, 0);
     PVWiiRemotes::getsingleton()->Init();
+    ChangeState(new PVWorkoutStateIntro());
 }
 
 // No input ends the program from the workout: the console's power button does.
@@ -402,26 +401,9 @@ void PVWorkout::QuitWorkout()
     kq_base_setflagquit(m_pBase, 0);
 }
 
-void PVWorkout::LoadLoadingScreenData()
-{
-    if (m_pLoadingLight != nullptr) kq_bitmap_free(m_pLoadingLight);
-    m_pLoadingLight = WGUtils::LoadBitmap("bitmaps/Loading_Light.qlx", nullptr, 1);
-    m_fLoadingTime = 0.0f;
-}
+void PVWorkout::LoadLoadingScreenData() { PVLoadingLight::Load(m_pLoadingLight, m_fLoadingTime); }
 
-// The light spot circles the middle of the screen.
-void PVWorkout::DrawLoadingScreenData()
-{
-    if (m_pLoadingLight != nullptr) {
-        const int angle = kq_eng3d_radtoang(m_fLoadingTime);
-        const float w = static_cast<float>(kq_bitmap_getsizex(m_pLoadingLight));
-        const float h = static_cast<float>(kq_bitmap_getsizey(m_pLoadingLight));
-        const float x = WORKOUT_LOADING_RADIUS * kq_eng3d_getfcos(angle) + (kq_screen_getsizex() / 1.9961f - 0.5f * w);
-        const float y = WORKOUT_LOADING_RADIUS * kq_eng3d_getfsin(angle) + (kq_screen_getsizey() / 1.9845f - 0.5f * h);
-        kq_screen_drawbitmap(kq_float_toint(x), kq_float_toint(y), m_pLoadingLight, 8, 255, 255, 255, 255);
-    }
-    m_fLoadingTime -= WORKOUT_LOADING_TURN_STEP;
-}
+void PVWorkout::DrawLoadingScreenData() { PVLoadingLight::Draw(m_pLoadingLight, m_fLoadingTime); }
 
 void PVWorkout::UnshareAnimations(WGEntity* receiver)
 {

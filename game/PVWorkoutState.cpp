@@ -31,6 +31,7 @@ constexpr float BUBBLE_HEAD_LOD1 = 700.0f;
 constexpr float BUBBLE_HEAD_LOD2 = 65000.0f;
 constexpr float BUBBLE_HIGH_HEAD = 2.5f; // a head below height / 2.5 takes the bubble above it
 constexpr float BUBBLE_LABEL_PERMANENT = -1.0f;
+constexpr const char* WORKOUT_FONT = "Font_FrutigerLinotype";
 
 struct BubbleCell {
     const char* sName;
@@ -74,6 +75,46 @@ float bubble_bottom(const WGWidget* cell) { return cell->GetY() + cell->GetHeigh
 } // namespace
 
 PVWorkout* PVWorkoutState::Workout() const { return static_cast<PVWorkout*>(m_pStateMachine); }
+
+WGLabelDesc PVWorkoutState::LabelDesc(const char* name, const char* id, kq_vector3d at, kq_vector2d size,
+                                      kq_vector2d fontSize, AlignType alignment, Color color)
+{
+    WGLabelDesc desc;
+    desc.sName.copy(name);
+    desc.sID = const_cast<char*>(id);
+    desc.vPosition = kq_vector3d(at.x, at.y, kq_driver_getznearlimit() + at.z);
+    desc.vDimension = size;
+    desc.oColor = color;
+    desc.sFontName.copy(WORKOUT_FONT);
+    desc.vFontSize = fontSize;
+    desc.eAlignment = alignment;
+    desc.iMultiline = 1;
+    desc.iShadow = 0;
+    desc.iSpaceBetweenWords = 8;
+    desc.iFadeIn = 0;
+    desc.fDisplayDuration = BUBBLE_LABEL_PERMANENT;
+    desc.fFadeSpeed = 5.0f;
+    return desc;
+}
+
+void PVWorkoutState::StartTimer(WGTimer* timer, float seconds, const char* name, WGTimerCallback callback)
+{
+    timer->Init(seconds, 0, 1, name, 0, nullptr, nullptr, callback, this);
+    timer->Reset();
+    timer->Start();
+}
+
+WGImageDesc PVWorkoutState::ImageDesc(const char* name, const char* sprite, kq_vector3d at, kq_vector2d size,
+                                      int renderType)
+{
+    WGImageDesc desc;
+    desc.sName.copy(name);
+    desc.sSpriteName.copy(sprite);
+    desc.vPosition = kq_vector3d(at.x, at.y, kq_driver_getznearlimit() + at.z);
+    desc.vDimension = size;
+    desc.iRenderType = renderType;
+    return desc;
+}
 
 void PVWorkoutState::UpdateState()
 {

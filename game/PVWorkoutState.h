@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_vector.h"
+#include "framework/wg_timer.h"
 #include "game/PVGameTypes.h"
 #include "game/PVMenuScreen.h"
 #include "game/PVState.h"
@@ -49,6 +50,15 @@ public:
 protected:
     // The workout whose machine runs the state.
     PVWorkout* Workout() const;
+    // A label of the workout's screens, `at.z` above the near limit: the menu font, wrapped,
+    // no shadow, no fade-in, shown permanently.
+    static WGLabelDesc LabelDesc(const char* name, const char* id, kq_vector3d at, kq_vector2d size,
+                                 kq_vector2d fontSize, AlignType alignment, Color color);
+    // An image of the workout's screens, `at.z` above the near limit, white.
+    static WGImageDesc ImageDesc(const char* name, const char* sprite, kq_vector3d at, kq_vector2d size,
+                                 int renderType = WG_RENDER_MAPALPHA);
+    // A one-shot timer on game time, started from its full length; its end callback gets the state.
+    void StartTimer(WGTimer* timer, float seconds, const char* name, WGTimerCallback callback);
 
 private:
     WGImage* Cell(int bubble, int column, int row) const { return m_pTipsBubble[bubble][column][row]; }
