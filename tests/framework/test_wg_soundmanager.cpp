@@ -214,3 +214,17 @@ TEST_F(SoundBankTest, FadesEndAtThePlayVolume)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundBankTest, FreeingTheBankStopsEveryPlayingSound)
+{
+    playing("Loop", 1, 0, 1.0f);
+    playing("Quiet", 1, 0, 1.0f);
+    ASSERT_EQ(busyvoices(), 2);
+    bank->FreeSounds();
+    EXPECT_EQ(busyvoices(), 0);
+    EXPECT_EQ(entry("Loop"), nullptr);
+}
+
+} // namespace
