@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/wg_input.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
@@ -81,12 +82,14 @@ protected:
         ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("sprites.cfg", nullptr), nullptr);
     }
 
-    // n frames: the workout and the level, then the application's timers.
+    // n frames: the workout and the level, the application's timers, then the screens (their
+    // animators).
     void frame(int n = 1)
     {
         for (int f = 0; f < n; ++f) {
             step();
             for (int i = 0; i < app->m_pTimers->getnbcell(); ++i) (*app->m_pTimers->getcell(i))->Update();
+            WGScreenManager::getsingleton()->Update();
         }
     }
 

@@ -1,0 +1,162 @@
+#include "game/PVMenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/image/kq_screen.h"
+#include "engine/level/kq_actor.h"
+#include "engine/scene/kq_light.h"
+#include "game/PVCoach.h"
+#include "game/PVTraineeMan.h"
+#include "game/PVTraineeWoman.h"
+#include "tests/game/kq_workout_fixture.h"
+
+namespace {
+
+// The menu, counting the loading frames it is asked to decorate.
+class MenuTest : public KqWorkoutTest {
+protected:
+    PVMenu* menu = nullptr;
+
+    void SetUp() override
+    {
+        KqWorkoutTest::SetUp();
+        write("config/Menu/Menu.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/M"}}));
+        write("config/M/Sounds.cfg", kq_fieldtext({{"NumSounds", "1"},
+                                                   {"Name0", "Ambiant"},
+                                                   {"Volume0", "1.0"},
+                                                   {"FileCount0", "1"},
+                                                   {"Filename0_0", "breath.wav"}}));
+        entityfile("config/Menu/Coach.cfg", "MenuCoach", "models/character.scn");
+        for (const char* sex : {"Man", "Woman"})
+            for (const char* skin : {"European", "Asian", "African"})
+                entityfile(std::string("config/Menu/Trainee") + skin + sex + ".cfg", std::string("Menu") + skin + sex,
+                           "models/character.scn");
+        for (const char* anim : {"Female_ACTING_Welcome", "Male_Stand_Wait"})
+            write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
+        use([this] { menu = new PVMenu(SOLO); },
+            [this] {
+                if (kq_base_isinstalled(menu->m_pBase)) menu->Uninstall();
+                delete menu;
+                g_pApp->AfterGameUninstall();
+            });
+    }
+
+    void load()
+    {
+        menu->Load();
+        menu->Install();
+    }
+
+    std::vector<WGEntity*> characters()
+    {
+        std::vector<WGEntity*> all = {menu->GetCoach()};
+        for (int type = 0; type < NB_TRAINEE_TYPES; ++type) all.push_back(menu->GetTrainee(static_cast<eTraineeType>(type)));
+        return all;
+    }
+
+    // The centre of what one loading frame draws on a cleared screen.
+    kq_vector2d drawnlight()
+    {
+        const int w = kq_screen_getsizex(), h = kq_screen_getsizey();
+        uint16_t* screen = kq_screen_getbuffer();
+        std::fill(screen, screen + w * h, 0);
+        menu->DrawLoadingScreenData();
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (screen[y * w + x] != 0) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        EXPECT_GE(x1, 0) << "nothing drawn";
+        return {(x0 + x1 + 1) / 2.0f, (y0 + y1 + 1) / 2.0f};
+    }
+};
+
+TEST_F(MenuTest, LoadMakesTheSevenCharactersSharesTheirAnimationsAndLightsTheScene)
+{
+    load();
+    const WGLoadingScreen::Message2d* text =
+        *WGLoadingScreen::getsingleton()->m_pMessages2D->getcell(WGLoadingScreen::getsingleton()->m_pMessages2D->getnbcell() - 1);
+    EXPECT_EQ(text->fX, -439.0f) << "\"GUI_LOAD\" lies off screen, as placed";
+    EXPECT_EQ(text->fY, 371.0f);
+    EXPECT_EQ(menu->GetTrainee(static_cast<eTraineeType>(6)), nullptr);
+    for (int type = 0; type < NB_TRAINEE_TYPES; ++type) {
+        PVTrainee* trainee = menu->GetTrainee(static_cast<eTraineeType>(type));
+        ASSERT_NE(trainee, nullptr);
+        ASSERT_NE(trainee->m_pActor, nullptr);
+        const bool woman = type >= TRAINEE_EUROPEAN_WOMAN;
+        EXPECT_EQ(dynamic_cast<PVTraineeWoman*>(trainee) != nullptr, woman) << type;
+        EXPECT_EQ(trainee->AnimExists(woman ? "Female_Stand_Wait" : "Male_Stand_Wait"), 1) << type;
+        PVTrainee* european = menu->GetTrainee(woman ? TRAINEE_EUROPEAN_WOMAN : TRAINEE_EUROPEAN_MAN);
+        EXPECT_EQ(trainee->m_iNbAnims, european->m_iNbAnims) << type;
+        EXPECT_EQ(trainee->m_fOptimizeAnimFactor, 4.0f);
+    }
+    EXPECT_EQ(menu->GetCoach()->AnimExists("Female_ACTING_WELCOME"), 1);
+    EXPECT_EQ(menu->GetCoach()->AnimExists("Female_STAND_WELCOME"), 1);
+
+    const struct {
+        const char* name;
+        float x, y, z;
+        int r, g, b, ambient;
+    } lights[] = {{"MenuAmbient", 0, 0, 0, 100, 100, 100, 1},
+                  {"MenuLight", -1000, -1000, -1000, 230, 200, 180, 0},
+                  {"MenuLight2", 500, -100, 0, 70, 220, 220, 0}};
+    for (const auto& l : lights) {
+        kq_tlight* light = kq_base_getnamedlight(menu->m_pBase, l.name);
+        ASSERT_NE(light, nullptr) << l.name;
+        float x, y, z;
+        int r, g, b;
+        kq_light_getfirstpos(light, &x, &y, &z);
+        kq_light_getcolor(light, &r, &g, &b);
+        EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({l.x, l.y, l.z})) << l.name;
+        EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({l.r, l.g, l.b})) << l.name;
+        EXPECT_EQ(kq_light_isambient(light), l.ambient) << l.name;
+        EXPECT_EQ(kq_light_isactor(light), 1) << l.name;
+        EXPECT_EQ(kq_light_isenabled(light), 1) << l.name;
+        EXPECT_EQ(kq_light_getradius(light), 10000.0f) << l.name;
+    }
+}
+
+TEST_F(MenuTest, StartHidesTheCharactersAndPlaysTheAmbience)
+{
+    load();
+    menu->Start();
+    for (WGEntity* character : characters()) {
+        EXPECT_EQ(kq_actor_getdisplaystate(character->m_pActor), 0) << character->m_sName.buffer;
+        EXPECT_EQ(character->m_fTimeFactor, 0.7f) << character->m_sName.buffer;
+    }
+    WGSoundData* ambience = WGSoundManager::getsingleton()->GetSoundData("Ambiant");
+    EXPECT_STRNE(ambience->m_sCurrentFile.buffer, "");
+    EXPECT_EQ(ambience->m_bLoop, 1);
+}
+
+TEST_F(MenuTest, UninstallReleasesTheCharactersAndPlusShowsNoPause)
+{
+    load();
+    menu->Start();
+    menu->DisplayPause(1);
+    EXPECT_EQ(menu->m_iPause, 0);
+    EXPECT_EQ(g_pApp->m_fTimeFactor, 1.0f);
+    menu->Uninstall();
+    for (WGEntity* character : characters()) EXPECT_EQ(character, nullptr);
+}
+
+TEST_F(MenuTest, TheLoadingLightCirclesTheMiddleOfTheScreen)
+{
+    writepicture("bitmaps/Loading_Light.qlx", kq_flatpicture("Light", 8, 8, {255, 255, 255, 255}));
+    menu->LoadLoadingScreenData();
+    ASSERT_NE(menu->m_pLoadingLight, nullptr);
+    const kq_vector2d middle(kq_screen_getsizex() / 1.9961f, kq_screen_getsizey() / 1.9845f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const kq_vector2d at = drawnlight();
+        const float dx = at.x - middle.x, dy = at.y - middle.y;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 56.5f, 1.5f) << frame;
+        EXPECT_NEAR(std::atan2(dy, dx), -0.1308997f * frame, 0.03f) << frame;
+    }
+    EXPECT_FLOAT_EQ(menu->m_fLoadingTime, -3 * 0.1308997f);
+}
+
+} // namespace
