@@ -97,6 +97,12 @@ WGLabelDesc PVWorkoutState::LabelDesc(const char* name, const char* id, kq_vecto
     return desc;
 }
 
+void PVWorkoutState::PlayAnimation(std::initializer_list<WGEntity*> entities, const char* animation)
+{
+    for (WGEntity* entity : entities)
+        if (entity != nullptr) entity->PlayAnim(animation, nullptr);
+}
+
 void PVWorkoutState::StartTimer(WGTimer* timer, float seconds, const char* name, WGTimerCallback callback)
 {
     timer->Init(seconds, 0, 1, name, 0, nullptr, nullptr, callback, this);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/kq_vector.h"
 #include "framework/wg_timer.h"
@@ -13,6 +14,7 @@
 #include "game/PVState.h"
 
 class PVWorkout;
+class WGEntity;
 
 class PVWorkoutState : public PVMenuScreen, public PVState {
 public:
@@ -57,6 +59,8 @@ protected:
     // An image of the workout's screens, `at.z` above the near limit, white.
     static WGImageDesc ImageDesc(const char* name, const char* sprite, kq_vector3d at, kq_vector2d size,
                                  int renderType = WG_RENDER_MAPALPHA);
+    // Each entity there is plays the animation, with no next one.
+    static void PlayAnimation(std::initializer_list<WGEntity*> entities, const char* animation);
     // A one-shot timer on game time, started from its full length; its end callback gets the state.
     void StartTimer(WGTimer* timer, float seconds, const char* name, WGTimerCallback callback);
 

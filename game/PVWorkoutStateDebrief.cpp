@@ -166,9 +166,7 @@ void PVWorkoutStateDebrief::UpdateResults()
     if (m_iInitBand == 1) {
         m_pAButton->SetSprite(const_cast<char*>("AButtonUnselected"));
         m_iInitBand = 0;
-        PVWorkout* workout = Workout();
-        for (WGEntity* trainee : {workout->GetTrainee(), workout->GetTraineeReflection()})
-            if (trainee != nullptr) trainee->PlayAnim("Stand_Wait_End", nullptr);
+        PlayAnimation({Workout()->GetTrainee(), Workout()->GetTraineeReflection()}, "Stand_Wait_End");
     }
     if (Pressed(WGInput::BUTTON_A)) m_pAButton->SetSprite(const_cast<char*>("AButtonSelected"));
     if (!Released(WGInput::BUTTON_A)) return;
@@ -283,9 +281,7 @@ void PVWorkoutStateDebrief::ShowText() { m_pTipLabel->SetText(m_sCaloriesText, 1
 
 void PVWorkoutStateDebrief::PlayCoach(const char* animation)
 {
-    PVWorkout* workout = Workout();
-    for (WGEntity* coach : {workout->GetCoach(), workout->GetCoachReflection()})
-        if (coach != nullptr) coach->PlayAnim(animation, nullptr);
+    PlayAnimation({Workout()->GetCoach(), Workout()->GetCoachReflection()}, animation);
 }
 
 void PVWorkoutStateDebrief::SaveWorkout()

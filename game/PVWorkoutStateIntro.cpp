@@ -51,12 +51,6 @@ void intro_place(WGEntity* entity, IntroPlace place)
     entity->m_iRotationY = place.angleY;
 }
 
-void intro_play(std::initializer_list<WGEntity*> entities, const char* animation)
-{
-    for (WGEntity* entity : entities)
-        if (entity != nullptr) entity->PlayAnim(animation, nullptr);
-}
-
 // The timers hand the state over as its base.
 PVWorkoutStateIntro* intro_of(void* data) { return static_cast<PVWorkoutStateIntro*>(static_cast<PVWorkoutState*>(data)); }
 
@@ -123,7 +117,7 @@ void PVWorkoutStateIntro::InitState()
     m_fFlightTime = 0.0f;
     WGSoundManager::getsingleton()->PlaySound(
         PVSportsRoomManager::getsingleton()->GetCurrentSportsRoom()->GetAmbiantSoundName(), 1, 0, 1.0f, nullptr, 0.0f);
-    intro_play({workout->GetTrainee(), workout->GetTraineeReflection()}, "STAND_RENFO_Debout_Wait_Anim");
+    PlayAnimation({workout->GetTrainee(), workout->GetTraineeReflection()}, "STAND_RENFO_Debout_Wait_Anim");
     workout->PreloadActingAnimations();
     PreloadFirstAnimations();
     m_bRecommendation = 1;
@@ -207,7 +201,7 @@ void PVWorkoutStateIntro::EndFlight()
     ChooseTip(TIP_STATE_BEFORE_WORKOUT, 0);
     AddWidgetFadeToBandAnimator(m_pTipLabel);
     GetBandAnimator()->Start();
-    intro_play({workout->GetCoach(), workout->GetCoachReflection()}, "ACTING_SeeYou");
+    PlayAnimation({workout->GetCoach(), workout->GetCoachReflection()}, "ACTING_SeeYou");
     workout->MoveCameraToCoach();
     StartTimer(m_pLeaveTimer, WELCOME_SECONDS, "LeaveIntroTimer", EndTimerWelcomeCallback);
 }
@@ -230,7 +224,7 @@ void PVWorkoutStateIntro::EndTimerRecomandationCallback(WGTimer*, void* data)
 void PVWorkoutStateIntro::EndTimerActingCallback(WGTimer*, void* data)
 {
     PVWorkout* workout = intro_of(data)->Workout();
-    intro_play({workout->GetCoach(), workout->GetCoachReflection()}, "STAND_WELCOME");
+    PlayAnimation({workout->GetCoach(), workout->GetCoachReflection()}, "STAND_WELCOME");
 }
 
 void PVWorkoutStateIntro::EndTimerWelcomeCallback(WGTimer*, void* data)
@@ -238,7 +232,7 @@ void PVWorkoutStateIntro::EndTimerWelcomeCallback(WGTimer*, void* data)
     PVWorkoutStateIntro* intro = intro_of(data);
     PVWorkout* workout = intro->Workout();
     workout->MoveCameraOutCoachCenter();
-    intro_play({workout->GetCoach(), workout->GetCoachReflection(), workout->GetTrainee(),
+    PlayAnimation({workout->GetCoach(), workout->GetCoachReflection(), workout->GetTrainee(),
                 workout->GetTraineeReflection()},
                "STAND_RENFO_Debout");
     intro->m_pTipLabel->SetVisible(0);
