@@ -170,11 +170,12 @@ void WGSoundManager::LoadSoundsFromFile(const char* file)
 
 void WGSoundManager::FreeSounds()
 {
+    // Every voice stops before any entry goes: stopping looks the name up among all of them.
     for (int i = 0; i < m_pSoundArray->getnbcell(); ++i) {
         WGSoundData* entry = *m_pSoundArray->getcell(i);
         if (entry->m_iVoice != -1) StopSound(entry->m_sName.buffer);
-        delete entry;
     }
+    for (int i = 0; i < m_pSoundArray->getnbcell(); ++i) delete *m_pSoundArray->getcell(i);
     m_pSoundArray->deleteall();
 }
 
