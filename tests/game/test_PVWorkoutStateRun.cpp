@@ -1,6 +1,8 @@
 #include "game/PVWorkoutStateRun.h"
 
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "game/PVMusicManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTipsManager.h"
+#include "game/PVWiiRemotes.h"
 #include "tests/game/kq_workout_fixture.h"
 
 namespace {
@@ -230,6 +233,312 @@ TEST_F(RunTest, AWorkoutWithoutBlocksGoesFromTheWarmUpToTheStretch)
     EXPECT_EQ(chain(), (std::vector<std::string>{"CARDIO_A_CYCLE", "STAND_RENFO_Debout", "STRETCH_Pecto",
                                                  "STAND_RENFO_Debout"}));
     EXPECT_EQ(run->debriefs, 1);
+}
+
+const Move BACK = {"RENFO_DOS_Crunch", EXERCISE_TYPE_RENFO, MUSCLE_GROUP_ABDOMINAL, EXERCISE_TO_BACK};
+const Move SHOULDER = {"RENFO_DEV_Epaule", EXERCISE_TYPE_RENFO, MUSCLE_GROUP_SHOULDERS, EXERCISE_TO_STAND, 1, 1};
+const Move STRETCH_LEFT = {"STRETCH_Epaule_LEFT", EXERCISE_TYPE_STRETCH, MUSCLE_GROUP_SHOULDERS};
+const Move STRETCH_RIGHT = {"STRETCH_Epaule_RIGHT", EXERCISE_TYPE_STRETCH, MUSCLE_GROUP_SHOULDERS};
+
+TEST_F(RunTest, ABackExerciseAfterABackExerciseStartsAtOnce)
+{
+    start({WARM_A, BACK, STRETCH_ABDO, STRETCH_PECTO}, {MUSCLE_GROUP_ABDOMINAL});
+    until([this] { return ended(); }, 20000);
+    EXPECT_EQ(chain(), (std::vector<std::string>{
+                           "CARDIO_A_CYCLE", "STAND_RENFO_Debout", "STAND_RENFO_Debout_To_STAND_RENFO_Dos",
+                           "RENFO_DOS_Crunch_CYCLE", "RENFO_PAUSE_DOS_RelacherSol", "RENFO_DOS_Crunch_CYCLE",
+                           "RENFO_PAUSE_DOS_RelacherSol", "RENFO_DOS_Crunch_CYCLE", "RENFO_PAUSE_DOS_RelacherSol",
+                           "STAND_RENFO_Dos_To_STAND_RENFO_Debout", "STRETCH_Abdo", "STRETCH_Pecto",
+                           "STAND_RENFO_Debout"}));
+    EXPECT_EQ(run->debriefs, 1);
+}
+
+TEST_F(RunTest, ALyingTutorialShowsTheCoachAloneThenBothGetDownAndTheExerciseStartsLater)
+{
+    Move lying = BACK;
+    lying.tutorial = 1;
+    start({WARM_A, lying, STRETCH_ABDO, STRETCH_PECTO}, {MUSCLE_GROUP_ABDOMINAL});
+    until([this] { return chain().size() >= 4; }, 5000);
+    EXPECT_STREQ(workout->GetTrainee()->m_sCurrentAnimPlayed, "STAND_RENFO_Debout") << "the coach demonstrates alone";
+    until([this] { return chain().size() >= 7; }, 5000);
+    const int delay = until([this] { return chain().size() >= 8; }, 5000);
+    EXPECT_NEAR(delay * KQ_WORKOUT_FRAMEMS, 3500.0f, 2 * KQ_WORKOUT_FRAMEMS);
+    until([this] { return chain().size() >= 12; }, 20000);
+    EXPECT_EQ(chain(), (std::vector<std::string>{
+                           "CARDIO_A_CYCLE", "STAND_RENFO_Debout", "STAND_RENFO_Debout_To_STAND_RENFO_Dos",
+                           "RENFO_DOS_Crunch_DIDAC", "STAND_RENFO_Dos_To_STAND_RENFO_Debout",
+                           "STAND_RENFO_Debout_To_STAND_RENFO_Dos", "STAND_RENFO_Dos", "RENFO_DOS_Crunch_CYCLE",
+                           "RENFO_PAUSE_DOS_RelacherSol", "STAND_RENFO_Dos_To_STAND_RENFO_Debout",
+                           "STAND_RENFO_Debout_To_STAND_RENFO_Dos", "RENFO_DOS_Crunch_DIDAC"}))
+        << "a tutorial while lying down starts with the coach getting up";
+}
+
+// The whole workout, the player moving throughout: the chain of a tutorial exercise with
+// transitions, the stored block length, the scores and the counts.
+TEST_F(RunTest, AMovingPlayerFollowsTheWholeWorkoutToTheDebrief)
+{
+    start({WARM_A, SHOULDER, STRETCH_LEFT, STRETCH_RIGHT, STRETCH_PECTO}, {MUSCLE_GROUP_SHOULDERS});
+    until([this] { return run->m_iWorkoutPhase == 2; }, 30000);
+    PVSessionManager* session = PVSessionManager::getsingleton();
+    EXPECT_EQ(session->GetLengthWorkout(0), static_cast<int>(run->m_pWorkoutTimer->m_fTime));
+    EXPECT_GT(session->GetLengthWorkout(0), 3 * 120);
+    until([this] { return ended(); }, 30000);
+    const std::vector<std::string> exercise = {"RENFO_DEV_Epaule_DIDAC", "STAND_RENFO_Debout", "RENFO_DEV_Epaule_IN",
+                                               "RENFO_DEV_Epaule_CYCLE", "RENFO_DEV_Epaule_OUT",
+                                               "RENFO_PAUSE_EnroulerEpaule"};
+    std::vector<std::string> expected = {"CARDIO_A_CYCLE", "STAND_RENFO_Debout"};
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), exercise.begin(), exercise.end());
+    // The pair's drawn side comes first.
+    std::vector<std::string> played = chain();
+    ASSERT_EQ(played.size(), expected.size() + 4);
+    if (played[expected.size()] == "STRETCH_Epaule_RIGHT") std::swap(played[expected.size()], played[expected.size() + 1]);
+    expected.insert(expected.end(), {"STRETCH_Epaule_LEFT", "STRETCH_Epaule_RIGHT", "STRETCH_Pecto", "STAND_RENFO_Debout"});
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(run->debriefs, 1);
+    EXPECT_NEAR(workout->m_fTimerScoreCurrent, workout->m_fTimerScoreGlobal, 0.05f * workout->m_fTimerScoreGlobal);
+    EXPECT_GT(workout->m_fTimerScoreGlobal, 3 * 110.0f);
+    EXPECT_EQ(workout->GetCalories(), static_cast<int>(run->m_fCalories));
+    EXPECT_GT(run->m_fCalories, 3 * 100 * 0.069f) << "a count a second of strength work";
+    EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(run->m_sExerciseCountText)), u"3/3");
+}
+
+TEST_F(RunTest, AStillRemoteStopsTheTraineeAtTheFirstDivisionAndCountsNothing)
+{
+    Move still = SHOULDER;
+    still.tutorial = 0;
+    still.transitions = 0;
+    still.movelimit = 100.0f;
+    start({WARM_A, still, STRETCH_LEFT, STRETCH_PECTO}, {MUSCLE_GROUP_SHOULDERS});
+    until([this] { return run->m_iWorkoutPhase == 1 && run->m_bDivisionTimerOn != 0; }, 5000);
+    const float calories = run->m_fCalories;
+    const float moved = workout->m_fTimerScoreCurrent;
+    // Once the HUD stands, the division step follows the coach's divisions.
+    until([this] { return run->m_bTraineeStopped != 0; }, 200);
+    EXPECT_EQ(run->m_bTraineeStopped, 1);
+    EXPECT_LT(run->m_pDivisionTimer->m_fTime, 2 * KQ_WORKOUT_FRAMEMS / 1000.0f) << "stopped at a division start";
+    EXPECT_STREQ(workout->GetTrainee()->m_sCurrentAnimPlayed, "STAND_RENFO_Debout");
+    until([this] { return run->m_iWorkoutPhase == 2; }, 20000);
+    EXPECT_EQ(run->m_fCalories, calories);
+    EXPECT_LT(workout->m_fTimerScoreCurrent - moved, 3.0f);
+    EXPECT_GT(workout->m_fTimerScoreGlobal, 300.0f) << "the coach completes the exercise alone";
+}
+
+TEST_F(RunTest, FourBeatsAt120BeatsAMinuteLastTwoSecondsAndFillTheNormalLevel)
+{
+    start({WARM_A, {"RENFO_Beat", EXERCISE_TYPE_RENFO, MUSCLE_GROUP_ARMS}, STRETCH_PECTO}, {MUSCLE_GROUP_ARMS}, 40,
+          LEVEL_NORMAL);
+    PVSessionManager* session = PVSessionManager::getsingleton();
+    session->SetCurrentSequenceIndex(1);
+    workout->PreloadAnimations(session->GetCurrentSequence()->GetCurrentExercise());
+    until([this] { return workout->GetCoach()->AnimExists("RENFO_Beat_CYCLE") == 1; }, 200);
+    run->m_iWorkoutPhase = 1;
+    workout->GetCoach()->PlayAnim("RENFO_Beat_CYCLE", nullptr);
+    run->CalculTimeCycle(1, "RENFO_Beat_CYCLE");
+    const float cycle = PVWorkoutStateRun::AnimDuration(workout->GetCoach(), "RENFO_Beat_CYCLE");
+    EXPECT_NEAR(cycle, 2.0f, 0.01f);
+    EXPECT_EQ(run->m_iCyclesToDo, 105);
+    EXPECT_NEAR(run->m_pCycleTimer->m_fLength, 210.0f, 0.5f);
+    EXPECT_NEAR(run->m_pDivisionTimer->m_fLength, cycle / 4.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(workout->m_fTimerScoreGlobal, run->m_pCycleTimer->m_fLength);
+}
+
+// Timing survives what the content rules forbid: a missing cycle, no divisions, no tempo.
+TEST_F(RunTest, AMissingCycleNoDivisionsOrNoTempoKeepTheTimersFinite)
+{
+    struct Case {
+        const char* what;
+        const char* anim;
+        uint8_t divisions;
+        int tempo;
+        bool timed;
+    } cases[] = {{"missing cycle", "NOPE_CYCLE", 4, 120, false},
+                 {"no divisions", "CARDIO_A_CYCLE", 0, 120, true},
+                 {"no tempo", "CARDIO_A_CYCLE", 4, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tempo = c.tempo;
+        TearDown();
+        SetUp();
+        Move warm = WARM_A;
+        warm.divisions = c.divisions;
+        start({warm, STRETCH_PECTO}, {});
+        until([this] { return workout->GetCoach()->AnimExists("CARDIO_A_CYCLE") == 1; }, 200);
+        run->CalculTimeCycle(1, c.anim);
+        EXPECT_GE(run->m_iCyclesToDo, 1);
+        EXPECT_TRUE(std::isfinite(run->m_pCycleTimer->m_fLength));
+        EXPECT_EQ(run->m_bDivisionTimerOn, c.timed ? 1 : 0);
+        EXPECT_TRUE(std::isfinite(run->m_pDivisionTimer->m_fLength));
+        EXPECT_EQ(workout->m_fTimerScoreGlobal > 0.0f, c.timed);
+        if (!c.timed) {
+            EXPECT_EQ(run->m_pCycleTimer->m_fLength, 0.0f);
+        }
+        run->UpdateDivisionStep();
+        EXPECT_GE(run->m_iDivisionStep, 0);
+        // The workout still runs to its end.
+        until([this] { return ended(); }, 5000);
+        EXPECT_EQ(run->debriefs, 1);
+        EXPECT_EQ(run->m_bMusicOn, 0);
+    }
+}
+
+TEST_F(RunTest, CaloriesCountOncePerSecondUpToTheCapAndWriteThreeDigits)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    PVWiiRemotes::getsingleton()->SetWiimoteMoveLimit(-1.0f);
+    run->m_pCycleTimer->Init(100.0f, 0, 1, "CycleTimer", 0, nullptr, nullptr, nullptr, nullptr);
+    run->m_pCycleTimer->Start();
+    run->m_fLastCalorieTime = 0.0f;
+    run->m_pCycleTimer->m_fTime = 0.5f;
+    run->UpdateCalories();
+    EXPECT_EQ(run->m_fCalories, 0.0f) << "not a second yet";
+    run->m_pCycleTimer->m_fTime = 1.5f;
+    run->UpdateCalories();
+    EXPECT_FLOAT_EQ(run->m_fCalories, 0.125f) << "a woman's count of cardio";
+    run->m_fCalories = 998.9f;
+    run->m_pCycleTimer->m_fTime = 3.0f;
+    run->UpdateCalories();
+    EXPECT_GT(run->m_fCalories, 999.0f);
+    const float capped = run->m_fCalories;
+    run->m_pCycleTimer->m_fTime = 5.0f;
+    run->UpdateCalories();
+    EXPECT_EQ(run->m_fCalories, capped);
+    for (auto [calories, text] : {std::pair{0.0f, u"000"}, {7.9f, u"007"}, {45.5f, u"045"}, {999.0f, u"999"}}) {
+        run->m_fCalories = calories;
+        run->WriteCaloriesText();
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(run->m_sCaloriesText)), text);
+    }
+}
+
+TEST_F(RunTest, TheWorkoutClockWritesMinutesAndSeconds)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    for (auto [seconds, minutes, rest] : {std::tuple{65.0f, u"01", u"m05s"}, {600.0f, u"10", u"m00s"}}) {
+        run->m_pWorkoutTimer->m_fTime = seconds;
+        run->SetTimeInWorkout();
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(run->m_sMinutesText)), minutes);
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(run->m_sSecondsText)), rest);
+    }
+}
+
+TEST_F(RunTest, TheBeepPlaysAgainInTheLastTenSeconds)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    WGSoundManager* sounds = WGSoundManager::getsingleton();
+    run->m_pCycleTimer->Init(60.0f, 0, 1, "CycleTimer", 0, nullptr, nullptr, nullptr, nullptr);
+    run->m_pCycleTimer->m_fTimeLeft = 11.0f;
+    run->UpdateExerciseBeep();
+    EXPECT_EQ(sounds->IsPlaying("Bip_Exercice"), 0);
+    run->m_pCycleTimer->m_fTimeLeft = 9.0f;
+    run->UpdateExerciseBeep();
+    EXPECT_EQ(sounds->IsPlaying("Bip_Exercice"), 1);
+    sounds->StopSound("Bip_Exercice");
+    run->UpdateExerciseBeep();
+    EXPECT_EQ(sounds->IsPlaying("Bip_Exercice"), 1) << "started again once finished";
+    run->m_pCycleTimer->m_fTimeLeft = 0.0f;
+    run->UpdateExerciseBeep();
+    EXPECT_EQ(sounds->IsPlaying("Bip_Exercice"), 0);
+}
+
+TEST_F(RunTest, BReleasedWithoutAOpensThePauseMenuAndContinueClosesIt)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    until([this] { return run->GetAnimatorByID(2)->IsAnimRunning() == 0; }, 200);
+    press(WGInput::BUTTON_A, WGInput::BUTTON_PRESSED);
+    press(WGInput::BUTTON_B, WGInput::BUTTON_JUST_PRESSED);
+    frame();
+    EXPECT_EQ(run->m_bPaused, 0) << "B while A is held";
+    press(WGInput::BUTTON_A, WGInput::BUTTON_RELEASED);
+    frame();
+    EXPECT_EQ(run->m_bPaused, 1);
+    EXPECT_EQ(workout->m_iPause, 0) << "held, not yet paused";
+    press(WGInput::BUTTON_B, WGInput::BUTTON_JUST_RELEASED);
+    frame();
+    EXPECT_EQ(workout->m_iPause, 1);
+    EXPECT_EQ(app->m_fTimeFactor, 0.0f);
+    EXPECT_EQ(run->m_pBackGameButton->m_iIsVisible, 1);
+    EXPECT_EQ(run->m_pPauseBackground->m_iIsVisible, 1);
+    const float delay = run->m_fWarmUpDelay;
+    frame();
+    EXPECT_EQ(run->m_fWarmUpDelay, delay) << "nothing runs while paused";
+    PVWorkoutStateRun::OnBackGameButtonCallBack(run->m_pBackGameButton, E_EVENT_BUTTON_JUST_RELEASED,
+                                                WGInput::BUTTON_A, run);
+    EXPECT_EQ(workout->m_iPause, 0);
+    EXPECT_EQ(app->m_fTimeFactor, 1.0f);
+    EXPECT_EQ(run->m_pBackGameButton->m_iIsVisible, 0);
+}
+
+// Leaving early stores the length of the block being played and a history entry per block played.
+TEST_F(RunTest, LeavingEarlyRecordsTheBlocksPlayed)
+{
+    struct Case {
+        const char* what;
+        uint32_t current;
+        std::vector<int> lengths;
+        int history;
+    } cases[] = {{"in the warm-up", 0, {11, 22, 33}, 0},
+                 {"in block 2", 2, {30, 70, 33}, 2},
+                 {"in the stretch after three blocks", 4, {11, 22, 33}, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        start({WARM_A, STRETCH_PECTO, {"RENFO_B", EXERCISE_TYPE_RENFO, MUSCLE_GROUP_BUM}},
+              {MUSCLE_GROUP_BUM, MUSCLE_GROUP_BUM, MUSCLE_GROUP_BUM});
+        PVSessionManager* session = PVSessionManager::getsingleton();
+        const int before = profile()->GetNbHistoryCount();
+        session->SetLengthWorkout(0, c.current == 2 ? 30 : 11);
+        session->SetLengthWorkout(1, 22);
+        session->SetLengthWorkout(2, 33);
+        session->SetCurrentSequenceIndex(c.current);
+        run->m_pWorkoutTimer->m_fTime = 100.4f;
+        run->RecordLeftEarly();
+        for (int b = 0; b < 3; ++b) EXPECT_EQ(session->GetLengthWorkout(b), c.lengths[b]) << b;
+        ASSERT_EQ(profile()->GetNbHistoryCount(), before + c.history);
+        for (int h = 0; h < c.history; ++h) {
+            const PVHistoryElement entry = profile()->GetHistoryElementByIndex(before + h);
+            EXPECT_EQ(entry.m_eMuscleGroup, MUSCLE_GROUP_BUM);
+            EXPECT_EQ(entry.m_iLength, c.lengths[h]);
+        }
+    }
+}
+
+TEST_F(RunTest, AnAnimationTheCoachLacksFallsBackToStandingOnce)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    run->SetCurrentAnimation("NOPE", nullptr, nullptr, 0, 0);
+    EXPECT_EQ(chain(), (std::vector<std::string>{"NOPE", "STAND_RENFO_Debout"}));
+    EXPECT_STREQ(workout->GetCoach()->m_sCurrentAnimPlayed, "STAND_RENFO_Debout");
+    kq_console_cleartext();
+    const int animations = workout->GetCoach()->m_iNbAnims;
+    workout->GetCoach()->m_iNbAnims = 0; // a coach without any animation, the standing one included
+    run->SetCurrentAnimation("NOPE", nullptr, nullptr, 0, 0);
+    workout->GetCoach()->m_iNbAnims = animations;
+    EXPECT_EQ(chain(), (std::vector<std::string>{"NOPE", "STAND_RENFO_Debout"}));
+}
+
+// The trainee resumes only where its entry transition ends on a division boundary, and never
+// when the transition no longer fits in the exercise.
+TEST_F(RunTest, AStoppedTraineeResumesOnADivisionWhenItsEntryFits)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    until([this] { return run->m_bDivisionTimerOn != 0; }, 500);
+    PVWiiRemotes::getsingleton()->SetWiimoteMoveLimit(-1.0f);
+    struct Case {
+        const char* what;
+        float inDuration, cycleLeft, divisionLeft;
+        int resumes;
+    } cases[] = {{"entry ends on this division", 0.0f, 10.0f, 0.01f, 1},
+                 {"entry ends mid-division", 0.0f, 10.0f, 0.2f, 0},
+                 {"entry longer than what is left", 20.0f, 10.0f, 0.01f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run->m_bTraineeStopped = 1;
+        run->m_fInDuration = c.inDuration;
+        run->m_pCycleTimer->m_fTimeLeft = c.cycleLeft;
+        run->m_pDivisionTimer->m_fTimeLeft = c.divisionLeft;
+        PVWorkoutStateRun::DuringCallBackNotMove(workout->GetTrainee(), nullptr, run);
+        EXPECT_EQ(run->m_bTraineeStopped, c.resumes ? 0 : 1);
+    }
 }
 
 } // namespace
