@@ -12,6 +12,7 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_sprite.h"
 #include "game/PVMusicManager.h"
+#include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"
@@ -538,6 +539,40 @@ TEST_F(RunTest, AStoppedTraineeResumesOnADivisionWhenItsEntryFits)
         run->m_pDivisionTimer->m_fTimeLeft = c.divisionLeft;
         PVWorkoutStateRun::DuringCallBackNotMove(workout->GetTrainee(), nullptr, run);
         EXPECT_EQ(run->m_bTraineeStopped, c.resumes ? 0 : 1);
+    }
+}
+
+// The pause menu's main-menu button: immediate training quits at once, a player's profile is asked
+// about the meal plan first; "Yes" records the workout, stops the chain and moves the meal day on.
+TEST_F(RunTest, TheMainMenuButtonQuitsImmediateTrainingAndAsksAPlayerAboutMeals)
+{
+    for (uint8_t slot : {uint8_t{3}, uint8_t{0}}) {
+        SCOPED_TRACE(slot);
+        TearDown();
+        SetUp();
+        PVProfileManager::getsingleton()->SetCurrentProfile(slot);
+        profile()->Init(slot);
+        start({WARM_A, STRETCH_PECTO}, {});
+        until([this] { return run->m_bMusicOn != 0; }, 500);
+        const int history = profile()->GetNbHistoryCount();
+        const int mealDay = profile()->GetNumMealDay();
+        press(WGInput::BUTTON_B, WGInput::BUTTON_JUST_RELEASED);
+        run->m_bPauseRequested = 1;
+        frame();
+        ASSERT_EQ(workout->m_iPause, 1);
+        PVWorkoutStateRun::OnBackMenuButtonCallBack(run->m_pBackMenuButton, E_EVENT_BUTTON_JUST_RELEASED,
+                                                    WGInput::BUTTON_A, run);
+        EXPECT_EQ(run->m_pBackMenuButton->m_iIsVisible, 0);
+        EXPECT_EQ(run->m_pPauseBackground->m_iIsVisible, 1);
+        EXPECT_EQ(run->m_pMealYesButton->m_iIsVisible, slot == 3 ? 0 : 1);
+        EXPECT_EQ(PVSessionManager::peeksingleton() == nullptr, slot == 3) << "the workout quits to the menu";
+        if (slot == 3) continue;
+        PVWorkoutStateRun::OnShowMealYesButtonCallBack(run->m_pMealYesButton, E_EVENT_BUTTON_JUST_RELEASED,
+                                                       WGInput::BUTTON_A, run);
+        EXPECT_EQ(run->m_bLeaving, 1);
+        EXPECT_EQ(profile()->GetNumMealDay(), mealDay + 1);
+        EXPECT_EQ(profile()->GetNbHistoryCount(), history) << "left in the warm-up: no block played";
+        EXPECT_EQ(workout->GetCoach()->m_pCurrentAnimCallback, nullptr) << "the chain stops";
     }
 }
 
