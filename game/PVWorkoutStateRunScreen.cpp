@@ -429,7 +429,7 @@ void PVWorkoutStateRun::WriteCaloriesText()
 
 void PVWorkoutStateRun::WriteExerciseCountText(uint32_t number, uint32_t total)
 {
-    char text[COUNT_TEXT_UNITS];
+    char text[32]; // wider than any two numbers: the buffer bounds what is kept
     std::snprintf(text, sizeof text, "%u/%u", number, total);
     WriteText(m_sExerciseCountText, COUNT_TEXT_UNITS, text);
     if (m_iWorkoutPhase == 1 && m_bHUDShown != 0)

@@ -226,7 +226,7 @@ void PVWorkoutStateRun::SetTimeInWorkout()
     const float seconds = m_pWorkoutTimer->m_fTime;
     const int minutes = kq_float_toint(seconds / 60.0f);
     const int rest = kq_float_toint(seconds - 60.0f * static_cast<float>(minutes));
-    char text[CLOCK_TEXT_UNITS];
+    char text[32]; // wider than any number: the buffer bounds what is kept
     std::snprintf(text, sizeof text, "%02d", minutes);
     WriteText(m_sMinutesText, CLOCK_TEXT_UNITS, text);
     std::snprintf(text, sizeof text, "m%02ds", rest);

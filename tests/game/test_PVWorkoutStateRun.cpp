@@ -576,4 +576,48 @@ TEST_F(RunTest, TheMainMenuButtonQuitsImmediateTrainingAndAsksAPlayerAboutMeals)
     }
 }
 
+TEST_F(RunTest, TheExerciseCountRunsOverAllBlocks)
+{
+    start({WARM_A, STRETCH_PECTO, {"RENFO_B", EXERCISE_TYPE_RENFO, MUSCLE_GROUP_BUM}},
+          {MUSCLE_GROUP_BUM, MUSCLE_GROUP_BUM, MUSCLE_GROUP_BUM});
+    run->m_iWorkoutPhase = 1;
+    run->m_bHUDShown = 1;
+    PVSessionManager* session = PVSessionManager::getsingleton();
+    for (auto [sequence, exercise, text] : {std::tuple{1u, 0u, u"1/9"}, {2u, 1u, u"5/9"}, {3u, 2u, u"9/9"}}) {
+        session->SetCurrentSequenceIndex(sequence);
+        run->ChangeCurrentExercise(exercise);
+        EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(run->m_sExerciseCountText)), text);
+        EXPECT_EQ(run->m_pExerciseCountLabel->GetText(), run->m_sExerciseCountText);
+    }
+}
+
+// The bars rise over the first fifth of the beat and fall over the rest.
+TEST_F(RunTest, TheBeatBarsFollowTheBeat)
+{
+    start({WARM_A, STRETCH_PECTO}, {});
+    until([this] { return run->m_bMusicOn != 0; }, 500);
+    ASSERT_NEAR(run->m_pBeatTimer->m_fLength, 0.5f, 1e-6f) << "120 beats a minute";
+    auto shown = [this] {
+        int left = 0;
+        int right = 0;
+        for (int n = 0; n < PVWorkoutStateRun::NB_BEAT_BARS; ++n) {
+            left += run->m_pBeatBarsLeft[n]->m_iIsVisible;
+            right += run->m_pBeatBarsRight[n]->m_iIsVisible;
+            // Counted from the first bar.
+            EXPECT_LE(run->m_pBeatBarsLeft[n]->m_iIsVisible, n > 0 ? run->m_pBeatBarsLeft[n - 1]->m_iIsVisible : 1);
+        }
+        EXPECT_EQ(left, right);
+        return left;
+    };
+    for (auto [x, bars] : {std::pair{0.0f, 0}, {0.1f, 5}, {0.2f, 7}, {0.6f, 5}, {0.99f, 0}}) {
+        run->m_pBeatTimer->m_fTime = x * run->m_pBeatTimer->m_fLength;
+        run->UpdateProgressBarTimer();
+        EXPECT_EQ(shown(), bars) << x;
+    }
+    run->m_bMusicOn = 0;
+    run->m_pBeatTimer->m_fTime = 0.2f * run->m_pBeatTimer->m_fLength;
+    run->UpdateProgressBarTimer();
+    EXPECT_EQ(shown(), 0) << "no music, no bars";
+}
+
 } // namespace
