@@ -40,11 +40,6 @@ PVSessionManager* run_session() { return PVSessionManager::getsingleton(); }
 
 bool run_endsonback(const PVExercise* exercise) { return exercise->GetTo() == EXERCISE_TO_BACK; }
 
-bool run_timedtype(const PVExercise* exercise)
-{
-    return exercise->GetType() == EXERCISE_TYPE_RENFO || exercise->GetType() == EXERCISE_TYPE_CARDIO;
-}
-
 } // namespace
 
 PVWorkoutStateRun::PVWorkoutStateRun()
@@ -59,6 +54,18 @@ PVWorkoutStateRun::~PVWorkoutStateRun()
     for (WGTimer* timer : {m_pDidacDelayTimer, m_pCycleTimer, m_pWorkoutTimer, m_pBandTimer, m_pDescriptionTimer,
                            m_pRespirationTimer, m_pDivisionTimer, m_pBeatTimer})
         delete timer;
+}
+
+kq_string PVWorkoutStateRun::Named(const PVExercise* exercise, const char* suffix)
+{
+    kq_string name(exercise->GetAnimationFile());
+    name.append(suffix);
+    return name;
+}
+
+bool PVWorkoutStateRun::BeatTimed(const PVExercise* exercise)
+{
+    return exercise->GetType() == EXERCISE_TYPE_RENFO || exercise->GetType() == EXERCISE_TYPE_CARDIO;
 }
 
 PVExercise* PVWorkoutStateRun::Exercise()
@@ -274,8 +281,7 @@ void PVWorkoutStateRun::ChangeCurrentExercise(uint32_t index)
 void PVWorkoutStateRun::TutorialStart(WGAnimCallback end)
 {
     PVExercise* e = Exercise();
-    kq_string didac(e->GetAnimationFile());
-    didac.append("_DIDAC");
+    const kq_string didac = Named(e, "_DIDAC");
     SetCurrentAnimation(didac.buffer, nullptr, end, 1, 0);
     Workout()->MoveCameraToWarmUp();
     m_pDescriptionTimer->Init(RUN_DESCRIPTION_S, 0, 1, "DescriptionTimer", 0, nullptr, nullptr,
@@ -288,13 +294,12 @@ void PVWorkoutStateRun::TutorialStart(WGAnimCallback end)
 void PVWorkoutStateRun::PlayCycle(WGAnimCallback end)
 {
     PVExercise* e = Exercise();
-    if (!run_timedtype(e)) {
+    if (!BeatTimed(e)) {
         SetCurrentAnimation(e->GetAnimationFile(), nullptr, end, 0, 0);
         CalculTimeCycle(0, e->GetAnimationFile());
         return;
     }
-    kq_string cycle(e->GetAnimationFile());
-    cycle.append("_CYCLE");
+    const kq_string cycle = Named(e, "_CYCLE");
     SetCurrentAnimation(cycle.buffer, DuringAnimCycleCallBack, end, 0, 0);
     CalculTimeCycle(1, cycle.buffer);
 }
@@ -306,8 +311,7 @@ void PVWorkoutStateRun::ExerciseStart()
         PlayCycle(EndAnimCycleCallBack);
         return;
     }
-    kq_string in(e->GetAnimationFile());
-    in.append("_IN");
+    const kq_string in = Named(e, "_IN");
     SetCurrentAnimation(in.buffer, nullptr, EndAnimInCallBack, 0, 0);
 }
 
@@ -428,8 +432,7 @@ void PVWorkoutStateRun::EndAnimStepInCallBack(WGEntity*, char*, void* data)
         run->PlayCycle(EndAnimCycleCallBack);
         return;
     }
-    kq_string in(e->GetAnimationFile());
-    in.append("_IN");
+    const kq_string in = Named(e, "_IN");
     run->SetCurrentAnimation(in.buffer, nullptr, EndAnimInCallBack, 0, 0);
     run->EntryTip();
 }
@@ -464,8 +467,7 @@ void PVWorkoutStateRun::EndAnimCycleCallBack(WGEntity*, char* name, void* data)
         run->PauseSelection();
         return;
     }
-    kq_string out(e->GetAnimationFile());
-    out.append("_OUT");
+    const kq_string out = Named(e, "_OUT");
     run->SetCurrentAnimation(out.buffer, nullptr, EndAnimOutCallBack, 0, run->m_bTraineeStopped);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/kq_string.h"
 #include "framework/wg_button.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_image.h"
@@ -224,6 +225,10 @@ private:
     };
 
     static PVWorkoutStateRun* Of(void* data) { return static_cast<PVWorkoutStateRun*>(data); }
+    // The exercise's animation base name with a suffix.
+    static kq_string Named(const PVExercise* exercise, const char* suffix);
+    // Strength and cardio exercises cycle on "_CYCLE" timed to the beat; the others on their base name.
+    static bool BeatTimed(const PVExercise* exercise);
     // The current sequence's current exercise; null without one.
     PVExercise* Exercise();
     PVSequence* Sequence();

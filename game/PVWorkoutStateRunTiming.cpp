@@ -50,13 +50,6 @@ int timing_cycles(float length, float duration)
     return cycles < 1 ? 1 : cycles;
 }
 
-kq_string timing_named(const PVExercise* exercise, const char* suffix)
-{
-    kq_string name(exercise->GetAnimationFile());
-    name.append(suffix);
-    return name;
-}
-
 } // namespace
 
 float PVWorkoutStateRun::AnimDuration(WGEntity* entity, const char* name)
@@ -163,8 +156,8 @@ void PVWorkoutStateRun::DuringAnimCycleCallBack(WGEntity*, char*, void* data)
         return;
     }
     PVTrainee* trainee = run->Workout()->GetTrainee();
-    run->m_fInDuration = AnimDuration(trainee, timing_named(exercise, "_IN").buffer);
-    const kq_string out = timing_named(exercise, "_OUT");
+    run->m_fInDuration = AnimDuration(trainee, Named(exercise, "_IN").buffer);
+    const kq_string out = Named(exercise, "_OUT");
     trainee->SetEndAnimCallback(out.buffer, BeginCallBackNotMove, run);
     run->TraineePlays(out.buffer);
 }
@@ -185,7 +178,7 @@ void PVWorkoutStateRun::DuringCallBackNotMove(WGEntity*, char*, void* data)
     PVExercise* exercise = run->Exercise();
     PVTrainee* trainee = run->Workout()->GetTrainee();
     if (exercise->GetHasTransitions() != 0) {
-        const kq_string in = timing_named(exercise, "_IN");
+        const kq_string in = Named(exercise, "_IN");
         trainee->SetEndAnimCallback(in.buffer, EndCallBackNotMove, run);
         run->TraineePlays(in.buffer);
         return;
@@ -196,7 +189,7 @@ void PVWorkoutStateRun::DuringCallBackNotMove(WGEntity*, char*, void* data)
 void PVWorkoutStateRun::EndCallBackNotMove(WGEntity*, char*, void* data)
 {
     PVWorkoutStateRun* run = Of(data);
-    const kq_string cycle = timing_named(run->Exercise(), "_CYCLE");
+    const kq_string cycle = Named(run->Exercise(), "_CYCLE");
     run->Workout()->GetTrainee()->SetDuringAnimCallback(cycle.buffer, DuringAnimCycleCallBack, run);
     run->TraineePlays(cycle.buffer);
 }

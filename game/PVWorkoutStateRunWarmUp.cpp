@@ -13,18 +13,6 @@ constexpr const char* WARMUP_STAND = "STAND_RENFO_Debout";
 
 PVSessionManager* warmup_session() { return PVSessionManager::getsingleton(); }
 
-kq_string warmup_named(const PVExercise* exercise, const char* suffix)
-{
-    kq_string name(exercise->GetAnimationFile());
-    name.append(suffix);
-    return name;
-}
-
-bool warmup_timedtype(const PVExercise* exercise)
-{
-    return exercise->GetType() == EXERCISE_TYPE_RENFO || exercise->GetType() == EXERCISE_TYPE_CARDIO;
-}
-
 } // namespace
 
 void PVWorkoutStateRun::ChangeSequenceWarmUp()
@@ -52,7 +40,7 @@ void PVWorkoutStateRun::ChangeWarmUpExercise(uint32_t index)
         if (e->GetHasMoving() != 0)
             SetCurrentAnimation("STEP_IN", nullptr, EndAnimWarmUpStepInCallBack, 0, 0);
         else if (e->GetHasTransitions() != 0)
-            SetCurrentAnimation(warmup_named(e, "_IN").buffer, nullptr, EndAnimWarmUpInCallBack, 0, 0);
+            SetCurrentAnimation(Named(e, "_IN").buffer, nullptr, EndAnimWarmUpInCallBack, 0, 0);
         else
             WarmUpCycleStart();
     } else {
@@ -70,7 +58,7 @@ void PVWorkoutStateRun::EndAnimWarmUpStepInCallBack(WGEntity*, char*, void* data
     PVWorkoutStateRun* run = Of(data);
     const PVExercise* e = run->Exercise();
     if (e->GetHasTransitions() != 0)
-        run->SetCurrentAnimation(warmup_named(e, "_IN").buffer, nullptr, EndAnimWarmUpInCallBack, 0, 0);
+        run->SetCurrentAnimation(Named(e, "_IN").buffer, nullptr, EndAnimWarmUpInCallBack, 0, 0);
     else
         run->WarmUpCycleStart();
 }
@@ -88,8 +76,8 @@ void PVWorkoutStateRun::EndAnimWarmUpCycleCallBack(WGEntity*, char* name, void* 
     run->ShowBeatBars(0);
     const PVExercise* e = run->Exercise();
     if (e->GetHasTransitions() != 0) {
-        if (warmup_timedtype(e))
-            run->SetCurrentAnimation(warmup_named(e, "_OUT").buffer, nullptr, EndAnimWarmUpOutCallBack, 0,
+        if (BeatTimed(e))
+            run->SetCurrentAnimation(Named(e, "_OUT").buffer, nullptr, EndAnimWarmUpOutCallBack, 0,
                                      run->m_bTraineeStopped);
         else
             run->SetCurrentAnimation(e->GetAnimationFile(), nullptr, EndAnimWarmUpOutCallBack, 0, 0);
