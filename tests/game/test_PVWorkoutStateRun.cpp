@@ -375,10 +375,12 @@ TEST_F(RunTest, AMissingCycleNoDivisionsOrNoTempoKeepTheTimersFinite)
         }
         run->UpdateDivisionStep();
         EXPECT_GE(run->m_iDivisionStep, 0);
-        // The workout still runs to its end.
+        // Without a tempo the music plays with no beat to show; the workout still runs to its end.
+        until([this] { return run->m_fWarmUpDelay <= 0.0f; }, 500);
+        EXPECT_EQ(run->m_bMusicOn, c.tempo > 0 ? 1 : 0);
+        EXPECT_EQ(run->m_pBeatTimer->m_bIsCounting, c.tempo > 0 ? 1 : 0);
         until([this] { return ended(); }, 5000);
         EXPECT_EQ(run->debriefs, 1);
-        EXPECT_EQ(run->m_bMusicOn, 0);
     }
 }
 
