@@ -28,6 +28,7 @@
 #include "game/PVWeight.h"
 #include "game/PVWiiRemotes.h"
 #include "game/PVWorkoutStateIntro.h"
+#include "game/PVWorkoutStateRun.h"
 
 namespace {
 
@@ -124,6 +125,12 @@ PVWorkout::~PVWorkout()
 }
 
 PVWorkout* PVWorkout::Running() { return dynamic_cast<PVWorkout*>(g_pMiniGame); }
+
+bool PVWorkout::CoachOnFloor() const
+{
+    const auto* run = dynamic_cast<const PVWorkoutStateRun*>(m_pCurrentState);
+    return run != nullptr && run->GetCoachOnFloor() != 0;
+}
 
 bool PVWorkout::AvatarIsWoman() const { return workout_profile()->GetAvatarSex() == SEX_FEMALE; }
 

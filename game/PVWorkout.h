@@ -113,13 +113,14 @@ public:
     static void BeginRelacheAnimCallback(WGEntity* entity, char* name, void* data);
     static void BeginCardioAnimCallback(WGEntity* entity, char* name, void* data);
     static void BeginRenfoAnimCallBack(WGEntity* entity, char* name, void* data);
+    // The strength rules, then the cardio ones: the first rule matching the name sets the cues.
+    static void BeginRenfoThenCardioAnimCallBack(WGEntity* entity, char* name, void* data);
 
     void LoadAnimations();
     void CreateLights();
 
-    // Whether the current state is the run state with the coach on the floor. No state of this
-    // build is the run state: it answers 0 until the run state lands.
-    bool CoachOnFloor() const { return false; }
+    // Whether the current state is the run state with the coach on the floor.
+    bool CoachOnFloor() const;
     bool AvatarIsWoman() const;
 
     // Animation sharing: the receiver's model gets its own set back; then it receives the source's

@@ -174,6 +174,14 @@ void PVWorkout::BeginRenfoAnimCallBack(WGEntity*, char* name, void*)
     if (row != nullptr) breath_setfirst(row->iFirstExpire, row->iFirstInspire);
 }
 
+void PVWorkout::BeginRenfoThenCardioAnimCallBack(WGEntity* entity, char* name, void* data)
+{
+    if (name != nullptr && breath_findrenfo(name) != nullptr)
+        BeginRenfoAnimCallBack(entity, name, data);
+    else
+        BeginCardioAnimCallback(entity, name, data);
+}
+
 const char* PVWorkout::CoachAnimName() const
 {
     if (m_pTrainee == nullptr || m_pCoach == nullptr || m_pCoach->m_pActor == nullptr) return nullptr;

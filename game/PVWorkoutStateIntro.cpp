@@ -16,6 +16,7 @@
 #include "game/PVSportsRoom.h"
 #include "game/PVTrainee.h"
 #include "game/PVWorkout.h"
+#include "game/PVWorkoutStateRun.h"
 
 namespace {
 
@@ -54,9 +55,11 @@ void intro_place(WGEntity* entity, IntroPlace place)
 // The timers hand the state over as its base.
 PVWorkoutStateIntro* intro_of(void* data) { return static_cast<PVWorkoutStateIntro*>(static_cast<PVWorkoutState*>(data)); }
 
+PVState* make_run_state() { return new PVWorkoutStateRun(); }
+
 } // namespace
 
-PVWorkoutStateIntro::RunStateMaker PVWorkoutStateIntro::s_pMakeRunState = nullptr;
+PVWorkoutStateIntro::RunStateMaker PVWorkoutStateIntro::s_pMakeRunState = make_run_state;
 
 PVWorkoutStateIntro::PVWorkoutStateIntro()
     : m_pLeaveTimer(new WGTimer()), m_pActingTimer(new WGTimer()), m_pRecommendationTimer(new WGTimer()),
@@ -243,6 +246,5 @@ void PVWorkoutStateIntro::EndTimerWelcomeCallback(WGTimer*, void* data)
 // The intro stays the machine's previous state until the next change deletes it.
 void PVWorkoutStateIntro::EndTimerLeaveIntroCallback(WGTimer*, void* data)
 {
-    PVWorkoutStateIntro* intro = intro_of(data);
-    if (s_pMakeRunState != nullptr) intro->m_pStateMachine->ChangeState(s_pMakeRunState());
+    intro_of(data)->m_pStateMachine->ChangeState(s_pMakeRunState());
 }

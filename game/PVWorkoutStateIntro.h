@@ -46,8 +46,7 @@ public:
     static void EndTimerWelcomeCallback(WGTimer* timer, void* intro);
     static void EndTimerLeaveIntroCallback(WGTimer* timer, void* intro);
 
-    // Makes the state the intro hands over to: the workout's run state, which lands on its own;
-    // until it does, only a test gives a maker, and without one the intro stays.
+    // Makes the state the intro hands over to: the workout's run state, unless a test gives its own.
     using RunStateMaker = PVState* (*)();
     static RunStateMaker s_pMakeRunState;
 

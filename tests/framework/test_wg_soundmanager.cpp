@@ -217,12 +217,15 @@ TEST_F(SoundBankTest, FadesEndAtThePlayVolume)
 
 namespace {
 
-TEST_F(SoundBankTest, FreeingTheBankStopsEveryPlayingSound)
+// Freeing the bank while sounds play stops every voice; the later entries' stops look names up
+// among entries not yet freed (ASan reports a freed one read).
+TEST_F(SoundBankTest, FreeingWhileSoundsPlayStopsEveryVoice)
 {
     playing("Loop", 1, 0, 1.0f);
     playing("Quiet", 1, 0, 1.0f);
     ASSERT_EQ(busyvoices(), 2);
     bank->FreeSounds();
+    EXPECT_EQ(bank->m_pSoundArray->getnbcell(), 0);
     EXPECT_EQ(busyvoices(), 0);
     EXPECT_EQ(entry("Loop"), nullptr);
 }

@@ -18,12 +18,14 @@ kq_vector3d introtest_keypos(int k) { return kq_vector3d(10.0f * k + 1.0f, -100.
 class IntroTest : public KqWorkoutStateTest {
 protected:
     PVWorkoutStateIntro* intro = nullptr;
+    PVWorkoutStateIntro::RunStateMaker runmaker = nullptr;
 
     void SetUp() override
     {
         KqWorkoutStateTest::SetUp();
+        runmaker = PVWorkoutStateIntro::s_pMakeRunState;
         use([] { PVWorkoutStateIntro::s_pMakeRunState = kq_makehandedover; },
-            [] { PVWorkoutStateIntro::s_pMakeRunState = nullptr; });
+            [this] { PVWorkoutStateIntro::s_pMakeRunState = runmaker; });
         write("animations/Female_ACTING_SeeYou.anm", kq_scenebytes(kq_characterscene(4)));
     }
 
