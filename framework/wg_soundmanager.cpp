@@ -168,13 +168,14 @@ void WGSoundManager::LoadSoundsFromFile(const char* file)
     kq_field_free(field);
 }
 
+// Every voice stops before any entry goes: a stop finds its entry by name among all of them.
 void WGSoundManager::FreeSounds()
 {
     for (int i = 0; i < m_pSoundArray->getnbcell(); ++i) {
         WGSoundData* entry = *m_pSoundArray->getcell(i);
         if (entry->m_iVoice != -1) StopSound(entry->m_sName.buffer);
-        delete entry;
     }
+    for (int i = 0; i < m_pSoundArray->getnbcell(); ++i) delete *m_pSoundArray->getcell(i);
     m_pSoundArray->deleteall();
 }
 
