@@ -46,11 +46,7 @@ inline kq_tscn3d* kq_characterscene(int nbkey, bool hands = true)
             // The body a tall quad, the head and hands small ones around their objects.
             const float w = part.name == std::string("Body") ? 40.0f : 6.0f;
             const float h = part.name == std::string("Body") ? 160.0f : 12.0f;
-            const float c[4][3] = {{-w, -h, 0}, {w, -h, 0}, {w, 0, 0}, {-w, 0, 0}};
-            kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-            for (const auto& corner : c) kq_render_whitecorner(corner[0], corner[1], corner[2]);
-            kq_render_abort();
-            kq_scn3d_insertobj3dsimpleface(scene, index, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+            kq_insertquadface(scene, index, material, {{-w, -h, 0}, {w, -h, 0}, {w, 0, 0}, {-w, 0, 0}});
             for (int k = 0; k < nbkey; ++k) {
                 const kq_teng3dquatern key{part.x, part.y, part.z, 0, 0, 0, 1};
                 kq_obj3d_insertquaternanim(kq_scn3d_getindexedobj3d(scene, index), k, &key);
@@ -67,11 +63,7 @@ inline kq_tscn3d* kq_dumbbellscene(const char* picture, std::array<uint8_t, 3> c
     kq_tscn3d* scene = kq_scn3d_new();
     const int material = kq_scn3d_insertmaterial3d(scene, kq_blobpicture(picture, 8, colour, false), 1);
     kq_scn3d_insertobj3d(scene, "Bar", 0, 0, 0);
-    const float c[4][3] = {{-14, -4, 0}, {14, -4, 0}, {14, 4, 0}, {-14, 4, 0}};
-    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-    for (const auto& corner : c) kq_render_whitecorner(corner[0], corner[1], corner[2]);
-    kq_render_abort();
-    kq_scn3d_insertobj3dsimpleface(scene, 0, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+    kq_insertquadface(scene, 0, material, {{-14, -4, 0}, {14, -4, 0}, {14, 4, 0}, {-14, 4, 0}});
     kq_scn3d_check(scene);
     return scene;
 }
