@@ -168,6 +168,7 @@ void WGSoundManager::LoadSoundsFromFile(const char* file)
     kq_field_free(field);
 }
 
+// Every voice stops before any entry goes: a stop finds its entry by name among all of them.
 void WGSoundManager::FreeSounds()
 {
     // Every sound stops before any entry goes: stopping looks the name up through all of them.

@@ -17,17 +17,22 @@
 #include "framework/wg_minigame.h"
 #include "tests/framework/kq_framework_fixture.h"
 
+// One mapped face of the four corners given on the scene's object `index`.
+inline void kq_insertquadface(kq_tscn3d* scene, int index, int material, const float (&corners)[4][3])
+{
+    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
+    for (const auto& corner : corners) kq_render_whitecorner(corner[0], corner[1], corner[2]);
+    kq_render_abort();
+    kq_scn3d_insertobj3dsimpleface(scene, index, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+}
+
 // A body of one quad object "Body" with `nbkey` quaternion keys (none for a skin), key k at x = k.
 inline kq_tscn3d* kq_bodyscene(int nbkey)
 {
     kq_tscn3d* scene = kq_scn3d_new();
     const int material = kq_scn3d_insertmaterial3d(scene, kq_blobpicture("BodySkin", 8, {200, 120, 90}, false), 1);
     kq_scn3d_insertobj3d(scene, "Body", 0, 0, 0);
-    const float c[4][3] = {{-40, -160, 0}, {40, -160, 0}, {40, 0, 0}, {-40, 0, 0}};
-    kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-    for (const auto& corner : c) kq_render_whitecorner(corner[0], corner[1], corner[2]);
-    kq_render_abort();
-    kq_scn3d_insertobj3dsimpleface(scene, 0, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+    kq_insertquadface(scene, 0, material, {{-40, -160, 0}, {40, -160, 0}, {40, 0, 0}, {-40, 0, 0}});
     for (int k = 0; k < nbkey; ++k) {
         const kq_teng3dquatern key{static_cast<float>(k), 0, 0, 0, 0, 0, 1};
         kq_obj3d_insertquaternanim(kq_scn3d_getindexedobj3d(scene, 0), k, &key);

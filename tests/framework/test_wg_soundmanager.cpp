@@ -173,6 +173,17 @@ TEST_F(SoundBankTest, StopWhilePendingStopsTheVoiceWhenItComes)
     EXPECT_EQ(busyvoices(), 0);
 }
 
+// The second entry still sounds when the bank is freed: its stop looks it up past the first.
+TEST_F(SoundBankTest, FreeingTheBankStopsEveryVoiceBeforeDroppingTheEntries)
+{
+    playing("Loop", 1, 0, 1.0f);
+    playing("Quiet", 1, 0, 1.0f);
+    ASSERT_EQ(busyvoices(), 2);
+    bank->FreeSounds();
+    EXPECT_EQ(bank->m_pSoundArray->getnbcell(), 0);
+    EXPECT_EQ(busyvoices(), 0);
+}
+
 TEST_F(SoundBankTest, DelayedStartsFollowThePendingFlag)
 {
     // From idle: pending, and started once 100 ms have passed.

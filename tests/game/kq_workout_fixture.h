@@ -4,6 +4,7 @@
 // over it. Frames step as the frame loop steps them: the workout's update, then the level's pass.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,7 @@ inline kq_tscn3d* kq_characterscene(int nbkey, bool hands = true)
             // The body a tall quad, the head and hands small ones around their objects.
             const float w = part.name == std::string("Body") ? 40.0f : 6.0f;
             const float h = part.name == std::string("Body") ? 160.0f : 12.0f;
-            const float c[4][3] = {{-w, -h, 0}, {w, -h, 0}, {w, 0, 0}, {-w, 0, 0}};
-            kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
-            for (const auto& corner : c) kq_render_whitecorner(corner[0], corner[1], corner[2]);
-            kq_render_abort();
-            kq_scn3d_insertobj3dsimpleface(scene, index, 0, 1, material, 255, 255, 255, 255, KQ_RENDER_MAP, 1);
+            kq_insertquadface(scene, index, material, {{-w, -h, 0}, {w, -h, 0}, {w, 0, 0}, {-w, 0, 0}});
             for (int k = 0; k < nbkey; ++k) {
                 const kq_teng3dquatern key{part.x, part.y, part.z, 0, 0, 0, 1};
                 kq_obj3d_insertquaternanim(kq_scn3d_getindexedobj3d(scene, index), k, &key);
@@ -60,78 +57,96 @@ inline kq_tscn3d* kq_characterscene(int nbkey, bool hands = true)
     return scene;
 }
 
+// A dumbbell: a small bar of one colour around its origin, the point that hangs in the hand.
+inline kq_tscn3d* kq_dumbbellscene(const char* picture, std::array<uint8_t, 3> colour)
+{
+    kq_tscn3d* scene = kq_scn3d_new();
+    const int material = kq_scn3d_insertmaterial3d(scene, kq_blobpicture(picture, 8, colour, false), 1);
+    kq_scn3d_insertobj3d(scene, "Bar", 0, 0, 0);
+    kq_insertquadface(scene, 0, material, {{-14, -4, 0}, {14, -4, 0}, {14, 4, 0}, {-14, 4, 0}});
+    kq_scn3d_check(scene);
+    return scene;
+}
+
+// The breathing sounds of the workout's bank.
+inline const std::vector<std::string> KQ_WORKOUT_BREATHS = {"WomanExpire", "WomanInspire", "WomanExpireCardio",
+                                                            "WomanInspireCardio", "ManExpire", "ManInspire"};
+
+// The workout's disc, written by the engine's writers (a driver must run): the sports room's
+// configuration over a room level, the entity files of the coach, the six trainees, the dumbbells
+// (the left one red, the right one blue) and their reflections, the standing animations, a 40-key
+// strength cycle of the coach and the breathing sounds.
+inline void kq_writeworkoutdisc(const KqTempDir& disc)
+{
+    const auto entityfile = [&disc](const std::string& file, const std::string& name, const std::string& model) {
+        disc.write(file, kq_fieldtext({{"Name", name}, {"Model", model}, {"Collisions", "0"}}));
+    };
+    disc.write("config/Workout/Contemporary.cfg",
+               kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/W"}, {"Fov", "60"}}));
+    kq_writelevel(disc, "levels/Room_wii.wld", {kq_blobpicture("Atlas", 8, {255, 255, 255})});
+    disc.write("models/character.scn", kq_scenebytes(kq_characterscene(0)));
+    disc.write("models/handless.scn", kq_scenebytes(kq_characterscene(0, false)));
+    disc.write("models/dumbbell_left.scn", kq_scenebytes(kq_dumbbellscene("DumbbellLeft", {210, 40, 40})));
+    disc.write("models/dumbbell_right.scn", kq_scenebytes(kq_dumbbellscene("DumbbellRight", {40, 60, 210})));
+    entityfile("config/Workout/Coach.cfg", "Coach", "models/character.scn");
+    entityfile("config/Workout/Coach_Mirror.cfg", "CoachMirror", "models/character.scn");
+    for (const char* skin : {"European", "African", "Asian"})
+        for (const char* sex : {"Man", "Woman"}) {
+            const std::string stem = std::string("config/Workout/Trainee") + skin + sex;
+            entityfile(stem + ".cfg", std::string(skin) + sex, "models/character.scn");
+            entityfile(stem + "_Mirror.cfg", std::string(skin) + sex + "Mirror", "models/character.scn");
+        }
+    for (const auto& [hand, model] : {std::pair<std::string, std::string>{"Left", "models/dumbbell_left.scn"},
+                                      {"Right", "models/dumbbell_right.scn"}}) {
+        entityfile("config/Workout/Haltere" + hand + ".cfg", "Haltere" + hand, model);
+        entityfile("config/Workout/Haltere" + hand + "_Mirror.cfg", "Haltere" + hand + "Mirror", model);
+    }
+    for (const char* anim : {"Female_STAND_RENFO_Debout", "Female_STAND_WELCOME1", "Female_STAND_RENFO_Debout_Wait_Anim_01",
+                             "Male_STAND_RENFO_Debout", "Male_STAND_RENFO_Debout_Wait_Anim_01"})
+        disc.write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
+    disc.write("animations/Female_RENFO_DEV_Epaule_CYCLE.anm", kq_scenebytes(kq_characterscene(40)));
+    std::string sounds = kq_fieldtext({{"NumSounds", std::to_string(KQ_WORKOUT_BREATHS.size())}});
+    for (size_t i = 0; i < KQ_WORKOUT_BREATHS.size(); ++i) {
+        const std::string n = std::to_string(i);
+        sounds += kq_fieldtext({{("Name" + n).c_str(), KQ_WORKOUT_BREATHS[i]},
+                                {("Volume" + n).c_str(), "1.0"},
+                                {("FileCount" + n).c_str(), "1"},
+                                {("Filename" + n + "_0").c_str(), "breath.wav"}});
+    }
+    disc.write("config/W/Sounds.cfg", sounds);
+    kq_tsound* sound = kq_soundof(std::vector<int16_t>(3200, 1000), 0, 32000);
+    kq_filememory_directcreate("made.wav");
+    kq_sound_savewav(sound, "made.wav");
+    disc.write("sounds_wii/breath.wav", kq_memoryfilebytes("made.wav"));
+    kq_filememory_uninstall("made.wav");
+    kq_sound_free(sound);
+}
+
+// The managers the workout and its states make, deleted.
+inline void kq_deleteworkoutmanagers()
+{
+    PVExerciseManager::deletesingleton();
+    PVTipsManager::deletesingleton();
+    PVExerciseTipsManager::deletesingleton();
+    kq_deletegamemanagers();
+}
+
 constexpr float KQ_WORKOUT_FRAMEMS = 40.0f;
 
 class KqWorkoutTest : public KqFrameworkTest {
 protected:
     PVWorkout* workout = nullptr;
     // The breathing sounds of the bank, each recorded when played.
-    const std::vector<std::string> breaths = {"WomanExpire", "WomanInspire", "WomanExpireCardio", "WomanInspireCardio",
-                                              "ManExpire", "ManInspire"};
+    const std::vector<std::string>& breaths = KQ_WORKOUT_BREATHS;
 
     void SetUp() override
     {
         KqFrameworkTest::SetUp();
-        writedisc();
+        kq_writeworkoutdisc(disc);
         startapp();
         app->LoadAllFromBase(0);
         use([] { kq_sys_forcetimer(KQ_WORKOUT_FRAMEMS); }, [] { kq_sys_forcetimer(0.0f); });
-        use([] {}, [] {
-            PVExerciseManager::deletesingleton();
-            PVTipsManager::deletesingleton();
-            PVExerciseTipsManager::deletesingleton();
-            kq_deletegamemanagers();
-        });
-    }
-
-    // The entity file of that entity name and model.
-    void entityfile(const std::string& file, const std::string& name, const std::string& model) const
-    {
-        write(file, kq_fieldtext({{"Name", name}, {"Model", model}, {"Collisions", "0"}}));
-    }
-
-    void writedisc() const
-    {
-        write("config/Workout/Contemporary.cfg",
-              kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/W"}}));
-        writelevel("levels/Room_wii.wld", {kq_blobpicture("Atlas", 8, {255, 255, 255})});
-        write("models/character.scn", kq_scenebytes(kq_characterscene(0)));
-        write("models/handless.scn", kq_scenebytes(kq_characterscene(0, false)));
-        write("models/dumbbell.scn", kq_scenebytes(kq_bodyscene(0)));
-        entityfile("config/Workout/Coach.cfg", "Coach", "models/character.scn");
-        entityfile("config/Workout/Coach_Mirror.cfg", "CoachMirror", "models/character.scn");
-        for (const char* skin : {"European", "African", "Asian"})
-            for (const char* sex : {"Man", "Woman"}) {
-                const std::string stem = std::string("config/Workout/Trainee") + skin + sex;
-                entityfile(stem + ".cfg", std::string(skin) + sex, "models/character.scn");
-                entityfile(stem + "_Mirror.cfg", std::string(skin) + sex + "Mirror", "models/character.scn");
-            }
-        for (const char* hand : {"Left", "Right"}) {
-            entityfile(std::string("config/Workout/Haltere") + hand + ".cfg", std::string("Haltere") + hand,
-                       "models/dumbbell.scn");
-            entityfile(std::string("config/Workout/Haltere") + hand + "_Mirror.cfg",
-                       std::string("Haltere") + hand + "Mirror", "models/dumbbell.scn");
-        }
-        for (const char* anim : {"Female_STAND_RENFO_Debout", "Female_STAND_WELCOME1",
-                                 "Female_STAND_RENFO_Debout_Wait_Anim_01", "Male_STAND_RENFO_Debout",
-                                 "Male_STAND_RENFO_Debout_Wait_Anim_01"})
-            write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
-        write("animations/Female_RENFO_DEV_Epaule_CYCLE.anm", kq_scenebytes(kq_characterscene(40)));
-        std::string sounds = kq_fieldtext({{"NumSounds", std::to_string(breaths.size())}});
-        for (size_t i = 0; i < breaths.size(); ++i) {
-            const std::string n = std::to_string(i);
-            sounds += kq_fieldtext({{("Name" + n).c_str(), breaths[i]},
-                                    {("Volume" + n).c_str(), "1.0"},
-                                    {("FileCount" + n).c_str(), "1"},
-                                    {("Filename" + n + "_0").c_str(), "breath.wav"}});
-        }
-        write("config/W/Sounds.cfg", sounds);
-        kq_tsound* sound = kq_soundof(std::vector<int16_t>(3200, 1000), 0, 32000);
-        kq_filememory_directcreate("made.wav");
-        kq_sound_savewav(sound, "made.wav");
-        write("sounds_wii/breath.wav", kq_memoryfilebytes("made.wav"));
-        kq_filememory_uninstall("made.wav");
-        kq_sound_free(sound);
+        use([] {}, kq_deleteworkoutmanagers);
     }
 
     static PVProfile* profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }

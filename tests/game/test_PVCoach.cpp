@@ -235,6 +235,33 @@ TEST_F(CoachTest, KitsSwapTheirPicturesAndAKitAbove6ChangesNothing)
     EXPECT_EQ(trainee->m_iKit, 6);
 }
 
+// A kit already worn is not loaded again: kit 0 of a new trainee leaves the model its own clothes,
+// and a second SetKit(2) does not read the picture that has since become unreadable.
+TEST_F(CoachTest, TheKitWornAlreadyLoadsNothing)
+{
+    for (int kit : {0, 2})
+        writepicture("bitmaps/Female_Clothes0" + std::to_string(kit) + ".qlx", kq_blobpicture("Clothes", 8, {90, 0, 0}, false));
+    install(SEX_FEMALE, 0);
+    PVTrainee* trainee = workout->m_pTrainee;
+    EXPECT_EQ(trainee->m_pSkinBitmap, nullptr);
+    trainee->SetKit(2);
+    ASSERT_NE(trainee->m_pKitBitmaps[1], nullptr);
+    write("bitmaps/Female_Clothes02.qlx", "");
+    trainee->SetKit(2);
+    EXPECT_NE(trainee->m_pKitBitmaps[1], nullptr);
+    EXPECT_EQ(trainee->m_pSkinBitmap, nullptr);
+}
+
+// Outside the run state the coach never lies on the floor: the idle animation is the standing one.
+TEST_F(CoachTest, TheIdleAnimationOutsideTheRunIsTheStandingOne)
+{
+    install(SEX_MALE);
+    for (PVTrainee* trainee : {workout->m_pTrainee, workout->m_pTraineeReflection}) {
+        EXPECT_EQ(trainee->PlayIdleAnim(), 1) << trainee->m_sName.buffer;
+        EXPECT_STREQ(trainee->m_sCurrentAnimPlayed, "STAND_RENFO_Debout");
+    }
+}
+
 TEST_F(CoachTest, ReleasingNothingDoesNothingAndCallbacksCoverEveryCuedAnimation)
 {
     install(SEX_FEMALE);

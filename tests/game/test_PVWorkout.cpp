@@ -231,6 +231,25 @@ TEST_F(WorkoutTest, QuittingTwiceDeletesTheManagersAndAsksTheLevelToQuit)
     }
 }
 
+// The dumbbells of one file share its "Name": one model, and an actor each, numbered by creation.
+TEST_F(WorkoutTest, DumbbellsOfOneFileShareTheirModelWithAnActorEach)
+{
+    install(SEX_FEMALE);
+    const struct {
+        PVWeight* first;
+        PVWeight* second;
+        const char* stem;
+    } pairs[] = {{workout->m_pLeftCoachWeight, workout->m_pLeftTraineeReflectionWeight, "HaltereLeft_PVWeight_"},
+                 {workout->m_pRightTraineeWeight, workout->m_pRightCoachReflectionWeight, "HaltereRightMirror_PVWeight_"}};
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(pair.first->m_pModel, pair.second->m_pModel) << pair.stem;
+        EXPECT_EQ(std::string(pair.first->m_sName.buffer), std::string(pair.stem) + "0");
+        EXPECT_EQ(std::string(pair.second->m_sName.buffer), std::string(pair.stem) + "1");
+        EXPECT_NE(pair.first->m_pActor, pair.second->m_pActor) << pair.stem;
+    }
+    EXPECT_NE(workout->m_pLeftCoachWeight->m_pModel, workout->m_pLeftTraineeWeight->m_pModel) << "the _Mirror file";
+}
+
 TEST_F(WorkoutTest, ShowingAndHidingTheWeightsSwitchesAllEight)
 {
     install(SEX_MALE);

@@ -1,0 +1,352 @@
+// The workout end to end: the program starts as the game does and its application launches the
+// workout over the test room through the framework's frame loop. A test state stands in for the
+// intro: it places the four characters as the intro does, shows the dumbbells, has the coach and
+// her reflection play a strength cycle loaded in the background, and glides the camera from the
+// intro's opening view to preset 0, then to the coach; the frames that end each glide are compared
+// with goldens. The breathing sounds the bank plays are recorded with the coach's frame, once with
+// remote 0 swung by the input script and once with it still. CTest runs it with KQ_FRAMEDIR and
+// KQ_INPUT set. About 40 s under the sanitizers: two whole runs of about 300 frames each, loading
+// included.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/kq_math.h"
+#include "engine/kernel/kq_plugin.h"
+#include "engine/level/kq_actor.h"
+#include "engine/level/kq_base.h"
+#include "engine/scene/kq_light.h"
+#include "engine/scene/kq_world3d.h"
+#include "framework/wg_app.h"
+#include "framework/wg_soundmanager.h"
+#include "game/PVCoach.h"
+#include "game/PVProfileManager.h"
+#include "game/PVSportsRoom.h"
+#include "game/PVState.h"
+#include "game/PVTrainee.h"
+#include "game/PVWeight.h"
+#include "game/PVWorkout.h"
+#include "platform/pad.h"
+#include "platform/vi.h"
+#include "tests/game/kq_workout_fixture.h"
+#include "tests/support/kq_golden.h"
+
+namespace {
+
+constexpr int WORKOUTRUN_HEAPSIZE = 12 * 1048576;
+constexpr int WORKOUTRUN_FRAMEBUDGET = 400;
+constexpr const char* WORKOUTRUN_CYCLE = "RENFO_DEV_Epaule_CYCLE";
+// The run ends once the coach's frame x 4 has reached this, past three cues of each kind.
+constexpr int WORKOUTRUN_LASTCUE = 66;
+// The cycle's cues: the first exhale and inhale and the step after each, as its breathing row gives.
+constexpr int WORKOUTRUN_FIRSTEXPIRE = 22;
+constexpr int WORKOUTRUN_FIRSTINSPIRE = 1;
+constexpr int WORKOUTRUN_CUESTEP = 22;
+
+// Where the drawn dumbbell stood against the hand carrying it.
+struct WorkoutRunHold {
+    int draws = 0;
+    float worst = 0.0f; // the largest distance seen
+};
+
+// What one run saw.
+struct WorkoutRunRecord {
+    bool moving = false;                               // remote 0 swung by the input script
+    int entities = 0;
+    std::vector<std::string> lights;                   // "name enabled actor shadow x y z r g b radius"
+    std::vector<std::pair<int, std::string>> plays;    // coach frame x 4, sound
+    std::vector<int> seen;                             // the coach's frame x 4, each frame of the cycle
+    std::vector<size_t> goldens;                       // frames compared with goldens
+    std::vector<std::vector<uint8_t>> frames;
+    WorkoutRunHold holds[8];
+    int leftblocks = -1;
+};
+
+WorkoutRunRecord* workoutrun_record = nullptr;
+
+PVWorkout* workoutrun_game() { return PVWorkout::Running(); }
+
+// A light as the record keeps it.
+std::string workoutrun_light(kq_tbase* level, const char* name)
+{
+    kq_tlight* light = kq_base_getnamedlight(level, name);
+    if (light == nullptr) return std::string(name) + " missing";
+    float x = 0, y = 0, z = 0;
+    int r = 0, g = 0, b = 0;
+    kq_light_getfirstpos(light, &x, &y, &z);
+    kq_light_getcolor(light, &r, &g, &b);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %d %d %d %.1f %.1f %.1f %d %d %d %.0f", name, kq_light_isenabled(light),
+                  kq_light_isactor(light), kq_light_isshadow(light), x, y, z, r, g, b, kq_light_getradius(light));
+    return line;
+}
+
+std::string workoutrun_expectedlight(const char* name, kq_vector3d at, int r, int g, int b, bool shadow)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%s 1 %d %d %.1f %.1f %.1f %d %d %d 100000", name, shadow ? 0 : 1, shadow ? 1 : 0,
+                  at.x, at.y, at.z, r, g, b);
+    return line;
+}
+
+// The carrier and hand of each dumbbell, in the workout's member order.
+struct WorkoutRunCarry {
+    WGEntity* carrier;
+    PVWeight* weight;
+    const char* hand;
+};
+
+std::vector<WorkoutRunCarry> workoutrun_carries(PVWorkout* w)
+{
+    return {{w->m_pCoach, w->m_pLeftCoachWeight, ":LeftHand"},
+            {w->m_pCoach, w->m_pRightCoachWeight, ":RightHand"},
+            {w->m_pTrainee, w->m_pLeftTraineeWeight, ":LeftHand"},
+            {w->m_pTrainee, w->m_pRightTraineeWeight, ":RightHand"},
+            {w->m_pCoachReflection, w->m_pLeftCoachReflectionWeight, ":LeftHand"},
+            {w->m_pCoachReflection, w->m_pRightCoachReflectionWeight, ":RightHand"},
+            {w->m_pTraineeReflection, w->m_pLeftTraineeReflectionWeight, ":LeftHand"},
+            {w->m_pTraineeReflection, w->m_pRightTraineeReflectionWeight, ":RightHand"}};
+}
+
+// The hand's absolute position: the carrier's place, turned by its angles after its own mirror.
+kq_vector3d workoutrun_hand(kq_tactor* carrier, const char* hand)
+{
+    kq_tobj3d* object = kq_scn3d_getnamedobj3d(kq_skin_getscn3d(kq_actor_getskin(carrier), 0), hand);
+    float hx = 0, hy = 0, hz = 0;
+    kq_obj3d_getpos(object, &hx, &hy, &hz);
+    kq_teng3dmatrix turn, place;
+    kq_eng3d_angletomatrixyzx(&turn, carrier->angx, carrier->angy, carrier->angz);
+    if (const kq_teng3dmatrix* mirror = kq_actor_getcustommatrix(carrier))
+        kq_eng3d_mulmatrix(mirror, &turn, &place);
+    else
+        place = turn;
+    kq_vector3d at;
+    kq_eng3d_transform3d(&place, hx, hy, hz, &at.x, &at.y, &at.z);
+    return kq_vector3d(carrier->posx + at.x, carrier->posy + at.y, carrier->posz + at.z);
+}
+
+// Run by the level after each actor is drawn: a dumbbell's scene was just placed, its origin where
+// the world's camera stands less the scene's camera position.
+int workoutrun_drawn(kq_tgelcontainer*, kq_tplugin*)
+{
+    auto* base = static_cast<kq_tbase*>(kq_plugin_callbackgetvoidparameter(0));
+    auto* actor = static_cast<kq_tactor*>(kq_plugin_callbackgetvoidparameter(1));
+    const std::vector<WorkoutRunCarry> carries = workoutrun_carries(workoutrun_game());
+    for (size_t i = 0; i < carries.size(); ++i) {
+        if (carries[i].weight->m_pActor != actor) continue;
+        const kq_tworld3d* world = kq_base_getworld3d(base);
+        const kq_tscn3d* scene = kq_skin_getscn3d(kq_actor_getskin(actor), 0);
+        const kq_vector3d drawn(world->cameraposx - scene->cameraposx, world->cameraposy - scene->cameraposy,
+                                world->cameraposz - scene->cameraposz);
+        WorkoutRunHold& hold = workoutrun_record->holds[i];
+        ++hold.draws;
+        const float off = actor->link != carries[i].carrier->m_pActor
+                              ? 1e9f
+                              : (drawn - workoutrun_hand(carries[i].carrier->m_pActor, carries[i].hand)).Length();
+        hold.worst = std::max(hold.worst, off);
+    }
+    return 0;
+}
+
+// The intro's stand-in: the intro's placement of the four characters and its opening view, the
+// dumbbells shown, the coach's cycle queued; then the glides and the cycle.
+class WorkoutRunState : public PVState {
+public:
+    void InitState() override
+    {
+        PVWorkout* w = Workout();
+        const struct {
+            WGEntity* entity;
+            kq_vector3d at;
+            int angle;
+        } places[] = {{w->m_pCoach, {380.0f, 0.0f, 225.0f}, -2048},
+                      {w->m_pCoachReflection, {550.0f, 0.0f, 225.0f}, 2048},
+                      {w->m_pTrainee, {150.0f, 0.0f, 420.0f}, 2048},
+                      {w->m_pTraineeReflection, {780.0f, 0.0f, 420.0f}, -2048}};
+        for (const auto& place : places) {
+            place.entity->m_vPosition = place.at;
+            place.entity->m_iRotationY = place.angle;
+        }
+        w->ShowWeights();
+        for (WGEntity* trainee : {static_cast<WGEntity*>(w->m_pTrainee), static_cast<WGEntity*>(w->m_pTraineeReflection)})
+            trainee->PlayAnim("STAND_RENFO_Debout", nullptr);
+        w->m_vCamPos = kq_vector3d(382.7f, -223.18f, 1191.6f);
+        w->m_iCamOrientX = -126;
+        w->m_iCamOrientY = -1237;
+        w->m_iCamOrientZ = 0;
+        w->SetCurrentCam(0);
+        EXPECT_EQ(PVCoach::QueueAnimation(w->m_pCoach, "animations/Female_", WORKOUTRUN_CYCLE), 1);
+
+        WorkoutRunRecord& record = *workoutrun_record;
+        record.entities = w->m_pEntityArray->getnbcell();
+        for (const char* light : {"ShadowLight", "SunLight", "SunLightMirror"})
+            record.lights.push_back(workoutrun_light(w->m_pBase, light));
+        kq_plugin_callbackinsert("kq_base_display3dactorendcb", workoutrun_drawn);
+    }
+
+    void UpdateState() override
+    {
+        PVWorkout* w = Workout();
+        WorkoutRunRecord& record = *workoutrun_record;
+        if (!m_bCycle && w->m_pCoach->AnimExists(WORKOUTRUN_CYCLE) != 0) {
+            m_bCycle = true;
+            EXPECT_EQ(w->m_pCoach->PlayAnim(WORKOUTRUN_CYCLE, nullptr), 1);
+            EXPECT_EQ(w->m_pCoachReflection->PlayAnim(WORKOUTRUN_CYCLE, nullptr), 1);
+        }
+        // The camera stands at the end of a glide: this frame shows its view.
+        if (w->m_fPercentMove >= 1.0f && m_iGlides < 2) {
+            record.goldens.push_back(record.frames.size());
+            if (++m_iGlides == 1) w->MoveCameraToCoach();
+        }
+        const bool cycleDone = !record.seen.empty() && record.seen.back() >= WORKOUTRUN_LASTCUE;
+        if (m_iGlides == 2 && cycleDone) kq_base_setflagquit(w->m_pBase, 0);
+    }
+
+    void EndState() override {}
+
+private:
+    bool m_bCycle = false;
+    int m_iGlides = 0;
+
+    PVWorkout* Workout() const { return static_cast<PVWorkout*>(m_pStateMachine); }
+};
+
+// The workout with the test state installed through its machine once it has started; the input
+// script counts from the game's first frame.
+class WorkoutRunGame : public PVWorkout {
+public:
+    WorkoutRunGame() : PVWorkout(SOLO) {}
+    void Start() override
+    {
+        PVWorkout::Start();
+        ChangeState(new WorkoutRunState());
+        KPADHostClearScript();
+        if (!workoutrun_record->moving) return;
+        std::string error;
+        EXPECT_TRUE(KPADHostLoadScriptFile(std::getenv("KQ_INPUT"), error)) << error;
+    }
+};
+
+class WorkoutRunApp : public WGApp {
+public:
+    WorkoutRunApp() { LoadAllFromBase(0); }
+    ~WorkoutRunApp() override { kq_deleteworkoutmanagers(); }
+
+    void CreateMiniGame() override
+    {
+        PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
+        profile->SetAvatarSex(SEX_FEMALE);
+        profile->SetAvatarSkin(SKIN_EUROPEAN);
+        profile->SetAvatarKit(0);
+        new WorkoutRunGame();
+    }
+
+    // After the workout's frame: the breathing sounds it played, against the coach's frame.
+    void Update() override
+    {
+        WorkoutRunRecord& record = *workoutrun_record;
+        PVCoach* coach = workoutrun_game()->m_pCoach;
+        const char* playing = coach->m_sCurrentAnimPlayed;
+        const int f4 = coach->GetCurrentFrame() * 4;
+        if (playing != nullptr && std::string(playing) == WORKOUTRUN_CYCLE) record.seen.push_back(f4);
+        WGSoundManager* bank = WGSoundManager::getsingleton();
+        for (const std::string& name : KQ_WORKOUT_BREATHS) {
+            kq_string& file = bank->GetSoundData(name.c_str())->m_sCurrentFile;
+            if (file.buffer[0] != '\0') record.plays.emplace_back(f4, name);
+            file.copy("");
+        }
+        WGApp::Update();
+        if (++m_iFrame > WORKOUTRUN_FRAMEBUDGET) kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
+    }
+
+private:
+    int m_iFrame = 0;
+};
+
+void workoutrun_program(WorkoutRunRecord& record)
+{
+    workoutrun_record = &record;
+    kq_frameworkkeep = [](size_t index) {
+        const std::vector<size_t>& goldens = workoutrun_record->goldens;
+        return std::find(goldens.begin(), goldens.end(), index) != goldens.end();
+    };
+    record.leftblocks = kq_frameworkprogram(WORKOUTRUN_HEAPSIZE, record.frames, [] { return new WorkoutRunApp(); });
+    kq_frameworkkeep = nullptr;
+    workoutrun_record = nullptr;
+}
+
+// Each sound at the first frame x 4 seen at or past each of its cues up to the last frame seen.
+std::vector<std::pair<int, std::string>> workoutrun_expectedplays(const std::vector<int>& seen)
+{
+    std::vector<std::pair<int, std::string>> plays;
+    for (const auto& [first, sound] : {std::pair{WORKOUTRUN_FIRSTEXPIRE, "WomanExpire"},
+                                       {WORKOUTRUN_FIRSTINSPIRE, "WomanInspire"}})
+        for (int cue = first; cue <= seen.back(); cue += WORKOUTRUN_CUESTEP)
+            plays.emplace_back(*std::find_if(seen.begin(), seen.end(), [cue](int f4) { return f4 >= cue; }), sound);
+    std::sort(plays.begin(), plays.end());
+    return plays;
+}
+
+class GameWorkoutTest : public ::testing::Test {
+protected:
+    KqTempDir disc;
+
+    void SetUp() override
+    {
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            content.extra = [this] { kq_writeworkoutdisc(disc); };
+            return content;
+        });
+        if (std::getenv("KQ_INPUT") == nullptr) setenv("KQ_INPUT", KQ_FIXTURES_DIR "/game/workout.txt", 1);
+    }
+};
+
+TEST_F(GameWorkoutTest, TheWorkoutSceneGlidesAndBreathesWithTheCoachWhileTheRemoteMoves)
+{
+    WorkoutRunRecord moving;
+    moving.moving = true;
+    workoutrun_program(moving);
+    EXPECT_EQ(moving.leftblocks, 0) << "blocks left on the heap";
+
+    EXPECT_EQ(moving.entities, 12);
+    PVSportsRoomContemporary room;
+    const PVSportsRoom::Color sun = room.GetLightColor(0), mirror = room.GetLightColor(1);
+    EXPECT_EQ(moving.lights,
+              (std::vector<std::string>{
+                  workoutrun_expectedlight("ShadowLight", room.GetShadowLightPos(), 230, 200, 180, true),
+                  workoutrun_expectedlight("SunLight", room.GetLightPos(0), sun.m_iRed, sun.m_iGreen, sun.m_iBlue, false),
+                  workoutrun_expectedlight("SunLightMirror", room.GetLightPos(1), mirror.m_iRed, mirror.m_iGreen,
+                                           mirror.m_iBlue, false)}));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_GT(moving.holds[i].draws, 0) << "dumbbell " << i;
+        EXPECT_LT(moving.holds[i].worst, 0.01f) << "dumbbell " << i;
+    }
+
+    ASSERT_GT(moving.seen.size(), 10u);
+    EXPECT_EQ(moving.plays, workoutrun_expectedplays(moving.seen));
+
+    const VIHostState& vi = VIHostGetState();
+    ASSERT_EQ(moving.goldens.size(), 2u);
+    const char* const names[] = {"game/workout_preset0", "game/workout_coach"};
+    for (size_t g = 0; g < 2; ++g) {
+        ASSERT_LT(moving.goldens[g], moving.frames.size());
+        KqPicture picture{vi.configured.fbWidth, vi.configured.xfbHeight, moving.frames[moving.goldens[g]]};
+        EXPECT_TRUE(kq_matchesgolden(picture, names[g])) << names[g];
+    }
+
+    // The remote still: the cues pass without a sound, and the frames are the same.
+    WorkoutRunRecord still;
+    workoutrun_program(still);
+    EXPECT_EQ(still.leftblocks, 0) << "blocks left on the heap";
+    EXPECT_EQ(still.seen, moving.seen);
+    EXPECT_TRUE(still.plays.empty());
+    ASSERT_EQ(still.goldens, moving.goldens);
+    for (size_t index : still.goldens) EXPECT_TRUE(still.frames[index] == moving.frames[index]) << index;
+}
+
+} // namespace
