@@ -174,16 +174,6 @@ TEST_F(SoundBankTest, StopWhilePendingStopsTheVoiceWhenItComes)
 }
 
 // The second entry still sounds when the bank is freed: its stop looks it up past the first.
-TEST_F(SoundBankTest, FreeingTheBankStopsEveryVoiceBeforeDroppingTheEntries)
-{
-    playing("Loop", 1, 0, 1.0f);
-    playing("Quiet", 1, 0, 1.0f);
-    ASSERT_EQ(busyvoices(), 2);
-    bank->FreeSounds();
-    EXPECT_EQ(bank->m_pSoundArray->getnbcell(), 0);
-    EXPECT_EQ(busyvoices(), 0);
-}
-
 TEST_F(SoundBankTest, DelayedStartsFollowThePendingFlag)
 {
     // From idle: pending, and started once 100 ms have passed.
@@ -223,10 +213,6 @@ TEST_F(SoundBankTest, FadesEndAtThePlayVolume)
     EXPECT_EQ(kq_sound_getvolume(sound->m_iVoice), 127);
     EXPECT_EQ(sound->m_pFadeInTimer, nullptr);
 }
-
-} // namespace
-
-namespace {
 
 // Freeing the bank while sounds play stops every voice; the later entries' stops look names up
 // among entries not yet freed (ASan reports a freed one read).
