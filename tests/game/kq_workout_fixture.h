@@ -76,10 +76,17 @@ inline const std::vector<std::string> KQ_WORKOUT_BREATHS = {"WomanExpire", "Woma
 // configuration over a room level, the entity files of the coach, the six trainees, the dumbbells
 // (the left one red, the right one blue) and their reflections, the standing animations, a 40-key
 // strength cycle of the coach and the breathing sounds.
+// An entity file naming its entity and model, without collisions.
+inline void kq_writeentityfile(const KqTempDir& disc, const std::string& file, const std::string& name,
+                               const std::string& model)
+{
+    disc.write(file, kq_fieldtext({{"Name", name}, {"Model", model}, {"Collisions", "0"}}));
+}
+
 inline void kq_writeworkoutdisc(const KqTempDir& disc)
 {
     const auto entityfile = [&disc](const std::string& file, const std::string& name, const std::string& model) {
-        disc.write(file, kq_fieldtext({{"Name", name}, {"Model", model}, {"Collisions", "0"}}));
+        kq_writeentityfile(disc, file, name, model);
     };
     disc.write("config/Workout/Contemporary.cfg",
                kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/W"}, {"Fov", "60"}}));

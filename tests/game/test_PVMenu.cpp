@@ -28,11 +28,11 @@ protected:
                                                    {"Volume0", "1.0"},
                                                    {"FileCount0", "1"},
                                                    {"Filename0_0", "breath.wav"}}));
-        entityfile("config/Menu/Coach.cfg", "MenuCoach", "models/character.scn");
+        kq_writeentityfile(disc, "config/Menu/Coach.cfg", "MenuCoach", "models/character.scn");
         for (const char* sex : {"Man", "Woman"})
             for (const char* skin : {"European", "Asian", "African"})
-                entityfile(std::string("config/Menu/Trainee") + skin + sex + ".cfg", std::string("Menu") + skin + sex,
-                           "models/character.scn");
+                kq_writeentityfile(disc, std::string("config/Menu/Trainee") + skin + sex + ".cfg",
+                                   std::string("Menu") + skin + sex, "models/character.scn");
         for (const char* anim : {"Female_ACTING_Welcome", "Male_Stand_Wait"})
             write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
         use([this] { menu = new PVMenu(SOLO); },
