@@ -70,13 +70,13 @@ std::string asset_enginedir()
 void asset_setupmodule(int n, const char* stem, bool header)
 {
     const bool library = !asset_is(stem, "base") && !asset_is(stem, "player") && !asset_is(stem, "init");
-    const std::string library_name = asset_enginedir() + "/modules/" + stem;
+    const std::string location = asset_enginedir() + "/modules/" + stem;
     if (header) {
-        if (library) kq_baseed_basicsetlocation(n, (library_name + ".geh").c_str());
+        if (library) kq_baseed_basicsetlocation(n, (location + ".geh").c_str());
         if (!asset_is(stem, "player")) kq_baseed_basicsetflagautosave(n);
         return;
     }
-    if (library) kq_baseed_basicsetgexname(n, (library_name + ".gex").c_str());
+    if (library) kq_baseed_basicsetgexname(n, (location + ".gex").c_str());
     if (library || asset_is(stem, "player")) kq_baseed_basicsetflagcompile(n);
     kq_baseed_basicsetflagautosave(n);
 }
@@ -84,11 +84,7 @@ void asset_setupmodule(int n, const char* stem, bool header)
 void asset_addmodule(const char* stem, bool header)
 {
     const std::string name = std::string(asset_is(stem, "init") ? "" : "basic/") + stem + (header ? ".geh" : ".zad");
-    if (kq_baseed_getnamedbasic(name.c_str()) != nullptr) return;
-    kq_baseed_insertbasic();
-    const int n = kq_baseed_getnbbasic() - 1;
-    kq_winbox_texteditorsetname(kq_baseed_getindexedbasic(n), name.c_str());
-    asset_setupmodule(n, stem, header);
+    if (kq_baseed_getnamedbasic(name.c_str()) == nullptr) asset_setupmodule(kq_baseed_appendbasic(name.c_str()), stem, header);
 }
 
 // ---- Reading the keys -------------------------------------------------------------------------------
@@ -391,6 +387,14 @@ constexpr const char* ASSET_HELP[] = {
 };
 
 } // namespace
+
+int kq_baseed_appendbasic(const char* name)
+{
+    kq_baseed_insertbasic();
+    const int n = kq_baseed_getnbbasic() - 1;
+    kq_winbox_texteditorsetname(kq_baseed_getindexedbasic(n), name);
+    return n;
+}
 
 void kq_baseed_projectdefaults(kq_tfield* field)
 {

@@ -13,3 +13,5 @@ struct kq_tbaseedkey {
 // Appends each settings key the field lacks with its default value and control text: the engine
 // directory, the texture cache keys, the texture directory and the first level.
 void kq_baseed_projectdefaults(kq_tfield* field);
+// Appends a script module of that name; its index.
+int kq_baseed_appendbasic(const char* name);

@@ -9,7 +9,6 @@
 #include "engine/editor/kq_baseed_asset.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
-#include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
@@ -69,9 +68,7 @@ void projectcreate_folders(const char* name)
 // Appends a module of that name with the level given (empty: every level).
 int projectcreate_levelmodule(const char* name, const char* level)
 {
-    kq_baseed_insertbasic();
-    const int n = kq_baseed_getnbbasic() - 1;
-    kq_winbox_texteditorsetname(kq_baseed_getindexedbasic(n), name);
+    const int n = kq_baseed_appendbasic(name);
     kq_baseed_basicsetlevel(n, level);
     kq_baseed_basicsetflagautosave(n);
     return n;
