@@ -153,7 +153,7 @@ TEST_F(KqBaseedAsset, TheStandardModulesTakeTheEngineDirectoryAndTheirFlagsAndAr
 TEST_F(KqBaseedAsset, TheFieldEditorGivesANewFieldAndAnEmptiedFieldLeavesNone)
 {
     project_dialogs.edit = [](kq_tfield* field) {
-        kq_field_insertkey(field, "texturedir", "tex/", "string");
+        kq_field_insertkey(field, "texturedir", "tex", "string");
         return field;
     };
     kq_baseed_projecteditfield();
@@ -307,6 +307,19 @@ TEST_F(KqBaseedAsset, TheImportNeedsALevelAndAFieldAndGoesToTheWorkingDirectoryF
     kq_baseed_projectimportasset("All assets");
     ASSERT_NE(kq_base_getnamedmodel(level, "hero"), nullptr);
     EXPECT_NE(kq_model_getskin(kq_base_getnamedmodel(level, "hero")), nullptr) << "the skin read in the project";
+}
+
+TEST_F(KqBaseedAsset, TexturesAreReadAgainFromTheTextureDirectoryWhenTheFieldNamesOne)
+{
+    kq_file_createdirectory("tex");
+    writepicture("tex/stone.tga", 16, 16);
+    declare({{"bitmap", "stone,unused.tga,all"}});
+    kq_baseed_projectimportasset("Textures");
+    EXPECT_EQ(kq_bitmap_getsizex(kq_base_getnamedbitmap(level, "stone")), 8) << "the placeholder, without texturedir";
+
+    kq_field_insertkey(ptr_tbaseed.projectfield, "texturedir", "tex", "string");
+    kq_baseed_projectimportasset("Textures");
+    EXPECT_EQ(kq_bitmap_getsizex(kq_base_getnamedbitmap(level, "stone")), 16);
 }
 
 TEST_F(KqBaseedAsset, TheHelpPrintsItsLinesAndOpensTheConsole)
