@@ -158,7 +158,7 @@ TEST_F(KqBaseedAsset, TheFieldEditorGivesANewFieldAndAnEmptiedFieldLeavesNone)
     };
     kq_baseed_projecteditfield();
     ASSERT_NE(kq_baseed_projectgetfield(), nullptr);
-    EXPECT_EQ(keysof(kq_baseed_projectgetfield()), std::vector<std::string>{"texturedir=tex/"});
+    EXPECT_EQ(keysof(kq_baseed_projectgetfield()), std::vector<std::string>{"texturedir=tex"});
 
     project_dialogs.edit = [](kq_tfield* field) {
         kq_field_deleteall(field);
