@@ -231,6 +231,36 @@ void kq_baseed_closeproject();
 // Frees everything the project owns, the current base and the helper model included.
 void kq_baseed_freeproject();
 
+// ---- Project creation, working directory, project field and assets ------------------------------------
+
+// Asks, closes the open project, asks for a name and makes the project's folder tree in the workspaces
+// beside the startup directory, with a preset project field, the standard script modules and the
+// first level's two modules, saved as "<name>.prj" in it. A name that is empty, "." or "..", or that
+// holds "/", "\" or ":", creates nothing, as a cancelled question does.
+void kq_baseed_projectcreate();
+// The directory made current before the project's files are read or written; empty when unset.
+void kq_baseed_projectsetworkingdirectory(const char* path);
+char* kq_baseed_projectgetworkingdirectory();
+// The folder current when the file selector returns, whatever was chosen, becomes the working directory.
+void kq_baseed_projectselectworkingdirectory();
+// Makes the working directory current; nothing when it is empty.
+void kq_baseed_projectgotoworkingdirectory();
+
+// Appends the missing settings keys and standard script modules (a new project when none is open).
+void kq_baseed_projectupdate();
+// The field editor on the project field; a field left without keys, graph and text leaves the project
+// without one.
+void kq_baseed_projecteditfield();
+kq_tfield* kq_baseed_projectgetfield();
+// Neither frees nor copies the field it replaces.
+void kq_baseed_projectsetfield(kq_tfield* field);
+// Imports the assets the project field declares into the current level: the one whose list line the
+// name gives (a line's text without its " (*)" mark, case ignored), else those chosen in the list until
+// it is cancelled. A field error or a file that does not load ends the import with a red line.
+void kq_baseed_projectimportasset(const char* name);
+// The project field's keys explained on the console, whose window then opens.
+void kq_baseed_projectfieldassethelp();
+
 // ---- Project text file ----------------------------------------------------------------------------
 // "project.cfg" in the current directory: the project field and the named project fields as text.
 // Both do nothing without a current base.

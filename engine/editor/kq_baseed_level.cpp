@@ -6,7 +6,6 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
-#include "engine/editor/kq_baseed_later.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/level/kq_actor.h"

@@ -36,20 +36,13 @@ bool baseed_modelfile(const char* given, const char* title, const char* filter, 
     return path[0] != 0;
 }
 
-bool baseed_modelinuse(kq_tbase* base, int n)
-{
-    for (int i = 0; i < kq_base_getnbactor(base); ++i)
-        if (kq_actor_getmodelindex(kq_base_getindexedactor(base, i)) == n) return true;
-    return false;
-}
-
 // The model names for the delete list, each used model marked.
 std::vector<std::string> baseed_deletenames(kq_tbase* base)
 {
     std::vector<std::string> names;
     for (int i = 0; i < kq_base_getnbmodel(base); ++i)
         names.push_back(std::string(kq_base_getindexedmodel(base, i)->name) +
-                        (baseed_modelinuse(base, i) ? BASEED_USEDMARK : ""));
+                        (kq_baseed_modelinuse(base, i) ? BASEED_USEDMARK : ""));
     return names;
 }
 
@@ -146,6 +139,13 @@ bool baseed_applymodel(baseed_modelwindow& w)
 }
 
 } // namespace
+
+bool kq_baseed_modelinuse(kq_tbase* base, int n)
+{
+    for (int i = 0; i < kq_base_getnbactor(base); ++i)
+        if (kq_actor_getmodelindex(kq_base_getindexedactor(base, i)) == n) return true;
+    return false;
+}
 
 kq_tmodel* kq_baseed_model(kq_tbase* base, int n) { return kq_base_getindexedmodel(base, n); }
 

@@ -10,6 +10,8 @@ struct kq_tskin;
 // title; -1 when cancelled, without models or out of range.
 int kq_baseed_choosemodel(kq_tbase* base, int n, const char* title);
 kq_tmodel* kq_baseed_model(kq_tbase* base, int n);
+// True when an actor of the level uses model n.
+bool kq_baseed_modelinuse(kq_tbase* base, int n);
 // The level picked among the skin's levels that have a scene, listed as the prefix and the level's
 // digit ("Lod 1"); -1 when cancelled or when no level has a scene.
 int kq_baseed_chooselod(kq_tskin* skin, const char* prefix, const char* title);

@@ -12,7 +12,6 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
-#include "engine/editor/kq_baseed_later.h"
 #include "engine/editor/kq_baseed_place.h"
 #include "engine/editor/kq_baseed_projectlist.h"
 #include "engine/files/kq_chunckform.h"

@@ -189,12 +189,25 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_saveasprojectfile),
     KQ_ZAD_BINDAS("kq_baseed_closeproject", baseed_closeproject),
     KQ_ZAD_BIND(kq_baseed_freeproject),
+    // Project creation, the project field and its assets.
+    KQ_ZAD_BIND(kq_baseed_projectcreate),
+    KQ_ZAD_BIND(kq_baseed_projectupdate),
+    KQ_ZAD_BIND(kq_baseed_projectgetfield),
+    KQ_ZAD_BINDOBJECT(kq_baseed_projectsetfield),
+    KQ_ZAD_BIND(kq_baseed_projecteditfield),
+    KQ_ZAD_BIND(kq_baseed_projectimportasset),
+    KQ_ZAD_BIND(kq_baseed_projectfieldassethelp),
     // The project text file.
     KQ_ZAD_BIND(kq_baseed_importprojectfield),
     KQ_ZAD_BIND(kq_baseed_exportprojectfield),
     // The level text file.
     KQ_ZAD_BIND(kq_baseed_importlevel),
     KQ_ZAD_BIND(kq_baseed_exportlevel),
+    // The working directory.
+    KQ_ZAD_BIND(kq_baseed_projectsetworkingdirectory),
+    KQ_ZAD_BIND(kq_baseed_projectgetworkingdirectory),
+    KQ_ZAD_BIND(kq_baseed_projectselectworkingdirectory),
+    KQ_ZAD_BIND(kq_baseed_projectgotoworkingdirectory),
     // The project's script modules.
     KQ_ZAD_BIND(kq_baseed_newbasic),
     KQ_ZAD_BIND(kq_baseed_replacebasic),

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/editor/kq_baseed_later.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_model.h"
 #include "tests/engine/editor/kq_baseed_basic_fixture.h"
