@@ -297,8 +297,10 @@ void PVWorkout::Start()
     WGMiniGame::Start();
     for (int player = 0; player < WORKOUT_NB_PLAYERS; ++player) WGCursor::getsingleton()->SetVisible(0, player, 0);
     PVWiiRemotes::getsingleton()->Init();
-    ChangeState(new PVWorkoutStateIntro());
+    ChangeState(CreateFirstState());
 }
+
+PVState* PVWorkout::CreateFirstState() { return new PVWorkoutStateIntro(); }
 
 // No input ends the program from the workout: the console's power button does.
 void PVWorkout::Update()

@@ -80,6 +80,8 @@ public:
     void DrawLoadingScreenData() override;
     virtual void UpdateSounds();
     virtual void UpdateSoundsRenfo();
+    // The state the workout starts in: its intro; tests put their own there.
+    virtual PVState* CreateFirstState();
 
     // The running mini game when it is a workout, else null.
     static PVWorkout* Running();

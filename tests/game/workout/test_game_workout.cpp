@@ -215,15 +215,15 @@ private:
     PVWorkout* Workout() const { return static_cast<PVWorkout*>(m_pStateMachine); }
 };
 
-// The workout with the test state installed through its machine once it has started; the input
-// script counts from the game's first frame.
+// The workout starting in the test state instead of its intro; the input script counts from the
+// game's first frame.
 class WorkoutRunGame : public PVWorkout {
 public:
     WorkoutRunGame() : PVWorkout(SOLO) {}
+    PVState* CreateFirstState() override { return new WorkoutRunState(); }
     void Start() override
     {
         PVWorkout::Start();
-        ChangeState(new WorkoutRunState());
         KPADHostClearScript();
         if (!workoutrun_record->moving) return;
         std::string error;
