@@ -24,6 +24,7 @@ set(KQ_UNITY_EXCLUDE
   engine/scene/kq_material3d_array.cpp                 # kq_material3d.cpp
   engine/scene/kq_material3d_cache.cpp                 # kq_material3d.cpp
   engine/scene/kq_scn3d_merge.cpp                      # kq_scn3d.cpp
+  engine/toolkit/kq_winbox_input.cpp                   # kq_winbox_editorfind.cpp
   tests/engine/compiler/test_kq_zad_compileclasstype.cpp # test_kq_zad_compileautofunction.cpp
   tests/engine/compiler/test_kq_zad_compileif.cpp      # test_kq_zad_compileautofunction.cpp
   tests/engine/compiler/test_kq_zad_compileselect.cpp  # test_kq_zad_compileautofunction.cpp
