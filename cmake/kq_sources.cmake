@@ -44,6 +44,7 @@ set(KQ_UNITY_EXCLUDE
   tests/engine/image/test_kq_bitmap_vq.cpp             # test_kq_bitmap_kqtc.cpp
   tests/engine/image/test_kq_font3d.cpp                # test_kq_font.cpp
   tests/engine/kernel/test_kq_driver_script.cpp        # test_kq_driver.cpp
+  tests/engine/level/test_kq_model_script.cpp         # test_kq_base_script.cpp
   tests/engine/level/test_kq_pathfind_script.cpp      # test_kq_model_script.cpp
   tests/engine/render/test_kq_render_shape.cpp         # test_kq_render_end.cpp
   tests/engine/render/test_kq_shadow3d_scene.cpp       # test_kq_shadow3d.cpp test_kq_shadow3d_golden.cpp
