@@ -25,7 +25,9 @@ target_link_libraries(kq_datagen PUBLIC kq_game kq_canvas OpenSSL::Crypto)
 # the debug build the tests use; their output stays the same (no fused or fast float arithmetic).
 file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/audio/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/gfx/*.cpp
      ${CMAKE_SOURCE_DIR}/tools/datagen/body/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/world/*.cpp)
-set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS -O2)
+# Their debug information is line tables only: the optimiser drops most locals anyway, and full
+# variable tracking of optimised, sanitized code costs a third of their compile time.
+set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS "-O2;-g1")
 set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
 target_link_libraries(datagen PRIVATE kq_datagen)
 
@@ -82,9 +84,9 @@ add_dependencies(velmora kq_data)
 target_link_libraries(velmora PRIVATE kq_linkeddata)
 
 if(TARGET kq_testsupport)
-  # The input-script writer reads the remote's motion from the data sources.
+  # The input-script writer reads the remote's motion from the data sources, not the generated data:
+  # the test programs compile while the data is made (only the generator's own tests, below, wait).
   target_compile_definitions(kq_testsupport PUBLIC KQ_DATA_DIR="${KQ_DATA_SOURCE}")
-  add_dependencies(kq_testsupport kq_data)
 endif()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
