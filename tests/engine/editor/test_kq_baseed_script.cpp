@@ -63,10 +63,6 @@ projectcreate projectupdate projectgetfield projectsetfield projecteditfield
 projectimportasset projectfieldassethelp
 projectsetworkingdirectory projectgetworkingdirectory projectselectworkingdirectory
 projectgotoworkingdirectory
-textureeditor edittexture buildworld3d
-loadworld3d saveworld3d saveasworld3d convertworld3dtoscn3d mergeworld3duserdata generateworld3dgeom
-closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d
-launchscn3dtools closescn3d
 )";
 
 TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
@@ -75,7 +71,7 @@ TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
     const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
     std::vector<std::string> alltexts;
     ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 251u);
+    ASSERT_EQ(names.size(), 269u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
