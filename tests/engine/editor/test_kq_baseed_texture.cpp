@@ -144,9 +144,15 @@ TEST_F(KqBaseedTexture, AWorldWithoutMaterialOpensNoWindow)
 
 TEST_F(KqBaseedTexture, TheStatisticOfOne256TextureWithoutAlpha)
 {
+    constexpr int consol_sizex = 298, consol_sizey = 195;
     addtexture("plain", 256, 0, 0, 0);
     file(row_statistic);
+    desk += pressclose(static_cast<int>(f + 3), consol_sizex, consol_sizey);
+    f += 6;
+    file(row_exit);
+    const uint32_t scriptend = f;
     run();
+    EXPECT_LE(KPADHostGetFrame(), scriptend) << "the console window shown, closed, then the editor left";
     const std::vector<std::string> lines = consolelines();
     ASSERT_GE(lines.size(), 7u);
     const std::vector<std::string> last(lines.end() - 7, lines.end());
@@ -229,6 +235,33 @@ TEST_F(KqBaseedTexture, TheDeskScrollsOpensATexturesMaterialAndExits)
     EXPECT_TRUE(kq_matchesgolden(texture_frames.begin()->second, "editor/textureeditor_first"));
     EXPECT_TRUE(kq_matchesgolden(std::next(texture_frames.begin())->second, "editor/textureeditor_scrolled"));
     EXPECT_TRUE(kq_matchesgolden(std::prev(texture_frames.end())->second, "editor/textureeditor_material"));
+}
+
+// The paint program reduces the copy's colours (8 bits), then quits: kept on Ok under the picture's
+// own name, dropped on Cancel.
+TEST_F(KqBaseedTexture, ATextureEditedInThePaintProgramIsKeptOnlyWhenTheUserSaysSo)
+{
+    constexpr int quill_sizex = 315, quill_sizey = 208, colorsslot = 3, reducerow = 8;
+    for (const int answer : {0, -1}) {
+        SCOPED_TRACE(answer);
+        const char* name = answer == 0 ? "a/b/kept.qlx" : "a/b/dropped.qlx";
+        addtexture(name, 16, 0, 0, 0);
+        const int n = kq_world3d_getnbmaterial3d(world) - 1;
+        click(kq_winbox_menuslotx(colorsslot) + 4, 4, quill_sizex, quill_sizey);
+        click(kq_winbox_menuslotx(colorsslot) + 14, 18 + reducerow * kq_winbox_getfontsizey(2) + 5, quill_sizex,
+              quill_sizey);
+        script(desk);
+        desk.clear();
+        quill_dialogs = {};
+        quill_dialogs.requests = {0, answer}; // quit the paint program, then keep the edit or not
+        kq_baseed_edittexture(base, n);
+        ptr_tquill = {}; // what the program answered is the editor's
+        f = KPADHostGetFrame() + 4;
+        EXPECT_EQ(quill_dialogs.asked,
+                  (std::vector<std::string>{"Do you want to quit Quillora?", "Do you want to save your modifications?"}));
+        EXPECT_EQ(kq_bitmap_getbitpixel(texture(n)), answer == 0 ? 8 : 24);
+        EXPECT_STREQ(kq_bitmap_getname(texture(n)), name);
+    }
 }
 
 } // namespace
