@@ -267,6 +267,8 @@ void texture_drawthumbnail(texture_window& t, int k, kq_tbitmap* picture)
     kq_bitmap_changesize(thumbnail, texture_thumbsize, texture_thumbsize);
     kq_winbox_windowdrawbitmap(t.window, x + 2, y + 2, thumbnail, 0);
 
+    // Read before the alpha test, which may leave a packed 32-bit picture unpacked.
+    const int stored = kq_bitmap_getsize(picture);
     char lines[3][KQ_STR_BUFFERSIZE];
     kq_str_copy(lines[0], kq_bitmap_getname(picture));
     lines[0][texture_namelength] = 0;
@@ -280,7 +282,7 @@ void texture_drawthumbnail(texture_window& t, int k, kq_tbitmap* picture)
     kq_str_copy(lines[2], "");
     kq_str_appenddec(lines[2], kq_bitmap_getnbcolor(thumbnail));
     kq_str_append(lines[2], "*");
-    kq_str_appenddec(lines[2], kq_bitmap_getsize(picture) + texture_recordbytes);
+    kq_str_appenddec(lines[2], stored + texture_recordbytes);
     for (int i = 0; i < 3; ++i)
         kq_winbox_windowprint(t.window, lines[i], x, y + texture_linesy[i], texture_font, kq_winbox_getcolor4());
     kq_bitmap_free(thumbnail);
