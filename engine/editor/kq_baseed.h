@@ -358,6 +358,44 @@ void kq_baseed_exportlevel();
 // Updates the objects the file names and creates those missing; a missing file changes nothing.
 void kq_baseed_importlevel();
 
+// ---- Texture editor --------------------------------------------------------------------------------
+
+// The window over the level's world textures, eight thumbnails at a time, with the import, export
+// and statistic of all of them; nothing without a level, a world or a world material.
+void kq_baseed_textureeditor(kq_tbase* base);
+// World texture n (-1: chosen in a sorted list) in the paint program, kept when the user says so.
+void kq_baseed_edittexture(kq_tbase* base, int n);
+
+// ---- World and scene documents -------------------------------------------------------------------
+// The commands on the editor's world and scene. Each takes the document and does nothing without
+// one, except those that answer a new document: they free the one given first (a cancelled file
+// choice then answers null) and the caller stores what they answer. Scene files are read and
+// written by extension: "scn", "anm" (animation only), and the exchange texts "axa" and "obj";
+// another extension reads no scene and writes nothing. Saves make a ".bak" copy of the file first.
+
+// Takes the editor's scene (else one picked in a file) and builds a world of it; the world given
+// is freed then. Without a scene the world given is answered unchanged.
+kq_tworld3d* kq_baseed_buildworld3d(kq_tworld3d* world);
+kq_tworld3d* kq_baseed_loadworld3d(kq_tworld3d* world);
+void kq_baseed_saveworld3d(kq_tworld3d* world);
+void kq_baseed_saveasworld3d(kq_tworld3d* world);
+// The world becomes the editor's scene (the editor's world and old scene are freed).
+void kq_baseed_convertworld3dtoscn3d(kq_tworld3d* world);
+// The user data of a world file picked replaces the world's.
+void kq_baseed_mergeworld3duserdata(kq_tworld3d* world);
+void kq_baseed_generateworld3dgeom(kq_tworld3d* world);
+void kq_baseed_closeworld3d(kq_tworld3d* world);
+
+kq_tscn3d* kq_baseed_loadscn3d(kq_tscn3d* scene);
+void kq_baseed_savescn3d(kq_tscn3d* scene);
+void kq_baseed_saveasscn3d(kq_tscn3d* scene);
+// An "anm" file replaces the scene's animation; any other scene file adds its objects and materials.
+void kq_baseed_mergescn3d(kq_tscn3d* scene);
+// An exchange text as a new scene without a file name: its first save asks for one.
+kq_tscn3d* kq_baseed_importscn3d(kq_tscn3d* scene);
+void kq_baseed_exportscn3d(kq_tscn3d* scene);
+void kq_baseed_closescn3d(kq_tscn3d* scene);
+
 // ---- Script ---------------------------------------------------------------------------------------
 
 // Registers the editor's script functions in the program (as named callbacks without one).

@@ -6,6 +6,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_scn3d_internal.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/level/kq_actor.h"
@@ -398,15 +399,8 @@ void kq_baseed_optimizetexture(kq_tbase* base)
 void kq_baseed_generategeom(kq_tbase* base)
 {
     if (base == nullptr) return;
-    static const char* const modes[] = {"None", "Triangle list", "Triangle fan", "Triangle strip",
-                                        "Triangle fan and strip"};
-    constexpr int nbmode = static_cast<int>(sizeof modes / sizeof modes[0]);
-    for (int n = 0; n < nbmode; ++n) kq_winbox_addselect(n, modes[n], 0);
-    int32_t id = -1;
-    char text[KQ_WINBOX_SELECTTEXTSIZE] = {};
-    const int chosen = kq_winbox_listselect(&id, text, -1, -1, 0);
-    kq_winbox_freeselect();
-    if (chosen >= 0 && chosen < nbmode) kq_base_generategeom(base, chosen);
+    const int mode = kq_baseed_choosegeommode();
+    if (mode >= 0) kq_base_generategeom(base, mode);
 }
 
 void kq_baseed_printstatus(kq_tbase* base)

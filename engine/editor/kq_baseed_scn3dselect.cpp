@@ -1,5 +1,6 @@
 // The editor scene's object selection, the lists that build it, and the operations applied to the
 // selected objects (or to the current object when none is selected).
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,19 @@ int kq_baseed_scn3dchooserender()
     }
     int mode = 0;
     return select_choose("Select shader", SELECT_UNSORTED, &mode) && kq_render_isvalidmode(mode) ? mode : -1;
+}
+
+int kq_baseed_choosegeommode()
+{
+    static const char* const modes[] = {"None", "Triangle list", "Triangle fan", "Triangle strip",
+                                        "Triangle fan and strip"};
+    const int count = static_cast<int>(std::size(modes));
+    for (int mode = 0; mode < count; ++mode) kq_winbox_addselect(mode, modes[mode], 0);
+    int32_t id = 0;
+    char text[KQ_WINBOX_SELECTTEXTSIZE] = {};
+    const int mode = kq_winbox_listselect(&id, text, -1, -1, 0);
+    kq_winbox_freeselect();
+    return mode >= 0 && mode < count ? mode : -1;
 }
 
 void kq_baseed_addscn3dobj3dselecthierarchy(kq_tscn3d* scene, int object, int depth)

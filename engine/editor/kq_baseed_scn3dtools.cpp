@@ -89,9 +89,6 @@ const tools_entry tools_list[] = {
     {"Texture replace", kq_baseed_scn3dtexturereplace},
 };
 
-const char* const tools_geommodes[] = {"None", "Triangle list", "Triangle fan", "Triangle strip",
-                                       "Triangle fan and strip"};
-
 // An integer dialog at the centre of the screen.
 int tools_askint(const char* title, int value, int minimum, int maximum)
 {
@@ -326,12 +323,8 @@ void kq_baseed_scn3dngonify(kq_tscn3d* scene)
 void kq_baseed_scn3dgenerategeom(kq_tscn3d* scene)
 {
     if (!scene) return;
-    const int count = static_cast<int>(std::size(tools_geommodes));
-    for (int mode = 0; mode < count; ++mode) kq_winbox_addselect(mode, tools_geommodes[mode], 0);
-    int32_t id = 0;
-    char text[KQ_WINBOX_SELECTTEXTSIZE] = {};
-    const int mode = kq_winbox_listselect(&id, text, -1, -1, 0);
-    if (mode < 0 || mode >= count) return;
+    const int mode = kq_baseed_choosegeommode();
+    if (mode < 0) return;
     kq_geom_free(kq_scn3d_getgeom(scene));
     kq_scn3d_setgeom(scene, nullptr);
     kq_scn3d_checkgeom(scene);

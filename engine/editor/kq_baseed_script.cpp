@@ -270,8 +270,27 @@ const kq_tzadbinding baseed_bindings[] = {
     KQ_ZAD_BIND(kq_baseed_getindexedgrapheditor),
     KQ_ZAD_BIND(kq_baseed_setindexedgrapheditor),
     KQ_ZAD_BIND(kq_baseed_deleteindexedgrapheditor),
+    // The texture editor, worlds and scenes.
+    KQ_ZAD_BINDOBJECT(kq_baseed_textureeditor),
+    KQ_ZAD_BINDOBJECT(kq_baseed_edittexture),
+    KQ_ZAD_BINDOBJECT(kq_baseed_buildworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_loadworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_saveworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_saveasworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_convertworld3dtoscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_mergeworld3duserdata),
+    KQ_ZAD_BINDOBJECT(kq_baseed_generateworld3dgeom),
     KQ_ZAD_BINDOBJECT(kq_baseed_testworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_closeworld3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_loadscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_savescn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_saveasscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_mergescn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_importscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_exportscn3d),
     KQ_ZAD_BINDOBJECT(kq_baseed_testscn3d),
+    KQ_ZAD_BINDOBJECT(kq_baseed_launchscn3dtools),
+    KQ_ZAD_BINDOBJECT(kq_baseed_closescn3d),
 };
 
 // The scene tools, after the render-mode names.

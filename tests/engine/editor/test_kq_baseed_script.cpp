@@ -57,21 +57,11 @@ scn3dobj3dsetcollisionid scn3dobj3dcreatebox scn3dobj3dcreatesphere scn3dtexture
 scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
 )";
 
-// The names whose operations are not built yet: each comes with its operation, at its place.
-const char* const tocome = R"(
-textureeditor edittexture buildworld3d
-loadworld3d saveworld3d saveasworld3d convertworld3dtoscn3d mergeworld3duserdata generateworld3dgeom
-closeworld3d loadscn3d savescn3d saveasscn3d mergescn3d importscn3d exportscn3d
-launchscn3dtools closescn3d
-)";
-
-TEST_F(KqBaseedScript, TheNamesSoFarAreRegisteredInTheirOrder)
+TEST_F(KqBaseedScript, TheNamesAreRegisteredInTheirOrder)
 {
     std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, tocome, texts);
-    std::vector<std::string> alltexts;
-    ASSERT_EQ(kq_listednames("kq_baseed_", allnames, "", alltexts).size(), 280u);
-    ASSERT_EQ(names.size(), 262u);
+    const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, "", texts);
+    ASSERT_EQ(names.size(), 280u);
     EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
 }
