@@ -24,7 +24,6 @@ set(KQ_UNITY_EXCLUDE
   engine/scene/kq_material3d_array.cpp                 # kq_material3d.cpp
   engine/scene/kq_material3d_cache.cpp                 # kq_material3d.cpp
   engine/scene/kq_scn3d_merge.cpp                      # kq_scn3d.cpp
-  engine/toolkit/kq_winbox_input.cpp                   # kq_winbox_editorfind.cpp
   tests/engine/compiler/test_kq_zad_compileclasstype.cpp # test_kq_zad_compileautofunction.cpp
   tests/engine/compiler/test_kq_zad_compileif.cpp      # test_kq_zad_compileautofunction.cpp
   tests/engine/compiler/test_kq_zad_compileselect.cpp  # test_kq_zad_compileautofunction.cpp
@@ -44,7 +43,6 @@ set(KQ_UNITY_EXCLUDE
   tests/engine/image/test_kq_bitmap_vq.cpp             # test_kq_bitmap_kqtc.cpp
   tests/engine/image/test_kq_font3d.cpp                # test_kq_font.cpp
   tests/engine/kernel/test_kq_driver_script.cpp        # test_kq_driver.cpp
-  tests/engine/level/test_kq_model_script.cpp         # test_kq_base_script.cpp
   tests/engine/level/test_kq_pathfind_script.cpp      # test_kq_model_script.cpp
   tests/engine/render/test_kq_render_shape.cpp         # test_kq_render_end.cpp
   tests/engine/render/test_kq_shadow3d_scene.cpp       # test_kq_shadow3d.cpp test_kq_shadow3d_golden.cpp

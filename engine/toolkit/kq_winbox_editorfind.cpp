@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int FIND_INPUTLENGTH = 64;
-constexpr int KEY_INSERT = 1;
 
 bool find_wordchar(char c)
 {
@@ -55,7 +54,7 @@ void find_replacenext(kq_twbeditor& e)
     e.insert = 1;
     if (find_next(e))
         for (const char* c = e.replace; *c; ++c) kq_winbox_editorpushkey(e, static_cast<unsigned char>(*c));
-    if (mode == 0) kq_winbox_editorpushkey(e, KEY_INSERT);
+    if (mode == 0) kq_winbox_editorpushkey(e, KQ_WINBOX_KEYINSERT);
 }
 
 void find_button(kq_twbwindow* w, const char* name, int x, int y)

@@ -18,7 +18,7 @@ namespace {
 using KqModelScript = KqScriptFixture<KqLevelTest>;
 
 // Pointer results ":v".
-const char* const allnames = R"(
+const char* const modelnames = R"(
 ginstall getparentclass:v setparentclass load:v loadchunck:v save savechunck getfield:v setfield insertskin
 insertskinlod deleteskin setcustomskin getcustomskin:v insertanim cloneanim uncloneanim replaceanim deleteanim
 insertweld deleteweld getdynamiclighttype setdynamiclighttype setflagmirrorcolcylinder unsetflagmirrorcolcylinder
@@ -31,7 +31,7 @@ getgroupanimindexanim getrandomgroupanim checkgroupanim
 
 TEST_F(KqModelScript, EveryNameIsRegisteredInItsOrderAndByTheScriptTools)
 {
-    kq_expectnametable(kq_model_ginstall, "kq_model_", allnames, 53, "kq_model_getrandomgroupanim");
+    kq_expectnametable(kq_model_ginstall, "kq_model_", modelnames, 53, "kq_model_getrandomgroupanim");
 }
 
 TEST_F(KqModelScript, NullModelsAreReportedAndMissingGroupsAnsweredTwoWays)
