@@ -288,4 +288,44 @@ TEST_F(KqWbuilderRun, TheGroundGeneratorWindowMakesTheEditorsTerrain)
     EXPECT_TRUE(kq_matchesgolden(wbuilder_screencorner(), "assettools/groundgenerator_run", 0));
 }
 
+// Three instance windows in turn: a drag with only "Move y" checked, then "Find floor" over the
+// room's floor 100 units below and beside it, where nothing is hit.
+TEST_F(KqWbuilderRun, TheInstanceWindowDragsTheCheckedAxisOnlyAndFindsTheFloorBelow)
+{
+    quill_dialogs.values = {1, 1, 256};
+    kq_wbuilder_new();
+    kq_tscn3d* crate = boxscene({{"Crate", {60, 160, 220}, {0, -64, 0}, {64, 64, 64}}});
+    kq_scn3d_setname(crate, "crate");
+    *wbuilder_appendmodel() = crate;
+    const float places[3][3] = {{100.5f, -100, 7}, {-300, -100, 50}, {3000, -100, 50}};
+    for (const auto& place : places) {
+        auto* instance = static_cast<kq_twbuilderinstance*>(
+            kq_xarray_insertcellenddebug(ptr_twbuilder.instance, __FILE__, __LINE__));
+        *instance = {};
+        instance->posx = place[0], instance->posy = place[1], instance->posz = place[2];
+    }
+    quill_dialogs.lists = {0, 1, 2};
+    WbuilderDesk desk;
+    desk.on(300, 92).press(145, 44).press(145, 68).press(2, 80);
+    const int px = desk.x(2) + 6, py = desk.y(80) + 6;
+    desk.hold(px, py, "none", 2);
+    for (int step = 1; step <= 3; ++step) desk.hold(px + 10 * step, py, "left right");
+    desk.hold(px + 30, py, "left right").hold(px + 30, py, "none", 2).desk("keys 27", 3);
+    desk.close();
+    // "Find floor" pressed at its right end, clear of "Goto camera" whose automatic width reaches
+    // over the left of it.
+    desk.press(142, 80).close();
+    desk.press(142, 80).close();
+    kq_test_script(desk.lines());
+    for (int k = 0; k < 3; ++k) kq_wbuilder_instanceproperty(level);
+
+    const kq_twbuilderinstance& dragged = *wbuilder_instance(0);
+    EXPECT_EQ(dragged.posx, 100.5f);
+    EXPECT_EQ(dragged.posy, -70.0f);
+    EXPECT_EQ(dragged.posz, 7.0f);
+    EXPECT_EQ(wbuilder_instance(1)->posy, 0.0f) << "on the floor";
+    EXPECT_EQ(wbuilder_instance(2)->posy, -100.0f) << "no floor there";
+    EXPECT_EQ(quill_dialogs.lists.size(), 0u);
+}
+
 } // namespace
