@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_wbuilder_internal.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "platform/pad.h"
+#include "platform/vi.h"
 #include "tests/engine/assettools/kq_quill_fixture.h"
 #include "tests/engine/editor/kq_baseed_view_fixture.h"
 #include "tests/support/kq_hostdriver.h"
@@ -164,6 +166,16 @@ protected:
     }
 
     static kq_twbuildercell& cell(int x, int z) { return *wbuilder_cell(x, z); }
+
+    // A new builder of that grid of 256-unit cells, as the three value editors answer.
+    static void newgrid(int sizex, int sizey)
+    {
+        quill_dialogs.values = {sizex, sizey, 256};
+        kq_wbuilder_new();
+    }
+
+    // A blue crate of 128 units standing on its origin.
+    static kq_tscn3d* crate() { return boxscene({{"Crate", {60, 160, 220}, {0, -64, 0}, {64, 64, 64}}}); }
 };
 
 TEST_F(KqWbuilderRun, AnInputScriptBuildsAGridViewsItAndSavesWhatLoadsAgain)
@@ -174,14 +186,14 @@ TEST_F(KqWbuilderRun, AnInputScriptBuildsAGridViewsItAndSavesWhatLoadsAgain)
         kq_bitmap_save(picture, (std::string(name) + ".qlx").c_str());
         kq_bitmap_free(picture);
     }
-    kq_tscn3d* crate = boxscene({{"Crate", {60, 160, 220}, {0, -64, 0}, {64, 64, 64}}});
-    kq_scn3d_save(crate, "crate.scn");
-    kq_scn3d_free(crate);
+    kq_tscn3d* model = crate();
+    kq_scn3d_save(model, "crate.scn");
+    kq_scn3d_free(model);
     // The level's camera above the grid's front, looking at its middle; the instance starts there.
     int ax = 0, ay = 0;
     kq_base_setcameratarget(level, 512, -300, 1200, 512, -100, 512, &ax, &ay, 0);
 
-    quill_dialogs.values = {4, 4, 256};
+    quill_dialogs.values = {4, 4, 256}; // "New"
     quill_dialogs.paths = {"brick.qlx", "moss.qlx", "crate.scn", "", "w.wbr", "w.wbr"};
     quill_dialogs.lists = {0, 0}; // the slot's model, the instance's model
     WbuilderDesk desk;
@@ -292,11 +304,8 @@ TEST_F(KqWbuilderRun, TheGroundGeneratorWindowMakesTheEditorsTerrain)
 // room's floor 100 units below and beside it, where nothing is hit.
 TEST_F(KqWbuilderRun, TheInstanceWindowDragsTheCheckedAxisOnlyAndFindsTheFloorBelow)
 {
-    quill_dialogs.values = {1, 1, 256};
-    kq_wbuilder_new();
-    kq_tscn3d* crate = boxscene({{"Crate", {60, 160, 220}, {0, -64, 0}, {64, 64, 64}}});
-    kq_scn3d_setname(crate, "crate");
-    *wbuilder_appendmodel() = crate;
+    newgrid(1, 1);
+    *wbuilder_appendmodel() = crate();
     const float places[3][3] = {{100.5f, -100, 7}, {-300, -100, 50}, {3000, -100, 50}};
     for (const auto& place : places) {
         auto* instance = static_cast<kq_twbuilderinstance*>(
@@ -326,6 +335,57 @@ TEST_F(KqWbuilderRun, TheInstanceWindowDragsTheCheckedAxisOnlyAndFindsTheFloorBe
     EXPECT_EQ(wbuilder_instance(1)->posy, 0.0f) << "on the floor";
     EXPECT_EQ(wbuilder_instance(2)->posy, -100.0f) << "no floor there";
     EXPECT_EQ(quill_dialogs.lists.size(), 0u);
+}
+
+// Five bank pictures fill the strip's first five boxes; box 6 picks the last picture, and with the
+// ceiling and floor modes on, "Prim" offers the floor's primitive (Enter keeps what it shows).
+TEST_F(KqWbuilderRun, TheStripShowsTheBankAndPrimOffersTheFloorsPrimitive)
+{
+    newgrid(2, 2);
+    const std::array<uint8_t, 3> colours[] = {{248, 0, 0}, {0, 248, 0}, {0, 0, 248}, {248, 248, 0}, {0, 248, 248}};
+    for (const auto& rgb : colours) *wbuilder_appendbitmap() = flatpicture("flat", rgb);
+    ptr_twbuilder.flags |= KQ_WBUILDER_CEILINGMODE | KQ_WBUILDER_FLOORMODE;
+    kq_twbuildercell& selected = cell(0, 1); // view cell (0, 0)
+    selected.ceilingprimitive = 1;
+    selected.floorprimitive = 3;
+    WbuilderDesk desk;
+    desk.on(317, 207, true).press(269, 52).desk("keys 13", 3);
+    desk.press(224, 167).menu(0, 15);
+    kq_test_script(desk.lines());
+    kq_wbuilder_launch(level);
+
+    EXPECT_EQ(selected.ceilingprimitive, 3);
+    EXPECT_EQ(selected.floorprimitive, 3);
+    EXPECT_EQ(selected.ceilingtexture, 4);
+    EXPECT_EQ(selected.floortexture, 4);
+    std::vector<uint8_t> frame;
+    uint32_t framewidth = 0, frameheight = 0;
+    ASSERT_TRUE(VIHostReadFrame(frame, &framewidth, &frameheight));
+    for (int k = 0; k < 8; ++k) {
+        const uint8_t* shown = frame.data() + 3 * (size_t{framewidth} * (desk.y(167) + 32) + desk.x(2 + 37 * k) + 32);
+        const std::array<uint8_t, 3> expected = k < 5 ? colours[k] : std::array<uint8_t, 3>{0, 0, 0};
+        EXPECT_EQ((std::array<uint8_t, 3>{shown[0], shown[1], shown[2]}), expected) << "box " << k;
+    }
+}
+
+// A new instance stands at the level's camera and its position inputs offer the coordinates
+// truncated toward zero: Enter in each keeps what it shows.
+TEST_F(KqWbuilderRun, TheInstanceInputsOfferThePositionTruncated)
+{
+    newgrid(1, 1);
+    *wbuilder_appendmodel() = crate();
+    kq_base_setcamerapos(level, 100.5f, -20.5f, 7.75f);
+    quill_dialogs.lists = {0};
+    WbuilderDesk desk;
+    desk.on(300, 92);
+    for (const int row : {44, 56, 68}) desk.press(2, row).desk("keys 13", 3);
+    desk.close();
+    kq_test_script(desk.lines());
+    kq_wbuilder_instanceinsert(level);
+
+    ASSERT_EQ(wbuilder_nbinstance(), 1);
+    const kq_twbuilderinstance& instance = *wbuilder_instance(0);
+    EXPECT_EQ((std::array<float, 3>{instance.posx, instance.posy, instance.posz}), (std::array<float, 3>{100, -20, 7}));
 }
 
 } // namespace
