@@ -1,8 +1,9 @@
 // The world builder as a user meets it, headless: an input script drives its window on a level with
 // a world (a new grid, a bank picture and scene, floor levels and textures clicked and dragged, a
 // model slot, an instance inserted and moved in live mode, "Update view", "Save as" and "Load"),
-// the view it drew is compared with a golden frame and the file loaded again saves the same bytes;
-// then the ground generator's window makes the editor's terrain from a ramp and a ground picture.
+// the view it drew is compared with a golden frame and the file loaded again saves the same bytes.
+// The ground generator's window makes the editor's terrain from a ramp and a ground picture, and
+// the instance window and the texture strip are driven and read back from the screen.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -78,12 +79,14 @@ public:
     }
     int x(int units) const { return WbuilderPlaces::centredx(width, 2 * units); }
     int y(int units) const { return WbuilderPlaces::centredy(height, 2 * units); }
-    // A control whose top left corner lies at those units pressed a few pixels inside it.
-    WbuilderDesk& press(int ux, int uy)
+    // A press at a screen pixel, the pointer there the frame before.
+    WbuilderDesk& pressat(int px, int py)
     {
-        hold(x(ux) + 6, y(uy) + 6, "none").hold(x(ux) + 6, y(uy) + 6, "left").hold(x(ux) + 6, y(uy) + 6, "none", 3);
+        hold(px, py, "none").hold(px, py, "left").hold(px, py, "none", 3);
         return *this;
     }
+    // A control whose top left corner lies at those units pressed a few pixels inside it.
+    WbuilderDesk& press(int ux, int uy) { return pressat(x(ux) + 6, y(uy) + 6); }
     WbuilderDesk& menu(int title, int entry)
     {
         QuillDesk::menu(x(0), y(0), title, entry);
@@ -106,12 +109,7 @@ public:
         click(cellx(c), celly(r)).hold(cellx(c), celly(r), "none", 2);
         return *this;
     }
-    WbuilderDesk& close()
-    {
-        const int cx = WbuilderPlaces::closex(width), cy = WbuilderPlaces::closey(height);
-        hold(cx, cy, "none").hold(cx, cy, "left").hold(cx, cy, "none", 3);
-        return *this;
-    }
+    WbuilderDesk& close() { return pressat(WbuilderPlaces::closex(width), WbuilderPlaces::closey(height)); }
 
 private:
     int width = 0, height = 0;
