@@ -89,7 +89,7 @@ void wbuilder_livemove(const wbuilder_livetarget& t, int axis, int delta)
 int wbuilder_liveframe(kq_tbase* base, kq_twbuilderlive& live, const wbuilder_livetarget& target)
 {
     const int key = kq_keyboard_inkey();
-    const bool left = kq_mouse_getbutton(0) != 0, right = kq_mouse_getbutton(1) != 0;
+    const bool left = kq_mouse_getleftbutton() != 0, right = kq_mouse_getrightbutton() != 0;
     if (left && right) {
         const int axis = wbuilder_livedrag(live);
         if (axis >= 0) wbuilder_livemove(target, axis, kq_mouse_getdeltax());

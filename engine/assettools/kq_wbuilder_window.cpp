@@ -301,7 +301,7 @@ bool wbuilder_overgrid(const wbuilder_form& f, int* boxx, int* boxy)
     *boxx = kq_winbox_windowgetrealposxressource(f.window, "Blockeditor");
     *boxy = kq_winbox_windowgetrealposyressource(f.window, "Blockeditor");
     const int x = kq_mouse_getposx(), y = kq_mouse_getposy();
-    return kq_mouse_getbutton(0) != 0 && x >= *boxx && y >= *boxy &&
+    return kq_mouse_getleftbutton() != 0 && x >= *boxx && y >= *boxy &&
            x <= *boxx + kq_winbox_windowgetsizexressource(f.window, "Blockeditor") &&
            y <= *boxy + kq_winbox_windowgetsizeyressource(f.window, "Blockeditor");
 }

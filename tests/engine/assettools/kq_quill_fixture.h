@@ -84,6 +84,25 @@ public:
     }
     QuillDesk& click(int x, int y) { return hold(x, y, "left").hold(x, y, "none"); }
     QuillDesk& end() { return hold(0, 0, "right").hold(0, 0, "none"); }
+    // Other desk items (keys, typed text) in the next step's frame, the step lasting some frames.
+    QuillDesk& desk(const std::string& items, int frames = 1)
+    {
+        text += std::to_string(next) + " desk " + items + "\n";
+        next += frames;
+        return *this;
+    }
+    // Title and entry by their rank on the menu bar of a window whose content starts at (x, y):
+    // the bar's titles sit in cells of seven font cells, each rolling its entries (separators
+    // counted) down below the bar.
+    QuillDesk& menu(int x, int y, int title, int entry)
+    {
+        const int titlex = x + title * (7 * 8 + 3) + 15;
+        const int bar = y + 5;
+        const int row = y + 12 + 4 + 10 + entry * 12 + 5;
+        hold(titlex, bar, "none").hold(titlex, bar, "left").hold(titlex + 20, row, "none");
+        hold(titlex + 20, row, "left").hold(titlex + 20, row, "none", 4);
+        return *this;
+    }
     const std::string& lines() const { return text; }
     // The frame the next step starts in.
     uint32_t frame() const { return next; }

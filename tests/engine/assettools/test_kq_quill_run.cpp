@@ -177,15 +177,9 @@ public:
         hold(x, y, "none").hold(x, y, "left").hold(x, y, "none", 4);
         return *this;
     }
-    // Title and entry by their rank: the bar's titles sit in cells of seven font cells, each
-    // rolling its entries down below the bar.
     QuillSession& menu(int title, int entry)
     {
-        const int x = quill_content.first + title * (7 * 8 + 3) + 15;
-        const int bar = quill_content.second + 5;
-        const int row = quill_content.second + 12 + 4 + 10 + entry * 12 + 5;
-        hold(x, bar, "none").hold(x, bar, "left").hold(x + 20, row, "none").hold(x + 20, row, "left");
-        hold(x + 20, row, "none", 4);
+        QuillDesk::menu(quill_content.first, quill_content.second, title, entry);
         return *this;
     }
     QuillSession& tool(const std::vector<std::pair<int, int>>& clicks)

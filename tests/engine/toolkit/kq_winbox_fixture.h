@@ -104,12 +104,13 @@ protected:
         const std::string at = " desk pointer " + std::to_string(x) + " " + std::to_string(y);
         return std::to_string(frame - 1) + at + "\n" + std::to_string(frame) + at + " buttons left\n";
     }
-    static std::string pressclose(int frame, int sizex, int sizey)
+    static int closex(int sizex)
     {
         const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
-        const int header = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON]);
-        return press(frame, centredx(sizex, 2 * sizex + border - 3), centredy(sizey, 5 - header));
+        return centredx(sizex, 2 * sizex + border - 3);
     }
+    static int closey(int sizey) { return centredy(sizey, 5 - kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON])); }
+    static std::string pressclose(int frame, int sizex, int sizey) { return press(frame, closex(sizex), closey(sizey)); }
 
     static uint16_t pixel(int x, int y)
     {
