@@ -101,13 +101,9 @@ void PVWorkoutStateRun::WriteText(uint16_t* buffer, int units, const char* text)
 
 WGImage* PVWorkoutStateRun::MakeImage(const ImageSpec& spec, const char* createFailure, const char* addFailure)
 {
-    WGImageDesc desc;
-    desc.sName.copy(spec.name);
-    desc.sSpriteName.copy(spec.sprite);
-    desc.vPosition = kq_vector3d(spec.x, spec.y, screen_depth(spec.layer));
-    desc.vDimension = kq_vector2d(spec.w, spec.h);
+    WGImageDesc desc = ImageDesc(spec.name, spec.sprite, kq_vector3d(spec.x, spec.y, static_cast<float>(spec.layer)),
+                                 kq_vector2d(spec.w, spec.h), spec.render);
     desc.oColor = spec.color;
-    desc.iRenderType = spec.render;
     WGImage* image = CreateAndAddWidget<WGImage>(&desc, createFailure, addFailure, SCREEN_FILE);
     image->SetVisible(spec.visible);
     return image;
@@ -115,22 +111,12 @@ WGImage* PVWorkoutStateRun::MakeImage(const ImageSpec& spec, const char* createF
 
 WGLabel* PVWorkoutStateRun::MakeLabel(const LabelSpec& spec, const char* createFailure, const char* addFailure)
 {
-    WGLabelDesc desc;
-    desc.sName.copy(spec.name);
-    desc.sID = const_cast<char*>(spec.id);
-    desc.vPosition = kq_vector3d(spec.x, spec.y, screen_depth(spec.layer));
-    desc.vDimension = kq_vector2d(spec.w, spec.h);
-    desc.oColor = spec.color;
+    WGLabelDesc desc = LabelDesc(spec.name, spec.id, kq_vector3d(spec.x, spec.y, static_cast<float>(spec.layer)),
+                                 kq_vector2d(spec.w, spec.h), kq_vector2d(spec.fontWidth, spec.fontHeight), spec.align,
+                                 spec.color);
     desc.sFontName.copy(spec.font);
-    desc.vFontSize = kq_vector2d(spec.fontWidth, spec.fontHeight);
-    desc.eAlignment = spec.align;
-    desc.iSpaceBetweenWords = 8;
-    desc.iFadeIn = 0;
-    desc.fDisplayDuration = SCREEN_PERMANENT;
-    desc.fFadeSpeed = 5.0f;
     desc.iMultiline = spec.multiline;
     desc.fSymbolSpacing = spec.spacing;
-    desc.iShadow = 0;
     desc.fAnimationSpeed = 0.3f;
     WGLabel* label = CreateAndAddWidget<WGLabel>(&desc, createFailure, addFailure, SCREEN_FILE);
     label->SetVisible(spec.visible);
