@@ -76,6 +76,20 @@ inline const std::vector<std::string> KQ_WORKOUT_BREATHS = {"WomanExpire", "Woma
 // configuration over a room level, the entity files of the coach, the six trainees, the dumbbells
 // (the left one red, the right one blue) and their reflections, the standing animations, a 40-key
 // strength cycle of the coach and the breathing sounds.
+// A sound bank file of these sounds, each one file, "breath.wav", at full volume.
+inline std::string kq_soundbanktext(const std::vector<std::string>& names)
+{
+    std::string bank = kq_fieldtext({{"NumSounds", std::to_string(names.size())}});
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string n = std::to_string(i);
+        bank += kq_fieldtext({{("Name" + n).c_str(), names[i]},
+                              {("Volume" + n).c_str(), "1.0"},
+                              {("FileCount" + n).c_str(), "1"},
+                              {("Filename" + n + "_0").c_str(), "breath.wav"}});
+    }
+    return bank;
+}
+
 // An entity file naming its entity and model, without collisions.
 inline void kq_writeentityfile(const KqTempDir& disc, const std::string& file, const std::string& name,
                                const std::string& model)
@@ -112,15 +126,7 @@ inline void kq_writeworkoutdisc(const KqTempDir& disc)
                              "Male_STAND_RENFO_Debout", "Male_STAND_RENFO_Debout_Wait_Anim_01"})
         disc.write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
     disc.write("animations/Female_RENFO_DEV_Epaule_CYCLE.anm", kq_scenebytes(kq_characterscene(40)));
-    std::string sounds = kq_fieldtext({{"NumSounds", std::to_string(KQ_WORKOUT_BREATHS.size())}});
-    for (size_t i = 0; i < KQ_WORKOUT_BREATHS.size(); ++i) {
-        const std::string n = std::to_string(i);
-        sounds += kq_fieldtext({{("Name" + n).c_str(), KQ_WORKOUT_BREATHS[i]},
-                                {("Volume" + n).c_str(), "1.0"},
-                                {("FileCount" + n).c_str(), "1"},
-                                {("Filename" + n + "_0").c_str(), "breath.wav"}});
-    }
-    disc.write("config/W/Sounds.cfg", sounds);
+    disc.write("config/W/Sounds.cfg", kq_soundbanktext(KQ_WORKOUT_BREATHS));
     kq_tsound* sound = kq_soundof(std::vector<int16_t>(3200, 1000), 0, 32000);
     kq_filememory_directcreate("made.wav");
     kq_sound_savewav(sound, "made.wav");

@@ -34,15 +34,7 @@ protected:
     void SetUp() override
     {
         KqWorkoutTest::SetUp();
-        std::string bank = kq_fieldtext({{"NumSounds", std::to_string(sounds.size())}});
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            const std::string n = std::to_string(i);
-            bank += kq_fieldtext({{("Name" + n).c_str(), sounds[i]},
-                                  {("Volume" + n).c_str(), "1.0"},
-                                  {("FileCount" + n).c_str(), "1"},
-                                  {("Filename" + n + "_0").c_str(), "breath.wav"}});
-        }
-        write("config/W/Sounds.cfg", bank);
+        write("config/W/Sounds.cfg", kq_soundbanktext(sounds));
         write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "3"},
                                          {"LabelTip1", "TIPINTRO"},
                                          {"StateTip1", std::to_string(TIP_STATE_BEFORE_WORKOUT)},

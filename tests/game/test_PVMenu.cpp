@@ -23,11 +23,7 @@ protected:
     {
         KqWorkoutTest::SetUp();
         write("config/Menu/Menu.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/M"}}));
-        write("config/M/Sounds.cfg", kq_fieldtext({{"NumSounds", "1"},
-                                                   {"Name0", "Ambiant"},
-                                                   {"Volume0", "1.0"},
-                                                   {"FileCount0", "1"},
-                                                   {"Filename0_0", "breath.wav"}}));
+        write("config/M/Sounds.cfg", kq_soundbanktext({"Ambiant"}));
         kq_writeentityfile(disc, "config/Menu/Coach.cfg", "MenuCoach", "models/character.scn");
         for (const char* sex : {"Man", "Woman"})
             for (const char* skin : {"European", "Asian", "African"})

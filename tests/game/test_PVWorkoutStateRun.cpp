@@ -107,15 +107,7 @@ protected:
         }
         std::vector<std::string> sounds = breaths;
         sounds.insert(sounds.end(), {"Bip_Exercice", "Music1"});
-        std::string bank = kq_fieldtext({{"NumSounds", std::to_string(sounds.size())}});
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            const std::string n = std::to_string(i);
-            bank += kq_fieldtext({{("Name" + n).c_str(), sounds[i]},
-                                  {("Volume" + n).c_str(), "1.0"},
-                                  {("FileCount" + n).c_str(), "1"},
-                                  {("Filename" + n + "_0").c_str(), "breath.wav"}});
-        }
-        write("config/W/Sounds.cfg", bank);
+        write("config/W/Sounds.cfg", kq_soundbanktext(sounds));
         write("config/Music/Music.cfg", kq_fieldtext({{"MusicCount", "1"},
                                                       {"Music0", "Music1"},
                                                       {"Name0", "One"},
