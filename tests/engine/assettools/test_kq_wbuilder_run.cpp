@@ -115,16 +115,11 @@ private:
     int width = 0, height = 0;
 };
 
-class KqWbuilderRun : public KqBaseedViewTest {
+class KqWbuilderRun : public KqBaseedDeskTest {
 protected:
-    KqTempDir home;
-    std::unique_ptr<KqHostDriver> host;
-
     void SetUp() override
     {
-        KqBaseedViewTest::SetUp();
-        use([this] { host = std::make_unique<KqHostDriver>(home.path()); }, [this] { host.reset(); });
-        use([] {}, KPADHostClearScript);
+        KqBaseedDeskTest::SetUp();
         quill_dialogs = {};
         wbuilder_runview = {};
         wbuilder_runviews = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 #include <utility>
 
@@ -14,8 +15,11 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "platform/pad.h"
 #include "tests/engine/level/kq_baserun_fixture.h"
+#include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_png.h"
+#include "tests/support/kq_tempdir.h"
 
 class KqBaseedViewTest : public KqBaseRunTest {
 protected:
@@ -100,4 +104,19 @@ protected:
     }
 
     static uint16_t pixel(int x, int y) { return kq_screen_getbuffer()[y * width + x]; }
+};
+
+// The editor's view served by the real driver over a home folder, driven by an input script that
+// each test loads (the desk runs).
+class KqBaseedDeskTest : public KqBaseedViewTest {
+protected:
+    KqTempDir home;
+    std::unique_ptr<KqHostDriver> host;
+
+    void SetUp() override
+    {
+        KqBaseedViewTest::SetUp();
+        use([this] { host = std::make_unique<KqHostDriver>(home.path()); }, [this] { host.reset(); });
+        use([] {}, KPADHostClearScript);
+    }
 };

@@ -31,18 +31,7 @@ std::string leveldesk_pressrow(int frame, int r)
     return LevelDeskWindow::press(frame, LevelDeskWindow::centredx(319, 40), LevelDeskWindow::centredy(205, 25 + 12 * r));
 }
 
-class KqBaseedLevelDesk : public KqBaseedViewTest {
-protected:
-    KqTempDir home;
-    std::unique_ptr<KqHostDriver> host;
-
-    void SetUp() override
-    {
-        KqBaseedViewTest::SetUp();
-        use([this] { host = std::make_unique<KqHostDriver>(home.path()); }, [this] { host.reset(); });
-        use([] {}, KPADHostClearScript);
-    }
-};
+using KqBaseedLevelDesk = KqBaseedDeskTest;
 
 TEST_F(KqBaseedLevelDesk, TheSceneToImportIsPickedInTheFileSelector)
 {
