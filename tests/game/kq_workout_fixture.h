@@ -72,6 +72,13 @@ inline kq_tscn3d* kq_dumbbellscene(const char* picture, std::array<uint8_t, 3> c
 inline const std::vector<std::string> KQ_WORKOUT_BREATHS = {"WomanExpire", "WomanInspire", "WomanExpireCardio",
                                                             "WomanInspireCardio", "ManExpire", "ManInspire"};
 
+// The sprites the workout's screens draw.
+inline const std::vector<std::string> KQ_WORKOUT_SCREENSPRITES = {
+    "BubbleTopLeft", "BubbleLeft", "BubbleDownLeft", "BubbleUp", "BubbleCenter", "BubbleDown", "BubbleSpike",
+    "BubbleSpikeReverse", "BubbleTopRight", "BubbleRight", "BubbleDownRight", "BackgroundBand",
+    "InfoBarBackground", "MyLittleI", "BackgroundAButton1", "BackgroundAButton2", "AButtonUnselected",
+    "AButtonSelected", "BackgroundBButton1", "BackgroundBButton2", "BButtonUnselected", "BButtonSelected"};
+
 // The workout's disc, written by the engine's writers (a driver must run): the sports room's
 // configuration over a room level, the entity files of the coach, the six trainees, the dumbbells
 // (the left one red, the right one blue) and their reflections, the standing animations, a 40-key

@@ -60,11 +60,7 @@ protected:
     void installscreens(eSex sex = SEX_FEMALE)
     {
         install(sex);
-        std::vector<std::string> names = {
-            "BubbleTopLeft", "BubbleLeft", "BubbleDownLeft", "BubbleUp", "BubbleCenter", "BubbleDown", "BubbleSpike",
-            "BubbleSpikeReverse", "BubbleTopRight", "BubbleRight", "BubbleDownRight", "BackgroundBand",
-            "InfoBarBackground", "MyLittleI", "BackgroundAButton1", "BackgroundAButton2", "AButtonUnselected",
-            "AButtonSelected", "BackgroundBButton1", "BackgroundBButton2", "BButtonUnselected", "BButtonSelected"};
+        const std::vector<std::string>& names = KQ_WORKOUT_SCREENSPRITES;
         std::string text = kq_fieldtext(
             {{"SpriteCount", std::to_string(names.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
         for (size_t i = 0; i < names.size(); ++i)

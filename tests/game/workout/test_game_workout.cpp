@@ -6,7 +6,8 @@
 // with goldens. The breathing sounds the bank plays are recorded with the coach's frame, once with
 // remote 0 swung by the input script and once with it still. CTest runs it with KQ_FRAMEDIR and
 // KQ_INPUT set. About 40 s under the sanitizers: two whole runs of about 300 frames each, loading
-// included.
+// included. A third run starts the workout with its own intro on a generated camera path and
+// compares the recommendation, a frame half way along the flight and the greeting with goldens.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,13 @@
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
 #include "game/PVWorkout.h"
+#include "game/PVWorkoutStateIntro.h"
+#include "framework/wg_subtitle.h"
+#include "engine/level/kq_path.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
 #include "tests/game/kq_workout_fixture.h"
+#include "tests/framework/kq_text_fixture.h"
 #include "tests/support/kq_golden.h"
 
 namespace {
@@ -347,6 +352,192 @@ TEST_F(GameWorkoutTest, TheWorkoutSceneGlidesAndBreathesWithTheCoachWhileTheRemo
     EXPECT_TRUE(still.plays.empty());
     ASSERT_EQ(still.goldens, moving.goldens);
     for (size_t index : still.goldens) EXPECT_TRUE(still.frames[index] == moving.frames[index]) << index;
+}
+
+// ---- The intro -------------------------------------------------------------------------------------
+
+// The intro's camera flight: 80 keys from the opening view towards the coach, read at 40 a second.
+constexpr int INTRORUN_KEYS = 80;
+constexpr int INTRORUN_MIDKEY = INTRORUN_KEYS / 2;
+// The recommendation's frame, half way through it.
+constexpr float INTRORUN_RECOMMENDATIONMS = 3000.0f;
+// The recommendation, the flight of 80 keys, then the welcome and the centring.
+constexpr float INTRORUN_RECOMMENDATIONENDMS = 6000.0f;
+constexpr float INTRORUN_FLIGHTMS = 2000.0f;
+constexpr float INTRORUN_LEAVEMS = (3.0f + 2.5f) * 1000.0f;
+constexpr int INTRORUN_FRAMEBUDGET = 400;
+// The game runs three times as fast, to keep the run short: the timers and the flight follow it.
+// The glide to the coach counts frames, so the game runs at its own speed until it has ended.
+constexpr float INTRORUN_TIMEFACTOR = 3.0f;
+
+kq_vector3d introrun_key(int k)
+{
+    const float t = static_cast<float>(k) / (INTRORUN_KEYS - 1);
+    return kq_vector3d(382.7f - 60.0f * t, -223.18f + 80.0f * t, 1191.6f - 500.0f * t);
+}
+
+// What the intro run saw: the frames compared with goldens and the game time of the hand-over.
+struct IntroRunRecord {
+    std::vector<std::vector<uint8_t>> frames;
+    size_t recommendation = SIZE_MAX, midflight = SIZE_MAX, greeting = SIZE_MAX;
+    float recommendationEndMs = -1.0f, flightEndMs = -1.0f, handoverMs = -1.0f, nowMs = 0.0f;
+    float longestFrameMs = 0.0f;
+    int midflightKey = -1;
+    int leftblocks = -1;
+};
+
+IntroRunRecord* introrun_record = nullptr;
+
+// The run state's stand-in: notes the hand-over and ends the level.
+class IntroRunHandedOver : public PVState {
+public:
+    void InitState() override
+    {
+        introrun_record->handoverMs = introrun_record->nowMs;
+        kq_base_setflagquit(workoutrun_game()->m_pBase, 0);
+    }
+    void UpdateState() override {}
+    void EndState() override {}
+};
+
+class IntroRunApp : public WGApp {
+public:
+    IntroRunApp() { LoadAllFromBase(0); }
+    ~IntroRunApp() override
+    {
+        WGSubTitle::SetLanguageDatas(0, "", nullptr, 0);
+        kq_deleteworkoutmanagers();
+    }
+
+    void CreateMiniGame() override
+    {
+        WGSubTitle::SetLanguageDatas(0, "en", m_sTable.data(), static_cast<int>(m_sTable.size()));
+        WGSubTitle::getsingleton()->SetLanguage("en");
+        PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
+        profile->SetAvatarSex(SEX_FEMALE);
+        profile->SetAvatarSkin(SKIN_EUROPEAN);
+        profile->SetAvatarKit(0);
+        profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
+        new PVWorkout(SOLO);
+    }
+
+    // Before the frame is drawn: picks the frames to keep.
+    void Update() override
+    {
+        IntroRunRecord& record = *introrun_record;
+        WGApp::Update();
+        auto* intro = dynamic_cast<PVWorkoutStateIntro*>(workoutrun_game()->m_pCurrentState);
+        if (intro != nullptr) Watch(record, intro);
+        const bool gliding = record.flightEndMs >= 0.0f && record.greeting == SIZE_MAX;
+        ChangeSpeed(gliding ? 1.0f : INTRORUN_TIMEFACTOR);
+        const float frameMs = kq_driver_getftimer() * m_fTimeFactor;
+        record.nowMs += frameMs;
+        record.longestFrameMs = std::max(record.longestFrameMs, frameMs);
+        if (++m_iFrame > INTRORUN_FRAMEBUDGET) kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
+    }
+
+private:
+    int m_iFrame = 0;
+    const std::string m_sTable = kq_localetable(
+        {{"ADV2HALT", u"Take a break if you feel tired"}, {"TIPINTRO", u"Stand up straight"}, {"GENERIC0", u""}});
+
+    static void Watch(IntroRunRecord& record, PVWorkoutStateIntro* intro)
+    {
+        const size_t now = record.frames.size();
+        if (intro->m_bRecommendation != 0 && record.nowMs >= INTRORUN_RECOMMENDATIONMS && record.recommendation == SIZE_MAX)
+            record.recommendation = now;
+        const int key = kq_float_toint(PVWorkoutStateIntro::FLIGHT_KEYS_PER_MS * intro->m_fFlightTime);
+        if (intro->m_bRecommendation == 0 && intro->m_bCameraFlight != 0 && key >= INTRORUN_MIDKEY &&
+            record.midflight == SIZE_MAX) {
+            record.midflight = now;
+            record.midflightKey = key;
+        }
+        if (intro->m_bRecommendation == 0 && record.recommendationEndMs < 0.0f) record.recommendationEndMs = record.nowMs;
+        if (intro->m_bCameraFlight == 0 && record.flightEndMs < 0.0f) record.flightEndMs = record.nowMs;
+        if (record.flightEndMs >= 0.0f && record.nowMs > record.flightEndMs &&
+            workoutrun_game()->m_fPercentMove >= 1.0f && record.greeting == SIZE_MAX)
+            record.greeting = now;
+    }
+};
+
+class GameWorkoutIntroTest : public GameWorkoutTest {
+protected:
+    PVWorkoutStateIntro::RunStateMaker runmaker = nullptr;
+
+    void SetUp() override
+    {
+        kq_writeminigamedisc(disc, [this] {
+            KqMiniGameDisc content;
+            for (const std::string& sprite : KQ_WORKOUT_SCREENSPRITES) content.sprites.emplace_back(sprite, "0,0,8,8");
+            content.texturesize = 8;
+            content.fonts = kq_fieldtext({{"FONT_COUNT", "1"},
+                                          {"FONT_PATH", "config/Font/"},
+                                          {"FONT_EXT", ".cfg"},
+                                          {"BITMAP_PATH", "bitmaps/"},
+                                          {"BITMAP_EXT", ".qlx"},
+                                          {"1", "Font_FrutigerLinotype"}});
+            content.extra = [this, fonts = content.fonts] {
+                kq_writeworkoutdisc(disc);
+                // The workout's own lists: the test game's sprites and font.
+                disc.write("config/W/SpriteSets.cfg", disc.read("config/Test/SpriteSets.cfg"));
+                disc.write("config/W/Fonts.cfg", fonts);
+                disc.write("config/Music/Music.cfg",
+                           kq_fieldtext({{"MusicCount", "1"}, {"Music0", "Track"}, {"Tempo0", "100"}}));
+                // The workout's level, with the menus' font.
+                kq_writelevel(disc, "levels/Room_wii.wld",
+                              {kq_blobpicture("Atlas", 8, {255, 255, 255}), kq_glyphsheet("Font_FrutigerLinotype")});
+                disc.write("config/Font/Font_FrutigerLinotype.cfg", kq_fontdescription("8,10", "1"));
+                disc.write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "1"},
+                                                      {"LabelTip1", "TIPINTRO"},
+                                                      {"StateTip1", std::to_string(TIP_STATE_BEFORE_WORKOUT)}}));
+                disc.write("animations/Female_ACTING_SeeYou.anm", kq_scenebytes(kq_characterscene(4)));
+                kq_tscn3d* path = kq_scn3d_new();
+                for (int k = 0; k < INTRORUN_KEYS; ++k) {
+                    const kq_vector3d at = introrun_key(k);
+                    kq_scn3d_insertcameraanimangle(path, k, at.x, at.y, at.z, -126, -1237, 0);
+                }
+                disc.write("cameras/Camera_Maison.scn", kq_scenebytes(path));
+            };
+            return content;
+        });
+        runmaker = PVWorkoutStateIntro::s_pMakeRunState;
+        PVWorkoutStateIntro::s_pMakeRunState = [] { return static_cast<PVState*>(new IntroRunHandedOver()); };
+    }
+
+    void TearDown() override { PVWorkoutStateIntro::s_pMakeRunState = runmaker; }
+};
+
+TEST_F(GameWorkoutIntroTest, TheWorkoutOpensWithItsIntroAndHandsOverAfterTheGreeting)
+{
+    IntroRunRecord record;
+    introrun_record = &record;
+    kq_frameworkkeep = [](size_t index) {
+        const IntroRunRecord& r = *introrun_record;
+        return index == r.recommendation || index == r.midflight || index == r.greeting;
+    };
+    record.leftblocks = kq_frameworkprogram(WORKOUTRUN_HEAPSIZE, record.frames, [] { return new IntroRunApp(); });
+    kq_frameworkkeep = nullptr;
+    introrun_record = nullptr;
+    EXPECT_EQ(record.leftblocks, 0) << "blocks left on the heap";
+
+    // Each step ends in the frame its time runs out, a frame or two of game time late (a timer
+    // started by another's end starts in the frame after).
+    const float frameMs = record.longestFrameMs;
+    EXPECT_GE(record.midflightKey, INTRORUN_MIDKEY);
+    EXPECT_LE(record.midflightKey, INTRORUN_MIDKEY + PVWorkoutStateIntro::FLIGHT_KEYS_PER_MS * frameMs);
+    EXPECT_NEAR(record.recommendationEndMs, INTRORUN_RECOMMENDATIONENDMS, frameMs);
+    EXPECT_NEAR(record.flightEndMs - record.recommendationEndMs, INTRORUN_FLIGHTMS, 2.0f * frameMs);
+    EXPECT_NEAR(record.handoverMs - record.flightEndMs, INTRORUN_LEAVEMS, 2.0f * frameMs);
+
+    const VIHostState& vi = VIHostGetState();
+    const std::pair<size_t, const char*> goldens[] = {{record.recommendation, "game/intro_recommendation"},
+                                                      {record.midflight, "game/intro_midflight"},
+                                                      {record.greeting, "game/intro_greeting"}};
+    for (const auto& [index, name] : goldens) {
+        ASSERT_LT(index, record.frames.size()) << name;
+        KqPicture picture{vi.configured.fbWidth, vi.configured.xfbHeight, record.frames[index]};
+        EXPECT_TRUE(kq_matchesgolden(picture, name)) << name;
+    }
 }
 
 } // namespace
