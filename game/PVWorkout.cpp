@@ -16,6 +16,7 @@
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
+#include "game/PVApplication.h"
 #include "game/PVCoach.h"
 #include "game/PVExerciseManager.h"
 #include "game/PVLoadingLight.h"
@@ -408,6 +409,7 @@ void PVWorkout::QuitWorkout()
     PVExerciseTipsManager::deletesingleton();
     PVTipsManager::deletesingleton();
     kq_base_setflagquit(m_pBase, 0);
+    if (PVApplication* application = PVApplication::Running()) application->m_eMiniGame = MINIGAME_MENU;
 }
 
 void PVWorkout::LoadLoadingScreenData() { PVLoadingLight::Load(m_pLoadingLight, m_fLoadingTime); }

@@ -6,6 +6,7 @@
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
+#include "game/PVApplication.h"
 #include "game/PVCoach.h"
 #include "game/PVMusicManager.h"
 #include "game/PVPalette.h"
@@ -296,7 +297,7 @@ void PVWorkoutStateDebrief::SaveWorkout()
         profile->AddHistoryElement(
             {block->GetMuscleGroup(), type, session->GetLengthWorkout(static_cast<int>(slot) - 1), WGDate::GetTime()});
     }
-    // The application's save-progression flag is set where the application is built.
+    PVApplication::SaveProgression();
     session->DeleteAllSequences();
 }
 

@@ -13,12 +13,14 @@
 #include "framework/wg_date.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
+#include "game/PVApplication.h"
 #include "game/PVCoach.h"
 #include "game/PVMusicManager.h"
 #include "game/PVPalette.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVSportsRoom.h"
+#include "game/PVTrainee.h"
 #include "game/PVWorkout.h"
 #include "game/PVWorkoutStateRun.h"
 
@@ -559,9 +561,9 @@ int PVWorkoutStateRun::OnBackMenuButtonCallBack(WGWidget* widget, WGEventType ev
     return 1;
 }
 
-// The must-save-progression flag of the application is set here too once the application lands.
 void PVWorkoutStateRun::LeaveToMenu()
 {
+    PVApplication::SaveProgression();
     PVSessionManager::getsingleton()->DeleteAllSequences();
     PVProfileManager::getsingleton()->SetToWorkout(1);
     Workout()->QuitWorkout();
@@ -598,8 +600,8 @@ int PVWorkoutStateRun::OnShowMealYesButtonCallBack(WGWidget* widget, WGEventType
                                 static_cast<WGEntity*>(workout->GetCoachReflection()),
                                 static_cast<WGEntity*>(workout->GetTraineeReflection())})
         if (character != nullptr) character->ClearAllAnimCallbacks();
-    // The application's must-save-progression flag and the hand-over to the in-workout meal screen
-    // come with the application and the meal screens.
+    PVApplication::SaveProgression();
+    // The hand-over to the in-workout meal screen comes with the meal screens.
     screen_profile()->IncMealDay();
     return 1;
 }

@@ -40,6 +40,11 @@ public:
         kq_mem_deallocdebug(object, "kq_singleton", __LINE__);
     }
 
+protected:
+    // An object made directly rather than by getsingleton (the program's own, or a class derived
+    // from T) names itself the instance, and clears it again when it goes first.
+    static void setsingleton(T* object) { s_singleton = object; }
+
 private:
     static inline T* s_singleton = nullptr;
 };
