@@ -19,6 +19,7 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_soundmanager.h"
 #include "game/PVCoach.h"
+#include "game/PVSessionManager.h"
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
 #include "game/PVWorkout.h"
@@ -140,6 +141,26 @@ inline void kq_writeworkoutdisc(const KqTempDir& disc)
     disc.write("sounds_wii/breath.wav", kq_memoryfilebytes("made.wav"));
     kq_filememory_uninstall("made.wav");
     kq_sound_free(sound);
+}
+
+// A block of a workout session: its exercise type, muscle group and the seconds it took.
+struct KqSessionBlock {
+    eExerciseType type;
+    eMuscleGroup group;
+    int seconds;
+};
+
+// The session's blocks, one in each slot from 1 on.
+inline void kq_writesessionblocks(const std::vector<KqSessionBlock>& blocks)
+{
+    PVSessionManager* session = PVSessionManager::getsingleton();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        session->SetCurrentSequenceIndex(static_cast<uint32_t>(i + 1));
+        session->CreateNewSequence();
+        session->GetCurrentSequence()->SetExerciseType(blocks[i].type);
+        session->GetCurrentSequence()->SetMuscleGroup(blocks[i].group);
+        session->SetLengthWorkout(static_cast<int>(i), blocks[i].seconds);
+    }
 }
 
 // The managers the workout and its states make, deleted.

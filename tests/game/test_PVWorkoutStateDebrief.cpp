@@ -6,7 +6,6 @@
 #include "engine/level/kq_base.h"
 #include "framework/wg_date.h"
 #include "framework/wg_sprite.h"
-#include "game/PVSessionManager.h"
 #include "tests/game/kq_workoutstate_fixture.h"
 
 namespace {
@@ -64,14 +63,10 @@ protected:
     // The session's workout blocks: a type in each slot from 1 on, and the seconds each took.
     static void blocks(const std::vector<eExerciseType>& types)
     {
-        PVSessionManager* session = PVSessionManager::getsingleton();
-        for (size_t i = 0; i < types.size(); ++i) {
-            session->SetCurrentSequenceIndex(static_cast<uint32_t>(i + 1));
-            session->CreateNewSequence();
-            session->GetCurrentSequence()->SetExerciseType(types[i]);
-            session->GetCurrentSequence()->SetMuscleGroup(static_cast<eMuscleGroup>(i + 1));
-            session->SetLengthWorkout(static_cast<int>(i), 100 * static_cast<int>(i + 1));
-        }
+        std::vector<KqSessionBlock> session;
+        for (size_t i = 0; i < types.size(); ++i)
+            session.push_back({types[i], static_cast<eMuscleGroup>(i + 1), 100 * static_cast<int>(i + 1)});
+        kq_writesessionblocks(session);
     }
 };
 

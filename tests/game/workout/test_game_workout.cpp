@@ -7,10 +7,12 @@
 // remote 0 swung by the input script and once with it still. CTest runs it with KQ_FRAMEDIR and
 // KQ_INPUT set. About 40 s under the sanitizers: two whole runs of about 300 frames each, loading
 // included. A third run starts the workout with its own intro on a generated camera path and
-// compares the recommendation, a frame half way along the flight and the greeting with goldens.
+// compares the recommendation, a frame half way along the flight and the greeting with goldens. A
+// fourth starts it at its debrief, whose three screens an input script clicks through.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,10 @@
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
 #include "game/PVWorkout.h"
+#include "game/PVWorkoutStateDebrief.h"
 #include "game/PVWorkoutStateIntro.h"
+#include "framework/wg_date.h"
+#include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "engine/level/kq_path.h"
 #include "platform/pad.h"
@@ -157,6 +162,27 @@ int workoutrun_drawn(kq_tgelcontainer*, kq_tplugin*)
     return 0;
 }
 
+// The characters where the intro places them and the camera at the intro's opening view.
+void workoutrun_openingview(PVWorkout* w)
+{
+    const struct {
+        WGEntity* entity;
+        kq_vector3d at;
+        int angle;
+    } places[] = {{w->m_pCoach, {380.0f, 0.0f, 225.0f}, -2048},
+                  {w->m_pCoachReflection, {550.0f, 0.0f, 225.0f}, 2048},
+                  {w->m_pTrainee, {150.0f, 0.0f, 420.0f}, 2048},
+                  {w->m_pTraineeReflection, {780.0f, 0.0f, 420.0f}, -2048}};
+    for (const auto& place : places) {
+        place.entity->m_vPosition = place.at;
+        place.entity->m_iRotationY = place.angle;
+    }
+    w->m_vCamPos = kq_vector3d(382.7f, -223.18f, 1191.6f);
+    w->m_iCamOrientX = -126;
+    w->m_iCamOrientY = -1237;
+    w->m_iCamOrientZ = 0;
+}
+
 // The intro's stand-in: the intro's placement of the four characters and its opening view, the
 // dumbbells shown, the coach's cycle queued; then the glides and the cycle.
 class WorkoutRunState : public PVState {
@@ -164,25 +190,10 @@ public:
     void InitState() override
     {
         PVWorkout* w = Workout();
-        const struct {
-            WGEntity* entity;
-            kq_vector3d at;
-            int angle;
-        } places[] = {{w->m_pCoach, {380.0f, 0.0f, 225.0f}, -2048},
-                      {w->m_pCoachReflection, {550.0f, 0.0f, 225.0f}, 2048},
-                      {w->m_pTrainee, {150.0f, 0.0f, 420.0f}, 2048},
-                      {w->m_pTraineeReflection, {780.0f, 0.0f, 420.0f}, -2048}};
-        for (const auto& place : places) {
-            place.entity->m_vPosition = place.at;
-            place.entity->m_iRotationY = place.angle;
-        }
+        workoutrun_openingview(w);
         w->ShowWeights();
         for (WGEntity* trainee : {static_cast<WGEntity*>(w->m_pTrainee), static_cast<WGEntity*>(w->m_pTraineeReflection)})
             trainee->PlayAnim("STAND_RENFO_Debout", nullptr);
-        w->m_vCamPos = kq_vector3d(382.7f, -223.18f, 1191.6f);
-        w->m_iCamOrientX = -126;
-        w->m_iCamOrientY = -1237;
-        w->m_iCamOrientZ = 0;
         w->SetCurrentCam(0);
         EXPECT_EQ(PVCoach::QueueAnimation(w->m_pCoach, "animations/Female_", WORKOUTRUN_CYCLE), 1);
 
@@ -272,16 +283,39 @@ private:
     int m_iFrame = 0;
 };
 
+// The program run over a new `App`, `current` pointing at the run's record meanwhile: its frames,
+// of which those `keep` picks are kept, and the heap blocks left.
+template <class App, class Record>
+void workoutrun_play(Record& record, Record*& current, std::function<bool(size_t)> keep)
+{
+    current = &record;
+    kq_frameworkkeep = std::move(keep);
+    record.leftblocks = kq_frameworkprogram(WORKOUTRUN_HEAPSIZE, record.frames, [] { return new App(); });
+    kq_frameworkkeep = nullptr;
+    current = nullptr;
+}
+
+// Each frame named equals its golden.
+void workoutrun_expectgoldens(const std::vector<std::vector<uint8_t>>& frames,
+                              const std::vector<std::pair<size_t, const char*>>& goldens)
+{
+    const VIHostState& vi = VIHostGetState();
+    for (const auto& [index, name] : goldens) {
+        if (index >= frames.size()) {
+            ADD_FAILURE() << name << ": no such frame";
+            continue;
+        }
+        KqPicture picture{vi.configured.fbWidth, vi.configured.xfbHeight, frames[index]};
+        EXPECT_TRUE(kq_matchesgolden(picture, name)) << name;
+    }
+}
+
 void workoutrun_program(WorkoutRunRecord& record)
 {
-    workoutrun_record = &record;
-    kq_frameworkkeep = [](size_t index) {
+    workoutrun_play<WorkoutRunApp>(record, workoutrun_record, [](size_t index) {
         const std::vector<size_t>& goldens = workoutrun_record->goldens;
         return std::find(goldens.begin(), goldens.end(), index) != goldens.end();
-    };
-    record.leftblocks = kq_frameworkprogram(WORKOUTRUN_HEAPSIZE, record.frames, [] { return new WorkoutRunApp(); });
-    kq_frameworkkeep = nullptr;
-    workoutrun_record = nullptr;
+    });
 }
 
 // Each sound at the first frame x 4 seen at or past each of its cues up to the last frame seen.
@@ -335,14 +369,9 @@ TEST_F(GameWorkoutTest, TheWorkoutSceneGlidesAndBreathesWithTheCoachWhileTheRemo
     ASSERT_GT(moving.seen.size(), 10u);
     EXPECT_EQ(moving.plays, workoutrun_expectedplays(moving.seen));
 
-    const VIHostState& vi = VIHostGetState();
     ASSERT_EQ(moving.goldens.size(), 2u);
-    const char* const names[] = {"game/workout_preset0", "game/workout_coach"};
-    for (size_t g = 0; g < 2; ++g) {
-        ASSERT_LT(moving.goldens[g], moving.frames.size());
-        KqPicture picture{vi.configured.fbWidth, vi.configured.xfbHeight, moving.frames[moving.goldens[g]]};
-        EXPECT_TRUE(kq_matchesgolden(picture, names[g])) << names[g];
-    }
+    workoutrun_expectgoldens(moving.frames,
+                             {{moving.goldens[0], "game/workout_preset0"}, {moving.goldens[1], "game/workout_coach"}});
 
     // The remote still: the cues pass without a sound, and the frames are the same.
     WorkoutRunRecord still;
@@ -354,56 +383,27 @@ TEST_F(GameWorkoutTest, TheWorkoutSceneGlidesAndBreathesWithTheCoachWhileTheRemo
     for (size_t index : still.goldens) EXPECT_TRUE(still.frames[index] == moving.frames[index]) << index;
 }
 
-// ---- The intro -------------------------------------------------------------------------------------
+// ---- The workout's screens --------------------------------------------------------------------------
 
-// The intro's camera flight: 80 keys from the opening view towards the coach, read at 40 a second.
-constexpr int INTRORUN_KEYS = 80;
-constexpr int INTRORUN_MIDKEY = INTRORUN_KEYS / 2;
-// The recommendation's frame, half way through it.
-constexpr float INTRORUN_RECOMMENDATIONMS = 3000.0f;
-// The recommendation, the flight of 80 keys, then the welcome and the centring.
-constexpr float INTRORUN_RECOMMENDATIONENDMS = 6000.0f;
-constexpr float INTRORUN_FLIGHTMS = 2000.0f;
-constexpr float INTRORUN_LEAVEMS = (3.0f + 2.5f) * 1000.0f;
-constexpr int INTRORUN_FRAMEBUDGET = 400;
-// The game runs three times as fast, to keep the run short: the timers and the flight follow it.
-// The glide to the coach counts frames, so the game runs at its own speed until it has ended.
-constexpr float INTRORUN_TIMEFACTOR = 3.0f;
+// The runs that show the workout's screens play the game three times as fast, to keep them short:
+// the timers, the camera flights and the widgets' animations follow it.
+constexpr float SCREENSRUN_TIMEFACTOR = 3.0f;
+constexpr int SCREENSRUN_FRAMEBUDGET = 400;
 
-kq_vector3d introrun_key(int k)
-{
-    const float t = static_cast<float>(k) / (INTRORUN_KEYS - 1);
-    return kq_vector3d(382.7f - 60.0f * t, -223.18f + 80.0f * t, 1191.6f - 500.0f * t);
-}
-
-// What the intro run saw: the frames compared with goldens and the game time of the hand-over.
-struct IntroRunRecord {
-    std::vector<std::vector<uint8_t>> frames;
-    size_t recommendation = SIZE_MAX, midflight = SIZE_MAX, greeting = SIZE_MAX;
-    float recommendationEndMs = -1.0f, flightEndMs = -1.0f, handoverMs = -1.0f, nowMs = 0.0f;
+// The game time a run has played.
+struct ScreensRunClock {
+    float nowMs = 0.0f; // at the start of the frame being updated
     float longestFrameMs = 0.0f;
-    int midflightKey = -1;
-    int leftblocks = -1;
 };
 
-IntroRunRecord* introrun_record = nullptr;
-
-// The run state's stand-in: notes the hand-over and ends the level.
-class IntroRunHandedOver : public PVState {
+// The application of the runs that show the workout's screens: their texts in English, a female
+// European avatar in the contemporary room, and the workout `MakeWorkout` gives. After each
+// frame's update, before it is drawn, `Watch` looks at the game (and picks the frames to keep);
+// then the next frame's speed is set and this frame's game time counted.
+class ScreensRunApp : public WGApp {
 public:
-    void InitState() override
-    {
-        introrun_record->handoverMs = introrun_record->nowMs;
-        kq_base_setflagquit(workoutrun_game()->m_pBase, 0);
-    }
-    void UpdateState() override {}
-    void EndState() override {}
-};
-
-class IntroRunApp : public WGApp {
-public:
-    IntroRunApp() { LoadAllFromBase(0); }
-    ~IntroRunApp() override
+    explicit ScreensRunApp(ScreensRunClock& clock) : m_rClock(clock) { LoadAllFromBase(0); }
+    ~ScreensRunApp() override
     {
         WGSubTitle::SetLanguageDatas(0, "", nullptr, 0);
         kq_deleteworkoutmanagers();
@@ -418,52 +418,47 @@ public:
         profile->SetAvatarSkin(SKIN_EUROPEAN);
         profile->SetAvatarKit(0);
         profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
-        new PVWorkout(SOLO);
+        MakeWorkout(profile);
     }
 
-    // Before the frame is drawn: picks the frames to keep.
-    void Update() override
+    void Update() final
     {
-        IntroRunRecord& record = *introrun_record;
         WGApp::Update();
-        auto* intro = dynamic_cast<PVWorkoutStateIntro*>(workoutrun_game()->m_pCurrentState);
-        if (intro != nullptr) Watch(record, intro);
-        const bool gliding = record.flightEndMs >= 0.0f && record.greeting == SIZE_MAX;
-        ChangeSpeed(gliding ? 1.0f : INTRORUN_TIMEFACTOR);
+        Watch();
+        ChangeSpeed(Speed());
         const float frameMs = kq_driver_getftimer() * m_fTimeFactor;
-        record.nowMs += frameMs;
-        record.longestFrameMs = std::max(record.longestFrameMs, frameMs);
-        if (++m_iFrame > INTRORUN_FRAMEBUDGET) kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
+        m_rClock.nowMs += frameMs;
+        m_rClock.longestFrameMs = std::max(m_rClock.longestFrameMs, frameMs);
+        if (++m_iFrame > SCREENSRUN_FRAMEBUDGET) kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
     }
+
+protected:
+    float NowMs() const { return m_rClock.nowMs; }
+    virtual void MakeWorkout(PVProfile* profile) = 0;
+    virtual void Watch() = 0;
+    virtual float Speed() const { return SCREENSRUN_TIMEFACTOR; }
 
 private:
+    ScreensRunClock& m_rClock;
     int m_iFrame = 0;
-    const std::string m_sTable = kq_localetable(
-        {{"ADV2HALT", u"Take a break if you feel tired"}, {"TIPINTRO", u"Stand up straight"}, {"GENERIC0", u""}});
-
-    static void Watch(IntroRunRecord& record, PVWorkoutStateIntro* intro)
-    {
-        const size_t now = record.frames.size();
-        if (intro->m_bRecommendation != 0 && record.nowMs >= INTRORUN_RECOMMENDATIONMS && record.recommendation == SIZE_MAX)
-            record.recommendation = now;
-        const int key = kq_float_toint(PVWorkoutStateIntro::FLIGHT_KEYS_PER_MS * intro->m_fFlightTime);
-        if (intro->m_bRecommendation == 0 && intro->m_bCameraFlight != 0 && key >= INTRORUN_MIDKEY &&
-            record.midflight == SIZE_MAX) {
-            record.midflight = now;
-            record.midflightKey = key;
-        }
-        if (intro->m_bRecommendation == 0 && record.recommendationEndMs < 0.0f) record.recommendationEndMs = record.nowMs;
-        if (intro->m_bCameraFlight == 0 && record.flightEndMs < 0.0f) record.flightEndMs = record.nowMs;
-        if (record.flightEndMs >= 0.0f && record.nowMs > record.flightEndMs &&
-            workoutrun_game()->m_fPercentMove >= 1.0f && record.greeting == SIZE_MAX)
-            record.greeting = now;
-    }
+    const std::string m_sTable = kq_localetable({{"ADV2HALT", u"Take a break if you feel tired"},
+                                                 {"TIPINTRO", u"Stand up straight"},
+                                                 {"TIPGOOD", u"Well done, keep it up"},
+                                                 {"GENERIC0", u""},
+                                                 {"GENERIC4", u"Next"},
+                                                 {"WORKOUTMEAL4", u"You used"},
+                                                 {"WORKOUTMEAL3", u"calories"},
+                                                 {"WORKOUTMEAL1", u"Eat well. "},
+                                                 {"OBJ3", u"Toned"},
+                                                 {"GESPROF9", u"Meal plan"},
+                                                 {"PAUSE2", u"Main menu"}});
 };
 
-class GameWorkoutIntroTest : public GameWorkoutTest {
+// The disc of the runs that show the workout's screens: the workout's room with the screens'
+// sprites and font, a music, the intro's and the good ending's tips and the coach's farewell;
+// `writerun` adds a run's own files.
+class GameWorkoutScreensTest : public GameWorkoutTest {
 protected:
-    PVWorkoutStateIntro::RunStateMaker runmaker = nullptr;
-
     void SetUp() override
     {
         kq_writeminigamedisc(disc, [this] {
@@ -487,56 +482,288 @@ protected:
                 kq_writelevel(disc, "levels/Room_wii.wld",
                               {kq_blobpicture("Atlas", 8, {255, 255, 255}), kq_glyphsheet("Font_FrutigerLinotype")});
                 disc.write("config/Font/Font_FrutigerLinotype.cfg", kq_fontdescription("8,10", "1"));
-                disc.write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "1"},
+                disc.write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "2"},
                                                       {"LabelTip1", "TIPINTRO"},
-                                                      {"StateTip1", std::to_string(TIP_STATE_BEFORE_WORKOUT)}}));
+                                                      {"StateTip1", std::to_string(TIP_STATE_BEFORE_WORKOUT)},
+                                                      {"LabelTip2", "TIPGOOD"},
+                                                      {"StateTip2", std::to_string(TIP_STATE_GOOD_ENDING)}}));
                 disc.write("animations/Female_ACTING_SeeYou.anm", kq_scenebytes(kq_characterscene(4)));
-                kq_tscn3d* path = kq_scn3d_new();
-                for (int k = 0; k < INTRORUN_KEYS; ++k) {
-                    const kq_vector3d at = introrun_key(k);
-                    kq_scn3d_insertcameraanimangle(path, k, at.x, at.y, at.z, -126, -1237, 0);
-                }
-                disc.write("cameras/Camera_Maison.scn", kq_scenebytes(path));
+                writerun();
             };
             return content;
         });
+    }
+
+    virtual void writerun() {}
+};
+
+// ---- The intro -------------------------------------------------------------------------------------
+
+// The intro's camera flight: 80 keys from the opening view towards the coach, read at 40 a second.
+constexpr int INTRORUN_KEYS = 80;
+constexpr int INTRORUN_MIDKEY = INTRORUN_KEYS / 2;
+// The recommendation's frame, half way through it.
+constexpr float INTRORUN_RECOMMENDATIONMS = 3000.0f;
+// The recommendation, the flight of 80 keys, then the welcome and the centring.
+constexpr float INTRORUN_RECOMMENDATIONENDMS = 6000.0f;
+constexpr float INTRORUN_FLIGHTMS = 2000.0f;
+constexpr float INTRORUN_LEAVEMS = (3.0f + 2.5f) * 1000.0f;
+
+kq_vector3d introrun_key(int k)
+{
+    const float t = static_cast<float>(k) / (INTRORUN_KEYS - 1);
+    return kq_vector3d(382.7f - 60.0f * t, -223.18f + 80.0f * t, 1191.6f - 500.0f * t);
+}
+
+// What the intro run saw: the frames compared with goldens and the game time of the hand-over.
+struct IntroRunRecord {
+    ScreensRunClock clock;
+    std::vector<std::vector<uint8_t>> frames;
+    size_t recommendation = SIZE_MAX, midflight = SIZE_MAX, greeting = SIZE_MAX;
+    float recommendationEndMs = -1.0f, flightEndMs = -1.0f, handoverMs = -1.0f;
+    int midflightKey = -1;
+    int leftblocks = -1;
+};
+
+IntroRunRecord* introrun_record = nullptr;
+
+// The run state's stand-in: notes the hand-over and ends the level.
+class IntroRunHandedOver : public PVState {
+public:
+    void InitState() override
+    {
+        introrun_record->handoverMs = introrun_record->clock.nowMs;
+        kq_base_setflagquit(workoutrun_game()->m_pBase, 0);
+    }
+    void UpdateState() override {}
+    void EndState() override {}
+};
+
+class IntroRunApp : public ScreensRunApp {
+public:
+    IntroRunApp() : ScreensRunApp(introrun_record->clock) {}
+
+protected:
+    void MakeWorkout(PVProfile*) override { new PVWorkout(SOLO); }
+
+    void Watch() override
+    {
+        auto* intro = dynamic_cast<PVWorkoutStateIntro*>(workoutrun_game()->m_pCurrentState);
+        if (intro != nullptr) Watch(*introrun_record, intro);
+    }
+
+    // The glide to the coach counts frames, so the game runs at its own speed until it has ended.
+    float Speed() const override
+    {
+        const IntroRunRecord& record = *introrun_record;
+        const bool gliding = record.flightEndMs >= 0.0f && record.greeting == SIZE_MAX;
+        return gliding ? 1.0f : SCREENSRUN_TIMEFACTOR;
+    }
+
+private:
+    void Watch(IntroRunRecord& record, PVWorkoutStateIntro* intro) const
+    {
+        const size_t now = record.frames.size();
+        const float nowMs = NowMs();
+        if (intro->m_bRecommendation != 0 && nowMs >= INTRORUN_RECOMMENDATIONMS && record.recommendation == SIZE_MAX)
+            record.recommendation = now;
+        const int key = kq_float_toint(PVWorkoutStateIntro::FLIGHT_KEYS_PER_MS * intro->m_fFlightTime);
+        if (intro->m_bRecommendation == 0 && intro->m_bCameraFlight != 0 && key >= INTRORUN_MIDKEY &&
+            record.midflight == SIZE_MAX) {
+            record.midflight = now;
+            record.midflightKey = key;
+        }
+        if (intro->m_bRecommendation == 0 && record.recommendationEndMs < 0.0f) record.recommendationEndMs = nowMs;
+        if (intro->m_bCameraFlight == 0 && record.flightEndMs < 0.0f) record.flightEndMs = nowMs;
+        if (record.flightEndMs >= 0.0f && nowMs > record.flightEndMs && workoutrun_game()->m_fPercentMove >= 1.0f &&
+            record.greeting == SIZE_MAX)
+            record.greeting = now;
+    }
+};
+
+class GameWorkoutIntroTest : public GameWorkoutScreensTest {
+protected:
+    PVWorkoutStateIntro::RunStateMaker runmaker = nullptr;
+
+    void SetUp() override
+    {
+        GameWorkoutScreensTest::SetUp();
         runmaker = PVWorkoutStateIntro::s_pMakeRunState;
         PVWorkoutStateIntro::s_pMakeRunState = [] { return static_cast<PVState*>(new IntroRunHandedOver()); };
     }
 
     void TearDown() override { PVWorkoutStateIntro::s_pMakeRunState = runmaker; }
+
+    void writerun() override
+    {
+        kq_tscn3d* path = kq_scn3d_new();
+        for (int k = 0; k < INTRORUN_KEYS; ++k) {
+            const kq_vector3d at = introrun_key(k);
+            kq_scn3d_insertcameraanimangle(path, k, at.x, at.y, at.z, -126, -1237, 0);
+        }
+        disc.write("cameras/Camera_Maison.scn", kq_scenebytes(path));
+    }
 };
 
 TEST_F(GameWorkoutIntroTest, TheWorkoutOpensWithItsIntroAndHandsOverAfterTheGreeting)
 {
     IntroRunRecord record;
-    introrun_record = &record;
-    kq_frameworkkeep = [](size_t index) {
+    workoutrun_play<IntroRunApp>(record, introrun_record, [](size_t index) {
         const IntroRunRecord& r = *introrun_record;
         return index == r.recommendation || index == r.midflight || index == r.greeting;
-    };
-    record.leftblocks = kq_frameworkprogram(WORKOUTRUN_HEAPSIZE, record.frames, [] { return new IntroRunApp(); });
-    kq_frameworkkeep = nullptr;
-    introrun_record = nullptr;
+    });
     EXPECT_EQ(record.leftblocks, 0) << "blocks left on the heap";
 
     // Each step ends in the frame its time runs out, a frame or two of game time late (a timer
     // started by another's end starts in the frame after).
-    const float frameMs = record.longestFrameMs;
+    const float frameMs = record.clock.longestFrameMs;
     EXPECT_GE(record.midflightKey, INTRORUN_MIDKEY);
     EXPECT_LE(record.midflightKey, INTRORUN_MIDKEY + PVWorkoutStateIntro::FLIGHT_KEYS_PER_MS * frameMs);
     EXPECT_NEAR(record.recommendationEndMs, INTRORUN_RECOMMENDATIONENDMS, frameMs);
     EXPECT_NEAR(record.flightEndMs - record.recommendationEndMs, INTRORUN_FLIGHTMS, 2.0f * frameMs);
     EXPECT_NEAR(record.handoverMs - record.flightEndMs, INTRORUN_LEAVEMS, 2.0f * frameMs);
 
-    const VIHostState& vi = VIHostGetState();
-    const std::pair<size_t, const char*> goldens[] = {{record.recommendation, "game/intro_recommendation"},
-                                                      {record.midflight, "game/intro_midflight"},
-                                                      {record.greeting, "game/intro_greeting"}};
-    for (const auto& [index, name] : goldens) {
-        ASSERT_LT(index, record.frames.size()) << name;
-        KqPicture picture{vi.configured.fbWidth, vi.configured.xfbHeight, record.frames[index]};
-        EXPECT_TRUE(kq_matchesgolden(picture, name)) << name;
+    workoutrun_expectgoldens(record.frames, {{record.recommendation, "game/intro_recommendation"},
+                                             {record.midflight, "game/intro_midflight"},
+                                             {record.greeting, "game/intro_greeting"}});
+}
+
+// ---- The debrief -----------------------------------------------------------------------------------
+
+// The workout the debrief closes, as the run state leaves it: a strength block and a cardio block,
+// 80 of the 100 timed seconds moved in step (the good ending), 123 calories used, by a player whose
+// slot is in use and whose goal is to tone up.
+const std::vector<KqSessionBlock> DEBRIEFRUN_BLOCKS = {{EXERCISE_TYPE_RENFO, MUSCLE_GROUP_ARMS, 240},
+                                                       {EXERCISE_TYPE_CARDIO, MUSCLE_GROUP_NONE, 600}};
+constexpr float DEBRIEFRUN_MOVED = 80.0f;
+constexpr float DEBRIEFRUN_PLANNED = 100.0f;
+constexpr int DEBRIEFRUN_CALORIES = 123;
+// The results, the advice and the meal screens.
+constexpr int DEBRIEFRUN_SCREENS = PVWorkoutStateDebrief::SCREEN_OUT;
+constexpr float DEBRIEFRUN_LEAVEMS = PVWorkoutStateDebrief::ANIMATION_SECONDS * 1000.0f;
+
+// What the debrief run saw.
+struct DebriefRunRecord {
+    ScreensRunClock clock;
+    std::vector<std::vector<uint8_t>> frames;
+    // Each screen's frame with A pressed on it, set up, and the bubble's text then.
+    size_t pressed[DEBRIEFRUN_SCREENS] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    std::u16string texts[DEBRIEFRUN_SCREENS];
+    // When the debrief ended the game and the coach's animation then; when the level was asked to quit.
+    float endMs = -1.0f, quitMs = -1.0f;
+    std::string coachAtEnd;
+    // The profile's history before the debrief and the entries it has gained when the level quits.
+    int historyBefore = -1;
+    std::vector<PVHistoryElement> added;
+    uint32_t today = 0;
+    int leftblocks = -1;
+};
+
+DebriefRunRecord* debriefrun_record = nullptr;
+
+// The workout starting at its debrief: the characters placed and the animations preloaded as the
+// intro leaves them, the camera at the intro's opening view. The debrief's input script counts
+// from its first frame.
+class DebriefRunGame : public PVWorkout {
+public:
+    DebriefRunGame() : PVWorkout(SOLO) {}
+
+    PVState* CreateFirstState() override
+    {
+        workoutrun_openingview(this);
+        kq_writesessionblocks(DEBRIEFRUN_BLOCKS);
+        m_fTimerScoreCurrent = DEBRIEFRUN_MOVED;
+        m_fTimerScoreGlobal = DEBRIEFRUN_PLANNED;
+        SetCaloriesLost(DEBRIEFRUN_CALORIES);
+        PreloadActingAnimations();
+        PreloadStandAnimations();
+        debriefrun_record->historyBefore = PVProfileManager::getsingleton()->GetCurrentProfile()->GetNbHistoryCount();
+        return new PVWorkoutStateDebrief();
+    }
+
+    void Start() override
+    {
+        PVWorkout::Start();
+        std::string error;
+        EXPECT_TRUE(KPADHostLoadScriptFile(KQ_FIXTURES_DIR "/game/debrief.txt", error)) << error;
+    }
+};
+
+class DebriefRunApp : public ScreensRunApp {
+public:
+    DebriefRunApp() : ScreensRunApp(debriefrun_record->clock) {}
+
+protected:
+    void MakeWorkout(PVProfile* profile) override
+    {
+        profile->SetIsUsed(1);
+        profile->SetGoalType(GOAL_TONE_UP);
+        new DebriefRunGame();
+    }
+
+    void Watch() override
+    {
+        PVWorkout* workout = workoutrun_game();
+        auto* debrief = dynamic_cast<PVWorkoutStateDebrief*>(workout->m_pCurrentState);
+        if (debrief == nullptr) return;
+        DebriefRunRecord& record = *debriefrun_record;
+        const int screen = debrief->m_eScreen;
+        if (screen < DEBRIEFRUN_SCREENS && record.pressed[screen] == SIZE_MAX && debrief->m_iInitBand == 0 &&
+            std::string(debrief->m_pAButton->m_pSprite->GetName()) == "AButtonSelected") {
+            record.pressed[screen] = record.frames.size();
+            record.texts[screen] = kq_u16(debrief->m_pTipLabel->GetText());
+        }
+        if (debrief->m_bEndOfGame != 0 && record.endMs < 0.0f) {
+            record.endMs = NowMs();
+            const char* playing = workout->m_pCoach->m_sCurrentAnimPlayed;
+            record.coachAtEnd = playing != nullptr ? playing : "";
+        }
+        if ((workout->m_pBase->flag & KQ_BASE_QUIT) != 0 && record.quitMs < 0.0f) {
+            record.quitMs = NowMs();
+            const PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
+            for (int i = record.historyBefore; i < profile->GetNbHistoryCount(); ++i)
+                record.added.push_back(profile->GetHistoryElementByIndex(i));
+            record.today = WGDate::GetTime();
+        }
+    }
+};
+
+class GameWorkoutDebriefTest : public GameWorkoutScreensTest {
+protected:
+    void writerun() override
+    {
+        disc.write("animations/Female_ACTING_Congratulation.anm", kq_scenebytes(kq_characterscene(4)));
+    }
+};
+
+TEST_F(GameWorkoutDebriefTest, TheDebriefShowsItsScreensThenRecordsTheBlocksAndLeaves)
+{
+    DebriefRunRecord record;
+    workoutrun_play<DebriefRunApp>(record, debriefrun_record, [](size_t index) {
+        const auto& pressed = debriefrun_record->pressed;
+        return std::find(std::begin(pressed), std::end(pressed), index) != std::end(pressed);
+    });
+    EXPECT_EQ(record.leftblocks, 0) << "blocks left on the heap";
+
+    const std::u16string shown[DEBRIEFRUN_SCREENS] = {u"Well done, keep it up", u"You used : 123 calories",
+                                                      u"Eat well. Toned"};
+    for (int screen = 0; screen < DEBRIEFRUN_SCREENS; ++screen)
+        EXPECT_EQ(record.texts[screen], shown[screen]) << "screen " << screen;
+    workoutrun_expectgoldens(record.frames, {{record.pressed[0], "game/debrief_results"},
+                                             {record.pressed[1], "game/debrief_advice"},
+                                             {record.pressed[2], "game/debrief_meal"}});
+
+    // A on the meal screen leads out: the coach's farewell, then the blocks recorded and the level
+    // asked to quit once it has played.
+    EXPECT_EQ(record.coachAtEnd, "ACTING_SeeYou");
+    ASSERT_GE(record.endMs, 0.0f);
+    EXPECT_NEAR(record.quitMs - record.endMs, DEBRIEFRUN_LEAVEMS, 2.0f * record.clock.longestFrameMs);
+    ASSERT_EQ(record.added.size(), DEBRIEFRUN_BLOCKS.size());
+    for (size_t i = 0; i < DEBRIEFRUN_BLOCKS.size(); ++i) {
+        EXPECT_EQ(record.added[i].m_eType, DEBRIEFRUN_BLOCKS[i].type) << i;
+        EXPECT_EQ(record.added[i].m_eMuscleGroup, DEBRIEFRUN_BLOCKS[i].group) << i;
+        EXPECT_EQ(record.added[i].m_iLength, DEBRIEFRUN_BLOCKS[i].seconds) << i;
+        EXPECT_EQ(record.added[i].m_iDate, record.today) << i;
     }
 }
 
