@@ -1,6 +1,6 @@
 // The game's program end to end, in process, on the generated pack and the linked blobs: start-up,
-// the straps and the first loading screen, then a test state of the menu sets the exit code and the
-// program takes everything down.
+// the straps and the first loading screen, then a test state of the menu disconnects the remote,
+// takes the disc out during a read, and sets the exit code; the program takes everything down.
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,6 +30,8 @@
 #include "platform/dvd.h"
 #include "platform/nand.h"
 #include "platform/os.h"
+#include "platform/pad.h"
+#include "engine/kernel/kq_driver.h"
 #include "platform/vi.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_printed.h"
@@ -38,15 +40,22 @@
 namespace {
 
 // The frames compared with goldens, counted from the program's first presented frame: each strap
-// at full light, and the loading screen of the menu mini game with the disc icon turning.
+// at full light, the loading screen of the menu mini game with the disc icon turning, the error
+// screen of the disconnected remote, and the missing-disc screen before and after the disc is back.
 struct ProgramGolden {
     uint32_t frame;
     const char* name;
 };
 constexpr ProgramGolden PROGRAM_GOLDENS[] = {
-    {100, "game/program_strap_health"}, {400, "game/program_strap_wriststrap"}, {1300, "game/program_loading"}};
-// Frames the menu runs before the test state ends the program.
-constexpr int PROGRAM_MENUFRAMES = 10;
+    {100, "game/program_strap_health"}, {400, "game/program_strap_wriststrap"}, {1300, "game/program_loading"},
+    {1850, "game/program_remote_error"}, {2250, "game/program_disc_error"}, {2500, "game/program_disc_icon"}};
+// The test state's steps, in frames of the menu.
+constexpr int PROGRAM_DISCONNECTAT = 2;
+constexpr int PROGRAM_REMOVEDISCAT = 400;
+constexpr int PROGRAM_EXITAT = 410;
+constexpr uint32_t PROGRAM_NODISCPOLLS = 60;
+// The icon turns for 8000 ms once the disc is back: 480 frames at 60 Hz.
+constexpr int PROGRAM_DISCBACKFRAMES = 480;
 constexpr int PROGRAM_NBMANAGER = 9;
 
 // What the run saw.
@@ -60,6 +69,7 @@ struct ProgramRecord {
     int managers[PROGRAM_NBMANAGER] = {};   // heap order of each manager's block, most recent first
     std::string printed;
     bool leftsingletons = true;
+    int discerrorframes = 0; // frames presented while the read waited for the disc
 };
 
 ProgramRecord* program_record = nullptr;
@@ -100,7 +110,10 @@ public:
     }
     void UpdateState() override
     {
-        if (++m_iFrames < PROGRAM_MENUFRAMES) return;
+        ++m_iFrames;
+        if (m_iFrames == PROGRAM_DISCONNECTAT) disconnectremote();
+        if (m_iFrames == PROGRAM_REMOVEDISCAT) removedisc();
+        if (m_iFrames < PROGRAM_EXITAT) return;
         kq_sys_setdebugmode(1);
         PVApplication::Running()->m_eExitCode = EXIT_CODE_GROOVY;
         kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
@@ -109,6 +122,27 @@ public:
 
 private:
     int m_iFrames = 0;
+
+    // Remote 0 gone for five seconds: after two the driver reports it, and the game's error screen
+    // shows until it is back.
+    static void disconnectremote()
+    {
+        std::string error;
+        EXPECT_TRUE(KPADHostLoadScript("0-299 0 disconnect\n", error)) << error;
+    }
+
+    // The disc taken out while the game reads: the missing-disc screen for the drive's
+    // PROGRAM_NODISCPOLLS polls, then, with the disc back, the turning icon before the read ends.
+    static void removedisc()
+    {
+        void* pack = kq_driver_fileopen("Pelvora.dat", 1, nullptr);
+        char bytes[4];
+        const uint32_t before = VIHostGetState().flushcount;
+        DVDHostSetDriveStatus(DVD_STATE_NO_DISK, PROGRAM_NODISCPOLLS);
+        EXPECT_EQ(kq_driver_fileread(pack, bytes, 4), 4);
+        kq_driver_fileclose(pack);
+        program_record->discerrorframes = static_cast<int>(VIHostGetState().flushcount - before);
+    }
 };
 
 // The game's application, which hands the running menu the test state.
@@ -134,7 +168,7 @@ bool program_singletonsleft()
            PVSportsRoomManager::peeksingleton() || PVSessionManager::peeksingleton() || WGDate::peeksingleton();
 }
 
-// One run of the program, shared by the tests: about 1700 frames, only the golden ones drawn.
+// One run of the program, shared by the tests: about 2750 frames, only the golden ones drawn.
 class GameProgramTest : public ::testing::Test {
 protected:
     static inline ProgramRecord* s_record = nullptr;
@@ -157,6 +191,7 @@ protected:
         record.printed = kq_printed([] { PVMain(pv_linkeddata(), []() -> PVApplication* { return new ProgramApp(); }); });
         VIHostSetPresentHook(previous);
         VIHostSetFrameSelection(nullptr);
+        KPADHostClearScript();
         kq_sys_setdebugmode(0);
         program_record = nullptr;
         record.leftsingletons = program_singletonsleft();
@@ -187,7 +222,12 @@ TEST_F(GameProgramTest, TheExitCodeEndsTheRunAndTheTeardownLeavesNothing)
     EXPECT_EQ(record().printed.find("Memory block still allocated"), std::string::npos) << record().printed;
 }
 
-TEST_F(GameProgramTest, StrapsAndLoadingScreenMatchGoldens)
+TEST_F(GameProgramTest, TheMissingDiscWaitsOutItsPollsThenTheIconsTime)
+{
+    EXPECT_EQ(record().discerrorframes, static_cast<int>(PROGRAM_NODISCPOLLS) + PROGRAM_DISCBACKFRAMES);
+}
+
+TEST_F(GameProgramTest, StartUpAndErrorScreensMatchGoldens)
 {
     const VIHostState& vi = VIHostGetState();
     ASSERT_EQ(record().frames.size(), std::size(PROGRAM_GOLDENS));
