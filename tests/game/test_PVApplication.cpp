@@ -9,7 +9,9 @@
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_xarray.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_minigame.h"
 #include "game/PVMain.h"
@@ -93,6 +95,28 @@ TEST_F(ApplicationTest, TheWorkoutsSavingPathsMarkOnlyARunningApplication)
     // Under another application the mark goes nowhere, and no game application is made for it.
     PVApplication::SaveProgression();
     EXPECT_EQ(PVApplication::Running(), nullptr);
+}
+
+// The sounds cached for the mini game that ended, as the cells of the engine's cache name them.
+int application_cachedsounds()
+{
+    const kq_txarray* cache = ptr_tglobalsound.cache;
+    int cached = 0;
+    for (int32_t i = 0; cache && i < kq_xarray_getnbcell(cache); ++i)
+        cached += static_cast<const kq_tsoundcachecell*>(kq_xarray_getcell(cache, i, 0))->sound != nullptr;
+    return cached;
+}
+
+TEST_F(ApplicationTest, AfterAMiniGameNoVoicePlaysAndNoSoundStaysCached)
+{
+    kq_sound_cache("sounds_wii/breath.wav");
+    const int voice = kq_sound_play2d("sounds_wii/breath.wav", 255, 0, 0, KQ_SOUND_LOOP);
+    ASSERT_GE(voice, 0);
+    ASSERT_EQ(kq_sound_getstate(voice), 1);
+    ASSERT_EQ(application_cachedsounds(), 1);
+    application->AfterGameUninstall();
+    EXPECT_EQ(kq_sound_getstate(voice), 0);
+    EXPECT_EQ(application_cachedsounds(), 0);
 }
 
 // Every script program installed once the program's callback is registered, level scripts
