@@ -5,11 +5,13 @@ JOBS ?= $(shell nproc)
 
 # Both first install what the machine lacks (quietly, only what is missing).
 # Optimised with debug information; a window when a display is present, KQ_HEADLESS=1 for none.
+# A headless run given no input script plays the one that presses power after the first menu frames.
+KQ_RUNINPUT = $(or $(KQ_INPUT),$(if $(filter-out 0,$(KQ_HEADLESS)),tests/fixtures/game/headless_run.txt))
 run:
 	.ci/deps test
 	cmake --preset run >/dev/null
 	cmake --build --preset run -j $(JOBS) --target velmora
-	./build/run/bin/velmora
+	$(if $(KQ_RUNINPUT),KQ_INPUT=$(KQ_RUNINPUT)) ./build/run/bin/velmora
 
 # The test build's configure, build and test phases, each timed.
 test:

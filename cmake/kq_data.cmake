@@ -82,11 +82,20 @@ target_include_directories(kq_linkeddata PUBLIC ${KQ_DATA_GENERATED})
 add_dependencies(kq_linkeddata kq_data)
 add_dependencies(velmora kq_data)
 target_link_libraries(velmora PRIVATE kq_linkeddata)
+# The program's disc and flash folders where KQ_DISC and KQ_FLASH are not set: the data made here,
+# and a "flash" folder beside it.
+target_compile_definitions(velmora PRIVATE KQ_DISC_FOLDER="${KQ_DATA_OUT}" KQ_FLASH_FOLDER="${CMAKE_BINARY_DIR}/flash")
 
 if(TARGET kq_testsupport)
   # The input-script writer reads the remote's motion from the data sources, not the generated data:
   # the test programs compile while the data is made (only the generator's own tests, below, wait).
   target_compile_definitions(kq_testsupport PUBLIC KQ_DATA_DIR="${KQ_DATA_SOURCE}")
+endif()
+if(TARGET test_game_program)
+  # The program's run in process, on the pack and the blobs made here.
+  target_link_libraries(test_game_program PRIVATE kq_linkeddata)
+  add_dependencies(test_game_program kq_data)
+  target_compile_definitions(test_game_program PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
 endif()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)

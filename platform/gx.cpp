@@ -19,6 +19,7 @@ constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yor
 } // namespace
 
 GXHostState gx_state;
+bool gx_drawingskipped;
 
 const GXRenderModeObj GXNtsc480IntDf = gx_mode(VI_TVMODE_NTSC_INT, 480, 0);
 const GXRenderModeObj GXNtsc480ProgSoft = gx_mode(VI_TVMODE_NTSC_PROG, 480, 0);
@@ -126,6 +127,8 @@ void GXSetCopyClear(GXColor color, uint32_t z)
 }
 
 // Commands run at once and the stand-in keeps no vertex cache.
+void GXHostSkipDrawing(bool skip) { gx_drawingskipped = skip; }
+
 void GXDrawDone() {}
 void GXInvalidateVtxCache() {}
 

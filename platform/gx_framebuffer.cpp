@@ -97,7 +97,7 @@ void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color)
 
 void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pixels)
 {
-    if (x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
+    if (gx_drawingskipped || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
     const size_t width = std::min<uint32_t>(count, GX_EFB_WIDTH - x);
     std::memcpy(gx_framebuffer.rgb565[y][x], pixels, width * 2);
     std::memset(&gx_framebuffer.lowbits[y][x], 0, width);

@@ -10,6 +10,9 @@
 
 extern GXHostState gx_state;
 extern GXHostDrawState gx_draw;
+// The frame being made will not be looked at (GXHostSkipDrawing): primitives and the 2D flip's
+// poke leave the EFB as it is.
+extern bool gx_drawingskipped;
 
 // Largest depth value, the far end of the 24-bit range.
 constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;

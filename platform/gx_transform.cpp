@@ -134,7 +134,7 @@ bool gx_screenpolygon(const gxtclipvertex* in, int count, gxtscreenvertex* out)
 
 void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtclipvertex& c)
 {
-    if (!gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
+    if (gx_drawingskipped || !gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
     const uint32_t ca = gx_outcode(a), cb = gx_outcode(b), cc = gx_outcode(c);
     if (ca & cb & cc) return;
     gxtclipvertex polygon[2][GX_MAXCLIPVERTEX] = {{a, b, c}};
@@ -154,7 +154,7 @@ void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtcl
 
 void gx_drawline(const gxtclipvertex& a, const gxtclipvertex& b)
 {
-    if (!gx_isfinite(a) || !gx_isfinite(b)) return;
+    if (gx_drawingskipped || !gx_isfinite(a) || !gx_isfinite(b)) return;
     float t0 = 0.0f, t1 = 1.0f;
     for (int plane = 0; plane < GX_NBPLANE; ++plane) {
         const float da = gx_planedistance(a, plane);

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,13 @@ std::string vi_framefolder;
 // A frame was presented and no retrace has been waited for since: its retrace is the next one.
 bool vi_presented;
 VIHostPresentHook vi_presenthook;
+
+// The frames kept, inclusive ranges; empty keeps every frame.
+struct vi_tframerange {
+    uint32_t first;
+    uint32_t last;
+};
+std::vector<vi_tframerange> vi_selection;
 
 // Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
 OSTime vi_retraceperiod()
@@ -44,10 +52,44 @@ std::vector<uint8_t> vi_shownrgb(uint32_t width, uint32_t height)
     return rgb;
 }
 
-// Every frame presented goes to the frame folder when there is one.
+// A frame number of the selection, moving `at` past its digits; false without digits or beyond 32 bits.
+bool vi_parseframe(const char*& at, uint32_t& frame)
+{
+    if (*at < '0' || *at > '9') return false;
+    uint64_t value = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    frame = static_cast<uint32_t>(value);
+    return true;
+}
+
+// "n", "n-m" or "n-" items separated by commas, each range in order.
+bool vi_parseselection(const char* at, std::vector<vi_tframerange>& ranges)
+{
+    for (;;) {
+        vi_tframerange range{};
+        if (!vi_parseframe(at, range.first)) return false;
+        range.last = range.first;
+        if (*at == '-') {
+            ++at;
+            if (*at == ',' || *at == '\0') range.last = UINT32_MAX;
+            else if (!vi_parseframe(at, range.last) || range.last < range.first) return false;
+        }
+        ranges.push_back(range);
+        if (*at == '\0') return true;
+        if (*at++ != ',') return false;
+    }
+}
+
+// The frame now being made (the next one presented) is drawn only when it is kept.
+void vi_choosedrawing() { GXHostSkipDrawing(!VIHostIsFrameSelected(vi_state.flushcount)); }
+
+// Every frame presented and kept goes to the frame folder when there is one.
 void vi_sinkframe()
 {
-    if (vi_framefolder.empty()) return;
+    if (vi_framefolder.empty() || !VIHostIsFrameSelected(vi_state.flushcount)) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame%06u.png", vi_state.flushcount);
     if (!VIHostWriteFrame((vi_framefolder + name).c_str()))
@@ -68,6 +110,13 @@ void VIInit()
         std::fprintf(stderr, "frame sink: cannot make the folder %s (KQ_FRAMEDIR)\n", folder);
         std::exit(EXIT_FAILURE);
     }
+    const char* frames = std::getenv("KQ_FRAMES");
+    if (folder && frames && !VIHostSetFrameSelection(frames)) {
+        std::fprintf(stderr, "frame sink: KQ_FRAMES=%s is not a list of frames n, n-m or n- separated by commas\n",
+                     frames);
+        std::exit(EXIT_FAILURE);
+    }
+    vi_choosedrawing();
 }
 
 VITVFormat VIGetTvFormat() { return vi_state.tvformat; }
@@ -87,6 +136,7 @@ void VIFlush()
     vi_sinkframe();
     ++vi_state.flushcount;
     vi_presented = true;
+    vi_choosedrawing();
     OSHostAdvanceTime(vi_retraceperiod());
     if (vi_presenthook) vi_presenthook();
 }
@@ -159,4 +209,20 @@ bool VIHostSetFrameFolder(const char* folder)
     if (std::filesystem::is_directory(vi_framefolder, error)) return true;
     vi_framefolder.clear();
     return false;
+}
+
+bool VIHostSetFrameSelection(const char* list)
+{
+    std::vector<vi_tframerange> ranges;
+    const bool valid = !list || *list == '\0' || vi_parseselection(list, ranges);
+    vi_selection = valid ? std::move(ranges) : std::vector<vi_tframerange>{};
+    vi_choosedrawing();
+    return valid;
+}
+
+bool VIHostIsFrameSelected(uint32_t frame)
+{
+    if (vi_selection.empty()) return true;
+    return std::any_of(vi_selection.begin(), vi_selection.end(),
+                       [frame](const vi_tframerange& r) { return frame >= r.first && frame <= r.last; });
 }

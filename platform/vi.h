@@ -4,7 +4,8 @@
 // The frame sink: frames stay in memory; on request the frame on screen is written as a PNG file,
 // and with a frame folder (VIHostSetFrameFolder, or the environment variable KQ_FRAMEDIR read by
 // VIInit, which stops the program when it cannot make the folder) every frame presented is written
-// there as frame<n>.png, n counting presented frames.
+// there as frame<n>.png, n counting presented frames. A frame selection (VIHostSetFrameSelection,
+// or KQ_FRAMES beside KQ_FRAMEDIR) keeps only some of them: the others are neither written nor drawn.
 #pragma once
 
 #include <cstdint>
@@ -56,4 +57,12 @@ bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* heigh
 // Called at the end of every VIFlush, once the new frame is the one on screen (a desktop window
 // shows it there). Null removes it; returns the hook it replaces.
 using VIHostPresentHook = void (*)();
+// The presented frames the run keeps, by their number n (as in frame<n>.png): a comma-separated
+// list of frames "n", ranges "n-m" and open ranges "n-", e.g. "0,120-130,900-". Null or empty keeps
+// every frame. Only the frames kept are written to the frame folder, and the graphics unit skips
+// drawing the others (GXHostSkipDrawing), so a long run costs little more than its kept frames.
+// False, and every frame kept, for a malformed list. VIInit reads KQ_FRAMES when KQ_FRAMEDIR is set,
+// and stops the program on a malformed one.
+bool VIHostSetFrameSelection(const char* list);
+bool VIHostIsFrameSelected(uint32_t frame);
 VIHostPresentHook VIHostSetPresentHook(VIHostPresentHook hook);

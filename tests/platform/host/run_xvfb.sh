@@ -1,6 +1,6 @@
 #!/bin/sh
 # The desktop window's tests under a virtual X server (Debian's xvfb), then the program itself:
-# it opens its window, shows its start screen and ends by the console's power button. Exits 77,
+# it opens its window, starts the game and ends by the console's power button. Exits 77,
 # which CTest counts as skipped, where Xvfb is missing.
 #   run_xvfb.sh <test_platform_host> <velmora>
 set -eu
@@ -23,9 +23,8 @@ trap 'rm -rf "$work"' EXIT
 echo "240 power" >"$work/input"
 mkdir "$work/frames"
 KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" xvfb-run -a -s "$screen" "$program" >"$work/out"
-grep -q "^engine: " "$work/out" || { echo "the program did not start"; cat "$work/out"; exit 1; }
+grep -q "^Kestrune Kq 3d game engine" "$work/out" || { echo "the program did not start"; cat "$work/out"; exit 1; }
 shown=$(ls "$work/frames" | wc -l)
-# A headless run presents the driver's start-up frame alone; a windowed one goes on showing the
-# start screen until the power button.
+# The game's start-up screens go on until the power button.
 [ "$shown" -ge 3 ] || { echo "the program showed $shown frames"; exit 1; }
 echo "the program showed $shown frames and ended by the power button"

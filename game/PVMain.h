@@ -1,0 +1,42 @@
+// The game program's start, run and end: everything the program does between the host's start and
+// the platform's stop, as one function, so that the program and the tests run the same game.
+#pragma once
+
+#include "game/PVGameTypes.h"
+
+class PVApplication;
+struct kq_tgelcontainer;
+struct kq_tplugin;
+struct kq_tlowmemblock;
+
+// A block of data linked into the program.
+struct PVLinkedBlob {
+    const void* bytes = nullptr;
+    int size = 0;
+};
+
+// The data the program carries in itself: the language tables by subtitle slot, and the loading
+// screen's font picture and description.
+constexpr int PV_NBLANGUAGETABLE = 7;
+struct PVLinkedData {
+    PVLinkedBlob tables[PV_NBLANGUAGETABLE];
+    PVLinkedBlob fontpicture;
+    PVLinkedBlob fontdescription;
+};
+
+// The language code of each table slot.
+extern const char* const g_sLanguageTableCodes[PV_NBLANGUAGETABLE];
+
+// Makes the application the program runs; a test gives one derived from PVApplication.
+using PVApplicationMaker = PVApplication* (*)();
+
+// The program: starts the driver and the engine, prepares the loading screen, mounts the data pack,
+// makes the error screens and the game's managers, shows the start-up straps and movies, runs mini
+// games until the application's exit code is set, then deletes everything it made and stops the
+// driver. The disc and flash roots are the caller's. Returns 0 (the platform's stop returns here).
+int PVMain(const PVLinkedData& data, PVApplicationMaker make = nullptr);
+
+// The allocation watch's callback: nothing to do.
+void leak_callback(kq_tlowmemblock* block);
+// Run for every script program installed: binds the game's script function "getlanguage".
+int registerCfunctions_callback(kq_tgelcontainer* container, kq_tplugin* plugin);
