@@ -40,10 +40,10 @@ constexpr int32_t KESTRUNE_LASTCOLUMN = 504;
 // user's position into, their fixed bounds, the screen size the window was built for and whether
 // the user confirmed leaving.
 struct kestrunerun {
-    int32_t rowcell, columncell;
-    int32_t zero, lastcolumn;
-    int screensizex, screensizey;
-    bool leaving;
+    int32_t rowcell = 0, columncell = 0;
+    int32_t zero = 0, lastcolumn = KESTRUNE_LASTCOLUMN;
+    int screensizex = 0, screensizey = 0;
+    bool leaving = false;
 };
 kestrunerun kestrune_run;
 
@@ -82,37 +82,10 @@ void kestrune_enter()
     desktop.menubar = kestrune_buildmenu();
     desktop.redraw = 1;
     desktop.window = nullptr;
-    desktop.firstrow = desktop.firstcolumn = desktop.rowcount = 0;
+    desktop.rowcount = 0;
     for (int node : {KQ_KESTRUNE_PROJECT, KQ_KESTRUNE_BASE, KQ_KESTRUNE_WORLD, KQ_KESTRUNE_SCENE}) desktop.open[node] = 1;
     kestrune_run = {};
-    kestrune_run.lastcolumn = KESTRUNE_LASTCOLUMN;
-}
-
-void kestrune_buildwindow()
-{
-    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
-    kq_winbox_windowkill(desktop.window);
-    kestrune_run.screensizex = kq_screen_getsizex();
-    kestrune_run.screensizey = kq_screen_getsizey();
-    const int wide = desktop.wide != 0 ? 1 : 0;
-    ptr_tbaseed.viewtop = KESTRUNE_VIEWTOP;
-    ptr_tbaseed.viewleft = KESTRUNE_VIEWLEFT[wide];
-
-    const int half = kestrune_run.screensizey >> 1;
-    const int right = KESTRUNE_RIGHTCOLUMN[wide];
-    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(KESTRUNE_WINDOWTITLE, KESTRUNE_WINDOWUNITS[wide], half - 24,
-                                                       nullptr, kq_winbox_getcolor1(), kq_winbox_getcolor2(),
-                                                       kq_winbox_getcolor3());
-    kq_twbwindow* window = kq_winbox_windowcreate(KESTRUNE_WINDOWTITLE, picture, nullptr,
-                                                  KQ_WINBOX_LOCKPOSX | KQ_WINBOX_LOCKPOSY, 0, KESTRUNE_VIEWTOP);
-    desktop.window = window;
-    kq_winbox_windowcreatebuttonressource(window, "Zoom", wide ? "<" : ">", nullptr, right, 1, 0, 0, 0);
-    kq_winbox_windowcreatevscrollerressource(window, "Vscroller", "", right, 14, &kestrune_run.zero, &desktop.rowcount,
-                                             KESTRUNE_SCROLLSTEP, &desktop.firstrow, &kestrune_run.rowcell, 0);
-    kq_winbox_windowcreatehscrollerressource(window, "Hscroller", "", 1, half - 36, &kestrune_run.zero,
-                                             &kestrune_run.lastcolumn, KESTRUNE_SCROLLSTEP, &desktop.firstcolumn,
-                                             &kestrune_run.columncell, 0);
-    kq_winbox_windowcreatewhiteboxressource(window, "Tree", "", 1, 1, KESTRUNE_TREEUNITS[wide], half - 40, 0);
+    kq_kestrune_scrolltree(0, 0);
 }
 
 bool kestrune_screenchanged()
@@ -123,7 +96,7 @@ bool kestrune_screenchanged()
 void kestrune_pass()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
-    if (desktop.window == nullptr || kestrune_screenchanged()) kestrune_buildwindow();
+    if (desktop.window == nullptr || kestrune_screenchanged()) kq_kestrune_buildwindow();
     kq_keyboard_setlastkey(0);
     if (desktop.redraw == 1) kq_baseed_update(kq_baseed_getptrbase());
     kq_kestrune_display(desktop.redraw);
@@ -150,6 +123,39 @@ int kestrune_leave()
 }
 
 } // namespace
+
+void kq_kestrune_buildwindow()
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    kq_winbox_windowkill(desktop.window);
+    kestrune_run.screensizex = kq_screen_getsizex();
+    kestrune_run.screensizey = kq_screen_getsizey();
+    const int wide = desktop.wide != 0 ? 1 : 0;
+    ptr_tbaseed.viewtop = KESTRUNE_VIEWTOP;
+    ptr_tbaseed.viewleft = KESTRUNE_VIEWLEFT[wide];
+
+    const int half = kestrune_run.screensizey >> 1;
+    const int right = KESTRUNE_RIGHTCOLUMN[wide];
+    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(KESTRUNE_WINDOWTITLE, KESTRUNE_WINDOWUNITS[wide], half - 24,
+                                                       nullptr, kq_winbox_getcolor1(), kq_winbox_getcolor2(),
+                                                       kq_winbox_getcolor3());
+    kq_twbwindow* window = kq_winbox_windowcreate(KESTRUNE_WINDOWTITLE, picture, nullptr,
+                                                  KQ_WINBOX_LOCKPOSX | KQ_WINBOX_LOCKPOSY, 0, KESTRUNE_VIEWTOP);
+    desktop.window = window;
+    kq_winbox_windowcreatebuttonressource(window, "Zoom", wide ? "<" : ">", nullptr, right, 1, 0, 0, 0);
+    kq_winbox_windowcreatevscrollerressource(window, "Vscroller", "", right, 14, &kestrune_run.zero, &desktop.rowcount,
+                                             KESTRUNE_SCROLLSTEP, &desktop.firstrow, &kestrune_run.rowcell, 0);
+    kq_winbox_windowcreatehscrollerressource(window, "Hscroller", "", 1, half - 36, &kestrune_run.zero,
+                                             &kestrune_run.lastcolumn, KESTRUNE_SCROLLSTEP, &desktop.firstcolumn,
+                                             &kestrune_run.columncell, 0);
+    kq_winbox_windowcreatewhiteboxressource(window, "Tree", "", 1, 1, KESTRUNE_TREEUNITS[wide], half - 40, 0);
+}
+
+void kq_kestrune_scrolltree(int firstrow, int firstcolumn)
+{
+    ptr_tkestrune->desktop.firstrow = kestrune_run.rowcell = firstrow;
+    ptr_tkestrune->desktop.firstcolumn = kestrune_run.columncell = firstcolumn;
+}
 
 int kq_kestrune_main()
 {

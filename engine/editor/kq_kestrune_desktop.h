@@ -9,6 +9,14 @@
 // desktop. Answers what the shell, the document opener or the final save of the options answered.
 int kq_kestrune_main();
 
+// Builds the desktop window for the screen's size and the wide flag (killing the one there was),
+// with its controls, and tells the level editor where its view begins.
+void kq_kestrune_buildwindow();
+
+// Scrolls the tree as its scrollers do: the first row and column shown, and the positions the
+// scrollers keep (their thumbs follow those at each drawing of the window).
+void kq_kestrune_scrolltree(int firstrow, int firstcolumn);
+
 // One click turned into an action on the desktop: the level view's cursor, the "Zoom" button, the
 // scrollers and the project tree's lines (fold, default action, popup).
 int kq_kestrune_managedesktop();

@@ -330,6 +330,7 @@ int kq_kestrune_managedesktop()
         desktop.wide = desktop.wide != 0 ? 0 : 1;
         kq_winbox_windowkill(desktop.window);
         desktop.window = nullptr;
+        desktop.redraw = 1; // the level view moves with the window's edge
     }
 
     const kq_tkestrunetreearea area = kq_kestrune_treearea();
