@@ -242,19 +242,17 @@ TEST_F(KqKestruneTree, FoldingProjectShiftsTheRowsBelowIt)
 TEST_F(KqKestruneTree, ZoomMakesTheSameClickMiss)
 {
     kq_kestrune_buildwindow();
-    const int zoomx = controlx("Zoom"), zoomy = controly("Zoom");
-    kq_mouse_setposx(zoomx);
-    kq_mouse_setposy(zoomy);
-    kq_mouse_setleftbutton(1);
+    pointrow(0);
+    const int rowx = kq_mouse_getposx(), rowy = kq_mouse_getposy();
+    kq_mouse_setposx(controlx("Zoom"));
+    kq_mouse_setposy(controly("Zoom"));
     kq_kestrune_managedesktop();
     EXPECT_EQ(desktop().wide, 1);
     EXPECT_EQ(desktop().window, nullptr);
+    EXPECT_EQ(desktop().redraw, 1) << "the level view moves";
 
-    kq_kestrune_buildwindow();
-    pointrow(0);
-    kq_kestrune_buildwindow(); // as the loop, hit by the Zoom of this click
-    kq_winbox_windowkill(desktop().window);
-    desktop().window = nullptr;
+    kq_mouse_setposx(rowx);
+    kq_mouse_setposy(rowy);
     kq_kestrune_managedesktop();
     EXPECT_EQ(desktop().open[KQ_KESTRUNE_PROJECT], 0);
 }
