@@ -166,6 +166,7 @@ int kq_kestrune_main()
     const char* line = kq_sys_getcommandline();
     if (line != nullptr && line[0] != 0) return kq_geltools_command(line);
     kestrune_enter();
-    while (!kestrune_run.leaving) kestrune_pass();
+    // Without the toolkit the bar's poll would not wait: there is no desktop to run.
+    while (!kestrune_run.leaving && kq_winbox_ison()) kestrune_pass();
     return kestrune_leave();
 }

@@ -120,7 +120,7 @@ private:
     void sectors(kq_tworld3d* world)
     {
         for (int s = 0; s < kq_world3d_getnbsector(world); ++s)
-            emit(-1, KQ_KESTRUNE_ITEMNONE, -1, KESTRUNE_ITEMINDENT, kestrune_scenename(sectorscene(world, s)));
+            show(KESTRUNE_ITEMINDENT, kestrune_scenename(sectorscene(world, s)));
     }
 
     // A "- name" line followed by the scene's objects.
@@ -271,27 +271,28 @@ private:
 
     // ---- The current world and scene ----
 
-    bool worldnode(int flag, const char* label, const void* record) { return node(flag, label, true) && record != nullptr; }
+    // An inner node of the current world or scene; its items need that record.
+    bool currentnode(int flag, const char* label, const void* record) { return node(flag, label, true) && record != nullptr; }
 
     void world(kq_tworld3d* current)
     {
         if (!node(KQ_KESTRUNE_WORLD, "World", false)) return;
-        if (worldnode(KQ_KESTRUNE_WORLDNAME, "Name", current)) item(KQ_KESTRUNE_ITEMWORLDNAME, 0, kq_world3d_getname(current));
-        if (worldnode(KQ_KESTRUNE_WORLDMATERIAL, "Material", current)) materials(current);
-        if (worldnode(KQ_KESTRUNE_WORLDSECTOR, "Sector", current)) sectors(current);
-        if (worldnode(KQ_KESTRUNE_WORLDOBJECT, "Object", current)) sectorobjects(current);
-        if (worldnode(KQ_KESTRUNE_WORLDPORTAL, "Portal", current)) portals(current);
-        if (worldnode(KQ_KESTRUNE_WORLDOCCLUDER, "Occluder", current)) occluders(current, false);
+        if (currentnode(KQ_KESTRUNE_WORLDNAME, "Name", current)) item(KQ_KESTRUNE_ITEMWORLDNAME, 0, kq_world3d_getname(current));
+        if (currentnode(KQ_KESTRUNE_WORLDMATERIAL, "Material", current)) materials(current);
+        if (currentnode(KQ_KESTRUNE_WORLDSECTOR, "Sector", current)) sectors(current);
+        if (currentnode(KQ_KESTRUNE_WORLDOBJECT, "Object", current)) sectorobjects(current);
+        if (currentnode(KQ_KESTRUNE_WORLDPORTAL, "Portal", current)) portals(current);
+        if (currentnode(KQ_KESTRUNE_WORLDOCCLUDER, "Occluder", current)) occluders(current, false);
     }
 
     void scene(kq_tscn3d* current)
     {
         if (!node(KQ_KESTRUNE_SCENE, "Scene", false)) return;
-        if (worldnode(KQ_KESTRUNE_SCENENAME, "Name", current)) item(KQ_KESTRUNE_ITEMSCENENAME, 0, kq_scn3d_getname(current));
-        if (worldnode(KQ_KESTRUNE_SCENEMATERIAL, "Material", current))
+        if (currentnode(KQ_KESTRUNE_SCENENAME, "Name", current)) item(KQ_KESTRUNE_ITEMSCENENAME, 0, kq_scn3d_getname(current));
+        if (currentnode(KQ_KESTRUNE_SCENEMATERIAL, "Material", current))
             for (int i = 0; i < kq_scn3d_getnbmaterial3d(current); ++i)
                 show(KESTRUNE_ITEMINDENT, kestrune_materialname(kq_scn3d_getindexedmaterial3d(current, i)));
-        if (worldnode(KQ_KESTRUNE_SCENEOBJECT, "Object", current))
+        if (currentnode(KQ_KESTRUNE_SCENEOBJECT, "Object", current))
             for (int i = 0; i < kq_scn3d_getnbobj3d(current); ++i)
                 show(KESTRUNE_ITEMINDENT, KESTRUNE_ITEMINDENT, kestrune_objectname(current, i));
     }

@@ -214,4 +214,14 @@ TEST_F(KqKestruneDesktop, QuittingSavesTheOptionsInTheStartupDirectory)
     EXPECT_EQ(kq_baseed_getptrbase(), nullptr) << "the editor's documents are freed";
 }
 
+// Without the toolkit the bar's poll cannot wait for a click: the desktop leaves at once instead
+// of spinning, and still saves the options.
+TEST_F(KqKestruneDesktop, WithoutTheToolkitTheDesktopLeavesAtOnce)
+{
+    kq_winbox_uninstall();
+    EXPECT_EQ(runmain(), 0);
+    EXPECT_EQ(desktop().menubar, nullptr);
+    EXPECT_TRUE(kestrune_quit.asked.empty());
+}
+
 } // namespace
