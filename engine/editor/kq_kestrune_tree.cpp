@@ -2,7 +2,10 @@
 // showing its items only while unfolded. Every line is built in its own bounded buffer.
 #include "engine/editor/kq_kestrune_tree.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
@@ -59,12 +62,18 @@ private:
     int row_ = 0;
     bool stopped_ = false;
 
-    void emit(int node, kq_tkestruneitem item, int index, const char* a, const char* b = "", const char* c = "",
-              const char* d = "")
+    // The line of those pieces, cut to its buffer.
+    void emit(int node, kq_tkestruneitem item, int index, std::initializer_list<const char*> pieces)
     {
         if (stopped_) return;
         char text[KQ_KESTRUNE_LINESIZE];
-        std::snprintf(text, sizeof text, "%s%s%s%s", a, b, c, d);
+        size_t used = 0;
+        for (const char* piece : pieces) {
+            const size_t length = std::min(std::strlen(piece), sizeof text - 1 - used);
+            std::memcpy(text + used, piece, length);
+            used += length;
+        }
+        text[used] = 0;
         const kq_tkestruneline line{row_++, text, node, item, index};
         stopped_ = visit_(line, user_);
     }
@@ -73,18 +82,19 @@ private:
     bool node(int flag, const char* label, bool inner)
     {
         const bool open = ptr_tkestrune->desktop.open[flag] != 0;
-        emit(flag, KQ_KESTRUNE_ITEMNONE, -1, inner ? "  " : "", open ? "- " : "+ ", label);
+        emit(flag, KQ_KESTRUNE_ITEMNONE, -1, {inner ? "  " : "", open ? "- " : "+ ", label});
         return open && !stopped_;
     }
 
-    void item(kq_tkestruneitem kind, int index, const char* a, const char* b = "", const char* c = "")
+    void item(kq_tkestruneitem kind, int index, const char* a, const char* b = "", const char* c = "",
+              const char* d = "")
     {
-        emit(-1, kind, index, KESTRUNE_ITEMINDENT, a, b, c);
+        emit(-1, kind, index, {KESTRUNE_ITEMINDENT, a, b, c, d});
     }
 
     void show(const char* indent, const char* a, const char* b = "", const char* c = "")
     {
-        emit(-1, KQ_KESTRUNE_ITEMNONE, -1, indent, a, b, c);
+        emit(-1, KQ_KESTRUNE_ITEMNONE, -1, {indent, a, b, c});
     }
 
     void project()
@@ -166,11 +176,10 @@ private:
                 char index[16];
                 std::snprintf(index, sizeof index, "%d", o);
                 if (!typed) show(KESTRUNE_MEMBERINDENT, "Occluder ", index);
-                else {
-                    char type[32];
-                    std::snprintf(type, sizeof type, " (%s)", occludertype(kq_world3d_getoccludertype(world, s, o)));
-                    show(KESTRUNE_MEMBERINDENT, "Occluder ", index, type);
-                }
+                else
+                    emit(-1, KQ_KESTRUNE_ITEMNONE, -1,
+                         {KESTRUNE_MEMBERINDENT, "Occluder ", index, " (",
+                          occludertype(kq_world3d_getoccludertype(world, s, o)), ")"});
             }
         }
     }
@@ -211,9 +220,8 @@ private:
         for (int a = 0; a < kq_base_getnbactor(level); ++a) {
             kq_tactor* actor = kq_base_getindexedactor(level, a);
             kq_tmodel* model = actor != nullptr ? kq_base_getindexedmodel(level, kq_actor_getmodelindex(actor)) : nullptr;
-            char modelname[KQ_KESTRUNE_LINESIZE];
-            std::snprintf(modelname, sizeof modelname, "(%s)", kestrune_orempty(kq_model_getname(model)));
-            item(KQ_KESTRUNE_ITEMACTOR, a, kestrune_orempty(kq_actor_getname(actor)), modelname);
+            item(KQ_KESTRUNE_ITEMACTOR, a, kestrune_orempty(kq_actor_getname(actor)), "(",
+                 kestrune_orempty(kq_model_getname(model)), ")");
         }
     }
 
