@@ -243,6 +243,7 @@ int kq_kestrune_install(int startmode)
 {
     const bool standalone = startmode == KQ_KESTRUNE_STANDALONE;
     kq_str_copy(kestrune_global.name, KESTRUNE_NAME);
+    kestrune_global.desktop = {};
     kq_file_getcurrentdirectory(kestrune_global.startupdirectory);
     kestrune_installmodules(KESTRUNE_BASE);
     kq_file_setcachesize(KESTRUNE_CACHESIZE);

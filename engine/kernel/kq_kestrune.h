@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct kq_tgel;
+struct kq_twbwindow;
+struct kq_twinboxmenu;
 struct kq_txarray;
 
 constexpr int KQ_KESTRUNE_NAMESIZE = 512;
@@ -19,11 +21,28 @@ enum : int {
     KQ_KESTRUNE_STANDALONE = 1,
 };
 
+// The engine desktop's foldable tree nodes (engine/editor/kq_kestrune_desktop.h names them).
+constexpr int KQ_KESTRUNE_NBOPEN = 30;
+
+// The engine desktop's state (engine/editor/kq_kestrune_desktop.h), kept between its visits: the
+// wide flag and the folds survive leaving the desktop; the rest is set again on each entry.
+struct kq_tkestrunedesktop {
+    int32_t redraw;         // 1: the next pass updates the level editor and redraws bar and view
+    kq_twbwindow* window;   // the desktop window, null when there is none
+    int32_t wide;           // 0 narrow, 1 wide
+    kq_twinboxmenu* menubar; // null outside the desktop
+    int32_t firstcolumn;    // characters cut from the left of every tree line
+    int32_t firstrow;       // first tree line shown
+    int32_t rowcount;       // tree lines at the last drawing
+    int32_t open[KQ_KESTRUNE_NBOPEN]; // 1: the node is unfolded
+};
+
 // The kernel's one global block. The engine desktop keeps its own members after these.
 struct kq_tkestrune {
     char name[KQ_KESTRUNE_NAMESIZE];
     char startupdirectory[KQ_KESTRUNE_NAMESIZE]; // the file layer's current directory at install
     kq_txarray* plugin;                          // script plug-in programs in insertion order, null while none
+    kq_tkestrunedesktop desktop;                 // cleared by the install
 };
 
 extern kq_tkestrune* const ptr_tkestrune;

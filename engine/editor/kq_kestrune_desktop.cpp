@@ -1,0 +1,172 @@
+// The engine desktop's entry, window, loop and exit. Each pass of the loop is one mouse click: the
+// menu bar's poll waits for a button, then the click goes to the window and the tree, then to the
+// menu entry it chose.
+#include "engine/editor/kq_kestrune_desktop.h"
+
+#include <cstdint>
+#include <iterator>
+
+#include "engine/core/kq_sys.h"
+#include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_kestrune_display.h"
+#include "engine/editor/kq_kestrune_tree.h"
+#include "engine/files/kq_chunckform.h"
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune.h"
+#include "engine/kernel/kq_kestrune_command.h"
+#include "engine/kernel/kq_keyboard.h"
+#include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
+#include "engine/toolkit/kq_winbox_window.h"
+
+namespace {
+
+constexpr const char KESTRUNE_WINDOWTITLE[] = "Kestrune Kq";
+constexpr const char KESTRUNE_OPTIONFILE[] = "kestrune.fld";
+// The level view starts below the menu bar, right of the narrow or the wide window.
+constexpr int KESTRUNE_VIEWTOP = 19;
+constexpr int KESTRUNE_VIEWLEFT[2] = {184, 320};
+// The window's controls in the toolkit's two-pixel units, narrow and wide.
+constexpr int KESTRUNE_WINDOWUNITS[2] = {85, 153};
+constexpr int KESTRUNE_RIGHTCOLUMN[2] = {73, 141};
+constexpr int KESTRUNE_TREEUNITS[2] = {68, 136};
+constexpr int KESTRUNE_SCROLLSTEP = 10;
+constexpr int32_t KESTRUNE_LASTCOLUMN = 504;
+
+// What the desktop keeps beside its state block while it runs: the cells the scrollers write the
+// user's position into, their fixed bounds, the screen size the window was built for and whether
+// the user confirmed leaving.
+struct kestrunerun {
+    int32_t rowcell = 0, columncell = 0;
+    int32_t zero = 0, lastcolumn = KESTRUNE_LASTCOLUMN;
+    int screensizex = 0, screensizey = 0;
+    bool leaving = false;
+};
+kestrunerun kestrune_run;
+
+void kestrune_exitrequest()
+{
+    if (kq_winbox_request("Do you want to quit Kestrune?", -1, -1) == 0) kestrune_run.leaving = true;
+}
+
+// The menu bar, title by title in the order it reads.
+constexpr kq_tkestrunemenuentry KESTRUNE_MENU[] = {
+    {"File", "Exit", kestrune_exitrequest},
+};
+
+kq_twinboxmenu* kestrune_buildmenu()
+{
+    kq_twinboxmenu* bar = kq_winbox_createmenu();
+    for (const kq_tkestrunemenuentry& e : KESTRUNE_MENU) kq_winbox_addmenu(bar, e.title, e.entry);
+    return bar;
+}
+
+// The first entry whose code the bar gives runs; a code that matches none runs nothing.
+void kestrune_runmenu(int code)
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    for (const kq_tkestrunemenuentry& e : KESTRUNE_MENU) {
+        if (kq_winbox_getmenu(desktop.menubar, e.title, e.entry) != code) continue;
+        e.run();
+        desktop.redraw = 1;
+        return;
+    }
+}
+
+void kestrune_enter()
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    desktop.menubar = kestrune_buildmenu();
+    desktop.redraw = 1;
+    desktop.window = nullptr;
+    desktop.rowcount = 0;
+    for (int node : {KQ_KESTRUNE_PROJECT, KQ_KESTRUNE_BASE, KQ_KESTRUNE_WORLD, KQ_KESTRUNE_SCENE}) desktop.open[node] = 1;
+    kestrune_run = {};
+    kq_kestrune_scrolltree(0, 0);
+}
+
+bool kestrune_screenchanged()
+{
+    return kq_screen_getsizex() != kestrune_run.screensizex || kq_screen_getsizey() != kestrune_run.screensizey;
+}
+
+void kestrune_pass()
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    if (desktop.window == nullptr || kestrune_screenchanged()) kq_kestrune_buildwindow();
+    kq_keyboard_setlastkey(0);
+    if (desktop.redraw == 1) kq_baseed_update(kq_baseed_getptrbase());
+    kq_kestrune_display(desktop.redraw);
+    desktop.redraw = 0;
+    const int code = kq_winbox_menu(desktop.menubar);
+    kq_kestrune_managedesktop();
+    desktop.firstrow = kestrune_run.rowcell;
+    desktop.firstcolumn = kestrune_run.columncell;
+    kestrune_runmenu(code);
+}
+
+// Takes the desktop down and saves the engine options where the engine started; the save's result.
+int kestrune_leave()
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    kq_baseed_exit();
+    kq_winbox_windowkill(desktop.window);
+    desktop.window = nullptr;
+    kq_winbox_freemenu(desktop.menubar);
+    desktop.menubar = nullptr;
+    kq_file_setcurrentdirectory(ptr_tkestrune->startupdirectory);
+    kq_tfield* options = kq_sys_getfield();
+    return options != nullptr ? kq_chunckform_savefile(options, KESTRUNE_OPTIONFILE, kq_field_savechunck) : -1;
+}
+
+} // namespace
+
+void kq_kestrune_buildwindow()
+{
+    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    kq_winbox_windowkill(desktop.window);
+    kestrune_run.screensizex = kq_screen_getsizex();
+    kestrune_run.screensizey = kq_screen_getsizey();
+    const int wide = desktop.wide != 0 ? 1 : 0;
+    ptr_tbaseed.viewtop = KESTRUNE_VIEWTOP;
+    ptr_tbaseed.viewleft = KESTRUNE_VIEWLEFT[wide];
+
+    const int half = kestrune_run.screensizey >> 1;
+    const int right = KESTRUNE_RIGHTCOLUMN[wide];
+    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(KESTRUNE_WINDOWTITLE, KESTRUNE_WINDOWUNITS[wide], half - 24,
+                                                       nullptr, kq_winbox_getcolor1(), kq_winbox_getcolor2(),
+                                                       kq_winbox_getcolor3());
+    kq_twbwindow* window = kq_winbox_windowcreate(KESTRUNE_WINDOWTITLE, picture, nullptr,
+                                                  KQ_WINBOX_LOCKPOSX | KQ_WINBOX_LOCKPOSY, 0, KESTRUNE_VIEWTOP);
+    desktop.window = window;
+    kq_winbox_windowcreatebuttonressource(window, "Zoom", wide ? "<" : ">", nullptr, right, 1, 0, 0, 0);
+    kq_winbox_windowcreatevscrollerressource(window, "Vscroller", "", right, 14, &kestrune_run.zero, &desktop.rowcount,
+                                             KESTRUNE_SCROLLSTEP, &desktop.firstrow, &kestrune_run.rowcell, 0);
+    kq_winbox_windowcreatehscrollerressource(window, "Hscroller", "", 1, half - 36, &kestrune_run.zero,
+                                             &kestrune_run.lastcolumn, KESTRUNE_SCROLLSTEP, &desktop.firstcolumn,
+                                             &kestrune_run.columncell, 0);
+    kq_winbox_windowcreatewhiteboxressource(window, "Tree", "", 1, 1, KESTRUNE_TREEUNITS[wide], half - 40, 0);
+}
+
+void kq_kestrune_scrolltree(int firstrow, int firstcolumn)
+{
+    ptr_tkestrune->desktop.firstrow = kestrune_run.rowcell = firstrow;
+    ptr_tkestrune->desktop.firstcolumn = kestrune_run.columncell = firstcolumn;
+}
+
+int kq_kestrune_main()
+{
+    kq_screen_clear();
+    if (kq_driver_isconsolemode() != 0) return kq_geltools_main();
+    if (const int opened = kq_kestrune_command(kq_sys_getcommandline()); opened != 0) return opened;
+    // Opening a project clears the command line: read it again.
+    const char* line = kq_sys_getcommandline();
+    if (line != nullptr && line[0] != 0) return kq_geltools_command(line);
+    kestrune_enter();
+    // Without the toolkit the bar's poll would not wait: there is no desktop to run.
+    while (!kestrune_run.leaving && kq_winbox_ison()) kestrune_pass();
+    return kestrune_leave();
+}

@@ -1,0 +1,227 @@
+// The engine desktop's entry, loop and exit, driven from the desk: what the entry runs instead of
+// the desktop, the window rebuilt after "Zoom" and after a new screen mode, the state kept between
+// visits, and the quit that saves the options where the engine started.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/kq_sys.h"
+#include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
+#include "engine/image/kq_screen.h"
+#include "tests/engine/editor/kq_kestrune_fixture.h"
+#include "tests/support/kq_inputscript.h"
+
+namespace {
+
+// What the quit request saw each time it was asked, and what it answers in turn (then Ok); a step
+// may run before it answers.
+struct KestruneAsked {
+    kq_tkestrunedesktop desktop;
+    int treesizex, treesizey, windowy, viewleft;
+};
+struct KestruneQuit {
+    std::deque<int> answers;
+    std::deque<void (*)()> steps;
+    std::vector<KestruneAsked> asked;
+};
+KestruneQuit kestrune_quit;
+
+int kestrune_quithook(kq_tgelcontainer*, kq_tplugin*)
+{
+    kq_twbwindow* window = ptr_tkestrune->desktop.window;
+    kestrune_quit.asked.push_back({ptr_tkestrune->desktop, kq_winbox_windowgetsizexressource(window, "Tree"),
+                                   kq_winbox_windowgetsizeyressource(window, "Tree"), kq_winbox_windowgetposy(window),
+                                   ptr_tbaseed.viewleft});
+    if (!kestrune_quit.steps.empty()) {
+        kestrune_quit.steps.front()();
+        kestrune_quit.steps.pop_front();
+    }
+    if (kestrune_quit.answers.empty()) return 0;
+    const int answer = kestrune_quit.answers.front();
+    kestrune_quit.answers.pop_front();
+    return answer;
+}
+
+int kestrune_consolemode(kq_tgelcontainer*, kq_tplugin*) { return 1; }
+int kestrune_typeexit(kq_tgelcontainer*, kq_tplugin*)
+{
+    kq_str_copy(static_cast<char*>(kq_plugin_callbackgetvoidparameter(1)), "exit");
+    return 0;
+}
+
+class KqKestruneDesktop : public KqKestruneTest {
+protected:
+    void SetUp() override
+    {
+        KqKestruneTest::SetUp();
+        kestrune_quit = {};
+        kq_plugin_callbackinsert("kq_winbox_requestcb", kestrune_quithook);
+        const std::string startup = ptr_tkestrune->startupdirectory;
+        use([] {}, [startup] { kq_str_copy(ptr_tkestrune->startupdirectory, startup.c_str()); });
+    }
+
+    // The desktop's run; the level it held is the editor's to free when it quits.
+    int runmain()
+    {
+        const int result = kq_kestrune_main();
+        if (kq_baseed_getptrbase() == nullptr) level = nullptr;
+        return result;
+    }
+
+    // Steps on the screen's menu bar: a title's slot, then the entry of its drop-down.
+    static void barmenu(QuillDesk& desk, int title, int entry)
+    {
+        const int x = kq_winbox_menuslotx(title) + 15;
+        const int row = 18 + 10 + entry * kq_winbox_getfontsizey(KQ_WINBOX_MENUFONT) + 5;
+        desk.hold(x, 5, "none").hold(x, 5, "left").hold(x + 15, row, "none");
+        desk.hold(x + 15, row, "left").hold(x + 15, row, "none", 3);
+    }
+    static void quit(QuillDesk& desk) { barmenu(desk, 0, 0); }
+    static void press(QuillDesk& desk, int x, int y) { desk.hold(x, y, "none").hold(x, y, "left").hold(x, y, "none"); }
+
+    static bool desktopuntouched()
+    {
+        const kq_tkestrunedesktop& d = desktop();
+        return d.menubar == nullptr && d.window == nullptr && d.redraw == 0 &&
+               std::all_of(std::begin(d.open), std::end(d.open), [](int32_t open) { return open == 0; });
+    }
+};
+
+// In console mode the command shell runs instead: no menu bar, the desktop's state untouched.
+TEST_F(KqKestruneDesktop, ConsoleModeRunsTheShellAlone)
+{
+    kq_plugin_callbackinsert("kq_driver_isconsolemodecb", kestrune_consolemode);
+    kq_plugin_callbackinsert("kq_driver_inputconsolcb", kestrune_typeexit);
+    runmain();
+    EXPECT_TRUE(desktopuntouched());
+    EXPECT_TRUE(kestrune_quit.asked.empty());
+    EXPECT_EQ(kq_baseed_getptrbase(), level) << "the editor's level stays";
+}
+
+// Any other command line is a shell command line.
+TEST_F(KqKestruneDesktop, ACommandLineRunsAsAShellCommand)
+{
+    kq_sys_setcommandline("mkdir made");
+    runmain();
+    kq_sys_setcommandline("");
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/made"));
+    EXPECT_TRUE(desktopuntouched());
+}
+
+// The quit request cancelled, the desktop goes on; a screen mode changed meanwhile rebuilds the
+// window at the new height on the next pass.
+TEST_F(KqKestruneDesktop, ACancelledQuitKeepsTheDesktopAndANewScreenModeRebuildsTheWindow)
+{
+    kestrune_quit.answers = {-1, 0};
+    // A lower mode beside the screen's one, sharing its buffers.
+    kq_screen_insertmode(width, 400, 16, ptr_tscreenbase->mode[0].driverid, kq_screen_getmodebuffer1(0), kq_screen_getmodebuffer2(0),
+                         kq_screen_getmodedrivername(0));
+    use([] {}, [] { kq_screen_setmode(width, height, 16, -1, ""); });
+    kestrune_quit.steps = {[] { kq_screen_setmode(width, 400, 16, -1, ""); }};
+    QuillDesk desk;
+    quit(desk);
+    quit(desk);
+    kq_test_script(desk.lines());
+    EXPECT_EQ(runmain(), 0);
+    ASSERT_EQ(kestrune_quit.asked.size(), 2u);
+    EXPECT_EQ(kestrune_quit.asked[1].treesizey - kestrune_quit.asked[0].treesizey, 2 * (200 - 240))
+        << "the box is H/2 - 40 units high";
+    EXPECT_EQ(kestrune_quit.asked[1].treesizex, kestrune_quit.asked[0].treesizex);
+    EXPECT_EQ(kestrune_quit.asked[1].windowy, 19);
+    EXPECT_EQ(desktop().menubar, nullptr);
+    EXPECT_EQ(desktop().window, nullptr);
+}
+
+// "Zoom" widens the window (the level view then starts at 320 instead of 184), and the tree
+// keeps the row the scroller set.
+TEST_F(KqKestruneDesktop, ZoomSwitchesTheWidthAndKeepsTheScroll)
+{
+    kq_kestrune_buildwindow();
+    const int rowdownx = kq_winbox_windowgetrealposxressource(desktop().window, "Vscroller") + 10;
+    const int rowdowny = kq_winbox_windowgetrealposyressource(desktop().window, "Vscroller") + 150;
+    const int zoomx = controlx("Zoom"), zoomy = controly("Zoom");
+    kq_winbox_windowkill(desktop().window);
+    desktop().window = nullptr;
+
+    QuillDesk desk;
+    press(desk, rowdownx, rowdowny);
+    quit(desk);
+    press(desk, zoomx, zoomy);
+    quit(desk);
+    kestrune_quit.answers = {-1, 0};
+    kq_test_script(desk.lines());
+    runmain();
+    ASSERT_EQ(kestrune_quit.asked.size(), 2u);
+    const KestruneAsked& narrow = kestrune_quit.asked[0];
+    const KestruneAsked& wide = kestrune_quit.asked[1];
+    EXPECT_EQ(narrow.desktop.wide, 0);
+    EXPECT_EQ(narrow.viewleft, 184);
+    EXPECT_EQ(narrow.desktop.firstrow, 1);
+    EXPECT_EQ(wide.desktop.wide, 1);
+    EXPECT_EQ(wide.viewleft, 320);
+    EXPECT_EQ(wide.treesizex - narrow.treesizex, 2 * (136 - 68));
+    EXPECT_EQ(wide.desktop.firstrow, 1);
+}
+
+// Entering again keeps the wide flag and the inner folds, opens the four top nodes again and
+// shows the tree from its start.
+TEST_F(KqKestruneDesktop, EnteringAgainKeepsWidthAndInnerFoldsAndResetsTheRest)
+{
+    desktop().wide = 1;
+    desktop().open[KQ_KESTRUNE_BASIC] = 1;
+    kq_kestrune_scrolltree(3, 5);
+    QuillDesk desk;
+    quit(desk);
+    kq_test_script(desk.lines());
+    runmain();
+    ASSERT_EQ(kestrune_quit.asked.size(), 1u);
+    const kq_tkestrunedesktop& seen = kestrune_quit.asked[0].desktop;
+    EXPECT_EQ(seen.wide, 1);
+    EXPECT_EQ(kestrune_quit.asked[0].viewleft, 320);
+    std::vector<int> open(std::begin(seen.open), std::end(seen.open));
+    std::vector<int> expected(KQ_KESTRUNE_NBOPEN, 0);
+    for (int node : {KQ_KESTRUNE_PROJECT, KQ_KESTRUNE_BASIC, KQ_KESTRUNE_BASE, KQ_KESTRUNE_WORLD, KQ_KESTRUNE_SCENE})
+        expected[node] = 1;
+    EXPECT_EQ(open, expected);
+    EXPECT_EQ(seen.firstrow, 0);
+    EXPECT_EQ(seen.firstcolumn, 0);
+    EXPECT_EQ(seen.rowcount, 30) << "the four top nodes open, every inner node folded";
+}
+
+// The options are saved as "kestrune.fld" in the startup directory even when a command left
+// another directory current.
+TEST_F(KqKestruneDesktop, QuittingSavesTheOptionsInTheStartupDirectory)
+{
+    ASSERT_EQ(kq_file_createdirectory("start"), 0);
+    ASSERT_EQ(kq_file_createdirectory("other"), 0);
+    ASSERT_EQ(kq_file_setcurrentdirectory("start"), 0);
+    kq_file_getcurrentdirectory(ptr_tkestrune->startupdirectory);
+    kestrune_quit.steps = {[] { kq_file_setcurrentdirectory("/other"); }};
+    QuillDesk desk;
+    quit(desk);
+    kq_test_script(desk.lines());
+    EXPECT_EQ(runmain(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/start/kestrune.fld"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/other/kestrune.fld"));
+    kq_tfield* saved = kq_field_load("/start/kestrune.fld");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(kq_field_getnbkey(saved), kq_field_getnbkey(kq_sys_getfield()));
+    kq_field_free(saved);
+    EXPECT_EQ(kq_baseed_getptrbase(), nullptr) << "the editor's documents are freed";
+}
+
+// Without the toolkit the bar's poll cannot wait for a click: the desktop leaves at once instead
+// of spinning, and still saves the options.
+TEST_F(KqKestruneDesktop, WithoutTheToolkitTheDesktopLeavesAtOnce)
+{
+    kq_winbox_uninstall();
+    EXPECT_EQ(runmain(), 0);
+    EXPECT_EQ(desktop().menubar, nullptr);
+    EXPECT_TRUE(kestrune_quit.asked.empty());
+}
+
+} // namespace

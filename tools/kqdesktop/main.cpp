@@ -1,0 +1,74 @@
+// kqdesktop: the engine desktop on this host. It serves one host folder as the engine's files,
+// starts the engine standalone in the folder's "kestrune" directory (beside "workspaces", both made
+// when missing), hands it the remaining arguments as its command line and runs the desktop until
+// the user quits. Headless as every program here: frames go to KQ_FRAMEDIR, the pointer and keys
+// come from the desk lines of the KQ_INPUT script.
+//
+//   kqdesktop <folder> [command line...]
+#include <cstdio>
+#include <string>
+
+#include "driver/kq_lowdriver_home.h"
+#include "engine/core/kq_sys.h"
+#include "engine/editor/kq_kestrune_desktop.h"
+#include "engine/files/kq_file.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune.h"
+#include "engine/kernel/kq_plugin.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+constexpr int KQDESKTOP_HEAPSIZE = 128 * 1024 * 1024;
+constexpr char KQDESKTOP_STARTUP[] = "kestrune";
+constexpr char KQDESKTOP_WORKSPACES[] = "workspaces";
+
+std::string kqdesktop_commandline(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 2; i < argc; ++i) line += (line.empty() ? "" : " ") + std::string(argv[i]);
+    return line;
+}
+
+// The startup directory and its sibling, made when missing; the startup directory made current.
+bool kqdesktop_enterfolder()
+{
+    kq_file_createdirectory(KQDESKTOP_STARTUP);
+    kq_file_createdirectory(KQDESKTOP_WORKSPACES);
+    return kq_file_setcurrentdirectory(KQDESKTOP_STARTUP) == 0;
+}
+
+int kqdesktop_run(const std::string& commandline)
+{
+    if (!kqdesktop_enterfolder()) {
+        std::fprintf(stderr, "kqdesktop: cannot enter the folder's \"%s\" directory\n", KQDESKTOP_STARTUP);
+        return 1;
+    }
+    int result = 0;
+    // A standalone start whose initialisation script answered 0 asks the program to stop.
+    if (kq_kestrune_install(KQ_KESTRUNE_STANDALONE) != 0) {
+        kq_sys_setcommandline(commandline.c_str());
+        result = kq_kestrune_main() < 0 ? 1 : 0;
+    }
+    kq_plugin::callbackfree();
+    kq_kestrune_uninstall();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kqdesktop <folder> [command line...]\n");
+        return 2;
+    }
+    kq_driver_setexternplugin(kq_driver_start(-1, nullptr, KQDESKTOP_HEAPSIZE, nullptr, kq_hostfile_alloc,
+                                              kq_hostfile_dealloc, kq_hostfile_realloc, nullptr));
+    int result = 1;
+    if (kq_lowdriver_homeinstall(argv[1]) != 0) std::fprintf(stderr, "kqdesktop: cannot serve the folder %s\n", argv[1]);
+    else result = kqdesktop_run(kqdesktop_commandline(argc, argv));
+    kq_lowdriver_homeuninstall();
+    kq_driver_stop(kq_driver_getexternplugin(), nullptr);
+    return result;
+}
