@@ -5,16 +5,18 @@
 // start, then holds it still and opens the pause menu. The first run goes back to the workout and
 // on to the debrief; the second leaves through the main-menu button and the meal question's No.
 // Frames at the tutorial text, in the block, in the pause menu and in the stretch are compared with
-// goldens. Each frame lasts 0.2 s, so that the whole workout takes about 2900 frames; only the
-// compared frames are kept.
+// goldens. Each frame lasts 0.2 s, so that the whole workout takes about 2300 frames, and only the
+// compared frames are drawn.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/eng3d/kq_eng3d.h"
 #include "engine/level/kq_base.h"
 #include "framework/wg_subtitle.h"
 #include "game/PVApplication.h"
@@ -234,11 +236,41 @@ public:
         if (++m_iFrame > RUNPLAY_FRAMEBUDGET) kq_base_setflagquit(workout->m_pBase, 0);
     }
 
+    // Only the frames compared with goldens are drawn and written to KQ_FRAMEDIR: the others are
+    // drawn in an empty 3D window, which the game has back before its next update (the bubbles are
+    // placed by the projection).
+    void StartManage() override
+    {
+        const RunPlayRecord& record = *runplay_record;
+        const size_t now = record.frames.size();
+        m_bUndrawn = now != record.tutorial && now != record.block && now != record.pause && now != record.stretch;
+        if (m_bUndrawn) {
+            kq_eng3d_setclipping(1, 0, 1, 0, m_iWindow[4]);
+            VIHostSetFrameFolder(nullptr);
+        }
+        WGApp::StartManage();
+    }
+
+    int Flush() override
+    {
+        const int quit = WGApp::Flush();
+        if (m_bUndrawn) {
+            kq_eng3d_setclipping(m_iWindow[0], m_iWindow[1], m_iWindow[2], m_iWindow[3], m_iWindow[4]);
+            VIHostSetFrameFolder(std::getenv("KQ_FRAMEDIR"));
+        }
+        return quit;
+    }
+
 private:
+    // The screen's 3D window: x, y bounds and depth.
+    const int m_iWindow[5] = {kq_eng3d_getclippingxmin(), kq_eng3d_getclippingxmax(), kq_eng3d_getclippingymin(),
+                              kq_eng3d_getclippingymax(), kq_eng3d_getclippingzmax()};
     int m_iFrame = 0;
     PVState* m_pLastState = nullptr;
     bool m_bPaused = false;
     int m_iPausedFrames = 0;
+
+    bool m_bUndrawn = false;
 
     // The warm-up, one beginner shoulder block and the stretch, as the menus plan them.
     static void Plan()
