@@ -18,7 +18,9 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_soundmanager.h"
+#include "framework/wg_subtitle.h"
 #include "game/PVCoach.h"
+#include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
 #include "game/PVWorkout.h"
@@ -171,6 +173,19 @@ inline void kq_writeworkoutlists(const KqTempDir& disc, const std::vector<std::s
     }
     disc.write("config/W/SpriteSets.cfg", disc.read("config/Test/SpriteSets.cfg"));
     disc.write("config/W/Fonts.cfg", list);
+}
+
+// An end-to-end run's player: the language table given, current as "en", and the current
+// profile's avatar (a European woman in kit 0) in the contemporary room.
+inline void kq_workoutplayer(const std::string& table)
+{
+    WGSubTitle::SetLanguageDatas(0, "en", table.data(), static_cast<int>(table.size()));
+    WGSubTitle::getsingleton()->SetLanguage("en");
+    PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
+    profile->SetAvatarSex(SEX_FEMALE);
+    profile->SetAvatarSkin(SKIN_EUROPEAN);
+    profile->SetAvatarKit(0);
+    profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
 }
 
 // The managers the workout and its states make, deleted.

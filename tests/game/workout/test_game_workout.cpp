@@ -411,13 +411,7 @@ public:
 
     void CreateMiniGame() override
     {
-        WGSubTitle::SetLanguageDatas(0, "en", m_sTable.data(), static_cast<int>(m_sTable.size()));
-        WGSubTitle::getsingleton()->SetLanguage("en");
-        PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
-        profile->SetAvatarSex(SEX_FEMALE);
-        profile->SetAvatarSkin(SKIN_EUROPEAN);
-        profile->SetAvatarKit(0);
-        profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
+        kq_workoutplayer(m_sTable);
         new PVWorkout(SOLO);
     }
 

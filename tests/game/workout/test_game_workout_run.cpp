@@ -198,14 +198,7 @@ public:
 
     void CreateMiniGame() override
     {
-        const std::string& table = runplay_texts();
-        WGSubTitle::SetLanguageDatas(0, "en", table.data(), static_cast<int>(table.size()));
-        WGSubTitle::getsingleton()->SetLanguage("en");
-        PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
-        profile->SetAvatarSex(SEX_FEMALE);
-        profile->SetAvatarSkin(SKIN_EUROPEAN);
-        profile->SetAvatarKit(0);
-        profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
+        kq_workoutplayer(runplay_texts());
         Plan();
         m_eMiniGame = MINIGAME_WORKOUT;
         PVApplication::CreateMiniGame();
