@@ -182,7 +182,7 @@ struct RunPlayRecord {
 RunPlayRecord* runplay_record = nullptr;
 
 // The game's application: it plans the workout and starts it, loads the run's script at the first
-// frame, picks the speed of game time and watches the run.
+// frame, makes each frame 0.2 s long, draws only the compared frames and watches the run.
 class RunPlayApp : public PVApplication {
 public:
     ~RunPlayApp() override
