@@ -18,13 +18,16 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_soundmanager.h"
+#include "framework/wg_subtitle.h"
 #include "game/PVCoach.h"
+#include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
 #include "game/PVWorkout.h"
 #include "tests/engine/sound/kq_sound_testutil.h"
 #include "tests/framework/kq_entity_fixture.h"
+#include "tests/framework/kq_text_fixture.h"
 #include "tests/game/kq_game_fixture.h"
 
 // A character of a body quad and the hand and head objects, in levels of detail 0 and 1, with
@@ -79,6 +82,19 @@ inline const std::vector<std::string> KQ_WORKOUT_SCREENSPRITES = {
     "BubbleSpikeReverse", "BubbleTopRight", "BubbleRight", "BubbleDownRight", "BackgroundBand",
     "InfoBarBackground", "MyLittleI", "BackgroundAButton1", "BackgroundAButton2", "AButtonUnselected",
     "AButtonSelected", "BackgroundBButton1", "BackgroundBButton2", "BButtonUnselected", "BButtonSelected"};
+
+// The run state's own sprites and those of the screen and bubble under it.
+inline const std::vector<std::string> KQ_WORKOUT_RUNSPRITES = {
+    "BackgroundHUDLeft", "BackgroundHUDRight", "BackgroundHUDRightEmpty", "BackgroundHUDLeftEmpty",
+    "ProgressBarExercise", "PauseBackground", "BackgroundBButton1", "BackgroundBButton2", "BButtonUnselected",
+    "BButtonSelected", "BackgroundAButton1", "BackgroundAButton2", "AButtonUnselected", "AButtonSelected",
+    "BackgroundBand", "BackGroundBand", "PauseButton1Center", "PauseButton2Center", "PauseButton1Left",
+    "PauseButton1Right", "PauseButton2Left", "PauseButton2Right", "SmallButtonUnfocused", "SmallButtonFocused",
+    "InfoBarBackground", "MyLittleI", "BubbleTopLeft", "BubbleLeft", "BubbleDownLeft", "BubbleUp", "BubbleCenter",
+    "BubbleDown", "BubbleSpike", "BubbleSpikeReverse", "BubbleTopRight", "BubbleRight", "BubbleDownRight",
+    "ProgressBarLeft1", "ProgressBarLeft2", "ProgressBarLeft3", "ProgressBarLeft4", "ProgressBarLeft5",
+    "ProgressBarLeft6", "ProgressBarLeft7", "ProgressBarRight1", "ProgressBarRight2", "ProgressBarRight3",
+    "ProgressBarRight4", "ProgressBarRight5", "ProgressBarRight6", "ProgressBarRight7"};
 
 // The workout's disc, written by the engine's writers (a driver must run): the sports room's
 // configuration over a room level, the entity files of the coach, the six trainees, the dumbbells
@@ -161,6 +177,36 @@ inline void kq_writesessionblocks(const std::vector<KqSessionBlock>& blocks)
         session->GetCurrentSequence()->SetMuscleGroup(blocks[i].group);
         session->SetLengthWorkout(static_cast<int>(i), blocks[i].seconds);
     }
+}
+
+// The workout's own lists: the test game's sprite sets and a font list of these fonts, each
+// described (characters shown 8 x 10, proportional). Their glyph sheets go into the level.
+inline void kq_writeworkoutlists(const KqTempDir& disc, const std::vector<std::string>& fonts)
+{
+    std::string list = kq_fieldtext({{"FONT_COUNT", std::to_string(fonts.size())},
+                                     {"FONT_PATH", "config/Font/"},
+                                     {"FONT_EXT", ".cfg"},
+                                     {"BITMAP_PATH", "bitmaps/"},
+                                     {"BITMAP_EXT", ".qlx"}});
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        list += kq_fieldtext({{std::to_string(i + 1).c_str(), fonts[i]}});
+        disc.write("config/Font/" + fonts[i] + ".cfg", kq_fontdescription("8,10", "1"));
+    }
+    disc.write("config/W/SpriteSets.cfg", disc.read("config/Test/SpriteSets.cfg"));
+    disc.write("config/W/Fonts.cfg", list);
+}
+
+// An end-to-end run's player: the language table given, current as "en", and the current
+// profile's avatar (a European woman in kit 0) in the contemporary room.
+inline void kq_workoutplayer(const std::string& table)
+{
+    WGSubTitle::SetLanguageDatas(0, "en", table.data(), static_cast<int>(table.size()));
+    WGSubTitle::getsingleton()->SetLanguage("en");
+    PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
+    profile->SetAvatarSex(SEX_FEMALE);
+    profile->SetAvatarSkin(SKIN_EUROPEAN);
+    profile->SetAvatarKit(0);
+    profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
 }
 
 // The managers the workout and its states make, deleted.

@@ -20,19 +20,6 @@
 
 namespace {
 
-// The run's own sprites and those of the screen and bubble under it, all on one cell.
-const std::vector<std::string> RUN_SPRITES = {
-    "BackgroundHUDLeft", "BackgroundHUDRight", "BackgroundHUDRightEmpty", "BackgroundHUDLeftEmpty",
-    "ProgressBarExercise", "PauseBackground", "BackgroundBButton1", "BackgroundBButton2", "BButtonUnselected",
-    "BButtonSelected", "BackgroundAButton1", "BackgroundAButton2", "AButtonUnselected", "AButtonSelected",
-    "BackgroundBand", "BackGroundBand", "PauseButton1Center", "PauseButton2Center", "PauseButton1Left",
-    "PauseButton1Right", "PauseButton2Left", "PauseButton2Right", "SmallButtonUnfocused", "SmallButtonFocused",
-    "InfoBarBackground", "MyLittleI", "BubbleTopLeft", "BubbleLeft", "BubbleDownLeft", "BubbleUp", "BubbleCenter",
-    "BubbleDown", "BubbleSpike", "BubbleSpikeReverse", "BubbleTopRight", "BubbleRight", "BubbleDownRight",
-    "ProgressBarLeft1", "ProgressBarLeft2", "ProgressBarLeft3", "ProgressBarLeft4", "ProgressBarLeft5",
-    "ProgressBarLeft6", "ProgressBarLeft7", "ProgressBarRight1", "ProgressBarRight2", "ProgressBarRight3",
-    "ProgressBarRight4", "ProgressBarRight5", "ProgressBarRight6", "ProgressBarRight7"};
-
 constexpr const char* RUN_LINE = "Current animation : ";
 
 // The test's exercise table row.
@@ -112,11 +99,11 @@ protected:
                                                       {"Music0", "Music1"},
                                                       {"Name0", "One"},
                                                       {"Tempo0", std::to_string(tempo)}}));
-        std::string sprites = kq_fieldtext({{"SpriteCount", std::to_string(RUN_SPRITES.size())},
+        std::string sprites = kq_fieldtext({{"SpriteCount", std::to_string(KQ_WORKOUT_RUNSPRITES.size())},
                                             {"TextureSize", "256"},
                                             {"TextureName", "Atlas"}});
-        for (size_t i = 0; i < RUN_SPRITES.size(); ++i)
-            sprites += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), RUN_SPRITES[i]},
+        for (size_t i = 0; i < KQ_WORKOUT_RUNSPRITES.size(); ++i)
+            sprites += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), KQ_WORKOUT_RUNSPRITES[i]},
                                      {("Sprite" + std::to_string(i)).c_str(), "0,0,8,8"}});
         write("sprites.cfg", sprites);
     }

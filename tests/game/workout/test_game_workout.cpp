@@ -411,14 +411,8 @@ public:
 
     void CreateMiniGame() override
     {
-        WGSubTitle::SetLanguageDatas(0, "en", m_sTable.data(), static_cast<int>(m_sTable.size()));
-        WGSubTitle::getsingleton()->SetLanguage("en");
-        PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
-        profile->SetAvatarSex(SEX_FEMALE);
-        profile->SetAvatarSkin(SKIN_EUROPEAN);
-        profile->SetAvatarKit(0);
-        profile->SetSportsRoom(SPORTS_ROOM_CONTEMPORARY);
-        MakeWorkout(profile);
+        kq_workoutplayer(m_sTable);
+        MakeWorkout(PVProfileManager::getsingleton()->GetCurrentProfile());
     }
 
     void Update() final
@@ -465,23 +459,14 @@ protected:
             KqMiniGameDisc content;
             for (const std::string& sprite : KQ_WORKOUT_SCREENSPRITES) content.sprites.emplace_back(sprite, "0,0,8,8");
             content.texturesize = 8;
-            content.fonts = kq_fieldtext({{"FONT_COUNT", "1"},
-                                          {"FONT_PATH", "config/Font/"},
-                                          {"FONT_EXT", ".cfg"},
-                                          {"BITMAP_PATH", "bitmaps/"},
-                                          {"BITMAP_EXT", ".qlx"},
-                                          {"1", "Font_FrutigerLinotype"}});
-            content.extra = [this, fonts = content.fonts] {
+            content.extra = [this] {
                 kq_writeworkoutdisc(disc);
-                // The workout's own lists: the test game's sprites and font.
-                disc.write("config/W/SpriteSets.cfg", disc.read("config/Test/SpriteSets.cfg"));
-                disc.write("config/W/Fonts.cfg", fonts);
+                kq_writeworkoutlists(disc, {"Font_FrutigerLinotype"});
                 disc.write("config/Music/Music.cfg",
                            kq_fieldtext({{"MusicCount", "1"}, {"Music0", "Track"}, {"Tempo0", "100"}}));
                 // The workout's level, with the menus' font.
                 kq_writelevel(disc, "levels/Room_wii.wld",
                               {kq_blobpicture("Atlas", 8, {255, 255, 255}), kq_glyphsheet("Font_FrutigerLinotype")});
-                disc.write("config/Font/Font_FrutigerLinotype.cfg", kq_fontdescription("8,10", "1"));
                 disc.write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "2"},
                                                       {"LabelTip1", "TIPINTRO"},
                                                       {"StateTip1", std::to_string(TIP_STATE_BEFORE_WORKOUT)},
