@@ -18,11 +18,11 @@ inline const std::vector<std::string> KQ_ENCYCLOPEDIA_SPRITES = {
     "ChoiceButtonWorkoutSelected", "EmptyImage", "BackgroundLabelEncyclopedia"};
 
 // The encyclopedia's files over a disc holding the workout's (kq_writeworkoutdisc): its level is
-// the room, its directory the workout's.
-inline void kq_writeencyclopediadisc(const KqTempDir& disc)
+// the room, its lists and sounds those of `directory`.
+inline void kq_writeencyclopediadisc(const KqTempDir& disc, const std::string& directory)
 {
     disc.write("config/Encyclopedia/Encyclopedia.cfg",
-               kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/W"}}));
+               kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", directory}, {"Fov", "45"}}));
     kq_writeentityfile(disc, "config/Encyclopedia/Coach.cfg", "EncyclopediaCoach", "models/character.scn");
     kq_writeentityfile(disc, "config/Encyclopedia/HaltereLeft.cfg", "EncyclopediaLeft", "models/dumbbell_left.scn");
     kq_writeentityfile(disc, "config/Encyclopedia/HaltereRight.cfg", "EncyclopediaRight", "models/dumbbell_right.scn");

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         KqWorkoutStateTest::SetUp();
-        kq_writeencyclopediadisc(disc);
+        kq_writeencyclopediadisc(disc, "config/W");
         write(KQ_EXERCISEFILE, kq_exercisetext(ENC_ROWS, {{"Desc1", "2"}}));
         use([this] {
                 encyclopedia = new PVEncyclopedia(SOLO);
