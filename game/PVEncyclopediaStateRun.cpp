@@ -31,7 +31,6 @@ constexpr Color ENC_GREY = {127, 127, 127, 255};
 constexpr float ENC_PERMANENT = -1.0f;
 constexpr float ENC_HOVER_SPEED = 2.0f;
 constexpr float ENC_RETURN_SPEED = 0.002f;
-constexpr float ENC_COACH_OPTIMIZE = 4.0f;
 constexpr int ENC_MUSCLE_COUNT = MUSCLE_GROUP_COUNT;
 
 // The arrows' and the choice buttons' sizes at rest and under the pointer.
@@ -190,7 +189,7 @@ void PVEncyclopediaStateRun::InitState()
         kq_actor_setdisplayon(coach->m_pActor);
         kq_actor_disableblendanim(coach->m_pActor);
     }
-    coach->SetOptimizeAnimFactor(ENC_COACH_OPTIMIZE);
+    coach->SetOptimizeAnimFactor(PVEncyclopedia::s_fOptimizeEncyclopediaAnimFactor);
     encyclopedia->m_vCamPos = kq_vector3d(-8.8f, -152.5f, -1181.0f);
     encyclopedia->m_iCamOrientX = -20;
     encyclopedia->m_iCamOrientY = 3955;

@@ -75,8 +75,13 @@ protected:
 
 TEST_F(EncyclopediaTest, InstallHangsTheDumbbellsInTheCoachsHandsUnderTheLight)
 {
+    const WGLoadingScreen::Message2d* text =
+        *WGLoadingScreen::getsingleton()->m_pMessages2D->getcell(WGLoadingScreen::getsingleton()->m_pMessages2D->getnbcell() - 1);
+    EXPECT_EQ(text->fX, -439.0f) << "\"GUI_LOAD\" lies off screen, as placed";
+    EXPECT_EQ(text->fY, 371.0f);
     PVCoach* coach = encyclopedia->GetCoach();
     ASSERT_NE(coach->m_pActor, nullptr);
+    EXPECT_EQ(coach->m_fOptimizeAnimFactor, 4.0f);
     EXPECT_EQ(coach->AnimExists(PVEncyclopedia::STANDING_ANIMATION), 1);
     EXPECT_EQ(encyclopedia->m_pLeftWeight->m_pActor->link, coach->m_pActor);
     EXPECT_EQ(encyclopedia->m_pRightWeight->m_pActor->link, coach->m_pActor);
