@@ -4,6 +4,7 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_minigame.h"
+#include "game/PVEncyclopedia.h"
 #include "game/PVMenu.h"
 #include "game/PVWorkout.h"
 
@@ -34,7 +35,7 @@ void PVApplication::CreateMiniGame()
     switch (m_eMiniGame) {
     case MINIGAME_MENU: g_pMiniGame = new PVMenu(SOLO); break;
     case MINIGAME_WORKOUT: g_pMiniGame = new PVWorkout(SOLO); break;
-    case MINIGAME_ENCYCLOPEDIA:
+    case MINIGAME_ENCYCLOPEDIA: g_pMiniGame = new PVEncyclopedia(SOLO); break;
     case NB_MINIGAME: break;
     }
     WGCursor* cursor = WGCursor::getsingleton();

@@ -60,7 +60,12 @@ protected:
     void installscreens(eSex sex = SEX_FEMALE)
     {
         install(sex);
-        const std::vector<std::string>& names = KQ_WORKOUT_SCREENSPRITES;
+        loadscreensprites(KQ_WORKOUT_SCREENSPRITES);
+    }
+
+    // Sprites of these names, 8 pixels square side by side on the level's atlas, loaded.
+    void loadscreensprites(const std::vector<std::string>& names)
+    {
         std::string text = kq_fieldtext(
             {{"SpriteCount", std::to_string(names.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
         for (size_t i = 0; i < names.size(); ++i)
