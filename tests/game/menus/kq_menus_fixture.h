@@ -1,0 +1,88 @@
+// The menu screens' tests: a GUI application with the sprites every menu screen of these tests
+// needs, a state machine running the screens, and frames stepped as the menu mini game steps them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/wg_font.h"
+#include "game/PVProfileManager.h"
+#include "game/PVStateMachine.h"
+#include "game/menus/PVMenuLayout.h"
+#include "tests/framework/kq_gui_fixture.h"
+
+inline const std::vector<std::string>& kq_menusprites()
+{
+    static const std::vector<std::string> sprites = {
+        "MenuBackground 0 0 64 64", "ProfileNameBackground1 64 0 32 8", "ProfileNameBackground2 64 8 32 8",
+        "PVBackgroundWave1 0 64 128 24", "PVBackgroundWave2 0 88 128 40", "BackgroundBand 128 0 64 16",
+        "InfoBarBackground 128 16 64 16", "MyLittleI 192 0 16 16", "BigButtonUnfocused 0 128 32 8",
+        "BigButtonFocused 32 128 32 8", "WelcomeButtonBackgroundCenter 64 128 16 16",
+        "WelcomeButtonBackgroundSide 80 128 32 16", "QTV_Logo 112 128 32 32", "MenuButtonTLUnfocused 0 160 32 8",
+        "MenuButtonTLFocused 32 160 32 8", "MenuButtonBLUnfocused 64 160 32 8", "MenuButtonBLFocused 96 160 32 8",
+        "MenuButtonTRUnfocused 0 168 32 8", "MenuButtonTRFocused 32 168 32 8", "MenuButtonBRUnfocused 64 168 32 8",
+        "MenuButtonBRFocused 96 168 32 8", "CircleBackground 144 128 32 32", "CircleWorkout 176 128 8 16",
+        "CircleProfile 184 128 16 16", "CircleOption 200 128 8 16", "CircleEncyclopedia 208 128 8 16"};
+    return sprites;
+}
+
+class KqMenuStateTest : public KqGuiTest {
+protected:
+    PVStateMachine* machine = nullptr;
+
+    void SetUp() override
+    {
+        KqGuiTest::SetUp();
+        use([] {}, [] {
+            PVProfileManager::deletesingleton();
+            WGFont::deletesingleton();
+        });
+        use([this] { machine = new PVStateMachine(); }, [this] { delete machine; });
+        holddrawing();
+    }
+
+    // The sprites but those named.
+    void loadmenusprites(const std::vector<std::string>& missing = {})
+    {
+        std::vector<std::string> sprites;
+        for (const std::string& sprite : kq_menusprites()) {
+            const std::string name = sprite.substr(0, sprite.find(' '));
+            bool skip = false;
+            for (const std::string& m : missing) skip = skip || m == name;
+            if (!skip) sprites.push_back(sprite);
+        }
+        loadsprites(sprites);
+    }
+
+    // One menu frame: the current screen's animators, the state's update, the timers.
+    void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            if (manager()->m_pCurrentScreen != nullptr) manager()->m_pCurrentScreen->Update();
+            machine->Update();
+            steptimers();
+        }
+    }
+
+    // A press of A (or another button) with the pointer at the widget's middle, through the GUI's
+    // own event handling.
+    void pressat(WGWidget* widget, WGInput::eButtons button = WGInput::BUTTON_A)
+    {
+        pointat(widget->GetX() + widget->GetWidth() / 2, widget->GetY() + widget->GetHeight() / 2);
+        press(button, WGInput::BUTTON_JUST_PRESSED);
+        manager()->UpdateGUIInput();
+        releaseall();
+    }
+    void hoverat(WGWidget* widget)
+    {
+        pointat(widget->GetX() + widget->GetWidth() / 2, widget->GetY() + widget->GetHeight() / 2);
+        manager()->UpdateGUIInput();
+    }
+
+    // Frames until GUI input comes back, at most two seconds.
+    void settle()
+    {
+        for (int i = 0; i < 100 && manager()->GetIsGUIInputEnabled() == 0; ++i) step();
+        ASSERT_NE(manager()->GetIsGUIInputEnabled(), 0);
+    }
+};
