@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/wg_font.h"
+#include "framework/wg_soundmanager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVStateMachine.h"
 #include "game/menus/PVMenuLayout.h"
@@ -36,6 +37,7 @@ protected:
         use([] {}, [] {
             PVProfileManager::deletesingleton();
             WGFont::deletesingleton();
+            WGSoundManager::deletesingleton();
         });
         use([this] { machine = new PVStateMachine(); }, [this] { delete machine; });
         holddrawing();
@@ -73,10 +75,13 @@ protected:
         manager()->UpdateGUIInput();
         releaseall();
     }
+    // The pointer enters the widget, then moves within it.
     void hoverat(WGWidget* widget)
     {
-        pointat(widget->GetX() + widget->GetWidth() / 2, widget->GetY() + widget->GetHeight() / 2);
-        manager()->UpdateGUIInput();
+        for (float dx : {0.0f, 1.0f}) {
+            pointat(widget->GetX() + widget->GetWidth() / 2 + dx, widget->GetY() + widget->GetHeight() / 2);
+            manager()->UpdateGUIInput();
+        }
     }
 
     // Frames until GUI input comes back, at most two seconds.
