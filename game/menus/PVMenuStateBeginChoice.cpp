@@ -54,10 +54,11 @@ const tmenuplace CHOICE_CIRCLE = {"CircleBackground", 94.4f, 154, 2, 68.8f, 82.5
 const tmenuplace CHOICE_HIGHLIGHT = {"CircleWorkout", 116, 166.4f, 1, 23.2f, 54.2f};
 const tmenuplace CHOICE_LOGO = {"Logo", 76, 14, 0, 103.6f, 122.6f};
 
-WGButton* choice_addbutton(PVMenuScreen* screen, const tchoicebutton& button, WGWidgetCallBack callback)
+// The callbacks receive the state itself, not its screen part.
+WGButton* choice_addbutton(PVMenuStateBeginChoice* state, const tchoicebutton& button, WGWidgetCallBack callback)
 {
     WGButtonDesc desc = menu_buttondesc(button.look, button.place, button.textId);
-    return menu_addbutton(screen, &desc, callback, screen, button.words, CHOICE_FILE, __LINE__);
+    return menu_addbutton(state, &desc, callback, state, button.words, CHOICE_FILE, __LINE__);
 }
 
 void choice_slide(WGWidgetAnimator* animator, WGButton* button, const tchoicebutton& row)

@@ -7,6 +7,14 @@
 
 namespace {
 
+// A state without a screen, between two screens of one name.
+class KqNoScreenState : public PVState {
+public:
+    void InitState() override {}
+    void UpdateState() override {}
+    void EndState() override {}
+};
+
 class MenuStatesTest : public KqMenuStateTest {
 protected:
     void SetUp() override
@@ -157,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   true},
                       MissingCase{"QTV_Logo", "Exception while creating bot button background image", true},
                       MissingCase{"MenuButtonTRUnfocused", "Exception while creating demo button", false},
-                      MissingCase{"MenuButtonBRFocused", "Exception while creating profile button", false},
+                      MissingCase{"MenuButtonBRUnfocused", "Exception while creating profile button", false},
                       MissingCase{"CircleBackground", "Exception while creating top button background image", false}));
 
 // The transitions into screens not built yet: each button exists and its press changes no state.
@@ -181,6 +189,8 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         pressat(button);
         EXPECT_EQ(machine->m_pCurrentState, current) << row.to;
         EXPECT_EQ(button->m_eState, E_ACTIVATED) << row.to;
+        // Displaying finds a screen by its name: no two screens of one name stay alive.
+        enter<KqNoScreenState>();
     }
 }
 
