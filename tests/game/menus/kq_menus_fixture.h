@@ -23,9 +23,22 @@ inline const std::vector<std::string>& kq_menusprites()
         "MenuButtonTLFocused 32 160 32 8", "MenuButtonBLUnfocused 64 160 32 8", "MenuButtonBLFocused 96 160 32 8",
         "MenuButtonTRUnfocused 0 168 32 8", "MenuButtonTRFocused 32 168 32 8", "MenuButtonBRUnfocused 64 168 32 8",
         "MenuButtonBRFocused 96 168 32 8", "CircleBackground 144 128 32 32", "CircleWorkout 176 128 8 16",
-        "CircleProfile 184 128 16 16", "CircleOption 200 128 8 16", "CircleEncyclopedia 208 128 8 16"};
+        "CircleProfile 184 128 16 16", "CircleOption 200 128 8 16", "CircleEncyclopedia 208 128 8 16",
+        "LongButtonUnfocused 0 176 64 8", "LongButtonFocused 64 176 64 8", "MenuBoxTopLeftCorner 128 176 8 8",
+        "MenuBoxTopRightCorner 136 176 8 8", "MenuBoxBotLeftCorner 144 176 8 8", "MenuBoxBotRightCorner 152 176 8 8",
+        "MenuBoxTopLine 160 176 8 8", "MenuBoxBotLine 168 176 8 8", "MenuBoxLeftLine 176 176 8 8",
+        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8"};
     return sprites;
 }
+
+// A state without a screen: entered between two screens of one name, since displaying a screen
+// finds it by its name.
+class KqNoScreenState : public PVState {
+public:
+    void InitState() override {}
+    void UpdateState() override {}
+    void EndState() override {}
+};
 
 class KqMenuStateTest : public KqGuiTest {
 protected:

@@ -7,13 +7,6 @@
 
 namespace {
 
-// A state without a screen, between two screens of one name.
-class KqNoScreenState : public PVState {
-public:
-    void InitState() override {}
-    void UpdateState() override {}
-    void EndState() override {}
-};
 
 class MenuStatesTest : public KqMenuStateTest {
 protected:
@@ -189,7 +182,6 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         pressat(button);
         EXPECT_EQ(machine->m_pCurrentState, current) << row.to;
         EXPECT_EQ(button->m_eState, E_ACTIVATED) << row.to;
-        // Displaying finds a screen by its name: no two screens of one name stay alive.
         enter<KqNoScreenState>();
     }
 }
