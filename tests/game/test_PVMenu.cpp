@@ -50,7 +50,7 @@ protected:
     // The start, with the sprites of the first screens.
     void start()
     {
-        write("menusprites.cfg", kq_menuspritetext(kq_menusprites()));
+        write("menusprites.cfg", kq_spritesettext(kq_menusprites()));
         ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("menusprites.cfg", nullptr), nullptr);
         menu->Start();
     }

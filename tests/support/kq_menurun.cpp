@@ -38,7 +38,9 @@ void menurun_present()
 // A GUI coordinate (0 to 256) as the remote's pointer coordinate (-1 to 1).
 float menurun_pointer(float gui) { return gui / 128.0f - 1.0f; }
 
-std::string menurun_save()
+} // namespace
+
+std::string kq_profilefile()
 {
     void* data = nullptr;
     int size = 0;
@@ -47,8 +49,6 @@ std::string menurun_save()
     if (data != nullptr) kq_mem_deallocdebug(data, __FILE__, __LINE__);
     return bytes;
 }
-
-} // namespace
 
 std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 {
@@ -93,7 +93,7 @@ KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std
     }
     VIHostSetPresentHook(previous);
     VIHostSetFrameSelection(nullptr);
-    result.save = menurun_save();
+    result.save = kq_profilefile();
     KPADHostClearScript();
     menurun_state = {};
     return result;

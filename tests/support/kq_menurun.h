@@ -31,6 +31,9 @@ struct KqMenuRunResult {
     std::string save;
 };
 
+// The profile file's payload on the flash now, empty without one.
+std::string kq_profilefile();
+
 // Runs the program on the disc folder with an empty flash folder, keeping the frames listed.
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
                            const std::vector<uint32_t>& keep);

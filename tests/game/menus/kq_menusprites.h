@@ -1,10 +1,10 @@
-// The sprites of the menu screens under test, "name x y w h" each, and their set as a sprite file.
+// The sprites of the menu screens under test, "name x y w h" each (their file: kq_spritesettext).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tests/framework/kq_framework_fixture.h"
+#include "tests/framework/kq_gui_fixture.h"
 
 inline const std::vector<std::string>& kq_menusprites()
 {
@@ -23,20 +23,4 @@ inline const std::vector<std::string>& kq_menusprites()
         "MenuBoxTopLine 160 176 8 8", "MenuBoxBotLine 168 176 8 8", "MenuBoxLeftLine 176 176 8 8",
         "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8"};
     return sprites;
-}
-
-// The sprite file of those sprites, in one 256-unit texture "Atlas".
-inline std::string kq_menuspritetext(const std::vector<std::string>& sprites)
-{
-    std::string text =
-        kq_fieldtext({{"SpriteCount", std::to_string(sprites.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
-    for (size_t i = 0; i < sprites.size(); ++i) {
-        const size_t space = sprites[i].find(' ');
-        std::string rectangle = sprites[i].substr(space + 1);
-        for (char& c : rectangle)
-            if (c == ' ') c = ',';
-        text += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i].substr(0, space)},
-                              {("Sprite" + std::to_string(i)).c_str(), rectangle}});
-    }
-    return text;
 }

@@ -10,6 +10,7 @@
 #include "game/menus/PVMenuStateWelcome.h"
 #include "platform/nand.h"
 #include "tests/game/menus/kq_menus_fixture.h"
+#include "tests/support/kq_menurun.h"
 #include "tests/support/kq_programend.h"
 #include "tests/support/kq_tempdir.h"
 
@@ -59,15 +60,6 @@ protected:
     {
         return dynamic_cast<S*>(machine->m_pCurrentState) != nullptr;
     }
-    static std::string stored()
-    {
-        void* data = nullptr;
-        int size = 0;
-        const int result = kq_driver_memorycardload("pelvorsv", &data, &size);
-        std::string bytes = result == 1 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : "";
-        if (data != nullptr) kq_mem_deallocdebug(data, __FILE__, __LINE__);
-        return bytes;
-    }
     static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
     static std::string labelid(PVMenuStateMemory* memory) { return memory->m_pMemoryLabel->m_sID; }
 };
@@ -80,7 +72,7 @@ TEST_F(MenuMemoryTest, AFirstLoadWithoutAFileWritesDefaultsAndWelcomesAfterThree
     EXPECT_EQ(memory->m_pCurrentPlayerLabel->IsVisible(), 0);
     frames(149); // 2.98 s
     EXPECT_EQ(machine->m_pCurrentState, memory);
-    EXPECT_EQ(stored().size(), 13184u);
+    EXPECT_EQ(kq_profilefile().size(), 13184u);
     frames(2);
     EXPECT_TRUE(current<PVMenuStateWelcome>());
     EXPECT_EQ(profiles()->GetIdCurrentProfile(), 3);
@@ -145,7 +137,7 @@ TEST_F(MenuMemoryTest, ADamagedFileIsReplacedByDefaultsThenWelcomes)
 {
     visit(LOADSAVE_FIRST_LOAD, 0);
     frames(151);
-    ASSERT_EQ(stored().size(), 13184u);
+    ASSERT_EQ(kq_profilefile().size(), 13184u);
     machine->ChangeState(new KqNoScreenState());
     kq_driver_extsetint(MEMORYTEST_EXT_DEBUGMODE, MEMORYTEST_FAULT_ECC);
     PVMenuStateMemory* memory = visit(LOADSAVE_FIRST_LOAD, 0);
@@ -159,7 +151,7 @@ TEST_F(MenuMemoryTest, ADamagedFileIsReplacedByDefaultsThenWelcomes)
     EXPECT_EQ(memory->m_pMemoryButton->IsVisible(), 0);
     frames(151);
     EXPECT_TRUE(current<PVMenuStateWelcome>());
-    EXPECT_EQ(stored().size(), 13184u);
+    EXPECT_EQ(kq_profilefile().size(), 13184u);
 }
 
 // A save that fails as damaged after a workout: the remedy writes the profiles held in memory, so
@@ -181,7 +173,7 @@ TEST_F(MenuMemoryTest, AFailedSaveIsRemediedWithTheProfilesInMemory)
     pressat(memory->m_pMemoryButton);
     frames(151);
     EXPECT_TRUE(current<PVMenuStateWelcome>());
-    const std::string bytes = stored();
+    const std::string bytes = kq_profilefile();
     ASSERT_EQ(bytes.size(), 13184u);
     // Slot 1's record: its name from byte 2, its history count at byte 72, big-endian.
     const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + PVPROFILE_RECORDSIZE;
