@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"CircleBackground", "Exception while creating top button background image", false}));
 
 // The transitions into screens not built yet: each button exists and its press changes no state.
-// A screen's own issue removes its rows when it adds the transition.
+// Each row goes when the transition into its screen is added.
 TEST_F(MenuStatesTest, RowsStillToCome)
 {
     loadmenusprites();
