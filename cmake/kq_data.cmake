@@ -91,12 +91,14 @@ if(TARGET kq_testsupport)
   # the test programs compile while the data is made (only the generator's own tests, below, wait).
   target_compile_definitions(kq_testsupport PUBLIC KQ_DATA_DIR="${KQ_DATA_SOURCE}")
 endif()
-if(TARGET test_game_program)
-  # The program's run in process, on the pack and the blobs made here.
-  target_link_libraries(test_game_program PRIVATE kq_linkeddata)
-  add_dependencies(test_game_program kq_data)
-  target_compile_definitions(test_game_program PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
-endif()
+# The program's runs in process, on the pack and the blobs made here.
+foreach(program test_game_program test_game_menus_program)
+  if(TARGET ${program})
+    target_link_libraries(${program} PRIVATE kq_linkeddata)
+    add_dependencies(${program} kq_data)
+    target_compile_definitions(${program} PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
+  endif()
+endforeach()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
   target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"

@@ -9,12 +9,15 @@
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
+#include "game/PVApplication.h"
 #include "game/PVCoach.h"
 #include "game/PVLoadingLight.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTraineeMan.h"
 #include "game/PVTraineeWoman.h"
 #include "game/PVWorkout.h"
+#include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateMemory.h"
 
 namespace {
 
@@ -141,7 +144,6 @@ int PVMenu::Install()
     return 1;
 }
 
-// The first screen is chosen by the menus' own start, which lands with them.
 void PVMenu::Start()
 {
     WGMiniGame::Start();
@@ -155,6 +157,28 @@ void PVMenu::Start()
     WGCursor* cursor = WGCursor::getsingleton();
     cursor->SetVisible(1, 0, 1);
     for (int player = 1; player < WGCursor::NBPLAYER; ++player) cursor->SetVisible(0, player, 0);
+    StartFirstScreen();
+}
+
+// Back from the encyclopedia: the main menu. Otherwise the profiles are loaded first, or saved
+// first after a workout.
+void PVMenu::StartFirstScreen()
+{
+    PVApplication* application = PVApplication::Running();
+    if (application != nullptr && application->m_iDoNothing == 1) {
+        auto* mainMenu = new PVMenuStateBeginChoice();
+        application->m_iDoNothing = 0;
+        ChangeState(mainMenu);
+        return;
+    }
+    auto* memory = new PVMenuStateMemory();
+    if (application != nullptr && application->m_iMustSaveProgression == 1) {
+        memory->m_eLoadSaveType = LOADSAVE_UPDATE_PROFILE;
+        memory->m_iMustSave = 1;
+    } else {
+        memory->m_eLoadSaveType = LOADSAVE_FIRST_LOAD;
+    }
+    ChangeState(memory);
 }
 
 // No button ends the program from the menus: the console's power button does.

@@ -49,6 +49,7 @@ public:
     PVTrainee* GetTrainee(eTraineeType type);
 
 private:
+    void StartFirstScreen();
     void CreateEntities();
     void LoadAnimation();
     void CreateLights();

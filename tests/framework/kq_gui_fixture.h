@@ -22,6 +22,22 @@ struct KqQuadCorner {
     float x, y, z, u, v;
 };
 
+// The sprite file of sprites "name x y w h" each, in one set of a 256-unit texture "Atlas".
+inline std::string kq_spritesettext(const std::vector<std::string>& sprites)
+{
+    std::string text =
+        kq_fieldtext({{"SpriteCount", std::to_string(sprites.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const size_t space = sprites[i].find(' ');
+        std::string rectangle = sprites[i].substr(space + 1);
+        for (char& c : rectangle)
+            if (c == ' ') c = ',';
+        text += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i].substr(0, space)},
+                              {("Sprite" + std::to_string(i)).c_str(), rectangle}});
+    }
+    return text;
+}
+
 class KqGuiTest : public KqFrameworkTest {
 protected:
     static constexpr float frame = 20.0f; // ms
@@ -62,18 +78,7 @@ protected:
     // Sprites "name x y w h" each, in one set of a 256-unit texture "Atlas".
     void loadsprites(const std::vector<std::string>& sprites)
     {
-        std::string text = kq_fieldtext({{"SpriteCount", std::to_string(sprites.size())},
-                                         {"TextureSize", "256"},
-                                         {"TextureName", "Atlas"}});
-        for (size_t i = 0; i < sprites.size(); ++i) {
-            const size_t space = sprites[i].find(' ');
-            std::string rectangle = sprites[i].substr(space + 1);
-            for (char& c : rectangle)
-                if (c == ' ') c = ',';
-            text += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i].substr(0, space)},
-                                  {("Sprite" + std::to_string(i)).c_str(), rectangle}});
-        }
-        write("sprites.cfg", text);
+        write("sprites.cfg", kq_spritesettext(sprites));
         ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("sprites.cfg", nullptr), nullptr);
     }
 

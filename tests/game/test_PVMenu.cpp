@@ -10,7 +10,9 @@
 #include "game/PVCoach.h"
 #include "game/PVTraineeMan.h"
 #include "game/PVTraineeWoman.h"
+#include "game/menus/PVMenuStateMemory.h"
 #include "tests/game/kq_workout_fixture.h"
+#include "tests/game/menus/kq_menusprites.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ protected:
     {
         menu->Load();
         menu->Install();
+    }
+
+    // The start, with the sprites of the first screens.
+    void start()
+    {
+        write("menusprites.cfg", kq_spritesettext(kq_menusprites()));
+        ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("menusprites.cfg", nullptr), nullptr);
+        menu->Start();
     }
 
     std::vector<WGEntity*> characters()
@@ -119,7 +129,7 @@ TEST_F(MenuTest, LoadMakesTheSevenCharactersSharesTheirAnimationsAndLightsTheSce
 TEST_F(MenuTest, StartHidesTheCharactersAndPlaysTheAmbience)
 {
     load();
-    menu->Start();
+    start();
     for (WGEntity* character : characters()) {
         EXPECT_EQ(kq_actor_getdisplaystate(character->m_pActor), 0) << character->m_sName.buffer;
         EXPECT_EQ(character->m_fTimeFactor, 0.7f) << character->m_sName.buffer;
@@ -127,12 +137,17 @@ TEST_F(MenuTest, StartHidesTheCharactersAndPlaysTheAmbience)
     WGSoundData* ambience = WGSoundManager::getsingleton()->GetSoundData("Ambiant");
     EXPECT_STRNE(ambience->m_sCurrentFile.buffer, "");
     EXPECT_EQ(ambience->m_bLoop, 1);
+    // Without the game's application: the first load of the profiles.
+    auto* memory = dynamic_cast<PVMenuStateMemory*>(menu->m_pCurrentState);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->m_eLoadSaveType, LOADSAVE_FIRST_LOAD);
+    EXPECT_EQ(memory->m_iMustSave, 0);
 }
 
 TEST_F(MenuTest, UninstallReleasesTheCharactersAndPlusShowsNoPause)
 {
     load();
-    menu->Start();
+    start();
     menu->DisplayPause(1);
     EXPECT_EQ(menu->m_iPause, 0);
     EXPECT_EQ(g_pApp->m_fTimeFactor, 1.0f);

@@ -1,0 +1,163 @@
+#include "game/menus/PVMenuLayout.h"
+
+#include <cstdio>
+
+#include "engine/core/kq_str.h"
+#include "engine/kernel/kq_driver.h"
+#include "engine/level/kq_actor.h"
+#include "framework/wg_app.h"
+#include "framework/wg_cursor.h"
+#include "framework/wg_entity.h"
+#include "framework/wg_minigame.h"
+
+namespace {
+
+constexpr const char* LAYOUT_ENTERED_SOUND = "MenuButtonEnter";
+constexpr const char* LAYOUT_CLICKED_SOUND = "MenuButtonClicked";
+
+const tmenulook LAYOUT_LOOKS[MENU_LOOK_COUNT] = {
+    {"SmallButtonUnfocused", "SmallButtonFocused", {56.0f, 23.0f}, {10.0f, 12.0f}, s_MenuFontColorBlue},
+    {"LongButtonUnfocused", "LongButtonFocused", {230.2f, 17.0f}, {8.0f, 10.0f}, s_MenuFontColorBlue},
+    {"BigButtonUnfocused", "BigButtonFocused", {84.0f, 23.0f}, {8.0f, 10.0f}, s_MenuFontColorBlue},
+    {"MenuButtonTLUnfocused", "MenuButtonTLFocused", {85.6f, 22.5f}, {11.0f, 14.0f}, MENU_WHITE},
+    {"MenuButtonBLUnfocused", "MenuButtonBLFocused", {85.6f, 22.5f}, {11.0f, 14.0f}, MENU_WHITE},
+    {"MenuButtonTRUnfocused", "MenuButtonTRFocused", {85.6f, 22.5f}, {11.0f, 14.0f}, MENU_WHITE},
+    {"MenuButtonBRUnfocused", "MenuButtonBRFocused", {85.6f, 22.5f}, {11.0f, 14.0f}, MENU_WHITE},
+};
+
+char* layout_text(const char* text) { return const_cast<char*>(text); }
+
+} // namespace
+
+const tmenulook& menu_look(eMenuButtonLook look) { return LAYOUT_LOOKS[look]; }
+
+void menu_fillwidget(WGWidgetDesc& desc, const tmenuplace& place, Color color)
+{
+    desc.sName.copy(place.name);
+    desc.vPosition = kq_vector3d(place.x, place.y, kq_driver_getznearlimit() + place.layer);
+    desc.vDimension = kq_vector2d(place.width, place.height);
+    desc.oColor = color;
+    desc.iRenderType = WG_RENDER_MAPALPHA;
+}
+
+WGButtonDesc menu_buttondesc(eMenuButtonLook look, const tmenuplace& place, const char* textId)
+{
+    const tmenulook& style = menu_look(look);
+    WGButtonDesc desc;
+    menu_fillwidget(desc, place, MENU_WHITE);
+    if (place.width <= 0.0f) desc.vDimension = style.size;
+    desc.sEnteredSoundName = layout_text(LAYOUT_ENTERED_SOUND);
+    desc.sClickedSoundName = layout_text(LAYOUT_CLICKED_SOUND);
+    desc.sFontName.copy(MENU_FONT_FRUTIGER);
+    desc.sUnfocusedSpriteName.copy(style.unfocused);
+    desc.sDisabledSpriteName.copy(style.unfocused);
+    desc.sFocusedSpriteName.copy(style.focused);
+    desc.sActivatedSpriteName.copy(style.focused);
+    desc.vFontSize = style.fontSize;
+    desc.oTextColor = style.textColor;
+    desc.oBorderColor = MENU_WHITE;
+    desc.sID = layout_text(textId);
+    desc.eAlign = E_CENTERED;
+    desc.eAlignment = ALIGN_CENTER;
+    return desc;
+}
+
+WGLabelDesc menu_labeldesc(const tmenuplace& place, kq_vector2d fontSize, const char* textId, Color color)
+{
+    WGLabelDesc desc;
+    menu_fillwidget(desc, place, color);
+    desc.sFontName.copy(MENU_FONT_FRUTIGER);
+    desc.vFontSize = fontSize;
+    desc.sID = layout_text(textId);
+    return desc;
+}
+
+WGImageDesc menu_imagedesc(const tmenuplace& place, const char* sprite)
+{
+    WGImageDesc desc;
+    menu_fillwidget(desc, place, MENU_WHITE);
+    desc.sSpriteName.copy(sprite);
+    return desc;
+}
+
+const char* menu_failuremessage(bool adding, const char* words)
+{
+    // One game thread; the message is read by the catcher before any other screen is built.
+    static char message[128];
+    std::snprintf(message, sizeof message, "%s%s", adding ? "Exception while adding " : "Exception while creating ",
+                  words);
+    return message;
+}
+
+WGButton* menu_addbutton(WGScreen* screen, WGButtonDesc* desc, WGWidgetCallBack callback, void* state,
+                         const char* words, const char* file, int line, bool keepShadow)
+{
+    auto* button = menu_addwidget<WGButton>(screen, desc, words, file, line);
+    button->SetWidgetCallBack(callback, state);
+    if (!keepShadow && button->GetLabelWidget() != nullptr) button->GetLabelWidget()->m_iShadow = 0;
+    return button;
+}
+
+eMenuEvent menu_buttonevent(WGWidget* widget, WGEventType event, WGInput::eButtons button)
+{
+    if (event == E_EVENT_BUTTON_JUST_PRESSED && button == WGInput::BUTTON_A) return MENU_EVENT_PRESS_A;
+    if (event != E_EVENT_MOUSE_MOVED) return MENU_EVENT_NONE;
+    widget->m_eState = E_FOCUSED;
+    WGCursor::getsingleton()->SetCurrentState(E_SELECTED, 0);
+    return MENU_EVENT_HOVER;
+}
+
+WGWidgetAnimator* menu_addanimator(PVMenuScreen* screen, float speed)
+{
+    screen->AddNbAnims(1);
+    auto* animator = new WGWidgetAnimator();
+    animator->SetAnimationProgressType(PROGRESS_LINEAR);
+    animator->SetAnimationSpeed(speed);
+    screen->m_pTabAnimator[screen->m_iNbAnim - 1] = animator;
+    return animator;
+}
+
+void menu_changestate(PVState* current, PVState* next) { current->m_pStateMachine->ChangeState(next); }
+
+PVMenu* menu_running() { return dynamic_cast<PVMenu*>(g_pMiniGame); }
+
+void menu_setcamera(kq_vector3d position, int orientX, int orientY, int orientZ)
+{
+    if (g_pMiniGame == nullptr) return;
+    g_pMiniGame->m_vCamPos = position;
+    g_pMiniGame->m_iCamOrientX = orientX;
+    g_pMiniGame->m_iCamOrientY = orientY;
+    g_pMiniGame->m_iCamOrientZ = orientZ;
+}
+
+void menu_showentity(WGEntity* entity, kq_vector3d position, int angleY, const char* animation)
+{
+    if (entity == nullptr || entity->m_pActor == nullptr) return;
+    kq_actor_setpos(entity->m_pActor, position.x, position.y, position.z);
+    kq_actor_setang(entity->m_pActor, 0, angleY, 0);
+    entity->PlayAnim(animation, nullptr);
+    entity->SetAnimFrame(animation, 0.0f);
+    kq_actor_setdisplayon(entity->m_pActor);
+}
+
+void menu_hideentity(WGEntity* entity)
+{
+    if (entity != nullptr && entity->m_pActor != nullptr) kq_actor_setdisplayoff(entity->m_pActor);
+}
+
+eTraineeType menu_traineetype(int sex, int skin)
+{
+    // Within a sex: European, Asian, African, while eSkin counts European, African, Asian.
+    static const int BY_SKIN[3] = {0, 2, 1};
+    const int first = sex == SEX_MALE ? TRAINEE_EUROPEAN_MAN : TRAINEE_EUROPEAN_WOMAN;
+    const int offset = skin >= SKIN_EUROPEAN && skin <= SKIN_ASIAN ? BY_SKIN[skin] : 0;
+    return static_cast<eTraineeType>(first + offset);
+}
+
+WGApp::eLanguage menu_languageofcode(const char* code)
+{
+    for (int language = 0; code != nullptr && language < WGApp::LANGUAGE_COUNT; ++language)
+        if (kq_str_cmp(code, WGApp::g_sLanguageAvailable[language]) == 0)
+            return static_cast<WGApp::eLanguage>(language);
+    return WGApp::ENGLISH;
+}

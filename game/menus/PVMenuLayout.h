@@ -1,0 +1,119 @@
+// What every menu screen shares: the widget descriptions filled with the menus' defaults and the
+// standard button looks, the creation check that names the failing widget, the callback protocol
+// of a menu button, the change of state, and the running menu's coach, trainees and camera.
+#pragma once
+
+#include "framework/wg_app.h"
+#include "framework/wg_button.h"
+#include "framework/wg_image.h"
+#include "framework/wg_label.h"
+#include "framework/wg_widgetanimator.h"
+#include "game/PVException.h"
+#include "game/PVGameTypes.h"
+#include "game/PVMenu.h"
+#include "game/PVMenuScreen.h"
+#include "game/PVPalette.h"
+#include "game/PVState.h"
+#include "game/PVStateMachine.h"
+
+constexpr const char* MENU_FONT_FRUTIGER = "Font_FrutigerLinotype";
+constexpr Color MENU_WHITE = {255, 255, 255, 255};
+// The default player, current while no player profile is chosen.
+constexpr uint8_t MENU_DEFAULT_PROFILE = 3;
+// Fractions of an animator's path per millisecond: a slide-in, a cascaded step or a fade.
+constexpr float MENU_SLIDE_SPEED = 0.002f;
+constexpr float MENU_STEP_SPEED = 0.004f;
+
+// A widget's place: name, top-left corner, layer behind the near limit, size.
+struct tmenuplace {
+    const char* name;
+    float x, y;
+    float layer;
+    float width, height;
+};
+
+enum eMenuButtonLook : int {
+    MENU_LOOK_SMALL = 0,
+    MENU_LOOK_LONG = 1,
+    MENU_LOOK_BIG = 2,
+    MENU_LOOK_QUARTER_TL = 3,
+    MENU_LOOK_QUARTER_BL = 4,
+    MENU_LOOK_QUARTER_TR = 5,
+    MENU_LOOK_QUARTER_BR = 6,
+    MENU_LOOK_COUNT = 7,
+};
+
+// A look's sprites, usual size, usual font size and text colour.
+struct tmenulook {
+    const char* unfocused;
+    const char* focused;
+    kq_vector2d size;
+    kq_vector2d fontSize;
+    Color textColor;
+};
+
+const tmenulook& menu_look(eMenuButtonLook look);
+
+// The widget part: the place, the colour and render type 18; z read from the near limit now.
+void menu_fillwidget(WGWidgetDesc& desc, const tmenuplace& place, Color color);
+// A button of the look at the place (its size unless the place gives one), showing the text id.
+WGButtonDesc menu_buttondesc(eMenuButtonLook look, const tmenuplace& place, const char* textId);
+// A label of the menu font at the size given, showing the text id, shadowed, left aligned.
+WGLabelDesc menu_labeldesc(const tmenuplace& place, kq_vector2d fontSize, const char* textId, Color color);
+WGImageDesc menu_imagedesc(const tmenuplace& place, const char* sprite);
+
+// "Exception while creating " or "Exception while adding " followed by the words: the message of
+// the last failure, valid until the next one.
+const char* menu_failuremessage(bool adding, const char* words);
+
+// A new widget made from the description and added to the screen; otherwise it is deleted and
+// the failure thrown, naming the widget by the words and the state by its file.
+template <class W>
+W* menu_addwidget(WGScreen* screen, WGWidgetDesc* desc, const char* words, const char* file, int line)
+{
+    auto* widget = new W();
+    if (widget->Create(desc) == 0) {
+        delete widget;
+        throw PVException(menu_failuremessage(false, words), file, line);
+    }
+    if (screen->AddWidget(widget) == 0) {
+        delete widget;
+        throw PVException(menu_failuremessage(true, words), file, line);
+    }
+    return widget;
+}
+
+// A button added as above with its callback and the state as user data; its label's shadow off
+// unless the look keeps it.
+WGButton* menu_addbutton(WGScreen* screen, WGButtonDesc* desc, WGWidgetCallBack callback, void* state,
+                         const char* words, const char* file, int line, bool keepShadow = false);
+
+enum eMenuEvent { MENU_EVENT_PRESS_A, MENU_EVENT_HOVER, MENU_EVENT_NONE };
+
+// The callback protocol of a menu button: a just-pressed A is the action; a pointer move focuses
+// the widget and selects the cursor of player 0 before the caller's own hover effect; anything
+// else does nothing.
+eMenuEvent menu_buttonevent(WGWidget* widget, WGEventType event, WGInput::eButtons button);
+
+// Grows the screen's animator table by one linear animator of that speed; returns it.
+WGWidgetAnimator* menu_addanimator(PVMenuScreen* screen, float speed);
+
+// Hands the next state to the machine running the current one; the current state lives on as the
+// machine's previous one until the change after this.
+void menu_changestate(PVState* current, PVState* next);
+
+// The menu mini game running now, or null (a screen shown outside the menus).
+PVMenu* menu_running();
+// The running mini game's camera; nothing without one.
+void menu_setcamera(kq_vector3d position, int orientX, int orientY, int orientZ);
+// The entity at the origin, turned by the angles, visible, playing the animation from frame 0.
+void menu_showentity(WGEntity* entity, kq_vector3d position, int angleY, const char* animation);
+void menu_hideentity(WGEntity* entity);
+
+// The menu trainee of an avatar: SKIN_EUROPEAN, SKIN_ASIAN, SKIN_AFRICAN of the men, then of the
+// women. Any sex but SEX_MALE counts as female and a skin outside the three as SKIN_EUROPEAN, so
+// a stored value never picks past the six.
+eTraineeType menu_traineetype(int sex, int skin);
+
+// The index of a language code in the application's table, ENGLISH for an unknown code.
+WGApp::eLanguage menu_languageofcode(const char* code);

@@ -1,0 +1,26 @@
+// The sprites of the menu screens under test, "name x y w h" each (their file: kq_spritesettext).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/framework/kq_gui_fixture.h"
+
+inline const std::vector<std::string>& kq_menusprites()
+{
+    static const std::vector<std::string> sprites = {
+        "MenuBackground 0 0 64 64", "ProfileNameBackground1 64 0 32 8", "ProfileNameBackground2 64 8 32 8",
+        "PVBackgroundWave1 0 64 128 24", "PVBackgroundWave2 0 88 128 40", "BackgroundBand 128 0 64 16",
+        "InfoBarBackground 128 16 64 16", "MyLittleI 192 0 16 16", "BigButtonUnfocused 0 128 32 8",
+        "BigButtonFocused 32 128 32 8", "WelcomeButtonBackgroundCenter 64 128 16 16",
+        "WelcomeButtonBackgroundSide 80 128 32 16", "QTV_Logo 112 128 32 32", "MenuButtonTLUnfocused 0 160 32 8",
+        "MenuButtonTLFocused 32 160 32 8", "MenuButtonBLUnfocused 64 160 32 8", "MenuButtonBLFocused 96 160 32 8",
+        "MenuButtonTRUnfocused 0 168 32 8", "MenuButtonTRFocused 32 168 32 8", "MenuButtonBRUnfocused 64 168 32 8",
+        "MenuButtonBRFocused 96 168 32 8", "CircleBackground 144 128 32 32", "CircleWorkout 176 128 8 16",
+        "CircleProfile 184 128 16 16", "CircleOption 200 128 8 16", "CircleEncyclopedia 208 128 8 16",
+        "LongButtonUnfocused 0 176 64 8", "LongButtonFocused 64 176 64 8", "MenuBoxTopLeftCorner 128 176 8 8",
+        "MenuBoxTopRightCorner 136 176 8 8", "MenuBoxBotLeftCorner 144 176 8 8", "MenuBoxBotRightCorner 152 176 8 8",
+        "MenuBoxTopLine 160 176 8 8", "MenuBoxBotLine 168 176 8 8", "MenuBoxLeftLine 176 176 8 8",
+        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8"};
+    return sprites;
+}
