@@ -1,11 +1,14 @@
 // The menus end to end: the program run in process on the generated data from an empty flash. The
 // save screen writes a fresh profile file and leads to the welcome screen; immediate training
-// opens the main menu as the default player; hovering its four buttons turns the emblem.
+// opens the main menu as the default player; hovering its four buttons turns the emblem; A on the
+// encyclopedia button leaves the menu for the encyclopedia.
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/PVApplication.h"
+#include "game/PVEncyclopedia.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
 #include "tests/support/kq_golden.h"
@@ -19,7 +22,8 @@ constexpr uint32_t MENUSRUN_WELCOME = 2900;
 constexpr uint32_t MENUSRUN_IMMEDIATE = 2950;
 constexpr uint32_t MENUSRUN_HOVERS = 3100;
 constexpr uint32_t MENUSRUN_HOVERSTEP = 50;
-constexpr uint32_t MENUSRUN_POWER = 3310;
+constexpr uint32_t MENUSRUN_ENCYCLOPEDIA = 3330;
+constexpr uint32_t MENUSRUN_POWER = 3370;
 
 struct MenusRunGolden {
     uint32_t frame;
@@ -41,6 +45,8 @@ class MenusProgramTest : public ::testing::Test {
 protected:
     static inline KqMenuRunResult s_run;
     static inline int s_slot = -1;
+    static inline int s_next = -1;
+    static inline bool s_encyclopedia = false;
 
     static void SetUpTestSuite()
     {
@@ -51,12 +57,15 @@ protected:
             for (uint32_t nudge = 0; nudge < 2; ++nudge)
                 steps.push_back({MENUSRUN_HOVERS + i * MENUSRUN_HOVERSTEP + 5 * nudge, KqMenuStep::POINT,
                                  MENUSRUN_QUARTERS[i][0] + 2.0f * nudge, MENUSRUN_QUARTERS[i][1]});
+        steps.push_back({MENUSRUN_ENCYCLOPEDIA, KqMenuStep::PRESS_A});
         steps.push_back({MENUSRUN_POWER, KqMenuStep::POWER});
         std::vector<uint32_t> keep;
         for (const MenusRunGolden& golden : MENUSRUN_GOLDENS) keep.push_back(golden.frame);
         s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep);
         // The run ended on the power button: the game's objects are as the last frame left them.
         if (PVProfileManager* profiles = PVProfileManager::peeksingleton()) s_slot = profiles->GetIdCurrentProfile();
+        if (PVApplication* application = PVApplication::Running()) s_next = application->m_eMiniGame;
+        s_encyclopedia = dynamic_cast<PVEncyclopedia*>(g_pMiniGame) != nullptr;
     }
 };
 
@@ -69,6 +78,12 @@ TEST_F(MenusProgramTest, AFirstRunWritesAFreshProfileFile)
 TEST_F(MenusProgramTest, ImmediateTrainingContinuesAsTheDefaultPlayer)
 {
     EXPECT_EQ(s_slot, 3);
+}
+
+TEST_F(MenusProgramTest, TheEncyclopediaButtonLeavesForTheEncyclopedia)
+{
+    EXPECT_EQ(s_next, MINIGAME_ENCYCLOPEDIA);
+    EXPECT_TRUE(s_encyclopedia);
 }
 
 TEST_F(MenusProgramTest, WelcomeAndMainMenuHoversMatchGoldens)
