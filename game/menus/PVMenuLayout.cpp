@@ -215,3 +215,20 @@ WGLabelDesc menu_plainlabeldesc(const tmenuplace& place, const char* font, kq_ve
     if (kq_str_cmp(font, MENU_FONT_BORIS) == 0) desc.fSymbolSpacing = -0.5f;
     return desc;
 }
+
+void menu_createscreen(PVMenuScreen* screen, const char* name)
+{
+    PVMenuScreenDesc desc;
+    desc.sName.copy(name);
+    desc.bDefaultBackground = 1;
+    screen->Create(&desc);
+}
+
+void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate)
+{
+    constexpr float y = 217.3f;
+    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    slide->InsertWidget(back, ANIM_TRANSLATE, kq_vector2d(-56.0f, y), kq_vector2d(15.4f, y), 1, 1);
+    slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(256.0f, y), kq_vector2d(185.0f, y), 1, 1);
+    slide->Start();
+}

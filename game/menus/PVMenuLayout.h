@@ -141,3 +141,9 @@ constexpr const char* MENU_FONT_BORIS = "Font_BorisBlackBloxx";
 // symbols by -0.5.
 WGLabelDesc menu_plainlabeldesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
                                 Color color, AlignType alignment);
+
+// Creates the state's screen of that name on the menus' background.
+void menu_createscreen(PVMenuScreen* screen, const char* name);
+// One new animator sliding Back in from the left edge to (15.4, 217.3) and Validate from the right
+// edge to (185, 217.3), started.
+void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate);

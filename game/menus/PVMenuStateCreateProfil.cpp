@@ -198,10 +198,7 @@ void PVMenuStateCreateProfil::CreateLogos()
 
 void PVMenuStateCreateProfil::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MainCreateProfileScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MainCreateProfileScreen");
     InitMove();
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("GESPROF2"));
     const uint8_t current = slots_profiles()->GetIdCurrentProfile();

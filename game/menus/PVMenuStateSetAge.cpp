@@ -129,16 +129,8 @@ void PVMenuStateSetAge::CreateLogos()
 
 void PVMenuStateSetAge::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSetAgeScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
-    WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
-    slide->InsertWidget(m_pReturnButton, ANIM_TRANSLATE, kq_vector2d(-56.0f, AGE_BUTTON_Y),
-                        kq_vector2d(15.4f, AGE_BUTTON_Y), 1, 1);
-    slide->InsertWidget(m_pValidateButton, ANIM_TRANSLATE, kq_vector2d(256.0f, AGE_BUTTON_Y),
-                        kq_vector2d(185.0f, AGE_BUTTON_Y), 1, 1);
-    slide->Start();
+    menu_createscreen(this, "MenuSetAgeScreen");
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
     m_eSex = age_profile()->GetSex();
     m_bAgeSliderDragged = 0;
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("SEXEAGE1"));

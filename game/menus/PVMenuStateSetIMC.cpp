@@ -53,6 +53,23 @@ void imc_appendtext(uint16_t* buffer, const char* text)
     for (; *text != 0; ++text) kq_unicode::appendchar(buffer, *text);
 }
 
+// A press of + or - moves the weight or the height by one within its limits.
+int imc_step(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state, bool weight, int delta)
+{
+    if (!imc_pressed(widget, event, button)) return 1;
+    PVMenuStateSetIMC* imc = imc_state(state);
+    if (weight) {
+        const int value = imc->m_iWeight + delta;
+        if (value >= PVMenuStateSetIMC::WEIGHT_MIN && value <= PVMenuStateSetIMC::WEIGHT_MAX)
+            imc->SetWeightSliderValue(value);
+    } else {
+        const int value = imc->m_iHeight + delta;
+        if (value >= PVMenuStateSetIMC::HEIGHT_MIN && value <= PVMenuStateSetIMC::HEIGHT_MAX)
+            imc->SetHeightSliderValue(value);
+    }
+    return 1;
+}
+
 WGButton* imc_addslider(PVMenuStateSetIMC* state, const tmenuplace& place, const char* sprite, bool knob,
                         WGWidgetCallBack callback, const char* words)
 {
@@ -131,16 +148,8 @@ void PVMenuStateSetIMC::CreateLogos()
 
 void PVMenuStateSetIMC::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSetIMCScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
-    WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
-    slide->InsertWidget(m_pReturnButton, ANIM_TRANSLATE, kq_vector2d(-56.0f, IMC_BUTTON_Y),
-                        kq_vector2d(15.4f, IMC_BUTTON_Y), 1, 1);
-    slide->InsertWidget(m_pValidateButton, ANIM_TRANSLATE, kq_vector2d(256.0f, IMC_BUTTON_Y),
-                        kq_vector2d(185.0f, IMC_BUTTON_Y), 1, 1);
-    slide->Start();
+    menu_createscreen(this, "MenuSetIMCScreen");
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
     m_bHeightSliderHeld = 0;
     m_bWeightSliderHeld = 0;
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("IMC1"));
@@ -227,31 +236,23 @@ int PVMenuStateSetIMC::OnHeightSliderCallBack(WGWidget* widget, WGEventType even
 int PVMenuStateSetIMC::OnWeightSliderPlusCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                   void* state)
 {
-    PVMenuStateSetIMC* imc = imc_state(state);
-    if (imc_pressed(widget, event, button) && imc->m_iWeight < WEIGHT_MAX) imc->SetWeightSliderValue(imc->m_iWeight + 1);
-    return 1;
+    return imc_step(widget, event, button, state, true, 1);
 }
 
 int PVMenuStateSetIMC::OnWeightSliderMinusCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                    void* state)
 {
-    PVMenuStateSetIMC* imc = imc_state(state);
-    if (imc_pressed(widget, event, button) && imc->m_iWeight > WEIGHT_MIN) imc->SetWeightSliderValue(imc->m_iWeight - 1);
-    return 1;
+    return imc_step(widget, event, button, state, true, -1);
 }
 
 int PVMenuStateSetIMC::OnHeightSliderPlusCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                   void* state)
 {
-    PVMenuStateSetIMC* imc = imc_state(state);
-    if (imc_pressed(widget, event, button) && imc->m_iHeight < HEIGHT_MAX) imc->SetHeightSliderValue(imc->m_iHeight + 1);
-    return 1;
+    return imc_step(widget, event, button, state, false, 1);
 }
 
 int PVMenuStateSetIMC::OnHeightSliderMinusCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                    void* state)
 {
-    PVMenuStateSetIMC* imc = imc_state(state);
-    if (imc_pressed(widget, event, button) && imc->m_iHeight > HEIGHT_MIN) imc->SetHeightSliderValue(imc->m_iHeight - 1);
-    return 1;
+    return imc_step(widget, event, button, state, false, -1);
 }

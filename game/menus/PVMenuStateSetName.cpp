@@ -158,16 +158,8 @@ void PVMenuStateSetName::CreateLogos()
 
 void PVMenuStateSetName::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSetNameScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
-    WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
-    slide->InsertWidget(m_pReturnButton, ANIM_TRANSLATE, kq_vector2d(-56.0f, NAME_BUTTON_Y),
-                        kq_vector2d(15.4f, NAME_BUTTON_Y), 1, 1);
-    slide->InsertWidget(m_pValidateButton, ANIM_TRANSLATE, kq_vector2d(256.0f, NAME_BUTTON_Y),
-                        kq_vector2d(185.0f, NAME_BUTTON_Y), 1, 1);
-    slide->Start();
+    menu_createscreen(this, "MenuSetNameScreen");
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("SETNAME2"));
     m_pCurrentPlayerLabel->SetVisible(0);
     m_pCurrentPlayerBackground2->SetVisible(0);
