@@ -161,3 +161,74 @@ WGApp::eLanguage menu_languageofcode(const char* code)
             return static_cast<WGApp::eLanguage>(language);
     return WGApp::ENGLISH;
 }
+
+void menu_focus(WGWidget* widget)
+{
+    widget->m_eState = E_FOCUSED;
+    WGCursor::getsingleton()->SetCurrentState(E_SELECTED, 0);
+}
+
+WGButtonDesc menu_sliderdesc(const tmenuplace& place, const char* unfocused, const char* focused,
+                             const char* disabled)
+{
+    // A knob's label shows the state's own text once the value is known.
+    static uint16_t noText[1] = {0};
+    static char noSound[1] = {0};
+    WGButtonDesc desc = menu_buttondesc(MENU_LOOK_SMALL, place, nullptr);
+    desc.sUnfocusedSpriteName.copy(unfocused);
+    desc.sFocusedSpriteName.copy(focused);
+    desc.sActivatedSpriteName.copy(focused);
+    desc.sDisabledSpriteName.copy(disabled);
+    desc.sEnteredSoundName = noSound;
+    desc.sClickedSoundName = noSound;
+    desc.vFontSize = kq_vector2d(10.0f, 12.0f);
+    desc.oTextColor = MENU_WHITE;
+    desc.sLabel = noText;
+    return desc;
+}
+
+float menu_sliderknobx(int value, int minimum, int range)
+{
+    return MENU_SLIDER_LEFT + MENU_SLIDER_SPAN * static_cast<float>(value - minimum) / static_cast<float>(range);
+}
+
+float menu_sliderpointerx(const WGWidget* knob)
+{
+    const float x = WGCursor::getsingleton()->GetPosition(0)->x - knob->GetWidth() * 0.5f;
+    return x < MENU_SLIDER_LEFT ? MENU_SLIDER_LEFT : (x > MENU_SLIDER_RIGHT ? MENU_SLIDER_RIGHT : x);
+}
+
+void menu_sliderknobshow(WGButton* knob, uint16_t* text, float x)
+{
+    knob->GetLabelWidget()->SetText(text, 1, 0, -1.0f);
+    knob->MoveTo(x, knob->GetY());
+}
+
+WGLabelDesc menu_plainlabeldesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
+                                Color color, AlignType alignment)
+{
+    WGLabelDesc desc = menu_labeldesc(place, fontSize, textId, color);
+    desc.sFontName.copy(font);
+    desc.iMultiline = 1;
+    desc.iShadow = 0;
+    desc.eAlignment = alignment;
+    if (kq_str_cmp(font, MENU_FONT_BORIS) == 0) desc.fSymbolSpacing = -0.5f;
+    return desc;
+}
+
+void menu_createscreen(PVMenuScreen* screen, const char* name)
+{
+    PVMenuScreenDesc desc;
+    desc.sName.copy(name);
+    desc.bDefaultBackground = 1;
+    screen->Create(&desc);
+}
+
+void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate)
+{
+    constexpr float y = 217.3f;
+    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    slide->InsertWidget(back, ANIM_TRANSLATE, kq_vector2d(-56.0f, y), kq_vector2d(15.4f, y), 1, 1);
+    slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(256.0f, y), kq_vector2d(185.0f, y), 1, 1);
+    slide->Start();
+}

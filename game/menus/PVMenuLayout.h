@@ -117,3 +117,33 @@ eTraineeType menu_traineetype(int sex, int skin);
 
 // The index of a language code in the application's table, ENGLISH for an unknown code.
 WGApp::eLanguage menu_languageofcode(const char* code);
+
+// The focused look the protocol gives on a pointer move, for events that give it too.
+void menu_focus(WGWidget* widget);
+
+// The wizard's horizontal sliders: a knob's left edge runs from 31 to 187 over the value range.
+constexpr float MENU_SLIDER_LEFT = 31.0f;
+constexpr float MENU_SLIDER_RIGHT = 187.0f;
+constexpr float MENU_SLIDER_SPAN = MENU_SLIDER_RIGHT - MENU_SLIDER_LEFT;
+// A knob, plus or minus button: the sprites given, font size (10, 12), white text, an empty
+// label, empty entered and clicked sound names.
+WGButtonDesc menu_sliderdesc(const tmenuplace& place, const char* unfocused, const char* focused,
+                             const char* disabled);
+// The knob's x for a value, in single precision as the sliders have always placed it.
+float menu_sliderknobx(int value, int minimum, int range);
+// Player 1's pointer x less half the knob's width, kept on the track.
+float menu_sliderpointerx(const WGWidget* knob);
+// Shows the text in the knob's label, visible at once and kept, and moves the knob to x.
+void menu_sliderknobshow(WGButton* knob, uint16_t* text, float x);
+
+constexpr const char* MENU_FONT_BORIS = "Font_BorisBlackBloxx";
+// A multiline label without shadow of the font and alignment given; the titles' font spaces its
+// symbols by -0.5.
+WGLabelDesc menu_plainlabeldesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
+                                Color color, AlignType alignment);
+
+// Creates the state's screen of that name on the menus' background.
+void menu_createscreen(PVMenuScreen* screen, const char* name);
+// One new animator sliding Back in from the left edge to (15.4, 217.3) and Validate from the right
+// edge to (185, 217.3), started.
+void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate);

@@ -6,6 +6,7 @@
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateCreateProfil.h"
 
 namespace {
 
@@ -147,13 +148,13 @@ void PVMenuStateWelcome::LeaveGreeting()
 }
 
 int PVMenuStateWelcome::OnProfileButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
-                                                void*)
+                                                void* state)
 {
     if (menu_buttonevent(widget, event, button) != MENU_EVENT_PRESS_A) return 1;
     LeaveGreeting();
     if (PVApplication* application = PVApplication::Running()) application->m_iProfileMenuComeFromWelcome = 1;
-    // The profile slots lead on from here once they are built.
     widget->m_eState = E_ACTIVATED;
+    menu_changestate(static_cast<PVMenuStateWelcome*>(state), new PVMenuStateCreateProfil());
     return 1;
 }
 

@@ -21,6 +21,18 @@ inline const std::vector<std::string>& kq_menusprites()
         "LongButtonUnfocused 0 176 64 8", "LongButtonFocused 64 176 64 8", "MenuBoxTopLeftCorner 128 176 8 8",
         "MenuBoxTopRightCorner 136 176 8 8", "MenuBoxBotLeftCorner 144 176 8 8", "MenuBoxBotRightCorner 152 176 8 8",
         "MenuBoxTopLine 160 176 8 8", "MenuBoxBotLine 168 176 8 8", "MenuBoxLeftLine 176 176 8 8",
-        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8"};
+        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8",
+        "SmallButtonUnfocused 0 192 16 8", "SmallButtonFocused 16 192 16 8", "NewProfileButtonUnfocused 32 192 16 8",
+        "NewProfileButtonFocused 48 192 16 8", "UsedProfileButtonUnfocused 64 192 16 8",
+        "UsedProfileButtonFocused 80 192 16 8", "DestroyWorkoutUnfocusedDP 96 192 8 8",
+        "DestroyWorkoutFocusedDP 104 192 8 8", "ProfileBackground 112 192 16 32", "DeleteProfileBackground 128 192 8 8",
+        "ExclamationMark 136 192 8 8", "MaleEuropean 144 192 8 16", "MaleAfrican 152 192 8 16",
+        "MaleAsian 160 192 8 16", "FemaleEuropean 168 192 8 16", "FemaleAfrican 176 192 8 16",
+        "FemaleAsian 184 192 8 16", "KeyboardButtonUnfocused 192 192 8 8", "KeyboardButtonFocused 200 192 8 8",
+        "SexButtonMaleUnfocused 208 192 8 16", "SexButtonMaleFocused 216 192 8 16",
+        "SexButtonFemaleUnfocused 224 192 8 16", "SexButtonFemaleFocused 232 192 8 16", "MenuSliderUnfocused 0 224 16 8",
+        "MenuSliderFocused 16 224 16 8", "MenuSliderPlusUnfocused 32 224 8 8", "MenuSliderPlusFocused 40 224 8 8",
+        "MenuSliderMinusUnfocused 48 224 8 8", "MenuSliderMinusFocused 56 224 8 8",
+        "MenuSliderBackground 64 224 32 8"};
     return sprites;
 }

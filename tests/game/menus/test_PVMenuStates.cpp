@@ -2,6 +2,8 @@
 #include <string>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateCreateProfil.h"
+#include "game/menus/PVMenuStateSetIMC.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 
@@ -170,10 +172,19 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         const char* to;
         std::function<WGButton*()> enterAndFind;
     } rows[] = {
-        {"profile slots (welcome)", [this] { return enter<PVMenuStateWelcome>()->m_pProfileButton; }},
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
-        {"profile slots or profile manager", [this] { return enter<PVMenuStateBeginChoice>()->m_pProfileButton; }},
+        {"profile manager",
+         [this] {
+             profiles()->SetCurrentProfile(0);
+             return enter<PVMenuStateBeginChoice>()->m_pProfileButton;
+         }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
+        {"update question (a used slot)",
+         [this] {
+             profiles()->GetProfile(0)->SetIsUsed(1);
+             return enter<PVMenuStateCreateProfil>()->m_pProfileButton1;
+         }},
+        {"avatar", [this] { return enter<PVMenuStateSetIMC>()->m_pValidateButton; }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
