@@ -8,6 +8,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
 #include "game/PVApplication.h"
+#include "game/PVMusicManager.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
 #include "platform/pad.h"
@@ -77,9 +78,12 @@ std::vector<PVProfile> kq_readprofiles(const std::string& save)
     std::vector<PVProfile> profiles;
     if (save.size() != static_cast<size_t>(PVSAVEDATA_SIZE)) return profiles;
     profiles.resize(PVPROFILE_SLOTS);
+    // The reader checks music ids against the music manager: one made here for that goes again.
+    const bool hadmusic = PVMusicManager::peeksingleton() != nullptr;
     for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot)
         PVProfileFile_Read(profiles[slot], reinterpret_cast<const uint8_t*>(save.data()) + slot * PVPROFILE_RECORDSIZE,
                            static_cast<uint8_t>(slot));
+    if (!hadmusic) PVMusicManager::deletesingleton();
     return profiles;
 }
 
@@ -104,7 +108,8 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 }
 
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
-                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed)
+                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed,
+                           const std::function<void()>& prepare)
 {
     KqMenuRunResult result;
     // A run ends on the power button with the game as its last frame left it, its heaps included:
@@ -120,15 +125,15 @@ KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std
     EXPECT_TRUE(NANDHostSetRoot(flash.path().c_str()));
     NANDHostSetFree(2048, 64);
     if (seed) menurun_seed(seed);
+    if (prepare) prepare();
     OSHostSetTime(0);
     std::string error;
     EXPECT_TRUE(KPADHostLoadScript(kq_menuscript(steps), error)) << error;
     menurun_state = {VIHostGetState().flushcount, &result};
-    std::string kept;
+    // Only the kept frames are drawn; with none to keep, the selection names a frame never reached.
+    std::string kept = keep.empty() ? std::to_string(UINT32_MAX) : "";
     for (uint32_t frame : keep) kept += (kept.empty() ? "" : ",") + std::to_string(menurun_state.firstframe + frame);
-    if (!kept.empty()) {
-        EXPECT_TRUE(VIHostSetFrameSelection(kept.c_str()));
-    }
+    EXPECT_TRUE(VIHostSetFrameSelection(kept.c_str()));
     const VIHostPresentHook previous = VIHostSetPresentHook(menurun_present);
     {
         KqProgramEndCatcher catcher;

@@ -47,7 +47,9 @@ std::vector<PVProfile> kq_readprofiles(const std::string& save);
 // used), which the game's own writer then stores as the profile file the run starts with.
 using KqMenuSeed = std::function<void(PVProfile* profiles[PVPROFILE_SLOTS])>;
 
-// Runs the program on the disc folder, once a process, with a flash folder that is empty, or holds the seeded
-// profile file, keeping the frames listed.
+// Runs the program on the disc folder, once a process, with a flash folder that is empty, or holds the
+// seeded profile file, keeping (and drawing) only the frames listed. `prepare` runs last before the
+// program starts, once the seeded file is stored: a flash without room, a damaged file.
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
-                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed = {});
+                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed = {},
+                           const std::function<void()>& prepare = {});
