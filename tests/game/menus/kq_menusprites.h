@@ -21,6 +21,14 @@ inline const std::vector<std::string>& kq_menusprites()
         "LongButtonUnfocused 0 176 64 8", "LongButtonFocused 64 176 64 8", "MenuBoxTopLeftCorner 128 176 8 8",
         "MenuBoxTopRightCorner 136 176 8 8", "MenuBoxBotLeftCorner 144 176 8 8", "MenuBoxBotRightCorner 152 176 8 8",
         "MenuBoxTopLine 160 176 8 8", "MenuBoxBotLine 168 176 8 8", "MenuBoxLeftLine 176 176 8 8",
-        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8"};
+        "MenuBoxRightLine 184 176 8 8", "MenuBoxDot 192 176 8 8",
+        // The profile wizard's avatar, sports, goal and summary screens and its two questions.
+        "SmallButtonUnfocused 0 208 32 8", "SmallButtonFocused 32 208 32 8", "SkinColorButtonUnfocused 0 192 8 8",
+        "SkinColorButtonFocused 8 192 8 8", "SkinColorBack 16 192 8 8", "SexButtonMaleFocused 24 192 8 8",
+        "SexButtonFemaleFocused 32 192 8 8", "AvatarModelMale0 40 192 8 8", "AvatarModelMale1 48 192 8 8",
+        "AvatarModelMale2 56 192 8 8", "AvatarModelMale3 64 192 8 8", "AvatarModelMale4 72 192 8 8",
+        "AvatarModelMale5 80 192 8 8", "AvatarModelMale6 88 192 8 8", "AvatarModelFemale0 40 200 8 8",
+        "AvatarModelFemale1 48 200 8 8", "AvatarModelFemale2 56 200 8 8", "AvatarModelFemale3 64 200 8 8",
+        "AvatarModelFemale4 72 200 8 8", "AvatarModelFemale5 80 200 8 8", "AvatarModelFemale6 88 200 8 8"};
     return sprites;
 }

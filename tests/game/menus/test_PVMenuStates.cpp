@@ -2,6 +2,10 @@
 #include <string>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateBeginSession.h"
+#include "game/menus/PVMenuStateChooseAvatar.h"
+#include "game/menus/PVMenuStateChooseUpdateProfile.h"
+#include "game/menus/PVMenuStateSummaryProfile.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 
@@ -174,6 +178,13 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
         {"profile slots or profile manager", [this] { return enter<PVMenuStateBeginChoice>()->m_pProfileButton; }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
+        {"workout choice (resume question)", [this] { return enter<PVMenuStateBeginSession>()->m_pValidateButton; }},
+        {"name entry (update question)",
+         [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pValidateButton; }},
+        {"history (update question)", [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pReturnButton; }},
+        {"weight and height (avatar)", [this] { return enter<PVMenuStateChooseAvatar>()->m_pReturnButton; }},
+        {"name entry (summary not after the goal choice)",
+         [this] { return enter<PVMenuStateSummaryProfile>()->m_pModifyButton; }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
