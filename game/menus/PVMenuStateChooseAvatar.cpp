@@ -164,10 +164,7 @@ void PVMenuStateChooseAvatar::InitState()
 {
     const PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
     m_eSex = profile->GetAvatarSex();
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuChooseAvatarScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, "MenuChooseAvatarScreen");
     WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
     wizard_slideleft(slide, m_pReturnButton);
     wizard_slideright(slide, m_pValidateButton);

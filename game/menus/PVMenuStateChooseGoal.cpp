@@ -38,10 +38,7 @@ void PVMenuStateChooseGoal::CreateLogos() { m_pTitleLabel = wizard_addtitle(this
 
 void PVMenuStateChooseGoal::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuAimScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, "MenuAimScreen");
     InitMove();
     wizard_showhint(this, "CHOICEOBJECT1");
 }

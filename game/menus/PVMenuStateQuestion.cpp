@@ -32,10 +32,7 @@ void PVMenuStateQuestion::CreateLogos()
 
 void PVMenuStateQuestion::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy(m_oQuestion.screenName);
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, m_oQuestion.screenName);
     ShowBackgroundBand();
     WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
     wizard_slideleft(slide, m_pReturnButton);

@@ -40,10 +40,7 @@ void PVMenuStateSports::CreateLogos() { m_pTitleLabel = wizard_addtitle(this, "S
 
 void PVMenuStateSports::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSportsScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, "MenuSportsScreen");
     InitMove();
     wizard_showhint(this, "SPORTS1");
 }

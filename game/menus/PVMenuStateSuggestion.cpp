@@ -57,10 +57,7 @@ void PVMenuStateSuggestion::CreateLogos()
 void PVMenuStateSuggestion::InitState()
 {
     PVProfileManager::getsingleton()->GetCurrentProfile()->CalculateGoal();
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSuggestionScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, "MenuSuggestionScreen");
     ShowBackgroundBand();
     WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
     wizard_slideleft(slide, m_pReturnButton);

@@ -134,10 +134,7 @@ void PVMenuStateSummaryProfile::CreateLogos()
 
 void PVMenuStateSummaryProfile::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuSummaryProfileScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    wizard_createscreen(this, "MenuSummaryProfileScreen");
     WGWidgetAnimator* slide = menu_addanimator(this, MENU_SLIDE_SPEED);
     wizard_slideleft(slide, m_pModifyButton);
     wizard_slideright(slide, m_pCreateButton);

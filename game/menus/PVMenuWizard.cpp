@@ -15,6 +15,14 @@ char* wizard_text(const char* text) { return const_cast<char*>(text); }
 
 } // namespace
 
+void wizard_createscreen(PVMenuScreen* screen, const char* name)
+{
+    PVMenuScreenDesc desc;
+    desc.sName.copy(name);
+    desc.bDefaultBackground = 1;
+    screen->Create(&desc);
+}
+
 WGLabel* wizard_addtitle(PVMenuScreen* screen, const char* textId, const char* file)
 {
     WGLabelDesc desc =

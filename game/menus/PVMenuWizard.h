@@ -9,6 +9,9 @@
 constexpr int WIZARD_COLUMN_ROWS = 5;
 constexpr float WIZARD_BOTTOM_Y = 217.3f;
 
+// The screen of that name on the menu background, built and shown (Create of the screen part).
+void wizard_createscreen(PVMenuScreen* screen, const char* name);
+
 // The title of the wizard's screens ("Create a profile") or another id at the same place.
 WGLabel* wizard_addtitle(PVMenuScreen* screen, const char* textId, const char* file);
 
