@@ -1,6 +1,5 @@
 #include "game/menus/PVMenuStateQuestion.h"
 
-#include "game/PVCoach.h"
 #include "game/menus/PVMenuWizard.h"
 
 namespace {
