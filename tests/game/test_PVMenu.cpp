@@ -12,6 +12,7 @@
 #include "game/PVTraineeWoman.h"
 #include "game/menus/PVMenuStateMemory.h"
 #include "tests/game/kq_workout_fixture.h"
+#include "tests/game/menus/kq_menuscene.h"
 #include "tests/game/menus/kq_menusprites.h"
 
 namespace {
@@ -24,15 +25,7 @@ protected:
     void SetUp() override
     {
         KqWorkoutTest::SetUp();
-        write("config/Menu/Menu.cfg", kq_fieldtext({{"LevelFile", "levels/Room.bse"}, {"Directory", "config/M"}}));
-        write("config/M/Sounds.cfg", kq_soundbanktext({"Ambiant"}));
-        kq_writeentityfile(disc, "config/Menu/Coach.cfg", "MenuCoach", "models/character.scn");
-        for (const char* sex : {"Man", "Woman"})
-            for (const char* skin : {"European", "Asian", "African"})
-                kq_writeentityfile(disc, std::string("config/Menu/Trainee") + skin + sex + ".cfg",
-                                   std::string("Menu") + skin + sex, "models/character.scn");
-        for (const char* anim : {"Female_ACTING_Welcome", "Male_Stand_Wait"})
-            write(std::string("animations/") + anim + ".anm", kq_scenebytes(kq_characterscene(4)));
+        kq_writemenudisc(disc);
         use([this] { menu = new PVMenu(SOLO); },
             [this] {
                 if (kq_base_isinstalled(menu->m_pBase)) menu->Uninstall();

@@ -7,6 +7,7 @@
 
 #include "framework/wg_font.h"
 #include "framework/wg_soundmanager.h"
+#include "game/PVIDGeterLOL.h"
 #include "game/PVProfileManager.h"
 #include "game/PVStateMachine.h"
 #include "game/menus/PVMenuLayout.h"
@@ -34,6 +35,7 @@ protected:
             PVProfileManager::deletesingleton();
             WGFont::deletesingleton();
             WGSoundManager::deletesingleton();
+            PVIDGeterLOL::deletesingleton();
         });
         use([this] { machine = new PVStateMachine(); }, [this] { delete machine; });
         holddrawing();

@@ -33,6 +33,13 @@ inline const std::vector<std::string>& kq_menusprites()
         "SexButtonFemaleUnfocused 224 192 8 16", "SexButtonFemaleFocused 232 192 8 16", "MenuSliderUnfocused 0 224 16 8",
         "MenuSliderFocused 16 224 16 8", "MenuSliderPlusUnfocused 32 224 8 8", "MenuSliderPlusFocused 40 224 8 8",
         "MenuSliderMinusUnfocused 48 224 8 8", "MenuSliderMinusFocused 56 224 8 8",
-        "MenuSliderBackground 64 224 32 8"};
+        "MenuSliderBackground 64 224 32 8",
+        // The profile wizard's avatar, sports, goal and summary screens and its two questions.
+        "SkinColorButtonUnfocused 0 192 8 8", "SkinColorButtonFocused 8 192 8 8", "SkinColorBack 16 192 8 8",
+        "AvatarModelMale0 40 192 8 8", "AvatarModelMale1 48 192 8 8", "AvatarModelMale2 56 192 8 8",
+        "AvatarModelMale3 64 192 8 8", "AvatarModelMale4 72 192 8 8", "AvatarModelMale5 80 192 8 8",
+        "AvatarModelMale6 88 192 8 8", "AvatarModelFemale0 40 200 8 8", "AvatarModelFemale1 48 200 8 8",
+        "AvatarModelFemale2 56 200 8 8", "AvatarModelFemale3 64 200 8 8", "AvatarModelFemale4 72 200 8 8",
+        "AvatarModelFemale5 80 200 8 8", "AvatarModelFemale6 88 200 8 8"};
     return sprites;
 }

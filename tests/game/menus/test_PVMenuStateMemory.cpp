@@ -7,6 +7,7 @@
 #include "engine/kernel/kq_driver.h"
 #include "game/PVSessionManager.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "platform/nand.h"
 #include "tests/game/menus/kq_menus_fixture.h"
@@ -85,6 +86,16 @@ TEST_F(MenuMemoryTest, ANavigationFlagLeadsToTheMainMenuAndIsCleared)
     frames(151);
     EXPECT_TRUE(current<PVMenuStateBeginChoice>());
     EXPECT_EQ(profiles()->GetToMainMenu(), 0);
+}
+
+// A new profile's save goes on to the question whether to start a workout now.
+TEST_F(MenuMemoryTest, ANewProfileSavedAsksWhetherToStartAWorkout)
+{
+    profiles()->SetToMainMenu(1);
+    visit(LOADSAVE_MODIFY_PROFILE_THEN_BEGIN_SESSION, 1);
+    frames(151);
+    EXPECT_TRUE(current<PVMenuStateBeginSession>());
+    EXPECT_EQ(kq_profilefile().size(), 13184u);
 }
 
 // A delete's failed save left its state behind: the good load after it continues.

@@ -4,6 +4,10 @@
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
 #include "game/menus/PVMenuStateSetIMC.h"
+#include "game/menus/PVMenuStateBeginSession.h"
+#include "game/menus/PVMenuStateChooseAvatar.h"
+#include "game/menus/PVMenuStateChooseUpdateProfile.h"
+#include "game/menus/PVMenuStateSummaryProfile.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 
@@ -185,6 +189,13 @@ TEST_F(MenuStatesTest, RowsStillToCome)
              return enter<PVMenuStateCreateProfil>()->m_pProfileButton1;
          }},
         {"avatar", [this] { return enter<PVMenuStateSetIMC>()->m_pValidateButton; }},
+        {"workout choice (resume question)", [this] { return enter<PVMenuStateBeginSession>()->m_pValidateButton; }},
+        {"name entry (update question)",
+         [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pValidateButton; }},
+        {"history (update question)", [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pReturnButton; }},
+        {"weight and height (avatar)", [this] { return enter<PVMenuStateChooseAvatar>()->m_pReturnButton; }},
+        {"name entry (summary not after the goal choice)",
+         [this] { return enter<PVMenuStateSummaryProfile>()->m_pModifyButton; }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
