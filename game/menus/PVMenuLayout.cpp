@@ -161,3 +161,18 @@ WGApp::eLanguage menu_languageofcode(const char* code)
             return static_cast<WGApp::eLanguage>(language);
     return WGApp::ENGLISH;
 }
+
+WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound)
+{
+    WGButtonDesc desc = menu_buttondesc(MENU_LOOK_SMALL, {"ReturnButton", MENU_RETURN_FROM.x, MENU_RETURN_FROM.y, layer, 0, 0},
+                                        textId);
+    desc.sClickedSoundName = layout_text(clickedSound);
+    return desc;
+}
+
+WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton)
+{
+    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    slide->InsertWidget(returnButton, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
+    return slide;
+}

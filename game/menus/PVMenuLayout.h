@@ -117,3 +117,11 @@ eTraineeType menu_traineetype(int sex, int skin);
 
 // The index of a language code in the application's table, ENGLISH for an unknown code.
 WGApp::eLanguage menu_languageofcode(const char* code);
+
+// The small Back button, named "ReturnButton", on the layer given, showing the text id; it slides
+// in along MENU_RETURN_FROM to MENU_RETURN_TO.
+const kq_vector2d MENU_RETURN_FROM = {-56.0f, 217.3f};
+const kq_vector2d MENU_RETURN_TO = {15.4f, 217.3f};
+WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound);
+// A new slide-in animator of the screen moving the Back button into place; the caller starts it.
+WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton);

@@ -9,6 +9,7 @@
 #include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuLayout.h"
+#include "game/menus/PVMenuStateProfileManager.h"
 
 namespace {
 
@@ -165,12 +166,15 @@ int PVMenuStateBeginChoice::OnWorkoutButtonCallBack(WGWidget* widget, WGEventTyp
     return 1;
 }
 
-// The profile slots (default player) or the profile manager lead on from here once they are built.
+// A player goes on to the profile manager; the profile slots (default player) lead on from here once
+// they are built.
 int PVMenuStateBeginChoice::OnProfileButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                     void* state)
 {
     if (!Pressed(widget, event, button, state, EMBLEM_PROFILE)) return 1;
     if (PVApplication* application = PVApplication::Running()) application->m_iProfileMenuComeFromWelcome = 0;
+    if (PVProfileManager::getsingleton()->GetIdCurrentProfile() != MENU_DEFAULT_PROFILE)
+        menu_changestate(choice_state(state), new PVMenuStateProfileManager());
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "game/PVSessionManager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateProfileManagerData.h"
 #include "game/menus/PVMenuStateWelcome.h"
 
 namespace {
@@ -162,6 +163,10 @@ void PVMenuStateMemory::EndPopupTimerCallback(WGTimer*, void* state)
 
 void PVMenuStateMemory::ContinueAfterSuccess()
 {
+    if (m_eLoadSaveType == LOADSAVE_MODIFY_PROFILE_THEN_GO_TO_PROFILE_MANAGER) {
+        menu_changestate(this, new PVMenuStateProfileManagerData());
+        return;
+    }
     if (m_eLoadSaveType != LOADSAVE_FIRST_LOAD && m_eLoadSaveType != LOADSAVE_UPDATE_PROFILE) {
         // The profile screens that follow a modified profile lead on from here once they are built.
         return;
