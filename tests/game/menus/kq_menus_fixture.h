@@ -7,6 +7,7 @@
 
 #include "framework/wg_font.h"
 #include "framework/wg_soundmanager.h"
+#include "game/PVIDGeterLOL.h"
 #include "game/PVProfileManager.h"
 #include "game/PVStateMachine.h"
 #include "game/menus/PVMenuLayout.h"
@@ -32,6 +33,7 @@ protected:
         KqGuiTest::SetUp();
         use([] {}, [] {
             PVProfileManager::deletesingleton();
+            PVIDGeterLOL::deletesingleton();
             WGFont::deletesingleton();
             WGSoundManager::deletesingleton();
         });

@@ -2,6 +2,9 @@
 #include <string>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateHistory.h"
+#include "game/menus/PVMenuStateProfileManager.h"
+#include "game/menus/PVMenuStateProfileManagerData.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 
@@ -172,8 +175,15 @@ TEST_F(MenuStatesTest, RowsStillToCome)
     } rows[] = {
         {"profile slots (welcome)", [this] { return enter<PVMenuStateWelcome>()->m_pProfileButton; }},
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
-        {"profile slots or profile manager", [this] { return enter<PVMenuStateBeginChoice>()->m_pProfileButton; }},
+        {"profile slots (default player)", [this] { return enter<PVMenuStateBeginChoice>()->m_pProfileButton; }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
+        {"profile slots (change profile)", [this] { return enter<PVMenuStateProfileManager>()->m_pModifyButton; }},
+        {"profile summary", [this] { return enter<PVMenuStateProfileManagerData>()->m_pResumeButton; }},
+        {"resume question (history after the update question)",
+         [this] {
+             profiles()->SetToHistorical(1);
+             return enter<PVMenuStateHistory>()->m_pReturnButton;
+         }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
