@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/PVMealManager.h"
-#include "tests/support/kq_test_fixture.h"
+#include "tests/framework/kq_framework_fixture.h"
 
 // A meal file of the manager's forty days, day d (0-based) typed d % 4, each meal with the dish
 // count given.
@@ -25,6 +25,7 @@ inline std::string kq_mealfiletext(const std::function<int(int day, eMealDay mea
 }
 
 inline const std::vector<std::string> KQ_MEALSCREEN_SPRITES = {
+    "SmallButtonUnfocused", "SmallButtonFocused",
     "MealTypeUp",           "MealTypeDown",          "MealTypeChoose",       "Crudites",
     "Legumes",              "Feculents",             "Crepes",               "Viandes",
     "Volaille",             "MenuBoxTopLeftCorner",  "MenuBoxTopRightCorner", "MenuBoxBotLeftCorner",
