@@ -271,8 +271,8 @@ void PVMenuStateHistory::FillRow(int row, int entry)
     m_pLengthText[row]->SetText(m_TabLength[row], 1, 0, -1.0f);
 
     const uint32_t date = element.m_iDate;
-    char day[4];
-    char year[12];
+    char day[16];
+    char year[16];
     std::snprintf(day, sizeof day, "%u ", WGDate::CalculateDayInMonth(date));
     std::snprintf(year, sizeof year, " %u", WGDate::CalculateYear(date));
     const uint16_t* month =
