@@ -14,6 +14,7 @@
 #include "game/PVSessionManager.h"
 #include "game/PVTrainee.h"
 #include "game/PVWorkout.h"
+#include "game/menus/PVWorkoutStateShowMealDay.h"
 
 namespace {
 
@@ -52,9 +53,11 @@ const char* debrief_goaladvice(eGoalType goal)
 
 uint16_t* debrief_text(const char* id) { return WGSubTitle::getsingleton()->GetUnicodeFromID(id); }
 
+PVState* debrief_makemealday() { return new PVWorkoutStateShowMealDay(); }
+
 } // namespace
 
-PVWorkoutStateDebrief::MealDayStateMaker PVWorkoutStateDebrief::s_pMakeMealDayState = nullptr;
+PVWorkoutStateDebrief::MealDayStateMaker PVWorkoutStateDebrief::s_pMakeMealDayState = debrief_makemealday;
 
 PVWorkoutStateDebrief::PVWorkoutStateDebrief()
     : m_pDelayTimer(new WGTimer()), m_pZoomEndTimer(new WGTimer()), m_pLeaveWorkoutTimer(new WGTimer()),

@@ -51,8 +51,8 @@ public:
     static void EndAnimCongratsCallBack(WGTimer* timer, void* debrief);
     static void LeaveWorkoutCallback(WGTimer* timer, void* debrief);
 
-    // Makes the in-workout meal-plan screen that B leaves to; it lands with the menus' meal
-    // screens, and without a maker the debrief stays on its meal screen.
+    // Makes the in-workout meal-plan screen that B leaves to (the menus' one unless a test gives
+    // another); without a maker the debrief stays on its meal screen.
     using MealDayStateMaker = PVState* (*)();
     static MealDayStateMaker s_pMakeMealDayState;
 

@@ -23,6 +23,7 @@
 #include "game/PVTrainee.h"
 #include "game/PVWorkout.h"
 #include "game/PVWorkoutStateRun.h"
+#include "game/menus/PVWorkoutStateShowMealDay.h"
 
 namespace {
 
@@ -601,8 +602,8 @@ int PVWorkoutStateRun::OnShowMealYesButtonCallBack(WGWidget* widget, WGEventType
                                 static_cast<WGEntity*>(workout->GetTraineeReflection())})
         if (character != nullptr) character->ClearAllAnimCallbacks();
     PVApplication::SaveProgression();
-    // The hand-over to the in-workout meal screen comes with the meal screens.
     screen_profile()->IncMealDay();
+    run->m_pStateMachine->ChangeState(new PVWorkoutStateShowMealDay());
     return 1;
 }
 

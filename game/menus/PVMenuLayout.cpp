@@ -232,3 +232,18 @@ void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* v
     slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(256.0f, y), kq_vector2d(185.0f, y), 1, 1);
     slide->Start();
 }
+
+WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound)
+{
+    WGButtonDesc desc = menu_buttondesc(MENU_LOOK_SMALL, {"ReturnButton", MENU_RETURN_FROM.x, MENU_RETURN_FROM.y, layer, 0, 0},
+                                        textId);
+    desc.sClickedSoundName = layout_text(clickedSound);
+    return desc;
+}
+
+WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton)
+{
+    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    slide->InsertWidget(returnButton, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
+    return slide;
+}

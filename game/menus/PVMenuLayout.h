@@ -147,3 +147,11 @@ void menu_createscreen(PVMenuScreen* screen, const char* name);
 // One new animator sliding Back in from the left edge to (15.4, 217.3) and Validate from the right
 // edge to (185, 217.3), started.
 void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate);
+
+// The small Back button, named "ReturnButton", on the layer given, showing the text id; it slides
+// in along MENU_RETURN_FROM to MENU_RETURN_TO.
+const kq_vector2d MENU_RETURN_FROM = {-56.0f, 217.3f};
+const kq_vector2d MENU_RETURN_TO = {15.4f, 217.3f};
+WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound);
+// A new slide-in animator of the screen moving the Back button into place; the caller starts it.
+WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton);

@@ -10,6 +10,7 @@
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
+#include "game/menus/PVMenuStateProfileManager.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ int PVMenuStateBeginChoice::OnWorkoutButtonCallBack(WGWidget* widget, WGEventTyp
     return 1;
 }
 
-// The profile manager leads on from here, for a player profile, once it is built.
+// The default player chooses a profile slot; a player goes on to the profile manager.
 int PVMenuStateBeginChoice::OnProfileButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                     void* state)
 {
@@ -174,6 +175,8 @@ int PVMenuStateBeginChoice::OnProfileButtonCallBack(WGWidget* widget, WGEventTyp
     if (PVApplication* application = PVApplication::Running()) application->m_iProfileMenuComeFromWelcome = 0;
     if (PVProfileManager::getsingleton()->GetIdCurrentProfile() == MENU_DEFAULT_PROFILE)
         menu_changestate(choice_state(state), new PVMenuStateCreateProfil());
+    else
+        menu_changestate(choice_state(state), new PVMenuStateProfileManager());
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateBeginSession.h"
+#include "game/menus/PVMenuStateProfileManagerData.h"
 #include "game/menus/PVMenuStateWelcome.h"
 
 namespace {
@@ -165,6 +166,10 @@ void PVMenuStateMemory::ContinueAfterSuccess()
 {
     if (m_eLoadSaveType == LOADSAVE_MODIFY_PROFILE_THEN_BEGIN_SESSION) {
         menu_changestate(this, new PVMenuStateBeginSession());
+        return;
+    }
+    if (m_eLoadSaveType == LOADSAVE_MODIFY_PROFILE_THEN_GO_TO_PROFILE_MANAGER) {
+        menu_changestate(this, new PVMenuStateProfileManagerData());
         return;
     }
     if (m_eLoadSaveType != LOADSAVE_FIRST_LOAD && m_eLoadSaveType != LOADSAVE_UPDATE_PROFILE) {

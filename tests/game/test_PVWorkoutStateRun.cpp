@@ -16,6 +16,8 @@
 #include "game/PVSessionManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"
+#include "game/menus/PVWorkoutStateShowMealDay.h"
+#include "tests/game/kq_meals_fixture.h"
 #include "tests/game/kq_workout_fixture.h"
 
 namespace {
@@ -99,13 +101,15 @@ protected:
                                                       {"Music0", "Music1"},
                                                       {"Name0", "One"},
                                                       {"Tempo0", std::to_string(tempo)}}));
-        std::string sprites = kq_fieldtext({{"SpriteCount", std::to_string(KQ_WORKOUT_RUNSPRITES.size())},
-                                            {"TextureSize", "256"},
-                                            {"TextureName", "Atlas"}});
-        for (size_t i = 0; i < KQ_WORKOUT_RUNSPRITES.size(); ++i)
-            sprites += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), KQ_WORKOUT_RUNSPRITES[i]},
+        std::vector<std::string> names = KQ_WORKOUT_RUNSPRITES;
+        names.insert(names.end(), KQ_MEALSCREEN_SPRITES.begin(), KQ_MEALSCREEN_SPRITES.end());
+        std::string sprites = kq_fieldtext(
+            {{"SpriteCount", std::to_string(names.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
+        for (size_t i = 0; i < names.size(); ++i)
+            sprites += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), names[i]},
                                      {("Sprite" + std::to_string(i)).c_str(), "0,0,8,8"}});
         write("sprites.cfg", sprites);
+        write("config/Meal/Meal.cfg", kq_mealfiletext([](int day, eMealDay) { return 1 + day % 3; }));
     }
 
     // The catalogue of those exercises; a workout of the warm-up, one block per group given (each of
@@ -524,7 +528,7 @@ TEST_F(RunTest, AStoppedTraineeResumesOnADivisionWhenItsEntryFits)
 }
 
 // The pause menu's main-menu button: immediate training quits at once, a player's profile is asked
-// about the meal plan first; "Yes" records the workout, stops the chain and moves the meal day on.
+// about the meal plan first; "Yes" records the workout, stops the chain, moves the meal day on and shows that day's meals.
 TEST_F(RunTest, TheMainMenuButtonQuitsImmediateTrainingAndAsksAPlayerAboutMeals)
 {
     for (uint8_t slot : {uint8_t{3}, uint8_t{0}}) {
@@ -552,6 +556,9 @@ TEST_F(RunTest, TheMainMenuButtonQuitsImmediateTrainingAndAsksAPlayerAboutMeals)
                                                        WGInput::BUTTON_A, run);
         EXPECT_EQ(run->m_bLeaving, 1);
         EXPECT_EQ(profile()->GetNumMealDay(), mealDay + 1);
+        auto* meals = dynamic_cast<PVWorkoutStateShowMealDay*>(workout->m_pCurrentState);
+        ASSERT_NE(meals, nullptr) << "the meal plan follows";
+        EXPECT_EQ(meals->m_oMealDay.m_iNumMealDay, mealDay + 1);
         EXPECT_EQ(profile()->GetNbHistoryCount(), history) << "left in the warm-up: no block played";
         EXPECT_EQ(workout->GetCoach()->m_pCurrentAnimCallback, nullptr) << "the chain stops";
     }

@@ -33,6 +33,7 @@ protected:
         KqGuiTest::SetUp();
         use([] {}, [] {
             PVProfileManager::deletesingleton();
+            PVIDGeterLOL::deletesingleton();
             WGFont::deletesingleton();
             WGSoundManager::deletesingleton();
             PVIDGeterLOL::deletesingleton();

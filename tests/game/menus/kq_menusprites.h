@@ -40,6 +40,18 @@ inline const std::vector<std::string>& kq_menusprites()
         "AvatarModelMale3 64 192 8 8", "AvatarModelMale4 72 192 8 8", "AvatarModelMale5 80 192 8 8",
         "AvatarModelMale6 88 192 8 8", "AvatarModelFemale0 40 200 8 8", "AvatarModelFemale1 48 200 8 8",
         "AvatarModelFemale2 56 200 8 8", "AvatarModelFemale3 64 200 8 8", "AvatarModelFemale4 72 200 8 8",
-        "AvatarModelFemale5 80 200 8 8", "AvatarModelFemale6 88 200 8 8"};
+        "AvatarModelFemale5 80 200 8 8", "AvatarModelFemale6 88 200 8 8",
+        // The profile management screens.
+        "EmptyImage 16 224 8 8", "DataProfileManager 24 224 8 8", "ChangeProfileManager 32 224 8 8",
+        "DeleteProfileManager 40 224 8 8", "ResumeProfileManager 64 224 8 8", "HistoryProfileManager 72 224 8 8",
+        "MealProfileManager 80 224 8 8", "HistoryArrowDown 88 224 8 8", "HistoryArrowUp 96 224 8 8",
+        "HistoryButtonDown 104 224 8 8", "HistoryButtonUp 112 224 8 8", "HistoryBackgroundLong 120 224 8 8",
+        "HistoryBackgroundShort 128 224 8 8", "MealTypeUp 136 224 8 8", "MealTypeDown 144 224 8 8",
+        "MealTypeChoose 152 224 8 8", "Accompagnements 160 224 8 8", "Beurre 168 224 8 8", "Boissons 176 224 8 8",
+        "Cereales 184 224 8 8", "Crepes 192 224 8 8", "Crudites 200 224 8 8", "Desserts 208 224 8 8",
+        "Feculents 216 224 8 8", "Fromages 224 224 8 8", "Fruits 232 224 8 8", "Jus 240 224 8 8", "Lait 248 224 8 8",
+        "Legumes 0 232 8 8", "Oeufs 8 232 8 8", "Pain 16 232 8 8", "Poissons 24 232 8 8", "Porc 32 232 8 8",
+        "Viandes 40 232 8 8", "Viennoiseries 48 232 8 8", "Volaille 56 232 8 8", "Yaourts 64 232 8 8",
+        "Pizza 72 232 8 8", "Pancakes 80 232 8 8"};
     return sprites;
 }

@@ -2,11 +2,14 @@
 #include <string>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
-#include "game/menus/PVMenuStateCreateProfil.h"
-#include "game/menus/PVMenuStateSetIMC.h"
 #include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateChooseAvatar.h"
 #include "game/menus/PVMenuStateChooseUpdateProfile.h"
+#include "game/menus/PVMenuStateCreateProfil.h"
+#include "game/menus/PVMenuStateHistory.h"
+#include "game/menus/PVMenuStateProfileManager.h"
+#include "game/menus/PVMenuStateProfileManagerData.h"
+#include "game/menus/PVMenuStateSetIMC.h"
 #include "game/menus/PVMenuStateSummaryProfile.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
@@ -177,11 +180,6 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         std::function<WGButton*()> enterAndFind;
     } rows[] = {
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
-        {"profile manager",
-         [this] {
-             profiles()->SetCurrentProfile(0);
-             return enter<PVMenuStateBeginChoice>()->m_pProfileButton;
-         }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
         {"update question (a used slot)",
          [this] {
@@ -196,6 +194,13 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         {"weight and height (avatar)", [this] { return enter<PVMenuStateChooseAvatar>()->m_pReturnButton; }},
         {"name entry (summary not after the goal choice)",
          [this] { return enter<PVMenuStateSummaryProfile>()->m_pModifyButton; }},
+        {"profile slots (change profile)", [this] { return enter<PVMenuStateProfileManager>()->m_pModifyButton; }},
+        {"profile summary", [this] { return enter<PVMenuStateProfileManagerData>()->m_pResumeButton; }},
+        {"resume question (history after the update question)",
+         [this] {
+             profiles()->SetToHistorical(1);
+             return enter<PVMenuStateHistory>()->m_pReturnButton;
+         }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();

@@ -25,6 +25,7 @@
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_world3d.h"
 #include "framework/wg_app.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_soundmanager.h"
 #include "game/PVCoach.h"
 #include "game/PVProfileManager.h"
@@ -35,12 +36,14 @@
 #include "game/PVWorkout.h"
 #include "game/PVWorkoutStateDebrief.h"
 #include "game/PVWorkoutStateIntro.h"
+#include "game/menus/PVWorkoutStateShowMealDay.h"
 #include "framework/wg_date.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "engine/level/kq_path.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/game/kq_meals_fixture.h"
 #include "tests/game/kq_workout_fixture.h"
 #include "tests/framework/kq_text_fixture.h"
 #include "tests/support/kq_golden.h"
@@ -458,6 +461,7 @@ protected:
         kq_writeminigamedisc(disc, [this] {
             KqMiniGameDisc content;
             for (const std::string& sprite : KQ_WORKOUT_SCREENSPRITES) content.sprites.emplace_back(sprite, "0,0,8,8");
+            for (const std::string& sprite : extrasprites()) content.sprites.emplace_back(sprite, "0,0,8,8");
             content.texturesize = 8;
             content.extra = [this] {
                 kq_writeworkoutdisc(disc);
@@ -480,6 +484,8 @@ protected:
     }
 
     virtual void writerun() {}
+    // Sprites a run's screens need beyond the workout's.
+    virtual std::vector<std::string> extrasprites() const { return {}; }
 };
 
 // ---- The intro -------------------------------------------------------------------------------------
@@ -651,7 +657,10 @@ DebriefRunRecord* debriefrun_record = nullptr;
 // from its first frame.
 class DebriefRunGame : public PVWorkout {
 public:
-    DebriefRunGame() : PVWorkout(SOLO) {}
+    explicit DebriefRunGame(const char* script = KQ_FIXTURES_DIR "/game/debrief.txt")
+        : PVWorkout(SOLO), m_sScript(script)
+    {
+    }
 
     PVState* CreateFirstState() override
     {
@@ -670,8 +679,11 @@ public:
     {
         PVWorkout::Start();
         std::string error;
-        EXPECT_TRUE(KPADHostLoadScriptFile(KQ_FIXTURES_DIR "/game/debrief.txt", error)) << error;
+        EXPECT_TRUE(KPADHostLoadScriptFile(m_sScript, error)) << error;
     }
+
+private:
+    const char* m_sScript;
 };
 
 class DebriefRunApp : public ScreensRunApp {
@@ -750,6 +762,85 @@ TEST_F(GameWorkoutDebriefTest, TheDebriefShowsItsScreensThenRecordsTheBlocksAndL
         EXPECT_EQ(record.added[i].m_iLength, DEBRIEFRUN_BLOCKS[i].seconds) << i;
         EXPECT_EQ(record.added[i].m_iDate, record.today) << i;
     }
+}
+
+// ---- The meal plan after the debrief ---------------------------------------------------------------
+
+// What the run left through the meal plan saw: the plan's first settled frame and what it showed,
+// then the flags the menu reads once the workout quits.
+struct MealPlanRunRecord : DebriefRunRecord {
+    size_t settled = SIZE_MAX;
+    int day = -1;
+    int cursorVisible = -1;
+    std::string button;
+    int quitFromMeals = 0;
+    int toWorkout = -1, toMainMenu = -1;
+};
+
+MealPlanRunRecord* mealplanrun_record = nullptr;
+
+// The debrief of a player on the last day of the plan, B on its meal screen, then the plan's one
+// button.
+class MealPlanRunApp : public DebriefRunApp {
+protected:
+    void MakeWorkout(PVProfile* profile) override
+    {
+        profile->SetIsUsed(1);
+        profile->SetGoalType(GOAL_TONE_UP);
+        profile->m_iMealDay = PVProfile::MEAL_DAYS - 1;
+        new DebriefRunGame(KQ_FIXTURES_DIR "/game/debrief_mealplan.txt");
+    }
+
+    void Watch() override
+    {
+        DebriefRunApp::Watch();
+        PVWorkout* workout = workoutrun_game();
+        MealPlanRunRecord& record = *mealplanrun_record;
+        auto* meals = dynamic_cast<PVWorkoutStateShowMealDay*>(workout->m_pCurrentState);
+        if (meals != nullptr && record.settled == SIZE_MAX && WGScreenManager::getsingleton()->GetIsGUIInputEnabled() != 0) {
+            record.settled = record.frames.size();
+            record.day = meals->m_oMealDay.m_iNumMealDay;
+            record.cursorVisible = WGCursor::getsingleton()->m_iVisible[0];
+            record.button = meals->m_pValiderButton->GetLabelWidget()->m_sID;
+        }
+        if ((workout->m_pBase->flag & KQ_BASE_QUIT) != 0 && record.toWorkout < 0) {
+            record.quitFromMeals = meals != nullptr ? 1 : 0;
+            record.toWorkout = PVProfileManager::getsingleton()->GetToWorkout();
+            record.toMainMenu = PVProfileManager::getsingleton()->GetToMainMenu();
+        }
+    }
+};
+
+class GameWorkoutMealPlanTest : public GameWorkoutDebriefTest {
+protected:
+    void writerun() override
+    {
+        GameWorkoutDebriefTest::writerun();
+        disc.write("config/Meal/Meal.cfg", kq_mealfiletext([](int day, eMealDay) { return 1 + day % 3; }));
+    }
+    std::vector<std::string> extrasprites() const override { return KQ_MEALSCREEN_SPRITES; }
+};
+
+// B on the debrief's meal screen opens the plan on the profile's next day, the last day wrapping
+// to the first, with the pointer shown; its Back button quits the workout for the menu's main menu.
+TEST_F(GameWorkoutMealPlanTest, TheDebriefsMealPlanShowsTheNextDayAndItsButtonQuitsTheWorkout)
+{
+    MealPlanRunRecord record;
+    mealplanrun_record = &record;
+    workoutrun_play<MealPlanRunApp, DebriefRunRecord>(record, debriefrun_record, [](size_t index) {
+        return index == mealplanrun_record->settled;
+    });
+    mealplanrun_record = nullptr;
+    EXPECT_EQ(record.leftblocks, 0) << "blocks left on the heap";
+
+    ASSERT_NE(record.settled, SIZE_MAX) << "the meal plan showed";
+    EXPECT_EQ(record.day, 0);
+    EXPECT_EQ(record.cursorVisible, 1);
+    EXPECT_EQ(record.button, "GENERIC1");
+    EXPECT_EQ(record.quitFromMeals, 1);
+    EXPECT_EQ(record.toWorkout, 1);
+    EXPECT_EQ(record.toMainMenu, 1);
+    workoutrun_expectgoldens(record.frames, {{record.settled, "game/debrief_mealplan"}});
 }
 
 } // namespace
