@@ -4,18 +4,36 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_sys.h"
 #include "engine/image/kq_screen.h"
 #include "engine/level/kq_actor.h"
 #include "engine/scene/kq_light.h"
+#include "game/PVApplication.h"
 #include "game/PVCoach.h"
+#include "game/PVProfileManager.h"
 #include "game/PVTraineeMan.h"
 #include "game/PVTraineeWoman.h"
+#include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateMemory.h"
 #include "tests/game/kq_workout_fixture.h"
 #include "tests/game/menus/kq_menuscene.h"
 #include "tests/game/menus/kq_menusprites.h"
 
 namespace {
+
+// The menu's configuration, its characters and their animations on a disc holding the workout's
+// files, and the sprites of its first screens.
+void menutest_writedisc(const KqTempDir& disc)
+{
+    kq_writemenudisc(disc);
+    disc.write("menusprites.cfg", kq_spritesettext(kq_menusprites()));
+}
+
+void menutest_loadsprites()
+{
+    ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("menusprites.cfg", nullptr), nullptr);
+}
 
 // The menu, counting the loading frames it is asked to decorate.
 class MenuTest : public KqWorkoutTest {
@@ -25,7 +43,7 @@ protected:
     void SetUp() override
     {
         KqWorkoutTest::SetUp();
-        kq_writemenudisc(disc);
+        menutest_writedisc(disc);
         use([this] { menu = new PVMenu(SOLO); },
             [this] {
                 if (kq_base_isinstalled(menu->m_pBase)) menu->Uninstall();
@@ -43,8 +61,7 @@ protected:
     // The start, with the sprites of the first screens.
     void start()
     {
-        write("menusprites.cfg", kq_spritesettext(kq_menusprites()));
-        ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("menusprites.cfg", nullptr), nullptr);
+        menutest_loadsprites();
         menu->Start();
     }
 
@@ -161,6 +178,108 @@ TEST_F(MenuTest, TheLoadingLightCirclesTheMiddleOfTheScreen)
         EXPECT_NEAR(std::atan2(dy, dx), -0.1308997f * frame, 0.03f) << frame;
     }
     EXPECT_FLOAT_EQ(menu->m_fLoadingTime, -3 * 0.1308997f);
+}
+
+// The menu made by the game's own application, whose flags choose the first screen.
+class MenuStartTest : public KqFrameworkTest {
+protected:
+    PVApplication* application = nullptr;
+
+    void SetUp() override
+    {
+        KqFrameworkTest::SetUp();
+        kq_writeworkoutdisc(disc);
+        menutest_writedisc(disc);
+        const int blocks = kq_lowmem_getnbusedblock();
+        use([this] { application = new PVApplication(); },
+            [this, blocks] {
+                if (g_pMiniGame != nullptr && kq_base_isinstalled(g_pMiniGame->m_pBase)) g_pMiniGame->Uninstall();
+                application->AfterGameUninstall();
+                delete application;
+                kq_deleteworkoutmanagers();
+                EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks) << "blocks left on the heap";
+            });
+        use([] { kq_sys_forcetimer(KQ_WORKOUT_FRAMEMS); }, [] { kq_sys_forcetimer(0.0f); });
+    }
+
+    // The menu the application makes, started with the flags as they stand.
+    PVMenu* start()
+    {
+        application->m_eMiniGame = MINIGAME_MENU;
+        application->CreateMiniGame();
+        auto* menu = dynamic_cast<PVMenu*>(g_pMiniGame);
+        menu->Load();
+        menu->Install();
+        menutest_loadsprites();
+        menu->Start();
+        return menu;
+    }
+};
+
+struct MenuStartCase {
+    int doNothing, mustSaveProgression;
+    bool mainMenu;
+    eLoadSaveType type;
+    int mustSave;
+};
+
+class MenuStartFlagsTest : public MenuStartTest, public ::testing::WithParamInterface<MenuStartCase> {};
+
+// Back from the encyclopedia the main menu opens, once; otherwise the save screen loads, or saves
+// first once a workout has been saved.
+TEST_P(MenuStartFlagsTest, TheApplicationsFlagsChooseTheFirstScreen)
+{
+    const MenuStartCase& c = GetParam();
+    application->m_iDoNothing = c.doNothing;
+    application->m_iMustSaveProgression = c.mustSaveProgression;
+    PVMenu* menu = start();
+    EXPECT_EQ(application->m_iDoNothing, 0);
+    EXPECT_EQ(application->m_iMustSaveProgression, c.mustSaveProgression);
+    if (c.mainMenu) {
+        EXPECT_NE(dynamic_cast<PVMenuStateBeginChoice*>(menu->m_pCurrentState), nullptr);
+        return;
+    }
+    auto* memory = dynamic_cast<PVMenuStateMemory*>(menu->m_pCurrentState);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->m_eLoadSaveType, c.type);
+    EXPECT_EQ(memory->m_iMustSave, c.mustSave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, MenuStartFlagsTest,
+                         ::testing::Values(MenuStartCase{0, 0, false, LOADSAVE_FIRST_LOAD, 0},
+                                           MenuStartCase{0, 1, false, LOADSAVE_UPDATE_PROFILE, 1},
+                                           MenuStartCase{1, 0, true, LOADSAVE_DEFAUT, 0},
+                                           MenuStartCase{1, 1, true, LOADSAVE_DEFAUT, 0}));
+
+// The main menu shows the current player's trainee standing beside the coach; a stored sex or
+// skin out of range shows a woman and the European skin.
+TEST_F(MenuStartTest, TheMainMenuShowsTheCurrentPlayersTrainee)
+{
+    const struct {
+        int sex, skin;
+        eTraineeType shown;
+        const char* animation;
+    } cases[] = {{SEX_FEMALE, SKIN_AFRICAN, TRAINEE_AFRICAN_WOMAN, "Female_Stand_Wait"},
+                 {SEX_MALE, SKIN_ASIAN, TRAINEE_ASIAN_MAN, "Male_Stand_Wait"},
+                 {SEX_FEMALE, 7, TRAINEE_EUROPEAN_WOMAN, "Female_Stand_Wait"},
+                 {9, SKIN_EUROPEAN, TRAINEE_EUROPEAN_WOMAN, "Female_Stand_Wait"}};
+    for (const auto& c : cases) {
+        PVProfile* player = PVProfileManager::getsingleton()->GetCurrentProfile();
+        player->SetAvatarSex(static_cast<eSex>(c.sex));
+        player->SetAvatarSkin(static_cast<eSkin>(c.skin));
+        application->m_iDoNothing = 1;
+        PVMenu* menu = start();
+        ASSERT_NE(dynamic_cast<PVMenuStateBeginChoice*>(menu->m_pCurrentState), nullptr) << c.sex << " " << c.skin;
+        for (int type = 0; type < NB_TRAINEE_TYPES; ++type) {
+            PVTrainee* trainee = menu->GetTrainee(static_cast<eTraineeType>(type));
+            EXPECT_EQ(kq_actor_getdisplaystate(trainee->m_pActor), type == c.shown ? 1 : 0)
+                << c.sex << " " << c.skin << " trainee " << type;
+        }
+        EXPECT_STREQ(menu->GetTrainee(c.shown)->m_sCurrentAnimPlayed, c.animation) << c.sex << " " << c.skin;
+        EXPECT_EQ(kq_actor_getdisplaystate(menu->GetCoach()->m_pActor), 1);
+        menu->Uninstall();
+        application->AfterGameUninstall();
+    }
 }
 
 } // namespace
