@@ -5,6 +5,7 @@
 #include "framework/wg_screen.h"
 #include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
+#include "game/menus/PVMenuStateSetIMC.h"
 #include "game/menus/PVMenuStateSports.h"
 #include "game/menus/PVMenuWizard.h"
 
@@ -307,9 +308,12 @@ void PVMenuStateChooseAvatar::HideTrainees()
 
 // The weight and height screen leads back from here once it is built.
 int PVMenuStateChooseAvatar::OnReturnButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
-                                                    void*)
+                                                    void* state)
 {
-    menu_buttonevent(widget, event, button);
+    if (menu_buttonevent(widget, event, button) != MENU_EVENT_PRESS_A) return 1;
+    PVMenuStateChooseAvatar* avatar = avatar_state(state);
+    menu_changestate(avatar, new PVMenuStateSetIMC());
+    avatar->HideTrainees();
     return 1;
 }
 

@@ -1,4 +1,8 @@
+#include "game/PVProfileManager.h"
+#include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateChooseUpdateProfile.h"
+#include "game/menus/PVMenuStateHistory.h"
+#include "game/menus/PVMenuStateSetName.h"
 
 namespace {
 
@@ -9,8 +13,11 @@ const tmenuquestion UPDATEPROFILE_QUESTION = {"MenuChooseUpdateProfile", "MAJPRO
 
 PVMenuStateChooseUpdateProfile::PVMenuStateChooseUpdateProfile() : PVMenuStateQuestion(UPDATEPROFILE_QUESTION) {}
 
-// The name entry leads on from here once it is built.
-void PVMenuStateChooseUpdateProfile::OnYes() {}
+void PVMenuStateChooseUpdateProfile::OnYes() { menu_changestate(this, new PVMenuStateSetName()); }
 
-// The history leads on from here once it is built.
-void PVMenuStateChooseUpdateProfile::OnNo() {}
+// The history's Back then leads to the resume question.
+void PVMenuStateChooseUpdateProfile::OnNo()
+{
+    PVProfileManager::getsingleton()->SetToHistorical(1);
+    menu_changestate(this, new PVMenuStateHistory());
+}

@@ -1,3 +1,4 @@
+#include "game/menus/PVMenuStateChooseUpdateProfile.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
 
 #include <initializer_list>
@@ -260,8 +261,10 @@ void PVMenuStateCreateProfil::ChooseRow(int row)
     if (!used) record->SetLanguage(menu_languageofcode(WGApp::GetLanguage()));
     slots_previousall(profiles->GetIdCurrentProfile());
     profiles->SetCurrentProfile(static_cast<uint8_t>(row));
-    // A used record leads on to the update question once it is built.
-    if (!used) menu_changestate(this, new PVMenuStateSetName());
+    if (used)
+        menu_changestate(this, new PVMenuStateChooseUpdateProfile());
+    else
+        menu_changestate(this, new PVMenuStateSetName());
 }
 
 void PVMenuStateCreateProfil::SlideRow(int row, float profileX, float deleteX)

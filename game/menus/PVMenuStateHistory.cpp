@@ -1,3 +1,4 @@
+#include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateHistory.h"
 
 #include <algorithm>
@@ -301,6 +302,7 @@ int PVMenuStateHistory::OnReturnButtonCallBack(WGWidget* widget, WGEventType eve
     PVProfileManager* profiles = PVProfileManager::getsingleton();
     if (profiles->GetToHistorical() == 1) {
         profiles->SetToHistorical(0);
+        menu_changestate(history_state(state), new PVMenuStateBeginSession());
         return 1;
     }
     menu_changestate(history_state(state), new PVMenuStateProfileManagerData());

@@ -1,3 +1,4 @@
+#include "game/menus/PVMenuStateCreateProfil.h"
 #include "game/menus/PVMenuStateProfileManager.h"
 
 #include "framework/wg_cursor.h"
@@ -141,7 +142,8 @@ int PVMenuStateProfileManager::OnDataProfileButtonCallBack(WGWidget* widget, WGE
 int PVMenuStateProfileManager::OnChangeProfileButtonCallBack(WGWidget* widget, WGEventType event,
                                                              WGInput::eButtons button, void* state)
 {
-    profilelist_pressed(widget, event, button, manager_state(state)->m_pChangeImage);
+    if (profilelist_pressed(widget, event, button, manager_state(state)->m_pChangeImage))
+        menu_changestate(manager_state(state), new PVMenuStateCreateProfil());
     return 1;
 }
 
@@ -164,6 +166,8 @@ int PVMenuStateProfileManager::OnDeleteNoButtonCallBack(WGWidget*, WGEventType e
 int PVMenuStateProfileManager::OnDeleteYesButtonCallBack(WGWidget*, WGEventType event, WGInput::eButtons button,
                                                          void* state)
 {
-    if (event == E_EVENT_BUTTON_JUST_PRESSED && button == WGInput::BUTTON_A) manager_state(state)->DeleteCurrentProfile();
+    if (event != E_EVENT_BUTTON_JUST_PRESSED || button != WGInput::BUTTON_A) return 1;
+    manager_state(state)->DeleteCurrentProfile();
+    menu_changestate(manager_state(state), new PVMenuStateCreateProfil());
     return 1;
 }

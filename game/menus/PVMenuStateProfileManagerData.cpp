@@ -5,6 +5,7 @@
 #include "game/menus/PVMenuStateHistory.h"
 #include "game/menus/PVMenuStateProfileManager.h"
 #include "game/menus/PVMenuStateShowMealDay.h"
+#include "game/menus/PVMenuStateSummaryProfile.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ int PVMenuStateProfileManagerData::OnReturnButtonCallBack(WGWidget* widget, WGEv
 int PVMenuStateProfileManagerData::OnResumeProfilButtonCallBack(WGWidget* widget, WGEventType event,
                                                                 WGInput::eButtons button, void* state)
 {
-    profilelist_pressed(widget, event, button, data_state(state)->m_pResumeImage);
+    if (profilelist_pressed(widget, event, button, data_state(state)->m_pResumeImage))
+        menu_changestate(data_state(state), new PVMenuStateSummaryProfile());
     return 1;
 }
 

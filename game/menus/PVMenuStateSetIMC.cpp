@@ -1,3 +1,4 @@
+#include "game/menus/PVMenuStateChooseAvatar.h"
 #include "game/menus/PVMenuStateSetIMC.h"
 
 #include <cmath>
@@ -207,7 +208,6 @@ int PVMenuStateSetIMC::OnReturnButtonCallBack(WGWidget* widget, WGEventType even
     return 1;
 }
 
-// The avatar screen leads on from here once it is built.
 int PVMenuStateSetIMC::OnValidateButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                 void* state)
 {
@@ -216,6 +216,7 @@ int PVMenuStateSetIMC::OnValidateButtonCallBack(WGWidget* widget, WGEventType ev
     PVProfile* profile = PVProfileManager::getsingleton()->GetCurrentProfile();
     profile->SetHeight(static_cast<float>(imc->m_iHeight) / 100.0f);
     profile->SetWeight(imc->m_iWeight);
+    menu_changestate(imc, new PVMenuStateChooseAvatar());
     return 1;
 }
 

@@ -1,3 +1,4 @@
+#include "game/menus/PVMenuStateSetName.h"
 #include "game/menus/PVMenuStateSummaryProfile.h"
 
 #include <cmath>
@@ -169,7 +170,8 @@ int PVMenuStateSummaryProfile::OnModifyButtonCallBack(WGWidget* widget, WGEventT
     PVMenuStateSummaryProfile* summary = summary_state(state);
     if (dynamic_cast<PVMenuStateChooseGoal*>(summary->m_pStateMachine->m_pPreviousState) != nullptr)
         menu_changestate(summary, new PVMenuStateChooseGoal());
-    // Otherwise the name entry leads on from here once it is built.
+    else
+        menu_changestate(summary, new PVMenuStateSetName());
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateCreateProfil.h"
 #include "game/menus/PVMenuStateHistory.h"
 #include "game/menus/PVMenuStateMemory.h"
 #include "game/menus/PVMenuStateProfileManagerData.h"
@@ -46,7 +47,8 @@ protected:
 };
 
 // Deleting re-initialises the current slot and writes the file at once; slot 3 becomes current
-// in the deleted player's language, also when slot 3 itself was the one deleted.
+// in the deleted player's language, also when slot 3 itself was the one deleted, and the profile
+// slots follow.
 TEST_F(ProfileManagerTest, DeletingWritesTheFreshSlotAndFallsBackToTheDefaultProfile)
 {
     for (uint8_t slot : {uint8_t{1}, uint8_t{3}}) {
@@ -58,7 +60,7 @@ TEST_F(ProfileManagerTest, DeletingWritesTheFreshSlotAndFallsBackToTheDefaultPro
         pressat(manager->m_pDeleteButton);
         for (WGWidget* widget : confirmation(manager)) EXPECT_EQ(widget->IsVisible(), 1);
         pressat(manager->m_pDeleteYesButton);
-        EXPECT_EQ(machine->m_pCurrentState, manager) << "the profile slots follow once they are built";
+        EXPECT_NE(current<PVMenuStateCreateProfil>(), nullptr);
         EXPECT_EQ(profiles()->GetIdCurrentProfile(), 3);
         EXPECT_EQ(player()->GetLanguage(), WGApp::FRENCH);
         EXPECT_STREQ(WGApp::GetLanguage(), "fr");

@@ -3,14 +3,6 @@
 
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateBeginSession.h"
-#include "game/menus/PVMenuStateChooseAvatar.h"
-#include "game/menus/PVMenuStateChooseUpdateProfile.h"
-#include "game/menus/PVMenuStateCreateProfil.h"
-#include "game/menus/PVMenuStateHistory.h"
-#include "game/menus/PVMenuStateProfileManager.h"
-#include "game/menus/PVMenuStateProfileManagerData.h"
-#include "game/menus/PVMenuStateSetIMC.h"
-#include "game/menus/PVMenuStateSummaryProfile.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 
@@ -181,26 +173,7 @@ TEST_F(MenuStatesTest, RowsStillToCome)
     } rows[] = {
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
-        {"update question (a used slot)",
-         [this] {
-             profiles()->GetProfile(0)->SetIsUsed(1);
-             return enter<PVMenuStateCreateProfil>()->m_pProfileButton1;
-         }},
-        {"avatar", [this] { return enter<PVMenuStateSetIMC>()->m_pValidateButton; }},
         {"workout choice (resume question)", [this] { return enter<PVMenuStateBeginSession>()->m_pValidateButton; }},
-        {"name entry (update question)",
-         [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pValidateButton; }},
-        {"history (update question)", [this] { return enter<PVMenuStateChooseUpdateProfile>()->m_pReturnButton; }},
-        {"weight and height (avatar)", [this] { return enter<PVMenuStateChooseAvatar>()->m_pReturnButton; }},
-        {"name entry (summary not after the goal choice)",
-         [this] { return enter<PVMenuStateSummaryProfile>()->m_pModifyButton; }},
-        {"profile slots (change profile)", [this] { return enter<PVMenuStateProfileManager>()->m_pModifyButton; }},
-        {"profile summary", [this] { return enter<PVMenuStateProfileManagerData>()->m_pResumeButton; }},
-        {"resume question (history after the update question)",
-         [this] {
-             profiles()->SetToHistorical(1);
-             return enter<PVMenuStateHistory>()->m_pReturnButton;
-         }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
