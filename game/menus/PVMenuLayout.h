@@ -117,3 +117,19 @@ eTraineeType menu_traineetype(int sex, int skin);
 
 // The index of a language code in the application's table, ENGLISH for an unknown code.
 WGApp::eLanguage menu_languageofcode(const char* code);
+
+// The workout planning screens (block choice, planner, room and music).
+class PVFourCorneredMenuBox;
+constexpr const char* MENU_FONT_BORIS = "Font_BorisBlackBloxx";
+// Back or Validate of a planning screen: a small button whose disabled look is its focused sprite,
+// Back sounding "MenuBack".
+WGButtonDesc menu_planbuttondesc(const tmenuplace& place, const char* textId, bool back);
+// Back slides in from the left edge, Validate from the right one, in a new animator not started.
+WGWidgetAnimator* menu_planslidein(PVMenuScreen* screen, WGButton* back, WGButton* validate);
+// The screen title "SetNameTitleLabel" in white, showing the text id.
+WGLabel* menu_plantitle(PVMenuScreen* screen, const char* textId, const char* words, const char* file, int line);
+// A white frame at the place.
+PVFourCorneredMenuBox* menu_planframe(PVMenuScreen* screen, const tmenuplace& place, const char* words,
+                                      const char* file, int line);
+// The text of the id in the info bar.
+void menu_showinfo(PVMenuScreen* screen, const char* textId);
