@@ -125,8 +125,6 @@ void PVMenuStateMusicRoom::CreateButtons()
                                           OnMusicNextButtonCallBack, ROOM_MUSIC_WORDS);
     m_pPreviousButton = room_addpicturebutton(this, {"PreviousButton", 61.7f, 138.88f, 2, 16.1f, 19.8f}, ROOM_PREVIOUS,
                                               OnMusicPreviousButtonCallBack, ROOM_MUSIC_WORDS);
-    // Back and Validate only: the picture buttons have no label.
-    for (WGButton* button : {m_pReturnButton, m_pValidateButton}) button->GetLabelWidget()->m_iShadow = 0;
 }
 
 void PVMenuStateMusicRoom::CreateLogos()
