@@ -9,6 +9,8 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_subtitle.h"
+#include "game/PVFourCorneredMenuBox.h"
 
 namespace {
 
@@ -246,4 +248,57 @@ WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton)
     WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
     slide->InsertWidget(returnButton, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
     return slide;
+}
+}
+
+namespace {
+
+constexpr float PLAN_BACK_X = 15.4f;
+constexpr float PLAN_VALIDATE_X = 185.0f;
+constexpr float PLAN_BUTTONS_Y = 217.3f;
+constexpr float PLAN_BACK_FROM_X = -56.0f;
+constexpr float PLAN_VALIDATE_FROM_X = 256.0f;
+const tmenuplace PLAN_TITLE = {"SetNameTitleLabel", 16, 16, 0, 200, 150};
+
+} // namespace
+
+WGButtonDesc menu_planbuttondesc(const tmenuplace& place, const char* textId, bool back)
+{
+    WGButtonDesc desc = menu_buttondesc(MENU_LOOK_SMALL, place, textId);
+    desc.sDisabledSpriteName.copy(menu_look(MENU_LOOK_SMALL).focused);
+    if (back) desc.sClickedSoundName = layout_text("MenuBack");
+    return desc;
+}
+
+WGWidgetAnimator* menu_planslidein(PVMenuScreen* screen, WGButton* back, WGButton* validate)
+{
+    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    slide->InsertWidget(back, ANIM_TRANSLATE, kq_vector2d(PLAN_BACK_FROM_X, PLAN_BUTTONS_Y),
+                        kq_vector2d(PLAN_BACK_X, PLAN_BUTTONS_Y), 1, 1);
+    slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(PLAN_VALIDATE_FROM_X, PLAN_BUTTONS_Y),
+                        kq_vector2d(PLAN_VALIDATE_X, PLAN_BUTTONS_Y), 1, 1);
+    return slide;
+}
+
+WGLabel* menu_plantitle(PVMenuScreen* screen, const char* textId, const char* words, const char* file, int line)
+{
+    WGLabelDesc desc = menu_labeldesc(PLAN_TITLE, kq_vector2d(11.0f, 16.0f), textId, MENU_WHITE);
+    desc.sFontName.copy(MENU_FONT_BORIS);
+    desc.iMultiline = 1;
+    desc.fSymbolSpacing = -0.5f;
+    desc.iShadow = 0;
+    return menu_addwidget<WGLabel>(screen, &desc, words, file, line);
+}
+
+PVFourCorneredMenuBox* menu_planframe(PVMenuScreen* screen, const tmenuplace& place, const char* words,
+                                      const char* file, int line)
+{
+    WGWidgetDesc desc;
+    menu_fillwidget(desc, place, MENU_WHITE);
+    return menu_addwidget<PVFourCorneredMenuBox>(screen, &desc, words, file, line);
+}
+
+void menu_showinfo(PVMenuScreen* screen, const char* textId)
+{
+    screen->ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID(textId));
 }

@@ -155,3 +155,18 @@ const kq_vector2d MENU_RETURN_TO = {15.4f, 217.3f};
 WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound);
 // A new slide-in animator of the screen moving the Back button into place; the caller starts it.
 WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton);
+
+// The workout planning screens (block choice, planner, room and music).
+class PVFourCorneredMenuBox;
+// Back or Validate of a planning screen: a small button whose disabled look is its focused sprite,
+// Back sounding "MenuBack".
+WGButtonDesc menu_planbuttondesc(const tmenuplace& place, const char* textId, bool back);
+// Back slides in from the left edge, Validate from the right one, in a new animator not started.
+WGWidgetAnimator* menu_planslidein(PVMenuScreen* screen, WGButton* back, WGButton* validate);
+// The screen title "SetNameTitleLabel" in white, showing the text id.
+WGLabel* menu_plantitle(PVMenuScreen* screen, const char* textId, const char* words, const char* file, int line);
+// A white frame at the place.
+PVFourCorneredMenuBox* menu_planframe(PVMenuScreen* screen, const tmenuplace& place, const char* words,
+                                      const char* file, int line);
+// The text of the id in the info bar.
+void menu_showinfo(PVMenuScreen* screen, const char* textId);

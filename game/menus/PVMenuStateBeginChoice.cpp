@@ -9,6 +9,7 @@
 #include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuLayout.h"
+#include "game/menus/PVMenuStateChooseWorkout.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
 #include "game/menus/PVMenuStateProfileManager.h"
 
@@ -159,11 +160,11 @@ bool PVMenuStateBeginChoice::Pressed(WGWidget* widget, WGEventType event, WGInpu
     return happened == MENU_EVENT_PRESS_A;
 }
 
-// The workout choice leads on from here once it is built.
 int PVMenuStateBeginChoice::OnWorkoutButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                     void* state)
 {
-    Pressed(widget, event, button, state, EMBLEM_WORKOUT);
+    if (Pressed(widget, event, button, state, EMBLEM_WORKOUT))
+        menu_changestate(choice_state(state), new PVMenuStateChooseWorkout());
     return 1;
 }
 

@@ -171,7 +171,6 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         const char* to;
         std::function<WGButton*()> enterAndFind;
     } rows[] = {
-        {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
         {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
         {"workout choice (resume question)", [this] { return enter<PVMenuStateBeginSession>()->m_pValidateButton; }},
     };
