@@ -9,6 +9,7 @@
 #include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuLayout.h"
+#include "game/menus/PVMenuStateOptionChoice.h"
 
 namespace {
 
@@ -174,11 +175,10 @@ int PVMenuStateBeginChoice::OnProfileButtonCallBack(WGWidget* widget, WGEventTyp
     return 1;
 }
 
-// The options menu leads on from here once it is built.
 int PVMenuStateBeginChoice::OnOptionButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                    void* state)
 {
-    Pressed(widget, event, button, state, EMBLEM_OPTION);
+    if (Pressed(widget, event, button, state, EMBLEM_OPTION)) menu_changestate(choice_state(state), new PVMenuStateOptionChoice());
     return 1;
 }
 

@@ -173,7 +173,6 @@ TEST_F(MenuStatesTest, RowsStillToCome)
         {"profile slots (welcome)", [this] { return enter<PVMenuStateWelcome>()->m_pProfileButton; }},
         {"workout choice", [this] { return enter<PVMenuStateBeginChoice>()->m_pWorkoutButton; }},
         {"profile slots or profile manager", [this] { return enter<PVMenuStateBeginChoice>()->m_pProfileButton; }},
-        {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
     };
     for (const Row& row : rows) {
         WGButton* button = row.enterAndFind();
