@@ -91,13 +91,15 @@ if(TARGET kq_testsupport)
   # the test programs compile while the data is made (only the generator's own tests, below, wait).
   target_compile_definitions(kq_testsupport PUBLIC KQ_DATA_DIR="${KQ_DATA_SOURCE}")
 endif()
-# The program's runs in process, on the pack and the blobs made here.
-foreach(program test_game_program test_game_menus_program)
-  if(TARGET ${program})
-    target_link_libraries(${program} PRIVATE kq_linkeddata)
-    add_dependencies(${program} kq_data)
-    target_compile_definitions(${program} PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
-  endif()
+# The program's runs in process, on the pack and the blobs made here: the test programs of the
+# folders tests/game/program, tests/game/menus/program and tests/game/menus/program_<name>. The
+# program starts once a process, so each run has a folder, and a test program, of its own.
+get_property(kq_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+list(FILTER kq_targets INCLUDE REGEX "^test_game_(menus_)?program(_[a-z0-9]+)?$")
+foreach(program ${kq_targets})
+  target_link_libraries(${program} PRIVATE kq_linkeddata)
+  add_dependencies(${program} kq_data)
+  target_compile_definitions(${program} PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
 endforeach()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)

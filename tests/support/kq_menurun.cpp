@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* MENURUN_SAVENAME = "pelvorsv";
+
 struct MenuRunState {
     uint32_t firstframe = 0;
     KqMenuRunResult* result = nullptr;
@@ -38,16 +40,47 @@ void menurun_present()
 // A GUI coordinate (0 to 256) as the remote's pointer coordinate (-1 to 1).
 float menurun_pointer(float gui) { return gui / 128.0f - 1.0f; }
 
+// The seeded profile file goes through the game's record writer and the engine driver's save, so
+// the run reads it as one the game wrote itself. The driver is started for that save only.
+void menurun_seed(const KqMenuSeed& seed)
+{
+    PVProfile records[PVPROFILE_SLOTS]{};
+    PVProfile* profiles[PVPROFILE_SLOTS];
+    for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot) {
+        profiles[slot] = &records[slot];
+        records[slot].Init(static_cast<uint8_t>(slot));
+    }
+    records[PVPROFILE_SLOTS - 1].SetIsUsed(1);
+    seed(profiles);
+    std::vector<uint8_t> payload(PVSAVEDATA_SIZE);
+    for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot)
+        PVProfileFile_Write(records[slot], payload.data() + slot * PVPROFILE_RECORDSIZE);
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 1u << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kq_driver_memorycardsave(MENURUN_SAVENAME, payload.data(), PVSAVEDATA_SIZE, 0), 1);
+    kq_driver_stop(table, nullptr);
+}
+
 } // namespace
 
 std::string kq_profilefile()
 {
     void* data = nullptr;
     int size = 0;
-    const int result = kq_driver_memorycardload("pelvorsv", &data, &size);
+    const int result = kq_driver_memorycardload(MENURUN_SAVENAME, &data, &size);
     std::string bytes = result == 1 ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : "";
     if (data != nullptr) kq_mem_deallocdebug(data, __FILE__, __LINE__);
     return bytes;
+}
+
+std::vector<PVProfile> kq_readprofiles(const std::string& save)
+{
+    std::vector<PVProfile> profiles;
+    if (save.size() != static_cast<size_t>(PVSAVEDATA_SIZE)) return profiles;
+    profiles.resize(PVPROFILE_SLOTS);
+    for (int slot = 0; slot < PVPROFILE_SLOTS; ++slot)
+        PVProfileFile_Read(profiles[slot], reinterpret_cast<const uint8_t*>(save.data()) + slot * PVPROFILE_RECORDSIZE,
+                           static_cast<uint8_t>(slot));
+    return profiles;
 }
 
 std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
@@ -62,6 +95,8 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
             script << step.frame << "- 0 pointer " << menurun_pointer(step.x) << " " << menurun_pointer(step.y) << "\n";
             break;
         case KqMenuStep::PRESS_A: script << step.frame << " 0 buttons A\n"; break;
+        case KqMenuStep::HOLD_A: script << step.frame << "-" << step.until << " 0 buttons A\n"; break;
+        case KqMenuStep::PRESS_B: script << step.frame << " 0 buttons B\n"; break;
         case KqMenuStep::POWER: script << step.frame << " power\n"; break;
         }
     }
@@ -69,13 +104,22 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 }
 
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
-                           const std::vector<uint32_t>& keep)
+                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed)
 {
     KqMenuRunResult result;
+    // A run ends on the power button with the game as its last frame left it, its heaps included:
+    // the program cannot start again in the same process.
+    static bool menurun_started = false;
+    if (menurun_started) {
+        ADD_FAILURE() << "one program run per process: give each run a test folder of its own";
+        return result;
+    }
+    menurun_started = true;
     KqTempDir flash;
     DVDHostSetRoot(disc);
     EXPECT_TRUE(NANDHostSetRoot(flash.path().c_str()));
     NANDHostSetFree(2048, 64);
+    if (seed) menurun_seed(seed);
     OSHostSetTime(0);
     std::string error;
     EXPECT_TRUE(KPADHostLoadScript(kq_menuscript(steps), error)) << error;

@@ -4,22 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/PVMain.h"
+#include "game/PVProfileManager.h"
 #include "platform/os.h"
 
 // One scripted step of remote 0 at a frame of the console's clock, counted from the run's start.
 struct KqMenuStep {
-    enum Kind { POINT, PRESS_A, POWER };
+    // PRESS_A and PRESS_B hold the button for one frame; HOLD_A holds A from `frame` through
+    // `until` (a drag, with POINT steps in between).
+    enum Kind { POINT, PRESS_A, HOLD_A, PRESS_B, POWER };
     uint32_t frame;
     Kind kind;
     float x = 0.0f, y = 0.0f; // GUI units, for POINT: the pointer stays there from that frame on
+    uint32_t until = 0;
 };
 
-// The remote script of the steps: the pointer held where last put, A held for one frame.
+// The remote script of the steps: the pointer held where last put.
 std::string kq_menuscript(const std::vector<KqMenuStep>& steps);
 
 struct KqMenuRunResult {
@@ -34,6 +39,15 @@ struct KqMenuRunResult {
 // The profile file's payload on the flash now, empty without one.
 std::string kq_profilefile();
 
-// Runs the program on the disc folder with an empty flash folder, keeping the frames listed.
+// The four records of a profile file's payload, read back with the game's reader; none for a
+// payload that is not a whole profile file.
+std::vector<PVProfile> kq_readprofiles(const std::string& save);
+
+// Edits the four profiles as the game's first start makes them (every slot's defaults, slot 3
+// used), which the game's own writer then stores as the profile file the run starts with.
+using KqMenuSeed = std::function<void(PVProfile* profiles[PVPROFILE_SLOTS])>;
+
+// Runs the program on the disc folder, once a process, with a flash folder that is empty, or holds the seeded
+// profile file, keeping the frames listed.
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
-                           const std::vector<uint32_t>& keep);
+                           const std::vector<uint32_t>& keep, const KqMenuSeed& seed = {});
