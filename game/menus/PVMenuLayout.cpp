@@ -162,6 +162,14 @@ WGApp::eLanguage menu_languageofcode(const char* code)
     return WGApp::ENGLISH;
 }
 
+void menu_createscreen(PVMenuScreen* screen, const char* name)
+{
+    PVMenuScreenDesc desc;
+    desc.sName.copy(name);
+    desc.bDefaultBackground = 1;
+    screen->Create(&desc);
+}
+
 WGLabelDesc menu_textdesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
                           Color color)
 {

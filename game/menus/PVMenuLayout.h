@@ -122,6 +122,8 @@ WGApp::eLanguage menu_languageofcode(const char* code);
 
 constexpr const char* MENU_FONT_BORIS = "Font_BorisBlackBloxx";
 
+// Builds the screen of that name on the default background.
+void menu_createscreen(PVMenuScreen* screen, const char* name);
 // A label of the menus' plain text: multiline, symbols 0.5 closer, no shadow.
 WGLabelDesc menu_textdesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
                           Color color);

@@ -93,10 +93,7 @@ void PVMenuStateCredits::CreateCredits()
 
 void PVMenuStateCredits::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuCreditsScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MenuCreditsScreen");
     InitMove();
 }
 

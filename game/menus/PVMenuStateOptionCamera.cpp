@@ -42,7 +42,7 @@ void PVMenuStateOptionCamera::CreateButtons()
     m_pPointOfViewButton =
         menu_addbutton(this, &viewChange, OnPointOfViewButtonCallBack, this, "demo button", CAMERA_FILE, __LINE__);
     for (int position = 0; position < PV_CAMERA_POSITIONS; ++position) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "CameraFilter%d", position);
         WGButtonDesc filter = menu_picturedesc(camera_cell(position, name, 1), "WhiteFilter");
         m_pCameraButtons[position] = menu_addbutton(this, &filter, OnCameraButtonCallBack, this, "info bar label !",
@@ -59,7 +59,7 @@ void PVMenuStateOptionCamera::CreateLogos()
     m_pInfoBarBackground = bar.background;
     m_pMyLittleI = bar.icon;
     for (int position = 0; position < PV_CAMERA_POSITIONS; ++position) {
-        char sprite[16];
+        char sprite[24];
         std::snprintf(sprite, sizeof sprite, "Camera%d", position + 1);
         WGImageDesc picture = menu_imagedesc(camera_cell(position, "Camera1", 2), sprite);
         m_pPointOfViewImages[position] = menu_addwidget<WGImage>(this, &picture, "demo button", CAMERA_FILE, __LINE__);
@@ -68,10 +68,7 @@ void PVMenuStateOptionCamera::CreateLogos()
 
 void PVMenuStateOptionCamera::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuOptionCameraScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MenuOptionCameraScreen");
     InitMove();
 }
 

@@ -55,10 +55,7 @@ void PVMenuStateOptionChoice::CreateLogos()
 
 void PVMenuStateOptionChoice::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuOptionChoiceScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MenuOptionChoiceScreen");
     menu_slidein(this, m_pBackButton, MENU_BACK_FROM, MENU_BACK_TO)->Start();
 }
 

@@ -44,10 +44,7 @@ void PVMenuStateOptionControls::CreateLogos()
 
 void PVMenuStateOptionControls::InitState()
 {
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuOptionControlsScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MenuOptionControlsScreen");
     WGWidgetAnimator* slide = menu_slidein(this, m_pReturnButton, MENU_RETURN_FROM, MENU_RETURN_TO);
     for (WGImage* image : {m_pWiimoteSide, m_pWiimoteFront, m_pCircleLineStraight, m_pCircleLineInclined, m_pAButton,
                            m_pBButton})

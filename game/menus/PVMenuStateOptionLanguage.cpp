@@ -99,10 +99,7 @@ void PVMenuStateOptionLanguage::InitState()
 {
     m_eSelectedLanguage = PVProfileManager::getsingleton()->GetCurrentProfile()->GetLanguage();
     m_iNoFlagEventYet = 1;
-    PVMenuScreenDesc desc;
-    desc.sName.copy("MenuOptionLanguageScreen");
-    desc.bDefaultBackground = 1;
-    Create(&desc);
+    menu_createscreen(this, "MenuOptionLanguageScreen");
     InitMove();
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("LANGUAGE1"));
 }
