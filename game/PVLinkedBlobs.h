@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/PVMain.h"
+#include "credits_table.h"
 #include "linked_data.h"
 
 inline PVLinkedData pv_linkeddata()
@@ -15,5 +16,6 @@ inline PVLinkedData pv_linkeddata()
                          {kq_linked_table_pt, kq_linked_table_pt_size},
                          {kq_linked_table_sp, kq_linked_table_sp_size}},
                         {kq_linked_loadingfont_picture, kq_linked_loadingfont_picture_size},
-                        {kq_linked_loadingfont_description, kq_linked_loadingfont_description_size}};
+                        {kq_linked_loadingfont_description, kq_linked_loadingfont_description_size},
+                        kq_credits};
 }

@@ -23,6 +23,7 @@
 #include "game/PVSportsRoom.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"
+#include "game/menus/PVMenuStateCredits.h"
 
 const char* const g_sLanguageTableCodes[PV_NBLANGUAGETABLE] = {"fr", "en", "ge", "it", "du", "pt", "sp"};
 
@@ -114,6 +115,7 @@ void main_game(const PVLinkedData& data, PVApplicationMaker make)
     for (int slot = 0; slot < PV_NBLANGUAGETABLE; ++slot)
         WGSubTitle::SetLanguageDatas(slot, g_sLanguageTableCodes[slot], data.tables[slot].bytes,
                                      data.tables[slot].size);
+    PVMenuStateCredits::s_pCredits = data.credits;
     kq_driver_extsetint(MAIN_EXT_HOMEALLOWED, 0);
     kq_driver_extsetint(MAIN_EXT_HOMETEXT, 0);
     kq_driver_extsetint(MAIN_EXT_NUNCHUKREQUIRED, 1);

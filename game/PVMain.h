@@ -8,6 +8,7 @@ class PVApplication;
 struct kq_tgelcontainer;
 struct kq_tplugin;
 struct kq_tlowmemblock;
+struct PVCreditsJob;
 
 // A block of data linked into the program.
 struct PVLinkedBlob {
@@ -15,13 +16,14 @@ struct PVLinkedBlob {
     int size = 0;
 };
 
-// The data the program carries in itself: the language tables by subtitle slot, and the loading
-// screen's font picture and description.
+// The data the program carries in itself: the language tables by subtitle slot, the loading
+// screen's font picture and description, and the credits' rows.
 constexpr int PV_NBLANGUAGETABLE = 7;
 struct PVLinkedData {
     PVLinkedBlob tables[PV_NBLANGUAGETABLE];
     PVLinkedBlob fontpicture;
     PVLinkedBlob fontdescription;
+    const PVCreditsJob* credits = nullptr;
 };
 
 // The language code of each table slot.

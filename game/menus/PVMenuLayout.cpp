@@ -249,7 +249,6 @@ WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton)
     slide->InsertWidget(returnButton, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
     return slide;
 }
-}
 
 namespace {
 
@@ -301,4 +300,78 @@ PVFourCorneredMenuBox* menu_planframe(PVMenuScreen* screen, const tmenuplace& pl
 void menu_showinfo(PVMenuScreen* screen, const char* textId)
 {
     screen->ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID(textId));
+}
+
+WGLabelDesc menu_textdesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
+                          Color color)
+{
+    WGLabelDesc desc = menu_labeldesc(place, fontSize, textId, color);
+    desc.sFontName.copy(font);
+    desc.iMultiline = 1;
+    desc.fSymbolSpacing = -0.5f;
+    desc.iShadow = 0;
+    return desc;
+}
+
+WGLabel* menu_addtitle(WGScreen* screen, const char* name, const char* textId, const char* file, int line)
+{
+    WGLabelDesc desc =
+        menu_textdesc({name, 16, 16, 0, 200, 150}, MENU_FONT_BORIS, kq_vector2d(11.0f, 16.0f), textId, MENU_WHITE);
+    return menu_addwidget<WGLabel>(screen, &desc, "info bar label !", file, line);
+}
+
+tmenuinfobar menu_addinfobar(WGScreen* screen, const char* labelName, const char* textId, const char* file, int line)
+{
+    tmenuinfobar bar{};
+    WGLabelDesc label = menu_textdesc({labelName, 52, 42, 0, 200, 150}, MENU_FONT_FRUTIGER, kq_vector2d(8.0f, 10.0f),
+                                      textId, s_MenuFontColorBlue);
+    bar.label = menu_addwidget<WGLabel>(screen, &label, "info bar label !", file, line);
+    WGImageDesc band = menu_imagedesc({"InfoBarBackground", 0, 35, 1, 256, 48}, "InfoBarBackground");
+    bar.background = new WGImage();
+    if (bar.background->Create(&band) == 0) {
+        delete bar.background;
+        throw PVException(menu_failuremessage(false, "info bar background!"), file, line);
+    }
+    if (screen->AddWidget(bar.background) == 0) {
+        delete bar.background;
+        throw PVException(menu_failuremessage(true, "the info bar background"), file, line);
+    }
+    WGImageDesc icon = menu_imagedesc({"MyLittleI", 27, 50, 0, 17, 17}, "MyLittleI");
+    bar.icon = menu_addwidget<WGImage>(screen, &icon, "my little I !", file, line);
+    return bar;
+}
+
+WGButtonDesc menu_picturedesc(const tmenuplace& place, const char* sprite)
+{
+    WGButtonDesc desc;
+    menu_fillwidget(desc, place, MENU_WHITE);
+    desc.sUnfocusedSpriteName.copy(sprite);
+    desc.sFocusedSpriteName.copy(sprite);
+    desc.sActivatedSpriteName.copy(sprite);
+    desc.sDisabledSpriteName.copy(sprite);
+    return desc;
+}
+
+WGButton* menu_addbackbutton(PVMenuScreen* screen, WGWidgetCallBack callback, void* state, const char* file, int line)
+{
+    WGButtonDesc desc =
+        menu_buttondesc(MENU_LOOK_SMALL, {"BackButton", MENU_BACK_TO.x, MENU_BACK_TO.y, 6, 55.5f, 23.5f}, "GENERIC1");
+    return menu_addbutton(screen, &desc, callback, state, "back button", file, line);
+}
+
+WGButton* menu_addreturnbutton(PVMenuScreen* screen, WGWidgetCallBack callback, void* state, const char* file,
+                               int line)
+{
+    WGButtonDesc desc =
+        menu_buttondesc(MENU_LOOK_SMALL, {"ReturnButton", MENU_RETURN_FROM.x, MENU_RETURN_FROM.y, 0, 56, 23}, "GENERIC1");
+    desc.sClickedSoundName = layout_text("MenuBack");
+    desc.sDisabledSpriteName.copy(menu_look(MENU_LOOK_SMALL).focused);
+    return menu_addbutton(screen, &desc, callback, state, "profile button", file, line);
+}
+
+WGWidgetAnimator* menu_slidein(PVMenuScreen* screen, WGWidget* widget, kq_vector2d from, kq_vector2d to)
+{
+    WGWidgetAnimator* animator = menu_addanimator(screen, MENU_SLIDE_SPEED);
+    animator->InsertWidget(widget, ANIM_TRANSLATE, from, to, 1, 1);
+    return animator;
 }

@@ -170,3 +170,36 @@ PVFourCorneredMenuBox* menu_planframe(PVMenuScreen* screen, const tmenuplace& pl
                                       const char* file, int line);
 // The text of the id in the info bar.
 void menu_showinfo(PVMenuScreen* screen, const char* textId);
+
+// Parts of the options screens and the credits.
+
+// A label of the menus' plain text: multiline, symbols 0.5 closer, no shadow.
+WGLabelDesc menu_textdesc(const tmenuplace& place, const char* font, kq_vector2d fontSize, const char* textId,
+                          Color color);
+// A screen's title at (16, 16), in white capitals.
+WGLabel* menu_addtitle(WGScreen* screen, const char* name, const char* textId, const char* file, int line);
+
+// A screen's own info bar, always shown: its text, band and icon, made in that order.
+struct tmenuinfobar {
+    WGLabel* label;
+    WGImage* background;
+    WGImage* icon;
+};
+tmenuinfobar menu_addinfobar(WGScreen* screen, const char* labelName, const char* textId, const char* file, int line);
+
+// A button showing one picture in its four states, without text or sounds.
+WGButtonDesc menu_picturedesc(const tmenuplace& place, const char* sprite);
+
+// The back buttons' paths: "BackButton" (options menu, credits) from the left to its place at
+// the bottom left, "ReturnButton" (the options' screens) from where it is made to the bottom left.
+inline const kq_vector2d MENU_BACK_FROM = {-56.0f, 217.3f};
+inline const kq_vector2d MENU_BACK_TO = {19.6f, 217.0f};
+
+// "BackButton" made in its place, "Back" on it.
+WGButton* menu_addbackbutton(PVMenuScreen* screen, WGWidgetCallBack callback, void* state, const char* file,
+                             int line);
+// "ReturnButton" made at its path's start with the going-back sound, "Back" on it.
+WGButton* menu_addreturnbutton(PVMenuScreen* screen, WGWidgetCallBack callback, void* state, const char* file,
+                               int line);
+// A new slide-in animator moving the widget along the path; the caller adds to it and starts it.
+WGWidgetAnimator* menu_slidein(PVMenuScreen* screen, WGWidget* widget, kq_vector2d from, kq_vector2d to);

@@ -12,6 +12,7 @@
 #include "game/menus/PVMenuStateChooseWorkout.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
 #include "game/menus/PVMenuStateProfileManager.h"
+#include "game/menus/PVMenuStateOptionChoice.h"
 
 namespace {
 
@@ -181,11 +182,10 @@ int PVMenuStateBeginChoice::OnProfileButtonCallBack(WGWidget* widget, WGEventTyp
     return 1;
 }
 
-// The options menu leads on from here once it is built.
 int PVMenuStateBeginChoice::OnOptionButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
                                                    void* state)
 {
-    Pressed(widget, event, button, state, EMBLEM_OPTION);
+    if (Pressed(widget, event, button, state, EMBLEM_OPTION)) menu_changestate(choice_state(state), new PVMenuStateOptionChoice());
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateChooseWorkout.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ const tmenuquestion BEGINSESSION_QUESTION = {"MenuBeginSession", "BEGSESS0", 12.
 
 PVMenuStateBeginSession::PVMenuStateBeginSession() : PVMenuStateQuestion(BEGINSESSION_QUESTION) {}
 
-// The workout choice leads on from here once it is built.
-void PVMenuStateBeginSession::OnYes() {}
+void PVMenuStateBeginSession::OnYes() { menu_changestate(this, new PVMenuStateChooseWorkout()); }
 
 void PVMenuStateBeginSession::OnNo() { menu_changestate(this, new PVMenuStateBeginChoice()); }

@@ -162,27 +162,4 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"MenuButtonBRUnfocused", "Exception while creating profile button", false},
                       MissingCase{"CircleBackground", "Exception while creating top button background image", false}));
 
-// The transitions into screens not built yet: each button exists and its press changes no state.
-// Each row goes when the transition into its screen is added.
-TEST_F(MenuStatesTest, RowsStillToCome)
-{
-    loadmenusprites();
-    struct Row {
-        const char* to;
-        std::function<WGButton*()> enterAndFind;
-    } rows[] = {
-        {"options menu", [this] { return enter<PVMenuStateBeginChoice>()->m_pOptionButton; }},
-        {"workout choice (resume question)", [this] { return enter<PVMenuStateBeginSession>()->m_pValidateButton; }},
-    };
-    for (const Row& row : rows) {
-        WGButton* button = row.enterAndFind();
-        PVState* current = machine->m_pCurrentState;
-        settle();
-        pressat(button);
-        EXPECT_EQ(machine->m_pCurrentState, current) << row.to;
-        EXPECT_EQ(button->m_eState, E_ACTIVATED) << row.to;
-        enter<KqNoScreenState>();
-    }
-}
-
 } // namespace

@@ -183,10 +183,9 @@ TEST_F(DatagenTextsTest, ComposedNamesAndDishesReadAsAuthoredGrammar)
 
 TEST_F(DatagenTextsTest, TheCreditsHeaderAgreesWithTheTables)
 {
-    static_assert(kq_credits_jobcount == DATAGEN_CREDITJOBS && kq_credits_namecount == DATAGEN_CREDITNAMES);
     const std::vector<std::string> ids = [] {
         std::vector<std::string> all;
-        for (const kq_tcreditsjob& job : kq_credits) all.push_back(job.id);
+        for (const PVCreditsJob& job : kq_credits) all.push_back(job.id);
         return all;
     }();
     for (const char* language : DATAGEN_LANGUAGECODES) {

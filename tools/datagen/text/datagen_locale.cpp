@@ -491,9 +491,9 @@ void datagen_credits_check(const std::vector<datagen_tcreditjob>& jobs, std::vec
         if (!ids.insert(job.id).second) errors.push_back(at + ": its id is used twice");
         for (const char* language : DATAGEN_LANGUAGECODES)
             if (!job.titles.count(language)) errors.push_back(at + ": no title in " + language);
-        const bool heading = j == 0 || j == 25;
+        const bool heading = j == PV_CREDITS_HEADING1 || j == PV_CREDITS_HEADING2;
         if (heading && !job.names.empty()) errors.push_back(at + ": a heading has no names");
-        if (!heading && job.names.empty() && j == DATAGEN_CREDITJOBS - 1) errors.push_back(at + ": the last job needs a name");
+        if (job.names.empty() && j == PV_CREDITS_LASTJOB) errors.push_back(at + ": the last job needs a name");
         if (job.names.size() > DATAGEN_CREDITNAMES) errors.push_back(at + ": more than 15 names");
         std::set<std::string> names;
         for (const std::string& name : job.names) {
@@ -510,19 +510,14 @@ std::string datagen_credits_header(const std::vector<datagen_tcreditjob>& jobs)
         "// The credits screen's jobs: each job's title id in the language tables and its names\n"
         "// (Latin-1), the first empty name ending the row.\n"
         "#pragma once\n\n"
-        "constexpr int kq_credits_jobcount = " + std::to_string(DATAGEN_CREDITJOBS) + ";\n"
-        "constexpr int kq_credits_namecount = " + std::to_string(DATAGEN_CREDITNAMES) + ";\n\n"
-        "struct kq_tcreditsjob {\n"
-        "    const char* id;\n"
-        "    const char* names[kq_credits_namecount];\n"
-        "};\n\n"
-        "inline constexpr kq_tcreditsjob kq_credits[kq_credits_jobcount] = {\n";
+        "#include \"game/menus/PVCreditsTable.h\"\n\n"
+        "inline constexpr PVCreditsJob kq_credits[PV_CREDITS_JOBS] = {\n";
     for (const datagen_tcreditjob& job : jobs) {
         text += "    {" + cliteral(job.id) + ", {";
         for (size_t i = 0; i < DATAGEN_CREDITNAMES; ++i) text += (i ? ", " : "") + cliteral(i < job.names.size() ? job.names[i] : "");
         text += "}},\n";
     }
-    return text + "};\n";
+    return text + "};\nstatic_assert(pv_credits_sound(kq_credits), \"the credits table breaks the credits screen's rules\");\n";
 }
 
 void datagen_locale_build(const fs::path& data, const datagen_ttables& tables, std::vector<datagen_ttable>& out,

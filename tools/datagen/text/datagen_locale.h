@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/PVCreditsTable.h"
 #include "tools/datagen/text/datagen_tables.h"
 
 // The languages in the game's slot order.
@@ -71,9 +72,10 @@ struct datagen_tcreditjob {
     std::map<std::string, std::string> titles;  // Latin-1, by language code
     std::vector<std::string> names;             // Latin-1
 };
-constexpr int DATAGEN_CREDITJOBS = 31;
-constexpr int DATAGEN_CREDITNAMES = 15;
-constexpr size_t DATAGEN_CREDITNAMEMAX = 63;
+// The credits screen's own bounds, so that the source and the screen cannot disagree.
+constexpr int DATAGEN_CREDITJOBS = PV_CREDITS_JOBS;
+constexpr int DATAGEN_CREDITNAMES = PV_CREDITS_NAMES;
+constexpr size_t DATAGEN_CREDITNAMEMAX = PV_CREDITS_NAMELENGTH - 1;
 
 bool datagen_credits_read(const std::string& text, std::vector<datagen_tcreditjob>& jobs, std::string& error);
 // The same from data/content/credits.txt of a data folder.
