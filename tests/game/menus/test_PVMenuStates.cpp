@@ -2,7 +2,6 @@
 #include <string>
 
 #include "game/menus/PVMenuStateBeginChoice.h"
-#include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "tests/game/menus/kq_menus_fixture.h"
 

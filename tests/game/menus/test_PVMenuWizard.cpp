@@ -8,10 +8,9 @@
 #include "game/menus/PVMenuStateChooseAvatar.h"
 #include "game/menus/PVMenuStateChooseGoal.h"
 #include "game/menus/PVMenuStateChooseUpdateProfile.h"
-#include "game/menus/PVMenuStateChooseWorkout.h"
 #include "game/menus/PVMenuStateHistory.h"
-#include "game/menus/PVMenuStateSetName.h"
 #include "game/menus/PVMenuStateMemory.h"
+#include "game/menus/PVMenuStateSetName.h"
 #include "game/menus/PVMenuStateSports.h"
 #include "game/menus/PVMenuStateSuggestion.h"
 #include "game/menus/PVMenuStateSummaryProfile.h"
@@ -103,13 +102,6 @@ TEST_F(MenuWizardTest, ResumeNoShowsTheMainMenuWithoutSaving)
     auto* question = enter<PVMenuStateBeginSession>();
     settleandpress(question->m_pReturnButton);
     EXPECT_NE(current<PVMenuStateBeginChoice>(), nullptr);
-}
-
-TEST_F(MenuWizardTest, ResumeYesShowsTheWorkoutChoice)
-{
-    auto* question = enter<PVMenuStateBeginSession>();
-    settleandpress(question->m_pValidateButton);
-    EXPECT_NE(current<PVMenuStateChooseWorkout>(), nullptr);
 }
 
 // Yes restarts the wizard at the name entry; No shows the history, flagged so that its Back asks

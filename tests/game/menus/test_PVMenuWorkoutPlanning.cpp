@@ -6,6 +6,7 @@
 #include "game/PVSessionManager.h"
 #include "game/PVSportsRoom.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateChooseWorkout.h"
 #include "game/menus/PVMenuStateChooseWorkoutManager.h"
 #include "game/menus/PVMenuStateMusicRoom.h"
@@ -79,6 +80,15 @@ protected:
 };
 
 // ---- the block form
+
+// The resume question that ends a new profile's creation leads here on Yes.
+TEST_F(WorkoutPlanningTest, TheResumeQuestionsYesOpensTheForm)
+{
+    auto* question = enter<PVMenuStateBeginSession>();
+    settle();
+    pressat(question->m_pValidateButton);
+    EXPECT_NE(dynamic_cast<PVMenuStateChooseWorkout*>(machine->m_pCurrentState), nullptr);
+}
 
 TEST_F(WorkoutPlanningTest, TheDefaultPlayerStartsOnStrengthBeginnerShouldersWithoutARecommendation)
 {
