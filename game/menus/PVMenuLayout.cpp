@@ -226,13 +226,11 @@ void menu_createscreen(PVMenuScreen* screen, const char* name)
     screen->Create(&desc);
 }
 
-void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate)
+WGWidgetAnimator* menu_slidebackandvalidate(PVMenuScreen* screen, WGWidget* back, WGWidget* validate)
 {
-    constexpr float y = 217.3f;
-    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
-    slide->InsertWidget(back, ANIM_TRANSLATE, kq_vector2d(-56.0f, y), kq_vector2d(15.4f, y), 1, 1);
-    slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(256.0f, y), kq_vector2d(185.0f, y), 1, 1);
-    slide->Start();
+    WGWidgetAnimator* slide = menu_slidereturn(screen, back);
+    slide->InsertWidget(validate, ANIM_TRANSLATE, MENU_VALIDATE_FROM, MENU_VALIDATE_TO, 1, 1);
+    return slide;
 }
 
 WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound)
@@ -245,18 +243,11 @@ WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clicke
 
 WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton)
 {
-    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
-    slide->InsertWidget(returnButton, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
-    return slide;
+    return menu_slidein(screen, returnButton, MENU_RETURN_FROM, MENU_RETURN_TO);
 }
 
 namespace {
 
-constexpr float PLAN_BACK_X = 15.4f;
-constexpr float PLAN_VALIDATE_X = 185.0f;
-constexpr float PLAN_BUTTONS_Y = 217.3f;
-constexpr float PLAN_BACK_FROM_X = -56.0f;
-constexpr float PLAN_VALIDATE_FROM_X = 256.0f;
 const tmenuplace PLAN_TITLE = {"SetNameTitleLabel", 16, 16, 0, 200, 150};
 
 } // namespace
@@ -267,16 +258,6 @@ WGButtonDesc menu_planbuttondesc(const tmenuplace& place, const char* textId, bo
     desc.sDisabledSpriteName.copy(menu_look(MENU_LOOK_SMALL).focused);
     if (back) desc.sClickedSoundName = layout_text("MenuBack");
     return desc;
-}
-
-WGWidgetAnimator* menu_planslidein(PVMenuScreen* screen, WGButton* back, WGButton* validate)
-{
-    WGWidgetAnimator* slide = menu_addanimator(screen, MENU_SLIDE_SPEED);
-    slide->InsertWidget(back, ANIM_TRANSLATE, kq_vector2d(PLAN_BACK_FROM_X, PLAN_BUTTONS_Y),
-                        kq_vector2d(PLAN_BACK_X, PLAN_BUTTONS_Y), 1, 1);
-    slide->InsertWidget(validate, ANIM_TRANSLATE, kq_vector2d(PLAN_VALIDATE_FROM_X, PLAN_BUTTONS_Y),
-                        kq_vector2d(PLAN_VALIDATE_X, PLAN_BUTTONS_Y), 1, 1);
-    return slide;
 }
 
 WGLabel* menu_plantitle(PVMenuScreen* screen, const char* textId, const char* words, const char* file, int line)

@@ -144,14 +144,16 @@ WGLabelDesc menu_plainlabeldesc(const tmenuplace& place, const char* font, kq_ve
 
 // Creates the state's screen of that name on the menus' background.
 void menu_createscreen(PVMenuScreen* screen, const char* name);
-// One new animator sliding Back in from the left edge to (15.4, 217.3) and Validate from the right
-// edge to (185, 217.3), started.
-void menu_slidebackandvalidate(PVMenuScreen* screen, WGButton* back, WGButton* validate);
+// A new slide-in animator moving Back in from the left edge to (15.4, 217.3) and Validate from the
+// right edge to (185, 217.3); the caller adds to it and starts it.
+WGWidgetAnimator* menu_slidebackandvalidate(PVMenuScreen* screen, WGWidget* back, WGWidget* validate);
 
 // The small Back button, named "ReturnButton", on the layer given, showing the text id; it slides
 // in along MENU_RETURN_FROM to MENU_RETURN_TO.
 const kq_vector2d MENU_RETURN_FROM = {-56.0f, 217.3f};
 const kq_vector2d MENU_RETURN_TO = {15.4f, 217.3f};
+const kq_vector2d MENU_VALIDATE_FROM = {256.0f, 217.3f};
+const kq_vector2d MENU_VALIDATE_TO = {185.0f, 217.3f};
 WGButtonDesc menu_returndesc(float layer, const char* textId, const char* clickedSound);
 // A new slide-in animator of the screen moving the Back button into place; the caller starts it.
 WGWidgetAnimator* menu_slidereturn(PVMenuScreen* screen, WGWidget* returnButton);
@@ -161,8 +163,6 @@ class PVFourCorneredMenuBox;
 // Back or Validate of a planning screen: a small button whose disabled look is its focused sprite,
 // Back sounding "MenuBack".
 WGButtonDesc menu_planbuttondesc(const tmenuplace& place, const char* textId, bool back);
-// Back slides in from the left edge, Validate from the right one, in a new animator not started.
-WGWidgetAnimator* menu_planslidein(PVMenuScreen* screen, WGButton* back, WGButton* validate);
 // The screen title "SetNameTitleLabel" in white, showing the text id.
 WGLabel* menu_plantitle(PVMenuScreen* screen, const char* textId, const char* words, const char* file, int line);
 // A white frame at the place.

@@ -193,7 +193,7 @@ void PVMenuStateChooseWorkout::InitState()
     desc.sName.copy("MenuChooseWorkoutScreen");
     desc.bDefaultBackground = 1;
     Create(&desc);
-    WGWidgetAnimator* slide = menu_planslidein(this, m_pReturnButton, m_pValidateButton);
+    WGWidgetAnimator* slide = menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
     slide->InsertWidget(m_pRecommendButton, ANIM_TRANSLATE, kq_vector2d(CHOOSE_RECOMMEND.x, 256.0f),
                         kq_vector2d(CHOOSE_RECOMMEND.x, CHOOSE_RECOMMEND.y), 1, 1);
     slide->Start();

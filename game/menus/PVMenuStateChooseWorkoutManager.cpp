@@ -155,7 +155,7 @@ void PVMenuStateChooseWorkoutManager::InitState()
     desc.sName.copy("MenuChooseWorkoutManagerScreen");
     desc.bDefaultBackground = 1;
     Create(&desc);
-    menu_planslidein(this, m_pReturnButton, m_pValidateButton)->Start();
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton)->Start();
     UpdateGUIWithWorkout();
     menu_showinfo(this, "WORKOUTMANAGER4");
 }

@@ -159,7 +159,7 @@ void PVMenuStateMusicRoom::InitState()
     WGSoundManager* bank = WGSoundManager::getsingleton();
     if (bank->IsPlaying(ROOM_AMBIENCE) != 0) bank->StopSound(ROOM_AMBIENCE);
     Create(&desc);
-    menu_planslidein(this, m_pReturnButton, m_pValidateButton)->Start();
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton)->Start();
     menu_showinfo(this, "MUSROOM1");
 
     // A stored music past the list starts on the first; with no music at all nothing plays.

@@ -74,7 +74,7 @@ void PVMenuStateOptionCamera::InitState()
 
 void PVMenuStateOptionCamera::InitMove()
 {
-    menu_slidein(this, m_pReturnButton, MENU_RETURN_FROM, MENU_RETURN_TO)->Start();
+    menu_slidereturn(this, m_pReturnButton)->Start();
     ShowAutoCamera(camera_profile()->GetAutoCameraStatus() != 0 ? 1 : 0);
     ShowChosen(camera_profile()->GetCameraPosition());
 }

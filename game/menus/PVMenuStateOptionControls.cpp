@@ -45,7 +45,7 @@ void PVMenuStateOptionControls::CreateLogos()
 void PVMenuStateOptionControls::InitState()
 {
     menu_createscreen(this, "MenuOptionControlsScreen");
-    WGWidgetAnimator* slide = menu_slidein(this, m_pReturnButton, MENU_RETURN_FROM, MENU_RETURN_TO);
+    WGWidgetAnimator* slide = menu_slidereturn(this, m_pReturnButton);
     for (WGImage* image : {m_pWiimoteSide, m_pWiimoteFront, m_pCircleLineStraight, m_pCircleLineInclined, m_pAButton,
                            m_pBButton})
         slide->InsertWidget(image, ANIM_FADE, 0, 255);

@@ -107,9 +107,7 @@ void PVMenuStateOptionLanguage::InitState()
 void PVMenuStateOptionLanguage::InitMove()
 {
     if (WGButton* selected = FlagOf(m_eSelectedLanguage)) LayFrame(selected);
-    WGWidgetAnimator* slide = menu_slidein(this, m_pReturnButton, MENU_RETURN_FROM, MENU_RETURN_TO);
-    slide->InsertWidget(m_pValidateButton, ANIM_TRANSLATE, kq_vector2d(256.0f, 217.3f), kq_vector2d(185.0f, 217.3f),
-                        1, 1);
+    WGWidgetAnimator* slide = menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
     for (const tlanguageflag& flag : LANGUAGE_FLAGS)
         slide->InsertWidget(m_pLanguageButtons[flag.language], ANIM_FADE, 0, 255);
     for (WGButton* piece : {m_pContourUp, m_pContourDown, m_pContourMiddle}) slide->InsertWidget(piece, ANIM_FADE, 0, 255);

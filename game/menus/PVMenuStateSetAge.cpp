@@ -130,7 +130,7 @@ void PVMenuStateSetAge::CreateLogos()
 void PVMenuStateSetAge::InitState()
 {
     menu_createscreen(this, "MenuSetAgeScreen");
-    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton)->Start();
     m_eSex = age_profile()->GetSex();
     m_bAgeSliderDragged = 0;
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("SEXEAGE1"));

@@ -150,7 +150,7 @@ void PVMenuStateSetIMC::CreateLogos()
 void PVMenuStateSetIMC::InitState()
 {
     menu_createscreen(this, "MenuSetIMCScreen");
-    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton)->Start();
     m_bHeightSliderHeld = 0;
     m_bWeightSliderHeld = 0;
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("IMC1"));

@@ -159,7 +159,7 @@ void PVMenuStateSetName::CreateLogos()
 void PVMenuStateSetName::InitState()
 {
     menu_createscreen(this, "MenuSetNameScreen");
-    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton);
+    menu_slidebackandvalidate(this, m_pReturnButton, m_pValidateButton)->Start();
     ShowInfoBar(WGSubTitle::getsingleton()->GetUnicodeFromID("SETNAME2"));
     m_pCurrentPlayerLabel->SetVisible(0);
     m_pCurrentPlayerBackground2->SetVisible(0);

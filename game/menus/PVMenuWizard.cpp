@@ -46,14 +46,12 @@ WGButtonDesc wizard_smalldesc(const char* name, float x, float y, const char* te
 
 void wizard_slideleft(WGWidgetAnimator* animator, WGWidget* button)
 {
-    animator->InsertWidget(button, ANIM_TRANSLATE, kq_vector2d(-56.0f, WIZARD_BOTTOM_Y),
-                           kq_vector2d(15.4f, WIZARD_BOTTOM_Y), 1, 1);
+    animator->InsertWidget(button, ANIM_TRANSLATE, MENU_RETURN_FROM, MENU_RETURN_TO, 1, 1);
 }
 
 void wizard_slideright(WGWidgetAnimator* animator, WGWidget* button)
 {
-    animator->InsertWidget(button, ANIM_TRANSLATE, kq_vector2d(256.0f, WIZARD_BOTTOM_Y),
-                           kq_vector2d(185.0f, WIZARD_BOTTOM_Y), 1, 1);
+    animator->InsertWidget(button, ANIM_TRANSLATE, MENU_VALIDATE_FROM, MENU_VALIDATE_TO, 1, 1);
 }
 
 void wizard_showhint(PVMenuScreen* screen, const char* textId)

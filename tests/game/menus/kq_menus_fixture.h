@@ -14,7 +14,6 @@
 #include "tests/framework/kq_gui_fixture.h"
 #include "tests/game/menus/kq_menusprites.h"
 
-
 // A state without a screen: entered between two screens of one name, since displaying a screen
 // finds it by its name.
 class KqNoScreenState : public PVState {
@@ -36,11 +35,25 @@ protected:
             PVIDGeterLOL::deletesingleton();
             WGFont::deletesingleton();
             WGSoundManager::deletesingleton();
-            PVIDGeterLOL::deletesingleton();
         });
         use([this] { machine = new PVStateMachine(); }, [this] { delete machine; });
         holddrawing();
     }
+
+    // The state, made and entered.
+    template <class S>
+    S* enter()
+    {
+        auto* state = new S();
+        machine->ChangeState(state);
+        return state;
+    }
+    template <class S>
+    S* current() const
+    {
+        return dynamic_cast<S*>(machine->m_pCurrentState);
+    }
+    static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
 
     // The sprites but those named.
     void loadmenusprites(const std::vector<std::string>& missing = {})

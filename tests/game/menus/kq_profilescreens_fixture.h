@@ -65,19 +65,6 @@ protected:
                                                          {"BreakfastNutrition12", "0,22,-1"}}));
     }
 
-    template <class S>
-    S* enter()
-    {
-        auto* state = new S();
-        machine->ChangeState(state);
-        return state;
-    }
-    template <class S>
-    S* current() const
-    {
-        return dynamic_cast<S*>(machine->m_pCurrentState);
-    }
-    static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
     static PVProfile* player() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
     static std::string id(WGLabel* label) { return label->m_sID; }
     static std::string sprite(WGImage* image) { return image->m_pSprite != nullptr ? image->m_pSprite->GetName() : ""; }

@@ -50,19 +50,6 @@ protected:
         loadmenusprites();
     }
 
-    template <class S>
-    S* enter()
-    {
-        auto* state = new S();
-        machine->ChangeState(state);
-        return state;
-    }
-    template <class S>
-    S* current() const
-    {
-        return dynamic_cast<S*>(machine->m_pCurrentState);
-    }
-    static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
     static PVProfile* record(int slot) { return profiles()->GetProfile(static_cast<uint8_t>(slot)); }
     // A player in the slot, of the name given.
     static void seed(int slot, const char16_t* name)

@@ -46,11 +46,6 @@ protected:
         machine->ChangeState(state);
         return state;
     }
-    template <class S>
-    S* current() const
-    {
-        return dynamic_cast<S*>(machine->m_pCurrentState);
-    }
     static PVProfile* profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
     void leave()
     {

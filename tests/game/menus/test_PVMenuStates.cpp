@@ -16,14 +16,6 @@ protected:
         PVProfileManager::getsingleton()->Init();
     }
 
-    template <class S>
-    S* enter()
-    {
-        auto* state = new S();
-        machine->ChangeState(state);
-        return state;
-    }
-    static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
 };
 
 TEST_F(MenuStatesTest, TheWelcomeScreenSettlesWithItsBandsAndButtonsInPlaceAndTheGreetingShown)

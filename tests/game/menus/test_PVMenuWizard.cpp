@@ -38,19 +38,6 @@ protected:
         profiles()->SetCurrentProfile(0);
     }
 
-    template <class S>
-    S* enter()
-    {
-        auto* state = new S();
-        machine->ChangeState(state);
-        return state;
-    }
-    template <class S>
-    S* current() const
-    {
-        return dynamic_cast<S*>(machine->m_pCurrentState);
-    }
-    static PVProfileManager* profiles() { return PVProfileManager::getsingleton(); }
     static PVProfile* profile() { return profiles()->GetCurrentProfile(); }
     // Presses the widget, settled first.
     void settleandpress(WGWidget* widget)

@@ -42,13 +42,6 @@ protected:
         loadsprites(sprites);
     }
 
-    template <class S>
-    S* enter()
-    {
-        auto* state = new S();
-        machine->ChangeState(state);
-        return state;
-    }
     static PVSessionManager* session() { return PVSessionManager::getsingleton(); }
     static PVProfile* profile() { return PVProfileManager::getsingleton()->GetCurrentProfile(); }
     // "Ana": level pro, a player of her own.
