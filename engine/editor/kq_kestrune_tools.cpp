@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
+#include "engine/kernel/kq_kestrune.h"
 #include "engine/script/kq_zad.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox_consol.h"
@@ -89,6 +90,12 @@ kq_tgel* kq_kestrune_loadgel()
     kq_str_getfileextension(extension, path.text);
     if (program == nullptr && kq_str_cmpcase(extension, "zad") == 0) kq_winbox_consol(-1, -1);
     return program;
+}
+
+int kq_kestrune_pluginload()
+{
+    kq_kestrune_insertplugin(kq_kestrune_loadgel());
+    return 0;
 }
 
 void kq_kestrune_rungel(const char* label, int32_t* intvalue, float* floatvalue, void** voidvalue)
