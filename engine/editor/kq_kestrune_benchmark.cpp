@@ -8,6 +8,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/core/kq_xarray.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_screen.h"
@@ -106,6 +107,15 @@ int benchmark_triangles(kq_tscn3d* scene)
     return triangles;
 }
 
+// The rate the profiler last published; the current value is cleared once a frame is flushed.
+int benchmark_fps()
+{
+    if (ptr_tprofile->element == nullptr) return 0;
+    const auto* fps = static_cast<const kq_tprofileelement*>(
+        kq_xarray_getcell(ptr_tprofile->element, kq_profile_getnamedelement("Fps"), 0));
+    return fps != nullptr ? fps->publishedvalue : 0;
+}
+
 // One frame of n draws; its score in triangles per second.
 float benchmark_frame(kq_tscn3d* scene, int triangles, int n)
 {
@@ -114,7 +124,7 @@ float benchmark_frame(kq_tscn3d* scene, int triangles, int n)
     for (int i = 0; i < n; ++i) kq_scn3d_display(scene);
     kq_eng3d_end3d();
     kq_eng3d_flush();
-    const int fps = kq_profile_getelementvalue(kq_profile_getnamedelement("Fps"));
+    const int fps = benchmark_fps();
     return static_cast<float>(triangles) * static_cast<float>(n) * static_cast<float>(fps);
 }
 
