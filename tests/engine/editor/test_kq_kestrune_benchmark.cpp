@@ -13,6 +13,8 @@
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_screen.h"
 #include "engine/core/kq_sys.h"
+#include "engine/kernel/kq_profile.h"
+#include "platform/os.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tools/kq_hostfile.h"
 
@@ -58,6 +60,9 @@ protected:
         KqKestruneTest::SetUp();
         benchmark_clock = {};
         benchmark_clock.frametime = ptr_tsys->forcedtimer;
+        // The rates are published at a fixed phase of the virtual clock, whatever ran before.
+        ptr_tprofile->publishtime = 0;
+        OSHostSetTime(0);
         use([] {}, [] { ptr_tsys->forcedtimer = benchmark_clock.frametime; });
         kq_plugin_callbackinsert("kq_driver_inkeycb", benchmark_stephook);
         kq_plugin_callbackinsert("kq_winbox_texteditorcb", benchmark_editorhook);
