@@ -9,6 +9,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_kestrune_display.h"
+#include "engine/editor/kq_kestrune_menu.h"
 #include "engine/editor/kq_kestrune_tree.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
@@ -47,39 +48,10 @@ struct kestrunerun {
 };
 kestrunerun kestrune_run;
 
-void kestrune_exitrequest()
-{
-    if (kq_winbox_request("Do you want to quit Kestrune?", -1, -1) == 0) kestrune_run.leaving = true;
-}
-
-// The menu bar, title by title in the order it reads.
-constexpr kq_tkestrunemenuentry KESTRUNE_MENU[] = {
-    {"File", "Exit", kestrune_exitrequest},
-};
-
-kq_twinboxmenu* kestrune_buildmenu()
-{
-    kq_twinboxmenu* bar = kq_winbox_createmenu();
-    for (const kq_tkestrunemenuentry& e : KESTRUNE_MENU) kq_winbox_addmenu(bar, e.title, e.entry);
-    return bar;
-}
-
-// The first entry whose code the bar gives runs; a code that matches none runs nothing.
-void kestrune_runmenu(int code)
-{
-    kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
-    for (const kq_tkestrunemenuentry& e : KESTRUNE_MENU) {
-        if (kq_winbox_getmenu(desktop.menubar, e.title, e.entry) != code) continue;
-        e.run();
-        desktop.redraw = 1;
-        return;
-    }
-}
-
 void kestrune_enter()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
-    desktop.menubar = kestrune_buildmenu();
+    desktop.menubar = kq_kestrune_buildmenu(kq_kestrune_menubar());
     desktop.redraw = 1;
     desktop.window = nullptr;
     desktop.rowcount = 0;
@@ -102,10 +74,14 @@ void kestrune_pass()
     kq_kestrune_display(desktop.redraw);
     desktop.redraw = 0;
     const int code = kq_winbox_menu(desktop.menubar);
-    kq_kestrune_managedesktop();
+    // A click that chose a menu entry is the menu's: the drop-down may lie over the tree or the
+    // level view, which must not act on it too.
+    if (kq_kestrune_findmenu(desktop.menubar, kq_kestrune_menubar(), code) == nullptr) kq_kestrune_managedesktop();
     desktop.firstrow = kestrune_run.rowcell;
     desktop.firstcolumn = kestrune_run.columncell;
-    kestrune_runmenu(code);
+    // Only a command run asks for a redraw: not a separator, a click off the bar or a child menu
+    // closed without a choice.
+    if (kq_kestrune_runmenu(desktop.menubar, kq_kestrune_menubar(), code)) desktop.redraw = 1;
 }
 
 // Takes the desktop down and saves the engine options where the engine started; the save's result.
@@ -123,6 +99,11 @@ int kestrune_leave()
 }
 
 } // namespace
+
+void kq_kestrune_exitrequest()
+{
+    if (kq_winbox_request("Do you want to quit Kestrune?", -1, -1) == 0) kestrune_run.leaving = true;
+}
 
 void kq_kestrune_buildwindow()
 {

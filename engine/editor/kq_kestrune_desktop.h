@@ -21,10 +21,5 @@ void kq_kestrune_scrolltree(int firstrow, int firstcolumn);
 // scrollers and the project tree's lines (fold, default action, popup).
 int kq_kestrune_managedesktop();
 
-// One entry of the desktop's menu bar and the command it runs; the bar is built from the table in
-// this order, each title placed when its first entry is added.
-struct kq_tkestrunemenuentry {
-    const char* title;
-    const char* entry;
-    void (*run)();
-};
+// File "Exit": asks whether to quit; a confirmation ends the desktop's loop after this pass.
+void kq_kestrune_exitrequest();

@@ -84,8 +84,8 @@ int kq_kestrune_getnbplugin();
 kq_tgel* kq_kestrune_getindexedplugin(int index);
 // The first plug-in whose "getname" label answers the name, ignoring case; null when none does.
 kq_tgel* kq_kestrune_getnamedplugin(const char* name);
-// Would let the user pick a script file and insert it as a plug-in; choosing and compiling a file
-// here waits for the engine desktop's loader, so it does nothing yet and answers 0.
+// Lets the user pick a script file and inserts the program it loads as a plug-in; answers 0. It
+// lives with the engine desktop's script loader (engine/editor/kq_kestrune_tools.cpp).
 int kq_kestrune_pluginload();
 // Lets the user remove plug-ins from a "Close plugin" list, one at a time, until the list is
 // cancelled.

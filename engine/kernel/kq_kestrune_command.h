@@ -1,6 +1,8 @@
 // Opening a document by its file extension, as the engine's desktop does for a name it is given.
 #pragma once
 
-// Opens and processes the file by its extension: non-zero when the file was taken. Until the
-// desktop comes, no extension is known and every name is left to the caller (0).
+// Opens the document that the first field of the text names, by its extension: 1 when it was
+// shown, played, edited or run (a script that reported errors too); 0 for an empty text, a missing
+// or empty file, an unknown extension, a failed load, or a project (loaded for the desktop, the
+// engine's command line then cleared). Lives with the engine desktop (engine/editor).
 int kq_kestrune_command(const char* name);

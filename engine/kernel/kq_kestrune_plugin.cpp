@@ -93,8 +93,6 @@ kq_tgel* kq_kestrune_getnamedplugin(const char* name)
     return nullptr;
 }
 
-int kq_kestrune_pluginload() { return 0; }
-
 // A selection answering no listed plug-in ends the removals, as a cancel does.
 int kq_kestrune_pluginclose()
 {

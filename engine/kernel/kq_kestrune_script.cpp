@@ -1,6 +1,12 @@
 // Script functions of the engine kernel.
 #include "engine/kernel/kq_kestrune.h"
 
+#include "engine/editor/kq_kestrune_benchmark.h"
+#include "engine/editor/kq_kestrune_desktop.h"
+#include "engine/editor/kq_kestrune_display.h"
+#include "engine/editor/kq_kestrune_tools.h"
+#include "engine/kernel/kq_kestrune_command.h"
+
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -37,8 +43,12 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getstartupdirectory),
     KQ_ZAD_BIND(kq_kestrune_getfilebufferpointer),
     KQ_ZAD_BIND(kq_kestrune_getfilebuffersize),
+    KQ_ZAD_BIND(kq_kestrune_display),
+    KQ_ZAD_BIND(kq_kestrune_main),
+    KQ_ZAD_BIND(kq_kestrune_command),
     KQ_ZAD_BIND(kq_kestrune_updateoption),
     KQ_ZAD_BIND(kq_kestrune_option),
+    KQ_ZAD_BIND(kq_kestrune_pluginload),
     KQ_ZAD_BIND(kq_kestrune_pluginclose),
     KQ_ZAD_BIND(kq_kestrune_pluginlaunch),
     KQ_ZAD_BINDOBJECTAS("kq_kestrune_insertplugin", kestrune_ginsertplugin),
@@ -48,6 +58,13 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getnamedplugin),
     KQ_ZAD_BIND(kq_kestrune_installeng3d),
     KQ_ZAD_BIND(kq_kestrune_uninstalleng3d),
+    KQ_ZAD_BIND(kq_kestrune_loadgel),
+    KQ_ZAD_BIND(kq_kestrune_rungel),
+    KQ_ZAD_BIND(kq_kestrune_extractfilevirtual),
+    KQ_ZAD_BIND(kq_kestrune_attachfilevirtual),
+    KQ_ZAD_BIND(kq_kestrune_packfile),
+    KQ_ZAD_BIND(kq_kestrune_unpackfile),
+    KQ_ZAD_BIND(kq_kestrune_benchmark),
 };
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
         desk.hold(x, 5, "none").hold(x, 5, "left").hold(x + 15, row, "none");
         desk.hold(x + 15, row, "left").hold(x + 15, row, "none", 3);
     }
-    static void quit(QuillDesk& desk) { barmenu(desk, 0, 0); }
+    static void quit(QuillDesk& desk) { barmenu(desk, 0, 23); } // File "Exit"
     static void press(QuillDesk& desk, int x, int y) { desk.hold(x, y, "none").hold(x, y, "left").hold(x, y, "none"); }
 
     static bool desktopuntouched()

@@ -14,8 +14,8 @@ protected:
     void startheap() override { usedriver(); }
 };
 
-// The kernel's script names in registration order with their result kinds; the engine desktop's
-// names take their places among them when the desktop is built.
+// The kernel's script names in registration order with their result kinds, the engine desktop's
+// among them.
 const std::vector<KqScriptName> kestrune_names = {
     {"kq_kestrune_ginstall", KQ_GEL_INT},
     {"kq_kestrune_install", KQ_GEL_INT},
@@ -25,8 +25,12 @@ const std::vector<KqScriptName> kestrune_names = {
     {"kq_kestrune_getstartupdirectory", KQ_GEL_VOID},
     {"kq_kestrune_getfilebufferpointer", KQ_GEL_VOID},
     {"kq_kestrune_getfilebuffersize", KQ_GEL_INT},
+    {"kq_kestrune_display", KQ_GEL_INT},
+    {"kq_kestrune_main", KQ_GEL_INT},
+    {"kq_kestrune_command", KQ_GEL_INT},
     {"kq_kestrune_updateoption", KQ_GEL_INT},
     {"kq_kestrune_option", KQ_GEL_INT},
+    {"kq_kestrune_pluginload", KQ_GEL_INT},
     {"kq_kestrune_pluginclose", KQ_GEL_INT},
     {"kq_kestrune_pluginlaunch", KQ_GEL_INT},
     {"kq_kestrune_insertplugin", KQ_GEL_INT},
@@ -36,6 +40,13 @@ const std::vector<KqScriptName> kestrune_names = {
     {"kq_kestrune_getnamedplugin", KQ_GEL_VOID},
     {"kq_kestrune_installeng3d", KQ_GEL_INT},
     {"kq_kestrune_uninstalleng3d", KQ_GEL_INT},
+    {"kq_kestrune_loadgel", KQ_GEL_VOID},
+    {"kq_kestrune_rungel", KQ_GEL_INT},
+    {"kq_kestrune_extractfilevirtual", KQ_GEL_INT},
+    {"kq_kestrune_attachfilevirtual", KQ_GEL_INT},
+    {"kq_kestrune_packfile", KQ_GEL_INT},
+    {"kq_kestrune_unpackfile", KQ_GEL_INT},
+    {"kq_kestrune_benchmark", KQ_GEL_INT},
 };
 
 TEST_F(KestruneScriptTest, ScriptNamesInOrderWithTheirResultKinds)

@@ -115,7 +115,7 @@ TEST_F(GeltoolsShell, EchoPrintsItsFirstArgument)
         {"ECHO 'single'", {"single"}},
         {"echo", {""}},
         {"exit", {}},
-        {"open \"nothing.txt\"", {}},
+        {"open \"nothing.txt\"", {"nothing.txt"}}, // the opener names the document it looks for
     };
     for (const auto& c : cases) EXPECT_EQ(command(c.line), c.printed) << c.line;
 }
@@ -213,11 +213,13 @@ TEST_F(GeltoolsShell, TheConsoleToolPrintsItsBannerThenRunsItsCommandLine)
     shell_printed.clear();
     kq_geltools_main();
     std::vector<std::string> printed = shell_printed;
-    ASSERT_EQ(printed.size(), 6u) << console();
+    // The document opener tries the line after the banner and names its first field, "echo".
+    ASSERT_EQ(printed.size(), 7u) << console();
     EXPECT_EQ(printed[0], "");
     EXPECT_EQ(printed[3], std::string(kq_kestrune_getname()) + " - " + kq_driver_getmachinename() + " - Sep 25 2009 - 16:03:32");
     EXPECT_EQ(printed[4], "");
-    EXPECT_EQ(printed[5], "from the command line");
+    EXPECT_EQ(printed[5], "echo");
+    EXPECT_EQ(printed[6], "from the command line");
 }
 
 } // namespace
