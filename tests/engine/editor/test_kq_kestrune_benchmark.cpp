@@ -108,7 +108,8 @@ TEST_F(KqKestruneBenchmark, TheReportHoldsTheHeaderAndOneLinePerMode)
 
 // A score of 0 reads 0 with the check value made from 0, in every mode. The product is 0 here
 // through its rate: the profiler's publication is put off beyond the run, so the rate read stays
-// the 0 it starts with. The first four modes end on Escape, the last on a one-second frame.
+// the 0 it starts with. The modes end on Escape or on a one-second frame, the last not on
+// Escape, so that the report is offered.
 TEST_F(KqKestruneBenchmark, AZeroScoreReadsZeroWithTheCheckValueOfZero)
 {
     ptr_tprofile->publishtime = -1000000;

@@ -1,7 +1,7 @@
 // Documents opened by their extension: which names are taken, the first field as the name, scripts
 // loaded from their own directory under the name up to the first dot, a project left to the
 // desktop with an empty command line, pictures fitted to the screen, and scenes, worlds, levels and
-// sounds opened in their views from files the engine's writers made.
+// sounds opened in their views and a video played, from files the engine's writers made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +18,7 @@
 #include "engine/sound/kq_sound.h"
 #include "platform/vi.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
+#include "tests/engine/sound/kq_videostream_fixture.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_inputscript.h"
 
@@ -221,6 +222,16 @@ TEST_F(KqKestruneCommand, ScenesWorldsAndLevelsOpenInTheirViews)
         else
             EXPECT_EQ(command_frames.count, 0) << c.line;
     }
+}
+
+// A video made by the engine's writer plays to its end: every one of its frames is presented.
+TEST_F(KqKestruneCommand, AVideoPlaysToItsEnd)
+{
+    const KqMovie movie;
+    use([] {}, [] { kq_filememory_uninstall("clip.vid"); });
+    kq_writemovie("clip.vid", movie);
+    EXPECT_EQ(kq_kestrune_command("clip.vid"), 1);
+    EXPECT_GE(command_frames.count, movie.frames);
 }
 
 // A sound opens in the sound editor; headless with nothing more to answer its window gives up and
