@@ -13,7 +13,6 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_mouse.h"
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
@@ -22,6 +21,7 @@
 #include "engine/sound/kq_sound.h"
 #include "engine/sound/kq_videostream.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 
@@ -36,7 +36,10 @@ int command_picture(const char* path)
     // Cut at the right and bottom edges, or extended with black.
     picture = kq_bitmap_setsize(picture, kq_screen_getsizex(), kq_screen_getsizey());
     kq_screen_drawbitmap(0, 0, picture, 0, 255, 255, 255, 255);
-    kq_mouse_display();
+    // The toolkit's wait shows the pointer until a click as the cursor's own modal display does,
+    // but presents a frame per read: a headless run's clock moves on, and a run whose input has
+    // nothing more to say gives up instead of waiting for ever.
+    kq_winbox_waitclick(path);
     kq_bitmap_free(picture);
     return 1;
 }

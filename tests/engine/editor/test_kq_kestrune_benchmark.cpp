@@ -106,6 +106,25 @@ TEST_F(KqKestruneBenchmark, TheReportHoldsTheHeaderAndOneLinePerMode)
     EXPECT_EQ(text, expected);
 }
 
+// A score of 0 reads 0 with the check value made from 0, in every mode. The product is 0 here
+// through its rate: the profiler's publication is put off beyond the run, so the rate read stays
+// the 0 it starts with. The modes end on Escape or on a one-second frame, the last not on
+// Escape, so that the report is offered.
+TEST_F(KqKestruneBenchmark, AZeroScoreReadsZeroWithTheCheckValueOfZero)
+{
+    ptr_tprofile->publishtime = -1000000;
+    benchmark_clock.escapes = {2, 4, 6, 8};
+    benchmark_clock.seconds = {10};
+    quill_dialogs.requests = {0, 0};
+    kq_kestrune_benchmark();
+    ASSERT_EQ(benchmark_clock.report.size(), 18u);
+    std::vector<std::string> expected;
+    for (const char* mode :
+         {"wireframe software - ", "pure software - ", "pure hardware - ", "dynamic hardware - ", "static hardware - "})
+        expected.push_back(std::string("Benchmark result: 0 triangles per second (") + mode + "0x5be1a3c7).");
+    EXPECT_EQ(std::vector<std::string>(benchmark_clock.report.begin() + 13, benchmark_clock.report.end()), expected);
+}
+
 // Escape in the last mode skips the closing question; the earlier modes still ran.
 TEST_F(KqKestruneBenchmark, EscapeInTheLastModeSkipsTheClosingQuestion)
 {

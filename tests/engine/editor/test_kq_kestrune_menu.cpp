@@ -1,6 +1,7 @@
 // The desktop's menu bar: its shape (titles in order, entry counts, the child menus' openers), every
 // entry's code finding its own row, and the commands whose effect is the desktop's own: the three
-// closes, the render mode toggle, the options reset, and child menus rolled from the bar.
+// closes, the render mode toggle, the options reset, the two unlink entries, and child menus rolled
+// from the bar.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_kestrune_menu.h"
 #include "engine/files/kq_field.h"
+#include "engine/level/kq_base.h"
+#include "engine/level/kq_pathfind.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
@@ -173,6 +176,40 @@ TEST_F(KqKestruneMenu, ResetOptionsDropsForeignKeysAndRestoresDefaults)
     EXPECT_TRUE(choose("Tools", "Reset options"));
     EXPECT_LT(kq_field_getkeyindex(options(), "user_key"), 0);
     EXPECT_STREQ(kq_field_getnamedkeyvalue(options(), "render_mode"), "zbuffer");
+}
+
+// "Unlink single" takes away the link from the parent to its target, "Unlink node" the one back
+// as well.
+TEST_F(KqKestruneMenu, TheTwoUnlinkEntriesDiffer)
+{
+    kq_tpathfind* graph = kq_pathfind_new();
+    for (const char* name : {"a", "b"}) {
+        kq_pathfind_insertnode(graph);
+        kq_pathfind_setnodename(graph, kq_pathfind_getnbnode(graph) - 1, name);
+    }
+    kq_base_insertpathfind(level, graph);
+    const kq_tkestrunemenutable table = kq_kestrune_menubar();
+    const kq_tkestrunemenutable* pathfind = nullptr;
+    for (size_t e = 0; e < table.count; ++e)
+        if (std::string(table.entries[e].entry) == "Pathfind     >") pathfind = &table.entries[e].child;
+    ASSERT_NE(pathfind, nullptr);
+    auto run = [pathfind](const std::string& entry) {
+        for (size_t e = 0; e < pathfind->count; ++e)
+            if (pathfind->entries[e].entry == entry) return pathfind->entries[e].run();
+        ADD_FAILURE() << "no entry " << entry;
+    };
+    struct Case {
+        const char* entry;
+        int linksback; // what b keeps of its link to a
+    };
+    for (const Case& c : {Case{"Unlink single", 1}, Case{"Unlink node", 0}}) {
+        kq_pathfind_linknode(graph, 0, 1, 50.0f);
+        kq_pathfind_linknode(graph, 1, 0, 50.0f);
+        quill_dialogs.lists = {0, 0, 0}; // the graph, "a", its target "b"; then the next parent is cancelled
+        run(c.entry);
+        EXPECT_EQ(kq_pathfind_getnodenblink(graph, 0), 0) << c.entry;
+        EXPECT_EQ(kq_pathfind_getnodenblink(graph, 1), c.linksback) << c.entry;
+    }
 }
 
 // A child menu rolled beside the bar: the entry chosen there runs, a click beside it runs nothing.

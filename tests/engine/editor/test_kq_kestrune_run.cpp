@@ -1,7 +1,9 @@
 // The desktop program as a user meets it: tools/kqdesktop run headless on a folder holding a
 // project and a level (which its initialisation script opens), driven by a desk script through the
 // project tree (the "Actor" node unfolded, an actor inserted from its popup and opened from its
-// line), "Zoom", and File "Exit" confirmed; frames after the steps are compared with golden frames.
+// line), "Zoom", and File "Exit" confirmed; and a session from an empty folder that creates a
+// project, makes and saves a level with an actor, and opens both again from the command line.
+// Frames after the steps are compared with golden frames, the saved files read back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
+#include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tests/support/kq_golden.h"
@@ -33,6 +36,13 @@ public:
     KestruneScript& press(int x, int y, const char* button = "left", int rest = 2)
     {
         return hold(x, y, "none").hold(x, y, button).hold(x, y, "none", rest);
+    }
+    // Desk items (keys, typed text) in the next frame, the step lasting some frames.
+    KestruneScript& desk(const std::string& items, int frames)
+    {
+        text_ += std::to_string(next_) + " desk " + items + "\n";
+        next_ += frames;
+        return *this;
     }
     int frame() const { return next_; }
     const std::string& text() const { return text_; }
@@ -68,11 +78,14 @@ protected:
                                         "end 1\r\n");
     }
 
-    int run(const KestruneScript& script)
+    // The program on the home folder with the command line given; only the frames listed are kept
+    // (all of them for an empty list).
+    int run(const KestruneScript& script, const std::string& frames = "", const std::string& commandline = "")
     {
         work.write("desk.txt", script.text());
-        const std::string command = "KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() +
-                                    "/frames ./bin/kqdesktop " + home.path() + " > " + work.path() + "/out.txt 2>&1";
+        const std::string command = "KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
+                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + "./bin/kqdesktop " +
+                                    home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
     }
 
@@ -123,6 +136,92 @@ TEST_F(KqKestruneRun, TheDesktopIsDrivenThroughItsTreeAndQuit)
         EXPECT_TRUE(kq_matchesgolden(frame(number), "editor/kestrune_" + name)) << "frame " << number;
     EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/kestrune/kestrune.fld"));
     EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/workspaces"));
+}
+
+// The frames of a run's goldens, as KQ_FRAMES lists them.
+std::string kestrune_framelist(const std::vector<std::pair<int, std::string>>& goldens)
+{
+    std::string list;
+    for (const auto& golden : goldens) list += (list.empty() ? "" : ",") + std::to_string(golden.first);
+    return list;
+}
+
+// From an empty folder: Project "Create" named "demo", File "New base", Edit Model "Insert" (its
+// property window closed), Edit Actor "Insert" of that model (its window closed), "Save as base"
+// typed as "levels/level01.bse", Project "Save", and Exit, whose closing question saves project and
+// level a third time. A second run given the project file loads it and picks its level; the tree's
+// "Actor" node then lists the actor. A dialog's text input takes a first click to end the typing,
+// a second on its button; requests are left out of the goldens, since their console rows carry the
+// build's date.
+TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
+{
+    ASSERT_TRUE(std::filesystem::is_empty(home.path()));
+    const int filex = kq_winbox_menuslotx(0) + 15, editx = kq_winbox_menuslotx(1) + 15;
+    const int projectx = kq_winbox_menuslotx(2) + 15;
+    const int childx = kq_winbox_menuslotx(1 + 2) + 15; // Edit's child menus roll two slots on
+    auto entry = [](int n) { return 18 + 10 + n * 12 + 5; };
+    const int okx = 80, oky = 306;               // the requests' "Ok"
+    const int selectx = 615, selecty = 440;      // the selectors' "Select"
+
+    KestruneScript script(150);
+    std::vector<std::pair<int, std::string>> goldens;
+    script.press(projectx, 5).press(projectx + 15, entry(4), "left", 6); // Project "Create"
+    script.press(okx, oky, "left", 6).press(okx, oky, "left", 6);        // two requests
+    script.press(300, 233, "left", 4);                                   // the name's input
+    script.desk("keys 8 8 8 8 8 8 8 8 8 8 8 8", 100).desk("type \"demo\"", 60); // "project_name" out, "demo" in
+    script.press(103, 260, "left", 4).press(103, 260, "left", 30);       // "Ok"
+    goldens.emplace_back(kestrune_shown(script), "session_created");
+    script.press(filex, 5).press(filex + 15, entry(0), "left", 10);      // File "New base"
+    script.press(editx, 5).press(editx + 15, entry(0)).press(childx, entry(0) - 12 + 15, "left", 10); // Model "Insert"
+    goldens.emplace_back(kestrune_shown(script), "session_model");
+    script.press(620, 180, "left", 10);                                  // its window closed
+    script.press(editx, 5).press(editx + 15, entry(1)).press(childx, entry(1) - 12 + 15, "left", 10); // Actor "Insert"
+    goldens.emplace_back(kestrune_shown(script), "session_chooser");
+    script.press(30, 67, "left", 10);                                    // "New_model"
+    goldens.emplace_back(kestrune_shown(script), "session_actor");
+    script.press(620, 145, "left", 10);                                  // its window closed
+    script.press(filex, 5).press(filex + 15, entry(5), "left", 10);      // "Save as base"
+    script.press(300, 437, "left", 4).desk("type \"levels/level01.bse\"", 100);
+    goldens.emplace_back(kestrune_shown(script), "session_saveas");
+    script.press(selectx, selecty, "left", 4).press(selectx, selecty, "left", 20);
+    script.press(projectx, 5).press(projectx + 15, entry(1), "left", 20); // Project "Save"
+    goldens.emplace_back(kestrune_shown(script), "session_saved");
+    script.press(filex, 5).press(filex + 15, entry(23), "left", 6);      // "Exit"
+    script.press(okx, oky, "left", 6).press(okx, oky, "left", 20);       // quit, and save once more
+    ASSERT_EQ(run(script, kestrune_framelist(goldens)), 0) << work.read("out.txt");
+    for (const auto& [number, name] : goldens)
+        EXPECT_TRUE(kq_matchesgolden(frame(number), "editor/kestrune_" + name)) << "frame " << number;
+    for (const char* saved : {"workspaces/demo/demo.prj", "workspaces/demo/levels/level01.bse"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/" + saved)) << saved;
+        EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/" + saved + ".bak")) << saved;
+    }
+
+    // The project reads back with its script modules, the level with its actor.
+    kq_baseed_setptrbase(nullptr); // the project's free would free the fixture's level
+    use([] {}, [this] { kq_baseed_setptrbase(level); });
+    kq_tbase* loaded = kq_baseed_loadproject(nullptr, "/workspaces/demo/demo.prj");
+    EXPECT_EQ(kq_baseed_getnbbasic(), 66);
+    kq_baseed_setptrbase(nullptr);
+    kq_base_free(loaded);
+    kq_baseed_freeproject();
+    kq_tbase* saved = kq_base_load("/workspaces/demo/levels/level01.bse");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(kq_base_getnbactor(saved), 1);
+    kq_tactor* actor = kq_base_getindexedactor(saved, 0);
+    EXPECT_STREQ(actor->name, "New_model0");
+    EXPECT_STREQ(kq_actor_getmodelname(saved, actor), "New_model");
+    kq_base_free(saved);
+
+    // Opened again from the command line: the project's selector, its level, the "Actor" node.
+    KestruneScript again(150);
+    std::vector<std::pair<int, std::string>> opened;
+    again.press(40, 102, "left", 10); // "demo.prj"
+    again.press(30, 67, "left", 10);  // "levels/level01.bse"
+    again.press(27, 195, "left", 10); // "+ Actor"
+    opened.emplace_back(kestrune_shown(again), "session_opened");
+    again.press(filex, 5).press(filex + 15, entry(23), "left", 6).press(okx, oky, "left", 6).press(okx, oky, "left", 20);
+    ASSERT_EQ(run(again, kestrune_framelist(opened), "../workspaces/demo/demo.prj"), 0) << work.read("out.txt");
+    EXPECT_TRUE(kq_matchesgolden(frame(opened[0].first), "editor/kestrune_session_opened"));
 }
 
 } // namespace
