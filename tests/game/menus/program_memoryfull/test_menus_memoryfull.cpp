@@ -1,5 +1,7 @@
 // A first start on a flash memory without room: the save screen's fresh profile file cannot be
 // written, the screen says so and offers the console's data management, which ends the program.
+// The message is laid out 3 s after the access message appeared, and again every 3 s, each time
+// where the first layout put it.
 #include <gtest/gtest.h>
 
 #include "game/PVLinkedBlobs.h"
@@ -9,8 +11,18 @@
 
 namespace {
 
+// The access message is on screen from frame 1642; its popup ends 3 s later, and each layout of
+// the message starts the next 3 s.
+constexpr uint32_t MEMORYFULL_ACCESS = 1821;
+constexpr uint32_t MEMORYFULL_FIRST = 1822;
+constexpr uint32_t MEMORYFULL_LAYOUT_FRAMES = 181;
+constexpr uint32_t MEMORYFULL_SIXTH = MEMORYFULL_FIRST + 6 * MEMORYFULL_LAYOUT_FRAMES;
 constexpr uint32_t MEMORYFULL_SHOWN = 2900;
 constexpr uint32_t MEMORYFULL_PRESS = 3000;
+// The background about the horizon changes a little from frame to frame: over the run's seconds a
+// channel moves by less than this, while another message, or a box or button moved or missing,
+// differs by far more.
+constexpr int MEMORYFULL_DRIFT = 64;
 
 TEST(MenusMemoryFullRunTest, TheMessageOffersTheDataManagementScreen)
 {
@@ -18,12 +30,20 @@ TEST(MenusMemoryFullRunTest, TheMessageOffersTheDataManagementScreen)
                                            {{MEMORYFULL_PRESS - 20, KqMenuStep::POINT, 128.0f, 202.0f},
                                             {MEMORYFULL_PRESS, KqMenuStep::PRESS_A},
                                             {MEMORYFULL_PRESS + 300, KqMenuStep::POWER}},
-                                           {MEMORYFULL_SHOWN}, {}, [] { NANDHostSetFree(0, 0); });
+                                           {MEMORYFULL_ACCESS, MEMORYFULL_FIRST, MEMORYFULL_SIXTH - 1,
+                                            MEMORYFULL_SIXTH, MEMORYFULL_SHOWN},
+                                           {}, [] { NANDHostSetFree(0, 0); });
     EXPECT_EQ(run.end, OS_EXIT_DATAMANAGER);
     EXPECT_TRUE(run.save.empty());
-    ASSERT_EQ(run.frames.size(), 1u);
-    const KqPicture picture{run.width, run.height, run.frames[0].second};
-    EXPECT_TRUE(kq_matchesgolden(picture, "game/menus_memory_full"));
+    ASSERT_EQ(run.frames.size(), 5u);
+    const auto picture = [&run](size_t kept) { return KqPicture{run.width, run.height, run.frames[kept].second}; };
+    EXPECT_TRUE(kq_matchesgolden(picture(0), "game/menus_memory_access"));
+    // The first layout, and the frames on both sides of the sixth: the same popup, in place. The
+    // exact golden comes last, as the one a golden refresh writes.
+    for (size_t kept = 1; kept <= 3; ++kept)
+        EXPECT_TRUE(kq_matchesgolden(picture(kept), "game/menus_memory_full", MEMORYFULL_DRIFT))
+            << run.frames[kept].first;
+    EXPECT_TRUE(kq_matchesgolden(picture(4), "game/menus_memory_full"));
 }
 
 } // namespace
