@@ -359,13 +359,14 @@ bool boxpart(tpainter& p)
     const std::string part = p.text("part");
     const float w = p.w(), h = p.h(), rim = 3;
     const tkqcolor inside{235, 255, 255, 255};
-    if (part == "dot") {
-        fill(p.canvas, ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1), GREEN);
-        return true;
-    }
-    if (part == "top" || part == "bottom" || part == "left" || part == "right") {
-        const bool across = part == "top" || part == "bottom";
+    const bool side = part == "top" || part == "bottom" || part == "left" || part == "right";
+    // The middle ("dot") is stretched over the whole inside of a box (and over a slot's portrait as
+    // its blink), so it is the inside's plain colour: a shape in it would be blown up to a blur.
+    if (side || part == "dot")
         for (tkqcolor& pixel : p.canvas.pixel) pixel = inside;
+    if (part == "dot") return true;
+    if (side) {
+        const bool across = part == "top" || part == "bottom";
         const float at = (part == "top" || part == "left") ? 0 : (across ? h : w) - rim;
         fill(p.canvas, across ? rrect(-1, at, w + 2, rim, 0) : rrect(at, -1, rim, h + 2, 0), GREEN);
         return true;
