@@ -26,24 +26,25 @@ constexpr int MEMORYFULL_DRIFT = 64;
 
 TEST(MenusMemoryFullRunTest, TheMessageOffersTheDataManagementScreen)
 {
+    // In the order the run presents them, which is the order it hands them back.
+    const std::vector<uint32_t> kept = {MEMORYFULL_ACCESS, MEMORYFULL_FIRST, MEMORYFULL_SHOWN, MEMORYFULL_SIXTH - 1,
+                                        MEMORYFULL_SIXTH};
     const KqMenuRunResult run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT,
                                            {{MEMORYFULL_PRESS - 20, KqMenuStep::POINT, 128.0f, 202.0f},
                                             {MEMORYFULL_PRESS, KqMenuStep::PRESS_A},
                                             {MEMORYFULL_PRESS + 300, KqMenuStep::POWER}},
-                                           {MEMORYFULL_ACCESS, MEMORYFULL_FIRST, MEMORYFULL_SIXTH - 1,
-                                            MEMORYFULL_SIXTH, MEMORYFULL_SHOWN},
-                                           {}, [] { NANDHostSetFree(0, 0); });
+                                           kept, {}, [] { NANDHostSetFree(0, 0); });
     EXPECT_EQ(run.end, OS_EXIT_DATAMANAGER);
     EXPECT_TRUE(run.save.empty());
-    ASSERT_EQ(run.frames.size(), 5u);
-    const auto picture = [&run](size_t kept) { return KqPicture{run.width, run.height, run.frames[kept].second}; };
+    ASSERT_EQ(run.frames.size(), kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(run.frames[k].first, kept[k]);
+    const auto picture = [&run](size_t k) { return KqPicture{run.width, run.height, run.frames[k].second}; };
     EXPECT_TRUE(kq_matchesgolden(picture(0), "game/menus_memory_access"));
     // The first layout, and the frames on both sides of the sixth: the same popup, in place. The
-    // exact golden comes last, as the one a golden refresh writes.
-    for (size_t kept = 1; kept <= 3; ++kept)
-        EXPECT_TRUE(kq_matchesgolden(picture(kept), "game/menus_memory_full", MEMORYFULL_DRIFT))
-            << run.frames[kept].first;
-    EXPECT_TRUE(kq_matchesgolden(picture(4), "game/menus_memory_full"));
+    // exact golden, the frame shown before the press, comes last, as the one a golden refresh writes.
+    for (size_t k : {1, 3, 4})
+        EXPECT_TRUE(kq_matchesgolden(picture(k), "game/menus_memory_full", MEMORYFULL_DRIFT)) << run.frames[k].first;
+    EXPECT_TRUE(kq_matchesgolden(picture(2), "game/menus_memory_full"));
 }
 
 } // namespace
