@@ -127,7 +127,8 @@ TEST_F(KqKestruneRun, TheDesktopIsDrivenThroughItsTreeAndQuit)
     goldens.emplace_back(kestrune_shown(script), "listed");
     script.press(zoomx, zoomy, "left", 6);               // "Zoom"
     goldens.emplace_back(kestrune_shown(script), "wide");
-    script.press(filex, 5, "left", 2);                   // File
+    script.press(filex, 5, "left", 2);                   // File: its drop-down shown while it waits
+    goldens.emplace_back(kestrune_shown(script), "filemenu");
     script.press(filex + 15, 18 + 10 + 23 * 12 + 5, "left", 6); // "Exit": the quit request (its console rows
     script.press(80, 306, "left", 6);                    // carry the build's date) and "Ok"
 
