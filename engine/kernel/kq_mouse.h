@@ -72,7 +72,9 @@ int kq_mouse_resetpower();
 int kq_mouse_setarrow(int x, int y);
 // Puts back what the matching setarrow saved: same position, same cursor.
 int kq_mouse_resetarrow(int x, int y);
-// Shows the screen with the cursor, following the pointer, until a button is freshly pressed.
+// Shows the screen with the cursor, following the pointer, until a button is freshly pressed: 0.
+// Each wait step presents a frame (which reads the input). With no input ahead it gives up after
+// 600 frames and answers -1.
 int kq_mouse_display();
 // One frame of the cursor for dialogs that keep drawing: drawn, shown and taken away again. After
 // half a second without activity each call polls the input up to 70 times before returning.

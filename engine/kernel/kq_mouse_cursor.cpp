@@ -1,6 +1,7 @@
 // The cursor the engine's own dialogs draw on the 2D screen, and the two display loops built on it.
 #include <algorithm>
 
+#include "driver/kq_lowdriver.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
@@ -20,6 +21,9 @@ constexpr uint32_t ARROW_BODY = 0xFFFFFFFF;
 constexpr int32_t MOUSE_IDLEPOLL = 500;
 constexpr int MOUSE_NBPOLL = 70;
 constexpr int MOUSE_FULL = 255;
+// Frames the modal display shows with no input ahead (nobody at the desk, no input-script line
+// still to come) before it stops waiting for a click that cannot come: ten seconds at 60 Hz.
+constexpr int MOUSE_PATIENCE = 600;
 
 // The arrow's image, row by row ('.' transparent, 'o' outline, 'w' body), and the screen saved
 // under it; each word draws as the RGB565 value of its low 16 bits.
@@ -131,14 +135,22 @@ int kq_mouse_resetarrow(int x, int y)
 
 int kq_mouse_display()
 {
+    int unanswered = 0;
     do {
         const int x = ptr_tmouse->posx;
         const int y = ptr_tmouse->posy;
         kq_mouse_setarrow(x, y);
         ptr_tmouse->idletime = 0;
-        kq_screen_flush();
+        // Every look at the input presents the frame: the flip is what reads the pointer here, and a
+        // headless run's clock and input script advance only with presented frames.
         do {
-            kq_driver_readinput();
+            kq_screen_flush();
+            if (kq_lowdriver_isinputahead()) {
+                unanswered = 0;
+            } else if (++unanswered >= MOUSE_PATIENCE) {
+                kq_mouse_resetarrow(x, y);
+                return -1;
+            }
         } while (!mouse_moved(x, y) && !mouse_justpressed());
         kq_mouse_resetarrow(x, y);
     } while (!mouse_justpressed());

@@ -131,6 +131,9 @@ void kq_winbox_inputfont(char* text, int visible, int x, int y, int background, 
 void kq_winbox_inputpasswordfont(char* text, int visible, int x, int y, int background, int n, int color);
 // One step of a caller's loop, typing at the end: 1 when Enter was pressed.
 int kq_winbox_inputfontdynamic(char* text, int visible, int x, int y, int background, int n, int color);
+// The modal forms' line: true when a fresh left press of its own ended it, one that came after the
+// line opened, so that the window under the pointer answers that press rather than losing it.
+bool kq_winbox_inputline(char* text, int visible, int x, int y, int background, int n, int color, bool password);
 
 // Modal loops end even when nobody answers. A loop calls kq_winbox_waitframe once per frame it
 // presented, with whether the user did anything (pointer moved, fresh press, key); while input is

@@ -377,17 +377,24 @@ void winbox_scroll(kq_twbwindow* window, const kq_twbressource& r, int x, int y,
     if (blocking) *r.value = target;
 }
 
-void winbox_editnumber(kq_twbwindow* window, const kq_twbressource& r, bool blocking)
+bool winbox_editline(kq_twbwindow* window, const kq_twbressource& r, char* text, int visible)
+{
+    return kq_winbox_windowinputline(window, text, visible, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
+                                     WINBOX_TEXTFONT, 0, r.kind == KQ_WINBOX_RESPASSWORD);
+}
+
+bool winbox_editnumber(kq_twbwindow* window, const kq_twbressource& r, bool blocking)
 {
     char number[KQ_WINBOX_TEXTSIZE] = {};
     kq_str_inttodec(number, *r.value);
-    kq_winbox_windowinput(window, number, (r.sizex - 6) / WINBOX_CHARWIDTH - 2, r.x + 3, r.y + 3,
-                          WINBOX_INPUTBACKGROUND, WINBOX_TEXTFONT, 0);
+    const bool handedon = winbox_editline(window, r, number, (r.sizex - 6) / WINBOX_CHARWIDTH - 2);
     *r.value = kq_str_dectoint(number);
     if (blocking) *r.value = std::clamp(*r.value, std::min(r.minimum, r.maximum), r.maximum);
+    return handedon;
 }
 
-void winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, bool blocking)
+// True when an input line ended on a press of its own, which the window answers next.
+bool winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, bool blocking)
 {
     switch (r.kind) {
     case KQ_WINBOX_RESCHECKBOX:
@@ -396,15 +403,9 @@ void winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, 
         else *r.value = *r.value == r.compare ? 0 : r.compare;
         break;
     case KQ_WINBOX_RESINPUT:
-        if (r.value) winbox_editnumber(window, r, blocking);
-        else
-            kq_winbox_windowinput(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
-                                  WINBOX_TEXTFONT, 0);
-        break;
-    case KQ_WINBOX_RESPASSWORD:
-        kq_winbox_windowinputpassword(window, r.buffer, r.maximum, r.x + 3, r.y + 3, WINBOX_INPUTBACKGROUND,
-                                      WINBOX_TEXTFONT, 0);
-        break;
+        if (r.value) return winbox_editnumber(window, r, blocking);
+        return winbox_editline(window, r, r.buffer, r.maximum);
+    case KQ_WINBOX_RESPASSWORD: return winbox_editline(window, r, r.buffer, r.maximum);
     case KQ_WINBOX_RESCOLOR:
         if (winbox_hascolor(r)) kq_winbox_selectcolor(r.alpha, r.red, r.green, r.blue);
         winbox_paintswatch(window, r);
@@ -413,6 +414,7 @@ void winbox_react(kq_twbwindow* window, const kq_twbressource& r, int x, int y, 
     case KQ_WINBOX_RESVSCROLLER: winbox_scroll(window, r, x, y, blocking); break;
     default: break;
     }
+    return false;
 }
 
 kq_twbressource* winbox_named(kq_twbwindow* window, const char* name)
@@ -630,17 +632,19 @@ void kq_winbox_windowdrawressources(kq_twbwindow* window)
     }
 }
 
-void kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int blocking)
+int kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int blocking)
 {
-    if (!window) return;
+    if (!window) return 0;
+    bool handedon = false; // the later controls are left to the press that ended an input line
     for (int i = 0; i < window->nbressource; ++i) {
         kq_twbressource& r = window->ressource[i];
         const bool inside = x >= r.x && y >= r.y && x <= r.x + r.sizex && y <= r.y + r.sizey;
-        r.activated = kq_mouse_getleftbutton() == 1 && inside ? 1 : 0;
+        r.activated = !handedon && kq_mouse_getleftbutton() == 1 && inside ? 1 : 0;
         if (!r.activated) continue;
-        winbox_react(window, r, x, y, blocking != 0);
+        handedon = winbox_react(window, r, x, y, blocking != 0);
         if (blocking) kq_winbox_windowdisplay(window);
     }
+    return handedon ? 1 : 0;
 }
 
 int kq_winbox_ressourcetrack(kq_twbressource* control, int x, int y)

@@ -129,10 +129,14 @@ bool winbox_key(twinboxinput& input, int key)
     return true;
 }
 
-void winbox_modalinput(char* text, int visible, int x, int y, int background, int n, int color, bool password)
+} // namespace
+
+bool kq_winbox_inputline(char* text, int visible, int x, int y, int background, int n, int color, bool password)
 {
-    if (!kq_winbox_isfont(n) || !text) return;
+    if (!kq_winbox_isfont(n) || !text) return false;
     twinboxinput input = winbox_startinput(text, visible, x, y, background, n, color, password);
+    // The press that opened the line, as long as the button has not stepped on from it.
+    bool opening = kq_mouse_getleftbutton() == 1;
     int blink = 0;
     for (;;) {
         blink = (blink + 1) % WINBOX_BLINK;
@@ -140,21 +144,20 @@ void winbox_modalinput(char* text, int visible, int x, int y, int background, in
         int key = 0;
         const int active = kq_winbox_waitinput(&key);
         if (key) blink = 0;
-        if (kq_mouse_getleftbutton() == 1 || !winbox_key(input, key)) return;
-        if (!kq_winbox_waitframe(WINBOX_INPUTNAME, active)) return;
+        if (kq_mouse_getleftbutton() == 1) return !opening;
+        opening = false;
+        if (!winbox_key(input, key) || !kq_winbox_waitframe(WINBOX_INPUTNAME, active)) return false;
     }
 }
 
-} // namespace
-
 void kq_winbox_inputfont(char* text, int visible, int x, int y, int background, int n, int color)
 {
-    winbox_modalinput(text, visible, x, y, background, n, color, false);
+    kq_winbox_inputline(text, visible, x, y, background, n, color, false);
 }
 
 void kq_winbox_inputpasswordfont(char* text, int visible, int x, int y, int background, int n, int color)
 {
-    winbox_modalinput(text, visible, x, y, background, n, color, true);
+    kq_winbox_inputline(text, visible, x, y, background, n, color, true);
 }
 
 int kq_winbox_inputfontdynamic(char* text, int visible, int x, int y, int background, int n, int color)

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int WINBOX_WAITAGAIN = INT_MIN; // no answer yet: the blocking test waits for the next press
+constexpr int WINBOX_ANSWERAGAIN = INT_MIN + 1; // an input line ended on a new press: answer that one
 constexpr char WINBOX_SYSTEMTITLE[] = "Winbox";
 constexpr const char* WINBOX_SYSTEMENTRIES[] = {"System", "Consol", "Options", KQ_WINBOX_MENUSEPARATOR, "Close"};
 constexpr int WINBOX_MENUCELLLEFT = 5;
@@ -150,8 +151,16 @@ int winbox_answer(kq_twbwindow& w, const twinboxpress& p, int32_t* x, int32_t* y
     }
     *x = p.px - winbox_userx(w);
     *y = p.py - winbox_usery(w);
-    kq_winbox_windowpressressources(&w, *x, *y, blocking ? 1 : 0);
-    return 0;
+    return kq_winbox_windowpressressources(&w, *x, *y, blocking ? 1 : 0) ? WINBOX_ANSWERAGAIN : 0;
+}
+
+// Answers the press under the pointer, and again each press that ended an input line.
+int winbox_answerpresses(kq_twbwindow& w, int32_t* x, int32_t* y, bool blocking)
+{
+    int result;
+    do result = winbox_answer(w, winbox_readpress(), x, y, blocking);
+    while (result == WINBOX_ANSWERAGAIN);
+    return result;
 }
 
 // The held left button inside the content moves the scroller targets under the pointer.
@@ -172,7 +181,7 @@ int kq_winbox_windowtest(kq_twbwindow* window, int32_t* x, int32_t* y)
     if (!kq_winbox_ison() || !window) return -1;
     for (;;) {
         if (!winbox_waitpress(*window)) return -1;
-        const int result = winbox_answer(*window, winbox_readpress(), x, y, true);
+        const int result = winbox_answerpresses(*window, x, y, true);
         if (result != WINBOX_WAITAGAIN) return result;
     }
 }
@@ -185,6 +194,6 @@ int kq_winbox_windowtestdynamic(kq_twbwindow* window, int32_t* x, int32_t* y)
         winbox_trackheld(*window, press);
         return winbox_nowhere(x, y);
     }
-    const int result = winbox_answer(*window, press, x, y, false);
+    const int result = winbox_answerpresses(*window, x, y, false);
     return result == WINBOX_WAITAGAIN ? winbox_nowhere(x, y) : result;
 }

@@ -352,18 +352,22 @@ void kq_winbox_windowprintpassword(kq_twbwindow* window, const char* text, int x
         kq_winbox_printpasswordfont(text, winbox_contentx(*window) + x, winbox_contenty(*window) + y, n, color);
 }
 
+bool kq_winbox_windowinputline(kq_twbwindow* window, char* text, int visible, int x, int y, int background, int n,
+                               int color, bool password)
+{
+    return kq_winbox_ison() && window &&
+           kq_winbox_inputline(text, visible, winbox_contentx(*window) + x, winbox_contenty(*window) + y, background,
+                               n, color, password);
+}
+
 void kq_winbox_windowinput(kq_twbwindow* window, char* text, int visible, int x, int y, int background, int n,
                            int color)
 {
-    if (kq_winbox_ison() && window)
-        kq_winbox_inputfont(text, visible, winbox_contentx(*window) + x, winbox_contenty(*window) + y, background, n,
-                            color);
+    kq_winbox_windowinputline(window, text, visible, x, y, background, n, color, false);
 }
 
 void kq_winbox_windowinputpassword(kq_twbwindow* window, char* text, int visible, int x, int y, int background,
                                    int n, int color)
 {
-    if (kq_winbox_ison() && window)
-        kq_winbox_inputpasswordfont(text, visible, winbox_contentx(*window) + x, winbox_contenty(*window) + y,
-                                    background, n, color);
+    kq_winbox_windowinputline(window, text, visible, x, y, background, n, color, true);
 }

@@ -154,6 +154,9 @@ void kq_winbox_windowinput(kq_twbwindow* window, char* text, int visible, int x,
                            int color);
 void kq_winbox_windowinputpassword(kq_twbwindow* window, char* text, int visible, int x, int y, int background,
                                    int n, int color);
+// Either line at content pixel (x, y), answering as kq_winbox_inputline does.
+bool kq_winbox_windowinputline(kq_twbwindow* window, char* text, int visible, int x, int y, int background, int n,
+                               int color, bool password);
 
 // The window event loop: a pointer press turned into a window action. -1 when the toolkit is
 // off, the window was closed or nobody answered; 0 with (-2, -2) after a drag; the menu bar's
@@ -217,7 +220,9 @@ void kq_winbox_windowdrawressources(kq_twbwindow* window);
 // (the button read anew for each) is activated and reacts, the others are deactivated. The blocking
 // form clamps integer inputs, sets scrollers at once, follows a held scroller thumb and displays
 // the window after each reaction; the other leaves scrollers to follow their target at display.
-void kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int blocking);
+// 1 when an input line was ended by a press of its own: the pass stops there, leaving that press
+// for the window test to answer where it lies (a click on "Ok" after typing is the click on "Ok").
+int kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int blocking);
 // A held left button on a scroller's track at content pixel (x, y) sets its target there: 1 when it
 // did.
 int kq_winbox_ressourcetrack(kq_twbressource* control, int x, int y);

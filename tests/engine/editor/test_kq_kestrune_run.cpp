@@ -127,7 +127,8 @@ TEST_F(KqKestruneRun, TheDesktopIsDrivenThroughItsTreeAndQuit)
     goldens.emplace_back(kestrune_shown(script), "listed");
     script.press(zoomx, zoomy, "left", 6);               // "Zoom"
     goldens.emplace_back(kestrune_shown(script), "wide");
-    script.press(filex, 5, "left", 2);                   // File
+    script.press(filex, 5, "left", 2);                   // File: its drop-down shown while it waits
+    goldens.emplace_back(kestrune_shown(script), "filemenu");
     script.press(filex + 15, 18 + 10 + 23 * 12 + 5, "left", 6); // "Exit": the quit request (its console rows
     script.press(80, 306, "left", 6);                    // carry the build's date) and "Ok"
 
@@ -150,9 +151,9 @@ std::string kestrune_framelist(const std::vector<std::pair<int, std::string>>& g
 // property window closed), Edit Actor "Insert" of that model (its window closed), "Save as base"
 // typed as "levels/level01.bse", Project "Save", and Exit, whose closing question saves project and
 // level a third time. A second run given the project file loads it and picks its level; the tree's
-// "Actor" node then lists the actor. A dialog's text input takes a first click to end the typing,
-// a second on its button; requests are left out of the goldens, since their console rows carry the
-// build's date.
+// "Actor" node then lists the actor. Keys arrive one a frame; a click on a dialog's button while
+// typing confirms what was typed. Requests are left out of the goldens, since their console rows
+// carry the build's date.
 TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
 {
     ASSERT_TRUE(std::filesystem::is_empty(home.path()));
@@ -168,8 +169,8 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     script.press(projectx, 5).press(projectx + 15, entry(4), "left", 6); // Project "Create"
     script.press(okx, oky, "left", 6).press(okx, oky, "left", 6);        // two requests
     script.press(300, 233, "left", 4);                                   // the name's input
-    script.desk("keys 8 8 8 8 8 8 8 8 8 8 8 8", 100).desk("type \"demo\"", 60); // "project_name" out, "demo" in
-    script.press(103, 260, "left", 4).press(103, 260, "left", 30);       // "Ok"
+    script.desk("keys 8 8 8 8 8 8 8 8 8 8 8 8", 14).desk("type \"demo\"", 6); // "project_name" out, "demo" in
+    script.press(103, 260, "left", 30);                                  // "Ok"
     goldens.emplace_back(kestrune_shown(script), "session_created");
     script.press(filex, 5).press(filex + 15, entry(0), "left", 10);      // File "New base"
     script.press(editx, 5).press(editx + 15, entry(0)).press(childx, entry(0) - 12 + 15, "left", 10); // Model "Insert"
@@ -181,9 +182,9 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     goldens.emplace_back(kestrune_shown(script), "session_actor");
     script.press(620, 145, "left", 10);                                  // its window closed
     script.press(filex, 5).press(filex + 15, entry(5), "left", 10);      // "Save as base"
-    script.press(300, 437, "left", 4).desk("type \"levels/level01.bse\"", 100);
+    script.press(300, 437, "left", 4).desk("type \"levels/level01.bse\"", 20);
     goldens.emplace_back(kestrune_shown(script), "session_saveas");
-    script.press(selectx, selecty, "left", 4).press(selectx, selecty, "left", 20);
+    script.press(selectx, selecty, "left", 20);
     script.press(projectx, 5).press(projectx + 15, entry(1), "left", 20); // Project "Save"
     goldens.emplace_back(kestrune_shown(script), "session_saved");
     script.press(filex, 5).press(filex + 15, entry(23), "left", 6);      // "Exit"

@@ -11,6 +11,7 @@
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
+#include "platform/pad.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -146,26 +147,54 @@ TEST_F(CursorTest, ACursorPictureIsDrawnWithItsModeOverACaptureOfTheScreen)
 }
 
 // The modal display shows the arrow at each position until a button is freshly pressed, and
-// leaves the screen as it found it.
+// leaves the screen as it found it. Each look at the input is a presented frame (the platform
+// reads its input with the flip), so the pointer moves and presses between frames.
 TEST_F(CursorTest, TheModalDisplayFollowsThePointerUntilAPress)
 {
     kq_mouse_setposx(30);
     kq_mouse_setposy(40);
     std::vector<std::vector<uint16_t>> shown;
-    cursor_onflush = [&] { shown.push_back(screen()); };
-    cursor_onpoll = [&] {
-        if (cursor_polls == 3) kq_mouse_setposx(35); // the pointer moves on the third poll
-        if (cursor_polls == 5) kq_mouse_setleftbutton(2);
-        if (cursor_polls == 7) kq_mouse_setleftbutton(1);
+    cursor_onflush = [&] {
+        shown.push_back(screen());
+        if (cursor_flushes == 3) kq_mouse_setposx(35); // the pointer moves with the third frame
+        if (cursor_flushes == 5) kq_mouse_setleftbutton(2);
+        if (cursor_flushes == 7) kq_mouse_setleftbutton(1);
     };
     ptr_tmouse->idletime = 400;
-    kq_mouse_display();
-    EXPECT_EQ(cursor_polls, 7);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], witharrow(before, 30, 40));
-    EXPECT_EQ(shown[1], witharrow(before, 35, 40));
+    EXPECT_EQ(kq_mouse_display(), 0);
+    ASSERT_EQ(shown.size(), 7u);
+    for (size_t n = 0; n < shown.size(); ++n)
+        EXPECT_EQ(shown[n], witharrow(before, n < 3 ? 30 : 35, 40)) << "frame " << n + 1;
     EXPECT_EQ(screen(), before);
     EXPECT_EQ(ptr_tmouse->idletime, 0);
+}
+
+// With no input ahead (no script line still to come, nobody at the desk) the click cannot come:
+// the display gives up after 600 frames and leaves the screen clean.
+TEST_F(CursorTest, TheModalDisplayGivesUpWhenNobodyCanAnswer)
+{
+    EXPECT_EQ(kq_mouse_display(), -1);
+    EXPECT_EQ(cursor_flushes, 600);
+    EXPECT_EQ(screen(), before);
+}
+
+// On the host's own driver, headless: the frames the display presents advance the clock and the
+// input script, whose desk press ends the wait in its frame.
+class ModalDisplay : public KqModuleTest {};
+
+TEST_F(ModalDisplay, AScriptedPressEndsTheWaitInItsFrame)
+{
+    usedriver();
+    kq_bitmap_install();
+    use([] { kq_mouse_install(); }, [] { kq_mouse_uninstall(); });
+    use([] {}, KPADHostClearScript);
+    kq_screen_setmode(640, 480, 16, -1, "");
+    std::string error;
+    ASSERT_TRUE(KPADHostLoadScript("40 desk pointer 100 60\n90 desk pointer 100 60 buttons left\n", error)) << error;
+    EXPECT_EQ(kq_mouse_display(), 0);
+    EXPECT_EQ(KPADHostGetFrame(), 90u);
+    EXPECT_EQ(kq_mouse_getposx(), 100);
+    EXPECT_EQ(kq_mouse_getleftbutton(), 1);
 }
 
 TEST_F(CursorTest, TheDynamicDisplayPollsOnlyAfterHalfASecondAtRest)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,37 @@ TEST_F(WinboxDialogs, TheStringEditorCancelStaysOpen)
     char buffer[KQ_WINBOX_TEXTSIZE] = "name";
     kq_winbox_stringmodify("Rename", buffer, -1, -1);
     EXPECT_STREQ(buffer, "nameZ");
+}
+
+// A click on a button while typing ends the line and is that button's click: the dialog ends on
+// it, some frames later rather than a patience later, and the float editor does not take text
+// typed without Enter.
+TEST_F(WinboxDialogs, OneClickOnOkWhileTypingEndsTheDialog)
+{
+    int32_t number = 7;
+    char text[KQ_WINBOX_TEXTSIZE] = "name";
+    float real = 0.5f;
+    struct Case {
+        const char* what;
+        std::string desk;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"int", at(3, 136, 26, 20, 8) + type(5, "42") + at(10, 136, 26, 14, 34),
+         [&] { kq_winbox_modify("Count", &number, 0, 1000, -1, -1); }},
+        {"string", at(3, 264, 26, 40, 8) + type(5, "XY") + at(10, 264, 26, 12, 34),
+         [&] { kq_winbox_stringmodify("Rename", text, -1, -1); }},
+        {"float", at(3, 136, 26, 20, 6) + type(5, "9") + at(10, 136, 26, 14, 34),
+         [&] { kq_winbox_floatmodify("Scale", &real, 0.0f, 1.0f, -1, -1); }},
+    };
+    for (const Case& c : cases) {
+        script(c.desk);
+        c.run();
+        EXPECT_LE(KPADHostGetFrame(), 12u) << c.what;
+    }
+    EXPECT_EQ(number, 742);
+    EXPECT_STREQ(text, "nameXY");
+    EXPECT_EQ(real, 0.5f);
 }
 
 // The box labelled 13 sits at units (34, 32); "Invert" flips every bit.

@@ -136,6 +136,9 @@ TEST_F(WinboxSelector, TheSelectorAnswersInsertionIndexesTypedNamesAndCloses)
         // Keys come one a frame: Enter reaches the input line in frame 12.
         {"a typed name", pressinput(3) + "5 desk type \"newname\"\n6 desk keys 13\n" + pressselect(16), -1, 0,
          "before newname"},
+        // A click on "Select" while typing ends the line and is the click on "Select".
+        {"a name typed and selected", pressinput(3) + "5 desk type \"newname\"\n" + pressselect(14), -1, 0,
+         "before newname"},
         {"a close", pressclose(3, SX, SY), -1, 99, ""},
     };
     for (const Case& c : cases) {
