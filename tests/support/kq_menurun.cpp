@@ -1,6 +1,8 @@
 #include "tests/support/kq_menurun.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "platform/nand.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/support/kq_inputscript.h"
 #include "tests/support/kq_programend.h"
 #include "tests/support/kq_tempdir.h"
 
@@ -23,6 +26,7 @@ constexpr const char* MENURUN_SAVENAME = "pelvorsv";
 struct MenuRunState {
     uint32_t firstframe = 0;
     KqMenuRunResult* result = nullptr;
+    const KqMenuWatch* watch = nullptr;
 };
 MenuRunState menurun_state;
 
@@ -31,8 +35,9 @@ void menurun_present()
     std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
     const uint32_t presented = VIHostGetState().flushcount - 1;
-    if (menurun_state.result == nullptr || !VIHostIsFrameSelected(presented) || !VIHostReadFrame(rgb, &width, &height))
-        return;
+    if (menurun_state.result == nullptr) return;
+    if (menurun_state.watch != nullptr && *menurun_state.watch) (*menurun_state.watch)(presented - menurun_state.firstframe);
+    if (!VIHostIsFrameSelected(presented) || !VIHostReadFrame(rgb, &width, &height)) return;
     menurun_state.result->width = width;
     menurun_state.result->height = height;
     menurun_state.result->frames.emplace_back(presented - menurun_state.firstframe, std::move(rgb));
@@ -93,6 +98,7 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const KqMenuStep& a, const KqMenuStep& b) { return a.frame < b.frame; });
     std::ostringstream script;
+    std::string swings;
     for (const KqMenuStep& step : sorted) {
         switch (step.kind) {
         case KqMenuStep::POINT:
@@ -102,6 +108,12 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
         case KqMenuStep::HOLD_A: script << step.frame << "-" << step.until << " 0 buttons A\n"; break;
         case KqMenuStep::PRESS_B: script << step.frame << " 0 buttons B\n"; break;
         case KqMenuStep::POWER: script << step.frame << " power\n"; break;
+        case KqMenuStep::MOVE:
+            swings.clear();
+            kq_inputscript_move(swings, step.frame, 0,
+                                static_cast<float>(step.until - step.frame) / KQ_INPUTSCRIPT_FPS);
+            script << swings;
+            break;
         }
     }
     return script.str();
@@ -109,7 +121,7 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
                            const std::vector<uint32_t>& keep, const KqMenuSeed& seed,
-                           const std::function<void()>& prepare)
+                           const std::function<void()>& prepare, const std::string& flash, const KqMenuWatch& watch)
 {
     KqMenuRunResult result;
     // A run ends on the power button with the game as its last frame left it, its heaps included:
@@ -120,16 +132,23 @@ KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std
         return result;
     }
     menurun_started = true;
-    KqTempDir flash;
+    std::optional<KqTempDir> temporary;
+    std::string flashroot = flash;
+    if (flashroot.empty()) {
+        flashroot = temporary.emplace().path();
+    } else {
+        std::filesystem::remove_all(flashroot);
+        std::filesystem::create_directories(flashroot);
+    }
     DVDHostSetRoot(disc);
-    EXPECT_TRUE(NANDHostSetRoot(flash.path().c_str()));
+    EXPECT_TRUE(NANDHostSetRoot(flashroot.c_str()));
     NANDHostSetFree(2048, 64);
     if (seed) menurun_seed(seed);
     if (prepare) prepare();
     OSHostSetTime(0);
     std::string error;
     EXPECT_TRUE(KPADHostLoadScript(kq_menuscript(steps), error)) << error;
-    menurun_state = {VIHostGetState().flushcount, &result};
+    menurun_state = {VIHostGetState().flushcount, &result, &watch};
     // Only the kept frames are drawn; with none to keep, the selection names a frame never reached.
     std::string kept = keep.empty() ? std::to_string(UINT32_MAX) : "";
     for (uint32_t frame : keep) kept += (kept.empty() ? "" : ",") + std::to_string(menurun_state.firstframe + frame);

@@ -16,8 +16,9 @@
 // One scripted step of remote 0 at a frame of the console's clock, counted from the run's start.
 struct KqMenuStep {
     // PRESS_A and PRESS_B hold the button for one frame; HOLD_A holds A from `frame` through
-    // `until` (a drag, with POINT steps in between).
-    enum Kind { POINT, PRESS_A, HOLD_A, PRESS_B, POWER };
+    // `until` (a drag, with POINT steps in between); MOVE swings the remote from `frame` up to
+    // `until`, as a player doing the exercise.
+    enum Kind { POINT, PRESS_A, HOLD_A, PRESS_B, POWER, MOVE };
     uint32_t frame;
     Kind kind;
     float x = 0.0f, y = 0.0f; // GUI units, for POINT: the pointer stays there from that frame on
@@ -47,9 +48,15 @@ std::vector<PVProfile> kq_readprofiles(const std::string& save);
 // used), which the game's own writer then stores as the profile file the run starts with.
 using KqMenuSeed = std::function<void(PVProfile* profiles[PVPROFILE_SLOTS])>;
 
+// Called at every presented frame with its number from the run's start, to watch the game's objects.
+using KqMenuWatch = std::function<void(uint32_t frame)>;
+
 // Runs the program on the disc folder, once a process, with a flash folder that is empty, or holds the
 // seeded profile file, keeping (and drawing) only the frames listed. `prepare` runs last before the
-// program starts, once the seeded file is stored: a flash without room, a damaged file.
+// program starts, once the seeded file is stored: a flash without room, a damaged file, the files of
+// an earlier run. The flash is a temporary folder, or the folder named by `flash`, emptied first and
+// kept after the run for a later one (another process) to start on.
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
                            const std::vector<uint32_t>& keep, const KqMenuSeed& seed = {},
-                           const std::function<void()>& prepare = {});
+                           const std::function<void()>& prepare = {}, const std::string& flash = {},
+                           const KqMenuWatch& watch = {});
