@@ -52,6 +52,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "platform/pad.h"
 
@@ -462,6 +463,47 @@ void pad_apply(const padtscriptline& line, padtremote& state)
         std::memcpy(state.nunchukaccel, v.nunchukaccel, sizeof state.nunchukaccel);
 }
 
+// One remote's states frame by frame: between two frames where a line of that remote begins or
+// ends, the same lines apply, in the order of the script.
+std::vector<padtremotespan> pad_spans(const std::vector<padtscriptline>& lines, int remote)
+{
+    std::vector<size_t> mine;
+    std::vector<uint64_t> bounds;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].remote != remote) continue;
+        mine.push_back(i);
+        bounds.push_back(lines[i].first);
+        bounds.push_back(uint64_t{lines[i].last} + 1);
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::vector<size_t> bybegin = mine, byend = mine;
+    std::sort(bybegin.begin(), bybegin.end(), [&](size_t a, size_t b) { return lines[a].first < lines[b].first; });
+    std::sort(byend.begin(), byend.end(), [&](size_t a, size_t b) { return lines[a].last < lines[b].last; });
+    std::set<size_t> active; // by index, the script's order
+    std::vector<padtremotespan> spans;
+    size_t begun = 0, ended = 0;
+    for (size_t b = 0; b + 1 < bounds.size(); ++b) {
+        for (; begun < bybegin.size() && lines[bybegin[begun]].first == bounds[b]; ++begun) active.insert(bybegin[begun]);
+        for (; ended < byend.size() && uint64_t{lines[byend[ended]].last} + 1 == bounds[b]; ++ended) active.erase(byend[ended]);
+        if (active.empty()) continue;
+        padtremotespan span{static_cast<uint32_t>(bounds[b]), static_cast<uint32_t>(bounds[b + 1] - 1), PAD_SCRIPT_IDLE};
+        for (size_t i : active) pad_apply(lines[i], span.state);
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+void pad_index(padtscript& script)
+{
+    for (int remote = 0; remote < PAD_SCRIPT_NBREMOTE; ++remote) script.spans[remote] = pad_spans(script.lines, remote);
+    for (const padtscriptline& line : script.lines) {
+        if (line.remote < 0) script.console.push_back(line);
+        script.lastbegin = std::max<int64_t>(script.lastbegin, line.first);
+    }
+    for (const padtdeskline& line : script.desk) script.lastbegin = std::max<int64_t>(script.lastbegin, line.first);
+}
+
 } // namespace
 
 bool padscript_parse(std::string_view text, padtscript& script, std::string& error)
@@ -486,25 +528,27 @@ bool padscript_parse(std::string_view text, padtscript& script, std::string& err
         if (isdesk) parsed.desk.push_back(std::move(deskline));
         else parsed.lines.push_back(parsedline);
     }
+    pad_index(parsed);
     script = std::move(parsed);
     return true;
 }
 
 padtremote padscript_remote(const padtscript& script, uint32_t frame, int remote)
 {
-    padtremote state = PAD_SCRIPT_IDLE;
-    for (const padtscriptline& line : script.lines) {
-        if (line.remote == remote && frame >= line.first && frame <= line.last) pad_apply(line, state);
-    }
-    return state;
+    if (remote < 0 || remote >= PAD_SCRIPT_NBREMOTE) return PAD_SCRIPT_IDLE;
+    const std::vector<padtremotespan>& spans = script.spans[remote];
+    auto after = std::upper_bound(spans.begin(), spans.end(), frame,
+                                  [](uint32_t f, const padtremotespan& span) { return f < span.first; });
+    if (after == spans.begin() || frame > std::prev(after)->last) return PAD_SCRIPT_IDLE;
+    return std::prev(after)->state;
 }
 
 uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upto)
 {
     uint32_t presses = 0;
-    for (const padtscriptline& line : script.lines) {
+    for (const padtscriptline& line : script.console) {
         const int64_t from = std::max<int64_t>(line.first, after + 1);
-        if (line.remote < 0 && from <= std::min<int64_t>(line.last, upto)) presses |= line.presses;
+        if (from <= std::min<int64_t>(line.last, upto)) presses |= line.presses;
     }
     return presses;
 }
@@ -535,11 +579,4 @@ void padscript_keys(const padtscript& script, int64_t after, uint32_t upto, std:
     for (const padtdeskline* line : due) keys.insert(keys.end(), line->keys.begin(), line->keys.end());
 }
 
-bool padscript_hasafter(const padtscript& script, uint32_t frame)
-{
-    for (const padtscriptline& line : script.lines)
-        if (line.first > frame) return true;
-    for (const padtdeskline& line : script.desk)
-        if (line.first > frame) return true;
-    return false;
-}
+bool padscript_hasafter(const padtscript& script, uint32_t frame) { return script.lastbegin > int64_t{frame}; }

@@ -86,9 +86,22 @@ struct padtdeskline {
     std::vector<uint8_t> keys; // queued in that frame, in order
 };
 
+// Frames first to last (both included) in which a remote's state is `state`.
+struct padtremotespan {
+    uint32_t first;
+    uint32_t last;
+    padtremote state;
+};
+
 struct padtscript {
     std::vector<padtscriptline> lines;
     std::vector<padtdeskline> desk;
+    // Made by the parser from the lines, so that a frame's reading costs a search, not a walk over
+    // every line (a long run scripts its motion a line a frame): each remote's states, in frame
+    // order, over the frames some line speaks of; the console's lines; the last frame a line begins.
+    std::vector<padtremotespan> spans[PAD_SCRIPT_NBREMOTE];
+    std::vector<padtscriptline> console;
+    int64_t lastbegin = -1;
 };
 
 // Reads a whole script. A malformed line refuses the script: false, with "line <n>: <reason>".

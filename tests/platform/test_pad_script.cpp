@@ -63,6 +63,27 @@ TEST(PadScriptTest, LinesLayerOnTheIdleStateInTheirOrder)
     EXPECT_EQ(padscript_remote(script, 40, 3).error, 0);
 }
 
+// The script's order decides, not the frames' order: a later line that begins earlier still lies
+// over an earlier one where both speak, and each frame sees only its own lines.
+TEST(PadScriptTest, LinesOutOfFrameOrderLayerInTheScriptsOrder)
+{
+    const padtscript script = pad_parsed("20-30 0 buttons A\n10-25 0 buttons B\n24 0 pointer 0 0\n5-8 0 buttons HOME\n");
+    const struct {
+        uint32_t frame;
+        uint16_t buttons;
+        bool pointer;
+    } cases[] = {{4, 0, false},  {5, KPAD_BUTTON_HOME, false}, {9, 0, false},  {10, KPAD_BUTTON_B, false},
+                 {22, KPAD_BUTTON_B, false}, {24, KPAD_BUTTON_B, true}, {25, KPAD_BUTTON_B, false},
+                 {26, KPAD_BUTTON_A, false}, {30, KPAD_BUTTON_A, false}, {31, 0, false}};
+    for (const auto& c : cases) {
+        const padtremote state = padscript_remote(script, c.frame, 0);
+        EXPECT_EQ(state.buttons, c.buttons) << "frame " << c.frame;
+        EXPECT_EQ(state.pointer, c.pointer) << "frame " << c.frame;
+    }
+    EXPECT_TRUE(padscript_hasafter(script, 23));
+    EXPECT_FALSE(padscript_hasafter(script, 24));
+}
+
 TEST(PadScriptTest, ConsoleButtonsCountOncePerSpan)
 {
     const padtscript script = pad_parsed("5 reset\n8-9 power reset\n20- power\n");
