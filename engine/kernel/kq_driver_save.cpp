@@ -55,11 +55,12 @@ int save_fetch(const char* name, void** record, int* length)
     return kq_lowdriver_memorycardload(name, record, length);
 }
 
-// 1 for a sound record, 0 for one that is no save at all, -2 for a damaged one.
+// 1 for a sound record, -2 for a damaged one. A record whose magic is wrong is damaged too, not
+// "no save": the caller would take it for a first start and write fresh data over the player's.
 int save_check(const uint8_t* record, int length, tsaveheader& header)
 {
     if (length <= SAVE_HEADER) return -2;
-    if (std::memcmp(record, "SAVE", 4) != 0) return 0;
+    if (std::memcmp(record, "SAVE", 4) != 0) return -2;
     header.crc = kq_le_get32(record + 4);
     header.unpackedsize = kq_le_get32(record + 8);
     header.method = kq_le_get32(record + 12);

@@ -96,9 +96,8 @@ TEST_F(SaveTest, DamagedRecordsAreToldApartFromMissingOnes)
     kq_driver_memorycardsave("pelvorsv", data.data(), 200, 0);
     const std::string good = save_stored;
 
-    save_stored[0] = 's';
-    EXPECT_EQ(load(), 0);
-    for (size_t offset : {size_t{8}, size_t{12}, size_t{16}, size_t{20}, good.size() - 1}) {
+    // A wrong magic is damage too: taken for no save, the player's file would be overwritten.
+    for (size_t offset : {size_t{0}, size_t{3}, size_t{8}, size_t{12}, size_t{16}, size_t{20}, good.size() - 1}) {
         save_stored = good;
         save_stored[offset] ^= 0x40;
         EXPECT_EQ(load(), -2) << offset;
