@@ -92,6 +92,13 @@ std::vector<PVProfile> kq_readprofiles(const std::string& save)
     return profiles;
 }
 
+void kq_menupress(std::vector<KqMenuStep>& steps, uint32_t frame, KqGuiPoint at, uint32_t delay)
+{
+    steps.push_back({frame, KqMenuStep::POINT, at.x - 2.0f, at.y});
+    steps.push_back({frame + 2, KqMenuStep::POINT, at.x, at.y});
+    steps.push_back({frame + delay, KqMenuStep::PRESS_A});
+}
+
 std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 {
     std::vector<KqMenuStep> sorted = steps;

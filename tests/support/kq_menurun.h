@@ -25,6 +25,15 @@ struct KqMenuStep {
     uint32_t until = 0;
 };
 
+// A point of the menus' GUI space, in GUI units.
+struct KqGuiPoint {
+    float x, y;
+};
+
+// A press of A on the button at `at`: the pointer enters a little aside at `frame`, then its middle,
+// so that a button under a pointer that has not moved is entered too; A comes `delay` frames later.
+void kq_menupress(std::vector<KqMenuStep>& steps, uint32_t frame, KqGuiPoint at, uint32_t delay = 10);
+
 // The remote script of the steps: the pointer held where last put.
 std::string kq_menuscript(const std::vector<KqMenuStep>& steps);
 

@@ -43,24 +43,20 @@ constexpr uint32_t PLAY_SKIPSTRAPS = 120;
 constexpr uint32_t PLAY_IMMEDIATE = 820;
 constexpr uint32_t PLAY_MAINMENU = 960;
 constexpr uint32_t PLAY_STEP = 80;
-constexpr uint32_t PLAY_PRESS = 10;
 
-struct PlayPoint {
-    float x, y;
-};
 // GUI middles of the buttons pressed.
-constexpr PlayPoint PLAY_DEMO = {196.0f, 228.8f};
-constexpr PlayPoint PLAY_WORKOUT = {62.4f, 175.35f};
-constexpr PlayPoint PLAY_STRENGTH = {67.4f, 103.7f};
-constexpr PlayPoint PLAY_BEGINNER = {67.4f, 165.7f};
-constexpr PlayPoint PLAY_SHOULDERS = {189.0f, 103.5f};
-constexpr PlayPoint PLAY_VALIDATE = {213.0f, 228.8f};
-constexpr PlayPoint PLAY_CONTEMPORARY = {156.3f, 131.9f};
+constexpr KqGuiPoint PLAY_DEMO = {196.0f, 228.8f};
+constexpr KqGuiPoint PLAY_WORKOUT = {62.4f, 175.35f};
+constexpr KqGuiPoint PLAY_STRENGTH = {67.4f, 103.7f};
+constexpr KqGuiPoint PLAY_BEGINNER = {67.4f, 165.7f};
+constexpr KqGuiPoint PLAY_SHOULDERS = {189.0f, 103.5f};
+constexpr KqGuiPoint PLAY_VALIDATE = {213.0f, 228.8f};
+constexpr KqGuiPoint PLAY_CONTEMPORARY = {156.3f, 131.9f};
 
 // From the main menu, one press a step: the form's choices and Validate, the planner's Validate,
 // the room and Validate (the first music is the one offered).
-constexpr PlayPoint PLAY_PATH[] = {PLAY_WORKOUT,  PLAY_STRENGTH, PLAY_BEGINNER,     PLAY_SHOULDERS,
-                                   PLAY_VALIDATE, PLAY_VALIDATE, PLAY_CONTEMPORARY, PLAY_VALIDATE};
+constexpr KqGuiPoint PLAY_PATH[] = {PLAY_WORKOUT,  PLAY_STRENGTH, PLAY_BEGINNER,     PLAY_SHOULDERS,
+                                    PLAY_VALIDATE, PLAY_VALIDATE, PLAY_CONTEMPORARY, PLAY_VALIDATE};
 constexpr uint32_t PLAY_STEPS = std::size(PLAY_PATH);
 constexpr uint32_t play_frame(uint32_t step) { return PLAY_MAINMENU + step * PLAY_STEP; }
 
@@ -179,14 +175,6 @@ void play_watch(uint32_t frame)
     if (play_record.savetime < 0) play_record.previoustime = OSGetTime();
 }
 
-void play_press(std::vector<KqMenuStep>& steps, uint32_t frame, PlayPoint at)
-{
-    // The pointer enters a little aside first, so a button under a still pointer is entered too.
-    steps.push_back({frame, KqMenuStep::POINT, at.x - 2.0f, at.y});
-    steps.push_back({frame + 2, KqMenuStep::POINT, at.x, at.y});
-    steps.push_back({frame + PLAY_PRESS, KqMenuStep::PRESS_A});
-}
-
 bool play_hasfile(const char* name)
 {
     std::error_code error;
@@ -202,8 +190,8 @@ protected:
     static void SetUpTestSuite()
     {
         std::vector<KqMenuStep> steps = {{PLAY_SKIPSTRAPS, KqMenuStep::PRESS_A}};
-        play_press(steps, PLAY_IMMEDIATE, PLAY_DEMO);
-        for (uint32_t step = 0; step < PLAY_STEPS; ++step) play_press(steps, play_frame(step), PLAY_PATH[step]);
+        kq_menupress(steps, PLAY_IMMEDIATE, PLAY_DEMO);
+        for (uint32_t step = 0; step < PLAY_STEPS; ++step) kq_menupress(steps, play_frame(step), PLAY_PATH[step]);
         steps.push_back({PLAY_MOVEFROM, KqMenuStep::MOVE, 0.0f, 0.0f, PLAY_MOVEUNTIL});
         for (uint32_t frame : PLAY_DEBRIEF_A) steps.push_back({frame, KqMenuStep::PRESS_A});
         steps.push_back({PLAY_POWER, KqMenuStep::POWER});

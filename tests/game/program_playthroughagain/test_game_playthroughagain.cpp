@@ -33,14 +33,10 @@ constexpr uint32_t AGAIN_IMMEDIATE = 820;
 constexpr uint32_t AGAIN_OPENENCYCLOPEDIA = 960;
 constexpr uint32_t AGAIN_RETURN = 1500;
 constexpr uint32_t AGAIN_POWER = 2100;
-constexpr uint32_t AGAIN_PRESS = 10;
 
-struct AgainPoint {
-    float x, y;
-};
-constexpr AgainPoint AGAIN_DEMO = {196.0f, 228.8f};
-constexpr AgainPoint AGAIN_ENCYCLOPEDIA_BUTTON = {194.6f, 214.25f};
-constexpr AgainPoint AGAIN_RETURN_BUTTON = {43.4f, 228.8f};
+constexpr KqGuiPoint AGAIN_DEMO = {196.0f, 228.8f};
+constexpr KqGuiPoint AGAIN_ENCYCLOPEDIA_BUTTON = {194.6f, 214.25f};
+constexpr KqGuiPoint AGAIN_RETURN_BUTTON = {43.4f, 228.8f};
 
 std::string again_read(const fs::path& file)
 {
@@ -102,13 +98,6 @@ void again_watch(uint32_t frame)
     }
 }
 
-void again_press(std::vector<KqMenuStep>& steps, uint32_t frame, AgainPoint at)
-{
-    steps.push_back({frame, KqMenuStep::POINT, at.x - 2.0f, at.y});
-    steps.push_back({frame + 2, KqMenuStep::POINT, at.x, at.y});
-    steps.push_back({frame + AGAIN_PRESS, KqMenuStep::PRESS_A});
-}
-
 class GamePlaythroughAgainTest : public ::testing::Test {
 protected:
     static inline KqMenuRunResult s_run;
@@ -119,9 +108,9 @@ protected:
         ASSERT_FALSE(first.empty()) << "no profile file below " << KQ_PLAYTHROUGH_FLASH;
         again_record.original = again_read(first);
         std::vector<KqMenuStep> steps = {{AGAIN_SKIPSTRAPS, KqMenuStep::PRESS_A}};
-        again_press(steps, AGAIN_IMMEDIATE, AGAIN_DEMO);
-        again_press(steps, AGAIN_OPENENCYCLOPEDIA, AGAIN_ENCYCLOPEDIA_BUTTON);
-        again_press(steps, AGAIN_RETURN, AGAIN_RETURN_BUTTON);
+        kq_menupress(steps, AGAIN_IMMEDIATE, AGAIN_DEMO);
+        kq_menupress(steps, AGAIN_OPENENCYCLOPEDIA, AGAIN_ENCYCLOPEDIA_BUTTON);
+        kq_menupress(steps, AGAIN_RETURN, AGAIN_RETURN_BUTTON);
         steps.push_back({AGAIN_POWER, KqMenuStep::POWER});
         // The first run's flash, copied whole, so that it stays as it was for the next test run.
         const auto copy = [] {

@@ -25,15 +25,11 @@
 namespace {
 
 // Frames of the console's clock from the run's start. The menus: immediate training, the main
-// menu's workout button, the form (cardio; beginner is preselected), the planner, the room.
-struct StillCardioPoint {
-    float x, y;
-};
 struct StillCardioPress {
     uint32_t frame;
-    StillCardioPoint at;
+    KqGuiPoint at;
 };
-constexpr StillCardioPoint STILLCARDIO_VALIDATE = {213.0f, 228.8f};
+constexpr KqGuiPoint STILLCARDIO_VALIDATE = {213.0f, 228.8f};
 constexpr StillCardioPress STILLCARDIO_MENUS[] = {{2950, {196.0f, 228.8f}},  // Immediate training
                                                   {3090, {62.4f, 175.35f}},  // Workout
                                                   {3170, {67.4f, 118.9f}},   // Cardiovascular
@@ -41,7 +37,6 @@ constexpr StillCardioPress STILLCARDIO_MENUS[] = {{2950, {196.0f, 228.8f}},  // 
                                                   {3330, STILLCARDIO_VALIDATE}, // the planner's
                                                   {3410, {213.9f, 170.9f}},  // the fourth room, the ship
                                                   {3490, STILLCARDIO_VALIDATE}};
-constexpr uint32_t STILLCARDIO_PRESS = 10;
 
 // The workout's block runs from about frame 9700 to 36300 (its three exercises, their tutorials
 // and pauses); it is looked at every 300 frames. The first exercise's cycles are played from
@@ -119,12 +114,7 @@ protected:
     static void SetUpTestSuite()
     {
         std::vector<KqMenuStep> steps;
-        for (const StillCardioPress& press : STILLCARDIO_MENUS) {
-            // The pointer enters a little aside first, so a button under a still pointer is entered too.
-            steps.push_back({press.frame, KqMenuStep::POINT, press.at.x - 2.0f, press.at.y});
-            steps.push_back({press.frame + 2, KqMenuStep::POINT, press.at.x, press.at.y});
-            steps.push_back({press.frame + STILLCARDIO_PRESS, KqMenuStep::PRESS_A});
-        }
+        for (const StillCardioPress& press : STILLCARDIO_MENUS) kq_menupress(steps, press.frame, press.at);
         for (uint32_t frame : STILLCARDIO_DEBRIEF_PRESSES) steps.push_back({frame, KqMenuStep::PRESS_A});
         steps.push_back({STILLCARDIO_POWER, KqMenuStep::POWER});
         std::vector<uint32_t> looks;

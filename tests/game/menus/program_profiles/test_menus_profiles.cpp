@@ -26,29 +26,25 @@ namespace {
 // first; each screen has slid in (half a second) well before the next step.
 constexpr uint32_t PROFILESRUN_WELCOME = 2950;
 constexpr uint32_t PROFILESRUN_STEP = 60;
-constexpr uint32_t PROFILESRUN_PRESS = 10;
 
 // GUI middles of the buttons pressed.
-struct ProfilesRunPoint {
-    float x, y;
-};
-constexpr ProfilesRunPoint PROFILESRUN_PERSONALISED = {60.0f, 228.8f};
-constexpr ProfilesRunPoint PROFILESRUN_SLOT1 = {100.0f, 112.7f};
+constexpr KqGuiPoint PROFILESRUN_PERSONALISED = {60.0f, 228.8f};
+constexpr KqGuiPoint PROFILESRUN_SLOT1 = {100.0f, 112.7f};
 // Back, No and Validate share the lower left corner.
-constexpr ProfilesRunPoint PROFILESRUN_BACK = {43.4f, 228.8f};
-constexpr ProfilesRunPoint PROFILESRUN_PROFILES = {62.4f, 214.25f};
+constexpr KqGuiPoint PROFILESRUN_BACK = {43.4f, 228.8f};
+constexpr KqGuiPoint PROFILESRUN_PROFILES = {62.4f, 214.25f};
 // The three list entries of the profile manager and of its data menu.
-constexpr ProfilesRunPoint PROFILESRUN_ENTRY1 = {128.2f, 100.25f};
-constexpr ProfilesRunPoint PROFILESRUN_ENTRY2 = {128.2f, 147.45f};
-constexpr ProfilesRunPoint PROFILESRUN_ENTRY3 = {128.2f, 194.65f};
-constexpr ProfilesRunPoint PROFILESRUN_SORT = {70.2f, 62.0f};
-constexpr ProfilesRunPoint PROFILESRUN_DOWN = {32.7f, 198.2f};
-constexpr ProfilesRunPoint PROFILESRUN_NEXTMEAL = {208.1f, 229.1f};
-constexpr ProfilesRunPoint PROFILESRUN_LUNCH = {128.1f, 54.2f};
-constexpr ProfilesRunPoint PROFILESRUN_YES = {173.7f, 168.7f};
+constexpr KqGuiPoint PROFILESRUN_ENTRY1 = {128.2f, 100.25f};
+constexpr KqGuiPoint PROFILESRUN_ENTRY2 = {128.2f, 147.45f};
+constexpr KqGuiPoint PROFILESRUN_ENTRY3 = {128.2f, 194.65f};
+constexpr KqGuiPoint PROFILESRUN_SORT = {70.2f, 62.0f};
+constexpr KqGuiPoint PROFILESRUN_DOWN = {32.7f, 198.2f};
+constexpr KqGuiPoint PROFILESRUN_NEXTMEAL = {208.1f, 229.1f};
+constexpr KqGuiPoint PROFILESRUN_LUNCH = {128.1f, 54.2f};
+constexpr KqGuiPoint PROFILESRUN_YES = {173.7f, 168.7f};
 
 // One press a step, from the welcome screen; a golden is kept just before the step named.
-constexpr ProfilesRunPoint PROFILESRUN_PATH[] = {
+constexpr KqGuiPoint PROFILESRUN_PATH[] = {
     PROFILESRUN_PERSONALISED, // welcome
     PROFILESRUN_SLOT1,        // profile slots: Bo
     PROFILESRUN_BACK,         // update question: No
@@ -83,14 +79,6 @@ constexpr ProfilesRunGolden PROFILESRUN_GOLDENS[] = {{profilesrun_frame(8) - 5, 
                                                      {profilesrun_frame(10) - 5, "game/menus_history_descending"},
                                                      {profilesrun_frame(14) - 5, "game/menus_meal_lunch"}};
 
-// The pointer enters a little aside first, so a button under a still pointer is entered too.
-void profilesrun_press(std::vector<KqMenuStep>& steps, uint32_t frame, ProfilesRunPoint at)
-{
-    steps.push_back({frame, KqMenuStep::POINT, at.x - 2.0f, at.y});
-    steps.push_back({frame + 2, KqMenuStep::POINT, at.x, at.y});
-    steps.push_back({frame + PROFILESRUN_PRESS, KqMenuStep::PRESS_A});
-}
-
 // Twelve workouts, four a week from Monday 5 January 2009 on (Monday, Wednesday, Friday, Sunday):
 // strength blocks of several muscle groups and cardio blocks, of whole and part minutes.
 struct ProfilesRunWorkout {
@@ -118,7 +106,7 @@ protected:
     {
         std::vector<KqMenuStep> steps;
         for (uint32_t step = 0; step < PROFILESRUN_STEPS; ++step)
-            profilesrun_press(steps, profilesrun_frame(step), PROFILESRUN_PATH[step]);
+            kq_menupress(steps, profilesrun_frame(step), PROFILESRUN_PATH[step]);
         steps.push_back({PROFILESRUN_POWER, KqMenuStep::POWER});
         std::vector<uint32_t> keep;
         for (const ProfilesRunGolden& golden : PROFILESRUN_GOLDENS) keep.push_back(golden.frame);

@@ -21,26 +21,22 @@ namespace {
 constexpr uint32_t WORKOUTRUN_IMMEDIATE = 2950;
 constexpr uint32_t WORKOUTRUN_MAINMENU = 3090;
 constexpr uint32_t WORKOUTRUN_STEP = 80;
-constexpr uint32_t WORKOUTRUN_PRESS = 10;
 
 // GUI middles of the buttons pressed.
-struct WorkoutRunPoint {
-    float x, y;
-};
-constexpr WorkoutRunPoint WORKOUTRUN_DEMO = {196.0f, 228.8f};
-constexpr WorkoutRunPoint WORKOUTRUN_WORKOUT = {62.4f, 175.35f};
-constexpr WorkoutRunPoint WORKOUTRUN_RECOMMEND = {130.2f, 228.8f};
-constexpr WorkoutRunPoint WORKOUTRUN_VALIDATE = {213.0f, 228.8f};
-constexpr WorkoutRunPoint WORKOUTRUN_ADD_ROW2 = {127.75f, 148.15f};
-constexpr WorkoutRunPoint WORKOUTRUN_CARDIO = {67.4f, 118.9f};
-constexpr WorkoutRunPoint WORKOUTRUN_ROOM3 = {156.3f, 170.9f};
-constexpr WorkoutRunPoint WORKOUTRUN_NEXT = {87.4f, 148.75f};
+constexpr KqGuiPoint WORKOUTRUN_DEMO = {196.0f, 228.8f};
+constexpr KqGuiPoint WORKOUTRUN_WORKOUT = {62.4f, 175.35f};
+constexpr KqGuiPoint WORKOUTRUN_RECOMMEND = {130.2f, 228.8f};
+constexpr KqGuiPoint WORKOUTRUN_VALIDATE = {213.0f, 228.8f};
+constexpr KqGuiPoint WORKOUTRUN_ADD_ROW2 = {127.75f, 148.15f};
+constexpr KqGuiPoint WORKOUTRUN_CARDIO = {67.4f, 118.9f};
+constexpr KqGuiPoint WORKOUTRUN_ROOM3 = {156.3f, 170.9f};
+constexpr KqGuiPoint WORKOUTRUN_NEXT = {87.4f, 148.75f};
 
 // The path after the main menu, one press a step; a golden is kept just before the step named.
-constexpr WorkoutRunPoint WORKOUTRUN_PATH[] = {WORKOUTRUN_WORKOUT,  WORKOUTRUN_RECOMMEND, WORKOUTRUN_VALIDATE,
-                                               WORKOUTRUN_ADD_ROW2, WORKOUTRUN_CARDIO,    WORKOUTRUN_VALIDATE,
-                                               WORKOUTRUN_VALIDATE, WORKOUTRUN_ROOM3,     WORKOUTRUN_NEXT,
-                                               WORKOUTRUN_VALIDATE};
+constexpr KqGuiPoint WORKOUTRUN_PATH[] = {WORKOUTRUN_WORKOUT,  WORKOUTRUN_RECOMMEND, WORKOUTRUN_VALIDATE,
+                                          WORKOUTRUN_ADD_ROW2, WORKOUTRUN_CARDIO,    WORKOUTRUN_VALIDATE,
+                                          WORKOUTRUN_VALIDATE, WORKOUTRUN_ROOM3,     WORKOUTRUN_NEXT,
+                                          WORKOUTRUN_VALIDATE};
 constexpr uint32_t WORKOUTRUN_STEPS = std::size(WORKOUTRUN_PATH);
 
 constexpr uint32_t workoutrun_frame(uint32_t step) { return WORKOUTRUN_MAINMENU + step * WORKOUTRUN_STEP; }
@@ -52,8 +48,8 @@ constexpr uint32_t WORKOUTRUN_PAUSE = WORKOUTRUN_VALIDATED + 3000;
 constexpr uint32_t WORKOUTRUN_BACKMENU = WORKOUTRUN_PAUSE + 100;
 constexpr uint32_t WORKOUTRUN_NOMEAL = WORKOUTRUN_BACKMENU + 100;
 constexpr uint32_t WORKOUTRUN_POWER = WORKOUTRUN_VALIDATED + 5000;
-constexpr WorkoutRunPoint WORKOUTRUN_MAINMENU_BUTTON = {131.0f, 173.7f};
-constexpr WorkoutRunPoint WORKOUTRUN_NO = {64.85f, 168.95f};
+constexpr KqGuiPoint WORKOUTRUN_MAINMENU_BUTTON = {131.0f, 173.7f};
+constexpr KqGuiPoint WORKOUTRUN_NO = {64.85f, 168.95f};
 
 struct WorkoutRunGolden {
     uint32_t frame;
@@ -65,14 +61,6 @@ constexpr WorkoutRunGolden WORKOUTRUN_GOLDENS[] = {{workoutrun_frame(1) - 5, "ga
                                                    {workoutrun_frame(9) - 5, "game/menus_workout_room"},
                                                    {WORKOUTRUN_PAUSE - 10, "game/menus_workout_warmup"}};
 
-// The pointer enters a little aside first, so a button under a still pointer is entered too.
-void workoutrun_press(std::vector<KqMenuStep>& steps, uint32_t frame, WorkoutRunPoint at)
-{
-    steps.push_back({frame, KqMenuStep::POINT, at.x - 2.0f, at.y});
-    steps.push_back({frame + 2, KqMenuStep::POINT, at.x, at.y});
-    steps.push_back({frame + WORKOUTRUN_PRESS, KqMenuStep::PRESS_A});
-}
-
 class MenusWorkoutTest : public ::testing::Test {
 protected:
     static inline KqMenuRunResult s_run;
@@ -81,12 +69,12 @@ protected:
     static void SetUpTestSuite()
     {
         std::vector<KqMenuStep> steps;
-        workoutrun_press(steps, WORKOUTRUN_IMMEDIATE, WORKOUTRUN_DEMO);
+        kq_menupress(steps, WORKOUTRUN_IMMEDIATE, WORKOUTRUN_DEMO);
         for (uint32_t step = 0; step < WORKOUTRUN_STEPS; ++step)
-            workoutrun_press(steps, workoutrun_frame(step), WORKOUTRUN_PATH[step]);
+            kq_menupress(steps, workoutrun_frame(step), WORKOUTRUN_PATH[step]);
         steps.push_back({WORKOUTRUN_PAUSE, KqMenuStep::PRESS_B});
-        workoutrun_press(steps, WORKOUTRUN_BACKMENU, WORKOUTRUN_MAINMENU_BUTTON);
-        workoutrun_press(steps, WORKOUTRUN_NOMEAL, WORKOUTRUN_NO);
+        kq_menupress(steps, WORKOUTRUN_BACKMENU, WORKOUTRUN_MAINMENU_BUTTON);
+        kq_menupress(steps, WORKOUTRUN_NOMEAL, WORKOUTRUN_NO);
         steps.push_back({WORKOUTRUN_POWER, KqMenuStep::POWER});
         std::vector<uint32_t> keep;
         for (const WorkoutRunGolden& golden : WORKOUTRUN_GOLDENS) keep.push_back(golden.frame);
