@@ -236,8 +236,11 @@ int kq_lowdriver_render3dbegin(int count)
     return 0;
 }
 
+// A frame whose drawing is skipped takes no vertex: converting and sending them would make only
+// pixels nobody sees (the primitive is closed there anyway).
 int kq_lowdriver_render3dvertex(float x, float y, float z, float r, float g, float b, float u, float v)
 {
+    if (GXHostIsDrawingSkipped()) return 0;
     kq_tlowdriverglobal& d = *ptr_tlowdriverglobal;
     if (d.lastrender == LOWDRIVER_RENDERWIRE && d.render3dvertex++ == 0) {
         d.render3dx0 = x;

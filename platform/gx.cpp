@@ -128,6 +128,7 @@ void GXSetCopyClear(GXColor color, uint32_t z)
 
 // Commands run at once and the stand-in keeps no vertex cache.
 void GXHostSkipDrawing(bool skip) { gx_drawingskipped = skip; }
+bool GXHostIsDrawingSkipped() { return gx_drawingskipped; }
 
 void GXDrawDone() {}
 void GXInvalidateVtxCache() {}

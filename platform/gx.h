@@ -140,6 +140,9 @@ void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pix
 // (state, textures, copies, clears) still runs. For frames nobody will look at, each drawn from a
 // cleared EFB: the next frame drawn is the same as if the skipped ones had been. Kept across GXInit.
 void GXHostSkipDrawing(bool skip);
+// Whether the frame being made is one whose drawing is skipped, so that whoever only feeds primitives
+// to the graphics unit may leave them out.
+bool GXHostIsDrawingSkipped();
 
 // ---- Drawing -------------------------------------------------------------------------------
 

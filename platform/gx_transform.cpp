@@ -134,7 +134,7 @@ bool gx_screenpolygon(const gxtclipvertex* in, int count, gxtscreenvertex* out)
 
 void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtclipvertex& c)
 {
-    if (gx_drawingskipped || !gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
+    if (!gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
     const uint32_t ca = gx_outcode(a), cb = gx_outcode(b), cc = gx_outcode(c);
     if (ca & cb & cc) return;
     gxtclipvertex polygon[2][GX_MAXCLIPVERTEX] = {{a, b, c}};
@@ -154,7 +154,7 @@ void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtcl
 
 void gx_drawline(const gxtclipvertex& a, const gxtclipvertex& b)
 {
-    if (gx_drawingskipped || !gx_isfinite(a) || !gx_isfinite(b)) return;
+    if (!gx_isfinite(a) || !gx_isfinite(b)) return;
     float t0 = 0.0f, t1 = 1.0f;
     for (int plane = 0; plane < GX_NBPLANE; ++plane) {
         const float da = gx_planedistance(a, plane);
@@ -276,6 +276,9 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
     a.count = count;
     a.received = 0;
     a.open = false;
+    // On a frame nobody looks at the primitive stays closed: its vertices are dropped as they come,
+    // unread, untransformed and unassembled. A display list being recorded still takes them above.
+    if (gx_drawingskipped) return;
     for (uint32_t attr = 0; attr < GX_VA_MAXATTR; ++attr) {
         if (gx_draw.vtxdesc[attr] == GX_NONE) continue;
         a.lastattr = static_cast<GXAttr>(attr);

@@ -395,6 +395,36 @@ TEST_F(GxDrawTest, DisplayListDrawsWhatItsCommandsDrew)
     EXPECT_EQ(frame().rgb, immediate.rgb);
 }
 
+// On a frame whose drawing is skipped, primitives, sent or called from a list, leave the EFB as it
+// was, while a display list recorded then keeps every command and draws once frames are drawn again.
+TEST_F(GxDrawTest, SkippedFramesDrawNothingButStillRecordDisplayLists)
+{
+    auto scene = [] {
+        draw(GX_TRIANGLEFAN, {{32, 32, -0.5f, 255, 255, 255, 255}, {60, 32, -0.5f, 255, 0, 0, 255},
+                              {32, 60, -0.5f, 0, 255, 0, 255}, {4, 32, -0.5f, 0, 0, 255, 255}});
+        draw(GX_LINESTRIP, {{2, 62, -0.1f, 255, 255, 255, 255}, {62, 40, -0.1f, 255, 128, 0, 255}});
+    };
+    scene();
+    const KqPicture immediate = frame();
+    SetUp();
+    GXHostSkipDrawing(true);
+    EXPECT_TRUE(GXHostIsDrawingSkipped());
+    alignas(GX_DISPLAYLIST_ALIGN) uint8_t list[256];
+    GXBeginDisplayList(list, sizeof list);
+    scene();
+    const uint32_t size = GXEndDisplayList();
+    scene();
+    GXCallDisplayList(list, size);
+    GXHostSkipDrawing(false);
+    EXPECT_FALSE(GXHostIsDrawingSkipped());
+    EXPECT_EQ(count(0), kSize * kSize);
+    GXCallDisplayList(list, size);
+    EXPECT_EQ(frame().rgb, immediate.rgb);
+    SetUp();
+    scene();
+    EXPECT_EQ(frame().rgb, immediate.rgb);
+}
+
 // Indices in a list read the arrays that are set when the list is called.
 TEST_F(GxDrawTest, IndexedDisplayListReadsTheArraysOfTheCall)
 {
