@@ -138,7 +138,9 @@ void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene)
 void kq_world3d_purgescn3d(kq_tscn3d* scene)
 {
     const int n = scene != nullptr ? scene->nbmaterial : 0;
-    if (n == 0) return;
+    // The placeholder of a scene without faces is the scene's own, not the world's: dropped, it
+    // would be lost, and the check would make another.
+    if (n == 0 || kq_scn3d_isplaceholderonly(scene)) return;
     auto** pictures = static_cast<kq_tbitmap**>(
         kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
     kq_tbitmap** standins = pictures + n;
