@@ -117,7 +117,8 @@ int wbuilder_openlist(int handle, int end, const char* tag)
     return -1;
 }
 
-// A bank: slot i takes the next entry chunk from the running position, or stays null.
+// A bank: slot i takes the next entry chunk from the running position, or stays null. An empty
+// entry is a slot the writer had empty: it stays null without a word.
 template <typename T>
 void wbuilder_readbank(int handle, int end, const char* tag, const char* entrytag, int32_t* nbslot, T*** slots,
                        T* (*load)(int, int, int))
@@ -128,7 +129,10 @@ void wbuilder_readbank(int handle, int end, const char* tag, const char* entryta
     int position = WBUILDER_FIRSTENTRY;
     for (int i = 0; i < *nbslot; ++i) {
         const int from = position;
-        if (kq_chunckform_readchild(handle, end, entrytag, &position, [] {})) (*slots)[i] = load(handle, end, from);
+        bool filled = false;
+        kq_chunckform_readchild(handle, end, entrytag, &position,
+                                [&] { filled = kq_filechunck_getremaining(handle) > 0; });
+        if (filled) (*slots)[i] = load(handle, end, from);
     }
     kq_filechunck_close(handle);
 }

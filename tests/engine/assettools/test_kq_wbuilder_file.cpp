@@ -209,7 +209,7 @@ TEST_F(KqWbuilderFile, EmptyBankSlotsKeepTheirPlaces)
     addinstance("i", 1);
     const std::string bytes = savedbytes();
     kq_wbuilder_free();
-    kq_printed([&] { loadbytes(bytes); });
+    EXPECT_EQ(kq_printed([&] { loadbytes(bytes); }), "");
     ASSERT_EQ(ptr_twbuilder.nbbitmap, 3);
     EXPECT_STREQ(kq_bitmap_getname(ptr_twbuilder.bitmap[0]), "a");
     EXPECT_EQ(ptr_twbuilder.bitmap[1], nullptr);
@@ -229,7 +229,7 @@ TEST_F(KqWbuilderFile, EmptyBankSlotsKeepTheirPlaces)
     ptr_twbuilder.model[1] = nullptr;
     const std::string empty = savedbytes();
     kq_wbuilder_free();
-    kq_printed([&] { loadbytes(empty); });
+    EXPECT_EQ(kq_printed([&] { loadbytes(empty); }), "");
     EXPECT_EQ(ptr_twbuilder.nbmodel, 2);
     EXPECT_EQ(cell(1, 0).modelindex[0], 1);
 }
