@@ -59,7 +59,8 @@ void scn3d_deleteemptyobjects(kq_tscn3d* scene)
 // 8 x 8 at 8 bits: pixel (x, y) is palette entry 4xy; entry n is alpha n, green 128 + n / 2.
 kq_tbitmap* scn3d_nullpicture()
 {
-    kq_tbitmap* picture = kq_bitmap_create(scn3d_nullpicturename, scn3d_nullpicturesize, scn3d_nullpicturesize, scn3d_nullpicturebits);
+    kq_tbitmap* picture =
+        kq_bitmap_create(scn3d_nullpicturename, scn3d_nullpicturesize, scn3d_nullpicturesize, scn3d_nullpicturebits);
     if (picture == nullptr) return nullptr;
     for (int y = 0; y < scn3d_nullpicturesize; ++y)
         for (int x = 0; x < scn3d_nullpicturesize; ++x)
