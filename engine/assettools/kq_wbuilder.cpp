@@ -28,12 +28,13 @@ template <typename T> T** wbuilder_appendslot(int32_t* count, T*** data)
                                                      kq_wbuildersource, __LINE__));
 }
 
-bool wbuilder_validtexture(int32_t index) { return index >= 0 && index < ptr_twbuilder.nbbitmap; }
 bool wbuilder_validmodel(int32_t index) { return index >= 0 && index < ptr_twbuilder.nbmodel; }
 
+// An index past the bank becomes 0; a negative one (no bank picture, as deleting picture 0 leaves
+// the sides that used it) stays.
 void wbuilder_checktexture(int32_t* index)
 {
-    if (!wbuilder_validtexture(*index)) *index = 0;
+    if (*index >= ptr_twbuilder.nbbitmap) *index = 0;
 }
 
 } // namespace
@@ -53,11 +54,16 @@ int64_t kq_wbuilder_getnbcell()
     return ptr_twbuilder.cells != nullptr ? int64_t{ptr_twbuilder.sizex} * ptr_twbuilder.sizey : 0;
 }
 
+bool wbuilder_validgrid(int32_t sizex, int32_t sizey)
+{
+    if (sizex < 1 || sizey < 1 || sizex > WBUILDER_MAXGRID || sizey > WBUILDER_MAXGRID) return false;
+    return int64_t{sizex} * sizey * int64_t{sizeof(kq_twbuildercell)} <= KQ_WBUILDER_MAXGRIDBYTES;
+}
+
 bool wbuilder_allocgrid(int32_t sizex, int32_t sizey)
 {
-    if (sizex < 1 || sizey < 1) return false;
+    if (!wbuilder_validgrid(sizex, sizey)) return false;
     const int64_t bytes = int64_t{sizex} * sizey * int64_t{sizeof(kq_twbuildercell)};
-    if (bytes > KQ_WBUILDER_MAXGRIDBYTES) return false;
     ptr_twbuilder.cells = static_cast<kq_twbuildercell*>(
         kq_mem_clearallocdebug(static_cast<uint32_t>(bytes), kq_wbuildersource, __LINE__));
     ptr_twbuilder.sizex = sizex;

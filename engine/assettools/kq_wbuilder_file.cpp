@@ -92,7 +92,7 @@ void wbuilder_decodecell(kq_twbuildercell* cell, const uint8_t* at, int version)
 // The grid stays only when its "BLOC" holds every cell; else the builder has none.
 void wbuilder_readcells(int handle, int end, int version, int32_t sizex, int32_t sizey)
 {
-    if (sizex < 1 || sizey < 1 || kq_filechunck_openread(handle, end, "BLOC", 0) < 0) return;
+    if (!wbuilder_validgrid(sizex, sizey) || kq_filechunck_openread(handle, end, "BLOC", 0) < 0) return;
     const int cellints = version >= WBUILDER_V_SHORTCELL ? WBUILDER_CELLINTS : WBUILDER_OLDCELLINTS;
     const int64_t count = int64_t{sizex} * sizey;
     if (count * cellints * 4 <= kq_filechunck_getremaining(handle) && wbuilder_allocgrid(sizex, sizey)) {
@@ -117,7 +117,8 @@ int wbuilder_openlist(int handle, int end, const char* tag)
     return -1;
 }
 
-// A bank: slot i takes the next entry chunk from the running position, or stays null.
+// A bank: slot i takes the next entry chunk from the running position, or stays null. An empty
+// entry is a slot the writer had empty: it stays null without a word.
 template <typename T>
 void wbuilder_readbank(int handle, int end, const char* tag, const char* entrytag, int32_t* nbslot, T*** slots,
                        T* (*load)(int, int, int))
@@ -128,7 +129,10 @@ void wbuilder_readbank(int handle, int end, const char* tag, const char* entryta
     int position = WBUILDER_FIRSTENTRY;
     for (int i = 0; i < *nbslot; ++i) {
         const int from = position;
-        if (kq_chunckform_readchild(handle, end, entrytag, &position, [] {})) (*slots)[i] = load(handle, end, from);
+        bool filled = false;
+        kq_chunckform_readchild(handle, end, entrytag, &position,
+                                [&] { filled = kq_filechunck_getremaining(handle) > 0; });
+        if (filled) (*slots)[i] = load(handle, end, from);
     }
     kq_filechunck_close(handle);
 }
@@ -221,13 +225,23 @@ void wbuilder_writecells(int handle)
     kq_filechunck_close(handle);
 }
 
-// A bank's count, then its entries in order; an empty slot writes nothing.
-template <typename T> void wbuilder_writebank(int handle, const char* tag, int32_t count, T** slots, void (*save)(T*, int))
+// A bank's count, then its entries in order. An empty slot is an empty entry chunk, which the
+// reader passes over and cannot read, so that it keeps the slot empty and every later entry
+// in its own slot, where cells and instances name it.
+template <typename T>
+void wbuilder_writebank(int handle, const char* tag, const char* entrytag, int32_t count, T** slots,
+                        void (*save)(T*, int))
 {
     kq_filechunck_openwrite(handle, tag);
     kq_filechunck_writeint(handle, count);
-    for (int i = 0; i < count; ++i)
-        if (slots[i] != nullptr) save(slots[i], handle);
+    for (int i = 0; i < count; ++i) {
+        if (slots[i] != nullptr) {
+            save(slots[i], handle);
+            continue;
+        }
+        kq_filechunck_openwrite(handle, entrytag);
+        kq_filechunck_close(handle);
+    }
     kq_filechunck_close(handle);
 }
 
@@ -338,8 +352,8 @@ void kq_wbuilder_savechunck(int handle)
     kq_filechunck_writefloat(handle, s.cellsize);
     kq_filechunck_close(handle);
     wbuilder_writecells(handle);
-    wbuilder_writebank(handle, "BITM", s.nbbitmap, s.bitmap, wbuilder_savepicture);
-    wbuilder_writebank(handle, "MDEL", s.nbmodel, s.model, kq_scn3d_savechunck);
+    wbuilder_writebank(handle, "BITM", "QLXF", s.nbbitmap, s.bitmap, wbuilder_savepicture);
+    wbuilder_writebank(handle, "MDEL", "SCEN", s.nbmodel, s.model, kq_scn3d_savechunck);
     wbuilder_writeinstances(handle);
     wbuilder_writelights(handle);
     kq_filechunck_close(handle);

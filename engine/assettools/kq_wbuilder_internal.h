@@ -30,8 +30,11 @@ inline void wbuilder_slotorigin(int x, int z, int j, float* px, float* py, float
 kq_twbuilderinstance* wbuilder_instance(int index);
 int wbuilder_nbinstance();
 
-// A zero-filled grid of sizex x sizey cells; false (and no grid) for sizes below 1 or more cell
-// bytes than KQ_WBUILDER_MAXGRIDBYTES.
+// Whether a grid of sizex x sizey cells may be made: each side from 1 to the most the new-world
+// dialog offers, checked before the sides are multiplied, and no more cell bytes than
+// KQ_WBUILDER_MAXGRIDBYTES.
+bool wbuilder_validgrid(int32_t sizex, int32_t sizey);
+// A zero-filled grid of sizex x sizey cells; false (and no grid) when the sizes are not valid.
 bool wbuilder_allocgrid(int32_t sizex, int32_t sizey);
 // Every cell empty: collision id 1, no models.
 void wbuilder_clearcells();

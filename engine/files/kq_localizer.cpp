@@ -30,6 +30,8 @@ void kq_localizer_install()
 {
     if (localizer_state.entries) kq_localizer_uninstall();
     kq_tlocalizer& s = localizer_state;
+    // A font of an earlier install may be freed by now: nothing is drawn until one is set again.
+    s.subtitlefont = nullptr;
     s.flag = 3;
     s.subtitlex = 128.0f;
     s.subtitley = 221.0f;

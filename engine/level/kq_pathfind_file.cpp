@@ -22,7 +22,7 @@ constexpr int PATHFIND_LINKBYTES = 8;
 constexpr int PATHFIND_WAYBYTES = 12;
 // A node's numbers after its name and optional index: id, centre, radius, sector, link and route
 // counts.
-constexpr int PATHFIND_NODEFIXEDBYTES = 9 * PATHFIND_INTBYTES;
+constexpr int PATHFIND_NODEFIXEDBYTES = 8 * PATHFIND_INTBYTES;
 // The smallest packed string: its two lengths and one packed byte.
 constexpr int PATHFIND_MINPACKEDNAME = KQ_CHUNCKFORM_MINTEXT - KQ_FILECHUNCK_HEADERSIZE;
 

@@ -108,9 +108,9 @@ void kq_octree_setparentclass(kq_toctree* octree, void* parentclass, kq_tparenth
 // stopped it. A tree without nodes offers nothing. Items whose pointer is null are not offered.
 int kq_octree_test(kq_toctree* octree, kq_toctreevisitfunction visit, void* user);
 
-// A tree may keep an item in several equal nodes; a walk that draws must take it once. It marks
-// the items it has taken, one bit per item of the owner's collection: kq_octree_markwords(count)
-// 64-bit words, zeroed before the walk.
+// A tree read from a file or edited by a script may keep an item in several nodes; a walk that
+// draws must take it once. It marks the items it has taken, one bit per item of the owner's
+// collection: kq_octree_markwords(count) 64-bit words, zeroed before the walk.
 inline size_t kq_octree_markwords(int32_t count)
 {
     return (static_cast<size_t>(count > 0 ? count : 0) + 63) / 64;

@@ -346,8 +346,12 @@ void kq_scn3d_rebuildnormal(kq_tscn3d* scene);
 // The clean-up before a scene is saved or used: empty objects and unused materials go (the
 // placeholder "Nullpicture" comes when none is left), face modes, channel counts and material
 // slots are brought into range, normals, spheres and octrees made consistent, the frame count
-// recomputed. Afterwards every face mode is in 0..25.
+// recomputed. Afterwards every face mode is in 0..25. A scene the check already left without faces
+// keeps its placeholder.
 void kq_scn3d_check(kq_tscn3d* scene);
+// Whether the scene is as the check leaves a scene without faces: no face, and its only material
+// the placeholder. A purge would trade that placeholder for a new one and nothing else.
+bool kq_scn3d_isplaceholderonly(const kq_tscn3d* scene);
 // Turns transparent and alpha modes that their alpha byte or picture cannot use into plain ones
 // and prints the number of corrections.
 void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene);

@@ -28,6 +28,10 @@ constexpr uint8_t SCN3D_UNKNOWNRENDER = 12;
 constexpr int SCN3D_FACEBYTES = 52;
 constexpr int SCN3D_POINTFACEBYTES = 44;
 constexpr int SCN3D_VECTORBYTES = 12;
+// The marks a frame's display leaves on an object (edges its sphere crosses, seen, drawn): they
+// hold until the next frame and are not stored, so that a view leaves no trace in a saved file.
+constexpr uint32_t SCN3D_FRAMEFLAGS =
+    KQ_OBJ3D_CROSSX | KQ_OBJ3D_CROSSY | KQ_OBJ3D_CROSSZ | KQ_OBJ3D_VISIBLE | KQ_OBJ3D_DRAWN;
 constexpr int SCN3D_KEYBYTES = 28;
 constexpr int SCN3D_NBPMAT = 5;
 constexpr int SCN3D_NBPROGRESS = 8;
@@ -837,7 +841,7 @@ void scn3d_writeobject(kq_tobj3d& object, int handle, int method)
     kq_filechunck_openwrite(handle, "MODL");
     kq_chunckform_writetext(handle, "NAME", object.name);
     kq_chunckform_writeint(handle, "PACK", method);
-    kq_chunckform_writeint(handle, "FLAG", static_cast<int>(object.flags));
+    kq_chunckform_writeint(handle, "FLAG", static_cast<int>(object.flags & ~SCN3D_FRAMEFLAGS));
     kq_filechunck_openwrite(handle, "HIER");
     kq_filechunck_writeint(handle, object.parent);
     kq_filechunck_writeint(handle, object.nbchild);

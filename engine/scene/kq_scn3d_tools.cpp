@@ -28,6 +28,8 @@ constexpr char kq_scn3dtoolssource[] = "kq_scn3d";
 // Mode stored for a face whose mode no renderer knows.
 constexpr uint8_t scn3d_fallbackrender = KQ_RENDER_MAP;
 constexpr int scn3d_nullpicturesize = 8;
+constexpr int scn3d_nullpicturebits = 8;
+constexpr char scn3d_nullpicturename[] = "Nullpicture";
 
 bool scn3d_hasmotion(const kq_tobj3d& object) { return object.nbquatern != 0 || object.nbmorph != 0; }
 bool scn3d_isempty(const kq_tobj3d& object) { return object.nbface == 0 || object.nbpoint == 0; }
@@ -57,7 +59,8 @@ void scn3d_deleteemptyobjects(kq_tscn3d* scene)
 // 8 x 8 at 8 bits: pixel (x, y) is palette entry 4xy; entry n is alpha n, green 128 + n / 2.
 kq_tbitmap* scn3d_nullpicture()
 {
-    kq_tbitmap* picture = kq_bitmap_create("Nullpicture", scn3d_nullpicturesize, scn3d_nullpicturesize, 8);
+    kq_tbitmap* picture =
+        kq_bitmap_create(scn3d_nullpicturename, scn3d_nullpicturesize, scn3d_nullpicturesize, scn3d_nullpicturebits);
     if (picture == nullptr) return nullptr;
     for (int y = 0; y < scn3d_nullpicturesize; ++y)
         for (int x = 0; x < scn3d_nullpicturesize; ++x)
@@ -317,7 +320,7 @@ void kq_scn3d_check(kq_tscn3d* scene)
 {
     if (scene == nullptr) return;
     scn3d_deleteemptyobjects(scene);
-    kq_scn3d_purgematerial3d(scene);
+    if (!kq_scn3d_isplaceholderonly(scene)) kq_scn3d_purgematerial3d(scene);
     for (int m = 0; m < scene->nbmaterial; ++m) kq_material3d_check(&scene->material[m]);
     if (scene->nbmaterial == 0) kq_scn3d_insertmaterial3d(scene, scn3d_nullpicture(), 1);
     for (int i = 0; i < scene->nbobj3d; ++i) {
@@ -329,6 +332,17 @@ void kq_scn3d_check(kq_tscn3d* scene)
         kq_obj3d_makepointer(object, scene);
     }
     kq_scn3d_updatenbmaxanim(scene);
+}
+
+bool kq_scn3d_isplaceholderonly(const kq_tscn3d* scene)
+{
+    if (scene == nullptr || scene->nbmaterial != 1) return false;
+    for (int i = 0; i < scene->nbobj3d; ++i)
+        if (scene->obj3d[i].nbface != 0) return false;
+    const kq_tbitmap* picture = scene->material[0].bitmap;
+    return picture != nullptr && kq_str_cmp(picture->name, scn3d_nullpicturename) == 0 &&
+           picture->sizex == scn3d_nullpicturesize && picture->sizey == scn3d_nullpicturesize &&
+           picture->bitpixel == scn3d_nullpicturebits;
 }
 
 void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene)

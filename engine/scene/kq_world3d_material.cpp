@@ -138,7 +138,9 @@ void kq_world3d_freescn3d(kq_tworld3d* world, kq_tscn3d* scene)
 void kq_world3d_purgescn3d(kq_tscn3d* scene)
 {
     const int n = scene != nullptr ? scene->nbmaterial : 0;
-    if (n == 0) return;
+    // A scene the check left without faces keeps its placeholder: dropped here, a picture of the
+    // scene's own would be lost, and the check would make another.
+    if (n == 0 || kq_scn3d_isplaceholderonly(scene)) return;
     auto** pictures = static_cast<kq_tbitmap**>(
         kq_mem_allocdebug(static_cast<uint32_t>(2 * n * sizeof(kq_tbitmap*)), kq_world3dsource, __LINE__));
     kq_tbitmap** standins = pictures + n;

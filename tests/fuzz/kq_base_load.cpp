@@ -54,6 +54,11 @@ kq_tbase* fullbase()
     kq_pathfind_linknode(graph, 0, 1, 10);
     kq_pathfind_buildway(graph);
     kq_base_insertpathfind(base, graph);
+    // A node of the fewest bytes a node can take: no links, no routes, a one-letter name.
+    kq_tpathfind* lone = kq_pathfind_new();
+    kq_pathfind_insertnode(lone);
+    kq_pathfind_setnodename(lone, 0, "a");
+    kq_base_insertpathfind(base, lone);
     kq_base_inserteventbox(base, kq_eventbox_new());
     void* gez = kq_mem_allocdebug(4, __FILE__, __LINE__);
     std::memcpy(gez, "gez!", 4);

@@ -3,7 +3,8 @@
 // end, a copy searched again, and a save.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with graphs the
-// engine's own writer made (one with its route table and octree, one without, and a null graph).
+// engine's own writer made (one with its route table and octree, one without, a null graph and a
+// graph of one unlinked node).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,12 @@ void seed(const char* folder)
     writeseed(folder, "built.pth", pathfind);
     kq_pathfind_free(pathfind);
     writeseed(folder, "null.pth", nullptr);
+    // A node of the fewest bytes a node can take: no links, no routes, a one-letter name.
+    kq_tpathfind* lone = kq_pathfind_new();
+    kq_pathfind_insertnode(lone);
+    kq_pathfind_setnodename(lone, 0, "a");
+    writeseed(folder, "lone.pth", lone);
+    kq_pathfind_free(lone);
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 // saved again and freed.
 //
 // Run with a corpus folder as its first argument: an empty folder is first seeded with builders
-// the engine's own writer made (one of every element; an empty one).
+// the engine's own writer made (one of every element, the same with empty bank slots first, an
+// empty one) and a grid whose sides once wrapped the reader's checks.
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_array.h"
@@ -16,6 +20,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_scn3d.h"
+#include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/support/kq_fuzzseeds.h"
 
 namespace {
@@ -59,14 +64,30 @@ void writeseed(const char* folder, const char* name)
     kq_fuzz_writeseed(folder, name, kq_fuzz_saved(fuzzname, [](const char* file) { kq_wbuilder_save(file); }));
 }
 
+// Grid sides whose product wrapped past the reader's checks, with cells to decode.
+std::vector<uint8_t> widegrid()
+{
+    const std::string grid = kq_chunckbytes("GRID", kq_chunckints({1146316502, 89401061}) + kq_chunckfloats({256}));
+    const std::string bytes = kq_chunckbytes(
+        "WBUI", kq_chunckbytes("VERS", kq_chunckint(6400)) + grid + kq_chunckbytes("BLOC", std::string(4000, '\0')));
+    return {bytes.begin(), bytes.end()};
+}
+
 void seed(const char* folder)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error) || !std::filesystem::is_empty(folder, error)) return;
     fullbuilder();
     writeseed(folder, "full.wbr");
+    // Banks with a slot a reader left empty before the filled ones.
+    *append(&ptr_twbuilder.nbbitmap, &ptr_twbuilder.bitmap) = nullptr;
+    std::swap(ptr_twbuilder.bitmap[0], ptr_twbuilder.bitmap[1]);
+    *append(&ptr_twbuilder.nbmodel, &ptr_twbuilder.model) = nullptr;
+    std::swap(ptr_twbuilder.model[0], ptr_twbuilder.model[1]);
+    writeseed(folder, "emptyslots.wbr");
     kq_wbuilder_free();
     writeseed(folder, "empty.wbr");
+    kq_fuzz_writeseed(folder, "widegrid.wbr", widegrid());
 }
 
 } // namespace

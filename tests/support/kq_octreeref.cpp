@@ -257,14 +257,16 @@ uint32_t octree_smallest(const kq_toctreesplit& split, uint32_t mask, Value valu
     return smallest;
 }
 
-// Of the children holding one item, those with the smallest (radius, radius answered for the item).
+// Of the children holding one item, the one with the smallest (radius, radius answered for the
+// item); of equals, the first: an item held twice would be visited twice by every walk.
 uint32_t octree_bestholders(const kq_toctreesplit& split, uint32_t holders, int32_t index)
 {
     const uint32_t smallest = octree_smallest(split, holders, [&](int c) { return split.child(c).radius; });
     if ((smallest & (smallest - 1)) == 0) return smallest;
-    return octree_smallest(split, smallest, [&](int c) {
+    const uint32_t best = octree_smallest(split, smallest, [&](int c) {
         return octree_find(*split.build, octree_nodebox(split.child(c)), index).radius;
     });
+    return best & (~best + 1);
 }
 
 // Keeps in each child only the items whose holder bit it still has.
@@ -280,7 +282,7 @@ void octree_dropreleased(const kq_toctreesplit& split)
     }
 }
 
-// An item several children took stays only with the smallest of them; equals all keep it.
+// An item several children took stays only with the smallest of them.
 void octree_removeduplicates(const kq_toctreesplit& split)
 {
     const kq_toctreenode& parent = split.parentnode();

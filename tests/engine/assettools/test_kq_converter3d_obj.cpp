@@ -2,14 +2,19 @@
 // names, the AXA file beside it, damaged files, the writer's lines, files laid out as modellers
 // write them and files other tools wrote read as an independent reading of them says, and a scene
 // written and read again.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/core/kq_sys.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_rendermode.h"
 #include "tests/engine/assettools/kq_converter3d_fixture.h"
+#include "tests/support/kq_hostdriver.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -76,6 +81,8 @@ std::vector<Group> reference(const std::string& text)
     }
     return groups;
 }
+
+int consolemode(kq_tgelcontainer*, kq_tplugin*) { return 1; }
 
 std::string fixture(const char* name)
 {
@@ -323,6 +330,32 @@ TEST_F(KqConverter3dObjFiles, OtherToolsFilesReadAsTheirTextSays)
         expectreadasitstextsays(path.substr(path.rfind('/') + 1), text);
     }
     EXPECT_GT(files, 0);
+}
+
+// Every OBJ file of the package, imported as the desktop's Scene > Import does, with the debug
+// mode's checks on: flat and axis-aligned faces once made the octree build hold a face twice,
+// which the check stops the program for.
+TEST_F(KqConverter3dObjFiles, EveryOtherToolsFileImportsWithTheDebugModeOn)
+{
+    // In console mode a failed check prints its report and the import goes on.
+    kq_tplugincallback* hook = kq_plugin_callbackinsert("kq_driver_isconsolemodecb", consolemode);
+    kq_sys_setdebugmode(1);
+    std::istringstream paths(KQ_ALL_FOREIGN_OBJ_FILES);
+    int files = 0, scenes = 0;
+    for (std::string path; std::getline(paths, path, '|'); files++) {
+        // The desktop serves a host folder as the engine's files: here the package's folder of
+        // models, the file named from there.
+        const std::filesystem::path file(path);
+        const KqHostDriver host(file.parent_path().parent_path().string());
+        const std::string name = (file.parent_path().filename() / file.filename()).string();
+        const std::string printed =
+            kq_printed([&] { scenes += keep(kq_converter3d_importobj(name.c_str())) != nullptr; });
+        EXPECT_EQ(printed.find("Assertion error"), std::string::npos) << path << "\n" << printed;
+    }
+    kq_sys_setdebugmode(0);
+    kq_plugin_callbackdelete(hook);
+    EXPECT_GE(files, 20);
+    EXPECT_GE(scenes, 10);
 }
 
 TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)

@@ -96,6 +96,21 @@ TEST_F(KqWbuilderContent, RemovingATextureLowersTheIndexesAboveIt)
     EXPECT_EQ(c.floorwalltexture, 0);
 }
 
+// Deleting picture 0 leaves its sides with no bank picture (-1), which the check keeps: they must
+// not take the picture that moved into slot 0.
+TEST_F(KqWbuilderContent, DeletingTheFirstTextureLeavesItsSidesWithoutPicture)
+{
+    newgrid(1, 1);
+    for (const char* name : {"t0", "t1"}) addpicture(name);
+    kq_twbuildercell& c = cell(0, 0);
+    c.ceilingtexture = 0, c.ceilingwalltexture = 1, c.floortexture = 0, c.floorwalltexture = 0;
+    quill_dialogs.lists = {0};
+    kq_wbuilder_bitmapdelete();
+    ASSERT_EQ(ptr_twbuilder.nbbitmap, 1);
+    EXPECT_EQ(std::vector<int>({c.ceilingtexture, c.ceilingwalltexture, c.floortexture, c.floorwalltexture}),
+              std::vector<int>({-1, 0, -1, -1}));
+}
+
 // The list dialog deletes what is chosen until cancelled, then the invariants are restored.
 TEST_F(KqWbuilderContent, ModelDeleteDialogNeedsAnEnabledWorld)
 {

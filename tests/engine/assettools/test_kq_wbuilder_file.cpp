@@ -190,6 +190,50 @@ TEST_F(KqWbuilderFile, ShortPictureBankLeavesTheLastSlotEmpty)
     EXPECT_EQ(savedbytes(), bytes);
 }
 
+// Slots a reader could not fill stay empty where they are: the entries after them keep the slots
+// that cells and instances name, and a bank of empty slots only keeps its count.
+TEST_F(KqWbuilderFile, EmptyBankSlotsKeepTheirPlaces)
+{
+    newgrid(2, 1);
+    addpicture("a");
+    addpicture("gone");
+    addpicture("c");
+    kq_bitmap_free(ptr_twbuilder.bitmap[1]);
+    ptr_twbuilder.bitmap[1] = nullptr;
+    cell(0, 0).floortexture = 2;
+    addmodel("lost");
+    addmodel("crate");
+    kq_scn3d_free(ptr_twbuilder.model[0]);
+    ptr_twbuilder.model[0] = nullptr;
+    cell(1, 0).modelindex[0] = 1;
+    addinstance("i", 1);
+    const std::string bytes = savedbytes();
+    kq_wbuilder_free();
+    EXPECT_EQ(kq_printed([&] { loadbytes(bytes); }), "");
+    ASSERT_EQ(ptr_twbuilder.nbbitmap, 3);
+    EXPECT_STREQ(kq_bitmap_getname(ptr_twbuilder.bitmap[0]), "a");
+    EXPECT_EQ(ptr_twbuilder.bitmap[1], nullptr);
+    ASSERT_NE(ptr_twbuilder.bitmap[2], nullptr);
+    EXPECT_STREQ(kq_bitmap_getname(ptr_twbuilder.bitmap[2]), "c");
+    ASSERT_EQ(ptr_twbuilder.nbmodel, 2);
+    EXPECT_EQ(ptr_twbuilder.model[0], nullptr);
+    ASSERT_NE(ptr_twbuilder.model[1], nullptr);
+    EXPECT_STREQ(ptr_twbuilder.model[1]->name, "crate");
+    EXPECT_EQ(cell(0, 0).floortexture, 2);
+    EXPECT_EQ(cell(1, 0).modelindex[0], 1);
+    EXPECT_EQ(instancenames(), std::vector<std::string>{"i"});
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(savedbytes(), bytes); }), "");
+
+    // Nothing but empty slots.
+    kq_scn3d_free(ptr_twbuilder.model[1]);
+    ptr_twbuilder.model[1] = nullptr;
+    const std::string empty = savedbytes();
+    kq_wbuilder_free();
+    EXPECT_EQ(kq_printed([&] { loadbytes(empty); }), "");
+    EXPECT_EQ(ptr_twbuilder.nbmodel, 2);
+    EXPECT_EQ(cell(1, 0).modelindex[0], 1);
+}
+
 TEST_F(KqWbuilderFile, SaveAfterLoadBacksUpTheLoadedFile)
 {
     newgrid(1, 1);
@@ -274,6 +318,9 @@ TEST_F(KqWbuilderFile, DamagedFilesLoadAsEmpty)
         chunk("WBUI", chunk("VERS", ints({6400})) + grid(-2, -3) + chunk("BLOC", cell41)),
         chunk("WBUI", chunk("VERS", ints({6400})) + grid(-65536, -65536) + chunk("BLOC", cell41)),
         chunk("WBUI", chunk("VERS", ints({6400})) + grid(2, 1) + chunk("BLOC", cell41)),
+        // Sides whose products wrapped past the checks: a grid of 344 bytes for cells far past it.
+        chunk("WBUI", chunk("VERS", ints({6400})) + grid(1146316502, 89401061) + chunk("BLOC", std::string(4000, '\0'))),
+        chunk("WBUI", chunk("VERS", ints({6400})) + grid(65537, 1) + chunk("BLOC", cell41)),
         chunk("WBUI", chunk("BITM", ints({INT_MAX})) + chunk("MDEL", ints({INT_MAX - 1}))),
         chunk("WBUI", chunk("INST", ints({0x7FFFFFF0})) + chunk("LIGH", ints({-5}))),
         chunk("WBUI", chunk("INST", ints({2})) + chunk("LIGH", ints({3}))),

@@ -73,13 +73,13 @@ TEST_F(KqWbuilderLevel, SavedBuilderIsDrawnInTheLevelAndLeavesItAsItWas)
     kq_base_setcameratarget(level, 0, -500, 550, 0, -60, 0, &ax, &ay, 0);
     ptr_tbaseed.cameraposx = 0, ptr_tbaseed.cameraposy = -500, ptr_tbaseed.cameraposz = 550;
     ptr_tbaseed.cameraangx = ax, ptr_tbaseed.cameraangy = ay;
-    // A first view without the builder leaves what any view leaves in the level (its objects'
-    // visibility marks): the builder's own view must add nothing to that.
+    const std::string before = levelbytes();
+    // A first view without the builder: the world finds what the camera sees while it draws a frame,
+    // which the next frame uses.
     ptr_twbuilder.flags = 0;
     kq_baseed_installdisplay(level);
     drawnframe();
     kq_baseed_uninstalldisplay(level);
-    const std::string before = levelbytes();
     ptr_twbuilder.flags = KQ_WBUILDER_ENABLED;
     kq_baseed_installdisplay(level);
     EXPECT_EQ(level->nbactor, 3);

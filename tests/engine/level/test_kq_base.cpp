@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
@@ -93,6 +94,31 @@ TEST_F(KqBase, CheckDeletesTheActorsOfMissingModelsAndNamesTheNameless)
     EXPECT_EQ(actornames(), (std::vector<std::string>{"a", "Null_actor"}));
     EXPECT_EQ(actormodels(), (std::vector<int>{0, 1}));
     EXPECT_STREQ(level->model[1].name, "Null_model");
+}
+
+// A skin scene without faces gets the placeholder material at its first check; checking or saving
+// the level again must neither drop that placeholder's picture nor make another.
+TEST_F(KqBase, ASkinWithoutFacesIsCheckedAndSavedAgainWithoutTakingMemory)
+{
+    kq_base_insertmodel(level, "ghost");
+    kq_tscn3d* body = kq_scn3d_new();
+    kq_scn3d_insertobj3d(body, "bone", 0, 0, 0);
+    kq_model_insertskin(level, &level->model[0], body);
+    const auto checkandsave = [this] {
+        kq_base_check(level);
+        kq_filememory_directcreate("l.wld");
+        kq_base_save(level, "l.wld");
+        kq_filememory_uninstall("l.wld");
+    };
+    checkandsave();
+    const int32_t blocks = kq_lowmem_getnbusedblock();
+    const uint32_t used = kq_lowmem_getused();
+    for (int i = 0; i < 3; ++i) checkandsave();
+    EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
+    EXPECT_EQ(kq_lowmem_getused(), used);
+    const kq_tscn3d* scene = kq_skin_getscn3d(level->model[0].skin, 0);
+    ASSERT_EQ(scene->nbmaterial, 1);
+    EXPECT_STREQ(scene->material[0].bitmap->name, "Nullpicture");
 }
 
 // Each step would move or free cells a running level walks.

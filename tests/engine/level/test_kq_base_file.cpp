@@ -206,6 +206,18 @@ TEST_F(KqBaseFileTest, ASavedLevelReadsBackWhole)
     EXPECT_EQ(kq_world3d_getuserptr(back->world3d), back);
 }
 
+TEST_F(KqBaseFileTest, AGraphOfOneUnlinkedNodeIsKept)
+{
+    kq_tpathfind* graph = kq_pathfind_new();
+    kq_pathfind_insertnode(graph);
+    kq_pathfind_setnodename(graph, 0, "a");
+    kq_base_insertpathfind(level, graph);
+    kq_tbase* back = load(saved(level));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(kq_base_getnbpathfind(back), 1);
+    EXPECT_STREQ(kq_pathfind_getnodename(back->pathfind[0], 0), "a");
+}
+
 TEST_F(KqBaseFileTest, AnEmptyScriptWritesNoGelxAndReadsBackAsNone)
 {
     const std::string bytes = saved(level);

@@ -68,6 +68,27 @@ protected:
     }
 };
 
+// What the visibility walk marks on the world (its sectors, portals and objects) holds for the
+// frame only: a level saved after a view is the level saved before it.
+TEST_F(KqBaseRender, AViewLeavesNoTraceInTheSavedLevel)
+{
+    placeactor("anna", addmodel("coach", boxscene({{"Box", {220, 40, 40}, {0, -60, -300}, {60, 60, 60}}})), 0, 0,
+               -300);
+    const auto saved = [this] {
+        kq_filememory_directcreate("l.wld");
+        kq_base_save(level, "l.wld");
+        std::string bytes = kq_memoryfilebytes("l.wld");
+        kq_filememory_uninstall("l.wld");
+        return bytes;
+    };
+    const std::string before = saved();
+    install();
+    kq_base_setcamerapos(level, 0, -100, 0);
+    drawnframe();
+    kq_base_uninstall(level);
+    EXPECT_EQ(saved(), before);
+}
+
 TEST_F(KqBaseRender, TheDistanceChoosesTheLevelOfDetailTheSkinHas)
 {
     const struct {

@@ -97,6 +97,19 @@ TEST_F(KqSubtitle, TheQueueKeepsFifteenAndDropsUnknownTexts)
     EXPECT_EQ(kq_localizer_getcurrentsubtitle(), 0);
 }
 
+// The font of an earlier install may have been freed since: a new install draws nothing until a
+// font is set again.
+TEST_F(KqSubtitle, ANewInstallForgetsTheFont)
+{
+    ASSERT_NE(kq_localizer_getsubtitlefont(), nullptr);
+    kq_localizer_uninstall();
+    kq_localizer_install();
+    EXPECT_EQ(kq_localizer_getsubtitlefont(), nullptr);
+    append(u"\"A\",\"\",\"aa\",1000");
+    kq_localizer_newsubtitle(nullptr, 0, 0);
+    EXPECT_FALSE(display());
+}
+
 TEST_F(KqSubtitle, ASubtitleIsDrawnUntilTheFirstFramePastItsTime)
 {
     const struct {

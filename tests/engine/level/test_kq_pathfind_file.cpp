@@ -101,6 +101,27 @@ TEST_F(KqPathfindFile, OlderLayoutsAreRead)
     }
 }
 
+// A node with a short name and no links or routes takes the fewest bytes a node can: the reader's
+// size check must still let it through, in every layout and from the writer's own output.
+TEST_F(KqPathfindFile, ANodeOfTheFewestBytesIsRead)
+{
+    for (const int version : {257, 2051, 2052, 6226, 6227, 6400}) {
+        KqLegacyPathfind legacy;
+        legacy.version = version;
+        legacy.nodes = {{"a", 0, 1, 1, 2, 3, 40, 0, {}, {}}};
+        kq_tpathfind* loaded = read(legacy.bytes());
+        ASSERT_NE(loaded, nullptr) << version;
+        EXPECT_STREQ(kq_pathfind_getnodename(loaded, 0), "a") << version;
+        EXPECT_EQ(kq_pathfind_getnoderadius(loaded, 0), 40.0f) << version;
+        kq_pathfind_free(loaded);
+    }
+    kq_pathfind_setnodename(graph, addnode(5, 6, 7), "a");
+    kq_tpathfind* loaded = read(written(graph));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(written(loaded), written(graph));
+    kq_pathfind_free(loaded);
+}
+
 TEST_F(KqPathfindFile, ANegativeRadiusReadsAsTheDefault)
 {
     KqLegacyPathfind legacy;

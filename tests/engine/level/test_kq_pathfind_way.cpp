@@ -1,6 +1,7 @@
 // The route table and the nearest-node searches: routes along chains, one-way graphs and rings,
 // the answers without a route, the 2D weighting, pruning over the octree against the full scan, and
 // nodes hidden behind a wall.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -134,6 +135,26 @@ TEST_F(KqPathfindWay, TheOctreeFindsWhatTheScanFinds)
                                       (node.z - p[2]) * (node.z - p[2]));
             EXPECT_GE(d, distance * 0.99999f) << "point " << i << ", node " << n << " is nearer";
         }
+    }
+}
+
+TEST_F(KqPathfindWay, TheOctreeHoldsEachNodeOnce)
+{
+    // Nodes on an axis or a plane fit several equal children of a split.
+    struct Case {
+        float a[4], b[4];  // x, y, z, radius
+    } cases[] = {{{10, 0, 0, 1}, {0, -6, 0, 2}}, {{1, 2, 3, 200}, {4, 5, 6, 75}}};
+    for (const Case& c : cases) {
+        for (const float* n : {c.a, c.b}) addnode(n[0], n[1], n[2], n[3]);
+        kq_pathfind_buildway(graph);
+        std::vector<int32_t> held;
+        for (int32_t i = 0; i < graph->octree.nbnode; ++i)
+            for (int32_t k = 0; k < graph->octree.node[i].nbinclude; ++k)
+                held.push_back(graph->octree.node[i].include[k].index);
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<int32_t>{0, 1})) << c.a[0];
+        kq_pathfind_deletenode(graph, 1);
+        kq_pathfind_deletenode(graph, 0);
     }
 }
 

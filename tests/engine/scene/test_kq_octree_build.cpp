@@ -130,25 +130,30 @@ TEST_F(KqOctreeBuild, AnItemOnACandidateBoundaryCountsAsInside)
     kq_octree_free(octree);
 }
 
-TEST_F(KqOctreeBuild, EqualSiblingsBothKeepAnItemAndDebugModeReportsIt)
+TEST_F(KqOctreeBuild, OfEqualSiblingsTheFirstKeepsTheItem)
 {
     // The point at (4, 4, 4) fits its octant and the three slabs over it: four children of the same
-    // fitted box and the same answered radius.
+    // fitted box and the same answered radius. Flat and axis-aligned owners meet this at every
+    // split, and the debug mode's check stopped the program on the item held four times.
     owner.boxes = {{4, 4, 4, 0.5f, 0.5f, 0.5f}, {-4, -4, -4, 0.5f, 0.5f, 0.5f}};
-    kq_toctree* octree = build(0, 0, 0, 10);
-    ASSERT_NE(octree, nullptr);
-    int holders = 0;
-    for (int32_t i = 1; i < octree->nbnode; ++i) holders += items(octree->node[i]) == std::vector<int32_t>{0};
-    EXPECT_EQ(holders, 4);
-    EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{});
-    kq_octree_free(octree);
-
     kq_plugin_callbackinsert("kq_driver_isconsolemodecb", consolemode);
     kq_sys_setdebugmode(1);
+    kq_toctree* octree = nullptr;
     const std::string printed = kq_printed([&] { octree = build(0, 0, 0, 10); });
     kq_sys_setdebugmode(0);
-    EXPECT_NE(printed.find("Message: Internal error, octree redondancies error!"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("redondancies"), std::string::npos) << printed;
     ASSERT_NE(octree, nullptr);
+    EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{});
+    for (const int32_t item : {0, 1}) {
+        const int32_t node = holder(octree, item);
+        ASSERT_GT(node, 0) << item;
+        // The octant, first of the candidates: its box is the item's, grown by the margin.
+        const kq_toctreenode& octant = octree->node[node];
+        EXPECT_EQ(std::vector<float>({octant.posx, octant.posy, octant.sizex}),
+                  std::vector<float>({item == 0 ? 4.0f : -4.0f, item == 0 ? 4.0f : -4.0f, 1.0f}))
+            << item;
+    }
+    EXPECT_EQ(octree->nbnode, 3);
     kq_octree_free(octree);
 }
 
