@@ -21,7 +21,8 @@ struct kq_tfilehandle {
     int32_t status;       // 0 usable, -1 failed until closed
     void* driverfile;     // driver file object (driver file)
     int32_t packhandle;   // handle of the pack's own file (pack member)
-    int32_t index;        // memory file's id (memory file); member's index in the pack (pack member)
+    int32_t index;        // memory file's id (memory file); member's index in the pack (pack member);
+                          // the number of its part name (driver file of a whole-file save)
     int32_t position;     // 0 to size
     int32_t size;
     int32_t memberoffset; // member's first byte in the pack's file
@@ -29,7 +30,6 @@ struct kq_tfilehandle {
     int32_t cachecursor;  // file position of the next byte the window delivers, -1 without window
     int32_t windowstart;  // file position of the cache buffer's first byte
     uint8_t* cache;       // cachesize bytes, allocated at the first cached read
-    int32_t savepart;     // whole-file save: which of the target's free part names it writes
 };
 
 // A named byte buffer opened like a file. Handles refer to it by its id, which never changes.

@@ -106,18 +106,18 @@ void kq_file_saveopen(const char* name, int* handle)
     }
     if (inmemory) kq_filememory_directcreate(part);
     kq_file_open(part, handle, 0);
-    if (*handle >= 0) ptr_tfileglobal.handle[*handle].savepart = number;
+    if (*handle >= 0 && ptr_tfileglobal.handle[*handle].kind == KQ_FILE_KINDDRIVER) ptr_tfileglobal.handle[*handle].index = number;
 }
 
 int kq_file_saveclose(int handle, const char* name, bool complete)
 {
     char part[KQ_FILE_NAMESIZE];
-    if (handle < 0 || handle >= ptr_tfileglobal.nbhandle ||
-        !filesave_partname(name, ptr_tfileglobal.handle[handle].savepart, part)) {
+    const bool open = handle >= 0 && handle < ptr_tfileglobal.nbhandle;
+    const kq_tfilehandle file = open ? ptr_tfileglobal.handle[handle] : kq_tfilehandle{};
+    if (!open || !filesave_partname(name, file.kind == KQ_FILE_KINDDRIVER ? file.index : 0, part)) {
         kq_file_error = -1;
         return -1;
     }
-    const kq_tfilehandle file = ptr_tfileglobal.handle[handle];
     kq_file_close(handle);
     complete = complete && file.status == 0 && kq_file_error == 0;
     bool placed = false;
