@@ -106,7 +106,9 @@ void kq_file_saveopen(const char* name, int* handle)
     }
     if (inmemory) kq_filememory_directcreate(part);
     kq_file_open(part, handle, 0);
-    if (*handle >= 0 && ptr_tfileglobal.handle[*handle].kind == KQ_FILE_KINDDRIVER) ptr_tfileglobal.handle[*handle].index = number;
+    if (*handle < 0) return;
+    kq_tfilehandle& file = ptr_tfileglobal.handle[*handle];
+    if (file.kind == KQ_FILE_KINDDRIVER) file.index = number;
 }
 
 int kq_file_saveclose(int handle, const char* name, bool complete)

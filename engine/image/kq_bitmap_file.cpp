@@ -448,6 +448,7 @@ int kq_bitmap_saveall(kq_tbitmap* picture, const char* path)
     if (picture == nullptr || path == nullptr) return -1;
     char extension[KQ_STR_BUFFERSIZE];
     kq_str_getfileextension(extension, path);
-    if (const kq_tbitmapwriterformat* writer = formatof(kq_bitmap_writers, extension)) return writer->save(picture, path);
+    if (const kq_tbitmapwriterformat* writer = formatof(kq_bitmap_writers, extension))
+        return writer->save(picture, path);
     return savebyplugin(picture, path, extension) ? 0 : kq_bitmap_save(picture, path);
 }

@@ -176,7 +176,8 @@ TEST_F(KqMaterialCache, ACacheFileThatCannotBeWrittenIsNotTriedAgain)
     const auto savings = [] {
         const std::string text = kq_consoletext();
         int count = 0;
-        for (size_t at = text.find("Saving TXC:"); at != std::string::npos; at = text.find("Saving TXC:", at + 1)) ++count;
+        for (size_t at = text.find("Saving TXC:"); at != std::string::npos; at = text.find("Saving TXC:", at + 1))
+            ++count;
         return count;
     };
     kq_material3d_setcachedtexturedirectory("textures");

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Discs, ProgramNoDataTest,
                          ::testing::Values(NoDataCase{"missing", "no such folder"},
                                            NoDataCase{"empty", "Pelvora.dat is missing"},
                                            NoDataCase{"truncated", "Pelvora.dat is damaged: not a data pack"},
-                                           NoDataCase{"foreign", "Pelvora.dat is damaged: Invalid Number of meals in Meal file ! "}),
+                                           NoDataCase{"foreign",
+                                                      "Pelvora.dat is damaged: Invalid Number of meals in Meal file ! "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A mini game that fails: the game's exception ends the run.

@@ -15,5 +15,6 @@ void kq_damagesave(std::string& bytes)
     bytes.resize(HEADER + shorter);
     kq_le_set32(bytes.data() + 8, shorter);
     kq_le_set32(bytes.data() + 16, shorter);
-    kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(kq_dsp_getcrc(bytes.data() + 8, static_cast<int>(12 + shorter))));
+    const int crc = kq_dsp_getcrc(bytes.data() + 8, static_cast<int>(12 + shorter));
+    kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(crc));
 }
