@@ -101,6 +101,13 @@ foreach(program ${kq_targets})
   add_dependencies(${program} kq_data)
   target_compile_definitions(${program} PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}")
 endforeach()
+# The program started as a user starts it, on disc folders without usable data (one a pack of
+# other files, made by the pack tool).
+if(TARGET test_game_program_nodata)
+  add_dependencies(test_game_program_nodata velmora kqpack)
+  target_compile_definitions(test_game_program_nodata PRIVATE KQ_PROGRAM="$<TARGET_FILE:velmora>"
+                             KQ_PACKTOOL="$<TARGET_FILE:kqpack>")
+endif()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
   target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"

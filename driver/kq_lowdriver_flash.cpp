@@ -284,6 +284,12 @@ int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size)
         flash_report(2, result != NAND_RESULT_OK ? result : closed);
         return result != NAND_RESULT_OK ? -1 : 0;
     }
+    // Longer than any save: no save of ours, and no reason to take that much memory for it.
+    if (length > KQ_DRIVER_SAVERECORDMAXSIZE) {
+        NANDClose(&info);
+        flash_report(2, NAND_RESULT_INVALID);
+        return -1;
+    }
     uint32_t capacity = (length + FLASH_ALIGN - 1) & ~static_cast<uint32_t>(FLASH_ALIGN - 1);
     void* aligned = flash_alignedblock(capacity);
     if (!aligned) {

@@ -41,7 +41,7 @@ const char* home_name(unsigned cell) { return static_cast<const char*>(kq_plugin
 thomefile* home_file() { return static_cast<thomefile*>(kq_plugin_callbackgetvoidparameter(0)); }
 
 // The host path of a name below the current directory; refused with a console line when the name
-// would leave the folder (or holds a part that is no plain file or folder).
+// would leave the folder or holds a part that is no plain file or folder (a symbolic link).
 bool home_resolve(const char* name, bool maybenew, std::string& path)
 {
     std::vector<std::string> parts;
@@ -50,7 +50,10 @@ bool home_resolve(const char* name, bool maybenew, std::string& path)
         kq_winbox_printconsol((std::string("Name refused, outside the home folder: ") + name).c_str());
         return false;
     }
-    return hostpath_resolve(home_global.folder, parts, maybenew, path);
+    bool refused = false;
+    if (hostpath_resolve(home_global.folder, parts, maybenew, path, &refused)) return true;
+    if (refused) kq_winbox_printconsol((std::string("Name refused, not a plain file or folder: ") + name).c_str());
+    return false;
 }
 
 bool home_iskind(const std::string& path, bool folder)
@@ -65,7 +68,7 @@ void* home_open(kq_tgelcontainer*, kq_tplugin*)
     std::string path;
     kq_plugin_callbacksetintparameter(2, 0);
     if (!home_resolve(home_name(0), !reading, path) || (reading && !home_iskind(path, false))) return nullptr;
-    const int fd = open(path.c_str(), reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = hostpath_open(home_global.folder, path, reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) close(fd);
@@ -140,7 +143,9 @@ int home_rename(kq_tgelcontainer*, kq_tplugin*)
     if (home_global.faults.refuserename || !home_resolve(home_name(0), false, from) ||
         !home_resolve(home_name(1), true, to))
         return -1;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return -1;
+    // The new name is kept through a power cut only once both folders are flushed.
+    return hostpath_syncfolder(to) && hostpath_syncfolder(from) ? 0 : -1;
 }
 
 // The current directory's entries of one kind, in name order so that listings repeat exactly.

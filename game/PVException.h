@@ -2,6 +2,10 @@
 // line, and destroyed by its catcher.
 #pragma once
 
+#include <cstdio>
+
+#include "engine/core/kq_console.h"
+
 class PVException {
 public:
     explicit PVException(const char* message) : PVException(message, "", -1) {}
@@ -10,8 +14,16 @@ public:
     {
     }
 
-    // Reporting shows nothing on this build.
-    void Report() {}
+    // One console line: the exception's name and message, and where it was thrown when known.
+    void Report() const
+    {
+        char line[1024];
+        if (m_iLine >= 0)
+            std::snprintf(line, sizeof line, "%s: %s (%s:%d)", m_sExceptionName, m_sMessage, m_sFile, m_iLine);
+        else
+            std::snprintf(line, sizeof line, "%s: %s", m_sExceptionName, m_sMessage);
+        kq_winbox_printconsol(line);
+    }
 
     const char* m_sMessage;
     const char* m_sFile;

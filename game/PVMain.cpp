@@ -1,7 +1,10 @@
 #include "game/PVMain.h"
 
+#include <string>
+
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
+#include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
@@ -78,15 +81,13 @@ void main_makemanagers()
     PVSportsRoomManager::getsingleton();
 }
 
-// Mini games one after another until one sets the exit code; the game's exception ends them in
-// order too.
+// What ended the last run when it failed, for the caller's report.
+std::string main_problem;
+
+// Mini games one after another until one sets the exit code.
 void main_run(PVApplication* application)
 {
-    try {
-        while (application->m_eExitCode == EXIT_CODE_NONE) application->LaunchMiniGame();
-    } catch (PVException& exception) {
-        exception.Report();
-    }
+    while (application->m_eExitCode == EXIT_CODE_NONE) application->LaunchMiniGame();
 }
 
 // The application was made by `new` (it names itself the instance); the others by their singleton.
@@ -106,8 +107,40 @@ void main_deletesingletons()
     PVExerciseTipsManager::deletesingleton();
 }
 
+// The data pack mounted; false, with the problem, when it is missing or no pack.
+bool main_mountpack()
+{
+    const int size = kq_file_getsize(MAIN_PACK);
+    if (kq_filevirtual_insert(MAIN_PACK, 0) != nullptr) return true;
+    main_problem = std::string(MAIN_PACK) + (size > 0 ? " is damaged: not a data pack" : " is missing");
+    return false;
+}
+
+// Made, shown and run once the pack is mounted: the game's exception ends them, and the program.
+// Before the mini games run, what fails is the data the managers read.
+int main_play(PVApplication* application)
+{
+    bool started = false;
+    try {
+        kq_driver_extsetint(MAIN_EXT_HOMEPRELOAD, 1);
+        WGWiiError::getsingleton()->LoadAnimatedIcon();
+        main_makemanagers();
+        kq_driver_extsetint(MAIN_EXT_REMOTESINUSE, 1);
+        application->NintendoRecommandations();
+        application->PlayVideos();
+        started = true;
+        main_run(application);
+        return PVMAIN_ENDED;
+    } catch (const PVException& exception) {
+        exception.Report();
+        main_problem = started ? std::string("the game failed: ") + exception.m_sMessage
+                               : std::string(MAIN_PACK) + " is damaged: " + exception.m_sMessage;
+        return started ? PVMAIN_FAILED : PVMAIN_NODATA;
+    }
+}
+
 // Everything between the engine's install and its teardown.
-void main_game(const PVLinkedData& data, PVApplicationMaker make)
+int main_game(const PVLinkedData& data, PVApplicationMaker make)
 {
     kq_mem_nofreelist();
     kq_screen_setmode(MAIN_SCREENX, MAIN_SCREENY, MAIN_SCREENBITS, -1, "");
@@ -121,15 +154,9 @@ void main_game(const PVLinkedData& data, PVApplicationMaker make)
     kq_driver_extsetint(MAIN_EXT_NUNCHUKREQUIRED, 1);
     PVApplication* application = make ? make() : new PVApplication();
     main_prepareloadingscreen(data);
-    kq_filevirtual_insert(MAIN_PACK, 0);
-    kq_driver_extsetint(MAIN_EXT_HOMEPRELOAD, 1);
-    WGWiiError::getsingleton()->LoadAnimatedIcon();
-    main_makemanagers();
-    kq_driver_extsetint(MAIN_EXT_REMOTESINUSE, 1);
-    application->NintendoRecommandations();
-    application->PlayVideos();
-    main_run(application);
+    const int end = main_mountpack() ? main_play(application) : PVMAIN_NODATA;
     main_deletesingletons();
+    return end;
 }
 
 } // namespace
@@ -147,10 +174,17 @@ int PVMain(const PVLinkedData& data, PVApplicationMaker make)
 {
     kq_driver_setexternplugin(kq_driver_start(-1, nullptr, MAIN_HEAPSIZE, nullptr, nullptr, nullptr, nullptr, nullptr));
     kq_lowmem_setidcallback(leak_callback, MAIN_WATCHEDBLOCK);
-    if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0) main_game(data, make);
+    main_problem.clear();
+    int end = PVMAIN_FAILED;
+    if (kq_kestrune_install(KQ_KESTRUNE_EMBEDDED) != 0)
+        end = main_game(data, make);
+    else
+        main_problem = "the engine could not start";
     if (kq_tfilevirtual* pack = kq_filevirtual_getnamedfilevirtual(MAIN_PACK)) kq_filevirtual_delete(pack);
     kq_plugin_callbackfree();
     kq_kestrune_uninstall();
     kq_driver_stop(kq_driver_getexternplugin(), nullptr);
-    return 0;
+    return end;
 }
+
+const char* PVMainGetProblem() { return main_problem.c_str(); }

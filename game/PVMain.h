@@ -32,11 +32,21 @@ extern const char* const g_sLanguageTableCodes[PV_NBLANGUAGETABLE];
 // Makes the application the program runs; a test gives one derived from PVApplication.
 using PVApplicationMaker = PVApplication* (*)();
 
+// How a run of the program ended: the application's exit code was set, the data pack is missing or
+// damaged (it cannot be mounted, or a manager refused a table read from it), or the game failed on
+// the way (its exception, or an engine that could not start).
+enum PVMainEnd { PVMAIN_ENDED = 0, PVMAIN_FAILED = 1, PVMAIN_NODATA = 2 };
+
 // The program: starts the driver and the engine, prepares the loading screen, mounts the data pack,
 // makes the error screens and the game's managers, shows the start-up straps and movies, runs mini
 // games until the application's exit code is set, then deletes everything it made and stops the
-// driver. The disc and flash roots are the caller's. Returns 0 (the platform's stop returns here).
+// driver. The disc and flash roots are the caller's. Returns a PVMainEnd (the platform's stop
+// returns here); the game's exception is reported on the console.
 int PVMain(const PVLinkedData& data, PVApplicationMaker make = nullptr);
+
+// What went wrong in the last run that did not end by its exit code, naming the file when the data
+// is at fault ("Pelvora.dat is missing"); empty after a run that ended well.
+const char* PVMainGetProblem();
 
 // The allocation watch's callback: nothing to do.
 void leak_callback(kq_tlowmemblock* block);

@@ -153,8 +153,9 @@ void PVProfileManager::LoadProfiles()
         return;
     }
     if (data != nullptr) kq_mem_deallocdebug(data, "PVProfileManager", __LINE__);
-    if (result == -1) {
-        // A read the platform failed may be passing: the file is kept for the player to decide on.
+    // A read the platform failed may be passing, and a sound record of another length is the save
+    // of another version or one cut by another tool: either file is kept for the player to decide on.
+    if (result == -1 || result == 1) {
         m_eLastSaveState = SAVE_CURRUPTED;
         InitAllProfiles();
         return;
@@ -162,6 +163,6 @@ void PVProfileManager::LoadProfiles()
     m_eLastSaveState = result == -2 ? SAVE_CURRUPTED : SAVE_STATE_GROOVY;
     const bool failed = FlashFailed();
     InitAllProfiles();
-    // No file, or one of another length, on healthy memory: a fresh file of defaults.
+    // No file on healthy memory: a fresh file of defaults.
     if (!failed && m_eLastSaveState == SAVE_STATE_GROOVY) SaveProfiles();
 }

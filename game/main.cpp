@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
@@ -70,11 +71,22 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
     }
     main_openwindow();
 #endif
-    DVDHostSetRoot(main_folder("KQ_DISC", KQ_DISC_FOLDER));
+    const char* disc = main_folder("KQ_DISC", KQ_DISC_FOLDER);
+    std::error_code error;
+    if (!std::filesystem::is_directory(disc, error)) {
+        std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): no such folder\n", disc);
+        return PVMAIN_NODATA;
+    }
+    DVDHostSetRoot(disc);
     const char* flash = main_folder("KQ_FLASH", KQ_FLASH_FOLDER);
     if (!NANDHostSetRoot(flash)) {
         std::fprintf(stderr, "cannot use the flash folder %s (KQ_FLASH)\n", flash);
         return EXIT_FAILURE;
     }
-    return PVMain(pv_linkeddata());
+    const int end = PVMain(pv_linkeddata());
+    if (end == PVMAIN_NODATA)
+        std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): %s\n", disc, PVMainGetProblem());
+    else if (end != PVMAIN_ENDED)
+        std::fprintf(stderr, "velmora stopped: %s\n", PVMainGetProblem());
+    return end;
 }

@@ -1,8 +1,11 @@
 #include "platform/hostpath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -73,15 +76,19 @@ std::string hostpath_join(const std::vector<std::string>& parts)
 }
 
 bool hostpath_resolve(const std::string& root, const std::vector<std::string>& parts, bool lastmaybenew,
-                      std::string& hostpath)
+                      std::string& hostpath, bool* refused)
 {
+    if (refused) *refused = false;
     if (root.empty()) return false;
     hostpath = root;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string found;
         if (hostpath_findentry(hostpath, parts[i], found)) {
             hostpath += "/" + found;
-            if (!hostpath_isplain(hostpath)) return false;
+            if (!hostpath_isplain(hostpath)) {
+                if (refused) *refused = true;
+                return false;
+            }
         } else if (lastmaybenew && i + 1 == parts.size()) {
             hostpath += "/" + parts[i];
         } else {
@@ -89,4 +96,43 @@ bool hostpath_resolve(const std::string& root, const std::vector<std::string>& p
         }
     }
     return true;
+}
+
+int hostpath_open(const std::string& root, const std::string& hostpath, int flags, mode_t mode)
+{
+    if (root.empty() || hostpath.compare(0, root.size(), root) != 0 ||
+        (hostpath.size() > root.size() && hostpath[root.size()] != '/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::vector<std::string> parts;
+    if (!hostpath_split({}, hostpath.c_str() + root.size(), parts) || parts.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    // The root is the user's choice, a link included; below it nothing is followed.
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
+        const int inner = openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(folder);
+        errno = error;
+        folder = inner;
+    }
+    if (folder < 0) return -1;
+    const int fd = openat(folder, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return fd;
+}
+
+bool hostpath_syncfolder(const std::string& hostpath)
+{
+    const size_t slash = hostpath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostpath.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }

@@ -95,7 +95,7 @@ int32_t NANDOpen(const char* path, NANDFileInfo* info, uint8_t access)
     if (result != NAND_RESULT_OK) return result;
     if (!nand_isfile(hostpath)) return NAND_RESULT_NOEXISTS;
     int flags = access == NAND_ACCESS_READ ? O_RDONLY : access == NAND_ACCESS_WRITE ? O_WRONLY : O_RDWR;
-    int fd = open(hostpath.c_str(), flags | O_CLOEXEC);
+    int fd = hostpath_open(nand_global.root, hostpath, flags);
     if (fd < 0) return nand_fromerrno();
     *info = NANDFileInfo{fd, access};
     return NAND_RESULT_OK;
@@ -141,7 +141,7 @@ int32_t NANDCreate(const char* path, uint8_t, uint8_t)
     std::string hostpath;
     int32_t result = nand_resolve(path, true, hostpath);
     if (result != NAND_RESULT_OK) return result;
-    int fd = open(hostpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = hostpath_open(nand_global.root, hostpath, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return errno == EEXIST ? NAND_RESULT_EXISTS : nand_fromerrno();
     close(fd);
     return NAND_RESULT_OK;
@@ -165,7 +165,10 @@ int32_t NANDMove(const char* path, const char* folder)
     if (!nand_parts(folder, targetparts)) return NAND_RESULT_INVALID;
     targetparts.push_back(sourceparts.back());
     if (!hostpath_resolve(nand_global.root, targetparts, true, target)) return NAND_RESULT_NOEXISTS;
-    return rename(source.c_str(), target.c_str()) == 0 ? NAND_RESULT_OK : nand_fromerrno();
+    if (rename(source.c_str(), target.c_str()) != 0) return nand_fromerrno();
+    // The move is kept through a power cut only once both folders are flushed.
+    if (!hostpath_syncfolder(target) || !hostpath_syncfolder(source)) return nand_fromerrno();
+    return NAND_RESULT_OK;
 }
 
 int32_t NANDCheck(uint32_t blocks, uint32_t files, uint32_t* answer)

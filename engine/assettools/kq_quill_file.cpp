@@ -214,6 +214,8 @@ void kq_quill_saveas(kq_tbitmap* picture)
     kq_winbox_fileselect("Save picture", list, path, -1, -1);
     if (path[0] == '\0') return;
     kq_str_copy(ptr_tquill.filename, path);
+    // A file chosen over another keeps the other as a backup, as a save over the same file does.
+    kq_file_backup(path);
     quill_write(picture, path);
 }
 

@@ -71,6 +71,8 @@ void kq_sound_editorsaveas(kq_tsound* sound)
     editorfile_choose(path, "Save sound", "kq_sound_extensionsave");
     if (path[0] == '\0') return;
     kq_str_copy(ptr_tglobalsound.editorpath, path);
+    // A file chosen over another keeps the other as a backup, as a save over the same file does.
+    kq_file_backup(path);
     editorfile_chooselevel(sound, path);
     kq_sound_saveall(sound, path);
 }

@@ -137,13 +137,14 @@ void wbuilder_readbank(int handle, int end, const char* tag, const char* entryta
     kq_filechunck_close(handle);
 }
 
-void wbuilder_readname(int handle, int end, int version, int* position, char* name)
+template <size_t N>
+void wbuilder_readname(int handle, int end, int version, int* position, char (&name)[N])
 {
     kq_chunckform_readchild(handle, end, "NAME", position, [&] {
         if (version >= WBUILDER_V_PACKEDNAME)
-            kq_filechunck_readpackedstring(handle, name);
+            kq_filechunck_readpackedstring(handle, name, N);
         else
-            kq_filechunck_readstring(handle, name);
+            kq_filechunck_readstring(handle, name, N);
     });
 }
 

@@ -97,13 +97,14 @@ void project_readheader(const project_reader& r)
 }
 
 // A module's name chunk, searched from the module's start: 512 raw bytes in older files.
-void project_readname(const project_reader& r, const char* tag, int position, char* name)
+template <size_t N>
+void project_readname(const project_reader& r, const char* tag, int position, char (&name)[N])
 {
     if (kq_filechunck_openread(r.handle, r.end, tag, position) < 0) return;
     if (r.version >= PROJECT_PACKEDNAMES)
-        kq_filechunck_readpackedstring(r.handle, name);
+        kq_filechunck_readpackedstring(r.handle, name, N);
     else
-        kq_filechunck_readstring(r.handle, name);
+        kq_filechunck_readstring(r.handle, name, N);
     kq_filechunck_close(r.handle);
 }
 

@@ -162,6 +162,9 @@ struct kq_teng3d {
     int cachemask[KQ_ENG3D_NBCACHEMASK];
     int nomipmap;
     int memorycache; // textures kept in memory
+    // A cache file of the folder could not be written (a read-only disc): none is tried again until
+    // a folder is chosen anew.
+    int cachefilesrefused;
     kq_txarray* cachedtexture;
     int fastprintline; // the profiler's next 3D text line
     // Non-zero while a body placed with a negative scale (a mirror image) is drawn: its faces turn

@@ -131,7 +131,7 @@ kq_tfield* readtree(int handle, int end)
     if (!kq_chunckform_readint(handle, end, "PACK", 0, &method)) return nullptr;
     kq_tfield* tree = kq_field_new();
     if (kq_filechunck_openread(handle, end, "NAME", 0) >= 0) {
-        kq_filechunck_readpackedstring(handle, tree->name);
+        kq_filechunck_readpackedstring(handle, tree->name, sizeof tree->name);
         kq_filechunck_close(handle);
     }
     const bool read = version >= VERSION_NODES ? readnodes(tree, handle, end) : readoldlayout(tree, handle, end, method);

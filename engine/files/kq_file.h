@@ -21,7 +21,8 @@ struct kq_tfilehandle {
     int32_t status;       // 0 usable, -1 failed until closed
     void* driverfile;     // driver file object (driver file)
     int32_t packhandle;   // handle of the pack's own file (pack member)
-    int32_t index;        // memory file's id (memory file); member's index in the pack (pack member)
+    int32_t index;        // memory file's id (memory file); member's index in the pack (pack member);
+                          // the number of its part name (driver file of a whole-file save)
     int32_t position;     // 0 to size
     int32_t size;
     int32_t memberoffset; // member's first byte in the pack's file
@@ -94,11 +95,12 @@ int kq_file_writeint(int handle, int value);
 
 // Data blocks (method 0 to 5) and packed strings (uint16 length with the NUL, uint16 packed
 // length, method-3 bytes) at the handle's position. readdata fills size bytes (zeros when the data
-// is missing or damaged, then -1); readpackedstring fills a 512-byte buffer and refuses a longer
-// text (empty text); both return what they consumed or 0/-1 as said; the writers the bytes written.
+// is missing or damaged, then -1); readpackedstring fills a buffer of `size` bytes and refuses a
+// text that does not fit it (empty text, the stored bytes passed over); both return what they
+// consumed or 0/-1 as said; the writers the bytes written (a text of at most 511 characters).
 int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int method);
 int kq_file_writedata(int handle, int size, const void* buffer, int method);
-int kq_file_readpackedstring(int handle, char* buffer);
+int kq_file_readpackedstring(int handle, char* buffer, int size);
 int kq_file_writepackedstring(int handle, const char* text);
 
 // Copies length bytes from one handle's position to another's through a 64 KiB heap buffer;
@@ -106,7 +108,8 @@ int kq_file_writepackedstring(int handle, const char* text);
 int kq_file_transfer(int source, int destination, int length);
 
 // Whole-file saves. The new bytes are written beside the target, under the target's name followed
-// by ".part" (a memory file when the target is one, else a driver file), and put in the target's
+// by ".part" (a memory file when the target is one, else a driver file; a driver file of that name
+// already there is left alone and ".part1", ".part2"... is tried), and put in the target's
 // place only once complete: the driver file is closed (which flushes it) and renamed over the
 // target, the memory file's bytes handed to the target. A save that fails on the way, or that the
 // caller closes as incomplete, removes the new bytes and leaves the old file whole.

@@ -60,18 +60,19 @@ int kq_file_writedata(int handle, int size, const void* buffer, int method)
     return written;
 }
 
-int kq_file_readpackedstring(int handle, char* buffer)
+int kq_file_readpackedstring(int handle, char* buffer, int size)
 {
+    if (size < 1) return 0;
     buffer[0] = 0;
-    int size = 0;
+    int stored = 0;
     int packedsize = 0;
-    int got = kq_file_readuint16(handle, &size) + kq_file_readuint16(handle, &packedsize);
-    if (size < 1 || size > KQ_FILE_TEXTSIZE) {
+    int got = kq_file_readuint16(handle, &stored) + kq_file_readuint16(handle, &packedsize);
+    if (stored < 1 || stored > size) {
         // Longer than the text buffer: refused, and passed over.
         kq_file_seek(handle, packedsize, 1);
         return got + packedsize;
     }
-    if (kq_file_readdata(handle, packedsize, size, buffer, KQ_FILE_STRINGMETHOD) == 0) buffer[size - 1] = 0;
+    if (kq_file_readdata(handle, packedsize, stored, buffer, KQ_FILE_STRINGMETHOD) == 0) buffer[stored - 1] = 0;
     else buffer[0] = 0;
     return got + packedsize;
 }

@@ -69,11 +69,12 @@ inline int kq_filetyped_write(int handle, void* buffer, int n)
     return kq_file_write(handle, buffer, n);
 }
 
-// A text read into the script's buffer: a null buffer reads nothing and gives 0.
-template <int (*F)(int, char*)>
+// A text read into the script's buffer, a text buffer of 512 bytes: a null buffer reads nothing and
+// gives 0.
+template <int (*F)(int, char*, int)>
 int kq_filetyped_readtext(int handle, char* buffer)
 {
-    return buffer != nullptr ? F(handle, buffer) : 0;
+    return buffer != nullptr ? F(handle, buffer, KQ_FILE_STRINGSIZE) : 0;
 }
 
 // Packed data to and from the script's buffer: nothing without a buffer; a read always gives 0.

@@ -32,14 +32,39 @@ namespace {
 
 constexpr char KQ_FILE_SAVESUFFIX[] = ".part";
 constexpr size_t KQ_FILE_NAMESIZE = 512;
+// Part names tried beside a target before the save gives up: ".part", then ".part1" to ".part99".
+constexpr int KQ_FILE_SAVEPARTS = 100;
+constexpr size_t KQ_FILE_PARTDIGITS = 2;
 
-// The name the new bytes are written under, beside the target; false when it would not fit.
-bool filesave_partname(const char* name, char (&part)[KQ_FILE_NAMESIZE])
+// The name the new bytes are written under, beside the target: the number's part name; false when
+// it would not fit.
+bool filesave_partname(const char* name, int number, char (&part)[KQ_FILE_NAMESIZE])
 {
-    if (name == nullptr || name[0] == 0 || std::strlen(name) + sizeof KQ_FILE_SAVESUFFIX > sizeof part) return false;
+    if (name == nullptr || name[0] == 0 ||
+        std::strlen(name) + sizeof KQ_FILE_SAVESUFFIX + KQ_FILE_PARTDIGITS > sizeof part)
+        return false;
     kq_str_copy(part, name);
     kq_str_append(part, KQ_FILE_SAVESUFFIX);
+    if (number > 0) kq_str_appenddec(part, number);
     return true;
+}
+
+bool filesave_exists(const char* name)
+{
+    int handle = -1;
+    kq_file_open(name, &handle, 1);
+    if (handle < 0) return false;
+    kq_file_close(handle);
+    return true;
+}
+
+// The first part name beside the target that names no file: a file of the user's named like a part
+// is never overwritten. -1 when all are taken.
+int filesave_freepart(const char* name, char (&part)[KQ_FILE_NAMESIZE])
+{
+    for (int number = 0; number < KQ_FILE_SAVEPARTS; ++number)
+        if (filesave_partname(name, number, part) && !filesave_exists(part)) return number;
+    return -1;
 }
 
 // The memory file of new bytes hands them to the target, or is removed.
@@ -71,29 +96,30 @@ void kq_file_saveopen(const char* name, int* handle)
 {
     *handle = -1;
     char part[KQ_FILE_NAMESIZE];
-    // A memory file of the part's name would take the writes meant for the driver.
+    // A memory target's part is a memory file of its own; a driver target's is a name no file (nor a
+    // memory file, which would take the writes meant for the driver) has yet.
     const bool inmemory = kq_filememory_findnewest(name) != nullptr;
-    if (!filesave_partname(name, part) || (!inmemory && kq_filememory_findnewest(part) != nullptr)) {
+    const int number = inmemory ? (filesave_partname(name, 0, part) ? 0 : -1) : filesave_freepart(name, part);
+    if (number < 0) {
         kq_file_error = -1;
         return;
     }
-    if (inmemory) {
-        kq_filememory_directcreate(part);
-    } else {
-        kq_driver_fileasyncstop();
-        kq_driver_filekill(part);  // left by a save that was cut off
-    }
+    if (inmemory) kq_filememory_directcreate(part);
     kq_file_open(part, handle, 0);
+    if (*handle < 0) return;
+    kq_tfilehandle& file = ptr_tfileglobal.handle[*handle];
+    if (file.kind == KQ_FILE_KINDDRIVER) file.index = number;
 }
 
 int kq_file_saveclose(int handle, const char* name, bool complete)
 {
     char part[KQ_FILE_NAMESIZE];
-    if (handle < 0 || handle >= ptr_tfileglobal.nbhandle || !filesave_partname(name, part)) {
+    const bool open = handle >= 0 && handle < ptr_tfileglobal.nbhandle;
+    const kq_tfilehandle file = open ? ptr_tfileglobal.handle[handle] : kq_tfilehandle{};
+    if (!open || !filesave_partname(name, file.kind == KQ_FILE_KINDDRIVER ? file.index : 0, part)) {
         kq_file_error = -1;
         return -1;
     }
-    const kq_tfilehandle file = ptr_tfileglobal.handle[handle];
     kq_file_close(handle);
     complete = complete && file.status == 0 && kq_file_error == 0;
     bool placed = false;

@@ -188,18 +188,22 @@ int kq_filechunck_readfloat(int handle, float* value)
     return chunck_reading(handle) ? chunck_readcpu(handle, value, 4) : 0;
 }
 
-int kq_filechunck_readstring(int handle, char* buffer)
+int kq_filechunck_readstring(int handle, char* buffer, int size)
 {
-    if (!chunck_reading(handle)) return 0;
-    int got = chunck_readraw(handle, buffer, KQ_FILECHUNCK_STRINGSIZE);
-    buffer[KQ_FILECHUNCK_STRINGSIZE - 1] = 0;
+    if (size < 1 || !chunck_reading(handle)) return 0;
+    char field[KQ_FILECHUNCK_STRINGSIZE];
+    int got = chunck_readraw(handle, field, KQ_FILECHUNCK_STRINGSIZE);
+    const int kept = std::min(size, KQ_FILECHUNCK_STRINGSIZE);
+    std::memcpy(buffer, field, static_cast<size_t>(kept));
+    buffer[kept - 1] = 0;
     return got;
 }
 
-int kq_filechunck_readpackedstring(int handle, char* buffer)
+int kq_filechunck_readpackedstring(int handle, char* buffer, int size)
 {
+    if (size < 1) return 0;
     buffer[0] = 0;
-    return chunck_reading(handle) ? kq_file_readpackedstring(handle, buffer) : 0;
+    return chunck_reading(handle) ? kq_file_readpackedstring(handle, buffer, size) : 0;
 }
 
 int kq_filechunck_write(int handle, const void* buffer, int n)

@@ -39,10 +39,12 @@ int kq_filechunck_read(int handle, void* buffer, int n);
 int kq_filechunck_readdata(int handle, int packedsize, int size, void* buffer, int method);
 int kq_filechunck_readint(int handle, int* value);
 int kq_filechunck_readfloat(int handle, float* value);
-// A 512-byte field into a buffer of 512 bytes, always terminated.
-int kq_filechunck_readstring(int handle, char* buffer);
-// A packed string into a buffer of 512 bytes; a longer one is skipped and gives an empty text.
-int kq_filechunck_readpackedstring(int handle, char* buffer);
+// A 512-byte field into a buffer of `size` bytes, cut to fit and always terminated; the whole field
+// is consumed. Returns the field's bytes read.
+int kq_filechunck_readstring(int handle, char* buffer, int size);
+// A packed string into a buffer of `size` bytes; one that does not fit is skipped and gives an
+// empty text.
+int kq_filechunck_readpackedstring(int handle, char* buffer, int size);
 int kq_filechunck_write(int handle, const void* buffer, int n);
 int kq_filechunck_writedata(int handle, int n, const void* buffer, int method);
 int kq_filechunck_writeint(int handle, int value);

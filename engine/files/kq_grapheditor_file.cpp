@@ -72,13 +72,14 @@ struct kq_tgraphreader {
     int version;
 };
 
-void readtext(const kq_tgraphreader& reader, const char* tag, int* position, char* text, bool alwayspacked = false)
+template <size_t N>
+void readtext(const kq_tgraphreader& reader, const char* tag, int* position, char (&text)[N], bool alwayspacked = false)
 {
     kq_chunckform_readchild(reader.handle, reader.end, tag, position, [&] {
         if (alwayspacked || reader.version >= VERSION_PACKEDNAMES)
-            kq_filechunck_readpackedstring(reader.handle, text);
+            kq_filechunck_readpackedstring(reader.handle, text, N);
         else
-            kq_filechunck_readstring(reader.handle, text);
+            kq_filechunck_readstring(reader.handle, text, N);
     });
 }
 

@@ -392,8 +392,8 @@ bool stringarray_readints(int handle, int32_t* values, int count)
 bool stringarray_readname(int handle, int version, kq_tstringarray* table)
 {
     if (!stringarray_openchild(handle, "NAME")) return true;
-    if (version < KQ_STRINGARRAY_VERSIONPACKNAME) kq_filechunck_readstring(handle, table->name);
-    else kq_filechunck_readpackedstring(handle, table->name);
+    if (version < KQ_STRINGARRAY_VERSIONPACKNAME) kq_filechunck_readstring(handle, table->name, sizeof table->name);
+    else kq_filechunck_readpackedstring(handle, table->name, sizeof table->name);
     table->name[KQ_STRINGARRAY_NAMESIZE - 1] = 0;
     kq_filechunck_close(handle);
     return true;

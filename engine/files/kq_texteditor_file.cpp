@@ -64,9 +64,9 @@ bool readname(kq_twbtexteditor* doc, int handle, int end, int version)
 {
     if (kq_filechunck_openread(handle, end, "NAME", 0) < 0) return false;
     if (version < VERSION_PACKEDNAME)
-        kq_filechunck_readstring(handle, doc->name);
+        kq_filechunck_readstring(handle, doc->name, sizeof doc->name);
     else
-        kq_filechunck_readpackedstring(handle, doc->name);
+        kq_filechunck_readpackedstring(handle, doc->name, sizeof doc->name);
     kq_filechunck_close(handle);
     return true;
 }

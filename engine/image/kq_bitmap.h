@@ -160,22 +160,24 @@ void kq_bitmap_decrunch(kq_tbitmap* picture);
 // packed, and returns the chunk layer's result of closing it.
 kq_tbitmap* kq_bitmap_loadchunck(int handle, int end, int start);
 int kq_bitmap_savechunck(kq_tbitmap* picture, int handle);
+// Every picture file save below replaces the file whole: 0, or -1 with a console line when the file
+// was not written (the old one kept whole).
 kq_tbitmap* kq_bitmap_load(const char* path);
-void kq_bitmap_save(kq_tbitmap* picture, const char* path);
+int kq_bitmap_save(kq_tbitmap* picture, const char* path);
 // Old flat picture files of the paint program, extension "qly": always 8 bits.
 kq_tbitmap* kq_bitmap_loadqly(const char* path);
-void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
+int kq_bitmap_saveqly(kq_tbitmap* picture, const char* path);
 // Texture cache files, extension "txc", written and read by the material module: loading gives
 // the first cached form present, in an order that favours the file's alpha, as a plain picture
 // (null for a file with no texture); saving with no cached type chosen chooses all eight, with
 // mip-maps, for good.
 kq_tbitmap* kq_bitmap_loadtxc(const char* path);
-void kq_bitmap_savetxc(kq_tbitmap* picture, const char* path);
+int kq_bitmap_savetxc(kq_tbitmap* picture, const char* path);
 // By extension: the readers and writers of the engine, then the plug-ins registered as the
 // callbacks "kq_bitmap_extensionload" and "kq_bitmap_extensionsave". Loading falls back to the
 // path's other extensions; saving falls back to a QLXF file under the given path.
 kq_tbitmap* kq_bitmap_loadall(const char* path);
-void kq_bitmap_saveall(kq_tbitmap* picture, const char* path);
+int kq_bitmap_saveall(kq_tbitmap* picture, const char* path);
 // Foreign picture files. Each reader returns a new plain picture named after the path's file name
 // (DDS: "kqtc"), or null without a message for a file it does not accept; data cut short by the
 // file reads as zeros. IFF: the 8-bit chunky "PBM " form; PCX: version 5, 8 bits, one plane; GIF:
@@ -188,9 +190,10 @@ kq_tbitmap* kq_bitmap_loadgif(const char* path);
 kq_tbitmap* kq_bitmap_loadtga(const char* path);
 kq_tbitmap* kq_bitmap_loadbmp(const char* path);
 kq_tbitmap* kq_bitmap_loaddds(const char* path);
-// The writers work on a copy (GIF: reduced to 8 bits, TGA: at 32 bits) and replace the file whole.
-void kq_bitmap_savegif(kq_tbitmap* picture, const char* path);
-void kq_bitmap_savetga(kq_tbitmap* picture, const char* path);
+// The writers work on a copy (GIF: reduced to 8 bits, TGA: at 32 bits) and replace the file whole:
+// 0, or -1 with a console line when the file was not written (the old one kept whole).
+int kq_bitmap_savegif(kq_tbitmap* picture, const char* path);
+int kq_bitmap_savetga(kq_tbitmap* picture, const char* path);
 
 // Drawing in the draw modes 0 to 9 (engine/image/kq_drawmode.h) with a colour a, r, g, b or a source
 // picture's pixels and the factors fa, fr, fg, fb, into pictures of 8, 16, 24 or 32 bits (others

@@ -11,6 +11,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_bitmap_foreign.h"
 #include "engine/image/kq_bitmap_internal.h"
 #include "engine/kernel/kq_plugin.h"
 
@@ -66,15 +67,16 @@ void readcountedname(int handle, char* name)
     name[kept] = 0;
 }
 
-bool readname(const kq_tbitmapreader& reader, char* name)
+template <size_t N>
+bool readname(const kq_tbitmapreader& reader, char (&name)[N])
 {
     if (kq_filechunck_openread(reader.handle, reader.end, "NAME", 0) < 0) return false;
     if (reader.version >= VERSION_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, name);
+        kq_filechunck_readpackedstring(reader.handle, name, N);
     else if (reader.version >= VERSION_COUNTEDNAME)
         readcountedname(reader.handle, name);
     else
-        kq_filechunck_readstring(reader.handle, name);
+        kq_filechunck_readstring(reader.handle, name, N);
     kq_filechunck_close(reader.handle);
     return true;
 }
@@ -243,7 +245,7 @@ void writeqlydigits(char* at, int size)
     std::memcpy(at, digits + 8 - QLYDIGITS, QLYDIGITS);
 }
 
-void writeqly(int handle, const kq_tbitmap* picture)
+void writeqly(kq_tbitmapwriter& out, const kq_tbitmap* picture)
 {
     char header[QLYHEADERSIZE + 1];
     std::snprintf(header, sizeof header, "%sxxxx*xxxx %s NC 00000000%17s\x1A", QLYMAGIC, QLYDEPTH, "");
@@ -251,10 +253,10 @@ void writeqly(int handle, const kq_tbitmap* picture)
     writeqlydigits(header + QLYHEIGHTAT, picture->sizey);
     uint8_t rgb[RGBPALETTESIZE];
     for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n) std::memcpy(rgb + n * 3, picture->palette + n * 4 + 1, 3);
-    kq_file_write(handle, header, QLYHEADERSIZE);
-    kq_file_write(handle, rgb, RGBPALETTESIZE);
-    kq_file_write(handle, picture->picture, picture->size);
-    kq_file_write(handle, QLYTRAILER, static_cast<int>(std::strlen(QLYTRAILER)));
+    out.write(reinterpret_cast<const uint8_t*>(header), QLYHEADERSIZE);
+    out.write(rgb, RGBPALETTESIZE);
+    out.write(picture->picture, picture->size);
+    out.write(reinterpret_cast<const uint8_t*>(QLYTRAILER), static_cast<int>(std::strlen(QLYTRAILER)));
 }
 
 // The engine's readers and writers by extension. Readers are also the fallbacks of loadall, tried
@@ -266,7 +268,7 @@ struct kq_tbitmapreaderformat {
 
 struct kq_tbitmapwriterformat {
     const char* extension;
-    void (*save)(kq_tbitmap* picture, const char* path);
+    int (*save)(kq_tbitmap* picture, const char* path);
 };
 
 const kq_tbitmapreaderformat kq_bitmap_readers[] = {
@@ -404,9 +406,12 @@ kq_tbitmap* kq_bitmap_load(const char* path)
     return kq_chunckform_loadfile<kq_tbitmap>(path, kq_bitmap_loadchunck, nullptr);
 }
 
-void kq_bitmap_save(kq_tbitmap* picture, const char* path)
+int kq_bitmap_save(kq_tbitmap* picture, const char* path)
 {
-    if (picture != nullptr) kq_chunckform_savefile(picture, path, kq_bitmap_savechunck);
+    if (picture == nullptr) return -1;
+    if (kq_chunckform_savefile(picture, path, kq_bitmap_savechunck) == 0) return 0;
+    kq_chunckform_reportunsaved("kq_bitmap_save", path);
+    return -1;
 }
 
 kq_tbitmap* kq_bitmap_loadqly(const char* path)
@@ -423,22 +428,9 @@ kq_tbitmap* kq_bitmap_loadqly(const char* path)
     return nullptr;
 }
 
-void kq_bitmap_saveqly(kq_tbitmap* picture, const char* path)
+int kq_bitmap_saveqly(kq_tbitmap* picture, const char* path)
 {
-    if (picture == nullptr) return;
-    kq_tbitmap* copy = kq_bitmap_copy(picture);
-    kq_bitmap_crunch(copy, 0);
-    kq_bitmap_convert(copy, 8);
-    if (copy->crunch == 0 && copy->bitpixel == 8) {
-        kq_file_kill(path);
-        int handle = -1;
-        kq_file_open(path, &handle, 0);
-        if (handle >= 0) {
-            writeqly(handle, copy);
-            kq_file_close(handle);
-        }
-    }
-    kq_bitmap_free(copy);
+    return kq_bitmap_writewhole(picture, path, 8, "kq_bitmap_saveqly", writeqly);
 }
 
 kq_tbitmap* kq_bitmap_loadall(const char* path)
@@ -451,14 +443,12 @@ kq_tbitmap* kq_bitmap_loadall(const char* path)
     return picture != nullptr ? picture : loadsibling(path);
 }
 
-void kq_bitmap_saveall(kq_tbitmap* picture, const char* path)
+int kq_bitmap_saveall(kq_tbitmap* picture, const char* path)
 {
-    if (picture == nullptr || path == nullptr) return;
+    if (picture == nullptr || path == nullptr) return -1;
     char extension[KQ_STR_BUFFERSIZE];
     kq_str_getfileextension(extension, path);
-    if (const kq_tbitmapwriterformat* writer = formatof(kq_bitmap_writers, extension)) {
-        writer->save(picture, path);
-        return;
-    }
-    if (!savebyplugin(picture, path, extension)) kq_bitmap_save(picture, path);
+    if (const kq_tbitmapwriterformat* writer = formatof(kq_bitmap_writers, extension))
+        return writer->save(picture, path);
+    return savebyplugin(picture, path, extension) ? 0 : kq_bitmap_save(picture, path);
 }

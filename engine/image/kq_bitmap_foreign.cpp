@@ -384,10 +384,10 @@ void kq_tbitmapwriter::write(const uint8_t* bytes, int n)
     if (n > 0 && kq_file_write(handle, bytes, n) != n) failed = true;
 }
 
-void kq_tbitmapwriter::close(const char* path)
+int kq_tbitmapwriter::close(const char* path)
 {
     flush();
-    kq_file_saveclose(handle, path, !failed);
+    return kq_file_saveclose(handle, path, !failed);
 }
 
 kq_tbitmap* kq_bitmap_loadiff(const char* path)

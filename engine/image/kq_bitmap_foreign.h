@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_bitmap_internal.h"
 
 // The bytes of a file. Reads past the end give zeros and leave the cursor at the end, so a field
@@ -78,7 +79,8 @@ struct kq_tbitmapwriter {
     void put8(int value);
     void put16le(int value);
     void write(const uint8_t* bytes, int n);
-    void close(const char* path);
+    // 0 when the file was replaced, else -1.
+    int close(const char* path);
 
 private:
     void flush();
@@ -91,21 +93,25 @@ constexpr int KQ_BITMAP_SIDE16 = 0xFFFF;
 bool kq_bitmap_sidesfit(const kq_tbitmap* picture, int largest, const char* writer);
 
 // Writes a copy of the picture, unpacked and converted to that depth, as the file: write(out,
-// copy) gives its bytes. Nothing for a null picture, nor, with the writer's error, for one whose
-// sides do not fit in 16 bits.
+// copy) gives its bytes. 0 once the file is replaced; else -1 with the writer's error: nothing for a
+// null picture, nor for one whose sides do not fit in 16 bits, and the old file kept whole when the
+// new one could not be written.
 template <class Write>
-void kq_bitmap_writewhole(kq_tbitmap* picture, const char* path, int bits, const char* writer, Write write)
+int kq_bitmap_writewhole(kq_tbitmap* picture, const char* path, int bits, const char* writer, Write write)
 {
-    if (picture == nullptr || !kq_bitmap_sidesfit(picture, KQ_BITMAP_SIDE16, writer)) return;
+    if (picture == nullptr || !kq_bitmap_sidesfit(picture, KQ_BITMAP_SIDE16, writer)) return -1;
     kq_tbitmap* copy = kq_bitmap_copy(picture);
     kq_bitmap_crunch(copy, 0);
     kq_bitmap_convert(copy, bits);
     kq_tbitmapwriter out;
+    int result = -1;
     if (copy->crunch == 0 && copy->bitpixel == bits && out.open(path)) {
         write(out, copy);
-        out.close(path);
+        result = out.close(path);
     }
     kq_bitmap_free(copy);
+    if (result != 0) kq_chunckform_reportunsaved(writer, path);
+    return result;
 }
 
 // The 16-bit forms of foreign files to a 16-bit picture's RGB565: A1 (or X1) R5 G5 B5 with green

@@ -335,7 +335,7 @@ kq_tbitmap* kq_bitmap_loadgif(const char* path)
     return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readgif(path, file); });
 }
 
-void kq_bitmap_savegif(kq_tbitmap* picture, const char* path)
+int kq_bitmap_savegif(kq_tbitmap* picture, const char* path)
 {
-    kq_bitmap_writewhole(picture, path, 8, "kq_bitmap_savegif", writegif);
+    return kq_bitmap_writewhole(picture, path, 8, "kq_bitmap_savegif", writegif);
 }

@@ -161,7 +161,7 @@ kq_tbitmap* kq_bitmap_loadtga(const char* path)
     return kq_bitmap_readwhole(path, [&](kq_tbitmapbytes& file) { return readtga(path, file); });
 }
 
-void kq_bitmap_savetga(kq_tbitmap* picture, const char* path)
+int kq_bitmap_savetga(kq_tbitmap* picture, const char* path)
 {
-    kq_bitmap_writewhole(picture, path, 32, "kq_bitmap_savetga", writetga);
+    return kq_bitmap_writewhole(picture, path, 32, "kq_bitmap_savetga", writetga);
 }

@@ -63,9 +63,9 @@ kq_tbitmap* kq_bitmap_loadtxc(const char* path)
 }
 
 // With no cached type chosen, every stored type is written, at every halving side.
-void kq_bitmap_savetxc(kq_tbitmap* picture, const char* path)
+int kq_bitmap_savetxc(kq_tbitmap* picture, const char* path)
 {
-    if (picture == nullptr) return;
+    if (picture == nullptr) return -1;
     bool anymask = false;
     for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type)
         anymask = anymask || kq_material3d_getcachedtexturedirectorymask(type) != 0;
@@ -73,5 +73,5 @@ void kq_bitmap_savetxc(kq_tbitmap* picture, const char* path)
         for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type) kq_material3d_setcachedtexturedirectorymask(type, 1);
         kq_material3d_setcachedtexturedirectorymipmap(1);
     }
-    kq_material3d_generatetxc(picture, path);
+    return kq_material3d_generatetxc(picture, path);
 }

@@ -114,6 +114,9 @@ int kq_driver_setcurrentvolume(const char* name);
 // with the data (the caller frees it with kq_mem_deallocdebug), 0 when there is nothing, -1 when
 // the storage failed, -2 when the record is damaged; outputs null and 0 except on 1.
 constexpr uint32_t KQ_DRIVER_SAVEMAXSIZE = 16u << 20;
+// The longest record such a save stores: its 20-byte header and the packer's bound for the largest
+// save (kq_crunch_getsize). The platform refuses a longer file before it reads any of it.
+constexpr uint32_t KQ_DRIVER_SAVERECORDMAXSIZE = 20 + 2 * KQ_DRIVER_SAVEMAXSIZE + 65536;
 int kq_driver_memorycardsave(const char* name, const void* data, int size, int method);
 int kq_driver_memorycardload(const char* name, void** data, int* size);
 

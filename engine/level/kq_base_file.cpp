@@ -88,12 +88,13 @@ void base_restoreheap(kq_tlowmemheap* previous)
 
 void base_reporterror(const char* line) { kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR); }
 
-void base_readname(const basereader& reader, char* name)
+template <size_t N>
+void base_readname(const basereader& reader, char (&name)[N])
 {
     if (reader.version >= BASE_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, name);
+        kq_filechunck_readpackedstring(reader.handle, name, N);
     else
-        kq_filechunck_readstring(reader.handle, name);
+        kq_filechunck_readstring(reader.handle, name, N);
 }
 
 // The next chunk from position (relative to the open chunk) having one of the tags, the nearer one
@@ -132,7 +133,8 @@ kq_tfield* base_readtree(const basereader& reader, int* position, bool* kinf = n
     return kq_field_loadchunck(reader.handle, reader.end, start);
 }
 
-void base_readnamechild(const basereader& reader, const char* tag, int* position, char* name)
+template <size_t N>
+void base_readnamechild(const basereader& reader, const char* tag, int* position, char (&name)[N])
 {
     kq_chunckform_readchild(reader.handle, reader.end, tag, position, [&] { base_readname(reader, name); });
 }

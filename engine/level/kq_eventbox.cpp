@@ -69,9 +69,9 @@ void eventbox_readname(const eventboxreader& reader, kq_teventbox* eventbox)
 {
     if (kq_filechunck_openread(reader.handle, reader.end, "NAME", 0) < 0) return;
     if (reader.version >= EVENTBOX_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, eventbox->name);
+        kq_filechunck_readpackedstring(reader.handle, eventbox->name, sizeof eventbox->name);
     else
-        kq_filechunck_readstring(reader.handle, eventbox->name);
+        kq_filechunck_readstring(reader.handle, eventbox->name, sizeof eventbox->name);
     eventbox->name[KQ_EVENTBOX_NAMESIZE - 1] = '\0';
     kq_filechunck_close(reader.handle);
 }

@@ -39,16 +39,18 @@ int model_readint(const modelreader& reader)
     return value;
 }
 
-void model_readname(const modelreader& reader, char* name)
+template <size_t N>
+void model_readname(const modelreader& reader, char (&name)[N])
 {
     if (reader.version >= MODEL_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, name);
+        kq_filechunck_readpackedstring(reader.handle, name, N);
     else
-        kq_filechunck_readstring(reader.handle, name);
+        kq_filechunck_readstring(reader.handle, name, N);
 }
 
 // The chunk's name; false when there is none.
-bool model_readnamechunk(const modelreader& reader, char* name)
+template <size_t N>
+bool model_readnamechunk(const modelreader& reader, char (&name)[N])
 {
     if (kq_filechunck_openread(reader.handle, reader.end, "NAME", 0) < 0) return false;
     model_readname(reader, name);
@@ -68,7 +70,8 @@ void model_readsettings(const modelreader& reader, kq_tmodel* model)
     kq_filechunck_close(reader.handle);
 }
 
-void model_readgroupname(const modelreader& reader, char* name)
+template <size_t N>
+void model_readgroupname(const modelreader& reader, char (&name)[N])
 {
     if (!reader.inlined || reader.version >= MODEL_V_GROUPNAME512) {
         model_readname(reader, name);

@@ -92,9 +92,9 @@ kq_tpath* path_readcontent(const pathreader& reader)
     kq_tpath* path = kq_path_new();
     if (kq_filechunck_openread(reader.handle, reader.end, "NAME", 0) >= 0) {
         if (reader.version < PATH_V_PACKEDNAME)
-            kq_filechunck_readstring(reader.handle, path->name);
+            kq_filechunck_readstring(reader.handle, path->name, sizeof path->name);
         else
-            kq_filechunck_readpackedstring(reader.handle, path->name);
+            kq_filechunck_readpackedstring(reader.handle, path->name, sizeof path->name);
         path->name[KQ_PATH_NAMESIZE - 1] = '\0';
         kq_filechunck_close(reader.handle);
     }

@@ -46,15 +46,17 @@ float pathfind_readfloat(const pathfindreader& reader)
     return value;
 }
 
-void pathfind_readname(const pathfindreader& reader, char* name)
+template <size_t N>
+void pathfind_readname(const pathfindreader& reader, char (&name)[N])
 {
     if (reader.version >= PATHFIND_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, name);
+        kq_filechunck_readpackedstring(reader.handle, name, N);
     else
-        kq_filechunck_readstring(reader.handle, name);
+        kq_filechunck_readstring(reader.handle, name, N);
 }
 
-void pathfind_readnodename(const pathfindreader& reader, char* name)
+template <size_t N>
+void pathfind_readnodename(const pathfindreader& reader, char (&name)[N])
 {
     if (reader.version >= PATHFIND_V_NAME512) {
         pathfind_readname(reader, name);

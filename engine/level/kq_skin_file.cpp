@@ -151,9 +151,9 @@ void skin_readanim(const skinreader& reader, kq_tskinanim* anim)
         return;
     }
     if (reader.version >= SKIN_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, anim->name);
+        kq_filechunck_readpackedstring(reader.handle, anim->name, sizeof anim->name);
     else
-        kq_filechunck_readstring(reader.handle, anim->name);
+        kq_filechunck_readstring(reader.handle, anim->name, sizeof anim->name);
     anim->blendtype = reader.version >= SKIN_V_BLENDTYPE ? skin_readint(reader) : 0;
     anim->blendanim = reader.version >= SKIN_V_BLENDANIM ? skin_readint(reader) : -1;
     anim->start = skin_readint(reader);

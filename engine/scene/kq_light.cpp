@@ -35,13 +35,14 @@ void light_readfloats(int handle, int end, const char* tag, float* const* values
     kq_filechunck_close(handle);
 }
 
-void light_readname(int handle, int end, int version, char* name)
+template <size_t N>
+void light_readname(int handle, int end, int version, char (&name)[N])
 {
     if (kq_filechunck_openread(handle, end, "NAME", 0) < 0) return;
     if (version >= LIGHT_VERSION_PACKEDNAME)
-        kq_filechunck_readpackedstring(handle, name);
+        kq_filechunck_readpackedstring(handle, name, N);
     else
-        kq_filechunck_readstring(handle, name);
+        kq_filechunck_readstring(handle, name, N);
     kq_filechunck_close(handle);
 }
 

@@ -185,10 +185,11 @@ void kq_material3d_setcachedtexturememory(int on);
 // Cache files ".txc" (chunk "TXCH"). getinfotxc: 1 with the file's alpha and the side of its first
 // texture, else 0 with both 0. loadtxc: the stored texture of that type and side, plain, or null.
 // generatetxc replaces the file with every masked type suiting the picture's alpha at every halving
-// side (only the width with mip-maps off).
+// side (only the width with mip-maps off): 0, or -1 with a console line when the file was not
+// written (the old one kept whole).
 int kq_material3d_getinfotxc(const char* name, int32_t* alpha, int32_t* side);
 kq_tbitmap* kq_material3d_loadtxc(const char* name, int type, int side);
-void kq_material3d_generatetxc(kq_tbitmap* picture, const char* name);
+int kq_material3d_generatetxc(kq_tbitmap* picture, const char* name);
 
 // ---- Edit dialog ---------------------------------------------------------------------------------
 

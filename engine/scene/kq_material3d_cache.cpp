@@ -436,16 +436,18 @@ kq_tbitmap* material3d_adapt(kq_tbitmap* loaded, int type, int side)
     }
 }
 
-// From the cache file, writing it first when it is missing or unreadable; else generated.
+// From the cache file, writing it first when it is missing or unreadable (unless the folder has
+// refused a cache file already); else generated.
 kq_tbitmap* material3d_fromfile(kq_tmaterial3d* material, const char* path, int type, int stored, int side)
 {
     kq_tbitmap* loaded = kq_material3d_loadtxc(path, stored, side);
     if (loaded != nullptr) return material3d_adapt(loaded, type, side);
     int32_t alpha = 0, storedside = 0;
-    if (kq_file_getsize(path) <= 0 || !kq_material3d_getinfotxc(path, &alpha, &storedside)) {
+    if (!cache().cachefilesrefused &&
+        (kq_file_getsize(path) <= 0 || !kq_material3d_getinfotxc(path, &alpha, &storedside))) {
         kq_winbox_printconsol("Saving TXC:");
         kq_winbox_printconsol(path);
-        kq_material3d_generatetxc(material->bitmap, path);
+        if (kq_material3d_generatetxc(material->bitmap, path) != 0) cache().cachefilesrefused = 1;
     }
     return kq_material3d_generatetexture(material, nullptr, type, side);
 }
@@ -517,6 +519,7 @@ void kq_material3d_setcachedtexturedirectory(const char* directory)
 {
     std::memset(cache().cachedirectory, 0, sizeof cache().cachedirectory);
     if (directory != nullptr) std::strncpy(cache().cachedirectory, directory, sizeof cache().cachedirectory - 1);
+    cache().cachefilesrefused = 0;
     for (int type = 0; type < KQ_MATERIAL3D_NBSTOREDTEXTURE; ++type)
         cache().cachemask[type] = type <= KQ_MATERIAL3D_TEXTUREARGB4444 ? 1 : 0;
 }
@@ -586,8 +589,10 @@ kq_tbitmap* kq_material3d_loadtxc(const char* name, int type, int side)
     return texture;
 }
 
-void kq_material3d_generatetxc(kq_tbitmap* picture, const char* name)
+int kq_material3d_generatetxc(kq_tbitmap* picture, const char* name)
 {
-    if (picture == nullptr || name == nullptr || name[0] == 0) return;
-    kq_chunckform_savefile(picture, name, material3d_writetxc);
+    if (picture == nullptr || name == nullptr || name[0] == 0) return -1;
+    if (kq_chunckform_savefile(picture, name, material3d_writetxc) == 0) return 0;
+    kq_chunckform_reportunsaved("kq_material3d_generatetxc", name);
+    return -1;
 }

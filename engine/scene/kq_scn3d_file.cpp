@@ -115,9 +115,9 @@ void scn3d_readname(const scn3dreader& reader, char* name, int size)
 {
     char text[SCN3D_NAMESIZE] = {};
     if (reader.version >= SCN3D_V_PACKEDNAMES)
-        kq_filechunck_readpackedstring(reader.handle, text);
+        kq_filechunck_readpackedstring(reader.handle, text, sizeof text);
     else
-        kq_filechunck_readstring(reader.handle, text);
+        kq_filechunck_readstring(reader.handle, text, sizeof text);
     const size_t length = strnlen(text, static_cast<size_t>(size - 1));
     std::memcpy(name, text, length);
     name[length] = '\0';

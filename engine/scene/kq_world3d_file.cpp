@@ -150,9 +150,9 @@ bool world3d_readsectors(const world3dreader& reader, kq_tworld3d* world)
 void world3d_readname(const world3dreader& reader, kq_tworld3d* world)
 {
     if (reader.version >= WORLD3D_V_PACKEDNAME)
-        kq_filechunck_readpackedstring(reader.handle, world->name);
+        kq_filechunck_readpackedstring(reader.handle, world->name, sizeof world->name);
     else
-        kq_filechunck_readstring(reader.handle, world->name);
+        kq_filechunck_readstring(reader.handle, world->name, sizeof world->name);
     world->name[sizeof world->name - 1] = '\0';
 }
 

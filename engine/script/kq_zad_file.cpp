@@ -349,11 +349,11 @@ bool kq_gelfile_readvariables(kq_tgelreader& reader, std::vector<kq_tgelvariable
 }
 
 // Reads the class name ("CLAS") by the version's layout.
-bool kq_gelfile_readclassname(kq_tgelreader& reader, int32_t version, char* name)
+bool kq_gelfile_readclassname(kq_tgelreader& reader, int32_t version, char (&name)[KQ_GEL_TEXTSIZE])
 {
     if (!kq_gelfile_open(reader, "CLAS")) return false;
-    int read = version == kq_gelfile_oldestversion ? kq_filechunck_readstring(reader.handle, name)
-                                                   : kq_filechunck_readpackedstring(reader.handle, name);
+    int read = version == kq_gelfile_oldestversion ? kq_filechunck_readstring(reader.handle, name, sizeof name)
+                                                   : kq_filechunck_readpackedstring(reader.handle, name, sizeof name);
     if (read <= 0 || name[0] == 0) return kq_gelfile_damaged(reader, "CLAS");
     kq_filechunck_close(reader.handle);
     return true;

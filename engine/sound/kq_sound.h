@@ -85,10 +85,11 @@ kq_twavinfo* kq_sound_loadwavinfo(const char* path);
 int kq_sound_findchunkriffwav(const char* path, const char* tag, int* start, int* end);
 // Writes one "SOUN" chunk (an empty one for a null sound); the sound keeps its form.
 int kq_sound_savechunck(kq_tsound* sound, int handle);
-// By extension: "snd", "wav", then the "kq_sound_extensionsave" plug-ins, then as "snd".
-void kq_sound_saveall(kq_tsound* sound, const char* path);
-// A 16-bit PCM RIFF WAVE file; the sound is left plain.
-void kq_sound_savewav(kq_tsound* sound, const char* path);
+// By extension: "snd", "wav", then the "kq_sound_extensionsave" plug-ins, then as "snd". The file is
+// replaced whole: 0, or -1 with a console line when it was not written (the old one kept whole).
+int kq_sound_saveall(kq_tsound* sound, const char* path);
+// A 16-bit PCM RIFF WAVE file, replaced whole as saveall does; the sound is left plain.
+int kq_sound_savewav(kq_tsound* sound, const char* path);
 
 // Moves the sound to codec type 0 to 5 (clamped): decodes its present form, then encodes the new
 // one. Nothing for a null sound or the type it has.

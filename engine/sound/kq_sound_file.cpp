@@ -57,11 +57,12 @@ bool sound_hasextension(const char* path, const char* extension)
 
 // "SOUN" reading.
 
-void sound_readname(int handle, int end, int version, char* name)
+template <size_t N>
+void sound_readname(int handle, int end, int version, char (&name)[N])
 {
     if (kq_filechunck_openread(handle, end, "NAME", 0) < 0) return;
     if (version < VERSION_COUNTEDNAME) {
-        kq_filechunck_readstring(handle, name);
+        kq_filechunck_readstring(handle, name, N);
     } else if (version < VERSION_PACKEDNAME) {
         int length = 0;
         kq_filechunck_readint(handle, &length);
@@ -69,7 +70,7 @@ void sound_readname(int handle, int end, int version, char* name)
         kq_filechunck_read(handle, name, length);
         name[length] = 0;
     } else {
-        kq_filechunck_readpackedstring(handle, name);
+        kq_filechunck_readpackedstring(handle, name, N);
     }
     kq_filechunck_close(handle);
 }
@@ -219,7 +220,7 @@ void wav_readbytes(int handle, int count, void* samples)
     kq_mem_deallocdebug(bytes, KQ_SOUND_SOURCE, __LINE__);
 }
 
-void wav_writeheader(int handle, const kq_tsound* sound, int databytes)
+bool wav_writeheader(int handle, const kq_tsound* sound, int databytes)
 {
     const int channels = 1 + sound->stereo;
     uint8_t header[WAV_HEADERSIZE];
@@ -236,7 +237,18 @@ void wav_writeheader(int handle, const kq_tsound* sound, int databytes)
     kq_le_set16(header + 34, WAV_BITS);
     std::memcpy(header + 36, "data", 4);
     kq_le_set32(header + 40, static_cast<uint32_t>(databytes));
-    kq_file_write(handle, header, WAV_HEADERSIZE);
+    return kq_file_write(handle, header, WAV_HEADERSIZE) == WAV_HEADERSIZE;
+}
+
+// The samples little-endian, as the file stores them.
+bool wav_writesamples(int handle, const kq_tsound* sound, int databytes)
+{
+    if (databytes <= 0) return true;
+    void* samples = kq_mem_copyallocdebug(sound->buffer, databytes, KQ_SOUND_SOURCE, __LINE__);
+    kq_sound_swapsamples(samples, databytes);
+    const bool written = kq_file_write(handle, samples, databytes) == databytes;
+    kq_mem_deallocdebug(samples, KQ_SOUND_SOURCE, __LINE__);
+    return written;
 }
 
 // Plug-ins: every callback of the name is asked in registry order for the extension it handles,
@@ -259,9 +271,17 @@ template <typename Run> bool sound_askplugins(const char* name, const char* path
     return false;
 }
 
-void sound_savefile(kq_tsound* sound, const char* path)
+// 0, or -1 with the saver's console line when the file was not written (the old one kept whole).
+int sound_saved(bool written, const char* saver, const char* path)
 {
-    kq_chunckform_savefile(sound, path, kq_sound_savechunck);
+    if (written) return 0;
+    kq_chunckform_reportunsaved(saver, path);
+    return -1;
+}
+
+int sound_savefile(kq_tsound* sound, const char* path)
+{
+    return sound_saved(kq_chunckform_savefile(sound, path, kq_sound_savechunck) == 0, "kq_sound_saveall", path);
 }
 
 } // namespace
@@ -381,23 +401,16 @@ kq_tsound* kq_sound_loadwav(const char* path)
     return sound;
 }
 
-void kq_sound_savewav(kq_tsound* sound, const char* path)
+int kq_sound_savewav(kq_tsound* sound, const char* path)
 {
-    if (!sound) return;
+    if (!sound) return -1;
     kq_sound_crunch(sound, KQ_SOUND_PLAIN);
-    kq_file_kill(path);
     int handle = -1;
-    kq_file_open(path, &handle, 0);
-    if (handle < 0) return;
+    kq_file_saveopen(path, &handle);
+    if (handle < 0) return sound_saved(false, "kq_sound_savewav", path);
     const int databytes = kq_sound_getnbsample(sound) * sound_framebytes(sound);
-    wav_writeheader(handle, sound, databytes);
-    if (databytes > 0) {
-        void* samples = kq_mem_copyallocdebug(sound->buffer, databytes, KQ_SOUND_SOURCE, __LINE__);
-        kq_sound_swapsamples(samples, databytes);
-        kq_file_write(handle, samples, databytes);
-        kq_mem_deallocdebug(samples, KQ_SOUND_SOURCE, __LINE__);
-    }
-    kq_file_close(handle);
+    const bool written = wav_writeheader(handle, sound, databytes) && wav_writesamples(handle, sound, databytes);
+    return sound_saved(kq_file_saveclose(handle, path, written) == 0, "kq_sound_savewav", path);
 }
 
 kq_tsound* kq_sound_loadall(const char* path)
@@ -418,17 +431,11 @@ kq_tsound* kq_sound_loadall(const char* path)
     return sound ? sound : kq_sound_load(path);
 }
 
-void kq_sound_saveall(kq_tsound* sound, const char* path)
+int kq_sound_saveall(kq_tsound* sound, const char* path)
 {
-    if (!sound) return;
-    if (sound_hasextension(path, "snd")) {
-        sound_savefile(sound, path);
-        return;
-    }
-    if (sound_hasextension(path, "wav")) {
-        kq_sound_savewav(sound, path);
-        return;
-    }
+    if (!sound) return -1;
+    if (sound_hasextension(path, "snd")) return sound_savefile(sound, path);
+    if (sound_hasextension(path, "wav")) return kq_sound_savewav(sound, path);
     const bool saved = sound_askplugins(SOUND_EXTENSIONSAVE, path, 2, [&](kq_tplugincallback* callback) {
         kq_plugin_callbacksetvoidparameter(0, sound);
         kq_plugin_callbacksetvoidparameter(1, const_cast<char*>(path));
@@ -436,5 +443,5 @@ void kq_sound_saveall(kq_tsound* sound, const char* path)
         kq_plugin_callbackrunintfunction(callback);
         return true;
     });
-    if (!saved) sound_savefile(sound, path);
+    return saved ? 0 : sound_savefile(sound, path);
 }

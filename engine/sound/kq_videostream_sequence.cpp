@@ -20,10 +20,10 @@ constexpr int SEQUENCE_DEFAULTRATE = 15;
 // A packed qlx frame uses the engine's best lossless method.
 constexpr int SEQUENCE_QLXMETHOD = 5;
 
-void sequence_saveqlx(kq_tbitmap* picture, const char* path)
+int sequence_saveqlx(kq_tbitmap* picture, const char* path)
 {
     kq_bitmap_crunch(picture, SEQUENCE_QLXMETHOD);
-    kq_bitmap_save(picture, path);
+    return kq_bitmap_save(picture, path);
 }
 
 // A sequence's files by picture type: the extension, the frame reader and the writer (none: the
@@ -31,7 +31,7 @@ void sequence_saveqlx(kq_tbitmap* picture, const char* path)
 struct kq_tvideoformat {
     const char* extension;
     kq_tbitmap* (*load)(const char* path);
-    void (*save)(kq_tbitmap* picture, const char* path);
+    int (*save)(kq_tbitmap* picture, const char* path);
 };
 
 constexpr kq_tvideoformat sequence_formats[] = {

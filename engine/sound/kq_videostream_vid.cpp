@@ -128,7 +128,8 @@ bool vid_readheader(kq_tvideostream* stream, int file, int end, int* position)
     if (!kq_chunckform_readchild(file, end, "VERS", position, [&] { kq_filechunck_readint(file, &version); }) ||
         version < KQ_VIDEOSTREAM_FIRSTVERSION)
         return false;
-    if (!kq_chunckform_readchild(file, end, "NAME", position, [&] { kq_filechunck_readpackedstring(file, stream->name); }))
+    const auto readname = [&] { kq_filechunck_readpackedstring(file, stream->name, sizeof stream->name); };
+    if (!kq_chunckform_readchild(file, end, "NAME", position, readname))
         return false;
     for (const kq_tvidfield& field : vid_fields) {
         int32_t& value = stream->*field.field;

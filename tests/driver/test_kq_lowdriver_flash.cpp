@@ -124,19 +124,18 @@ TEST_F(FlashTest, AnInterruptedSaveKeepsThePreviousOne)
     EXPECT_FALSE(flash.exists("tmp/game.sav"));
 }
 
-// A save to load larger than the memory left ends the program with the memory manager's report.
-TEST_F(FlashTest, NoMemoryForTheTransferEndsWithTheMemoryReport)
+// A file longer than any save record is refused as a failed read before any memory is taken for it:
+// a file of the flash as large as it may be does not end the program for want of memory.
+TEST_F(FlashTest, AFileLongerThanAnySaveIsRefusedUnread)
 {
-    flash.write(home + "big.sav", "");
-    std::filesystem::resize_file(std::filesystem::path(flash.path()) / (home + "big.sav"), 96u << 20);
-    EXPECT_EXIT(
-        {
-            std::fflush(stdout);
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            std::string bytes;
-            load("big", bytes);
-        },
-        ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory");
+    flash.write(home + "huge.sav", "");
+    std::filesystem::resize_file(std::filesystem::path(flash.path()) / (home + "huge.sav"),
+                                 KQ_DRIVER_SAVERECORDMAXSIZE + 1u);
+    std::string bytes;
+    EXPECT_EQ(load("huge", bytes), -1);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycarderror, 2);
+    EXPECT_EQ(ptr_tlowdriverglobal->memorycardextendederror, NAND_RESULT_INVALID);
+    EXPECT_TRUE(bytes.empty());
 }
 
 // A save named to leave the home folder writes nothing anywhere: not over the file its name

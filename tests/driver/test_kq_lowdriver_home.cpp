@@ -1,6 +1,8 @@
 // The writable host folder through the engine's file layer: files, directories and listings round
 // trip, a failed whole-file save keeps the old file, and no name reaches outside the folder.
 #include <filesystem>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
+#include "engine/image/kq_bitmap.h"
+#include "engine/sound/kq_sound.h"
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
@@ -135,6 +139,71 @@ TEST_F(HomeTest, AFailedSaveKeepsTheOldFile)
     EXPECT_NE(root.read("home/tree.fld"), "old bytes");
     EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile), std::vector<std::string>{"tree.fld"});
     kq_field_free(tree);
+}
+
+// Picture and sound files are replaced whole by every saver that writes them: a write cut short
+// (a full disc) is reported to the caller and on the console, and leaves the old file as it was.
+TEST_F(HomeTest, PictureAndSoundSavesKeepTheOldFileWhenCutAndSaySo)
+{
+    kq_bitmap_install();
+    kq_tbitmap* picture = kq_bitmap_create("picture", 64, 64, 8);
+    kq_tsound* sound = kq_sound_create("sound", 22050, 0, 2000);
+    using tsave = std::function<int(const char*)>;
+    const std::vector<std::tuple<const char*, const char*, tsave>> saves = {
+        {"old.qly", "kq_bitmap_saveqly", [&](const char* name) { return kq_bitmap_saveqly(picture, name); }},
+        {"all.qly", "kq_bitmap_saveqly", [&](const char* name) { return kq_bitmap_saveall(picture, name); }},
+        {"all.tga", "kq_bitmap_savetga", [&](const char* name) { return kq_bitmap_saveall(picture, name); }},
+        {"all.qlx", "kq_bitmap_save", [&](const char* name) { return kq_bitmap_saveall(picture, name); }},
+        {"old.wav", "kq_sound_savewav", [&](const char* name) { return kq_sound_savewav(sound, name); }},
+        {"all.wav", "kq_sound_savewav", [&](const char* name) { return kq_sound_saveall(sound, name); }},
+        {"all.snd", "kq_sound_saveall", [&](const char* name) { return kq_sound_saveall(sound, name); }},
+    };
+    for (const auto& [name, saver, save] : saves) {
+        SCOPED_TRACE(name);
+        root.write(std::string("home/") + name, "old bytes");
+        kq_lowdriver_homegetfaults()->budget = 100;
+        EXPECT_EQ(save(name), -1);
+        EXPECT_EQ(root.read(std::string("home/") + name), "old bytes");
+        EXPECT_EQ(kq_consolelastrows(1)[0], std::string(saver) + "() error: " + name + " not saved!");
+        kq_lowdriver_homegetfaults()->budget = -1;
+        EXPECT_EQ(save(name), 0);
+        EXPECT_GT(root.read(std::string("home/") + name).size(), 100u);
+    }
+    EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile).size(), saves.size()) << "no part left";
+    kq_sound_free(sound);
+    kq_bitmap_free(picture);
+}
+
+// The user's own files named as the save's new bytes would be are left alone: the save writes
+// beside them under the next free name, and leaves nothing behind.
+TEST_F(HomeTest, ASaveLeavesTheUsersPartFilesAlone)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_insertkey(tree, "key", "a value", "string");
+    root.write("home/tree.fld.part", "mine");
+    root.write("home/tree.fld.part1", "");
+    kq_field_save(tree, "tree.fld");
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_EQ(root.read("home/tree.fld.part"), "mine");
+    EXPECT_TRUE(root.exists("home/tree.fld.part1"));
+    EXPECT_FALSE(root.exists("home/tree.fld.part2"));
+    EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
+    kq_field_free(tree);
+}
+
+// A part that is a link is refused with a console line of its own, whichever way it is reached.
+TEST_F(HomeTest, ALinkIsRefusedWithAConsoleLine)
+{
+    fs::create_symlink(outside + "/keep", home + "/link");
+    fs::create_directory_symlink(outside, home + "/folder");
+    for (const char* name : {"link", "folder/keep"}) {
+        SCOPED_TRACE(name);
+        int handle = 0;
+        kq_file_open(name, &handle, 0);
+        EXPECT_EQ(handle, -1);
+        EXPECT_EQ(kq_consolelastrows(1)[0], std::string("Name refused, not a plain file or folder: ") + name);
+    }
+    EXPECT_EQ(root.read("outside/keep"), "outside");
 }
 
 // Names that would leave the folder are refused with a console line; an absolute name is read

@@ -51,7 +51,7 @@ void fuzz_chunks(int size)
             int value;
             kq_filechunck_readint(handle, &value);
             char text[512];
-            kq_filechunck_readpackedstring(handle, text);
+            kq_filechunck_readpackedstring(handle, text, sizeof text);
             start = kq_filechunck_close(handle);
         }
     }

@@ -116,15 +116,19 @@ TEST_F(ProfileFileTest, FirstRunWritesDefaultsAndTheBanner)
     EXPECT_EQ(title, u"My Velmora");
 }
 
-TEST_F(ProfileFileTest, PayloadsOfAnotherLengthAreReplacedByDefaults)
+// The save of another version, or one cut by another tool: its players' history is not replaced
+// unasked, the file is reported as damaged and kept until the player chooses.
+TEST_F(ProfileFileTest, PayloadsOfAnotherLengthAreReportedAsDamagedAndKept)
 {
     for (const int size : {PVSAVEDATA_SIZE - 1, PVSAVEDATA_SIZE + 1}) {
         store(std::string(static_cast<size_t>(size), '\x01'));
+        const std::string stored = savefile();
         manager->GetProfile(1)->SetIsUsed(1);
+        manager->m_eLastSaveState = SAVE_STATE_GROOVY;
         manager->LoadProfiles();
-        EXPECT_EQ(manager->m_eLastSaveState, SAVE_STATE_GROOVY) << size;
-        EXPECT_EQ(manager->GetProfile(1)->GetIsUsed(), 0) << size;
-        EXPECT_EQ(payload(), defaults()) << size;
+        EXPECT_EQ(manager->m_eLastSaveState, SAVE_CURRUPTED) << size;
+        EXPECT_EQ(manager->GetProfile(1)->GetIsUsed(), 0) << "defaults in memory, " << size;
+        EXPECT_EQ(savefile(), stored) << size;
     }
 }
 

@@ -245,7 +245,7 @@ inline kq_tbitmap* kq_loadforeign(kq_tbitmap* (*load)(const char*), const char* 
 }
 
 // The bytes a writer gives for the picture, written to a memory file of that name.
-inline KqBytes kq_savedforeign(void (*save)(kq_tbitmap*, const char*), const char* name, kq_tbitmap* picture)
+inline KqBytes kq_savedforeign(int (*save)(kq_tbitmap*, const char*), const char* name, kq_tbitmap* picture)
 {
     kq_filememory_directcreate(name);
     save(picture, name);

@@ -23,7 +23,7 @@ inline void kq_fuzzpicture_start()
 
 // With KQ_FUZZ_SEEDS naming a folder, writes there what save(picture, memory file) writes for a
 // few pictures of each depth, plain and packed, to seed the fuzzer's corpus.
-inline void kq_fuzzpicture_writeseeds(const char* extension, void (*save)(kq_tbitmap*, const char*))
+inline void kq_fuzzpicture_writeseeds(const char* extension, int (*save)(kq_tbitmap*, const char*))
 {
     const char* folder = std::getenv("KQ_FUZZ_SEEDS");
     if (folder == nullptr) return;

@@ -23,7 +23,7 @@ inline void kq_fuzzsound_start()
 
 // With KQ_FUZZ_SEEDS naming a folder, writes there what save(sound, memory file) writes for a short
 // tone, mono and stereo, plain and in every codec, to seed the fuzzer's corpus.
-inline void kq_fuzzsound_writeseeds(const char* extension, void (*save)(kq_tsound*, const char*))
+inline void kq_fuzzsound_writeseeds(const char* extension, int (*save)(kq_tsound*, const char*))
 {
     const char* folder = std::getenv("KQ_FUZZ_SEEDS");
     if (folder == nullptr) return;

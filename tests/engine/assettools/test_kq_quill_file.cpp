@@ -142,6 +142,20 @@ TEST_F(KqQuillFile, SaveBacksTheFileUpAndWritesItWithoutAskingALevel)
     EXPECT_EQ(quill_dialogs.asked, std::vector<std::string>{});
 }
 
+// A file chosen in Save as over an existing one keeps that one as a backup, as Save does.
+TEST_F(KqQuillFile, SaveAsOverAFileKeepsItAsBak)
+{
+    kq_tbitmap* old = pattern(3, 3, 24);
+    kq_bitmap_saveall(old, "d.tga");
+    const std::string oldbytes = home.read("d.tga");
+    kq_bitmap_free(old);
+    start(pattern(5, 2, 24));
+    quill_dialogs.paths = {"d.tga"};
+    kq_quill_saveas(ptr_tquill.picture);
+    EXPECT_EQ(home.read("d.tga.bak"), oldbytes);
+    EXPECT_EQ(filepixels("d.tga", 24), pixels(ptr_tquill.picture));
+}
+
 TEST_F(KqQuillFile, SaveAsQlxAsksTheCrunchLevelAndCancelTakesTheEngines)
 {
     start(pattern(16, 8, 32));

@@ -93,6 +93,20 @@ TEST_F(KqSoundEditorFile, SaveKeepsThePreviousFileAsBak)
     kq_sound_free(s);
 }
 
+// A file chosen in Save as over an existing one keeps that one as a backup, as Save does.
+TEST_F(KqSoundEditorFile, SaveAsOverAFileKeepsItAsBak)
+{
+    kq_tsound* s = sound({1, 2, 3, 4});
+    kq_sound_saveall(s, "other.wav");
+    const std::string old = home.read("other.wav");
+    kq_sound_setsample(s, 0, 999, 999);
+    quill_dialogs.paths = {"other.wav"};
+    kq_sound_editorsaveas(s);
+    EXPECT_EQ(home.read("other.wav.bak"), old);
+    EXPECT_NE(home.read("other.wav"), old);
+    kq_sound_free(s);
+}
+
 TEST_F(KqSoundEditorFile, SaveWithoutAnExistingFileAsksForAPath)
 {
     for (const char* path : {"", "missing.wav"}) {

@@ -209,12 +209,44 @@ TEST_F(KqFileChunck, PackedStrings)
     handle = install("long", file);
     ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "TEXT", 0), 0);
     char text[512];
-    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 9);
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text, sizeof text), 9);
     EXPECT_STREQ(text, "abc");
-    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 5);
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text, sizeof text), 5);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text), 9);
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text, sizeof text), 9);
     EXPECT_STREQ(text, "xyz");
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+}
+
+// The buffer's size bounds what is written into it: a text that does not fit is refused and
+// passed over, a fixed field is cut; each is consumed whole, so the next read finds its value.
+TEST_F(KqFileChunck, TextsAreBoundByTheBufferTheCallerGives)
+{
+    int handle = create("small");
+    kq_filechunck_openwrite(handle, "TEXT");
+    kq_filechunck_writepackedstring(handle, "abc");
+    kq_filechunck_writepackedstring(handle, "abcd");
+    std::string field(512, 'f');
+    kq_filechunck_write(handle, field.data(), 512);
+    kq_filechunck_writeint(handle, 77);
+    kq_filechunck_close(handle);
+    kq_file_close(handle);
+    const std::string file = kq_memoryfilebytes("small");
+    handle = install("smallread", file);
+    ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "TEXT", 0), 0);
+    char text[6];
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text, 4), 9);
+    EXPECT_STREQ(text, "abc");
+    EXPECT_EQ(kq_filechunck_readpackedstring(handle, text, 4), 10);
+    EXPECT_STREQ(text, "");
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(kq_filechunck_readstring(handle, text, 4), 512);
+    EXPECT_EQ(std::string(text, sizeof text), std::string("fff\0##", 6)) << "nothing written past the size";
+    int value = 0;
+    kq_filechunck_readint(handle, &value);
+    EXPECT_EQ(value, 77);
     kq_filechunck_close(handle);
     kq_file_close(handle);
 }
@@ -226,7 +258,7 @@ TEST_F(KqFileChunck, FixedTextFieldsAreAlwaysTerminated)
     int handle = install("field", file);
     ASSERT_EQ(kq_filechunck_openread(handle, 520, "TEXT", 0), 0);
     char text[512];
-    EXPECT_EQ(kq_filechunck_readstring(handle, text), 512);
+    EXPECT_EQ(kq_filechunck_readstring(handle, text, sizeof text), 512);
     EXPECT_EQ(std::strlen(text), 511u);
     kq_filechunck_close(handle);
     kq_file_close(handle);

@@ -244,7 +244,7 @@ TEST_F(KqBitmapForeign, LoadingByExtensionReachesEveryReader)
 TEST_F(KqBitmapForeign, WritersRefuseSidesBeyondSixteenBits)
 {
     struct Writer {
-        void (*save)(kq_tbitmap*, const char*);
+        int (*save)(kq_tbitmap*, const char*);
         const char* name;
         const char* error;
     };
@@ -255,8 +255,10 @@ TEST_F(KqBitmapForeign, WritersRefuseSidesBeyondSixteenBits)
             kq_tbitmap* picture = kq_bitmap_create("wide", sizex, 1, 8);
             ASSERT_NE(picture, nullptr);
             kq_filememory_directcreate(writer.name);
-            const std::string printed = kq_printed([&] { writer.save(picture, writer.name); });
+            int result = 0;
+            const std::string printed = kq_printed([&] { result = writer.save(picture, writer.name); });
             kq_bitmap_free(picture);
+            EXPECT_EQ(result, sizex == 70000 ? -1 : 0);
             EXPECT_EQ(kq_memoryfilebytes(writer.name).empty(), sizex == 70000);
             EXPECT_EQ(printed.find(writer.error) != std::string::npos, sizex == 70000) << printed;
             kq_filememory_uninstall(writer.name);

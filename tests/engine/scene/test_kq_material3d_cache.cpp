@@ -168,6 +168,39 @@ TEST_F(KqMaterialCache, WithoutDirectoryOrMemoryEveryRequestIsGenerated)
     kq_material3d_free(m);
 }
 
+// A cache file the folder refuses (a read-only disc) is tried once, and reported: the textures are
+// generated, and no later request tries, nor says it tries, a cache file again until a folder is
+// chosen anew.
+TEST_F(KqMaterialCache, ACacheFileThatCannotBeWrittenIsNotTriedAgain)
+{
+    const auto savings = [] {
+        const std::string text = kq_consoletext();
+        int count = 0;
+        for (size_t at = text.find("Saving TXC:"); at != std::string::npos; at = text.find("Saving TXC:", at + 1))
+            ++count;
+        return count;
+    };
+    kq_material3d_setcachedtexturedirectory("textures");
+    host->refuserename = true;
+    kq_tmaterial3d* wall = material(picture(8, 8));
+    kq_tmaterial3d* floor = material(picture(8, 8, 32, false, "floor"));
+    EXPECT_EQ(request(wall, 3, 8).second, generated(wall->bitmap, 3, 8));
+    EXPECT_TRUE(printed("kq_material3d_generatetxc() error: " + std::string(kFile) + " not saved!"));
+    EXPECT_EQ(request(wall, 3, 4).second, generated(wall->bitmap, 3, 4));
+    EXPECT_EQ(request(floor, 3, 8).second, generated(floor->bitmap, 3, 8));
+    EXPECT_EQ(savings(), 1);
+    EXPECT_FALSE(disc.exists(kFile));
+    EXPECT_FALSE(disc.exists("textures/floor.txc"));
+
+    host->refuserename = false;
+    kq_material3d_setcachedtexturedirectory("textures");
+    request(floor, 3, 8);
+    EXPECT_EQ(savings(), 2);
+    EXPECT_TRUE(disc.exists("textures/floor.txc"));
+    kq_material3d_free(floor);
+    kq_material3d_free(wall);
+}
+
 TEST_F(KqMaterialCache, TheFirstRequestWritesTheFileOfTheMaskedTypesAndTheNextLoadsIt)
 {
     kq_material3d_setcachedtexturedirectory("textures");

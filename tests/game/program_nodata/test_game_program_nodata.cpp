@@ -1,0 +1,112 @@
+// The program started as a user starts it, on a disc folder that holds no usable data pack: missing,
+// cut short, or a pack of other files whose tables the game does not find. It ends at once with a
+// failure status and one line naming the folder, the file and what is wrong with it.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/PVApplication.h"
+#include "game/PVException.h"
+#include "game/PVLinkedBlobs.h"
+#include "game/PVMain.h"
+#include "platform/dvd.h"
+#include "platform/nand.h"
+#include "platform/vi.h"
+#include "tests/support/kq_printed.h"
+#include "tests/support/kq_tempdir.h"
+
+namespace {
+
+constexpr size_t NODATA_TRUNCATEDSIZE = 1 << 20;
+
+struct NoDataRun {
+    int status = -1;
+    std::string errors; // what the program wrote to its error output
+};
+
+// Runs the program headless on the disc folder, with a flash folder of its own.
+NoDataRun nodata_run(const std::string& disc)
+{
+    KqTempDir flash;
+    const std::string command = "KQ_HEADLESS=1 KQ_DISC='" + disc + "' KQ_FLASH='" + flash.path() + "' '" +
+                                KQ_PROGRAM + "' 2>&1 >/dev/null </dev/null";
+    NoDataRun run;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) run.errors += buffer;
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return run;
+}
+
+struct NoDataCase {
+    const char* name;
+    const char* problem; // what the line says is wrong, after the folder
+};
+
+class ProgramNoDataTest : public ::testing::TestWithParam<NoDataCase> {};
+
+TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
+{
+    KqTempDir outer;
+    const std::string disc = outer.path() + "/disc";
+    const std::string kind = GetParam().name;
+    if (kind != "missing") std::filesystem::create_directory(disc);
+    if (kind == "truncated") {
+        std::ifstream pack(std::string(KQ_DATA_OUT) + "/Pelvora.dat", std::ios::binary);
+        std::string bytes(NODATA_TRUNCATEDSIZE, '\0');
+        ASSERT_TRUE(pack.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+        std::ofstream(disc + "/Pelvora.dat", std::ios::binary) << bytes;
+    }
+    if (kind == "foreign") {
+        outer.write("other/readme.txt", "not the game's");
+        const std::string build = std::string("'") + KQ_PACKTOOL + "' build '" + outer.path() + "/other' '" + disc +
+                                  "/Pelvora.dat' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(build.c_str()), 0);
+    }
+    const NoDataRun run = nodata_run(disc);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "cannot use the game data in " + disc + " (KQ_DISC): " + GetParam().problem + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, ProgramNoDataTest,
+                         ::testing::Values(NoDataCase{"missing", "no such folder"},
+                                           NoDataCase{"empty", "Pelvora.dat is missing"},
+                                           NoDataCase{"truncated", "Pelvora.dat is damaged: not a data pack"},
+                                           NoDataCase{"foreign",
+                                                      "Pelvora.dat is damaged: Invalid Number of meals in Meal file ! "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A mini game that fails: the game's exception ends the run.
+class FailingApplication : public PVApplication {
+public:
+    void LaunchMiniGame() override { throw PVException("the mini game failed", "PVTest.cpp", 12); }
+};
+
+// Once the game runs, its failure is reported on the console, named as the problem, and ends the
+// program with a failure status rather than as a normal end (in process: the program's one run).
+TEST(ProgramFailureTest, TheGamesExceptionIsReportedAndEndsTheProgramAsAFailure)
+{
+    KqTempDir flash;
+    DVDHostSetRoot(KQ_DATA_OUT);
+    ASSERT_TRUE(NANDHostSetRoot(flash.path().c_str()));
+    ASSERT_TRUE(VIHostSetFrameSelection(std::to_string(UINT32_MAX).c_str()));
+    int end = PVMAIN_ENDED;
+    const std::string printed =
+        kq_printed([&] { end = PVMain(pv_linkeddata(), []() -> PVApplication* { return new FailingApplication(); }); });
+    VIHostSetFrameSelection(nullptr);
+    EXPECT_EQ(end, PVMAIN_FAILED);
+    EXPECT_NE(printed.find("PVException: the mini game failed (PVTest.cpp:12)\n"), std::string::npos) << printed;
+    EXPECT_STREQ(PVMainGetProblem(), "the game failed: the mini game failed");
+    EXPECT_EQ(printed.find("Memory block still allocated"), std::string::npos) << printed;
+}
+
+} // namespace
