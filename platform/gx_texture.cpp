@@ -380,7 +380,7 @@ struct gxtblockranges {
     int first[2], last[2];
 };
 
-// Texel coordinates within which the pixels between a span's ends stay within a texel of them,
+// Texel coordinates within which a primitive's pixels stay within a texel of its corners' range,
 // for all the rounding of their arithmetic.
 constexpr float GX_CHECKLIMIT = 1 << 20;
 
@@ -404,33 +404,13 @@ gxtblockranges gx_blockranges(float low, float high, int size, int blocktexels, 
     return {2, {0, a / blocktexels}, {b / blocktexels, lastblock}};
 }
 
-// The texture coordinates of the span's first and last pixels, along one axis.
-void gx_spanends(const gxtspan& span, int count, int axis, float& low, float& high)
-{
-    const float last = float(count - 1);
-    float first = span.st[axis], end = span.st[axis] + span.dst[axis] * last;
-    if (span.texshading == gxshading::perspective) {
-        const float q0 = span.q, q1 = span.q + span.dq * last;
-        // A span is in front of the eye, where q = 1 / w is positive: else every block is read.
-        if (!(q0 > 0.0f && q1 > 0.0f)) {
-            low = -INFINITY;
-            high = INFINITY;
-            return;
-        }
-        first *= 1.0f / q0;
-        end *= 1.0f / q1;
-    }
-    low = std::min(first, end);
-    high = std::max(first, end);
-}
+} // namespace
 
-// Every block the span's pixels sample, as the buffer holds it now (see the kept textures above).
-void gx_checkspan(gxttexmap& map, const gxtspan& span, int count)
+void gx_texturereach(const float low[2], const float high[2])
 {
+    gxttexmap& map = gx_texmap;
     gxtdecoded& d = *map.texels;
     if (d.checked == map.use && d.checkedblocks == int(d.blocks.size())) return;
-    float low[2], high[2];
-    for (int axis = 0; axis < 2; ++axis) gx_spanends(span, count, axis, low[axis], high[axis]);
     const gxtblockranges across =
         gx_blockranges(low[0], high[0], d.obj.width, GX_BLOCKTILES * d.tile.width, d.obj.wraps);
     const gxtblockranges down =
@@ -441,6 +421,8 @@ void gx_checkspan(gxttexmap& map, const gxtspan& span, int count)
                 for (int bx = across.first[i]; bx <= across.last[i]; ++bx) gx_checkblock(d, map.use, bx, by);
     map.opaque = d.translucent == 0;
 }
+
+namespace {
 
 // ---- Sampling -------------------------------------------------------------------------------
 
@@ -778,7 +760,6 @@ bool gx_texturing()
 
 void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
-    gx_checkspan(gx_texmap, span, count);
     const bool perspective = span.texshading == gxshading::perspective;
     if (gx_texmap.obj.magfilter == GX_NEAR) {
         if (perspective) gx_texturenear<gxshading::perspective>(span, count, pass, colors);
