@@ -663,14 +663,20 @@ GX_WIDE inline __m256 gx_floor8(__m256 v)
     return _mm256_sub_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, v, _CMP_GT_OQ), _mm256_set1_ps(1.0f)));
 }
 
-// gx_wrap4 of eight lanes, as two halves.
-GX_WIDE inline void gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode, int32_t* out)
+// gx_wrap4 of eight lanes.
+GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode)
 {
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode));
+    if (mode == GX_CLAMP) return _mm256_max_epi32(_mm256_min_epi32(i, _mm256_set1_epi32(size - 1)), _mm256_set1_epi32(-1));
+    if (mask >= 0) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
+    return _mm256_set_m128i(gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode),
+                            gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
 }
 
-GX_WIDE inline __m256 gx_join(__m128 low, __m128 high) { return _mm256_set_m128(high, low); }
+// Channel k (r, g, b, a) of eight texels as floats.
+GX_WIDE inline __m256 gx_channel8(__m256i texels, int k)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(texels, _mm_cvtsi32_si128(8 * k)), _mm256_set1_epi32(0xFF)));
+}
 
 template <gxshading Shading, bool Opaque>
 GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
@@ -682,6 +688,11 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
     const __m256 t0 = _mm256_set1_ps(span.st[1]), dt = _mm256_set1_ps(span.dst[1]);
     const __m256 q0 = _mm256_set1_ps(span.q), dq = _mm256_set1_ps(span.dq);
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    // Texels as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the
+    // two a row below.
+    const auto* texels = reinterpret_cast<const int*>(map.origin);
+    const int rowwords = int(map.stride / 4);
+    const __m256i rowstep = _mm256_set1_epi32(rowwords);
     for (int i = 0; i < count; i += 8) {
         const bool low = !pass || !gx_nonepass(pass + i), high = i + 4 < count && (!pass || !gx_nonepass(pass + i + 4));
         if (!low && !high) continue;
@@ -697,24 +708,19 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
         const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
         const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
         const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)};
-        alignas(16) int32_t column[8], row[8];
-        gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps, column);
-        gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt, row);
-        const uint8_t* upper[8];
-        const uint8_t* lower[8];
-        for (int j = 0; j < 8; ++j) {
-            upper[j] = map.origin + std::ptrdiff_t(row[j]) * std::ptrdiff_t(map.stride) + std::ptrdiff_t(column[j]) * 4;
-            lower[j] = upper[j] + map.stride;
-        }
-        const gxtchannels4 top[2] = {gx_gather4(upper), gx_gather4(upper + 4)};
-        const gxtchannels4 bottom[2] = {gx_gather4(lower), gx_gather4(lower + 4)};
+        const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps);
+        const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column);
+        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords, at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)};
         __m128i texel[2][4];
         for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
-            const __m256 sum =
-                _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_join(top[0].left[k], top[1].left[k]), weight[0]),
-                                                          _mm256_mul_ps(gx_join(top[0].right[k], top[1].right[k]), weight[1])),
-                                            _mm256_mul_ps(gx_join(bottom[0].left[k], bottom[1].left[k]), weight[2])),
-                              _mm256_mul_ps(gx_join(bottom[0].right[k], bottom[1].right[k]), weight[3]));
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), weight[0]),
+                                            _mm256_mul_ps(gx_channel8(corner[1], k), weight[1])),
+                              _mm256_mul_ps(gx_channel8(corner[2], k), weight[2])),
+                _mm256_mul_ps(gx_channel8(corner[3], k), weight[3]));
             const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
             texel[0][k] = _mm256_castsi256_si128(rounded);
             texel[1][k] = _mm256_extracti128_si256(rounded, 1);
