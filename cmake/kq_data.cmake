@@ -113,3 +113,9 @@ if(TARGET test_tools_datagen)
   target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"
                              KQ_MAKE_PROGRAM="${CMAKE_MAKE_PROGRAM}")
 endif()
+# The whole-frame benchmark runs the program in process on the data made here.
+if(TARGET bench_game_frames)
+  target_link_libraries(bench_game_frames PRIVATE kq_linkeddata kq_resourcepack kq_standardheaderpack)
+  add_dependencies(bench_game_frames kq_data)
+  target_compile_definitions(bench_game_frames PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_SOURCE="${KQ_DATA_SOURCE}")
+endif()

@@ -174,6 +174,10 @@ void gx_fragmentspan(const gxtspan& span);
 
 // True when the TEV stage modulates by texture map 0 and a texture is loaded there.
 bool gx_texturing();
+// Reads the texels of map 0 that a primitive whose corners' texture coordinates lie from `low` to
+// `high` (s, then t) samples, where not read since the load (call only while gx_texturing(), before
+// its spans).
+void gx_texturereach(const float low[2], const float high[2]);
 // Multiplies the span's colours by the texels of map 0 (call only while gx_texturing()). With
 // `pass` (a byte per pixel and three zeros past the end), groups of four pixels that all failed
 // may be skipped: their colours are never written.

@@ -171,6 +171,25 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 
 int64_t gx_snap(float coordinate) { return std::llround(double(coordinate) * GX_SUBPIXEL); }
 
+// Every pixel's texture coordinates lie between its primitive's corners' (pixels are weighted sums
+// of the corners, weighted by 1 / w when that differs): the texels there are read before the spans
+// sample them. A corner with a NaN, or not in front of the eye, may send pixels anywhere.
+void gx_reachtexture(const gxtscreenvertex* const* v, int corners)
+{
+    if (!gx_texturing()) return;
+    float low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+    for (int i = 0; i < corners; ++i) {
+        const float st[2] = {v[i]->s, v[i]->t};
+        const bool anywhere = !(v[i]->q > 0.0f);
+        for (int k = 0; k < 2; ++k) {
+            const bool wild = anywhere || std::isnan(st[k]);
+            low[k] = wild ? -INFINITY : std::min(low[k], st[k]);
+            high[k] = wild ? INFINITY : std::max(high[k], st[k]);
+        }
+    }
+    gx_texturereach(low, high);
+}
+
 } // namespace
 
 void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, const gxtscreenvertex& v2)
@@ -206,6 +225,7 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
     }
     k.area = double(area) / (GX_SUBPIXEL * GX_SUBPIXEL);
     const gxttriangle t = gx_setup(k, v);
+    gx_reachtexture(v, 3);
 
     for (int py = static_cast<int>(firstrow); py < endrow; ++py) {
         const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
@@ -245,6 +265,8 @@ void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
     first = std::max(first, majorlow);
     last = std::min(last, majorhigh - 1);
 
+    const gxtscreenvertex* ends[2] = {&a, &b};
+    gx_reachtexture(ends, 2);
     const bool constant = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
     const float colora[4] = {a.r, a.g, a.b, a.a}, colorb[4] = {b.r, b.g, b.b, b.a};
     for (int p = first; p <= last; ++p) {

@@ -1,15 +1,16 @@
 // Textures: texture objects, the texel formats read from their tiled buffers, sampling of map 0
 // for the TEV stage (repeat or clamp, nearest or bilinear), and copies of the EFB into textures.
 //
-// A loaded texture is decoded once, at its first use, into plain R, G, B, A texels (the stand-in's
-// texture cache); the per-pixel work then only addresses and filters them. The last few decoded
-// are kept with their buffer's bytes, and a load of the same bytes takes their texels again.
+// A loaded texture is decoded into plain R, G, B, A texels (the stand-in's texture cache), kept by
+// the texture's identity while its bytes stay the same; the per-pixel work then only addresses and
+// filters them.
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/gx.h"
@@ -36,6 +37,9 @@ bool gx_tile(uint32_t format, gxttile* tile)
 }
 
 constexpr int GX_MAXTILE = 8;
+// Texture coordinates far outside the texture say nothing more than ones closer in: they are
+// kept where the texel arithmetic cannot overflow (a NaN goes to the low end).
+constexpr float GX_TEXELLIMIT = 1 << 24;
 using gxttiletexels = uint8_t[GX_MAXTILE][GX_MAXTILE][4]; // r, g, b, a by row and column
 
 // Channels widened to 8 bits the way the unit widens them: the top bits repeated below.
@@ -122,111 +126,236 @@ void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
     }
 }
 
+// ---- Decoded textures kept --------------------------------------------------------------------
+//
+// A game draws the same few textures many times a frame, often a small part of a large one. Each
+// texture is kept decoded by its identity: the buffer's address, format, size and wrap modes, on
+// which alone its texels depend. Its texels are decoded and checked in blocks of 8 x 8 tiles, as
+// the spans drawn reach them: the first time a block is sampled after the texture's load (or an
+// invalidation) its bytes are read again, as the unit's texture cache fetches them, but only for a
+// digest; while that matches the one its texels were decoded from, they stay as they are. The map
+// shares the kept texels, never a copy. A kept texture unused for GX_KEPTIDLE invalidations (a
+// second or so of frames) goes, and so do the least lately used beyond GX_KEPTBYTES of texels.
+
+constexpr int GX_BLOCKTILES = 8; // a block's tiles across and down
+
+struct gxtblock {
+    uint64_t digest; // of its tiles' bytes when decoded
+    uint64_t checked; // the use (gxttexmap::use) that last checked it; 0 for never decoded
+    bool opaque;      // every texel's alpha is 255
+};
+
+// Decoded texels of a texture: r, g, b, a, rows from the top, with a border of one texel all round
+// holding the texel the wrap mode reads there, so that a bilinear sample's four texels are always
+// two neighbouring pairs.
+struct gxtdecoded {
+    GXTexObj obj;
+    gxttile tile;
+    std::vector<uint8_t> texels;
+    size_t stride; // bytes from one row to the next
+    int blocksx, blocksy;
+    std::vector<gxtblock> blocks; // rows of blocks from the top
+    int translucent;  // blocks decoded with some alpha under 255
+    uint64_t checked; // the use the count below is of
+    int checkedblocks;
+    uint32_t usedepoch; // gx_textureepoch at its last use
+    uint64_t usedstamp; // gx_keptstamp at its last use
+
+    uint8_t* origin() { return texels.data() + stride + 4; }
+    bool isof(const GXTexObj& other) const
+    {
+        return obj.image == other.image && obj.format == other.format && obj.width == other.width &&
+               obj.height == other.height && obj.wraps == other.wraps && obj.wrapt == other.wrapt;
+    }
+};
+
 // Texture map 0 as the unit holds it.
 struct gxttexmap {
     GXTexObj obj;
     bool loaded;  // a valid texture object was loaded
-    bool decoded; // texels hold its buffer's texels
+    bool decoded; // texels are the kept texture of its buffer
+    uint64_t use; // this use of the texture, since its load or the last invalidation
     int wrapmaskx; // width - 1 when the width is a power of two, else -1
     int wrapmasky;
-    bool opaque;   // every texel's alpha is 255
-    // r, g, b, a, rows from the top, with a border of one texel all round holding the texel the
-    // wrap mode reads there: a bilinear sample's four texels are then always two neighbouring pairs.
-    std::vector<uint8_t> texels;
+    bool opaque;   // every texel of the blocks checked so far is opaque
+    std::shared_ptr<gxtdecoded> texels;
     size_t stride; // bytes from one row to the next
     const uint8_t* origin; // texel (0, 0)
 };
 
 gxttexmap gx_texmap;
 
-// The border texels (see gxttexmap::texels): beside column 0 the texel at -1, beside the last the
-// one at the width, wrapped; likewise for rows, whole rows at once.
-void gx_decodeborder(gxttexmap& map)
+constexpr uint32_t GX_KEPTIDLE = 120;
+constexpr size_t GX_KEPTBYTES = size_t{256} << 20;
+std::vector<std::shared_ptr<gxtdecoded>> gx_kept;
+uint32_t gx_textureepoch; // invalidations so far
+uint64_t gx_keptstamp;    // uses of kept textures so far
+uint64_t gx_texturecount; // uses of textures so far
+
+// A 64-bit digest of the bytes, continuing from `digest`: four interleaved streams of
+// multiply-rotate rounds, folded together with the length. Any change of the bytes changes it
+// but for a chance of about 2^-64.
+uint64_t gx_digest(uint64_t digest, const uint8_t* bytes, size_t count)
 {
-    const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
-    uint8_t* origin = map.texels.data() + map.stride + 4;
-    const bool clampx = obj.wraps == GX_CLAMP, clampy = obj.wrapt == GX_CLAMP;
-    bool opaque = true;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = origin + size_t(y) * map.stride;
-        std::memcpy(row - 4, row + size_t(clampx ? 0 : width - 1) * 4, 4);
-        std::memcpy(row + size_t(width) * 4, row + size_t(clampx ? width - 1 : 0) * 4, 4);
-        for (int x = 0; x < width; ++x) opaque = opaque && row[x * 4 + 3] == 255;
-    }
-    const size_t rowbytes = (size_t(width) + 2) * 4;
-    std::memcpy(origin - map.stride - 4, origin + size_t(clampy ? 0 : height - 1) * map.stride - 4, rowbytes);
-    std::memcpy(origin + size_t(height) * map.stride - 4, origin + size_t(clampy ? height - 1 : 0) * map.stride - 4,
-                rowbytes);
-    map.opaque = opaque;
+    constexpr uint64_t prime1 = 0x9E3779B185EBCA87ull, prime2 = 0xC2B2AE3D27D4EB4Full, prime3 = 0x165667B19E3779F9ull;
+    auto round = [](uint64_t acc, uint64_t word) { return std::rotl(acc + word * prime2, 31) * prime1; };
+    auto word = [](const uint8_t* at) {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    uint64_t lane[4] = {digest + prime1 + prime2, digest + prime2, digest, digest - prime1};
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32)
+        for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], word(bytes + i + 8 * size_t(k)));
+    digest = std::rotl(lane[0], 1) + std::rotl(lane[1], 7) + std::rotl(lane[2], 12) + std::rotl(lane[3], 18);
+    for (uint64_t acc : lane) digest = (digest ^ round(0, acc)) * prime1 + prime3;
+    digest += count;
+    for (; i < count; ++i) digest = std::rotl(digest ^ (bytes[i] * prime3), 11) * prime1;
+    digest ^= digest >> 33;
+    digest *= prime2;
+    digest ^= digest >> 29;
+    return digest;
 }
 
-// Textures decoded lately, kept with the buffer bytes they came from: a game loads the same few
-// textures every frame, and comparing a buffer with its kept bytes costs far less than decoding it
-// again. The texels depend on the bytes, the format, the size and the wrap modes alone.
-struct gxtdecoded {
-    GXTexFmt format{};
-    int width = 0, height = 0;
-    GXTexWrapMode wraps{}, wrapt{};
-    std::vector<uint8_t> buffer;
-    std::vector<uint8_t> texels;
-    bool opaque = false;
-
-    bool holds(const GXTexObj& obj, const uint8_t* image, size_t bytes) const
-    {
-        return format == obj.format && width == obj.width && height == obj.height && wraps == obj.wraps &&
-               wrapt == obj.wrapt && buffer.size() == bytes && std::memcmp(buffer.data(), image, bytes) == 0;
-    }
+// Texels of tiles tx0 .. tx1 - 1 across and ty0 .. ty1 - 1 down.
+struct gxttilerect {
+    int tx0, ty0, tx1, ty1;
 };
 
-constexpr int GX_DECODEDKEPT = 4;
-std::array<gxtdecoded, GX_DECODEDKEPT> gx_decodedkept;
-int gx_decodednext = 0; // the slot the next new texture takes
-
-void gx_keepdecoded(const gxttexmap& map, const uint8_t* image, size_t bytes)
+gxttilerect gx_blocktiles(const gxtdecoded& d, int bx, int by)
 {
-    gxtdecoded& kept = gx_decodedkept[size_t(gx_decodednext)];
-    gx_decodednext = (gx_decodednext + 1) % GX_DECODEDKEPT;
-    const GXTexObj& obj = map.obj;
-    kept.format = obj.format;
-    kept.width = obj.width;
-    kept.height = obj.height;
-    kept.wraps = obj.wraps;
-    kept.wrapt = obj.wrapt;
-    kept.buffer.assign(image, image + bytes);
-    kept.texels = map.texels;
-    kept.opaque = map.opaque;
+    const int tilesx = (d.obj.width + d.tile.width - 1) / d.tile.width;
+    const int tilesy = (d.obj.height + d.tile.height - 1) / d.tile.height;
+    return {bx * GX_BLOCKTILES, by * GX_BLOCKTILES, std::min(tilesx, (bx + 1) * GX_BLOCKTILES),
+            std::min(tilesy, (by + 1) * GX_BLOCKTILES)};
 }
 
-// The texels of map's buffer, as kept or decoded (and kept).
-void gx_decodetexels(gxttexmap& map, const gxttile& tile)
+// The digest of a block's bytes: each of its rows of tiles lies in one piece.
+uint64_t gx_blockdigest(const gxtdecoded& d, const gxttilerect& r)
 {
-    const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
-    const int tilesx = (width + tile.width - 1) / tile.width, tilesy = (height + tile.height - 1) / tile.height;
-    const auto* image = static_cast<const uint8_t*>(obj.image);
-    const size_t bytes = size_t(tilesx) * size_t(tilesy) * size_t(tile.bytes);
-    for (const gxtdecoded& kept : gx_decodedkept) {
-        if (kept.holds(obj, image, bytes)) {
-            map.texels = kept.texels;
-            map.opaque = kept.opaque;
-            return;
+    const int tilesx = (d.obj.width + d.tile.width - 1) / d.tile.width;
+    const auto* image = static_cast<const uint8_t*>(d.obj.image);
+    uint64_t digest = 0;
+    for (int ty = r.ty0; ty < r.ty1; ++ty)
+        digest = gx_digest(digest, image + (size_t(ty) * tilesx + r.tx0) * d.tile.bytes, size_t(r.tx1 - r.tx0) * d.tile.bytes);
+    return digest;
+}
+
+// The border texels that repeat texels of rows y0 .. y1 - 1 with one of the columns x0 .. x1 - 1:
+// beside column 0 the texel at -1, beside the last the one at the width, wrapped; likewise for
+// rows, whole rows at once (their corners with them).
+void gx_decodeborder(gxtdecoded& d, int x0, int y0, int x1, int y1)
+{
+    const int width = d.obj.width, height = d.obj.height;
+    uint8_t* origin = d.origin();
+    const size_t stride = d.stride;
+    const bool clampx = d.obj.wraps == GX_CLAMP, clampy = d.obj.wrapt == GX_CLAMP;
+    if (x0 == 0 || x1 == width) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = origin + size_t(y) * stride;
+            std::memcpy(row - 4, row + size_t(clampx ? 0 : width - 1) * 4, 4);
+            std::memcpy(row + size_t(width) * 4, row + size_t(clampx ? width - 1 : 0) * 4, 4);
         }
     }
-    map.texels.assign(map.stride * (size_t(height) + 2), 0);
-    uint8_t* origin = map.texels.data() + map.stride + 4;
+    const size_t rowbytes = (size_t(width) + 2) * 4;
+    const int above = clampy ? 0 : height - 1, below = clampy ? height - 1 : 0; // the rows repeated
+    if (above >= y0 && above < y1) std::memcpy(origin - stride - 4, origin + size_t(above) * stride - 4, rowbytes);
+    if (below >= y0 && below < y1) std::memcpy(origin + size_t(height) * stride - 4, origin + size_t(below) * stride - 4, rowbytes);
+}
+
+// Decodes the block's tiles into the texels; whether they are all opaque.
+bool gx_decodeblock(gxtdecoded& d, const gxttilerect& r)
+{
+    const int width = d.obj.width, height = d.obj.height;
+    const int tilesx = (width + d.tile.width - 1) / d.tile.width;
+    const auto* image = static_cast<const uint8_t*>(d.obj.image);
+    uint8_t* origin = d.origin();
     gxttiletexels texels;
-    for (int ty = 0; ty < tilesy; ++ty) {
-        for (int tx = 0; tx < tilesx; ++tx) {
-            gx_decodetile(obj.format, image + (size_t(ty) * tilesx + tx) * tile.bytes, texels);
-            const int x0 = tx * tile.width, y0 = ty * tile.height;
-            const int columns = std::min(tile.width, width - x0);
-            for (int y = 0; y < std::min(tile.height, height - y0); ++y)
-                std::memcpy(origin + size_t(y0 + y) * map.stride + size_t(x0) * 4, texels[y], size_t(columns) * 4);
+    bool opaque = true;
+    for (int ty = r.ty0; ty < r.ty1; ++ty) {
+        for (int tx = r.tx0; tx < r.tx1; ++tx) {
+            gx_decodetile(d.obj.format, image + (size_t(ty) * tilesx + tx) * d.tile.bytes, texels);
+            const int x0 = tx * d.tile.width, y0 = ty * d.tile.height;
+            const int columns = std::min(d.tile.width, width - x0);
+            for (int y = 0; y < std::min(d.tile.height, height - y0); ++y) {
+                std::memcpy(origin + size_t(y0 + y) * d.stride + size_t(x0) * 4, texels[y], size_t(columns) * 4);
+                for (int x = 0; x < columns; ++x) opaque = opaque && texels[y][x][3] == 255;
+            }
         }
     }
-    gx_decodeborder(map);
-    gx_keepdecoded(map, image, bytes);
+    gx_decodeborder(d, r.tx0 * d.tile.width, r.ty0 * d.tile.height, std::min(width, r.tx1 * d.tile.width),
+                    std::min(height, r.ty1 * d.tile.height));
+    return opaque;
+}
+
+// The block as the buffer holds it now, for this use of the texture.
+void gx_checkblock(gxtdecoded& d, uint64_t use, int bx, int by)
+{
+    gxtblock& block = d.blocks[size_t(by) * size_t(d.blocksx) + size_t(bx)];
+    if (block.checked == use) return;
+    const gxttilerect r = gx_blocktiles(d, bx, by);
+    const uint64_t digest = gx_blockdigest(d, r);
+    if (block.checked == 0 || digest != block.digest) {
+        d.translucent -= block.checked != 0 && !block.opaque;
+        block.opaque = gx_decodeblock(d, r);
+        d.translucent += !block.opaque;
+        block.digest = digest;
+    }
+    block.checked = use;
+    if (d.checked != use) {
+        d.checked = use;
+        d.checkedblocks = 0;
+    }
+    ++d.checkedblocks;
+}
+
+size_t gx_keptbytes()
+{
+    size_t bytes = 0;
+    for (const auto& kept : gx_kept) bytes += kept->texels.size();
+    return bytes;
+}
+
+// Room for `bytes` more texels: the least lately used go first.
+void gx_makeroom(size_t bytes)
+{
+    size_t held = gx_keptbytes();
+    while (!gx_kept.empty() && held + bytes > GX_KEPTBYTES) {
+        auto oldest = std::min_element(gx_kept.begin(), gx_kept.end(),
+                                       [](const auto& a, const auto& b) { return a->usedstamp < b->usedstamp; });
+        held -= (*oldest)->texels.size();
+        gx_kept.erase(oldest);
+    }
+}
+
+// The kept texture of the object, made (nothing decoded yet) when there is none.
+std::shared_ptr<gxtdecoded> gx_keptdecoded(const GXTexObj& obj, const gxttile& tile)
+{
+    auto kept = std::find_if(gx_kept.begin(), gx_kept.end(), [&](const auto& k) { return k->isof(obj); });
+    if (kept == gx_kept.end()) {
+        auto made = std::make_shared<gxtdecoded>();
+        made->obj = obj;
+        made->tile = tile;
+        made->stride = (size_t(obj.width) + 2) * 4;
+        gx_makeroom(made->stride * (size_t(obj.height) + 2));
+        made->texels.assign(made->stride * (size_t(obj.height) + 2), 0);
+        made->blocksx = (obj.width + GX_BLOCKTILES * tile.width - 1) / (GX_BLOCKTILES * tile.width);
+        made->blocksy = (obj.height + GX_BLOCKTILES * tile.height - 1) / (GX_BLOCKTILES * tile.height);
+        made->blocks.assign(size_t(made->blocksx) * size_t(made->blocksy), gxtblock{});
+        gx_kept.push_back(std::move(made));
+        kept = gx_kept.end() - 1;
+    }
+    (*kept)->usedepoch = gx_textureepoch;
+    (*kept)->usedstamp = ++gx_keptstamp;
+    return *kept;
+}
+
+// At an invalidation: the kept textures the game has stopped using go.
+void gx_dropidle()
+{
+    ++gx_textureepoch;
+    std::erase_if(gx_kept, [](const auto& kept) { return gx_textureepoch - kept->usedepoch > GX_KEPTIDLE; });
 }
 
 void gx_decode(gxttexmap& map)
@@ -235,14 +364,65 @@ void gx_decode(gxttexmap& map)
     gxttile tile;
     if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
     const int width = obj.width, height = obj.height;
-    map.stride = (size_t(width) + 2) * 4;
-    gx_decodetexels(map, tile);
-    map.origin = map.texels.data() + map.stride + 4;
+    map.texels = gx_keptdecoded(obj, tile);
+    map.use = ++gx_texturecount;
+    map.stride = map.texels->stride;
+    map.origin = map.texels->origin();
     auto mask = [](int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; };
     map.wrapmaskx = mask(width);
     map.wrapmasky = mask(height);
     map.decoded = true;
 }
+
+// Inclusive ranges of blocks along one axis.
+struct gxtblockranges {
+    int count;
+    int first[2], last[2];
+};
+
+// Texel coordinates within which a primitive's pixels stay within a texel of its corners' range,
+// for all the rounding of their arithmetic.
+constexpr float GX_CHECKLIMIT = 1 << 20;
+
+// The blocks holding the texels that coordinates from `low` to `high` (texture units, low <=
+// high) sample along an axis of `size` texels, blocks of `blocktexels`: one texel more each side
+// than the nearest and bilinear filters read, wrapped or clamped as they are.
+gxtblockranges gx_blockranges(float low, float high, int size, int blocktexels, GXTexWrapMode mode)
+{
+    const int lastblock = (size - 1) / blocktexels;
+    const gxtblockranges all = {1, {0, 0}, {lastblock, 0}};
+    const float u0 = low * float(size), u1 = high * float(size);
+    if (!(u0 >= -GX_CHECKLIMIT && u1 <= GX_CHECKLIMIT)) return all; // far out, or a NaN
+    const int64_t x0 = int64_t(std::floor(u0)) - 1, x1 = int64_t(std::floor(u1)) + 1;
+    if (mode == GX_CLAMP) {
+        const int64_t a = std::clamp<int64_t>(x0, 0, size - 1), b = std::clamp<int64_t>(x1, 0, size - 1);
+        return {1, {int(a) / blocktexels, 0}, {int(b) / blocktexels, 0}};
+    }
+    if (x1 - x0 + 1 >= size) return all;
+    const int a = int(((x0 % size) + size) % size), b = int(((x1 % size) + size) % size);
+    if (a <= b) return {1, {a / blocktexels, 0}, {b / blocktexels, 0}};
+    return {2, {0, a / blocktexels}, {b / blocktexels, lastblock}};
+}
+
+} // namespace
+
+void gx_texturereach(const float low[2], const float high[2])
+{
+    gxttexmap& map = gx_texmap;
+    gxtdecoded& d = *map.texels;
+    if (d.checked == map.use && d.checkedblocks == int(d.blocks.size())) return;
+    const gxtblockranges across =
+        gx_blockranges(low[0], high[0], d.obj.width, GX_BLOCKTILES * d.tile.width, d.obj.wraps);
+    const gxtblockranges down =
+        gx_blockranges(low[1], high[1], d.obj.height, GX_BLOCKTILES * d.tile.height, d.obj.wrapt);
+    for (int j = 0; j < down.count; ++j)
+        for (int by = down.first[j]; by <= down.last[j]; ++by)
+            for (int i = 0; i < across.count; ++i)
+                for (int bx = across.first[i]; bx <= across.last[i]; ++bx) gx_checkblock(d, map.use, bx, by);
+    map.opaque = d.translucent == 0;
+}
+
+namespace {
 
 // ---- Sampling -------------------------------------------------------------------------------
 
@@ -255,9 +435,6 @@ int gx_wrap(int i, int size, int mask, GXTexWrapMode mode)
     return r < 0 ? r + size : r;
 }
 
-// Texture coordinates far outside the texture say nothing more than ones closer in: they are
-// kept where the texel arithmetic cannot overflow (a NaN goes to the low end).
-constexpr float GX_TEXELLIMIT = 1 << 24;
 
 float gx_texelcoordinate(float st, int size, float offset)
 {
@@ -486,14 +663,20 @@ GX_WIDE inline __m256 gx_floor8(__m256 v)
     return _mm256_sub_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, v, _CMP_GT_OQ), _mm256_set1_ps(1.0f)));
 }
 
-// gx_wrap4 of eight lanes, as two halves.
-GX_WIDE inline void gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode, int32_t* out)
+// gx_wrap4 of eight lanes.
+GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode)
 {
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode));
+    if (mode == GX_CLAMP) return _mm256_max_epi32(_mm256_min_epi32(i, _mm256_set1_epi32(size - 1)), _mm256_set1_epi32(-1));
+    if (mask >= 0) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
+    return _mm256_set_m128i(gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode),
+                            gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
 }
 
-GX_WIDE inline __m256 gx_join(__m128 low, __m128 high) { return _mm256_set_m128(high, low); }
+// Channel k (r, g, b, a) of eight texels as floats.
+GX_WIDE inline __m256 gx_channel8(__m256i texels, int k)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(texels, _mm_cvtsi32_si128(8 * k)), _mm256_set1_epi32(0xFF)));
+}
 
 template <gxshading Shading, bool Opaque>
 GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
@@ -505,6 +688,11 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
     const __m256 t0 = _mm256_set1_ps(span.st[1]), dt = _mm256_set1_ps(span.dst[1]);
     const __m256 q0 = _mm256_set1_ps(span.q), dq = _mm256_set1_ps(span.dq);
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    // Texels as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the
+    // two a row below.
+    const auto* texels = reinterpret_cast<const int*>(map.origin);
+    const int rowwords = int(map.stride / 4);
+    const __m256i rowstep = _mm256_set1_epi32(rowwords);
     for (int i = 0; i < count; i += 8) {
         const bool low = !pass || !gx_nonepass(pass + i), high = i + 4 < count && (!pass || !gx_nonepass(pass + i + 4));
         if (!low && !high) continue;
@@ -520,24 +708,19 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
         const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
         const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
         const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)};
-        alignas(16) int32_t column[8], row[8];
-        gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps, column);
-        gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt, row);
-        const uint8_t* upper[8];
-        const uint8_t* lower[8];
-        for (int j = 0; j < 8; ++j) {
-            upper[j] = map.origin + std::ptrdiff_t(row[j]) * std::ptrdiff_t(map.stride) + std::ptrdiff_t(column[j]) * 4;
-            lower[j] = upper[j] + map.stride;
-        }
-        const gxtchannels4 top[2] = {gx_gather4(upper), gx_gather4(upper + 4)};
-        const gxtchannels4 bottom[2] = {gx_gather4(lower), gx_gather4(lower + 4)};
+        const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps);
+        const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column);
+        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords, at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)};
         __m128i texel[2][4];
         for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
-            const __m256 sum =
-                _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_join(top[0].left[k], top[1].left[k]), weight[0]),
-                                                          _mm256_mul_ps(gx_join(top[0].right[k], top[1].right[k]), weight[1])),
-                                            _mm256_mul_ps(gx_join(bottom[0].left[k], bottom[1].left[k]), weight[2])),
-                              _mm256_mul_ps(gx_join(bottom[0].right[k], bottom[1].right[k]), weight[3]));
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), weight[0]),
+                                            _mm256_mul_ps(gx_channel8(corner[1], k), weight[1])),
+                              _mm256_mul_ps(gx_channel8(corner[2], k), weight[2])),
+                _mm256_mul_ps(gx_channel8(corner[3], k), weight[3]));
             const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
             texel[0][k] = _mm256_castsi256_si128(rounded);
             texel[1][k] = _mm256_extracti128_si256(rounded, 1);
@@ -564,7 +747,14 @@ size_t gx_texel16offset(int x, int y, int width)
 
 } // namespace
 
-void gx_texturereset() { gx_texmap = gxttexmap{}; }
+void gx_texturereset()
+{
+    gx_texmap = gxttexmap{};
+    gx_kept.clear();
+    gx_textureepoch = 0;
+    gx_keptstamp = 0;
+    gx_texturecount = 0;
+}
 
 bool gx_texturing()
 {
@@ -634,7 +824,11 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id)
     gx_texmap.decoded = false;
 }
 
-void GXInvalidateTexAll() { gx_texmap.decoded = false; }
+void GXInvalidateTexAll()
+{
+    gx_texmap.decoded = false;
+    gx_dropidle();
+}
 
 void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
 {

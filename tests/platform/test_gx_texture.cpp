@@ -53,6 +53,24 @@ std::vector<uint8_t> texturergba8(int width, int height, const std::function<Rgb
     return buffer;
 }
 
+// The bilinear filter of a texture at the point (s, t), as the unit computes it: float weights,
+// the products summed from the top-left texel, plus a half, truncated.
+Rgba bilinear(const std::function<Rgba(int, int)>& texel, int width, int height, GXTexWrapMode wrap, float s, float t)
+{
+    auto wrapped = [&](int i, int size) { return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size; };
+    const float u = s * float(width) - 0.5f, v = t * float(height) - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
+    const int x0 = wrapped(int(fu), width), x1 = wrapped(int(fu) + 1, width);
+    const int y0 = wrapped(int(fv), height), y1 = wrapped(int(fv) + 1, height);
+    const Rgba c00 = texel(x0, y0), c10 = texel(x1, y0);
+    const Rgba c01 = texel(x0, y1), c11 = texel(x1, y1);
+    auto filter = [&](uint8_t Rgba::*channel) {
+        return uint8_t(c00.*channel * ((1 - ax) * (1 - ay)) + c10.*channel * (ax * (1 - ay)) +
+                       c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
+    };
+    return Rgba{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+}
+
 // A 64 x 64 frame, orthographic in pixels; the TEV stage modulates the vertex colour by map 0.
 class GxTextureTest : public ::testing::Test {
 protected:
@@ -244,24 +262,11 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
                 std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
                 load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
                 quad(0, 0, kSize, rows, s0, t0, s1, t1);
-                auto wrapped = [&](int i, int size) {
-                    return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size;
-                };
                 for (int y = 0; y < rows; ++y) {
                     for (int x = 0; x < kSize; ++x) {
                         const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
                         const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
-                        const float u = s * float(tex.width) - 0.5f, v = t * float(tex.height) - 0.5f;
-                        const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
-                        const int x0 = wrapped(int(fu), tex.width), x1 = wrapped(int(fu) + 1, tex.width);
-                        const int y0 = wrapped(int(fv), tex.height), y1 = wrapped(int(fv) + 1, tex.height);
-                        const Rgba c00 = tex.texel(x0, y0), c10 = tex.texel(x1, y0);
-                        const Rgba c01 = tex.texel(x0, y1), c11 = tex.texel(x1, y1);
-                        auto filter = [&](uint8_t Rgba::*channel) {
-                            return uint8_t(c00.*channel * ((1 - ax) * (1 - ay)) + c10.*channel * (ax * (1 - ay)) +
-                                           c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
-                        };
-                        const Rgba expected{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+                        const Rgba expected = bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
                         ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
                                                                << " wide " << wide << " at " << x << "," << y;
                     }
@@ -329,6 +334,45 @@ TEST_F(GxTextureTest, LoadsInTurnShowEachBuffersCurrentTexels)
         const bool clamped = wrap == GX_CLAMP;
         EXPECT_EQ(pixel(0, 4), clamped ? 0xFFFF0000u : 0xFFBF0040u) << wrap;
         EXPECT_EQ(pixel(7, 4), clamped ? 0xFF0000FFu : 0xFF4000BFu) << wrap;
+    }
+}
+
+// A texture larger than a block of 8 x 8 tiles is read block by block as the spans drawn reach
+// it, each block at its first use after the load: a small quad over the bottom right corner
+// filters the corner's texels with those the wrap mode reads past it (repeated: the other three
+// corners), and after a load every block rewritten in place shows its new texels, those drawn
+// before as well as the others.
+TEST_F(GxTextureTest, LargeTexturesShowEachBlockAsTheBufferHoldsItAtItsFirstUse)
+{
+    constexpr int side = 128;
+    const std::function<Rgba(int, int)> before = [](int x, int y) {
+        return Rgba{uint8_t(2 * x), uint8_t(2 * y), uint8_t(x ^ y), uint8_t(255 - x)};
+    };
+    const std::function<Rgba(int, int)> after = [](int x, int y) {
+        return Rgba{uint8_t(x * y), uint8_t(255 - 2 * y), uint8_t(3 * x), uint8_t(128 + y)};
+    };
+    constexpr float step = 1.0f / 512; // of the texture, a pixel
+    for (GXTexWrapMode wrap : {GX_REPEAT, GX_CLAMP}) {
+        // The pixels of a square quad at the frame's top left mapped from (s0, t0), against the
+        // filter of the texels at each one's point.
+        const auto expectfiltered = [&](const std::function<Rgba(int, int)>& texel, int pixels, float s0, float t0) {
+            quad(0, 0, float(pixels), float(pixels), s0, t0, s0 + step * float(pixels), t0 + step * float(pixels));
+            for (int y = 0; y < pixels; ++y)
+                for (int x = 0; x < pixels; ++x)
+                    ASSERT_EQ(pixel(x, y), argb(bilinear(texel, side, side, wrap, s0 + step * (float(x) + 0.5f),
+                                                         t0 + step * (float(y) + 0.5f))))
+                        << "wrap " << wrap << " at " << x << "," << y;
+        };
+        SetUp();
+        std::vector<uint8_t> buffer = texturergba8(side, side, before);
+        load(buffer, side, side, GX_TF_RGBA8, wrap, GX_LINEAR);
+        expectfiltered(before, 16, 1 - 8 * step, 1 - 8 * step);
+        const std::vector<uint8_t> rewritten = texturergba8(side, side, after);
+        std::copy(rewritten.begin(), rewritten.end(), buffer.begin());
+        load(buffer, side, side, GX_TF_RGBA8, wrap, GX_LINEAR);
+        expectfiltered(after, 64, 1 - 32 * step, 1 - 32 * step);
+        expectfiltered(after, 64, 0, 0);
+        expectfiltered(after, 64, 0.375f, 0.25f);
     }
 }
 
