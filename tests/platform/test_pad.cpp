@@ -73,6 +73,31 @@ TEST_F(RemoteTest, SamplesFollowTheScriptFrameByFrame)
     EXPECT_EQ(read(0), 16) << "at most sixteen samples";
 }
 
+// The console's clock counts from 2000: a desktop run dates it by the calendar, decades of frames
+// from zero. Every frame still brings a sample and a new frame number (the desk paces its keys by
+// it), as it does past the last frame a script can name.
+TEST_F(RemoteTest, EveryFrameBringsASampleWhereverTheClockStands)
+{
+    const OSTime before = OSGetTime();
+    OSHostSetTime(OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK);
+    KPADInit();
+    const uint32_t first = KPADHostGetFrame();
+    ASSERT_EQ(read(0), 1);
+    for (uint32_t frame = 1; frame <= 3; ++frame) {
+        frames(1);
+        EXPECT_EQ(read(0), 1) << "the calendar's clock, frame " << frame;
+        EXPECT_EQ(KPADHostGetFrame(), first + frame);
+    }
+    script("0- 0 buttons A\n");
+    ASSERT_EQ(read(0), 1);
+    frames(static_cast<int>(PAD_SCRIPT_MAXFRAME) + 5);
+    EXPECT_EQ(read(0), 16);
+    frames(1);
+    ASSERT_EQ(read(0), 1) << "past the script's last frame";
+    EXPECT_EQ(samples[0].hold, KPAD_BUTTON_A) << "an open range goes on";
+    OSHostSetTime(before);
+}
+
 TEST_F(RemoteTest, DisconnectedRemotesReadNothing)
 {
     script("0-4 1 disconnect\n3 2 error -4 nunchuk on\n");
