@@ -145,9 +145,12 @@ int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length)
     const int64_t frame = pad_elapsedframes();
     pad_deliverpresses(pad_scriptframe(frame));
     padtremotehost& remote = pad_global.remote[chan];
-    // The first read brings the current frame's sample alone.
+    // The first read brings the current frame's sample alone. A live feed is read as it stands:
+    // one sample however many frames began, so that its motion counts from read to read (its one
+    // state repeated over the frames would read as a remote held still).
     const int64_t begun = remote.lastframe < 0 ? 1 : frame - remote.lastframe;
-    const int64_t count = std::min<int64_t>(begun, std::min(length, KPAD_MAX_READ_BUFS));
+    const int64_t wanted = pad_global.feed ? std::min<int64_t>(begun, 1) : begun;
+    const int64_t count = std::min<int64_t>(wanted, std::min(length, KPAD_MAX_READ_BUFS));
     remote.lastframe = frame;
     // The frames' samples, oldest first, then handed out newest first.
     KPADStatus made[KPAD_MAX_READ_BUFS];

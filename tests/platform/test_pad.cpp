@@ -98,6 +98,31 @@ TEST_F(RemoteTest, EveryFrameBringsASampleWhereverTheClockStands)
     OSHostSetTime(before);
 }
 
+// A live source (a desktop's controls) is read as it stands: one sample however many frames began
+// since the last read, its motion measured from the previous read, so that a game slower than the
+// frame rate still sees the remote move.
+float remote_feedaccel;
+padtremote remote_feed(int32_t)
+{
+    padtremote state = PAD_SCRIPT_IDLE;
+    state.accel[1] = remote_feedaccel;
+    return state;
+}
+
+TEST_F(RemoteTest, ALiveFeedGivesOneSampleARead)
+{
+    remote_feedaccel = 0.0f;
+    const KPADHostFeed previous = KPADHostSetFeed(remote_feed);
+    ASSERT_EQ(read(0), 1);
+    remote_feedaccel = 2.0f;
+    frames(3);
+    EXPECT_EQ(read(0), 1);
+    EXPECT_EQ(samples[0].acc.y, 2.0f);
+    EXPECT_EQ(samples[0].acc_speed, 2.0f) << "moved since the last read";
+    EXPECT_EQ(read(0), 0) << "no new frame, no new sample";
+    KPADHostSetFeed(previous);
+}
+
 TEST_F(RemoteTest, DisconnectedRemotesReadNothing)
 {
     script("0-4 1 disconnect\n3 2 error -4 nunchuk on\n");
