@@ -127,9 +127,10 @@ void KPADInit()
     pad_global.host.kpadinitialised = true;
     std::fill(std::begin(pad_global.host.pointerenabled), std::end(pad_global.host.pointerenabled), true);
     pad_resetremotes();
-    // Without a script, frame 0 is now: the console's clock may start anywhere (a desktop run
-    // dates it by the calendar, decades of frames past zero).
-    if (!pad_hasscript()) pad_global.origin = OSGetTime();
+    // Without a script, frame 0 is the frame now: the console's clock may start anywhere (a
+    // desktop run dates it by the calendar, decades of frames past zero). Frames keep to the
+    // clock's grid of 1/60 s, as the retraces do, so that reads a retrace apart are a frame apart.
+    if (!pad_hasscript()) pad_global.origin = OSGetTime() - OSGetTime() % PAD_FRAMETICKS;
     if (const char* path = std::getenv("KQ_INPUT")) {
         std::string error;
         if (!KPADHostLoadScriptFile(path, error))

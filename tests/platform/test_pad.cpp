@@ -88,6 +88,14 @@ TEST_F(RemoteTest, EveryFrameBringsASampleWhereverTheClockStands)
         EXPECT_EQ(read(0), 1) << "the calendar's clock, frame " << frame;
         EXPECT_EQ(KPADHostGetFrame(), first + frame);
     }
+    // Reads just after two retraces, the second sooner after its retrace, are a frame apart
+    // wherever within a frame the remotes started.
+    OSHostSetTime(OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK + 500);
+    KPADInit();
+    OSHostAdvanceTime(PAD_FRAME - 500 + 1000);
+    ASSERT_EQ(read(0), 1);
+    OSHostAdvanceTime(PAD_FRAME - 1000 + 10);
+    EXPECT_EQ(read(0), 1) << "the next retrace's read";
     script("0- 0 buttons A\n");
     ASSERT_EQ(read(0), 1);
     frames(static_cast<int>(PAD_SCRIPT_MAXFRAME) + 5);
