@@ -217,13 +217,14 @@ protected:
     }
 
     // A click as a hand gives it: the pointer comes in beside the button, settles on it (the game
-    // smooths its moves), then the left button.
+    // smooths its moves), then the left button, held for a moment (a busy machine's sanitized
+    // program presents only a few frames a second).
     void click(WindowPoint at)
     {
         const std::string window = "search --sync --name '^velmora$' ";
         xdotool(window + "mousemove --window %1 " + std::to_string(at.x - 8) + " " + std::to_string(at.y) +
                 " sleep 0.4 " + window + "mousemove --window %1 " + std::to_string(at.x) + " " + std::to_string(at.y) +
-                " sleep 0.8 click 1 sleep 1.2");
+                " sleep 0.8 mousedown 1 sleep 0.4 mouseup 1 sleep 1.2");
     }
 
     // Waits for a kept frame that shows the step's screen; with KQ_UPDATE_GOLDEN the newest frame
