@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc)
 
 # Both first install what the machine lacks (quietly, only what is missing).
 # Optimised with debug information; a window when a display is present, KQ_HEADLESS=1 for none.
-# A headless run given no input script plays the one that presses power after the first menu frames.
-KQ_RUNINPUT = $(or $(KQ_INPUT),$(if $(filter-out 0,$(KQ_HEADLESS)),tests/fixtures/game/headless_run.txt))
+# A headless run (asked for, or without a display) given no input script plays the one that presses
+# power after the first menu frames, so that it ends by itself.
+KQ_RUNHEADLESS = $(or $(filter-out 0,$(KQ_HEADLESS)),$(if $(DISPLAY)$(WAYLAND_DISPLAY),,1))
+KQ_RUNINPUT = $(or $(KQ_INPUT),$(if $(KQ_RUNHEADLESS),tests/fixtures/game/headless_run.txt))
 run:
 	.ci/deps test
 	cmake --preset run >/dev/null

@@ -199,7 +199,7 @@ set(KQ_TESTS_PER_PROCESS
 
 # Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
 # costs, and would otherwise start them last, to run alone at its end.
-set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program)
+set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what

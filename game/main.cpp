@@ -2,22 +2,28 @@
 // a window), then the game with the data linked into it. On a desktop (a display, the SDL front end
 // built, KQ_HEADLESS unset) the game plays in a window; otherwise it runs headless. Either way it
 // ends by the console's power button (Escape or closing the window; "power" in the input script).
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <typeinfo>
 
+#include "framework/wg_minigame.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
+#include "game/PVState.h"
+#include "game/PVStateMachine.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
+#include "platform/os.h"
+#include "platform/vi.h"
 
 #ifdef KQ_HOST_WINDOW
-#include <string>
-
 #include "platform/host_controls.h"
 #include "platform/host_window.h"
-#include "platform/os.h"
 #endif
 
 namespace {
@@ -27,6 +33,49 @@ const char* main_folder(const char* variable, const char* fallback)
 {
     const char* folder = std::getenv(variable);
     return folder && *folder ? folder : fallback;
+}
+
+// The screen a headless run last presented: its mini game and that game's state, by class.
+const std::type_info* main_lastgame;
+const std::type_info* main_laststate;
+
+void main_notescreen()
+{
+    if (!g_pMiniGame) return;
+    main_lastgame = &typeid(*g_pMiniGame);
+    const auto* machine = dynamic_cast<const PVStateMachine*>(g_pMiniGame);
+    main_laststate = machine && machine->m_pCurrentState ? &typeid(*machine->m_pCurrentState) : nullptr;
+}
+
+std::string main_classname(const std::type_info& type)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const std::string readable = status == 0 && name ? name : type.name();
+    std::free(name);
+    return readable;
+}
+
+void main_reportend(int status)
+{
+    std::string screen = main_lastgame ? main_classname(*main_lastgame) : "none";
+    if (main_laststate) screen += " / " + main_classname(*main_laststate);
+    std::fprintf(stderr, "velmora: headless run ended: %u frames presented, last screen %s, exit status %d\n",
+                 VIHostGetState().flushcount, screen.c_str(), status);
+}
+
+void main_headlessend(OSHostExitRequest request)
+{
+    main_reportend(request == OS_EXIT_RESTART ? OS_HOST_RESTARTSTATUS : 0);
+}
+
+// A headless run says so, how to see it, and how it ended.
+void main_startheadless()
+{
+    std::fprintf(stderr, "velmora: headless run (no display, or KQ_HEADLESS=1): remotes from the KQ_INPUT script; "
+                         "KQ_FRAMEDIR=<folder> keeps the frames as PNG files\n");
+    VIHostSetPresentHook(main_notescreen);
+    OSHostSetExitHandler(main_headlessend);
 }
 
 #ifdef KQ_HOST_WINDOW
@@ -42,20 +91,22 @@ void main_usage()
 
 void main_closewindow(OSHostExitRequest) { hostwindow_close(); }
 
-// The window, unless the run is headless; interactive runs keep the host's time.
-void main_openwindow()
+// The window, unless the run is headless; interactive runs keep the host's time. False when the
+// run stays headless.
+bool main_openwindow()
 {
     const char* headless = std::getenv("KQ_HEADLESS");
-    if (headless && std::strcmp(headless, "0") != 0) return;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    if (headless && std::strcmp(headless, "0") != 0) return false;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
     std::string error;
     if (!hostwindow_open("velmora", error)) {
         std::fprintf(stderr, "no window (%s): running headless\n", error.c_str());
-        return;
+        return false;
     }
     OSHostSetExitHandler(main_closewindow);
     OSHostSetTime(hostwindow_calendartime());
     OSHostUseRealClock(true);
+    return true;
 }
 
 #endif
@@ -69,7 +120,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
         main_usage();
         return 0;
     }
-    main_openwindow();
+    const bool windowed = main_openwindow();
+#else
+    const bool windowed = false;
 #endif
     const char* disc = main_folder("KQ_DISC", KQ_DISC_FOLDER);
     std::error_code error;
@@ -83,10 +136,12 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
         std::fprintf(stderr, "cannot use the flash folder %s (KQ_FLASH)\n", flash);
         return EXIT_FAILURE;
     }
-    const int end = PVMain(pv_linkeddata());
-    if (end == PVMAIN_NODATA)
+    if (!windowed) main_startheadless();
+    const int status = PVMain(pv_linkeddata());
+    if (status == PVMAIN_NODATA)
         std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): %s\n", disc, PVMainGetProblem());
-    else if (end != PVMAIN_ENDED)
+    else if (status != PVMAIN_ENDED)
         std::fprintf(stderr, "velmora stopped: %s\n", PVMainGetProblem());
-    return end;
+    if (!windowed) main_reportend(status);
+    return status;
 }

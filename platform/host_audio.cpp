@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -22,10 +26,37 @@ void hostaudio_output(const int16_t* samples, uint32_t frames)
     if (taken) SDL_QueueAudio(hostaudio_device, samples, taken * HOSTAUDIO_FRAMEBYTES);
 }
 
+// The audio libraries below SDL write their own messages on standard error while they look for a
+// device (ALSA a line for each step that fails): they would bury the one line that says why the
+// run is silent, so standard error is set aside while the device opens.
+class hostaudioquiet {
+public:
+    hostaudioquiet()
+    {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~hostaudioquiet()
+    {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    hostaudioquiet(const hostaudioquiet&) = delete;
+    hostaudioquiet& operator=(const hostaudioquiet&) = delete;
+
+private:
+    int saved_;
+};
+
 } // namespace
 
 bool hostaudio_open(std::string& error)
 {
+    hostaudioquiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

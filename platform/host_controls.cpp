@@ -88,6 +88,9 @@ struct hostcontrolsglobal {
     hostcontrolsview view;
     bool keys[SDL_NUM_SCANCODES];
     uint32_t mousebuttons; // SDL_BUTTON(n) bits
+    // Pressed since the frame began: a tap let go before the game reads the frame still counts.
+    bool keyspressed[SDL_NUM_SCANCODES];
+    uint32_t mousepressed;
     bool mousein;          // inside the window
     int mousex;
     int mousey;
@@ -102,7 +105,8 @@ hostcontrolsglobal hostcontrols_global;
 bool hostcontrols_held(const hostcontrolsbinding& binding)
 {
     const hostcontrolsglobal& g = hostcontrols_global;
-    return binding.mousebutton ? (g.mousebuttons & SDL_BUTTON(binding.mousebutton)) != 0 : g.keys[binding.key];
+    if (binding.mousebutton) return ((g.mousebuttons | g.mousepressed) & SDL_BUTTON(binding.mousebutton)) != 0;
+    return g.keys[binding.key] || g.keyspressed[binding.key];
 }
 
 bool hostcontrols_actionheld(hostcontrolsaction action)
@@ -325,6 +329,7 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
     case SDL_KEYUP:
         if (event.key.keysym.scancode >= SDL_NUM_SCANCODES) break;
         g.keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN) g.keyspressed[event.key.keysym.scancode] = true;
         if (event.type == SDL_KEYDOWN && !event.key.repeat) return hostcontrols_keyaction(event.key.keysym.scancode);
         break;
     case SDL_MOUSEMOTION:
@@ -335,6 +340,7 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
         if (event.button.button < 32) {
             const uint32_t bit = SDL_BUTTON(event.button.button);
             g.mousebuttons = event.type == SDL_MOUSEBUTTONDOWN ? g.mousebuttons | bit : g.mousebuttons & ~bit;
+            if (event.type == SDL_MOUSEBUTTONDOWN) g.mousepressed |= bit;
         }
         break;
     case SDL_WINDOWEVENT:
@@ -342,7 +348,8 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
         // Keys and buttons released while another window had the focus would stay held.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             std::fill(std::begin(g.keys), std::end(g.keys), false);
-            g.mousebuttons = 0;
+            std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
+            g.mousebuttons = g.mousepressed = 0;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED: hostcontrols_plug(event.cdevice.which); break;
@@ -370,6 +377,8 @@ void hostcontrols_endframe()
 {
     hostcontrolsglobal& g = hostcontrols_global;
     g.motionx = g.motiony = 0;
+    std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
+    g.mousepressed = 0;
     g.swingframe = hostcontrols_actionheld(HOSTCONTROLS_SWING) ? g.swingframe + 1 : 0;
 }
 

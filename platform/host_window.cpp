@@ -25,6 +25,7 @@ struct hostwindowglobal {
     int textureheight;
     bool shown;       // a frame is in the texture
     uint32_t retrace; // the retrace count at the last frame shown
+    SDL_Rect windowed; // the window's place before full screen
     std::vector<uint8_t> rgb;
 };
 
@@ -81,11 +82,22 @@ void hostwindow_draw()
     }
 }
 
+// Leaving full screen puts the window back where it was and at its size: without a window manager
+// to remember them, the window would keep the screen's size.
 void hostwindow_togglefullscreen()
 {
-    SDL_Window* window = hostwindow_global.window;
-    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    hostwindowglobal& g = hostwindow_global;
+    SDL_Rect& windowed = g.windowed;
+    if (!(SDL_GetWindowFlags(g.window) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        SDL_GetWindowPosition(g.window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(g.window, &windowed.w, &windowed.h);
+        SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(g.window, 0);
+    SDL_SetWindowSize(g.window, windowed.w, windowed.h);
+    SDL_SetWindowPosition(g.window, windowed.x, windowed.y);
+    hostwindow_updateview();
 }
 
 // The window's events since the last frame; the controls see every one.
@@ -149,7 +161,7 @@ bool hostwindow_open(const char* title, std::string& error)
     hostcontrols_open();
     hostwindow_updateview();
     std::string sounderror;
-    if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound: %s\n", sounderror.c_str());
+    if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound (no audio device opens): %s\n", sounderror.c_str());
     VIHostSetPresentHook(hostwindow_present);
     return true;
 }

@@ -34,12 +34,19 @@ padtglobal pad_global;
 
 bool pad_validchan(int32_t chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
 
-uint32_t pad_frame()
+// Frames begun since frame 0, however long the run: the remotes give a sample every frame.
+int64_t pad_elapsedframes()
 {
-    OSTime elapsed = OSGetTime() - pad_global.origin;
-    if (elapsed < 0) return 0;
-    return static_cast<uint32_t>(std::min<OSTime>(elapsed / PAD_FRAMETICKS, PAD_SCRIPT_MAXFRAME));
+    const OSTime elapsed = OSGetTime() - pad_global.origin;
+    return elapsed < 0 ? 0 : elapsed / PAD_FRAMETICKS;
 }
+
+// The script's frame of a frame: past its last possible frame, the script stays at that frame.
+uint32_t pad_scriptframe(int64_t frame) { return static_cast<uint32_t>(std::min<int64_t>(frame, PAD_SCRIPT_MAXFRAME)); }
+
+uint32_t pad_frame() { return pad_scriptframe(pad_elapsedframes()); }
+
+bool pad_hasscript() { return !pad_global.script.lines.empty() || !pad_global.script.desk.empty(); }
 
 void pad_resetremotes()
 {
@@ -120,6 +127,10 @@ void KPADInit()
     pad_global.host.kpadinitialised = true;
     std::fill(std::begin(pad_global.host.pointerenabled), std::end(pad_global.host.pointerenabled), true);
     pad_resetremotes();
+    // Without a script, frame 0 is the frame now: the console's clock may start anywhere (a
+    // desktop run dates it by the calendar, decades of frames past zero). Frames keep to the
+    // clock's grid of 1/60 s, as the retraces do, so that reads a retrace apart are a frame apart.
+    if (!pad_hasscript()) pad_global.origin = OSGetTime() - OSGetTime() % PAD_FRAMETICKS;
     if (const char* path = std::getenv("KQ_INPUT")) {
         std::string error;
         if (!KPADHostLoadScriptFile(path, error))
@@ -132,19 +143,22 @@ void KPADReset() { ++pad_global.host.kpadresetcount; }
 int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length)
 {
     if (!pad_validchan(chan) || !samples) return 0;
-    const uint32_t frame = pad_frame();
-    pad_deliverpresses(frame);
+    const int64_t frame = pad_elapsedframes();
+    pad_deliverpresses(pad_scriptframe(frame));
     padtremotehost& remote = pad_global.remote[chan];
-    // The first read brings the current frame's sample alone.
+    // The first read brings the current frame's sample alone. A live feed is read as it stands:
+    // one sample however many frames began, so that its motion counts from read to read (its one
+    // state repeated over the frames would read as a remote held still).
     const int64_t begun = remote.lastframe < 0 ? 1 : frame - remote.lastframe;
-    const int64_t count = std::min<int64_t>(begun, std::min(length, KPAD_MAX_READ_BUFS));
+    const int64_t wanted = pad_global.feed ? std::min<int64_t>(begun, 1) : begun;
+    const int64_t count = std::min<int64_t>(wanted, std::min(length, KPAD_MAX_READ_BUFS));
     remote.lastframe = frame;
     // The frames' samples, oldest first, then handed out newest first.
     KPADStatus made[KPAD_MAX_READ_BUFS];
     int32_t n = 0;
     bool connected = false;
     for (int64_t f = frame - count + 1; f <= frame; ++f) {
-        padtremote state = pad_state(chan, static_cast<uint32_t>(f));
+        padtremote state = pad_state(chan, pad_scriptframe(f));
         connected = state.connected;
         if (connected)
             remote.previous = made[n++] = pad_sample(chan, state);

@@ -22,6 +22,9 @@
 //     nunchuk on | off            the nunchuk plugged in or not
 //     stick <x> <y>               nunchuk stick, -1 to 1, y up
 //     naccel <x> <y> <z>          nunchuk acceleration in g, -8 to 8
+//     swing <g>                   the remote swung: acceleration (0, g, 0) in the line's first
+//                                 frame, rest (0, 0, 0) in the next, and so on, as the motion
+//                                 tables expect of a moving remote (g from -8 to 8)
 //
 // or the desk, the keyboard and mouse of the engine's own windows:
 //
@@ -43,6 +46,7 @@
 //     0-119 1 disconnect          # remote 1 gone for two seconds
 //     30-34 0 buttons A           # A held for five frames
 //     40 0 pointer 0.5 -0.25 buttons B
+//     300-899 0 swing 1.5         # ten seconds of an exercise's movement
 //     600 reset
 //     50-59 desk pointer 320 240 buttons left
 //     70 desk type "abc" keys 2 13
@@ -298,6 +302,10 @@ bool pad_item(padtreader& reader, padtscriptline& line)
         line.set |= PAD_SCRIPT_SETACCEL;
         return reader.numbers("acceleration", 3, PAD_SCRIPT_MAXACCEL, value.accel);
     }
+    if (pad_same(item, "swing")) {
+        line.set |= PAD_SCRIPT_SETSWING;
+        return reader.number("a swing", -PAD_SCRIPT_MAXACCEL, PAD_SCRIPT_MAXACCEL, line.swing);
+    }
     if (pad_same(item, "nunchuk")) {
         line.set |= PAD_SCRIPT_SETNUNCHUK;
         return pad_onoff(reader, "nunchuk", value.nunchuk);
@@ -445,8 +453,9 @@ bool pad_line(const std::vector<std::string_view>& words, padtscriptline& line, 
     return ok;
 }
 
-void pad_apply(const padtscriptline& line, padtremote& state)
+void pad_apply(const padtscriptline& line, padtremotespan& span)
 {
+    padtremote& state = span.state;
     const padtremote& v = line.value;
     if (line.set & PAD_SCRIPT_SETCONNECTED) state.connected = v.connected;
     if (line.set & PAD_SCRIPT_SETERROR) state.error = v.error;
@@ -456,7 +465,16 @@ void pad_apply(const padtscriptline& line, padtremote& state)
         state.pointerx = v.pointerx;
         state.pointery = v.pointery;
     }
-    if (line.set & PAD_SCRIPT_SETACCEL) std::memcpy(state.accel, v.accel, sizeof state.accel);
+    // Of a swing and a fixed acceleration, the later in the script's order holds.
+    if (line.set & PAD_SCRIPT_SETACCEL) {
+        std::memcpy(state.accel, v.accel, sizeof state.accel);
+        span.swinging = false;
+    }
+    if (line.set & PAD_SCRIPT_SETSWING) {
+        span.swinging = true;
+        span.swing = line.swing;
+        span.swingfirst = line.first;
+    }
     if (line.set & PAD_SCRIPT_SETNUNCHUK) state.nunchuk = v.nunchuk;
     if (line.set & PAD_SCRIPT_SETSTICK) std::memcpy(state.stick, v.stick, sizeof state.stick);
     if (line.set & PAD_SCRIPT_SETNUNCHUKACCEL)
@@ -487,8 +505,9 @@ std::vector<padtremotespan> pad_spans(const std::vector<padtscriptline>& lines, 
         for (; begun < bybegin.size() && lines[bybegin[begun]].first == bounds[b]; ++begun) active.insert(bybegin[begun]);
         for (; ended < byend.size() && uint64_t{lines[byend[ended]].last} + 1 == bounds[b]; ++ended) active.erase(byend[ended]);
         if (active.empty()) continue;
-        padtremotespan span{static_cast<uint32_t>(bounds[b]), static_cast<uint32_t>(bounds[b + 1] - 1), PAD_SCRIPT_IDLE};
-        for (size_t i : active) pad_apply(lines[i], span.state);
+        padtremotespan span{static_cast<uint32_t>(bounds[b]), static_cast<uint32_t>(bounds[b + 1] - 1), PAD_SCRIPT_IDLE,
+                            false, 0.0f, 0};
+        for (size_t i : active) pad_apply(lines[i], span);
         spans.push_back(span);
     }
     return spans;
@@ -540,7 +559,14 @@ padtremote padscript_remote(const padtscript& script, uint32_t frame, int remote
     auto after = std::upper_bound(spans.begin(), spans.end(), frame,
                                   [](uint32_t f, const padtremotespan& span) { return f < span.first; });
     if (after == spans.begin() || frame > std::prev(after)->last) return PAD_SCRIPT_IDLE;
-    return std::prev(after)->state;
+    const padtremotespan& span = *std::prev(after);
+    padtremote state = span.state;
+    if (span.swinging) {
+        const bool moving = (frame - span.swingfirst) % 2 == 0;
+        state.accel[0] = state.accel[2] = 0.0f;
+        state.accel[1] = moving ? span.swing : 0.0f;
+    }
+    return state;
 }
 
 uint32_t padscript_presses(const padtscript& script, int64_t after, uint32_t upto)

@@ -44,6 +44,7 @@ enum : uint32_t {
     PAD_SCRIPT_SETNUNCHUK = 64,
     PAD_SCRIPT_SETSTICK = 128,
     PAD_SCRIPT_SETNUNCHUKACCEL = 256,
+    PAD_SCRIPT_SETSWING = 512,
 };
 
 struct padtscriptline {
@@ -52,6 +53,7 @@ struct padtscriptline {
     int remote;       // 0 to 3, or -1 for the console's buttons
     uint32_t set;     // PAD_SCRIPT_SET* fields this line sets
     padtremote value; // the values of those fields
+    float swing;      // PAD_SCRIPT_SETSWING: the swing's acceleration in g
     uint32_t presses; // console lines: PAD_SCRIPT_RESET and PAD_SCRIPT_POWER
 };
 
@@ -86,11 +88,15 @@ struct padtdeskline {
     std::vector<uint8_t> keys; // queued in that frame, in order
 };
 
-// Frames first to last (both included) in which a remote's state is `state`.
+// Frames first to last (both included) in which a remote's state is `state`; while a swing
+// line holds, the acceleration alternates frame by frame, from that line's first frame.
 struct padtremotespan {
     uint32_t first;
     uint32_t last;
     padtremote state;
+    bool swinging;
+    float swing;
+    uint32_t swingfirst;
 };
 
 struct padtscript {

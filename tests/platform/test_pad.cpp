@@ -73,6 +73,64 @@ TEST_F(RemoteTest, SamplesFollowTheScriptFrameByFrame)
     EXPECT_EQ(read(0), 16) << "at most sixteen samples";
 }
 
+// The console's clock counts from 2000: a desktop run dates it by the calendar, decades of frames
+// from zero. Every frame still brings a sample and a new frame number (the desk paces its keys by
+// it), as it does past the last frame a script can name.
+TEST_F(RemoteTest, EveryFrameBringsASampleWhereverTheClockStands)
+{
+    const OSTime before = OSGetTime();
+    OSHostSetTime(OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK);
+    KPADInit();
+    const uint32_t first = KPADHostGetFrame();
+    ASSERT_EQ(read(0), 1);
+    for (uint32_t frame = 1; frame <= 3; ++frame) {
+        frames(1);
+        EXPECT_EQ(read(0), 1) << "the calendar's clock, frame " << frame;
+        EXPECT_EQ(KPADHostGetFrame(), first + frame);
+    }
+    // Reads just after two retraces, the second sooner after its retrace, are a frame apart
+    // wherever within a frame the remotes started.
+    OSHostSetTime(OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK + 500);
+    KPADInit();
+    OSHostAdvanceTime(PAD_FRAME - 500 + 1000);
+    ASSERT_EQ(read(0), 1);
+    OSHostAdvanceTime(PAD_FRAME - 1000 + 10);
+    EXPECT_EQ(read(0), 1) << "the next retrace's read";
+    script("0- 0 buttons A\n");
+    ASSERT_EQ(read(0), 1);
+    frames(static_cast<int>(PAD_SCRIPT_MAXFRAME) + 5);
+    EXPECT_EQ(read(0), 16);
+    frames(1);
+    ASSERT_EQ(read(0), 1) << "past the script's last frame";
+    EXPECT_EQ(samples[0].hold, KPAD_BUTTON_A) << "an open range goes on";
+    OSHostSetTime(before);
+}
+
+// A live source (a desktop's controls) is read as it stands: one sample however many frames began
+// since the last read, its motion measured from the previous read, so that a game slower than the
+// frame rate still sees the remote move.
+float remote_feedaccel;
+padtremote remote_feed(int32_t)
+{
+    padtremote state = PAD_SCRIPT_IDLE;
+    state.accel[1] = remote_feedaccel;
+    return state;
+}
+
+TEST_F(RemoteTest, ALiveFeedGivesOneSampleARead)
+{
+    remote_feedaccel = 0.0f;
+    const KPADHostFeed previous = KPADHostSetFeed(remote_feed);
+    ASSERT_EQ(read(0), 1);
+    remote_feedaccel = 2.0f;
+    frames(3);
+    EXPECT_EQ(read(0), 1);
+    EXPECT_EQ(samples[0].acc.y, 2.0f);
+    EXPECT_EQ(samples[0].acc_speed, 2.0f) << "moved since the last read";
+    EXPECT_EQ(read(0), 0) << "no new frame, no new sample";
+    KPADHostSetFeed(previous);
+}
+
 TEST_F(RemoteTest, DisconnectedRemotesReadNothing)
 {
     script("0-4 1 disconnect\n3 2 error -4 nunchuk on\n");

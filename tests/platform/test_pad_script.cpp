@@ -84,6 +84,32 @@ TEST(PadScriptTest, LinesOutOfFrameOrderLayerInTheScriptsOrder)
     EXPECT_FALSE(padscript_hasafter(script, 24));
 }
 
+// A swing moves and rests in turn from its line's first frame, whatever other lines begin inside
+// it; an acceleration later in the script lies over it, one earlier lies under it.
+TEST(PadScriptTest, SwingAlternatesItsAccelerationWithRest)
+{
+    const padtscript script = pad_parsed("10-15 0 swing 1.5\n"
+                                         "12-13 0 buttons A\n"
+                                         "14 0 accel 0 0 2\n"
+                                         "20-21 0 accel 1 1 1\n"
+                                         "20- 0 swing -2\n");
+    const struct {
+        uint32_t frame;
+        float y;
+        float z;
+    } cases[] = {{9, 0.0f, 0.0f},  {10, 1.5f, 0.0f}, {11, 0.0f, 0.0f}, {12, 1.5f, 0.0f}, {13, 0.0f, 0.0f},
+                 {14, 0.0f, 2.0f}, {15, 0.0f, 0.0f}, {16, 0.0f, 0.0f}, {20, -2.0f, 0.0f}, {21, 0.0f, 0.0f},
+                 {9999998, -2.0f, 0.0f}};
+    for (const auto& c : cases) {
+        const padtremote state = padscript_remote(script, c.frame, 0);
+        EXPECT_EQ(state.accel[0], 0.0f) << "frame " << c.frame;
+        EXPECT_EQ(state.accel[1], c.y) << "frame " << c.frame;
+        EXPECT_EQ(state.accel[2], c.z) << "frame " << c.frame;
+    }
+    EXPECT_EQ(padscript_remote(script, 13, 0).buttons, KPAD_BUTTON_A);
+    EXPECT_EQ(padscript_remote(script, 15, 0).accel[1], 0.0f);
+}
+
 TEST(PadScriptTest, ConsoleButtonsCountOncePerSpan)
 {
     const padtscript script = pad_parsed("5 reset\n8-9 power reset\n20- power\n");
@@ -124,6 +150,8 @@ TEST(PadScriptTest, MalformedLinesAreRefusedWithTheirNumber)
         {"1 0 accel 0 0", "line 1: acceleration must be"},
         {"1 0 stick -1.5 0", "line 1: the stick must be a number from -1 to 1"},
         {"1 0 naccel 1 2 -8.5", "line 1: nunchuk acceleration must be"},
+        {"1-9 0 swing 9", "line 1: a swing must be a number from -8 to 8"},
+        {"1-9 0 swing", "line 1: a swing must be"},
         {"1 0 error 128", "line 1: an error code must be a number from -128 to 127"},
         {"1 0 error 99999999999999999999", "line 1: an error code must be"},
         {"1 0 nunchuk maybe", "line 1: nunchuk takes on or off"},

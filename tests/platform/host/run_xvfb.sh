@@ -14,7 +14,8 @@ export SDL_AUDIODRIVER=dummy
 # The X libraries SDL loads and unloads at run time leave blocks LeakSanitizer cannot trace back
 # (no module to suppress by name): leaks are checked by the headless runs of the same code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-screen="-screen 0 1920x1440x24"
+# Wider than 4:3, so that full screen shows bars beside the picture.
+screen="-screen 0 1920x1200x24"
 
 xvfb-run -a -s "$screen" "$tests" --gtest_filter='HostWindow*'
 

@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,26 @@ TEST_F(HostWindowTest, EscapeAndCloseArePower)
         EXPECT_EQ(window_powerpresses, 0);
         VIFlush();
         EXPECT_EQ(window_powerpresses, 1) << "event " << type;
+    }
+}
+
+// F11 shows the frame full screen, as large as the screen's 4:3 rectangle allows (run_xvfb.sh's
+// screen is wider than 4:3: bars beside it), and again restores the window.
+TEST_F(HostWindowTest, F11SwitchesFullScreenAndBack)
+{
+    present(GXNtsc480IntDf);
+    hostwindow_setsize(640, 480);
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(showsat(640, 480, shown));
+    SDL_DisplayMode screen{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+    const int height = std::min(screen.h, screen.w * 3 / 4);
+    for (const auto& [width, high] : {std::pair{height * 4 / 3, height}, std::pair{640, 480}}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_F11;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_TRUE(showsat(width, high, shown));
     }
 }
 
