@@ -123,18 +123,9 @@ void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
                                     map[5]);
 }
 
-// An "f" line of n corners gives the n - 2 triangles of its fan; nothing before the first "v".
-void obj_readface(obj_reader& r, char* line)
+// The n - 2 triangles of the fan of a face of n corners; nothing below three corners.
+void obj_stageface(obj_reader& r, const obj_corner* corners, int n)
 {
-    if (kq_xarray_getnbcell(r.point) == 0) return;
-    for (char* c = line; *c; c++)
-        if (*c == '/') *c = obj_cornerseparator;
-    obj_corner corners[obj_maxcorner];
-    int n = 0;
-    while (n < obj_maxcorner && kq_zad_getfield(r.field, line, n + 1) >= 0) {
-        corners[n] = obj_readcorner(r, r.field);
-        n++;
-    }
     if (n < 3) return;
     if (!r.groupmade) {
         kq_importer3d_objinsert(r.importer, r.group, 0.0f, 0.0f, 0.0f);
@@ -144,6 +135,26 @@ void obj_readface(obj_reader& r, char* line)
         const obj_corner fan[3] = {corners[0], corners[k + 1], corners[k + 2]};
         obj_stagetriangle(r, fan);
     }
+}
+
+void obj_cornerseparators(char* line)
+{
+    for (char* c = line; *c; c++)
+        if (*c == '/') *c = obj_cornerseparator;
+}
+
+// An "f" line: its corners make a fan; nothing before the first "v".
+void obj_readface(obj_reader& r, char* line)
+{
+    if (kq_xarray_getnbcell(r.point) == 0) return;
+    obj_cornerseparators(line);
+    obj_corner corners[obj_maxcorner];
+    int n = 0;
+    while (n < obj_maxcorner && kq_zad_getfield(r.field, line, n + 1) >= 0) {
+        corners[n] = obj_readcorner(r, r.field);
+        n++;
+    }
+    obj_stageface(r, corners, n);
 }
 
 void obj_usematerial(obj_reader& r, const char* name)
@@ -162,9 +173,80 @@ void obj_separate(char* line)
         if (line[i] == ' ' && line[i - 1] != ',') line[i] = ',';
 }
 
+// ---- Plain lines ----
+//
+// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks. Those are cut into
+// their words in one pass, which gives the fields the field reader would give one by one
+// (rescanning the line for each); a line with any character that reader treats apart (quotes,
+// commas, comments, parentheses) or a blank at its start takes the general path.
+
+enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE };
+
+obj_keyword obj_keywordof(const char* word)
+{
+    if (kq_str_cmpcase(word, "v") == 0) return OBJ_POINT;
+    if (kq_str_cmpcase(word, "vt") == 0) return OBJ_COORD;
+    if (kq_str_cmpcase(word, "f") == 0) return OBJ_FACE;
+    return OBJ_OTHER;
+}
+
+bool obj_isplain(char c, bool corners)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' ||
+           c == '+' || c == '_' || c == ' ' || (corners && c == '/');
+}
+
+// The words after the keyword, cut in place (at most max); false when the line is not plain.
+bool obj_plainwords(char* rest, bool corners, char** words, int max, int& count)
+{
+    for (const char* c = rest; *c; c++)
+        if (!obj_isplain(*c, corners)) return false;
+    if (corners) obj_cornerseparators(rest);
+    count = 0;
+    for (char* c = rest; *c && count < max;) {
+        if (*c == ' ') {
+            *c++ = 0;
+            continue;
+        }
+        words[count++] = c;
+        while (*c && *c != ' ') c++;
+    }
+    return true;
+}
+
+// Reads a plain "v", "vt" or "f" line; false (the line untouched) for any other.
+bool obj_readplain(obj_reader& r, char* line)
+{
+    if (line[0] == ' ') return false;
+    char* rest = line;
+    while (*rest && *rest != ' ') rest++;
+    if (rest - line > 2) return false;
+    const char end = *rest;
+    *rest = 0;
+    const obj_keyword keyword = obj_keywordof(line);
+    *rest = end;
+    if (keyword == OBJ_OTHER) return false;
+    if (keyword == OBJ_FACE && kq_xarray_getnbcell(r.point) == 0) return true;
+    char* words[obj_maxcorner];
+    int count = 0;
+    if (!obj_plainwords(rest, keyword == OBJ_FACE, words, obj_maxcorner, count)) return false;
+    const auto real = [&](int n) { return n < count ? kq_str_dectofloat(words[n]) : kq_str_dectofloat(""); };
+    if (keyword == OBJ_POINT) {
+        *obj_append<obj_point>(r.point) = {real(0), real(1), real(2)};
+    } else if (keyword == OBJ_COORD) {
+        *obj_append<obj_coord>(r.coord) = {real(0), real(1)};
+    } else {
+        obj_corner corners[obj_maxcorner];
+        for (int n = 0; n < count; n++) corners[n] = obj_readcorner(r, words[n]);
+        obj_stageface(r, corners, count);
+    }
+    return true;
+}
+
 bool obj_readline(void* user, char* line)
 {
     auto& r = *static_cast<obj_reader*>(user);
+    if (obj_readplain(r, line)) return true;
     obj_separate(line);
     char keyword[KQ_STR_BUFFERSIZE];
     kq_zad_getfield(keyword, line, 0);

@@ -3,6 +3,7 @@
 // holds (count OR 31) cells, so it grows and shrinks in steps of 32 cells.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // Non-zero when the first cell must come after the second.
@@ -18,9 +19,8 @@ inline int32_t kq_array_getcapacity(int32_t count)
 // one.
 inline int32_t kq_array_getgeometriccapacity(int32_t count)
 {
-    int32_t capacity = 31;
-    while (capacity < count) capacity = capacity * 2 + 1;
-    return capacity;
+    if (count <= 31) return 31;
+    return static_cast<int32_t>((uint32_t{1} << std::bit_width(static_cast<uint32_t>(count))) - 1);
 }
 
 // The same insertion and deletion for arrays that may reach many thousands of cells one at a time

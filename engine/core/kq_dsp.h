@@ -13,13 +13,13 @@ struct kq_tgel;
 bool kq_dsp_driverfill(void* destination, int value, int n);
 bool kq_dsp_drivermove(const void* source, void* destination, int n);
 
-// Fills of up to 128 bytes and moves of up to 64 stay inline, as the pieces of 16 bytes (8, 4 and 1
-// below 16 bytes) that cover the range from both ends and may overlap in its middle. A move reads
-// all its pieces before it writes any, so that it copies overlapping ranges truly. Longer moves go
-// to the library, whose copies use the host's widest vectors: in 16-byte pieces a move of 65 to 128
-// bytes takes eight loads and eight stores, and runs at 0.6 of its speed.
-constexpr int KQ_DSP_SMALL = 128;
-constexpr int KQ_DSP_SMALLMOVE = 64;
+// Fills and moves of up to 64 bytes stay inline, as the pieces of 16 bytes (8, 4 and 1 below 16
+// bytes) that cover the range from both ends and may overlap in its middle. A move reads all its
+// pieces before it writes any, so that it copies overlapping ranges truly. Longer ranges go to the
+// library, whose code uses the host's widest vectors: in 16-byte pieces a fill or move of 65 to
+// 128 bytes takes eight stores where the library takes two to four, and runs at 0.5 to 0.6 of its
+// speed.
+constexpr int KQ_DSP_SMALL = 64;
 
 // A piece of W bytes is a word or a vector, so that the pieces of a move stay in registers.
 using kq_tdspvector = uint8_t __attribute__((vector_size(16)));
@@ -93,8 +93,7 @@ template <int W, int K> inline void kq_dsp_fillends(uint8_t* d, uint8_t value, i
 inline void kq_dsp_fillsmall(uint8_t* d, uint8_t value, int n)
 {
     if (n > 32) {
-        if (n > 64) kq_dsp_fillends<16, 4>(d, value, n);
-        else kq_dsp_fillends<16, 2>(d, value, n);
+        kq_dsp_fillends<16, 2>(d, value, n);
     } else if (n > 16) {
         kq_dsp_fillends<16, 1>(d, value, n);
     } else if (n >= 8) {
@@ -127,7 +126,7 @@ inline void kq_dsp_move(const void* source, void* destination, int n)
 {
     // Without a hook a large move meets two tests before the library call.
     if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && n > 0 && kq_dsp_drivermove(source, destination, n)) return;
-    if (n > KQ_DSP_SMALLMOVE)
+    if (n > KQ_DSP_SMALL)
         std::memmove(destination, source, static_cast<size_t>(n));
     else if (n > 0)
         kq_dsp_movesmall(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), n);

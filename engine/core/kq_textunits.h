@@ -310,6 +310,19 @@ inline float tofloat(char* number, int n, int integerdigits, int exponent)
     return static_cast<int64_t>(integerdigits) + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
+// Digits whose value is an integer below 2^24 times a power of ten within 10^10 convert with one
+// product or quotient of two floats that are both exact: correctly rounded like the conversion of
+// the text, which it spares. False, and nothing set, for any other.
+inline bool tofloatexact(uint64_t significand, int digitcount, int scale, float* value)
+{
+    constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr int largest = static_cast<int>(sizeof powers / sizeof powers[0]) - 1;
+    if (digitcount > 8 || significand >= (uint64_t{1} << 24) || scale > largest || scale < -largest) return false;
+    const auto exact = static_cast<float>(significand);
+    *value = scale >= 0 ? exact * powers[scale] : exact / powers[-scale];
+    return true;
+}
+
 template <class U> float dectofloat(const U* text, int length)
 {
     unsigned s0 = length > 0 ? code(text[0]) : 0;
@@ -327,20 +340,29 @@ template <class U> float dectofloat(const U* text, int length)
     int n = 0;
     int i = form.start;
     bool digits = false;
+    uint64_t significand = 0;  // the value of the digits kept, while they are few enough to matter
+    int digitcount = 0;
+    const auto keep = [&](unsigned c) {
+        number[n++] = static_cast<char>(c);
+        if (++digitcount <= 8) significand = significand * 10 + (c - '0');
+    };
     for (; i < length && isdigit10(code(text[i])); ++i) {
         digits = true;
-        if (n > 0 || code(text[i]) != '0') number[n++] = static_cast<char>(code(text[i]));
+        if (n > 0 || code(text[i]) != '0') keep(code(text[i]));
     }
     int integerdigits = n;  // significant ones
     number[n++] = '.';
     int fractiondigits = 0;
     if (i < length && code(text[i]) == '.') {
         for (++i; fractiondigits < 6 && i < length && isdigit10(code(text[i])); ++i, ++fractiondigits)
-            number[n++] = static_cast<char>(code(text[i]));
+            keep(code(text[i]));
     }
     int exponent = 0;
     if (fractiondigits < 6 && isexponent(text, i, length)) exponent = dectoint(text + i + 1, length - i - 1);
-    float value = digits || fractiondigits > 0 ? tofloat(number, n, integerdigits, exponent) : 0.0f;
+    float value = 0.0f;
+    if ((digits || fractiondigits > 0) &&
+        !tofloatexact(significand, digitcount, static_cast<int>(int64_t{exponent} - fractiondigits), &value))
+        value = tofloat(number, n, integerdigits, exponent);
     if (s0 == '-') return -value;
     if (s0 == '~') return static_cast<float>(~kq_float_toint(value));
     return value;

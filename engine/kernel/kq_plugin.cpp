@@ -25,9 +25,9 @@ struct kq_tpluginlibrarylist {
     void** handle;
 };
 
-namespace {
+kq_tplugin kq_plugin_record;
 
-kq_tplugin plugin_global;
+namespace {
 
 using tpluginlibraryinstall = int (*)(kq_texternplugin* table);
 using tpluginlibraryuninstall = kq_texternplugin* (*)();
@@ -69,16 +69,16 @@ char* plugin_copyname(const char* name)
     return copy;
 }
 
-kq_tplugincallbacklist* plugin_list() { return plugin_global.callbacklist; }
+kq_tplugincallbacklist* plugin_list() { return kq_plugin_record.callbacklist; }
 
 kq_tplugincallbacklist* plugin_listcreate()
 {
-    if (!plugin_global.callbacklist) {
+    if (!kq_plugin_record.callbacklist) {
         auto* list = static_cast<kq_tplugincallbacklist*>(plugin_alloc(sizeof(kq_tplugincallbacklist)));
         *list = kq_tplugincallbacklist{0, 0, nullptr};
-        plugin_global.callbacklist = list;
+        kq_plugin_record.callbacklist = list;
     }
-    return plugin_global.callbacklist;
+    return kq_plugin_record.callbacklist;
 }
 
 kq_tplugincallback* plugin_listappend(kq_tplugincallbacklist* list, const char* name, kq_tpluginfunction function)
@@ -124,12 +124,12 @@ kq_tplugincallback* plugin_output(kq_tplugincallback* callback, char* name, kq_t
 // The cell as the 32-bit word the original machine kept; ints and floats share it.
 int32_t plugin_word(unsigned n)
 {
-    return n < KQ_PLUGIN_NBPARAMETER ? static_cast<int32_t>(plugin_global.parameter[n]) : 0;
+    return n < KQ_PLUGIN_NBPARAMETER ? static_cast<int32_t>(kq_plugin_record.parameter[n]) : 0;
 }
 
 void plugin_setcell(unsigned n, kq_ptrint value)
 {
-    if (n < KQ_PLUGIN_NBPARAMETER) plugin_global.parameter[n] = value;
+    if (n < KQ_PLUGIN_NBPARAMETER) kq_plugin_record.parameter[n] = value;
 }
 
 template <typename Result>
@@ -140,7 +140,7 @@ Result plugin_run(kq_tplugincallback* callback)
     // While it runs, the script argument accessors read and write the parameter cells.
     bool wason = kq_zad_ispluginargument();
     kq_tgelcontainer* container = kq_zad_pluginargumentbegin();
-    Result result = function(container, &plugin_global);
+    Result result = function(container, &kq_plugin_record);
     if (!wason) kq_zad_pluginargumentend();
     return result;
 }
@@ -153,12 +153,12 @@ Export plugin_libraryexport(void* library, const char* name)
 
 void plugin_libraryappend(void* library)
 {
-    if (!plugin_global.librarylist) {
+    if (!kq_plugin_record.librarylist) {
         auto* list = static_cast<kq_tpluginlibrarylist*>(plugin_alloc(sizeof(kq_tpluginlibrarylist)));
         *list = kq_tpluginlibrarylist{0, 0, nullptr};
-        plugin_global.librarylist = list;
+        kq_plugin_record.librarylist = list;
     }
-    kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    kq_tpluginlibrarylist* list = kq_plugin_record.librarylist;
     if (list->count == list->capacity) {
         list->capacity = list->capacity ? list->capacity * 2 : 4;
         list->handle = static_cast<void**>(plugin_realloc(list->handle, sizeof(void*) * list->capacity));
@@ -168,16 +168,16 @@ void plugin_libraryappend(void* library)
 
 void plugin_libraryfreelist()
 {
-    if (!plugin_global.librarylist) return;
-    plugin_free(plugin_global.librarylist->handle);
-    plugin_free(plugin_global.librarylist);
-    plugin_global.librarylist = nullptr;
+    if (!kq_plugin_record.librarylist) return;
+    plugin_free(kq_plugin_record.librarylist->handle);
+    plugin_free(kq_plugin_record.librarylist);
+    kq_plugin_record.librarylist = nullptr;
 }
 
 // The first entry of the library in the list goes; the list goes with its last entry.
 void plugin_libraryremove(void* library)
 {
-    kq_tpluginlibrarylist* list = plugin_global.librarylist;
+    kq_tpluginlibrarylist* list = kq_plugin_record.librarylist;
     for (int i = 0; list && i < list->count; ++i) {
         if (list->handle[i] != library) continue;
         std::memmove(&list->handle[i], &list->handle[i + 1], sizeof(void*) * (list->count - i - 1));
@@ -197,8 +197,6 @@ void plugin_libraryrelease(void* library)
 
 } // namespace
 
-kq_tplugin* const ptr_tplugin = &plugin_global;
-
 bool kq_plugin_equalcase(const char* a, const char* b)
 {
     for (; *a && kq_str_lowerchar(*a) == kq_str_lowerchar(*b); ++a, ++b) {}
@@ -207,12 +205,12 @@ bool kq_plugin_equalcase(const char* a, const char* b)
 
 void kq_plugin_install()
 {
-    plugin_global = kq_tplugin{};
+    kq_plugin_record = kq_tplugin{};
 }
 
 void kq_plugin_uninstall()
 {
-    if (kq_tpluginlibrarylist* list = plugin_global.librarylist) {
+    if (kq_tpluginlibrarylist* list = kq_plugin_record.librarylist) {
         for (int i = 0; i < list->count; ++i) plugin_libraryrelease(list->handle[i]);
         plugin_libraryfreelist();
     }
@@ -252,8 +250,8 @@ int kq_plugin_uninstalllibrary(void* library)
 
 void kq_plugin_libraryginstall(kq_tgel* program)
 {
-    for (int i = plugin_global.librarylist ? plugin_global.librarylist->count - 1 : -1; i >= 0; --i) {
-        void* library = plugin_global.librarylist->handle[i];
+    for (int i = kq_plugin_record.librarylist ? kq_plugin_record.librarylist->count - 1 : -1; i >= 0; --i) {
+        void* library = kq_plugin_record.librarylist->handle[i];
         if (auto ginstall = plugin_libraryexport<tpluginlibraryginstall>(library, "kq_externplugin_ginstall"))
             ginstall(program);
     }
@@ -275,7 +273,7 @@ kq_long kq_plugin_callbackgetlongparameter(unsigned n) { return plugin_word(n); 
 
 void* kq_plugin_callbackgetvoidparameter(unsigned n)
 {
-    return n < KQ_PLUGIN_NBPARAMETER ? reinterpret_cast<void*>(plugin_global.parameter[n]) : nullptr;
+    return n < KQ_PLUGIN_NBPARAMETER ? reinterpret_cast<void*>(kq_plugin_record.parameter[n]) : nullptr;
 }
 
 float kq_plugin_callbackgetfloatparameter(unsigned n)
@@ -298,7 +296,7 @@ kq_tplugincallback* kq_plugin_callbackinsert(const char* name, kq_tpluginfunctio
     else
         callback = plugin_listappend(list, name, function);
     for (int hook = 0; hook < KQ_PLUGIN_NBHOOK; ++hook)
-        if (kq_plugin_equalcase(plugin_hookname[hook], name)) plugin_global.hook[hook] = callback;
+        if (kq_plugin_equalcase(plugin_hookname[hook], name)) kq_plugin_record.hook[hook] = callback;
     return callback;
 }
 
@@ -311,7 +309,7 @@ void kq_plugin_callbackdelete(kq_tplugincallback* callback)
     plugin_free(callback);
     std::memmove(&list->cell[index], &list->cell[index + 1], sizeof(*list->cell) * (list->count - index - 1));
     --list->count;
-    for (kq_tplugincallback*& slot : plugin_global.hook)
+    for (kq_tplugincallback*& slot : kq_plugin_record.hook)
         if (slot == callback) slot = nullptr;
 }
 
@@ -335,11 +333,11 @@ void kq_plugin_callbackfree()
     // The raw memory functions stay: the heap still has to give its arenas back through them. So
     // do the loaded libraries: the driver's stop still has to release them.
     kq_tplugin cleared{};
-    cleared.librarylist = plugin_global.librarylist;
-    cleared.rawalloc = plugin_global.rawalloc;
-    cleared.rawdealloc = plugin_global.rawdealloc;
-    cleared.rawrealloc = plugin_global.rawrealloc;
-    plugin_global = cleared;
+    cleared.librarylist = kq_plugin_record.librarylist;
+    cleared.rawalloc = kq_plugin_record.rawalloc;
+    cleared.rawdealloc = kq_plugin_record.rawdealloc;
+    cleared.rawrealloc = kq_plugin_record.rawrealloc;
+    kq_plugin_record = cleared;
 }
 
 int kq_plugin_callbackgetnbfunction()

@@ -247,7 +247,10 @@ struct kq_tplugin {
     kq_tdriverreallocfunction rawrealloc;
 };
 
-extern kq_tplugin* const ptr_tplugin;
+// The record's address is known where the engine is linked, so that a hook test (every fill and
+// move asks one) reads the slot alone, not a pointer to the record first.
+extern kq_tplugin kq_plugin_record;
+inline kq_tplugin* const ptr_tplugin = &kq_plugin_record;
 
 // The table of engine entry points handed to external code (the host and plug-in libraries), so
 // that it needs no link to the engine's symbols.

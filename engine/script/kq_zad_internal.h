@@ -125,7 +125,7 @@ inline int kq_zad_jumpchecked(const kq_tgelinstruction* instruction, int32_t tar
     return kq_zad_badjump(instruction);
 }
 
-inline int kq_zad_advance()
+[[gnu::always_inline]] inline int kq_zad_advance()
 {
     int next = ptr_tgelthread->index + 1;
     if (next >= ptr_tgelthread->gel->nbinstruction) return kq_zad_endofcode();

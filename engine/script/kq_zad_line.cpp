@@ -2,7 +2,9 @@
 // and over where the characters come from.
 #include "engine/script/kq_zad_line.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
@@ -116,6 +118,26 @@ int kq_line_readraw(Source source, C* text)
         line.append(c == 9 ? 32 : c);
     }
     line.finish();
+    return 0;
+}
+
+// The same from a memory buffer of bytes: the line's end is found first, then its characters
+// are copied without a test of the buffer's end for each.
+int kq_line_readraw(kq_tlinememory<char> source, char* text)
+{
+    text[0] = 0;
+    if (source.atend()) return -1;
+    const uint8_t* at = source.buffer + *source.position;
+    const int available = std::min(source.size - *source.position, kq_line_maxchars);
+    const auto* feed = static_cast<const uint8_t*>(std::memchr(at, 10, static_cast<size_t>(available)));
+    const int count = feed ? static_cast<int>(feed - at) : available;
+    kq_tlinetext<char> line{text};
+    for (int i = 0; i < count; i++) {
+        const uint8_t c = at[i];
+        if (c != 13 && c != 0) line.append(c == 9 ? 32 : c);
+    }
+    line.finish();
+    *source.position += feed ? count + 1 : count;
     return 0;
 }
 

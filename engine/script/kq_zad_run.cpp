@@ -291,13 +291,17 @@ static void kq_zad_rundebug()
 // ---- Running ----
 
 // Runs instructions until one stops the run: the hot ones inline, every other through its handler.
+// The count of executed instructions stays in a register while hot ones run (in memory it made a
+// load and a store of every instruction); it is written back before any other handler, which may
+// read it or run a nested script, and taken again after it.
 static void kq_zad_runloop()
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_tgelthread* thread = ptr_tgelthread;
+    uint32_t executed = state->nbexecuted;
     for (;;) {
         kq_tgelinstruction* instruction = thread->instruction;
-        state->nbexecuted++;
+        executed++;
         int stop;
         switch (instruction->dispatch) {
         case KQ_GELOP_GOTO: stop = kq_zad_hotgoto(instruction); break;
@@ -332,10 +336,15 @@ static void kq_zad_runloop()
         case KQ_GELINT_PUSH: stop = kq_zad_intpush(instruction); break;
         case KQ_GELINT_CALLFUNCTION: stop = kq_zad_intcallfunction(instruction); break;
         case KQ_GELINT_RETURN: stop = kq_zad_intreturn(instruction); break;
-        default: stop = instruction->exec(instruction); break;
+        default:
+            state->nbexecuted = executed;
+            stop = instruction->exec(instruction);
+            executed = state->nbexecuted;
+            break;
         }
-        if (stop != 0) return;
+        if (stop != 0) break;
     }
+    state->nbexecuted = executed;
 }
 
 static int32_t kq_zad_popcall()

@@ -358,6 +358,28 @@ TEST_F(KqConverter3dObjFiles, EveryOtherToolsFileImportsWithTheDebugModeOn)
     EXPECT_GE(scenes, 10);
 }
 
+// Plain lines are cut into words in one pass; a comment after each line sends the same values
+// through the general field reader, which must stage the same record.
+TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
+{
+    const std::vector<std::string> lines = {
+        "v 1 2 3", "V  4 5 6", "v\t7\t8\t9", "v 1e2 -2.5E-1 +3 ", "v 10", "v", "vt 0.25 0.75", "VT 1",
+        "vt 0.5  0.125", "f 1/1 2/2 3/3", "f 1//1 2//2 3//3", "f -1/-1 -2/-2 -3/-3 -4/-4", "F 1/1/1 2/2/2 3/3/3 4",
+        "f 1 2", "f 5/ 6/2 7", "f 0 99 -99"};
+    std::string plain, general;
+    for (const std::string& line : lines) {
+        plain += line + "\n";
+        general += line + " ;\n";
+    }
+    kq_timporter3d* expected = obj(general, "general.obj");
+    kq_timporter3d* got = obj(plain, "plain.obj");
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(count(expected->object), 1);
+    EXPECT_EQ(count(objectof(expected, 0).face), 8);
+    expectsame(staged(got), staged(expected), 0.0f);
+}
+
 TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)
 {
     const auto held = [this](const std::string& name, const std::string& head, const char* line, int n) {

@@ -99,7 +99,10 @@ TEST_F(KqArray, GeometricBuffersFollowPowersOfTwo)
 {
     constexpr int32_t kWide = 16;  // a multiple of the heap's alignment: block sizes are exact
     EXPECT_EQ(kq_array_getgeometriccapacity(1), 31);
+    EXPECT_EQ(kq_array_getgeometriccapacity(31), 31);
     EXPECT_EQ(kq_array_getgeometriccapacity(32), 63);
+    EXPECT_EQ(kq_array_getgeometriccapacity(63), 63);
+    EXPECT_EQ(kq_array_getgeometriccapacity(64), 127);
     EXPECT_EQ(kq_array_getgeometriccapacity(1000), 1023);
     EXPECT_EQ(kq_array_getgeometriccapacity(INT32_MAX), INT32_MAX);
     int reallocations = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -196,6 +198,26 @@ TEST(KqStr, ParsesFloatsCorrectlyRounded)
     EXPECT_TRUE(std::isinf(kq_str_dectofloat("1e999999999")));
     EXPECT_TRUE(std::isinf(kq_str_dectofloat(("1" + std::string(60, '0')).c_str())));
     EXPECT_EQ(kq_str_dectofloat((std::string(500, '0') + "1e-44").c_str()), 1e-44f);
+}
+
+// Short numbers take a product or quotient of exact floats instead of the full conversion: over
+// random digits, point places and exponents, the float is the correctly rounded one, bit for bit.
+TEST(KqStr, ShortFloatsConvertAsTheFullConversion)
+{
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 20000; trial++) {
+        std::string digits = std::to_string(random() % 100000000);
+        const size_t point = random() % (std::min<size_t>(digits.size(), 6) + 1);
+        std::string text = digits.substr(0, digits.size() - point);
+        if (point) text += "." + digits.substr(digits.size() - point);
+        // Six fraction digits end the number: no exponent is read after them.
+        if (point < 6 && random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 25) - 12);
+        if (random() % 4 == 0) text = "-" + text;
+        float expected = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const float got = kq_str_dectofloat(text.c_str());
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
+    }
 }
 
 TEST(KqStr, FormatsIntegers)

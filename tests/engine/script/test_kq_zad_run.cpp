@@ -17,6 +17,16 @@ int seeflag(kq_tgelcontainer*, kq_tplugin*)
     return 0;
 }
 
+uint32_t countseen;
+
+// Reads the instruction counter from inside a run, then starts it again.
+int countandreset(kq_tgelcontainer*, kq_tplugin*)
+{
+    countseen = kq_zad_getnbexecutedinstruction();
+    kq_zad_resetnbexecutedinstruction();
+    return 0;
+}
+
 class KqZadRun : public KqZadTest {};
 
 } // namespace
@@ -68,6 +78,27 @@ label sub
     EXPECT_EQ(run(gel), 0);
     EXPECT_EQ(ptr_tgelcontainer->nbexecuted, 5u);
     EXPECT_EQ(intof("$d0"), 3);
+}
+
+// A host function called by the script sees the count so far (its own call included), and a
+// reset it makes holds for the instructions after it.
+TEST_F(KqZadRun, CounterIsCurrentInsideHostCalls)
+{
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  nop
+  callcfunction countandreset
+  gosub const::sub
+  return 3
+label sub
+  ret
+)");
+    ASSERT_EQ(kq_zad_registerintfunction(gel, "countandreset", countandreset), 0);
+    ptr_tgelcontainer->nbexecuted = 10;
+    countseen = 0;
+    EXPECT_EQ(run(gel), 0);
+    EXPECT_EQ(countseen, 12u);
+    EXPECT_EQ(ptr_tgelcontainer->nbexecuted, 3u);
 }
 
 // The run loop serves the common instructions inline, in int forms chosen by their operands; run
