@@ -6,6 +6,7 @@
 //
 //   kqdesktop <folder> [command line...]
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "driver/kq_lowdriver_home.h"
@@ -55,12 +56,27 @@ int kqdesktop_run(const std::string& commandline)
     return result;
 }
 
+void kqdesktop_usage(FILE* out)
+{
+    std::fprintf(out, "usage: kqdesktop <folder> [command line...]\n"
+                      "       kqdesktop --help\n\n"
+                      "Runs the engine desktop on the host folder given (its \"%s\" and \"%s\"\n"
+                      "directories are made when missing); the remaining arguments are the engine's command line.\n"
+                      "Headless: frames to KQ_FRAMEDIR, the pointer and keys from the desk lines of the KQ_INPUT\n"
+                      "script; the run ends once that input has nothing more to say.\n",
+                 KQDESKTOP_STARTUP, KQDESKTOP_WORKSPACES);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        kqdesktop_usage(stdout);
+        return 0;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kqdesktop <folder> [command line...]\n");
+        kqdesktop_usage(stderr);
         return 2;
     }
     kq_driver_setexternplugin(kq_driver_start(-1, nullptr, KQDESKTOP_HEAPSIZE, nullptr, kq_hostfile_alloc,

@@ -130,7 +130,7 @@ TEST_F(KqKestruneRun, TheDesktopIsDrivenThroughItsTreeAndQuit)
     script.press(filex, 5, "left", 2);                   // File: its drop-down shown while it waits
     goldens.emplace_back(kestrune_shown(script), "filemenu");
     script.press(filex + 15, 18 + 10 + 23 * 12 + 5, "left", 6); // "Exit": the quit request (its console rows
-    script.press(80, 306, "left", 6);                    // carry the build's date) and "Ok"
+    script.press(50, 306, "left", 6);                    // carry the build's date) and "Ok"
 
     ASSERT_EQ(run(script), 0) << work.read("out.txt");
     for (const auto& [number, name] : goldens)
@@ -161,8 +161,8 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     const int projectx = kq_winbox_menuslotx(2) + 15;
     const int childx = kq_winbox_menuslotx(1 + 2) + 15; // Edit's child menus roll two slots on
     auto entry = [](int n) { return 18 + 10 + n * 12 + 5; };
-    const int okx = 80, oky = 306;               // the requests' "Ok"
-    const int selectx = 615, selecty = 440;      // the selectors' "Select"
+    const int okx = 50, oky = 306;               // the requests' "Ok"
+    const int selectx = 605, selecty = 440;      // the selectors' "Select"
 
     KestruneScript script(150);
     std::vector<std::pair<int, std::string>> goldens;
@@ -170,7 +170,7 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     script.press(okx, oky, "left", 6).press(okx, oky, "left", 6);        // two requests
     script.press(300, 233, "left", 4);                                   // the name's input
     script.desk("keys 8 8 8 8 8 8 8 8 8 8 8 8", 14).desk("type \"demo\"", 6); // "project_name" out, "demo" in
-    script.press(103, 260, "left", 30);                                  // "Ok"
+    script.press(73, 260, "left", 30);                                   // "Ok"
     goldens.emplace_back(kestrune_shown(script), "session_created");
     script.press(filex, 5).press(filex + 15, entry(0), "left", 10);      // File "New base"
     script.press(editx, 5).press(editx + 15, entry(0)).press(childx, entry(0) - 12 + 15, "left", 10); // Model "Insert"
