@@ -226,3 +226,21 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
 }
 
 } // namespace
+
+// A headless session whose input ends without the quit command is over once nobody answers the
+// desktop: it leaves as by "Exit", saving the engine's options, with status 0 (not the report of a
+// dialog left unanswered). Asked for help, the program prints its usage and touches no folder.
+TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
+{
+    KestruneScript script(150);
+    script.press(300, 300, "left", 2);
+    ASSERT_EQ(run(script, "0"), 0) << work.read("out.txt");
+    EXPECT_EQ(work.read("out.txt").find("Nobody answered"), std::string::npos) << work.read("out.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/kestrune"));
+
+    const std::string help = "cd " + work.path() + " && " + std::filesystem::current_path().string() +
+                             "/bin/kqdesktop --help > help.txt 2>&1";
+    ASSERT_EQ(std::system(help.c_str()), 0);
+    EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));
+}
