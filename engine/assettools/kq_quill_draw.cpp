@@ -8,6 +8,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 
 namespace {
@@ -175,7 +176,7 @@ void quill_filltool(void (*fill)(int x0, int y0))
         kq_quill_toolframe({});
         if (kq_mouse_getleftbutton()) {
             fill(kq_quill_getmousex(), kq_quill_getmousey());
-        } else if (kq_quill_rightpressed()) {
+        } else if (kq_quill_toolended()) {
             return;
         }
     }
@@ -262,7 +263,11 @@ void kq_quill_waitrelease(const kq_tquillpreview& preview)
     while (kq_mouse_getleftbutton()) kq_quill_toolframe(preview);
 }
 
-bool kq_quill_rightpressed() { return !kq_mouse_getleftbutton() && kq_mouse_getrightbutton() == 1; }
+bool kq_quill_toolended()
+{
+    if (!kq_mouse_getleftbutton() && kq_mouse_getrightbutton() == 1) return true;
+    return kq_keyboard_inkey() == KQ_QUILL_ESCAPE;
+}
 
 bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview)
 {
@@ -272,7 +277,7 @@ bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview)
             *point = kq_quill_pointer();
             return true;
         }
-        if (kq_quill_rightpressed()) return false;
+        if (kq_quill_toolended()) return false;
     }
 }
 
@@ -314,7 +319,7 @@ void kq_quill_drawpoint()
                           static_cast<float>(y));
             lastx = x;
             lasty = y;
-        } else if (kq_quill_rightpressed()) {
+        } else if (kq_quill_toolended()) {
             return;
         }
     }
