@@ -83,7 +83,7 @@ protected:
     int run(const KestruneScript& script, const std::string& frames = "", const std::string& commandline = "")
     {
         work.write("desk.txt", script.text());
-        const std::string command = "KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
+        const std::string command = "KQ_HEADLESS=1 KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
                                     (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + "./bin/kqdesktop " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
