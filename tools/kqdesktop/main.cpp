@@ -83,7 +83,10 @@ void kqdesktop_openwindow()
     }
     hostwindow_deskescape(true);
     OSHostSetExitHandler(kqdesktop_closewindow);
-    OSHostSetTime(hostwindow_calendartime());
+    // The real clock from the console's time 0, not the host's calendar: the remotes' and the
+    // desk's frames are counted from 0 when no input script sets their start, and a calendar
+    // start would put every frame past the last one they count, so that only the first key typed
+    // would ever reach the desk.
     OSHostUseRealClock(true);
 }
 
