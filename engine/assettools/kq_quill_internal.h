@@ -76,8 +76,8 @@ void kq_quill_toolframe(const kq_tquillpreview& preview);
 // Frames until the left button is up: the pointer alone over the screen as it is, or full tool frames.
 void kq_quill_waitreleasepointer();
 void kq_quill_waitrelease(const kq_tquillpreview& preview = {});
-// Frames until the left button is down (true, the pointer's place then in `point`) or the right
-// tool ends (false).
+// Frames until the left button is down (true, the pointer's place then in `point`) or the tool
+// ends (false: kq_quill_toolended).
 bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview = {});
 constexpr int KQ_QUILL_ESCAPE = 27; // the Escape key's code
 

@@ -31,7 +31,10 @@ int winbox_frameheight(const kq_twbwindow& w)
 // A window opens whole on the screen where it fits: an edge that would stand past the screen's
 // right or bottom moves it left or up, never past the screen's left or top edge. A position the
 // caller chose off the left or top edge stays as given.
-int winbox_placeonaxis(int at, int size, int screen) { return at + size > screen ? std::max(screen - size, std::min(at, 0)) : at; }
+int winbox_placeonaxis(int at, int size, int screen)
+{
+    return at + size > screen ? std::max(screen - size, std::min(at, 0)) : at;
+}
 
 void winbox_placeonscreen(kq_twbwindow& w, int x, int y)
 {
