@@ -42,15 +42,16 @@ start() {
     settle
 }
 # The desktop draws on the real clock: each step waits for the frames that answer it.
-settle() { sleep 1.5; }
-# A click as a hand makes it: the button held over a few frames.
+settle() { sleep 2; }
+# A click as a hand makes it: the button held over several frames, even on a busy machine where
+# the sanitized desktop draws slowly (the desk reads the button once a frame).
 click() {
     xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.2
+    sleep 0.3
     xdotool mousedown 1
-    sleep 0.15
+    sleep 0.4
     xdotool mouseup 1
-    sleep 0.5
+    sleep 0.8
 }
 menu() { click "$1" 5; click "$(($1 + 15))" "$((33 + 12 * $2))"; }
 # Typed into the line under the pointer, then Enter.
