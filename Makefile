@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz clean
+.PHONY: run tools test bench fuzz clean
 
 # Both first install what the machine lacks (quietly, only what is missing).
 # Optimised with debug information; a window when a display is present, KQ_HEADLESS=1 for none.
@@ -14,6 +14,13 @@ run:
 	cmake --preset run >/dev/null
 	cmake --build --preset run -j $(JOBS) --target velmora
 	$(if $(KQ_RUNINPUT),KQ_INPUT=$(KQ_RUNINPUT)) ./build/run/bin/velmora
+
+# Every program of the README's Tools list, optimised as `make run` builds them, into build/run/bin/.
+KQ_TOOLS = kqpack kqheader kqresource kqdesktop datagen
+tools:
+	.ci/deps test
+	cmake --preset run >/dev/null
+	cmake --build --preset run -j $(JOBS) --target velmora $(KQ_TOOLS)
 
 # The test build's configure, build and test phases, each timed.
 test:

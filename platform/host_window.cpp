@@ -24,6 +24,7 @@ struct hostwindowglobal {
     int texturewidth;
     int textureheight;
     bool shown;       // a frame is in the texture
+    bool deskescape;  // Escape is the desk's key only
     uint32_t retrace; // the retrace count at the last frame shown
     SDL_Rect windowed; // the window's place before full screen
     std::vector<uint8_t> rgb;
@@ -110,7 +111,9 @@ void hostwindow_pumpevents()
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             hostwindow_updateview();
         switch (hostcontrols_handle(event)) {
-        case HOSTCONTROLS_POWER: OSHostPressPower(); break;
+        case HOSTCONTROLS_POWER:
+            if (!hostwindow_global.deskescape) OSHostPressPower();
+            break;
         case HOSTCONTROLS_FULLSCREEN: hostwindow_togglefullscreen(); break;
         default: break;
         }
@@ -178,6 +181,8 @@ void hostwindow_close()
     g = hostwindowglobal{};
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
+
+void hostwindow_deskescape(bool desk) { hostwindow_global.deskescape = desk; }
 
 void hostwindow_setsize(int width, int height)
 {

@@ -18,6 +18,9 @@
 // a missing sound device only leaves the run silent, with the reason printed.
 bool hostwindow_open(const char* title, std::string& error);
 void hostwindow_close();
+// Escape goes to the desk alone, as the editors' key, instead of pressing the power button too;
+// closing the window still presses it. For the programs whose user works at the desk.
+void hostwindow_deskescape(bool desk);
 void hostwindow_setsize(int width, int height);
 // SDL's read-back of the frame as the window shows it: the scaled frame alone, without the bars,
 // as rows of 8-bit R, G, B. False while no frame has been shown.

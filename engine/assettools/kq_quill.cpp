@@ -369,6 +369,9 @@ kq_tbitmap* kq_quill_main(kq_tbitmap* picture)
     ptr_tquill.picture = picture ? picture : kq_quill_newscreenpicture();
     ptr_tquill.drawmode = KQ_QUILL_STARTDRAWMODE;
     ptr_tquill.options = KQ_QUILL_STARTOPTIONS;
+    // The brush starts opaque white: a zeroed colour would draw black at alpha 0, and the first
+    // stroke on a new (black) picture would show nothing.
+    ptr_tquill.alpha = ptr_tquill.red = ptr_tquill.green = ptr_tquill.blue = 255;
     quill_open();
     ptr_tquill.precision = 255;
     kq_quill_displaywindow();

@@ -137,7 +137,7 @@ void kq_quill_brushgetpoint()
                 kq_bitmap_setpalette(picture, ptr_tquill.currentpalette, ptr_tquill.alpha, ptr_tquill.red,
                                      ptr_tquill.green, ptr_tquill.blue);
             }
-        } else if (kq_quill_rightpressed()) {
+        } else if (kq_quill_toolended()) {
             return;
         }
     }
@@ -212,7 +212,7 @@ void kq_quill_brushcopy()
         kq_quill_toolframe({});
         if (kq_mouse_getleftbutton())
             quill_stamp();
-        else if (kq_quill_rightpressed())
+        else if (kq_quill_toolended())
             return;
     }
 }

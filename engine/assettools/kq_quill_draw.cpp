@@ -8,6 +8,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 
 namespace {
@@ -85,7 +86,22 @@ void quill_radii(bool circle, float dx, float dy, float* rx, float* ry)
     }
 }
 
-// Line, square and box: two clicks, a preview from the first to the pointer, then the shape.
+// The second point of a shape: where a drag from the first is let go, or else the next click,
+// the preview shown meanwhile; false when the tool ends. A drag is how most painters draw, and
+// two clicks still work as before.
+bool quill_secondpoint(const kq_tquillpoint& first, kq_tquillpoint* second, const kq_tquillpreview& preview)
+{
+    kq_quill_waitrelease(preview);
+    const kq_tquillpoint released = kq_quill_pointer();
+    if (released.x != first.x || released.y != first.y) {
+        *second = released;
+        return true;
+    }
+    return kq_quill_waitclick(second, preview);
+}
+
+// Line, square and box: two points (clicks, or a drag), a preview from the first to the pointer,
+// then the shape.
 template <typename Preview, typename Shape>
 void quill_twopointtool(Preview preview, Shape shape)
 {
@@ -95,8 +111,7 @@ void quill_twopointtool(Preview preview, Shape shape)
         kq_tquillpoint first, second;
         kq_quill_waitrelease();
         if (!kq_quill_waitclick(&first)) return;
-        kq_quill_waitrelease();
-        if (!kq_quill_waitclick(&second, [&] { preview(first); })) return;
+        if (!quill_secondpoint(first, &second, [&] { preview(first); })) return;
         shape(first, second);
     }
 }
@@ -110,7 +125,6 @@ void quill_figuretool(bool circle)
         kq_tquillpoint centre, edge;
         kq_quill_waitrelease();
         if (!kq_quill_waitclick(&centre)) return;
-        kq_quill_waitrelease();
         const auto preview = [&] {
             const float sx = static_cast<float>(centre.screenx), sy = static_cast<float>(centre.screeny);
             const float px = static_cast<float>(kq_mouse_getposx()), py = static_cast<float>(kq_mouse_getposy());
@@ -119,7 +133,7 @@ void quill_figuretool(bool circle)
             quill_radii(circle, px - sx, py - sy, &rx, &ry);
             quill_polygon(sx, sy, rx, ry, quill_previewsegment);
         };
-        if (!kq_quill_waitclick(&edge, preview)) return;
+        if (!quill_secondpoint(centre, &edge, preview)) return;
         float rx, ry;
         quill_radii(circle, static_cast<float>(edge.x - centre.x), static_cast<float>(edge.y - centre.y), &rx, &ry);
         quill_polygon(static_cast<float>(centre.x), static_cast<float>(centre.y), rx, ry, kq_quill_drawsegment);
@@ -175,7 +189,7 @@ void quill_filltool(void (*fill)(int x0, int y0))
         kq_quill_toolframe({});
         if (kq_mouse_getleftbutton()) {
             fill(kq_quill_getmousex(), kq_quill_getmousey());
-        } else if (kq_quill_rightpressed()) {
+        } else if (kq_quill_toolended()) {
             return;
         }
     }
@@ -262,7 +276,11 @@ void kq_quill_waitrelease(const kq_tquillpreview& preview)
     while (kq_mouse_getleftbutton()) kq_quill_toolframe(preview);
 }
 
-bool kq_quill_rightpressed() { return !kq_mouse_getleftbutton() && kq_mouse_getrightbutton() == 1; }
+bool kq_quill_toolended()
+{
+    if (!kq_mouse_getleftbutton() && kq_mouse_getrightbutton() == 1) return true;
+    return kq_keyboard_inkey() == KQ_QUILL_ESCAPE;
+}
 
 bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview)
 {
@@ -272,7 +290,7 @@ bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview)
             *point = kq_quill_pointer();
             return true;
         }
-        if (kq_quill_rightpressed()) return false;
+        if (kq_quill_toolended()) return false;
     }
 }
 
@@ -314,7 +332,7 @@ void kq_quill_drawpoint()
                           static_cast<float>(y));
             lastx = x;
             lasty = y;
-        } else if (kq_quill_rightpressed()) {
+        } else if (kq_quill_toolended()) {
             return;
         }
     }

@@ -76,11 +76,14 @@ void kq_quill_toolframe(const kq_tquillpreview& preview);
 // Frames until the left button is up: the pointer alone over the screen as it is, or full tool frames.
 void kq_quill_waitreleasepointer();
 void kq_quill_waitrelease(const kq_tquillpreview& preview = {});
-// Frames until the left button is down (true, the pointer's place then in `point`) or the right
-// button is freshly pressed with the left up (false: the tool ends).
+// Frames until the left button is down (true, the pointer's place then in `point`) or the tool
+// ends (false: kq_quill_toolended).
 bool kq_quill_waitclick(kq_tquillpoint* point, const kq_tquillpreview& preview = {});
-// A fresh right press with the left button up: what ends a tool.
-bool kq_quill_rightpressed();
+constexpr int KQ_QUILL_ESCAPE = 27; // the Escape key's code
+
+// What ends a tool and gives the window back: a fresh right press with the left button up, or
+// Escape, the key a user of the full-screen canvas reaches for first.
+bool kq_quill_toolended();
 
 // The rectangle between two corners, its corners ordered, as its four edges: left, bottom, right, top.
 void kq_quill_rectangle(float ax, float ay, float bx, float by, const std::function<void(float, float, float, float)>& edge);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int quill_escape = 27;
-
 // One entry's alpha, red, green, blue.
 using tquillcolour = std::array<int32_t, 4>;
 // The picture's 256 entries as a table of A, R, G, B bytes.
@@ -168,8 +166,8 @@ void kq_quill_colorsadjust()
         quill_brighten(reference, low, high, offset, kq_bitmap_setpalette);
         kq_quill_displaywindow();
         kq_screen_flush();
-    } while (key != quill_escape && kq_mouse_getrightbutton() != 1);
-    if (key == quill_escape)
+    } while (key != KQ_QUILL_ESCAPE && kq_mouse_getrightbutton() != 1);
+    if (key == KQ_QUILL_ESCAPE)
         quill_brighten(reference, low, high, 0, kq_bitmap_setpalette);
     else
         quill_brighten(reference, low, high, offset,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_math.h"
@@ -202,8 +204,43 @@ void baseed_drawgrid(const baseed_pass& pass, int step)
                   baseed_major(s) ? zmajor : plain);
 }
 
-// The labels of one axis near the camera: every 32 units close to the axis, else every 256.
-void baseed_drawruler(const baseed_pass& pass, int axis)
+// Texts of the rulers and axis names that keep clear of each other: a text is printed only where
+// its box on the screen meets none printed before it in the view, so a far or steep axis shows
+// fewer numbers instead of a row of digits run together. The box is the fast text's: centred,
+// every character counted 8 wide, 12 high, plus a gap of one character.
+class baseed_labels {
+public:
+    explicit baseed_labels(const baseed_pass& pass) : pass(pass) {}
+
+    void print(float x, float y, float z, const char* text, int colour)
+    {
+        float sx = 0.0f, sy = 0.0f, depth = 0.0f, scale = 0.0f;
+        kq_eng3d_transform2d(pass.matrix, x - pass.camera.posx, y - pass.camera.posy, z - pass.camera.posz, &sx, &sy,
+                             &depth, &scale);
+        if (depth < 1.0f) return;
+        const box b{sx, sy, static_cast<float>(4 * std::strlen(text) + 8), 6.0f + 2.0f};
+        for (const box& other : placed)
+            if (b.meets(other)) return;
+        placed.push_back(b);
+        pass.print(x, y, z, text, colour);
+    }
+
+private:
+    struct box {
+        float x, y, halfwidth, halfheight; // centre and half sizes in pixels
+        bool meets(const box& o) const
+        {
+            return std::fabs(x - o.x) < halfwidth + o.halfwidth && std::fabs(y - o.y) < halfheight + o.halfheight;
+        }
+    };
+
+    const baseed_pass& pass;
+    std::vector<box> placed;
+};
+
+// The labels of one axis near the camera: every 32 units close to the axis, else every 256, those
+// that would overprint others left out.
+void baseed_drawruler(const baseed_pass& pass, baseed_labels& labels, int axis)
 {
     float camera[3] = {pass.camera.posx, pass.camera.posy, pass.camera.posz};
     float from[3] = {0.0f, 0.0f, 0.0f}, to[3] = {0.0f, 0.0f, 0.0f};
@@ -223,20 +260,22 @@ void baseed_drawruler(const baseed_pass& pass, int axis)
         float at[3] = {0.0f, 0.0f, 0.0f};
         at[axis] = value;
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-        pass.print(at[0], at[1], at[2], text, colour);
+        labels.print(at[0], at[1], at[2], text, colour);
     }
 }
 
+// The axis names first, so that the rulers' numbers give way to them.
 void baseed_drawrulers(const baseed_pass& pass)
 {
-    for (int axis = 0; axis < 3; ++axis) baseed_drawruler(pass, axis);
+    baseed_labels labels(pass);
     static const char* const names[3] = {"X axis", "Y axis", "Z axis"};
     for (int axis = 0; axis < 3; ++axis) {
         float end[3] = {0.0f, 0.0f, 0.0f};
         end[axis] = BASEED_AXISLENGTH;
         pass.line(0.0f, 0.0f, 0.0f, end[0], end[1], end[2], BASEED_AXIS.pixel());
-        pass.print(end[0], end[1], end[2], names[axis], BASEED_WHITE.pixel());
+        labels.print(end[0], end[1], end[2], names[axis], BASEED_WHITE.pixel());
     }
+    for (int axis = 0; axis < 3; ++axis) baseed_drawruler(pass, labels, axis);
 }
 
 // ---- Scene ----------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The level editor's commands on the level as a whole: level files (new, load, save, merge, close),
 // the level's name and property field, its world and packed script, the import of marker objects
 // from a scene, and the optimisations and status of the level.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/kq_mem.h"
@@ -33,6 +34,19 @@ constexpr char LEVELCMD_LEVELFILTER[] = "bse,wld";
 constexpr int LEVELCMD_MAXKEYINDEX = 65535;
 constexpr int LEVELCMD_NBTEXTURELIMIT = 9;
 constexpr int LEVELCMD_TEXTURELIMIT = 2048;
+
+// The base repaired and saved to the file; a save that replaced the file says so on the console
+// (a failed one has its own report and leaves the old file).
+void levelcmd_save(kq_tbase* base, const char* name)
+{
+    kq_base_check(base);
+    kq_file_error = -1;
+    kq_base_save(base, name);
+    if (kq_file_error != 0 || kq_base_getworld3d(base) == nullptr) return;
+    char line[KQ_STR_BUFFERSIZE + 16];
+    std::snprintf(line, sizeof line, "Base saved: %s", name);
+    kq_winbox_printconsol(line);
+}
 
 // The name given, or the one the user picks in the file selector; empty when cancelled.
 void levelcmd_filename(char* name, const char* given, const char* title, const char* filter)
@@ -228,8 +242,7 @@ void kq_baseed_savebase(kq_tbase* base)
         return;
     }
     kq_file_backup(name);
-    kq_base_check(base);
-    kq_base_save(base, name);
+    levelcmd_save(base, name);
 }
 
 void kq_baseed_saveasbase(kq_tbase* base, const char* filename)
@@ -238,8 +251,7 @@ void kq_baseed_saveasbase(kq_tbase* base, const char* filename)
     char name[KQ_STR_BUFFERSIZE];
     levelcmd_filename(name, filename, "Save base", LEVELCMD_LEVELFILTER);
     if (name[0] == 0) return;
-    kq_base_check(base);
-    kq_base_save(base, name);
+    levelcmd_save(base, name);
     kq_str_copy(ptr_tbaseed.basefilename, name);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/kernel/kq_kestrune_command.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -74,6 +75,12 @@ void kestrune_pass()
     kq_kestrune_display(desktop.redraw);
     desktop.redraw = 0;
     const int code = kq_winbox_menu(desktop.menubar);
+    // Nobody answers the desktop itself (a headless run whose input has ended): the session is over
+    // and the desktop leaves as by its quit command.
+    if (ptr_twinbox.idleframes >= KQ_WINBOX_PATIENCE) {
+        kestrune_run.leaving = true;
+        return;
+    }
     // A click that chose a menu entry is the menu's: the drop-down may lie over the tree or the
     // level view, which must not act on it too.
     if (kq_kestrune_findmenu(desktop.menubar, kq_kestrune_menubar(), code) == nullptr) kq_kestrune_managedesktop();

@@ -6,6 +6,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/image/kq_drawmode.h"
+#include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -21,6 +22,7 @@ constexpr int SELECT_ROWHEIGHT = 12;
 constexpr int SELECT_INSET = 3;
 constexpr int SELECT_SCROLLSTEP = 8;
 constexpr int SELECT_WHEELROWS = 4;
+constexpr int SELECT_ENTER = 13; // the key that ends the input line and then confirms it as "Select" does
 
 // What tells the two dialogs apart.
 struct tselectlayout {
@@ -154,6 +156,7 @@ int select_run(const tselectlayout& layout, const char* title, int32_t* id, char
         text[0] = 0;
     }
     kq_mouse_setleftbutton(2);
+    bool entered = false;
     for (;;) {
         kq_winbox_windowdisplay(s.window);
         const int chosen = select_rows(s);
@@ -164,7 +167,7 @@ int select_run(const tselectlayout& layout, const char* title, int32_t* id, char
             if (id) *id = entry.id;
             return select_end(s, entry.index);
         }
-        if (layout.input && kq_winbox_windowtestressource(s.window, "Select")) {
+        if (layout.input && (kq_winbox_windowtestressource(s.window, "Select") || entered)) {
             if (id) *id = 0;
             if (text) kq_str_copy(text, s.input);
             return select_end(s, -1);
@@ -174,6 +177,8 @@ int select_run(const tselectlayout& layout, const char* title, int32_t* id, char
         const bool active = kq_winbox_pointerframe() || wheel != 0;
         int32_t px = 0, py = 0;
         if (kq_winbox_windowtestdynamic(s.window, &px, &py) == -1) return select_end(s, -1);
+        entered = layout.input && kq_winbox_windowtestressource(s.window, "Input") &&
+                  kq_keyboard_getlastkey() == SELECT_ENTER;
         if (!kq_winbox_waitframe(layout.title, active)) return select_end(s, -1);
     }
 }

@@ -23,6 +23,25 @@ constexpr int WINBOX_TITLEFONT = 3;
 kq_tbitmap* winbox_skin(int slot) { return ptr_twinbox.skin[slot]; }
 
 int winbox_framewidth(const kq_twbwindow& w) { return w.contentwidth + 2 * w.borderwidth; }
+int winbox_frameheight(const kq_twbwindow& w)
+{
+    return w.headerheight + w.contentheight + kq_bitmap_getsizey(winbox_skin(KQ_WINBOX_WINBORDERBOTTOM));
+}
+
+// A window opens whole on the screen where it fits: an edge that would stand past the screen's
+// right or bottom moves it left or up, never past the screen's left or top edge. A position the
+// caller chose off the left or top edge stays as given.
+int winbox_placeonaxis(int at, int size, int screen)
+{
+    return at + size > screen ? std::max(screen - size, std::min(at, 0)) : at;
+}
+
+void winbox_placeonscreen(kq_twbwindow& w, int x, int y)
+{
+    w.x = winbox_placeonaxis(x, winbox_framewidth(w), kq_screen_getsizex());
+    w.y = winbox_placeonaxis(y, winbox_frameheight(w), kq_screen_getsizey());
+}
+
 int winbox_contentx(const kq_twbwindow& w) { return w.x + w.borderwidth; }
 int winbox_contenty(const kq_twbwindow& w) { return w.y + w.headerheight; }
 
@@ -210,13 +229,11 @@ kq_twbwindow* kq_winbox_windowcreate(const char* title, kq_tbitmap* picture, kq_
     }
     kq_str_middle(w->title, title, 0, KQ_WINBOX_NAMESIZE - 1);
     w->flags = static_cast<uint32_t>(flags);
-    w->x = x;
-    w->y = y;
     w->menu = menu;
     w->picture = picture;
     w->backgroundsizex = winbox_framewidth(*w);
-    w->backgroundsizey =
-        w->headerheight + w->contentheight + kq_bitmap_getsizey(winbox_skin(KQ_WINBOX_WINBORDERBOTTOM));
+    w->backgroundsizey = winbox_frameheight(*w);
+    winbox_placeonscreen(*w, x, y);
     const size_t bytes =
         static_cast<size_t>(w->backgroundsizex) * static_cast<size_t>(w->backgroundsizey) * sizeof(uint16_t);
     w->background =

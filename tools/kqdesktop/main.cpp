@@ -1,11 +1,14 @@
 // kqdesktop: the engine desktop on this host. It serves one host folder as the engine's files,
 // starts the engine standalone in the folder's "kestrune" directory (beside "workspaces", both made
 // when missing), hands it the remaining arguments as its command line and runs the desktop until
-// the user quits. Headless as every program here: frames go to KQ_FRAMEDIR, the pointer and keys
-// come from the desk lines of the KQ_INPUT script.
+// the user quits. On a desktop (a display, the SDL front end built, KQ_HEADLESS unset) it runs in a
+// window as the game does: the keyboard, the mouse's buttons and wheel drive the desk, on the real
+// clock, and closing the window ends it. Otherwise it runs headless: frames go to KQ_FRAMEDIR, the
+// pointer and keys come from the desk lines of the KQ_INPUT script.
 //
 //   kqdesktop <folder> [command line...]
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "driver/kq_lowdriver_home.h"
@@ -16,6 +19,13 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_plugin.h"
 #include "tools/kq_hostfile.h"
+
+#ifdef KQ_HOST_WINDOW
+#include <cstdlib>
+
+#include "platform/host_window.h"
+#include "platform/os.h"
+#endif
 
 namespace {
 
@@ -55,14 +65,60 @@ int kqdesktop_run(const std::string& commandline)
     return result;
 }
 
+#ifdef KQ_HOST_WINDOW
+
+void kqdesktop_closewindow(OSHostExitRequest) { hostwindow_close(); }
+
+// The window, unless the run is headless; the desk then follows the keyboard and the mouse, and
+// Escape stays the editors' key.
+void kqdesktop_openwindow()
+{
+    const char* headless = std::getenv("KQ_HEADLESS");
+    if (headless && std::strcmp(headless, "0") != 0) return;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    std::string error;
+    if (!hostwindow_open("kqdesktop", error)) {
+        std::fprintf(stderr, "no window (%s): running headless\n", error.c_str());
+        return;
+    }
+    hostwindow_deskescape(true);
+    OSHostSetExitHandler(kqdesktop_closewindow);
+    // The real clock from the console's time 0, not the host's calendar: the remotes' and the
+    // desk's frames are counted from 0 when no input script sets their start, and a calendar
+    // start would put every frame past the last one they count, so that only the first key typed
+    // would ever reach the desk.
+    OSHostUseRealClock(true);
+}
+
+#endif
+
+void kqdesktop_usage(FILE* out)
+{
+    std::fprintf(out, "usage: kqdesktop <folder> [command line...]\n"
+                      "       kqdesktop --help\n\n"
+                      "Runs the engine desktop on the host folder given (its \"%s\" and \"%s\"\n"
+                      "directories are made when missing); the remaining arguments are the engine's command line.\n"
+                      "With a display it opens a window (closing it ends the run); KQ_HEADLESS=1, or no display,\n"
+                      "runs headless: frames to KQ_FRAMEDIR, the pointer and keys from the desk lines of the\n"
+                      "KQ_INPUT script, and the run ends once that input has nothing more to say.\n",
+                 KQDESKTOP_STARTUP, KQDESKTOP_WORKSPACES);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        kqdesktop_usage(stdout);
+        return 0;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kqdesktop <folder> [command line...]\n");
+        kqdesktop_usage(stderr);
         return 2;
     }
+#ifdef KQ_HOST_WINDOW
+    kqdesktop_openwindow();
+#endif
     kq_driver_setexternplugin(kq_driver_start(-1, nullptr, KQDESKTOP_HEAPSIZE, nullptr, kq_hostfile_alloc,
                                               kq_hostfile_dealloc, kq_hostfile_realloc, nullptr));
     int result = 1;

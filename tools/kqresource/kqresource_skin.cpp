@@ -1,6 +1,7 @@
 // The window toolkit's skin, the pointer, the icon sheet, the logo and the start-up picture, drawn
 // in the toolkit's greys (64, 128, 192) with a blue title band.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -201,39 +202,222 @@ tkqcanvas progressbar()
     return c;
 }
 
-// Icon k: a raised tile holding one of six shapes in a colour of its own, numbered in the corner.
-void icon(tkqcanvas& c, int k)
+// The icons' drawing: a 24 by 24 tile whose pen works in the tile's own coordinates.
+struct iconpen {
+    tkqcanvas& c;
+    int x, y;
+    void set(int px, int py, tkqcolor k) const { c.set(x + px, y + py, k); }
+    void box(int px, int py, int sx, int sy, tkqcolor k) const { c.box(x + px, y + py, sx, sy, k); }
+    void frame(int px, int py, int sx, int sy, tkqcolor k) const { c.bevel(x + px, y + py, sx, sy, k, k); }
+    void line(int x0, int y0, int x1, int y1, tkqcolor k) const { c.line(x + x0, y + y0, x + x1, y + y1, k); }
+    void disc(int cx, int cy, int r, tkqcolor k) const { c.disc(x + cx, y + cy, r, k); }
+    // An outline of a circle or an ellipse, by its points every few degrees.
+    void ellipse(int cx, int cy, int rx, int ry, tkqcolor k) const
+    {
+        for (int a = 0; a < 360; a += 4) {
+            const double t = a * 3.14159265358979 / 180.0;
+            set(cx + static_cast<int>(std::lround(rx * std::cos(t))), cy + static_cast<int>(std::lround(ry * std::sin(t))), k);
+        }
+    }
+    // An arrow from one point to another, its head at the second.
+    void arrow(int x0, int y0, int x1, int y1, tkqcolor k) const
+    {
+        line(x0, y0, x1, y1, k);
+        const int dx = x1 > x0 ? -3 : x1 < x0 ? 3 : 0, dy = y1 > y0 ? -3 : y1 < y0 ? 3 : 0;
+        line(x1, y1, x1 + dx + (dx == 0 ? 3 : 0), y1 + dy + (dy == 0 ? 3 : 0), k);
+        line(x1, y1, x1 + dx - (dx == 0 ? 3 : 0), y1 + dy - (dy == 0 ? 3 : 0), k);
+    }
+    // A strip of colour cells across the tile, from one hue step to the next.
+    void swatches(int row, int count, int hue0, int step) const
+    {
+        for (int i = 0; i < count; ++i) box(4 + i * 16 / count, row, 16 / count, 4, hue(hue0 + i * step));
+    }
+};
+
+const tkqcolor INKBLUE = kqresource_rgb(24, 56, 160);
+const tkqcolor INKRED = kqresource_rgb(200, 32, 32);
+const tkqcolor INKGREEN = kqresource_rgb(24, 128, 48);
+const tkqcolor PAPER = WHITE;
+
+// What each icon shows: the paint program's tools and commands by their icon numbers (the File
+// commands, the drawing tools, the brush, the colours, the filters and the video); the others are
+// plain tiles.
+void iconpicture(const iconpen& p, int k)
 {
-    int x = k % 20 * 24, y = k / 20 * 24;
-    panel(c, x, y, 24, 24, LIGHTGREY, true);
-    tkqcolor colour = hue(k * 211);
-    switch (k % 6) {
-    case 0: c.disc(x + 12, y + 12, 7, colour); break;
-    case 1: c.box(x + 5, y + 5, 14, 14, colour); break;
-    case 2:
-        for (int i = 0; i < 13; ++i) c.box(x + 12 - i / 2, y + 5 + i, i + 1, 1, colour);
+    switch (k) {
+    case 0: // get a point into the brush: a pipette over a dot
+        p.line(7, 16, 16, 7, BLACK);
+        p.line(8, 17, 17, 8, BLACK);
+        p.box(15, 4, 5, 5, INKBLUE);
+        p.disc(6, 18, 2, INKRED);
         break;
-    case 3:
-        c.box(x + 10, y + 4, 4, 16, colour);
-        c.box(x + 4, y + 10, 16, 4, colour);
+    case 1: p.disc(12, 12, 2, BLACK); break; // point
+    case 2: p.line(5, 18, 18, 5, BLACK); break; // line
+    case 3: p.frame(5, 6, 14, 12, BLACK); break; // square: an outline
+    case 4: p.box(5, 6, 14, 12, INKBLUE); break; // box: filled
+    case 5: // curve
+        for (int i = 0; i <= 14; ++i) p.set(5 + i, 12 + static_cast<int>(std::lround(6 * std::sin(i * 0.45))), BLACK);
         break;
-    case 4:
-        for (int i = 0; i < 3; ++i) c.line(x + 4 + i, y + 19, x + 17 + i, y + 4, colour);
+    case 6: p.ellipse(12, 12, 7, 7, BLACK); break;  // circle
+    case 7: p.ellipse(12, 12, 8, 5, BLACK); break;  // ellipse
+    case 8: // fill: a bucket pouring
+        p.frame(5, 9, 10, 10, BLACK);
+        p.box(6, 13, 8, 5, INKBLUE);
+        p.line(15, 10, 18, 14, INKBLUE);
+        p.box(17, 15, 3, 4, INKBLUE);
         break;
-    default:
-        for (int i = 0; i < 8; ++i) {
-            c.box(x + 12 - i, y + 4 + i, 2 * i + 1, 1, colour);
-            c.box(x + 12 - i, y + 19 - i, 2 * i + 1, 1, colour);
+    case 9: // fill a line: a bar with arrows both ways
+        p.box(4, 10, 16, 4, INKBLUE);
+        p.arrow(12, 7, 4, 7, BLACK);
+        p.arrow(12, 7, 19, 7, BLACK);
+        break;
+    case 11: // text
+        p.box(6, 5, 12, 2, BLACK);
+        p.box(11, 5, 3, 14, BLACK);
+        break;
+    case 12: // make video: a film strip
+        p.box(4, 6, 16, 12, DARKGREY);
+        for (int i = 0; i < 4; ++i) {
+            p.box(5 + 4 * i, 7, 2, 2, WHITE);
+            p.box(5 + 4 * i, 15, 2, 2, WHITE);
+        }
+        p.box(7, 10, 10, 4, TITLELIGHT);
+        break;
+    case 15: // video information
+        p.disc(12, 12, 8, INKBLUE);
+        p.box(11, 6, 2, 2, WHITE);
+        p.box(11, 10, 2, 7, WHITE);
+        break;
+    case 16: // load: an arrow into an open folder
+        p.box(4, 11, 16, 8, AMBER);
+        p.box(4, 9, 7, 2, AMBER);
+        p.arrow(12, 3, 12, 12, BLACK);
+        break;
+    case 17: // save: a disk
+        p.box(5, 5, 14, 14, INKBLUE);
+        p.box(8, 5, 8, 5, WHITE);
+        p.box(8, 13, 8, 6, LIGHTGREY);
+        break;
+    case 18: // new picture: a blank page with its corner turned
+        p.box(6, 4, 12, 16, PAPER);
+        p.frame(6, 4, 12, 16, BLACK);
+        p.line(14, 4, 17, 7, BLACK);
+        break;
+    case 19: // change size: a picture and a diagonal two-way arrow
+        p.frame(4, 4, 10, 10, GREY);
+        p.arrow(8, 8, 19, 19, BLACK);
+        p.arrow(19, 19, 5, 5, BLACK);
+        break;
+    case 20: // set size: a frame with its measures
+        p.frame(7, 7, 12, 12, BLACK);
+        p.line(7, 4, 18, 4, INKRED);
+        p.line(4, 7, 4, 18, INKRED);
+        break;
+    case 21: p.swatches(10, 4, 0, 384); break; // default colours
+    case 22: // copy the brush: two overlapping sheets
+        p.box(4, 4, 10, 10, GREY);
+        p.box(10, 10, 10, 10, INKBLUE);
+        break;
+    case 23: // move: a four-way arrow
+        p.arrow(12, 12, 12, 4, BLACK);
+        p.arrow(12, 12, 12, 20, BLACK);
+        p.arrow(12, 12, 4, 12, BLACK);
+        p.arrow(12, 12, 20, 12, BLACK);
+        break;
+    case 24: // mirror across: a shape and its image either side of a line
+        p.box(11, 4, 2, 16, GREY);
+        for (int i = 0; i < 6; ++i) {
+            p.box(9 - i, 9 + i / 2, 1, 6 - i, INKBLUE);
+            p.box(14 + i, 9 + i / 2, 1, 6 - i, INKBLUE);
         }
         break;
+    case 25: // mirror up and down
+        p.box(4, 11, 16, 2, GREY);
+        for (int i = 0; i < 6; ++i) {
+            p.box(9 + i / 2, 9 - i, 6 - i, 1, INKBLUE);
+            p.box(9 + i / 2, 14 + i, 6 - i, 1, INKBLUE);
+        }
+        break;
+    case 26: // rotate: a turning arrow
+        for (int a = 30; a < 300; a += 5) {
+            const double t = a * 3.14159265358979 / 180.0;
+            p.set(12 + static_cast<int>(std::lround(7 * std::cos(t))), 12 - static_cast<int>(std::lround(7 * std::sin(t))), BLACK);
+        }
+        p.arrow(15, 19, 18, 16, BLACK);
+        break;
+    case 27: // options: ticked boxes
+        for (int i = 0; i < 3; ++i) {
+            p.frame(5, 4 + 6 * i, 5, 5, BLACK);
+            p.box(12, 6 + 6 * i, 8, 1, DARKGREY);
+        }
+        p.line(6, 6, 8, 8, INKGREEN);
+        p.line(6, 18, 8, 20, INKGREEN);
+        break;
+    case 28: // view: an eye
+        p.ellipse(12, 12, 8, 4, BLACK);
+        p.disc(12, 12, 3, INKBLUE);
+        p.set(12, 12, BLACK);
+        break;
+    case 29: // copy or replace a colour: one cell to another
+        p.box(4, 4, 7, 7, INKRED);
+        p.box(13, 13, 7, 7, INKRED);
+        p.arrow(9, 12, 13, 16, BLACK);
+        break;
+    case 30: p.c.gradient(p.x + 4, p.y + 8, 16, 8, INKBLUE, AMBER, false); break; // gradient
+    case 31: // scan the picture's colours
+        p.swatches(5, 4, 100, 300);
+        p.line(4, 12, 19, 12, INKRED);
+        p.swatches(15, 4, 100, 300);
+        break;
+    case 32: p.c.gradient(p.x + 4, p.y + 8, 16, 8, BLACK, WHITE, false); break; // monochrome
+    case 33: // adjust or add: a plus over colour
+        p.swatches(14, 4, 0, 200);
+        p.box(11, 4, 2, 8, BLACK);
+        p.box(8, 7, 8, 2, BLACK);
+        break;
+    case 34: // copy a block of colours
+        p.swatches(5, 4, 700, 150);
+        p.swatches(15, 4, 700, 150);
+        p.arrow(12, 9, 12, 14, BLACK);
+        break;
+    case 35: p.swatches(10, 2, 200, 600); break; // reduce: fewer colours
+    case 36: // organise: colours sorted
+        for (int i = 0; i < 4; ++i) p.box(4 + 4 * i, 18 - 4 * i, 4, 2 + 4 * i, hue(i * 200));
+        break;
+    case 37: // smooth: soft steps
+        for (int i = 0; i < 8; ++i) p.box(4 + 2 * i, 6, 2, 12, kqresource_mix(BLACK, WHITE, i * 32));
+        break;
+    case 39: // undo: an arrow turning back
+        for (int a = 0; a < 180; a += 5) {
+            const double t = a * 3.14159265358979 / 180.0;
+            p.set(12 + static_cast<int>(std::lround(6 * std::cos(t))), 13 - static_cast<int>(std::lround(6 * std::sin(t))), BLACK);
+        }
+        p.arrow(18, 13, 18, 18, BLACK);
+        p.arrow(6, 13, 6, 17, BLACK);
+        break;
+    case 48: // shift: a picture with arrows out of it
+        p.frame(8, 8, 8, 8, GREY);
+        p.arrow(12, 6, 12, 2, BLACK);
+        p.arrow(12, 18, 12, 22, BLACK);
+        p.arrow(6, 12, 2, 12, BLACK);
+        p.arrow(18, 12, 22, 12, BLACK);
+        break;
+    case 56: // quit: a cross
+        for (int i = 0; i < 3; ++i) {
+            p.line(6 + i, 6, 17 + i - 2, 17, INKRED);
+            p.line(17 - i, 6, 6 - i + 2, 17, INKRED);
+        }
+        break;
+    default: break;
     }
-    char number[4];
-    std::snprintf(number, sizeof number, "%d", k);
-    int at = x + 3;
-    for (const char* digit = number; *digit; ++digit, at += 4)
-        for (int gy = 0; gy < KQRESOURCE_SMALLY; ++gy)
-            for (int gx = 0; gx < KQRESOURCE_SMALLX; ++gx)
-                if (kqresource_smallglyph(*digit, gx, gy)) c.set(at + gx, y + 17 + gy, BLACK);
+}
+
+// Icon k: a raised tile and its picture.
+void icon(tkqcanvas& c, int k)
+{
+    const int x = k % 20 * 24, y = k / 20 * 24;
+    panel(c, x, y, 24, 24, LIGHTGREY, true);
+    iconpicture(iconpen{c, x, y}, k);
 }
 
 // Sixty 24 by 24 icons, 20 a row.
@@ -267,10 +451,15 @@ std::vector<tkqpicture> kqresource_skin()
         {"winbox/submenuselect.qlx", 32, menuselection()},
         {"winbox/winbackground.qlx", 16, windowbackground()},
         {"winbox/winbutton.qlx", 16, titleband()},
-        {"winbox/winborderleft.qlx", 16, border(4, 480, true, true)},
-        {"winbox/winborderright.qlx", 16, border(4, 480, true, false)},
+        // One-pixel side edges: the widest dialog (the "Selector", 638 pixels of content) then
+        // fits a 640-pixel screen whole.
+        {"winbox/winborderleft.qlx", 16, border(1, 480, true, true)},
+        {"winbox/winborderright.qlx", 16, border(1, 480, true, false)},
         {"winbox/winborderbottom.qlx", 16, border(640, 4, false, false)},
-        {"winbox/button.qlx", 16, raised(64, 24)},
+        // A push button's face is this picture cut at its middle column, which is repeated to the
+        // button's width: nine columns (four each side of column 4) and the height of a text button
+        // (a font cell of 12 and 8), so that a button sized to its text is no wider than that text.
+        {"winbox/button.qlx", 16, raised(9, 20)},
         {"winbox/hscroller.qlx", 16, sunken(168, 22, GREY)},
         {"winbox/hcursor.qlx", 16, thumb(false)},
         {"winbox/vscroller.qlx", 16, sunken(22, 168, GREY)},

@@ -91,6 +91,25 @@ TEST_F(KqQuillDraw, TwoClicksDrawTheLineTheBoxAndTheSquareWhicheverCornerComesFi
     EXPECT_GE(square.size() + 1, outline.size());
 }
 
+// A press dragged and let go elsewhere gives the second point where two clicks would: the same
+// shape, drawn at the release; a box, a line and a circle.
+TEST_F(KqQuillDraw, ADragFromTheFirstPointDrawsTheShapeAtTheRelease)
+{
+    const auto drag = [](int x0, int y0, int x1, int y1) {
+        QuillDesk desk;
+        desk.hold(x0, y0, "none").hold(x0, y0, "left").hold((x0 + x1) / 2, (y0 + y1) / 2, "left").hold(x1, y1, "left");
+        desk.hold(x1, y1, "none").end();
+        return desk;
+    };
+    for (void (*tool)() : {kq_quill_drawbox, kq_quill_drawline, kq_quill_drawcircle}) {
+        startblack(24, 24);
+        const QuillPixels clicked = run(tool, QuillDesk().click(5, 7).click(12, 15).end());
+        startblack(24, 24);
+        EXPECT_EQ(run(tool, drag(5, 7, 12, 15)), clicked);
+        EXPECT_FALSE(clicked.empty());
+    }
+}
+
 TEST_F(KqQuillDraw, CirclesAndEllipsesAre32GonsOfThePointersOffset)
 {
     struct Case {

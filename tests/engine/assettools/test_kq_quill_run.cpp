@@ -26,7 +26,8 @@ constexpr const char* quill_pressed[] = {"Color7",      "Brush color", "Bit per 
                                          "Draw curve",  "Fill",        "Draw point",
                                          "Filter smooth", "Color reduce", "Color40",
                                          "Color100",    "Color160",    "Color220",
-                                         "Color250",    "Color default"};
+                                         "Color250",    "Color default", "Draw line",
+                                         "Draw square", "Draw elipse"};
 
 // Where the controls' middles lie on the screen and the window's content origin, read while the
 // window is up; frames kept when presented.
@@ -239,6 +240,54 @@ TEST_F(KqQuillRun, AnInputScriptDrawsFillsStrokesFiltersReducesAndSaves)
     kq_bitmap_free(saved);
     EXPECT_TRUE(kq_matchesgolden(drawn, "assettools/quill_drawn", 0));
     EXPECT_TRUE(kq_matchesgolden(quill_frames[canvas], "assettools/quill_drawncanvas"));
+}
+
+// A first session on a black picture, the brush as the program starts it: every drawing tool
+// leaves its shape in the picture, each tool left by Escape, and the picture saved is the one
+// returned.
+TEST_F(KqQuillRun, EveryShapeDrawnWithTheStartingBrushStaysInThePicture)
+{
+    learnplaces();
+    quill_dialogs.paths = {"shapes.qlx"};
+    QuillSession session;
+    const auto tool = [&session](const char* name, const std::vector<std::pair<int, int>>& clicks) {
+        session.button(name);
+        for (const auto& [x, y] : clicks) session.click(x, y).hold(x, y, "none");
+        session.desk("keys 27", 3);
+    };
+    tool("Draw point", {{20, 20}});
+    session.button("Draw point").hold(20, 30, "none").hold(20, 30, "left");
+    for (int x = 30; x <= 60; x += 10) session.hold(x, 30, "left");
+    session.hold(60, 30, "none").desk("keys 27", 3);
+    tool("Draw line", {{20, 40}, {60, 60}});
+    tool("Draw square", {{70, 20}, {110, 50}});
+    tool("Draw box", {{120, 20}, {150, 50}});
+    tool("Draw curve", {{20, 80}, {80, 80}, {50, 120}});
+    tool("Draw circle", {{120, 100}, {140, 100}});
+    tool("Draw elipse", {{170, 120}, {190, 130}});
+    tool("Fill", {{90, 35}});
+    session.button("Save").button("Quit");
+    script(session.lines());
+
+    kq_tbitmap* picture = kq_bitmap_create("shapes", 200, 150, 24);
+    kq_bitmap_drawbox(picture, 0, 0, 200, 150, 255, 0, 0, 0, 0, 255, 255, 255, 255);
+    kq_tbitmap* returned = kq_quill_main(picture);
+    ptr_tquill.picture = returned; // freed by the fixture
+    kq_tbitmap* saved = kq_bitmap_load("shapes.qlx");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(as32(saved), as32(returned));
+    kq_bitmap_free(saved);
+    kq_tbitmap* rgb = kq_bitmap_copy(returned);
+    kq_bitmap_convert(rgb, 24);
+    KqPicture drawn{200, 150, {}};
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            int32_t a, r, g, b;
+            kq_bitmap_getpixel(rgb, x, y, &a, &r, &g, &b);
+            drawn.rgb.insert(drawn.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+        }
+    kq_bitmap_free(rgb);
+    EXPECT_TRUE(kq_matchesgolden(drawn, "assettools/quill_shapes", 0));
 }
 
 bool quill_shown(uint16_t colour)

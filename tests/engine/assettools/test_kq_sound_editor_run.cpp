@@ -72,7 +72,7 @@ double leftfrequency(const int16_t* frames, uint32_t count, int rate)
 
 TEST_F(KqSoundEditorRun, ASineAddedPlayedAndSavedReloadsWithTheSameSamples)
 {
-    // The buttons' automatic widths overlap their neighbours, so Play is chosen from the menu.
+    // Every command, Play included, is chosen from the menu.
     const int editrow = 1, playrow = 1, insertrow = 8, sinusrow = 10, filerow = 0, saverow = 2;
     quill_dialogs.values = {0, 10550, 440, 12000}; // Insert samp's offset and size, Gen sinus's
     quill_dialogs.paths = {"s.snd"};

@@ -314,10 +314,9 @@ TEST_F(KqWbuilderRun, TheInstanceWindowDragsTheCheckedAxisOnlyAndFindsTheFloorBe
     for (int step = 1; step <= 3; ++step) desk.hold(px + 10 * step, py, "left right");
     desk.hold(px + 30, py, "left right").hold(px + 30, py, "none", 2).desk("keys 27", 3);
     desk.close();
-    // "Find floor" pressed at its right end, clear of "Goto camera" whose automatic width reaches
-    // over the left of it.
-    desk.press(142, 80).close();
-    desk.press(142, 80).close();
+    // "Find floor" pressed at its left end, which its neighbour "Goto camera" does not reach.
+    desk.press(107, 80).close();
+    desk.press(107, 80).close();
     kq_test_script(desk.lines());
     for (int k = 0; k < 3; ++k) kq_wbuilder_instanceproperty(level);
 

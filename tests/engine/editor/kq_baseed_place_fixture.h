@@ -143,16 +143,6 @@ protected:
     }
     // A press just inside the control at (x, y) units of a centred window of sizex x sizey units.
     void control(int sizex, int sizey, int x, int y) { pressat(centredx(sizex, 2 * x + 6), centredy(sizey, 2 * y + 6)); }
-    // A press on the button at (x, y) units, right of where the button of text `before` at bx units
-    // reaches over it (a label wider than the gap).
-    void button(int sizex, int sizey, int x, int y, int bx, const char* before)
-    {
-        kq_twbwindow* probe = kq_baseed_propertywindow("Probe", sizex, sizey);
-        kq_baseed_propertybutton(probe, "Probe", before, bx, 0);
-        const int end = probe->ressource[0].x + probe->ressource[0].sizex;
-        kq_winbox_windowkill(probe);
-        pressat(centredx(sizex, std::max(2 * x + 6, end + 3)), centredy(sizey, 2 * y + 6));
-    }
     void closewindow(int sizex, int sizey)
     {
         const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);

@@ -236,7 +236,7 @@ TEST_F(KqBaseedActorSession, InsertNameMoveFloorAndCursor)
 
     control(2, 55);  // Posy
     typed("-300", 1);
-    control(142, 83);  // Find floor, right of where "Goto camera" reaches over it with this skin
+    control(107, 83);  // Find floor
     closewindow();
     play();
     kq_baseed_actorproperty(level, 0);

@@ -133,7 +133,7 @@ TEST_F(KqBaseedEventbox, SessionDragTheSizeOfASphereAndSaveTheBoxToAFile)
     KqTempDir root;
     use([&root] { ASSERT_EQ(kq_lowdriver_homeinstall(root.path().c_str()), 0); }, kq_lowdriver_homeuninstall);
     control(259, 29);  // Sphere
-    button(BOXX, BOXY, 25, 55, 2, "Move");  // Size
+    control(25, 55);   // Size
     keys("120");       // x
     drag(30, 0);
     keys("27");

@@ -16,6 +16,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "tests/engine/editor/kq_baseed_level_fixture.h"
+#include "tests/support/kq_consolering.h"
 
 namespace {
 
@@ -77,6 +78,19 @@ TEST_F(KqBaseedLevel, SaveBacksTheLevelFileUpAndSaveAsDoesNot)
     kq_tbase* saved = keep(kq_base_load("a.bse"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(modelnames(saved), (std::vector<std::string>{"first", "second"}));
+}
+
+// A save that replaced the file says so on the console; one that could not write says nothing of
+// the kind (its own report is the saver's).
+TEST_F(KqBaseedLevel, ASaveThatWroteTheFileSaysSo)
+{
+    kq_baseed_saveasbase(level, "a.bse");
+    EXPECT_EQ(kq_consolelastrows(1), std::vector<std::string>{"Base saved: a.bse"});
+    kq_baseed_savebase(level);
+    EXPECT_EQ(kq_consolelastrows(2), (std::vector<std::string>{"Base saved: a.bse", "Base saved: a.bse"}));
+    kq_baseed_saveasbase(level, "missing/b.bse");
+    EXPECT_FALSE(home.exists("missing/b.bse"));
+    EXPECT_EQ(kq_consoletext().find("Base saved: missing/b.bse"), std::string::npos);
 }
 
 TEST_F(KqBaseedLevel, SaveWithoutALevelFileAsksForOne)

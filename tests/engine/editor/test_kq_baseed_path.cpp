@@ -188,7 +188,7 @@ TEST_F(KqBaseedPath, SessionInsertMoveAKeyAndDropThePathOntoTheFloor)
     EXPECT_TRUE(kq_matchesgolden(place_liveframe, "editor/pathlive"));
     EXPECT_TRUE(kq_matchesgolden(place_lastframe, "editor/pathkeywindow"));
 
-    button(PATHX, PATHY, 75, 37, 24, "Goto camera");  // Find floor
+    control(PATHX, PATHY, 75, 37);  // Find floor
     closewindow(PATHX, PATHY);
     play();
     kq_baseed_pathproperty(level, 0);

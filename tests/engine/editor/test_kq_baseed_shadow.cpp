@@ -103,7 +103,7 @@ TEST_F(KqBaseedShadow, TheWindowWritesPositionAnglesAndFloorAndFollowsARenamedSh
     typed("8191", 1);
     control(2, 71);    // Posz
     typed("-120", 4);
-    button(SHADOWX, SHADOWY, 106, 100, 55, "Goto camera");  // Find floor
+    control(106, 100); // Find floor
     closewindow();
     play();
     kq_baseed_shadowproperty(level, 1);

@@ -83,7 +83,7 @@ protected:
     int run(const KestruneScript& script, const std::string& frames = "", const std::string& commandline = "")
     {
         work.write("desk.txt", script.text());
-        const std::string command = "KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
+        const std::string command = "KQ_HEADLESS=1 KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
                                     (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + "./bin/kqdesktop " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
@@ -130,7 +130,7 @@ TEST_F(KqKestruneRun, TheDesktopIsDrivenThroughItsTreeAndQuit)
     script.press(filex, 5, "left", 2);                   // File: its drop-down shown while it waits
     goldens.emplace_back(kestrune_shown(script), "filemenu");
     script.press(filex + 15, 18 + 10 + 23 * 12 + 5, "left", 6); // "Exit": the quit request (its console rows
-    script.press(80, 306, "left", 6);                    // carry the build's date) and "Ok"
+    script.press(50, 306, "left", 6);                    // carry the build's date) and "Ok"
 
     ASSERT_EQ(run(script), 0) << work.read("out.txt");
     for (const auto& [number, name] : goldens)
@@ -161,8 +161,8 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     const int projectx = kq_winbox_menuslotx(2) + 15;
     const int childx = kq_winbox_menuslotx(1 + 2) + 15; // Edit's child menus roll two slots on
     auto entry = [](int n) { return 18 + 10 + n * 12 + 5; };
-    const int okx = 80, oky = 306;               // the requests' "Ok"
-    const int selectx = 615, selecty = 440;      // the selectors' "Select"
+    const int okx = 50, oky = 306;               // the requests' "Ok"
+    const int selectx = 605, selecty = 440;      // the selectors' "Select"
 
     KestruneScript script(150);
     std::vector<std::pair<int, std::string>> goldens;
@@ -170,7 +170,7 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     script.press(okx, oky, "left", 6).press(okx, oky, "left", 6);        // two requests
     script.press(300, 233, "left", 4);                                   // the name's input
     script.desk("keys 8 8 8 8 8 8 8 8 8 8 8 8", 14).desk("type \"demo\"", 6); // "project_name" out, "demo" in
-    script.press(103, 260, "left", 30);                                  // "Ok"
+    script.press(73, 260, "left", 30);                                   // "Ok"
     goldens.emplace_back(kestrune_shown(script), "session_created");
     script.press(filex, 5).press(filex + 15, entry(0), "left", 10);      // File "New base"
     script.press(editx, 5).press(editx + 15, entry(0)).press(childx, entry(0) - 12 + 15, "left", 10); // Model "Insert"
@@ -226,3 +226,21 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
 }
 
 } // namespace
+
+// A headless session whose input ends without the quit command is over once nobody answers the
+// desktop: it leaves as by "Exit", saving the engine's options, with status 0 (not the report of a
+// dialog left unanswered). Asked for help, the program prints its usage and touches no folder.
+TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
+{
+    KestruneScript script(150);
+    script.press(300, 300, "left", 2);
+    ASSERT_EQ(run(script, "0"), 0) << work.read("out.txt");
+    EXPECT_EQ(work.read("out.txt").find("Nobody answered"), std::string::npos) << work.read("out.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/kestrune"));
+
+    const std::string help = "cd " + work.path() + " && " + std::filesystem::current_path().string() +
+                             "/bin/kqdesktop --help > help.txt 2>&1";
+    ASSERT_EQ(std::system(help.c_str()), 0);
+    EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));
+}

@@ -69,17 +69,10 @@ protected:
         use([] { kq_sys_setdebugmode(1); }, [] { kq_sys_setdebugmode(0); });
     }
 
-    // A press on a button of the centred debugger window, given its corner in 2-pixel units, just
-    // past the end of the button to its left (the buttons overlap).
-    static std::string pressbutton(int frame, int unitx, const char* left = nullptr)
+    // A press on a button of the centred debugger window, given its corner in 2-pixel units.
+    static std::string pressbutton(int frame, int unitx)
     {
-        int x = 2 * unitx + 2;
-        if (left) {
-            const int leftx = left[0] == 'R' ? 2 : left[6] == 'i' ? 21 : 68;
-            x = 2 * leftx + kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_BUTTON]) +
-                static_cast<int>(std::strlen(left)) * kq_winbox_getfontsizex(1) + 3 + 2;
-        }
-        return press(frame, centredx(318, x), centredy(217, 2 * 214 + 5));
+        return press(frame, centredx(318, 2 * unitx + 2), centredy(217, 2 * 214 + 5));
     }
 
     static int run(kq_tgel* gel) { return kq_zad_execute(gel, kq_zadasm_label(gel, "start"), 0, 0.0f, 0); }
@@ -184,9 +177,9 @@ TEST_F(GeltoolsDebugger, TheWindowAnswersItsButtons)
     };
     const Case cases[] = {
         {"Run", pressbutton(10, 2), -2},
-        {"Trace into", pressbutton(10, 21, "Run"), 0},
-        {"Trace over", pressbutton(10, 68, "Trace into"), -1},
-        {"Terminate", pressbutton(10, 115, "Trace over"), -3},
+        {"Trace into", pressbutton(10, 21), 0},
+        {"Trace over", pressbutton(10, 68), -1},
+        {"Terminate", pressbutton(10, 115), -3},
         {"close", pressclose(10, 318, 217), -2},
     };
     for (const Case& c : cases) {
@@ -220,7 +213,7 @@ label start
     ASSERT_EQ(installskin(), 0);
     fill(0x4208);
     KqTempDir frames;
-    script(pressbutton(4, 21, "Run") + pressbutton(8, 21, "Run") + pressbutton(12, 2));
+    script(pressbutton(4, 21) + pressbutton(8, 21) + pressbutton(12, 2));
     ASSERT_TRUE(VIHostSetFrameFolder(frames.path().c_str()));
     const uint32_t first = VIHostGetState().flushcount + 1;
     run(gel);

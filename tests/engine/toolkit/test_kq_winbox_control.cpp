@@ -89,7 +89,7 @@ TEST_F(WinboxControl, SizesAndRefusals)
         {"text", [&](kq_twbwindow* w) { kq_winbox_windowcreatetextressource(w, "c", "Label", 1, 1, 0); }, 40, 12},
         {"button",
          [&](kq_twbwindow* w) { kq_winbox_windowcreatebuttonressource(w, "c", "OK", nullptr, 1, 1, 0, 0, 0); },
-         64 + 16 + 3, 20},
+         9 + 16 + 3, 20}, // the skin's button picture is 9 wide
         {"button without text",
          [&](kq_twbwindow* w) { kq_winbox_windowcreatebuttonressource(w, "c", nullptr, nullptr, 1, 1, 0, 0, 0); }, -1,
          -1},

@@ -200,7 +200,7 @@ TEST_F(WinboxDialogs, TheIdEditorSetsBitsAndInverts)
     };
     const Case cases[] = {
         {"box 13", at(3, 130, 101, 70, 66), 0, 1 << 13},
-        {"Invert", at(3, 130, 101, 190, 184), 0xF, static_cast<int32_t>(0xFFFFFFF0u)},
+        {"Invert", at(3, 130, 101, 150, 184), 0xF, static_cast<int32_t>(0xFFFFFFF0u)},
         {"All", at(3, 130, 101, 98, 184), 5, -1},
     };
     for (const Case& c : cases) {

@@ -120,8 +120,8 @@ protected:
     }
 };
 
-// Shown sorted, the rows answer the index their entry was added at; "Select" hands back the typed
-// name with id 0; a close leaves the id alone and the buffer empty. The list is emptied each time.
+// Shown sorted, the rows answer the index their entry was added at; "Select", or Enter in the
+// input line, hands back the typed name with id 0; a close leaves the id alone and the buffer empty. The list is emptied each time.
 TEST_F(WinboxSelector, TheSelectorAnswersInsertionIndexesTypedNamesAndCloses)
 {
     struct Case {
@@ -133,9 +133,13 @@ TEST_F(WinboxSelector, TheSelectorAnswersInsertionIndexesTypedNamesAndCloses)
     };
     const Case cases[] = {
         {"click on c, third when sorted", pressrow(3, 2), 2, 12, "c"},
-        // Keys come one a frame: Enter reaches the input line in frame 12.
-        {"a typed name", pressinput(3) + "5 desk type \"newname\"\n6 desk keys 13\n" + pressselect(16), -1, 0,
+        // Keys come one a frame: Enter reaches the input line in frame 12, ends it and confirms
+        // the name as "Select" does.
+        {"a typed name and Enter", pressinput(3) + "5 desk type \"newname\"\n6 desk keys 13\n", -1, 0,
          "before newname"},
+        // Escape ends the line and leaves the dialog open for the click on "Select".
+        {"a typed name, Escape", pressinput(3) + "5 desk type \"newname\"\n6 desk keys 27\n" + pressselect(16), -1,
+         0, "before newname"},
         // A click on "Select" while typing ends the line and is the click on "Select".
         {"a name typed and selected", pressinput(3) + "5 desk type \"newname\"\n" + pressselect(14), -1, 0,
          "before newname"},

@@ -59,6 +59,33 @@ TEST_F(WinboxWindow, CentredWindowOnALargeScreen)
     EXPECT_EQ(kq_winbox_windowgetuserposy(window), 275 + 18);
 }
 
+// A window opens whole on the 640 by 480 screen where it fits: past the right or bottom edge it
+// moves in, a frame wider than the screen starts at its left, and a position off the left or top
+// edge is the caller's.
+TEST_F(WinboxWindow, AWindowOpensWholeOnTheScreenWhereItFits)
+{
+    const int border = kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]);
+    const int bottom = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBORDERBOTTOM]);
+    struct Case {
+        int sizex, sizey, x, y;
+        int atx, aty;
+    };
+    const Case cases[] = {
+        {120, 80, 10, 20, 10, 20},                                                 // inside: as given
+        {120, 80, 600, 450, 640 - 120 - 2 * border, 480 - 80 - 18 - bottom},       // moved in
+        {638, 410, -1, -1, 640 - 638 - 2 * border, (480 - 410 - 18) / 2},          // the Selector, centred
+        {700, 80, 30, 20, 0, 20},                                                  // wider than the screen
+        {120, 80, -50, -30, -50, -30},                                             // off the left and top
+    };
+    for (const Case& c : cases) {
+        kq_twbwindow* w = plain(c.sizex, c.sizey, c.x, c.y);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(kq_winbox_windowgetposx(w), c.atx) << c.sizex << " at " << c.x;
+        EXPECT_EQ(kq_winbox_windowgetposy(w), c.aty) << c.sizey << " at " << c.y;
+        kq_winbox_windowkill(w);
+    }
+}
+
 // Displayed anywhere, partly or wholly off the screen, a window leaves nothing behind when killed.
 TEST_F(WinboxWindow, KillRestoresTheScreenWherever)
 {

@@ -1,0 +1,127 @@
+#!/bin/sh
+# The engine desktop in its window under a virtual X server (Debian's xvfb), driven by real X input
+# events (xdotool's XTEST): a level made, a light placed, the level saved through the selector
+# (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
+# the light; a third draws a box in the paint program and saves the picture. The frame shown after
+# each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
+# folder. Exits 77, which CTest counts as skipped, where Xvfb or xdotool is missing.
+#   run_xvfb.sh <kqdesktop> <fixtures folder> <frames folder>
+set -eu
+program=$1
+fixtures=$2
+frames=$3
+mkdir -p "$frames"
+for tool in xvfb-run xdotool; do
+    command -v $tool >/dev/null 2>&1 || { echo "$tool not found: the desktop's window test is skipped"; exit 77; }
+done
+export SDL_AUDIODRIVER=dummy
+# As for the game's window test: the X libraries' blocks are beyond LeakSanitizer's reach.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/home"
+cat >"$work/session.sh" <<'SESSION'
+set -eu
+program=$1
+work=$2
+failed=0
+# One desktop run in the background, its window found; every presented frame is written.
+start() {
+    rm -rf "$work/frames"
+    mkdir "$work/frames"
+    KQ_FRAMEDIR="$work/frames" "$program" "$work/home" >"$work/out.txt" 2>&1 &
+    desktop=$!
+    window=$(xdotool search --sync --onlyvisible --name '^kqdesktop$' | head -1)
+    # Ready once the desktop's menu has waited some frames for the user.
+    waited=0
+    while [ "$(ls "$work/frames" | wc -l)" -lt 60 ]; do
+        sleep 0.5
+        waited=$((waited + 1))
+        [ $waited -lt 120 ] || { echo "the desktop showed no frames"; cat "$work/out.txt"; exit 1; }
+    done
+    settle
+}
+# The desktop draws on the real clock: each step waits for the frames that answer it.
+settle() { sleep 2; }
+# A click as a hand makes it: the button held over several frames, even on a busy machine where
+# the sanitized desktop draws slowly (the desk reads the button once a frame).
+click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.4
+    xdotool mouseup 1
+    sleep 0.8
+}
+menu() { click "$1" 5; click "$(($1 + 15))" "$((33 + 12 * $2))"; }
+# Typed into the line under the pointer, then Enter.
+typeline() {
+    click "$1" "$2"
+    xdotool type --delay 80 "$3"
+    sleep 0.3
+    xdotool key --delay 100 Return
+    settle
+}
+# The newest frame written (a whole file: the sink renames it into place), kept under a name.
+lastframe() { cp "$work/frames/$(ls "$work/frames" | grep '\.png$' | sort | tail -1)" "$frames/$1.png"; }
+# The frame shown now against its golden: the same pixels give the same file from the same sink.
+keep() {
+    settle
+    lastframe "$1"
+    if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
+        cp "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png"
+    elif ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png"; then
+        echo "the frame shown after '$1' differs from its golden (kept in $frames)"
+        failed=1
+    fi
+}
+# File "Exit" and its question answered "Ok": the run ends with status 0 within seconds.
+leave() {
+    menu 32 23
+    click 50 306
+    waited=0
+    while kill -0 "$desktop" 2>/dev/null; do
+        sleep 0.5
+        waited=$((waited + 1))
+        [ $waited -lt 40 ] || { kill "$desktop"; lastframe stuck; echo "the desktop did not leave (its frame kept in $frames)"; cat "$work/out.txt"; exit 1; }
+    done
+    wait "$desktop" || { echo "the desktop ended with status $?"; cat "$work/out.txt"; exit 1; }
+}
+file=32 edit=91 tools=327
+
+start
+menu $file 0                                # "New base"
+click $edit 5; click 106 57; click 209 60   # Edit, "Light", "Insert": its property window
+keep light
+click 614 167                               # the property window closed
+menu $file 5                                # "Save as base": the selector
+typeline 100 437 lit.bse
+leave
+[ -s "$work/home/kestrune/lit.bse" ] || { echo "the level was not saved"; ls -R "$work/home"; exit 1; }
+grep -q "Base saved: lit.bse" "$work/out.txt" || { echo "no console line for the save"; cat "$work/out.txt"; exit 1; }
+
+start
+menu $file 2                                # "Load base"
+typeline 100 437 lit.bse
+keep loaded
+leave
+
+start
+menu $tools 6                               # "Quill" on a new picture
+click 20 238                                # "Draw box"
+click 100 120; click 220 200                # two corners
+xdotool key Escape
+settle
+keep painted
+click 46 114                                # "Save": the selector
+typeline 100 437 box.qlx
+click 200 223                               # the crunch level: the default
+click 20 62                                 # "Quit", and its question
+click 50 306
+settle
+leave
+[ -s "$work/home/kestrune/box.qlx" ] || { echo "the picture was not saved"; ls -R "$work/home"; exit 1; }
+exit $failed
+SESSION
+fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
+echo "the desktop made, saved and loaded a level with a light in its window, and saved a painted picture"
