@@ -18,6 +18,7 @@
 #include "engine/level/kq_base.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tests/support/kq_golden.h"
+#include "tests/support/kq_siblingprogram.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ protected:
     {
         work.write("desk.txt", script.text());
         const std::string command = "KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
-                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + "./bin/kqdesktop " +
+                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + kq_siblingprogram("kqdesktop") + " " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
     }
