@@ -50,7 +50,9 @@ inline bool kq_writepng(const std::string& path, const KqPicture& picture)
 inline ::testing::AssertionResult kq_matchesgolden(const KqPicture& picture, const std::string& name,
                                                    int tolerance = 2)
 {
-    const std::string path = std::string(KQ_FIXTURES_DIR) + "/" + name + ".png";
+    // Appended rather than added: gcc 12 takes a chain of temporary strings for an overrun.
+    std::string path = KQ_FIXTURES_DIR "/";
+    path.append(name).append(".png");
     if (std::getenv("KQ_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         if (!kq_writepng(path, picture)) return ::testing::AssertionFailure() << "cannot write " << path;
