@@ -1,8 +1,9 @@
 # The game's data, made at build time by tools/datagen from the sources under data/ and never
-# committed. Each stage is one custom command (its data/ sources, the stamps of the stages it
-# reads, the datagen program -> its stamp), so Ninja re-runs only the stages whose inputs changed
-# and runs independent ones side by side. The game, the tests and `make run` depend on the pack
-# and the linked blobs.
+# committed. Each stage is one custom command: its data/ sources, the registries of the stages it
+# reads and the generator's own code in, its registry and its named products (the pack, the linked
+# blobs) out, so Ninja re-runs only the stages whose inputs changed, remakes a deleted product and
+# runs independent stages side by side. The game, the tests and `make run` depend on the pack and
+# the linked blobs.
 
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 
@@ -34,9 +35,15 @@ target_link_libraries(datagen PRIVATE kq_datagen)
 set(KQ_DATA_SOURCE ${CMAKE_SOURCE_DIR}/data)
 set(KQ_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 set(KQ_DATA_GENERATED ${CMAKE_BINARY_DIR}/generated)
-set(KQ_DATA_STAMPS ${KQ_DATA_OUT}/stamps)
+set(KQ_DATA_PACK ${KQ_DATA_OUT}/Pelvora.dat)
 set(KQ_DATA_BLOBS ${KQ_DATA_GENERATED}/linked_data.cpp ${KQ_DATA_GENERATED}/linked_data.h)
 
+# A stage's registry (<out>/registry/<stage>.txt) is written at each of its runs and lists what it
+# staged: the stages after it depend on it. The generator's program links the whole engine and game,
+# but a stage's products follow from its sources and the generator's own code (tools/datagen and the
+# canvas it draws with): an edit elsewhere re-runs no stage. The program is only built before the
+# stages run; test_tools_datagen's fresh build, compared byte for byte with the build's data, catches
+# an engine writer change that would leave the data behind.
 #   kq_data_stage(name [SOURCES glob below data/...] [AFTER stage...] [OUTPUTS file...])
 function(kq_data_stage name)
   cmake_parse_arguments(arg "" "" "SOURCES;AFTER;OUTPUTS" ${ARGN})
@@ -46,14 +53,12 @@ function(kq_data_stage name)
     list(APPEND inputs ${found})
   endforeach()
   foreach(stage ${arg_AFTER})
-    list(APPEND inputs ${KQ_DATA_STAMPS}/${stage}.stamp)
+    list(APPEND inputs ${KQ_DATA_OUT}/registry/${stage}.txt)
   endforeach()
-  add_custom_command(OUTPUT ${KQ_DATA_STAMPS}/${name}.stamp ${arg_OUTPUTS}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KQ_DATA_STAMPS}
+  add_custom_command(OUTPUT ${KQ_DATA_OUT}/registry/${name}.txt ${arg_OUTPUTS}
     COMMAND datagen --stage ${name} --data ${KQ_DATA_SOURCE} --out ${KQ_DATA_OUT} --generated ${KQ_DATA_GENERATED}
-    COMMAND ${CMAKE_COMMAND} -E touch ${KQ_DATA_STAMPS}/${name}.stamp
-    DEPENDS datagen ${inputs}
-    COMMENT "Data stage ${name}" VERBATIM)
+    DEPENDS kq_datagen kq_canvas ${inputs}
+    COMMENT "Data stage ${name} (its report: data/reports/${name}.txt)" VERBATIM)
 endfunction()
 
 set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations maleanimations rooms levels thumbnails)
@@ -72,11 +77,11 @@ kq_data_stage(levels SOURCES content/minigames.txt AFTER rooms gui fonts)
 # The thumbnails are drawn from the levels and the bodies into the menu atlas, and the levels that
 # store it are made again.
 kq_data_stage(thumbnails AFTER levels bodies)
-kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES})
+kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_PACK})
 kq_data_stage(blobs AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_BLOBS})
-kq_data_stage(validate AFTER pack blobs)
+kq_data_stage(validate AFTER pack blobs OUTPUTS ${KQ_DATA_OUT}/validate.txt)
 
-add_custom_target(kq_data ALL DEPENDS ${KQ_DATA_STAMPS}/validate.stamp ${KQ_DATA_BLOBS})
+add_custom_target(kq_data ALL DEPENDS ${KQ_DATA_OUT}/registry/validate.txt ${KQ_DATA_PACK} ${KQ_DATA_BLOBS})
 add_library(kq_linkeddata OBJECT ${KQ_DATA_GENERATED}/linked_data.cpp)
 target_include_directories(kq_linkeddata PUBLIC ${KQ_DATA_GENERATED})
 add_dependencies(kq_linkeddata kq_data)

@@ -179,23 +179,10 @@ function(kq_add_tests root)
     kq_unity(${exe})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
     target_link_libraries(${exe} PRIVATE kq_testsupport GTest::gtest_main)
-    if(rel IN_LIST KQ_TESTS_PER_PROCESS)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    else()
-      list(LENGTH sources count)
-      kq_add_testshards(${exe} ${count})
-    endif()
+    list(LENGTH sources count)
+    kq_add_testshards(${exe} ${count})
   endforeach()
 endfunction()
-
-# Test programs, by folder below tests/, whose tests each need a process of their own: module state
-# that a test cannot undo would reach the next one. The others run whole, in shards.
-set(KQ_TESTS_PER_PROCESS
-  driver         # the low driver's missing-remote timing outlives its uninstall
-  engine/core    # the heap tests expect a process whose heap was never started
-  engine/toolkit # the toolkit's fonts keep blocks of a heap the next test no longer has
-)
 
 # Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
 # costs, and would otherwise start them last, to run alone at its end.

@@ -14,6 +14,7 @@
 #include "platform/ax.h"
 #include "platform/desk.h"
 #include "platform/dvd.h"
+#include "platform/hbm.h"
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "platform/sc.h"
@@ -239,6 +240,12 @@ void kq_lowdriver_uninstall()
     kq_tlowdriverglobal& g = lowdriver_global;
     if (!g.memheaphandle) return;
     if (g.dvddir.listing) DVDCloseDir(&g.dvddir);
+    // A Home Menu the program ended from (a restart or a return to the console's menu) goes too:
+    // on the console the machine restarts, here the process goes on to install the driver again.
+    if (g.hbmenabled) {
+        HBMDelete();
+        HBMDeleteSound();
+    }
     MEMDestroyExpHeap(g.memheaphandle);
     OSSetMEM1ArenaLo(g.mem1arenalo);
     OSSetMEM2ArenaLo(g.mem2arenalo);

@@ -107,6 +107,9 @@ struct kq_tlowdriverglobal {
     int padposy[KQ_LOWDRIVER_NBREMOTE];
     int paderrorenabled;   // remotes 0 to n - 1 must stay connected
     int padrequirenunchuk; // remotes 0 to n - 1 must carry a nunchuk
+    // milliseconds that a connection error and a missing required nunchuk have lasted, per remote
+    int paderrorcount[KQ_LOWDRIVER_NBREMOTE];
+    int padnunchukcount[KQ_LOWDRIVER_NBREMOTE];
     int paderrorprocessed; // 1 while a remote error is being handled
     void (*readjoystickcallback)();
     void (*paderrorcallback)(int error);

@@ -45,7 +45,9 @@ void lowdriver_commonflip()
     GXSetCopyClear(GXColor{0, 0, 0, 0}, LOWDRIVER_FARTHESTZ);
     // The mode's second buffer after its first: framebuffer[0] is the mode's buffer 1.
     void* target = g.framebuffer[g.currentscreenbuffer == 0 ? 1 : 0];
-    GXCopyDisp(target, true);
+    // A stopped driver has given its buffers back (a program's last report may still flush): the
+    // graphics unit keeps the copy it was set up for, which has nowhere to go.
+    if (target) GXCopyDisp(target, true);
     GXDrawDone();
     VISetNextFrameBuffer(target);
     VIFlush();

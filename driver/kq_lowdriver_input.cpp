@@ -43,10 +43,6 @@ constexpr uint32_t input_buttonbits[] = {
     KPAD_BUTTON_MINUS, KPAD_BUTTON_HOME, KPAD_BUTTON_C, KPAD_BUTTON_Z,
 };
 
-// Milliseconds that a connection error and a missing required nunchuk have lasted, per remote.
-int input_count[KQ_LOWDRIVER_NBREMOTE];
-int input_nunchukcount[KQ_LOWDRIVER_NBREMOTE];
-
 // Adds the frame to how long an error has lasted: true once it has lasted long enough to report.
 bool input_lasted(int& count)
 {
@@ -72,20 +68,20 @@ void input_injectfault(int& error, uint32_t& type)
 // required nunchuk that is missing (not while the Home Menu or the disc-error screen shows).
 int input_judge(int remote, int error, uint32_t& type)
 {
-    const kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
+    kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
     if (error == INPUT_NOREMOTE || error == INPUT_BUSY || error == INPUT_NODATA) {
-        if (!input_lasted(input_count[remote])) error = 0;
-        else input_nunchukcount[remote] = 0;
+        if (!input_lasted(g.paderrorcount[remote])) error = 0;
+        else g.padnunchukcount[remote] = 0;
     } else {
-        input_count[remote] = 0;
+        g.paderrorcount[remote] = 0;
     }
     if (type != WPAD_DEV_NUNCHUK) type = WPAD_DEV_NOT_FOUND;
     if (error == 0 && type != WPAD_DEV_NUNCHUK && !g.hbmenabled && !g.dvderrorprocessed && remote < g.padrequirenunchuk)
         error = INPUT_NONUNCHUK;
     if (error == INPUT_NONUNCHUK) {
-        if (!input_lasted(input_nunchukcount[remote])) error = 0;
+        if (!input_lasted(g.padnunchukcount[remote])) error = 0;
     } else {
-        input_nunchukcount[remote] = 0;
+        g.padnunchukcount[remote] = 0;
     }
     return error;
 }
@@ -106,8 +102,8 @@ void input_waitforremote(int remote)
     do {
         if (!g.paderrorcallback) VIWaitForRetrace();
         if (++frames > KQ_LOWDRIVER_PATIENCE) {
-            input_count[remote] = 0;
-            input_nunchukcount[remote] = 0;
+            g.paderrorcount[remote] = 0;
+            g.padnunchukcount[remote] = 0;
             break;
         }
     } while (kq_lowdriver_checkpaderror(remote, g.kpadstatus[remote]) < 0);

@@ -21,6 +21,9 @@ struct tosglobal {
     tosarena mem2;
     bool realclock;
     OSTime virtualnow;
+    // The real clock counts on from the time it was switched on: the ticks then, and the host's
+    // moment then. Kept apart, so that no rounding of one into the other can make time run backwards.
+    OSTime realstart;
     std::chrono::steady_clock::time_point realorigin;
     OSResetCallback resetcallback;
     OSPowerCallback powercallback;
@@ -53,19 +56,23 @@ void os_setarenalow(tosarena& arena, uint32_t size, void* low)
     a.low = at;
 }
 
-// Whole seconds and the rest apart, so that times decades from the epoch do not overflow.
+constexpr int64_t os_nanosecondspersecond = 1000000000;
+
+// Whole seconds and the rest apart, so that long runs do not overflow; the ticks are rounded down.
 OSTime os_realnow()
 {
     auto elapsed = std::chrono::steady_clock::now() - os_global.realorigin;
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    constexpr int64_t second = 1000000000;
-    return ns / second * OS_TIMER_CLOCK + ns % second * OS_TIMER_CLOCK / second;
+    constexpr int64_t second = os_nanosecondspersecond;
+    return os_global.realstart + ns / second * OS_TIMER_CLOCK + ns % second * OS_TIMER_CLOCK / second;
 }
 
-std::chrono::microseconds os_tickstoduration(OSTime ticks)
+// Rounded up, so that a real sleep lasts at least the ticks asked for as the real clock counts them.
+std::chrono::nanoseconds os_tickstoduration(OSTime ticks)
 {
-    constexpr int64_t second = 1000000;
-    return std::chrono::microseconds(ticks / OS_TIMER_CLOCK * second + ticks % OS_TIMER_CLOCK * second / OS_TIMER_CLOCK);
+    constexpr int64_t second = os_nanosecondspersecond;
+    const int64_t rest = ticks % OS_TIMER_CLOCK * second;
+    return std::chrono::nanoseconds(ticks / OS_TIMER_CLOCK * second + (rest + OS_TIMER_CLOCK - 1) / OS_TIMER_CLOCK);
 }
 
 } // namespace
@@ -150,7 +157,8 @@ void OSHostUseRealClock(bool real)
 {
     if (real == os_global.realclock) return;
     if (real) {
-        os_global.realorigin = std::chrono::steady_clock::now() - os_tickstoduration(os_global.virtualnow);
+        os_global.realstart = os_global.virtualnow;
+        os_global.realorigin = std::chrono::steady_clock::now();
     } else {
         os_global.virtualnow = os_realnow();
     }
@@ -188,9 +196,13 @@ OSHostExitHandler OSHostSetExitHandler(OSHostExitHandler handler)
     return previous;
 }
 
+// The request is handed over and so taken: a handler that goes on in the same process (a test, a
+// desktop that starts the program again) starts the next program with none.
 void OSHostEndProgram()
 {
-    if (os_global.exithandler) os_global.exithandler(os_global.exitrequest);
+    const OSHostExitRequest request = os_global.exitrequest;
+    os_global.exitrequest = OS_EXIT_NONE;
+    if (os_global.exithandler) os_global.exithandler(request);
     std::fflush(nullptr);
-    std::exit(os_global.exitrequest == OS_EXIT_RESTART ? OS_HOST_RESTARTSTATUS : 0);
+    std::exit(request == OS_EXIT_RESTART ? OS_HOST_RESTARTSTATUS : 0);
 }

@@ -66,7 +66,7 @@ void OSHostPressReset();
 void OSHostPressPower();
 OSHostExitRequest OSHostGetExitRequest();
 
-// The program's end once the console has left it (the request recorded above). The host's exit
+// The program's end once the console has left it (the request recorded above, taken). The host's exit
 // handler runs with the request and is expected not to return: a test unwinds back into itself.
 // Without a handler, or when it returns, standard output is flushed and the process exits with
 // status 0, or OS_HOST_RESTARTSTATUS after a restart so that a runner may start the program again.

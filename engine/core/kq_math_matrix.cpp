@@ -199,7 +199,7 @@ void kq_eng3d_transform2d(const kq_teng3dmatrix* m, float x, float y, float z, f
                           float* oz, float* od)
 {
     if (!m) return;
-    float tx, ty, tz;
+    float tx = 0.0f, ty = 0.0f, tz = 0.0f; // the optimiser cannot see that m was checked twice
     kq_eng3d_transform3d(m, x, y, z, &tx, &ty, &tz);
     kq_math_project(tx, ty, tz, ox, oy, oz, od);
 }

@@ -73,16 +73,28 @@ const std::array<uint32_t, 256> kq_sys_randomtable1 = makepermutation(0x72756E65
 const std::array<uint32_t, 256> kq_sys_randomtable2 = makepermutation(0x2D726E64u);
 const std::array<uint32_t, 256> kq_sys_randomtable3 = makepermutation(0x7461626Cu);
 
-void kq_sys_install()
+namespace {
+
+// Every setting back to a fresh process's but the command line, which the host gives before install.
+void sys_clear()
 {
     char commandline[sizeof sys_state.commandline];
     std::memcpy(commandline, sys_state.commandline, sizeof commandline);
     sys_state = kq_tsys{};
     std::memcpy(sys_state.commandline, commandline, sizeof commandline);
+}
+
+} // namespace
+
+void kq_sys_install()
+{
+    sys_clear();
     sys_state.debugmode = 1;
 }
 
-void kq_sys_uninstall() {}
+// Nothing outlives the module (the log, the field, the flags), so that an engine installed again in
+// the same process starts as the first one did.
+void kq_sys_uninstall() { sys_clear(); }
 
 char* kq_sys_getcommandline() { return sys_state.commandline; }
 

@@ -280,6 +280,8 @@ int kq_kestrune_uninstall()
     kq_field_free(kq_sys_getfield());
     kq_sys_setfield(nullptr);
     kestrune_uninstallmodules();
+    // The name, the start-up folder and the desktop go too: the tools read them between installs.
+    kestrune_global = kq_tkestrune{};
     return 0;
 }
 

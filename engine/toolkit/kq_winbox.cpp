@@ -86,19 +86,20 @@ int kq_winbox_install()
 
 // The pointer keeps its pictures as the caller's: only the cursor install handed over is freed,
 // and the pointer goes back to its arrow only while it still shows that one (a script may have
-// set its own since).
+// set its own since). Fonts inserted while the toolkit was off go too: they live on a heap that
+// may not outlast the engine.
 void kq_winbox_uninstall()
 {
     kq_twinboxstate& w = ptr_twinbox;
+    kq_winbox_freefont();
     if (!kq_winbox_ison()) return;
     kq_array_freedebug(&w.nbclipboard, &w.clipboard, __FILE__, __LINE__);
-    kq_winbox_freeselect();
+    kq_winbox_uninstallselect();
     if (kq_mouse_getcursorbitmap() == w.cursor) kq_mouse_setcursorbitmap(nullptr, WINBOX_CURSORDRAWMODE);
     kq_bitmap_free(w.cursor);
     w.cursor = nullptr;
     kq_file_setcurrentvolume(w.savedvolume);
     kq_file_setcurrentdirectory(w.saveddirectory);
-    kq_winbox_freefont();
     for (kq_tbitmap*& picture : w.skin) {
         kq_bitmap_free(picture);
         picture = nullptr;

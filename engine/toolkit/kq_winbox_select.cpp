@@ -233,5 +233,12 @@ void kq_winbox_freeselect()
     select_list = nullptr;
 }
 
+void kq_winbox_uninstallselect()
+{
+    kq_winbox_freeselect();
+    select_firstrow = 0;
+    listselect_firstrow = 0;
+}
+
 int kq_winbox_getselectfirstrow() { return select_firstrow; }
 int kq_winbox_getlistselectfirstrow() { return listselect_firstrow; }

@@ -45,6 +45,8 @@ int kq_winbox_getnbselect();
 const kq_twinboxselect* kq_winbox_getselectentry(int index);
 // Empties the list.
 void kq_winbox_freeselect();
+// The toolkit's uninstall: the list emptied and both dialogs back at their first row.
+void kq_winbox_uninstallselect();
 // The first rows the two dialogs showed last, kept across calls.
 int kq_winbox_getselectfirstrow();
 int kq_winbox_getlistselectfirstrow();

@@ -183,6 +183,17 @@ TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
     EXPECT_EQ(PADHostGetState().kpadresetcount, resets + 1);
 }
 
+// A flush once the driver has stopped (a program's last report on the screen) has no frame buffer
+// to copy into: nothing is presented, the graphics unit keeps the last copy it made.
+TEST(LowDriverStartTest, AFlushAfterTheStopCopiesNothing)
+{
+    VIHostSetTvFormat(VI_NTSC, VI_INTERLACE);
+    kq_driver_stop(kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+    const uint32_t copies = GXHostGetState().copycount;
+    kq_lowdriver_screenflush2d();
+    EXPECT_EQ(GXHostGetState().copycount, copies);
+}
+
 // Without memory for the video buffers the start ends with the memory manager's report.
 TEST(LowDriverDeathTest, NoMemoryForTheVideoBuffersEndsWithTheMemoryReport)
 {

@@ -7,7 +7,22 @@
 
 namespace {
 
-TEST(OsClockTest, VirtualClockMovesOnlyBySleepsAndFrames)
+// The clock is the process's, as the console's is the machine's: each test leaves it virtual and
+// at the time it found, so that no later test starts decades on or on the real clock.
+class OsClockTest : public ::testing::Test {
+protected:
+    void SetUp() override { start = OSGetTime(); }
+    void TearDown() override
+    {
+        OSHostUseRealClock(false);
+        OSHostSetTime(start);
+    }
+
+private:
+    OSTime start = 0;
+};
+
+TEST_F(OsClockTest, VirtualClockMovesOnlyBySleepsAndFrames)
 {
     OSTime start = OSGetTime();
     EXPECT_EQ(OSGetTime(), start);
@@ -24,7 +39,7 @@ TEST(OsClockTest, VirtualClockMovesOnlyBySleepsAndFrames)
 }
 
 // The previous program's last frame does not shorten a new program's first wait.
-TEST(OsClockTest, AProgramStartedAgainWaitsAWholeRetraceFirst)
+TEST_F(OsClockTest, AProgramStartedAgainWaitsAWholeRetraceFirst)
 {
     VIHostSetTvFormat(VI_NTSC, VI_INTERLACE);
     VIWaitForRetrace();
@@ -35,7 +50,7 @@ TEST(OsClockTest, AProgramStartedAgainWaitsAWholeRetraceFirst)
     EXPECT_EQ(OSGetTime() - start, OS_TIMER_CLOCK / 60);
 }
 
-TEST(OsClockTest, SwitchingClocksNeverRunsBackwards)
+TEST_F(OsClockTest, SwitchingClocksNeverRunsBackwards)
 {
     OSSleepTicks(OS_TIMER_CLOCK);
     OSTime virtualnow = OSGetTime();
@@ -48,9 +63,21 @@ TEST(OsClockTest, SwitchingClocksNeverRunsBackwards)
     EXPECT_GE(OSGetTime(), realnow);
 }
 
+// The switch holds at every tick, not only at whole microseconds of the host's clock: the real
+// clock counts on from the very tick the virtual one reached.
+TEST_F(OsClockTest, SwitchingAtAnyTickNeverRunsBackwards)
+{
+    for (OSTime tick = 0; tick < 2 * OS_TICKS_PER_MS / 1000; ++tick) {
+        OSHostSetTime(OS_TIMER_CLOCK + tick);
+        OSHostUseRealClock(true);
+        EXPECT_GE(OSGetTime(), OS_TIMER_CLOCK + tick);
+        OSHostUseRealClock(false);
+    }
+}
+
 // A desktop run starts at the host's calendar, decades of ticks from the console's epoch: the real
 // clock goes on from there, a second in ticks as a second, neither clock overflowing.
-TEST(OsClockTest, RealClockGoesOnFromACalendarTime)
+TEST_F(OsClockTest, RealClockGoesOnFromACalendarTime)
 {
     const OSTime calendar = OSTime{26} * 365 * 24 * 3600 * OS_TIMER_CLOCK;
     OSHostSetTime(calendar);
@@ -80,6 +107,11 @@ TEST(OsMachineTest, ResetCallbackAndExitRequests)
     EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_NONE);
     OSShutdownSystem();
     EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_SHUTDOWN);
+    OSSetResetCallback(nullptr);
+    // Ending the program hands the request over: a program started again in the process has none.
+    KqProgramEndCatcher catcher;
+    EXPECT_EQ(KqProgramEndCatcher::run(OSHostEndProgram), OS_EXIT_SHUTDOWN);
+    EXPECT_EQ(OSHostGetExitRequest(), OS_EXIT_NONE);
 }
 
 // The host's handler learns what the console was asked to do; without one the process ends with

@@ -1,6 +1,7 @@
 // Golden frames: a picture drawn by a test compared, channel by channel within a tolerance, with
 // a PNG fixture under tests/fixtures/. With KQ_UPDATE_GOLDEN set in the environment the test
-// writes the fixture instead; look at a rewritten fixture before committing it.
+// writes the fixture instead and is reported skipped, never passed, so that a stray variable cannot
+// turn the comparisons green; look at a rewritten fixture before committing it.
 #pragma once
 
 #include <png.h>
@@ -49,10 +50,14 @@ inline bool kq_writepng(const std::string& path, const KqPicture& picture)
 inline ::testing::AssertionResult kq_matchesgolden(const KqPicture& picture, const std::string& name,
                                                    int tolerance = 2)
 {
-    const std::string path = std::string(KQ_FIXTURES_DIR) + "/" + name + ".png";
+    // Appended rather than added: gcc 12 takes a chain of temporary strings for an overrun.
+    std::string path = KQ_FIXTURES_DIR "/";
+    path.append(name).append(".png");
     if (std::getenv("KQ_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         if (!kq_writepng(path, picture)) return ::testing::AssertionFailure() << "cannot write " << path;
+        // A skip that lets the test go on, so that every golden of the test is written.
+        GTEST_MESSAGE_(("wrote " + path).c_str(), ::testing::TestPartResult::kSkip);
         return ::testing::AssertionSuccess() << "wrote " << path;
     }
     const KqPicture golden = kq_readpng(path);

@@ -2,7 +2,8 @@
 //
 //   datagen --stage <name> --data <data> --out <out> --generated <folder>
 //       runs one stage (or "all" of them in order); products go to <out>/stage, the pack to
-//       <out>/Pelvora.dat, the linked blobs to <folder>/linked_data.cpp and .h
+//       <out>/Pelvora.dat, the linked blobs to <folder>/linked_data.cpp and .h, what a stage prints
+//       to <out>/reports/<stage>.txt (its errors to stderr)
 //   datagen --hashes <list> --out <out> --generated <folder>
 //       writes the SHA-256 of every output, sorted by path
 //   datagen --compare <list> <list>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
@@ -65,6 +69,29 @@ void stopengine()
     kq_driver_stop(kq_driver_getexternplugin(), nullptr);
 }
 
+// What a stage prints (every pack member, the engine's warnings) goes to its report, so that a build
+// log keeps one line a stage; its errors still reach stderr, with the report named.
+bool runreported(const datagen_tstage& stage, datagen_tcontext& context)
+{
+    const fs::path report = context.out / "reports" / (std::string(stage.name) + ".txt");
+    std::error_code made;
+    fs::create_directories(report.parent_path(), made);
+    std::fflush(stdout);
+    const int console = dup(STDOUT_FILENO);
+    const int file = open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool redirected = console >= 0 && file >= 0 && dup2(file, STDOUT_FILENO) >= 0;
+    if (file >= 0) close(file);
+    if (!redirected) std::fprintf(stderr, "datagen %s: cannot write %s, reporting here\n", stage.name, report.c_str());
+    const bool ok = datagen_stage_run(stage, context);
+    std::fflush(stdout);
+    if (console >= 0) {
+        dup2(console, STDOUT_FILENO);
+        close(console);
+    }
+    if (!ok && redirected) std::fprintf(stderr, "datagen %s: failed; its report: %s\n", stage.name, report.c_str());
+    return ok;
+}
+
 int runstages(const std::string& which, datagen_tcontext& context)
 {
     const datagen_tstage* one = datagen_stage_find(which);
@@ -75,7 +102,7 @@ int runstages(const std::string& which, datagen_tcontext& context)
     startengine(context);
     bool ok = true;
     for (const datagen_tstage& stage : datagen_stage_all())
-        if (ok && (one == nullptr || one == &stage)) ok = datagen_stage_run(stage, context);
+        if (ok && (one == nullptr || one == &stage)) ok = runreported(stage, context);
     stopengine();
     return ok ? 0 : 1;
 }

@@ -28,18 +28,18 @@ constexpr const char* kDeclarations = "typedef Sprite\n"
 
 TEST_F(KqCompileClassType, MethodCallsOnObjectsCallTheirScopesFunctions)
 {
-    ASSERT_EQ(precompile(std::string(kDeclarations) + "hero->move(3)\n"
-                                                      "hero->hide()\n"
-                                                      "boom->play()\n"
-                                                      "sprite::move(hero,4)\n"
-                                                      "useclass other,sprite\n"
-                                                      "other->hide()\n"
-                                                      "useclass other,sound_\n"
-                                                      "other->play()\n"
-                                                      "{\n"
-                                                      "{\n"
-                                                      "}\n"
-                                                      "}"),
+    ASSERT_EQ(precompile(std::string(kDeclarations).append("hero->move(3)\n"
+                                                          "hero->hide()\n"
+                                                          "boom->play()\n"
+                                                          "sprite::move(hero,4)\n"
+                                                          "useclass other,sprite\n"
+                                                          "other->hide()\n"
+                                                          "useclass other,sound_\n"
+                                                          "other->play()\n"
+                                                          "{\n"
+                                                          "{\n"
+                                                          "}\n"
+                                                          "}")),
               1)
         << console();
     EXPECT_EQ(listing(), (Lines{"callfunction sprite_move,hero,3", "callfunction sprite_hide,hero",

@@ -21,13 +21,13 @@ constexpr const char* kDeclarations = "dim a,int\n"
 
 TEST_F(KqCompileIf, ABlockWithElseifAndElseCompilesToTestsJumpsAndLabels)
 {
-    ASSERT_EQ(precompile(std::string(kDeclarations) + "if(a,==,1)\n"
-                                                      "x=1\n"
-                                                      "elseif(a,==,2)\n"
-                                                      "x=2\n"
-                                                      "else\n"
-                                                      "x=3\n"
-                                                      "endif"),
+    ASSERT_EQ(precompile(std::string(kDeclarations).append("if(a,==,1)\n"
+                                                           "x=1\n"
+                                                           "elseif(a,==,2)\n"
+                                                           "x=2\n"
+                                                           "else\n"
+                                                           "x=3\n"
+                                                           "endif")),
               1)
         << console();
     EXPECT_EQ(labelledlisting(), (Lines{"ifnotequ a,1,label@0", "mov x,1", "goto label@1", "label label@0",
@@ -42,7 +42,7 @@ TEST_F(KqCompileIf, ABlockWithElseifAndElseCompilesToTestsJumpsAndLabels)
 TEST_F(KqCompileIf, PlainElseifPlacesTheLabelsOfTheParenthesisedForm)
 {
     for (const char* elseif : {"elseif a,==,2", "elseif(a,==,2)"}) {
-        ASSERT_EQ(precompile(std::string(kDeclarations) + "if a,==,1\nx=1\n" + elseif + "\nx=2\nendif"), 1)
+        ASSERT_EQ(precompile(std::string(kDeclarations).append("if a,==,1\nx=1\n").append(elseif).append("\nx=2\nendif")), 1)
             << console();
         EXPECT_EQ(labelledlisting(),
                   (Lines{"ifnotequ a,1,label@0", "mov x,1", "goto label@1", "label label@0", "ifnotequ a,2,label@2",
@@ -78,8 +78,12 @@ TEST_F(KqCompileIf, EachComparatorTestsTheOppositeRelation)
     };
     for (const Case& c : cases) {
         std::string condition = std::string("a,") + c.comparator + ",b";
-        ASSERT_EQ(precompile(std::string(kDeclarations) + "if " + condition + "\nendif\nif 1,==,1\nelseif " +
-                             condition + "\nendif"),
+        ASSERT_EQ(precompile(std::string(kDeclarations)
+                                 .append("if ")
+                                 .append(condition)
+                                 .append("\nendif\nif 1,==,1\nelseif ")
+                                 .append(condition)
+                                 .append("\nendif")),
                   1)
             << c.comparator << console();
         EXPECT_EQ(listing(), (Lines{std::string(c.jump) + " a,b,label@0", "ifnotequ 1,1,label@2", "goto label@3",
@@ -137,7 +141,7 @@ TEST_F(KqCompileIf, SeveralConditionsCombineLeftToRight)
          [](int a, int b, int x) { return a > 0 && b > 0 && x > 0 && a < 9 && b < 9 && x < 9 && a != b && b != x; }},
     };
     for (const Case& c : cases) {
-        std::string source = std::string(kDeclarations) + "label start\n";
+        std::string source = std::string(kDeclarations).append("label start\n");
         std::vector<int> expected;
         for (int a : {0, 1, 2})
             for (int b : {0, 2, 3})

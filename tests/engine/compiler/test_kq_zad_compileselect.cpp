@@ -23,8 +23,8 @@ constexpr const char* kDeclarations = "dim k,int\n"
 TEST_F(KqCompileSelect, CasesChainIfBlocksOnTheSelectedValue)
 {
     for (const char* first : {"case 1", "case(1)"}) {
-        ASSERT_EQ(precompile(std::string(kDeclarations) + "select k\n" + first +
-                             "\nx=5\ncase 2\nx=6\ndefault\nx=0\nendselect"),
+        ASSERT_EQ(precompile(std::string(kDeclarations).append("select k\n").append(first).append(
+                      "\nx=5\ncase 2\nx=6\ndefault\nx=0\nendselect")),
                   1)
             << console();
         EXPECT_EQ(labelledlisting(),
@@ -42,7 +42,7 @@ TEST_F(KqCompileSelect, CasesChainIfBlocksOnTheSelectedValue)
 
 TEST_F(KqCompileSelect, AFloatValueIsSelectedInAFloatRegister)
 {
-    ASSERT_EQ(precompile(std::string(kDeclarations) + "select f\ncase 1.5\nendselect"), 1) << console();
+    ASSERT_EQ(precompile(std::string(kDeclarations).append("select f\ncase 1.5\nendselect")), 1) << console();
     Lines compiled = listing();
     EXPECT_EQ(compiled[0], "mov $f127,f");
     EXPECT_EQ(compiled[3], "ifnotequ $f127,1.5,label@3");

@@ -17,7 +17,7 @@ protected:
     {
         KqFileTest::SetUp();
         // Debug mode back to 0 before the driver stops, which lists its own blocks otherwise.
-        use(kq_sys_install, [] { kq_sys_setdebugmode(0); });
+        use(kq_sys_install, kq_sys_uninstall);
         // The console's log lives in a memory file here: the disc takes no writes.
         kq_filememory_directcreate("console.log");
     }

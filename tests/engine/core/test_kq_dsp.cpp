@@ -20,11 +20,15 @@ std::vector<uint8_t> pattern(int n)
 
 }  // namespace
 
+// Room for a fill of the library's sizes: the optimiser does not see that a test's counts stay
+// small, and takes the library's fill for an overrun of a buffer only as long as the test needs.
+constexpr int DSP_ROOM = 2 * KQ_DSP_SMALL;
+
 TEST(KqDsp, FillStoresTheLowByteExactly)
 {
     for (int offset = 0; offset < 8; ++offset) {
         for (int n : {0, 1, 3, 10, 37, 100}) {
-            std::vector<uint8_t> mem(128, 0xAA);
+            std::vector<uint8_t> mem(DSP_ROOM, 0xAA);
             kq_dsp_fill(mem.data() + offset, 0x1234, n);
             std::vector<uint8_t> mem64(128, 0xAA);
             kq_dsp_fill64(mem64.data() + offset, 0x1234, n);
@@ -203,7 +207,7 @@ TEST_F(KqDspDriverTest, NothingToDoAsksNoPlatform)
     dsp_hookresult = 1;
     for (int n : {0, -5}) {
         dsp_hookcalls = 0;
-        uint8_t mem[16] = {};
+        uint8_t mem[DSP_ROOM] = {};
         kq_dsp_fill(mem, 0x77, n);
         kq_dsp_move(mem, mem + 8, n);
         EXPECT_EQ(dsp_hookcalls, 0) << n;

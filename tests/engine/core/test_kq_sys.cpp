@@ -44,6 +44,21 @@ TEST_F(KqSysTest, InstallKeepsTheCommandLineAndSetsDebugModeOne)
     EXPECT_EQ(kq_sys_getdebugmode(), -7);
 }
 
+// The engine is uninstalled and installed again in one process (the desktop, the tests): what the
+// module held goes with it, as in a process that never installed it, the host's command line aside.
+TEST_F(KqSysTest, UninstallLeavesNothingButTheCommandLine)
+{
+    kq_sys_setcommandline("-level intro");
+    kq_sys_enablelog();
+    kq_sys_forcetimer(3.0f);
+    kq_sys_uninstall();
+    EXPECT_EQ(kq_sys_islogenabled(), 0);
+    EXPECT_EQ(kq_sys_getdebugmode(), 0);
+    EXPECT_EQ(ptr_tsys->forcedtimer, 0);
+    EXPECT_EQ(std::string(kq_sys_getcommandline()), "-level intro");
+    kq_sys_setcommandline("");
+}
+
 TEST(KqSys, RandomTablesArePermutations)
 {
     for (const auto* table : {&kq_sys_randomtable0, &kq_sys_randomtable1, &kq_sys_randomtable2, &kq_sys_randomtable3}) {

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         start(1 << 20);
-        use(kq_sys_install, [] { kq_sys_setdebugmode(0); });
+        use(kq_sys_install, kq_sys_uninstall);
         use([this] { field = kq_field_new(); },
             [this] {
                 kq_sys_setfield(nullptr);

@@ -18,6 +18,7 @@
 #include "engine/level/kq_base.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tests/support/kq_golden.h"
+#include "tests/support/kq_siblingprogram.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ protected:
     {
         work.write("desk.txt", script.text());
         const std::string command = "KQ_HEADLESS=1 KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
-                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + "./bin/kqdesktop " +
+                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + kq_siblingprogram("kqdesktop") + " " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
     }
@@ -238,8 +239,7 @@ TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
     EXPECT_EQ(work.read("out.txt").find("Nobody answered"), std::string::npos) << work.read("out.txt");
     EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/kestrune"));
 
-    const std::string help = "cd " + work.path() + " && " + std::filesystem::current_path().string() +
-                             "/bin/kqdesktop --help > help.txt 2>&1";
+    const std::string help = "cd " + work.path() + " && " + kq_siblingprogram("kqdesktop") + " --help > help.txt 2>&1";
     ASSERT_EQ(std::system(help.c_str()), 0);
     EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
     EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));

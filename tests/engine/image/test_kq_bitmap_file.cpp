@@ -279,7 +279,7 @@ TEST_F(KqBitmapFile, DamagedFieldsAreRefusedWithAReport)
         qlxf(1285, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", std::string(700, '\0')) + kq_chunckbytes("PICT", "a")),
     };
     for (const std::string& bytes : cases) {
-        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED) + "\n");
+        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED).append("\n"));
     }
 }
 

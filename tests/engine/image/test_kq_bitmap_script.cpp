@@ -143,8 +143,10 @@ TEST_F(KqBitmapScript, NullPicturesAreReportedAndAnswerMinusOneOrZero)
         {"kq_bitmap_rotateleft,0", 0},      {"kq_bitmap_rotateright,0", 0},
     };
     for (const Case& c : cases) {
-        kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n") +
-                            "  callcfunction " + c.call + "\n  mov result,$d0\n  ret\n");
+        kq_tgel* gel = load(std::string("class main\ndim v,int\ndim result,int\nlabel start\n  mov result,7\n"
+                                        "  callcfunction ")
+                                .append(c.call)
+                                .append("\n  mov result,$d0\n  ret\n"));
         EXPECT_NE(kq_printed([&] { run(gel); }).find("Error C file:\"kq_bitmap\""), std::string::npos) << c.call;
         EXPECT_EQ(intof("main::result"), c.result) << c.call;
         kq_zad_freeall();

@@ -196,7 +196,7 @@ TEST_F(FontPrint, OnlyTheFirst512CharactersAreWrappedOrMeasured)
     EXPECT_EQ(kq_font_strgettextsize(font, longword.c_str()), 512 * 8);
     EXPECT_EQ(kq_font_unicodegettextsize(font, units(utf16(longword))), 512 * 8);
     // The word after the 600th character would make a second line.
-    EXPECT_EQ(kq_font_strgetwrapnbline(font, (std::string(600, 'a') + " b").c_str(), 8), 1);
+    EXPECT_EQ(kq_font_strgetwrapnbline(font, std::string(600, 'a').append(" b").c_str(), 8), 1);
     printwrap(font, std::string(600, 'a'), 0, KQ_FONT_ALIGNLEFT);
     const KqInks wrapped = inks(target);
     EXPECT_EQ(wrapped, linesprinted(font, target, {"aa"}));

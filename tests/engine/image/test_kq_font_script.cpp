@@ -116,9 +116,10 @@ TEST_F(FontScript, ANullFontIsReportedAndAnswersZero)
         "kq_font_unlinkfont,0,0",   "kq_font_getnblinkedfont,0",   "kq_font_settarget,0",
     };
     for (const char* call : calls) {
-        kq_tgel* gel = load(std::string("class main\ndim result,int\ndim size,float\nlabel start\n") +
-                            "  mov result,7\n  mov size,7.0\n  callcfunction " + call +
-                            "\n  mov result,$d0\n  mov size,$f0\n  ret\n");
+        kq_tgel* gel = load(std::string("class main\ndim result,int\ndim size,float\nlabel start\n"
+                                        "  mov result,7\n  mov size,7.0\n  callcfunction ")
+                                .append(call)
+                                .append("\n  mov result,$d0\n  mov size,$f0\n  ret\n"));
         EXPECT_NE(kq_printed([&] { run(gel); }).find("Error C file:\"kq_font\""), std::string::npos) << call;
         EXPECT_EQ(intof("main::result"), 0) << call;
         EXPECT_EQ(floatof("main::size"), 0.0f) << call;

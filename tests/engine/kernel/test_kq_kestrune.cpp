@@ -100,6 +100,8 @@ TEST_F(KestruneInstallTest, EmbeddedInstallAndUninstallLeaveNothingBehind)
 
     kq_kestrune_uninstall();
     EXPECT_EQ(kq_sys_getfield(), nullptr);
+    EXPECT_STREQ(kq_kestrune_getname(), "");
+    EXPECT_STREQ(kq_kestrune_getstartupdirectory(), "");
     EXPECT_EQ(ptr_tbaseed.selection, nullptr);
     EXPECT_EQ(kq_lowmem_getnbusedblock(), blocks);
 }

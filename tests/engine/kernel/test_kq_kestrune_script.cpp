@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/kernel/kq_kestrune.h"
+#include "engine/toolkit/kq_winbox_select.h"
 #include "tests/support/kq_bindingcheck.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_zad_test.h"
@@ -12,6 +13,14 @@ namespace {
 class KestruneScriptTest : public KqZadTest {
 protected:
     void startheap() override { usedriver(); }
+
+    // A launch offers the plug-ins' names on the toolkit's list, which a hooked selection leaves
+    // filled: the list goes before the heap it lives on.
+    void SetUp() override
+    {
+        KqZadTest::SetUp();
+        use([] {}, kq_winbox_freeselect);
+    }
 };
 
 // The kernel's script names in registration order with their result kinds, the engine desktop's

@@ -336,11 +336,11 @@ TEST_F(ShadowScene, AReceiverWithAnOctreeGetsTheSamePiecesAsWithout)
     kq_scn3d_insertoctree(scene);
     const kq_tobj3d* tree = kq_scn3d_getnamedobj3d(scene, "grid");
     ASSERT_GT(tree->octree.nbnode, 1);
-    // The build leaves a face with every one of the smallest equal nodes that hold it; the walk
-    // still takes each face once, so no piece is drawn twice.
+    // The build leaves each face with one node, and the walk through the tree draws every piece
+    // the plain walk draws, none twice.
     int32_t links = 0;
     for (int32_t i = 0; i < tree->octree.nbnode; ++i) links += tree->octree.node[i].nbinclude;
-    ASSERT_GT(links, tree->nbface);
+    ASSERT_EQ(links, tree->nbface);
     EXPECT_EQ(sorted(src()), plain);
 }
 

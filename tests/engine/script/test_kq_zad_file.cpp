@@ -91,8 +91,13 @@ protected:
         return at + 16 + 28 * static_cast<size_t>(j);
     }
 
+    // A field outside the bytes (one field() did not find) is a failure, never a write past them.
     static void setint(std::vector<uint8_t>& data, size_t at, int32_t value)
     {
+        if (at > data.size() || data.size() - at < 4) {
+            ADD_FAILURE() << "no 4 bytes at " << at;
+            return;
+        }
         kq_le_set32(data.data() + at, static_cast<uint32_t>(value));
     }
 

@@ -173,7 +173,8 @@ TEST_F(WinboxSelector, TheListSelectorAnswersTheRowClickedInListOrder)
     EXPECT_EQ(kq_winbox_getnbselect(), 0);
 }
 
-// The wheel scrolls four rows a step; the first row is kept for the next list and limited to it.
+// The wheel scrolls four rows a step; the first row is kept for the next list and limited to it,
+// until the toolkit is uninstalled.
 TEST_F(WinboxSelector, AShorterListOpensAtItsLastRow)
 {
     for (int i = 0; i < 100; ++i) kq_winbox_addselect(i, ("entry " + std::to_string(i)).c_str(), 0);
@@ -185,6 +186,8 @@ TEST_F(WinboxSelector, AShorterListOpensAtItsLastRow)
     script(pressrow(3, 0));
     EXPECT_EQ(kq_winbox_select("Short", nullptr, nullptr, -1, -1, 0), 2);
     EXPECT_EQ(kq_winbox_getselectfirstrow(), 2);
+    kq_winbox_uninstall();
+    EXPECT_EQ(kq_winbox_getselectfirstrow(), 0);
 }
 
 TEST_F(WinboxSelector, TreesTakeRootsAndAChildUnderEveryMatchingParent)

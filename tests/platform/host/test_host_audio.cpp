@@ -113,9 +113,11 @@ TEST_F(HostAudioTest, DevicePlaysTheMixersOutput)
     frames(2);
     const std::vector<int16_t> mixed = captured();
     ASSERT_EQ(hostaudio_queuedframes(), mixed.size() / 2);
+    // The device has taken the sound when its queue is empty, however long a loaded machine makes it
+    // wait: no budget of wall time that a slow run could overstep (the test's own timeout ends a
+    // device that never plays).
     hostaudio_pause(false);
-    for (int i = 0; i < 2000 && hostaudio_queuedframes(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (hostaudio_queuedframes()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     hostaudio_close();
     unsetenv("SDL_DISKAUDIOFILE");
     unsetenv("SDL_DISKAUDIODELAY");

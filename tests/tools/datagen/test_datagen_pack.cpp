@@ -12,6 +12,7 @@
 #include "linked_data.h"
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/pack/datagen_pack.h"
+#include "tools/datagen/stage.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/kq_hostfile.h"
@@ -37,10 +38,12 @@ std::string output(const std::string& arguments)
     return text;
 }
 
-// A whole data build into the folder's "out" and "generated".
+// A whole data build into the folder's "out" and "generated", what it prints into "console.txt".
 int freshbuild(const KqTempDir& folder)
 {
-    return datagen("--stage all --data " KQ_DATA_DIR " --out " + folder.path() + "/out --generated " + folder.path() + "/generated");
+    return std::system(("./bin/datagen --stage all --data " KQ_DATA_DIR " --out " + folder.path() + "/out --generated " +
+                        folder.path() + "/generated > " + folder.path() + "/console.txt 2>&1")
+                           .c_str());
 }
 
 std::string hashlist(const KqTempDir& folder)
@@ -147,7 +150,11 @@ TEST_F(DatagenPackTest, TheHashCompareNamesTheFileThatDiffers)
 TEST(DatagenBuild, AFreshBuildEqualsTheBuildsOwnAndTheValidatorFailsOnADifference)
 {
     KqTempDir fresh, listed;
-    ASSERT_EQ(freshbuild(fresh), 0);
+    ASSERT_EQ(freshbuild(fresh), 0) << fresh.read("console.txt");
+    // What the stages print goes to their reports, so that the build's log keeps one line a stage.
+    EXPECT_EQ(fresh.read("console.txt"), "");
+    for (const datagen_tstage& stage : datagen_stage_all())
+        EXPECT_TRUE(fresh.exists(std::string("out/reports/") + stage.name + ".txt")) << stage.name;
     const std::string hashes = hashlist(fresh);
     EXPECT_NE(hashes.find("  Pelvora.dat\n"), std::string::npos);
     EXPECT_NE(hashes.find("  stage/config/Exercises/Exercises.cfg\n"), std::string::npos);
@@ -176,24 +183,31 @@ TEST(DatagenBuild, RefusesUnknownStagesAndBadContent)
     EXPECT_FALSE(folder.exists("out/registry/tables.txt"));
 }
 
-// The stages whose stamps the build tool would remake after a change to the source file: the
-// stamps that follow from it in Ninja's graph, directly or through other stamps.
+// What Ninja knows of a node of the build folder's graph: its producing step's inputs and the
+// outputs of the steps that read it.
+std::string query(const std::string& node)
+{
+    std::string text;
+    if (FILE* pipe = popen((std::string(KQ_MAKE_PROGRAM) + " -t query " + node + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+// The stages the build tool would run again after a change to the source file: the stages whose
+// registries follow from it in Ninja's graph, directly or through other registries.
 std::set<std::string> stagesafter(const std::string& source)
 {
     std::set<std::string> stages;
     std::deque<std::string> pending{source};
     while (!pending.empty()) {
-        std::string node = pending.front();
+        const std::string text = query(pending.front());
         pending.pop_front();
-        std::string text;
-        if (FILE* pipe = popen((std::string(KQ_MAKE_PROGRAM) + " -t query " + node + " 2>/dev/null").c_str(), "r")) {
-            char buffer[512];
-            while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-            pclose(pipe);
-        }
         std::istringstream lines(text.substr(std::min(text.find("  outputs:"), text.size())));
         for (std::string line; std::getline(lines, line);) {
-            const std::string prefix = "    data/stamps/", suffix = ".stamp";
+            const std::string prefix = "    data/registry/", suffix = ".txt";
             if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + suffix.size()) continue;
             std::string stage = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
             if (stages.insert(stage).second) pending.push_back(line.substr(4));
@@ -215,14 +229,29 @@ TEST(DatagenBuild, TheMusicTableReRunsOnlyTheStagesThatDependOnIt)
               (std::set<std::string>{"animations", "blobs", "maleanimations", "pack", "tables", "texts", "validate"}));
 }
 
-// Every stage of the program is a step of the build, so none is skipped by the build tool.
-TEST(DatagenBuild, EveryStageHasItsBuildStep)
+// Every stage of the program is a step of the build, so none is skipped by the build tool. A step
+// runs again when the generator's own code changes, not when the program is linked again after an
+// edit of the engine or the game it links: the program is built before the step, never its input.
+TEST(DatagenBuild, EveryStageHasItsBuildStepRunAgainOnlyForTheGeneratorsOwnCode)
 {
     if (std::string(KQ_MAKE_PROGRAM).find("ninja") == std::string::npos) GTEST_SKIP() << "the graph is queried from Ninja";
     for (const datagen_tstage& stage : datagen_stage_all()) {
-        std::string command = std::string(KQ_MAKE_PROGRAM) + " -t query data/stamps/" + stage.name + ".stamp > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << stage.name;
+        const std::string text = query(std::string("data/registry/") + stage.name + ".txt");
+        const size_t start = text.find("  input: CUSTOM_COMMAND");
+        ASSERT_NE(start, std::string::npos) << stage.name << " has no build step";
+        const std::string inputs = text.substr(start, text.find("  outputs:") - start);
+        const std::string explicitinputs = inputs.substr(0, inputs.find("    || "));
+        EXPECT_NE(explicitinputs.find("libkq_datagen.a"), std::string::npos) << stage.name;
+        EXPECT_EQ(explicitinputs.find("bin/datagen"), std::string::npos) << stage.name;
     }
+}
+
+// The products the game and the tests read are the build's outputs, so a deleted one is made again.
+TEST(DatagenBuild, ThePackAndTheLinkedBlobsAreProductsOfTheirStages)
+{
+    if (std::string(KQ_MAKE_PROGRAM).find("ninja") == std::string::npos) GTEST_SKIP() << "the graph is queried from Ninja";
+    for (const char* product : {"data/Pelvora.dat", "generated/linked_data.cpp", "generated/linked_data.h"})
+        EXPECT_NE(query(product).find("  input: CUSTOM_COMMAND"), std::string::npos) << product;
 }
 
 TEST(DatagenBuild, SeedsFollowTheNamesAlone)
