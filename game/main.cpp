@@ -142,6 +142,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
         std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): %s\n", disc, PVMainGetProblem());
     else if (status != PVMAIN_ENDED)
         std::fprintf(stderr, "velmora stopped: %s\n", PVMainGetProblem());
-    if (!windowed) main_reportend(status);
+    // A run that found no data to play has said so: it has no screen to report.
+    if (!windowed && status != PVMAIN_NODATA) main_reportend(status);
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr size_t NODATA_TRUNCATEDSIZE = 1 << 20;
+constexpr char NODATA_HEADLESSLINE[] = "velmora: headless run (";
 
 struct NoDataRun {
     int status = -1;
@@ -40,7 +42,9 @@ NoDataRun nodata_run(const std::string& disc)
     NoDataRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) run.errors += buffer;
+        // The line every headless run starts with is not part of the report.
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            if (std::strncmp(buffer, NODATA_HEADLESSLINE, std::strlen(NODATA_HEADLESSLINE)) != 0) run.errors += buffer;
         const int status = pclose(pipe);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
