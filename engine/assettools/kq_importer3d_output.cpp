@@ -75,7 +75,8 @@ void importer3d_mergescenes(importer3d_conversion& conversion)
     }
     progress.close();
     kq_eng3d_setweldingsize(static_cast<float>(importer->weldingsize) / 256.0f);
-    if (importer->scale != 256) {
+    // A scale of 0 or less (no option key) would fold every point onto the origin: it means unscaled.
+    if (importer->scale > 0 && importer->scale != 256) {
         importer3d_title("Scaling...");
         kq_scn3d_scale(conversion.scene, static_cast<float>(importer->scale) / 256.0f);
     }

@@ -391,7 +391,8 @@ void kq_baseed_savescn3d(kq_tscn3d* scene);
 void kq_baseed_saveasscn3d(kq_tscn3d* scene);
 // An "anm" file replaces the scene's animation; any other scene file adds its objects and materials.
 void kq_baseed_mergescn3d(kq_tscn3d* scene);
-// An exchange text as a new scene without a file name: its first save asks for one.
+// An exchange text as a new scene without a file name: its first save asks for one. The camera then
+// frames it. The selector lists both exchange types at once.
 kq_tscn3d* kq_baseed_importscn3d(kq_tscn3d* scene);
 void kq_baseed_exportscn3d(kq_tscn3d* scene);
 void kq_baseed_closescn3d(kq_tscn3d* scene);
@@ -559,6 +560,9 @@ void kq_baseed_resetview();
 void kq_baseed_setfrontview();
 void kq_baseed_setleftview();
 void kq_baseed_settopview();
+// Turns the camera to the front and backs it off the scene's box until the box fills the perspective
+// view, the cursor at the box's centre; nothing for a scene without points.
+void kq_baseed_framescn3d(kq_tscn3d* scene);
 // Four views -> one view -> whole screen -> four views.
 void kq_baseed_changeview();
 int32_t kq_baseed_getcursormode();

@@ -1,5 +1,7 @@
 // The level editor's camera presets, view-mode switch and cursor, and the three mouse-driven
 // navigation loops (move, rotate, pan) the desktop starts from its menus.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/kq_math.h"
@@ -13,6 +15,8 @@
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/level/kq_base.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox.h"
@@ -253,6 +257,46 @@ void kq_baseed_resetview()
 {
     kq_baseed_setcamera(nullptr, {0.0f, -1000.0f, 2000.0f, 0, 0, 0});
     ptr_tbaseed.cursorposx = ptr_tbaseed.cursorposy = ptr_tbaseed.cursorposz = 0.0f;
+}
+
+namespace {
+
+// The box around every object with points; false for a scene without any.
+bool baseed_scenebox(kq_tscn3d* scene, float (&low)[3], float (&high)[3])
+{
+    bool found = false;
+    for (int i = 0; i < kq_scn3d_getnbobj3d(scene); ++i) {
+        kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, i);
+        if (kq_obj3d_getnbpoint(object) <= 0) continue;
+        float box[2][3];
+        kq_obj3d_calculatebox(object, &box[0][0], &box[1][0], &box[0][1], &box[1][1], &box[0][2], &box[1][2]);
+        for (int a = 0; a < 3; ++a) {
+            low[a] = found ? std::min(low[a], box[0][a]) : box[0][a];
+            high[a] = found ? std::max(high[a], box[1][a]) : box[1][a];
+        }
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+void kq_baseed_framescn3d(kq_tscn3d* scene)
+{
+    float low[3], high[3];
+    if (!baseed_scenebox(scene, low, high)) return;
+    float centre[3], radius = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        centre[a] = (low[a] + high[a]) * 0.5f;
+        radius += (high[a] - centre[a]) * (high[a] - centre[a]);
+    }
+    radius = std::sqrt(radius);
+    // The perspective view spans a quarter turn: twice the radius away the sphere fills most of it,
+    // and its near side stays beyond the near plane at depth 1.
+    const kq_tbaseedcamera camera{centre[0], centre[1], centre[2] + 2.0f * radius + 1.0f, 0, 0, 0};
+    kq_baseed_setcamera(nullptr, camera);
+    if (ptr_tbaseed.base != nullptr) kq_baseed_setcamera(ptr_tbaseed.base, camera);
+    ptr_tbaseed.cursorposx = centre[0], ptr_tbaseed.cursorposy = centre[1], ptr_tbaseed.cursorposz = centre[2];
 }
 
 void kq_baseed_setfrontview()

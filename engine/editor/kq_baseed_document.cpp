@@ -17,7 +17,8 @@ namespace {
 
 constexpr char document_worldfilter[] = "wld";
 constexpr char document_scenefilter[] = "scn,anm,axa,obj";
-constexpr char document_exchangefilter[] = "axa,obj";
+// Both exchange types listed at once first, then each on its own.
+constexpr char document_exchangefilter[] = "axa|obj,axa,obj";
 
 // Scene files by extension, compared ignoring case.
 enum class document_kind { scene, animation, axa, obj, other };
@@ -238,8 +239,10 @@ kq_tscn3d* kq_baseed_importscn3d(kq_tscn3d* scene)
     document_forgetscene(scene);
     char name[KQ_BASEED_NAMESIZE];
     if (!document_ask("Import 3d scene file", document_exchangefilter, name)) return nullptr;
-    return document_kindof(name) == document_kind::obj ? kq_converter3d_importobj(name)
-                                                        : kq_converter3d_importaxa(name);
+    kq_tscn3d* imported = document_kindof(name) == document_kind::obj ? kq_converter3d_importobj(name)
+                                                                       : kq_converter3d_importaxa(name);
+    if (imported != nullptr) kq_baseed_framescn3d(imported);
+    return imported;
 }
 
 void kq_baseed_exportscn3d(kq_tscn3d* scene)

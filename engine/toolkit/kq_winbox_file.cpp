@@ -34,6 +34,29 @@ void file_keep(tfilelist& list, const char* name)
     ++list.count;
 }
 
+// Copies extension n of a type ("axa|obj" names two); false past the last one.
+bool file_typeextension(const char* type, int n, char* extension)
+{
+    for (; n > 0 && *type != 0; ++type)
+        if (*type == '|') --n;
+    if (n > 0) return false;
+    int length = 0;
+    for (; type[length] != 0 && type[length] != '|' && length < KQ_WINBOX_PATHSIZE - 1; ++length)
+        extension[length] = type[length];
+    extension[length] = 0;
+    return true;
+}
+
+// Whether a file of that extension is of the type: "*" takes every file.
+bool file_oftype(const char* type, const char* extension)
+{
+    if (kq_str_cmp(type, "*") == 0) return true;
+    char listed[KQ_WINBOX_PATHSIZE];
+    for (int n = 0; file_typeextension(type, n, listed); ++n)
+        if (kq_str_cmpcase(listed, extension) == 0) return true;
+    return false;
+}
+
 // Walks one enumeration, keeping the names whose extension is the type (every name without one).
 int file_list(tfileenumerator first, tfileenumerator next, int (*close)(), const char* type, char** out)
 {
@@ -44,7 +67,7 @@ int file_list(tfileenumerator first, tfileenumerator next, int (*close)(), const
     for (first(name); name[0] != 0; next(name)) {
         char extension[KQ_WINBOX_PATHSIZE];
         kq_str_getfileextension(extension, name);
-        if (!type || kq_str_cmp(type, "*") == 0 || kq_str_cmpcase(type, extension) == 0) file_keep(list, name);
+        if (!type || file_oftype(type, extension)) file_keep(list, name);
     }
     close();
     *out = list.names;
@@ -138,19 +161,20 @@ bool file_act(int k, const tfilelists& l, const char* filter, char* type, char* 
     return false;
 }
 
-// A name of another type becomes its bare name with the type's extension.
+// A name of another type becomes its bare name with the type's (first) extension.
 void file_forcetype(char* path, const char* type)
 {
     if (kq_str_cmp(type, "*") == 0 || path[0] == 0) return;
     char extension[KQ_WINBOX_PATHSIZE];
     kq_str_getfileextension(extension, path);
-    if (kq_str_cmpcase(extension, type) == 0) return;
+    if (file_oftype(type, extension)) return;
+    file_typeextension(type, 0, extension);
     char name[KQ_WINBOX_PATHSIZE];
     kq_str_getfilename(name, path);
-    if (kq_str_getsize(name) + 1 + kq_str_getsize(type) >= KQ_WINBOX_PATHSIZE) return;
+    if (kq_str_getsize(name) + 1 + kq_str_getsize(extension) >= KQ_WINBOX_PATHSIZE) return;
     kq_str_copy(path, name);
     kq_str_append(path, ".");
-    kq_str_append(path, type);
+    kq_str_append(path, extension);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The toolkit's file chooser: it walks the volumes and directories of the engine's file system with
 // the "Selector", shows the files of one type of the caller's filter at a time ("zad,geh,txt,*":
-// extensions without their dot, "*" for every file) and hands back a name relative to the current
-// directory, where it leaves the user, with the chosen type's extension forced onto it.
+// extensions without their dot, "*" for every file, "axa|obj" for files of either extension) and
+// hands back a name relative to the current directory, where it leaves the user, with the chosen
+// type's (first) extension forced onto a name of another.
 #pragma once
 
 // Empties the path buffer (512 bytes) and fills it with the picked or typed name; empty when the

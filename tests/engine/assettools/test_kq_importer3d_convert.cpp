@@ -359,6 +359,11 @@ TEST_F(KqImporter3dConvert, SceneOptionsScaleWeldReleaseAndLight)
              EXPECT_NE(t.printed.find("Scaling..."), std::string::npos);
              EXPECT_EQ(t.named("quad")->pointsrc[2].x, 8.0f);
          }},
+        {"scale 0 (no option key) leaves the scene whole", [](auto r) { kq_importer3d_scenesetscale(r, 0); },
+         [](KqImporter3dConvert& t) {
+             EXPECT_EQ(t.printed.find("Scaling..."), std::string::npos);
+             EXPECT_EQ(t.named("quad")->pointsrc[2].x, 4.0f);
+         }},
         {"ngonify forces welding", [](auto r) {
              kq_importer3d_scenesetngonify(r, 1);
              kq_importer3d_scenesetoptimizationlevel(r, 1);

@@ -2,6 +2,7 @@
 // the test's own: build and convert against the editor state, scene files by extension and back,
 // backups, merges and the user data of worlds.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/editor/kq_baseed_view.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
@@ -214,6 +216,42 @@ TEST_F(KqBaseedDocument, AnImportedSceneHasNoFileAndItsFirstSaveAsksForOne)
     EXPECT_TRUE(home.exists("m.scn"));
     kq_baseed_closescn3d(imported);
     EXPECT_STREQ(ptr_tbaseed.scn3dfilename, "");
+}
+
+// A unit-size model far from the default camera would be a dot: the camera comes to face it from
+// twice its radius (plus the near plane) and the cursor goes to its centre.
+TEST_F(KqBaseedDocument, AnImportedModelIsFramedInTheView)
+{
+    kq_tscn3d* unit = kq_scn3d_new();
+    kq_scn3d_createbox(unit, "unit", 0, 2, 255, 255, 255, 255, 100.0f, 50.0f, -20.0f, 0.5f, 0.5f, 0.5f);
+    ASSERT_EQ(kq_converter3d_exportobj(unit, "unit.obj"), 0);
+    kq_scn3d_free(unit);
+    kq_baseed_settopview();
+    answer({"unit.obj"});
+    kq_tscn3d* imported = kq_baseed_importscn3d(nullptr);
+    ASSERT_NE(imported, nullptr);
+    const kq_tbaseedcamera camera = kq_baseed_getcamera(nullptr);
+    EXPECT_NEAR(camera.posx, 100.0f, 1e-3f);
+    EXPECT_NEAR(camera.posy, 50.0f, 1e-3f);
+    EXPECT_NEAR(camera.posz, -20.0f + 2.0f * std::sqrt(0.75f) + 1.0f, 1e-3f);
+    EXPECT_EQ((std::vector<int32_t>{camera.angx, camera.angy, camera.angz}), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_NEAR(ptr_tbaseed.cursorposx, 100.0f, 1e-3f);
+    EXPECT_NEAR(ptr_tbaseed.cursorposy, 50.0f, 1e-3f);
+    EXPECT_NEAR(ptr_tbaseed.cursorposz, -20.0f, 1e-3f);
+    kq_baseed_closescn3d(imported);
+}
+
+TEST_F(KqBaseedDocument, AModelWithoutPointsLeavesTheCameraAlone)
+{
+    kq_tscn3d* empty = kq_scn3d_new();
+    kq_baseed_settopview();
+    const kq_tbaseedcamera before = kq_baseed_getcamera(nullptr);
+    kq_baseed_framescn3d(empty);
+    const kq_tbaseedcamera after = kq_baseed_getcamera(nullptr);
+    EXPECT_EQ((std::vector<float>{after.posx, after.posy, after.posz}),
+              (std::vector<float>{before.posx, before.posy, before.posz}));
+    EXPECT_EQ(after.angx, -KQ_BASEED_QUARTERTURN);
+    kq_scn3d_free(empty);
 }
 
 TEST_F(KqBaseedDocument, MergingAnAnimationReplacesTheAnimationAndAnotherFileAddsObjectsAndMaterials)

@@ -102,6 +102,21 @@ TEST_F(WinboxFile, TheListingShowsRootParentTypeFilesAndDirectories)
     EXPECT_EQ(current(), "/a/b");
 }
 
+// A type naming several extensions lists the files of each at once, and a file of any is picked as
+// it stands.
+TEST_F(WinboxFile, ATypeOfSeveralExtensionsListsTheFilesOfEach)
+{
+    hooked();
+    ASSERT_EQ(kq_file_setcurrentdirectory("a/b"), 0);
+    answers = {{5, ""}};
+    EXPECT_EQ(fileselect("zad|txt,zad,txt"), "run.zad");
+    ASSERT_EQ(listed.size(), 1u);
+    const std::vector<std::string> files(listed[0].begin() + 3, listed[0].end());
+    EXPECT_EQ(listed[0][2], row(" [zad|txt]", "Type"));
+    EXPECT_EQ(files, (std::vector<std::string>{row("big.txt", "1 Ko"), row("note.txt", "0 Ko"),
+                                               row("run.zad", "0 Ko"), row("small.txt", "0 Ko")}));
+}
+
 TEST_F(WinboxFile, ACancelledTypeChoiceGoesBackToTheFirstType)
 {
     hooked();
@@ -125,6 +140,10 @@ TEST_F(WinboxFile, TypedNamesTakeTheType)
         {"zad,geh,txt,*", "script.ZAD", "script.ZAD"},
         {"zad,geh,txt,*", "a/b.txt", "b.zad"},
         {"*,zad", "script", "script"},
+        {"axa|obj,axa,obj", "model.obj", "model.obj"},
+        {"axa|obj,axa,obj", "model.OBJ", "model.OBJ"},
+        {"axa|obj,axa,obj", "model", "model.axa"},
+        {"axa|obj", "d/model.txt", "model.axa"},
     };
     hooked();
     for (const Case& c : cases) {
