@@ -130,6 +130,23 @@ protected:
         kq_bitmap_free(copy);
         return values;
     }
+
+    // The picture as the golden frames hold it: 24-bit colour, alpha dropped.
+    static KqPicture asrgb(kq_tbitmap* picture)
+    {
+        kq_tbitmap* rgb = kq_bitmap_copy(picture);
+        kq_bitmap_crunch(rgb, 0);
+        kq_bitmap_convert(rgb, 24);
+        KqPicture drawn{static_cast<uint32_t>(rgb->sizex), static_cast<uint32_t>(rgb->sizey), {}};
+        for (int y = 0; y < rgb->sizey; ++y)
+            for (int x = 0; x < rgb->sizex; ++x) {
+                int32_t a, r, g, b;
+                kq_bitmap_getpixel(rgb, x, y, &a, &r, &g, &b);
+                drawn.rgb.insert(drawn.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+            }
+        kq_bitmap_free(rgb);
+        return drawn;
+    }
 };
 
 TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
@@ -226,17 +243,7 @@ TEST_F(KqQuillRun, AnInputScriptDrawsFillsStrokesFiltersReducesAndSaves)
     kq_tbitmap* saved = kq_bitmap_load("b.qlx");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(as32(saved), as32(returned));
-    kq_tbitmap* rgb = kq_bitmap_copy(saved);
-    kq_bitmap_crunch(rgb, 0);
-    kq_bitmap_convert(rgb, 24);
-    KqPicture drawn{200, 150, {}};
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) {
-            int32_t a, r, g, b;
-            kq_bitmap_getpixel(rgb, x, y, &a, &r, &g, &b);
-            drawn.rgb.insert(drawn.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
-        }
-    kq_bitmap_free(rgb);
+    const KqPicture drawn = asrgb(saved);
     kq_bitmap_free(saved);
     EXPECT_TRUE(kq_matchesgolden(drawn, "assettools/quill_drawn", 0));
     EXPECT_TRUE(kq_matchesgolden(quill_frames[canvas], "assettools/quill_drawncanvas"));
@@ -277,17 +284,7 @@ TEST_F(KqQuillRun, EveryShapeDrawnWithTheStartingBrushStaysInThePicture)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(as32(saved), as32(returned));
     kq_bitmap_free(saved);
-    kq_tbitmap* rgb = kq_bitmap_copy(returned);
-    kq_bitmap_convert(rgb, 24);
-    KqPicture drawn{200, 150, {}};
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) {
-            int32_t a, r, g, b;
-            kq_bitmap_getpixel(rgb, x, y, &a, &r, &g, &b);
-            drawn.rgb.insert(drawn.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
-        }
-    kq_bitmap_free(rgb);
-    EXPECT_TRUE(kq_matchesgolden(drawn, "assettools/quill_shapes", 0));
+    EXPECT_TRUE(kq_matchesgolden(asrgb(returned), "assettools/quill_shapes", 0));
 }
 
 bool quill_shown(uint16_t colour)
