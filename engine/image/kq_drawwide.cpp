@@ -79,12 +79,18 @@ KQ_DRAW_WIDE inline __m256i wide_spreadalpha(__m256i x)
 
 // The mode's result for eight source pixels s over eight destination pixels d, the factors of the
 // low and high bytes' channels in their lanes.
+// Gour alone reads no destination: its bytes are scaled in 16-bit lanes of four pixels, the
+// factors in channel order, which is quicker than two registers here.
+KQ_DRAW_WIDE inline __m256i wide_scaleeight(__m256i s, __m256i f)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(wide_scale(_mm256_unpacklo_epi8(s, zero), f), wide_scale(_mm256_unpackhi_epi8(s, zero), f));
+}
+
 template <uint32_t Mode>
 KQ_DRAW_WIDE inline __m256i wide_eight(__m256i s, __m256i d, __m256i lowfactors, __m256i highfactors)
 {
-    if constexpr (Mode == KQ_DRAW_GOUR) {
-        return _mm256_or_si256(wide_scalelow(s, lowfactors), _mm256_slli_epi16(wide_scalehigh(s, highfactors), 8));
-    } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+    if constexpr (Mode == KQ_DRAW_FLATALPHA) {
         const __m256i slow = wide_lowbytes(s), shigh = wide_highbytes(s);
         // The weight is the source alpha; in the alpha lane a weight of 128 gives the mean of both.
         const __m256i w = wide_spreadalpha(s);
@@ -105,6 +111,7 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
 {
     const __m256i lowfactors = _mm256_setr_epi16(k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g);
     const __m256i highfactors = _mm256_setr_epi16(k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b);
+    const __m256i factors = _mm256_setr_epi16(k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         auto* at = reinterpret_cast<__m256i*>(p + 4 * i);
@@ -112,9 +119,10 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
         if constexpr (Mode == KQ_DRAW_FLATADD) {
             // kq_draw_add on bytes is the unsigned saturating sum.
             _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), source));
+        } else if constexpr (Mode == KQ_DRAW_GOUR) {
+            _mm256_storeu_si256(at, wide_scaleeight(source, factors));
         } else {
-            const __m256i dest = Mode == KQ_DRAW_GOUR ? _mm256_setzero_si256() : _mm256_loadu_si256(at);
-            _mm256_storeu_si256(at, wide_eight<Mode>(source, dest, lowfactors, highfactors));
+            _mm256_storeu_si256(at, wide_eight<Mode>(source, _mm256_loadu_si256(at), lowfactors, highfactors));
         }
     }
     return i;
