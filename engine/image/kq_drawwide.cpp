@@ -21,12 +21,15 @@ bool wide_supported()
 const bool kWideSupported = wide_supported();
 bool wide_on = kWideSupported;
 
-// kq_draw_blend: (d * (256 - w) + c * w) >> 8, whose terms stay below 65536.
-KQ_DRAW_WIDE inline __m256i wide_blend(__m256i d, __m256i c, __m256i w)
+// kq_draw_blend before its shift: d * (256 - w) + c * w, whose terms stay below 65536.
+KQ_DRAW_WIDE inline __m256i wide_blendsum(__m256i d, __m256i c, __m256i w)
 {
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(c, w)), 8);
+    return _mm256_add_epi16(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(c, w));
 }
+
+// kq_draw_blend: (d * (256 - w) + c * w) >> 8.
+KQ_DRAW_WIDE inline __m256i wide_blend(__m256i d, __m256i c, __m256i w) { return _mm256_srli_epi16(wide_blendsum(d, c, w), 8); }
 
 // kq_draw_scale by lanes of factors.
 KQ_DRAW_WIDE inline __m256i wide_scale(__m256i c, __m256i f) { return _mm256_srli_epi16(_mm256_mullo_epi16(c, f), 8); }
@@ -39,53 +42,87 @@ KQ_DRAW_WIDE inline __m256i wide_bump(__m256i w)
 
 KQ_DRAW_WIDE inline __m256i wide_min255(__m256i x) { return _mm256_min_epu16(x, _mm256_set1_epi16(255)); }
 
-// ---- 32-bit destinations: four pixels of A, R, G, B lanes --------------------------------------
+// ---- 32-bit destinations: eight pixels, two channels a lane ------------------------------------
 
-// Lanes 0 and 4 of each 128-bit half: the alpha of a pixel.
-constexpr int WIDE_ALPHALANES = 0x11;
+// The bytes A, R, G, B of a pixel make two 16-bit lanes. Their low bytes (A, G) and high bytes
+// (R, B) are worked in registers of their own, each channel in a lane of its pixel's place, so that
+// nothing is unpacked or packed; a high result is kept as its sum before the shift, whose high byte
+// is the channel.
 
-// Each pixel's alpha lane copied into its four lanes.
+// Lanes 0, 2, 4 and 6 of each 128-bit half: the alpha of a pixel in the low bytes' register.
+constexpr int WIDE_ALPHALANES = 0x55;
+
+KQ_DRAW_WIDE inline __m256i wide_lowbytes(__m256i x) { return _mm256_and_si256(x, _mm256_set1_epi16(0xFF)); }
+KQ_DRAW_WIDE inline __m256i wide_highbytes(__m256i x) { return _mm256_srli_epi16(x, 8); }
+
+// The low and high bytes' channels scaled by their factors: with the channel in the high byte, the
+// high half of the product is kq_draw_scale's result (the factors are at most 256).
+KQ_DRAW_WIDE inline __m256i wide_scalelow(__m256i x, __m256i f) { return _mm256_mulhi_epu16(_mm256_slli_epi16(x, 8), f); }
+KQ_DRAW_WIDE inline __m256i wide_scalehigh(__m256i x, __m256i f)
+{
+    return _mm256_mulhi_epu16(_mm256_and_si256(x, _mm256_set1_epi16(static_cast<int16_t>(0xFF00))), f);
+}
+
+// The low results and the high results' sums as pixels again.
+KQ_DRAW_WIDE inline __m256i wide_join(__m256i low, __m256i highsum)
+{
+    return _mm256_or_si256(low, _mm256_and_si256(highsum, _mm256_set1_epi16(static_cast<int16_t>(0xFF00))));
+}
+
+// The low byte of each pixel's first lane (its alpha) in both its lanes.
 KQ_DRAW_WIDE inline __m256i wide_spreadalpha(__m256i x)
 {
-    const __m256i alphas = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
-                                            8, 9, 8, 9, 8, 9);
+    const __m256i alphas = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1, 4, -1,
+                                            4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
     return _mm256_shuffle_epi8(x, alphas);
 }
 
-// The mode's result for four source pixels s over four destination pixels d, f the factors in
-// channel order.
-template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_four(__m256i s, __m256i d, __m256i f)
+// The mode's result for eight source pixels s over eight destination pixels d, the factors of the
+// low and high bytes' channels in their lanes.
+// Gour alone reads no destination: its bytes are scaled in 16-bit lanes of four pixels, the
+// factors in channel order, which is quicker than two registers here.
+KQ_DRAW_WIDE inline __m256i wide_scaleeight(__m256i s, __m256i f)
 {
-    if constexpr (Mode == KQ_DRAW_GOUR) {
-        return wide_scale(s, f);
-    } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(wide_scale(_mm256_unpacklo_epi8(s, zero), f), wide_scale(_mm256_unpackhi_epi8(s, zero), f));
+}
+
+template <uint32_t Mode>
+KQ_DRAW_WIDE inline __m256i wide_eight(__m256i s, __m256i d, __m256i lowfactors, __m256i highfactors)
+{
+    if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+        const __m256i slow = wide_lowbytes(s), shigh = wide_highbytes(s);
         // The weight is the source alpha; in the alpha lane a weight of 128 gives the mean of both.
-        const __m256i w = _mm256_blend_epi16(wide_spreadalpha(s), _mm256_set1_epi16(128), WIDE_ALPHALANES);
-        return wide_blend(d, s, w);
+        const __m256i w = wide_spreadalpha(s);
+        const __m256i walpha = _mm256_blend_epi16(w, _mm256_set1_epi16(128), WIDE_ALPHALANES);
+        return wide_join(wide_blend(wide_lowbytes(d), slow, walpha), wide_blendsum(wide_highbytes(d), shigh, w));
     } else {
         static_assert(Mode == KQ_DRAW_GOURALPHA);
-        const __m256i c = wide_scale(s, f);
-        const __m256i w = wide_bump(wide_spreadalpha(c));
-        return _mm256_blend_epi16(wide_blend(d, c, w), wide_min255(_mm256_add_epi16(w, d)), WIDE_ALPHALANES);
+        const __m256i clow = wide_scalelow(s, lowfactors), chigh = wide_scalehigh(s, highfactors);
+        const __m256i w = wide_bump(wide_spreadalpha(clow));
+        const __m256i dlow = wide_lowbytes(d);
+        const __m256i low = _mm256_blend_epi16(wide_blend(dlow, clow, w), wide_min255(_mm256_add_epi16(w, dlow)),
+                                               WIDE_ALPHALANES);
+        return wide_join(low, wide_blendsum(wide_highbytes(d), chigh, w));
     }
 }
 
 template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    const __m256i f = _mm256_setr_epi16(k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b);
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowfactors = _mm256_setr_epi16(k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g, k.a, k.g);
+    const __m256i highfactors = _mm256_setr_epi16(k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b, k.r, k.b);
+    const __m256i factors = _mm256_setr_epi16(k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b, k.a, k.r, k.g, k.b);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         auto* at = reinterpret_cast<__m256i*>(p + 4 * i);
         const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
-        const __m256i dest = Mode == KQ_DRAW_GOUR ? zero : _mm256_loadu_si256(at);
         if constexpr (Mode == KQ_DRAW_FLATADD) {
             // kq_draw_add on bytes is the unsigned saturating sum.
-            _mm256_storeu_si256(at, _mm256_adds_epu8(dest, source));
+            _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), source));
+        } else if constexpr (Mode == KQ_DRAW_GOUR) {
+            _mm256_storeu_si256(at, wide_scaleeight(source, factors));
         } else {
-            const __m256i low = wide_four<Mode>(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(dest, zero), f);
-            const __m256i high = wide_four<Mode>(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(dest, zero), f);
-            _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+            _mm256_storeu_si256(at, wide_eight<Mode>(source, _mm256_loadu_si256(at), lowfactors, highfactors));
         }
     }
     return i;

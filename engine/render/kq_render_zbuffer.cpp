@@ -35,21 +35,38 @@ struct ZbufferRuns {
     int count() const { return open ? nbrun + 1 : nbrun; }
 };
 
-// Bit k set when depth d[k] passes against stored[k]: converted by truncation in lanes when all
-// four lie within 0 .. 2^31 (where that equals kq_render_depthvalue), else one by one.
-unsigned zbuffer_visible4(const float* d, const uint32_t* stored)
+// Bit k set when depth d[k] passes against stored[k], whose depth value goes to value[k]: converted
+// by truncation in lanes when all four lie within 0 .. 2^31 (where that equals
+// kq_render_depthvalue), else one by one.
+unsigned zbuffer_visible4(const float* d, const uint32_t* stored, uint32_t* value)
 {
     const __m128 v = _mm_loadu_ps(d);
     const __m128 inside = _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f)));
     if (_mm_movemask_ps(inside) != 15) {
         unsigned mask = 0;
-        for (int k = 0; k < 4; ++k) mask |= static_cast<unsigned>(kq_render_depthvalue(d[k]) <= stored[k]) << k;
+        for (int k = 0; k < 4; ++k) {
+            value[k] = kq_render_depthvalue(d[k]);
+            mask |= static_cast<unsigned>(value[k] <= stored[k]) << k;
+        }
         return mask;
     }
+    const __m128i converted = _mm_cvttps_epi32(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value), converted);
     const __m128i bias = _mm_set1_epi32(INT32_MIN);
-    const __m128i value = _mm_xor_si128(_mm_cvttps_epi32(v), bias);
     const __m128i limit = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
-    return static_cast<unsigned>(~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(value, limit)))) & 15u;
+    const __m128i passed = _mm_cmpgt_epi32(_mm_xor_si128(converted, bias), limit);
+    return static_cast<unsigned>(~_mm_movemask_ps(_mm_castsi128_ps(passed))) & 15u;
+}
+
+// The depth values of the visible ones of four columns written.
+void zbuffer_write4(uint32_t* depth, const uint32_t* value, unsigned mask)
+{
+    if (mask == 15) {
+        std::memcpy(depth, value, 4 * sizeof(uint32_t));
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        if ((mask >> k) & 1) depth[k] = value[k];
 }
 
 template <bool Write>
@@ -61,21 +78,21 @@ int zbuffer_span(int x0, int x1, int y, float z0, float z1)
     uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(y) * ptr_teng3d->screenwidth + x0;
     ZbufferRuns runs{ptr_trenderzbufscan};
     int i = 0;
-    if constexpr (!Write) {
-        // The depths are still summed one by one, as below: only their test is in lanes.
-        for (; i + 4 <= n; i += 4) {
-            float four[4];
-            for (float& f : four) {
-                f = d;
-                d += step;
-            }
-            const unsigned mask = zbuffer_visible4(four, depth + i);
-            if (mask == 15 && runs.open) {
-                runs.run[2 * runs.nbrun + 1] = x0 + i + 3;
-                continue;
-            }
-            for (int k = 0; k < 4; ++k) runs.column((mask >> k) & 1, x0 + i + k);
+    // The depths are still summed one by one, as below: only their test and writing are in lanes.
+    for (; i + 4 <= n; i += 4) {
+        float four[4];
+        for (float& f : four) {
+            f = d;
+            d += step;
         }
+        uint32_t values[4];
+        const unsigned mask = zbuffer_visible4(four, depth + i, values);
+        if constexpr (Write) zbuffer_write4(depth + i, values, mask);
+        if (mask == 15 && runs.open) {
+            runs.run[2 * runs.nbrun + 1] = x0 + i + 3;
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) runs.column((mask >> k) & 1, x0 + i + k);
     }
     for (; i < n; ++i, d += step) {
         const uint32_t value = kq_render_depthvalue(d);

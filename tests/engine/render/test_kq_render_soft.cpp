@@ -64,8 +64,9 @@ TEST_F(SoftRender, SpansAreCutIntoVisibleRuns)
     EXPECT_EQ(depth(3, 3), 0xFFFFFFFFu);
 }
 
-// The read-only test tests four columns at a time: its runs are those of the writing test over the
-// same depths, for depths near, far, past 2^31 and negative, and lengths of every remainder.
+// Both tests take four columns at a time: the read-only one finds the runs of the writing one over
+// the same depths, and the writing one stores each passing column's depth value, column by column as
+// a single column would, for depths near, far, past 2^31 and negative, and lengths of every remainder.
 TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
 {
     std::mt19937 random(12);
@@ -84,6 +85,11 @@ TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
         ASSERT_EQ(std::vector<uint32_t>(row, row + kScreenWidth), before) << round;
         ASSERT_EQ(kq_render_zbufferspan(x0, x1, 0, z0, z1), nbrun) << round;
         ASSERT_EQ(runs(nbrun), readonly) << round << " from " << x0 << " to " << x1 << " z " << z0 << " " << z1;
+        std::vector<uint32_t> expected = before;
+        float d = 512.0f / z0;
+        const float step = (512.0f / z1 - d) / static_cast<float>(x1 - x0 + 1);
+        for (int x = x0; x <= x1; ++x, d += step) expected[x] = std::min(expected[x], kq_render_depthvalue(d));
+        ASSERT_EQ(std::vector<uint32_t>(row, row + kScreenWidth), expected) << round;
     }
 }
 
