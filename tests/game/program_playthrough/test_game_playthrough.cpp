@@ -1,11 +1,14 @@
 // A whole workout as a player meets it, from the straps to the saved profile: the program runs in
 // process on the generated data from an empty flash along the path of tests/game/kq_playpath.h.
 // The flash folder is kept in the build tree for the second run (tests/game/program_playthroughagain),
-// which CTest runs after this one.
+// which CTest runs after this one. The other program tests draw only the frames they compare:
+// this run also draws every frame of a stretch of each screen of the path, under the sanitizers,
+// whose first report ends the process.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,30 @@ constexpr PlayGolden PLAY_GOLDENS[] = {
     {5000, "game/playthrough_warmup"},                {10000, "game/playthrough_block"},
     {33000, "game/playthrough_stretch"},              {PLAY_DEBRIEF_A[0] - 5, "game/playthrough_debrief"}};
 
+// Frames drawn a stretch, and the stretches' first frames: a little after each screen has begun (the
+// run's screen changes are at frames 0, 151, 531, 711, 828, 968, 1288, 1368, 1529, 1812, 3043, 7515,
+// 32315, 33510, 34383, 34763 and 34943) and at every press. Sized for the sanitizer build on 2 cores.
+constexpr uint32_t PLAY_DRAWN_LENGTH = 24;
+constexpr uint32_t PLAY_DRAWN_FROM[] = {0,     PLAY_SKIPSTRAPS, 200,   540,   720,   PLAY_IMMEDIATE,    1700,
+                                        1830,  2400,            3060,  5000,  7530,  10000,             32330,
+                                        33000, 33520,           34400, 34780, 35600, PLAY_DEBRIEF_A[0], PLAY_DEBRIEF_A[1]};
+
+std::vector<KqFrameRange> play_drawnstretches()
+{
+    std::vector<KqFrameRange> stretches;
+    const auto add = [&stretches](uint32_t first) { stretches.push_back({first, first + PLAY_DRAWN_LENGTH - 1}); };
+    for (uint32_t first : PLAY_DRAWN_FROM) add(first);
+    for (uint32_t step = 0; step < PLAY_STEPS; ++step) add(play_frame(step) + 5);
+    return stretches;
+}
+const std::vector<KqFrameRange> play_drawn = play_drawnstretches();
+
+bool play_isdrawn(uint32_t frame)
+{
+    return std::any_of(play_drawn.begin(), play_drawn.end(),
+                       [frame](const KqFrameRange& range) { return range.first <= frame && frame <= range.last; });
+}
+
 struct PlayChange {
     uint32_t frame;
     PlayScreen screen;
@@ -40,6 +67,7 @@ struct PlayChange {
 struct PlayRecord {
     std::vector<PlayChange> changes;
     uint32_t blockframes = 0;
+    std::map<PlayScreen, uint32_t> drawn; // frames drawn of each screen
     int savemustsave = -1; // the save screen's must-save flag when it opened after the workout
     int slot = -1;         // the current player at the end
     // The debrief's score: the seconds moved in step over the seconds planned, and the calories.
@@ -54,6 +82,7 @@ void play_watch(uint32_t frame)
 {
     const PlayScreen screen = kq_playpath_screen();
     if (screen == PLAY_BLOCK) ++play_record.blockframes;
+    if (play_isdrawn(frame)) ++play_record.drawn[screen];
     if (screen == PLAY_SAVEUPDATE && play_record.savemustsave < 0) {
         PVState* state = static_cast<PVMenu*>(g_pMiniGame)->m_pCurrentState;
         play_record.savemustsave = static_cast<PVMenuStateMemory*>(state)->m_iMustSave;
@@ -91,7 +120,8 @@ protected:
     {
         std::vector<uint32_t> keep;
         for (const PlayGolden& golden : PLAY_GOLDENS) keep.push_back(golden.frame);
-        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, kq_playpath_steps(), keep, {}, {}, KQ_PLAYTHROUGH_FLASH, play_watch);
+        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, kq_playpath_steps(), keep, {}, {}, KQ_PLAYTHROUGH_FLASH,
+                           play_watch, play_drawn);
     }
 };
 
@@ -104,6 +134,14 @@ TEST_F(GamePlaythroughTest, ThePathGoesThroughEveryScreenInOrder)
     for (const PlayChange& change : play_record.changes) seen.push_back(change.screen);
     EXPECT_EQ(seen, PLAY_PATH_SCREENS);
     EXPECT_EQ(play_record.savemustsave, 1);
+}
+
+// Every screen of the path had frames drawn; each phase of the workout a whole stretch.
+TEST_F(GamePlaythroughTest, EveryScreenHadFramesDrawn)
+{
+    for (PlayScreen screen : PLAY_PATH_SCREENS) EXPECT_GT(play_record.drawn[screen], 0u) << "screen " << screen;
+    for (PlayScreen screen : {PLAY_INTRO, PLAY_WARMUP, PLAY_BLOCK, PLAY_STRETCH, PLAY_DEBRIEF})
+        EXPECT_GE(play_record.drawn[screen], PLAY_DRAWN_LENGTH) << "screen " << screen;
 }
 
 // The remote swung through the whole block: the player moved in step for most of the planned time.
