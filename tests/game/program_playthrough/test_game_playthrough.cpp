@@ -38,9 +38,10 @@ constexpr PlayGolden PLAY_GOLDENS[] = {
 // run's screen changes are at frames 0, 151, 531, 711, 828, 968, 1288, 1368, 1529, 1812, 3043, 7515,
 // 32315, 33510, 34383, 34763 and 34943) and at every press. Sized for the sanitizer build on 2 cores.
 constexpr uint32_t PLAY_DRAWN_LENGTH = 24;
-constexpr uint32_t PLAY_DRAWN_FROM[] = {0,     PLAY_SKIPSTRAPS, 200,   540,   720,   PLAY_IMMEDIATE,    1700,
-                                        1830,  2400,            3060,  5000,  7530,  10000,             32330,
-                                        33000, 33520,           34400, 34780, 35600, PLAY_DEBRIEF_A[0], PLAY_DEBRIEF_A[1]};
+constexpr uint32_t PLAY_DRAWN_FROM[] = {0,     PLAY_SKIPSTRAPS, 200,   540,   720,   PLAY_IMMEDIATE, 1700,
+                                        1830,  2400,            3060,  5000,  7530,  10000,          32330,
+                                        33000, 33520,           34400, 34780, 35600, PLAY_DEBRIEF_A[0],
+                                        PLAY_DEBRIEF_A[1]};
 
 std::vector<KqFrameRange> play_drawnstretches()
 {
