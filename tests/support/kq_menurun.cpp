@@ -27,6 +27,7 @@ struct MenuRunState {
     uint32_t firstframe = 0;
     KqMenuRunResult* result = nullptr;
     const KqMenuWatch* watch = nullptr;
+    const std::vector<uint32_t>* keep = nullptr;
 };
 MenuRunState menurun_state;
 
@@ -37,10 +38,25 @@ void menurun_present()
     const uint32_t presented = VIHostGetState().flushcount - 1;
     if (menurun_state.result == nullptr) return;
     if (menurun_state.watch != nullptr && *menurun_state.watch) (*menurun_state.watch)(presented - menurun_state.firstframe);
-    if (!VIHostIsFrameSelected(presented) || !VIHostReadFrame(rgb, &width, &height)) return;
+    const uint32_t frame = presented - menurun_state.firstframe;
+    const std::vector<uint32_t>& keep = *menurun_state.keep;
+    if (std::find(keep.begin(), keep.end(), frame) == keep.end() || !VIHostReadFrame(rgb, &width, &height)) return;
     menurun_state.result->width = width;
     menurun_state.result->height = height;
-    menurun_state.result->frames.emplace_back(presented - menurun_state.firstframe, std::move(rgb));
+    menurun_state.result->frames.emplace_back(frame, std::move(rgb));
+}
+
+// The frames drawn, kept or not, as the frame selection lists them from the first frame of the run;
+// with none, the selection names a frame never reached.
+std::string menurun_selection(const std::vector<uint32_t>& keep, const std::vector<KqFrameRange>& draw)
+{
+    const uint32_t first = menurun_state.firstframe;
+    std::string selection;
+    const auto add = [&selection](const std::string& item) { selection += (selection.empty() ? "" : ",") + item; };
+    for (uint32_t frame : keep) add(std::to_string(first + frame));
+    for (const KqFrameRange& range : draw)
+        add(std::to_string(first + range.first) + "-" + std::to_string(first + range.last));
+    return selection.empty() ? std::to_string(UINT32_MAX) : selection;
 }
 
 // A GUI coordinate (0 to 256) as the remote's pointer coordinate (-1 to 1).
@@ -128,7 +144,8 @@ std::string kq_menuscript(const std::vector<KqMenuStep>& steps)
 
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
                            const std::vector<uint32_t>& keep, const KqMenuSeed& seed,
-                           const std::function<void()>& prepare, const std::string& flash, const KqMenuWatch& watch)
+                           const std::function<void()>& prepare, const std::string& flash, const KqMenuWatch& watch,
+                           const std::vector<KqFrameRange>& draw)
 {
     KqMenuRunResult result;
     // A run ends on the power button with the game as its last frame left it, its heaps included:
@@ -155,11 +172,8 @@ KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std
     OSHostSetTime(0);
     std::string error;
     EXPECT_TRUE(KPADHostLoadScript(kq_menuscript(steps), error)) << error;
-    menurun_state = {VIHostGetState().flushcount, &result, &watch};
-    // Only the kept frames are drawn; with none to keep, the selection names a frame never reached.
-    std::string kept = keep.empty() ? std::to_string(UINT32_MAX) : "";
-    for (uint32_t frame : keep) kept += (kept.empty() ? "" : ",") + std::to_string(menurun_state.firstframe + frame);
-    EXPECT_TRUE(VIHostSetFrameSelection(kept.c_str()));
+    menurun_state = {VIHostGetState().flushcount, &result, &watch, &keep};
+    EXPECT_TRUE(VIHostSetFrameSelection(menurun_selection(keep, draw).c_str()));
     const VIHostPresentHook previous = VIHostSetPresentHook(menurun_present);
     {
         KqProgramEndCatcher catcher;

@@ -57,15 +57,21 @@ std::vector<PVProfile> kq_readprofiles(const std::string& save);
 // used), which the game's own writer then stores as the profile file the run starts with.
 using KqMenuSeed = std::function<void(PVProfile* profiles[PVPROFILE_SLOTS])>;
 
+// Frames from `first` through `last`, counted from the run's start.
+struct KqFrameRange {
+    uint32_t first, last;
+};
+
 // Called at every presented frame with its number from the run's start, to watch the game's objects.
 using KqMenuWatch = std::function<void(uint32_t frame)>;
 
 // Runs the program on the disc folder, once a process, with a flash folder that is empty, or holds the
-// seeded profile file, keeping (and drawing) only the frames listed. `prepare` runs last before the
+// seeded profile file, keeping (and drawing) only the frames listed; the frames of `draw` are drawn
+// too, and not kept. `prepare` runs last before the
 // program starts, once the seeded file is stored: a flash without room, a damaged file, the files of
 // an earlier run. The flash is a temporary folder, or the folder named by `flash`, emptied first and
 // kept after the run for a later one (another process) to start on.
 KqMenuRunResult kq_menurun(const PVLinkedData& data, const char* disc, const std::vector<KqMenuStep>& steps,
                            const std::vector<uint32_t>& keep, const KqMenuSeed& seed = {},
                            const std::function<void()>& prepare = {}, const std::string& flash = {},
-                           const KqMenuWatch& watch = {});
+                           const KqMenuWatch& watch = {}, const std::vector<KqFrameRange>& draw = {});

@@ -1,74 +1,28 @@
 // A whole workout as a player meets it, from the straps to the saved profile: the program runs in
-// process on the generated data from an empty flash. The straps are skipped with A; the save screen
-// finds no file and writes the defaults; the welcome screen's immediate training opens the main
-// menu; the workout form plans a beginner's strength block for the shoulders, the planner and the
-// room (contemporary, the first music) are validated; the intro, the warm-up, the block with the
-// remote swinging and the stretches play out; the debrief is passed with A; the menus open on the
-// save screen, which saves; the power button ends the run. The flash folder is kept in the build
-// tree for the second run (tests/game/program_playthroughagain), which CTest runs after this one.
+// process on the generated data from an empty flash along the path of tests/game/kq_playpath.h.
+// The flash folder is kept in the build tree for the second run (tests/game/program_playthroughagain),
+// which CTest runs after this one. The other program tests draw only the frames they compare:
+// this run also draws every frame of a stretch of each screen of the path, under the sanitizers,
+// whose first report ends the process.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/wg_date.h"
-#include "framework/wg_minigame.h"
-#include "game/PVApplication.h"
 #include "game/PVLinkedBlobs.h"
-#include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
-#include "game/PVWorkout.h"
-#include "game/PVWorkoutStateDebrief.h"
-#include "game/PVWorkoutStateIntro.h"
-#include "game/PVWorkoutStateRun.h"
-#include "game/menus/PVMenuStateBeginChoice.h"
-#include "game/menus/PVMenuStateChooseWorkout.h"
-#include "game/menus/PVMenuStateChooseWorkoutManager.h"
-#include "game/menus/PVMenuStateMemory.h"
-#include "game/menus/PVMenuStateMusicRoom.h"
-#include "game/menus/PVMenuStateWelcome.h"
 #include "platform/os.h"
+#include "tests/game/kq_playpath.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
-
-// Frames of the console's clock from the run's start; each screen has settled (its slide-in and
-// half a second) before the step that leaves it.
-constexpr uint32_t PLAY_SKIPSTRAPS = 120;
-constexpr uint32_t PLAY_IMMEDIATE = 820;
-constexpr uint32_t PLAY_MAINMENU = 960;
-constexpr uint32_t PLAY_STEP = 80;
-
-// GUI middles of the buttons pressed.
-constexpr KqGuiPoint PLAY_DEMO = {196.0f, 228.8f};
-constexpr KqGuiPoint PLAY_WORKOUT = {62.4f, 175.35f};
-constexpr KqGuiPoint PLAY_STRENGTH = {67.4f, 103.7f};
-constexpr KqGuiPoint PLAY_BEGINNER = {67.4f, 165.7f};
-constexpr KqGuiPoint PLAY_SHOULDERS = {189.0f, 103.5f};
-constexpr KqGuiPoint PLAY_VALIDATE = {213.0f, 228.8f};
-constexpr KqGuiPoint PLAY_CONTEMPORARY = {156.3f, 131.9f};
-
-// From the main menu, one press a step: the form's choices and Validate, the planner's Validate,
-// the room and Validate (the first music is the one offered).
-constexpr KqGuiPoint PLAY_PATH[] = {PLAY_WORKOUT,  PLAY_STRENGTH, PLAY_BEGINNER,     PLAY_SHOULDERS,
-                                    PLAY_VALIDATE, PLAY_VALIDATE, PLAY_CONTEMPORARY, PLAY_VALIDATE};
-constexpr uint32_t PLAY_STEPS = std::size(PLAY_PATH);
-constexpr uint32_t play_frame(uint32_t step) { return PLAY_MAINMENU + step * PLAY_STEP; }
-
-// The workout, as the run's screen changes show it: the intro from frame 1812 (its recommendation
-// first), the warm-up from 3043, the block from 7515 to 32315, the stretches, and the debrief from
-// 33510. The remote swings from a little before the block to a little after it; the debrief's
-// screens (results, advice: the default player gets no meal advice) are passed with A, once each
-// screen takes the button; the menus then save, and the power button ends the run.
-constexpr uint32_t PLAY_MOVEFROM = 7400;
-constexpr uint32_t PLAY_MOVEUNTIL = 32400;
-constexpr uint32_t PLAY_DEBRIEF_A[] = {33910, 34110};
-constexpr uint32_t PLAY_POWER = 35800;
 
 struct PlayGolden {
     uint32_t frame;
@@ -80,25 +34,30 @@ constexpr PlayGolden PLAY_GOLDENS[] = {
     {5000, "game/playthrough_warmup"},                {10000, "game/playthrough_block"},
     {33000, "game/playthrough_stretch"},              {PLAY_DEBRIEF_A[0] - 5, "game/playthrough_debrief"}};
 
-// What the run shows: the menu's screens and the workout's states and phases.
-enum PlayScreen {
-    PLAY_NONE,
-    PLAY_MENULOADING,
-    PLAY_FIRSTLOAD,  // the save screen loading the profiles
-    PLAY_SAVEUPDATE, // the save screen updating the player's profile
-    PLAY_WELCOME,
-    PLAY_MAINMENU_SCREEN,
-    PLAY_FORM,
-    PLAY_PLANNER,
-    PLAY_ROOM,
-    PLAY_WORKOUTLOADING,
-    PLAY_INTRO,
-    PLAY_WARMUP,
-    PLAY_BLOCK,
-    PLAY_STRETCH,
-    PLAY_DEBRIEF,
-    PLAY_OTHER,
-};
+// Frames drawn a stretch, and the stretches' first frames: a little after each screen has begun (the
+// run's screen changes are at frames 0, 151, 531, 711, 828, 968, 1288, 1368, 1529, 1812, 3043, 7515,
+// 32315, 33510, 34383, 34763 and 34943) and at every press. Sized for the sanitizer build on 2 cores.
+constexpr uint32_t PLAY_DRAWN_LENGTH = 24;
+constexpr uint32_t PLAY_DRAWN_FROM[] = {0,     PLAY_SKIPSTRAPS, 200,   540,   720,   PLAY_IMMEDIATE, 1700,
+                                        1830,  2400,            3060,  5000,  7530,  10000,          32330,
+                                        33000, 33520,           34400, 34780, 35600, PLAY_DEBRIEF_A[0],
+                                        PLAY_DEBRIEF_A[1]};
+
+std::vector<KqFrameRange> play_drawnstretches()
+{
+    std::vector<KqFrameRange> stretches;
+    const auto add = [&stretches](uint32_t first) { stretches.push_back({first, first + PLAY_DRAWN_LENGTH - 1}); };
+    for (uint32_t first : PLAY_DRAWN_FROM) add(first);
+    for (uint32_t step = 0; step < PLAY_STEPS; ++step) add(play_frame(step) + 5);
+    return stretches;
+}
+const std::vector<KqFrameRange> play_drawn = play_drawnstretches();
+
+bool play_isdrawn(uint32_t frame)
+{
+    return std::any_of(play_drawn.begin(), play_drawn.end(),
+                       [frame](const KqFrameRange& range) { return range.first <= frame && frame <= range.last; });
+}
 
 struct PlayChange {
     uint32_t frame;
@@ -109,6 +68,7 @@ struct PlayChange {
 struct PlayRecord {
     std::vector<PlayChange> changes;
     uint32_t blockframes = 0;
+    std::map<PlayScreen, uint32_t> drawn; // frames drawn of each screen
     int savemustsave = -1; // the save screen's must-save flag when it opened after the workout
     int slot = -1;         // the current player at the end
     // The debrief's score: the seconds moved in step over the seconds planned, and the calories.
@@ -119,51 +79,21 @@ struct PlayRecord {
 };
 PlayRecord play_record;
 
-PlayScreen play_menuscreen(PVState* state)
+void play_watch(uint32_t frame)
 {
-    if (state == nullptr) return PLAY_MENULOADING;
-    if (auto* memory = dynamic_cast<PVMenuStateMemory*>(state)) {
-        if (memory->m_eLoadSaveType == LOADSAVE_FIRST_LOAD) return PLAY_FIRSTLOAD;
-        if (memory->m_eLoadSaveType != LOADSAVE_UPDATE_PROFILE) return PLAY_OTHER;
-        if (play_record.savemustsave < 0) play_record.savemustsave = memory->m_iMustSave;
-        return PLAY_SAVEUPDATE;
+    const PlayScreen screen = kq_playpath_screen();
+    if (screen == PLAY_BLOCK) ++play_record.blockframes;
+    if (play_isdrawn(frame)) ++play_record.drawn[screen];
+    if (screen == PLAY_SAVEUPDATE && play_record.savemustsave < 0) {
+        PVState* state = static_cast<PVMenu*>(g_pMiniGame)->m_pCurrentState;
+        play_record.savemustsave = static_cast<PVMenuStateMemory*>(state)->m_iMustSave;
     }
-    if (dynamic_cast<PVMenuStateWelcome*>(state) != nullptr) return PLAY_WELCOME;
-    if (dynamic_cast<PVMenuStateBeginChoice*>(state) != nullptr) return PLAY_MAINMENU_SCREEN;
-    if (dynamic_cast<PVMenuStateChooseWorkout*>(state) != nullptr) return PLAY_FORM;
-    if (dynamic_cast<PVMenuStateChooseWorkoutManager*>(state) != nullptr) return PLAY_PLANNER;
-    if (dynamic_cast<PVMenuStateMusicRoom*>(state) != nullptr) return PLAY_ROOM;
-    return PLAY_OTHER;
-}
-
-PlayScreen play_workoutscreen(PVWorkout* workout)
-{
-    PVState* state = workout->m_pCurrentState;
-    if (state == nullptr) return PLAY_WORKOUTLOADING;
-    if (dynamic_cast<PVWorkoutStateIntro*>(state) != nullptr) return PLAY_INTRO;
-    if (auto* run = dynamic_cast<PVWorkoutStateRun*>(state)) {
-        static constexpr PlayScreen phases[] = {PLAY_WARMUP, PLAY_BLOCK, PLAY_STRETCH};
-        return run->m_iWorkoutPhase >= 0 && run->m_iWorkoutPhase <= 2 ? phases[run->m_iWorkoutPhase] : PLAY_OTHER;
-    }
-    if (dynamic_cast<PVWorkoutStateDebrief*>(state) != nullptr) {
+    if (screen == PLAY_DEBRIEF) {
+        auto* workout = static_cast<PVWorkout*>(g_pMiniGame);
         play_record.scorecurrent = workout->m_fTimerScoreCurrent;
         play_record.scoreglobal = workout->m_fTimerScoreGlobal;
         play_record.calories = workout->GetCalories();
-        return PLAY_DEBRIEF;
     }
-    return PLAY_OTHER;
-}
-
-void play_watch(uint32_t frame)
-{
-    PlayScreen screen = PLAY_NONE;
-    if (auto* menu = dynamic_cast<PVMenu*>(g_pMiniGame))
-        screen = play_menuscreen(menu->m_pCurrentState);
-    else if (auto* workout = dynamic_cast<PVWorkout*>(g_pMiniGame))
-        screen = play_workoutscreen(workout);
-    else if (g_pMiniGame != nullptr)
-        screen = PLAY_OTHER;
-    if (screen == PLAY_BLOCK) ++play_record.blockframes;
     if (play_record.changes.empty() || play_record.changes.back().screen != screen)
         play_record.changes.push_back({frame, screen});
     // The debrief writes the workout into the player's history.
@@ -189,15 +119,10 @@ protected:
 
     static void SetUpTestSuite()
     {
-        std::vector<KqMenuStep> steps = {{PLAY_SKIPSTRAPS, KqMenuStep::PRESS_A}};
-        kq_menupress(steps, PLAY_IMMEDIATE, PLAY_DEMO);
-        for (uint32_t step = 0; step < PLAY_STEPS; ++step) kq_menupress(steps, play_frame(step), PLAY_PATH[step]);
-        steps.push_back({PLAY_MOVEFROM, KqMenuStep::MOVE, 0.0f, 0.0f, PLAY_MOVEUNTIL});
-        for (uint32_t frame : PLAY_DEBRIEF_A) steps.push_back({frame, KqMenuStep::PRESS_A});
-        steps.push_back({PLAY_POWER, KqMenuStep::POWER});
         std::vector<uint32_t> keep;
         for (const PlayGolden& golden : PLAY_GOLDENS) keep.push_back(golden.frame);
-        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep, {}, {}, KQ_PLAYTHROUGH_FLASH, play_watch);
+        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, kq_playpath_steps(), keep, {}, {}, KQ_PLAYTHROUGH_FLASH,
+                           play_watch, play_drawn);
     }
 };
 
@@ -206,14 +131,18 @@ protected:
 TEST_F(GamePlaythroughTest, ThePathGoesThroughEveryScreenInOrder)
 {
     EXPECT_EQ(s_run.end, OS_EXIT_SHUTDOWN);
-    const std::vector<PlayScreen> expected = {
-        PLAY_NONE,  PLAY_MENULOADING, PLAY_FIRSTLOAD, PLAY_WELCOME,  PLAY_MAINMENU_SCREEN, PLAY_FORM,
-        PLAY_PLANNER, PLAY_ROOM,      PLAY_WORKOUTLOADING, PLAY_INTRO, PLAY_WARMUP,        PLAY_BLOCK,
-        PLAY_STRETCH, PLAY_DEBRIEF,   PLAY_MENULOADING, PLAY_SAVEUPDATE, PLAY_MAINMENU_SCREEN};
     std::vector<PlayScreen> seen;
     for (const PlayChange& change : play_record.changes) seen.push_back(change.screen);
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, PLAY_PATH_SCREENS);
     EXPECT_EQ(play_record.savemustsave, 1);
+}
+
+// Every screen of the path had frames drawn; each phase of the workout a whole stretch.
+TEST_F(GamePlaythroughTest, EveryScreenHadFramesDrawn)
+{
+    for (PlayScreen screen : PLAY_PATH_SCREENS) EXPECT_GT(play_record.drawn[screen], 0u) << "screen " << screen;
+    for (PlayScreen screen : {PLAY_INTRO, PLAY_WARMUP, PLAY_BLOCK, PLAY_STRETCH, PLAY_DEBRIEF})
+        EXPECT_GE(play_record.drawn[screen], PLAY_DRAWN_LENGTH) << "screen " << screen;
 }
 
 // The remote swung through the whole block: the player moved in step for most of the planned time.

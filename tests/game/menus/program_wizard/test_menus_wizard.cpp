@@ -32,6 +32,12 @@ constexpr WizardRunGolden WIZARDRUN_GOLDENS[] = {{WIZARDRUN_SLOTS + 150, "game/m
                                                  {WIZARDRUN_MEASURES - 20, "game/menus_wizard_age"},
                                                  {WIZARDRUN_POWER - 50, "game/menus_wizard_measures"}};
 
+// Every frame of a stretch of each screen of the wizard is drawn too (none kept), so that its
+// drawing code runs under the sanitizers: from each screen's opening press on, and while typing.
+constexpr uint32_t WIZARDRUN_DRAWN_LENGTH = 24;
+constexpr uint32_t WIZARDRUN_DRAWN_FROM[] = {WIZARDRUN_SLOTS, WIZARDRUN_NAME, WIZARDRUN_NAME + 110, WIZARDRUN_AGE,
+                                             WIZARDRUN_AGE + 110, WIZARDRUN_MEASURES};
+
 // Middles of the widgets pressed, in GUI units.
 constexpr float WIZARDRUN_PERSONALISED[2] = {60.0f, 228.8f};
 constexpr float WIZARDRUN_ROW1[2] = {106.0f, 112.7f};
@@ -93,7 +99,9 @@ protected:
             profiles[2]->SetAvatarSkin(SKIN_AFRICAN);
             profiles[2]->SetGoalType(GOAL_TONE_UP);
         };
-        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep, seed);
+        std::vector<KqFrameRange> drawn;
+        for (uint32_t first : WIZARDRUN_DRAWN_FROM) drawn.push_back({first, first + WIZARDRUN_DRAWN_LENGTH - 1});
+        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep, seed, {}, {}, {}, drawn);
         // The run ended on the power button: the profiles are as the last frame left them.
         if (PVProfileManager* profiles = PVProfileManager::peeksingleton()) {
             s_slot = profiles->GetIdCurrentProfile();
