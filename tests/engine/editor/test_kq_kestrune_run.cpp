@@ -6,6 +6,8 @@
 // Frames after the steps are compared with golden frames, the saved files read back.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -264,4 +266,19 @@ TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
     ASSERT_EQ(std::system(help.c_str()), 0);
     EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
     EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));
+}
+
+// A screen size the desk cannot be laid out on, or the graphics unit cannot hold, or that is no
+// size at all, is refused with the usage before anything starts.
+TEST_F(KqKestruneRun, AScreenSizeOutOfBoundsIsRefusedWithTheUsage)
+{
+    for (const char* size : {"639x480", "1024x769", "800x600x", "800", "wide"}) {
+        const std::string command = "KQ_SCREEN=" + std::string(size) + " KQ_HEADLESS=1 " + kq_siblingprogram("kqdesktop") +
+                                    " " + work.path() + "/folder > " + work.path() + "/out.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << size;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << size;
+        EXPECT_NE(work.read("out.txt").find("KQ_SCREEN=<width>x<height>"), std::string::npos) << size;
+        EXPECT_FALSE(std::filesystem::exists(work.path() + "/folder")) << size;
+    }
 }
