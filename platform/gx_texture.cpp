@@ -846,7 +846,8 @@ void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool)
 void GXCopyTex(void* destination, bool clear)
 {
     const GXHostState& st = gx_state;
-    const int left = std::min<int>(st.texcopysrc[0], gx_efb.width), top = std::min<int>(st.texcopysrc[1], gx_efb.height);
+    const int left = std::min<int>(st.texcopysrc[0], gx_efb.width);
+    const int top = std::min<int>(st.texcopysrc[1], gx_efb.height);
     const int right = std::min(left + st.texcopysrc[2], int{gx_efb.width});
     const int bottom = std::min(top + st.texcopysrc[3], int{gx_efb.height});
     const int width = st.texcopydst[0];

@@ -63,8 +63,9 @@ void hostwindow_requestscreen()
     if (!VIHostGetState().hostscreen) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(hostwindow_global.window, &width, &height);
-    VIHostRequestScreenSize(static_cast<uint16_t>(std::clamp<int>(width, HOSTWINDOW_SMALLESTX, GX_HOST_EFB_MAXWIDTH)),
-                            static_cast<uint16_t>(std::clamp<int>(height, HOSTWINDOW_SMALLESTY, GX_HOST_EFB_MAXHEIGHT)));
+    width = std::clamp<int>(width, HOSTWINDOW_SMALLESTX, GX_HOST_EFB_MAXWIDTH);
+    height = std::clamp<int>(height, HOSTWINDOW_SMALLESTY, GX_HOST_EFB_MAXHEIGHT);
+    VIHostRequestScreenSize(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
 }
 
 // The frame's rectangle in the window's own units, which the mouse events use (they differ from
@@ -181,7 +182,8 @@ bool hostwindow_open(const char* title, std::string& error)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const VIHostState& vi = VIHostGetState();
     const int width = vi.hostscreen || vi.isconfigured ? hostwindow_screenmode().fbWidth : 640;
-    const int height = vi.hostscreen ? hostwindow_screenmode().xfbHeight : width * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX;
+    const int height =
+        vi.hostscreen ? hostwindow_screenmode().xfbHeight : width * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX;
     g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, 0) : nullptr;

@@ -150,7 +150,9 @@ protected:
     // A frame whose last column is red and last row green, flipped, as shown.
     KqPicture corners(int width, int height, const char* name)
     {
-        paint([width, height](int x, int y) { return flip_rgb565(x == width - 1 ? 255 : 0, y == height - 1 ? 255 : 0, 0); });
+        paint([width, height](int x, int y) {
+            return flip_rgb565(x == width - 1 ? 255 : 0, y == height - 1 ? 255 : 0, 0);
+        });
         kq_driver_screenflush2d();
         return shown(name);
     }

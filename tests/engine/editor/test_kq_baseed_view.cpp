@@ -267,7 +267,8 @@ TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryView)
     const int outline = pixelof(255, 0, 128);
     const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
                              {midx, midy, width, height}};
-    for (const auto& v : views) EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60) << "view at " << v[0] << "," << v[1];
+    for (const auto& v : views)
+        EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60) << "view at " << v[0] << "," << v[1];
     kq_baseed_resetview();
     EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
     kq_baseed_setptrscn3d(nullptr);

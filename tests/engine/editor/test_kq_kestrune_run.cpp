@@ -273,8 +273,9 @@ TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
 TEST_F(KqKestruneRun, AScreenSizeOutOfBoundsIsRefusedWithTheUsage)
 {
     for (const char* size : {"639x480", "1024x769", "800x600x", "800", "wide"}) {
-        const std::string command = "KQ_SCREEN=" + std::string(size) + " KQ_HEADLESS=1 " + kq_siblingprogram("kqdesktop") +
-                                    " " + work.path() + "/folder > " + work.path() + "/out.txt 2>&1";
+        const std::string command = "KQ_SCREEN=" + std::string(size) + " KQ_HEADLESS=1 " +
+                                    kq_siblingprogram("kqdesktop") + " " + work.path() + "/folder > " + work.path() +
+                                    "/out.txt 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << size;
         EXPECT_EQ(WEXITSTATUS(status), 2) << size;
