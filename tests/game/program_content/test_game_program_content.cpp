@@ -7,6 +7,7 @@
 // (one sheet a body). The encyclopedia's first page is taken with the coach performing. Only the
 // shots are drawn: each view is set in one frame and the next frame is drawn and kept.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,12 +175,43 @@ void content_facetrainee(PVWorkout* workout)
     workout->m_fPercentMove = 1.0f;
 }
 
+// A shot of a workout: its name and how the view is set for it.
+struct ContentAim {
+    std::string name;
+    std::function<void(PVWorkout*)> aim;
+};
+
+// The shots of a workout in order: the room from the presets and from the coach's view, the coach
+// close up, the trainee in each kit.
+std::vector<ContentAim> content_aims(const ContentWorkout& plan)
+{
+    std::vector<ContentAim> aims;
+    const std::string room = std::string("room_") + plan.roomname + "_";
+    const auto coachview = [](PVWorkout* w) {
+        w->MoveCameraToCoach();
+        content_snapcamera(w);
+    };
+    for (uint8_t p = 0; plan.roomsheet && p < PVWorkout::NB_CAMERA_PRESETS; ++p)
+        aims.push_back({room + "preset" + std::to_string(p), [p](PVWorkout* w) {
+                            w->SetCurrentCam(p);
+                            content_snapcamera(w);
+                        }});
+    if (plan.roomsheet) aims.push_back({room + "coachview", coachview});
+    if (&plan == &CONTENT_WORKOUTS[0]) aims.push_back({"workout_coach", coachview});
+    for (uint8_t k = 0; k < CONTENT_NBKIT; ++k)
+        aims.push_back({std::string("body_") + plan.bodyname + "_kit" + std::to_string(k), [k](PVWorkout* w) {
+                            for (PVTrainee* trainee : {w->GetTrainee(), w->GetTraineeReflection()}) trainee->SetKit(k);
+                            content_facetrainee(w);
+                        }});
+    return aims;
+}
+
 // Stands in for the run state once the intro has placed the characters: the dumbbells shown, the
 // coach and her reflection on a strength cycle, then one shot each second frame, and the workout
 // left for the next mini game.
 class ContentShotsState : public PVState {
 public:
-    explicit ContentShotsState(const ContentWorkout& plan) : m_rPlan(plan) {}
+    explicit ContentShotsState(const ContentWorkout& plan) : m_oAims(content_aims(plan)), m_rPlan(plan) {}
 
     void InitState() override
     {
@@ -202,52 +234,24 @@ public:
             m_iCycleFrames = 0;
         }
         if (m_iCycleFrames++ < CONTENT_CYCLEFRAMES || content_waiting()) return;
-        const std::vector<std::string> shots = Shots();
-        if (m_iShot < shots.size()) Take(w, m_iShot, shots[m_iShot]);
-        else if (m_iShot == shots.size()) kq_base_setflagquit(w->m_pBase, 0);
+        if (m_iShot < m_oAims.size()) {
+            m_oAims[m_iShot].aim(w);
+            content_shoot(m_oAims[m_iShot].name);
+        } else if (m_iShot == m_oAims.size()) {
+            kq_base_setflagquit(w->m_pBase, 0);
+        }
         ++m_iShot;
     }
 
     void EndState() override {}
 
 private:
+    const std::vector<ContentAim> m_oAims;
     const ContentWorkout& m_rPlan;
     int m_iCycleFrames = -1;
     size_t m_iShot = 0;
 
     PVWorkout* Workout() const { return static_cast<PVWorkout*>(m_pStateMachine); }
-
-    // The names of this workout's shots in order: the presets and the coach's view, the coach close
-    // up, the kits.
-    std::vector<std::string> Shots() const
-    {
-        std::vector<std::string> shots;
-        const std::string room = std::string("room_") + m_rPlan.roomname + "_";
-        for (int p = 0; m_rPlan.roomsheet && p < PVWorkout::NB_CAMERA_PRESETS; ++p)
-            shots.push_back(room + "preset" + std::to_string(p));
-        if (m_rPlan.roomsheet) shots.push_back(room + "coachview");
-        if (&m_rPlan == &CONTENT_WORKOUTS[0]) shots.emplace_back("workout_coach");
-        for (int k = 0; k < CONTENT_NBKIT; ++k) shots.push_back(std::string("body_") + m_rPlan.bodyname + "_kit" + std::to_string(k));
-        return shots;
-    }
-
-    void Take(PVWorkout* w, size_t index, const std::string& name) const
-    {
-        const int presets = m_rPlan.roomsheet ? PVWorkout::NB_CAMERA_PRESETS : 0;
-        const int at = static_cast<int>(index);
-        if (at < presets) {
-            w->SetCurrentCam(static_cast<uint8_t>(at));
-            content_snapcamera(w);
-        } else if (name.rfind("body_", 0) != 0) {
-            w->MoveCameraToCoach();
-            content_snapcamera(w);
-        } else {
-            const uint8_t kit = static_cast<uint8_t>(name.back() - '0');
-            for (PVTrainee* trainee : {w->GetTrainee(), w->GetTraineeReflection()}) trainee->SetKit(kit);
-            content_facetrainee(w);
-        }
-        content_shoot(name);
-    }
 };
 
 // The game's application with the menus left out: the workouts of CONTENT_WORKOUTS one after the
