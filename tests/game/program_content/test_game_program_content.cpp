@@ -1,13 +1,16 @@
 // The game's own content as a player sees it, compared with goldens: the program runs in process on
-// the generated data and its application, instead of the menus, launches a workout in each sports
-// room with each trainee body, then the encyclopedia. In each workout the intro places the
-// characters and lights the room; a test state then shows the dumbbells, starts the coach on a
-// strength cycle and takes its shots: the room from the nine camera presets and the coach's view
-// (one sheet a room), the coach close up (the contemporary room only) and the trainee in each kit
-// (one sheet a body). The encyclopedia's first page is taken with the coach performing. Only the
-// shots are drawn: each view is set in one frame and the next frame is drawn and kept.
+// the generated data and its application, instead of the menus, launches six workouts, which
+// between them show each sports room and each trainee body, then the encyclopedia. In each workout
+// the intro places the characters and the room's lights; a test state then shows the dumbbells,
+// starts the coach on a strength cycle and takes its shots: the room from the nine camera presets
+// and the coach's view (one sheet a room), the coach close up (the contemporary room only) and the
+// trainee in each kit (one sheet a body). The encyclopedia's first page is taken with the coach
+// performing. Only the shots are drawn: each view is set in one frame and the next frame is drawn
+// and kept. About 15 s under the sanitizers on two cores, the levels' loading included.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,8 @@ constexpr float CONTENT_ENCYCLOPEDIAMS = 1000.0f;
 // The room sheets' views are a quarter of the frame's width and height.
 constexpr int CONTENT_SHRINK = 4;
 constexpr uint32_t CONTENT_ROOMCOLUMNS = 5;
-// The trainee's shot: the camera in front of her, level with her waist, far enough to see her
-// whole, and the part of the frame she stands in.
+// The trainee's shot: the camera in front of the trainee, level with the waist, far enough to see
+// the whole body, and the part of the frame it stands in.
 constexpr float CONTENT_TRAINEEDISTANCE = 280.0f;
 constexpr float CONTENT_CAMERAHEIGHT = -90.0f;
 constexpr int CONTENT_CAMERAPITCH = 0;
@@ -140,20 +143,6 @@ KqPicture content_shrink(const KqPicture& from)
     return out;
 }
 
-// Pictures of one size side by side, in rows of `columns`.
-KqPicture content_sheet(const std::vector<KqPicture>& views, uint32_t columns)
-{
-    const uint32_t w = views[0].width, h = views[0].height;
-    const uint32_t rows = static_cast<uint32_t>((views.size() + columns - 1) / columns);
-    KqPicture out{w * columns, h * rows, std::vector<uint8_t>(size_t{w} * columns * h * rows * 3)};
-    for (size_t i = 0; i < views.size(); ++i)
-        for (uint32_t y = 0; y < h; ++y) {
-            const size_t row = (i / columns) * h + y, column = (i % columns) * w;
-            std::copy_n(views[i].at(0, y), size_t{w} * 3, &out.rgb[(row * out.width + column) * 3]);
-        }
-    return out;
-}
-
 // The camera straight at the end of a glide's view: the glide is the game's own way to a preset.
 void content_snapcamera(PVWorkout* workout)
 {
@@ -164,7 +153,7 @@ void content_snapcamera(PVWorkout* workout)
     workout->m_fPercentMove = 1.0f;
 }
 
-// In front of the trainee, who faces +x (the mirror), looking back at her.
+// In front of the trainee, who faces +x (the mirror), looking back.
 void content_facetrainee(PVWorkout* workout)
 {
     const kq_vector3d at = workout->GetTrainee()->m_vPosition;
@@ -351,7 +340,10 @@ TEST_F(GameContentTest, EveryShotWasTaken)
     EXPECT_TRUE(record().failures.empty()) << record().failures[0];
     // Per room its nine presets and the coach's view, the coach close up, per body its kits, and
     // the encyclopedia.
-    const size_t rooms = 4, bodies = std::size(CONTENT_WORKOUTS);
+    const size_t rooms = std::count_if(std::begin(CONTENT_WORKOUTS), std::end(CONTENT_WORKOUTS),
+                                       [](const ContentWorkout& plan) { return plan.roomsheet; });
+    const size_t bodies = std::size(CONTENT_WORKOUTS);
+    EXPECT_EQ(rooms, size_t{SPORTS_ROOM_COUNT});
     EXPECT_EQ(record().shots.size(), rooms * (PVWorkout::NB_CAMERA_PRESETS + 1) + 1 + bodies * CONTENT_NBKIT + 1);
 }
 
@@ -361,9 +353,11 @@ TEST_F(GameContentTest, EachRoomFromEveryPresetMatchesItsSheet)
     for (const ContentWorkout& plan : CONTENT_WORKOUTS) {
         if (!plan.roomsheet) continue;
         std::vector<KqPicture> views;
-        for (const KqPicture& view : shots(std::string("room_") + plan.roomname + "_")) views.push_back(content_shrink(view));
+        for (const KqPicture& view : shots(std::string("room_") + plan.roomname + "_"))
+            views.push_back(content_shrink(view));
         ASSERT_EQ(views.size(), PVWorkout::NB_CAMERA_PRESETS + 1u) << plan.roomname;
-        EXPECT_TRUE(kq_matchesgolden(content_sheet(views, CONTENT_ROOMCOLUMNS), std::string("game/content_room_") + plan.roomname));
+        EXPECT_TRUE(kq_matchesgolden(kq_picturesheet(views, CONTENT_ROOMCOLUMNS),
+                                     std::string("game/content_room_") + plan.roomname));
     }
 }
 
@@ -373,9 +367,11 @@ TEST_F(GameContentTest, EachBodyInEveryKitMatchesItsSheet)
     for (const ContentWorkout& plan : CONTENT_WORKOUTS) {
         std::vector<KqPicture> views;
         for (const KqPicture& view : shots(std::string("body_") + plan.bodyname + "_"))
-            views.push_back(content_crop(view, CONTENT_BODYLEFT, CONTENT_BODYTOP, CONTENT_BODYWIDTH, CONTENT_BODYHEIGHT));
+            views.push_back(
+                content_crop(view, CONTENT_BODYLEFT, CONTENT_BODYTOP, CONTENT_BODYWIDTH, CONTENT_BODYHEIGHT));
         ASSERT_EQ(views.size(), size_t{CONTENT_NBKIT}) << plan.bodyname;
-        EXPECT_TRUE(kq_matchesgolden(content_sheet(views, CONTENT_NBKIT), std::string("game/content_body_") + plan.bodyname));
+        EXPECT_TRUE(kq_matchesgolden(kq_picturesheet(views, CONTENT_NBKIT),
+                                     std::string("game/content_body_") + plan.bodyname));
     }
 }
 
