@@ -122,6 +122,7 @@ TEST_F(KqOctreeBuild, AnItemOnACandidateBoundaryCountsAsInside)
     owner.boxes = {{4, 4, 4, 4, 4, 4}, {-2, -2, -2, 6, 6, 6}};
     kq_toctree* octree = build(0, 0, 0, 10);
     ASSERT_NE(octree, nullptr);
+    for (int i = 0; i < octree->nbnode; ++i) { const auto& n = octree->node[i]; printf("node %d level %d pos %g %g %g size %g %g %g r %g items", i, n.level, n.posx, n.posy, n.posz, n.sizex, n.sizey, n.sizez, n.radius); for (int32_t it : items(n)) printf(" %d", it); printf("\n"); }
     EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{1});
     ASSERT_GT(octree->node[0].nbchild, 0);
     const kq_toctreenode& octant = octree->node[octree->node[0].child[0].index];
@@ -155,6 +156,30 @@ TEST_F(KqOctreeBuild, OfEqualSiblingsTheFirstKeepsTheItem)
     }
     EXPECT_EQ(octree->nbnode, 3);
     kq_octree_free(octree);
+}
+
+// The box owner, except that item 1's answered radius in find mode is not a number.
+void* notanumberradius(float* sizex, float* sizey, float* sizez, float* radius, int32_t* index, void* user, int mode,
+                       float posx, float posy, float posz)
+{
+    void* item = KqBoxOwner::item(sizex, sizey, sizez, radius, index, user, mode, posx, posy, posz);
+    if (item != nullptr && mode == KQ_OCTREE_FIND && sizex != nullptr && *index == 1)
+        *radius = std::numeric_limits<float>::quiet_NaN();
+    return item;
+}
+
+TEST_F(KqOctreeBuild, AnItemAnsweredNotANumberAmongEqualSiblingsStaysWithTheParent)
+{
+    // Items 0 and 1 share one box: the candidates taking it are equal siblings of the same fitted
+    // box for both, and item 1's answered radius equals none of theirs, not even its own.
+    owner.boxes = {{4, 4, 4, 0.5f, 0.5f, 0.5f}, {4, 4, 4, 0.5f, 0.5f, 0.5f}, {-4, -4, -4, 0.5f, 0.5f, 0.5f}};
+    kq_toctree* octree = kq_octree_new(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
+    ASSERT_NE(octree, nullptr);
+    EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{1});
+    kq_toctree* plain = kq_reference_octreenew(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
+    kq_reference_expectsametree(octree, plain);
+    kq_octree_free(octree);
+    kq_octree_free(plain);
 }
 
 TEST_F(KqOctreeBuild, AnItemTheFittedBoxLosesIsReportedAndTheBuildGoesOn)
