@@ -87,11 +87,11 @@ kq_toctreebox octree_nodebox(const kq_toctreenode& node)
     return {node.posx, node.posy, node.posz, node.sizex, node.sizey, node.sizez};
 }
 
-// The first item from `from` wholly inside the box, with the box's half-size and its length given.
-kq_toctreeanswer octree_find(const kq_toctreebuild& build, const kq_toctreebox& box, int32_t from)
+// The first item from `from` wholly inside the box, with the box's half-size and its length (the
+// caller's, computed once per box) given.
+kq_toctreeanswer octree_find(const kq_toctreebuild& build, const kq_toctreebox& box, float length, int32_t from)
 {
-    kq_toctreeanswer answer{nullptr, from, box.sizex, box.sizey, box.sizez,
-                            octree_length(box.sizex, box.sizey, box.sizez)};
+    kq_toctreeanswer answer{nullptr, from, box.sizex, box.sizey, box.sizez, length};
     answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
                             KQ_OCTREE_FIND, box.posx, box.posy, box.posz);
     return answer;
@@ -229,7 +229,7 @@ void octree_fillroot(kq_toctreebuild& build, const kq_toctreebox& box)
     const float fullradius = octree_length(box.sizex, box.sizey, box.sizez);
     float extentx = 0.0f, extenty = 0.0f, extentz = 0.0f;
     for (int32_t index = 0;;) {
-        const kq_toctreeanswer answer = octree_find(build, box, index);
+        const kq_toctreeanswer answer = octree_find(build, box, fullradius, index);
         if (answer.item == nullptr) break;
         build.items.push_back({{answer.index, answer.item}, {}});
         ++rootnode.nbitem;
@@ -272,8 +272,8 @@ struct kq_toctreefits {
     }
 };
 
-// One candidate of a split: its box, then, once fitted, the bounding box of its items grown by the
-// margin, and that box's radius.
+// One candidate of a split: its box and the length of its half-size, then, once fitted, the
+// bounding box of its items grown by the margin and its length, the node's radius.
 struct kq_toctreecandidate {
     kq_toctreebox box;
     float radius;
@@ -307,7 +307,8 @@ uint32_t octree_gather(kq_toctreesplit& split, const kq_toctreebox& box, kq_toct
         const int32_t index = item.link.index;
         uint32_t holders = 0;
         octree_eachbit(octree_maycontain(box, item.box), [&](size_t k) {
-            const kq_toctreeanswer answer = octree_find(*split.build, split.candidates[k].box, index);
+            const kq_toctreecandidate& candidate = split.candidates[k];
+            const kq_toctreeanswer answer = octree_find(*split.build, candidate.box, candidate.radius, index);
             if (answer.item != nullptr && answer.index == index) holders |= 1u << k;
         });
         split.holders[j] = holders;
@@ -366,12 +367,16 @@ uint32_t octree_bestholder(const kq_toctreesplit& split, uint32_t holders, int32
     const uint32_t smallest = octree_smallest(holders, [&](size_t k) { return split.candidates[k].radius; });
     const uint32_t first = smallest & (~smallest + 1);
     if (smallest == first) return first;
-    const kq_toctreebox& firstbox = split.candidates[static_cast<size_t>(__builtin_ctz(first))].box;
+    const auto at = static_cast<size_t>(__builtin_ctz(first));
+    const kq_toctreebox& firstbox = split.candidates[at].box;
     bool alike = true;
     octree_eachbit(smallest, [&](size_t k) { alike = alike && octree_samebox(split.candidates[k].box, firstbox); });
-    if (alike) return std::isnan(octree_find(*split.build, firstbox, index).radius) ? 0u : first;
+    if (alike) {
+        const float answered = octree_find(*split.build, firstbox, split.candidates[at].radius, index).radius;
+        return std::isnan(answered) ? 0u : first;
+    }
     const uint32_t best = octree_smallest(smallest, [&](size_t k) {
-        return octree_find(*split.build, split.candidates[k].box, index).radius;
+        return octree_find(*split.build, split.candidates[k].box, split.candidates[k].radius, index).radius;
     });
     return best & (~best + 1);
 }
@@ -437,7 +442,7 @@ void octree_checkfit(const kq_toctreebuild& build, const kq_toctreebuildnode& pa
         const kq_toctreebuildnode& child = build.nodes[static_cast<size_t>(parent.firstchild + c)];
         for (size_t j = 0; j < child.nbitem; ++j) {
             const int32_t index = build.next[child.firstitem + j].link.index;
-            const kq_toctreeanswer answer = octree_find(build, octree_nodebox(child.node), index);
+            const kq_toctreeanswer answer = octree_find(build, octree_nodebox(child.node), child.node.radius, index);
             if (answer.item == nullptr || answer.index != index)
                 kq_winbox_printconsol("kq_octree_new() error: Float imprecision detected!");
         }
@@ -453,14 +458,27 @@ void octree_keepreturned(const kq_toctreesplit& split, kq_toctreebuildnode& pare
     parent.nbitem = kept;
 }
 
+// The 24 candidates of the box with their lengths: the cubes share one half-size, and so do the
+// slabs across one axis.
+void octree_candidates(kq_toctreesplit& split, const kq_toctreebox& box)
+{
+    std::array<float, 4> lengths{};
+    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) {
+        const kq_toctreebox candidate = octree_candidate(box, k);
+        const auto shape = static_cast<size_t>(k < 15 ? 0 : 1 + (k - 15) / 3);
+        if (k == 0 || (k >= 15 && (k - 15) % 3 == 0))
+            lengths[shape] = octree_length(candidate.sizex, candidate.sizey, candidate.sizez);
+        split.candidates[static_cast<size_t>(k)] = {candidate, lengths[shape]};
+    }
+}
+
 void octree_split(kq_toctreebuild& build, int32_t parent)
 {
     const kq_toctreebuildnode grown = build.nodes[static_cast<size_t>(parent)];
     const kq_toctreebox box = octree_nodebox(grown.node);
     build.holders.resize(grown.nbitem);
     kq_toctreesplit split{&build, grown.firstitem, grown.nbitem, build.holders.data(), {}};
-    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k)
-        split.candidates[static_cast<size_t>(k)] = {octree_candidate(box, k), 0.0f};
+    octree_candidates(split, box);
     kq_toctreefits taken;
     if (octree_gather(split, box, taken) == 0) return;
     octree_fit(split, taken);
