@@ -8,8 +8,8 @@
 // the parent's items, the candidates holding it as one bit each, and fits, chooses and hands down
 // through those bits: the children's lists are written once, with their final items, and each link
 // keeps the item the root's question answered. Nodes grow in the build's own vector and enter the
-// tree's counted array at the end; the items of a level enter their nodes' counted arrays when
-// the level's pass is over, and the next level's links take their place.
+// tree's counted array at the end; the children and items of a level enter their nodes' counted
+// arrays when the level's pass is over, and the next level's links take their place.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -499,13 +499,17 @@ void octree_storearray(const Cell* cells, size_t n, int32_t* count, Cell** array
     if (*count != 0) std::copy(cells, cells + n, *array);
 }
 
-// The nodes of a finished level take their items into their counted arrays, so that the next
-// level's links can take the place of these.
-void octree_storeitems(kq_toctreebuild& build, size_t first, size_t end)
+// The nodes of a finished level take their children and their items into their counted arrays,
+// side by side in node order as a walk reads them, so that the next level's links can take the
+// place of these.
+void octree_storelevel(kq_toctreebuild& build, size_t first, size_t end)
 {
     std::vector<kq_toctreelink> links;
     for (size_t i = first; i < end; ++i) {
         kq_toctreebuildnode& grown = build.nodes[i];
+        links.clear();
+        for (int32_t c = 0; c < grown.nbchild; ++c) links.push_back({grown.firstchild + c, nullptr});
+        octree_storearray(links.data(), links.size(), &grown.node.nbchild, &grown.node.child);
         links.clear();
         for (size_t j = 0; j < grown.nbitem; ++j) links.push_back(build.items[grown.firstitem + j].link);
         octree_storearray(links.data(), links.size(), &grown.node.nbinclude, &grown.node.include);
@@ -514,15 +518,9 @@ void octree_storeitems(kq_toctreebuild& build, size_t first, size_t end)
     build.next.clear();
 }
 
-// The grown nodes, with their children, into the tree's counted array.
-void octree_store(kq_toctreebuild& build)
+// The grown nodes into the tree's counted array.
+void octree_store(const kq_toctreebuild& build)
 {
-    std::vector<kq_toctreelink> links;
-    for (kq_toctreebuildnode& grown : build.nodes) {
-        links.clear();
-        for (int32_t c = 0; c < grown.nbchild; ++c) links.push_back({grown.firstchild + c, nullptr});
-        octree_storearray(links.data(), links.size(), &grown.node.nbchild, &grown.node.child);
-    }
     kq_toctree* octree = build.octree;
     kq_array_createdebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode),
                          static_cast<int32_t>(build.nodes.size()), __FILE__, __LINE__);
@@ -584,11 +582,11 @@ kq_toctree* kq_octree_new(kq_toctreeitemfunction item, void* user, float posx, f
     size_t first = 0, end = build.nodes.size();
     for (int32_t level = 0; level < nblevel; ++level) {
         for (size_t i = first; i < end; ++i) octree_split(build, static_cast<int32_t>(i));
-        octree_storeitems(build, first, end);
+        octree_storelevel(build, first, end);
         first = end;
         end = build.nodes.size();
     }
-    octree_storeitems(build, first, end);
+    octree_storelevel(build, first, end);
     octree_store(build);
     if (octree->nbnode < 2) {
         kq_octree_free(octree);
