@@ -287,7 +287,7 @@ struct kq_toctreesplit {
     uint32_t* holders;
     std::array<kq_toctreecandidate, OCTREE_NBCANDIDATE> candidates;
 
-    // The parent's item j; the reference holds until the build's item links grow.
+    // The parent's item j, among the links of its level (a split appends to the next level's).
     const kq_toctreebuilditem& item(size_t j) const { return build->items[firstitem + j]; }
 };
 
