@@ -122,7 +122,6 @@ TEST_F(KqOctreeBuild, AnItemOnACandidateBoundaryCountsAsInside)
     owner.boxes = {{4, 4, 4, 4, 4, 4}, {-2, -2, -2, 6, 6, 6}};
     kq_toctree* octree = build(0, 0, 0, 10);
     ASSERT_NE(octree, nullptr);
-    for (int i = 0; i < octree->nbnode; ++i) { const auto& n = octree->node[i]; printf("node %d level %d pos %g %g %g size %g %g %g r %g items", i, n.level, n.posx, n.posy, n.posz, n.sizex, n.sizey, n.sizez, n.radius); for (int32_t it : items(n)) printf(" %d", it); printf("\n"); }
     EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{1});
     ASSERT_GT(octree->node[0].nbchild, 0);
     const kq_toctreenode& octant = octree->node[octree->node[0].child[0].index];
@@ -158,6 +157,8 @@ TEST_F(KqOctreeBuild, OfEqualSiblingsTheFirstKeepsTheItem)
     kq_octree_free(octree);
 }
 
+namespace {
+
 // The box owner, except that item 1's answered radius in find mode is not a number.
 void* notanumberradius(float* sizex, float* sizey, float* sizez, float* radius, int32_t* index, void* user, int mode,
                        float posx, float posy, float posz)
@@ -167,6 +168,8 @@ void* notanumberradius(float* sizex, float* sizey, float* sizez, float* radius, 
         *radius = std::numeric_limits<float>::quiet_NaN();
     return item;
 }
+
+}  // namespace
 
 TEST_F(KqOctreeBuild, AnItemAnsweredNotANumberAmongEqualSiblingsStaysWithTheParent)
 {
