@@ -241,7 +241,7 @@ bool panel(tpainter& p)
     // A gloss over the upper half.
     if (p.number("gloss", 1) > 0) fill(p.canvas, rrect(x + 2, y + 2, w - 4, h * 0.45f, std::max(r - 2, 0.0f)), datagen_tink({90, 255, 255, 255}, {0, 255, 255, 255}, y, y + h * 0.5f));
     if (rim.a > 0) stroke(p.canvas, rrect(x + rimwidth / 2, y + rimwidth / 2, w - rimwidth, h - rimwidth, r), rimwidth, rim);
-    return decorate(p, p.w() / 2, p.h() / 2, std::min(w, h) * p.number("symbolsize", 0.7f), p.colour("ink", BLUE));
+    return decorate(p, p.w() * p.number("symbolx", 0.5f), p.h() / 2, std::min(w, h) * p.number("symbolsize", 0.7f), p.colour("ink", BLUE));
 }
 
 // A disc with a rim and a symbol or letter.
