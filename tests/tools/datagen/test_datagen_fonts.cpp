@@ -218,14 +218,14 @@ TEST_F(DatagenFontsTest, AnAgeUnitWiderThan17UnitsFails)
     ASSERT_TRUE(fit.open(KQ_DATA_OUT "/stage", error)) << error;
     std::vector<datagen_tfitrule> rules;
     ASSERT_TRUE(datagen_textfit_readrules("SLIDEAGE Font_FrutigerLinotype 10 12 17 12 line\n", rules, error)) << error;
-    const float wide = fit.width(DATAGEN_BODYFONT.name, "jaar", 10), narrow = fit.width(DATAGEN_BODYFONT.name, "ans", 10);
+    const float wide = fit.width(DATAGEN_BODYFONT.name, "anos", 10), narrow = fit.width(DATAGEN_BODYFONT.name, "ans", 10);
     ASSERT_GT(wide, 17.0f);
     ASSERT_LT(wide, 20.0f);
     ASSERT_LE(narrow, 17.0f);
     std::vector<std::string> errors;
-    datagen_textfit_check(fit, rules, "du", {{"SLIDEAGE", "jaar"}, {"SLIDEAGE2", "jaar"}}, errors);
+    datagen_textfit_check(fit, rules, "pt", {{"SLIDEAGE", "anos"}, {"SLIDEAGE2", "anos"}}, errors);
     ASSERT_EQ(errors.size(), 1u) << report(errors);
-    EXPECT_EQ(errors[0].rfind("du SLIDEAGE: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("pt SLIDEAGE: ", 0), 0u) << errors[0];
     errors.clear();
     datagen_textfit_check(fit, rules, "fr", {{"SLIDEAGE", "ans"}}, errors);
     EXPECT_TRUE(errors.empty()) << report(errors);

@@ -215,7 +215,7 @@ double contrast(const tkqcanvas& sprite, tkqcolor ink, float x0, float y0, float
 // Where the screens print on these plates, and in which colour: the HUD's titles and values, the
 // phase title across the empty halves, the music room's track, the wizard's captions and knobs,
 // the empty profile slots. Each text stands out from what lies under it.
-TEST(DatagenGui, TextsStandOutFromThePlatesUnderThem)
+TEST_F(DatagenGuiTest, TextsStandOutFromThePlatesUnderThem)
 {
     struct tcase {
         const char* sprite;
