@@ -134,19 +134,39 @@ struct WideChannels {
     __m256i a, r, g, b;
 };
 
-// The 64-bit quarters of sixteen pixels' lanes in the order the 32-bit packs leave them: pixels
-// 0-3, 8-11, 4-7, 12-15. The same permutation puts them back.
-constexpr int WIDE_PACKORDER = 0xD8;
+// Sixteen 32-bit source pixels as two 16-bit words each, A | R << 8 and G | B << 8. The 32-bit packs
+// work within 128-bit halves, so the halves are loaded crosswise for the words to come out in the
+// pixels' order.
+struct WideWords {
+    __m256i ar, gb;
+};
 
-// Sixteen 32-bit source pixels, in the pack order.
-KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
+KQ_DRAW_WIDE inline __m256i wide_loadhalves(const uint8_t* low, const uint8_t* high)
 {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i low = _mm256_set1_epi32(0xFFFF), byte = _mm256_set1_epi16(0xFF);
-    const __m256i ar = _mm256_packus_epi32(_mm256_and_si256(x0, low), _mm256_and_si256(x1, low));
-    const __m256i gb = _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16));
-    return {_mm256_and_si256(ar, byte), _mm256_srli_epi16(ar, 8), _mm256_and_si256(gb, byte), _mm256_srli_epi16(gb, 8)};
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+KQ_DRAW_WIDE inline WideWords wide_words16(const uint8_t* s)
+{
+    const __m256i x0 = wide_loadhalves(s, s + 32), x1 = wide_loadhalves(s + 16, s + 48);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    return {_mm256_packus_epi32(_mm256_and_si256(x0, low), _mm256_and_si256(x1, low)),
+            _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16))};
+}
+
+KQ_DRAW_WIDE inline WideChannels wide_channels(const WideWords& s)
+{
+    return {wide_lowbytes(s.ar), wide_highbytes(s.ar), wide_lowbytes(s.gb), wide_highbytes(s.gb)};
+}
+
+KQ_DRAW_WIDE inline __m256i wide_splat(int32_t factor) { return _mm256_set1_epi16(static_cast<int16_t>(factor)); }
+
+// The channels scaled by their factors, taken straight from their bytes in the words.
+KQ_DRAW_WIDE inline WideChannels wide_scaled(const WideWords& s, const kq_tdrawfactors& k)
+{
+    return {wide_scalelow(s.ar, wide_splat(k.a)), wide_scalehigh(s.ar, wide_splat(k.r)), wide_scalelow(s.gb, wide_splat(k.g)),
+            wide_scalehigh(s.gb, wide_splat(k.b))};
 }
 
 // Sixteen RGB565 pixels as kq_tbitmapread565 reads them (alpha aside).
@@ -165,28 +185,33 @@ KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
     return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_srli_epi16(c.b, 3));
 }
 
-// The colour channels scaled by their factors.
-KQ_DRAW_WIDE inline WideChannels wide_scaled(const WideChannels& s, const kq_tdrawfactors& k)
+// kq_draw_blend of sixteen RGB565 pixels v with colours c by weights w, packed as kq_tdrawdest565
+// packs: a channel's sum before the shift holds its packed bits, which a mask or a shift picks.
+KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m256i w)
 {
-    return {s.a, wide_scale(s.r, _mm256_set1_epi16(static_cast<int16_t>(k.r))),
-            wide_scale(s.g, _mm256_set1_epi16(static_cast<int16_t>(k.g))),
-            wide_scale(s.b, _mm256_set1_epi16(static_cast<int16_t>(k.b)))};
+    const WideChannels d = wide_expand565(v);
+    const __m256i r = _mm256_and_si256(wide_blendsum(d.r, c.r, w), _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(wide_blendsum(d.g, c.g, w), 5), _mm256_set1_epi16(0x7E0));
+    const __m256i b = _mm256_srli_epi16(wide_blendsum(d.b, c.b, w), 11);
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
 
-template <uint32_t Mode>
-KQ_DRAW_WIDE inline WideChannels wide_sixteen(const WideChannels& s, const WideChannels& d, const kq_tdrawfactors& k)
+// The mode's pixels for sixteen source pixels over the sixteen RGB565 pixels at p.
+template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_sixteen(const WideWords& s, const __m256i* p, const kq_tdrawfactors& k)
 {
     if constexpr (Mode == KQ_DRAW_GOUR) {
-        return wide_scaled(s, k);
+        return wide_pack565(wide_scaled(s, k));
     } else if constexpr (Mode == KQ_DRAW_FLATADD) {
-        return {s.a, wide_min255(_mm256_add_epi16(d.r, s.r)), wide_min255(_mm256_add_epi16(d.g, s.g)),
-                wide_min255(_mm256_add_epi16(d.b, s.b))};
+        const WideChannels c = wide_channels(s), d = wide_expand565(_mm256_loadu_si256(p));
+        return wide_pack565({c.a, wide_min255(_mm256_add_epi16(d.r, c.r)), wide_min255(_mm256_add_epi16(d.g, c.g)),
+                             wide_min255(_mm256_add_epi16(d.b, c.b))});
+    } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+        const WideChannels c = wide_channels(s);
+        return wide_blend565(_mm256_loadu_si256(p), c, c.a);
     } else {
-        const bool flat = Mode == KQ_DRAW_FLATALPHA;
-        static_assert(flat || Mode == KQ_DRAW_GOURALPHA);
-        const WideChannels c = flat ? s : wide_scaled(s, k);
-        const __m256i w = flat ? s.a : wide_bump(wide_scale(s.a, _mm256_set1_epi16(static_cast<int16_t>(k.a))));
-        return {s.a, wide_blend(d.r, c.r, w), wide_blend(d.g, c.g, w), wide_blend(d.b, c.b, w)};
+        static_assert(Mode == KQ_DRAW_GOURALPHA);
+        const WideChannels c = wide_scaled(s, k);
+        return wide_blend565(_mm256_loadu_si256(p), c, wide_bump(c.a));
     }
 }
 
@@ -195,11 +220,7 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t*
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         auto* at = reinterpret_cast<__m256i*>(p + 2 * i);
-        const WideChannels d = Mode == KQ_DRAW_GOUR
-                                   ? WideChannels{}
-                                   : wide_expand565(_mm256_permute4x64_epi64(_mm256_loadu_si256(at), WIDE_PACKORDER));
-        const WideChannels result = wide_sixteen<Mode>(wide_source16(s + 4 * i), d, k);
-        _mm256_storeu_si256(at, _mm256_permute4x64_epi64(wide_pack565(result), WIDE_PACKORDER));
+        _mm256_storeu_si256(at, wide_sixteen<Mode>(wide_words16(s + 4 * i), at, k));
     }
     return i;
 }
