@@ -134,12 +134,25 @@ struct WideChannels {
     __m256i a, r, g, b;
 };
 
-// Sixteen 32-bit source pixels as two 16-bit words each, A | R << 8 and G | B << 8. The 32-bit packs
-// work within 128-bit halves, so the halves are loaded crosswise for the words to come out in the
-// pixels' order.
-struct WideWords {
-    __m256i ar, gb;
+// Sixteen 32-bit source pixels' channels, each in a 16-bit lane, in the pixels' order: a byte
+// shuffle gathers four pixels' channels of a 128-bit half, two channels a half, and a 64-bit
+// unpack joins the halves of two registers. The halves are loaded crosswise (pixels 0-3 with 8-11,
+// 4-7 with 12-15) so that the unpacks leave the pixels in order. Shift 8 puts each channel in its
+// lane's high byte, ready to be scaled by the high half of a multiply.
+template <int Shift> struct WideChannelBytes {
+    alignas(32) int8_t ar[32], gb[32];
+    constexpr WideChannelBytes() : ar{}, gb{}
+    {
+        for (int i = 0; i < 32; ++i) {
+            const int lane = (i % 16) / 2, pixel = lane % 4, channel = lane / 4;
+            const bool used = i % 2 == (Shift == 8 ? 1 : 0);
+            ar[i] = static_cast<int8_t>(used ? 4 * pixel + channel : -1);
+            gb[i] = static_cast<int8_t>(used ? 4 * pixel + channel + 2 : -1);
+        }
+    }
 };
+
+template <int Shift> constexpr WideChannelBytes<Shift> kWideChannelBytes{};
 
 KQ_DRAW_WIDE inline __m256i wide_loadhalves(const uint8_t* low, const uint8_t* high)
 {
@@ -147,26 +160,30 @@ KQ_DRAW_WIDE inline __m256i wide_loadhalves(const uint8_t* low, const uint8_t* h
     return _mm256_inserti128_si256(_mm256_castsi128_si256(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
-KQ_DRAW_WIDE inline WideWords wide_words16(const uint8_t* s)
+template <int Shift> KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
 {
     const __m256i x0 = wide_loadhalves(s, s + 32), x1 = wide_loadhalves(s + 16, s + 48);
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    return {_mm256_packus_epi32(_mm256_and_si256(x0, low), _mm256_and_si256(x1, low)),
-            _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16))};
+    const auto& bytes = kWideChannelBytes<Shift>;
+    const __m256i ar = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.ar));
+    const __m256i gb = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.gb));
+    const __m256i ar0 = _mm256_shuffle_epi8(x0, ar), ar1 = _mm256_shuffle_epi8(x1, ar);
+    const __m256i gb0 = _mm256_shuffle_epi8(x0, gb), gb1 = _mm256_shuffle_epi8(x1, gb);
+    return {_mm256_unpacklo_epi64(ar0, ar1), _mm256_unpackhi_epi64(ar0, ar1), _mm256_unpacklo_epi64(gb0, gb1),
+            _mm256_unpackhi_epi64(gb0, gb1)};
 }
 
-KQ_DRAW_WIDE inline WideChannels wide_channels(const WideWords& s)
-{
-    return {wide_lowbytes(s.ar), wide_highbytes(s.ar), wide_lowbytes(s.gb), wide_highbytes(s.gb)};
-}
+// The source channels scaled by their factors (kq_draw_scale: the factors are at most 256).
+struct WideFactors {
+    __m256i a, r, g, b;
+};
 
 KQ_DRAW_WIDE inline __m256i wide_splat(int32_t factor) { return _mm256_set1_epi16(static_cast<int16_t>(factor)); }
 
-// The channels scaled by their factors, taken straight from their bytes in the words.
-KQ_DRAW_WIDE inline WideChannels wide_scaled(const WideWords& s, const kq_tdrawfactors& k)
+KQ_DRAW_WIDE inline WideChannels wide_scaled(const uint8_t* s, const WideFactors& f)
 {
-    return {wide_scalelow(s.ar, wide_splat(k.a)), wide_scalehigh(s.ar, wide_splat(k.r)), wide_scalelow(s.gb, wide_splat(k.g)),
-            wide_scalehigh(s.gb, wide_splat(k.b))};
+    const WideChannels high = wide_source16<8>(s);
+    return {_mm256_mulhi_epu16(high.a, f.a), _mm256_mulhi_epu16(high.r, f.r), _mm256_mulhi_epu16(high.g, f.g),
+            _mm256_mulhi_epu16(high.b, f.b)};
 }
 
 // Sixteen RGB565 pixels as kq_tbitmapread565 reads them (alpha aside).
@@ -196,33 +213,34 @@ KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m2
     return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
 
-// The mode's pixels for sixteen source pixels over the sixteen RGB565 pixels at p.
-template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_sixteen(const WideWords& s, const __m256i* p, const kq_tdrawfactors& k)
+// The mode's pixels for the sixteen source pixels at s over the sixteen RGB565 pixels at p.
+template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_sixteen(const uint8_t* s, const __m256i* p, const WideFactors& f)
 {
     if constexpr (Mode == KQ_DRAW_GOUR) {
-        return wide_pack565(wide_scaled(s, k));
+        return wide_pack565(wide_scaled(s, f));
     } else if constexpr (Mode == KQ_DRAW_FLATADD) {
-        const WideChannels c = wide_channels(s), d = wide_expand565(_mm256_loadu_si256(p));
+        const WideChannels c = wide_source16<0>(s), d = wide_expand565(_mm256_loadu_si256(p));
         return wide_pack565({c.a, wide_min255(_mm256_add_epi16(d.r, c.r)), wide_min255(_mm256_add_epi16(d.g, c.g)),
                              wide_min255(_mm256_add_epi16(d.b, c.b))});
     } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
-        const WideChannels c = wide_channels(s);
+        const WideChannels c = wide_source16<0>(s);
         return wide_blend565(_mm256_loadu_si256(p), c, c.a);
     } else {
         static_assert(Mode == KQ_DRAW_GOURALPHA);
-        const WideChannels c = wide_scaled(s, k);
+        const WideChannels c = wide_scaled(s, f);
         return wide_blend565(_mm256_loadu_si256(p), c, wide_bump(c.a));
     }
 }
 
 template <uint32_t Mode> KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        auto* at = reinterpret_cast<__m256i*>(p + 2 * i);
-        _mm256_storeu_si256(at, wide_sixteen<Mode>(wide_words16(s + 4 * i), at, k));
-    }
-    return i;
+    const WideFactors factors{wide_splat(k.a), wide_splat(k.r), wide_splat(k.g), wide_splat(k.b)};
+    // Pointers stepped on their own keep the loop's scalar work, which shares the vector ports, small.
+    const int whole = count > 0 ? count & ~15 : 0;
+    const uint8_t* const end = s + 4 * whole;
+    for (auto* at = reinterpret_cast<__m256i*>(p); s != end; s += 64, ++at)
+        _mm256_storeu_si256(at, wide_sixteen<Mode>(s, at, factors));
+    return whole;
 }
 
 } // namespace
