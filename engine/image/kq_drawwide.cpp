@@ -204,12 +204,18 @@ KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
 
 // kq_draw_blend of sixteen RGB565 pixels v with colours c by weights w, packed as kq_tdrawdest565
 // packs: a channel's sum before the shift holds its packed bits, which a mask or a shift picks.
+// Red and blue are read as eight times their 5-bit fields, so the destination's share of their
+// sums is the field times eight times the weight it keeps, without unpacking the field.
 KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m256i w)
 {
-    const WideChannels d = wide_expand565(v);
-    const __m256i r = _mm256_and_si256(wide_blendsum(d.r, c.r, w), _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(wide_blendsum(d.g, c.g, w), 5), _mm256_set1_epi16(0x7E0));
-    const __m256i b = _mm256_srli_epi16(wide_blendsum(d.b, c.b, w), 11);
+    const __m256i keep8 = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), w), 3);
+    const auto sum5 = [&](__m256i field, __m256i colour) KQ_DRAW_WIDE {
+        return _mm256_add_epi16(_mm256_mullo_epi16(field, keep8), _mm256_mullo_epi16(colour, w));
+    };
+    const __m256i r = _mm256_and_si256(sum5(_mm256_srli_epi16(v, 11), c.r), _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
+    const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(v, 3), _mm256_set1_epi16(0xFC));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(wide_blendsum(dg, c.g, w), 5), _mm256_set1_epi16(0x7E0));
+    const __m256i b = _mm256_srli_epi16(sum5(_mm256_and_si256(v, _mm256_set1_epi16(0x1F)), c.b), 11);
     return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
 
