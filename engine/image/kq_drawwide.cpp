@@ -134,19 +134,56 @@ struct WideChannels {
     __m256i a, r, g, b;
 };
 
-// The 64-bit quarters of sixteen pixels' lanes in the order the 32-bit packs leave them: pixels
-// 0-3, 8-11, 4-7, 12-15. The same permutation puts them back.
-constexpr int WIDE_PACKORDER = 0xD8;
+// Sixteen 32-bit source pixels' channels, each in a 16-bit lane, in the pixels' order: a byte
+// shuffle gathers four pixels' channels of a 128-bit half, two channels a half, and a 64-bit
+// unpack joins the halves of two registers. The halves are loaded crosswise (pixels 0-3 with 8-11,
+// 4-7 with 12-15) so that the unpacks leave the pixels in order. Shift 8 puts each channel in its
+// lane's high byte, ready to be scaled by the high half of a multiply.
+template <int Shift> struct WideChannelBytes {
+    alignas(32) int8_t ar[32], gb[32];
+    constexpr WideChannelBytes() : ar{}, gb{}
+    {
+        for (int i = 0; i < 32; ++i) {
+            const int lane = (i % 16) / 2, pixel = lane % 4, channel = lane / 4;
+            const bool used = i % 2 == (Shift == 8 ? 1 : 0);
+            ar[i] = static_cast<int8_t>(used ? 4 * pixel + channel : -1);
+            gb[i] = static_cast<int8_t>(used ? 4 * pixel + channel + 2 : -1);
+        }
+    }
+};
 
-// Sixteen 32-bit source pixels, in the pack order.
-KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
+template <int Shift> constexpr WideChannelBytes<Shift> kWideChannelBytes{};
+
+KQ_DRAW_WIDE inline __m256i wide_loadhalves(const uint8_t* low, const uint8_t* high)
 {
-    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i low = _mm256_set1_epi32(0xFFFF), byte = _mm256_set1_epi16(0xFF);
-    const __m256i ar = _mm256_packus_epi32(_mm256_and_si256(x0, low), _mm256_and_si256(x1, low));
-    const __m256i gb = _mm256_packus_epi32(_mm256_srli_epi32(x0, 16), _mm256_srli_epi32(x1, 16));
-    return {_mm256_and_si256(ar, byte), _mm256_srli_epi16(ar, 8), _mm256_and_si256(gb, byte), _mm256_srli_epi16(gb, 8)};
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+template <int Shift> KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
+{
+    const __m256i x0 = wide_loadhalves(s, s + 32), x1 = wide_loadhalves(s + 16, s + 48);
+    const auto& bytes = kWideChannelBytes<Shift>;
+    const __m256i ar = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.ar));
+    const __m256i gb = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.gb));
+    const __m256i ar0 = _mm256_shuffle_epi8(x0, ar), ar1 = _mm256_shuffle_epi8(x1, ar);
+    const __m256i gb0 = _mm256_shuffle_epi8(x0, gb), gb1 = _mm256_shuffle_epi8(x1, gb);
+    return {_mm256_unpacklo_epi64(ar0, ar1), _mm256_unpackhi_epi64(ar0, ar1), _mm256_unpacklo_epi64(gb0, gb1),
+            _mm256_unpackhi_epi64(gb0, gb1)};
+}
+
+// The source channels scaled by their factors (kq_draw_scale: the factors are at most 256).
+struct WideFactors {
+    __m256i a, r, g, b;
+};
+
+KQ_DRAW_WIDE inline __m256i wide_splat(int32_t factor) { return _mm256_set1_epi16(static_cast<int16_t>(factor)); }
+
+KQ_DRAW_WIDE inline WideChannels wide_scaled(const uint8_t* s, const WideFactors& f)
+{
+    const WideChannels high = wide_source16<8>(s);
+    return {_mm256_mulhi_epu16(high.a, f.a), _mm256_mulhi_epu16(high.r, f.r), _mm256_mulhi_epu16(high.g, f.g),
+            _mm256_mulhi_epu16(high.b, f.b)};
 }
 
 // Sixteen RGB565 pixels as kq_tbitmapread565 reads them (alpha aside).
@@ -165,43 +202,51 @@ KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
     return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_srli_epi16(c.b, 3));
 }
 
-// The colour channels scaled by their factors.
-KQ_DRAW_WIDE inline WideChannels wide_scaled(const WideChannels& s, const kq_tdrawfactors& k)
+// kq_draw_blend of sixteen RGB565 pixels v with colours c by weights w, packed as kq_tdrawdest565
+// packs: a channel's sum before the shift holds its packed bits, which a mask or a shift picks.
+// Red and blue are read as eight times their 5-bit fields, so the destination's share of their
+// sums is the field times eight times the weight it keeps, without unpacking the field.
+KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m256i w)
 {
-    return {s.a, wide_scale(s.r, _mm256_set1_epi16(static_cast<int16_t>(k.r))),
-            wide_scale(s.g, _mm256_set1_epi16(static_cast<int16_t>(k.g))),
-            wide_scale(s.b, _mm256_set1_epi16(static_cast<int16_t>(k.b)))};
+    const __m256i keep8 = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), w), 3);
+    const auto sum5 = [&](__m256i field, __m256i colour) KQ_DRAW_WIDE {
+        return _mm256_add_epi16(_mm256_mullo_epi16(field, keep8), _mm256_mullo_epi16(colour, w));
+    };
+    const __m256i r = _mm256_and_si256(sum5(_mm256_srli_epi16(v, 11), c.r), _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
+    const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(v, 3), _mm256_set1_epi16(0xFC));
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(wide_blendsum(dg, c.g, w), 5), _mm256_set1_epi16(0x7E0));
+    const __m256i b = _mm256_srli_epi16(sum5(_mm256_and_si256(v, _mm256_set1_epi16(0x1F)), c.b), 11);
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
 }
 
-template <uint32_t Mode>
-KQ_DRAW_WIDE inline WideChannels wide_sixteen(const WideChannels& s, const WideChannels& d, const kq_tdrawfactors& k)
+// The mode's pixels for the sixteen source pixels at s over the sixteen RGB565 pixels at p.
+template <uint32_t Mode> KQ_DRAW_WIDE inline __m256i wide_sixteen(const uint8_t* s, const __m256i* p, const WideFactors& f)
 {
     if constexpr (Mode == KQ_DRAW_GOUR) {
-        return wide_scaled(s, k);
+        return wide_pack565(wide_scaled(s, f));
     } else if constexpr (Mode == KQ_DRAW_FLATADD) {
-        return {s.a, wide_min255(_mm256_add_epi16(d.r, s.r)), wide_min255(_mm256_add_epi16(d.g, s.g)),
-                wide_min255(_mm256_add_epi16(d.b, s.b))};
+        const WideChannels c = wide_source16<0>(s), d = wide_expand565(_mm256_loadu_si256(p));
+        return wide_pack565({c.a, wide_min255(_mm256_add_epi16(d.r, c.r)), wide_min255(_mm256_add_epi16(d.g, c.g)),
+                             wide_min255(_mm256_add_epi16(d.b, c.b))});
+    } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
+        const WideChannels c = wide_source16<0>(s);
+        return wide_blend565(_mm256_loadu_si256(p), c, c.a);
     } else {
-        const bool flat = Mode == KQ_DRAW_FLATALPHA;
-        static_assert(flat || Mode == KQ_DRAW_GOURALPHA);
-        const WideChannels c = flat ? s : wide_scaled(s, k);
-        const __m256i w = flat ? s.a : wide_bump(wide_scale(s.a, _mm256_set1_epi16(static_cast<int16_t>(k.a))));
-        return {s.a, wide_blend(d.r, c.r, w), wide_blend(d.g, c.g, w), wide_blend(d.b, c.b, w)};
+        static_assert(Mode == KQ_DRAW_GOURALPHA);
+        const WideChannels c = wide_scaled(s, f);
+        return wide_blend565(_mm256_loadu_si256(p), c, wide_bump(c.a));
     }
 }
 
 template <uint32_t Mode> KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        auto* at = reinterpret_cast<__m256i*>(p + 2 * i);
-        const WideChannels d = Mode == KQ_DRAW_GOUR
-                                   ? WideChannels{}
-                                   : wide_expand565(_mm256_permute4x64_epi64(_mm256_loadu_si256(at), WIDE_PACKORDER));
-        const WideChannels result = wide_sixteen<Mode>(wide_source16(s + 4 * i), d, k);
-        _mm256_storeu_si256(at, _mm256_permute4x64_epi64(wide_pack565(result), WIDE_PACKORDER));
-    }
-    return i;
+    const WideFactors factors{wide_splat(k.a), wide_splat(k.r), wide_splat(k.g), wide_splat(k.b)};
+    // Pointers stepped on their own keep the loop's scalar work, which shares the vector ports, small.
+    const int whole = count > 0 ? count & ~15 : 0;
+    const uint8_t* const end = s + 4 * whole;
+    for (auto* at = reinterpret_cast<__m256i*>(p); s != end; s += 64, ++at)
+        _mm256_storeu_si256(at, wide_sixteen<Mode>(s, at, factors));
+    return whole;
 }
 
 } // namespace
