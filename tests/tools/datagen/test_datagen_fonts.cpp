@@ -13,6 +13,7 @@
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/gfx/datagen_contact.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
+#include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/validate/datagen_textfit.h"
@@ -67,7 +68,7 @@ TEST_F(DatagenFontsTest, EachFontsTextureCacheInThePackGivesItsSheetsGlyphWidths
     for (const datagen_tfontstyle* style : STYLES) {
         kq_tbitmap* sheet = kq_bitmap_load(datagen_font_sheetmember(style->name).c_str());
         kq_tbitmap* cached =
-            kq_material3d_loadtxc(datagen_font_cachemember(style->name).c_str(), KQ_MATERIAL3D_TEXTURE32, DATAGEN_FONT_SHEETSIDE);
+            kq_material3d_loadtxc(datagen_caches_member(style->name).c_str(), KQ_MATERIAL3D_TEXTURE32, DATAGEN_FONT_SHEETSIDE);
         ASSERT_NE(sheet, nullptr) << style->name;
         ASSERT_NE(cached, nullptr) << style->name;
         int inked = 0;

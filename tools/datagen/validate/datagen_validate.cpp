@@ -9,6 +9,7 @@
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
+#include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_budget.h"
@@ -68,6 +69,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"animations", datagen_animations_validate},
     {"levels", datagen_levels_validate},
     {"levels", datagen_budget_validate},
+    {"caches", datagen_caches_validate},
 };
 
 } // namespace
