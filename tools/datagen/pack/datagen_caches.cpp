@@ -103,7 +103,7 @@ bool offerstaged(const std::string& member, void* user)
     return true;
 }
 
-bool inpack(const std::string& member, void*)
+bool readable(const std::string& member, void*)
 {
     return kq_file_getsize(member.c_str()) > 0;
 }
@@ -173,15 +173,9 @@ bool datagen_caches_run(datagen_tcontext& context)
     return context.errors.empty();
 }
 
-void datagen_caches_validate(const datagen_tvalidation&, std::vector<std::string>& errors)
+void datagen_caches_check(const datagen_ttables& tables, std::vector<std::string>& errors)
 {
-    datagen_ttables tables;
-    std::string error;
-    if (!datagen_tables_readfields(datagen_field_load, tables, error)) {
-        errors.push_back(error);
-        return;
-    }
-    std::vector<datagen_ttexture> textures = datagen_caches_textures(tables, inpack, nullptr, errors);
+    std::vector<datagen_ttexture> textures = datagen_caches_textures(tables, readable, nullptr, errors);
     for (const datagen_ttexture& texture : textures) {
         const std::string member = datagen_caches_member(texture.picture->name);
         std::string packed;
@@ -191,4 +185,12 @@ void datagen_caches_validate(const datagen_tvalidation&, std::vector<std::string
             errors.push_back(member + ": does not hold the textures of " + texture.picture->name + " (" + texture.where + ")");
     }
     datagen_caches_free(textures);
+}
+
+void datagen_caches_validate(const datagen_tvalidation&, std::vector<std::string>& errors)
+{
+    datagen_ttables tables;
+    std::string error;
+    if (datagen_tables_readfields(datagen_field_load, tables, error)) datagen_caches_check(tables, errors);
+    else errors.push_back(error);
 }

@@ -34,5 +34,7 @@ std::string datagen_caches_member(const char* picturename);
 std::string datagen_caches_bytes(kq_tbitmap* picture);
 
 bool datagen_caches_run(datagen_tcontext& context);
-// Every texture the game makes has a cache file in the pack holding exactly those bytes.
+// Every texture the tables' levels and models make has a cache file, read through the file layer,
+// holding exactly the bytes the engine writes for it; the validator's check on the pack's tables.
+void datagen_caches_check(const datagen_ttables& tables, std::vector<std::string>& errors);
 void datagen_caches_validate(const datagen_tvalidation& validation, std::vector<std::string>& errors);
