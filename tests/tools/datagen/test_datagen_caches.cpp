@@ -1,16 +1,17 @@
 // The disc's texture cache files: one picture per name across the levels and models, and the
 // validator's check that each cache file in the pack holds what the engine writes for its picture.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/pack/datagen_caches.h"
-#include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/datagen/world/datagen_rooms.h"
 
@@ -23,7 +24,8 @@ bool readable(const std::string& member, void*)
     return kq_file_getsize(member.c_str()) > 0;
 }
 
-// A level file storing one 4 x 4 picture of that name, all of one colour.
+// A level file storing one 4 x 4 picture of that name, all of one colour (its world, made at load,
+// has the engine's stand-in material).
 void savelevel(const char* member, const char* picture, uint32_t argb)
 {
     kq_tbase* level = kq_base_new();
@@ -51,7 +53,7 @@ TEST_F(DatagenCachesTest, ANameStandingForOtherPixelsInAnotherLevelFailsTheBuild
         std::vector<std::string> errors;
     } cases[] = {
         {RED, {}},
-        {BLUE, {"picture Shadow of levels/B_wii.wld differs from the one of levels/A_wii.wld: one texture cache file cannot hold both"}},
+        {BLUE, {"picture shadow of levels/B_wii.wld differs from the one of levels/A_wii.wld: one texture cache file cannot hold both"}},
     };
     for (const auto& c : cases) {
         savelevel("levels/A_wii.wld", "Shadow", RED);
@@ -61,8 +63,13 @@ TEST_F(DatagenCachesTest, ANameStandingForOtherPixelsInAnotherLevelFailsTheBuild
         std::vector<std::string> errors;
         std::vector<datagen_ttexture> textures = datagen_caches_textures(tables, readable, nullptr, errors);
         EXPECT_EQ(errors, c.errors);
-        ASSERT_EQ(textures.size(), 1u);
-        EXPECT_EQ(textures[0].where, "levels/A_wii.wld");
+        int shadows = 0;
+        for (const datagen_ttexture& texture : textures)
+            if (kq_str_cmpcase(texture.picture->name, "Shadow") == 0) {
+                ++shadows;
+                EXPECT_EQ(texture.where, "levels/A_wii.wld");
+            }
+        EXPECT_EQ(shadows, 1);
         datagen_caches_free(textures);
         kq_filememory_uninstall("levels/A_wii.wld");
         kq_filememory_uninstall("levels/B_wii.wld");
@@ -95,10 +102,10 @@ TEST_F(DatagenCachesTest, ACacheFileThatDoesNotHoldItsPicturesTexturesFailsTheCh
     tables.minigames = {minigame("levels/A")};
     errors.clear();
     datagen_caches_check(tables, errors);
-    EXPECT_EQ(errors, std::vector<std::string>{"textures_wii/Uncached.txc: missing, so the game would convert Uncached at every start"});
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "textures_wii/Uncached.txc: missing, so the game would convert Uncached at every start"),
+              errors.end());
     kq_filememory_uninstall("levels/A_wii.wld");
     kq_filevirtual_delete(mounted);
-    kq_filememory_uninstall(DATAGEN_PACK_NAME);
 }
 
 } // namespace
