@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 constexpr float DATAGEN_PI = 3.14159265358979f;
 // Design grid: capitals reach up to y 2, lower-case letters to 5.
 constexpr float DATAGEN_GRIDY = 12.0f;
-constexpr int DATAGEN_FONT_GUARDROWS = 2;
 constexpr float DATAGEN_LOWERTOP = 5.0f;
 constexpr float DATAGEN_ACCENTCENTRE = 2.5f;
 constexpr int DATAGEN_SUPERSAMPLE = 4;
@@ -156,9 +155,11 @@ void rastercell(const datagen_tglyph& glyph, const datagen_tfontstyle& style, in
         }
     const int x0 = (k % DATAGEN_FONT_PERROW) * cellx, y0 = (k / DATAGEN_FONT_PERROW) * celly;
     std::vector<const tsegment*> near;
-    // The first and last rows stay blank: a glyph drawn filtered samples a little of the cells
-    // above and below its own, where a descender reaching its cell's edge showed as a dash.
-    for (int y = y0 + DATAGEN_FONT_GUARDROWS; y < y0 + celly - DATAGEN_FONT_GUARDROWS; ++y)
+    // The first and last rows (two on the 512 sheet) stay blank: a glyph drawn filtered samples a
+    // little of the cells above and below its own, where a descender reaching its cell's edge
+    // showed as a dash.
+    const int guard = std::max(side / 256, 1);
+    for (int y = y0 + guard; y < y0 + celly - guard; ++y)
         for (int x = x0; x < x0 + cellx; ++x) {
             // Only the segments reaching this pixel's square are measured at its samples.
             near.clear();
