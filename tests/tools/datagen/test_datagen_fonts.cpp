@@ -13,6 +13,7 @@
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/gfx/datagen_contact.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
+#include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_locale.h"
@@ -103,6 +104,25 @@ TEST_F(DatagenFontsTest, EveryCharacterButTheBlanksAndTheLineBreakHasInk)
             EXPECT_EQ(width == -1, blank) << style->name << " character " << code;
         }
         kq_bitmap_free(sheet);
+    }
+}
+
+// A glyph drawn filtered samples a little of the cells above and below its own: no glyph inks the
+// edge rows of its cell, where the "g" above the "w" showed as a dash over it.
+TEST_F(DatagenFontsTest, NoGlyphInksTheEdgeRowsOfItsCell)
+{
+    for (const datagen_tfontstyle* style : STYLES) {
+        std::string bytes;
+        ASSERT_TRUE(kq_hostfile_read(std::string(KQ_DATA_OUT "/stage/") + datagen_font_sheetmember(style->name), bytes));
+        tkqcanvas sheet(0, 0);
+        ASSERT_TRUE(datagen_gui_decode(bytes, sheet));
+        const int cellx = sheet.sizex / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
+        for (int k = 0; k < DATAGEN_FONT_NBCHAR; ++k)
+            for (int row : {0, 1, celly - 2, celly - 1})
+                for (int x = 0; x < cellx; ++x) {
+                    const size_t at = static_cast<size_t>(k / DATAGEN_FONT_PERROW * celly + row) * sheet.sizex + k % DATAGEN_FONT_PERROW * cellx + x;
+                    ASSERT_EQ(sheet.pixel[at].a, 0) << style->name << " character " << k + DATAGEN_FONT_FIRSTCHAR << " row " << row;
+                }
     }
 }
 
