@@ -61,7 +61,7 @@ function(kq_data_stage name)
     COMMENT "Data stage ${name} (its report: data/reports/${name}.txt)" VERBATIM)
 endfunction()
 
-set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations maleanimations rooms levels thumbnails)
+set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations maleanimations rooms levels thumbnails caches)
 kq_data_stage(tables SOURCES content/*.txt)
 kq_data_stage(texts SOURCES locales/*.txt AFTER tables OUTPUTS ${KQ_DATA_GENERATED}/credits_table.h)
 kq_data_stage(fonts SOURCES art/glyphs.txt)
@@ -77,6 +77,8 @@ kq_data_stage(levels SOURCES content/minigames.txt AFTER rooms gui fonts)
 # The thumbnails are drawn from the levels and the bodies into the menu atlas, and the levels that
 # store it are made again.
 kq_data_stage(thumbnails AFTER levels bodies)
+# The texture cache files of every picture the levels and the models make a texture of.
+kq_data_stage(caches SOURCES content/minigames.txt content/entities.txt AFTER thumbnails levels bodies)
 kq_data_stage(pack AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_PACK})
 kq_data_stage(blobs AFTER ${KQ_DATA_CONTENTSTAGES} OUTPUTS ${KQ_DATA_BLOBS})
 kq_data_stage(validate AFTER pack blobs OUTPUTS ${KQ_DATA_OUT}/validate.txt)

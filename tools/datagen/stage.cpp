@@ -13,6 +13,7 @@
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
+#include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/text/datagen_tables.h"
@@ -39,6 +40,7 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"rooms", datagen_rooms_run},
     {"levels", datagen_levels_run},
     {"thumbnails", datagen_thumbnails_run},
+    {"caches", datagen_caches_run},
     {"pack", datagen_pack_run},
     {"blobs", datagen_blobs_run},
     {"validate", datagen_validate_run},

@@ -11,8 +11,10 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/level/kq_base.h"
+#include "engine/scene/kq_world3d.h"
 #include "framework/wg_date.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_texturecache.h"
 #include "game/PVApplication.h"
 #include "game/PVExerciseManager.h"
 #include "game/PVIDGeterLOL.h"
@@ -68,6 +70,7 @@ struct ProgramRecord {
     int options[3] = {};
     int managers[PROGRAM_NBMANAGER] = {};   // heap order of each manager's block, most recent first
     std::string printed;
+    std::vector<std::string> uncached; // installed menu textures without a readable cache file on the disc
     bool leftsingletons = true;
     int discerrorframes = 0; // frames presented while the read waited for the disc
 };
@@ -107,6 +110,13 @@ public:
             PVExerciseTipsManager::peeksingleton(), PVMusicManager::peeksingleton(), PVExerciseManager::peeksingleton(),
             PVMealManager::peeksingleton(),     PVIDGeterLOL::peeksingleton(),   PVSportsRoomManager::peeksingleton()};
         for (int i = 0; i < PROGRAM_NBMANAGER; ++i) r.managers[i] = made[i] ? program_blockorder(made[i]) : -1;
+        const kq_tworld3d* world = kq_base_getworld3d(g_pMiniGame->m_pBase);
+        for (int i = 0; i < world->nbmaterial; ++i) {
+            const std::string name = world->material[i].bitmap->name;
+            int32_t alpha = 0, side = 0;
+            if (!kq_material3d_getinfotxc((std::string(WG_TEXTURECACHE_DIRECTORY) + "/" + name + ".txc").c_str(), &alpha, &side))
+                r.uncached.push_back(name);
+        }
     }
     void UpdateState() override
     {
@@ -220,6 +230,15 @@ TEST_F(GameProgramTest, TheExitCodeEndsTheRunAndTheTeardownLeavesNothing)
 {
     EXPECT_FALSE(record().leftsingletons);
     EXPECT_EQ(record().printed.find("Memory block still allocated"), std::string::npos) << record().printed;
+}
+
+// The disc is read-only: every texture the menu uploads (its level's, its models') is read from its
+// cache file in the pack, so a start neither converts a picture nor tries to write a cache file.
+TEST_F(GameProgramTest, EveryTextureOfTheMenuIsReadFromTheDiscsCache)
+{
+    EXPECT_EQ(record().uncached, std::vector<std::string>{});
+    EXPECT_EQ(record().printed.find("Saving TXC:"), std::string::npos) << record().printed;
+    EXPECT_EQ(record().printed.find("not saved!"), std::string::npos) << record().printed;
 }
 
 TEST_F(GameProgramTest, TheMissingDiscWaitsOutItsPollsThenTheIconsTime)

@@ -13,6 +13,8 @@
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/gfx/datagen_contact.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_locale.h"
 #include "tools/datagen/validate/datagen_textfit.h"
@@ -67,7 +69,7 @@ TEST_F(DatagenFontsTest, EachFontsTextureCacheInThePackGivesItsSheetsGlyphWidths
     for (const datagen_tfontstyle* style : STYLES) {
         kq_tbitmap* sheet = kq_bitmap_load(datagen_font_sheetmember(style->name).c_str());
         kq_tbitmap* cached =
-            kq_material3d_loadtxc(datagen_font_cachemember(style->name).c_str(), KQ_MATERIAL3D_TEXTURE32, DATAGEN_FONT_SHEETSIDE);
+            kq_material3d_loadtxc(datagen_caches_member(style->name).c_str(), KQ_MATERIAL3D_TEXTURE32, DATAGEN_FONT_SHEETSIDE);
         ASSERT_NE(sheet, nullptr) << style->name;
         ASSERT_NE(cached, nullptr) << style->name;
         int inked = 0;
@@ -105,21 +107,6 @@ TEST_F(DatagenFontsTest, EveryCharacterButTheBlanksAndTheLineBreakHasInk)
     }
 }
 
-// The engine draws a glyph cell but its last row (256-space), two rows of the 512-pixel sheet:
-// ink there would cut the descenders' tails.
-TEST_F(DatagenFontsTest, NoGlyphInksTheCellRowTheEngineLeavesOut)
-{
-    for (const datagen_tfontstyle* style : STYLES) {
-        const datagen_tsheet sheet = datagen_font_raster(realglyphs(), *style, DATAGEN_FONT_SHEETSIDE);
-        const int cellx = DATAGEN_FONT_SHEETSIDE / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
-        const int undrawn = celly / DATAGEN_FONT_CELLY;
-        for (int k = 0; k < DATAGEN_FONT_NBCHAR; ++k)
-            for (int y = (k / DATAGEN_FONT_PERROW + 1) * celly - undrawn; y < (k / DATAGEN_FONT_PERROW + 1) * celly; ++y)
-                for (int x = k % DATAGEN_FONT_PERROW * cellx; x < (k % DATAGEN_FONT_PERROW + 1) * cellx; ++x)
-                    ASSERT_EQ(sheet.at(x, y) >> 24, 0u) << style->name << " character " << k + DATAGEN_FONT_FIRSTCHAR;
-    }
-}
-
 // The wizard's fixed scale marks (the weight's and the height's, in the body font at 8 x 10 and
 // centred in 30-unit labels) stay on one line and clear of each other.
 TEST_F(DatagenFontsTest, TheWizardsScaleMarksFitTheirLabelsAndStayApart)
@@ -144,6 +131,26 @@ TEST_F(DatagenFontsTest, TheWizardsScaleMarksFitTheirLabelsAndStayApart)
             const float right = scale[i - 1].left + (label + previous) / 2, left = scale[i].left + (label - width) / 2;
             EXPECT_GE(left - right, gap) << scale[i - 1].text << " and " << scale[i].text;
         }
+}
+
+// No glyph inks the edge rows of its cell: the engine draws a cell but its last row (256-space, two
+// rows of the 512-pixel sheet), which would cut the descenders' tails, and a glyph drawn filtered
+// samples a little of the cells above and below its own (the "g" above the "w" showed as a dash).
+TEST_F(DatagenFontsTest, NoGlyphInksTheEdgeRowsOfItsCell)
+{
+    for (const datagen_tfontstyle* style : STYLES) {
+        std::string bytes;
+        ASSERT_TRUE(kq_hostfile_read(std::string(KQ_DATA_OUT "/stage/") + datagen_font_sheetmember(style->name), bytes));
+        tkqcanvas sheet(0, 0);
+        ASSERT_TRUE(datagen_gui_decode(bytes, sheet));
+        const int cellx = sheet.sizex / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
+        for (int k = 0; k < DATAGEN_FONT_NBCHAR; ++k)
+            for (int row : {0, 1, celly - 2, celly - 1})
+                for (int x = 0; x < cellx; ++x) {
+                    const size_t at = static_cast<size_t>(k / DATAGEN_FONT_PERROW * celly + row) * sheet.sizex + k % DATAGEN_FONT_PERROW * cellx + x;
+                    ASSERT_EQ(sheet.pixel[at].a, 0) << style->name << " character " << k + DATAGEN_FONT_FIRSTCHAR << " row " << row;
+                }
+    }
 }
 
 TEST_F(DatagenFontsTest, TheDescriptionsReadBackWithTheirKeys)

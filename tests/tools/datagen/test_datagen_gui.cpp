@@ -277,6 +277,29 @@ TEST_F(DatagenGuiTest, EachRegionOfTheStagedAtlasesHoldsItsPaintedSprite)
     }
 }
 
+// The menus lay some sprites over others: the camera screen's veil over the views not chosen and
+// the skin boxes over their colour swatches must let what lies under them show through.
+TEST_F(DatagenGuiTest, TheSpritesLaidOverOthersLetThemShowThrough)
+{
+    tkqcanvas atlas(0, 0);
+    datagen_tspriteset set;
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
+    auto at = [&atlas](const datagen_tregion& r, int x, int y) { return atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x]; };
+    int checked = 0;
+    for (const datagen_tregion& r : set.regions) {
+        if (r.name == "WhiteFilter") {
+            for (int y = 0; y < r.h; ++y)
+                for (int x = 0; x < r.w; ++x) ASSERT_TRUE(at(r, x, y).a > 0 && at(r, x, y).a < 255) << x << "," << y;
+            ++checked;
+        } else if (r.name.rfind("SkinColorButton", 0) == 0) {
+            EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 0) << r.name;
+            EXPECT_GT(at(r, 4, r.h / 2).a, 0) << r.name << "'s ring";
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 TEST(DatagenGui, TheBannerTilesGiveThePaintedPixelsBack)
 {
     for (int k : {0, 3}) {

@@ -111,11 +111,16 @@ TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
 // specks at grazing angles (as the ship's sea did).
 TEST_F(DatagenWorldTest, NoRoomHidesAFaceUnderItsFloor)
 {
-    for (const char* stem : {"contemporary", "beach", "golf", "ship", "menu", "encyclopedia"}) {
+    // Each room's ground: its own picture in the workout rooms (a picture name stands for one
+    // picture in every level), the shared floor in the menu and the encyclopedia.
+    const std::pair<const char*, const char*> grounds[] = {{"contemporary", "Aire_Sol_Maison"}, {"beach", "Aire_Sol_Plage"},
+                                                           {"golf", "Aire_Sol_Golf"},          {"ship", "Aire_Sol_Bateau"},
+                                                           {"menu", DATAGEN_FLOORMATERIAL},    {"encyclopedia", DATAGEN_FLOORMATERIAL}};
+    for (const auto& [stem, ground] : grounds) {
         datagen_troom room;
         std::string error;
         ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
-        const int floor = room.mesh.material(DATAGEN_FLOORMATERIAL);
+        const int floor = room.mesh.material(ground);
         auto up = [](const datagen_tworldface& f) { return normalof(f).y < -0.9f; };
         std::vector<const datagen_tworldface*> floors;
         for (const datagen_tworldface& f : room.mesh.faces())

@@ -119,6 +119,12 @@ void checkskin(const std::string& member, kq_tmodel* model, std::vector<std::str
 
 } // namespace
 
+std::string datagen_bodies_entitymodelmember(const std::string& model)
+{
+    const size_t slash = model.find_last_of("/\\:") + 1;
+    return model.substr(0, slash) + model.substr(slash, model.find('.', slash) - slash) + "_wii.mdl";
+}
+
 bool datagen_bodies_read(const fs::path& data, datagen_tbodyart& art, std::string& error)
 {
     std::string text;
@@ -233,10 +239,8 @@ void datagen_bodies_validate(const datagen_tvalidation& validation, std::vector<
         const std::string* name = datagen_config_find(entity, "Name");
         const std::string* model = datagen_config_find(entity, "Model");
         if (name == nullptr || model == nullptr) continue;  // the tables' own check reports it
-        // The game loads "<folder><stem up to the first dot>_wii.mdl" and finds the model again
-        // by the entity's name.
-        const size_t slash = model->find_last_of("/\\:") + 1;
-        const std::string member = model->substr(0, slash) + model->substr(slash, model->find('.', slash) - slash) + "_wii.mdl";
+        // The game finds the model again by the entity's name.
+        const std::string member = datagen_bodies_entitymodelmember(*model);
         kq_tbase* level = kq_base_new();
         kq_tmodel* loaded = kq_model_load(level, member.c_str());
         if (loaded == nullptr) errors.push_back(entity.path + ": " + member + " does not load");

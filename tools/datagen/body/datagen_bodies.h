@@ -29,6 +29,8 @@ constexpr char DATAGEN_DUMBBELLOBJECT[] = "Haltere";
 // turn (a file is empty when the writer failed). The scene is consumed.
 std::vector<std::string> datagen_bodies_modelbytes(kq_tscn3d* scene, const std::vector<std::string>& names, kq_tscn3d* idle = nullptr);
 std::string datagen_bodies_modelmember(const std::string& name);
+// The file an entity's "Model" value makes the game load: "<folder><stem up to the first dot>_wii.mdl".
+std::string datagen_bodies_entitymodelmember(const std::string& model);
 
 bool datagen_bodies_run(datagen_tcontext& context);
 // Every entity's "Model" loads into a level as a model of the entity's "Name"; each body's skin has

@@ -6,12 +6,9 @@
 
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
-#include "engine/scene/kq_material3d.h"
-#include "framework/wg_texturecache.h"
 #include "tools/datagen/stage.h"
 #include "tools/datagen/text/datagen_content.h"
 #include "tools/datagen/text/datagen_field.h"
-#include "tools/datagen/world/datagen_rooms.h"
 #include "tools/kq_hostfile.h"
 
 // The body font is narrowed so that the menus' short labels (scale marks, button texts) hold their
@@ -164,7 +161,11 @@ void rastercell(const datagen_tglyph& glyph, const datagen_tfontstyle& style, in
         }
     const int x0 = (k % DATAGEN_FONT_PERROW) * cellx, y0 = (k / DATAGEN_FONT_PERROW) * celly;
     std::vector<const tsegment*> near;
-    for (int y = y0; y < y0 + celly; ++y)
+    // The first and last rows (two on the 512 sheet) stay blank: a glyph drawn filtered samples a
+    // little of the cells above and below its own, where a descender reaching its cell's edge
+    // showed as a dash.
+    const int guard = std::max(side / 256, 1);
+    for (int y = y0 + guard; y < y0 + celly - guard; ++y)
         for (int x = x0; x < x0 + cellx; ++x) {
             // Only the segments reaching this pixel's square are measured at its samples.
             near.clear();
@@ -291,17 +292,6 @@ std::string datagen_font_picturebytes(const datagen_tsheet& sheet, const char* n
     return datagen_picture_bytes(datagen_font_picture(sheet, name));
 }
 
-std::string datagen_font_cachebytes(const datagen_tsheet& sheet, const char* name)
-{
-    kq_tbitmap* picture = datagen_font_picture(sheet, name);
-    wg_texturecache_use();
-    std::string bytes = datagen_savedbytes([picture](const char* file) { kq_material3d_generatetxc(picture, file); });
-    // The other stages read and render without a cache directory.
-    kq_material3d_setcachedtexturedirectory("");
-    kq_bitmap_free(picture);
-    return bytes;
-}
-
 std::string datagen_picture_bytes(kq_tbitmap* picture)
 {
     kq_bitmap_crunch(picture, DATAGEN_PICTUREPACK);
@@ -340,11 +330,6 @@ std::string datagen_font_descriptionmember(const char* name)
     return std::string("config/Font/") + name + ".cfg";
 }
 
-std::string datagen_font_cachemember(const char* name)
-{
-    return std::string(WG_TEXTURECACHE_DIRECTORY) + "/" + name + ".txc";
-}
-
 bool datagen_fonts_run(datagen_tcontext& context)
 {
     std::string text, error;
@@ -355,18 +340,14 @@ bool datagen_fonts_run(datagen_tcontext& context)
     }
     for (const datagen_tfontstyle* style : {&DATAGEN_BODYFONT, &DATAGEN_TITLEFONT}) {
         const std::string sheet = datagen_font_sheetmember(style->name), description = datagen_font_descriptionmember(style->name);
-        const std::string cache = datagen_font_cachemember(style->name);
         const datagen_tsheet raster = datagen_font_raster(set, *style, DATAGEN_FONT_SHEETSIDE);
         if (!datagen_savemember(context.stage() / sheet, datagen_font_picturebytes(raster, style->name)))
             context.errors.push_back("cannot write " + sheet);
-        if (!datagen_savemember(context.stage() / cache, datagen_font_cachebytes(raster, style->name)))
-            context.errors.push_back("cannot write " + cache);
         datagen_fieldfile file;
         datagen_font_describe(*style, file);
         if (!file.save(context.stage() / description, error)) context.errors.push_back(description + ": " + error);
         context.registerfile(sheet);
         context.registerfile(description);
-        context.registerfile(cache);
         for (const std::string& folder : DATAGEN_FONT_FOLDERS) context.registry.push_back("list " + folder + " Fonts " + style->name);
     }
     // The loading screen's font: the body font at 256 pixels, its cells then screen pixels.

@@ -64,9 +64,6 @@ datagen_tsheet datagen_font_raster(const datagen_tglyphset& set, const datagen_t
 // The sheet as an engine picture of that name (the caller frees it) and as a native picture file.
 kq_tbitmap* datagen_font_picture(const datagen_tsheet& sheet, const char* name);
 std::string datagen_font_picturebytes(const datagen_tsheet& sheet, const char* name);
-// The sheet's texture cache file, as the game's cache settings keep it: the game shrinks a level's
-// pictures once uploaded and measures its fonts' glyphs from this file.
-std::string datagen_font_cachebytes(const datagen_tsheet& sheet, const char* name);
 // Packed as the engine's own resource pictures are: LZ then Huffman.
 constexpr int DATAGEN_PICTUREPACK = 5;
 // A picture's native file bytes, packed as the engine's own resource pictures are; frees it.
@@ -77,10 +74,10 @@ bool datagen_savemember(const std::filesystem::path& path, const std::string& by
 // The description's ten keys ("config/Font/<name>.cfg"); the loading font's cells are its pixels.
 void datagen_font_describe(const datagen_tfontstyle& style, datagen_fieldfile& file);
 
-// The pack members of a font's sheet, description and texture cache, and the mini-game folders listing the fonts.
+// The pack members of a font's sheet and description, and the mini-game folders listing the fonts.
+// (Its texture cache comes with every other texture's, datagen_caches.h.)
 std::string datagen_font_sheetmember(const char* name);
 std::string datagen_font_descriptionmember(const char* name);
-std::string datagen_font_cachemember(const char* name);
 extern const std::vector<std::string> DATAGEN_FONT_FOLDERS;
 
 struct datagen_tcontext;

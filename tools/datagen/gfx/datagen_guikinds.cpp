@@ -680,7 +680,11 @@ bool logo(tpainter& p)
     for (int k = 0; k <= 24; ++k) swoosh.push_back({w * (0.05f + 0.9f * k / 24), h * (0.86f - 0.1f * std::sin(PI * k / 24))});
     for (int k = 24; k >= 0; --k) swoosh.push_back({w * (0.05f + 0.9f * k / 24), h * (0.8f - 0.16f * std::sin(PI * k / 24))});
     fill(p.canvas, poly(swoosh), GREEN);
-    datagen_paint_textcentred(p.canvas, p.fonts.title, p.text("text"), w / 2, h * 0.42f, h * 0.6f, w * 0.94f, p.colour("ink", WHITE));
+    // An optional smaller line above the name ("My" of "My Velmora") moves the name down.
+    const std::string over = p.text("over");
+    if (!over.empty()) datagen_paint_textcentred(p.canvas, p.fonts.title, over, w / 2, h * 0.2f, h * 0.26f, w * 0.6f, p.colour("overink", BLUE));
+    const float centre = over.empty() ? 0.42f : 0.53f, height = over.empty() ? 0.6f : 0.34f;
+    datagen_paint_textcentred(p.canvas, p.fonts.title, p.text("text"), w / 2, h * centre, h * height, w * 0.94f, p.colour("ink", WHITE));
     return true;
 }
 
@@ -695,16 +699,15 @@ bool food(tpainter& p)
     stroke(c, rrect(1, 1, w - 2, h - 2, 8), 2, GREEN);
     fill(c, ellipse(cx, cy + s * 0.14f, s * 0.3f, s * 0.09f), {255, 236, 236, 240});
     stroke(c, ellipse(cx, cy + s * 0.14f, s * 0.3f, s * 0.09f), 1.5f, {255, 180, 190, 200});
-    if (item == "round") {
-        fill(c, ellipse(cx, cy, s * 0.2f, s * 0.2f), colour);
-        fill(c, ellipse(cx + s * 0.08f, cy - s * 0.22f, s * 0.07f, s * 0.035f), second);
+    if (item == "fruits") {
+        // The family's two fruits side by side: an apple with its stalk and an orange with its leaf.
+        fill(c, ellipse(cx - s * 0.12f, cy + s * 0.02f, s * 0.15f, s * 0.14f), colour);
+        fill(c, segment(cx - s * 0.12f, cy - s * 0.1f, cx - s * 0.09f, cy - s * 0.18f, 1.5f), {255, 110, 70, 30});
+        fill(c, ellipse(cx + s * 0.12f, cy + s * 0.03f, s * 0.14f, s * 0.14f), second);
+        fill(c, ellipse(cx + s * 0.15f, cy - s * 0.12f, s * 0.05f, s * 0.025f), {255, 64, 150, 60});
     } else if (item == "glass") {
         fill(c, poly({{cx - s * 0.14f, cy - s * 0.28f}, {cx + s * 0.14f, cy - s * 0.28f}, {cx + s * 0.11f, cy + s * 0.14f}, {cx - s * 0.11f, cy + s * 0.14f}}), {150, 220, 235, 245});
         fill(c, poly({{cx - s * 0.13f, cy - s * 0.12f}, {cx + s * 0.13f, cy - s * 0.12f}, {cx + s * 0.11f, cy + s * 0.14f}, {cx - s * 0.11f, cy + s * 0.14f}}), colour);
-    } else if (item == "bottle") {
-        fill(c, rrect(cx - s * 0.1f, cy - s * 0.14f, s * 0.2f, s * 0.3f, s * 0.04f), colour);
-        fill(c, rrect(cx - s * 0.05f, cy - s * 0.3f, s * 0.1f, s * 0.18f, s * 0.02f), colour);
-        fill(c, rrect(cx - s * 0.1f, cy - s * 0.04f, s * 0.2f, s * 0.08f, 0), second);
     } else if (item == "bowl") {
         fill(c, ellipse(cx, cy - s * 0.02f, s * 0.24f, s * 0.07f), second);
         fill(c, poly({{cx - s * 0.26f, cy - s * 0.02f}, {cx + s * 0.26f, cy - s * 0.02f}, {cx + s * 0.14f, cy + s * 0.16f}, {cx - s * 0.14f, cy + s * 0.16f}}), colour);

@@ -4,11 +4,13 @@
 
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
+#include "platform/dvd.h"
 #include "tools/datagen/audio/datagen_audio.h"
 #include "tools/datagen/body/datagen_animations.h"
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
+#include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/datagen/text/datagen_tables.h"
 #include "tools/datagen/validate/datagen_budget.h"
@@ -68,6 +70,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"animations", datagen_animations_validate},
     {"levels", datagen_levels_validate},
     {"levels", datagen_budget_validate},
+    {"caches", datagen_caches_validate},
 };
 
 } // namespace
@@ -79,17 +82,14 @@ const std::vector<datagen_tcheck>& datagen_validate_checks()
 
 kq_tfilevirtual* datagen_validate_mount(const fs::path& pack, std::string& error)
 {
-    std::string bytes;
-    if (!kq_hostfile_read(pack, bytes) || bytes.empty()) {
-        error = "cannot read " + pack.string();
+    std::error_code failed;
+    if (!fs::is_regular_file(pack, failed) || pack.filename() != DATAGEN_PACK_NAME) {
+        error = "no pack " + pack.string();
         return nullptr;
     }
-    kq_filememory_directinstall(DATAGEN_PACK_NAME, bytes.data(), static_cast<int>(bytes.size()));
+    DVDHostSetRoot(pack.parent_path().c_str());
     kq_tfilevirtual* mounted = kq_filevirtual_insert(DATAGEN_PACK_NAME, 0);
-    if (mounted == nullptr) {
-        kq_filememory_uninstall(DATAGEN_PACK_NAME);
-        error = pack.string() + " does not mount as a pack";
-    }
+    if (mounted == nullptr) error = pack.string() + " does not mount as a pack";
     return mounted;
 }
 
@@ -136,7 +136,6 @@ bool datagen_validate_run(datagen_tcontext& context)
     }
     std::vector<std::string> report = datagen_validate_all(validation);
     kq_filevirtual_delete(mounted);
-    kq_filememory_uninstall(DATAGEN_PACK_NAME);
     std::string text;
     for (const std::string& line : report) {
         text += line + "\n";

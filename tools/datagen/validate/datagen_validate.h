@@ -24,9 +24,9 @@ struct datagen_tcheck {
 };
 const std::vector<datagen_tcheck>& datagen_validate_checks();
 
-// Mounts the host pack as the game does; null (with the reason) when it cannot be read or mounted.
-// The caller deletes the pack with kq_filevirtual_delete, then uninstalls the memory file
-// DATAGEN_PACK_NAME.
+// Mounts the host pack as the game does, read from the disc: the pack's folder becomes the disc
+// (the texture caches make the pack too large to hold in the engine's heap). Null (with the reason)
+// when it is missing or does not mount. The caller deletes the pack with kq_filevirtual_delete.
 kq_tfilevirtual* datagen_validate_mount(const std::filesystem::path& pack, std::string& error);
 
 // A file's whole bytes through the engine's file layer (memory files, then packs, then the disc).

@@ -16,6 +16,9 @@
 // Floors: every level has "Orvalis_Plancher" and floor textures named "Aire_..." that sort
 // before every other picture name but the two fonts', so that material 2 of the installed level
 // (the shadow plane's) is a floor texture. Rooms also have "Shadow".
+// A texture name stands for one picture in every level, since the disc's texture cache keeps one
+// file per name: "Orvalis_Plancher" and "Shadow" are the same everywhere, and a room's own
+// textures carry its name ("Aire_Sol_Plage", the beach's ground).
 #pragma once
 
 #include <filesystem>
