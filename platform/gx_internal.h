@@ -32,7 +32,7 @@ struct gxtframebuffer {
     uint32_t depthvalue;
     // No depth of a row is nearer than its bound (0 holds for any row): a span nearer than the
     // bound passes a less-or-equal test without reading the row, as 2D drawn over 3D does.
-    uint32_t depthnearest[GX_EFB_HEIGHT];
+    uint32_t depthnearest[sizeof depth / sizeof depth[0]];
 };
 
 extern gxtframebuffer gx_framebuffer;
