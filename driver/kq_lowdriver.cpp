@@ -69,36 +69,77 @@ void lowdriver_setupheaps()
     }
 }
 
-void lowdriver_setupgraphics()
+// What the frame's size sets in the graphics unit; on a host screen the EFB's size in use too.
+void lowdriver_setupframe()
 {
-    kq_tlowdriverglobal& g = lowdriver_global;
-    const GXRenderModeObj& mode = g.gxrendermodeobj;
-    GXInit(g.fifobuffer, KQ_LOWDRIVER_FIFOSIZE);
+    const GXRenderModeObj& mode = lowdriver_global.gxrendermodeobj;
+    if (VIHostGetState().hostscreen) GXHostSetEfbSize(mode.fbWidth, mode.efbHeight);
     GXSetViewport(0.0f, 0.0f, mode.fbWidth, mode.xfbHeight, 0.0f, 1.0f);
     GXSetScissor(0, 0, mode.fbWidth, mode.efbHeight);
     GXSetDispCopyYScale(GXGetYScaleFactor(mode.efbHeight, mode.xfbHeight));
     GXSetDispCopySrc(0, 0, mode.fbWidth, mode.efbHeight);
     GXSetDispCopyDst(mode.fbWidth, mode.xfbHeight);
+}
+
+void lowdriver_setupgraphics()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    const GXRenderModeObj& mode = g.gxrendermodeobj;
+    GXInit(g.fifobuffer, KQ_LOWDRIVER_FIFOSIZE);
+    lowdriver_setupframe();
     GXSetCopyFilter(mode.aa, mode.sample_pattern, true, mode.vfilter);
     GXSetDispCopyGamma(0);
     GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
     GXCopyDisp(g.framebuffer[1], true);
 }
 
+// The host screen's mode where there is one (a desktop program's window), else the TV set's.
+const GXRenderModeObj* lowdriver_videomode(bool* startupwait)
+{
+    const VIHostState& vi = VIHostGetState();
+    *startupwait = false;
+    return vi.hostscreen ? &vi.screenmode : kq_lowdriver_selectmode(VIGetTvFormat(), VIGetScanMode(), startupwait);
+}
+
+// Bytes of each frame buffer: on a host screen enough for its largest size, so that the screen
+// follows its window without new buffers.
+uint32_t lowdriver_framebufferbytes()
+{
+    if (!VIHostGetState().hostscreen) return kq_lowdriver_framebuffersize(&lowdriver_global.gxrendermodeobj);
+    const GXRenderModeObj largest = GXHostScreenMode(GX_HOST_EFB_MAXWIDTH, GX_HOST_EFB_MAXHEIGHT);
+    return kq_lowdriver_framebuffersize(&largest);
+}
+
+void lowdriver_insertmode()
+{
+    const kq_tlowdriverglobal& g = lowdriver_global;
+    kq_screen::insertmode(g.gxrendermodeobj.fbWidth, g.gxrendermodeobj.xfbHeight, 16, 0, g.framebuffer[0],
+                          g.framebuffer[1], "wii");
+}
+
+// The host screen's mode at the size last asked of it, when that differs from the screen's now.
+bool lowdriver_hostscreenchange(GXRenderModeObj& mode)
+{
+    const VIHostState& vi = VIHostGetState();
+    const GXRenderModeObj& now = lowdriver_global.gxrendermodeobj;
+    if (!vi.hostscreen || !lowdriver_global.framebuffer[0]) return false;
+    mode = GXHostScreenMode(vi.requestedwidth, vi.requestedheight);
+    return mode.fbWidth != now.fbWidth || mode.xfbHeight != now.xfbHeight;
+}
+
 void lowdriver_setupvideo()
 {
     kq_tlowdriverglobal& g = lowdriver_global;
     bool startupwait = false;
-    const GXRenderModeObj* mode = kq_lowdriver_selectmode(VIGetTvFormat(), VIGetScanMode(), &startupwait);
+    const GXRenderModeObj* mode = lowdriver_videomode(&startupwait);
     if (!mode) OSPanic(__FILE__, __LINE__, "Invalid monitor format.\n");
     GXAdjustForOverscan(mode, &g.gxrendermodeobj, 0, 0);
 
     // The display mode's first buffer is the second one allocated.
-    uint32_t size = kq_lowdriver_framebuffersize(&g.gxrendermodeobj);
+    uint32_t size = lowdriver_framebufferbytes();
     g.framebuffer[1] = lowdriver_clearalign(size, "Frame buffer");
     g.framebuffer[0] = lowdriver_clearalign(size, "Frame buffer");
-    kq_screen::insertmode(g.gxrendermodeobj.fbWidth, g.gxrendermodeobj.xfbHeight, 16, 0, g.framebuffer[0],
-                          g.framebuffer[1], "wii");
+    lowdriver_insertmode();
     lowdriver_setupgraphics();
     for (int i = 0; i < 4; ++i) OSSetGQR(2 + i, lowdriver_gqr[i]);
     OSSetResetCallback(kq_lowdriver_resetcallback);
@@ -150,6 +191,27 @@ uint32_t kq_lowdriver_framebuffersize(const GXRenderModeObj* mode)
 {
     uint32_t width = (mode->fbWidth + 15u) & ~15u;
     return width * mode->xfbHeight * 2;
+}
+
+int kq_lowdriver_hostscreenpending()
+{
+    GXRenderModeObj mode{};
+    return lowdriver_hostscreenchange(mode) ? 1 : 0;
+}
+
+// The screen mode table then holds the new size alone, as the console's holds its one mode.
+int kq_lowdriver_followhostscreen()
+{
+    kq_tlowdriverglobal& g = lowdriver_global;
+    GXRenderModeObj mode{};
+    if (!lowdriver_hostscreenchange(mode)) return 0;
+    g.gxrendermodeobj = mode;
+    lowdriver_setupframe();
+    VIConfigure(&g.gxrendermodeobj);
+    kq_screen::freemode();
+    lowdriver_insertmode();
+    kq_screen::setmode(mode.fbWidth, mode.xfbHeight, 16, 0, "");
+    return 1;
 }
 
 void kq_lowdriver_install()
@@ -225,6 +287,9 @@ int kq_lowdriver::stop(void*)
     lowdriver_freealign(g.framebuffer[0]);
     lowdriver_freealign(g.framebuffer[1]);
     kq_screen::freemode();
+    // A host screen's EFB goes back to the console's size for whatever runs next.
+    if (GXHostGetEfbWidth() != GX_EFB_WIDTH || GXHostGetEfbHeight() != GX_EFB_HEIGHT)
+        GXHostSetEfbSize(GX_EFB_WIDTH, GX_EFB_HEIGHT);
     if (void* screen = kq_screen::getbuffer()) {
         kq_mem::dealloc(screen);
         kq_screen::setbuffer(nullptr);

@@ -371,6 +371,13 @@ int kq_lowdriver_sleep(int milliseconds);
 const GXRenderModeObj* kq_lowdriver_selectmode(uint32_t tvformat, uint32_t scanmode, bool* startupwait);
 // Bytes of one frame buffer of the mode: width rounded up to 16 pixels, 2 bytes a pixel.
 uint32_t kq_lowdriver_framebuffersize(const GXRenderModeObj* mode);
+// A host screen (VIHostSetScreenMode, a desktop program's window) asks for another size: 1 when
+// it does. Following it brings the video mode, the graphics unit's frame and the engine's screen
+// mode (its one entry, set at once) to that size and answers 1; 0 when nothing changed. The
+// caller follows only where no drawing holds the screen buffer or its size (a desktop between
+// its passes).
+int kq_lowdriver_hostscreenpending();
+int kq_lowdriver_followhostscreen();
 
 class kq_lowdriver {
 public:

@@ -22,7 +22,7 @@ void lowdriver_pokescreen()
     const auto* screen = reinterpret_cast<const uint8_t*>(kq_screen::getbuffer());
     if (!screen) return;
     const int sizex = kq_screen::getsizex();
-    const int height = std::min(kq_screen::getsizey(), int{GX_EFB_HEIGHT});
+    const int height = std::min(kq_screen::getsizey(), int{GXHostGetEfbHeight()});
     if (sizex <= 0) return;
     const size_t rowbytes = size_t(sizex) * 2;
     for (int y = 0; y < height; ++y)

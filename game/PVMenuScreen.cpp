@@ -206,6 +206,9 @@ void PVMenuScreen::CreateInfoBar()
     m_pMyLittleI->SetVisible(0);
     WGLabelDesc text = menu_labeldesc("InfoBarLabel", 52.0f, 42.0f, 200.0f, 150.0f, ALIGN_LEFT);
     text.vPosition.z += 3.0f;
+    // Like every other info bar of the menus, without the shadow: one unit off on strokes this thin,
+    // it doubles the text instead of lifting it.
+    text.iShadow = 0;
     char generic[] = "GENERIC0";
     text.sID = generic;
     m_pInfoBarLabel = CreateAndAddWidget<WGLabel>(&text, "Exception while creating info bar label !",

@@ -8,9 +8,9 @@
 namespace {
 
 // The soft vertical filter used by every mode of the stand-in, and the plain sample pattern.
-constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yorigin)
+constexpr GXRenderModeObj gx_mode(VITVMode tvmode, uint16_t height, uint16_t yorigin, uint16_t width = 640)
 {
-    return GXRenderModeObj{tvmode, 640, height, height, 40, yorigin, 640, height, 0, 0,
+    return GXRenderModeObj{tvmode, width, height, height, 40, yorigin, width, height, 0, 0,
                            {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
                             {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}},
                            {8, 8, 10, 12, 10, 8, 8}};
@@ -26,6 +26,14 @@ const GXRenderModeObj GXNtsc480ProgSoft = gx_mode(VI_TVMODE_NTSC_PROG, 480, 0);
 const GXRenderModeObj GXMpal480IntDf = gx_mode(VI_TVMODE_MPAL_INT, 480, 0);
 const GXRenderModeObj GXMpal480ProgSoft = gx_mode(VI_TVMODE_MPAL_PROG, 480, 0);
 const GXRenderModeObj GXPal528IntDf = gx_mode(VI_TVMODE_PAL_INT, 528, 23);
+
+GXRenderModeObj GXHostScreenMode(uint16_t width, uint16_t height)
+{
+    GXRenderModeObj mode = gx_mode(VI_TVMODE_NTSC_PROG, std::clamp<uint16_t>(height, 1, GX_HOST_EFB_MAXHEIGHT), 0,
+                                   std::clamp<uint16_t>(width, 1, GX_HOST_EFB_MAXWIDTH));
+    mode.viXOrigin = 0;
+    return mode;
+}
 
 void* GXInit(void* fifo, uint32_t size)
 {

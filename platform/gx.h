@@ -48,6 +48,9 @@ extern const GXRenderModeObj GXNtsc480ProgSoft;
 extern const GXRenderModeObj GXMpal480IntDf;
 extern const GXRenderModeObj GXMpal480ProgSoft;
 extern const GXRenderModeObj GXPal528IntDf;
+// A progressive mode of square pixels for a host screen of that size (a desktop program's window),
+// at most the host's EFB.
+GXRenderModeObj GXHostScreenMode(uint16_t width, uint16_t height);
 
 enum GXPixelFmt : uint32_t { GX_PF_RGB8_Z24 = 0 };
 enum GXZFmt16 : uint32_t { GX_ZC_LINEAR = 0 };
@@ -66,6 +69,11 @@ struct GXColor {
 // Size of the embedded frame buffer: the largest frame the graphics unit draws.
 constexpr uint16_t GX_EFB_WIDTH = 640;
 constexpr uint16_t GX_EFB_HEIGHT = 528;
+// The host's EFB holds up to this, so that a desktop program's screen may be larger than the
+// console's frame; the part in use is the console's size unless the host sets another
+// (GXHostSetEfbSize).
+constexpr uint16_t GX_HOST_EFB_MAXWIDTH = 1024;
+constexpr uint16_t GX_HOST_EFB_MAXHEIGHT = 768;
 
 // Pixels a row of an external frame buffer holds for a frame of that width.
 constexpr uint32_t GXHostXfbStride(uint32_t width) { return (width + 15u) & ~15u; }
@@ -143,6 +151,13 @@ void GXHostSkipDrawing(bool skip);
 // Whether the frame being made is one whose drawing is skipped, so that whoever only feeds primitives
 // to the graphics unit may leave them out.
 bool GXHostIsDrawingSkipped();
+// The part of the host's EFB in use, 1 to GX_HOST_EFB_MAXWIDTH by 1 to GX_HOST_EFB_MAXHEIGHT (the
+// console's GX_EFB_WIDTH by GX_EFB_HEIGHT unless set): pixels, peeks, pokes and copies outside it
+// are clipped as outside the console's EFB. Setting it resets the EFB as GXInit does, which keeps
+// the size.
+void GXHostSetEfbSize(uint16_t width, uint16_t height);
+uint16_t GXHostGetEfbWidth();
+uint16_t GXHostGetEfbHeight();
 
 // ---- Drawing -------------------------------------------------------------------------------
 

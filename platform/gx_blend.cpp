@@ -54,7 +54,7 @@ template <gxshading S> void gx_spancolors(const gxtspan& span, int count, gxtspa
             for (int i = 0; i < count; ++i) out.c[k][i] = gx_channel(value(k, i));
         return;
     }
-    float w[GX_EFB_WIDTH];
+    float w[GX_HOST_EFB_MAXWIDTH];
     if constexpr (S == gxshading::perspective)
         for (int i = 0; i < count; ++i) w[i] = 1.0f / (q + dq * float(i));
     for (int k = 0; k < 4; ++k) {
@@ -336,7 +336,7 @@ void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, c
 
 void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t z)
 {
-    const bool wholerows = left == 0 && right == GX_EFB_WIDTH;
+    const bool wholerows = left == 0 && right == gx_efb.width;
     for (uint16_t y = top; y < bottom; ++y) {
         uint32_t& bound = gx_framebuffer.depthnearest[y];
         bound = wholerows ? z : std::min(bound, z);
@@ -349,7 +349,7 @@ void gx_fragmentspan(const gxtspan& span)
     if (count <= 0) return;
     if (gx_state.zcompare && gx_state.zupdate) gx_framebuffer.depthuniform = false;
     // Spare bytes past the last pixel: texturing reads the pass bytes four at a time.
-    uint8_t pass[GX_EFB_WIDTH + 3];
+    uint8_t pass[GX_HOST_EFB_MAXWIDTH + 3];
     const bool depthfirst = !gx_pixel.alphatest;
     if (depthfirst && !gx_spandepth(span, count, pass)) return;
     gxtspancolors colors;

@@ -7,6 +7,7 @@
 #include "platform/gx_internal.h"
 
 gxtframebuffer gx_framebuffer;
+gxtefbsize gx_efb = {GX_EFB_WIDTH, GX_EFB_HEIGHT};
 
 namespace {
 
@@ -17,16 +18,16 @@ struct gxtrect {
     uint16_t bottom;
 };
 
-constexpr gxtrect gx_wholeefb = {0, 0, GX_EFB_WIDTH, GX_EFB_HEIGHT};
+gxtrect gx_wholeefb() { return {0, 0, gx_efb.width, gx_efb.height}; }
 
 // The copy source clamped to the EFB.
 gxtrect gx_copysource()
 {
     const uint16_t* source = gx_state.copysrc;
-    auto left = std::min<uint16_t>(source[0], GX_EFB_WIDTH);
-    auto top = std::min<uint16_t>(source[1], GX_EFB_HEIGHT);
-    auto right = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{left} + source[2], GX_EFB_WIDTH));
-    auto bottom = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{top} + source[3], GX_EFB_HEIGHT));
+    auto left = std::min<uint16_t>(source[0], gx_efb.width);
+    auto top = std::min<uint16_t>(source[1], gx_efb.height);
+    auto right = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{left} + source[2], gx_efb.width));
+    auto bottom = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{top} + source[3], gx_efb.height));
     return {left, top, right, bottom};
 }
 
@@ -61,7 +62,7 @@ void gx_fillcolor(const gxtrect& r, uint32_t argb)
 void gx_filldepth(const gxtrect& r, uint32_t z)
 {
     gxtframebuffer& f = gx_framebuffer;
-    const bool whole = r.left == 0 && r.top == 0 && r.right == GX_EFB_WIDTH && r.bottom == GX_EFB_HEIGHT;
+    const bool whole = r.left == 0 && r.top == 0 && r.right == gx_efb.width && r.bottom == gx_efb.height;
     gx_depthfilled(r.left, r.top, r.right, r.bottom, z);
     if (f.depthuniform && f.depthvalue == z) return;
     for (uint16_t y = r.top; y < r.bottom; ++y) std::fill(&f.depth[y][r.left], &f.depth[y][r.right], z);
@@ -73,9 +74,9 @@ void gx_filldepth(const gxtrect& r, uint32_t z)
 
 void gx_framebufferreset()
 {
-    gx_fillcolor(gx_wholeefb, 0);
+    gx_fillcolor(gx_wholeefb(), 0);
     gx_framebuffer.depthuniform = false;
-    gx_filldepth(gx_wholeefb, GX_FARTHESTZ);
+    gx_filldepth(gx_wholeefb(), GX_FARTHESTZ);
 }
 
 void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
@@ -88,18 +89,18 @@ void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t b
 
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color)
 {
-    if (x < GX_EFB_WIDTH && y < GX_EFB_HEIGHT) gx_framebufferwrite(x, y, color);
+    if (x < gx_efb.width && y < gx_efb.height) gx_framebufferwrite(x, y, color);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color)
 {
-    *color = x < GX_EFB_WIDTH && y < GX_EFB_HEIGHT ? gx_framebufferread(x, y) : 0;
+    *color = x < gx_efb.width && y < gx_efb.height ? gx_framebufferread(x, y) : 0;
 }
 
 void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pixels)
 {
-    if (gx_drawingskipped || x >= GX_EFB_WIDTH || y >= GX_EFB_HEIGHT) return;
-    const size_t width = std::min<uint32_t>(count, GX_EFB_WIDTH - x);
+    if (gx_drawingskipped || x >= gx_efb.width || y >= gx_efb.height) return;
+    const size_t width = std::min<uint32_t>(count, gx_efb.width - x);
     std::memcpy(gx_framebuffer.rgb565[y][x], pixels, width * 2);
     std::memset(&gx_framebuffer.lowbits[y][x], 0, width);
     std::memset(&gx_framebuffer.alpha[y][x], 0xFF, width);
@@ -121,3 +122,13 @@ void GXCopyDisp(void* destination, bool clear)
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
 }
+
+void GXHostSetEfbSize(uint16_t width, uint16_t height)
+{
+    gx_efb.width = std::clamp<uint16_t>(width, 1, GX_HOST_EFB_MAXWIDTH);
+    gx_efb.height = std::clamp<uint16_t>(height, 1, GX_HOST_EFB_MAXHEIGHT);
+    gx_framebufferreset();
+}
+
+uint16_t GXHostGetEfbWidth() { return gx_efb.width; }
+uint16_t GXHostGetEfbHeight() { return gx_efb.height; }

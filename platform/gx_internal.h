@@ -23,11 +23,12 @@ constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
 // high bit down) and the alpha. While every depth holds the same value the depth plane is marked
 // uniform, so that clearing it to that value again costs nothing: frames without 3D pay no depth
 // clear.
+// The planes hold the host's largest EFB; only the part of gx_efb's size is in use.
 struct gxtframebuffer {
-    uint8_t rgb565[GX_EFB_HEIGHT][GX_EFB_WIDTH][2];
-    uint8_t lowbits[GX_EFB_HEIGHT][GX_EFB_WIDTH];
-    uint8_t alpha[GX_EFB_HEIGHT][GX_EFB_WIDTH];
-    uint32_t depth[GX_EFB_HEIGHT][GX_EFB_WIDTH];
+    uint8_t rgb565[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH][2];
+    uint8_t lowbits[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH];
+    uint8_t alpha[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH];
+    uint32_t depth[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH];
     bool depthuniform;
     uint32_t depthvalue;
     // No depth of a row is nearer than its bound (0 holds for any row): a span nearer than the
@@ -36,6 +37,14 @@ struct gxtframebuffer {
 };
 
 extern gxtframebuffer gx_framebuffer;
+
+// The EFB's size in use (GXHostSetEfbSize).
+struct gxtefbsize {
+    uint16_t width;
+    uint16_t height;
+};
+
+extern gxtefbsize gx_efb;
 
 // A colour's bytes in the planes: the RGB565 pixel's high and low byte and the low bits; and the
 // channels back from them.
@@ -170,7 +179,7 @@ struct gxtspan {
 
 // The colours of a span's pixels, one row of bytes per channel r, g, b, a.
 struct gxtspancolors {
-    uint8_t c[4][GX_EFB_WIDTH];
+    uint8_t c[4][GX_HOST_EFB_MAXWIDTH];
 };
 
 // Runs the pixels of the span through colour, texture, alpha compare, depth and blending into

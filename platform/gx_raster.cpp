@@ -26,8 +26,8 @@ gxtbounds gx_scissorbounds()
 {
     const uint32_t* s = gx_state.scissor; // left, top, width, height
     auto clamp = [](uint64_t v, uint32_t limit) { return static_cast<int>(std::min<uint64_t>(v, limit)); };
-    return {clamp(s[0], GX_EFB_WIDTH), clamp(s[1], GX_EFB_HEIGHT), clamp(uint64_t{s[0]} + s[2], GX_EFB_WIDTH),
-            clamp(uint64_t{s[1]} + s[3], GX_EFB_HEIGHT)};
+    return {clamp(s[0], gx_efb.width), clamp(s[1], gx_efb.height), clamp(uint64_t{s[0]} + s[2], gx_efb.width),
+            clamp(uint64_t{s[1]} + s[3], gx_efb.height)};
 }
 
 int64_t gx_ceildiv(int64_t n, int64_t d) // d > 0

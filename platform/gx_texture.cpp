@@ -485,7 +485,7 @@ void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspan
 // each pixel exactly what one pixel at a time would. Lanes past the span's end are computed too:
 // their coordinates are clamped and wrapped like any other, and the colour rows are wide enough.
 
-static_assert(GX_EFB_WIDTH % 4 == 0, "a span's colours are read and written four pixels at a time");
+static_assert(GX_HOST_EFB_MAXWIDTH % 4 == 0, "a span's colours are read and written four pixels at a time");
 
 // gx_texelcoordinate of four points: a NaN goes to the low end, as max returns its second operand.
 __m128 gx_texelcoordinate4(__m128 st, int size, float offset)
@@ -852,9 +852,10 @@ void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool)
 void GXCopyTex(void* destination, bool clear)
 {
     const GXHostState& st = gx_state;
-    const int left = std::min<int>(st.texcopysrc[0], GX_EFB_WIDTH), top = std::min<int>(st.texcopysrc[1], GX_EFB_HEIGHT);
-    const int right = std::min(left + st.texcopysrc[2], int{GX_EFB_WIDTH});
-    const int bottom = std::min(top + st.texcopysrc[3], int{GX_EFB_HEIGHT});
+    const int left = std::min<int>(st.texcopysrc[0], gx_efb.width);
+    const int top = std::min<int>(st.texcopysrc[1], gx_efb.height);
+    const int right = std::min(left + st.texcopysrc[2], int{gx_efb.width});
+    const int bottom = std::min(top + st.texcopysrc[3], int{gx_efb.height});
     const int width = st.texcopydst[0];
     if (destination && st.texcopyformat == GX_TF_RGB565) {
         auto* texels = static_cast<uint8_t*>(destination);

@@ -81,7 +81,7 @@ void hbm_capture()
     hbmtglobal& h = hbm_global;
     const VIHostState& vi = VIHostGetState();
     h.host.framewidth = vi.isconfigured ? vi.configured.fbWidth : 0;
-    h.host.frameheight = vi.isconfigured ? std::min<uint32_t>(vi.configured.xfbHeight, GX_EFB_HEIGHT) : 0;
+    h.host.frameheight = vi.isconfigured ? std::min<uint32_t>(vi.configured.xfbHeight, GXHostGetEfbHeight()) : 0;
     h.background.assign(size_t{h.host.framewidth} * h.host.frameheight, 0);
     if (!vi.shownframebuffer || vi.black) return;
     const auto* xfb = static_cast<const uint8_t*>(vi.shownframebuffer);

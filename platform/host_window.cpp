@@ -14,6 +14,10 @@ namespace {
 
 constexpr int HOSTWINDOW_ASPECTX = 4;
 constexpr int HOSTWINDOW_ASPECTY = 3;
+// A host screen is never asked to be smaller than the console's: the desk's dialogs are laid out
+// for it. A smaller window shows it scaled down.
+constexpr int HOSTWINDOW_SMALLESTX = 640;
+constexpr int HOSTWINDOW_SMALLESTY = 480;
 // Seconds from 1 January 1970 to 1 January 2000.
 constexpr std::time_t HOSTWINDOW_EPOCH2000 = 946684800;
 
@@ -32,14 +36,36 @@ struct hostwindowglobal {
 
 hostwindowglobal hostwindow_global;
 
-// The largest 4:3 rectangle centred in the renderer's output.
+// The mode of a host screen: the configured one once the driver has set it up.
+const GXRenderModeObj& hostwindow_screenmode()
+{
+    const VIHostState& vi = VIHostGetState();
+    return vi.isconfigured ? vi.configured : vi.screenmode;
+}
+
+// The largest rectangle of the frame's shape centred in the renderer's output: 4:3 for the TV
+// set, the frame's own square pixels for a host screen (which fills a window of its size).
 SDL_Rect hostwindow_framerect()
 {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(hostwindow_global.renderer, &width, &height);
-    const int w = std::min(width, height * HOSTWINDOW_ASPECTX / HOSTWINDOW_ASPECTY);
-    const int h = w * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX;
+    const bool host = VIHostGetState().hostscreen;
+    const int64_t aspectx = host ? std::max<int>(hostwindow_screenmode().fbWidth, 1) : HOSTWINDOW_ASPECTX;
+    const int64_t aspecty = host ? std::max<int>(hostwindow_screenmode().xfbHeight, 1) : HOSTWINDOW_ASPECTY;
+    const int w = static_cast<int>(std::min<int64_t>(width, height * aspectx / aspecty));
+    const int h = static_cast<int>(w * aspecty / aspectx);
     return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// A host screen follows its window: the window's size is asked of it, within what it can be.
+void hostwindow_requestscreen()
+{
+    if (!VIHostGetState().hostscreen) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(hostwindow_global.window, &width, &height);
+    width = std::clamp<int>(width, HOSTWINDOW_SMALLESTX, GX_HOST_EFB_MAXWIDTH);
+    height = std::clamp<int>(height, HOSTWINDOW_SMALLESTY, GX_HOST_EFB_MAXHEIGHT);
+    VIHostRequestScreenSize(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
 }
 
 // The frame's rectangle in the window's own units, which the mouse events use (they differ from
@@ -56,7 +82,8 @@ void hostwindow_updateview()
                           r.w * windowwidth / outputwidth, r.h * windowheight / outputheight});
 }
 
-// The frame on screen into the texture, which follows the frame's size.
+// The frame on screen into the texture, which follows the frame's size (and with it the frame's
+// place in the window, on a host screen).
 void hostwindow_upload()
 {
     hostwindowglobal& g = hostwindow_global;
@@ -68,6 +95,7 @@ void hostwindow_upload()
             SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
         g.texturewidth = int(width);
         g.textureheight = int(height);
+        hostwindow_updateview();
     }
     if (g.texture && SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), int(width) * 3) == 0) g.shown = true;
 }
@@ -108,8 +136,10 @@ void hostwindow_pumpevents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) OSHostPressPower();
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             hostwindow_updateview();
+            hostwindow_requestscreen();
+        }
         switch (hostcontrols_handle(event)) {
         case HOSTCONTROLS_POWER:
             if (!hostwindow_global.deskescape) OSHostPressPower();
@@ -150,10 +180,11 @@ bool hostwindow_open(const char* title, std::string& error)
     }
     // Whole pixels at whole scales: the console's picture as it is.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const GXRenderModeObj& mode = VIHostGetState().configured;
-    const int width = VIHostGetState().isconfigured ? mode.fbWidth : 640;
-    g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                width * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX,
+    const VIHostState& vi = VIHostGetState();
+    const int width = vi.hostscreen || vi.isconfigured ? hostwindow_screenmode().fbWidth : 640;
+    const int height =
+        vi.hostscreen ? hostwindow_screenmode().xfbHeight : width * HOSTWINDOW_ASPECTY / HOSTWINDOW_ASPECTX;
+    g.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, 0) : nullptr;
     if (!g.renderer) {

@@ -14,8 +14,11 @@
 #include "platform/os.h"
 
 // Opens the window (`title`, the frame's size at first), the controls and the sound, and shows
-// each presented frame from now on. False, with SDL's reason in `error`, when there is no display;
-// a missing sound device only leaves the run silent, with the reason printed.
+// each presented frame from now on. On a host screen (VIHostSetScreenMode) the window opens at the
+// screen's size and shows the frame pixel for pixel, and a resized window asks the screen for its
+// new size (VIHostRequestScreenSize), at least 640 x 480 and at most the host's EFB. False, with
+// SDL's reason in `error`, when there is no display; a missing sound device only leaves the run
+// silent, with the reason printed.
 bool hostwindow_open(const char* title, std::string& error);
 void hostwindow_close();
 // Escape goes to the desk alone, as the editors' key, instead of pressing the power button too;

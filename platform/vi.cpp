@@ -163,6 +163,20 @@ void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode)
     vi_state.scanmode = scanmode;
 }
 
+void VIHostSetScreenMode(const GXRenderModeObj* mode)
+{
+    vi_state.hostscreen = mode != nullptr;
+    vi_state.screenmode = mode ? *mode : GXRenderModeObj{};
+    vi_state.requestedwidth = vi_state.screenmode.fbWidth;
+    vi_state.requestedheight = vi_state.screenmode.xfbHeight;
+}
+
+void VIHostRequestScreenSize(uint16_t width, uint16_t height)
+{
+    vi_state.requestedwidth = width;
+    vi_state.requestedheight = height;
+}
+
 const VIHostState& VIHostGetState() { return vi_state; }
 
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height)

@@ -27,6 +27,11 @@ struct VIHostState {
     bool black;
     uint32_t retracecount;
     uint32_t flushcount;
+    // A host screen in place of the TV set (VIHostSetScreenMode), and the size last asked of it.
+    bool hostscreen;
+    GXRenderModeObj screenmode;
+    uint16_t requestedwidth;
+    uint16_t requestedheight;
 };
 
 void VIInit();
@@ -43,6 +48,13 @@ uint32_t VIGetNextField();
 
 // Host controls: the TV set the console is connected to (NTSC interlaced unless set).
 void VIHostSetTvFormat(VITVFormat format, VIScanMode scanmode);
+// Host controls: a screen of the host's own in place of the TV set, for a desktop program whose
+// screen follows its window: the driver selects this mode (GXHostScreenMode makes one) instead of
+// the TV format's, and follows the sizes asked of the screen where its program lets it. Null gives
+// the TV set back. Kept across VIInit.
+void VIHostSetScreenMode(const GXRenderModeObj* mode);
+// A new size for the host screen (its window resized), kept until the driver follows it.
+void VIHostRequestScreenSize(uint16_t width, uint16_t height);
 const VIHostState& VIHostGetState();
 // Writes the frame on screen (the configured mode's frame-buffer width and height, each RGB565
 // channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file,

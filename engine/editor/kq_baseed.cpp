@@ -7,6 +7,7 @@
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/editor/kq_baseed_view.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"
@@ -45,6 +46,7 @@ void kq_baseed_install()
     ptr_tbaseed.movestep = BASEED_MOVESTEP;
     ptr_tbaseed.cameraposy = BASEED_CAMERAY;
     ptr_tbaseed.cameraposz = BASEED_CAMERAZ;
+    ptr_tbaseed.sideviewdistance = KQ_BASEED_SIDEDISTANCE;
     ptr_tbaseed.viewmodekey = kq_field_getkeyindex(kq_sys_getfield(), "kestrune_viewmode");
 }
 

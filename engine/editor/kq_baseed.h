@@ -86,6 +86,7 @@ struct kq_tbaseed {
     int32_t cursormode;                    // 0 fixed at the view centre, 1 follows the mouse
     kq_tscn3d* helpermodel;                // drawn in the level while it is edited, owned
     int32_t helpermodelindex;              // its model "helpermodel" in the level while on view
+    float sideviewdistance;                // how far the top and front views look from
 };
 
 extern kq_tbaseed ptr_tbaseed;
@@ -93,7 +94,7 @@ extern kq_tbaseed ptr_tbaseed;
 // ---- State ----------------------------------------------------------------------------------------
 
 // Clears the state, then sets the defaults: view at (184, 19), step 16, camera (0, -1000, 2000),
-// an empty selection, the two matrices and the view-mode key.
+// the side views' distance, an empty selection, the two matrices and the view-mode key.
 void kq_baseed_install();
 // Frees what install made and clears the state; the documents are exit's.
 void kq_baseed_uninstall();
@@ -561,7 +562,8 @@ void kq_baseed_setfrontview();
 void kq_baseed_setleftview();
 void kq_baseed_settopview();
 // Turns the camera to the front and backs it off the scene's box until the box fills the perspective
-// view, the cursor at the box's centre; nothing for a scene without points.
+// view, the cursor at the box's centre, and brings the top and front views near enough to show the
+// box too; nothing for a scene without points.
 void kq_baseed_framescn3d(kq_tscn3d* scene);
 // Four views -> one view -> whole screen -> four views.
 void kq_baseed_changeview();

@@ -256,10 +256,14 @@ void kq_baseed_stepkey(int key)
 void kq_baseed_resetview()
 {
     kq_baseed_setcamera(nullptr, {0.0f, -1000.0f, 2000.0f, 0, 0, 0});
+    ptr_tbaseed.sideviewdistance = KQ_BASEED_SIDEDISTANCE;
     ptr_tbaseed.cursorposx = ptr_tbaseed.cursorposy = ptr_tbaseed.cursorposz = 0.0f;
 }
 
 namespace {
+
+// Room left around a framed box in the top and front views.
+constexpr float BASEED_SIDEMARGIN = 1.25f;
 
 // The box around every object with points; false for a scene without any.
 bool baseed_scenebox(kq_tscn3d* scene, float (&low)[3], float (&high)[3])
@@ -293,8 +297,14 @@ void kq_baseed_framescn3d(kq_tscn3d* scene)
     radius = std::sqrt(radius);
     // The perspective view spans a quarter turn: twice the radius away the sphere fills most of it,
     // and its near side stays beyond the near plane at depth 1.
-    const kq_tbaseedcamera camera{centre[0], centre[1], centre[2] + 2.0f * radius + 1.0f, 0, 0, 0};
+    const float away = 2.0f * radius + 1.0f;
+    const kq_tbaseedcamera camera{centre[0], centre[1], centre[2] + away, 0, 0, 0};
     kq_baseed_setcamera(nullptr, camera);
+    // The top view is centred under the camera, that far in front of the box: its half height
+    // reaches past the box's far side; the front view, centred on the box, then shows it whole too.
+    const float halfheight = (away + radius) * BASEED_SIDEMARGIN;
+    ptr_tbaseed.sideviewdistance =
+        std::min(KQ_BASEED_SIDEDISTANCE, halfheight / kq_eng3d_getftan((KQ_BASEED_SIDEFOV + 1) >> 1));
     if (ptr_tbaseed.base != nullptr) kq_baseed_setcamera(ptr_tbaseed.base, camera);
     ptr_tbaseed.cursorposx = centre[0], ptr_tbaseed.cursorposy = centre[1], ptr_tbaseed.cursorposz = centre[2];
 }

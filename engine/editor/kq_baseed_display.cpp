@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int BASEED_EIGHTHTURN = 1024;
-constexpr float BASEED_FAR = 32768.0f;           // the grid's half extent and the side views' distance
+constexpr float BASEED_FAR = 32768.0f;           // the grid's half extent
 constexpr int BASEED_GRIDUNIT = 256;             // grid lines are counted in these
 constexpr int BASEED_FINERULER = 32;
 constexpr int BASEED_FINERULEREND = 131072;
@@ -45,7 +45,6 @@ constexpr float BASEED_KEYRADIUS = 10.0f;
 constexpr int BASEED_SPHEREDETAIL = 6;
 constexpr int BASEED_MARKERALPHA = 64;
 constexpr int BASEED_MARKERRENDER = 3;
-constexpr int BASEED_SIDEFOV = 256;
 constexpr int BASEED_PERSPECTIVEFOV = 2048;
 constexpr int BASEED_LABELSIZE = 2 * KQ_BASEED_NAMESIZE + 16;
 
@@ -165,17 +164,17 @@ kq_tbaseedcamera baseed_setupview(int mode, int pass, const kq_tbaseedcamera& fr
     kq_eng3d_setclipping(xmin, xmax, ymin, ymax, farclipping);
     baseed_fillbox(xmin, ymin, right ? halfx - 5 : halfx - 4, halfy - 4, pass == 3 ? BASEED_BLACK : BASEED_PANEL);
     const bool side = pass == 1 || pass == 2;
-    kq_eng3d_setfov(side ? BASEED_SIDEFOV : BASEED_PERSPECTIVEFOV);
+    kq_eng3d_setfov(side ? KQ_BASEED_SIDEFOV : BASEED_PERSPECTIVEFOV);
     if (pass == 3)
         kq_eng3d_switchtozbuffer();
     else
         kq_eng3d_switchtowireframe();
     kq_tbaseedcamera camera = frame;
     if (pass == 1) {
-        camera.posy -= BASEED_FAR;
+        camera.posy -= ptr_tbaseed.sideviewdistance;
         camera.angx = -KQ_BASEED_QUARTERTURN, camera.angy = 0, camera.angz = 0;
     } else if (pass == 2) {
-        camera.posz += BASEED_FAR;
+        camera.posz += ptr_tbaseed.sideviewdistance;
         camera.angx = camera.angy = camera.angz = 0;
     }
     return camera;

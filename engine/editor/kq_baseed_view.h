@@ -6,6 +6,11 @@
 struct kq_tbase;
 
 constexpr int KQ_BASEED_QUARTERTURN = 2048;  // engine angle units
+// The top and front views look through this narrow field, from the side-view distance away
+// (KQ_BASEED_SIDEDISTANCE unless a framed scene brought them nearer), so that they show the
+// level almost without perspective.
+constexpr int KQ_BASEED_SIDEFOV = 256;
+constexpr float KQ_BASEED_SIDEDISTANCE = 32768.0f;
 
 struct kq_tbaseedcamera {
     float posx, posy, posz;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "driver/kq_lowdriver.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_kestrune_display.h"
@@ -69,12 +70,16 @@ bool kestrune_screenchanged()
 void kestrune_pass()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    // A host window resized since (a desktop on a host screen): the screen takes its size, on a
+    // fresh buffer that the whole desktop is drawn into again.
+    if (kq_lowdriver_followhostscreen() != 0) desktop.redraw = 1;
     if (desktop.window == nullptr || kestrune_screenchanged()) kq_kestrune_buildwindow();
     kq_keyboard_setlastkey(0);
     if (desktop.redraw == 1) kq_baseed_update(kq_baseed_getptrbase());
     kq_kestrune_display(desktop.redraw);
     desktop.redraw = 0;
-    const int code = kq_winbox_menu(desktop.menubar);
+    // The wait for a click also ends when the host's window asks for another size.
+    const int code = kq_winbox_menuuntil(desktop.menubar, kq_lowdriver_hostscreenpending);
     // Nobody answers the desktop itself (a headless run whose input has ended): the session is over
     // and the desktop leaves as by its quit command.
     if (ptr_twinbox.idleframes >= KQ_WINBOX_PATIENCE) {

@@ -87,6 +87,17 @@ int octree_offeritems(const kq_toctreewalk* walk, const kq_toctreenode* node)
     for (int32_t k = 0; k < node->nbinclude; ++k) __builtin_prefetch(node->include[k].pointer);
 }
 
+// The lists of the node's children, asked for once their records have come in (the node's own
+// items were offered meanwhile): a child the walk goes into finds its lists on the way.
+[[gnu::always_inline]] inline void octree_prefetchlists(const kq_toctreewalk* walk, const kq_toctreenode* node)
+{
+    for (int32_t k = 0; k < node->nbchild; ++k) {
+        const kq_toctreenode& child = walk->octree->node[node->child[k].index];
+        __builtin_prefetch(child.child);
+        __builtin_prefetch(child.include);
+    }
+}
+
 // A child is reached through its index, which every tree keeps valid, so that a walk of a loaded or
 // copied tree never follows a pointer that has not been fixed up.
 const kq_toctreenode* octree_childnode(const kq_toctreewalk* walk, const kq_toctreelink& link)
@@ -211,6 +222,7 @@ int kq_octree_testnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 {
     octree_prefetch(walk, node);
     if (octree_offeritems(walk, node) != 0) return -1;
+    octree_prefetchlists(walk, node);
     for (int32_t k = 0; k < node->nbchild; ++k) {
         const kq_toctreenode* child = octree_childnode(walk, node->child[k]);
         if (child->flags & KQ_OCTREE_NODESKIP) continue;
@@ -226,6 +238,7 @@ int kq_octree_fasttestnode(const kq_toctreewalk* walk, const kq_toctreenode* nod
 {
     octree_prefetch(walk, node);
     if (octree_offeritems(walk, node) != 0) return -1;
+    octree_prefetchlists(walk, node);
     for (int32_t k = 0; k < node->nbchild; ++k) {
         const kq_toctreenode* child = octree_childnode(walk, node->child[k]);
         if ((child->flags & KQ_OCTREE_NODESKIP) == 0 && kq_octree_fasttestnode(walk, child) != 0) return -1;

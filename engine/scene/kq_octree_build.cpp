@@ -4,12 +4,18 @@
 //
 // The owner is asked about one item at a time, so that each question costs it constant time: the
 // centre and extent of every item are asked once, and a candidate asks the owner's find mode only
-// about the parent's items those boxes do not put plainly outside it. Nodes and their lists grow
-// in the build's own vectors and enter the tree's counted arrays once, at the end.
+// about the parent's items those boxes do not put plainly outside it. A split keeps, for each of
+// the parent's items, the candidates holding it as one bit each, and fits, chooses and hands down
+// through those bits: the children's lists are written once, with their final items, and each link
+// keeps the item the root's question answered. Nodes grow in the build's own vector and enter the
+// tree's counted array at the end; the children and items of a level enter their nodes' counted
+// arrays when the level's pass is over, and the next level's links take their place.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
+
+#include <xmmintrin.h>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
@@ -47,28 +53,28 @@ struct kq_toctreeitembox {
 };
 
 // An item link while the tree grows, with the item's stated box beside it so that the questions
-// about a node's items read their boxes in order, and, in a child, the item's position in its
-// parent's list while the parent is split.
+// about a node's items read their boxes in order.
 struct kq_toctreebuilditem {
     kq_toctreelink link;
     kq_toctreeitembox box;
-    int32_t at;
 };
 
-// A node while the tree grows: its record without lists, its child indices and its items.
+// A node while the tree grows: its record, its children (the nodes a split appends together) and,
+// until its own split is over, its items, a range of the item links of its level.
 struct kq_toctreebuildnode {
     kq_toctreenode node;
-    std::vector<int32_t> children;
-    std::vector<kq_toctreebuilditem> include;
+    int32_t firstchild, nbchild;
+    size_t firstitem, nbitem;
 };
 
 struct kq_toctreebuild {
     kq_toctree* octree;
     kq_toctreeitemfunction ask;
     void* user;
-    std::array<std::vector<kq_toctreebuilditem>, OCTREE_NBCANDIDATE> taken;  // each candidate's items in a split
     std::vector<kq_toctreebuildnode> nodes;
-    std::vector<uint32_t> holders;  // per item of the node being split
+    std::vector<kq_toctreebuilditem> items;  // of the nodes of the pass's level
+    std::vector<kq_toctreebuilditem> next;   // each split of the pass appends its children's lists
+    std::vector<uint32_t> holders;           // per item of the node being split, the candidates holding it
 };
 
 float octree_length(float x, float y, float z)
@@ -81,11 +87,11 @@ kq_toctreebox octree_nodebox(const kq_toctreenode& node)
     return {node.posx, node.posy, node.posz, node.sizex, node.sizey, node.sizez};
 }
 
-// The first item from `from` wholly inside the box, with the box's half-size and its length given.
-kq_toctreeanswer octree_find(const kq_toctreebuild& build, const kq_toctreebox& box, int32_t from)
+// The first item from `from` wholly inside the box, with the box's half-size and its length (the
+// caller's, computed once per box) given.
+kq_toctreeanswer octree_find(const kq_toctreebuild& build, const kq_toctreebox& box, float length, int32_t from)
 {
-    kq_toctreeanswer answer{nullptr, from, box.sizex, box.sizey, box.sizez,
-                            octree_length(box.sizex, box.sizey, box.sizez)};
+    kq_toctreeanswer answer{nullptr, from, box.sizex, box.sizey, box.sizez, length};
     answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
                             KQ_OCTREE_FIND, box.posx, box.posy, box.posz);
     return answer;
@@ -103,8 +109,8 @@ kq_toctreeanswer octree_measure(const kq_toctreebuild& build, const kq_toctreeno
 // Asks the centre and the extent of every item of the root once.
 void octree_measureitems(kq_toctreebuild& build)
 {
-    kq_toctreebuildnode& root = build.nodes[0];
-    for (kq_toctreebuilditem& item : root.include) {
+    const kq_toctreebuildnode& root = build.nodes[0];
+    for (kq_toctreebuilditem& item : build.items) {
         const kq_toctreeanswer p = octree_measure(build, root.node, item.link.index, KQ_OCTREE_CENTRE);
         const kq_toctreeanswer e = octree_measure(build, root.node, item.link.index, KQ_OCTREE_EXTENT);
         item.box = {p.sizex, p.sizey, p.sizez, e.sizex, e.sizey, e.sizez, p.item != nullptr || e.item != nullptr};
@@ -223,9 +229,10 @@ void octree_fillroot(kq_toctreebuild& build, const kq_toctreebox& box)
     const float fullradius = octree_length(box.sizex, box.sizey, box.sizez);
     float extentx = 0.0f, extenty = 0.0f, extentz = 0.0f;
     for (int32_t index = 0;;) {
-        const kq_toctreeanswer answer = octree_find(build, box, index);
+        const kq_toctreeanswer answer = octree_find(build, box, fullradius, index);
         if (answer.item == nullptr) break;
-        rootnode.include.push_back({{answer.index, answer.item}, {}, 0});
+        build.items.push_back({{answer.index, answer.item}, {}});
+        ++rootnode.nbitem;
         index = answer.index + 1;
         root->radius = std::max(root->radius, std::min(answer.radius, fullradius));
         extentx = std::max(extentx, answer.sizex);
@@ -237,258 +244,287 @@ void octree_fillroot(kq_toctreebuild& build, const kq_toctreebox& box)
     root->sizez = std::min(box.sizez, extentz);
 }
 
-// Calls visit(k, j) for each link k of the child and the position j of the same item in the parent's
-// list, which the split keeps whole until its children have their items.
-template <typename Visit>
-void octree_eachmatch(const kq_toctreebuildnode& child, Visit visit)
-{
-    for (size_t k = 0; k < child.include.size(); ++k) visit(k, static_cast<size_t>(child.include[k].at));
-}
+// The bounding boxes of the candidates' items, grown item by item in the parent's order, one
+// register of x, y and z each for the lowest and the highest values. The lanes' minimum and maximum
+// keep their second operand on equal values and on NaN, as std::min and std::max keep their first:
+// the boxes are those of the scalar form to the bit.
+struct kq_toctreefits {
+    __m128 low[OCTREE_NBCANDIDATE], high[OCTREE_NBCANDIDATE];
+    uint32_t started = 0;
 
-// The state of one split: the parent, its children first .. first + count - 1 in the node array,
-// and for each of the parent's items the children holding it, one bit per child.
-struct kq_toctreesplit {
-    kq_toctreebuild* build;
-    int32_t parent;
-    int32_t first;
-    int32_t count;
-    uint32_t* holders;
-
-    kq_toctreebuildnode& parentnode() const { return build->nodes[static_cast<size_t>(parent)]; }
-    kq_toctreebuildnode& child(int c) const { return build->nodes[static_cast<size_t>(first + c)]; }
+    void add(uint32_t mask, const kq_toctreeitembox& item)
+    {
+        if (mask == 0) return;
+        // Lane 3 of each holds another of the item's values: it is never read back.
+        const __m128 centre = _mm_loadu_ps(&item.centrex);
+        const __m128 fromz = _mm_loadu_ps(&item.centrez);
+        const __m128 extent = _mm_shuffle_ps(fromz, fromz, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 lowest = _mm_sub_ps(centre, extent), highest = _mm_add_ps(centre, extent);
+        for (; mask != 0; mask &= mask - 1) {
+            const auto k = static_cast<size_t>(__builtin_ctz(mask));
+            if ((started & (1u << k)) == 0) {
+                low[k] = high[k] = centre;
+                started |= 1u << k;
+            }
+            low[k] = _mm_min_ps(lowest, low[k]);
+            high[k] = _mm_max_ps(highest, high[k]);
+        }
+    }
 };
 
-// Each candidate's share of the parent's items, those the owner finds inside it, into build.taken.
-void octree_gather(kq_toctreebuild& build, int32_t parent, const std::array<kq_toctreebox, OCTREE_NBCANDIDATE>& candidates)
+// One candidate of a split: its box and the length of its half-size, then, once fitted, the
+// bounding box of its items grown by the margin and its length, the node's radius.
+struct kq_toctreecandidate {
+    kq_toctreebox box;
+    float radius;
+};
+
+// The state of one split: the parent's items, for each of them the candidates holding it (one bit
+// each, bit k for candidate k), and the 24 candidates.
+struct kq_toctreesplit {
+    kq_toctreebuild* build;
+    size_t firstitem, nbitem;
+    uint32_t* holders;
+    std::array<kq_toctreecandidate, OCTREE_NBCANDIDATE> candidates;
+
+    // The parent's item j, among the links of its level (a split appends to the next level's).
+    const kq_toctreebuilditem& item(size_t j) const { return build->items[firstitem + j]; }
+};
+
+template <typename Visit>
+void octree_eachbit(uint32_t mask, Visit visit)
 {
-    for (std::vector<kq_toctreebuilditem>& taken : build.taken) taken.clear();
-    const kq_toctreebox box = octree_nodebox(build.nodes[static_cast<size_t>(parent)].node);
-    const std::vector<kq_toctreebuilditem>& items = build.nodes[static_cast<size_t>(parent)].include;
-    for (size_t j = 0; j < items.size(); ++j) {
-        const kq_toctreebuilditem& item = items[j];
+    for (; mask != 0; mask &= mask - 1) visit(static_cast<size_t>(__builtin_ctz(mask)));
+}
+
+// Marks for each of the parent's items the candidates the owner finds it inside; gives every
+// candidate holding some item, one bit each. A candidate that holds only other items of the owner
+// would lose them all before the split ends.
+uint32_t octree_gather(kq_toctreesplit& split, const kq_toctreebox& box, kq_toctreefits& fits)
+{
+    for (size_t j = 0; j < split.nbitem; ++j) {
+        const kq_toctreebuilditem& item = split.item(j);
         const int32_t index = item.link.index;
-        for (uint32_t maybe = octree_maycontain(box, item.box); maybe != 0; maybe &= maybe - 1) {
-            const auto k = static_cast<size_t>(__builtin_ctz(maybe));
-            const kq_toctreeanswer answer = octree_find(build, candidates[k], index);
-            if (answer.item != nullptr && answer.index == index)
-                build.taken[k].push_back({{index, answer.item}, item.box, static_cast<int32_t>(j)});
-        }
+        uint32_t holders = 0;
+        octree_eachbit(octree_maycontain(box, item.box), [&](size_t k) {
+            const kq_toctreecandidate& candidate = split.candidates[k];
+            const kq_toctreeanswer answer = octree_find(*split.build, candidate.box, candidate.radius, index);
+            if (answer.item != nullptr && answer.index == index) holders |= 1u << k;
+        });
+        split.holders[j] = holders;
+        fits.add(holders, item.box);
     }
+    return fits.started;
 }
 
-// Creates a child for each candidate holding some of the parent's items, with those items. A
-// candidate that holds only other items of the owner would lose them all before the split ends.
-int32_t octree_addchildren(kq_toctreebuild& build, int32_t parent)
+// Fits each candidate holding items to their bounding box, grown by the margin.
+void octree_fit(kq_toctreesplit& split, const kq_toctreefits& fits)
 {
-    const kq_toctreebox box = octree_nodebox(build.nodes[static_cast<size_t>(parent)].node);
-    const int32_t level = build.nodes[static_cast<size_t>(parent)].node.level + 1;
-    std::array<kq_toctreebox, OCTREE_NBCANDIDATE> candidates;
-    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) candidates[static_cast<size_t>(k)] = octree_candidate(box, k);
-    octree_gather(build, parent, candidates);
-    int32_t count = 0;
-    for (size_t k = 0; k < candidates.size(); ++k) {
-        if (build.taken[k].empty()) continue;
-        const kq_toctreebox& candidate = candidates[k];
-        kq_toctreebuildnode& child = build.nodes.emplace_back();
-        child.node = kq_toctreenode{0,  level, candidate.posx, candidate.posy, candidate.posz, candidate.sizex,
-                                    candidate.sizey, candidate.sizez, 0.0f, 0, nullptr, 0, nullptr};
-        child.include = build.taken[k];
-        build.nodes[static_cast<size_t>(parent)].children.push_back(static_cast<int32_t>(build.nodes.size()) - 1);
-        ++count;
-    }
-    return count;
+    octree_eachbit(fits.started, [&](size_t k) {
+        float low[4], high[4];
+        _mm_storeu_ps(low, fits.low[k]);
+        _mm_storeu_ps(high, fits.high[k]);
+        kq_toctreecandidate& candidate = split.candidates[k];
+        candidate.box = {(low[0] + high[0]) / 2,
+                         (low[1] + high[1]) / 2,
+                         (low[2] + high[2]) / 2,
+                         (high[0] - low[0]) / 2 + OCTREE_MARGIN,
+                         (high[1] - low[1]) / 2 + OCTREE_MARGIN,
+                         (high[2] - low[2]) / 2 + OCTREE_MARGIN};
+        candidate.radius = octree_length(candidate.box.sizex, candidate.box.sizey, candidate.box.sizez);
+    });
 }
 
-// The child's box becomes the bounding box of its items, grown by the margin.
-void octree_fit(kq_toctreebuildnode& fitted)
-{
-    if (fitted.include.empty()) return;
-    kq_toctreenode& node = fitted.node;
-    float minx = 0, miny = 0, minz = 0, maxx = 0, maxy = 0, maxz = 0;
-    for (size_t k = 0; k < fitted.include.size(); ++k) {
-        const kq_toctreeitembox& item = fitted.include[k].box;
-        if (k == 0) {
-            minx = maxx = item.centrex;
-            miny = maxy = item.centrey;
-            minz = maxz = item.centrez;
-        }
-        minx = std::min(minx, item.centrex - item.extentx);
-        miny = std::min(miny, item.centrey - item.extenty);
-        minz = std::min(minz, item.centrez - item.extentz);
-        maxx = std::max(maxx, item.centrex + item.extentx);
-        maxy = std::max(maxy, item.centrey + item.extenty);
-        maxz = std::max(maxz, item.centrez + item.extentz);
-    }
-    node.posx = (minx + maxx) / 2;
-    node.posy = (miny + maxy) / 2;
-    node.posz = (minz + maxz) / 2;
-    node.sizex = (maxx - minx) / 2 + OCTREE_MARGIN;
-    node.sizey = (maxy - miny) / 2 + OCTREE_MARGIN;
-    node.sizez = (maxz - minz) / 2 + OCTREE_MARGIN;
-    node.radius = octree_length(node.sizex, node.sizey, node.sizez);
-}
-
-void octree_fitchildren(const kq_toctreesplit& split)
-{
-    for (int c = 0; c < split.count; ++c) octree_fit(split.child(c));
-}
-
-void octree_markholders(const kq_toctreesplit& split)
-{
-    std::fill(split.holders, split.holders + split.parentnode().include.size(), 0u);
-    for (int c = 0; c < split.count; ++c)
-        octree_eachmatch(split.child(c), [&](size_t, size_t j) { split.holders[j] |= 1u << c; });
-}
-
-// The children of the mask whose value is the smallest.
+// The candidates of the mask whose value is the smallest, taken in candidate order.
 template <typename Value>
-uint32_t octree_smallest(const kq_toctreesplit& split, uint32_t mask, Value value)
+uint32_t octree_smallest(uint32_t mask, Value value)
 {
     float best = 0.0f;
     uint32_t smallest = 0;
-    for (int c = 0; c < split.count; ++c) {
-        if ((mask & (1u << c)) == 0) continue;
-        const float at = value(c);
+    octree_eachbit(mask, [&](size_t k) {
+        const float at = value(k);
         if (smallest == 0 || at < best) {
             best = at;
             smallest = 0;
         }
-        if (at == best) smallest |= 1u << c;
-    }
+        if (at == best) smallest |= 1u << k;
+    });
     return smallest;
 }
 
-// Of the children holding one item, the one with the smallest (radius, radius answered for the
-// item); of equals, the first: an item held twice would be visited twice by every walk.
-uint32_t octree_bestholders(const kq_toctreesplit& split, uint32_t holders, int32_t index)
+bool octree_samebox(const kq_toctreebox& a, const kq_toctreebox& b)
 {
-    const uint32_t smallest = octree_smallest(split, holders, [&](int c) { return split.child(c).node.radius; });
-    if ((smallest & (smallest - 1)) == 0) return smallest;
-    const uint32_t best = octree_smallest(split, smallest, [&](int c) {
-        return octree_find(*split.build, octree_nodebox(split.child(c).node), index).radius;
+    return a.posx == b.posx && a.posy == b.posy && a.posz == b.posz && a.sizex == b.sizex && a.sizey == b.sizey &&
+           a.sizez == b.sizez;
+}
+
+// Of the candidates holding one item, the one with the smallest (radius, radius answered for the
+// item); of equals, the first: an item held twice would be visited twice by every walk. Candidates
+// fitted to the very same box get the same answer, so the owner is asked once for them all; an
+// answer that is not a number equals none, not even itself, and the item then stays with none.
+uint32_t octree_bestholder(const kq_toctreesplit& split, uint32_t holders, int32_t index)
+{
+    const uint32_t smallest = octree_smallest(holders, [&](size_t k) { return split.candidates[k].radius; });
+    const uint32_t first = smallest & (~smallest + 1);
+    if (smallest == first) return first;
+    const auto at = static_cast<size_t>(__builtin_ctz(first));
+    const kq_toctreebox& firstbox = split.candidates[at].box;
+    bool alike = true;
+    octree_eachbit(smallest, [&](size_t k) { alike = alike && octree_samebox(split.candidates[k].box, firstbox); });
+    if (alike) {
+        const float answered = octree_find(*split.build, firstbox, split.candidates[at].radius, index).radius;
+        return std::isnan(answered) ? 0u : first;
+    }
+    const uint32_t best = octree_smallest(smallest, [&](size_t k) {
+        return octree_find(*split.build, split.candidates[k].box, split.candidates[k].radius, index).radius;
     });
     return best & (~best + 1);
 }
 
-// Keeps in each child only the items whose holder bit it still has.
-void octree_dropreleased(const kq_toctreesplit& split)
+// An item several candidates took stays only with the smallest of them; the candidates' boxes
+// grow again with the items they keep.
+void octree_removeduplicates(const kq_toctreesplit& split, kq_toctreefits& fits)
 {
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreebuildnode& child = split.child(c);
-        size_t kept = 0;
-        octree_eachmatch(child, [&](size_t k, size_t j) {
-            if (split.holders[j] & (1u << c)) child.include[kept++] = child.include[k];
-        });
-        child.include.resize(kept);
+    for (size_t j = 0; j < split.nbitem; ++j) {
+        const kq_toctreebuilditem& item = split.item(j);
+        uint32_t& holders = split.holders[j];
+        if ((holders & (holders - 1)) != 0) holders = octree_bestholder(split, holders, item.link.index);
+        fits.add(holders, item.box);
     }
 }
 
-// An item several children took stays only with the smallest of them.
-void octree_removeduplicates(const kq_toctreesplit& split)
+// A candidate no smaller than its parent gives its items back: they stay with the parent, which
+// gives up every item a smaller one holds. Gives the candidates that keep their items.
+uint32_t octree_handdown(const kq_toctreesplit& split, const kq_toctreenode& parent, uint32_t holding)
 {
-    const kq_toctreebuildnode& parent = split.parentnode();
-    for (size_t j = 0; j < parent.include.size(); ++j) {
-        const uint32_t holders = split.holders[j];
-        if ((holders & (holders - 1)) != 0) split.holders[j] = octree_bestholders(split, holders, parent.include[j].link.index);
-    }
-    octree_dropreleased(split);
+    uint32_t givers = 0;
+    octree_eachbit(holding, [&](size_t k) {
+        const kq_toctreebox& child = split.candidates[k].box;
+        const float shrink = octree_length(parent.sizex - child.sizex, parent.sizey - child.sizey,
+                                           parent.sizez - child.sizez);
+        if (shrink <= OCTREE_MARGIN) givers |= 1u << k;
+    });
+    if (givers != 0)
+        for (size_t j = 0; j < split.nbitem; ++j) split.holders[j] &= ~givers;
+    return holding & ~givers;
 }
 
-// A child no smaller than its parent gives its items back; the parent gives up every item a
-// smaller child holds.
-void octree_handdown(const kq_toctreesplit& split)
+// Appends a child node for each candidate of the mask, in candidate order, with its items: each
+// item has one holder at most, so that the children's lists, appended together, take one pass.
+void octree_addchildren(const kq_toctreesplit& split, int32_t parent, uint32_t children)
 {
-    kq_toctreebuildnode& parent = split.parentnode();
-    const size_t nbitem = parent.include.size();
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreebuildnode& child = split.child(c);
-        const kq_toctreenode& p = parent.node;
-        const kq_toctreenode& n = child.node;
-        const float shrink = octree_length(p.sizex - n.sizex, p.sizey - n.sizey, p.sizez - n.sizez);
-        if (shrink > OCTREE_MARGIN) continue;
-        child.include.clear();
-        for (size_t j = 0; j < nbitem; ++j) split.holders[j] &= ~(1u << c);
-    }
-    size_t kept = 0;
-    for (size_t j = 0; j < nbitem; ++j)
-        if (split.holders[j] == 0) parent.include[kept++] = parent.include[j];
-    parent.include.resize(kept);
+    kq_toctreebuild& build = *split.build;
+    const int32_t level = build.nodes[static_cast<size_t>(parent)].node.level + 1;
+    std::array<size_t, OCTREE_NBCANDIDATE> counts{};
+    for (size_t j = 0; j < split.nbitem; ++j) octree_eachbit(split.holders[j], [&](size_t k) { ++counts[k]; });
+    build.nodes[static_cast<size_t>(parent)].firstchild = static_cast<int32_t>(build.nodes.size());
+    build.nodes[static_cast<size_t>(parent)].nbchild = __builtin_popcount(children);
+    std::array<size_t, OCTREE_NBCANDIDATE> next{};
+    size_t end = build.next.size();
+    octree_eachbit(children, [&](size_t k) {
+        const kq_toctreecandidate& candidate = split.candidates[k];
+        const kq_toctreebox& box = candidate.box;
+        build.nodes.push_back({kq_toctreenode{0, level, box.posx, box.posy, box.posz, box.sizex, box.sizey, box.sizez,
+                                              candidate.radius, 0, nullptr, 0, nullptr},
+                               0, 0, end, counts[k]});
+        next[k] = end;
+        end += counts[k];
+    });
+    build.next.resize(end);
+    for (size_t j = 0; j < split.nbitem; ++j)
+        octree_eachbit(split.holders[j], [&](size_t k) { build.next[next[k]++] = split.item(j); });
 }
 
 // Every item must still be found in its child's fitted box.
-void octree_checkfit(const kq_toctreesplit& split)
+void octree_checkfit(const kq_toctreebuild& build, const kq_toctreebuildnode& parent)
 {
-    for (int c = 0; c < split.count; ++c) {
-        const kq_toctreebuildnode& child = split.child(c);
-        for (const kq_toctreebuilditem& item : child.include) {
-            const kq_toctreelink& link = item.link;
-            const kq_toctreeanswer answer = octree_find(*split.build, octree_nodebox(child.node), link.index);
-            if (answer.item == nullptr || answer.index != link.index)
+    for (int32_t c = 0; c < parent.nbchild; ++c) {
+        const kq_toctreebuildnode& child = build.nodes[static_cast<size_t>(parent.firstchild + c)];
+        for (size_t j = 0; j < child.nbitem; ++j) {
+            const int32_t index = build.next[child.firstitem + j].link.index;
+            const kq_toctreeanswer answer = octree_find(build, octree_nodebox(child.node), child.node.radius, index);
+            if (answer.item == nullptr || answer.index != index)
                 kq_winbox_printconsol("kq_octree_new() error: Float imprecision detected!");
         }
     }
 }
 
-// Removes the children left without items. Every other node of the tree holds items or children, so
-// these are the only empty nodes; they sit at the end of the array, after every node of the running
-// pass, and only their parent links to them.
-void octree_removeemptychildren(const kq_toctreesplit& split)
+// The parent keeps the items no child holds.
+void octree_keepreturned(const kq_toctreesplit& split, kq_toctreebuildnode& parent)
 {
-    std::vector<kq_toctreebuildnode>& nodes = split.build->nodes;
-    kq_toctreebuildnode& parent = split.parentnode();
-    int32_t kept = 0;
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreebuildnode& child = split.child(c);
-        if (child.include.empty()) continue;
-        if (kept != c) nodes[static_cast<size_t>(split.first + kept)] = std::move(child);
-        parent.children[static_cast<size_t>(kept)] = split.first + kept;
-        ++kept;
+    size_t kept = 0;
+    for (size_t j = 0; j < split.nbitem; ++j)
+        if (split.holders[j] == 0) split.build->items[split.firstitem + kept++] = split.item(j);
+    parent.nbitem = kept;
+}
+
+// The 24 candidates of the box with their lengths: the cubes share one half-size, and so do the
+// slabs across one axis.
+void octree_candidates(kq_toctreesplit& split, const kq_toctreebox& box)
+{
+    std::array<float, 4> lengths{};
+    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) {
+        const kq_toctreebox candidate = octree_candidate(box, k);
+        const auto shape = static_cast<size_t>(k < 15 ? 0 : 1 + (k - 15) / 3);
+        if (k == 0 || (k >= 15 && (k - 15) % 3 == 0))
+            lengths[shape] = octree_length(candidate.sizex, candidate.sizey, candidate.sizez);
+        split.candidates[static_cast<size_t>(k)] = {candidate, lengths[shape]};
     }
-    parent.children.resize(static_cast<size_t>(kept));
-    nodes.resize(static_cast<size_t>(split.first + kept));
 }
 
 void octree_split(kq_toctreebuild& build, int32_t parent)
 {
-    const auto first = static_cast<int32_t>(build.nodes.size());
-    const int32_t count = octree_addchildren(build, parent);
-    if (count == 0) return;
-    build.holders.resize(build.nodes[static_cast<size_t>(parent)].include.size());
-    const kq_toctreesplit split{&build, parent, first, count, build.holders.data()};
-    octree_fitchildren(split);
-    octree_markholders(split);
-    octree_removeduplicates(split);
-    octree_fitchildren(split);
-    octree_handdown(split);
-    octree_checkfit(split);
-    octree_removeemptychildren(split);
+    const kq_toctreebuildnode grown = build.nodes[static_cast<size_t>(parent)];
+    const kq_toctreebox box = octree_nodebox(grown.node);
+    build.holders.resize(grown.nbitem);
+    kq_toctreesplit split{&build, grown.firstitem, grown.nbitem, build.holders.data(), {}};
+    octree_candidates(split, box);
+    kq_toctreefits taken;
+    if (octree_gather(split, box, taken) == 0) return;
+    octree_fit(split, taken);
+    kq_toctreefits kept;
+    octree_removeduplicates(split, kept);
+    octree_fit(split, kept);
+    octree_addchildren(split, parent, octree_handdown(split, grown.node, kept.started));
+    octree_checkfit(build, build.nodes[static_cast<size_t>(parent)]);
+    octree_keepreturned(split, build.nodes[static_cast<size_t>(parent)]);
 }
 
 // A counted array holding a copy of the cells; none for no cell.
 template <typename Cell>
-void octree_storearray(const std::vector<Cell>& cells, int32_t* count, Cell** array)
+void octree_storearray(const Cell* cells, size_t n, int32_t* count, Cell** array)
 {
-    kq_array_createdebug(count, reinterpret_cast<void**>(array), sizeof(Cell), static_cast<int32_t>(cells.size()),
-                         __FILE__, __LINE__);
-    if (*count != 0) std::copy(cells.begin(), cells.end(), *array);
+    kq_array_createdebug(count, reinterpret_cast<void**>(array), sizeof(Cell), static_cast<int32_t>(n), __FILE__,
+                         __LINE__);
+    if (*count != 0) std::copy(cells, cells + n, *array);
 }
 
-// The grown nodes into the tree's counted arrays.
+// The nodes of a finished level take their children and their items into their counted arrays,
+// side by side in node order as a walk reads them, so that the next level's links can take the
+// place of these.
+void octree_storelevel(kq_toctreebuild& build, size_t first, size_t end)
+{
+    std::vector<kq_toctreelink> links;
+    for (size_t i = first; i < end; ++i) {
+        kq_toctreebuildnode& grown = build.nodes[i];
+        links.clear();
+        for (int32_t c = 0; c < grown.nbchild; ++c) links.push_back({grown.firstchild + c, nullptr});
+        octree_storearray(links.data(), links.size(), &grown.node.nbchild, &grown.node.child);
+        links.clear();
+        for (size_t j = 0; j < grown.nbitem; ++j) links.push_back(build.items[grown.firstitem + j].link);
+        octree_storearray(links.data(), links.size(), &grown.node.nbinclude, &grown.node.include);
+    }
+    std::swap(build.items, build.next);
+    build.next.clear();
+}
+
+// The grown nodes into the tree's counted array.
 void octree_store(const kq_toctreebuild& build)
 {
-    std::vector<kq_toctreenode> nodes;
-    nodes.reserve(build.nodes.size());
-    std::vector<kq_toctreelink> links;
-    for (const kq_toctreebuildnode& grown : build.nodes) {
-        kq_toctreenode& node = nodes.emplace_back(grown.node);
-        links.clear();
-        for (int32_t child : grown.children) links.push_back({child, nullptr});
-        octree_storearray(links, &node.nbchild, &node.child);
-        links.clear();
-        for (const kq_toctreebuilditem& item : grown.include) links.push_back(item.link);
-        octree_storearray(links, &node.nbinclude, &node.include);
-    }
-    octree_storearray(nodes, &build.octree->nbnode, &build.octree->node);
+    kq_toctree* octree = build.octree;
+    kq_array_createdebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode),
+                         static_cast<int32_t>(build.nodes.size()), __FILE__, __LINE__);
+    for (int32_t i = 0; i < octree->nbnode; ++i) octree->node[i] = build.nodes[static_cast<size_t>(i)].node;
 }
 
 void octree_askexcludes(const kq_toctreebuild& build)
@@ -538,14 +574,19 @@ kq_toctree* kq_octree_new(kq_toctreeitemfunction item, void* user, float posx, f
 
     kq_toctree* octree = kq_octree_alloc();
     octree->nblevel = nblevel;
-    kq_toctreebuild build{octree, item, user, {}, {}, {}};
+    kq_toctreebuild build{octree, item, user, {}, {}, {}, {}};
     octree_fillroot(build, box);
     octree_measureitems(build);
+    // The nodes of one level lie together: those a pass appends have the next level and wait for
+    // the next pass.
+    size_t first = 0, end = build.nodes.size();
     for (int32_t level = 0; level < nblevel; ++level) {
-        // Nodes appended by a split have the next level and wait for the next pass.
-        for (size_t i = 0; i < build.nodes.size(); ++i)
-            if (build.nodes[i].node.level == level) octree_split(build, static_cast<int32_t>(i));
+        for (size_t i = first; i < end; ++i) octree_split(build, static_cast<int32_t>(i));
+        octree_storelevel(build, first, end);
+        first = end;
+        end = build.nodes.size();
     }
+    octree_storelevel(build, first, end);
     octree_store(build);
     if (octree->nbnode < 2) {
         kq_octree_free(octree);

@@ -29,7 +29,8 @@ constexpr char FIELD_TITLE[] = "Field editor";
 constexpr char FIELD_QUESTION[] = "Do you want to quit field editor?";
 constexpr char FIELD_FILES[] = "fld";
 constexpr int FIELD_FONT = 1;
-constexpr int FIELD_ROWS = 28;
+// 26 rows keep the dialog, with its title bar, within a 640 by 480 screen.
+constexpr int FIELD_ROWS = 26;
 constexpr int FIELD_ROWHEIGHT = 12;
 // The table in the "Field" box, in pixels from its corner: text inset, row width, value column.
 constexpr int FIELD_INSETX = 3, FIELD_INSETY = 2;
@@ -61,13 +62,13 @@ struct tfieldbutton {
 };
 
 constexpr tfieldbutton field_buttons[] = {
-    {"Text edition", "Text edition", 2, 211},  {"Insert new", "Insert new", 2, 224},
-    {"Delete current", "Delete current", 49, 224}, {"Clear all", "Clear all", 112, 224},
-    {"Child field", "Child field", 191, 176},  {"Id", "Id", 191, 189},
-    {"Edit text", " Edit text ", 191, 202},     {"Edit graph", " Edit graph", 191, 215},
-    {"Move up", " Move up ", 242, 176},         {"Move down", "Move down", 242, 189},
-    {"Tree selection", "Tree selection", 245, 215}, {"Save as", "Save as", 273, 202},
-    {"Load", "Load", 285, 176},                 {"Save", "Save", 285, 189},
+    {"Text edition", "Text edition", 2, 199},  {"Insert new", "Insert new", 2, 212},
+    {"Delete current", "Delete current", 49, 212}, {"Clear all", "Clear all", 112, 212},
+    {"Child field", "Child field", 191, 164},  {"Id", "Id", 191, 177},
+    {"Edit text", " Edit text ", 191, 190},     {"Edit graph", " Edit graph", 191, 203},
+    {"Move up", " Move up ", 242, 164},         {"Move down", "Move down", 242, 177},
+    {"Tree selection", "Tree selection", 245, 203}, {"Save as", "Save as", 273, 190},
+    {"Load", "Load", 285, 164},                 {"Save", "Save", 285, 177},
 };
 
 void field_rownames(char* button, char* text, int k)
@@ -99,19 +100,19 @@ void field_drawrules(kq_twbwindow* w)
 
 bool field_open(tfieldeditor& f)
 {
-    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(FIELD_TITLE, 307, 236, nullptr, kq_winbox_getcolor1(),
+    kq_tbitmap* picture = kq_winbox_windowcreatebitmap(FIELD_TITLE, 307, 224, nullptr, kq_winbox_getcolor1(),
                                                        kq_winbox_getcolor2(), kq_winbox_getcolor3());
     kq_twbwindow* w = f.window = kq_winbox_windowcreate(FIELD_TITLE, picture, nullptr, 0, f.x, f.y);
     if (!w) return false;
-    kq_winbox_windowcreatewhiteboxressource(w, "Field", "", 2, 2, 280, 168, 0);
+    kq_winbox_windowcreatewhiteboxressource(w, "Field", "", 2, 2, 280, FIELD_ROWS * FIELD_ROWHEIGHT / 2, 0);
     kq_winbox_windowcreatevscrollerressource(w, "Scroller", "", 296, 2, &f.minimum, &f.maximum, 8, &f.first,
                                              &f.inertia, 0);
-    kq_winbox_windowcreatecharinputressource(w, "Key", "Key", 2, 175, FIELD_INPUTLENGTH, f.name, 0);
-    kq_winbox_windowcreatecharinputressource(w, "Value", "Value", 2, 187, FIELD_INPUTLENGTH, f.value, 0);
-    kq_winbox_windowcreatecharinputressource(w, "Control", "Control", 2, 199, FIELD_INPUTLENGTH, f.control, 0);
+    kq_winbox_windowcreatecharinputressource(w, "Key", "Key", 2, 163, FIELD_INPUTLENGTH, f.name, 0);
+    kq_winbox_windowcreatecharinputressource(w, "Value", "Value", 2, 175, FIELD_INPUTLENGTH, f.value, 0);
+    kq_winbox_windowcreatecharinputressource(w, "Control", "Control", 2, 187, FIELD_INPUTLENGTH, f.control, 0);
     for (const tfieldbutton& b : field_buttons)
         kq_winbox_windowcreatebuttonressource(w, b.name, b.label, nullptr, b.x, b.y, 0, 0, 0);
-    kq_winbox_windowcreatecolorressource(w, "Color", "Col", 206, 189, &f.alpha, &f.red, &f.green, &f.blue, 0);
+    kq_winbox_windowcreatecolorressource(w, "Color", "Col", 206, 177, &f.alpha, &f.red, &f.green, &f.blue, 0);
     for (int k = 0; k < FIELD_ROWS; ++k) {
         char button[KQ_WINBOX_TEXTSIZE], text[KQ_WINBOX_TEXTSIZE];
         field_rownames(button, text, k);

@@ -265,13 +265,16 @@ int kq_winbox_menudynamic(kq_twinboxmenu* menu)
     return result;
 }
 
-int kq_winbox_menu(kq_twinboxmenu* menu)
+int kq_winbox_menu(kq_twinboxmenu* menu) { return kq_winbox_menuuntil(menu, nullptr); }
+
+int kq_winbox_menuuntil(kq_twinboxmenu* menu, int (*interrupt)())
 {
     if (!kq_winbox_ison()) return -1;
     kq_winbox_drawmenu(menu);
     int key = 0;
     do {
         if (!kq_winbox_waitframe(WINBOX_MENUNAME, kq_winbox_waitinput(&key))) return -1;
+        if (interrupt && interrupt()) return -1;
     } while (!winbox_anyfresh());
     return kq_winbox_menudynamic(menu);
 }

@@ -109,6 +109,9 @@ int kq_winbox_getmenu(kq_twinboxmenu* menu, const char* title, const char* entry
 void kq_winbox_drawmenu(kq_twinboxmenu* menu);
 int kq_winbox_menudynamic(kq_twinboxmenu* menu);
 int kq_winbox_menu(kq_twinboxmenu* menu);
+// The same poll, also ended, answering -1, once `interrupt` answers non-zero (the desktop's screen
+// asked for another size).
+int kq_winbox_menuuntil(kq_twinboxmenu* menu, int (*interrupt)());
 // A title's drop-down at x, y: drawn, or modal with the 1-based entry clicked (0 for none).
 void kq_winbox_drawsubmenu(kq_twinboxmenutitle* title, int x, int y);
 int kq_winbox_rollsubmenu(kq_twinboxmenutitle* title, int x, int y);

@@ -134,6 +134,82 @@ TEST_F(PalFlipTest, FramesAreWholeToo)
     EXPECT_EQ(frame.at(0, 0)[0], 0);
 }
 
+// A desktop program's host screen in place of the TV set, 1024 x 768 at first.
+class HostScreenFlipTest : public FlipTest {
+protected:
+    void SetUp() override
+    {
+        use([] {
+            const GXRenderModeObj mode = GXHostScreenMode(1024, 768);
+            VIHostSetScreenMode(&mode);
+        },
+            [] { VIHostSetScreenMode(nullptr); });
+        start(VI_NTSC);
+    }
+
+    // A frame whose last column is red and last row green, flipped, as shown.
+    KqPicture corners(int width, int height, const char* name)
+    {
+        paint([width, height](int x, int y) {
+            return flip_rgb565(x == width - 1 ? 255 : 0, y == height - 1 ? 255 : 0, 0);
+        });
+        kq_driver_screenflush2d();
+        return shown(name);
+    }
+};
+
+// The screen is the host's, whole; asked for another size (clamped to what the graphics unit
+// holds), the driver follows only when told to, and then the screen, its one mode, the graphics
+// unit's frame and the frame shown all take it. A stopped driver leaves the console's EFB behind.
+TEST_F(HostScreenFlipTest, TheScreenFollowsTheSizeAskedOfIt)
+{
+    ASSERT_EQ(kq_screen::getsizex(), 1024);
+    ASSERT_EQ(kq_screen::getsizey(), 768);
+    EXPECT_EQ(kq_lowdriver_hostscreenpending(), 0);
+    EXPECT_EQ(kq_lowdriver_followhostscreen(), 0);
+    KqPicture frame = corners(1024, 768, "large.png");
+    ASSERT_EQ(frame.width, 1024u);
+    ASSERT_EQ(frame.height, 768u);
+    EXPECT_EQ(frame.at(1023, 0)[0], 0xF8);
+    EXPECT_EQ(frame.at(0, 767)[1], 0xFC);
+
+    struct Case {
+        uint16_t askedx, askedy;
+        int width, height;
+    };
+    for (const Case& c : {Case{800, 600, 800, 600}, Case{2000, 2000, 1024, 768}, Case{640, 480, 640, 480}}) {
+        VIHostRequestScreenSize(c.askedx, c.askedy);
+        EXPECT_EQ(kq_screen::getsizex(), int(frame.width)) << "nothing changes before the driver is told";
+        EXPECT_EQ(kq_lowdriver_hostscreenpending(), 1) << c.askedx;
+        EXPECT_EQ(kq_lowdriver_followhostscreen(), 1) << c.askedx;
+        EXPECT_EQ(kq_lowdriver_hostscreenpending(), 0) << c.askedx;
+        ASSERT_EQ(kq_screen::getsizex(), c.width);
+        ASSERT_EQ(kq_screen::getsizey(), c.height);
+        EXPECT_EQ(kq_screen_getnbmode(), 1);
+        EXPECT_EQ(GXHostGetEfbWidth(), c.width);
+        EXPECT_EQ(GXHostGetEfbHeight(), c.height);
+        frame = corners(c.width, c.height, "followed.png");
+        ASSERT_EQ(frame.width, unsigned(c.width));
+        ASSERT_EQ(frame.height, unsigned(c.height));
+        EXPECT_EQ(frame.at(c.width - 1, 0)[0], 0xF8) << c.askedx;
+        EXPECT_EQ(frame.at(c.width - 2, 0)[0], 0) << c.askedx;
+        EXPECT_EQ(frame.at(0, c.height - 1)[1], 0xFC) << c.askedx;
+        EXPECT_EQ(frame.at(0, c.height - 2)[1], 0) << c.askedx;
+    }
+}
+
+TEST(LowDriverHostScreenTest, AStoppedDriverLeavesTheConsolesEfb)
+{
+    const GXRenderModeObj mode = GXHostScreenMode(800, 600);
+    VIHostSetScreenMode(&mode);
+    kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GXHostGetEfbWidth(), 800);
+    kq_driver_stop(table, nullptr);
+    VIHostSetScreenMode(nullptr);
+    EXPECT_EQ(GXHostGetEfbWidth(), GX_EFB_WIDTH);
+    EXPECT_EQ(GXHostGetEfbHeight(), GX_EFB_HEIGHT);
+}
+
 // Each flip fills the other frame buffer and shows it; the graphics unit's frame starts black
 // again after each copy.
 TEST_F(FlipTest, TheTwoFrameBuffersAlternate)

@@ -94,4 +94,34 @@ TEST_F(FrameBufferTest, CopyScalesLinesAndStaysInsideBothBuffers)
     EXPECT_EQ(xfb[2 * 16 * 8], 0xEE) << "row 528 is beyond the EFB";
 }
 
+// A host EFB of another size takes pixels, row pokes and copies out to its own edges and clips
+// there; the console's size holds again once it is set back. Sizes beyond the host's EFB clamp.
+TEST_F(FrameBufferTest, AHostEfbSizeMovesTheEdges)
+{
+    GXHostSetEfbSize(1024, 768);
+    GXPokeARGB(1023, 767, 0xFF123456);
+    EXPECT_EQ(peek(1023, 767), 0xFF123456u);
+    GXPokeARGB(1024, 0, 0xFFFFFFFF);
+    EXPECT_EQ(peek(1024, 0), 0u);
+    const std::vector<uint8_t> row(2 * 16, 0xFF);
+    GXHostPokeRGB565(1016, 700, 16, row.data());
+    EXPECT_EQ(peek(1023, 700), 0xFFF8FCF8u);
+    std::vector<uint8_t> xfb = copy(1008, 760, 32, 16, 1.0f, 16, false);
+    EXPECT_EQ(kq_le_get16(&xfb[2 * (32 * 7 + 15)]), 0x11AA) << "the corner pixel, as RGB565";
+    EXPECT_EQ(xfb[2 * 16], 0xEE) << "column 1024 is beyond the EFB";
+    EXPECT_EQ(xfb[2 * 32 * 8], 0xEE) << "row 768 is beyond the EFB";
+
+    GXHostSetEfbSize(640, 480);
+    GXPokeARGB(0, 480, 0xFFFFFFFF);
+    EXPECT_EQ(peek(0, 480), 0u);
+    GXHostSetEfbSize(1024, 768);
+    EXPECT_EQ(peek(1023, 767), 0u) << "each new size starts from a reset EFB";
+    GXHostSetEfbSize(5000, 0);
+    EXPECT_EQ(GXHostGetEfbWidth(), GX_HOST_EFB_MAXWIDTH);
+    EXPECT_EQ(GXHostGetEfbHeight(), 1);
+    GXHostSetEfbSize(GX_EFB_WIDTH, GX_EFB_HEIGHT);
+    GXPokeARGB(639, 527, 0xFF123456);
+    EXPECT_EQ(peek(639, 527), 0xFF123456u);
+}
+
 } // namespace

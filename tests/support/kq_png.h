@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,4 +33,18 @@ inline KqPicture kq_readpng(const std::string& path)
     picture.height = image.height;
     picture.rgb = std::move(rgb);
     return picture;
+}
+
+// Pictures of one size side by side, in rows of `columns` (a contact sheet).
+inline KqPicture kq_picturesheet(const std::vector<KqPicture>& views, uint32_t columns)
+{
+    const uint32_t w = views.at(0).width, h = views[0].height;
+    const uint32_t rows = static_cast<uint32_t>((views.size() + columns - 1) / columns);
+    KqPicture out{w * columns, h * rows, std::vector<uint8_t>(size_t{w} * columns * h * rows * 3)};
+    for (size_t i = 0; i < views.size(); ++i)
+        for (uint32_t y = 0; y < h; ++y) {
+            const size_t row = (i / columns) * h + y, column = (i % columns) * w;
+            std::copy_n(views[i].at(0, y), size_t{w} * 3, &out.rgb[(row * out.width + column) * 3]);
+        }
+    return out;
 }

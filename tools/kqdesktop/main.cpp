@@ -4,10 +4,13 @@
 // the user quits. On a desktop (a display, the SDL front end built, KQ_HEADLESS unset) it runs in a
 // window as the game does: the keyboard, the mouse's buttons and wheel drive the desk, on the real
 // clock, and closing the window ends it. Otherwise it runs headless: frames go to KQ_FRAMEDIR, the
-// pointer and keys come from the desk lines of the KQ_INPUT script.
+// pointer and keys come from the desk lines of the KQ_INPUT script. The screen is the host's own,
+// 1024 x 768 at first (KQ_SCREEN=<width>x<height> sets another), and in a window it follows the
+// window's size.
 //
 //   kqdesktop <folder> [command line...]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,11 +21,10 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_plugin.h"
+#include "platform/vi.h"
 #include "tools/kq_hostfile.h"
 
 #ifdef KQ_HOST_WINDOW
-#include <cstdlib>
-
 #include "platform/host_window.h"
 #include "platform/os.h"
 #endif
@@ -32,6 +34,22 @@ namespace {
 constexpr int KQDESKTOP_HEAPSIZE = 128 * 1024 * 1024;
 constexpr char KQDESKTOP_STARTUP[] = "kestrune";
 constexpr char KQDESKTOP_WORKSPACES[] = "workspaces";
+constexpr int KQDESKTOP_SCREENX = 1024, KQDESKTOP_SCREENY = 768;
+// The smallest screen the desk's dialogs are laid out for.
+constexpr int KQDESKTOP_SMALLESTX = 640, KQDESKTOP_SMALLESTY = 480;
+
+// The screen's first size: KQ_SCREEN's "<width>x<height>", or the default; false for a size that
+// is malformed or outside what the desk and the graphics unit can show.
+bool kqdesktop_screensize(int* width, int* height)
+{
+    *width = KQDESKTOP_SCREENX;
+    *height = KQDESKTOP_SCREENY;
+    const char* size = std::getenv("KQ_SCREEN");
+    if (!size) return true;
+    char rest = 0;
+    return std::sscanf(size, "%dx%d%c", width, height, &rest) == 2 && *width >= KQDESKTOP_SMALLESTX &&
+           *width <= GX_HOST_EFB_MAXWIDTH && *height >= KQDESKTOP_SMALLESTY && *height <= GX_HOST_EFB_MAXHEIGHT;
+}
 
 std::string kqdesktop_commandline(int argc, char** argv)
 {
@@ -100,8 +118,11 @@ void kqdesktop_usage(FILE* out)
                       "directories are made when missing); the remaining arguments are the engine's command line.\n"
                       "With a display it opens a window (closing it ends the run); KQ_HEADLESS=1, or no display,\n"
                       "runs headless: frames to KQ_FRAMEDIR, the pointer and keys from the desk lines of the\n"
-                      "KQ_INPUT script, and the run ends once that input has nothing more to say.\n",
-                 KQDESKTOP_STARTUP, KQDESKTOP_WORKSPACES);
+                      "KQ_INPUT script, and the run ends once that input has nothing more to say.\n"
+                      "The screen is %d x %d at first (KQ_SCREEN=<width>x<height> sets another, from %d x %d\n"
+                      "to %d x %d); in a window it follows the window's size.\n",
+                 KQDESKTOP_STARTUP, KQDESKTOP_WORKSPACES, KQDESKTOP_SCREENX, KQDESKTOP_SCREENY, KQDESKTOP_SMALLESTX,
+                 KQDESKTOP_SMALLESTY, int{GX_HOST_EFB_MAXWIDTH}, int{GX_HOST_EFB_MAXHEIGHT});
 }
 
 } // namespace
@@ -112,10 +133,13 @@ int main(int argc, char** argv)
         kqdesktop_usage(stdout);
         return 0;
     }
-    if (argc < 2) {
+    int width = 0, height = 0;
+    if (argc < 2 || !kqdesktop_screensize(&width, &height)) {
         kqdesktop_usage(stderr);
         return 2;
     }
+    const GXRenderModeObj screen = GXHostScreenMode(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    VIHostSetScreenMode(&screen);
 #ifdef KQ_HOST_WINDOW
     kqdesktop_openwindow();
 #endif

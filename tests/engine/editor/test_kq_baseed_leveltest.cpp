@@ -219,11 +219,18 @@ protected:
 };
 
 // The level's script quits by itself: the play test returns after its third frame, and each
-// frame it presented is the camera the script placed, written to the frame folder.
+// frame it presented is the camera the script placed, written to the frame folder. Boxes stand on
+// the floor where the script's cameras look, so that each frame shows them from farther back.
 TEST_F(KqBaseedPlayBuilt, ABuiltLevelPlaysUntilItsScriptQuits)
 {
     kq_plugin_callbackinsert("kq_base_managecb", play_managehook);
     play_seen.quitframe = 0;
+    kq_tscn3d* room = kq_base_getworld3d(level)->sector[0].scene;
+    for (const KqBox& box : {KqBox{"Red", {200, 60, 60}, {-220, -50, -800}, {50, 50, 50}},
+                             KqBox{"Green", {60, 200, 60}, {0, -100, -950}, {50, 100, 50}},
+                             KqBox{"Blue", {60, 60, 200}, {220, -50, -800}, {50, 50, 50}}})
+        addbox(room, box);
+    kq_scn3d_check(room);
     addbasic("play", play_script, KQ_BASEED_BASICCOMPILE);
     kq_baseed_compilebasic(level);
     ASSERT_EQ(lines().back(), "Operations done.") << kq_consoletext();

@@ -6,6 +6,8 @@
 // Frames after the steps are compared with golden frames, the saved files read back.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,12 +81,15 @@ protected:
                                         "end 1\r\n");
     }
 
-    // The program on the home folder with the command line given; only the frames listed are kept
-    // (all of them for an empty list).
-    int run(const KestruneScript& script, const std::string& frames = "", const std::string& commandline = "")
+    // The program on the home folder with the command line given, on a screen of that size (the
+    // program's own first size for an empty one); only the frames listed are kept (all of them for
+    // an empty list).
+    int run(const KestruneScript& script, const std::string& frames = "", const std::string& commandline = "",
+            const std::string& screen = "640x480")
     {
         work.write("desk.txt", script.text());
-        const std::string command = "KQ_HEADLESS=1 KQ_INPUT=" + work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
+        const std::string command = (screen.empty() ? "" : "KQ_SCREEN=" + screen + " ") + "KQ_HEADLESS=1 KQ_INPUT=" +
+                                    work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
                                     (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + kq_siblingprogram("kqdesktop") + " " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
@@ -226,6 +231,24 @@ TEST_F(KqKestruneRun, ASessionCreatesAProjectWithALevelAndOpensThemAgain)
     EXPECT_TRUE(kq_matchesgolden(frame(opened[0].first), "editor/kestrune_session_opened"));
 }
 
+// Without a size asked for, the desktop's screen is 1024 x 768: the desk, its level view and a
+// dialog (a new level's light, its property window) laid out on the whole of it.
+TEST_F(KqKestruneRun, TheDesktopStartsOnA1024By768Screen)
+{
+    const int filex = kq_winbox_menuslotx(0) + 15, editx = kq_winbox_menuslotx(1) + 15;
+    const int childx = kq_winbox_menuslotx(1 + 2) + 15;
+    auto entry = [](int n) { return 18 + 10 + n * 12 + 5; };
+    KestruneScript script(150);
+    script.press(filex, 5).press(filex + 15, entry(0), "left", 10);                                    // "New base"
+    script.press(editx, 5).press(editx + 15, entry(2)).press(childx, entry(2) - 12 + 15, "left", 10); // Light "Insert"
+    const int shown = kestrune_shown(script);
+    ASSERT_EQ(run(script, std::to_string(shown), "", ""), 0) << work.read("out.txt");
+    const KqPicture light = frame(shown);
+    EXPECT_EQ(light.width, 1024u);
+    EXPECT_EQ(light.height, 768u);
+    EXPECT_TRUE(kq_matchesgolden(light, "editor/kestrune_screen1024"));
+}
+
 } // namespace
 
 // A headless session whose input ends without the quit command is over once nobody answers the
@@ -243,4 +266,20 @@ TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
     ASSERT_EQ(std::system(help.c_str()), 0);
     EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
     EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));
+}
+
+// A screen size the desk cannot be laid out on, or the graphics unit cannot hold, or that is no
+// size at all, is refused with the usage before anything starts.
+TEST_F(KqKestruneRun, AScreenSizeOutOfBoundsIsRefusedWithTheUsage)
+{
+    for (const char* size : {"639x480", "1024x769", "800x600x", "800", "wide"}) {
+        const std::string command = "KQ_SCREEN=" + std::string(size) + " KQ_HEADLESS=1 " +
+                                    kq_siblingprogram("kqdesktop") + " " + work.path() + "/folder > " + work.path() +
+                                    "/out.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << size;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << size;
+        EXPECT_NE(work.read("out.txt").find("KQ_SCREEN=<width>x<height>"), std::string::npos) << size;
+        EXPECT_FALSE(std::filesystem::exists(work.path() + "/folder")) << size;
+    }
 }

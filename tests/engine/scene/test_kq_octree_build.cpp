@@ -157,6 +157,34 @@ TEST_F(KqOctreeBuild, OfEqualSiblingsTheFirstKeepsTheItem)
     kq_octree_free(octree);
 }
 
+namespace {
+
+// The box owner, except that item 1's answered radius in find mode is not a number.
+void* notanumberradius(float* sizex, float* sizey, float* sizez, float* radius, int32_t* index, void* user, int mode,
+                       float posx, float posy, float posz)
+{
+    void* item = KqBoxOwner::item(sizex, sizey, sizez, radius, index, user, mode, posx, posy, posz);
+    if (item != nullptr && mode == KQ_OCTREE_FIND && sizex != nullptr && *index == 1)
+        *radius = std::numeric_limits<float>::quiet_NaN();
+    return item;
+}
+
+}  // namespace
+
+TEST_F(KqOctreeBuild, AnItemAnsweredNotANumberAmongEqualSiblingsStaysWithTheParent)
+{
+    // Items 0 and 1 share one box: the candidates taking it are equal siblings of the same fitted
+    // box for both, and item 1's answered radius equals none of theirs, not even its own.
+    owner.boxes = {{4, 4, 4, 0.5f, 0.5f, 0.5f}, {4, 4, 4, 0.5f, 0.5f, 0.5f}, {-4, -4, -4, 0.5f, 0.5f, 0.5f}};
+    kq_toctree* octree = kq_octree_new(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
+    ASSERT_NE(octree, nullptr);
+    EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{1});
+    kq_toctree* plain = kq_reference_octreenew(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
+    kq_reference_expectsametree(octree, plain);
+    kq_octree_free(octree);
+    kq_octree_free(plain);
+}
+
 TEST_F(KqOctreeBuild, AnItemTheFittedBoxLosesIsReportedAndTheBuildGoesOn)
 {
     // The owner states item 0's extents smaller than it measures it: its child's fitted box no

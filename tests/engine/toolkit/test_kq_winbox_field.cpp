@@ -69,7 +69,7 @@ KqPicture lastframe;
 void keep_frame() { VIHostReadFrame(lastframe.rgb, &lastframe.width, &lastframe.height); }
 
 // The dialog's content in units, as the window is centred.
-constexpr int SIZEX = 307, SIZEY = 236;
+constexpr int SIZEX = 307, SIZEY = 224;
 
 class WinboxField : public KqWinboxTest {
 protected:
@@ -102,7 +102,7 @@ protected:
     // A button at its units, pressed a little inside its corner.
     void button(int x, int y) { at(2 * x + 6, 2 * y + 5); }
     // "Delete current", pressed right of where "Insert new" reaches over it with this skin.
-    void deletecurrent() { at(2 * 49 + 60, 2 * 224 + 5); }
+    void deletecurrent() { at(2 * 49 + 60, 2 * 212 + 5); }
     // The name or the value of table row k.
     void name(int k) { at(14, 4 + 2 + 12 * k + 6); }
     void value(int k) { at(4 + 300, 4 + 2 + 12 * k + 6); }
@@ -135,8 +135,8 @@ protected:
 };
 
 // Buttons at their units.
-constexpr int INSERTNEW[] = {2, 224}, CHILDFIELD[] = {191, 176}, LOAD[] = {285, 176},
-              SAVE[] = {285, 189};
+constexpr int INSERTNEW[] = {2, 212}, CHILDFIELD[] = {191, 164}, LOAD[] = {285, 164},
+              SAVE[] = {285, 177};
 
 TEST_F(WinboxField, ANullTreeGivesANewTree)
 {
@@ -286,7 +286,7 @@ TEST_F(WinboxField, TheEngineOptionsDialogEditsTheSystemField)
         kq_sys_setdebugmode(0);
     });
     const int row = kq_field_getkeyindex(kq_sys_getfield(), "kestrune_viewmode");
-    ASSERT_LT(row, 28);
+    ASSERT_LT(row, 26);
     selectanswer = 2;
     name(row);
     value(row);

@@ -105,6 +105,47 @@ TEST_F(DatagenFontsTest, EveryCharacterButTheBlanksAndTheLineBreakHasInk)
     }
 }
 
+// The engine draws a glyph cell but its last row (256-space), two rows of the 512-pixel sheet:
+// ink there would cut the descenders' tails.
+TEST_F(DatagenFontsTest, NoGlyphInksTheCellRowTheEngineLeavesOut)
+{
+    for (const datagen_tfontstyle* style : STYLES) {
+        const datagen_tsheet sheet = datagen_font_raster(realglyphs(), *style, DATAGEN_FONT_SHEETSIDE);
+        const int cellx = DATAGEN_FONT_SHEETSIDE / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
+        const int undrawn = celly / DATAGEN_FONT_CELLY;
+        for (int k = 0; k < DATAGEN_FONT_NBCHAR; ++k)
+            for (int y = (k / DATAGEN_FONT_PERROW + 1) * celly - undrawn; y < (k / DATAGEN_FONT_PERROW + 1) * celly; ++y)
+                for (int x = k % DATAGEN_FONT_PERROW * cellx; x < (k % DATAGEN_FONT_PERROW + 1) * cellx; ++x)
+                    ASSERT_EQ(sheet.at(x, y) >> 24, 0u) << style->name << " character " << k + DATAGEN_FONT_FIRSTCHAR;
+    }
+}
+
+// The wizard's fixed scale marks (the weight's and the height's, in the body font at 8 x 10 and
+// centred in 30-unit labels) stay on one line and clear of each other.
+TEST_F(DatagenFontsTest, TheWizardsScaleMarksFitTheirLabelsAndStayApart)
+{
+    datagen_textfit fit;
+    std::string error;
+    ASSERT_TRUE(fit.open(KQ_DATA_OUT "/stage", error)) << error;
+    struct tmark {
+        const char* text;
+        float left;
+    };
+    const std::vector<std::vector<tmark>> scales = {
+        {{"80 cm", 34.8f}, {"1.2 m", 72.2f}, {"1.6 m", 112.8f}, {"2 m", 151}, {"2.4 m", 190.2f}},
+        {{"40 kg", 34.8f}, {"60 kg", 63}, {"80 kg", 90.6f}, {"100 kg", 120.2f}, {"120 kg", 149}, {"150 kg", 190.2f}}};
+    constexpr float label = 30, gap = 2;
+    for (const std::vector<tmark>& scale : scales)
+        for (size_t i = 0; i < scale.size(); ++i) {
+            const float width = fit.width(DATAGEN_BODYFONT.name, scale[i].text, 8);
+            EXPECT_LE(width, label) << scale[i].text;
+            if (i == 0) continue;
+            const float previous = fit.width(DATAGEN_BODYFONT.name, scale[i - 1].text, 8);
+            const float right = scale[i - 1].left + (label + previous) / 2, left = scale[i].left + (label - width) / 2;
+            EXPECT_GE(left - right, gap) << scale[i - 1].text << " and " << scale[i].text;
+        }
+}
+
 TEST_F(DatagenFontsTest, TheDescriptionsReadBackWithTheirKeys)
 {
     for (const datagen_tfontstyle* style : STYLES) {
@@ -177,14 +218,14 @@ TEST_F(DatagenFontsTest, AnAgeUnitWiderThan17UnitsFails)
     ASSERT_TRUE(fit.open(KQ_DATA_OUT "/stage", error)) << error;
     std::vector<datagen_tfitrule> rules;
     ASSERT_TRUE(datagen_textfit_readrules("SLIDEAGE Font_FrutigerLinotype 10 12 17 12 line\n", rules, error)) << error;
-    const float wide = fit.width(DATAGEN_BODYFONT.name, "jaar", 10), narrow = fit.width(DATAGEN_BODYFONT.name, "ans", 10);
+    const float wide = fit.width(DATAGEN_BODYFONT.name, "anos", 10), narrow = fit.width(DATAGEN_BODYFONT.name, "ans", 10);
     ASSERT_GT(wide, 17.0f);
     ASSERT_LT(wide, 20.0f);
     ASSERT_LE(narrow, 17.0f);
     std::vector<std::string> errors;
-    datagen_textfit_check(fit, rules, "du", {{"SLIDEAGE", "jaar"}, {"SLIDEAGE2", "jaar"}}, errors);
+    datagen_textfit_check(fit, rules, "pt", {{"SLIDEAGE", "anos"}, {"SLIDEAGE2", "anos"}}, errors);
     ASSERT_EQ(errors.size(), 1u) << report(errors);
-    EXPECT_EQ(errors[0].rfind("du SLIDEAGE: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind("pt SLIDEAGE: ", 0), 0u) << errors[0];
     errors.clear();
     datagen_textfit_check(fit, rules, "fr", {{"SLIDEAGE", "ans"}}, errors);
     EXPECT_TRUE(errors.empty()) << report(errors);

@@ -1,6 +1,8 @@
 // The GUI art and pictures: recipes read and refused, the sprite sets each mini game loads against
 // what it shows, atlases read back as the game reads them, the save banner's tiles, the staged
 // pictures from the pack, and the contact sheets against goldens.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +182,66 @@ TEST(DatagenGui, ShelfPackingKeepsPaddingAndRefusesWhatDoesNotFit)
             }
     EXPECT_FALSE(datagen_gui_pack({{"a", {29, 10}}}, 32, regions));
     EXPECT_FALSE(datagen_gui_pack({{"a", {20, 20}}, {"b", {20, 20}}}, 32, regions));
+}
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(uint8_t r, uint8_t g, uint8_t b)
+{
+    auto linear = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The contrast ratio between a text colour and the mean of a sprite's opaque pixels in a box given
+// in fractions of its size.
+double contrast(const tkqcanvas& sprite, tkqcolor ink, float x0, float y0, float x1, float y1)
+{
+    double r = 0, g = 0, b = 0;
+    int count = 0;
+    for (int y = static_cast<int>(y0 * sprite.sizey); y < static_cast<int>(y1 * sprite.sizey); ++y)
+        for (int x = static_cast<int>(x0 * sprite.sizex); x < static_cast<int>(x1 * sprite.sizex); ++x) {
+            const tkqcolor p = sprite.pixel[static_cast<size_t>(y) * sprite.sizex + x];
+            if (p.a < 200) continue;
+            r += p.r, g += p.g, b += p.b, ++count;
+        }
+    if (count == 0) return 0;
+    const double plate = luminance(static_cast<uint8_t>(r / count), static_cast<uint8_t>(g / count), static_cast<uint8_t>(b / count));
+    const double text = luminance(ink.r, ink.g, ink.b);
+    return (std::max(plate, text) + 0.05) / (std::min(plate, text) + 0.05);
+}
+
+// Where the screens print on these plates, and in which colour: the HUD's titles and values, the
+// phase title across the empty halves, the music room's track, the wizard's captions and knobs,
+// the empty profile slots. Each text stands out from what lies under it.
+TEST_F(DatagenGuiTest, TextsStandOutFromThePlatesUnderThem)
+{
+    struct tcase {
+        const char* sprite;
+        tkqcolor ink;
+        float x0, y0, x1, y1;
+    };
+    constexpr tkqcolor hud{255, 40, 50, 99}, blue{255, 12, 76, 105}, white{255, 255, 255, 255};
+    const tcase cases[] = {
+        {"BackgroundHUDLeftEmpty", hud, 0.2f, 0.3f, 1.0f, 0.7f},  {"BackgroundHUDRightEmpty", hud, 0.0f, 0.3f, 0.8f, 0.7f},
+        {"BackgroundHUDLeft", white, 0.15f, 0.25f, 0.6f, 0.45f},  {"BackgroundHUDLeft", hud, 0.3f, 0.55f, 0.6f, 0.75f},
+        {"BackgroundHUDRight", white, 0.4f, 0.25f, 0.85f, 0.45f}, {"BackgroundHUDRight", hud, 0.4f, 0.55f, 0.85f, 0.75f},
+        {"BackgroundHUDLeft", hud, 0.85f, 0.4f, 1.0f, 0.6f},      {"MusicHUD", blue, 0.2f, 0.7f, 0.8f, 0.85f},
+        {"MenuSliderBackground", blue, 0.04f, 0.1f, 0.2f, 0.3f},  {"MenuSliderUnfocused", white, 0.2f, 0.3f, 0.8f, 0.7f},
+        {"MenuSliderFocused", white, 0.2f, 0.3f, 0.8f, 0.7f},     {"NewProfileButtonUnfocused", blue, 0.35f, 0.3f, 0.75f, 0.7f},
+    };
+    const datagen_tguiart art = realart();
+    datagen_tguifonts fonts;
+    std::string error;
+    ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    for (const tcase& c : cases) {
+        auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == c.sprite; });
+        ASSERT_NE(recipe, art.recipes.end()) << c.sprite;
+        tkqcanvas sprite(0, 0);
+        ASSERT_TRUE(datagen_gui_paint(*recipe, fonts, sprite, error)) << error;
+        EXPECT_GE(contrast(sprite, c.ink, c.x0, c.y0, c.x1, c.y1), 3.0) << c.sprite << " at " << c.x0 << ", " << c.y0;
+    }
 }
 
 TEST_F(DatagenGuiTest, EachRegionOfTheStagedAtlasesHoldsItsPaintedSprite)

@@ -63,17 +63,6 @@ tsilhouette difference(const KqPicture& with, const KqPicture& without)
     return s;
 }
 
-// Pictures side by side, in rows of `columns`.
-KqPicture sheet(const std::vector<KqPicture>& views, uint32_t columns)
-{
-    const uint32_t rows = static_cast<uint32_t>((views.size() + columns - 1) / columns);
-    KqPicture out{VIEWX * columns, VIEWY * rows, std::vector<uint8_t>(size_t{VIEWX} * columns * VIEWY * rows * 3)};
-    for (size_t i = 0; i < views.size(); ++i)
-        for (uint32_t y = 0; y < VIEWY; ++y)
-            std::copy_n(views[i].at(0, y), VIEWX * 3, &out.rgb[((size_t{i / columns} * VIEWY + y) * out.width + (i % columns) * VIEWX) * 3]);
-    return out;
-}
-
 class DatagenRoomViewTest : public KqModuleTest {
 protected:
     std::unique_ptr<datagen_tviewer> viewer;
@@ -167,7 +156,7 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
         views.push_back(view({{first.px, first.py, first.pz}, static_cast<int>(first.qx), static_cast<int>(first.qy)}, 50));
         kq_scn3d_free(flight);
         views.push_back(view({{216.30f, -120.0f, 225.0f}, 40, 2048}, 50));
-        EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_" + std::string(r.level) + ".png", sheet(views, 4)));
+        EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_" + std::string(r.level) + ".png", kq_picturesheet(views, 4)));
         if (std::string(r.level) == "Contemporary") {
             EXPECT_TRUE(kq_matchesgolden(views[0], "datagen/room_Contemporary_preset0"));
             EXPECT_TRUE(kq_matchesgolden(views[4], "datagen/room_Contemporary_preset4"));
@@ -202,7 +191,7 @@ TEST_F(DatagenRoomViewTest, TheMenuStageShowsTheCoachFacingTheWelcomeCamera)
     EXPECT_GT(facing.lightness, away.lightness + 8) << facing.lightness << " " << away.lightness;
     open("levels/Encyclopedia_wii.wld", {{"Coach", {0, 0, 0}, 0}}, 96);
     views.push_back(view({{-8.8f, -152.5f, -1181.0f}, -20, 3955}, 45));
-    EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/menu_stages.png", sheet(views, 4)));
+    EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/menu_stages.png", kq_picturesheet(views, 4)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The engine desktop in its window under a virtual X server (Debian's xvfb), driven by real X input
-# events (xdotool's XTEST): a level made, a light placed, the level saved through the selector
+# events (xdotool's XTEST): the desk shown on its first 1024 x 768 screen, the window made 640 x 480
+# and the desk following it, a level made, a light placed, the level saved through the selector
 # (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
 # the light; a third draws a box in the paint program and saves the picture. The frame shown after
 # each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
@@ -25,7 +26,8 @@ set -eu
 program=$1
 work=$2
 failed=0
-# One desktop run in the background, its window found; every presented frame is written.
+# One desktop run in the background (on a screen of KQ_SCREEN's size where one is given), its
+# window found; every presented frame is written.
 start() {
     rm -rf "$work/frames"
     mkdir "$work/frames"
@@ -90,6 +92,9 @@ leave() {
 file=32 edit=91 tools=327
 
 start
+keep desk1024                               # the first screen, the window's size
+xdotool windowsize "$window" 640 480        # the desk follows the window
+keep desk640
 menu $file 0                                # "New base"
 click $edit 5; click 106 57; click 209 60   # Edit, "Light", "Insert": its property window
 keep light
@@ -100,6 +105,7 @@ leave
 [ -s "$work/home/kestrune/lit.bse" ] || { echo "the level was not saved"; ls -R "$work/home"; exit 1; }
 grep -q "Base saved: lit.bse" "$work/out.txt" || { echo "no console line for the save"; cat "$work/out.txt"; exit 1; }
 
+export KQ_SCREEN=640x480                     # from here on the window opens at that size
 start
 menu $file 2                                # "Load base"
 typeline 100 437 lit.bse

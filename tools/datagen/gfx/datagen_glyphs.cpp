@@ -14,8 +14,10 @@
 #include "tools/datagen/world/datagen_rooms.h"
 #include "tools/kq_hostfile.h"
 
-const datagen_tfontstyle DATAGEN_BODYFONT = {"Font_FrutigerLinotype", 0.75f, 0.0f, 8.0f, 10.0f};
-const datagen_tfontstyle DATAGEN_TITLEFONT = {"Font_BorisBlackBloxx", 1.3f, 0.67f, 11.0f, 16.0f};
+// The body font is narrowed so that the menus' short labels (scale marks, button texts) hold their
+// texts on one line in their boxes.
+const datagen_tfontstyle DATAGEN_BODYFONT = {"Font_FrutigerLinotype", 0.75f, 0.0f, 8.0f, 10.0f, 0.75f};
+const datagen_tfontstyle DATAGEN_TITLEFONT = {"Font_BorisBlackBloxx", 1.3f, 0.67f, 11.0f, 16.0f, 1.0f};
 const std::vector<std::string> DATAGEN_FONT_FOLDERS = {"config/Menu", "config/Encyclopedia", "config/Workout"};
 
 namespace {
@@ -142,6 +144,10 @@ void rastercell(const datagen_tglyph& glyph, const datagen_tfontstyle& style, in
     const int cellx = side / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
     const float unit = static_cast<float>(celly) / DATAGEN_GRIDY;
     const float inner = style.stroke / 2 * unit, outer = inner + style.outline * unit;
+    // The engine draws a cell but its last row: the design is squeezed into the rows drawn, so that
+    // descenders keep their tails and rims.
+    const float unity = std::min(unit, (static_cast<float>(celly * (DATAGEN_FONT_CELLY - 1) / DATAGEN_FONT_CELLY) - outer) / DATAGEN_GRIDY);
+    const float unitx = unit * style.condense;
     const float originx = static_cast<float>((k % DATAGEN_FONT_PERROW) * cellx) + outer + static_cast<float>(side) / 256.0f;
     const float originy = static_cast<float>((k / DATAGEN_FONT_PERROW) * celly);
     std::vector<tsegment> segments;
@@ -149,7 +155,7 @@ void rastercell(const datagen_tglyph& glyph, const datagen_tfontstyle& style, in
         for (size_t i = 0; i < stroke.size(); ++i) {
             const datagen_tpoint& a = stroke[i];
             const datagen_tpoint& b = stroke[i + 1 < stroke.size() ? i + 1 : i];
-            tsegment s{originx + a.x * unit, originy + a.y * unit, originx + b.x * unit, originy + b.y * unit, 0, 0, 0, 0};
+            tsegment s{originx + a.x * unitx, originy + a.y * unity, originx + b.x * unitx, originy + b.y * unity, 0, 0, 0, 0};
             s.left = std::min(s.x0, s.x1) - outer;
             s.right = std::max(s.x0, s.x1) + outer;
             s.top = std::min(s.y0, s.y1) - outer;

@@ -46,6 +46,7 @@ struct datagen_tfontstyle {
     float outline;     // dark rim around the stroke, design units (0: none)
     float screensizex; // the font's default size on screen, GUI units
     float screensizey;
+    float condense;    // the glyphs' widths against the design grid's (1: as drawn)
 };
 extern const datagen_tfontstyle DATAGEN_BODYFONT;
 extern const datagen_tfontstyle DATAGEN_TITLEFONT;

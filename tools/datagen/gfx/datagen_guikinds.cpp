@@ -241,7 +241,7 @@ bool panel(tpainter& p)
     // A gloss over the upper half.
     if (p.number("gloss", 1) > 0) fill(p.canvas, rrect(x + 2, y + 2, w - 4, h * 0.45f, std::max(r - 2, 0.0f)), datagen_tink({90, 255, 255, 255}, {0, 255, 255, 255}, y, y + h * 0.5f));
     if (rim.a > 0) stroke(p.canvas, rrect(x + rimwidth / 2, y + rimwidth / 2, w - rimwidth, h - rimwidth, r), rimwidth, rim);
-    return decorate(p, p.w() / 2, p.h() / 2, std::min(w, h) * p.number("symbolsize", 0.7f), p.colour("ink", BLUE));
+    return decorate(p, p.w() * p.number("symbolx", 0.5f), p.h() / 2, std::min(w, h) * p.number("symbolsize", 0.7f), p.colour("ink", BLUE));
 }
 
 // A disc with a rim and a symbol or letter.
@@ -610,41 +610,56 @@ bool camera(tpainter& p)
     return true;
 }
 
-// The beat bars of the HUD: n of seven rounded ticks lit, growing toward the centre.
+// One beat bar of the HUD's fans: each bar is its own widget, lit from the bottom up, green at
+// the bottom and warmer toward the top.
 bool beat(tpainter& p)
 {
-    const bool right = p.text("side") == "right";
-    const int lit = p.recipe.variant + 1;
-    const float w = p.w(), h = p.h(), step = w / 7;
-    for (int k = 0; k < 7; ++k) {
-        const int rank = right ? k : 6 - k;  // 0 at the outer end
-        const float th = h * (0.45f + 0.55f * rank / 6);
-        const tkqcolor on = kqresource_mix(GREEN, LUNCH, rank * 256 / 6);
-        fill(p.canvas, rrect(k * step + 1.5f, (h - th) / 2, step - 3, th, (step - 3) / 2), rank < lit ? on : tkqcolor{120, 255, 255, 255});
-    }
+    const float w = p.w(), h = p.h();
+    const tkqcolor lit = kqresource_mix(GREEN, LUNCH, p.recipe.variant * 256 / 6);
+    fill(p.canvas, rrect(1, 1, w - 2, h - 2, (h - 2) / 2), datagen_tink(datagen_paint_lighter(lit, 0.35f), lit, 1, h - 1));
+    stroke(p.canvas, rrect(1, 1, w - 2, h - 2, (h - 2) / 2), 1.5f, WHITE);
     return true;
 }
 
-// The HUD's corner panels in the HUD blue, the "Empty" form without its inner fields.
+// Where the HUD's two halves put their parts, as fractions of a half's size: the navy band under
+// the white "Exercise" and "Duration" titles and the progress bar, and the light dial on the seam
+// under the calorie count, ringed by the beat bars.
+constexpr float HUDBANDBOTTOM = 0.5f;
+constexpr float HUDDIALY = 0.53f, HUDDIALRX = 0.22f, HUDDIALRY = 0.37f;
+
+// The HUD's halves: light plates under the HUD-blue texts, joined flat at the seam so that the
+// phase title and the calorie dial run across it; the "Empty" form (warm-up and stretches) is the
+// plain plate.
 bool hud(tpainter& p)
 {
     const bool right = p.text("side") == "right", empty = p.number("empty", 0) > 0;
-    const float w = p.w(), h = p.h();
-    const datagen_tshape plate = rrect(right ? 0 : -20, 2, w + 18, h - 4, 18);
+    const float w = p.w(), h = p.h(), join = 24;
+    const datagen_tshape plate = rrect(right ? -join : 2, 2, w - 2 + join, h - 5, 18);
+    const tkqcolor light = WHITE, lightbottom{255, 216, 239, 236};
     datagen_paint_shadow(p.canvas, plate, 0, 2, 3, SHADOWCOLOUR);
-    fill(p.canvas, plate, datagen_tink(datagen_paint_alpha(datagen_paint_lighter(HUD, 0.15f), 0.92f), datagen_paint_alpha(HUD, 0.92f), 0, h));
+    if (empty) fill(p.canvas, plate, datagen_tink(light, lightbottom, 0, h));
+    else {
+        // A sharp step from the band to the light field.
+        const float band = h * HUDBANDBOTTOM;
+        fill(p.canvas, plate, datagen_tink(datagen_paint_lighter(HUD, 0.1f), lightbottom, band - 0.5f, band + 0.5f));
+        const datagen_tshape dial = ellipse(right ? 0 : w, h * HUDDIALY, w * HUDDIALRX, h * HUDDIALRY);
+        fill(p.canvas, dial, datagen_tink(light, lightbottom, h * (HUDDIALY - HUDDIALRY), h * (HUDDIALY + HUDDIALRY)));
+        stroke(p.canvas, dial, 2, GREEN);
+    }
     stroke(p.canvas, plate, 2, GREEN);
-    if (!empty)
-        for (int k = 0; k < 2; ++k) fill(p.canvas, rrect(right ? w * 0.1f : w * 0.12f, h * (0.16f + k * 0.42f), w * 0.78f, h * 0.28f, 6), {70, 255, 255, 255});
     return true;
 }
 
-// The exercise's progress track.
+// A rounded bar: the exercise's progress, or with a groove the slider's frame.
 bool track(tpainter& p)
 {
-    const float w = p.w(), h = p.h();
-    fill(p.canvas, rrect(1, 1, w - 2, h - 2, h / 2 - 1), datagen_tink({200, 20, 30, 60}, {200, 50, 60, 100}, 0, h));
-    stroke(p.canvas, rrect(1, 1, w - 2, h - 2, h / 2 - 1), 2, WHITE);
+    const float w = p.w(), h = p.h(), r = p.number("r", h / 2 - 1), rimwidth = p.number("rimwidth", 2);
+    const tkqcolor top = p.colour("top", WHITE), bottom = p.colour("bottom", top), rim = p.colour("rim", KQRESOURCE_CLEAR);
+    const datagen_tshape bar = rrect(1, 1, w - 2, h - 2, r);
+    fill(p.canvas, bar, datagen_tink(top, bottom, 0, h));
+    if (rim.a > 0) stroke(p.canvas, rrect(1 + rimwidth / 2, 1 + rimwidth / 2, w - 2 - rimwidth, h - 2 - rimwidth, r), rimwidth, rim);
+    const float groove = p.number("groove", 0) * h;
+    if (groove > 0) fill(p.canvas, segment(w * 0.1f, groove, w * 0.9f, groove, 3), {120, 12, 76, 105});
     return true;
 }
 

@@ -158,7 +158,8 @@ tkqcanvas datagen_pictures_loading(int game, const datagen_tguifonts& fonts)
         const float r = 90.0f + 40 * k;
         datagen_paint_shadow(c, datagen_shape_ellipse(100.0f + 150 * k, 120.0f + 70 * (k % 2) * 3, r, r), 0, 0, r * 0.6f, {50, 255, 255, 255});
     }
-    wordmark(c, fonts, 320, 220, 60);
+    // Above the turning disc the game puts near the screen's middle.
+    wordmark(c, fonts, 320, 140, 60);
     return c;
 }
 
