@@ -8,11 +8,13 @@
 // undrawn neighbour do the same game work. Each frame's time is the process's CPU time from one
 // presented frame to the next. A screen's benchmark reports the milliseconds of a drawn frame as
 // its time (manual time, one iteration a drawn frame) and as counters: "frame_ms" a drawn frame,
-// "logic_ms" an undrawn one (the game's own work), "drawing_ms" their difference, and the share of
-// a 60 Hz frame a drawn one takes. The game runs once, before the first benchmark; run the program
-// again for more samples. Under perf, the frames outside the stretches cost only the game's logic.
+// "logic_ms" an undrawn one (the game's own work), "drawing_ms" their difference, "median_ms" the
+// median drawn frame, and the share of a 60 Hz frame a drawn one takes. The game runs once, before
+// the first benchmark; run the program again for more samples. Under perf, the frames outside the
+// stretches cost only the game's logic.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -146,9 +148,11 @@ void BM_GameFrame(benchmark::State& state, const Stretch& stretch)
     const std::vector<double>& seconds = frames_run();
     double drawn = 0, undrawn = 0;
     int count = 0;
+    std::vector<double> drawnframes;
     for (uint32_t frame = stretch.first; frame + 1 <= stretch.last && frame + 1 < seconds.size(); frame += 2, ++count) {
         drawn += seconds[frame];
         undrawn += seconds[frame + 1];
+        drawnframes.push_back(seconds[frame]);
     }
     if (count == 0) {
         state.SkipWithError("the run ended before the stretch");
@@ -163,6 +167,9 @@ void BM_GameFrame(benchmark::State& state, const Stretch& stretch)
     state.counters["logic_ms"] = 1e3 * undrawn / count;
     state.counters["drawing_ms"] = 1e3 * (drawn - undrawn) / count;
     state.counters["of_60Hz"] = drawn / count * 60;
+    // On a busy machine other programs' time slices stretch some frames: the median is steadier.
+    std::nth_element(drawnframes.begin(), drawnframes.begin() + count / 2, drawnframes.end());
+    state.counters["median_ms"] = 1e3 * drawnframes[size_t(count / 2)];
 }
 
 const bool frames_registered = [] {

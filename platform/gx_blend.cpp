@@ -167,6 +167,35 @@ __m128i gx_outcomemask(uint32_t function, uint32_t outcome)
     return _mm_set1_epi32((function >> outcome) & 1 ? -1 : 0);
 }
 
+// The nearest and farthest depth of a span's pixels: its depths are stepped linearly.
+struct gxtdepthrange {
+    uint32_t nearest, farthest;
+};
+
+gxtdepthrange gx_spandepthrange(const gxtspan& span, int count)
+{
+    const auto first = static_cast<uint32_t>(span.z >> 16);
+    const auto last = static_cast<uint32_t>((span.z + span.dz * (count - 1)) >> 16);
+    return {std::min(first, last), std::max(first, last)};
+}
+
+// Whether the compare passes every pixel of the span from its depths alone: it lets all outcomes
+// through, or the span is nearer than (or as near as) anything in its row and it lets those through.
+bool gx_nearerthanrow(uint32_t function, const gxtdepthrange& range, uint16_t y)
+{
+    const uint32_t bound = gx_framebuffer.depthnearest[y];
+    if (function == GX_ALWAYS) return true;
+    if (!(function & GX_LESS)) return false;
+    return range.farthest < bound || ((function & GX_EQUAL) && range.farthest == bound);
+}
+
+// A span that may write its depths lowers its row's bound to its nearest.
+void gx_keepnearest(const gxtdepthrange& range, uint16_t y)
+{
+    uint32_t& bound = gx_framebuffer.depthnearest[y];
+    bound = std::min(bound, range.nearest);
+}
+
 // The depth test alone, for spans drawn while no alpha fails the compare: a pixel then passes
 // exactly when its depth does, whatever its colour, so the test runs before the colours are made.
 // Writes the depths that pass and a pass byte per pixel, zero for the three past the span's end
@@ -178,6 +207,13 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
     const GXHostState& st = gx_state;
     const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
     const bool depthwrite = st.zcompare && st.zupdate;
+    std::memset(pass + count, 0, 3);
+    const gxtdepthrange range = gx_spandepthrange(span, count);
+    if (!depthwrite && gx_nearerthanrow(function, range, span.y)) {
+        std::memset(pass, 1, size_t(count));
+        return true;
+    }
+    if (depthwrite) gx_keepnearest(range, span.y);
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
     const __m128i less = gx_outcomemask(function, 0), equal = gx_outcomemask(function, 1);
     const __m128i greater = gx_outcomemask(function, 2);
@@ -214,7 +250,6 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
         pass[i] = depthpass;
         passed = passed || depthpass;
     }
-    std::memset(pass + count, 0, 3);
     return passed;
 }
 
@@ -230,6 +265,7 @@ void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, u
     const bool* alphapass = gx_pixel.alphapass;
     const uint8_t* alpha = colors.c[ALPHA];
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
+    if (depthwrite) gx_keepnearest(gx_spandepthrange(span, count), span.y);
     int64_t z = span.z;
     for (int i = 0; i < count; ++i, z += span.dz) {
         const auto zi = static_cast<uint32_t>(z >> 16);
@@ -297,6 +333,15 @@ void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, c
 }
 
 } // namespace
+
+void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t z)
+{
+    const bool wholerows = left == 0 && right == gx_efb.width;
+    for (uint16_t y = top; y < bottom; ++y) {
+        uint32_t& bound = gx_framebuffer.depthnearest[y];
+        bound = wholerows ? z : std::min(bound, z);
+    }
+}
 
 void gx_fragmentspan(const gxtspan& span)
 {

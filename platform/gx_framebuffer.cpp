@@ -63,6 +63,7 @@ void gx_filldepth(const gxtrect& r, uint32_t z)
 {
     gxtframebuffer& f = gx_framebuffer;
     const bool whole = r.left == 0 && r.top == 0 && r.right == gx_efb.width && r.bottom == gx_efb.height;
+    gx_depthfilled(r.left, r.top, r.right, r.bottom, z);
     if (f.depthuniform && f.depthvalue == z) return;
     for (uint16_t y = r.top; y < r.bottom; ++y) std::fill(&f.depth[y][r.left], &f.depth[y][r.right], z);
     f.depthuniform = whole;

@@ -31,6 +31,9 @@ struct gxtframebuffer {
     uint32_t depth[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH];
     bool depthuniform;
     uint32_t depthvalue;
+    // No depth of a row is nearer than its bound (0 holds for any row): a span nearer than the
+    // bound passes a less-or-equal test without reading the row, as 2D drawn over 3D does.
+    uint32_t depthnearest[sizeof depth / sizeof depth[0]];
 };
 
 extern gxtframebuffer gx_framebuffer;
@@ -110,6 +113,10 @@ inline uint16_t gx_framebufferrgb565(uint16_t x, uint16_t y)
 {
     return static_cast<uint16_t>(gx_framebuffer.rgb565[y][x][1] << 8 | gx_framebuffer.rgb565[y][x][0]);
 }
+
+// Keeps the rows' depth bounds (gxtframebuffer::depthnearest) when a rectangle's depths are all set
+// to z.
+void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t z);
 
 // Gives a rectangle of the EFB (right and bottom exclusive, inside the EFB) the copy-clear colour
 // and depth, as a clearing copy does.

@@ -236,9 +236,15 @@ uint64_t gx_blockdigest(const gxtdecoded& d, const gxttilerect& r)
 {
     const int tilesx = (d.obj.width + d.tile.width - 1) / d.tile.width;
     const auto* image = static_cast<const uint8_t*>(d.obj.image);
-    uint64_t digest = 0;
+    const size_t rowbytes = size_t(r.tx1 - r.tx0) * d.tile.bytes;
+    auto row = [&](int ty) { return image + (size_t(ty) * tilesx + r.tx0) * d.tile.bytes; };
+    // The rows lie a row of the whole texture apart: all their lines are asked for first, so that
+    // their waits on memory overlap instead of coming one row after another.
     for (int ty = r.ty0; ty < r.ty1; ++ty)
-        digest = gx_digest(digest, image + (size_t(ty) * tilesx + r.tx0) * d.tile.bytes, size_t(r.tx1 - r.tx0) * d.tile.bytes);
+        for (size_t at = 0; at < rowbytes; at += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(row(ty) + at), _MM_HINT_T0);
+    uint64_t digest = 0;
+    for (int ty = r.ty0; ty < r.ty1; ++ty) digest = gx_digest(digest, row(ty), rowbytes);
     return digest;
 }
 

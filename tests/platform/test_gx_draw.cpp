@@ -328,6 +328,47 @@ TEST_F(GxDrawTest, DepthCompareFunctions)
     }
 }
 
+// A test that writes no depth (2D drawn over 3D) sees every depth written or cleared before it in
+// its rows: by a nearer rectangle, by one that moved its depths farther again or failed to, by a
+// clear of part of the rows; and where nothing nearer was drawn, it passes.
+TEST_F(GxDrawTest, DepthTestWithoutWriteSeesEveryDepthOfItsRows)
+{
+    struct Case {
+        const char* what;
+        float firstdepth;      // drawn over columns 8 .. 15 with a write, less-or-equal
+        float seconddepth;     // then over the same with a write (below 0: not drawn)
+        GXCompare secondtest;  // and this compare
+        float cleareddepth;    // then a clear of columns 12 .. 19 to this (below 0: none)
+        bool passesat[3];      // the 2D rectangle at depth 0.5, at columns 4, 10 and 14
+    };
+    const Case cases[] = {
+        {"nearer drawn", 0.25f, -1, GX_ALWAYS, -1, {true, false, false}},
+        {"farther drawn", 0.75f, -1, GX_ALWAYS, -1, {true, true, true}},
+        {"moved farther again", 0.25f, 0.75f, GX_ALWAYS, -1, {true, true, true}},
+        {"farther hidden behind nearer", 0.25f, 0.75f, GX_LEQUAL, -1, {true, false, false}},
+        {"part of the rows cleared nearer", 0.75f, -1, GX_ALWAYS, 0.25f, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        rectangle(8, 0, 16, 8, c.firstdepth, 0x0000FF);
+        if (c.seconddepth >= 0) {
+            GXSetZMode(true, c.secondtest, true);
+            rectangle(8, 0, 16, 8, c.seconddepth, 0x0000FF);
+        }
+        if (c.cleareddepth >= 0) {
+            GXSetCopyClear(GXColor{0, 0, 255, 0}, static_cast<uint32_t>(c.cleareddepth * float(0xFFFFFF)));
+            GXSetTexCopySrc(12, 0, 8, 8);
+            GXSetTexCopyDst(8, 8, GX_TF_RGB565, false);
+            GXCopyTex(nullptr, true);
+        }
+        GXSetZMode(true, GX_LEQUAL, false);
+        rectangle(0, 0, 24, 8, 0.5f, 0x00FF00);
+        const int columns[3] = {4, 10, 14};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(pixel(columns[k], 4) == 0x00FF00u, c.passesat[k]) << c.what << " at " << columns[k];
+    }
+}
+
 // With the depth test before texturing a fragment that the alpha test then drops has already
 // written its depth and hides what comes behind it; tested after, it writes nothing.
 TEST_F(GxDrawTest, AlphaDroppedFragmentsWriteDepthOnlyWhenTestedBefore)
