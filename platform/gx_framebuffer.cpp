@@ -11,13 +11,6 @@ gxtefbsize gx_efb = {GX_EFB_WIDTH, GX_EFB_HEIGHT};
 
 namespace {
 
-struct gxtrect {
-    uint16_t left;
-    uint16_t top;
-    uint16_t right; // exclusive
-    uint16_t bottom;
-};
-
 gxtrect gx_wholeefb() { return {0, 0, gx_efb.width, gx_efb.height}; }
 
 // The copy source clamped to the EFB.
@@ -62,11 +55,13 @@ void gx_fillcolor(const gxtrect& r, uint32_t argb)
 void gx_filldepth(const gxtrect& r, uint32_t z)
 {
     gxtframebuffer& f = gx_framebuffer;
-    const bool whole = r.left == 0 && r.top == 0 && r.right == gx_efb.width && r.bottom == gx_efb.height;
+    const gxtrect& u = f.depthuniformrect;
+    const bool within = r.left >= u.left && r.top >= u.top && r.right <= u.right && r.bottom <= u.bottom;
     gx_depthfilled(r.left, r.top, r.right, r.bottom, z);
-    if (f.depthuniform && f.depthvalue == z) return;
+    if (f.depthuniform && f.depthvalue == z && within) return;
     for (uint16_t y = r.top; y < r.bottom; ++y) std::fill(&f.depth[y][r.left], &f.depth[y][r.right], z);
-    f.depthuniform = whole;
+    f.depthuniform = true;
+    f.depthuniformrect = r;
     f.depthvalue = z;
 }
 

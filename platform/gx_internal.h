@@ -17,12 +17,20 @@ extern bool gx_drawingskipped;
 // Largest depth value, the far end of the 24-bit range.
 constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
 
+// A rectangle of the EFB in pixels.
+struct gxtrect {
+    uint16_t left;
+    uint16_t top;
+    uint16_t right; // exclusive
+    uint16_t bottom;
+};
+
 // The embedded frame buffer. Colours are kept in three planes so that the display copy and the
 // 2D flip's poke are plain copies of rows: the top bits of each colour as RGB565 stored low byte
 // first (the external frame buffer's own format), the low bits (red 3, green 2, blue 3, from the
-// high bit down) and the alpha. While every depth holds the same value the depth plane is marked
-// uniform, so that clearing it to that value again costs nothing: frames without 3D pay no depth
-// clear.
+// high bit down) and the alpha. The rectangle last cleared is marked uniform until a depth is
+// written, so that clearing it or a part of it to the same value again costs nothing: frames without
+// 3D pay no depth clear.
 // The planes hold the host's largest EFB; only the part of gx_efb's size is in use.
 struct gxtframebuffer {
     uint8_t rgb565[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH][2];
@@ -31,6 +39,7 @@ struct gxtframebuffer {
     uint32_t depth[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH];
     bool depthuniform;
     uint32_t depthvalue;
+    gxtrect depthuniformrect;
     // No depth of a row is nearer than its bound (0 holds for any row): a span nearer than the
     // bound passes a less-or-equal test without reading the row, as 2D drawn over 3D does.
     uint32_t depthnearest[sizeof depth / sizeof depth[0]];
