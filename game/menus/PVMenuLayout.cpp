@@ -132,11 +132,20 @@ void menu_setcamera(kq_vector3d position, int orientX, int orientY, int orientZ)
     g_pMiniGame->m_iCamOrientZ = orientZ;
 }
 
+void menu_placeentity(WGEntity* entity, kq_vector3d position, int angleY)
+{
+    if (entity == nullptr || entity->m_pActor == nullptr) return;
+    entity->m_vPosition = position;
+    entity->m_iRotationX = entity->m_iRotationZ = 0;
+    entity->m_iRotationY = angleY;
+    kq_actor_setpos(entity->m_pActor, position.x, position.y, position.z);
+    kq_actor_setang(entity->m_pActor, 0, angleY, 0);
+}
+
 void menu_showentity(WGEntity* entity, kq_vector3d position, int angleY, const char* animation)
 {
     if (entity == nullptr || entity->m_pActor == nullptr) return;
-    kq_actor_setpos(entity->m_pActor, position.x, position.y, position.z);
-    kq_actor_setang(entity->m_pActor, 0, angleY, 0);
+    menu_placeentity(entity, position, angleY);
     entity->PlayAnim(animation, nullptr);
     entity->SetAnimFrame(animation, 0.0f);
     kq_actor_setdisplayon(entity->m_pActor);

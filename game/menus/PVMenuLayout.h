@@ -106,7 +106,10 @@ void menu_changestate(PVState* current, PVState* next);
 PVMenu* menu_running();
 // The running mini game's camera; nothing without one.
 void menu_setcamera(kq_vector3d position, int orientX, int orientY, int orientZ);
-// The entity at the origin, turned by the angles, visible, playing the animation from frame 0.
+// Places the entity: its own position and angles, which its per-frame update writes to its actor,
+// and the actor's at once.
+void menu_placeentity(WGEntity* entity, kq_vector3d position, int angleY);
+// The entity placed and turned about the vertical, visible, playing the animation from frame 0.
 void menu_showentity(WGEntity* entity, kq_vector3d position, int angleY, const char* animation);
 void menu_hideentity(WGEntity* entity);
 

@@ -120,8 +120,7 @@ void PVMenuStateBeginChoice::InitState()
     coach->SetOptimizeAnimFactor(CHOICE_OPTIMIZE_ANIM_FACTOR);
     ChooseCurrentTrainee();
     if (m_pTrainee == nullptr || m_pTrainee->m_pActor == nullptr) return;
-    kq_actor_setpos(m_pTrainee->m_pActor, -150.0f, 0.0f, 100.0f);
-    kq_actor_setang(m_pTrainee->m_pActor, 0, CHOICE_TRAINEE_ANGLE, 0);
+    menu_placeentity(m_pTrainee, kq_vector3d(-150.0f, 0.0f, 100.0f), CHOICE_TRAINEE_ANGLE);
     m_pTrainee->SetOptimizeAnimFactor(CHOICE_OPTIMIZE_ANIM_FACTOR);
     kq_actor_setdisplayon(m_pTrainee->m_pActor);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
@@ -251,8 +252,9 @@ INSTANTIATE_TEST_SUITE_P(Flags, MenuStartFlagsTest,
                                            MenuStartCase{1, 0, true, LOADSAVE_DEFAUT, 0},
                                            MenuStartCase{1, 1, true, LOADSAVE_DEFAUT, 0}));
 
-// The main menu shows the current player's trainee standing beside the coach; a stored sex or
-// skin out of range shows a woman and the European skin.
+// The main menu shows the current player's trainee standing beside the coach, where the menu's
+// frames keep it (each frame writes an entity's own place to its actor); a stored sex or skin out
+// of range shows a woman and the European skin.
 TEST_F(MenuStartTest, TheMainMenuShowsTheCurrentPlayersTrainee)
 {
     const struct {
@@ -276,6 +278,13 @@ TEST_F(MenuStartTest, TheMainMenuShowsTheCurrentPlayersTrainee)
                 << c.sex << " " << c.skin << " trainee " << type;
         }
         EXPECT_STREQ(menu->GetTrainee(c.shown)->m_sCurrentAnimPlayed, c.animation) << c.sex << " " << c.skin;
+        menu->Update();
+        float x = 0, y = 0, z = 0;
+        int ax = 0, ay = 0, az = 0;
+        kq_actor_getpos(menu->GetTrainee(c.shown)->m_pActor, &x, &y, &z);
+        kq_actor_getang(menu->GetTrainee(c.shown)->m_pActor, &ax, &ay, &az);
+        EXPECT_EQ(std::vector<float>({x, y, z}), std::vector<float>({-150.0f, 0.0f, 100.0f})) << c.sex << " " << c.skin;
+        EXPECT_EQ(ay, 1024) << c.sex << " " << c.skin;
         EXPECT_EQ(kq_actor_getdisplaystate(menu->GetCoach()->m_pActor), 1);
         menu->Uninstall();
         application->AfterGameUninstall();

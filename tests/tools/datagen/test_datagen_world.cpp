@@ -140,6 +140,52 @@ TEST_F(DatagenWorldTest, NoRoomHidesAFaceUnderItsFloor)
     }
 }
 
+// Every room face is drawn in a mode the graphics unit applies: a face left in the null mode
+// takes whatever state the polygon before it left (blending, no depth writes), so a mat showed
+// through the floor wherever a shadow had written its depth.
+TEST_F(DatagenWorldTest, EveryRoomFaceHasARenderModeOfItsOwn)
+{
+    for (const char* stem : {"contemporary", "beach", "golf", "ship", "menu", "encyclopedia"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        int pane = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            if (f.object == "mirror_pane") {
+                EXPECT_EQ(f.render, KQ_RENDER_GOURMAPTRANS) << stem;
+                ++pane;
+            } else {
+                ASSERT_EQ(f.render, KQ_RENDER_GOURMAP) << stem << " " << f.object;
+            }
+        }
+        EXPECT_EQ(pane > 0, room.mirrored) << stem;
+    }
+}
+
+// The characters' shadows are drawn 1 unit above the floor (the workout's shadow plane at y = 2,
+// pushed 3 units towards the light): what the coach and the trainee stand on lies below that, or
+// it hides their shadows but for strokes sticking out of the mats.
+TEST_F(DatagenWorldTest, TheWorkoutShadowsLieOnTheMats)
+{
+    constexpr float SHADOWY = 2.0f - 3.0f;
+    const datagen_tvec3 spots[] = {{380, 0, 225}, {150, 0, 420}};
+    for (const char* stem : {"contemporary", "beach", "golf", "ship"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        int under = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            const datagen_tvec3 c = centreof(f);
+            for (const datagen_tvec3& spot : spots) {
+                if (std::fabs(c.x - spot.x) > 70 || std::fabs(c.z - spot.z) > 60 || normalof(f).y > -0.9f) continue;
+                ++under;
+                EXPECT_GT(c.y, SHADOWY) << stem << " " << f.object;
+            }
+        }
+        EXPECT_GT(under, 0) << stem;
+    }
+}
+
 // Each shape faces the side it is seen from: away from its centre when solid, towards it when it
 // encloses the viewer; the mirror's copy of a solid still faces outward about its mirrored centre.
 TEST_F(DatagenWorldTest, ShapesAndTheirMirrorImageFaceTheRightWay)

@@ -244,6 +244,17 @@ void addlimbs(std::vector<datagen_tsolid>& shapes, const datagen_trig& rig, cons
                                                 p.upperarmradius * h * 0.8f, p.upperarmradius * h * 1.1f, p.upperarmradius * h * 0.8f),
                                           DATAGEN_SKIN, datagen_uv::SKINPLAIN, 8, 8, 0.7f, 1.0f),
                                  datagen_uv::SLEEVE, garment.sleeve));
+        // Balls round the shoulder and the hip pivots, turning with the limb: a raised arm or a
+        // lifted leg stays joined to the torso, where the limb's end alone left a gap. Too small
+        // to matter at the coarsest level, which stays within its budget without them.
+        const float shoulder = p.upperarmradius * h * 1.2f, hip = p.thighradius * h * 0.9f;
+        datagen_tsolid shoulderball = withpart(upright(s.upperarm, -shoulder, shoulder, shoulder, shoulder, shoulder, shoulder), DATAGEN_SKIN,
+                                               datagen_uv::SKINPLAIN, 5, 4, 1.0f, 1.0f);
+        datagen_tsolid hipball = withpart(upright(s.thigh, -hip, hip, hip, hip, hip, hip), DATAGEN_CLOTHES, datagen_uv::HIPS, 5, 4, 1.0f, 1.0f);
+        for (datagen_tsolid* ball : {&shoulderball, &hipball}) {
+            ball->coarsest = DATAGEN_NBLOD - 2;
+            shapes.push_back(*ball);
+        }
         shapes.push_back(withpart(along(s.forearm, out, UP, ZAXIS, -0.015f * h, (p.forearm + 0.006f) * h, p.forearmradius * h * 0.85f,
                                         p.wristradius * h * 0.8f, p.forearmradius * h, p.wristradius * h),
                                   DATAGEN_SKIN, datagen_uv::SKINPLAIN, 8, 7, 0.7f, 1.0f));
@@ -257,7 +268,7 @@ void addlimbs(std::vector<datagen_tsolid>& shapes, const datagen_trig& rig, cons
         // Legs: v from the hip down.
         shapes.push_back(covered(withpart(upright(s.thigh, -0.035f * h, (p.hipjoint - p.knee + 0.01f) * h, p.thighradius * h, p.kneeradius * h,
                                                   p.thighradius * h * 0.95f, p.kneeradius * h),
-                                          DATAGEN_SKIN, datagen_uv::SKINPLAIN, 10, 8, 0.6f, 1.0f),
+                                          DATAGEN_SKIN, datagen_uv::SKINPLAIN, 10, 7, 0.6f, 1.0f),
                                  datagen_uv::THIGH, garment.legs));
         datagen_tsolid shin = withpart(upright(s.shin, -0.015f * h, (p.knee - p.ankle + 0.01f) * h, p.kneeradius * h * 0.95f, p.ankleradius * h,
                                                p.kneeradius * h * 1.1f, p.ankleradius * h),
@@ -308,7 +319,7 @@ kq_tscn3d* datagen_mesh_scene(const std::vector<std::string>& names, const std::
             kq_scn3d_insertobj3d(scene, name.c_str(), pivots[segment].x, pivots[segment].y, pivots[segment].z);
             const int object = scene->nbobj3d - 1;
             for (const datagen_tsolid& shape : shapes)
-                if (shape.segment == static_cast<int>(segment)) datagen_mesh_tessellate(scene, object, shape, lod, materials.data());
+                if (shape.segment == static_cast<int>(segment) && lod <= shape.coarsest) datagen_mesh_tessellate(scene, object, shape, lod, materials.data());
             kq_obj3d_makenormpts(&scene->obj3d[object]);
         }
     return scene;

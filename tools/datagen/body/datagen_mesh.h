@@ -66,6 +66,7 @@ struct datagen_tsolid {
     float squareness = 1;      // the cross-section's exponent
     int slices = 8, rings = 6; // at level of detail 0
     const datagen_thairstyle* hair = nullptr;  // a hair cap: only the faces above the hairline
+    int coarsest = DATAGEN_NBLOD - 1;          // the coarsest level of detail that has the shape
 };
 
 // The shapes of a body on the rig, with the hair style and the garment's cuts.

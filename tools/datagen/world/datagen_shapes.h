@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/kq_rendermode.h"
 #include "tools/datagen/body/datagen_rig.h"
 
 struct kq_tscn3d;
@@ -21,7 +22,7 @@ constexpr float DATAGEN_MAXEDGE = 160.0f;
 struct datagen_tworldface {
     std::string object;
     int material = 0;
-    int render = 0;
+    int render = KQ_RENDER_GOURMAP;
     int alpha = 255;
     int shade = 255;  // the corners' grey, 255 unshaded
     std::vector<datagen_tvec3> corners;
@@ -88,7 +89,9 @@ private:
     std::vector<datagen_tworldface> faces_;
     std::string current = "room";
     datagen_tplace frame;
-    int mode_ = 0, alpha_ = 255;
+    // Opaque, textured and lit unless a shape asks otherwise: a face left in the null mode would
+    // be drawn by the graphics unit with whatever state the polygon before it left.
+    int mode_ = KQ_RENDER_GOURMAP, alpha_ = 255;
     bool cut_ = true;
     void emit(int material, const std::vector<datagen_tvec3>& world);
 };
