@@ -59,7 +59,7 @@ void datagen_tworldmesh::emit(int material, const std::vector<datagen_tvec3>& wo
     f.render = mode_;
     f.alpha = alpha_;
     f.corners = world;
-    f.shade = bakedshade(world);
+    f.shade = unshaded_ ? 255 : bakedshade(world);
     // Planar mapping along the face's dominant axis, one repeat per `repeat` units.
     const datagen_tvec3 n = datagen_cross(world[1] - world[0], world[2] - world[1]);
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
@@ -125,6 +125,7 @@ void datagen_tworldmesh::lathe(int material, datagen_tvec3 base, const std::vect
         const float a = TURN * (from + (to - from) * static_cast<float>(side) / static_cast<float>(sides));
         return base + datagen_tvec3{radii[ring] * std::sin(a), -heights[ring], radii[ring] * std::cos(a)};
     };
+    unshaded_ = inward;
     for (size_t ring = 0; ring + 1 < heights.size(); ++ring)
         for (int side = 0; side < sides; ++side) {
             // Going up and round towards +angle, this order faces the axis.
@@ -134,6 +135,7 @@ void datagen_tworldmesh::lathe(int material, datagen_tvec3 base, const std::vect
             if (!inward) std::reverse(quad.begin(), quad.end());
             face(material, quad);
         }
+    unshaded_ = false;
 }
 
 void datagen_tworldmesh::dome(int material, datagen_tvec3 centre, float radius, int sides, int rings, float from, float to)

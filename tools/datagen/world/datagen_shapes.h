@@ -93,5 +93,8 @@ private:
     // be drawn by the graphics unit with whatever state the polygon before it left.
     int mode_ = KQ_RENDER_GOURMAP, alpha_ = 255;
     bool cut_ = true;
+    // Skies and backdrops seen from inside keep their picture's own light: a baked shade would
+    // band their facets.
+    bool unshaded_ = false;
     void emit(int material, const std::vector<datagen_tvec3>& world);
 };
