@@ -18,6 +18,7 @@
 #include "game/PVApplication.h"
 #include "game/PVException.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVIDGeterLOL.h"
 #include "game/PVMealManager.h"
 #include "game/PVMusicManager.h"

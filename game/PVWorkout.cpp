@@ -19,6 +19,7 @@
 #include "game/PVApplication.h"
 #include "game/PVCoach.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVLoadingLight.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"

@@ -11,6 +11,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVMealManager.h"
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"

@@ -11,6 +11,7 @@
 #include "framework/wg_input.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_sprite.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"

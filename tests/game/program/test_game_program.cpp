@@ -15,6 +15,7 @@
 #include "framework/wg_minigame.h"
 #include "game/PVApplication.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVIDGeterLOL.h"
 #include "game/PVMealManager.h"
 #include "game/PVMusicManager.h"
