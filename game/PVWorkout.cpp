@@ -23,7 +23,7 @@
 #include "game/PVLoadingLight.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVTraineeMan.h"
 #include "game/PVTraineeWoman.h"

@@ -16,7 +16,7 @@
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"
 #include "tests/framework/kq_framework_fixture.h"

@@ -21,7 +21,7 @@
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"
 #include "game/PVLinkedBlobs.h"
