@@ -19,7 +19,7 @@
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/kq_str.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_input.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/wg_image.h"
 #include "framework/wg_input.h"
 #include "framework/wg_screen.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_timer.h"
 #include "tests/framework/kq_framework_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_input.h"
 #include "framework/wg_screen.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "game/PVExerciseTipsManager.h"
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"
