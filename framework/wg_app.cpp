@@ -19,7 +19,7 @@
 #include "framework/wg_loadingscreen.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_movieplayer.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_texturecache.h"

@@ -17,7 +17,7 @@
 #include "framework/wg_entity.h"
 #include "framework/wg_input.h"
 #include "framework/wg_loadingscreen.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_spritesetmanager.h"
 #include "framework/wg_subtitle.h"

@@ -1,4 +1,5 @@
 #include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 
 #include "engine/core/kq_str.h"
 #include "framework/wg_cursor.h"

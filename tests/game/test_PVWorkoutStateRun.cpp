@@ -9,7 +9,7 @@
 #include "engine/core/kq_console.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_input.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_spritesetmanager.h"
 #include "game/PVExerciseTipsManager.h"
 #include "game/PVMusicManager.h"

@@ -15,7 +15,7 @@
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
 #include "tests/framework/kq_framework_fixture.h"
