@@ -11,6 +11,7 @@
 #include "engine/level/kq_base.h"
 #include "framework/wg_app.h"
 #include "framework/wg_button.h"
+#include "framework/wg_checkboxv2.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
