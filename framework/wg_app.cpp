@@ -12,7 +12,7 @@
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
-#include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"

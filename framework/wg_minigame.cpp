@@ -13,7 +13,7 @@
 #include "engine/script/kq_zad.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
-#include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_input.h"
 #include "framework/wg_loadingscreen.h"

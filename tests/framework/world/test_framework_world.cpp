@@ -24,7 +24,7 @@
 #include "framework/wg_button.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_cursor.h"
-#include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
