@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/PVExerciseTips.h"
-#include "game/PVTipTable.h"
+#include "game/PVTipRequest.h"
 
 class PVRequestExerciseTips : public PVTipRequest<PVExerciseTips> {
 public:

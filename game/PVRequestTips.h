@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "game/PVGameTypes.h"
-#include "game/PVTipTable.h"
+#include "game/PVTipRequest.h"
 #include "game/PVTips.h"
 
 class PVRequestTips : public PVTipRequest<PVTips> {
