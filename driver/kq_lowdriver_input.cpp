@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/kq_lowdriver.h"
+#include "driver/kq_lowdriver_remote.h"
 #include "engine/core/kq_types.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_joystick.h"
@@ -266,6 +267,11 @@ int kq_lowdriver_checkpaderror(int remote, KPADStatus* samples)
     }
     g.paderrorprocessed = state & 1;
     return error != 0 && remote < g.paderrorenabled ? 0 : 1;
+}
+
+int kq_lowdriver_setpointer(int remote, int enable)
+{
+    return WPADControlDpd(remote, enable ? WPAD_DPD_STANDARD : WPAD_DPD_OFF, nullptr);
 }
 
 void kq_lowdriver::readjoystick()

@@ -1,5 +1,6 @@
 // The frame timer: the length of the last frame in milliseconds, the engine's clock.
 #include "driver/kq_lowdriver.h"
+#include "driver/kq_lowdriver_clock.h"
 
 #include "engine/kernel/kq_driver.h"
 #include "platform/os.h"
@@ -74,6 +75,12 @@ float kq_lowdriver_getftimer() { return ptr_tlowdriverglobal->ftimerspeed; }
 int kq_lowdriver_getfasttimer()
 {
     return static_cast<int>(OSGetTick() & 0x7FFFFFFFu);
+}
+
+uint32_t kq_lowdriver_getclockseconds()
+{
+    // The console's clock ticks at a quarter of the bus clock from 1 January 2000.
+    return static_cast<uint32_t>(OSGetTime() / OS_TIMER_CLOCK);
 }
 
 int kq_lowdriver_sleep(int milliseconds)

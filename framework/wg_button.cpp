@@ -1,4 +1,5 @@
 #include "framework/wg_button.h"
+#include "framework/wg_checkboxv2.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "engine/eng3d/kq_eng3d.h"
 #include "framework/wg_image.h"
 #include "framework/wg_input.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 
 namespace {
 

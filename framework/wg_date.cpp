@@ -1,6 +1,6 @@
 #include "framework/wg_date.h"
 
-#include "platform/os.h"
+#include "driver/kq_lowdriver_clock.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ unsigned int date_split(uint32_t date, unsigned int* day)
 
 uint32_t WGDate::GetTime()
 {
-    // The console's clock ticks at a quarter of the bus clock from 1 January 2000.
-    const uint32_t seconds = static_cast<uint32_t>(OSGetTime() / OS_TIMER_CLOCK);
-    return seconds + GetTime(1, MONTH_JANUARY, 2000);
+    return kq_lowdriver_getclockseconds() + GetTime(1, MONTH_JANUARY, 2000);
 }
 
 uint32_t WGDate::GetTime(unsigned int day, eMonth month, unsigned int year)

@@ -1,4 +1,5 @@
 #include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 
 #include <cstring>
 #include <iterator>

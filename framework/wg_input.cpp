@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "driver/kq_lowdriver_remote.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_joystick.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_timer.h"
-#include "platform/pad.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ void WGInput::EndShot()
 
 void WGInput::ControlWiiRemotePointer(unsigned char channel, unsigned char enable)
 {
-    if (WPADControlDpd(channel, enable ? WPAD_DPD_STANDARD : WPAD_DPD_OFF, nullptr) != 0)
+    if (kq_lowdriver_setpointer(channel, enable) != 0)
         WGDebug::Print("An error occured in WPADControlDpd for channel %i", channel);
 }
 

@@ -1,9 +1,10 @@
 #include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 
 #include "engine/core/kq_str.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_input.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 
 namespace {
 

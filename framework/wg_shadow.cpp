@@ -6,7 +6,7 @@
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/level/kq_base.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 
 namespace {

@@ -1,4 +1,6 @@
 #include "framework/wg_sprite.h"
+#include "framework/wg_spriteset.h"
+#include "framework/wg_spritesetmanager.h"
 
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"

@@ -1,13 +1,8 @@
-// Sprites (named rectangles of a texture atlas), the sets that one sprite-set file describes, and
-// the registry of loaded sets in which the GUI looks sprites up by name.
+// A sprite: a named rectangle of a texture atlas.
 #pragma once
 
-#include "engine/core/kq_singleton.h"
 #include "engine/core/kq_string.h"
-#include "engine/core/kq_xarraytemplate.h"
 #include "framework/wg_alloc.h"
-
-struct kq_tbase;
 
 class WGSprite : public WGHeapObject {
 public:
@@ -31,36 +26,4 @@ private:
     float m_fHeight = 0.0f;
     float m_fWidth = 0.0f;
     kq_string m_sTextureName;
-};
-
-class WGSpriteSet : public WGHeapObject {
-public:
-    WGSpriteSet();
-    ~WGSpriteSet();
-    WGSpriteSet(const WGSpriteSet&) = delete;
-    WGSpriteSet& operator=(const WGSpriteSet&) = delete;
-
-    // 1 when the file exists (its sprites loaded), else 0.
-    int LoadSpriteSet(const char* file, kq_tbase* base);
-    WGSprite* GetSprite(const char* name);
-    char* GetName() { return m_sName.getstrbuffer(); }
-
-private:
-    kq_string m_sName;
-    kq_string m_sTextureName;
-    kq_xarraytemplate<WGSprite*>* m_pSprites;
-};
-
-class WGSpriteSetManager : public kq_singleton<WGSpriteSetManager> {
-public:
-    WGSpriteSetManager();
-    ~WGSpriteSetManager() override;
-
-    WGSpriteSet* LoadSpriteSet(const char* file, kq_tbase* base);
-    WGSprite* GetSprite(const char* name);
-    WGSpriteSet* GetSpriteSet(const char* file);
-    void ReleaseSpriteSets();
-
-private:
-    kq_xarraytemplate<WGSpriteSet*>* m_pSpriteSets;
 };

@@ -7,7 +7,7 @@
 #include "framework/wg_app.h"
 #include "framework/wg_button.h"
 #include "framework/wg_cursor.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_timer.h"
 #include "framework/wg_utils.h"

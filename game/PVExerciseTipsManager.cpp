@@ -1,5 +1,6 @@
+#include "game/PVExerciseTipsManager.h"
+
 #include "game/PVFieldFile.h"
-#include "game/PVTipsManager.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
 #include "framework/wg_app.h"
+#include "framework/wg_screenmanager.h"
 #include "game/PVPalette.h"
 #include "game/PVProfileManager.h"
 

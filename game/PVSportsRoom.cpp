@@ -1,5 +1,8 @@
 #include "game/PVSportsRoom.h"
 
+#include "game/PVSportsRoomManager.h"
+#include "game/PVSportsRoomOf.h"
+
 namespace {
 
 constexpr const char* SHADOW_MATERIAL = "Shadow";

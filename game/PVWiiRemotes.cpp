@@ -1,8 +1,8 @@
 #include "game/PVWiiRemotes.h"
 
+#include "driver/kq_lowdriver_remote.h"
 #include "engine/kernel/kq_driver.h"
 #include "framework/wg_debug.h"
-#include "platform/pad.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "framework/wg_font.h"
 #include "game/PVCoach.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWorkout.h"
 

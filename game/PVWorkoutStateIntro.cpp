@@ -13,7 +13,7 @@
 #include "game/PVPalette.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/PVTrainee.h"
 #include "game/PVWorkout.h"
 #include "game/PVWorkoutStateRun.h"

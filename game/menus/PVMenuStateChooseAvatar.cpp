@@ -2,7 +2,7 @@
 
 #include "engine/level/kq_actor.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuStateSetIMC.h"

@@ -7,6 +7,7 @@
 
 #include "engine/core/kq_vector.h"
 #include "framework/wg_button.h"
+#include "framework/wg_checkboxv2.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
 #include "game/PVFourCorneredMenuBox.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateOptionChoice.h"

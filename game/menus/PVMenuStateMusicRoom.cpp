@@ -9,7 +9,7 @@
 #include "game/PVMusicManager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateChooseWorkoutManager.h"
 

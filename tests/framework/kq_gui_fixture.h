@@ -12,8 +12,8 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_image.h"
 #include "framework/wg_input.h"
-#include "framework/wg_screen.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_screenmanager.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_timer.h"
 #include "tests/framework/kq_framework_fixture.h"
 

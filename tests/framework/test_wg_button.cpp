@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/files/kq_field.h"
+#include "framework/wg_checkboxv2.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
 #include "framework/wg_sprite.h"

@@ -1,4 +1,4 @@
-#include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 
 #include <string>
 #include <utility>

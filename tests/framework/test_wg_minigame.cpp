@@ -9,7 +9,7 @@
 #include "engine/render/kq_render.h"
 #include "engine/level/kq_base.h"
 #include "framework/wg_debug.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 #include "tests/framework/kq_framework_fixture.h"
 #include "tests/support/kq_zadasm.h"

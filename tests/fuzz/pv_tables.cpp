@@ -15,6 +15,7 @@
 #include "engine/files/kq_file.h"
 #include "game/PVException.h"
 #include "game/PVExerciseManager.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTipsManager.h"
 #include "tests/support/kq_fuzzseeds.h"

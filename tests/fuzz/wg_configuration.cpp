@@ -10,7 +10,7 @@
 
 #include "engine/files/kq_field.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 #include "tests/support/kq_fuzzseeds.h"
 

@@ -17,7 +17,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
-#include "framework/wg_effect.h"
+#include "framework/wg_effectmanager.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"
 #include "tests/support/kq_fuzzseeds.h"

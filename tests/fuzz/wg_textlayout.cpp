@@ -23,7 +23,7 @@
 #include "framework/wg_font.h"
 #include "framework/wg_label.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 #include "tests/support/kq_fuzzseeds.h"
 

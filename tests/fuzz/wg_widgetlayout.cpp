@@ -12,7 +12,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "framework/wg_image.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 #include "tests/support/kq_fuzzseeds.h"
 

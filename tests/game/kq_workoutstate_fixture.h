@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/wg_input.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_soundmanager.h"
-#include "framework/wg_sprite.h"
+#include "framework/wg_spritesetmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
 #include "game/PVState.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/PVException.h"
+#include "game/PVSportsRoomManager.h"
 #include "tests/game/kq_game_fixture.h"
 
 namespace {

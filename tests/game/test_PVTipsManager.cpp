@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/PVException.h"
+#include "game/PVExerciseTipsManager.h"
 #include "tests/game/kq_game_fixture.h"
 #include "tests/support/kq_printed.h"
 

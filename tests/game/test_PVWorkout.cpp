@@ -6,6 +6,7 @@
 
 #include "engine/level/kq_skin.h"
 #include "engine/scene/kq_light.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVSessionManager.h"
 #include "game/PVTipsManager.h"
 #include "game/PVWiiRemotes.h"

@@ -5,6 +5,7 @@
 
 #include "engine/image/kq_screen.h"
 #include "framework/wg_font.h"
+#include "game/PVExerciseTipsManager.h"
 #include "game/PVProfileManager.h"
 #include "game/PVTipsManager.h"
 #include "tests/framework/kq_gui_fixture.h"

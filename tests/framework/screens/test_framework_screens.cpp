@@ -19,7 +19,7 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_image.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_screen.h"
+#include "framework/wg_screenmanager.h"
 #include "framework/wg_widgetanimator.h"
 #include "platform/pad.h"
 #include "platform/vi.h"

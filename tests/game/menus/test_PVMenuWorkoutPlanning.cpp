@@ -4,7 +4,7 @@
 #include "game/PVIDGeterLOL.h"
 #include "game/PVMusicManager.h"
 #include "game/PVSessionManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateChooseWorkout.h"

@@ -24,7 +24,7 @@
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
 #include "game/PVProfileManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomManager.h"
 #include "game/PVState.h"
 #include "game/PVTrainee.h"
 #include "game/PVWorkout.h"

@@ -29,7 +29,7 @@
 #include "framework/wg_soundmanager.h"
 #include "game/PVCoach.h"
 #include "game/PVProfileManager.h"
-#include "game/PVSportsRoom.h"
+#include "game/PVSportsRoomOf.h"
 #include "game/PVState.h"
 #include "game/PVTrainee.h"
 #include "game/PVWeight.h"
