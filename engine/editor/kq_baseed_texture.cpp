@@ -13,6 +13,7 @@
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_basic.h"
 #include "engine/editor/kq_baseed_place.h"
+#include "engine/editor/kq_kestrune_tools.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"
