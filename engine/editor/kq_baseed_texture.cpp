@@ -19,6 +19,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/toolkit/kq_material3d_edit.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"

@@ -1,5 +1,7 @@
 // The material edit dialog: a material's animation, mip-mapping, filtering, compression and dynamic
 // switches in a toolkit window, and its picture opened in the paint program.
+#include "engine/toolkit/kq_material3d_edit.h"
+
 #include <algorithm>
 
 #include "engine/image/kq_bitmap.h"
