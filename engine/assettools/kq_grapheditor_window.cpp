@@ -7,6 +7,7 @@
 #include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/assettools/kq_grapheditor_internal.h"
 #include "engine/assettools/kq_quill.h"
+#include "engine/editor/kq_kestrune_tools.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"

@@ -12,6 +12,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/editor/kq_kestrune_tools.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/core/kq_str.h"
 
 struct kq_tbitmap;

@@ -2,6 +2,7 @@
 // with a backup of the old file, and saving it under a chosen path; native ".snd" files are packed
 // at a chosen codec level first.
 #include "engine/assettools/kq_quill.h"
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"

@@ -8,6 +8,7 @@
 #include "engine/assettools/kq_wbuilder_internal.h"
 #include "engine/core/kq_types.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_kestrune_tools.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"

@@ -6,6 +6,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_material3d.h"
+#include "engine/toolkit/kq_material3d_edit.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/toolkit/kq_material3d_edit.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"

@@ -1,8 +1,9 @@
 // Opening a document by its file extension: pictures shown, videos played, sounds edited, scenes,
 // worlds and levels tried in the test views, a project loaded for the desktop, texts edited and
 // scripts run from "main".
-#include "engine/kernel/kq_kestrune_command.h"
+#include "engine/editor/kq_kestrune_command.h"
 
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"

@@ -18,7 +18,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
-#include "engine/kernel/kq_kestrune_command.h"
+#include "engine/editor/kq_kestrune_command.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox.h"

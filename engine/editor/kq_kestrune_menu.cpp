@@ -5,6 +5,7 @@
 #include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_quill.h"
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"

@@ -22,3 +22,6 @@ int kq_kestrune_attachfilevirtual();
 void kq_kestrune_packfile();
 // Restores a single compressed file's bytes under the name stored in it.
 void kq_kestrune_unpackfile();
+
+// Lets the user pick a script file and inserts the program it loads as a plug-in; answers 0.
+int kq_kestrune_pluginload();

@@ -1,5 +1,4 @@
 // Script bindings of node graphs. The record accessors that only scripts use are written here.
-#include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_grapheditor.h"
@@ -138,10 +137,10 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_istinynode),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_settinynode),
-    KQ_ZAD_BIND(kq_grapheditor_launch),
-    KQ_ZAD_BIND(kq_grapheditor_editorload),
-    KQ_ZAD_BINDOBJECT(kq_grapheditor_editorsave),
-    KQ_ZAD_BINDOBJECT(kq_grapheditor_editorsaveas),
+    KQ_ZAD_BINDAS("kq_grapheditor_launch", KQ_TOOLCALL(kq_grapheditor_launchhook)),
+    KQ_ZAD_BINDAS("kq_grapheditor_editorload", KQ_TOOLCALL(kq_grapheditor_editorloadhook)),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsave", KQ_TOOLCALL(kq_grapheditor_editorsavehook)),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsaveas", KQ_TOOLCALL(kq_grapheditor_editorsaveashook)),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundbitmap),

@@ -5,12 +5,9 @@
 
 #include <algorithm>
 
-#include "engine/assettools/kq_groundgenerator.h"
-#include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
-#include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
@@ -67,10 +64,10 @@ struct tkestrunemodule {
 
 // Every module in install order; a module of a later subsystem takes its place here in one line.
 // The install order: system, virtual packs, pointer, profiler, then with the resource pack mounted
-// script runtime, pictures, fonts, window toolkit, script tools, renderer, level editor, world
-// builder, ground generator. The uninstall ranks: ground generator 1, world builder 2, level editor
-// 3, renderer 4, profiler 5, script tools 6, window toolkit 7, fonts 8, pointer 9, script runtime 10,
-// virtual packs 11, system 12.
+// script runtime, pictures, fonts, window toolkit, script tools, renderer, and after them the tools
+// registered (level editor, world builder, ground generator). The tools uninstall first (ground
+// generator, world builder, level editor), then by rank: renderer 4, profiler 5, script tools 6,
+// window toolkit 7, fonts 8, pointer 9, script runtime 10, virtual packs 11, system 12.
 const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_BASE, kq_sys_install, kq_sys_uninstall, 12},
     {KESTRUNE_BASE, [] { kq_filevirtual_install(); }, kq_filevirtual_uninstall, 11},
@@ -82,19 +79,28 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, [] { kq_winbox_install(); }, kq_winbox_uninstall, 7},
     {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
-    {KESTRUNE_RESOURCES, kq_baseed_install, kq_baseed_uninstall, 3},
-    {KESTRUNE_RESOURCES, kq_wbuilder_install, kq_wbuilder_uninstall, 2},
-    {KESTRUNE_RESOURCES, kq_groundgenerator_install, kq_groundgenerator_uninstall, 1},
 };
+
+// The tool modules registered by a program that carries them (kq_kestrune_registertool).
+struct tkestrunetool {
+    void (*install)();
+    void (*uninstall)();
+};
+constexpr int KESTRUNE_MAXTOOLS = 8;
+tkestrunetool kestrune_tools[KESTRUNE_MAXTOOLS];
+int kestrune_nbtools;
 
 void kestrune_installmodules(tkestrunephase phase)
 {
     for (const tkestrunemodule& module : kestrune_modules)
         if (module.phase == phase) module.install();
+    if (phase != KESTRUNE_RESOURCES) return;
+    for (int i = 0; i < kestrune_nbtools; ++i) kestrune_tools[i].install();
 }
 
 void kestrune_uninstallmodules()
 {
+    for (int i = kestrune_nbtools - 1; i >= 0; --i) kestrune_tools[i].uninstall();
     int last = 0;
     for (const tkestrunemodule& module : kestrune_modules) last = std::max(last, module.uninstallrank);
     for (int rank = 1; rank <= last; ++rank)
@@ -283,6 +289,14 @@ int kq_kestrune_uninstall()
     // The name, the start-up folder and the desktop go too: the tools read them between installs.
     kestrune_global = kq_tkestrune{};
     return 0;
+}
+
+void kq_kestrune_registertool(void (*install)(), void (*uninstall)())
+{
+    for (int i = 0; i < kestrune_nbtools; ++i)
+        if (kestrune_tools[i].install == install) return;
+    if (kestrune_nbtools == KESTRUNE_MAXTOOLS) return kq_sys_assert("Too many tool modules", __FILE__, __LINE__);
+    kestrune_tools[kestrune_nbtools++] = {install, uninstall};
 }
 
 const char* kq_kestrune_getname() { return kestrune_global.name; }

@@ -84,9 +84,6 @@ int kq_kestrune_getnbplugin();
 kq_tgel* kq_kestrune_getindexedplugin(int index);
 // The first plug-in whose "getname" label answers the name, ignoring case; null when none does.
 kq_tgel* kq_kestrune_getnamedplugin(const char* name);
-// Lets the user pick a script file and inserts the program it loads as a plug-in; answers 0. It
-// lives with the engine desktop's script loader (engine/editor/kq_kestrune_tools.cpp).
-int kq_kestrune_pluginload();
 // Lets the user remove plug-ins from a "Close plugin" list, one at a time, until the list is
 // cancelled.
 int kq_kestrune_pluginclose();
@@ -98,6 +95,12 @@ int kq_kestrune_pluginlaunch(const char* label, int32_t* intvalue, float* floatv
 
 // Registers the kernel's script functions in the program (as named callbacks without one).
 int kq_kestrune_ginstall(kq_tgel* program);
+
+// The tool modules of a program that carries them (level editor, world builder, ground generator),
+// registered before the engine installs: they install after the renderer in the order registered
+// and uninstall before every engine module, the last registered first. A module registered again
+// keeps its place.
+void kq_kestrune_registertool(void (*install)(), void (*uninstall)());
 
 class kq_kestrune {
 public:

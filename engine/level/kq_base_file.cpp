@@ -21,7 +21,7 @@
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_world3d.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
-#include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
@@ -38,7 +37,7 @@ constexpr int base_nbskinmessage = 10;
 // The level editor shows a level without its scripts when it asks for fast rendering.
 bool base_fastrendering()
 {
-    return kq_baseed_geteditmode() != 0 &&
+    return kq_base_editmodehook() != 0 &&
            kq_field_getnamedkeyint(kq_sys_getfield(), "baseeditor_fastrendering", 0) != 0;
 }
 

@@ -20,7 +20,6 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
-#include "engine/toolkit/kq_winbox_consol.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ void base_reducepicture(kq_tmaterial3d* material, int maxwidth, int colors, bool
 void base_optimizemodel(kq_tmodel* model, int minimum)
 {
     base_printline("Optimizing model animation: ", model->name);
-    kq_winbox_showconsol(-1, -1);
+    kq_console_showwindowhook(-1, -1);
     kq_tskin* skin = model->skin;
     if (skin == nullptr) return;
     bool reduced = false;
@@ -190,7 +189,7 @@ struct kq_tbasecount {
 void base_printnumber(const char* label, int value)
 {
     base_printline(label, std::to_string(value));
-    kq_winbox_showconsol(-1, -1);
+    kq_console_showwindowhook(-1, -1);
 }
 
 } // namespace
@@ -262,7 +261,7 @@ void kq_base_optimizeanim(kq_tbase* base, int minimum)
     kq_winbox_printconsol("Optimizing model animation...");
     for (int i = 0; i < base->nbmodel; ++i) base_optimizemodel(&base->model[i], minimum);
     kq_winbox_printconsol("Operation done");
-    kq_winbox_consol(-1, -1);
+    kq_console_windowhook(-1, -1);
 }
 
 void kq_base_printstatus(kq_tbase* base)
@@ -275,7 +274,7 @@ void kq_base_printstatus(kq_tbase* base)
     kq_winbox_printconsol("Base status");
     kq_winbox_printconsol("-----------");
     base_printline("Base name:", base->name);
-    kq_winbox_showconsol(-1, -1);
+    kq_console_showwindowhook(-1, -1);
     kq_tworld3d* world = base->world3d;
     const int nbsector = world != nullptr ? world->nbsector : 0;
     kq_tbasecount total;

@@ -2,6 +2,7 @@
 // groups, property tree) as written now and as older versions stored it, and whole-file load and
 // save.
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
@@ -9,7 +10,7 @@
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void model_writegroups(const kq_tmodel* model, int handle)
 void kq_model_reportmissing(const char* line)
 {
     kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
-    kq_winbox_consol(-1, -1);
+    kq_console_windowhook(-1, -1);
 }
 
 bool kq_model_readgroups(int handle, int end, int version, kq_tmodel* model)

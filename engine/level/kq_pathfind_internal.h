@@ -5,7 +5,7 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/level/kq_pathfind.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 constexpr char kq_pathfindsource[] = "kq_pathfind";
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
+#include "engine/core/kq_toolhook.h"
 
 struct kq_tbitmap;
 struct kq_tgel;
@@ -193,9 +194,9 @@ int kq_material3d_generatetxc(kq_tbitmap* picture, const char* name);
 
 // ---- Edit dialog ---------------------------------------------------------------------------------
 
-// Runs the modal "Material property" dialog of the window toolkit on the material, then writes its
-// settings back; its "Edit texture" button opens the picture in the paint program. Null: nothing.
-void kq_material3d_edit(kq_tmaterial3d* material);
+// The window toolkit's "Material property" dialog (engine/toolkit/kq_material3d_edit.h), which the
+// module's script name reaches; the toolkit fills it at its install.
+inline kq_ttoolhook<void(kq_tmaterial3d*)> kq_material3d_edithook;
 
 // ---- Material arrays -----------------------------------------------------------------------------
 

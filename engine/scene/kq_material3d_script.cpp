@@ -105,7 +105,7 @@ const kq_tzadbinding kq_material3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_material3d_setcompression),
     KQ_ZAD_BINDOBJECT(kq_material3d_isdynamic),
     KQ_ZAD_BINDOBJECT(kq_material3d_setdynamic),
-    KQ_ZAD_BINDOBJECT(kq_material3d_edit),
+    KQ_ZAD_BINDOBJECTAS("kq_material3d_edit", KQ_TOOLCALL(kq_material3d_edithook)),
     KQ_ZAD_BIND(kq_material3d_arraygetbitmap),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterial),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterialindex),

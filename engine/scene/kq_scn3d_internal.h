@@ -6,7 +6,7 @@
 
 #include "engine/core/kq_parentclass.h"
 
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 struct kq_tobj3d;
 struct kq_tscn3d;

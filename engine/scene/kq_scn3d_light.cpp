@@ -12,7 +12,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_obj3d_internal.h"
 #include "engine/scene/kq_scn3d.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 // The context of a static light walk, read by its octree callbacks. One walk at a time.
 struct kq_tscn3daddomnicb {

@@ -19,7 +19,7 @@
 #include "engine/scene/kq_obj3d_internal.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void scn3d_printvalue(const char* label, const char* value)
     char line[KQ_OBJ3D_NAMESIZE + 512];
     std::snprintf(line, sizeof line, "%s%s", label, value);
     kq_winbox_printconsol(line);
-    kq_winbox_showconsol(-1, -1);
+    kq_console_showwindowhook(-1, -1);
 }
 
 void scn3d_printnumber(const char* label, int value)
@@ -150,7 +150,7 @@ void kq_scn3d_printstatus(kq_tscn3d* scene)
 {
     if (scene == nullptr) {
         kq_winbox_printconsol("No scn3d in memory");
-        kq_winbox_showconsol(-1, -1);
+        kq_console_showwindowhook(-1, -1);
         return;
     }
     kq_winbox_printconsol("");

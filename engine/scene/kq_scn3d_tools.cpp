@@ -20,7 +20,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
 #include "engine/toolkit/kq_geltools.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
@@ -15,7 +16,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool world3d_readsector(const world3dreader& reader, kq_tworld3d* world, kq_twor
     kq_sys_launchprogressbar("Loading sector...");
     if (kq_filechunck_openread(handle, reader.limit, "SCEN", *position) < 0) {
         world3d_report("kq_world3d_loadchunck() error: [SCEN] not found in [SECT]!");
-        kq_winbox_consol(-1, -1);
+        kq_console_windowhook(-1, -1);
         return false;
     }
     const int sceneend = kq_filechunck_close(handle);

@@ -16,7 +16,7 @@
 #include "engine/scene/kq_scn3d_internal.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
-#include "engine/toolkit/kq_winbox_progress.h"
+#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -379,7 +379,7 @@ void kq_world3d_printstatus(kq_tworld3d* world)
 {
     if (world == nullptr) {
         kq_winbox_printconsol("No world3d in memory");
-        kq_winbox_showconsol(-1, -1);
+        kq_console_showwindowhook(-1, -1);
         return;
     }
     kq_winbox_printconsol("");

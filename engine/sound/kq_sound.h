@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
+#include "engine/core/kq_toolhook.h"
 
 struct kq_tfileasync;
 struct kq_tgel;
@@ -274,15 +275,12 @@ void kq_sound_resetmusic();
 // Registers the module's script names in a program.
 int kq_sound_ginstall(kq_tgel* gel);
 
-// The sound editor (a modal toolkit window). It takes the sound over (null: a default one), frees
-// whatever sound it holds when the user quits and answers null.
-kq_tsound* kq_sound_editor(kq_tsound* sound);
-// Its file commands. Load: the sound chosen in the "Load sound" selector, null when cancelled or
-// unreadable. Save: to the editor path, the old file kept with ".bak" appended (Save as when the
-// path names no file with bytes). Save as: to a chosen path. ".snd" targets ask for a crunch level.
-kq_tsound* kq_sound_editorload();
-void kq_sound_editorsave(kq_tsound* sound);
-void kq_sound_editorsaveas(kq_tsound* sound);
+// The sound editor and its file commands, which the module's script names reach: they live with
+// the asset tools (engine/assettools/kq_sound_editor.h), and kq_tools_register fills these.
+inline kq_ttoolhook<kq_tsound*(kq_tsound*)> kq_sound_editorhook;
+inline kq_ttoolhook<kq_tsound*()> kq_sound_editorloadhook;
+inline kq_ttoolhook<void(kq_tsound*)> kq_sound_editorsavehook;
+inline kq_ttoolhook<void(kq_tsound*)> kq_sound_editorsaveashook;
 
 // Static access to the play operations for the framework and the driver.
 class kq_sound {

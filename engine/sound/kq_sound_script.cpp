@@ -151,10 +151,10 @@ const kq_tzadbinding kq_sound_bindings[] = {
     KQ_ZAD_BIND(kq_sound_updatemusic),
     KQ_ZAD_BIND(kq_sound_resetmusic),
     // The sound editor and its file commands.
-    KQ_ZAD_BIND(kq_sound_editor),
-    KQ_ZAD_BIND(kq_sound_editorload),
-    KQ_ZAD_BINDOBJECT(kq_sound_editorsave),
-    KQ_ZAD_BINDOBJECT(kq_sound_editorsaveas),
+    KQ_ZAD_BINDAS("kq_sound_editor", KQ_TOOLCALL(kq_sound_editorhook)),
+    KQ_ZAD_BINDAS("kq_sound_editorload", KQ_TOOLCALL(kq_sound_editorloadhook)),
+    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsave", KQ_TOOLCALL(kq_sound_editorsavehook)),
+    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsaveas", KQ_TOOLCALL(kq_sound_editorsaveashook)),
 };
 
 } // namespace

@@ -3,11 +3,6 @@
 
 #include <cstdio>
 
-#include "engine/assettools/kq_converter3d.h"
-#include "engine/assettools/kq_importer3d.h"
-#include "engine/assettools/kq_quill.h"
-#include "engine/assettools/kq_groundgenerator.h"
-#include "engine/assettools/kq_wbuilder.h"
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
@@ -24,7 +19,6 @@
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_virtualmem.h"
 #include "engine/core/kq_xarray.h"
-#include "engine/editor/kq_baseed.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_chunckform.h"
@@ -84,6 +78,7 @@ namespace {
 kq_tgeltools geltools_global;
 
 #define GELTOOLS_INSTALLER(install) {#install, install}
+#define GELTOOLS_TOOLINSTALLER(module) {"kq_" #module "_ginstall", KQ_TOOLCALL(kq_geltools_##module##hook)}
 
 // The engine modules' binding installers in their fixed order (the plug-in module last); a module
 // of a later subsystem takes its place here in one line. When two register the same name, the
@@ -115,16 +110,16 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_particle_ginstall),
     GELTOOLS_INSTALLER(kq_videostream_ginstall),
     GELTOOLS_INSTALLER(kq_weapon_ginstall),
-    GELTOOLS_INSTALLER(kq_baseed_ginstall),
-    GELTOOLS_INSTALLER(kq_wbuilder_ginstall),
-    GELTOOLS_INSTALLER(kq_groundgenerator_ginstall),
+    GELTOOLS_TOOLINSTALLER(baseed),
+    GELTOOLS_TOOLINSTALLER(wbuilder),
+    GELTOOLS_TOOLINSTALLER(groundgenerator),
     GELTOOLS_INSTALLER(kq_zad_ginstall),
     GELTOOLS_INSTALLER(kq_help_ginstall),
     GELTOOLS_INSTALLER(kq_joystick_ginstall),
     GELTOOLS_INSTALLER(kq_keyboard_ginstall),
     GELTOOLS_INSTALLER(kq_field_ginstall),
     GELTOOLS_INSTALLER(kq_list_ginstall),
-    GELTOOLS_INSTALLER(kq_quill_ginstall),
+    GELTOOLS_TOOLINSTALLER(quill),
     GELTOOLS_INSTALLER(kq_grapheditor_ginstall),
     GELTOOLS_INSTALLER(kq_material3d_ginstall),
     GELTOOLS_INSTALLER(kq_lowmem_ginstall),
@@ -157,12 +152,13 @@ const kq_tgeltoolsinstaller geltools_installers[] = {
     GELTOOLS_INSTALLER(kq_xarray_ginstall),
     GELTOOLS_INSTALLER(kq_hashtable_ginstall),
     GELTOOLS_INSTALLER(kq_treenode_ginstall),
-    GELTOOLS_INSTALLER(kq_importer3d_ginstall),
-    GELTOOLS_INSTALLER(kq_converter3d_ginstall),
+    GELTOOLS_TOOLINSTALLER(importer3d),
+    GELTOOLS_TOOLINSTALLER(converter3d),
     GELTOOLS_INSTALLER(kq_plugin_ginstall),
 };
 
 #undef GELTOOLS_INSTALLER
+#undef GELTOOLS_TOOLINSTALLER
 
 // Every this many counted lines the console window shows once.
 constexpr int GELTOOLS_LINESPERSHOW = 8;

@@ -6,6 +6,10 @@
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/scene/kq_material3d.h"
+#include "engine/toolkit/kq_material3d_edit.h"
+#include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
 kq_twinboxstate ptr_twinbox;
@@ -61,6 +65,16 @@ void winbox_setcolor(kq_twinboxcolor& color, int32_t packed)
     color = {packed, 255, kq_winbox_red(packed), kq_winbox_green(packed), kq_winbox_blue(packed)};
 }
 
+// The windows that the runtime shows through its hooks: the loaders' console and progress windows,
+// the material dialog.
+void winbox_setruntimewindows(bool installed)
+{
+    kq_console_windowhook.function = installed ? kq_winbox_consol : nullptr;
+    kq_console_showwindowhook.function = installed ? kq_winbox_showconsol : nullptr;
+    kq_winbox_setprogresswindow(installed);
+    kq_material3d_edithook.function = installed ? kq_material3d_edit : nullptr;
+}
+
 } // namespace
 
 int kq_winbox_install()
@@ -71,6 +85,7 @@ int kq_winbox_install()
     kq_file_getcurrentdirectory(w.saveddirectory);
     w.menutitlesperpage = WINBOX_MENUTITLESPERPAGE;
     kq_console_install();
+    winbox_setruntimewindows(true);
     w.skin[KQ_WINBOX_LOGO] = winbox_loadskin(winbox_skinfiles[KQ_WINBOX_LOGO]);
     if (!kq_winbox_ison()) return -1;
     for (int slot = KQ_WINBOX_LOGO + 1; slot < KQ_WINBOX_NBSKIN; ++slot) w.skin[slot] = winbox_loadskin(winbox_skinfiles[slot]);
@@ -92,6 +107,7 @@ void kq_winbox_uninstall()
 {
     kq_twinboxstate& w = ptr_twinbox;
     kq_winbox_freefont();
+    winbox_setruntimewindows(false);
     if (!kq_winbox_ison()) return;
     kq_array_freedebug(&w.nbclipboard, &w.clipboard, __FILE__, __LINE__);
     kq_winbox_uninstallselect();

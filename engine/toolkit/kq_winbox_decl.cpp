@@ -1,7 +1,6 @@
 // The declaration tree of a text document: what a script writer may want to insert, from the
 // document itself, the project and the level being edited.
 #include "engine/core/kq_str.h"
-#include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
@@ -88,14 +87,14 @@ void decl_document(tdecl& d, kq_twbtexteditor* doc)
 void decl_project(tdecl& d)
 {
     int header = decl_add(d, "Project basic", -1);
-    for (int n = 0; n < kq_baseed_getnbbasic(); ++n)
-        if (kq_twbtexteditor* module = kq_baseed_getindexedbasic(n)) decl_add(d, kq_winbox_texteditorgetname(module), header);
+    for (int n = 0; n < kq_winbox_declnbbasichook(); ++n)
+        if (kq_twbtexteditor* module = kq_winbox_declbasichook(n)) decl_add(d, kq_winbox_texteditorgetname(module), header);
     header = decl_add(d, "Project field", -1);
-    for (int n = 0; n < kq_baseed_getnbfield(); ++n)
-        if (const char* name = kq_field_getnamedkeyvalue(kq_baseed_getindexedfield(n), "baseed_field")) decl_add(d, name, header);
+    for (int n = 0; n < kq_winbox_declnbfieldhook(); ++n)
+        if (const char* name = kq_field_getnamedkeyvalue(kq_winbox_declfieldhook(n), "baseed_field")) decl_add(d, name, header);
     header = decl_add(d, "Project grapheditor", -1);
-    for (int n = 0; n < kq_baseed_getnbgrapheditor(); ++n)
-        decl_add(d, kq_grapheditor_getname(kq_baseed_getindexedgrapheditor(n)), header);
+    for (int n = 0; n < kq_winbox_declnbgrapheditorhook(); ++n)
+        decl_add(d, kq_grapheditor_getname(kq_winbox_declgrapheditorhook(n)), header);
 }
 
 void decl_models(tdecl& d, kq_tbase* base)
@@ -171,6 +170,6 @@ kq_twinboxtree* kq_winbox_texteditorcreatetreeselect(kq_twbtexteditor* doc)
     tdecl d{kq_winbox_createtreeselect(), 0};
     if (doc) decl_document(d, doc);
     decl_project(d);
-    if (kq_tbase* base = kq_baseed_getptrbase()) decl_level(d, base);
+    if (kq_tbase* base = kq_winbox_decllevelhook()) decl_level(d, base);
     return d.tree;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/assettools/kq_grapheditor_editor.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
@@ -285,7 +284,7 @@ void field_edittext(tfieldeditor& f)
 void field_editgraph(tfieldeditor& f)
 {
     kq_tgrapheditor* graph = kq_field_getgrapheditor(f.field);
-    graph = kq_grapheditor_launch(graph ? graph : kq_grapheditor_new());
+    graph = kq_grapheditor_launchhook(graph ? graph : kq_grapheditor_new());
     if (field_graphempty(graph)) {
         kq_grapheditor_free(graph);
         graph = nullptr;

@@ -3,22 +3,16 @@
 
 #include <algorithm>
 
-#include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 
 namespace {
 
-kq_twinboxprogressobserver progress_observer;
-
 constexpr int PROGRESS_FONT = 2;
 constexpr int PROGRESS_BARX = 26, PROGRESS_BARY = 32, PROGRESS_BARHEIGHT = 16;
-constexpr int PROGRESS_COMPLETE = 256;
 
 // One column of the skin's bar picture.
 void progress_column(kq_twbwindow* w, int x, int column)
@@ -35,21 +29,8 @@ void progress_bar(kq_twbwindow* w, int f)
     if (f > 1) progress_column(w, PROGRESS_BARX - 1 + 2 * f, 2);
 }
 
-void progress_percent(char* text, int f)
+kq_twinboxprogress* progress_open(int x, int y)
 {
-    text[0] = 0;
-    kq_str_appenddec(text, f * 100 / PROGRESS_COMPLETE);
-}
-
-} // namespace
-
-kq_twinboxprogress* kq_winbox_installprogress(int x, int y)
-{
-    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_installprogresscb)) {
-        kq_plugin_callbacksetintparameter(0, x);
-        kq_plugin_callbacksetintparameter(1, y);
-        return static_cast<kq_twinboxprogress*>(kq_plugin_callbackrunvoidfunction(hook));
-    }
     if (!kq_winbox_ison()) return nullptr;
     kq_tbitmap* picture = kq_winbox_windowcreatebitmap("Progress", 286, 102, nullptr, kq_winbox_getcolor1(),
                                                        kq_winbox_getcolor2(), kq_winbox_getcolor3());
@@ -62,45 +43,26 @@ kq_twinboxprogress* kq_winbox_installprogress(int x, int y)
     return w;
 }
 
-void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int style, int fraction)
+void progress_draw(kq_twinboxprogress* window, const char* text, int fraction)
 {
-    if (!text) text = "";
-    if (progress_observer) progress_observer(text, fraction);
-    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_progresscb)) {
-        kq_plugin_callbacksetvoidparameter(0, window);
-        kq_plugin_callbacksetvoidparameter(1, const_cast<char*>(text));
-        kq_plugin_callbacksetintparameter(2, style);
-        kq_plugin_callbacksetintparameter(3, fraction);
-        kq_plugin_callbackrunintfunction(hook);
-        return;
-    }
-    char line[KQ_WINBOX_TEXTSIZE + 32];
-    if (kq_driver_isconsolemode()) {
-        progress_percent(line, fraction);
-        kq_str_append(line, " per cent - ");
-        kq_str_append(line, text);
-        kq_winbox_printconsol(line);
-    }
-    if (!kq_winbox_ison() || !window) return;
+    if (!kq_winbox_ison()) return;
     kq_winbox_windowdisplay(window);
     kq_winbox_windowprint(window, text, 8, 8, PROGRESS_FONT, kq_winbox_getcolor4());
-    const int f = std::clamp(fraction, 0, PROGRESS_COMPLETE);
+    const int f = std::clamp(fraction, 0, KQ_WINBOX_PROGRESSCOMPLETE);
     progress_bar(window, f);
-    progress_percent(line, f);
+    char line[16] = "";
+    kq_str_appenddec(line, kq_winbox_progresspercent(f));
     kq_str_append(line, "%");
     kq_winbox_windowprint(window, line, 256, 36, PROGRESS_FONT, kq_winbox_getcolor0());
     kq_winbox_dialogconsolrows(window);
     kq_screen_flush();
 }
 
-void kq_winbox_uninstallprogress(kq_twinboxprogress* window)
-{
-    if (kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_winbox_uninstallprogresscb)) {
-        kq_plugin_callbacksetvoidparameter(0, window);
-        kq_plugin_callbackrunintfunction(hook);
-        return;
-    }
-    kq_winbox_windowkill(window);
-}
+} // namespace
 
-void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer) { progress_observer = observer; }
+void kq_winbox_setprogresswindow(bool installed)
+{
+    kq_winbox_progressopenhook.function = installed ? progress_open : nullptr;
+    kq_winbox_progressdrawhook.function = installed ? progress_draw : nullptr;
+    kq_winbox_progressclosehook.function = installed ? kq_winbox_windowkill : nullptr;
+}

@@ -1,26 +1,10 @@
-// The toolkit's progress window in three calls, as the long scene and world operations use it:
-// opened, updated (each update draws the window and presents the screen, without waiting) and
-// closed. Callers that offer cancelling test its "Cancel" button themselves.
+// The toolkit's progress window, which the progress calls of the runtime (engine/kernel/kq_progress.h)
+// draw through their hooks.
 #pragma once
 
-#include <cstdint>
-
+#include "engine/kernel/kq_progress.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
-// The progress window is a toolkit window.
-using kq_twinboxprogress = kq_twbwindow;
-
-// Opens window "Progress" at x, y ((-1, -1) centres it) and answers it; null while the toolkit is
-// off. Hook "kq_winbox_installprogresscb" (cells 0 x, 1 y), run as a pointer function.
-kq_twinboxprogress* kq_winbox_installprogress(int x, int y);
-// Shows the text and a bar of fraction / 256 (0 .. 256), with the newest console rows; in console
-// mode the per cent and the text are printed too. A null window draws nothing. The style goes to
-// the hook only (cells 0 window, 1 text, 2 style, 3 fraction).
-void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int style, int fraction);
-// Closes the window. Hook cell 0: the window.
-void kq_winbox_uninstallprogress(kq_twinboxprogress* window);
-
-// Test hook: called with every update, the window's or not (null: none).
-using kq_twinboxprogressobserver = void (*)(const char* text, int value);
-void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer);
+// Fills the progress calls' hooks with the window (at the toolkit's install) or empties them.
+void kq_winbox_setprogresswindow(bool installed);

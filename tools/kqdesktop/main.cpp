@@ -17,6 +17,7 @@
 #include "driver/kq_lowdriver_home.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_kestrune_desktop.h"
+#include "engine/editor/kq_tools.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
@@ -73,6 +74,7 @@ int kqdesktop_run(const std::string& commandline)
         return 1;
     }
     int result = 0;
+    kq_tools_register();
     // A standalone start whose initialisation script answered 0 asks the program to stop.
     if (kq_kestrune_install(KQ_KESTRUNE_STANDALONE) != 0) {
         kq_sys_setcommandline(commandline.c_str());

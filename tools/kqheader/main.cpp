@@ -17,6 +17,7 @@
 
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_console.h"
+#include "engine/editor/kq_tools.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
@@ -182,6 +183,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kqheader <header.gph> [<packed header.cpp>]\n");
         return 2;
     }
+    // The header declares the tools' script functions too.
+    kq_tools_register();
     kq_hostfile_startdriver(KQHEADER_HEAP);
     kq_console_install();
     kq_file_setcachesize(8192);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/sound/kq_sound.h"
 #include "tests/engine/assettools/kq_quill_fixture.h"
 #include "tests/support/kq_hostdriver.h"

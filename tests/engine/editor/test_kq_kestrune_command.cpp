@@ -11,7 +11,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_drawmode.h"
-#include "engine/kernel/kq_kestrune_command.h"
+#include "engine/editor/kq_kestrune_command.h"
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"

@@ -10,6 +10,7 @@
 
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_material3d.h"
+#include "engine/toolkit/kq_material3d_edit.h"
 #include "engine/toolkit/kq_winbox_progress.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "platform/vi.h"

@@ -1,8 +1,10 @@
 // The material edit dialog: a material's animation, mip-mapping, filtering, compression and dynamic
 // switches in a toolkit window, and its picture opened in the paint program.
+#include "engine/toolkit/kq_material3d_edit.h"
+
 #include <algorithm>
 
-#include "engine/assettools/kq_quill.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -64,7 +66,7 @@ kq_twbwindow* material3d_open(tmaterialsettings& s)
 // The paint program's picture replaces the material's (which stays with whoever else holds it).
 void material3d_painttexture(kq_tmaterial3d* material)
 {
-    kq_tbitmap* painted = kq_quill_main(material->bitmap);
+    kq_tbitmap* painted = kq_bitmap_painthook(material->bitmap);
     if (!painted) return;
     material->bitmap = painted;
     kq_material3d_checkbitmap(painted, (material->flags & KQ_MATERIAL3D_FLAG_NOCOMPRESSION) == 0);

@@ -1,0 +1,14 @@
+// The sound editor (a modal toolkit window) and its file commands.
+#pragma once
+
+struct kq_tsound;
+
+// Takes the sound over (null: a default one), frees whatever sound it holds when the user quits
+// and answers null.
+kq_tsound* kq_sound_editor(kq_tsound* sound);
+// Load: the sound chosen in the "Load sound" selector, null when cancelled or unreadable. Save: to
+// the editor path, the old file kept with ".bak" appended (Save as when the path names no file with
+// bytes). Save as: to a chosen path. ".snd" targets ask for a crunch level.
+kq_tsound* kq_sound_editorload();
+void kq_sound_editorsave(kq_tsound* sound);
+void kq_sound_editorsaveas(kq_tsound* sound);
