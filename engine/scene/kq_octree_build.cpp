@@ -157,7 +157,7 @@ uint32_t octree_axiscandidates(size_t axis, float centre, float extent, float po
 {
     const float half = size / 2;
     // Far wider than the rounding of any of the four places' measures.
-    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + 2 * size) * (1.0f / 4096.0f);
+    const float slack = (std::fabs(centre) + std::fabs(pos) + extent + 2 * size) * (1.0f / 65536.0f);
     const std::array<uint32_t, 4>& placed = OCTREE_PLACED[axis];
     return (octree_beyond(centre, extent, pos - half, half, slack) ? 0u : placed[OCTREE_LOW]) |
            (octree_beyond(centre, extent, pos, half, slack) ? 0u : placed[OCTREE_MID]) |
@@ -317,22 +317,25 @@ uint32_t octree_gather(kq_toctreesplit& split, const kq_toctreebox& box, kq_toct
     return fits.started;
 }
 
+// Candidate k fitted to the bounding box of its items, grown by the margin.
+kq_toctreecandidate octree_fitted(const kq_toctreefits& fits, size_t k)
+{
+    float low[4], high[4];
+    _mm_storeu_ps(low, fits.low[k]);
+    _mm_storeu_ps(high, fits.high[k]);
+    const kq_toctreebox box{(low[0] + high[0]) / 2,
+                            (low[1] + high[1]) / 2,
+                            (low[2] + high[2]) / 2,
+                            (high[0] - low[0]) / 2 + OCTREE_MARGIN,
+                            (high[1] - low[1]) / 2 + OCTREE_MARGIN,
+                            (high[2] - low[2]) / 2 + OCTREE_MARGIN};
+    return {box, octree_length(box.sizex, box.sizey, box.sizez)};
+}
+
 // Fits each candidate holding items to their bounding box, grown by the margin.
 void octree_fit(kq_toctreesplit& split, const kq_toctreefits& fits)
 {
-    octree_eachbit(fits.started, [&](size_t k) {
-        float low[4], high[4];
-        _mm_storeu_ps(low, fits.low[k]);
-        _mm_storeu_ps(high, fits.high[k]);
-        kq_toctreecandidate& candidate = split.candidates[k];
-        candidate.box = {(low[0] + high[0]) / 2,
-                         (low[1] + high[1]) / 2,
-                         (low[2] + high[2]) / 2,
-                         (high[0] - low[0]) / 2 + OCTREE_MARGIN,
-                         (high[1] - low[1]) / 2 + OCTREE_MARGIN,
-                         (high[2] - low[2]) / 2 + OCTREE_MARGIN};
-        candidate.radius = octree_length(candidate.box.sizex, candidate.box.sizey, candidate.box.sizez);
-    });
+    octree_eachbit(fits.started, [&](size_t k) { split.candidates[k] = octree_fitted(fits, k); });
 }
 
 // The candidates of the mask whose value is the smallest, taken in candidate order.
@@ -356,6 +359,20 @@ bool octree_samebox(const kq_toctreebox& a, const kq_toctreebox& b)
 {
     return a.posx == b.posx && a.posy == b.posy && a.posz == b.posz && a.sizex == b.sizex && a.sizey == b.sizey &&
            a.sizez == b.sizez;
+}
+
+// Whether the node holds one item and has the very box a candidate fitted to that item gets: every
+// candidate holding the item would then be no smaller than the node and give it back, so the split
+// makes no child whatever the owner answers, and its questions are not asked. Not for sizes that
+// are not finite: their difference with themselves is no number, and such a child stays.
+bool octree_fittedtoitem(const kq_toctreebuild& build, const kq_toctreebuildnode& node, const kq_toctreebox& box)
+{
+    if (node.nbitem != 1) return false;
+    kq_toctreefits fits;
+    fits.add(1u, build.items[node.firstitem].box);
+    const kq_toctreebox fitted = octree_fitted(fits, 0).box;
+    return octree_samebox(box, fitted) && std::isfinite(box.sizex) && std::isfinite(box.sizey) &&
+           std::isfinite(box.sizez);
 }
 
 // Of the candidates holding one item, the one with the smallest (radius, radius answered for the
@@ -476,6 +493,7 @@ void octree_split(kq_toctreebuild& build, int32_t parent)
 {
     const kq_toctreebuildnode grown = build.nodes[static_cast<size_t>(parent)];
     const kq_toctreebox box = octree_nodebox(grown.node);
+    if (octree_fittedtoitem(build, grown, box)) return;
     build.holders.resize(grown.nbitem);
     kq_toctreesplit split{&build, grown.firstitem, grown.nbitem, build.holders.data(), {}};
     octree_candidates(split, box);

@@ -227,6 +227,18 @@ TEST_F(KqOctreeBuild, ATreeOfOneNodeIsNoTree)
     EXPECT_EQ(kq_octree_new(nullptr, &owner, 0, 0, 0, 10, 10, 10, 1), nullptr);
 }
 
+// A lone item off the root's centre goes down into a child fitted to it, then stays there: that
+// child's split finds every candidate holding it no smaller.
+TEST_F(KqOctreeBuild, ALoneItemGoesDownOnceAsInThePlainForm)
+{
+    owner.boxes = {{3, 0, 0, 1, 1, 1}};
+    kq_toctree* octree = build(0, 0, 0, 10);
+    kq_toctree* plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 0, 0, 0, 10, 10, 10, 1);
+    EXPECT_EQ(octree != nullptr ? octree->nbnode : 0, 2);
+    if (octree != nullptr && plain != nullptr) kq_reference_expectsametree(octree, plain);
+    kq_octree_free(octree);
+    kq_octree_free(plain);
+}
 
 // Random owners: boxes spread, clustered on split planes, repeated (equal siblings) and some far
 // wider than the rest, some excluded or stating smaller extents than they measure, built at
