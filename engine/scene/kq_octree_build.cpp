@@ -595,6 +595,10 @@ kq_toctree* kq_octree_new(kq_toctreeitemfunction item, void* user, float posx, f
     kq_toctreebuild build{octree, item, user, {}, {}, {}, {}};
     octree_fillroot(build, box);
     octree_measureitems(build);
+    // Room for the nodes most trees make (about one and a third per item): fresh pages are touched
+    // only as nodes fill them, instead of each grown copy of the array being faulted in and filled.
+    build.nodes.reserve(2 * build.items.size() + 1);
+    build.next.reserve(build.items.size());
     // The nodes of one level lie together: those a pass appends have the next level and wait for
     // the next pass.
     size_t first = 0, end = build.nodes.size();
