@@ -71,9 +71,12 @@ uint64_t strip_mix(uint64_t h)
     return h ^ h >> 33;
 }
 
+// The three cell numbers weighed by odd constants and summed, then mixed once: the weighing runs in
+// parallel, where mixing each number in turn made a chain of eight multiplies.
 uint64_t strip_hash(int64_t x, int64_t y, int64_t z)
 {
-    return strip_mix(strip_mix(uint64_t(x) ^ strip_mix(uint64_t(y) ^ strip_mix(uint64_t(z)))));
+    return strip_mix(uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y) * 0xC2B2AE3D27D4EB4Fu +
+                     uint64_t(z) * 0x165667B19E3779F9u);
 }
 
 void strip_resetcells(tbuilder& builder, size_t count)
