@@ -156,7 +156,9 @@ constexpr std::array<std::array<uint32_t, 4>, 3> OCTREE_PLACED = [] {
 uint32_t octree_axiscandidates(size_t axis, float centre, float extent, float pos, float size)
 {
     const float half = size / 2;
-    // Far wider than the rounding of any of the four places' measures.
+    // 2^-16 of the magnitudes: over a hundred roundings of any of the four places' measures, while
+    // few items lie that near a side and are asked about for nothing (each such question makes the
+    // owner look on for another item).
     const float slack = (std::fabs(centre) + std::fabs(pos) + extent + 2 * size) * (1.0f / 65536.0f);
     const std::array<uint32_t, 4>& placed = OCTREE_PLACED[axis];
     return (octree_beyond(centre, extent, pos - half, half, slack) ? 0u : placed[OCTREE_LOW]) |
