@@ -72,6 +72,7 @@ void kq_skin_setparentclass(kq_tskin* skin, void* parentclass, kq_tparenthook de
 // ---- Levels ---------------------------------------------------------------------------------------
 
 // The scene of a level, kq_skin_getscn3d, is read with the record (engine/scene/kq_skin_record.h).
+
 // Takes the scene over as the skin's levels: objects named "lvod", "weld" or "mrph" with the level
 // digit and "_" go to that level without the prefix ("weld" objects are welded to their
 // neighbours); a scene without level-0 prefixes becomes level 0 as it is. Keys are dropped. Nothing
