@@ -13,7 +13,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_render.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "tests/support/kq_benchheap.h"
 #include "tests/support/kq_benchpair.h"
 

@@ -4,7 +4,7 @@
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_scn3d.h"
 #include "engine/editor/kq_baseed_view.h"
-#include "engine/render/kq_rendermode.h"
+#include "engine/editor/kq_baseed_rendermode.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_baseed_place.h"
+#include "engine/editor/kq_baseed_rendermode.h"
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "engine/render/kq_rendermode.h"

@@ -7,7 +7,6 @@
 
 struct kq_tactor;
 struct kq_tfont;
-struct kq_tgel;
 struct kq_txarray;
 
 constexpr int KQ_LOCALIZER_IDSIZE = 16;
@@ -56,9 +55,6 @@ kq_tlocalizerentry* kq_localizer_getentry(int index);
 // Appends the entry of one table line (id, sound, text, milliseconds); an empty or comment line
 // adds nothing. The loader calls it for every line of a file.
 void kq_localizer_appendline(const uint16_t* line);
-
-// Registers the table's script bindings into the program.
-int kq_localizer_ginstall(kq_tgel* gel);
 
 class kq_localizer {
 public:

@@ -1,7 +1,7 @@
 // Text into pictures with the window toolkit's fonts: one glyph cell blitted per character, the pen
 // advancing by the character's width in the font, on one line with no clipping of its own.
 #include "engine/image/kq_bitmap.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 
 void kq_bitmap_drawtext(kq_tbitmap* destination, int x, int y, const char* text, int font, int mode, int fa, int fr,
                         int fg, int fb)

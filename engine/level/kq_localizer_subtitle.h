@@ -7,6 +7,7 @@
 
 struct kq_tactor;
 struct kq_tfont;
+struct kq_tgel;
 
 // Queues the text of the table index for the duration in milliseconds (0: the text's own time),
 // spoken by the actor when it becomes current. An index outside the table, or a full queue, drops
@@ -31,3 +32,7 @@ void kq_localizer_setsubtitlealign(int alignment);
 // The wrap width of the text; -1 wraps at the font's own default width.
 int kq_localizer_getsubtitlemaxsize();
 void kq_localizer_setsubtitlemaxsize(int size);
+
+// Registers the script bindings of the table and of its subtitles into the program: the table's own
+// names, then the subtitles'. They live here, above both, so that the table itself needs no level.
+int kq_localizer_ginstall(kq_tgel* gel);

@@ -231,11 +231,6 @@ void kq_skin_setparentclass(kq_tskin* skin, void* parentclass, kq_tparenthook de
 
 // ---- Levels ---------------------------------------------------------------------------------------
 
-kq_tscn3d* kq_skin_getscn3d(kq_tskin* skin, int level)
-{
-    return skin != nullptr && kq_skin_validlevel(level) ? skin->scn3d[level] : nullptr;
-}
-
 void kq_skin_setscn3d(kq_tworld3d* world, kq_tskin* skin, kq_tscn3d* scene)
 {
     if (world == nullptr || skin == nullptr || skin->scn3d[0] != nullptr || scene == nullptr) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
+#include "engine/scene/kq_skin_record.h"
 
 struct kq_teng3dmatrix;
 struct kq_tgel;
@@ -22,7 +23,6 @@ struct kq_tworld3d;
 struct kq_txarray;
 class kq_scn3d;
 
-constexpr int KQ_SKIN_NBLEVEL = 3;
 constexpr int KQ_SKIN_NAMESIZE = 512;
 
 // Bits of kq_tskin::flags.
@@ -52,21 +52,7 @@ struct kq_tskinanim {
     int32_t event;                // frame, from start, whose crossing raises the event bit
 };
 
-struct kq_tskin {
-    void* parentclass;                    // the wrapper, or null
-    kq_tparenthook deleteclass;           // run with the wrapper when the skin is freed
-    uint32_t flags;                       // KQ_SKIN_
-    kq_tscn3d* scn3d[KQ_SKIN_NBLEVEL];    // level 0 full detail and keyed; a level exists only above one that does
-    int32_t nbweld[KQ_SKIN_NBLEVEL];
-    kq_tskinweld* weld[KQ_SKIN_NBLEVEL];  // object and vertex indices into the level's own scene
-    int32_t nbanim;
-    kq_tskinanim* anim;                   // end to end in array order
-    // Memory only: who shares whose keys, so that an edit that reallocates them, or freeing their
-    // owner, reaches every skin holding them.
-    kq_tskin* clonesource;                // the skin whose keys this clone holds, or null
-    kq_tskin* firstclone;                 // the clones holding this skin's keys, linked by nextclone
-    kq_tskin* nextclone;
-};
+// The skin's record kq_tskin: engine/scene/kq_skin_record.h.
 
 // ---- Record ---------------------------------------------------------------------------------------
 
@@ -85,8 +71,8 @@ void kq_skin_setparentclass(kq_tskin* skin, void* parentclass, kq_tparenthook de
 
 // ---- Levels ---------------------------------------------------------------------------------------
 
-// The scene of level 0..2; null for any other level.
-kq_tscn3d* kq_skin_getscn3d(kq_tskin* skin, int level);
+// The scene of a level, kq_skin_getscn3d, is read with the record (engine/scene/kq_skin_record.h).
+
 // Takes the scene over as the skin's levels: objects named "lvod", "weld" or "mrph" with the level
 // digit and "_" go to that level without the prefix ("weld" objects are welded to their
 // neighbours); a scene without level-0 prefixes becomes level 0 as it is. Keys are dropped. Nothing

@@ -9,8 +9,6 @@ struct kq_tworld3d;
 
 constexpr char kq_skinsource[] = "kq_skin";
 
-constexpr bool kq_skin_validlevel(int level) { return level >= 0 && level < KQ_SKIN_NBLEVEL; }
-
 // The animation record n, null out of range or for a null skin.
 inline kq_tskinanim* kq_skin_getanim(kq_tskin* skin, int n)
 {

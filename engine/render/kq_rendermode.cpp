@@ -2,7 +2,6 @@
 #include "engine/render/kq_rendermode.h"
 
 #include "engine/core/kq_str.h"
-#include "engine/toolkit/kq_winbox_select.h"
 
 namespace {
 
@@ -38,15 +37,6 @@ void rendermode_write(int render, const char* trendermodename::*column, char* ou
     kq_str_copy(out, kq_render_isvalidmode(render) ? rendermode_names[render].*column : "");
 }
 
-// The chooser over one name column: a line per mode in mode order, so a line's insertion index is
-// its mode; nothing picked gives 0.
-int rendermode_choose(const char* trendermodename::*column)
-{
-    for (const trendermodename& names : rendermode_names) kq_winbox_addselect(0, names.*column, 0);
-    const int picked = kq_winbox_select("Select shader", nullptr, nullptr, -1, -1, 0);
-    return picked == -1 ? 0 : picked;
-}
-
 } // namespace
 
 int kq_baseed_getrendershortnameindex(const char* name) { return rendermode_find(name, &trendermodename::shortname); }
@@ -56,7 +46,3 @@ int kq_baseed_getrendernameindex(const char* name) { return rendermode_find(name
 void kq_baseed_getindexedrendershortname(int n, char* out) { rendermode_write(n, &trendermodename::shortname, out); }
 
 void kq_baseed_getindexedrendername(int n, char* out) { rendermode_write(n, &trendermodename::name, out); }
-
-int kq_baseed_selectshortnamedrender() { return rendermode_choose(&trendermodename::shortname); }
-
-int kq_baseed_selectnamedrender() { return rendermode_choose(&trendermodename::name); }

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-struct kq_tgel;
-
 enum kq_rendermode : int {
     KQ_RENDER_NULL,
     KQ_RENDER_WIRE,
@@ -65,15 +63,6 @@ int kq_baseed_getrendernameindex(const char* name);
 // Writes the name of mode n into out (512 bytes), the empty string for n outside 0..25.
 void kq_baseed_getindexedrendershortname(int n, char* out);
 void kq_baseed_getindexedrendername(int n, char* out);
-
-// The chooser of the short names in the toolkit's Selector: the mode picked, 0 when none was. The
-// chooser of the long names exists for scripts only.
-int kq_baseed_selectshortnamedrender();
-int kq_baseed_selectnamedrender();
-
-// Registers the mode names' script bindings into the program (the registry without one): the
-// level editor's installer calls it at their place among its own names.
-void kq_rendermode_registerbindings(kq_tgel* program);
 
 class kq_baseed {
 public:

@@ -13,11 +13,11 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_profile.h"
-#include "engine/level/kq_skin.h"
 #include "engine/scene/kq_geom.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_skin_record.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
 

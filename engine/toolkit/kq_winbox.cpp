@@ -1,10 +1,11 @@
-// The toolkit's state, skin, install and uninstall, and its colours.
+// The toolkit's state, skin, install and uninstall, its colours and the skin's icons.
 #include "engine/toolkit/kq_winbox.h"
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_drawmode.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/toolkit/kq_material3d_edit.h"
@@ -128,3 +129,16 @@ int kq_winbox_getcolor1() { return ptr_twinbox.color[1].packed; }
 int kq_winbox_getcolor2() { return ptr_twinbox.color[2].packed; }
 int kq_winbox_getcolor3() { return ptr_twinbox.color[3].packed; }
 int kq_winbox_getcolor4() { return ptr_twinbox.color[4].packed; }
+
+kq_tbitmap* kq_winbox_createicon(int icon)
+{
+    kq_tbitmap* sheet = kq_bitmap_copy(ptr_twinbox.skin[KQ_WINBOX_ICONS]);
+    if (!sheet) return nullptr;
+    kq_bitmap_crunch(sheet, 0);
+    kq_tbitmap* picture = kq_bitmap_create("Icon", KQ_WINBOX_ICONSIZE, KQ_WINBOX_ICONSIZE, 16);
+    kq_bitmap_drawbitmapblock(picture, 0, 0, icon % KQ_WINBOX_ICONSPERROW * KQ_WINBOX_ICONSIZE,
+                              icon / KQ_WINBOX_ICONSPERROW * KQ_WINBOX_ICONSIZE, KQ_WINBOX_ICONSIZE,
+                              KQ_WINBOX_ICONSIZE, sheet, KQ_DRAW_FLAT, 255, 255, 255, 255);
+    kq_bitmap_free(sheet);
+    return picture;
+}

@@ -1,21 +1,19 @@
 // The window toolkit: its state (colours, skin pictures, menu paging, saved volume and directory,
 // clipboard), install and uninstall, the five colours, the font printers and the text input lines.
-// The font table lives in kq_winbox_font.h and the console ring in engine/core/kq_console.h. While
-// the logo slot is empty (before install, after uninstall or after an install without a logo) the
-// toolkit is off and its operations do nothing.
+// The font table lives in engine/image/kq_winbox_font.h and the console ring in
+// engine/core/kq_console.h. While the logo slot is empty (before install, after uninstall or after
+// an install without a logo) the toolkit is off and its operations do nothing.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 
 struct kq_tbitmap;
 struct kq_tgel;
 
 constexpr int KQ_WINBOX_NBCOLOR = 5;
 constexpr int KQ_WINBOX_PATHSIZE = 512;
-// The buffer the input lines edit: 511 characters and the terminator.
-constexpr int KQ_WINBOX_TEXTSIZE = 512;
 // Icons of the skin's sheet: 24 x 24 pixels, 20 to a row.
 constexpr int KQ_WINBOX_ICONSIZE = 24;
 constexpr int KQ_WINBOX_ICONSPERROW = 20;
@@ -85,17 +83,6 @@ inline int kq_winbox_red(int packed) { return (packed >> 8) & 0xF8; }
 inline int kq_winbox_green(int packed) { return (packed >> 3) & 0xFC; }
 inline int kq_winbox_blue(int packed) { return (packed << 3) & 0xF8; }
 
-// Fonts (see kq_winbox_font.h for insert and free). Replacing keeps the old font unless the index
-// is valid and the kind the same; the offered picture is consumed either way.
-void kq_winbox_replacefont(kq_tbitmap* picture, int sizex, int sizey, int n, int type);
-int kq_winbox_getfontsizex(int n);
-int kq_winbox_getfontsizey(int n);
-// The sum of the advances of at most 512 characters; 0 for an invalid font or a null text.
-int kq_winbox_getfonttextsize(int n, const char* text);
-int kq_winbox_getnamedfont(const char* name);
-const char* kq_winbox_getfontname(int n);
-int kq_winbox_getfonttype(int n);
-int kq_winbox_getfontcellsize(int n, int character);
 // A new 24 x 24 16-bit picture "Icon" cut from the icon sheet; null without one.
 kq_tbitmap* kq_winbox_createicon(int icon);
 

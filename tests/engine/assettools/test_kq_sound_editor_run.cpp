@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/toolkit/kq_winbox.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "engine/toolkit/kq_winbox_window.h"
 #include "platform/ax_voice.h"
 #include "platform/pad.h"

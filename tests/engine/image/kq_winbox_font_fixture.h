@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "tests/engine/image/kq_bitmap_draw_fixture.h"
 
 class KqWinboxFontTest : public KqBitmapDrawTest {

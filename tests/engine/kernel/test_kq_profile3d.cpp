@@ -18,7 +18,7 @@
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "platform/vi.h"
 #include "tests/support/kq_eng3dgolden.h"
 #include "tests/support/kq_zadasm.h"

@@ -13,7 +13,7 @@
 
 #include "engine/image/kq_bitmap.h"
 #include "engine/script/kq_zad.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "tests/engine/render/kq_render_fixture.h"
 #include "tests/support/kq_zadasm.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/kq_rendermode.h"
+#include "engine/editor/kq_baseed_rendermode.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/toolkit/kq_material3d_edit.h"
 #include "engine/toolkit/kq_winbox_progress.h"

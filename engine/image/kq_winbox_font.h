@@ -1,13 +1,18 @@
 // The window toolkit's font table: glyph sheets of the characters 32 to 127, laid out row by row in
 // a grid of equal cells from the top-left, each with the advance of every character. Fonts are
 // referred to by their index in the table, in insertion order; the toolkit's skin makes them 0 small
-// 4 x 6, 1 fixed 8 x 12, 2 proportional 8 x 12 and 3 bold 8 x 12.
+// 4 x 6, 1 fixed 8 x 12, 2 proportional 8 x 12 and 3 bold 8 x 12. The table lives with the pictures
+// so that the runtime's text drawing (into pictures, onto the rasterizer's screen) finds it without
+// the toolkit, which fills it at its install.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/image/kq_bitmap.h"
 
+// The buffer the toolkit's input lines edit, and the most characters a text is measured over: 511
+// characters and the terminator.
+constexpr int KQ_WINBOX_TEXTSIZE = 512;
 constexpr int KQ_WINBOX_FIRSTCHAR = 32;
 constexpr int KQ_WINBOX_LASTCHAR = 127;
 // The character printed and measured in place of those outside 32..127.
@@ -47,3 +52,14 @@ inline int kq_winbox_fontchar(int character)
 {
     return character < KQ_WINBOX_FIRSTCHAR || character > KQ_WINBOX_LASTCHAR ? KQ_WINBOX_NOCHAR : character;
 }
+// Replacing keeps the old font unless the index is valid and the kind the same; the offered picture
+// is consumed either way.
+void kq_winbox_replacefont(kq_tbitmap* picture, int sizex, int sizey, int n, int type);
+int kq_winbox_getfontsizex(int n);
+int kq_winbox_getfontsizey(int n);
+// The sum of the advances of at most 512 characters; 0 for an invalid font or a null text.
+int kq_winbox_getfonttextsize(int n, const char* text);
+int kq_winbox_getnamedfont(const char* name);
+const char* kq_winbox_getfontname(int n);
+int kq_winbox_getfonttype(int n);
+int kq_winbox_getfontcellsize(int n, int character);

@@ -1,13 +1,13 @@
-// Script bindings of the localised text table. An index outside the table makes a getter answer
-// null or 0 and a setter do nothing.
-#include "engine/files/kq_localizer.h"
+// Script bindings of the localised text table and its subtitles. An index outside the table makes a
+// getter answer null or 0 and a setter do nothing.
+#include "engine/level/kq_localizer_subtitle.h"
 
-#include "engine/script/kq_zad_bind.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_xarray.h"
-#include "engine/level/kq_localizer_subtitle.h"
+#include "engine/files/kq_localizer.h"
+#include "engine/script/kq_zad_bind.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
-// The window toolkit's font table: insert, replace, free, measure, and the icons of the skin.
-#include "engine/toolkit/kq_winbox_font.h"
+// The window toolkit's font table: insert, replace, free and measure.
+#include "engine/image/kq_winbox_font.h"
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
-#include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_font.h"
-#include "engine/toolkit/kq_winbox.h"
 
 kq_twinboxfonttable ptr_twinboxfont;
 
@@ -116,17 +114,4 @@ int kq_winbox_getfontcellsize(int n, int character)
 {
     const kq_twinboxfont* font = winbox_font(n);
     return font ? font->width[kq_winbox_fontchar(character)] : 0;
-}
-
-kq_tbitmap* kq_winbox_createicon(int icon)
-{
-    kq_tbitmap* sheet = kq_bitmap_copy(ptr_twinbox.skin[KQ_WINBOX_ICONS]);
-    if (!sheet) return nullptr;
-    kq_bitmap_crunch(sheet, 0);
-    kq_tbitmap* picture = kq_bitmap_create("Icon", KQ_WINBOX_ICONSIZE, KQ_WINBOX_ICONSIZE, 16);
-    kq_bitmap_drawbitmapblock(picture, 0, 0, icon % KQ_WINBOX_ICONSPERROW * KQ_WINBOX_ICONSIZE,
-                              icon / KQ_WINBOX_ICONSPERROW * KQ_WINBOX_ICONSIZE, KQ_WINBOX_ICONSIZE,
-                              KQ_WINBOX_ICONSIZE, sheet, KQ_DRAW_FLAT, 255, 255, 255, 255);
-    kq_bitmap_free(sheet);
-    return picture;
 }

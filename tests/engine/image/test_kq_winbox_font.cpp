@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/kq_lowmem.h"
-#include "engine/toolkit/kq_winbox_font.h"
+#include "engine/image/kq_winbox_font.h"
 #include "tests/engine/image/kq_winbox_font_fixture.h"
 
 namespace {
