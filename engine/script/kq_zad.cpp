@@ -9,7 +9,6 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
-#include "engine/core/kq_textunits.h"
 #include "engine/script/kq_zad_internal.h"
 
 kq_tgelcontainer ptr_tgelcontainer[1];
@@ -69,18 +68,6 @@ bool kq_zad_isdebug()
 void kq_zad_copytext(char* destination, const char* source)
 {
     kq_str_copy(destination, source ? source : "");
-}
-
-// The case-blind comparison's equality alone: most texts differ at their first letter, which is
-// decided here without a call.
-bool kq_zad_sametext(const char* a, const char* b)
-{
-    if (!a || !b) return a == b;
-    for (int i = 0; i < kq_textunits::BUFFERSIZE; i++) {
-        if (kq_textunits::fold(a[i]) != kq_textunits::fold(b[i])) return false;
-        if (!b[i]) return true;
-    }
-    return false;
 }
 
 bool kq_zad_sameprefix(const char* text, const char* prefix)
