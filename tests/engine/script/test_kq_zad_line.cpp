@@ -186,3 +186,32 @@ TEST(KqZadGetfield, RandomLinesStayInsideTheirBuffers)
             EXPECT_LE(position, static_cast<int>(line.size()));
     }
 }
+
+// The cursor reads each field as the tokenizer reads it alone, on the cases' tricky lines
+// (quotes, calls, comments, blanks) and on random ones, past the last field too.
+TEST(KqZadGetfield, TheCursorReadsEachFieldAsTheTokenizer)
+{
+    const char alphabet[] = "ab ,;#/*()\"'";
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    std::vector<std::string> lines = {"f(a,b)", "f ( a )", "x \"ab\"cd,e", "x,\"\",b", "call(a, \"b)\")",
+                                      "x \"open", "  mov x", "(a)", "a(\"x\"y(z)", ""};
+    for (int round = 0; round < 3000; round++) {
+        std::string line;
+        for (size_t i = 0, length = next() % 24; i < length; i++) line += alphabet[next() % (sizeof alphabet - 1)];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        kq_tzadfieldcursor cursor = kq_zad_fieldcursor(line.c_str());
+        for (int n = 0; n < 12; n++) {
+            char alone[512];
+            char read[512];
+            const int value = kq_zad_getfield(alone, line.c_str(), n);
+            ASSERT_EQ(kq_zad_nextfield(&cursor, read), value) << line << " field " << n;
+            ASSERT_STREQ(read, alone) << line << " field " << n;
+        }
+    }
+}
