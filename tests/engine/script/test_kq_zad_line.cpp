@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_str.h"
+#include "engine/script/kq_zad_internal.h"
 #include "engine/script/kq_zad_line.h"
 
 namespace {
@@ -214,4 +216,21 @@ TEST(KqZadGetfield, TheCursorReadsEachFieldAsTheTokenizer)
             ASSERT_STREQ(read, alone) << line << " field " << n;
         }
     }
+}
+
+// Names are equal exactly when the engine's case-blind comparison finds them equal: A-Z against
+// a-z only, no other byte folded, texts past 511 characters never equal.
+TEST(KqZadNames, EqualAsTheCaseBlindComparisonSays)
+{
+    const std::string longest(511, 'k'), longer(512, 'k');
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"mov", "MOV"}, {"mov", "mo"}, {"mo", "mov"}, {"", ""}, {"", "a"}, {"a", ""}, {"If", "iF"},
+        {"a_b", "A_B"}, {"\xC9t\xE9", "\xE9t\xC9"}, {"[", "{"}, {"@", "`"}, {"label@1", "LABEL@1"},
+        {longest, longest}, {longer, longer}, {longest, longer}, {longer, longest},
+    };
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(kq_zad_sametext(a.c_str(), b.c_str()), kq_str_cmpcase(a.c_str(), b.c_str()) == 0) << a << " / " << b;
+    EXPECT_TRUE(kq_zad_sametext(nullptr, nullptr));
+    EXPECT_FALSE(kq_zad_sametext("a", nullptr));
+    EXPECT_FALSE(kq_zad_sametext(nullptr, "a"));
 }
