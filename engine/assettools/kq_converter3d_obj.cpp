@@ -85,6 +85,15 @@ int obj_index(int n, int count)
 // The text of a corner up to the next slash as a number (0 when empty); at moves past the slash.
 int obj_cornervalue(const char*& at)
 {
+    // Most corners are a few plain digits: up to nine of them are read in place, as the decimal
+    // reader reads them (they cannot wrap); any other text takes that reader.
+    int plain = 0;
+    const char* end = at;
+    for (; end - at < 9 && *end >= '0' && *end <= '9'; end++) plain = plain * 10 + (*end - '0');
+    if (end != at && (*end == 0 || *end == obj_cornerseparator)) {
+        at = *end ? end + 1 : end;
+        return plain;
+    }
     char digits[KQ_STR_BUFFERSIZE];
     int n = 0;
     for (; *at && *at != obj_cornerseparator; at++) digits[n++] = *at;

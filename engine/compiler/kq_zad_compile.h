@@ -47,3 +47,16 @@ int kq_zad_lexicalgetsymbol(char* out, const char* line, int n);
 // name{(argument),(argument)}, or a symbol. 0, or -1 when the line has no expression n (a line
 // ending inside a group also marks the open compilation's error).
 int kq_zad_lexicalgetexpression(char* out, const char* line, int n);
+// The symbols or expressions of a line in order, each read as the two above read it, in one walk
+// over the line (reading them one by one from 0 walks the line again from its start for each).
+struct kq_tzadlexicalcursor {
+    const char* line;
+    int at;     // where the next symbol starts
+    bool ended; // the line has no next expression
+};
+kq_tzadlexicalcursor kq_zad_lexicalcursor(const char* line);
+// 0, or -1 with out empty past the last; a cursor reads symbols or expressions, not both.
+int kq_zad_lexicalnextsymbol(kq_tzadlexicalcursor* cursor, char* out);
+int kq_zad_lexicalnextexpression(kq_tzadlexicalcursor* cursor, char* out);
+// Passes over n expressions; 0, or -1 when the line has fewer.
+int kq_zad_lexicalskipexpressions(kq_tzadlexicalcursor* cursor, int n);

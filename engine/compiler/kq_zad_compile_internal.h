@@ -263,6 +263,8 @@ int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenu
 // Appends to a 512-byte text. A result that would not fit leaves the text alone and marks the
 // line being compiled as too long (the line loop refuses it); false then.
 bool kq_zad_compileappend(char* text, const char* more);
+// The same where the caller keeps the text's length (updated when the text grows).
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more);
 // The parts joined into a 512-byte text, with the same refusal.
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
 

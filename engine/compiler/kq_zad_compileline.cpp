@@ -32,20 +32,27 @@ static bool kq_zad_compiletoolong()
     return false;
 }
 
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more)
+{
+    size_t added = std::strlen(more);
+    if (*length + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
+    std::memcpy(text + *length, more, added + 1);
+    *length += added;
+    return true;
+}
+
 bool kq_zad_compileappend(char* text, const char* more)
 {
-    size_t have = std::strlen(text);
-    size_t added = std::strlen(more);
-    if (have + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
-    std::memcpy(text + have, more, added + 1);
-    return true;
+    size_t length = std::strlen(text);
+    return kq_zad_compileappendat(text, &length, more);
 }
 
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts)
 {
     text[0] = 0;
+    size_t length = 0;
     for (const char* part : parts)
-        if (!kq_zad_compileappend(text, part)) {
+        if (!kq_zad_compileappendat(text, &length, part)) {
             text[0] = 0;
             return false;
         }
@@ -190,9 +197,11 @@ bool kq_line_isdigit(char c)
 int kq_zad_compilegetnbparaminstruction(const char* line)
 {
     char field[KQ_GEL_TEXTSIZE];
+    kq_tzadfieldcursor fields = kq_zad_fieldcursor(line);
+    kq_zad_nextfield(&fields, field);
     int count = 0;
     for (int n = 1; n < KQ_GEL_TEXTSIZE; n++) {
-        int separator = kq_zad_getfield(field, line, n);
+        int separator = kq_zad_nextfield(&fields, field);
         if (separator < 0) break;
         if (!kq_line_separatorok(separator, n)) return -1;
         count++;
@@ -203,10 +212,11 @@ int kq_zad_compilegetnbparaminstruction(const char* line)
 int kq_zad_compilecheckinstruction(const char* line, int n)
 {
     char field[KQ_GEL_TEXTSIZE];
-    if (kq_zad_getfield(field, line, 0) < 0) return -1;
+    kq_tzadfieldcursor fields = kq_zad_fieldcursor(line);
+    if (kq_zad_nextfield(&fields, field) < 0) return -1;
     for (int k = 1; k <= n; k++)
-        if (!kq_line_separatorok(kq_zad_getfield(field, line, k), k)) return -1;
-    return kq_zad_getfield(field, line, n + 1) < 0 ? 0 : -1;
+        if (!kq_line_separatorok(kq_zad_nextfield(&fields, field), k)) return -1;
+    return kq_zad_nextfield(&fields, field) < 0 ? 0 : -1;
 }
 
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count)
@@ -256,8 +266,10 @@ int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int
     int instruction = kq_zad_compilenewinstruction(gel, opcode, count);
     int result = 1;
     char text[KQ_GEL_TEXTSIZE];
+    kq_tzadfieldcursor fields = kq_zad_fieldcursor(line);
+    kq_zad_nextfield(&fields, text);
     for (int i = 0; i < count; i++) {
-        kq_zad_getfield(text, line, i + 1);
+        kq_zad_nextfield(&fields, text);
         if (!kq_zad_compiledefined(gel, text)) {
             char message[KQ_GELCOMPILE_MESSAGESIZE];
             std::snprintf(message, sizeof message, "Error: Argument undefined: %s", text);

@@ -59,6 +59,22 @@ bool kq_name_has(const kq_tstringarray* table, const char* text)
     return kq_stringarray_getstringindex(table, text) >= 0;
 }
 
+// A name looked up in several tables, hashed once.
+struct kq_tnamekey {
+    const char* text;
+    int crc;
+};
+
+int kq_name_indexof(const kq_tstringarray* table, const kq_tnamekey& key)
+{
+    return kq_stringarray_getstringindexcrc(table, key.text, key.crc);
+}
+
+bool kq_name_haskey(const kq_tstringarray* table, const kq_tnamekey& key)
+{
+    return kq_name_indexof(table, key) >= 0;
+}
+
 // The rows of the substitution table a substitution may use.
 enum kq_tnamerows : unsigned {
     KQ_NAMEROW_DEFINE = 1u << 1,
@@ -77,13 +93,24 @@ constexpr unsigned kq_name_allrows = (1u << 11) - 2;
 constexpr unsigned kq_name_definerows = KQ_NAMEROW_DEFINE | KQ_NAMEROW_CLASSSCOPE | KQ_NAMEROW_RETURNWORD |
                                         KQ_NAMEROW_POINTERWORD | KQ_NAMEROW_SIZEWORD;
 
+const kq_tgelmember* kq_name_member(const kq_tgelcompilestate* state, const kq_tnamekey& key)
+{
+    int index = kq_name_indexof(state->membernames, key);
+    if (index < 0) return nullptr;
+    int type = kq_stringarray_getuservalue(state->membernames, index);
+    int member = kq_stringarray_getuserid(state->membernames, index);
+    if (type < 0 || type >= state->types.count) return nullptr;
+    const kq_tgelarray<kq_tgelmember>& members = state->types.data[type].members;
+    return member >= 0 && member < members.count ? members.data + member : nullptr;
+}
+
 enum kq_tnamestep { KQ_NAME_NONE, KQ_NAME_REPEAT, KQ_NAME_STOP };
 
 // "Scope::rest" with a class scope before the first "::" becomes "scope_rest".
-bool kq_name_classscope(const kq_tgelcompilestate* state, char* text)
+bool kq_name_classscope(const kq_tgelcompilestate* state, char* text, const kq_tnamekey& key)
 {
     const char* colons = std::strstr(text, "::");
-    if (!colons || colons == text || kq_name_has(state->functionnames, text)) return false;
+    if (!colons || colons == text || kq_name_haskey(state->functionnames, key)) return false;
     char scope[KQ_GEL_TEXTSIZE];
     size_t length = static_cast<size_t>(colons - text);
     std::memcpy(scope, text, length);
@@ -98,7 +125,7 @@ kq_tgellocal* kq_name_local(kq_tgelcompilestate* state, const char* text)
 {
     for (int i = 0; i < state->locals.count; i++) {
         kq_tgellocal* local = state->locals.data + i;
-        if (std::strcmp(local->name, local->replacement) != 0 && kq_zad_sametext(local->name, text)) return local;
+        if (kq_zad_sametext(local->name, text) && std::strcmp(local->name, local->replacement) != 0) return local;
     }
     return nullptr;
 }
@@ -112,13 +139,14 @@ void kq_name_decimal(char* text, int value)
 kq_tnamestep kq_name_substituteonce(const kq_tgel* gel, kq_tgelcompilestate* state, char* text, unsigned rows,
                                     bool firstpass)
 {
+    const kq_tnamekey key{text, kq_str_getcrccase(text)};
     int index = -1;
-    if ((rows & KQ_NAMEROW_DEFINE) && (index = kq_stringarray_getstringindex(state->definenames, text)) >= 0 &&
+    if ((rows & KQ_NAMEROW_DEFINE) && (index = kq_name_indexof(state->definenames, key)) >= 0 &&
         index < state->definevalues.count) {
         kq_zad_copytext(text, state->definevalues.data[index].text);
         return KQ_NAME_REPEAT;
     }
-    if ((rows & KQ_NAMEROW_CLASSSCOPE) && kq_name_classscope(state, text)) return KQ_NAME_REPEAT;
+    if ((rows & KQ_NAMEROW_CLASSSCOPE) && kq_name_classscope(state, text, key)) return KQ_NAME_REPEAT;
     const kq_tnameword* word = nullptr;
     if ((rows & KQ_NAMEROW_RETURNWORD) && (word = kq_name_findword(kq_name_returnwords, text))) {
         kq_zad_copytext(text, word->replacement);
@@ -132,17 +160,17 @@ kq_tnamestep kq_name_substituteonce(const kq_tgel* gel, kq_tgelcompilestate* sta
         kq_zad_copytext(text, word->replacement);
         return KQ_NAME_STOP;
     }
-    if ((rows & KQ_NAMEROW_TYPE) && kq_name_has(state->typenames, text)) {
+    if ((rows & KQ_NAMEROW_TYPE) && kq_name_haskey(state->typenames, key)) {
         kq_zad_copytext(text, "void");
         return KQ_NAME_STOP;
     }
-    if ((rows & KQ_NAMEROW_TYPESIZE) && (index = kq_stringarray_getstringindex(state->typesizenames, text)) >= 0 &&
+    if ((rows & KQ_NAMEROW_TYPESIZE) && (index = kq_name_indexof(state->typesizenames, key)) >= 0 &&
         index < state->types.count) {
         kq_name_decimal(text, state->types.data[index].size);
         return KQ_NAME_STOP;
     }
     const kq_tgelmember* member = nullptr;
-    if ((rows & KQ_NAMEROW_MEMBER) && firstpass && (member = kq_zad_compilemember(text))) {
+    if ((rows & KQ_NAMEROW_MEMBER) && firstpass && (member = kq_name_member(state, key))) {
         kq_name_decimal(text, member->offset);
         return KQ_NAME_STOP;
     }
@@ -221,17 +249,6 @@ int kq_name_localclass(const kq_tgelcompilestate* state, const char* base)
     return -1;
 }
 
-// A name looked up in several tables, hashed once.
-struct kq_tnamekey {
-    const char* text;
-    int crc;
-};
-
-bool kq_name_haskey(const kq_tstringarray* table, const kq_tnamekey& key)
-{
-    return kq_stringarray_getstringindexcrc(table, key.text, key.crc) >= 0;
-}
-
 int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classlookup)
 {
     const kq_tgelcontainer* machine = ptr_tgelcontainer;
@@ -302,14 +319,7 @@ int kq_name_memberclass(int typecode)
 
 const kq_tgelmember* kq_zad_compilemember(const char* name)
 {
-    const kq_tgelcompilestate* state = kq_zad_compilestate();
-    int index = kq_stringarray_getstringindex(state->membernames, name);
-    if (index < 0) return nullptr;
-    int type = kq_stringarray_getuservalue(state->membernames, index);
-    int member = kq_stringarray_getuserid(state->membernames, index);
-    if (type < 0 || type >= state->types.count) return nullptr;
-    const kq_tgelarray<kq_tgelmember>& members = state->types.data[type].members;
-    return member >= 0 && member < members.count ? members.data + member : nullptr;
+    return kq_name_member(kq_zad_compilestate(), {name, kq_str_getcrccase(name)});
 }
 
 int kq_zad_compilecheckalldefine(kq_tgel* gel, char* text)

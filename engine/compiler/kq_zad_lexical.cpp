@@ -1,5 +1,6 @@
 // The lexical scanner: symbols and expressions of a line, the register class of an operand or a
 // function's result, and the rewriting of method calls written on class-bound variables.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/compiler/kq_zad_compile.h"
@@ -20,17 +21,28 @@ bool kq_lexical_isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The characters of words, as a table: the scanner asks it of every character of a line.
+struct kq_twordchars {
+    bool is[256] = {};
+    constexpr kq_twordchars()
+    {
+        for (int c = 0; c < 256; c++)
+            is[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+                    c == '_' || c == '$' || c == '@' || c == ':' || c == '"' || c == '\'';
+    }
+};
+constexpr kq_twordchars kq_lexical_wordchars;
+
 bool kq_lexical_isword(char c)
 {
-    return kq_lexical_isdigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
-           c == '$' || c == '@' || c == ':' || kq_lexical_isquote(c);
+    return kq_lexical_wordchars.is[static_cast<uint8_t>(c)];
 }
 
-// Appends a character to a symbol, which keeps at most 511 of them.
+// Appends a character to a symbol, which keeps at most 511 of them (its end is written once the
+// symbol is whole).
 void kq_lexical_put(char* symbol, int* length, char c)
 {
     if (*length < KQ_STR_MAXLENGTH) symbol[(*length)++] = c;
-    symbol[*length] = 0;
 }
 
 // Reads the symbol that starts at or after position *at; false at the end of the line or at a
@@ -44,7 +56,8 @@ bool kq_lexical_next(const char* line, int* at, char* symbol)
     char c = line[i];
     if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return false;
     if (!kq_lexical_isword(c)) {
-        kq_lexical_put(symbol, &length, c);
+        symbol[0] = c;
+        symbol[1] = 0;
         *at = i + 1;
         return true;
     }
@@ -55,6 +68,7 @@ bool kq_lexical_next(const char* line, int* at, char* symbol)
         while (line[i] && line[i] != quote) kq_lexical_put(symbol, &length, line[i++]);
         if (line[i]) kq_lexical_put(symbol, &length, line[i++]);
     }
+    symbol[length] = 0;
     *at = i;
     return true;
 }
@@ -70,12 +84,13 @@ bool kq_lexical_is(const char* symbol, char c)
 bool kq_lexical_group(const char* line, int* at, char* out, char open, char close, bool call)
 {
     char symbol[KQ_GEL_TEXTSIZE];
+    size_t length = std::strlen(out);
     for (int depth = 1;;) {
         if (!kq_lexical_next(line, at, symbol)) return false;
         if (kq_lexical_is(symbol, open)) depth++;
-        if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappend(out, ")}");
+        if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
         const char* text = call && depth == 1 && kq_lexical_is(symbol, ',') ? "),(" : symbol;
-        kq_zad_compileappend(out, text);
+        kq_zad_compileappendat(out, &length, text);
     }
 }
 
@@ -276,23 +291,55 @@ bool kq_lexical_rewritearrow(char* line, int arrow, const char* object, int stop
 
 } // namespace
 
+kq_tzadlexicalcursor kq_zad_lexicalcursor(const char* line)
+{
+    return {line, 0, false};
+}
+
+int kq_zad_lexicalnextsymbol(kq_tzadlexicalcursor* cursor, char* out)
+{
+    out[0] = 0;
+    if (cursor->ended || !kq_lexical_next(cursor->line, &cursor->at, out)) {
+        cursor->ended = true;
+        return -1;
+    }
+    return 0;
+}
+
+int kq_zad_lexicalnextexpression(kq_tzadlexicalcursor* cursor, char* out)
+{
+    if (cursor->ended || !kq_lexical_expression(cursor->line, &cursor->at, out)) {
+        cursor->ended = true;
+        out[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
+int kq_zad_lexicalskipexpressions(kq_tzadlexicalcursor* cursor, int n)
+{
+    char passed[KQ_GEL_TEXTSIZE];
+    for (int k = 0; k < n; k++)
+        if (kq_zad_lexicalnextexpression(cursor, passed) < 0) return -1;
+    return 0;
+}
+
 int kq_zad_lexicalgetsymbol(char* out, const char* line, int n)
 {
-    int at = 0;
-    for (int k = 0; k <= n; k++)
-        if (!kq_lexical_next(line, &at, out)) return -1;
-    return 0;
+    kq_tzadlexicalcursor cursor = kq_zad_lexicalcursor(line);
+    for (int k = 0; k < n; k++)
+        if (kq_zad_lexicalnextsymbol(&cursor, out) < 0) return -1;
+    return kq_zad_lexicalnextsymbol(&cursor, out);
 }
 
 int kq_zad_lexicalgetexpression(char* out, const char* line, int n)
 {
-    int at = 0;
-    for (int k = 0; k <= n; k++)
-        if (!kq_lexical_expression(line, &at, out)) {
-            out[0] = 0;
-            return -1;
-        }
-    return 0;
+    kq_tzadlexicalcursor cursor = kq_zad_lexicalcursor(line);
+    if (kq_zad_lexicalskipexpressions(&cursor, n) < 0) {
+        out[0] = 0;
+        return -1;
+    }
+    return kq_zad_lexicalnextexpression(&cursor, out);
 }
 
 int kq_zad_gettype(kq_tgel* gel, const char* operand)

@@ -197,7 +197,9 @@ bool kq_rewrite_terms(kq_trewrite* r, const char* out, const char* text, int i, 
     char term[KQ_GEL_TEXTSIZE];
     char op[KQ_GEL_TEXTSIZE];
     char value[KQ_GEL_TEXTSIZE];
-    while (i < kq_rewrite_maxexpression && kq_zad_lexicalgetexpression(term, text, i) == 0) {
+    kq_tzadlexicalcursor terms = kq_zad_lexicalcursor(text);
+    kq_zad_lexicalskipexpressions(&terms, i);
+    while (i < kq_rewrite_maxexpression && kq_zad_lexicalnextexpression(&terms, term) == 0) {
         kq_rewrite_process(r, op, term, wanted);
         i++;
         const char* instruction = kq_rewrite_instruction(op);
@@ -205,7 +207,7 @@ bool kq_rewrite_terms(kq_trewrite* r, const char* out, const char* text, int i, 
             kq_rewrite_fail(r);
             continue;
         }
-        if (kq_zad_lexicalgetexpression(term, text, i) < 0) return false;
+        if (kq_zad_lexicalnextexpression(&terms, term) < 0) return false;
         kq_rewrite_process(r, value, term, wanted);
         i++;
         kq_rewrite_add(r, {instruction, " ", out, ",", value});
@@ -349,7 +351,8 @@ void kq_rewrite_peephole(kq_tgel* gel, kq_tlines* lines)
 bool kq_rewrite_hasexpression(const char* line)
 {
     char symbol[KQ_GEL_TEXTSIZE];
-    for (int n = 0; n < kq_rewrite_maxexpression && kq_zad_lexicalgetsymbol(symbol, line, n) == 0; n++)
+    kq_tzadlexicalcursor symbols = kq_zad_lexicalcursor(line);
+    for (int n = 0; n < kq_rewrite_maxexpression && kq_zad_lexicalnextsymbol(&symbols, symbol) == 0; n++)
         if (kq_rewrite_is(symbol, "(") || kq_rewrite_is(symbol, ")") ||
             ((n == 1 || n == 2) && kq_rewrite_is(symbol, "=")))
             return true;
@@ -366,12 +369,12 @@ bool kq_rewrite_callarguments(const char* line, int count, int beyond, char (*ex
     char arguments[KQ_GEL_TEXTSIZE];
     char extra[KQ_GEL_TEXTSIZE];
     if (kq_zad_lexicalgetexpression(call, line, 0) < 0 || kq_zad_lexicalgetsymbol(symbol, call, 1) < 0 ||
-        !kq_rewrite_is(symbol, "{") || kq_zad_lexicalgetexpression(arguments, call, 1) < 0 ||
-        kq_zad_lexicalgetexpression(extra, arguments, beyond) == 0)
+        !kq_rewrite_is(symbol, "{") || kq_zad_lexicalgetexpression(arguments, call, 1) < 0)
         return false;
+    kq_tzadlexicalcursor list = kq_zad_lexicalcursor(arguments);
     for (int k = 0; k < count; k++)
-        if (kq_zad_lexicalgetexpression(expressions[k], arguments, k) < 0) return false;
-    return true;
+        if (kq_zad_lexicalnextexpression(&list, expressions[k]) < 0) return false;
+    return kq_zad_lexicalskipexpressions(&list, beyond - count) < 0 || kq_zad_lexicalnextexpression(&list, extra) < 0;
 }
 
 // "for(V,A,OP,B,STEP)": the whole loop head, the body following; "next" closes it.

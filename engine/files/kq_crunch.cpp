@@ -118,6 +118,47 @@ void crunch_freegroups(kq_tcrunchgroups* groups)
     kq_crunch_freework(groups->start, __LINE__);
 }
 
+// The two passes of a grouping keep the counter of the value met last in a register until another
+// value comes: counted in memory position by position, each step of a run of one value (zeros,
+// indentation) waited on the previous one's store to the same counter.
+
+// Adds to counts[v] the number of positions 0 to count - 1 (at least one) of each value v.
+template <class Value> void crunch_countvalues(int32_t* counts, int count, Value value)
+{
+    int last = value(0);
+    int run = 0;
+    for (int p = 0; p < count; p++) {
+        const int v = value(p);
+        if (v != last) {
+            counts[last] += run;
+            run = 0;
+            last = v;
+        }
+        run++;
+    }
+    counts[last] += run;
+}
+
+// Stores each position at its value's next slot (and the slot per position, when kept).
+template <class Value>
+void crunch_placepositions(int32_t* next, int32_t* position, int32_t* slots, int count, Value value)
+{
+    int last = value(0);
+    int slot = next[last];
+    for (int p = 0; p < count; p++) {
+        const int v = value(p);
+        if (v != last) {
+            next[last] = slot;
+            slot = next[v];
+            last = v;
+        }
+        position[slot] = p;
+        if (slots != nullptr) slots[p] = slot;
+        slot++;
+    }
+    next[last] = slot;
+}
+
 // Groups positions 0 to count - 1 by their values, in two passes: a count, then each position
 // stored after those of smaller values and the earlier ones of its own. The arrays are held in
 // locals: a store to one of them could otherwise change the record's pointers, reloaded each time.
@@ -128,18 +169,10 @@ template <class Value> void crunch_group(kq_tcrunchgroups* groups, int count, Va
     int32_t* const position = groups->position;
     int32_t* const slots = groups->slot;
     std::fill_n(start, KQ_CRUNCH_NBGROUP + 1, 0);
-    for (int p = 0; p < count; p++) start[value(p) + 1]++;
+    if (count > 0) crunch_countvalues(start + 1, count, value);
     for (int v = 0; v < KQ_CRUNCH_NBGROUP; v++) start[v + 1] += start[v];
     std::copy_n(start, KQ_CRUNCH_NBGROUP, next);
-    if (slots != nullptr) {
-        for (int p = 0; p < count; p++) {
-            const int slot = next[value(p)]++;
-            position[slot] = p;
-            slots[p] = slot;
-        }
-    } else {
-        for (int p = 0; p < count; p++) position[next[value(p)]++] = p;
-    }
+    if (count > 0) crunch_placepositions(next, position, slots, count, value);
     std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->oldest);
     std::copy_n(start, KQ_CRUNCH_NBGROUP, groups->searched);
 }

@@ -70,11 +70,6 @@ void kq_zad_copytext(char* destination, const char* source)
     kq_str_copy(destination, source ? source : "");
 }
 
-bool kq_zad_sametext(const char* a, const char* b)
-{
-    return kq_str_cmpcase(a, b) == 0;
-}
-
 bool kq_zad_sameprefix(const char* text, const char* prefix)
 {
     for (; *prefix; text++, prefix++)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "engine/core/kq_textunits.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 
@@ -60,8 +61,18 @@ inline bool kq_zad_isnumbertext(const char* text)
 
 // Bounded copy into an engine text buffer (at most 511 characters and the NUL).
 void kq_zad_copytext(char* destination, const char* source);
-// Equality ignoring the case of A-Z, over the whole texts or over the first n characters.
-bool kq_zad_sametext(const char* a, const char* b);
+// Equality ignoring the case of A-Z, over the whole texts (of at most 511 characters) or over the
+// first n characters. Inline: the compiler asks it of nearly every word it reads, and most words
+// differ from the one asked at their first letter.
+inline bool kq_zad_sametext(const char* a, const char* b)
+{
+    if (!a || !b) return a == b;
+    for (int i = 0; i < kq_textunits::BUFFERSIZE; i++) {
+        if (kq_textunits::fold(a[i]) != kq_textunits::fold(b[i])) return false;
+        if (!b[i]) return true;
+    }
+    return false;
+}
 bool kq_zad_sameprefix(const char* text, const char* prefix);
 
 // The run-time error report of an instruction: three red lines (message, "Line:" and the running

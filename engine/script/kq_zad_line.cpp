@@ -410,3 +410,26 @@ int kq_zad_unicodegetfield(uint16_t* field, const uint16_t* line, int n)
 {
     return kq_field_get(field, line, n, false);
 }
+
+kq_tzadfieldcursor kq_zad_fieldcursor(const char* line)
+{
+    return {line, 0, 0, false, !line[0]};
+}
+
+int kq_zad_nextfield(kq_tzadfieldcursor* cursor, char* field)
+{
+    field[0] = 0;
+    if (cursor->ended) return -1;
+    const kq_tfieldscan<char> scan{cursor->line, true};
+    size_t at = static_cast<size_t>(cursor->at);
+    const int n = cursor->field++;
+    int value = kq_field_skipseparators(scan, at, n);
+    if (value < 0) {
+        cursor->ended = true;
+        return -1;
+    }
+    int result = kq_field_copy(scan, at, n, value, cursor->callform, field);
+    cursor->ended = !kq_field_passover(scan, at, n, cursor->callform);
+    cursor->at = static_cast<int64_t>(at);
+    return result;
+}

@@ -31,3 +31,16 @@ int kq_zad_unicodereadvirtualline(const void* buffer, int size, uint16_t* text, 
 int kq_zad_getfield(char* field, const char* line, int n);
 // The same over 16-bit units, where "#" is an ordinary character.
 int kq_zad_unicodegetfield(uint16_t* field, const uint16_t* line, int n);
+
+// The fields of a line in order, each read as kq_zad_getfield reads it, in one walk over the line
+// (reading fields 1 to n one by one walks the line again from its start for each).
+struct kq_tzadfieldcursor {
+    const char* line;
+    int64_t at;    // where the next field's separators start
+    int field;     // the number of the next field
+    bool callform; // field 0 is followed by the "(" of a call
+    bool ended;    // the line has no next field
+};
+kq_tzadfieldcursor kq_zad_fieldcursor(const char* line);
+// Copies the next field and returns its separator value, or -1 (and an empty field) past the last.
+int kq_zad_nextfield(kq_tzadfieldcursor* cursor, char* field);

@@ -290,60 +290,149 @@ static void kq_zad_rundebug()
 
 // ---- Running ----
 
+// An instruction the run loop does not serve inline, through its handler, with the count written
+// back around it.
+static int kq_zad_runhandler(kq_tgelcontainer* state, kq_tgelinstruction* instruction, uint32_t& executed)
+{
+    state->nbexecuted = executed;
+    int stop = instruction->exec(instruction);
+    executed = state->nbexecuted;
+    return stop;
+}
+
 // Runs instructions until one stops the run: the hot ones inline, every other through its handler.
 // The count of executed instructions stays in a register while hot ones run (in memory it made a
 // load and a store of every instruction); it is written back before any other handler, which may
 // read it or run a nested script, and taken again after it.
+// Each served instruction ends in its own jump to the next one's code (a label address taken from
+// a table by its dispatch), so that the processor predicts each jump from the instruction it
+// follows: through one shared switch jump, fib(25) mispredicted most of its instructions.
 static void kq_zad_runloop()
 {
+    constexpr int32_t last = KQ_GELINT_RETURN;
+    static const void* served[last + 1];
+    static bool filled = false;
+    if (!filled) {
+        for (const void*& target : served) target = &&other;
+        served[KQ_GELOP_GOTO] = &&hotgoto;
+        served[KQ_GELOP_GOSUB] = &&hotgosub;
+        served[KQ_GELOP_CALLFUNCTION] = &&hotcallfunction;
+        served[KQ_GELOP_RETURN] = &&hotreturn;
+        served[KQ_GELOP_RET] = &&hotret;
+        served[KQ_GELOP_PUSH] = &&hotpush;
+        served[KQ_GELOP_POP] = &&hotpop;
+        served[KQ_GELOP_GET] = &&hotget;
+        served[KQ_GELOP_PUT] = &&hotput;
+        served[KQ_GELOP_MOV] = &&hotmov;
+        served[KQ_GELOP_ADD] = &&hotadd;
+        served[KQ_GELOP_SUB] = &&hotsub;
+        served[KQ_GELOP_IFEQU] = &&hotifequ;
+        served[KQ_GELOP_IFNOTEQU] = &&hotifnotequ;
+        served[KQ_GELOP_IFGREAT] = &&hotifgreat;
+        served[KQ_GELOP_IFGREATEQU] = &&hotifgreatequ;
+        served[KQ_GELOP_IFLOW] = &&hotiflow;
+        served[KQ_GELOP_IFLOWEQU] = &&hotiflowequ;
+        served[KQ_GELINT_MOV] = &&intmov;
+        served[KQ_GELINT_ADD] = &&intadd;
+        served[KQ_GELINT_SUB] = &&intsub;
+        served[KQ_GELINT_IFEQU] = &&intifequ;
+        served[KQ_GELINT_IFNOTEQU] = &&intifnotequ;
+        served[KQ_GELINT_IFGREAT] = &&intifgreat;
+        served[KQ_GELINT_IFGREATEQU] = &&intifgreatequ;
+        served[KQ_GELINT_IFLOW] = &&intiflow;
+        served[KQ_GELINT_IFLOWEQU] = &&intiflowequ;
+        served[KQ_GELINT_GET] = &&intget;
+        served[KQ_GELINT_POP] = &&intpop;
+        served[KQ_GELINT_PUSH] = &&intpush;
+        served[KQ_GELINT_CALLFUNCTION] = &&intcallfunction;
+        served[KQ_GELINT_RETURN] = &&intreturn;
+        filled = true;
+    }
     kq_tgelcontainer* state = ptr_tgelcontainer;
     kq_tgelthread* thread = ptr_tgelthread;
     uint32_t executed = state->nbexecuted;
-    for (;;) {
-        kq_tgelinstruction* instruction = thread->instruction;
-        executed++;
-        int stop;
-        switch (instruction->dispatch) {
-        case KQ_GELOP_GOTO: stop = kq_zad_hotgoto(instruction); break;
-        case KQ_GELOP_GOSUB: stop = kq_zad_hotgosub(instruction); break;
-        case KQ_GELOP_CALLFUNCTION: stop = kq_zad_hotcallfunction(instruction); break;
-        case KQ_GELOP_RETURN: stop = kq_zad_hotreturn(instruction); break;
-        case KQ_GELOP_RET: stop = kq_zad_hotret(instruction); break;
-        case KQ_GELOP_PUSH: stop = kq_zad_hotpush(instruction); break;
-        case KQ_GELOP_POP: stop = kq_zad_hotpop(instruction); break;
-        case KQ_GELOP_GET: stop = kq_zad_hotget(instruction); break;
-        case KQ_GELOP_PUT: stop = kq_zad_hotput(instruction); break;
-        case KQ_GELOP_MOV: stop = kq_zad_hotmov(instruction); break;
-        case KQ_GELOP_ADD: stop = kq_zad_hotadd(instruction); break;
-        case KQ_GELOP_SUB: stop = kq_zad_hotsub(instruction); break;
-        case KQ_GELOP_IFEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_EQU); break;
-        case KQ_GELOP_IFNOTEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_NOTEQU); break;
-        case KQ_GELOP_IFGREAT: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_GREAT); break;
-        case KQ_GELOP_IFGREATEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_GREATEQU); break;
-        case KQ_GELOP_IFLOW: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_LOW); break;
-        case KQ_GELOP_IFLOWEQU: stop = kq_zad_hotcompare(instruction, KQ_GELCMP_LOWEQU); break;
-        case KQ_GELINT_MOV: stop = kq_zad_intbinary(instruction, kq_zad_opmov<int32_t>); break;
-        case KQ_GELINT_ADD: stop = kq_zad_intbinary(instruction, kq_zad_opadd<int32_t>); break;
-        case KQ_GELINT_SUB: stop = kq_zad_intbinary(instruction, kq_zad_opsub<int32_t>); break;
-        case KQ_GELINT_IFEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_EQU); break;
-        case KQ_GELINT_IFNOTEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_NOTEQU); break;
-        case KQ_GELINT_IFGREAT: stop = kq_zad_intcompare(instruction, KQ_GELCMP_GREAT); break;
-        case KQ_GELINT_IFGREATEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_GREATEQU); break;
-        case KQ_GELINT_IFLOW: stop = kq_zad_intcompare(instruction, KQ_GELCMP_LOW); break;
-        case KQ_GELINT_IFLOWEQU: stop = kq_zad_intcompare(instruction, KQ_GELCMP_LOWEQU); break;
-        case KQ_GELINT_GET: stop = kq_zad_intget(instruction); break;
-        case KQ_GELINT_POP: stop = kq_zad_intpop(instruction); break;
-        case KQ_GELINT_PUSH: stop = kq_zad_intpush(instruction); break;
-        case KQ_GELINT_CALLFUNCTION: stop = kq_zad_intcallfunction(instruction); break;
-        case KQ_GELINT_RETURN: stop = kq_zad_intreturn(instruction); break;
-        default:
-            state->nbexecuted = executed;
-            stop = instruction->exec(instruction);
-            executed = state->nbexecuted;
-            break;
-        }
-        if (stop != 0) break;
-    }
+    kq_tgelinstruction* instruction = nullptr;
+    int stop = 0;
+    // Runs the body, then stops or goes on to the next instruction's code.
+#define KQ_ZAD_SERVE(body)                                                                          \
+    stop = body;                                                                                   \
+    if (stop != 0) goto stopped;                                                                   \
+    instruction = thread->instruction;                                                             \
+    executed++;                                                                                    \
+    goto* (static_cast<uint32_t>(instruction->dispatch) <= static_cast<uint32_t>(last) ? served[instruction->dispatch] \
+                                                                                        : &&other)
+    instruction = thread->instruction;
+    executed++;
+    goto* (static_cast<uint32_t>(instruction->dispatch) <= static_cast<uint32_t>(last) ? served[instruction->dispatch]
+                                                                                        : &&other);
+hotgoto:
+    KQ_ZAD_SERVE(kq_zad_hotgoto(instruction));
+hotgosub:
+    KQ_ZAD_SERVE(kq_zad_hotgosub(instruction));
+hotcallfunction:
+    KQ_ZAD_SERVE(kq_zad_hotcallfunction(instruction));
+hotreturn:
+    KQ_ZAD_SERVE(kq_zad_hotreturn(instruction));
+hotret:
+    KQ_ZAD_SERVE(kq_zad_hotret(instruction));
+hotpush:
+    KQ_ZAD_SERVE(kq_zad_hotpush(instruction));
+hotpop:
+    KQ_ZAD_SERVE(kq_zad_hotpop(instruction));
+hotget:
+    KQ_ZAD_SERVE(kq_zad_hotget(instruction));
+hotput:
+    KQ_ZAD_SERVE(kq_zad_hotput(instruction));
+hotmov:
+    KQ_ZAD_SERVE(kq_zad_hotmov(instruction));
+hotadd:
+    KQ_ZAD_SERVE(kq_zad_hotadd(instruction));
+hotsub:
+    KQ_ZAD_SERVE(kq_zad_hotsub(instruction));
+hotifequ:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_EQU));
+hotifnotequ:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_NOTEQU));
+hotifgreat:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_GREAT));
+hotifgreatequ:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_GREATEQU));
+hotiflow:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_LOW));
+hotiflowequ:
+    KQ_ZAD_SERVE(kq_zad_hotcompare(instruction, KQ_GELCMP_LOWEQU));
+intmov:
+    KQ_ZAD_SERVE(kq_zad_intbinary(instruction, kq_zad_opmov<int32_t>));
+intadd:
+    KQ_ZAD_SERVE(kq_zad_intbinary(instruction, kq_zad_opadd<int32_t>));
+intsub:
+    KQ_ZAD_SERVE(kq_zad_intbinary(instruction, kq_zad_opsub<int32_t>));
+intifequ:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_EQU));
+intifnotequ:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_NOTEQU));
+intifgreat:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_GREAT));
+intifgreatequ:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_GREATEQU));
+intiflow:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_LOW));
+intiflowequ:
+    KQ_ZAD_SERVE(kq_zad_intcompare(instruction, KQ_GELCMP_LOWEQU));
+intget:
+    KQ_ZAD_SERVE(kq_zad_intget(instruction));
+intpop:
+    KQ_ZAD_SERVE(kq_zad_intpop(instruction));
+intpush:
+    KQ_ZAD_SERVE(kq_zad_intpush(instruction));
+intcallfunction:
+    KQ_ZAD_SERVE(kq_zad_intcallfunction(instruction));
+intreturn:
+    KQ_ZAD_SERVE(kq_zad_intreturn(instruction));
+other:
+    KQ_ZAD_SERVE(kq_zad_runhandler(state, instruction, executed));
+#undef KQ_ZAD_SERVE
+stopped:
     state->nbexecuted = executed;
 }
 

@@ -190,6 +190,9 @@ TEST_F(KqConverter3dObj, FaceLinesGiveTheirFanTriangles)
         {"before any vertex", "f 1 2 3\n" + five, {}},
         {"out of range clamps", five + "f 0 -2147483648 2147483647\nf 9 -9 1\n", {{1, 1, 5}, {5, 1, 1}}},
         {"capital keyword, blank runs", "V  1 0 0\nv 2  0 0\nv\t3 0 0\nF 1  2\t3\n", {{1, 2, 3}}},
+        // Indices are decimal texts: leading zeros, ten digits wrapping in 32 bits, a point, a sign.
+        {"numbers as the decimal reader reads them", five + "f 0002 000000005 4294967299/1\nf 3.9 +4/2 1e0\n",
+         {{2, 5, 3}, {3, 4, 1}}},
     };
     int n = 0;
     for (const ObjCase& c : cases) {

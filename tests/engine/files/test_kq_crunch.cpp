@@ -240,7 +240,7 @@ TEST_F(KqCrunch, PacksAsThePlainCandidateWalk)
         int size;
         int history;
         int alphabet;
-    } cases[] = {{2, 0, 2}, {300, 0, 2}, {5000, 0, 26}, {5000, 1000, 4}, {40000, 0, 3}, {90000, 0, 8}, {150000, 70000, 2}};
+    } cases[] = {{1, 0, 2}, {2, 0, 2}, {300, 0, 2}, {5000, 0, 26}, {5000, 1000, 4}, {40000, 0, 3}, {90000, 0, 8}, {150000, 70000, 2}};
     std::mt19937 random(11);
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " alphabet " + std::to_string(c.alphabet));

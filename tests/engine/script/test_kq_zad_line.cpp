@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_str.h"
+#include "engine/script/kq_zad_internal.h"
 #include "engine/script/kq_zad_line.h"
 
 namespace {
@@ -185,4 +187,50 @@ TEST(KqZadGetfield, RandomLinesStayInsideTheirBuffers)
         while (kq_zad_readvirtualline(line.data(), static_cast<int>(line.size()), text, &position) == 0)
             EXPECT_LE(position, static_cast<int>(line.size()));
     }
+}
+
+// The cursor reads each field as the tokenizer reads it alone, on the cases' tricky lines
+// (quotes, calls, comments, blanks) and on random ones, past the last field too.
+TEST(KqZadGetfield, TheCursorReadsEachFieldAsTheTokenizer)
+{
+    const char alphabet[] = "ab ,;#/*()\"'";
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    std::vector<std::string> lines = {"f(a,b)", "f ( a )", "x \"ab\"cd,e", "x,\"\",b", "call(a, \"b)\")",
+                                      "x \"open", "  mov x", "(a)", "a(\"x\"y(z)", ""};
+    for (int round = 0; round < 3000; round++) {
+        std::string line;
+        for (size_t i = 0, length = next() % 24; i < length; i++) line += alphabet[next() % (sizeof alphabet - 1)];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        kq_tzadfieldcursor cursor = kq_zad_fieldcursor(line.c_str());
+        for (int n = 0; n < 12; n++) {
+            char alone[512];
+            char read[512];
+            const int value = kq_zad_getfield(alone, line.c_str(), n);
+            ASSERT_EQ(kq_zad_nextfield(&cursor, read), value) << line << " field " << n;
+            ASSERT_STREQ(read, alone) << line << " field " << n;
+        }
+    }
+}
+
+// Names are equal exactly when the engine's case-blind comparison finds them equal: A-Z against
+// a-z only, no other byte folded, texts past 511 characters never equal.
+TEST(KqZadNames, EqualAsTheCaseBlindComparisonSays)
+{
+    const std::string longest(511, 'k'), longer(512, 'k');
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"mov", "MOV"}, {"mov", "mo"}, {"mo", "mov"}, {"", ""}, {"", "a"}, {"a", ""}, {"If", "iF"},
+        {"a_b", "A_B"}, {"\xC9t\xE9", "\xE9t\xC9"}, {"[", "{"}, {"@", "`"}, {"label@1", "LABEL@1"},
+        {longest, longest}, {longer, longer}, {longest, longer}, {longer, longest},
+    };
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(kq_zad_sametext(a.c_str(), b.c_str()), kq_str_cmpcase(a.c_str(), b.c_str()) == 0) << a << " / " << b;
+    EXPECT_TRUE(kq_zad_sametext(nullptr, nullptr));
+    EXPECT_FALSE(kq_zad_sametext("a", nullptr));
+    EXPECT_FALSE(kq_zad_sametext(nullptr, "a"));
 }
