@@ -15,8 +15,8 @@ bool kq_dsp_drivermove(const void* source, void* destination, int n);
 
 // Whether the platform's hook of a fill or move is registered. The slot is loaded into a register
 // and tested there: read as a plain pointer, it became a compare of memory with zero, which the
-// processor neither fuses with its load nor with the branch (three micro-operations against two),
-// and beside the library's own call of 64 to 256 bytes that one more cost the move 3-7% of its speed.
+// processor neither fuses with its load nor with the branch (three micro-operations against two):
+// in a run of fills or moves of 32 to 256 bytes that one more cost them 2-7% of their speed.
 inline bool kq_dsp_hooked(kq_tpluginhook hook)
 {
     return __atomic_load_n(&ptr_tplugin->hook[hook], __ATOMIC_RELAXED) != nullptr;
