@@ -2,7 +2,7 @@
 // the same operations in Eigen (header-only, Debian's libeigen3-dev) in the same iterations: the
 // counter "speed_vs_peer" is Eigen's time over the engine's. Points are turned through the batch
 // form the 3D engine's transforms use (the rotation alone, as Eigen's product), and also one call
-// per point.
+// per point (into point records, and into separate coordinate arrays).
 #include "engine/core/kq_math.h"
 
 #include <benchmark/benchmark.h>
@@ -72,19 +72,30 @@ void BM_RotatePoints(benchmark::State& state)
 }
 BENCHMARK(BM_RotatePoints);
 
-void BM_Transform3dPoints(benchmark::State& state)
+// One call a point, its outputs written either into point records, as the engine's callers keep
+// them and as the peer writes its array of vectors, or into three separate arrays of coordinates
+// (a pointer of each reloaded after every store: the build allows no strict aliasing).
+template <bool Records> void BM_Transform3dPoints(benchmark::State& state)
 {
     const Inputs& in = inputs();
     kq_teng3dmatrix m;
     kq_eng3d_angletomatrixyzx(&m, 300, 500, -200);
     const Eigen::Matrix<float, 3, 3, Eigen::RowMajor> peermatrix(m.m);
+    std::vector<kq_tobj3dpoint> records(INPUTS);
     std::vector<float> x(INPUTS), y(INPUTS), z(INPUTS);
     std::vector<Eigen::Vector3f> points(INPUTS), out(INPUTS);
     for (int i = 0; i < INPUTS; i++) points[i] = Eigen::Vector3f(in.xs[i], in.ys[i], in.zs[i]);
     kq_bench_pair(
         state,
         [&] {
-            for (int i = 0; i < INPUTS; i++) kq_eng3d_transform3d(&m, in.xs[i], in.ys[i], in.zs[i], &x[i], &y[i], &z[i]);
+            for (int i = 0; i < INPUTS; i++) {
+                if constexpr (Records) {
+                    kq_tobj3dpoint& p = records[i];
+                    kq_eng3d_transform3d(&m, in.xs[i], in.ys[i], in.zs[i], &p.x, &p.y, &p.z);
+                } else {
+                    kq_eng3d_transform3d(&m, in.xs[i], in.ys[i], in.zs[i], &x[i], &y[i], &z[i]);
+                }
+            }
             benchmark::ClobberMemory();
         },
         [&] {
@@ -93,7 +104,8 @@ void BM_Transform3dPoints(benchmark::State& state)
         });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * INPUTS);
 }
-BENCHMARK(BM_Transform3dPoints);
+BENCHMARK(BM_Transform3dPoints<true>)->Name("BM_Transform3dPoints/records");
+BENCHMARK(BM_Transform3dPoints<false>)->Name("BM_Transform3dPoints/arrays");
 
 void BM_QuaternToMatrixKeys(benchmark::State& state)
 {

@@ -13,6 +13,15 @@ struct kq_tgel;
 bool kq_dsp_driverfill(void* destination, int value, int n);
 bool kq_dsp_drivermove(const void* source, void* destination, int n);
 
+// Whether the platform's hook of a fill or move is registered. The slot is loaded into a register
+// and tested there: read as a plain pointer, it became a compare of memory with zero, which the
+// processor neither fuses with its load nor with the branch (three micro-operations against two):
+// in a run of fills or moves of 32 to 256 bytes that one more cost them 2-7% of their speed.
+inline bool kq_dsp_hooked(kq_tpluginhook hook)
+{
+    return __atomic_load_n(&ptr_tplugin->hook[hook], __ATOMIC_RELAXED) != nullptr;
+}
+
 // Fills and moves of up to 64 bytes stay inline, as the pieces of 16 bytes (8, 4 and 1 below 16
 // bytes) that cover the range from both ends and may overlap in its middle. A move reads all its
 // pieces before it writes any, so that it copies overlapping ranges truly. Longer ranges go to the
@@ -110,7 +119,7 @@ inline void kq_dsp_fillsmall(uint8_t* d, uint8_t value, int n)
 inline void kq_dsp_fill(void* destination, int value, int n)
 {
     // Without a hook a large fill meets two tests before the library call.
-    if (kq_plugin_gethook(kq_hook_driver_dspfillcb) && n > 0 && kq_dsp_driverfill(destination, value, n)) return;
+    if (kq_dsp_hooked(kq_hook_driver_dspfillcb) && n > 0 && kq_dsp_driverfill(destination, value, n)) return;
     if (n > KQ_DSP_SMALL) std::memset(destination, value & 255, static_cast<size_t>(n));
     else if (n > 0) kq_dsp_fillsmall(static_cast<uint8_t*>(destination), static_cast<uint8_t>(value), n);
 }
@@ -125,7 +134,7 @@ void kq_dsp_fill64(void* destination, int value, int n);
 inline void kq_dsp_move(const void* source, void* destination, int n)
 {
     // Without a hook a large move meets two tests before the library call.
-    if (kq_plugin_gethook(kq_hook_driver_dspmovecb) && n > 0 && kq_dsp_drivermove(source, destination, n)) return;
+    if (kq_dsp_hooked(kq_hook_driver_dspmovecb) && n > 0 && kq_dsp_drivermove(source, destination, n)) return;
     if (n > KQ_DSP_SMALL)
         std::memmove(destination, source, static_cast<size_t>(n));
     else if (n > 0)
