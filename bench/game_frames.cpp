@@ -22,6 +22,7 @@
 #include <time.h>
 #include <vector>
 
+#include "engine/toolkit/kq_toolkit.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
 #include "platform/dvd.h"
@@ -132,6 +133,7 @@ const std::vector<double>& frames_run()
         VIHostSetPresentHook(frames_present);
         OSHostSetExitHandler(frames_end);
         frames_last = frames_cpuseconds();
+        kq_toolkit_register();
         try {
             PVMain(pv_linkeddata());
         } catch (const ProgramEnd&) {

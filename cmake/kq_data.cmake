@@ -20,7 +20,7 @@ list(REMOVE_ITEM KQ_RESOURCE_SOURCES ${KQ_CANVAS_SOURCE})
 set_property(TARGET kqresource PROPERTY SOURCES ${KQ_RESOURCE_SOURCES})
 target_link_libraries(kqresource PRIVATE kq_canvas)
 add_library(kq_datagen STATIC ${KQ_DATAGEN_SOURCES})
-target_link_libraries(kq_datagen PUBLIC kq_game kq_canvas OpenSSL::Crypto)
+target_link_libraries(kq_datagen PUBLIC kq_game kq_toolkit kq_canvas OpenSSL::Crypto)
 # The synthesiser computes minutes of samples, the painter millions of pixels and the body and
 # room generators tens of thousands of faces at every data build, so they are optimised even in
 # the debug build the tests use; their output stays the same (no fused or fast float arithmetic).

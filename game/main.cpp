@@ -11,6 +11,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/toolkit/kq_toolkit.h"
 #include "framework/wg_minigame.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
@@ -137,6 +138,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
         return EXIT_FAILURE;
     }
     if (!windowed) main_startheadless();
+    // The game carries the window toolkit and the script tools; the engine installs them.
+    kq_toolkit_register();
     const int status = PVMain(pv_linkeddata());
     if (status == PVMAIN_NODATA)
         std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): %s\n", disc, PVMainGetProblem());

@@ -23,6 +23,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_toolkit.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 
 namespace {
@@ -93,6 +94,7 @@ void tools_registerlevelediting()
 
 void kq_tools_register()
 {
+    kq_toolkit_register();
     tools_registermodules();
     tools_registerdesk();
     tools_registerscriptinstallers();

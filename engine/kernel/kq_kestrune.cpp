@@ -15,13 +15,12 @@
 #include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
-#include "engine/toolkit/kq_geltools.h"
-#include "engine/toolkit/kq_winbox.h"
 
 // The resource pack's bytes, generated at build time. A program that carries the pack links its
 // object; one that does not (the pack's own generator) runs without it.
@@ -67,7 +66,8 @@ struct tkestrunemodule {
 // script runtime, pictures, fonts, window toolkit, script tools, renderer, and after them the tools
 // registered (level editor, world builder, ground generator). The tools uninstall first (ground
 // generator, world builder, level editor), then by rank: renderer 4, profiler 5, script tools 6,
-// window toolkit 7, fonts 8, pointer 9, script runtime 10, virtual packs 11, system 12.
+// window toolkit 7, fonts 8, pointer 9, script runtime 10, virtual packs 11, system 12. The window
+// toolkit and the script tools are reached through their hooks (kq_kestrune_toolkit.h).
 const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_BASE, kq_sys_install, kq_sys_uninstall, 12},
     {KESTRUNE_BASE, [] { kq_filevirtual_install(); }, kq_filevirtual_uninstall, 11},
@@ -76,8 +76,8 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_zad_install, kq_zad_uninstall, 10},
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
     {KESTRUNE_RESOURCES, kq_font_install, kq_font_uninstall, 8},
-    {KESTRUNE_RESOURCES, [] { kq_winbox_install(); }, kq_winbox_uninstall, 7},
-    {KESTRUNE_RESOURCES, kq_geltools_install, kq_geltools_uninstall, 6},
+    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_winbox_installhook), KQ_TOOLCALL(kq_winbox_uninstallhook), 7},
+    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_geltools_installhook), KQ_TOOLCALL(kq_geltools_uninstallhook), 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
 };
 
@@ -155,7 +155,7 @@ template <size_t N>
 kq_tgel* kestrune_loadfirst(const char* const (&names)[N])
 {
     for (const char* name : names)
-        if (kq_tgel* program = kq_geltools_loadgel(name)) return program;
+        if (kq_tgel* program = kq_geltools_loadgelhook(name)) return program;
     return nullptr;
 }
 
@@ -198,8 +198,8 @@ int kestrune_splashstep() { return std::max(kq_driver_gettimer() >> 1, 1); }
 void kestrune_printoutlined(const char* text, int x, int y)
 {
     constexpr int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& offset : offsets) kq_winbox_printfont(text, x + offset[0], y + offset[1], 1, 0);
-    kq_winbox_printfont(text, x, y, 1, 0xFFFF);
+    for (const auto& offset : offsets) kq_winbox_printfonthook(text, x + offset[0], y + offset[1], 1, 0);
+    kq_winbox_printfonthook(text, x, y, 1, 0xFFFF);
 }
 
 // The start-up picture, stretched to the screen, is shown on the frame timer: a fade-in, each

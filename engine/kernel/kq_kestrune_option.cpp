@@ -10,8 +10,8 @@
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
+#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_profile.h"
-#include "engine/toolkit/kq_winbox_field.h"
 
 namespace {
 
@@ -151,9 +151,11 @@ int kq_kestrune_updateoption()
     return 0;
 }
 
+// A program without the toolkit has no editor: the options stay as they are.
 int kq_kestrune_option()
 {
-    kq_sys_setfield(kq_winbox_field(kestrune_systemfield(), "Kestrune options", nullptr, -1, -1));
+    if (kq_winbox_fieldhook.function)
+        kq_sys_setfield(kq_winbox_fieldhook(kestrune_systemfield(), "Kestrune options", nullptr, -1, -1));
     return kq_kestrune_updateoption();
 }
 

@@ -3,8 +3,8 @@
 
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/script/kq_zad.h"
-#include "engine/toolkit/kq_winbox_select.h"
 
 namespace {
 
@@ -41,8 +41,21 @@ void plugin_listnames()
 {
     for (int i = 0; i < kq_kestrune_getnbplugin(); ++i) {
         const char* name = plugin_name(kq_kestrune_getindexedplugin(i));
-        kq_winbox_addselect(i, name ? name : "", 0);
+        kq_winbox_addselecthook(i, name ? name : "", 0);
     }
+}
+
+// The answers of the selection lists; a program without the toolkit shows none, as a cancel.
+constexpr int PLUGIN_CANCELLED = -1;
+
+int plugin_select(const char* title)
+{
+    return kq_winbox_selecthook.function ? kq_winbox_selecthook(title, nullptr, nullptr, -1, -1, 1) : PLUGIN_CANCELLED;
+}
+
+int plugin_listselect()
+{
+    return kq_winbox_listselecthook.function ? kq_winbox_listselecthook(nullptr, nullptr, -1, -1, 0) : PLUGIN_CANCELLED;
 }
 
 } // namespace
@@ -98,7 +111,7 @@ int kq_kestrune_pluginclose()
 {
     for (;;) {
         plugin_listnames();
-        int chosen = kq_winbox_select("Close plugin", nullptr, nullptr, -1, -1, 1);
+        int chosen = plugin_select("Close plugin");
         if (!kq_kestrune_getindexedplugin(chosen)) return 0;
         kq_kestrune_deleteplugin(chosen);
     }
@@ -107,7 +120,7 @@ int kq_kestrune_pluginclose()
 int kq_kestrune_pluginlaunch(const char* label, int32_t* intvalue, float* floatvalue, void** voidvalue)
 {
     plugin_listnames();
-    kq_tgel* program = kq_kestrune_getindexedplugin(kq_winbox_listselect(nullptr, nullptr, -1, -1, 0));
+    kq_tgel* program = kq_kestrune_getindexedplugin(plugin_listselect());
     if (!program) return 0;
     if (!plugin_run(program, label && label[0] ? label : "main", intvalue ? *intvalue : 0,
                     floatvalue ? *floatvalue : 0.0f, voidvalue ? *voidvalue : nullptr))

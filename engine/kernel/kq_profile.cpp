@@ -11,9 +11,9 @@
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
-#include "engine/toolkit/kq_winbox.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ int kq_profile_display2d()
             profile_drawbar(y, profile_share(width, element->publishedvalue, frame), PROFILE_GREEN);
         char text[KQ_STR_BUFFERSIZE];
         kq_profile_generatedisplaystring(i, text);
-        kq_winbox_printfont(text, PROFILE_TEXTX, y, PROFILE_FONT, kq_winbox_getcolor4());
+        kq_winbox_printfonthook(text, PROFILE_TEXTX, y, PROFILE_FONT, kq_winbox_getcolor4hook());
     }
     kq_profile_unlock();
     return 0;

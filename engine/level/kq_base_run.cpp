@@ -7,6 +7,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_automat.h"
 #include "engine/level/kq_base_internal.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad.h"
-#include "engine/toolkit/kq_geltools.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void base_loadprogram(kq_tbase* base)
 void base_loadscripts(kq_tbase* base)
 {
     base_loadprogram(base);
-    base_forclasses([](kq_tgel* gel) { kq_geltools_ginstall(gel); });
+    base_forclasses([](kq_tgel* gel) { kq_geltools_ginstallhook(gel); });
 }
 
 void base_runpreinstall(kq_tbase* base)

@@ -15,11 +15,13 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/toolkit/kq_toolkit.h"
 
 // The low driver, the callback registry, the console and a 64 MiB engine heap, with the file
-// cache the engine's install sets.
+// cache the engine's install sets; the toolkit registered, so that loaded programs get their bindings.
 inline void kq_fuzz_startengine()
 {
+    kq_toolkit_register();
     kq_lowdriver_install();
     kq_plugin_install();
     kq_console_install();

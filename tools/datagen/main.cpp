@@ -23,6 +23,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/kernel/kq_driver.h"
+#include "engine/toolkit/kq_toolkit.h"
 #include "tools/datagen/gfx/datagen_contact.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/stage.h"
@@ -148,6 +149,8 @@ int compare(const fs::path& a, const fs::path& b)
 
 int main(int argc, char** argv)
 {
+    // The levels it loads get their script functions from the script tools' binding installer.
+    kq_toolkit_register();
     if (argc == 4 && std::string(argv[1]) == "--compare") return compare(argv[2], argv[3]);
     std::map<std::string, std::string> options;
     for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
