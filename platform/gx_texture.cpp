@@ -130,18 +130,22 @@ void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
 //
 // A game draws the same few textures many times a frame, often a small part of a large one. Each
 // texture is kept decoded by its identity: the buffer's address, format, size and wrap modes, on
-// which alone its texels depend. Its texels are decoded and checked in blocks of 8 x 8 tiles, as
-// the spans drawn reach them: the first time a block is sampled after the texture's load (or an
-// invalidation) its bytes are read again, as the unit's texture cache fetches them, but only for a
-// digest; while that matches the one its texels were decoded from, they stay as they are. The map
-// shares the kept texels, never a copy. A kept texture unused for GX_KEPTIDLE invalidations (a
-// second or so of frames) goes, and so do the least lately used beyond GX_KEPTBYTES of texels.
+// which alone its texels depend. Its texels are decoded in blocks of 8 x 8 tiles, as the spans
+// drawn reach them. As on the console, the processor's writes reach the unit only through a flush
+// of their range (DCFlushRange), and the unit's own writes through a texture copy; a texture
+// object made anew over a buffer counts as such a write too. A block's bytes are read again only
+// after such a write over the texture's buffer, at the block's first use after the next load (or
+// invalidation), and then only for a digest: while that matches the one its texels were decoded
+// from, they stay as they are. The map shares the kept texels, never a copy. A kept texture unused
+// for GX_KEPTIDLE invalidations (a second or so of frames) goes, and so do the least lately used
+// beyond GX_KEPTBYTES of texels.
 
 constexpr int GX_BLOCKTILES = 8; // a block's tiles across and down
 
 struct gxtblock {
-    uint64_t digest; // of its tiles' bytes when decoded
+    uint64_t digest;  // of its tiles' bytes when last read
     uint64_t checked; // the use (gxttexmap::use) that last checked it; 0 for never decoded
+    uint64_t read;    // gx_texturewrites when its bytes were last read
     bool opaque;      // every texel's alpha is 255
 };
 
@@ -160,6 +164,7 @@ struct gxtdecoded {
     int checkedblocks;
     uint32_t usedepoch; // gx_textureepoch at its last use
     uint64_t usedstamp; // gx_keptstamp at its last use
+    uint64_t written;   // gx_texturewrites at the last write reported over its buffer
 
     uint8_t* origin() { return texels.data() + stride + 4; }
     bool isof(const GXTexObj& other) const
@@ -191,6 +196,7 @@ std::vector<std::shared_ptr<gxtdecoded>> gx_kept;
 uint32_t gx_textureepoch; // invalidations so far
 uint64_t gx_keptstamp;    // uses of kept textures so far
 uint64_t gx_texturecount; // uses of textures so far
+uint64_t gx_texturewrites; // writes reported over kept textures' buffers so far
 
 // A 64-bit digest of the bytes, continuing from `digest`: four interleaved streams of
 // multiply-rotate rounds, folded together with the length. Any change of the bytes changes it
@@ -295,18 +301,22 @@ bool gx_decodeblock(gxtdecoded& d, const gxttilerect& r)
     return opaque;
 }
 
-// The block as the buffer holds it now, for this use of the texture.
+// The block as the unit sees the buffer at this use of the texture: read again only when a write
+// was reported over the buffer since it was last read.
 void gx_checkblock(gxtdecoded& d, uint64_t use, int bx, int by)
 {
     gxtblock& block = d.blocks[size_t(by) * size_t(d.blocksx) + size_t(bx)];
     if (block.checked == use) return;
-    const gxttilerect r = gx_blocktiles(d, bx, by);
-    const uint64_t digest = gx_blockdigest(d, r);
-    if (block.checked == 0 || digest != block.digest) {
-        d.translucent -= block.checked != 0 && !block.opaque;
-        block.opaque = gx_decodeblock(d, r);
-        d.translucent += !block.opaque;
-        block.digest = digest;
+    if (block.checked == 0 || block.read < d.written) {
+        const gxttilerect r = gx_blocktiles(d, bx, by);
+        const uint64_t digest = gx_blockdigest(d, r);
+        if (block.checked == 0 || digest != block.digest) {
+            d.translucent -= block.checked != 0 && !block.opaque;
+            block.opaque = gx_decodeblock(d, r);
+            d.translucent += !block.opaque;
+            block.digest = digest;
+        }
+        block.read = gx_texturewrites;
     }
     block.checked = use;
     if (d.checked != use) {
@@ -411,6 +421,20 @@ gxtblockranges gx_blockranges(float low, float high, int size, int blocktexels, 
 }
 
 } // namespace
+
+void gx_texturewritten(const void* start, size_t bytes)
+{
+    const auto first = reinterpret_cast<uintptr_t>(start), end = first + bytes;
+    bool any = false;
+    for (const auto& kept : gx_kept) {
+        const auto image = reinterpret_cast<uintptr_t>(kept->obj.image);
+        const uint32_t size = GXGetTexBufferSize(kept->obj.width, kept->obj.height, kept->obj.format, false, 0);
+        if (image >= end || image + size <= first) continue;
+        if (!any) ++gx_texturewrites;
+        any = true;
+        kept->written = gx_texturewrites;
+    }
+}
 
 void gx_texturereach(const float low[2], const float high[2])
 {
@@ -760,6 +784,7 @@ void gx_texturereset()
     gx_textureepoch = 0;
     gx_keptstamp = 0;
     gx_texturecount = 0;
+    gx_texturewrites = 0;
 }
 
 bool gx_texturing()
@@ -808,6 +833,7 @@ void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, G
                   GXTexWrapMode wrapt, bool mipmap)
 {
     *obj = GXTexObj{image, width, height, format, wraps, wrapt, GX_LINEAR, GX_LINEAR, mipmap};
+    gx_texturewritten(image, GXGetTexBufferSize(width, height, format, mipmap, 0));
 }
 
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float, float, float, bool, bool,
@@ -863,6 +889,7 @@ void GXCopyTex(void* destination, bool clear)
             for (int x = 0; x < std::min(right - left, width); ++x)
                 gx_set16(texels + gx_texel16offset(x, y, width),
                          gx_framebufferrgb565(static_cast<uint16_t>(left + x), static_cast<uint16_t>(top + y)));
+        gx_texturewritten(destination, GXGetTexBufferSize(st.texcopydst[0], st.texcopydst[1], GX_TF_RGB565, false, 0));
     }
     if (clear)
         gx_framebufferclear(static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right),
