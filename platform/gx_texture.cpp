@@ -708,49 +708,78 @@ GX_WIDE inline __m256 gx_channel8(__m256i texels, int k)
     return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(texels, _mm_cvtsi32_si128(8 * k)), _mm256_set1_epi32(0xFF)));
 }
 
-template <gxshading Shading, bool Opaque>
-GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+// Where eight pixels from i on sample: the word of each one's top-left texel, from texel (0, 0),
+// and the weights of its four texels.
+struct gxtbilinear8 {
+    __m256i at;
+    __m256 weight[4];
+};
+
+template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtspan& span, int i, __m256i rowstep)
 {
     const gxttexmap& map = gx_texmap;
     const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
-    const __m256 s0 = _mm256_set1_ps(span.st[0]), ds = _mm256_set1_ps(span.dst[0]);
-    const __m256 t0 = _mm256_set1_ps(span.st[1]), dt = _mm256_set1_ps(span.dst[1]);
-    const __m256 q0 = _mm256_set1_ps(span.q), dq = _mm256_set1_ps(span.dq);
-    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256 s = _mm256_add_ps(_mm256_set1_ps(span.st[0]), _mm256_mul_ps(_mm256_set1_ps(span.dst[0]), index));
+    __m256 t = _mm256_add_ps(_mm256_set1_ps(span.st[1]), _mm256_mul_ps(_mm256_set1_ps(span.dst[1]), index));
+    if constexpr (Shading == gxshading::perspective) {
+        const __m256 w = _mm256_div_ps(one, _mm256_add_ps(_mm256_set1_ps(span.q), _mm256_mul_ps(_mm256_set1_ps(span.dq), index)));
+        s = _mm256_mul_ps(s, w);
+        t = _mm256_mul_ps(t, w);
+    }
+    const __m256 u = gx_texelcoordinate8(s, obj.width, 0.5f), v = gx_texelcoordinate8(t, obj.height, 0.5f);
+    const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
+    const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
+    const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
+    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), obj.width, map.wrapmaskx, obj.wraps);
+    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), obj.height, map.wrapmasky, obj.wrapt);
+    return {_mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column),
+            {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)}};
+}
+
+// Asks for the lines of the eight samples' texels, both rows.
+GX_WIDE inline void gx_prefetch8(const int* texels, __m256i at, int rowwords)
+{
+    alignas(32) int32_t words[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words), at);
+    for (int32_t word : words) {
+        _mm_prefetch(reinterpret_cast<const char*>(texels + word), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(texels + word + rowwords), _MM_HINT_T0);
+    }
+}
+
+// The samples of each eight pixels are worked out one group ahead, and their texels asked for
+// then, so that the gathers' waits on memory overlap the group before.
+template <gxshading Shading, bool Opaque>
+GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
     // Texels as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the
     // two a row below.
-    const auto* texels = reinterpret_cast<const int*>(map.origin);
-    const int rowwords = int(map.stride / 4);
+    const auto* texels = reinterpret_cast<const int*>(gx_texmap.origin);
+    const int rowwords = int(gx_texmap.stride / 4);
     const __m256i rowstep = _mm256_set1_epi32(rowwords);
+    auto drawn = [&](int i) { return !pass || !gx_nonepass(pass + i); };
+    gxtbilinear8 next = gx_bilinear8<Shading>(span, 0, rowstep);
     for (int i = 0; i < count; i += 8) {
-        const bool low = !pass || !gx_nonepass(pass + i), high = i + 4 < count && (!pass || !gx_nonepass(pass + i + 4));
-        if (!low && !high) continue;
-        const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-        __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(ds, index)), t = _mm256_add_ps(t0, _mm256_mul_ps(dt, index));
-        if constexpr (Shading == gxshading::perspective) {
-            const __m256 w = _mm256_div_ps(one, _mm256_add_ps(q0, _mm256_mul_ps(dq, index)));
-            s = _mm256_mul_ps(s, w);
-            t = _mm256_mul_ps(t, w);
+        const gxtbilinear8 now = next;
+        if (i + 8 < count) {
+            next = gx_bilinear8<Shading>(span, i + 8, rowstep);
+            if (drawn(i + 8) || (i + 12 < count && drawn(i + 12))) gx_prefetch8(texels, next.at, rowwords);
         }
-        const __m256 u = gx_texelcoordinate8(s, width, 0.5f), v = gx_texelcoordinate8(t, height, 0.5f);
-        const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
-        const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
-        const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
-        const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)};
-        const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps);
-        const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column);
-        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords, at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)};
+        const bool low = drawn(i), high = i + 4 < count && drawn(i + 4);
+        if (!low && !high) continue;
+        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, now.at, 4), _mm256_i32gather_epi32(texels + 1, now.at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords, now.at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords + 1, now.at, 4)};
         __m128i texel[2][4];
         for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
             const __m256 sum = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), weight[0]),
-                                            _mm256_mul_ps(gx_channel8(corner[1], k), weight[1])),
-                              _mm256_mul_ps(gx_channel8(corner[2], k), weight[2])),
-                _mm256_mul_ps(gx_channel8(corner[3], k), weight[3]));
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), now.weight[0]),
+                                            _mm256_mul_ps(gx_channel8(corner[1], k), now.weight[1])),
+                              _mm256_mul_ps(gx_channel8(corner[2], k), now.weight[2])),
+                _mm256_mul_ps(gx_channel8(corner[3], k), now.weight[3]));
             const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
             texel[0][k] = _mm256_castsi256_si128(rounded);
             texel[1][k] = _mm256_extracti128_si256(rounded, 1);
