@@ -16,6 +16,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/scene/kq_material3d.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ bool lowdriver_uploadtexture(kq_tmaterial3d* material, kq_tlowdrivermaterial& re
         record.buffer = kq_lowmem::allocalign(bytes, LOWDRIVER_TEXTUREALIGN);
         std::memset(record.buffer, 0, bytes);
         lowdriver_convert(kq_bitmap_getpicture(picture), form.format, s, static_cast<uint8_t*>(record.buffer));
+        DCFlushRange(record.buffer, bytes);
         record.gxtexobj = GXTexObj{};
         GXInitTexObj(&record.gxtexobj, record.buffer, uint16_t(s), uint16_t(s), form.format, GX_REPEAT, GX_REPEAT, false);
     }
@@ -290,6 +292,7 @@ int kq_lowdriver::render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* p
             kq_be_set16(texture + lowdriver_texel16(tx, ty, s), alpha ? lowdriver_rgb5a3(v) : v);
         }
     }
+    DCFlushRange(texture, GXGetTexBufferSize(uint16_t(s), uint16_t(s), GX_TF_RGB565, false, 0));
     ptr_tlowdriverglobal->lastmap = nullptr;
     return 0;
 }

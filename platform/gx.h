@@ -376,9 +376,11 @@ void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, G
 // the magnification filter.
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float minlod, float maxlod,
                      float lodbias, bool biasclamp, bool edgelod, GXAnisotropy maxaniso);
-// The unit takes a copy of the object and reads its buffer's texels at their first use after the
-// load or after GXInvalidateTexAll, a block of 8 x 8 tiles at a time, as its texture cache fetches
-// them; writes to texels already read go unseen until then, as on the console. An
+// The unit takes a copy of the object and reads its buffer's texels at their first use, a block of
+// 8 x 8 tiles at a time, as its texture cache fetches them. As on the console, the processor's
+// writes to a buffer reach the unit once flushed (DCFlushRange), and a texture copy's or a texture
+// object's initialisation over it count likewise; the unit then reads the texels again at their
+// first use after the next load or GXInvalidateTexAll, and until then keeps those it read. An
 // object without a buffer (a cleared object) empties the map, so that a buffer about to be freed
 // is never read again. Maps other than 0 are not part of the stand-in.
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id);

@@ -199,6 +199,9 @@ void gx_fragmentspan(const gxtspan& span);
 
 // True when the TEV stage modulates by texture map 0 and a texture is loaded there.
 bool gx_texturing();
+// A write over the bytes from `start` on, by the processor (flushed) or by the unit: kept textures
+// whose buffer it touches read their bytes again at their next use.
+void gx_texturewritten(const void* start, size_t bytes);
 // Reads the texels of map 0 that a primitive whose corners' texture coordinates lie from `low` to
 // `high` (s, then t) samples, where not read since the load (call only while gx_texturing(), before
 // its spans).

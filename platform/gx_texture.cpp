@@ -130,18 +130,22 @@ void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
 //
 // A game draws the same few textures many times a frame, often a small part of a large one. Each
 // texture is kept decoded by its identity: the buffer's address, format, size and wrap modes, on
-// which alone its texels depend. Its texels are decoded and checked in blocks of 8 x 8 tiles, as
-// the spans drawn reach them: the first time a block is sampled after the texture's load (or an
-// invalidation) its bytes are read again, as the unit's texture cache fetches them, but only for a
-// digest; while that matches the one its texels were decoded from, they stay as they are. The map
-// shares the kept texels, never a copy. A kept texture unused for GX_KEPTIDLE invalidations (a
-// second or so of frames) goes, and so do the least lately used beyond GX_KEPTBYTES of texels.
+// which alone its texels depend. Its texels are decoded in blocks of 8 x 8 tiles, as the spans
+// drawn reach them. As on the console, the processor's writes reach the unit only through a flush
+// of their range (DCFlushRange), and the unit's own writes through a texture copy; a texture
+// object made anew over a buffer counts as such a write too. A block's bytes are read again only
+// after such a write over the texture's buffer, at the block's first use after the next load (or
+// invalidation), and then only for a digest: while that matches the one its texels were decoded
+// from, they stay as they are. The map shares the kept texels, never a copy. A kept texture unused
+// for GX_KEPTIDLE invalidations (a second or so of frames) goes, and so do the least lately used
+// beyond GX_KEPTBYTES of texels.
 
 constexpr int GX_BLOCKTILES = 8; // a block's tiles across and down
 
 struct gxtblock {
-    uint64_t digest; // of its tiles' bytes when decoded
+    uint64_t digest;  // of its tiles' bytes when last read
     uint64_t checked; // the use (gxttexmap::use) that last checked it; 0 for never decoded
+    uint64_t read;    // gx_texturewrites when its bytes were last read
     bool opaque;      // every texel's alpha is 255
 };
 
@@ -160,6 +164,7 @@ struct gxtdecoded {
     int checkedblocks;
     uint32_t usedepoch; // gx_textureepoch at its last use
     uint64_t usedstamp; // gx_keptstamp at its last use
+    uint64_t written;   // gx_texturewrites at the last write reported over its buffer
 
     uint8_t* origin() { return texels.data() + stride + 4; }
     bool isof(const GXTexObj& other) const
@@ -191,6 +196,7 @@ std::vector<std::shared_ptr<gxtdecoded>> gx_kept;
 uint32_t gx_textureepoch; // invalidations so far
 uint64_t gx_keptstamp;    // uses of kept textures so far
 uint64_t gx_texturecount; // uses of textures so far
+uint64_t gx_texturewrites; // writes reported over kept textures' buffers so far
 
 // A 64-bit digest of the bytes, continuing from `digest`: four interleaved streams of
 // multiply-rotate rounds, folded together with the length. Any change of the bytes changes it
@@ -295,18 +301,22 @@ bool gx_decodeblock(gxtdecoded& d, const gxttilerect& r)
     return opaque;
 }
 
-// The block as the buffer holds it now, for this use of the texture.
+// The block as the unit sees the buffer at this use of the texture: read again only when a write
+// was reported over the buffer since it was last read.
 void gx_checkblock(gxtdecoded& d, uint64_t use, int bx, int by)
 {
     gxtblock& block = d.blocks[size_t(by) * size_t(d.blocksx) + size_t(bx)];
     if (block.checked == use) return;
-    const gxttilerect r = gx_blocktiles(d, bx, by);
-    const uint64_t digest = gx_blockdigest(d, r);
-    if (block.checked == 0 || digest != block.digest) {
-        d.translucent -= block.checked != 0 && !block.opaque;
-        block.opaque = gx_decodeblock(d, r);
-        d.translucent += !block.opaque;
-        block.digest = digest;
+    if (block.checked == 0 || block.read < d.written) {
+        const gxttilerect r = gx_blocktiles(d, bx, by);
+        const uint64_t digest = gx_blockdigest(d, r);
+        if (block.checked == 0 || digest != block.digest) {
+            d.translucent -= block.checked != 0 && !block.opaque;
+            block.opaque = gx_decodeblock(d, r);
+            d.translucent += !block.opaque;
+            block.digest = digest;
+        }
+        block.read = gx_texturewrites;
     }
     block.checked = use;
     if (d.checked != use) {
@@ -411,6 +421,20 @@ gxtblockranges gx_blockranges(float low, float high, int size, int blocktexels, 
 }
 
 } // namespace
+
+void gx_texturewritten(const void* start, size_t bytes)
+{
+    const auto first = reinterpret_cast<uintptr_t>(start), end = first + bytes;
+    bool any = false;
+    for (const auto& kept : gx_kept) {
+        const auto image = reinterpret_cast<uintptr_t>(kept->obj.image);
+        const uint32_t size = GXGetTexBufferSize(kept->obj.width, kept->obj.height, kept->obj.format, false, 0);
+        if (image >= end || image + size <= first) continue;
+        if (!any) ++gx_texturewrites;
+        any = true;
+        kept->written = gx_texturewrites;
+    }
+}
 
 void gx_texturereach(const float low[2], const float high[2])
 {
@@ -684,49 +708,78 @@ GX_WIDE inline __m256 gx_channel8(__m256i texels, int k)
     return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(texels, _mm_cvtsi32_si128(8 * k)), _mm256_set1_epi32(0xFF)));
 }
 
-template <gxshading Shading, bool Opaque>
-GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+// Where eight pixels from i on sample: the word of each one's top-left texel, from texel (0, 0),
+// and the weights of its four texels.
+struct gxtbilinear8 {
+    __m256i at;
+    __m256 weight[4];
+};
+
+template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtspan& span, int i, __m256i rowstep)
 {
     const gxttexmap& map = gx_texmap;
     const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
-    const __m256 s0 = _mm256_set1_ps(span.st[0]), ds = _mm256_set1_ps(span.dst[0]);
-    const __m256 t0 = _mm256_set1_ps(span.st[1]), dt = _mm256_set1_ps(span.dst[1]);
-    const __m256 q0 = _mm256_set1_ps(span.q), dq = _mm256_set1_ps(span.dq);
-    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256 s = _mm256_add_ps(_mm256_set1_ps(span.st[0]), _mm256_mul_ps(_mm256_set1_ps(span.dst[0]), index));
+    __m256 t = _mm256_add_ps(_mm256_set1_ps(span.st[1]), _mm256_mul_ps(_mm256_set1_ps(span.dst[1]), index));
+    if constexpr (Shading == gxshading::perspective) {
+        const __m256 w = _mm256_div_ps(one, _mm256_add_ps(_mm256_set1_ps(span.q), _mm256_mul_ps(_mm256_set1_ps(span.dq), index)));
+        s = _mm256_mul_ps(s, w);
+        t = _mm256_mul_ps(t, w);
+    }
+    const __m256 u = gx_texelcoordinate8(s, obj.width, 0.5f), v = gx_texelcoordinate8(t, obj.height, 0.5f);
+    const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
+    const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
+    const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
+    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), obj.width, map.wrapmaskx, obj.wraps);
+    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), obj.height, map.wrapmasky, obj.wrapt);
+    return {_mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column),
+            {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)}};
+}
+
+// Asks for the lines of the eight samples' texels, both rows.
+GX_WIDE inline void gx_prefetch8(const int* texels, __m256i at, int rowwords)
+{
+    alignas(32) int32_t words[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words), at);
+    for (int32_t word : words) {
+        _mm_prefetch(reinterpret_cast<const char*>(texels + word), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(texels + word + rowwords), _MM_HINT_T0);
+    }
+}
+
+// The samples of each eight pixels are worked out one group ahead, and their texels asked for
+// then, so that the gathers' waits on memory overlap the group before.
+template <gxshading Shading, bool Opaque>
+GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
     // Texels as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the
     // two a row below.
-    const auto* texels = reinterpret_cast<const int*>(map.origin);
-    const int rowwords = int(map.stride / 4);
+    const auto* texels = reinterpret_cast<const int*>(gx_texmap.origin);
+    const int rowwords = int(gx_texmap.stride / 4);
     const __m256i rowstep = _mm256_set1_epi32(rowwords);
+    auto drawn = [&](int i) { return !pass || !gx_nonepass(pass + i); };
+    gxtbilinear8 next = gx_bilinear8<Shading>(span, 0, rowstep);
     for (int i = 0; i < count; i += 8) {
-        const bool low = !pass || !gx_nonepass(pass + i), high = i + 4 < count && (!pass || !gx_nonepass(pass + i + 4));
-        if (!low && !high) continue;
-        const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-        __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(ds, index)), t = _mm256_add_ps(t0, _mm256_mul_ps(dt, index));
-        if constexpr (Shading == gxshading::perspective) {
-            const __m256 w = _mm256_div_ps(one, _mm256_add_ps(q0, _mm256_mul_ps(dq, index)));
-            s = _mm256_mul_ps(s, w);
-            t = _mm256_mul_ps(t, w);
+        const gxtbilinear8 now = next;
+        if (i + 8 < count) {
+            next = gx_bilinear8<Shading>(span, i + 8, rowstep);
+            if (drawn(i + 8) || (i + 12 < count && drawn(i + 12))) gx_prefetch8(texels, next.at, rowwords);
         }
-        const __m256 u = gx_texelcoordinate8(s, width, 0.5f), v = gx_texelcoordinate8(t, height, 0.5f);
-        const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
-        const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
-        const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
-        const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)};
-        const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps);
-        const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column);
-        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords, at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)};
+        const bool low = drawn(i), high = i + 4 < count && drawn(i + 4);
+        if (!low && !high) continue;
+        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, now.at, 4), _mm256_i32gather_epi32(texels + 1, now.at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords, now.at, 4),
+                                   _mm256_i32gather_epi32(texels + rowwords + 1, now.at, 4)};
         __m128i texel[2][4];
         for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
             const __m256 sum = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), weight[0]),
-                                            _mm256_mul_ps(gx_channel8(corner[1], k), weight[1])),
-                              _mm256_mul_ps(gx_channel8(corner[2], k), weight[2])),
-                _mm256_mul_ps(gx_channel8(corner[3], k), weight[3]));
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), now.weight[0]),
+                                            _mm256_mul_ps(gx_channel8(corner[1], k), now.weight[1])),
+                              _mm256_mul_ps(gx_channel8(corner[2], k), now.weight[2])),
+                _mm256_mul_ps(gx_channel8(corner[3], k), now.weight[3]));
             const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
             texel[0][k] = _mm256_castsi256_si128(rounded);
             texel[1][k] = _mm256_extracti128_si256(rounded, 1);
@@ -760,6 +813,7 @@ void gx_texturereset()
     gx_textureepoch = 0;
     gx_keptstamp = 0;
     gx_texturecount = 0;
+    gx_texturewrites = 0;
 }
 
 bool gx_texturing()
@@ -808,6 +862,7 @@ void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, G
                   GXTexWrapMode wrapt, bool mipmap)
 {
     *obj = GXTexObj{image, width, height, format, wraps, wrapt, GX_LINEAR, GX_LINEAR, mipmap};
+    gx_texturewritten(image, GXGetTexBufferSize(width, height, format, mipmap, 0));
 }
 
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float, float, float, bool, bool,
@@ -863,6 +918,7 @@ void GXCopyTex(void* destination, bool clear)
             for (int x = 0; x < std::min(right - left, width); ++x)
                 gx_set16(texels + gx_texel16offset(x, y, width),
                          gx_framebufferrgb565(static_cast<uint16_t>(left + x), static_cast<uint16_t>(top + y)));
+        gx_texturewritten(destination, GXGetTexBufferSize(st.texcopydst[0], st.texcopydst[1], GX_TF_RGB565, false, 0));
     }
     if (clear)
         gx_framebufferclear(static_cast<uint16_t>(left), static_cast<uint16_t>(top), static_cast<uint16_t>(right),

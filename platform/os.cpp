@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/gx_internal.h"
+
 namespace {
 
 struct tosarena {
@@ -141,6 +143,9 @@ void OSRestart(uint32_t) { os_global.exitrequest = OS_EXIT_RESTART; }
 void OSShutdownSystem() { os_global.exitrequest = OS_EXIT_SHUTDOWN; }
 void OSReturnToMenu() { os_global.exitrequest = OS_EXIT_MENU; }
 void OSReturnToDataManager() { os_global.exitrequest = OS_EXIT_DATAMANAGER; }
+
+// The host's memory is one with the unit's: what a flush tells the unit is which bytes changed.
+void DCFlushRange(void* start, uint32_t bytes) { gx_texturewritten(start, bytes); }
 
 void OSSetGQR(int index, uint32_t value)
 {

@@ -49,6 +49,11 @@ void OSShutdownSystem();
 void OSReturnToMenu();
 void OSReturnToDataManager();
 
+// Writes the processor's data cache lines over the range back to memory, where the graphics unit
+// reads them: texels written by the processor reach the unit only through a flush (then at its
+// next load of the texture, or after GXInvalidateTexAll).
+void DCFlushRange(void* start, uint32_t bytes);
+
 // Processor quantisation registers 2 to 7 (kept; nothing on the host reads them through loads).
 void OSSetGQR(int index, uint32_t value);
 uint32_t OSHostGetGQR(int index);

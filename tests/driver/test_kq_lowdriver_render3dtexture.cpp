@@ -221,6 +221,30 @@ TEST_F(TextureTest, DynamicUpdateSamplesThePictureAndStaysInside)
     kq_bitmap_free(source);
 }
 
+// A dynamic material refilled between two frames shows its new texels in the next frame's
+// drawing, whichever texels the graphics unit read before.
+TEST_F(TextureTest, DynamicUpdateShowsInTheNextFrame)
+{
+    kq_tmaterial3d material = newmaterial(8, 24, KQ_MATERIAL3D_FLAG_DYNAMIC, [](int, int) { return 0u; });
+    kq_lowdriver_render3dloadmaterial(1, &material);
+    struct Case {
+        uint16_t (*word)(int, int);
+        uint32_t rgb;
+    };
+    const Case cases[] = {{[](int, int) { return uint16_t{0xF800}; }, 0xFF0000},
+                          {[](int, int) { return uint16_t{0x07E0}; }, 0x00FF00},
+                          {[](int, int) { return uint16_t{0x001F}; }, 0x0000FF}};
+    for (const Case& c : cases) {
+        kq_tbitmap* source = picture16(8, 8, c.word);
+        kq_lowdriver_render3dupdatematerial(&material, source, 8, 8);
+        kq_bitmap_free(source);
+        kq_lowdriver_screenflush3d();
+        kq_lowdriver_render3dstart();
+        rectangle(12, 255, 0, 0, kWindow, kWindow, 100, 255, 255, 255, &material);
+        EXPECT_EQ(pixel(kWindow / 2, kWindow / 2) & 0xFFFFFF, c.rgb) << std::hex << c.rgb;
+    }
+}
+
 // The frame's top-left corner becomes a dynamic material's texture, RGB565 from then on.
 TEST_F(TextureTest, ScreenToMaterialCopiesTheFrame)
 {

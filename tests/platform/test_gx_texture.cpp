@@ -10,6 +10,7 @@
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
 #include "platform/mtx.h"
+#include "platform/os.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_gxtiles.h"
 
@@ -289,19 +290,40 @@ TEST_F(GxTextureTest, ModulateMultipliesVertexAndTexel)
     EXPECT_EQ(pixel(4, 4), 0xFFC86432u);
 }
 
-// The unit reads a texture's buffer at its first use after the load or an invalidation: later
-// writes to the buffer show only then.
+// The processor's writes to a texture's buffer reach the unit through a flush of their range, and
+// the unit's own through a texture copy; the unit reads the buffer again at the texture's first use
+// after the next load or invalidation, and until then keeps the texels it read. Writes never
+// flushed stay unseen.
 TEST_F(GxTextureTest, BufferIsReadAtFirstUseAfterLoadOrInvalidation)
 {
     std::vector<uint8_t> buffer = texture16(4, 4, [](int, int) { return uint16_t{0xF800}; });
     load(buffer, 4, 4, GX_TF_RGB565);
-    quad(0, 0, 4, 4, 0, 0, 1, 1);
+    const auto drawn = [] {
+        quad(0, 0, 4, 4, 0, 0, 1, 1);
+        return pixel(1, 1);
+    };
+    EXPECT_EQ(drawn(), 0xFFFF0000u);
     std::fill(buffer.begin(), buffer.end(), uint8_t{0xFF});
-    quad(0, 0, 4, 4, 0, 0, 1, 1);
-    EXPECT_EQ(pixel(1, 1), 0xFFFF0000u);
     GXInvalidateTexAll();
-    quad(0, 0, 4, 4, 0, 0, 1, 1);
-    EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(drawn(), 0xFFFF0000u);
+    DCFlushRange(buffer.data(), uint32_t(buffer.size()));
+    EXPECT_EQ(drawn(), 0xFFFF0000u);
+    GXInvalidateTexAll();
+    EXPECT_EQ(drawn(), 0xFFFFFFFFu);
+    // A flush of the buffer's last byte alone, then a load of the same object.
+    std::fill(buffer.begin(), buffer.end(), uint8_t{0x00});
+    DCFlushRange(&buffer.back(), 1);
+    GXLoadTexObj(&texture_, GX_TEXMAP0);
+    EXPECT_EQ(drawn(), 0xFF000000u);
+    // A texture copy of the EFB's blue top-left corner into the buffer.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) GXPokeARGB(uint16_t(x), uint16_t(y), 0xFF0000FFu);
+    GXSetTexCopySrc(0, 0, 4, 4);
+    GXSetTexCopyDst(4, 4, GX_TF_RGB565, false);
+    GXCopyTex(buffer.data(), false);
+    EXPECT_EQ(drawn(), 0xFF000000u);
+    GXLoadTexObj(&texture_, GX_TEXMAP0);
+    EXPECT_EQ(drawn(), 0xFF0000FFu);
 }
 
 // Decoded textures are kept by their bytes, format, size and wrap modes: textures loaded in turn
