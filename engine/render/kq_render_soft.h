@@ -150,28 +150,6 @@ inline uint32_t kq_render_depthvalue(float d)
     return static_cast<uint32_t>(d);
 }
 
-// The z-buffer values of the depths d, d + step, (d + step) + step, ... summed one by one in float,
-// as a pixel loop would, handed out in pieces. Where the sums stay inside one power of two, each adds
-// the same whole number of that range's units, so they are made in lanes with the same results;
-// at the ranges' edges, on ties and off 1 .. 2^31 they are added one by one.
-class kq_trenderdepths {
-public:
-    kq_trenderdepths(float d, float step) : d(d), step(step) {}
-    // The values of the next n depths.
-    void next(int n, uint32_t* value);
-    // The depth the next value is taken from.
-    float depth() const { return left > 0 ? static_cast<float>(units) * unit : d; }
-
-private:
-    bool startlanes();
-    float d, step;
-    // The lanes' run: the next depth in units of `unit`, the units a step adds, the depths left.
-    int32_t units = 0, stepunits = 0;
-    float unit = 0;
-    int left = 0;
-    bool serial = false; // the depths left this chain's lane range for good
-};
-
 // ---- Back end ------------------------------------------------------------------------------------
 
 // Slots 2 to 11 of the software back end (the two geometry slots empty).

@@ -1,8 +1,6 @@
 // The software rasterizer's z-buffer: one unsigned depth per screen pixel (smaller is nearer), and
 // the span test that reduces a row's span to its runs of visible pixels before any colour work.
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -37,13 +35,26 @@ struct ZbufferRuns {
     int count() const { return open ? nbrun + 1 : nbrun; }
 };
 
-// Bit k set when depth value value[k] passes against stored[k].
-unsigned zbuffer_visible4(const uint32_t* value, const uint32_t* stored)
+// Bit k set when depth d[k] passes against stored[k], whose depth value goes to value[k]: converted
+// by truncation in lanes when all four lie within 0 .. 2^31 (where that equals
+// kq_render_depthvalue), else one by one.
+unsigned zbuffer_visible4(const float* d, const uint32_t* stored, uint32_t* value)
 {
+    const __m128 v = _mm_loadu_ps(d);
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f)));
+    if (_mm_movemask_ps(inside) != 15) {
+        unsigned mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            value[k] = kq_render_depthvalue(d[k]);
+            mask |= static_cast<unsigned>(value[k] <= stored[k]) << k;
+        }
+        return mask;
+    }
+    const __m128i converted = _mm_cvttps_epi32(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(value), converted);
     const __m128i bias = _mm_set1_epi32(INT32_MIN);
     const __m128i limit = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
-    const __m128i passed =
-        _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(value)), bias), limit);
+    const __m128i passed = _mm_cmpgt_epi32(_mm_xor_si128(converted, bias), limit);
     return static_cast<unsigned>(~_mm_movemask_ps(_mm_castsi128_ps(passed))) & 15u;
 }
 
@@ -58,120 +69,42 @@ void zbuffer_write4(uint32_t* depth, const uint32_t* value, unsigned mask)
         if ((mask >> k) & 1) depth[k] = value[k];
 }
 
-// Depth values are made this many at a time, then tested four columns at a time.
-constexpr int ZBUFFER_PIECE = 64;
-
 template <bool Write>
 int zbuffer_span(int x0, int x1, int y, float z0, float z1)
 {
     const int n = x1 - x0 + 1;
-    const float d = 512.0f / z0;
+    float d = 512.0f / z0;
     const float step = (512.0f / z1 - d) / static_cast<float>(n);
     uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(y) * ptr_teng3d->screenwidth + x0;
     ZbufferRuns runs{ptr_trenderzbufscan};
-    kq_trenderdepths depths(d, step);
-    alignas(16) uint32_t values[ZBUFFER_PIECE];
-    for (int i = 0; i < n; i += ZBUFFER_PIECE) {
-        const int count = std::min(ZBUFFER_PIECE, n - i);
-        depths.next(count, values);
-        int k = 0;
-        for (; k + 4 <= count; k += 4) {
-            const unsigned mask = zbuffer_visible4(values + k, depth + i + k);
-            if constexpr (Write) zbuffer_write4(depth + i + k, values + k, mask);
-            if (mask == 15 && runs.open) {
-                runs.run[2 * runs.nbrun + 1] = x0 + i + k + 3;
-                continue;
-            }
-            for (int j = 0; j < 4; ++j) runs.column((mask >> j) & 1, x0 + i + k + j);
+    int i = 0;
+    // The depths are still summed one by one, as below: only their test and writing are in lanes.
+    for (; i + 4 <= n; i += 4) {
+        float four[4];
+        for (float& f : four) {
+            f = d;
+            d += step;
         }
-        for (; k < count; ++k) {
-            const bool visible = values[k] <= depth[i + k];
-            if constexpr (Write)
-                if (visible) depth[i + k] = values[k];
-            runs.column(visible, x0 + i + k);
+        uint32_t values[4];
+        const unsigned mask = zbuffer_visible4(four, depth + i, values);
+        if constexpr (Write) zbuffer_write4(depth + i, values, mask);
+        if (mask == 15 && runs.open) {
+            runs.run[2 * runs.nbrun + 1] = x0 + i + 3;
+            continue;
         }
+        for (int k = 0; k < 4; ++k) runs.column((mask >> k) & 1, x0 + i + k);
+    }
+    for (; i < n; ++i, d += step) {
+        const uint32_t value = kq_render_depthvalue(d);
+        const bool visible = value <= depth[i];
+        if constexpr (Write)
+            if (visible) depth[i] = value;
+        runs.column(visible, x0 + i);
     }
     return runs.count();
 }
 
-// The values of n depths whose units (of `unit`) start at `units` and step by `stepunits`: exact
-// in float, as each lies within 2^24 units of one power of two.
-void depths_lanes(int32_t units, int32_t stepunits, float unit, int n, uint32_t* value)
-{
-    const __m128 scale = _mm_set1_ps(unit);
-    __m128i lanes = _mm_setr_epi32(units, units + stepunits, units + 2 * stepunits, units + 3 * stepunits);
-    const __m128i step4 = _mm_set1_epi32(4 * stepunits);
-    int k = 0;
-    for (; k + 4 <= n; k += 4, lanes = _mm_add_epi32(lanes, step4))
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(value + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lanes), scale)));
-    for (; k < n; ++k) value[k] = static_cast<uint32_t>(static_cast<float>(units + k * stepunits) * unit);
-}
-
 } // namespace
-
-// A depth d of [2^e, 2^(e+1)) is D units of 2^(e - 23), D a whole number of [2^23, 2^24). Adding
-// step, S = step / 2^(e - 23) units, rounds D + S to a whole number while the sum stays strictly
-// inside that range: unless S lies halfway between two whole numbers, every such sum adds
-// R = round(S). The lanes' run lasts while D + kR stays within 2^23 + 1 .. 2^24 - 1.
-bool kq_trenderdepths::startlanes()
-{
-    uint32_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const int exponent = static_cast<int>(bits >> 23) - 127; // negative depths give 129 and more
-    if (exponent < 0 || exponent > 30) {
-        serial = true;
-        return false;
-    }
-    constexpr int MANTISSA = 23;
-    uint64_t inverse = static_cast<uint64_t>(1023 + MANTISSA - exponent) << 52; // 2^(23 - e)
-    double scale;
-    std::memcpy(&scale, &inverse, sizeof scale);
-    const double scaled = static_cast<double>(step) * scale; // exact
-    if (!(std::fabs(scaled) < 8388608.0)) {
-        serial = true;
-        return false;
-    }
-    const double truncated = static_cast<double>(static_cast<int32_t>(scaled));
-    const double fraction = scaled - truncated; // exact
-    if (fraction == 0.5 || fraction == -0.5) {
-        serial = true;
-        return false;
-    }
-    const int32_t r = static_cast<int32_t>(truncated) + (fraction > 0.5) - (fraction < -0.5);
-    const int32_t whole = static_cast<int32_t>((bits & 0x7FFFFFu) | 0x800000u);
-    constexpr int32_t LOW = (1 << MANTISSA) + 1, HIGH = (1 << (MANTISSA + 1)) - 1;
-    int32_t steps = 0;
-    if (r > 0)
-        steps = (HIGH - whole) / r;
-    else if (whole >= LOW)
-        steps = r < 0 ? (whole - LOW) / -r : INT32_MAX - 1;
-    if (steps == 0) return false;
-    const uint32_t unitbits = static_cast<uint32_t>(127 + exponent - MANTISSA) << 23;
-    std::memcpy(&unit, &unitbits, sizeof unit);
-    units = whole;
-    stepunits = r;
-    left = steps + 1;
-    return true;
-}
-
-void kq_trenderdepths::next(int n, uint32_t* value)
-{
-    while (n > 0) {
-        if (left == 0 && (serial || !startlanes())) {
-            *value++ = kq_render_depthvalue(d);
-            d += step;
-            --n;
-            continue;
-        }
-        const int count = std::min(n, left);
-        depths_lanes(units, stepunits, unit, count, value);
-        value += count;
-        n -= count;
-        left -= count;
-        units += count * stepunits;
-        if (left == 0) d = static_cast<float>(units - stepunits) * unit + step;
-    }
-}
 
 void kq_render_zbufferinstall()
 {

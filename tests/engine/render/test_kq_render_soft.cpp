@@ -37,45 +37,6 @@ TEST(SoftRenderDepth, DepthValuesSaturate)
         EXPECT_EQ(kq_render_depthvalue(c.d), c.value) << c.d;
 }
 
-// The depths handed out in pieces are the one-by-one float sums: inside one power of two, across
-// its edges up and down, on steps of half a unit (ties) and below it, off 1 .. 2^31 and non-finite.
-TEST(SoftRenderDepth, DepthsInPiecesAreTheOneByOneSums)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    struct Case {
-        float d, step;
-        int n;
-    };
-    std::vector<Case> cases = {
-        {1000.0f, 0.37f, 600},   {1020.0f, 0.05f, 300},    {1030.0f, -0.25f, 100},  {1000.0f, 0x1p-15f, 50},
-        {1000.0f, 0x3p-15f, 50}, {1000.0f, 0x1p-16f, 50},  {1024.0f, -0x1p-15f, 50}, {1024.0f, -0.3f * 0x1p-13f, 50},
-        {2.1e9f, 1000.0f, 200},  {-5.0f, 0.1f, 100},       {0.3f, 0.01f, 200},      {1000.0f, nan, 20},
-        {1000.0f, inf, 20},      {inf, -inf, 20},          {1000.0f, 0.0f, 700},    {1000.0f, 1e6f, 50},
-        {4096.0f, -3000.0f, 9},  {0x1.fffffep9f, 0x1p-14f, 40}};
-    std::mt19937 random(31);
-    std::uniform_real_distribution<float> depth(1.0f, 600000.0f), change(-0.15f, 0.15f);
-    std::uniform_int_distribution<int> length(1, 640);
-    for (int k = 0; k < 3000; ++k) {
-        const float d = depth(random), n = static_cast<float>(length(random));
-        cases.push_back({d, d * change(random) / n, static_cast<int>(n)});
-    }
-    std::uniform_int_distribution<int> piece(1, 70);
-    for (const Case& c : cases) {
-        std::vector<uint32_t> expected, got(static_cast<size_t>(c.n));
-        float d = c.d;
-        for (int i = 0; i < c.n; ++i, d += c.step) expected.push_back(kq_render_depthvalue(d));
-        kq_trenderdepths depths(c.d, c.step);
-        for (int i = 0; i < c.n;) {
-            const int count = std::min(piece(random), c.n - i);
-            depths.next(count, got.data() + i);
-            i += count;
-        }
-        ASSERT_EQ(got, expected) << c.d << " + " << c.step << " x " << c.n;
-        const float after = depths.depth();
-        ASSERT_TRUE(after == d || (after != after && d != d)) << c.d << " + " << c.step << ": " << after << " " << d;
-    }
-}
-
 TEST_F(SoftRender, SpansAreCutIntoVisibleRuns)
 {
     // A fresh z-buffer shows everything, and equal depths pass again.
