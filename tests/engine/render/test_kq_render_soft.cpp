@@ -93,6 +93,33 @@ TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
     }
 }
 
+// Runs follow the visible columns over spans longer than one word of 64 columns: runs crossing a
+// word's edge, spans ending on one, speckled and whole visibility.
+TEST_F(SoftRender, RunsFollowTheVisibleColumnsAcrossWords)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> length(1, 300), start(0, 3);
+    uint32_t* row = kq_render_zbuffer;
+    for (int round = 0; round < 600; ++round) {
+        const int lengths[] = {63, 64, 65, 128, 129};
+        const int n = round < 5 ? lengths[round] : length(random);
+        const int x0 = start(random), x1 = x0 + n - 1;
+        const uint32_t share = random() % 4; // of four: none, a quarter, half, most columns hidden
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = random() % 4 < share ? 100u : 0xFFFFFFFFu;
+        std::vector<kq_trenderrun> expected;
+        for (int x = x0; x <= x1; ++x) {
+            if (row[x] == 100u) continue;
+            if (!expected.empty() && expected.back().last == x - 1)
+                expected.back().last = x;
+            else
+                expected.push_back({x, x});
+        }
+        const bool writing = round % 2 == 1;
+        const int nbrun = writing ? kq_render_zbufferspan(x0, x1, 0, 1.0f, 1.0f) : kq_render_zbufferspanreadonly(x0, x1, 0, 1.0f, 1.0f);
+        ASSERT_EQ(runs(nbrun), expected) << round << ": " << x0 << " .. " << x1;
+    }
+}
+
 TEST_F(SoftRender, AnEdgeStepsOneFifthShortOfItsEnd)
 {
     const kq_trendercorner top{2, 10, 1, 0, 0, 0, 0, 0}, bottom{7, 14, 1, 50, 0, 0, 0, 0};
