@@ -73,6 +73,28 @@ void zbuffer_write4(uint32_t* depth, const uint32_t* value, unsigned mask)
     _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(chosen, written), _mm_andnot_si128(chosen, _mm_loadu_si128(at))));
 }
 
+// Whether every column of a span passes the test without its depths summed: the sums d + k step
+// stay within k * 2^-24 of the largest of them from their exact values, so none exceeds `bound`
+// (four times that, and one more); when no stored value lies below it, every value passes.
+bool zbuffer_allvisible(const uint32_t* stored, int n, float d, float step)
+{
+    const double first = d, last = first + static_cast<double>(step) * (n - 1);
+    const double largest = std::max(std::fabs(first), std::fabs(last));
+    const double bound = std::max(first, last) + largest * n * 0x1p-22 + 1.0;
+    if (!(bound < 4294967295.0)) return false; // far, infinite or not a number
+    const uint32_t limit = bound < 0 ? 0 : static_cast<uint32_t>(bound);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i top = _mm_set1_epi32(static_cast<int32_t>(limit ^ 0x80000000u));
+    __m128i below = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        below = _mm_or_si128(below, _mm_cmpgt_epi32(top, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + k)), bias)));
+    if (_mm_movemask_epi8(below) != 0) return false;
+    for (; k < n; ++k)
+        if (stored[k] < limit) return false;
+    return true;
+}
+
 constexpr int ZBUFFER_WORD = 64;
 
 template <bool Write>
@@ -83,6 +105,11 @@ int zbuffer_span(int x0, int x1, int y, float z0, float z1)
     const float step = (512.0f / z1 - d) / static_cast<float>(n);
     uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(y) * ptr_teng3d->screenwidth + x0;
     ZbufferRuns runs{ptr_trenderzbufscan};
+    if (!Write && zbuffer_allvisible(depth, n, d, step)) {
+        runs.run[0] = x0;
+        runs.run[1] = x1;
+        return 1;
+    }
     for (int base = 0; base < n; base += ZBUFFER_WORD) {
         const int count = std::min(ZBUFFER_WORD, n - base);
         uint32_t* stored = depth + base;

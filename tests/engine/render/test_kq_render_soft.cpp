@@ -120,6 +120,37 @@ TEST_F(SoftRender, RunsFollowTheVisibleColumnsAcrossWords)
     }
 }
 
+// A read-only test whose depths all lie nearer than everything stored takes the span whole, but a
+// stored value one below the farthest depth still hides its column, at either end of the span.
+TEST_F(SoftRender, TheFarthestDepthOfASpanIsStillTested)
+{
+    struct Case {
+        int x0, x1;
+        float z0, z1;
+    };
+    for (const Case& c : {Case{0, 99, 1.0f, 0.5f}, Case{0, 99, 0.5f, 1.0f}, Case{3, 300, 0.01f, 0.0123f}, Case{5, 6, 1.0f, 0.9f}}) {
+        uint32_t* row = kq_render_zbuffer;
+        std::fill(row, row + kScreenWidth, 0xFFFFFFFFu);
+        ASSERT_EQ(kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1), 1);
+        EXPECT_EQ(runs(1), (std::vector<kq_trenderrun>{{c.x0, c.x1}}));
+        // The depths as the test sums them, and the column of the farthest.
+        float d = 512.0f / c.z0;
+        const float step = (512.0f / c.z1 - d) / static_cast<float>(c.x1 - c.x0 + 1);
+        int farthest = c.x0;
+        uint32_t value = 0;
+        for (int x = c.x0; x <= c.x1; ++x, d += step)
+            if (kq_render_depthvalue(d) >= value) value = kq_render_depthvalue(d), farthest = x;
+        for (int x = c.x0; x <= c.x1; ++x) row[x] = value;
+        ASSERT_EQ(kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1), 1);
+        row[farthest] = value - 1;
+        const int nbrun = kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1);
+        std::vector<kq_trenderrun> expected;
+        if (farthest > c.x0) expected.push_back({c.x0, farthest - 1});
+        if (farthest < c.x1) expected.push_back({farthest + 1, c.x1});
+        EXPECT_EQ(runs(nbrun), expected) << c.x0 << " .. " << c.x1;
+    }
+}
+
 TEST_F(SoftRender, AnEdgeStepsOneFifthShortOfItsEnd)
 {
     const kq_trendercorner top{2, 10, 1, 0, 0, 0, 0, 0}, bottom{7, 14, 1, 50, 0, 0, 0, 0};
