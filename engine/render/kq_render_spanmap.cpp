@@ -266,7 +266,7 @@ bool map_canwiden()
 
 const bool kMapCanWiden = map_canwiden();
 // Shorter pieces cost less one by one.
-constexpr int MAP_WIDEPIECE = 6;
+constexpr int MAP_WIDEPIECE = 3;
 bool map_wide = kMapCanWiden;
 
 // What a run hands every piece: the texels, its light, alpha and the four column phases' offsets
