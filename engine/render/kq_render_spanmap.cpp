@@ -266,7 +266,7 @@ bool map_canwiden()
 
 const bool kMapCanWiden = map_canwiden();
 // Shorter pieces cost less one by one.
-constexpr int MAP_WIDEPIECE = 6;
+constexpr int MAP_WIDEPIECE = 3;
 bool map_wide = kMapCanWiden;
 
 // What a run hands every piece: the texels, its light, alpha and the four column phases' offsets
@@ -304,6 +304,16 @@ KQ_MAP_WIDE inline __m256i map_indices8(__m256i u, __m256i v)
     return _mm256_or_si256(_mm256_slli_epi32(row, Texture::bits), column);
 }
 
+// The 16-bit texels at eight indices, one 32-bit lane each: each read as the aligned 32-bit word
+// that holds it, so that no read passes the texture's end (its texels are an even number), and its
+// half taken by the index's lowest bit.
+KQ_MAP_WIDE inline __m256i map_gather8(const uint8_t* texels, __m256i index)
+{
+    const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), _mm256_srli_epi32(index, 1), 4);
+    const __m256i half = _mm256_slli_epi32(_mm256_and_si256(index, _mm256_set1_epi32(1)), 4);
+    return _mm256_and_si256(_mm256_srlv_epi32(word, half), _mm256_set1_epi32(0xFFFF));
+}
+
 // The texels of sixteen pixels in order, one 16-bit lane each: pixel k at iu + k su, iv + k sv,
 // moved by its phase's offset.
 template <typename Texture>
@@ -313,11 +323,10 @@ KQ_MAP_WIDE inline __m256i map_texels16(const uint8_t* texels, int iu, int iv, i
     const __m256i u = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(iu), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(su))), offsets);
     const __m256i v = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(iv), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(sv))), offsets);
     const __m256i su8 = _mm256_set1_epi32(8 * su), sv8 = _mm256_set1_epi32(8 * sv);
-    alignas(32) int32_t index[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), map_indices8<Texture>(u, v));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8),
-                       map_indices8<Texture>(_mm256_add_epi32(u, su8), _mm256_add_epi32(v, sv8)));
-    return _mm256_set_m128i(texels8(texels, index + 8), texels8(texels, index));
+    const __m256i first = map_gather8(texels, map_indices8<Texture>(u, v));
+    const __m256i second = map_gather8(texels, map_indices8<Texture>(_mm256_add_epi32(u, su8), _mm256_add_epi32(v, sv8)));
+    // The pack interleaves the halves' 64-bit quarters: first 0-3, second 0-3, first 4-7, second 4-7.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
 }
 
 struct MapRgb16 {

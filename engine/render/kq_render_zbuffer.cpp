@@ -1,5 +1,6 @@
 // The software rasterizer's z-buffer: one unsigned depth per screen pixel (smaller is nearer), and
 // the span test that reduces a row's span to its runs of visible pixels before any colour work.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -17,22 +18,26 @@ constexpr char ZBUFFER_FILE[] = "kq_render_zbuffer.cpp";
 // Values the z-buffer was allocated with; a reset fills exactly these, whatever the screen is now.
 uint32_t zbuffer_nbvalue = 0;
 
-// Collects the visible columns of a span into runs, column by column.
+// Collects a span's visible columns into runs from their visibility, 64 columns a word: each
+// change of visibility from one column to the next starts a run (the even ones) or ends one a
+// column before (the odd ones), so the runs are written without a branch per column.
 struct ZbufferRuns {
     int32_t* run;
-    int nbrun = 0;
-    bool open = false;
-    void column(bool visible, int x)
+    int nbchange = 0;
+    uint64_t before = 0; // the visibility of the column before the next word
+    // Columns first .. first + 63 of `visible` (bit k for column first + k; bits past the span clear).
+    void word(uint64_t visible, int first)
     {
-        if (visible) {
-            if (!open) run[2 * nbrun] = x;
-            run[2 * nbrun + 1] = x;
-        } else if (open) {
-            ++nbrun;
-        }
-        open = visible;
+        for (uint64_t change = visible ^ ((visible << 1) | before); change != 0; change &= change - 1, ++nbchange)
+            run[nbchange] = first + __builtin_ctzll(change) - (nbchange & 1);
+        before = visible >> 63;
     }
-    int count() const { return open ? nbrun + 1 : nbrun; }
+    // The number of runs of a span ending at column last.
+    int count(int last)
+    {
+        if (nbchange & 1) run[nbchange++] = last;
+        return nbchange / 2;
+    }
 };
 
 // Bit k set when depth d[k] passes against stored[k], whose depth value goes to value[k]: converted
@@ -61,13 +66,36 @@ unsigned zbuffer_visible4(const float* d, const uint32_t* stored, uint32_t* valu
 // The depth values of the visible ones of four columns written.
 void zbuffer_write4(uint32_t* depth, const uint32_t* value, unsigned mask)
 {
-    if (mask == 15) {
-        std::memcpy(depth, value, 4 * sizeof(uint32_t));
-        return;
-    }
-    for (int k = 0; k < 4; ++k)
-        if ((mask >> k) & 1) depth[k] = value[k];
+    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i chosen = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(mask)), lanes), lanes);
+    auto* at = reinterpret_cast<__m128i*>(depth);
+    const __m128i written = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value));
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(chosen, written), _mm_andnot_si128(chosen, _mm_loadu_si128(at))));
 }
+
+// Whether every column of a span passes the test without its depths summed: the sums d + k step
+// stay within k * 2^-24 of the largest of them from their exact values, so none exceeds `bound`
+// (four times that, and one more); when no stored value lies below it, every value passes.
+bool zbuffer_allvisible(const uint32_t* stored, int n, float d, float step)
+{
+    const double first = d, last = first + static_cast<double>(step) * (n - 1);
+    const double largest = std::max(std::fabs(first), std::fabs(last));
+    const double bound = std::max(first, last) + largest * n * 0x1p-22 + 1.0;
+    if (!(bound < 4294967295.0)) return false; // far, infinite or not a number
+    const uint32_t limit = bound < 0 ? 0 : static_cast<uint32_t>(bound);
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i top = _mm_set1_epi32(static_cast<int32_t>(limit ^ 0x80000000u));
+    __m128i below = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        below = _mm_or_si128(below, _mm_cmpgt_epi32(top, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + k)), bias)));
+    if (_mm_movemask_epi8(below) != 0) return false;
+    for (; k < n; ++k)
+        if (stored[k] < limit) return false;
+    return true;
+}
+
+constexpr int ZBUFFER_WORD = 64;
 
 template <bool Write>
 int zbuffer_span(int x0, int x1, int y, float z0, float z1)
@@ -77,31 +105,38 @@ int zbuffer_span(int x0, int x1, int y, float z0, float z1)
     const float step = (512.0f / z1 - d) / static_cast<float>(n);
     uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(y) * ptr_teng3d->screenwidth + x0;
     ZbufferRuns runs{ptr_trenderzbufscan};
-    int i = 0;
-    // The depths are still summed one by one, as below: only their test and writing are in lanes.
-    for (; i + 4 <= n; i += 4) {
-        float four[4];
-        for (float& f : four) {
-            f = d;
-            d += step;
-        }
-        uint32_t values[4];
-        const unsigned mask = zbuffer_visible4(four, depth + i, values);
-        if constexpr (Write) zbuffer_write4(depth + i, values, mask);
-        if (mask == 15 && runs.open) {
-            runs.run[2 * runs.nbrun + 1] = x0 + i + 3;
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) runs.column((mask >> k) & 1, x0 + i + k);
+    if (!Write && zbuffer_allvisible(depth, n, d, step)) {
+        runs.run[0] = x0;
+        runs.run[1] = x1;
+        return 1;
     }
-    for (; i < n; ++i, d += step) {
-        const uint32_t value = kq_render_depthvalue(d);
-        const bool visible = value <= depth[i];
-        if constexpr (Write)
-            if (visible) depth[i] = value;
-        runs.column(visible, x0 + i);
+    for (int base = 0; base < n; base += ZBUFFER_WORD) {
+        const int count = std::min(ZBUFFER_WORD, n - base);
+        uint32_t* stored = depth + base;
+        uint64_t visible = 0;
+        int i = 0;
+        // The depths are still summed one by one, as below: only their test and writing are in lanes.
+        for (; i + 4 <= count; i += 4) {
+            float four[4];
+            for (float& f : four) {
+                f = d;
+                d += step;
+            }
+            uint32_t values[4];
+            const unsigned mask = zbuffer_visible4(four, stored + i, values);
+            if constexpr (Write) zbuffer_write4(stored + i, values, mask);
+            visible |= static_cast<uint64_t>(mask) << i;
+        }
+        for (; i < count; ++i, d += step) {
+            const uint32_t value = kq_render_depthvalue(d);
+            const bool passes = value <= stored[i];
+            if constexpr (Write)
+                if (passes) stored[i] = value;
+            visible |= static_cast<uint64_t>(passes) << i;
+        }
+        runs.word(visible, x0 + base);
     }
-    return runs.count();
+    return runs.count(x1);
 }
 
 } // namespace

@@ -93,6 +93,64 @@ TEST_F(SoftRender, TheReadOnlySpanTestFindsTheRunsOfTheWritingOne)
     }
 }
 
+// Runs follow the visible columns over spans longer than one word of 64 columns: runs crossing a
+// word's edge, spans ending on one, speckled and whole visibility.
+TEST_F(SoftRender, RunsFollowTheVisibleColumnsAcrossWords)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> length(1, 300), start(0, 3);
+    uint32_t* row = kq_render_zbuffer;
+    for (int round = 0; round < 600; ++round) {
+        const int lengths[] = {63, 64, 65, 128, 129};
+        const int n = round < 5 ? lengths[round] : length(random);
+        const int x0 = start(random), x1 = x0 + n - 1;
+        const uint32_t share = random() % 4; // of four: none, a quarter, half, most columns hidden
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = random() % 4 < share ? 100u : 0xFFFFFFFFu;
+        std::vector<kq_trenderrun> expected;
+        for (int x = x0; x <= x1; ++x) {
+            if (row[x] == 100u) continue;
+            if (!expected.empty() && expected.back().last == x - 1)
+                expected.back().last = x;
+            else
+                expected.push_back({x, x});
+        }
+        const bool writing = round % 2 == 1;
+        const int nbrun = writing ? kq_render_zbufferspan(x0, x1, 0, 1.0f, 1.0f) : kq_render_zbufferspanreadonly(x0, x1, 0, 1.0f, 1.0f);
+        ASSERT_EQ(runs(nbrun), expected) << round << ": " << x0 << " .. " << x1;
+    }
+}
+
+// A read-only test whose depths all lie nearer than everything stored takes the span whole, but a
+// stored value one below the farthest depth still hides its column, at either end of the span.
+TEST_F(SoftRender, TheFarthestDepthOfASpanIsStillTested)
+{
+    struct Case {
+        int x0, x1;
+        float z0, z1;
+    };
+    for (const Case& c : {Case{0, 99, 1.0f, 0.5f}, Case{0, 99, 0.5f, 1.0f}, Case{3, 300, 0.01f, 0.0123f}, Case{5, 6, 1.0f, 0.9f}}) {
+        uint32_t* row = kq_render_zbuffer;
+        std::fill(row, row + kScreenWidth, 0xFFFFFFFFu);
+        ASSERT_EQ(kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1), 1);
+        EXPECT_EQ(runs(1), (std::vector<kq_trenderrun>{{c.x0, c.x1}}));
+        // The depths as the test sums them, and the column of the farthest.
+        float d = 512.0f / c.z0;
+        const float step = (512.0f / c.z1 - d) / static_cast<float>(c.x1 - c.x0 + 1);
+        int farthest = c.x0;
+        uint32_t value = 0;
+        for (int x = c.x0; x <= c.x1; ++x, d += step)
+            if (kq_render_depthvalue(d) >= value) value = kq_render_depthvalue(d), farthest = x;
+        for (int x = c.x0; x <= c.x1; ++x) row[x] = value;
+        ASSERT_EQ(kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1), 1);
+        row[farthest] = value - 1;
+        const int nbrun = kq_render_zbufferspanreadonly(c.x0, c.x1, 0, c.z0, c.z1);
+        std::vector<kq_trenderrun> expected;
+        if (farthest > c.x0) expected.push_back({c.x0, farthest - 1});
+        if (farthest < c.x1) expected.push_back({farthest + 1, c.x1});
+        EXPECT_EQ(runs(nbrun), expected) << c.x0 << " .. " << c.x1;
+    }
+}
+
 TEST_F(SoftRender, AnEdgeStepsOneFifthShortOfItsEnd)
 {
     const kq_trendercorner top{2, 10, 1, 0, 0, 0, 0, 0}, bottom{7, 14, 1, 50, 0, 0, 0, 0};
