@@ -36,6 +36,7 @@
 #include "platform/pad.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/vi.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_tempdir.h"
@@ -43,15 +44,20 @@
 namespace {
 
 // The frames compared with goldens, counted from the program's first presented frame: each strap
-// at full light, the loading screen of the menu mini game with the disc icon turning, the error
+// at full light, the start-up movie with its logo grown, the loading screen of the menu mini game with the disc icon turning, the error
 // screen of the disconnected remote, and the missing-disc screen before and after the disc is back.
 struct ProgramGolden {
     uint32_t frame;
     const char* name;
 };
 constexpr ProgramGolden PROGRAM_GOLDENS[] = {
-    {100, "game/program_strap_health"}, {400, "game/program_strap_wriststrap"}, {1300, "game/program_loading"},
-    {1850, "game/program_remote_error"}, {2250, "game/program_disc_error"}, {2500, "game/program_disc_icon"}};
+    {100, "game/program_strap_health"},
+    {400, "game/program_strap_wriststrap"},
+    {1340, "game/program_movie"},
+    {kq_pastmovie(1300), "game/program_loading"},
+    {kq_pastmovie(1850), "game/program_remote_error"},
+    {kq_pastmovie(2250), "game/program_disc_error"},
+    {kq_pastmovie(2500), "game/program_disc_icon"}};
 // The test state's steps, in frames of the menu.
 constexpr int PROGRAM_DISCONNECTAT = 2;
 constexpr int PROGRAM_REMOVEDISCAT = 400;
@@ -179,7 +185,7 @@ bool program_singletonsleft()
            PVSportsRoomManager::peeksingleton() || PVSessionManager::peeksingleton() || WGDate::peeksingleton();
 }
 
-// One run of the program, shared by the tests: about 2750 frames, only the golden ones drawn.
+// One run of the program, shared by the tests: about 2900 frames, only the golden ones drawn.
 class GameProgramTest : public ::testing::Test {
 protected:
     static inline ProgramRecord* s_record = nullptr;

@@ -10,6 +10,7 @@
 #include "game/PVMenu.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateCredits.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -20,12 +21,12 @@ struct CreditsRunPress {
     float x, y; // the middle of the widget pressed, in GUI units
 };
 constexpr CreditsRunPress CREDITSRUN_PRESSES[] = {
-    {2960, 196.0f, 228.8f},  // welcome: immediate training
-    {3110, 194.6f, 175.35f}, // main menu: options
-    {3200, 128.1f, 193.5f},  // options: credits
+    {kq_pastmovie(2960), 196.0f, 228.8f},  // welcome: immediate training
+    {kq_pastmovie(3110), 194.6f, 175.35f}, // main menu: options
+    {kq_pastmovie(3200), 128.1f, 193.5f},  // options: credits
 };
 // Kept frames: just after the credits open, and 2,000 frames into their scroll.
-constexpr uint32_t CREDITSRUN_ENTRY = 3210;
+constexpr uint32_t CREDITSRUN_ENTRY = kq_pastmovie(3210);
 constexpr uint32_t CREDITSRUN_SCROLLED = CREDITSRUN_ENTRY + 2000;
 // The scroll lasts about 4,300 frames; the last title leaves the screen before its end.
 constexpr uint32_t CREDITSRUN_POWER = CREDITSRUN_ENTRY + 4400;
