@@ -1,6 +1,7 @@
 // The game's program end to end, in process, on the generated pack and the linked blobs: start-up,
-// the straps, the start-up movie (seen and heard) and the first loading screen, then a test state of the menu disconnects the remote,
-// takes the disc out during a read, and sets the exit code; the program takes everything down.
+// the straps, the start-up movie (seen and heard) and the first loading screen, then a test state
+// of the menu disconnects the remote, takes the disc out during a read, and sets the exit code; the
+// program takes everything down.
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -98,8 +99,9 @@ void program_listen(uint32_t frame)
     AXHostMixNow();
     uint32_t frames = 0;
     const int16_t* samples = AXHostGetCapture(&frames);
-    program_record->moviepeak = 0;
-    for (uint32_t i = 0; i < 2 * frames; ++i) program_record->moviepeak = std::max(program_record->moviepeak, std::abs(int{samples[i]}));
+    int& peak = program_record->moviepeak;
+    peak = 0;
+    for (uint32_t i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
     AXHostStopCapture();
 }
 
