@@ -1,7 +1,6 @@
 #include "tools/datagen/gfx/datagen_movie.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
