@@ -61,12 +61,14 @@ function(kq_data_stage name)
     COMMENT "Data stage ${name} (its report: data/reports/${name}.txt)" VERBATIM)
 endfunction()
 
-set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures audio bodies animations maleanimations rooms levels thumbnails caches)
+set(KQ_DATA_CONTENTSTAGES tables texts fonts gui pictures movies audio bodies animations maleanimations rooms levels thumbnails caches)
 kq_data_stage(tables SOURCES content/*.txt)
 kq_data_stage(texts SOURCES locales/*.txt AFTER tables OUTPUTS ${KQ_DATA_GENERATED}/credits_table.h)
 kq_data_stage(fonts SOURCES art/glyphs.txt)
 kq_data_stage(gui SOURCES art/gui.txt art/glyphs.txt content/sprites.txt)
 kq_data_stage(pictures SOURCES art/glyphs.txt content/minigames.txt locales/*/ui.txt)
+# The start-up movie: the logo in the title font, and its chime.
+kq_data_stage(movies SOURCES art/glyphs.txt)
 kq_data_stage(audio SOURCES content/music.txt content/sounds.txt)
 kq_data_stage(bodies SOURCES art/bodies.txt)
 # The female and male sets are two stages, so that they are made side by side.

@@ -17,6 +17,7 @@
 #include "game/menus/PVMenuStateMemory.h"
 #include "platform/nand.h"
 #include "tests/game/kq_runprobe.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -27,9 +28,9 @@ namespace {
 
 // Frames of the console's clock from the run's start: the message stands from before the first
 // frame looked at until the press on its button ("Delete file", in the middle of the band).
-constexpr uint32_t DAMAGEDSAVE_WAITING[] = {2900, 2990};
-constexpr uint32_t DAMAGEDSAVE_PRESS = 3000;
-constexpr uint32_t DAMAGEDSAVE_POWER = 3530;
+constexpr uint32_t DAMAGEDSAVE_WAITING[] = {kq_pastmovie(2900), kq_pastmovie(2990)};
+constexpr uint32_t DAMAGEDSAVE_PRESS = kq_pastmovie(3000);
+constexpr uint32_t DAMAGEDSAVE_POWER = kq_pastmovie(3530);
 
 std::string damagedsave_path()
 {

@@ -1,5 +1,5 @@
 // A path through the game on the generated data from an empty flash, as the playthrough runs it:
-// the straps skipped with A, the save screen writing the defaults, the welcome screen's immediate
+// the straps skipped with A, the start-up movie, the save screen writing the defaults, the welcome screen's immediate
 // training opening the main menu; the workout form plans a beginner's strength block for the
 // shoulders, the planner and the room (contemporary, the first music) are validated; the intro,
 // the warm-up, the block with the remote swinging and the stretches play out; the debrief is passed
@@ -22,13 +22,14 @@
 #include "game/menus/PVMenuStateMemory.h"
 #include "game/menus/PVMenuStateMusicRoom.h"
 #include "game/menus/PVMenuStateWelcome.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_menurun.h"
 
 // Frames of the console's clock from the run's start; each screen has settled (its slide-in and
 // half a second) before the step that leaves it.
 constexpr uint32_t PLAY_SKIPSTRAPS = 120;
-constexpr uint32_t PLAY_IMMEDIATE = 820;
-constexpr uint32_t PLAY_MAINMENU = 960;
+constexpr uint32_t PLAY_IMMEDIATE = kq_pastmovie(820);
+constexpr uint32_t PLAY_MAINMENU = kq_pastmovie(960);
 constexpr uint32_t PLAY_STEP = 80;
 
 // GUI middles of the buttons pressed.
@@ -47,15 +48,15 @@ constexpr KqGuiPoint PLAY_PATH[] = {PLAY_WORKOUT,  PLAY_STRENGTH, PLAY_BEGINNER,
 constexpr uint32_t PLAY_STEPS = std::size(PLAY_PATH);
 constexpr uint32_t play_frame(uint32_t step) { return PLAY_MAINMENU + step * PLAY_STEP; }
 
-// The workout, as the run's screen changes show it: the intro from frame 1812 (its recommendation
-// first), the warm-up from 3043, the block from 7515 to 32315, the stretches, and the debrief from
-// 33510. The remote swings from a little before the block to a little after it; the debrief's
+// The workout, as the run's screen changes show it: the intro from frame 1963 (its recommendation
+// first), the warm-up from 3194, the block from 7666 to 32466, the stretches, and the debrief from
+// 33661. The remote swings from a little before the block to a little after it; the debrief's
 // screens (results, advice: the default player gets no meal advice) are passed with A, once each
 // screen takes the button; the menus then save, and the power button ends the run.
-constexpr uint32_t PLAY_MOVEFROM = 7400;
-constexpr uint32_t PLAY_MOVEUNTIL = 32400;
-constexpr uint32_t PLAY_DEBRIEF_A[] = {33910, 34110};
-constexpr uint32_t PLAY_POWER = 35800;
+constexpr uint32_t PLAY_MOVEFROM = kq_pastmovie(7400);
+constexpr uint32_t PLAY_MOVEUNTIL = kq_pastmovie(32400);
+constexpr uint32_t PLAY_DEBRIEF_A[] = {kq_pastmovie(33910), kq_pastmovie(34110)};
+constexpr uint32_t PLAY_POWER = kq_pastmovie(35800);
 
 // The remote script of the whole path.
 inline std::vector<KqMenuStep> kq_playpath_steps()

@@ -12,6 +12,7 @@
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/gfx/datagen_movie.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/pack/datagen_pack.h"
@@ -33,6 +34,7 @@ const std::vector<datagen_tstage> DATAGEN_STAGES = {
     {"fonts", datagen_fonts_run},
     {"gui", datagen_gui_run},
     {"pictures", datagen_pictures_run},
+    {"movies", datagen_movie_run},
     {"audio", datagen_audio_run},
     {"bodies", datagen_bodies_run},
     {"animations", datagen_animations_runfemale},

@@ -12,12 +12,13 @@
 #include "game/PVMenu.h"
 #include "game/PVTrainee.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_menurun.h"
 
 // Frames of the console's clock from the run's start, as in the first-run test: the welcome screen
 // has settled, then the main menu's slide-in is over well before the kept frame.
-constexpr uint32_t KQ_MAINMENURUN_IMMEDIATE = 2950;
-constexpr uint32_t KQ_MAINMENURUN_KEPT = 3090;
+constexpr uint32_t KQ_MAINMENURUN_IMMEDIATE = kq_pastmovie(2950);
+constexpr uint32_t KQ_MAINMENURUN_KEPT = kq_pastmovie(3090);
 // The middle of "Immediate training" on the welcome screen.
 constexpr float KQ_MAINMENURUN_DEMO[2] = {196.0f, 228.8f};
 

@@ -1,6 +1,9 @@
 // The game's program end to end, in process, on the generated pack and the linked blobs: start-up,
-// the straps and the first loading screen, then a test state of the menu disconnects the remote,
-// takes the disc out during a read, and sets the exit code; the program takes everything down.
+// the straps, the start-up movie (seen and heard) and the first loading screen, then a test state
+// of the menu disconnects the remote, takes the disc out during a read, and sets the exit code; the
+// program takes everything down.
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,12 +33,14 @@
 #include "game/PVMain.h"
 #include "game/PVMenu.h"
 #include "game/PVState.h"
+#include "platform/ax_voice.h"
 #include "platform/dvd.h"
 #include "platform/nand.h"
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "engine/kernel/kq_driver.h"
 #include "platform/vi.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_printed.h"
 #include "tests/support/kq_tempdir.h"
@@ -43,15 +48,22 @@
 namespace {
 
 // The frames compared with goldens, counted from the program's first presented frame: each strap
-// at full light, the loading screen of the menu mini game with the disc icon turning, the error
+// at full light, the start-up movie with its logo grown, the loading screen of the menu mini game with the disc icon turning, the error
 // screen of the disconnected remote, and the missing-disc screen before and after the disc is back.
 struct ProgramGolden {
     uint32_t frame;
     const char* name;
 };
 constexpr ProgramGolden PROGRAM_GOLDENS[] = {
-    {100, "game/program_strap_health"}, {400, "game/program_strap_wriststrap"}, {1300, "game/program_loading"},
-    {1850, "game/program_remote_error"}, {2250, "game/program_disc_error"}, {2500, "game/program_disc_icon"}};
+    {100, "game/program_strap_health"},
+    {400, "game/program_strap_wriststrap"},
+    {1340, "game/program_movie"}, // the movie's 80th picture
+    {kq_pastmovie(1300), "game/program_loading"},
+    {kq_pastmovie(1850), "game/program_remote_error"},
+    {kq_pastmovie(2250), "game/program_disc_error"},
+    {kq_pastmovie(2500), "game/program_disc_icon"}};
+// The start-up movie's pictures, heard from the first to the last.
+constexpr uint32_t PROGRAM_MOVIEFROM = 1261, PROGRAM_MOVIEUNTIL = PROGRAM_MOVIEFROM + KQ_STARTMOVIE_PICTURES - 1;
 // The test state's steps, in frames of the menu.
 constexpr int PROGRAM_DISCONNECTAT = 2;
 constexpr int PROGRAM_REMOVEDISCAT = 400;
@@ -74,15 +86,31 @@ struct ProgramRecord {
     std::vector<std::string> uncached; // installed menu textures without a readable cache file on the disc
     bool leftsingletons = true;
     int discerrorframes = 0; // frames presented while the read waited for the disc
+    int moviepeak = -1;      // the loudest sample heard while the movie's pictures showed
 };
 
 ProgramRecord* program_record = nullptr;
+
+// The sound output kept from the movie's first picture to its last.
+void program_listen(uint32_t frame)
+{
+    if (frame == PROGRAM_MOVIEFROM) AXHostStartCapture();
+    if (frame != PROGRAM_MOVIEUNTIL) return;
+    AXHostMixNow();
+    uint32_t frames = 0;
+    const int16_t* samples = AXHostGetCapture(&frames);
+    int& peak = program_record->moviepeak;
+    peak = 0;
+    for (uint32_t i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+    AXHostStopCapture();
+}
 
 void program_present()
 {
     std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
     const uint32_t presented = VIHostGetState().flushcount - 1;
+    if (program_record) program_listen(presented - program_record->firstframe);
     if (!program_record || !VIHostIsFrameSelected(presented) || !VIHostReadFrame(rgb, &width, &height)) return;
     program_record->frames.emplace_back(presented - program_record->firstframe, std::move(rgb));
 }
@@ -179,7 +207,7 @@ bool program_singletonsleft()
            PVSportsRoomManager::peeksingleton() || PVSessionManager::peeksingleton() || WGDate::peeksingleton();
 }
 
-// One run of the program, shared by the tests: about 2750 frames, only the golden ones drawn.
+// One run of the program, shared by the tests: about 2900 frames, only the golden ones drawn.
 class GameProgramTest : public ::testing::Test {
 protected:
     static inline ProgramRecord* s_record = nullptr;
@@ -245,6 +273,12 @@ TEST_F(GameProgramTest, EveryTextureOfTheMenuIsReadFromTheDiscsCache)
 TEST_F(GameProgramTest, TheMissingDiscWaitsOutItsPollsThenTheIconsTime)
 {
     EXPECT_EQ(record().discerrorframes, static_cast<int>(PROGRAM_NODISCPOLLS) + PROGRAM_DISCBACKFRAMES);
+}
+
+// The movie plays its chime, the sound file beside it, as its pictures show.
+TEST_F(GameProgramTest, TheStartUpMovieIsHeard)
+{
+    EXPECT_GT(record().moviepeak, 4000);
 }
 
 TEST_F(GameProgramTest, StartUpAndErrorScreensMatchGoldens)

@@ -41,8 +41,12 @@ namespace {
 
 // A frame number the run never reaches: the selection that draws nothing.
 constexpr const char* CONTENT_DRAWNOTHING = "4294967295";
-// The straps are skipped by A, as a player skips them.
-constexpr const char* CONTENT_SKIPSTRAPS = "120 0 buttons A\n";
+// The straps and then the start-up movie (playing from frame 151) are skipped by A, as a player
+// skips them (it would play to frame 301).
+constexpr uint32_t CONTENT_SKIPMOVIEAT = 200;
+constexpr const char* CONTENT_SKIPS = "120 0 buttons A\n200 0 buttons A\n";
+// Frames from the press of A to the first mini game's start, at most.
+constexpr uint32_t CONTENT_SKIPFRAMES = 3;
 constexpr const char* CONTENT_CYCLE = "RENFO_DEV_Epaule_CYCLE";
 // Frames of the cycle played before the first shot, so that the coach is in motion.
 constexpr int CONTENT_CYCLEFRAMES = 30;
@@ -88,6 +92,8 @@ struct ContentRecord {
     std::string pending; // the shot the frame being made is drawn for, or empty
     uint32_t pendingframe = 0;
     std::vector<std::string> failures; // what the run could not do
+    uint32_t firstframe = 0;             // the run's first presented frame
+    uint32_t firstgameframe = 0;         // the frame the first mini game was made in, from the first
 };
 
 ContentRecord* content_record = nullptr;
@@ -262,6 +268,8 @@ public:
             m_eMiniGame = MINIGAME_ENCYCLOPEDIA;
         }
         m_bShotsStarted = false;
+        if (content_record->firstgameframe == 0)
+            content_record->firstgameframe = VIHostGetState().flushcount - content_record->firstframe;
         PVApplication::CreateMiniGame();
     }
 
@@ -312,8 +320,9 @@ protected:
         ASSERT_TRUE(NANDHostSetRoot(flash.path().c_str()));
         OSHostSetTime(0);
         std::string error;
-        ASSERT_TRUE(KPADHostLoadScript(CONTENT_SKIPSTRAPS, error)) << error;
+        ASSERT_TRUE(KPADHostLoadScript(CONTENT_SKIPS, error)) << error;
         content_record = &record;
+        record.firstframe = VIHostGetState().flushcount;
         ASSERT_TRUE(VIHostSetFrameSelection(CONTENT_DRAWNOTHING));
         const VIHostPresentHook previous = VIHostSetPresentHook(content_present);
         PVMain(pv_linkeddata(), []() -> PVApplication* { return new ContentApp(); });
@@ -334,6 +343,13 @@ protected:
         return found;
     }
 };
+
+// A's press cuts the movie short: the game goes on at once.
+TEST_F(GameContentTest, APressSkipsTheStartUpMovie)
+{
+    EXPECT_GE(record().firstgameframe, CONTENT_SKIPMOVIEAT);
+    EXPECT_LE(record().firstgameframe, CONTENT_SKIPMOVIEAT + CONTENT_SKIPFRAMES);
+}
 
 TEST_F(GameContentTest, EveryShotWasTaken)
 {

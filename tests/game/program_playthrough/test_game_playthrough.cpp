@@ -30,18 +30,22 @@ struct PlayGolden {
 };
 constexpr PlayGolden PLAY_GOLDENS[] = {
     {PLAY_IMMEDIATE - 5, "game/playthrough_welcome"}, {play_frame(0) - 5, "game/playthrough_mainmenu"},
-    {play_frame(5) - 5, "game/playthrough_planner"},  {2000, "game/playthrough_intro"},
-    {5000, "game/playthrough_warmup"},                {10000, "game/playthrough_block"},
-    {33000, "game/playthrough_stretch"},              {PLAY_DEBRIEF_A[0] - 5, "game/playthrough_debrief"}};
+    {play_frame(5) - 5, "game/playthrough_planner"},  {kq_pastmovie(2000), "game/playthrough_intro"},
+    {kq_pastmovie(5000), "game/playthrough_warmup"},  {kq_pastmovie(10000), "game/playthrough_block"},
+    {kq_pastmovie(33000), "game/playthrough_stretch"},              {PLAY_DEBRIEF_A[0] - 5, "game/playthrough_debrief"}};
 
 // Frames drawn a stretch, and the stretches' first frames: a little after each screen has begun (the
-// run's screen changes are at frames 0, 151, 531, 711, 828, 968, 1288, 1368, 1529, 1812, 3043, 7515,
-// 32315, 33510, 34383, 34763 and 34943) and at every press. Sized for the sanitizer build on 2 cores.
+// run's screen changes are at frames 0, 302, 682, 862, 979, 1119, 1439, 1519, 1680, 1963, 3194, 7666,
+// 32466, 33661, 34534, 34914 and 35094; the start-up movie plays from 151 to 301) and at every press.
+// Sized for the sanitizer build on 2 cores.
 constexpr uint32_t PLAY_DRAWN_LENGTH = 24;
-constexpr uint32_t PLAY_DRAWN_FROM[] = {0,     PLAY_SKIPSTRAPS, 200,   540,   720,   PLAY_IMMEDIATE, 1700,
-                                        1830,  2400,            3060,  5000,  7530,  10000,          32330,
-                                        33000, 33520,           34400, 34780, 35600, PLAY_DEBRIEF_A[0],
-                                        PLAY_DEBRIEF_A[1]};
+constexpr uint32_t PLAY_DRAWN_MOVIE = 200;
+constexpr uint32_t PLAY_DRAWN_FROM[] = {
+    0,                   PLAY_SKIPSTRAPS,     PLAY_DRAWN_MOVIE,    kq_pastmovie(200),   kq_pastmovie(540),
+    kq_pastmovie(720),   PLAY_IMMEDIATE,      kq_pastmovie(1700),  kq_pastmovie(1830),  kq_pastmovie(2400),
+    kq_pastmovie(3060),  kq_pastmovie(5000),  kq_pastmovie(7530),  kq_pastmovie(10000), kq_pastmovie(32330),
+    kq_pastmovie(33000), kq_pastmovie(33520), kq_pastmovie(34400), kq_pastmovie(34780), kq_pastmovie(35600),
+    PLAY_DEBRIEF_A[0],   PLAY_DEBRIEF_A[1]};
 
 std::vector<KqFrameRange> play_drawnstretches()
 {

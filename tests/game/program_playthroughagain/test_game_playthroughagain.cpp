@@ -21,6 +21,7 @@
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateMemory.h"
 #include "platform/nand.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
@@ -29,10 +30,10 @@ namespace fs = std::filesystem;
 
 // Frames of the console's clock from the run's start.
 constexpr uint32_t AGAIN_SKIPSTRAPS = 120;
-constexpr uint32_t AGAIN_IMMEDIATE = 820;
-constexpr uint32_t AGAIN_OPENENCYCLOPEDIA = 960;
-constexpr uint32_t AGAIN_RETURN = 1500;
-constexpr uint32_t AGAIN_POWER = 2100;
+constexpr uint32_t AGAIN_IMMEDIATE = kq_pastmovie(820);
+constexpr uint32_t AGAIN_OPENENCYCLOPEDIA = kq_pastmovie(960);
+constexpr uint32_t AGAIN_RETURN = kq_pastmovie(1500);
+constexpr uint32_t AGAIN_POWER = kq_pastmovie(2100);
 
 constexpr KqGuiPoint AGAIN_DEMO = {196.0f, 228.8f};
 constexpr KqGuiPoint AGAIN_ENCYCLOPEDIA_BUTTON = {194.6f, 214.25f};

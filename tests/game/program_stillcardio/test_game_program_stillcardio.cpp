@@ -19,6 +19,7 @@
 #include "game/PVWorkoutStateDebrief.h"
 #include "game/PVWorkoutStateRun.h"
 #include "tests/game/kq_runprobe.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -30,28 +31,28 @@ struct StillCardioPress {
     KqGuiPoint at;
 };
 constexpr KqGuiPoint STILLCARDIO_VALIDATE = {213.0f, 228.8f};
-constexpr StillCardioPress STILLCARDIO_MENUS[] = {{2950, {196.0f, 228.8f}},  // Immediate training
-                                                  {3090, {62.4f, 175.35f}},  // Workout
-                                                  {3170, {67.4f, 118.9f}},   // Cardiovascular
-                                                  {3250, STILLCARDIO_VALIDATE},
-                                                  {3330, STILLCARDIO_VALIDATE}, // the planner's
-                                                  {3410, {213.9f, 170.9f}},  // the fourth room, the ship
-                                                  {3490, STILLCARDIO_VALIDATE}};
+constexpr StillCardioPress STILLCARDIO_MENUS[] = {{kq_pastmovie(2950), {196.0f, 228.8f}},  // Immediate training
+                                                  {kq_pastmovie(3090), {62.4f, 175.35f}},  // Workout
+                                                  {kq_pastmovie(3170), {67.4f, 118.9f}},   // Cardiovascular
+                                                  {kq_pastmovie(3250), STILLCARDIO_VALIDATE},
+                                                  {kq_pastmovie(3330), STILLCARDIO_VALIDATE}, // the planner's
+                                                  {kq_pastmovie(3410), {213.9f, 170.9f}},  // the fourth room, the ship
+                                                  {kq_pastmovie(3490), STILLCARDIO_VALIDATE}};
 
-// The workout's block runs from about frame 9700 to 36300 (its three exercises, their tutorials
+// The workout's block runs from about frame 9851 to 36451 (its three exercises, their tutorials
 // and pauses); it is looked at every 300 frames. The first exercise's cycles are played from
-// about 10900 to 17700.
-constexpr uint32_t STILLCARDIO_BLOCK_FIRST = 9900;
-constexpr uint32_t STILLCARDIO_BLOCK_LAST = 36000;
+// about 11051 to 17851.
+constexpr uint32_t STILLCARDIO_BLOCK_FIRST = kq_pastmovie(9900);
+constexpr uint32_t STILLCARDIO_BLOCK_LAST = kq_pastmovie(36000);
 constexpr uint32_t STILLCARDIO_BLOCK_STEP = 300;
-constexpr uint32_t STILLCARDIO_HUD = 13000;
-// The debrief starts before frame 37300; each screen takes A after its first second. Results,
+constexpr uint32_t STILLCARDIO_HUD = kq_pastmovie(13000);
+// The debrief starts before frame 37451; each screen takes A after its first second. Results,
 // then the calories, then the meal advice (the default player's slot is in use), then the way out,
 // whose leave timer saves the block and returns to the menus, which write the profile file.
-constexpr uint32_t STILLCARDIO_RESULTS = 37550;
-constexpr uint32_t STILLCARDIO_ADVICE = 37900;
-constexpr uint32_t STILLCARDIO_DEBRIEF_PRESSES[] = {37600, 37950, 38250};
-constexpr uint32_t STILLCARDIO_POWER = 41000;
+constexpr uint32_t STILLCARDIO_RESULTS = kq_pastmovie(37550);
+constexpr uint32_t STILLCARDIO_ADVICE = kq_pastmovie(37900);
+constexpr uint32_t STILLCARDIO_DEBRIEF_PRESSES[] = {kq_pastmovie(37600), kq_pastmovie(37950), kq_pastmovie(38250)};
+constexpr uint32_t STILLCARDIO_POWER = kq_pastmovie(41000);
 
 struct StillCardioGolden {
     uint32_t frame;

@@ -244,6 +244,24 @@ TEST_F(DatagenGuiTest, TextsStandOutFromThePlatesUnderThem)
     }
 }
 
+// The logos are drawn in the shape the screens show them at, so that they are not stretched: the
+// 256 x 256 GUI units cover the 640 x 480 screen.
+TEST_F(DatagenGuiTest, TheLogosHaveTheShapeTheScreensShowThemIn)
+{
+    const struct {
+        const char* sprite;
+        float unitsx, unitsy;
+    } shown[] = {{"QTV_Logo", 103.6f, 122.6f}, {"PVLogo_Options", 91.6f, 82.90908f}};
+    const datagen_tguiart art = realart();
+    for (const auto& logo : shown) {
+        auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == logo.sprite; });
+        ASSERT_NE(recipe, art.recipes.end()) << logo.sprite;
+        const float aspect = static_cast<float>(recipe->sizex) / static_cast<float>(recipe->sizey);
+        const float shownaspect = (logo.unitsx * 640.0f) / (logo.unitsy * 480.0f);
+        EXPECT_NEAR(aspect / shownaspect, 1.0f, 0.02f) << logo.sprite << " is " << recipe->sizex << " x " << recipe->sizey;
+    }
+}
+
 TEST_F(DatagenGuiTest, EachRegionOfTheStagedAtlasesHoldsItsPaintedSprite)
 {
     const datagen_tguiart art = realart();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/kq_str.h"
+#include "tools/datagen/gfx/datagen_movie.h"
 #include "tools/datagen/text/datagen_content.h"
 #include "tools/datagen/text/datagen_field.h"
 #include "tools/kq_hostfile.h"
@@ -320,6 +321,14 @@ void writenutrition(const datagen_ttables& t, datagen_fieldfile& f)
     }
 }
 
+// The start-up movie, streamed from the disc (memory flag 0): only the keys' order counts.
+void writemovies(datagen_fieldfile& f)
+{
+    f.add("MOVIE_COUNT", 1);
+    f.add("Movie1", DATAGEN_MOVIE);
+    f.add("Memory1", 0);
+}
+
 void writeconfig(const datagen_tconfig& config, datagen_fieldfile& f)
 {
     for (const auto& [key, value] : config.keys) f.add(key, value);
@@ -439,7 +448,7 @@ std::vector<datagen_tproduct> datagen_tables_products(const datagen_ttables& tab
         {DATAGEN_TIPSEXERCISES_CFG, [&t](datagen_fieldfile& f) { writeexercisetips(t, f); }},
         {DATAGEN_MEAL_CFG, [&t](datagen_fieldfile& f) { writemeals(t, f); }},
         {DATAGEN_NUTRITION_CFG, [&t](datagen_fieldfile& f) { writenutrition(t, f); }},
-        {DATAGEN_MOVIES_CFG, [](datagen_fieldfile& f) { f.add("MOVIE_COUNT", 0); }},
+        {DATAGEN_MOVIES_CFG, writemovies},
     };
     for (const std::vector<datagen_tconfig>* configs : {&t.minigames, &t.entities})
         for (const datagen_tconfig& config : *configs)

@@ -9,6 +9,7 @@
 #include "tools/datagen/body/datagen_animations.h"
 #include "tools/datagen/body/datagen_bodies.h"
 #include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/datagen/gfx/datagen_movie.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
 #include "tools/datagen/pack/datagen_caches.h"
 #include "tools/datagen/text/datagen_field.h"
@@ -66,6 +67,7 @@ const std::vector<datagen_tcheck> DATAGEN_CHECKS = {
     {"audio", datagen_audio_validate},
     {"gui", datagen_gui_validate},
     {"pictures", datagen_pictures_validate},
+    {"movies", datagen_movie_validate},
     {"bodies", datagen_bodies_validate},
     {"animations", datagen_animations_validate},
     {"levels", datagen_levels_validate},

@@ -11,6 +11,7 @@
 #include "game/PVEncyclopedia.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -18,12 +19,12 @@ namespace {
 
 // Frames of the console's clock from the run's start: the menu is loaded and its save screen shown
 // well before the welcome frame.
-constexpr uint32_t MENUSRUN_WELCOME = 2900;
-constexpr uint32_t MENUSRUN_IMMEDIATE = 2950;
-constexpr uint32_t MENUSRUN_HOVERS = 3100;
+constexpr uint32_t MENUSRUN_WELCOME = kq_pastmovie(2900);
+constexpr uint32_t MENUSRUN_IMMEDIATE = kq_pastmovie(2950);
+constexpr uint32_t MENUSRUN_HOVERS = kq_pastmovie(3100);
 constexpr uint32_t MENUSRUN_HOVERSTEP = 50;
-constexpr uint32_t MENUSRUN_ENCYCLOPEDIA = 3330;
-constexpr uint32_t MENUSRUN_POWER = 3370;
+constexpr uint32_t MENUSRUN_ENCYCLOPEDIA = kq_pastmovie(3330);
+constexpr uint32_t MENUSRUN_POWER = kq_pastmovie(3370);
 
 struct MenusRunGolden {
     uint32_t frame;

@@ -10,6 +10,7 @@
 #include "game/PVMenu.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateCredits.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -20,12 +21,14 @@ struct CreditsRunPress {
     float x, y; // the middle of the widget pressed, in GUI units
 };
 constexpr CreditsRunPress CREDITSRUN_PRESSES[] = {
-    {2960, 196.0f, 228.8f},  // welcome: immediate training
-    {3110, 194.6f, 175.35f}, // main menu: options
-    {3200, 128.1f, 193.5f},  // options: credits
+    {kq_pastmovie(2960), 196.0f, 228.8f},  // welcome: immediate training
+    {kq_pastmovie(3110), 194.6f, 175.35f}, // main menu: options
+    {kq_pastmovie(3200), 128.1f, 193.5f},  // options: credits
 };
-// Kept frames: just after the credits open, and 2,000 frames into their scroll.
-constexpr uint32_t CREDITSRUN_ENTRY = 3210;
+// Kept frames: just after the credits open, when the logo has risen whole into the screen, and
+// 2,000 frames into their scroll.
+constexpr uint32_t CREDITSRUN_ENTRY = kq_pastmovie(3210);
+constexpr uint32_t CREDITSRUN_LOGO = CREDITSRUN_ENTRY + 340;
 constexpr uint32_t CREDITSRUN_SCROLLED = CREDITSRUN_ENTRY + 2000;
 // The scroll lasts about 4,300 frames; the last title leaves the screen before its end.
 constexpr uint32_t CREDITSRUN_POWER = CREDITSRUN_ENTRY + 4400;
@@ -47,7 +50,7 @@ protected:
         // The pointer leaves the Back button's way.
         steps.push_back({CREDITSRUN_ENTRY, KqMenuStep::POINT, 128.0f, 20.0f});
         steps.push_back({CREDITSRUN_POWER, KqMenuStep::POWER});
-        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, {CREDITSRUN_ENTRY, CREDITSRUN_SCROLLED});
+        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, {CREDITSRUN_ENTRY, CREDITSRUN_LOGO, CREDITSRUN_SCROLLED});
         if (PVMenu* menu = dynamic_cast<PVMenu*>(g_pMiniGame)) {
             s_mainMenu = dynamic_cast<PVMenuStateBeginChoice*>(menu->m_pCurrentState) != nullptr;
             s_creditsShown = dynamic_cast<PVMenuStateCredits*>(menu->m_pPreviousState) != nullptr;
@@ -64,7 +67,7 @@ TEST_F(MenusCreditsRunTest, TheCreditsEndOnTheMainMenuByThemselves)
 
 TEST_F(MenusCreditsRunTest, TheCreditsAtEntryAndWhileScrollingMatchGoldens)
 {
-    const char* const goldens[] = {"game/menus_credits_entry", "game/menus_credits_scrolled"};
+    const char* const goldens[] = {"game/menus_credits_entry", "game/menus_credits_logo", "game/menus_credits_scrolled"};
     ASSERT_EQ(s_run.frames.size(), std::size(goldens));
     for (size_t g = 0; g < std::size(goldens); ++g) {
         const KqPicture picture{s_run.width, s_run.height, s_run.frames[g].second};

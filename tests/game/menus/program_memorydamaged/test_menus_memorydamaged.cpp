@@ -7,14 +7,15 @@
 
 #include "game/PVLinkedBlobs.h"
 #include "platform/nand.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
 
-constexpr uint32_t MEMORYDAMAGED_SHOWN = 2900;
-constexpr uint32_t MEMORYDAMAGED_PRESS = 3000;
-constexpr uint32_t MEMORYDAMAGED_WELCOME = 3500;
+constexpr uint32_t MEMORYDAMAGED_SHOWN = kq_pastmovie(2900);
+constexpr uint32_t MEMORYDAMAGED_PRESS = kq_pastmovie(3000);
+constexpr uint32_t MEMORYDAMAGED_WELCOME = kq_pastmovie(3500);
 
 // One byte of the stored profile file changed: its check no longer matches.
 void memorydamaged_damage()

@@ -13,6 +13,7 @@
 #include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/game/menus/kq_flashfault.h"
 #include "tests/support/kq_menurun.h"
 
@@ -24,17 +25,17 @@ struct DeleteFaultPress {
 };
 // Frames of the console's clock from the run's start; the slots as in the delete's own run.
 constexpr DeleteFaultPress DELETEFAULT_PRESSES[] = {
-    {2960, 60.0f, 228.8f},    // welcome: personalised training
-    {3070, 37.6f, 150.9f},    // slots: the second row's delete
-    {3110, 173.45f, 168.95f}, // Yes, deleting while the flash fails
-    {3220, 43.25f, 228.75f},  // slots: Back to the welcome screen
-    {3420, 196.0f, 228.8f},   // welcome: immediate training
-    {3570, 194.6f, 175.35f},  // main menu: options
-    {3660, 47.35f, 228.75f},  // options: Back, saving
+    {kq_pastmovie(2960), 60.0f, 228.8f},    // welcome: personalised training
+    {kq_pastmovie(3070), 37.6f, 150.9f},    // slots: the second row's delete
+    {kq_pastmovie(3110), 173.45f, 168.95f}, // Yes, deleting while the flash fails
+    {kq_pastmovie(3220), 43.25f, 228.75f},  // slots: Back to the welcome screen
+    {kq_pastmovie(3420), 196.0f, 228.8f},   // welcome: immediate training
+    {kq_pastmovie(3570), 194.6f, 175.35f},  // main menu: options
+    {kq_pastmovie(3660), 47.35f, 228.75f},  // options: Back, saving
 };
-constexpr uint32_t DELETEFAULT_FROM = 3100;
-constexpr uint32_t DELETEFAULT_UNTIL = 3120;
-constexpr uint32_t DELETEFAULT_POWER = 4000;
+constexpr uint32_t DELETEFAULT_FROM = kq_pastmovie(3100);
+constexpr uint32_t DELETEFAULT_UNTIL = kq_pastmovie(3120);
+constexpr uint32_t DELETEFAULT_POWER = kq_pastmovie(4000);
 
 TEST(MenusMemoryDeleteFaultRunTest, AFailedDeleteSaveLeavesTheNextSaveToShowItsOwnOutcome)
 {

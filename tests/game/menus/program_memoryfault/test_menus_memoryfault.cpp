@@ -15,6 +15,7 @@
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/game/menus/kq_flashfault.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
@@ -27,18 +28,18 @@ struct MemoryFaultPress {
     float x, y; // the middle of the widget pressed, in GUI units
 };
 constexpr MemoryFaultPress MEMORYFAULT_PRESSES[] = {
-    {2960, 196.0f, 228.8f},   // welcome: immediate training
-    {3110, 194.6f, 175.35f},  // main menu: options
-    {3200, 128.1f, 163.5f},   // options: languages
-    {3290, 124.95f, 123.05f}, // languages: the flag "D"
-    {3330, 213.0f, 228.8f},   // Validate
-    {3430, 47.35f, 228.75f},  // options: Back, saving
+    {kq_pastmovie(2960), 196.0f, 228.8f},   // welcome: immediate training
+    {kq_pastmovie(3110), 194.6f, 175.35f},  // main menu: options
+    {kq_pastmovie(3200), 128.1f, 163.5f},   // options: languages
+    {kq_pastmovie(3290), 124.95f, 123.05f}, // languages: the flag "D"
+    {kq_pastmovie(3330), 213.0f, 228.8f},   // Validate
+    {kq_pastmovie(3430), 47.35f, 228.75f},  // options: Back, saving
 };
 // The flash fails from just before Back until the message is on screen, then works again.
-constexpr uint32_t MEMORYFAULT_FROM = 3420;
-constexpr uint32_t MEMORYFAULT_SHOWN = 3720;
-constexpr uint32_t MEMORYFAULT_DELETE = 3730;
-constexpr uint32_t MEMORYFAULT_POWER = 4100;
+constexpr uint32_t MEMORYFAULT_FROM = kq_pastmovie(3420);
+constexpr uint32_t MEMORYFAULT_SHOWN = kq_pastmovie(3720);
+constexpr uint32_t MEMORYFAULT_DELETE = kq_pastmovie(3730);
+constexpr uint32_t MEMORYFAULT_POWER = kq_pastmovie(4100);
 constexpr float MEMORYFAULT_BUTTON[2] = {128.0f, 202.0f};
 
 const PVHistoryElement MEMORYFAULT_HISTORY[] = {{MUSCLE_GROUP_ARMS, EXERCISE_TYPE_RENFO, 300, 1000},

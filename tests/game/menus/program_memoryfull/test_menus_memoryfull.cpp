@@ -6,19 +6,20 @@
 
 #include "game/PVLinkedBlobs.h"
 #include "platform/nand.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
 
-// The access message is on screen from frame 1642; its popup ends 3 s later, and each layout of
+// The access message is on screen from frame 1793; its popup ends 3 s later, and each layout of
 // the message starts the next 3 s.
-constexpr uint32_t MEMORYFULL_ACCESS = 1821;
-constexpr uint32_t MEMORYFULL_FIRST = 1822;
+constexpr uint32_t MEMORYFULL_ACCESS = kq_pastmovie(1821);
+constexpr uint32_t MEMORYFULL_FIRST = kq_pastmovie(1822);
 constexpr uint32_t MEMORYFULL_LAYOUT_FRAMES = 181;
 constexpr uint32_t MEMORYFULL_SIXTH = MEMORYFULL_FIRST + 6 * MEMORYFULL_LAYOUT_FRAMES;
-constexpr uint32_t MEMORYFULL_SHOWN = 2900;
-constexpr uint32_t MEMORYFULL_PRESS = 3000;
+constexpr uint32_t MEMORYFULL_SHOWN = kq_pastmovie(2900);
+constexpr uint32_t MEMORYFULL_PRESS = kq_pastmovie(3000);
 // The background about the horizon changes a little from frame to frame: over the run's seconds a
 // channel moves by less than this, while another message, or a box or button moved or missing,
 // differs by far more.

@@ -14,6 +14,7 @@
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -26,20 +27,20 @@ struct OptionsRunPress {
     float x, y; // the middle of the widget pressed, in GUI units
 };
 constexpr OptionsRunPress OPTIONSRUN_PRESSES[] = {
-    {2960, 196.0f, 228.8f},   // welcome: immediate training
-    {3110, 194.6f, 175.35f},  // main menu: options
-    {3200, 128.1f, 163.5f},   // options: languages
-    {3290, 124.95f, 123.05f}, // languages: the flag "D"
-    {3330, 213.0f, 228.8f},   // Validate
-    {3430, 128.1f, 133.5f},   // options: camera
-    {3520, 63.6f, 98.7f},     // camera: the top-left view
-    {3560, 128.1f, 200.1f},   // the view change switch, automatic to manual
-    {3600, 43.4f, 228.8f},    // Back
-    {3690, 47.35f, 228.75f},  // options: Back, saving
+    {kq_pastmovie(2960), 196.0f, 228.8f},   // welcome: immediate training
+    {kq_pastmovie(3110), 194.6f, 175.35f},  // main menu: options
+    {kq_pastmovie(3200), 128.1f, 163.5f},   // options: languages
+    {kq_pastmovie(3290), 124.95f, 123.05f}, // languages: the flag "D"
+    {kq_pastmovie(3330), 213.0f, 228.8f},   // Validate
+    {kq_pastmovie(3430), 128.1f, 133.5f},   // options: camera
+    {kq_pastmovie(3520), 63.6f, 98.7f},     // camera: the top-left view
+    {kq_pastmovie(3560), 128.1f, 200.1f},   // the view change switch, automatic to manual
+    {kq_pastmovie(3600), 43.4f, 228.8f},    // Back
+    {kq_pastmovie(3690), 47.35f, 228.75f},  // options: Back, saving
 };
-constexpr uint32_t OPTIONSRUN_GERMANFLAG = 3315;
-constexpr uint32_t OPTIONSRUN_GERMANOPTIONS = 3410;
-constexpr uint32_t OPTIONSRUN_POWER = 4000;
+constexpr uint32_t OPTIONSRUN_GERMANFLAG = kq_pastmovie(3315);
+constexpr uint32_t OPTIONSRUN_GERMANOPTIONS = kq_pastmovie(3410);
+constexpr uint32_t OPTIONSRUN_POWER = kq_pastmovie(4000);
 
 class MenusOptionsRunTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuStateCreateProfil.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 // Frames of the console's clock from the run's start: the welcome screen has settled by the
 // first; each screen has slid in (half a second) well before the next step.
-constexpr uint32_t PROFILESRUN_WELCOME = 2950;
+constexpr uint32_t PROFILESRUN_WELCOME = kq_pastmovie(2950);
 constexpr uint32_t PROFILESRUN_STEP = 60;
 
 // GUI middles of the buttons pressed.

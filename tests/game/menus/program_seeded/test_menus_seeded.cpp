@@ -6,13 +6,14 @@
 
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
 
 // The welcome screen has settled at this frame of the console's clock, as in the first-run test.
-constexpr uint32_t SEEDEDRUN_WELCOME = 2900;
+constexpr uint32_t SEEDEDRUN_WELCOME = kq_pastmovie(2900);
 
 TEST(MenusSeededRunTest, TheGameLoadsASeededProfileFile)
 {

@@ -9,6 +9,7 @@
 
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -16,12 +17,12 @@ namespace {
 
 // Frames of the console's clock from the run's start; each screen has settled 100 frames after
 // the press that opened it.
-constexpr uint32_t WIZARDRUN_WELCOME = 2900;
-constexpr uint32_t WIZARDRUN_SLOTS = 2960;
-constexpr uint32_t WIZARDRUN_NAME = 3130;
-constexpr uint32_t WIZARDRUN_AGE = 3380;
-constexpr uint32_t WIZARDRUN_MEASURES = 3600;
-constexpr uint32_t WIZARDRUN_POWER = 3820;
+constexpr uint32_t WIZARDRUN_WELCOME = kq_pastmovie(2900);
+constexpr uint32_t WIZARDRUN_SLOTS = kq_pastmovie(2960);
+constexpr uint32_t WIZARDRUN_NAME = kq_pastmovie(3130);
+constexpr uint32_t WIZARDRUN_AGE = kq_pastmovie(3380);
+constexpr uint32_t WIZARDRUN_MEASURES = kq_pastmovie(3600);
+constexpr uint32_t WIZARDRUN_POWER = kq_pastmovie(3820);
 
 struct WizardRunGolden {
     uint32_t frame;

@@ -14,6 +14,7 @@
 #include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -21,11 +22,11 @@ namespace {
 
 // Frames of the console's clock from the run's start: each press opens the next screen, which has
 // settled before the next press.
-constexpr uint32_t WIZARD2_SLOTS = 2960;
-constexpr uint32_t WIZARD2_NAME = 3130;
-constexpr uint32_t WIZARD2_AGE = 3380;
-constexpr uint32_t WIZARD2_MEASURES = 3600;
-constexpr uint32_t WIZARD2_AVATAR = 3850;
+constexpr uint32_t WIZARD2_SLOTS = kq_pastmovie(2960);
+constexpr uint32_t WIZARD2_NAME = kq_pastmovie(3130);
+constexpr uint32_t WIZARD2_AGE = kq_pastmovie(3380);
+constexpr uint32_t WIZARD2_MEASURES = kq_pastmovie(3600);
+constexpr uint32_t WIZARD2_AVATAR = kq_pastmovie(3850);
 // The skin press starts the camera's glide to the face, the kit press the glide back.
 constexpr uint32_t WIZARD2_SKIN = WIZARD2_AVATAR + 110;
 constexpr uint32_t WIZARD2_KIT = WIZARD2_SKIN + 120;

@@ -7,11 +7,12 @@
 
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_menurun.h"
 
 namespace {
 
-constexpr uint32_t WIZARDDELETE_SLOTS = 2960;
+constexpr uint32_t WIZARDDELETE_SLOTS = kq_pastmovie(2960);
 // Where the second row's delete button is both in place and slid aside by the pointer.
 constexpr float WIZARDDELETE_DELETE2[2] = {37.6f, 150.9f};
 constexpr float WIZARDDELETE_YES[2] = {173.45f, 168.95f};

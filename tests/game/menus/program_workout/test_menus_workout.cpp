@@ -11,6 +11,7 @@
 #include "game/PVApplication.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVProfileManager.h"
+#include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 // Frames of the console's clock from the run's start; each screen has settled (its slide-in and
 // half a second) well before the next step.
-constexpr uint32_t WORKOUTRUN_IMMEDIATE = 2950;
-constexpr uint32_t WORKOUTRUN_MAINMENU = 3090;
+constexpr uint32_t WORKOUTRUN_IMMEDIATE = kq_pastmovie(2950);
+constexpr uint32_t WORKOUTRUN_MAINMENU = kq_pastmovie(3090);
 constexpr uint32_t WORKOUTRUN_STEP = 80;
 
 // GUI middles of the buttons pressed.
