@@ -30,6 +30,7 @@
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "platform/vi.h"
+#include "tests/game/kq_startmovie.h"
 #include "tools/datagen/motion/datagen_motion.h"
 
 namespace {
@@ -40,15 +41,19 @@ struct Stretch {
     uint32_t first, last;
 };
 
-// From the playthrough's timing: the welcome screen has settled by frame 700, the main menu by
-// 900 and the planner by 1300; the intro runs from 1812, the warm-up from 3043 and the block from
-// 7515 on.
+// From the playthrough's timing, past the start-up movie: the welcome screen has settled by frame
+// 700, the main menu by 900 and the planner by 1300; the intro runs from 1812, the warm-up from
+// 3043 and the block from 7515 on.
 constexpr Stretch kStretches[] = {
-    {"menu_welcome", 700, 799},  {"menu_main", 880, 939},  {"menu_planner", 1300, 1379},
-    {"intro", 1900, 2099},       {"warmup", 4000, 4199},   {"block", 9000, 9199},
+    {"menu_welcome", kq_pastmovie(700), kq_pastmovie(799)},
+    {"menu_main", kq_pastmovie(880), kq_pastmovie(939)},
+    {"menu_planner", kq_pastmovie(1300), kq_pastmovie(1379)},
+    {"intro", kq_pastmovie(1900), kq_pastmovie(2099)},
+    {"warmup", kq_pastmovie(4000), kq_pastmovie(4199)},
+    {"block", kq_pastmovie(9000), kq_pastmovie(9199)},
 };
-constexpr uint32_t kPower = 9300;
-constexpr uint32_t kSwingFrom = 7400;
+constexpr uint32_t kPower = kq_pastmovie(9300);
+constexpr uint32_t kSwingFrom = kq_pastmovie(7400);
 
 // The path's presses: A at a frame, or a press on a button of the menus' GUI (0..256 units), the
 // pointer entering a little aside first, as a player's does.
@@ -58,15 +63,15 @@ struct Press {
 };
 constexpr uint32_t kSkipStraps = 120;
 constexpr Press kPath[] = {
-    {820, 196.0f, 228.8f},  // immediate training
-    {960, 62.4f, 175.35f},  // workout
-    {1040, 67.4f, 103.7f},  // strength
-    {1120, 67.4f, 165.7f},  // beginner
-    {1200, 189.0f, 103.5f}, // shoulders
-    {1280, 213.0f, 228.8f}, // validate the form
-    {1360, 213.0f, 228.8f}, // validate the planner
-    {1440, 156.3f, 131.9f}, // contemporary room
-    {1520, 213.0f, 228.8f}, // validate the room
+    {kq_pastmovie(820), 196.0f, 228.8f},  // immediate training
+    {kq_pastmovie(960), 62.4f, 175.35f},  // workout
+    {kq_pastmovie(1040), 67.4f, 103.7f},  // strength
+    {kq_pastmovie(1120), 67.4f, 165.7f},  // beginner
+    {kq_pastmovie(1200), 189.0f, 103.5f}, // shoulders
+    {kq_pastmovie(1280), 213.0f, 228.8f}, // validate the form
+    {kq_pastmovie(1360), 213.0f, 228.8f}, // validate the planner
+    {kq_pastmovie(1440), 156.3f, 131.9f}, // contemporary room
+    {kq_pastmovie(1520), 213.0f, 228.8f}, // validate the room
 };
 
 std::string frames_script()
