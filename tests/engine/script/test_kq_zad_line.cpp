@@ -1,6 +1,8 @@
 // Field tokenizer and memory line readers.
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,27 @@ namespace {
 struct Field {
     std::string text;
     int value;
+};
+
+// Lines of random length below `longest` drawn from `alphabet`, the same for a seed on every run.
+class RandomLines {
+public:
+    RandomLines(uint32_t seed, std::string alphabet) : seed_(seed), alphabet_(std::move(alphabet)) {}
+    std::string next(size_t longest)
+    {
+        std::string line;
+        for (size_t i = 0, length = draw() % longest; i < length; i++) line += alphabet_[draw() % alphabet_.size()];
+        return line;
+    }
+
+private:
+    uint32_t draw()
+    {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return seed_ >> 16;
+    }
+    uint32_t seed_;
+    std::string alphabet_;
 };
 
 // All fields of a line, in order, until the tokenizer answers -1.
@@ -166,16 +189,9 @@ TEST(KqZadReadline, Utf16UnitsAreLittleEndian)
 
 TEST(KqZadGetfield, RandomLinesStayInsideTheirBuffers)
 {
-    const char alphabet[] = "ab ,;#/*()\"'\t\r\n";
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    RandomLines random(12345, "ab ,;#/*()\"'\t\r\n");
     for (int round = 0; round < 2000; round++) {
-        std::string line;
-        size_t length = next() % 40;
-        for (size_t i = 0; i < length; i++) line += alphabet[next() % (sizeof alphabet - 1)];
+        const std::string line = random.next(40);
         char out[512];
         for (int n = 0; n < 8; n++) {
             int value = kq_zad_getfield(out, line.c_str(), n);
@@ -193,19 +209,10 @@ TEST(KqZadGetfield, RandomLinesStayInsideTheirBuffers)
 // (quotes, calls, comments, blanks) and on random ones, past the last field too.
 TEST(KqZadGetfield, TheCursorReadsEachFieldAsTheTokenizer)
 {
-    const char alphabet[] = "ab ,;#/*()\"'";
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    RandomLines random(777, "ab ,;#/*()\"'");
     std::vector<std::string> lines = {"f(a,b)", "f ( a )", "x \"ab\"cd,e", "x,\"\",b", "call(a, \"b)\")",
                                       "x \"open", "  mov x", "(a)", "a(\"x\"y(z)", ""};
-    for (int round = 0; round < 3000; round++) {
-        std::string line;
-        for (size_t i = 0, length = next() % 24; i < length; i++) line += alphabet[next() % (sizeof alphabet - 1)];
-        lines.push_back(line);
-    }
+    for (int round = 0; round < 3000; round++) lines.push_back(random.next(24));
     for (const std::string& line : lines) {
         kq_tzadfieldcursor cursor = kq_zad_fieldcursor(line.c_str());
         for (int n = 0; n < 12; n++) {
