@@ -423,6 +423,42 @@ TEST_F(GxTextureTest, PerspectiveCorrectOnARecedingFloor)
     EXPECT_EQ(pixel(33, 56), 0xFFFFDC00u);
 }
 
+// A screen quad at depth 2 (as the 3D engine sends its 2D pictures) reaching far past the guard
+// band on each side in turn, then past none: the clipped polygon maps the texture as the whole
+// quad does, so each pixel shows the texel of its own point. Texel (i, j) is red 8i, green 8j.
+TEST_F(GxTextureTest, QuadsCutByTheGuardBandKeepTheirMapping)
+{
+    Mtx44 m;
+    C_MTXPerspective(m, 90, 1, 1, 100);
+    std::vector<uint8_t> grid =
+        texturergba8(32, 32, [](int x, int y) { return Rgba{uint8_t(x * 8), uint8_t(y * 8), 0, 255}; });
+    struct Quad {
+        float x0, y0, x1, y1; // eye coordinates, y up; the frame spans -2 to 2 at depth 2
+    };
+    const Quad quads[] = {{-100, 2, 2, -2}, {-2, 2, 100, -2}, {-2, 100, 2, -2}, {-2, 2, 2, -100}, {-1, 1.5f, 1, -0.5f}};
+    for (const Quad& q : quads) {
+        SetUp();
+        GXSetProjection(m, GX_PERSPECTIVE);
+        load(grid, 32, 32, GX_TF_RGBA8);
+        GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(i & 1 ? q.x1 : q.x0, i & 2 ? q.y1 : q.y0, -2);
+            GXColor4u8(255, 255, 255, 255);
+            GXTexCoord2f32(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f);
+        }
+        GXEnd();
+        for (int y = 0; y < kSize; y += 9) {
+            for (int x = 0; x < kSize; x += 9) {
+                const float s = (((x + 0.5f) / 32 - 1) * 2 - q.x0) / (q.x1 - q.x0);
+                const float t = ((1 - (y + 0.5f) / 32) * 2 - q.y0) / (q.y1 - q.y0);
+                const bool inside = s >= 0 && s < 1 && t >= 0 && t < 1;
+                const uint32_t texel = argb(Rgba{uint8_t(int(s * 32) * 8), uint8_t(int(t * 32) * 8), 0, 255});
+                EXPECT_EQ(pixel(x, y), inside ? texel : 0u) << q.x0 << ", " << q.y0 << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // A texture copy writes the EFB's colours as tiled RGB565, never past the destination's size;
 // a clearing copy then clears its source.
 TEST_F(GxTextureTest, CopyToTextureWritesTiledRgb565)

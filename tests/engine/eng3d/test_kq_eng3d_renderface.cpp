@@ -93,6 +93,44 @@ TEST_F(StagedFaces, ASpriteCoversItsRectangle)
     EXPECT_EQ(backend->of("render3dshader")[0].pointer, &loaded[1]);
 }
 
+// A textured quad cut at each edge of the window, and at all four at once: every point the
+// clipper leaves maps the texture as the whole quad does there (u across, v down). Clip records
+// carry texture coordinates scaled by 65536 / depth; camera-space points are at the quad's depth,
+// 128 pixels a unit at depth 1 about the window's centre pixel 127.
+TEST_F(StagedFaces, AQuadCutAtTheWindowEdgesKeepsItsTextureInStep)
+{
+    struct Quad {
+        float x0, y0, x1, y1;
+    };
+    const Quad quads[] = {{-100, 50, 100, 150}, {150, 50, 400, 150}, {50, -100, 150, 100}, {50, 150, 150, 400},
+                          {-50, -60, 300, 320}};
+    constexpr float depth = 2;
+    for (Form form : {Form::Screen, Form::CameraSpace}) {
+        installform(form);
+        for (const Quad& q : quads) {
+            const auto drawn = inframe([&q] {
+                kq_eng3d_resetrenderface();
+                kq_eng3d_insertrendersimpleface2d(q.x0, q.y0, depth, 255, 255, 255, 0, 0);
+                kq_eng3d_insertrendersimpleface2d(q.x0, q.y1, depth, 255, 255, 255, 0, 255);
+                kq_eng3d_insertrendersimpleface2d(q.x1, q.y1, depth, 255, 255, 255, 255, 255);
+                kq_eng3d_insertrendersimpleface2d(q.x1, q.y0, depth, 255, 255, 255, 255, 0);
+                kq_eng3d_rendersimpleface2d(0, 255, 128, 128, 128, KQ_RENDER_GOURMAP);
+            });
+            ASSERT_EQ(drawn.size(), 1u);
+            ASSERT_GE(drawn[0].size(), 4u);
+            for (const Drawn& d : drawn[0]) {
+                const bool screen = form == Form::Screen;
+                const float x = screen ? d.x : d.x / depth * 128 + 127, y = screen ? d.y : d.y / depth * 128 + 127;
+                const float scale = screen ? 65536 / depth : 1;
+                EXPECT_TRUE(x >= 0 && x <= 256 && y >= 0 && y <= 256) << x << ", " << y;
+                EXPECT_NEAR(d.u / scale, (x - q.x0) / (q.x1 - q.x0) * 255, 0.01f) << int(form) << " " << d;
+                EXPECT_NEAR(d.v / scale, (y - q.y0) / (q.y1 - q.y0) * 255, 0.01f) << int(form) << " " << d;
+            }
+        }
+        kq_eng3d_uninstall();
+    }
+}
+
 // Nearer than the near plane: queued at depth 1 unclipped with a depth buffer, else cut away.
 TEST_F(StagedFaces, ASpriteNearerThanTheNearPlane)
 {
