@@ -1185,7 +1185,7 @@ void kq_lowmem_error(const char* message, kq_tlowmemblock* block)
     kq_winbox_printdirectconsol(text, 0);
     if (kq_driver_isconsolemode() == 0) {
         kq_winbox_printdirectconsol("Click to quit program...", 0);
-        kq_winbox_directconsol();
+        kq_console_directhook();
     }
     kq_driver_exit();
 }

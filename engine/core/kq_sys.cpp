@@ -239,7 +239,7 @@ void kq_sys_assert(const char* message, const char* file, int line)
     if (kq_driver_isconsolemode()) return;
 
     kq_winbox_printdirectconsol("Click to continue or exit program...", 0);
-    kq_winbox_directconsol();
+    kq_console_directhook();
     kq_driver_exception();
     kq_driver_exit();
 }

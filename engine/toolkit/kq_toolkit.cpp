@@ -1,9 +1,11 @@
 // Filling the runtime's hooks with the window toolkit and the script tools.
 #include "engine/toolkit/kq_toolkit.h"
 
+#include "engine/core/kq_console.h"
 #include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_field.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
@@ -23,4 +25,5 @@ void kq_toolkit_register()
     kq_winbox_addselecthook.function = kq_winbox_addselect;
     kq_winbox_selecthook.function = kq_winbox_select;
     kq_winbox_listselecthook.function = kq_winbox_listselect;
+    kq_console_directhook.function = kq_winbox_directconsol;
 }
