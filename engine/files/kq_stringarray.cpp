@@ -302,8 +302,10 @@ int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text
 
 int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc)
 {
-    if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
+    if (table == nullptr) return KQ_STRINGARRAY_NONE;
+    // A table with an index holds records: a deletion drops the index.
     if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
+    if (kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
     return stringarray_chainfind(table, text, crc);
 }
 
