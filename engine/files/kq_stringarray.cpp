@@ -120,7 +120,8 @@ bool stringarray_matches(const kq_tstringarray* table, int index, const char* te
     const kq_tstringrecord& record = stringarray_records(table)[index];
     const char* stored = stringarray_text(table) + record.textoffset;
     // The CRC first: the record is at hand, the stored text is another read.
-    return record.crc == crc && kq_str_lowerchar(stored[0]) == kq_str_lowerchar(text[0]) && kq_str_cmpcase(stored, text) == 0;
+    return record.crc == crc && kq_str_lowerchar(stored[0]) == kq_str_lowerchar(text[0]) &&
+           kq_str_cmpcase(stored, text) == 0;
 }
 
 // The first record of the twin chain that holds index. Walks are bounded by the record count, so
@@ -221,9 +222,9 @@ void stringarray_foundbuild(kq_tstringarray* table)
     }
 }
 
-// Twice the slots (room for one more answer) for the same answers. The answers are of distinct texts, so each goes to the
-// first empty slot of its probe without reading a record: twins of a text (most of an operand
-// table's records) take no room, and no text is compared again.
+// Twice the slots, with room for one more answer, for the same answers. The answers are of
+// distinct texts, so each goes to the first empty slot of its probe without reading a record:
+// twins of a text (most of an operand table's records) take no room, no text is compared again.
 void stringarray_foundgrow(kq_tstringarray* table)
 {
     kq_tstringfound* old = table->found;
