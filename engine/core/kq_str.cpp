@@ -85,8 +85,6 @@ void kq_str_ucase(char* buffer) { tu::ucase(buffer); }
 
 void kq_str_lcase(char* buffer) { tu::lcase(buffer); }
 
-char kq_str_lowerchar(char c) { return tu::fold(c); }
-
 void kq_str_ltrim(char* buffer) { tu::ltrim(buffer); }
 
 int kq_str_dectoint(const char* text) { return text ? tu::dectoint(text, tu::size(text)) : 0; }

@@ -40,7 +40,7 @@ int kq_str_middle(char* dst, const char* src, int start, int count);
 void kq_str_ucase(char* buffer);
 void kq_str_lcase(char* buffer);
 // A character with A-Z lowered, the fold of every case-blind name comparison.
-char kq_str_lowerchar(char c);
+inline char kq_str_lowerchar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 // Removes leading blanks and tabs.
 void kq_str_ltrim(char* buffer);
 

@@ -451,4 +451,40 @@ template <class U> int crc(const U* text, bool lowered)
     return static_cast<int>(value);
 }
 
+// Slicing-by-4 tables of kq_sys_crctable: table k advances a byte followed by k zero bytes.
+struct crcslices {
+    uint32_t table[4][256];
+};
+
+constexpr crcslices makecrcslices()
+{
+    crcslices slices{};
+    for (uint32_t i = 0; i < 256; ++i) slices.table[0][i] = kq_sys_crctable[i];
+    for (int k = 1; k < 4; ++k)
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t previous = slices.table[k - 1][i];
+            slices.table[k][i] = (previous >> 8) ^ slices.table[0][previous & 255];
+        }
+    return slices;
+}
+
+inline constexpr crcslices crcslicetables = makecrcslices();
+
+// The same CRC of bytes, four at a time while none of them ends the text: the byte loop waits on
+// each table look-up before the next, here four look-ups a step are independent. Each byte is
+// read only once those before it are known not to end the text.
+inline int crc(const char* text, bool lowered)
+{
+    const auto& t = crcslicetables.table;
+    uint32_t value = 0;
+    auto unit = [lowered](char c) { return code(lowered ? fold(c) : c); };
+    for (; text[0] && text[1] && text[2] && text[3]; text += 4) {
+        const uint32_t word =
+            value ^ (unit(text[0]) | unit(text[1]) << 8 | unit(text[2]) << 16 | unit(text[3]) << 24);
+        value = t[3][word & 255] ^ t[2][(word >> 8) & 255] ^ t[1][(word >> 16) & 255] ^ t[0][word >> 24];
+    }
+    for (; *text; ++text) value = (value >> 8) ^ t[0][(value ^ unit(*text)) & 255];
+    return static_cast<int>(value);
+}
+
 }  // namespace kq_textunits

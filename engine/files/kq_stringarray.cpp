@@ -119,7 +119,9 @@ bool stringarray_matches(const kq_tstringarray* table, int index, const char* te
 {
     const kq_tstringrecord& record = stringarray_records(table)[index];
     const char* stored = stringarray_text(table) + record.textoffset;
-    return kq_str_lowerchar(stored[0]) == kq_str_lowerchar(text[0]) && record.crc == crc && kq_str_cmpcase(stored, text) == 0;
+    // The CRC first: the record is at hand, the stored text is another read.
+    return record.crc == crc && kq_str_lowerchar(stored[0]) == kq_str_lowerchar(text[0]) &&
+           kq_str_cmpcase(stored, text) == 0;
 }
 
 // The first record of the twin chain that holds index. Walks are bounded by the record count, so
@@ -188,19 +190,26 @@ void stringarray_foundset(kq_tstringarray* table, kq_tstringfound* slot, int ind
     table->foundcount++;
 }
 
-// Slots for at least twice the texts of every record, filled from the buckets' chains in their
-// order, so that each text answers what its chain walk would.
-void stringarray_foundbuild(kq_tstringarray* table)
+// Room for twice `texts` answers: the slots stay at most half full, so that a probe ends soon.
+bool stringarray_foundalloc(kq_tstringarray* table, int texts)
 {
-    int count = kq_xarray_getnbcell(table->records);
     int slots = 1;
-    while (slots < 2 * count + 2) slots *= 2;
+    while (slots < 2 * texts + 2) slots *= 2;
     table->found = static_cast<kq_tstringfound*>(
         kq_mem_allocdebug(static_cast<uint32_t>(slots) * sizeof(kq_tstringfound), kq_stringarraysource, __LINE__));
-    if (table->found == nullptr) return;
+    if (table->found == nullptr) return false;
     std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
     table->foundmask = slots - 1;
     table->foundcount = 0;
+    return true;
+}
+
+// Slots for every record's text, filled from the buckets' chains in their order, so that each
+// text answers what its chain walk would.
+void stringarray_foundbuild(kq_tstringarray* table)
+{
+    int count = kq_xarray_getnbcell(table->records);
+    if (!stringarray_foundalloc(table, count)) return;
     const kq_tstringrecord* records = stringarray_records(table);
     for (int head : table->buckets) {
         int index = head;
@@ -213,6 +222,30 @@ void stringarray_foundbuild(kq_tstringarray* table)
     }
 }
 
+// Twice the slots, with room for one more answer, for the same answers. The answers are of
+// distinct texts, so each goes to the first empty slot of its probe without reading a record:
+// twins of a text (most of an operand table's records) take no room, no text is compared again.
+void stringarray_foundgrow(kq_tstringarray* table)
+{
+    kq_tstringfound* old = table->found;
+    const int oldslots = table->foundmask + 1;
+    const int answers = table->foundcount;
+    if (!stringarray_foundalloc(table, answers + 1)) {
+        table->found = old;
+        stringarray_founddrop(table);
+        return;
+    }
+    const auto mask = static_cast<uint32_t>(table->foundmask);
+    for (int i = 0; i < oldslots; i++) {
+        if (old[i].index == KQ_STRINGARRAY_NONE) continue;
+        uint32_t slot = stringarray_foundhash(old[i].crc);
+        while (table->found[slot & mask].index != KQ_STRINGARRAY_NONE) slot++;
+        table->found[slot & mask] = old[i];
+    }
+    table->foundcount = answers;
+    kq_mem_deallocdebug(old, kq_stringarraysource, __LINE__);
+}
+
 // A record of a new text has just entered.
 void stringarray_foundenter(kq_tstringarray* table, int index)
 {
@@ -220,11 +253,8 @@ void stringarray_foundenter(kq_tstringarray* table, int index)
         if (kq_xarray_getnbcell(table->records) >= KQ_STRINGARRAY_FOUNDMIN) stringarray_foundbuild(table);
         return;
     }
-    if (2 * (table->foundcount + 1) > table->foundmask + 1) {
-        stringarray_founddrop(table);
-        stringarray_foundbuild(table);
-        return;
-    }
+    if (2 * (table->foundcount + 1) > table->foundmask + 1) stringarray_foundgrow(table);
+    if (table->found == nullptr) return;
     if (kq_tstringfound* slot = stringarray_foundfree(table, index)) stringarray_foundset(table, slot, index, index);
 }
 
@@ -273,8 +303,10 @@ int kq_stringarray_getstringindex(const kq_tstringarray* table, const char* text
 
 int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* text, int crc)
 {
-    if (table == nullptr || kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
+    if (table == nullptr) return KQ_STRINGARRAY_NONE;
+    // A table with an index holds records: a deletion drops the index.
     if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
+    if (kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
     return stringarray_chainfind(table, text, crc);
 }
 

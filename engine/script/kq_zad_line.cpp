@@ -3,8 +3,10 @@
 #include "engine/script/kq_zad_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
@@ -208,6 +210,25 @@ bool kq_field_isquote(int c)
     return c == 34 || c == 39;
 }
 
+// Units taken as they stand outside quotes: none of them ends the line or a field, opens a quote
+// or may start a comment. Most of a line's units are such, and go by one look-up each.
+constexpr std::array<bool, 256> kq_field_makeplain()
+{
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '"', '\'', ';', '#', '/', ',', '(', ' '}) plain[c] = false;
+    return plain;
+}
+
+constexpr std::array<bool, 256> kq_field_plain = kq_field_makeplain();
+
+template <typename C>
+bool kq_field_isplain(C c)
+{
+    const auto unit = static_cast<std::make_unsigned_t<C>>(c);
+    return unit > 255 || kq_field_plain[unit];
+}
+
 // Skips the separators before a field; the separator value, or -1 when the line has no field here.
 template <typename C>
 int kq_field_skipseparators(const kq_tfieldscan<C>& scan, size_t& at, int field)
@@ -234,6 +255,7 @@ bool kq_field_passover(const kq_tfieldscan<C>& scan, size_t& at, int field, bool
     int quote = 0;
     for (;; at++) {
         C c = scan.line[at];
+        if (!quote && kq_field_isplain(c)) continue;
         if (c == 0) return false;
         if (quote) {
             if (field == 0 && c == '(') callform = true;
@@ -270,6 +292,10 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
     };
     for (;; at++) {
         C c = scan.line[at];
+        if (!quote && kq_field_isplain(c)) {
+            append(c);
+            continue;
+        }
         if (c == 0) {
             lineend = true;
             break;

@@ -327,6 +327,25 @@ TEST(KqStr, DirectorySeparator)
     }
 }
 
+// Names of every length around the four-byte steps, with capitals, lower case, digits and bytes
+// above 127: the case-blind CRC is the buffer CRC of the lowered bytes.
+TEST(KqStr, CaseBlindCrcIsTheBufferCrcOfTheLoweredText)
+{
+    std::mt19937 random(170);
+    std::uniform_int_distribution<int> byte(1, 255);
+    for (int length = 0; length <= 40; length++) {
+        for (int round = 0; round < 8; round++) {
+            std::string text, lowered;
+            for (int i = 0; i < length; i++) {
+                const char c = static_cast<char>(round % 2 ? byte(random) : "AbZz09_Q@["[byte(random) % 10]);
+                text += c;
+                lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            }
+            ASSERT_EQ(kq_str_getcrccase(text.c_str()), kq_dsp_getcrc(lowered.data(), length)) << text;
+        }
+    }
+}
+
 TEST(KqStr, CrcAndWidening)
 {
     EXPECT_EQ(static_cast<uint32_t>(kq_str_getcrccase("ABC")), static_cast<uint32_t>(kq_dsp_getcrc("abc", 3)));

@@ -203,6 +203,22 @@ TEST_F(KqStringArray, ALargeTableFindsEveryTextsHead)
     expectheads("inserted again");
 }
 
+// The index grows several times over while twins come between new texts: every text still
+// answers its first record, a text never inserted answers -1, and the twins take no room.
+TEST_F(KqStringArray, AGrowingIndexKeepsEveryAnswer)
+{
+    constexpr int texts = 9000;
+    std::vector<int> first(texts);
+    for (int k = 0; k < texts; k++) {
+        first[k] = kq_stringarray_insertstring(table, ("w" + std::to_string(k)).c_str());
+        for (int twin = 0; twin < 3; twin++) kq_stringarray_insertstring(table, ("W" + std::to_string(k / 2)).c_str());
+    }
+    for (int k = 0; k < texts; k++)
+        ASSERT_EQ(kq_stringarray_getstringindex(table, ("W" + std::to_string(k)).c_str()), first[k]) << k;
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "w9000"), -1);
+    EXPECT_LE(table->foundmask + 1, 4 * texts);
+}
+
 // Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
 // before 6227 the name is a 512-byte field.
 TEST_F(KqStringArray, OldLayoutsLoad)
