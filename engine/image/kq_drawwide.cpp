@@ -276,9 +276,11 @@ template <uint32_t Mode, class Kit>
 KQ_DRAW_WIDE inline int wide_sixteens(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
     const WideFactors factors{wide_splat(k.a), wide_splat(k.r), wide_splat(k.g), wide_splat(k.b)};
-    // Pointers stepped on their own keep the loop's scalar work, which shares the vector ports, small.
+    // Pointers stepped on their own, and two steps a round, keep the loop's scalar work, which shares
+    // the vector ports, small.
     const int whole = count > 0 ? count & ~15 : 0;
     const uint8_t* const end = s + 4 * whole;
+#pragma GCC unroll 2
     for (auto* at = reinterpret_cast<__m256i*>(p); s != end; s += 64, ++at)
         _mm256_storeu_si256(at, wide_sixteen<Mode, Kit>(s, at, factors));
     return whole;
