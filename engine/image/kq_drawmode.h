@@ -359,6 +359,9 @@ template <class Kernel, class Dest>
 // now on. A wide block call draws the first pixels of a run whose source and destination lie apart
 // and says how many (0 when the path is off or the mode is not one of its own).
 bool kq_draw_setwide(bool wide);
+// kq_draw_setwideternary does the same for the AVX-512 form of the blended modes into RGB565
+// pictures (three-way logic in 256-bit registers), which draws the same pixels.
+bool kq_draw_setwideternary(bool ternary);
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -376,6 +378,34 @@ TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
     }
 }
 
+namespace {
+
+// Where the block blit's bytes from the 256-bit path, in its AVX2 form and in its AVX-512 form (the
+// AVX2 form again where the processor lacks it), first differ from the lanes' (-1: nowhere).
+template <class Blit> std::array<long, 2> widedifferences(kq_tbitmap* original, const Blit& blit)
+{
+    const auto draw = [&](bool wide, bool ternary) {
+        EXPECT_EQ(kq_draw_setwide(wide), wide);
+        kq_draw_setwideternary(ternary);
+        kq_tbitmap* picture = kq_bitmap_copy(original);
+        blit(picture);
+        std::vector<uint8_t> bytes(picture->picture, picture->picture + picture->size);
+        kq_bitmap_free(picture);
+        return bytes;
+    };
+    const std::vector<uint8_t> lanes = draw(false, false);
+    const auto firstdifference = [&](const std::vector<uint8_t>& bytes) {
+        const auto at = std::mismatch(lanes.begin(), lanes.end(), bytes.begin(), bytes.end());
+        return at.first == lanes.end() && at.second == bytes.end() ? -1L : static_cast<long>(at.first - lanes.begin());
+    };
+    const std::array<long, 2> differences = {firstdifference(draw(true, false)), firstdifference(draw(true, true))};
+    kq_draw_setwide(true);
+    kq_draw_setwideternary(true);
+    return differences;
+}
+
+} // namespace
+
 TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
 {
     if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
@@ -387,21 +417,41 @@ TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
             kq_tbitmap* original = noise(64, 6, to, 50u + seed);
             for (uint32_t mode = 0; mode < KQ_DRAW_NBMODE; ++mode) {
                 for (const auto& f : factorsets) {
-                    const auto draw = [&](bool wide) {
-                        EXPECT_EQ(kq_draw_setwide(wide), wide);
-                        kq_tbitmap* picture = kq_bitmap_copy(original);
+                    const auto blit = [&](kq_tbitmap* picture) {
                         kq_bitmap_drawbitmapblock(picture, 2, 1, 0, 0, 61, 5, source, static_cast<int>(mode), f[0], f[1],
                                                   f[2], f[3]);
-                        std::vector<uint8_t> bytes = bytesof(picture);
-                        kq_bitmap_free(picture);
-                        return bytes;
                     };
-                    EXPECT_EQ(draw(true), draw(false)) << "to " << to << " mode " << mode << " factors " << f[0];
+                    EXPECT_EQ(widedifferences(original, blit), (std::array<long, 2>{-1, -1}))
+                        << "to " << to << " mode " << mode << " factors " << f[0];
                 }
             }
             kq_bitmap_free(original);
         }
         kq_bitmap_free(source);
     }
-    kq_draw_setwide(true);
+}
+
+TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel)
+{
+    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
+    // Every RGB565 value once, each under a source pixel of another alpha (every alpha 256 times),
+    // the source colours noise.
+    kq_tbitmap* original = kq_bitmap_create("", 256, 256, 16);
+    for (int i = 0; i < 65536; ++i) {
+        original->picture[2 * i] = static_cast<uint8_t>(i);
+        original->picture[2 * i + 1] = static_cast<uint8_t>(i >> 8);
+    }
+    kq_tbitmap* source = noise(256, 256, 32, 11);
+    for (int i = 0; i < 65536; ++i) source->picture[4 * i] = static_cast<uint8_t>(i + i / 256);
+    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {193, 254, 1, 256}, {256, 128, 255, 64}};
+    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
+        for (const auto& f : factorsets) {
+            const auto blit = [&](kq_tbitmap* picture) {
+                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
+            };
+            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 2>{-1, -1})) << "mode " << mode << " factors " << f[0];
+        }
+    }
+    kq_bitmap_free(source);
+    kq_bitmap_free(original);
 }
