@@ -91,24 +91,13 @@ bool gx_culled(int64_t area)
     return false;
 }
 
-// std::llround (halves away from zero) without its library call, for every span's depths and every
-// corner: x - trunc(x) is exact, so the halves are found exactly.
-int64_t gx_round(double x)
-{
-    if (!(std::fabs(x) < 0x1p62)) return std::llround(x);
-    const auto whole = static_cast<int64_t>(x);
-    const double fraction = x - double(whole);
-    return whole + (fraction >= 0.5) - (fraction <= -0.5);
-}
-
-// A depth in the fixed point of a span, kept inside the depth range.
-int64_t gx_fixeddepth(double z) { return gx_round(std::clamp(z, 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE); }
-
 // Depth of the span's first pixel and its step, from the plane at both ends of the span, each
 // kept inside the depth range so that every pixel between is too.
 void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
 {
-    auto fixed = [&](int x) { return gx_fixeddepth(z.at(x + 0.5, y)); };
+    auto fixed = [&](int x) {
+        return std::llround(std::clamp(z.at(x + 0.5, y), 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
+    };
     const int last = span.x1 - 1;
     span.z = fixed(span.x0);
     span.dz = last > span.x0 ? (fixed(last) - span.z) / (last - span.x0) : 0;
@@ -180,7 +169,7 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
     return t;
 }
 
-int64_t gx_snap(float coordinate) { return gx_round(double(coordinate) * GX_SUBPIXEL); }
+int64_t gx_snap(float coordinate) { return std::llround(double(coordinate) * GX_SUBPIXEL); }
 
 // Every pixel's texture coordinates lie between its primitive's corners' (pixels are weighted sums
 // of the corners, weighted by 1 / w when that differs): the texels there are read before the spans
@@ -291,7 +280,7 @@ void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
         span.shading = constant ? gxshading::constant : gxshading::perspective;
         span.texshading = gxshading::perspective;
         const double z = a.z + (b.z - a.z) * double(t);
-        span.z = gx_fixeddepth(z);
+        span.z = std::llround(std::clamp(z, 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
         span.q = a.q + (b.q - a.q) * t;
         for (int i = 0; i < 4; ++i)
             span.c[i] = constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;
