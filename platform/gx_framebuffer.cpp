@@ -1,5 +1,6 @@
 // The embedded frame buffer: pixel peek and poke, and the display copy into an external frame
-// buffer, which copies rows of the RGB565 plane as they stand.
+// buffer, which copies rows of the RGB565 plane as they stand (and clears each row's colours right
+// after its last read when it clears).
 #include <algorithm>
 #include <cstring>
 
@@ -65,6 +66,13 @@ void gx_filldepth(const gxtrect& r, uint32_t z)
     f.depthvalue = z;
 }
 
+// The copy-clear colour as A, R, G, B from the high byte down.
+uint32_t gx_clearargb()
+{
+    const GXColor c = gx_state.copyclearcolor;
+    return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
 } // namespace
 
 void gx_framebufferreset()
@@ -73,16 +81,6 @@ void gx_framebufferreset()
     gx_framebuffer.depthuniform = false;
     gx_filldepth(gx_wholeefb(), GX_FARTHESTZ);
 }
-
-namespace {
-
-uint32_t gx_clearargb()
-{
-    const GXColor c = gx_state.copyclearcolor;
-    return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-}
-
-} // namespace
 
 void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
 {
