@@ -1,5 +1,6 @@
 // The embedded frame buffer: pixel peek and poke, and the display copy into an external frame
-// buffer, which copies rows of the RGB565 plane as they stand.
+// buffer, which copies rows of the RGB565 plane as they stand (and clears each row's colours right
+// after its last read when it clears).
 #include <algorithm>
 #include <cstring>
 
@@ -65,6 +66,13 @@ void gx_filldepth(const gxtrect& r, uint32_t z)
     f.depthvalue = z;
 }
 
+// The copy-clear colour as A, R, G, B from the high byte down.
+uint32_t gx_clearargb()
+{
+    const GXColor c = gx_state.copyclearcolor;
+    return (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
 } // namespace
 
 void gx_framebufferreset()
@@ -77,8 +85,7 @@ void gx_framebufferreset()
 void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
 {
     const gxtrect r{left, top, right, bottom};
-    const GXColor c = gx_state.copyclearcolor;
-    gx_fillcolor(r, (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+    gx_fillcolor(r, gx_clearargb());
     gx_filldepth(r, gx_state.copyclearz);
 }
 
@@ -109,11 +116,22 @@ void GXCopyDisp(void* destination, bool clear)
     const uint32_t width = std::min<uint32_t>(source.right - source.left, stride);
     const uint32_t lines = gx_copylines(height);
     auto* xfb = static_cast<uint8_t*>(destination);
+    // A clearing copy clears each source row's colours once no later line reads it, while the row
+    // is still in the cache.
+    const uint32_t argb = gx_clearargb();
+    auto clearrows = [&](uint32_t from, uint32_t to) {
+        if (clear && from < to)
+            gx_fillcolor({source.left, uint16_t(from), source.right, uint16_t(to)}, argb);
+    };
+    uint32_t uncleared = source.top;
     for (uint32_t j = 0; j < lines; ++j) {
         const uint32_t y = source.top + j * height / lines;
+        clearrows(uncleared, y);
+        uncleared = std::max(uncleared, y);
         std::memcpy(xfb + size_t{j} * stride * 2, gx_framebuffer.rgb565[y][source.left], size_t{width} * 2);
     }
-    if (clear) gx_framebufferclear(source.left, source.top, source.right, source.bottom);
+    clearrows(uncleared, source.bottom);
+    if (clear) gx_filldepth(source, gx_state.copyclearz);
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
 }

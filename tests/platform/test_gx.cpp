@@ -94,6 +94,27 @@ TEST_F(FrameBufferTest, CopyScalesLinesAndStaysInsideBothBuffers)
     EXPECT_EQ(xfb[2 * 16 * 8], 0xEE) << "row 528 is beyond the EFB";
 }
 
+// A clearing copy writes the lines a plain copy writes, rows read by several lines or skipped
+// alike, and leaves the whole source cleared.
+TEST_F(FrameBufferTest, ClearingCopyReadsEachRowBeforeClearingIt)
+{
+    struct Case {
+        float scale;
+        uint16_t lines;
+    };
+    for (const Case c : {Case{2.0f, 8}, Case{2.0f, 3}, Case{1.0f, 4}, Case{0.0f, 0}}) {
+        auto paint = [] {
+            for (uint16_t y = 0; y < 4; ++y) GXPokeARGB(1, y, 0xFF000000u | ((y + 1u) * 8u << 16));
+        };
+        paint();
+        const std::vector<uint8_t> plain = copy(0, 0, 16, 4, c.scale, c.lines, false);
+        paint();
+        GXSetCopyClear(GXColor{0x10, 0x20, 0x30, 0x40}, 0);
+        EXPECT_EQ(copy(0, 0, 16, 4, c.scale, c.lines, true), plain) << c.lines << " lines";
+        for (uint16_t y = 0; y < 4; ++y) EXPECT_EQ(peek(1, y), 0x40102030u) << c.lines << " lines, row " << y;
+    }
+}
+
 // A host EFB of another size takes pixels, row pokes and copies out to its own edges and clips
 // there; the console's size holds again once it is set back. Sizes beyond the host's EFB clamp.
 TEST_F(FrameBufferTest, AHostEfbSizeMovesTheEdges)
