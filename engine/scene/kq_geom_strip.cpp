@@ -76,12 +76,15 @@ uint64_t strip_mix(uint64_t h)
     return h ^ h >> 33;
 }
 
-// The three cell numbers weighed by odd constants and summed, then mixed once: the weighing runs in
-// parallel, where mixing each number in turn made a chain of eight multiplies.
+// The three cell numbers weighed by odd constants and summed, the sum multiplied once more and its
+// high half folded onto the low bits a table's mask keeps: cells are looked up five times for
+// each new class, and their numbers are small neighbours whose low bits the weights spread.
 uint64_t strip_hash(int64_t x, int64_t y, int64_t z)
 {
-    return strip_mix(uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y) * 0xC2B2AE3D27D4EB4Fu +
-                     uint64_t(z) * 0x165667B19E3779F9u);
+    const uint64_t h = (uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y) * 0xC2B2AE3D27D4EB4Fu +
+                        uint64_t(z) * 0x165667B19E3779F9u) *
+                       0xFF51AFD7ED558CCDu;
+    return h ^ h >> 32;
 }
 
 // Tables for as many cells and classes as the last list had, so that they seldom grow.
