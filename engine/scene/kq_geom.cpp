@@ -94,25 +94,32 @@ geomglobal geom_global{};
 // The render modes whose corners carry their lit colour.
 bool geom_litrender(int render) { return (render >= 7 && render <= 11) || (render >= 19 && render <= 25); }
 
-// Corner k of face f in channel c, as a vertex of a face list of that render mode.
-kq_tgeomvertex geom_vertex(kq_tobj3d* object, int face, int channel, int corner, int render)
+// A face being emitted in one channel into a face list of that render mode, with the face's
+// colour read once for all its corners.
+struct geomface {
+    kq_tobj3d* object;
+    int face, channel, render;
+    float r, g, b;
+};
+
+// Corner k of the face as a vertex of its face list.
+kq_tgeomvertex geom_vertex(const geomface& source, int corner)
 {
+    kq_tobj3d* object = source.object;
     kq_tgeomvertex vertex{};
-    vertex.faceindex = face;
+    vertex.faceindex = source.face;
     vertex.pointfaceindex = corner;
-    vertex.pointindex = kq_obj3d_getpointfaceindex(object, face, corner);
-    vertex.channel = channel;
+    vertex.pointindex = kq_obj3d_getpointfaceindex(object, source.face, corner);
+    vertex.channel = source.channel;
     kq_obj3d_getpointsrc3d(object, vertex.pointindex, &vertex.x, &vertex.y, &vertex.z);
-    int32_t a = 0, r = 0, g = 0, b = 0;
-    kq_obj3d_getfacecolor(object, face, channel, &a, &r, &g, &b);
-    vertex.r = float(r);
-    vertex.g = float(g);
-    vertex.b = float(b);
-    if (render == GEOM_WIRE) return vertex;
-    kq_obj3d_getpointfacecoordmap(object, face, channel, corner, &vertex.u, &vertex.v);
-    if (geom_litrender(render)) {
+    vertex.r = source.r;
+    vertex.g = source.g;
+    vertex.b = source.b;
+    if (source.render == GEOM_WIRE) return vertex;
+    kq_obj3d_getpointfacecoordmap(object, source.face, source.channel, corner, &vertex.u, &vertex.v);
+    if (geom_litrender(source.render)) {
         int32_t la = 0, lr = 0, lg = 0, lb = 0;
-        kq_obj3d_getpointfacecolor(object, face, corner, &la, &lr, &lg, &lb);
+        kq_obj3d_getpointfacecolor(object, source.face, corner, &la, &lr, &lg, &lb);
         vertex.r = float(lr) * vertex.r * 0.00390625f;
         vertex.g = float(lg) * vertex.g * 0.00390625f;
         vertex.b = float(lb) * vertex.b * 0.00390625f;
@@ -120,10 +127,10 @@ kq_tgeomvertex geom_vertex(kq_tobj3d* object, int face, int channel, int corner,
     return vertex;
 }
 
-void geom_emitfan(std::vector<kq_tgeomvertex>* list, kq_tobj3d* object, int face, int channel, int corners, int render)
+void geom_emitfan(std::vector<kq_tgeomvertex>* list, const geomface& source, int corners)
 {
     for (int k = 0; k < corners; ++k) {
-        list->push_back(geom_vertex(object, face, channel, k, render));
+        list->push_back(geom_vertex(source, k));
         list->back().flag = k == 0 ? 0 : 1;
     }
 }
@@ -142,19 +149,18 @@ geomemission geom_emission(int mode, int render, int corners)
 }
 
 // The face's vertices in the current face list. A face of fewer than three corners has none.
-void geom_emitface(geombuild& build, int render, kq_tobj3d* object, int face, int channel)
+void geom_emitface(geombuild& build, const geomface& source)
 {
-    const int corners = kq_obj3d_getnbpointface(object, face);
-    const geomemission emission = geom_emission(build.mode, render, corners);
+    const int corners = kq_obj3d_getnbpointface(source.object, source.face);
+    const geomemission emission = geom_emission(build.mode, source.render, corners);
     if (corners < 3 || emission == geomemission::none) return;
     if (emission == geomemission::fan) {
-        geom_emitfan(corners == 3 ? &build.triangle : &build.fan, object, face, channel, corners, render);
+        geom_emitfan(corners == 3 ? &build.triangle : &build.fan, source, corners);
         return;
     }
-    const kq_tgeomvertex first = geom_vertex(object, face, channel, 0, render);
+    const kq_tgeomvertex first = geom_vertex(source, 0);
     for (int k = 2; k < corners; ++k) {
-        kq_tgeomvertex triangle[3] = {first, geom_vertex(object, face, channel, k - 1, render),
-                                      geom_vertex(object, face, channel, k, render)};
+        kq_tgeomvertex triangle[3] = {first, geom_vertex(source, k - 1), geom_vertex(source, k)};
         if (emission == geomemission::strips) {
             kq_geom_stripbuilderadd(&build.strips, triangle[0], triangle[1], triangle[2]);
             continue;
@@ -205,7 +211,7 @@ void geom_buildmesh(geombuild& build, kq_tgeom* geometry, int index, kq_tobj3d* 
                 current->material3d = kq_scn3d_getindexedmaterial3d(build.scene, material);
                 current->alpha = float(a);
             }
-            geom_emitface(build, current->render, object, face, channel);
+            geom_emitface(build, {object, face, channel, current->render, float(r), float(g), float(b)});
         }
     }
     if (current) geom_closefacelist(build, current, true);

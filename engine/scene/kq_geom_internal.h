@@ -36,14 +36,17 @@ struct kq_tgeomstripbuilder {
     struct link {
         int32_t corner, next;
     };
-    // A class: the eight components it stands for and their hash, the next class in its cell, the
-    // head of each index's entries.
+    // A class: the eight components it stands for, the head of each index's entries.
     struct vertexclass {
         float value[8];
-        uint32_t hash;
-        int32_t nextincell;
         int32_t starts, ends, lone;
         int32_t near; // first entry of the matching classes in nearlinks, -1 for none
+    };
+    // A class's position and the next class in its cell, kept apart from the class so that the
+    // search through a cell reads 16 bytes a class.
+    struct placed {
+        float x, y, z;
+        int32_t nextincell;
     };
     struct cell {
         int64_t x, y, z;
@@ -61,7 +64,13 @@ struct kq_tgeomstripbuilder {
     std::vector<strip> strips; // in list order: a strip's number is its place; never ends empty
     std::vector<link> links;
     std::vector<vertexclass> classes;
-    std::vector<int32_t> alike; // classes by hash, open addressing, a power of two in size
+    std::vector<placed> places; // per class
+    // A class by the hash of its eight components; number -1 for an empty slot.
+    struct alikeslot {
+        int32_t number;
+        uint32_t hash;
+    };
+    std::vector<alikeslot> alike; // open addressing, a power of two in size
     std::vector<cell> cells;    // open addressing by cell, a power of two in size
     int32_t usedcells;
     std::vector<entry> entries;   // the indexes' chains of strip numbers

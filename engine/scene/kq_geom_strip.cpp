@@ -45,22 +45,27 @@ bool strip_matchcorners(const tbuilder& builder, int32_t i, int32_t j)
 
 // ---- Classes of alike corners --------------------------------------------------------------------
 
-// Cells are four welding sizes wide, so that the values a position matches lie in at most two
-// cells a side; values beyond the range, and not-a-numbers, fall into its edge cells.
-constexpr double STRIP_CELLSIZE = 4.0;
-constexpr double STRIP_CELLLIMIT = 4611686018427387904.0; // 2^62
 // A search for matching classes looks this many welding sizes about a value: past the welding
 // size, so that rounding never hides a match.
 constexpr double STRIP_REACH = 1.25;
+// Cells are four welding sizes wide, so that the values a search reaches lie in at most two cells
+// a side (in one only for most positions); values beyond the range, and not-a-numbers, fall into
+// its edge cells.
+constexpr double STRIP_CELLSIZE = 4.0;
+constexpr double STRIP_CELLLIMIT = 4611686018427387904.0; // 2^62
 // Past this many classes looked at for one new class, the searches scan the strip list instead.
 constexpr int STRIP_CROWD = 512;
 constexpr size_t STRIP_MINCELLS = 64;
 
+// The floor of the value in cells, without the library's rounding call: inside the limits the
+// truncation is exact and only needs lowering below zero.
 int64_t strip_cellof(double value, float size)
 {
-    const double cell = std::floor(value / (STRIP_CELLSIZE * double{size}));
+    const double cell = value / (STRIP_CELLSIZE * double{size});
     if (!(cell >= -STRIP_CELLLIMIT)) return static_cast<int64_t>(-STRIP_CELLLIMIT); // NaN included
-    return static_cast<int64_t>(std::min(cell, STRIP_CELLLIMIT));
+    if (cell >= STRIP_CELLLIMIT) return static_cast<int64_t>(STRIP_CELLLIMIT);
+    const auto truncated = static_cast<int64_t>(cell);
+    return truncated - (cell < static_cast<double>(truncated) ? 1 : 0);
 }
 
 // Spreads every bit of the word over the low bits a table's mask keeps.
@@ -71,19 +76,23 @@ uint64_t strip_mix(uint64_t h)
     return h ^ h >> 33;
 }
 
-// The three cell numbers weighed by odd constants and summed, then mixed once: the weighing runs in
-// parallel, where mixing each number in turn made a chain of eight multiplies.
+// The three cell numbers weighed by odd constants and summed, the sum multiplied once more and its
+// high half folded onto the low bits a table's mask keeps: cells are looked up five times for
+// each new class, and their numbers are small neighbours whose low bits the weights spread.
 uint64_t strip_hash(int64_t x, int64_t y, int64_t z)
 {
-    return strip_mix(uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y) * 0xC2B2AE3D27D4EB4Fu +
-                     uint64_t(z) * 0x165667B19E3779F9u);
+    const uint64_t h = (uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y) * 0xC2B2AE3D27D4EB4Fu +
+                        uint64_t(z) * 0x165667B19E3779F9u) *
+                       0xFF51AFD7ED558CCDu;
+    return h ^ h >> 32;
 }
 
-void strip_resetcells(tbuilder& builder, size_t count)
+// Tables for as many cells and classes as the last list had, so that they seldom grow.
+void strip_resettables(tbuilder& builder)
 {
-    builder.cells.assign(std::max(STRIP_MINCELLS, std::bit_ceil(2 * count)), {0, 0, 0, -1});
+    builder.cells.assign(std::max(STRIP_MINCELLS, std::bit_ceil(2 * size_t(builder.usedcells))), {0, 0, 0, -1});
     builder.usedcells = 0;
-    builder.alike.assign(builder.cells.size(), -1);
+    builder.alike.assign(std::max(STRIP_MINCELLS, std::bit_ceil(2 * builder.classes.size())), {-1, 0});
 }
 
 // The slot of the cell: its own, or the empty one where it would go.
@@ -115,26 +124,28 @@ uint32_t strip_valuehash(const float* value)
     return uint32_t(h);
 }
 
-// The slot of the class alike the values: its own, or the empty one where it would go.
-int32_t& strip_alikeslot(tbuilder& builder, const float* value, uint32_t hash)
+// The slot of the class alike the values: its own, or the empty one where it would go. The slots
+// keep their class's hash, so that a probe reads a class only when the hashes agree.
+tbuilder::alikeslot& strip_alikeslot(tbuilder& builder, const float* value, uint32_t hash)
 {
     const size_t mask = builder.alike.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        int32_t& slot = builder.alike[i];
-        if (slot < 0) return slot;
-        const tbuilder::vertexclass& known = builder.classes[slot];
-        if (known.hash == hash && std::memcmp(known.value, value, sizeof known.value) == 0) return slot;
+        tbuilder::alikeslot& slot = builder.alike[i];
+        if (slot.number < 0) return slot;
+        if (slot.hash == hash &&
+            std::memcmp(builder.classes[slot.number].value, value, sizeof tbuilder::vertexclass::value) == 0)
+            return slot;
     }
 }
 
 void strip_growalike(tbuilder& builder)
 {
     if (2 * (builder.classes.size() + 1) <= builder.alike.size()) return;
-    builder.alike.assign(2 * builder.alike.size(), -1);
-    for (size_t k = 0; k < builder.classes.size(); ++k) {
-        const tbuilder::vertexclass& known = builder.classes[k];
-        strip_alikeslot(builder, known.value, known.hash) = static_cast<int32_t>(k);
-    }
+    std::vector<tbuilder::alikeslot> old;
+    old.swap(builder.alike);
+    builder.alike.assign(2 * old.size(), {-1, 0});
+    for (const tbuilder::alikeslot& slot : old)
+        if (slot.number >= 0) strip_alikeslot(builder, builder.classes[slot.number].value, slot.hash) = slot;
 }
 
 void strip_link(std::vector<tbuilder::entry>& entries, int32_t* head, int32_t value)
@@ -143,40 +154,51 @@ void strip_link(std::vector<tbuilder::entry>& entries, int32_t* head, int32_t va
     *head = static_cast<int32_t>(entries.size() - 1);
 }
 
+// Whether the class lies within the welding size of the values on the three axes of position:
+// the compact record is read first, the class's other five components only when it does.
+bool strip_nearplace(const tbuilder::placed& place, const float* value, float size)
+{
+    return std::fabs(place.x - value[0]) < size && std::fabs(place.y - value[1]) < size &&
+           std::fabs(place.z - value[2]) < size;
+}
+
 // Links the new class with every class about its position that it matches, and files it in its
-// cell; false when more classes than a crowd lie there.
+// cell, one of those searched; false when more classes than a crowd lie there.
 bool strip_linknear(tbuilder& builder, int32_t number)
 {
     const float size = builder.weldingsize;
     const double reach = STRIP_REACH * double{size};
-    int64_t low[3], high[3];
+    const float* value = builder.classes[number].value;
+    int64_t low[3], high[3], own[3];
     for (int axis = 0; axis < 3; ++axis) {
-        const double at = builder.classes[number].value[axis];
-        low[axis] = strip_cellof(at - reach, size);
-        high[axis] = std::min(strip_cellof(at + reach, size), low[axis] + 1);
+        low[axis] = strip_cellof(value[axis] - reach, size);
+        high[axis] = std::min(strip_cellof(value[axis] + reach, size), low[axis] + 1);
+        own[axis] = std::clamp(strip_cellof(value[axis], size), low[axis], high[axis]);
     }
+    // Grown first, so that the slot found for the class's own cell stays its slot.
+    strip_growcells(builder);
+    tbuilder::cell* home = nullptr;
     int seen = 0;
     for (int64_t x = low[0]; x <= high[0]; ++x)
         for (int64_t y = low[1]; y <= high[1]; ++y)
             for (int64_t z = low[2]; z <= high[2]; ++z) {
-                for (int32_t other = strip_slot(builder, x, y, z).head; other >= 0;
-                     other = builder.classes[other].nextincell) {
+                tbuilder::cell& cell = strip_slot(builder, x, y, z);
+                if (x == own[0] && y == own[1] && z == own[2]) home = &cell;
+                for (int32_t other = cell.head; other >= 0; other = builder.places[other].nextincell) {
                     if (++seen > STRIP_CROWD) return false;
-                    if (!strip_matchvalues(builder.classes[other].value, builder.classes[number].value, size)) continue;
+                    if (!strip_nearplace(builder.places[other], value, size) ||
+                        !strip_matchvalues(builder.classes[other].value, value, size))
+                        continue;
                     strip_link(builder.nearlinks, &builder.classes[number].near, other);
                     strip_link(builder.nearlinks, &builder.classes[other].near, number);
                 }
             }
-    strip_growcells(builder);
-    const float* value = builder.classes[number].value;
-    const int64_t x = strip_cellof(value[0], size), y = strip_cellof(value[1], size), z = strip_cellof(value[2], size);
-    tbuilder::cell& cell = strip_slot(builder, x, y, z);
-    if (cell.head < 0) {
-        cell = {x, y, z, -1};
+    if (home->head < 0) {
+        *home = {own[0], own[1], own[2], -1};
         ++builder.usedcells;
     }
-    builder.classes[number].nextincell = cell.head;
-    cell.head = number;
+    builder.places[number].nextincell = home->head;
+    home->head = number;
     return true;
 }
 
@@ -205,17 +227,17 @@ bool strip_classify(tbuilder& builder, int32_t corner)
     strip_values(builder.corners[corner], value);
     const uint32_t hash = strip_valuehash(value);
     strip_growalike(builder);
-    int32_t& slot = strip_alikeslot(builder, value, hash);
-    if (slot >= 0) {
-        builder.classof.push_back(slot);
+    tbuilder::alikeslot& slot = strip_alikeslot(builder, value, hash);
+    if (slot.number >= 0) {
+        builder.classof.push_back(slot.number);
         return true;
     }
     const auto number = static_cast<int32_t>(builder.classes.size());
-    slot = number;
+    slot = {number, hash};
     tbuilder::vertexclass& made = builder.classes.emplace_back();
     std::memcpy(made.value, value, sizeof value);
-    made.hash = hash;
-    made.nextincell = made.starts = made.ends = made.lone = made.near = -1;
+    made.starts = made.ends = made.lone = made.near = -1;
+    builder.places.push_back({value[0], value[1], value[2], -1});
     builder.classof.push_back(number);
     return strip_linknear(builder, number);
 }
@@ -470,8 +492,9 @@ void kq_geom_stripbuilderstart(kq_tgeomstripbuilder* builder, float weldingsize)
     builder->classof.clear();
     builder->strips.clear();
     builder->links.clear();
-    strip_resetcells(*builder, builder->classes.size());
+    strip_resettables(*builder);
     builder->classes.clear();
+    builder->places.clear();
     builder->entries.clear();
     builder->nearlinks.clear();
 }

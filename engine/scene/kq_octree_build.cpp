@@ -377,13 +377,26 @@ bool octree_fittedtoitem(const kq_toctreebuild& build, const kq_toctreebuildnode
            std::isfinite(box.sizez);
 }
 
+// The candidates of smallest radius among a set of holders, remembered by set for one split: the
+// parent's items fall into few sets, and each is chosen once instead of once per item.
+struct kq_toctreesmallest {
+    static constexpr size_t SIZE = 64;
+    std::array<uint32_t, SIZE> holders{};  // 0 for an empty entry: a set asked about has two members
+    std::array<uint32_t, SIZE> smallest{};
+};
+
 // Of the candidates holding one item, the one with the smallest (radius, radius answered for the
 // item); of equals, the first: an item held twice would be visited twice by every walk. Candidates
 // fitted to the very same box get the same answer, so the owner is asked once for them all; an
 // answer that is not a number equals none, not even itself, and the item then stays with none.
-uint32_t octree_bestholder(const kq_toctreesplit& split, uint32_t holders, int32_t index)
+uint32_t octree_bestholder(const kq_toctreesplit& split, kq_toctreesmallest& known, uint32_t holders, int32_t index)
 {
-    const uint32_t smallest = octree_smallest(holders, [&](size_t k) { return split.candidates[k].radius; });
+    const size_t entry = (holders * 0x9E3779B1u) >> 26;
+    if (known.holders[entry] != holders) {
+        known.holders[entry] = holders;
+        known.smallest[entry] = octree_smallest(holders, [&](size_t k) { return split.candidates[k].radius; });
+    }
+    const uint32_t smallest = known.smallest[entry];
     const uint32_t first = smallest & (~smallest + 1);
     if (smallest == first) return first;
     const auto at = static_cast<size_t>(__builtin_ctz(first));
@@ -404,10 +417,11 @@ uint32_t octree_bestholder(const kq_toctreesplit& split, uint32_t holders, int32
 // grow again with the items they keep.
 void octree_removeduplicates(const kq_toctreesplit& split, kq_toctreefits& fits)
 {
+    kq_toctreesmallest known;
     for (size_t j = 0; j < split.nbitem; ++j) {
         const kq_toctreebuilditem& item = split.item(j);
         uint32_t& holders = split.holders[j];
-        if ((holders & (holders - 1)) != 0) holders = octree_bestholder(split, holders, item.link.index);
+        if ((holders & (holders - 1)) != 0) holders = octree_bestholder(split, known, holders, item.link.index);
         fits.add(holders, item.box);
     }
 }
