@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -260,7 +261,11 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
     constexpr int rows = 4;
     constexpr float s0 = -1.25f, s1 = 2.75f, t0 = -0.75f, t1 = 1.25f;
     const Rgba surface = {1, 2, 3, 255};
-    auto hidden = [](int x) { return (x >= 8 && x < 16) || (x >= 24 && x < 40) || x == 52 || x == 53 || (x >= 56 && x < 60); };
+    // Columns from first up to last, hidden by the nearer surface.
+    const std::pair<int, int> bands[] = {{8, 16}, {24, 40}, {52, 54}, {56, 60}};
+    auto hidden = [&](int x) {
+        return std::any_of(std::begin(bands), std::end(bands), [x](const auto& band) { return x >= band.first && x < band.second; });
+    };
     // Both paths: four pixels at a time, and eight where the processor has AVX2.
     for (bool wide : {false, true}) {
         for (bool behind : {false, true}) {
@@ -271,7 +276,7 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
                     if (behind) {
                         GXSetZMode(true, GX_LEQUAL, true);
                         GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-                        for (const auto& band : {std::pair{8, 16}, std::pair{24, 40}, std::pair{52, 54}, std::pair{56, 60}})
+                        for (const auto& band : bands)
                             quad(float(band.first), 0, float(band.second), rows, 0, 0, 0, 0, surface, -0.25f);
                         GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
                     }
