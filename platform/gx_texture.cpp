@@ -738,41 +738,45 @@ template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxts
             {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)}};
 }
 
-// Asks for the lines of the eight samples' texels, both rows.
-GX_WIDE inline void gx_prefetch8(const int* texels, __m256i at, int rowwords)
+// The eight samples' four texels: top-left, top-right, bottom-left, bottom-right.
+struct gxtcorners8 {
+    __m256i texel[4];
+};
+
+// `texels` as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the two
+// a row below.
+GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowwords)
 {
-    alignas(32) int32_t words[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words), at);
-    for (int32_t word : words) {
-        _mm_prefetch(reinterpret_cast<const char*>(texels + word), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(texels + word + rowwords), _MM_HINT_T0);
-    }
+    return {{_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
+             _mm256_i32gather_epi32(texels + rowwords, at, 4), _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)}};
 }
 
-// The samples of each eight pixels are worked out one group ahead, and their texels asked for
-// then, so that the gathers' waits on memory overlap the group before.
+// Each group of eight pixels gathers the texels of the next group before it filters its own, so
+// that the gathers' waits on memory overlap its work (out of order), as asking for their lines
+// would, without working out the lines' addresses one by one.
 template <gxshading Shading, bool Opaque>
 GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
     const __m256 half = _mm256_set1_ps(0.5f);
-    // Texels as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the
-    // two a row below.
     const auto* texels = reinterpret_cast<const int*>(gx_texmap.origin);
     const int rowwords = int(gx_texmap.stride / 4);
     const __m256i rowstep = _mm256_set1_epi32(rowwords);
     auto drawn = [&](int i) { return !pass || !gx_nonepass(pass + i); };
+    // Some pixel of the group from i on is drawn.
+    auto wanted = [&](int i) { return drawn(i) || (i + 4 < count && drawn(i + 4)); };
     gxtbilinear8 next = gx_bilinear8<Shading>(span, 0, rowstep);
+    gxtcorners8 nextcorners{};
+    if (wanted(0)) nextcorners = gx_gather8(texels, next.at, rowwords);
     for (int i = 0; i < count; i += 8) {
         const gxtbilinear8 now = next;
+        const gxtcorners8 corners = nextcorners;
         if (i + 8 < count) {
             next = gx_bilinear8<Shading>(span, i + 8, rowstep);
-            if (drawn(i + 8) || (i + 12 < count && drawn(i + 12))) gx_prefetch8(texels, next.at, rowwords);
+            if (wanted(i + 8)) nextcorners = gx_gather8(texels, next.at, rowwords);
         }
         const bool low = drawn(i), high = i + 4 < count && drawn(i + 4);
         if (!low && !high) continue;
-        const __m256i corner[4] = {_mm256_i32gather_epi32(texels, now.at, 4), _mm256_i32gather_epi32(texels + 1, now.at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords, now.at, 4),
-                                   _mm256_i32gather_epi32(texels + rowwords + 1, now.at, 4)};
+        const __m256i* corner = corners.texel;
         __m128i texel[2][4];
         for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
             const __m256 sum = _mm256_add_ps(

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,13 +103,14 @@ protected:
         GXLoadTexObj(&texture_, GX_TEXMAP0);
     }
 
-    // A rectangle of the frame mapped from (s0, t0) at its top left to (s1, t1) at its bottom right.
+    // A rectangle of the frame mapped from (s0, t0) at its top left to (s1, t1) at its bottom right,
+    // at depth -z (0 near, 1 far).
     static void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1,
-                     Rgba c = {255, 255, 255, 255})
+                     Rgba c = {255, 255, 255, 255}, float z = -0.5f)
     {
         GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
         for (int i = 0; i < 4; ++i) {
-            GXPosition3f32(i & 1 ? x1 : x0, i & 2 ? y1 : y0, -0.5f);
+            GXPosition3f32(i & 1 ? x1 : x0, i & 2 ? y1 : y0, z);
             GXColor4u8(c.r, c.g, c.b, c.a);
             GXTexCoord2f32(i & 1 ? s1 : s0, i & 2 ? t1 : t0);
         }
@@ -241,7 +244,10 @@ TEST_F(GxTextureTest, FilteringAndWrapping)
 // its own point (float weights, the products summed from the top-left texel, plus a half,
 // truncated), across both edges under either wrap, with a width that is not a power of two, and
 // with an opaque texture (whose alpha the filter may take as 255 without summing). The quad's
-// coordinates step by powers of two, so each pixel's point is known exactly.
+// coordinates step by powers of two, so each pixel's point is known exactly. Behind a nearer
+// surface in bands (whole groups of eight pixels, one of them between two drawn groups, and parts
+// of groups) the hidden pixels keep that surface and the others still get their filter, so the
+// texels fetched ahead for a group are those of the group drawn next.
 TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
 {
     struct Texture {
@@ -254,22 +260,39 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
     };
     constexpr int rows = 4;
     constexpr float s0 = -1.25f, s1 = 2.75f, t0 = -0.75f, t1 = 1.25f;
+    const Rgba surface = {1, 2, 3, 255};
+    // Columns from first up to last, hidden by the nearer surface.
+    const std::pair<int, int> bands[] = {{8, 16}, {24, 40}, {52, 54}, {56, 60}};
+    auto hidden = [&](int x) {
+        return std::any_of(std::begin(bands), std::end(bands), [x](const auto& band) { return x >= band.first && x < band.second; });
+    };
     // Both paths: four pixels at a time, and eight where the processor has AVX2.
     for (bool wide : {false, true}) {
-        for (const Texture& tex : textures) {
-            for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
-                SetUp();
-                gx_setwidelinear(wide);
-                std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
-                load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
-                quad(0, 0, kSize, rows, s0, t0, s1, t1);
-                for (int y = 0; y < rows; ++y) {
-                    for (int x = 0; x < kSize; ++x) {
-                        const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
-                        const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
-                        const Rgba expected = bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
-                        ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
-                                                               << " wide " << wide << " at " << x << "," << y;
+        for (bool behind : {false, true}) {
+            for (const Texture& tex : textures) {
+                for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
+                    SetUp();
+                    gx_setwidelinear(wide);
+                    if (behind) {
+                        GXSetZMode(true, GX_LEQUAL, true);
+                        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+                        for (const auto& band : bands)
+                            quad(float(band.first), 0, float(band.second), rows, 0, 0, 0, 0, surface, -0.25f);
+                        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+                    }
+                    std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
+                    load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
+                    quad(0, 0, kSize, rows, s0, t0, s1, t1);
+                    for (int y = 0; y < rows; ++y) {
+                        for (int x = 0; x < kSize; ++x) {
+                            const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
+                            const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
+                            const Rgba expected =
+                                behind && hidden(x) ? surface : bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
+                            ASSERT_EQ(pixel(x, y), argb(expected))
+                                << tex.width << "x" << tex.height << " wrap " << wrap << " wide " << wide
+                                << " behind " << behind << " at " << x << "," << y;
+                        }
                     }
                 }
             }
