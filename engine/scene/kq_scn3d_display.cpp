@@ -1,6 +1,7 @@
 // Scene display per frame: the camera and every object evaluated for the scene's clock, objects and
 // octree nodes culled against the view, the visible objects transformed, and each face that
 // survives handed to the face pipeline with the clipping variant its crossing bits call for.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -89,14 +90,16 @@ scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface
     const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
     const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
     scn3d_facebounds_t b{p0.x, p0.x, p0.y, p0.y, p0.z, p0.z};
+    // std::min and std::max keep the first value unless the second is strictly beyond it, as the
+    // comparisons they stand for; they compile to branch-free minimum and maximum instructions.
     for (int k = 1; k < face->nbpointface; ++k) {
         const kq_tobj3dpoint& p = object->pointdst2d[corner[k].point];
-        if (p.x < b.xmin) b.xmin = p.x;
-        if (p.x > b.xmax) b.xmax = p.x;
-        if (p.y < b.ymin) b.ymin = p.y;
-        if (p.y > b.ymax) b.ymax = p.y;
-        if (p.z < b.zmin) b.zmin = p.z;
-        if (p.z > b.zmax) b.zmax = p.z;
+        b.xmin = std::min(b.xmin, p.x);
+        b.xmax = std::max(b.xmax, p.x);
+        b.ymin = std::min(b.ymin, p.y);
+        b.ymax = std::max(b.ymax, p.y);
+        b.zmin = std::min(b.zmin, p.z);
+        b.zmax = std::max(b.zmax, p.z);
     }
     return b;
 }
