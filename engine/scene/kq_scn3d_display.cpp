@@ -92,9 +92,9 @@ scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface
     const kq_tobj3dpoint& p0 = points[corner[0].point];
     const float front = ptr_teng3d->mirrored ? -1.0f : 1.0f;
     scn3d_facebounds_t b{p0.x, p0.x, p0.y, p0.y, p0.z, p0.z, false};
+    const kq_tobj3dpoint* before = &p0;
     // std::min and std::max keep the first value unless the second is strictly beyond it, as the
     // comparisons they stand for; they compile to branch-free minimum and maximum instructions.
-    const kq_tobj3dpoint* before = &p0;
     for (int k = 1; k < face->nbpointface; ++k) {
         const kq_tobj3dpoint& p = points[corner[k].point];
         b.xmin = std::min(b.xmin, p.x);

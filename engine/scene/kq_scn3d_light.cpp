@@ -81,7 +81,7 @@ private:
 void scn3d_addcolourall(kq_tobj3d& object, uint8_t (kq_tobj3dpointface::*colour)[4], const int32_t light[3])
 {
     const scn3d_colouradd add(light);
-    kq_tobj3dpointface* corners = object.pointface;  // apart from the object, which the stores could alias
+    kq_tobj3dpointface* corners = object.pointface;  // read once: the byte stores could alias the object
     for (int p = 0, n = object.nbpointface; p < n; ++p) add(corners[p].*colour);
 }
 
@@ -281,9 +281,7 @@ void kq_scn3d_addambient(kq_tscn3d* scene, int r, int g, int b)
 {
     if (scene == nullptr) return;
     const int32_t light[3] = {r, g, b};
-    for (int i = 0; i < scene->nbobj3d; ++i) {
-        scn3d_addcolourall(scene->obj3d[i], &kq_tobj3dpointface::color, light);
-    }
+    for (int i = 0; i < scene->nbobj3d; ++i) scn3d_addcolourall(scene->obj3d[i], &kq_tobj3dpointface::color, light);
 }
 
 void kq_scn3d_mulambient(kq_tscn3d* scene, float r, float g, float b)
