@@ -3,6 +3,7 @@
 #include "engine/scene/kq_scn3d.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_mem.h"
@@ -295,6 +296,16 @@ void kq_scn3d_setenvlightcolor(kq_tscn3d* scene, float r, float g, float b)
     scn3d_markobjects(scene, KQ_OBJ3D_LIGHTCHANGED);
 }
 
+namespace {
+
+// The baked red, green and blue as the lit colour; the lit alpha stays.
+void scn3d_copybaked(kq_tobj3dpointface& corner)
+{
+    std::memcpy(&corner.colordst[1], &corner.color[1], 3);
+}
+
+} // namespace
+
 void kq_scn3d_resetlightuv(kq_tscn3d* scene)
 {
     if (scene == nullptr) return;
@@ -302,11 +313,18 @@ void kq_scn3d_resetlightuv(kq_tscn3d* scene)
     const int32_t factor[3] = {kq_float_toint(256.0f * scene->envlightr / 255.0f),
                                kq_float_toint(256.0f * scene->envlightg / 255.0f),
                                kq_float_toint(256.0f * scene->envlightb / 255.0f)};
+    // Under a white environment light the lit colours are the baked ones.
+    const bool white = factor[0] == 256 && factor[1] == 256 && factor[2] == 256;
     for (int i = 0; i < scene->nbobj3d; ++i) {
         kq_tobj3d& object = scene->obj3d[i];
         object.flags &= ~KQ_OBJ3D_UVCHANGED;
         if ((object.flags & KQ_OBJ3D_LIGHTCHANGED) == 0) continue;
         object.flags &= ~KQ_OBJ3D_LIGHTCHANGED;
+        if (white) {
+            kq_tobj3dpointface* corners = object.pointface;
+            for (int p = 0, n = object.nbpointface; p < n; ++p) scn3d_copybaked(corners[p]);
+            continue;
+        }
         for (int p = 0; p < object.nbpointface; ++p) {
             kq_tobj3dpointface& corner = object.pointface[p];
             for (int c = 0; c < 3; ++c)

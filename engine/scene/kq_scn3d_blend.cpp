@@ -83,7 +83,7 @@ void scn3d_displaytransformface(kq_tobj3d* object, kq_tobj3dface* face)
     const int depth = scn3d_depthtest(object, face, b);
     if (depth == 1) {
         scn3d_drawcrossingface(object, face);
-    } else if (depth == 0 && ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) || scn3d_facesviewer(object, face)) &&
+    } else if (depth == 0 && ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) || b.facing) &&
                !scn3d_faceoutsidewindow(b)) {
         scn3d_drawface(object, face, scn3d_crossxy);
     } else {

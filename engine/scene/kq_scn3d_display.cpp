@@ -1,6 +1,7 @@
 // Scene display per frame: the camera and every object evaluated for the scene's clock, objects and
 // octree nodes culled against the view, the visible objects transformed, and each face that
 // survives handed to the face pipeline with the clipping variant its crossing bits call for.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,8 +53,8 @@ namespace {
 void scn3d_displayinside(const scn3d_displaywalk& walk, kq_tobj3dface* face)
 {
     kq_tobj3d* object = walk.object;
-    if ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) == 0 && !scn3d_facesviewer(object, face)) return;
     const scn3d_facebounds_t b = scn3d_facebounds(object, face);
+    if ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) == 0 && !b.facing) return;
     if ((object->flags & KQ_OBJ3D_LOD) && scn3d_facebelowpixel(b)) return;
     face->sortdepth = kq_float_toint(b.zmax);
     scn3d_drawface(object, face, walk.crossing);
@@ -87,31 +88,27 @@ bool scn3d_faceisarea(const kq_tobj3dface* face)
 scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface* face)
 {
     const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
-    const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
-    scn3d_facebounds_t b{p0.x, p0.x, p0.y, p0.y, p0.z, p0.z};
+    const kq_tobj3dpoint* points = object->pointdst2d;
+    const kq_tobj3dpoint& p0 = points[corner[0].point];
+    const float front = ptr_teng3d->mirrored ? -1.0f : 1.0f;
+    scn3d_facebounds_t b{p0.x, p0.x, p0.y, p0.y, p0.z, p0.z, false};
+    const kq_tobj3dpoint* before = &p0;
+    // std::min and std::max keep the first value unless the second is strictly beyond it, as the
+    // comparisons they stand for; they compile to branch-free minimum and maximum instructions.
     for (int k = 1; k < face->nbpointface; ++k) {
-        const kq_tobj3dpoint& p = object->pointdst2d[corner[k].point];
-        if (p.x < b.xmin) b.xmin = p.x;
-        if (p.x > b.xmax) b.xmax = p.x;
-        if (p.y < b.ymin) b.ymin = p.y;
-        if (p.y > b.ymax) b.ymax = p.y;
-        if (p.z < b.zmin) b.zmin = p.z;
-        if (p.z > b.zmax) b.zmax = p.z;
+        const kq_tobj3dpoint& p = points[corner[k].point];
+        b.xmin = std::min(b.xmin, p.x);
+        b.xmax = std::max(b.xmax, p.x);
+        b.ymin = std::min(b.ymin, p.y);
+        b.ymax = std::max(b.ymax, p.y);
+        b.zmin = std::min(b.zmin, p.z);
+        b.zmax = std::max(b.zmax, p.z);
+        // The fan triangle of corners 0, k - 1 and k.
+        const float turn = (p.x - p0.x) * (before->y - p0.y) - (before->x - p0.x) * (p.y - p0.y);
+        b.facing = b.facing || (k >= 2 && front * turn > 0.0f);
+        before = &p;
     }
     return b;
-}
-
-bool scn3d_facesviewer(const kq_tobj3d* object, const kq_tobj3dface* face)
-{
-    const kq_tobj3dpointface* corner = &object->pointface[face->firstpointface];
-    const kq_tobj3dpoint& p0 = object->pointdst2d[corner[0].point];
-    const float front = ptr_teng3d->mirrored ? -1.0f : 1.0f;
-    for (int k = 1; k + 1 < face->nbpointface; ++k) {
-        const kq_tobj3dpoint& a = object->pointdst2d[corner[k].point];
-        const kq_tobj3dpoint& b = object->pointdst2d[corner[k + 1].point];
-        if (front * ((b.x - p0.x) * (a.y - p0.y) - (a.x - p0.x) * (b.y - p0.y)) > 0.0f) return true;
-    }
-    return false;
 }
 
 bool scn3d_facebelowpixel(const scn3d_facebounds_t& b)
@@ -161,7 +158,7 @@ int kq_scn3d_displaycbk(void* item, void* user, float x, float y, float z, float
     const int depth = scn3d_depthtest(object, face, b);
     if (depth == 1)
         scn3d_drawcrossingface(object, face);
-    else if (depth == 0 && ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) || scn3d_facesviewer(object, face)) &&
+    else if (depth == 0 && ((face->flags & KQ_OBJ3DFACE_DOUBLESIDED) || b.facing) &&
              !scn3d_faceoutsidewindow(b))
         scn3d_drawface(object, face, walk->crossing);
     object->flags |= KQ_OBJ3D_CROSSZ;

@@ -74,13 +74,13 @@ struct kq_tobj3dface;
 // False for a face left with fewer than three corners by mesh editing: it has no area to draw,
 // and with none its first corner may lie past the corner array.
 bool scn3d_faceisarea(const kq_tobj3dface* face);
-// The screen box and depth range of a face's projected corners (at least three).
+// The screen box and depth range of a face's projected corners (at least three), and whether one
+// fan triangle of them turns toward the viewer: both from one read of the corners.
 struct scn3d_facebounds_t {
     float xmin, xmax, ymin, ymax, zmin, zmax;
+    bool facing;
 };
 scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface* face);
-// True when one fan triangle of the projected corners turns toward the viewer.
-bool scn3d_facesviewer(const kq_tobj3d* object, const kq_tobj3dface* face);
 // True when the box is less than a pixel wide or high.
 bool scn3d_facebelowpixel(const scn3d_facebounds_t& b);
 // True when the box lies wholly beyond one side of the engine's float window.

@@ -2,6 +2,8 @@
 // on its characters and the static lights a world puts on its sectors through their octrees. All
 // colour arithmetic is on integer components 0..255.
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 #include "engine/core/kq_console.h"
@@ -40,9 +42,47 @@ void scn3d_addscaled(uint8_t* colour, const int32_t light[3], float factor)
         colour[1 + c] = static_cast<uint8_t>(scn3d_clamp(colour[1 + c] + kq_float_toint(light[c] * factor)));
 }
 
-void scn3d_addcolour(uint8_t* colour, const int32_t light[3])
+// One light colour added to the red, green and blue of many corner colours (alpha first), each
+// channel kept within 0..255: a saturating byte add of the light's positive part then a saturating
+// byte subtract of its negative part, the four bytes of a corner at once. A channel beyond +-255
+// saturates whatever the corner held.
+class scn3d_colouradd {
+public:
+    explicit scn3d_colouradd(const int32_t light[3])
+    {
+        uint8_t add[4] = {}, sub[4] = {};
+        for (int c = 0; c < 3; ++c) {
+            add[1 + c] = static_cast<uint8_t>(light[c] > 255 ? 255 : light[c] > 0 ? light[c] : 0);
+            sub[1 + c] = static_cast<uint8_t>(light[c] < -255 ? 255 : light[c] < 0 ? -light[c] : 0);
+        }
+        add_ = scn3d_bytes(add);
+        sub_ = scn3d_bytes(sub);
+    }
+
+    void operator()(uint8_t* colour) const
+    {
+        const __m128i lit = _mm_subs_epu8(_mm_adds_epu8(scn3d_bytes(colour), add_), sub_);
+        const int32_t word = _mm_cvtsi128_si32(lit);
+        std::memcpy(colour, &word, sizeof word);
+    }
+
+private:
+    static __m128i scn3d_bytes(const uint8_t* colour)
+    {
+        int32_t word;
+        std::memcpy(&word, colour, sizeof word);
+        return _mm_cvtsi32_si128(word);
+    }
+
+    __m128i add_, sub_;
+};
+
+// The light added to one colour of every corner of the object: the baked or the lit one.
+void scn3d_addcolourall(kq_tobj3d& object, uint8_t (kq_tobj3dpointface::*colour)[4], const int32_t light[3])
 {
-    for (int c = 0; c < 3; ++c) colour[1 + c] = static_cast<uint8_t>(scn3d_clamp(colour[1 + c] + light[c]));
+    const scn3d_colouradd add(light);
+    kq_tobj3dpointface* corners = object.pointface;  // read once: the byte stores could alias the object
+    for (int p = 0, n = object.nbpointface; p < n; ++p) add(corners[p].*colour);
 }
 
 bool scn3d_hidden(const kq_tobj3d& object) { return (object.flags & KQ_OBJ3D_HIDDEN) != 0; }
@@ -241,10 +281,7 @@ void kq_scn3d_addambient(kq_tscn3d* scene, int r, int g, int b)
 {
     if (scene == nullptr) return;
     const int32_t light[3] = {r, g, b};
-    for (int i = 0; i < scene->nbobj3d; ++i) {
-        kq_tobj3d& object = scene->obj3d[i];
-        for (int p = 0; p < object.nbpointface; ++p) scn3d_addcolour(object.pointface[p].color, light);
-    }
+    for (int i = 0; i < scene->nbobj3d; ++i) scn3d_addcolourall(scene->obj3d[i], &kq_tobj3dpointface::color, light);
 }
 
 void kq_scn3d_mulambient(kq_tscn3d* scene, float r, float g, float b)
@@ -295,7 +332,7 @@ void kq_scn3d_addambientdst(kq_tscn3d* scene, int r, int g, int b)
     for (int i = 0; i < scene->nbobj3d; ++i) {
         kq_tobj3d& object = scene->obj3d[i];
         object.flags |= KQ_OBJ3D_LIGHTCHANGED;
-        for (int p = 0; p < object.nbpointface; ++p) scn3d_addcolour(object.pointface[p].colordst, light);
+        scn3d_addcolourall(object, &kq_tobj3dpointface::colordst, light);
     }
     kq_profile_endelementtime(KQ_PROFILE_LIGHT);
 }
@@ -356,13 +393,13 @@ int kq_scn3d_addparallelomnidst(kq_tscn3d* scene, int r, int g, int b, float cx,
             if (scn3d_hidden(object) || !scn3d_reachestransformed(object, x, y, z, radius)) continue;
             object.flags |= KQ_OBJ3D_LIGHTCHANGED;
             result = 1;
-            const bool normals = scn3d_normallit(object);
+            // Without normals every corner takes the same colour.
+            if (!scn3d_normallit(object)) {
+                scn3d_addcolourall(object, &kq_tobj3dpointface::colordst, scaled);
+                continue;
+            }
             for (int p = 0; p < object.nbpointface; ++p) {
                 kq_tobj3dpointface& corner = object.pointface[p];
-                if (!normals) {
-                    scn3d_addcolour(corner.colordst, scaled);
-                    continue;
-                }
                 const kq_tobj3dpoint& n = object.normaldst[corner.point];
                 const float dot = lx * n.x + ly * n.y + lz * n.z;
                 if (dot > 0.0f) scn3d_addscaled(corner.colordst, scaled, dot);
@@ -394,8 +431,7 @@ int kq_scn3d_addambientstaticcbk(void* item, void*, float x, float y, float z, f
     return scn3d_staticvisit(item, x, y, z, sizex, sizey, sizez, radius,
                              [](kq_tobj3d& object, const kq_tscn3daddomnicb& cb) {
                                  const int32_t light[3] = {cb.r, cb.g, cb.b};
-                                 for (int p = 0; p < object.nbpointface; ++p)
-                                     scn3d_addcolour(object.pointface[p].colordst, light);
+                                 scn3d_addcolourall(object, &kq_tobj3dpointface::colordst, light);
                              });
 }
 

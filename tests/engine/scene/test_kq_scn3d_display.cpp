@@ -191,6 +191,9 @@ TEST_F(Scn3dDisplay, FrameDisplayTestsFacesForWindingSizeAndDepth)
         {"facing", facing, 0, 0, false, {1, 1}, {26, 26}},
         {"from behind", behind, 0, 0, false, {0, 0}, {-1, 26}},
         {"from behind, double-sided", behind, KQ_OBJ3DFACE_DOUBLESIDED, 0, false, {1, 1}, {26, 26}},
+        // A quad faces the viewer when one of its fan triangles does, the last one here.
+        {"a quad facing by its second triangle", {{{10, 10, 20}, {50, 10, 20}, {10, 50, 20}, {50, 20, 20}}}, 0, 0, false, {1, 1}, {20, 20}},
+        {"a quad from behind", {{{10, 10, 20}, {50, 10, 20}, {10, 50, 20}, {5, 40, 20}}}, 0, 0, false, {0, 0}, {-1, 20}},
         {"within one pixel column", thin, 0, KQ_OBJ3D_LOD, false, {0, 0}, {-1, -1}},
         {"within one pixel column, no level of detail", thin, 0, 0, false, {1, 1}, {20, 20}},
         {"left of the window", {{{-50, 10, 20}, {-50, 50, 20}, {-10, 10, 20}}}, 0, 0, false, {0, 0}, {20, 20}},

@@ -1,5 +1,8 @@
 // Vertex lighting: environment colour, baked, per-frame and static lights on small hand-placed
 // objects whose camera-space points equal their source points.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,10 +57,46 @@ TEST_F(KqScn3dLight, EnvironmentColourScalesBakedColour)
         std::vector<int> lit;
     };
     for (const Case& c : {Case{255.0f, {200, 255, 0}}, Case{128.0f, {100, 127, 0}}, Case{1.0f, {0, 0, 0}}}) {
+        obj(a)->pointface[2].colordst[0] = 77;
         kq_scn3d_setenvlightcolor(scene, c.env, c.env, c.env);
         kq_scn3d_resetlightuv(scene);
         EXPECT_EQ(rgb(obj(a)->pointface[0].colordst), c.lit) << c.env;
+        EXPECT_EQ(rgb(obj(a)->pointface[2].colordst), c.lit) << c.env;
+        EXPECT_EQ(obj(a)->pointface[2].colordst[0], 77) << "the lit alpha stays, " << c.env;
         EXPECT_EQ(obj(a)->flags & KQ_OBJ3D_LIGHTCHANGED, 0u);
+    }
+}
+
+TEST_F(KqScn3dLight, WholeObjectLightsSaturateEachChannelOfEveryCorner)
+{
+    // A light added alike to every corner, by each operation that does so, from a lit and baked
+    // colour of 100 in every channel and alpha 9: each channel ends within 0..255, however far the
+    // light's component lies beyond, and alpha is untouched.
+    const int a = addlit(100, 100, 100);
+    struct Case {
+        int light, lit;
+    };
+    const Case cases[] = {{0, 100},    {100, 200}, {155, 255}, {156, 255}, {-99, 1},          {-100, 0},
+                          {-101, 0},   {255, 255}, {-255, 0},  {300, 255}, {-300, 0},         {INT32_MAX, 255},
+                          {INT32_MIN, 0}};
+    const std::function<void(int, int, int)> lights[] = {
+        [&](int r, int g, int b) { kq_scn3d_addambientdst(scene, r, g, b); },
+        // At the centre: full strength, whatever the direction.
+        [&](int r, int g, int b) { EXPECT_EQ(kq_scn3d_addparallelomnidst(scene, r, g, b, 0, 0, 0, 0, 0, 0, 2.0f), 1); },
+    };
+    const kq_tobj3dpointface* corners = obj(a)->pointface;
+    for (const Case& c : cases) {
+        for (int k = 0; k < 3; ++k) kq_obj3d_setpointfacecolor(obj(a), 0, k, 9, 100, 100, 100);
+        for (const auto& light : lights) {
+            for (int p = 0; p < 3; ++p) std::copy_n(corners[p].color, 4, obj(a)->pointface[p].colordst);
+            light(c.light, 0, c.light);
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_EQ(corners[p].colordst[0], 9) << c.light;
+                EXPECT_EQ(rgb(corners[p].colordst), (std::vector<int>{c.lit, 100, c.lit})) << c.light << " corner " << p;
+            }
+        }
+        kq_scn3d_addambient(scene, 0, c.light, 0);
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(rgb(corners[p].color), (std::vector<int>{100, c.lit, 100})) << c.light;
     }
 }
 
