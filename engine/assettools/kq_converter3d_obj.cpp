@@ -10,6 +10,7 @@
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_converter3d_internal.h"
 #include "engine/assettools/kq_importer3d.h"
+#include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_stringarray.h"
@@ -44,13 +45,16 @@ struct obj_corner {
 
 // One file being read. Faces go to the record as they are read: a group's object is made at the
 // group's first face, and each material name of the file is inserted once, at its first "usemtl".
+// The material a "usemtl" names is looked up once for the faces after it (only a "usemtl" inserts
+// materials), and the render name of every face once for the file.
 struct obj_reader {
     kq_timporter3d* importer;
     bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
     kq_txarray* point;
     kq_txarray* coord;
     kq_tstringarray* materials; // the names inserted
-    char material[KQ_STR_BUFFERSIZE];
+    int material;               // the record's material of the last "usemtl", -1 for none
+    char render[KQ_STR_BUFFERSIZE];
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
     char field[KQ_STR_BUFFERSIZE];
@@ -126,10 +130,7 @@ void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
         map[c * 2] = 256.0f * t.u;
         map[c * 2 + 1] = 256.0f * (1.0f - t.v);
     }
-    kq_importer3d_faceinsert(r.importer, r.material, position[0], position[1], position[2], position[3], position[4],
-                             position[5], position[6], position[7], position[8]);
-    kq_importer3d_faceinsertchannel(r.importer, 255, 255, 255, 255, "", "gm", map[0], map[1], map[2], map[3], map[4],
-                                    map[5]);
+    importer3d_inserttriangle(r.importer, position, r.material, r.render, map);
 }
 
 // The n - 2 triangles of the fan of a face of n corners; nothing below three corners.
@@ -168,10 +169,11 @@ void obj_readface(obj_reader& r, char* line)
 
 void obj_usematerial(obj_reader& r, const char* name)
 {
-    kq_str_copy(r.material, name);
-    if (!r.ownmaterials || kq_stringarray_getstringindex(r.materials, name) >= 0) return;
-    kq_stringarray_insertstring(r.materials, name);
-    kq_importer3d_materialinsert(r.importer, name);
+    if (r.ownmaterials && kq_stringarray_getstringindex(r.materials, name) < 0) {
+        kq_stringarray_insertstring(r.materials, name);
+        kq_importer3d_materialinsert(r.importer, name);
+    }
+    r.material = importer3d_findmaterial(r.importer, name);
 }
 
 // Blanks separate an OBJ line's values: each blank that follows no comma becomes one, so that
@@ -388,6 +390,7 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     reader.coord = kq_xarray_newgeometricarraydebug(sizeof(obj_coord), __FILE__, __LINE__);
     reader.materials = kq_stringarray_newgeometric();
     kq_str_copy(reader.group, obj_genericgroup);
+    importer3d_rendername(reader.render, "gm", nullptr);
     obj_usematerial(reader, obj_genericmaterial);
     const bool read = converter3d_readlines(path, obj_readline, &reader);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);

@@ -86,28 +86,6 @@ int importer3d_prefixmode(const char* name)
     return kq_baseed_getrendershortnameindex(prefix);
 }
 
-// A channel's render name as a short name: the given name as a short, then a long name, then its
-// prefix; for a material's first channel the material's name as a long name, then its prefix
-// (null fallback for the others); flat when nothing matches.
-void importer3d_rendername(char* out, const char* render, const char* fallback)
-{
-    int mode = kq_baseed_getrendershortnameindex(render);
-    if (mode < 0) mode = kq_baseed_getrendernameindex(render);
-    if (mode < 0) mode = importer3d_prefixmode(render);
-    if (mode < 0 && fallback) mode = kq_baseed_getrendernameindex(fallback);
-    if (mode < 0) mode = importer3d_prefixmode(fallback);
-    if (mode < 0) mode = KQ_RENDER_FLAT;
-    kq_baseed_getindexedrendershortname(mode, out);
-}
-
-// The index of the first material of that name (ignoring case), -1 for none.
-int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
-{
-    if (!name || !name[0]) return importer->unnamedmaterial;
-    int index = kq_stringarray_getstringindex(importer->materialnames, name);
-    return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
-}
-
 void importer3d_indexmaterial(kq_timporter3d* importer, const char* name, int material)
 {
     if (!name[0]) {
@@ -172,6 +150,24 @@ void importer3d_freepictures(kq_txarray* materials)
 }
 
 } // namespace
+
+void importer3d_rendername(char* out, const char* render, const char* fallback)
+{
+    int mode = kq_baseed_getrendershortnameindex(render);
+    if (mode < 0) mode = kq_baseed_getrendernameindex(render);
+    if (mode < 0) mode = importer3d_prefixmode(render);
+    if (mode < 0 && fallback) mode = kq_baseed_getrendernameindex(fallback);
+    if (mode < 0) mode = importer3d_prefixmode(fallback);
+    if (mode < 0) mode = KQ_RENDER_FLAT;
+    kq_baseed_getindexedrendershortname(mode, out);
+}
+
+int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
+{
+    if (!name || !name[0]) return importer->unnamedmaterial;
+    int index = kq_stringarray_getstringindex(importer->materialnames, name);
+    return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
+}
 
 char* importer3d_newtext(const char* text)
 {
@@ -574,15 +570,55 @@ void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char
     object->flags |= KQ_IMPORTER3D_WEIGHTED;
 }
 
+// Three new vertices of the object in one insertion; the index of the first.
+int importer3d_appendvertices(kq_timporter3dobject* object, const float position[9])
+{
+    const int first = kq_xarray_getnbcell(object->vertex);
+    auto* vertex = static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockdebug(object->vertex, first, 3, __FILE__, __LINE__));
+    for (int c = 0; c < 3; c++) vertex[c].x = position[c * 3], vertex[c].y = position[c * 3 + 1], vertex[c].z = position[c * 3 + 2];
+    return first;
+}
+
+// A face on three vertices of the object (checked by the caller), of the material at that index
+// (-1: none, the face keeps material 0 and marks none used).
+kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter3dobject* object, const int corners[3],
+                                          int material)
+{
+    auto* face = importer3d_append<kq_timporter3dface>(object->face);
+    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
+    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
+    if (material < 0) return face;
+    face->material = material;
+    importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
+    return face;
+}
+
+// The face's next channel (the caller checked there is room), its render a short name already.
+void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], const char* texturefile,
+                               const char* render, const float u[3], const float v[3])
+{
+    const int channel = face->nbchannel;
+    for (int c = 0; c < 3; c++) {
+        face->corner[c].u[channel] = u[c];
+        face->corner[c].v[channel] = v[c];
+    }
+    importer3d_setcolor(face->color, channel, argb[0], argb[1], argb[2], argb[3]);
+    face->render[channel] = importer3d_newtext(render);
+    if (texturefile && texturefile[0]) {
+        char name[KQ_STR_BUFFERSIZE];
+        importer3d_barefilename(name, texturefile);
+        face->texturefile[channel] = importer3d_newtext(name);
+    }
+    face->nbchannel++;
+}
+
 void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, float x1, float y1, float z1, float x2,
                               float y2, float z2, float x3, float y3, float z3)
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
-    int first = kq_xarray_getnbcell(object->vertex);
-    kq_importer3d_vertexinsert(importer, x1, y1, z1);
-    kq_importer3d_vertexinsert(importer, x2, y2, z2);
-    kq_importer3d_vertexinsert(importer, x3, y3, z3);
+    const float position[9] = {x1, y1, z1, x2, y2, z2, x3, y3, z3};
+    const int first = importer3d_appendvertices(object, position);
     kq_importer3d_faceinsertindexed(importer, first, first + 1, first + 2, material);
 }
 
@@ -595,13 +631,21 @@ void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int i
     int count = kq_xarray_getnbcell(object->vertex);
     for (int index : corners)
         if (index < 0 || index >= count) return;
-    auto* face = importer3d_append<kq_timporter3dface>(object->face);
-    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
-    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
-    int found = importer3d_findmaterial(importer, material);
-    if (found < 0) return;
-    face->material = found;
-    importer3d_cell<kq_timporter3dmaterial>(importer->material, found)->used = 1;
+    importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material));
+}
+
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, const char* render,
+                               const float map[6])
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    const int first = importer3d_appendvertices(object, position);
+    const int corners[3] = {first, first + 1, first + 2};
+    kq_timporter3dface* face = importer3d_appendface(importer, object, corners, material);
+    const int white[4] = {255, 255, 255, 255};
+    const float u[3] = {map[0], map[2], map[4]};
+    const float v[3] = {map[1], map[3], map[5]};
+    importer3d_addfacechannel(face, white, "", render, u, v);
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,
@@ -637,22 +681,12 @@ void kq_importer3d_faceinsertchannel(kq_timporter3d* importer, int alpha, int re
 {
     kq_timporter3dface* face = importer3d_lastface(importer);
     if (!face || face->nbchannel >= KQ_IMPORTER3D_NBCHANNEL) return;
-    int channel = face->nbchannel;
-    const float u[3] = {u1, u2, u3};
-    const float v[3] = {v1, v2, v3};
-    for (int c = 0; c < 3; c++) {
-        face->corner[c].u[channel] = u[c];
-        face->corner[c].v[channel] = v[c];
-    }
-    importer3d_setcolor(face->color, channel, alpha, red, green, blue);
     char name[KQ_STR_BUFFERSIZE];
     importer3d_rendername(name, render, nullptr);
-    face->render[channel] = importer3d_newtext(name);
-    if (texturefile && texturefile[0]) {
-        importer3d_barefilename(name, texturefile);
-        face->texturefile[channel] = importer3d_newtext(name);
-    }
-    face->nbchannel++;
+    const int argb[4] = {alpha, red, green, blue};
+    const float u[3] = {u1, u2, u3};
+    const float v[3] = {v1, v2, v3};
+    importer3d_addfacechannel(face, argb, texturefile, name, u, v);
 }
 
 #define IMPORTER3D_FACESETTER(verb, member)                                                                        \

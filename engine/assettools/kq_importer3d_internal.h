@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/core/kq_xarray.h"
@@ -21,14 +22,26 @@ T* importer3d_cell(const kq_txarray* array, int index)
     return static_cast<T*>(kq_xarray_getcell(array, index, 0));
 }
 
-// A new cell at the end, cleared.
+// A new cell at the end, cleared (the array clears the cells it inserts).
 template <typename T>
 T* importer3d_append(kq_txarray* array)
 {
-    T* cell = static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
-    *cell = T{};
-    return cell;
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    return static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
 }
+
+// A channel's render name as a short name: the given name as a short, then a long name, then its
+// prefix; then the fallback (a material's own name for its first channel, else null) as a long
+// name, then its prefix; flat when nothing matches.
+void importer3d_rendername(char* out, const char* render, const char* fallback);
+// The index of the first material of that name (ignoring case), -1 for none.
+int importer3d_findmaterial(const kq_timporter3d* importer, const char* name);
+// One triangle on three new vertices of the last object, staged as kq_importer3d_faceinsert and then
+// kq_importer3d_faceinsertchannel (opaque white, no texture file, map the three corners' u, v) stage
+// it, for a reader that stages many with the same material and render: the material is already an
+// index (importer3d_findmaterial, -1 for none) and the render a short name (importer3d_rendername).
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, const char* render,
+                               const float map[6]);
 
 // An owned copy of the text on the engine heap.
 char* importer3d_newtext(const char* text);
