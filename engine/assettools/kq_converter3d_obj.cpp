@@ -46,7 +46,7 @@ struct obj_corner {
 // One file being read. Faces go to the record as they are read: a group's object is made at the
 // group's first face, and each material name of the file is inserted once, at its first "usemtl".
 // The material a "usemtl" names is looked up once for the faces after it (only a "usemtl" inserts
-// materials), and the render name of every face once for the file.
+// materials), and the render name every face shares once for the file.
 struct obj_reader {
     kq_timporter3d* importer;
     bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
@@ -54,7 +54,7 @@ struct obj_reader {
     kq_txarray* coord;
     kq_tstringarray* materials; // the names inserted
     int material;               // the record's material of the last "usemtl", -1 for none
-    char render[KQ_STR_BUFFERSIZE];
+    char* render; // the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
     char field[KQ_STR_BUFFERSIZE];
@@ -390,7 +390,9 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     reader.coord = kq_xarray_newgeometricarraydebug(sizeof(obj_coord), __FILE__, __LINE__);
     reader.materials = kq_stringarray_newgeometric();
     kq_str_copy(reader.group, obj_genericgroup);
-    importer3d_rendername(reader.render, "gm", nullptr);
+    char render[KQ_STR_BUFFERSIZE];
+    importer3d_rendername(render, "gm", nullptr);
+    reader.render = importer3d_sharedrender(reader.importer, render);
     obj_usematerial(reader, obj_genericmaterial);
     const bool read = converter3d_readlines(path, obj_readline, &reader);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);

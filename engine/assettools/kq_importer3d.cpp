@@ -105,9 +105,26 @@ void importer3d_addweight(kq_timporter3dvertex* vertex, int weight, const char* 
     staged->weight = weight;
 }
 
-void importer3d_freeobject(kq_timporter3dobject* object)
+bool importer3d_isshared(const kq_timporter3d* importer, const char* text)
 {
-    importer3d_emptyobject(object);
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++)
+        if (*importer3d_cell<char*>(importer->sharedrender, s) == text) return true;
+    return false;
+}
+
+// Releases the render-name and texture-file texts a staged face owns.
+void importer3d_freefacetexts(const kq_timporter3d* importer, kq_timporter3dface* face)
+{
+    for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
+        if (!importer3d_isshared(importer, face->render[c])) kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
+        kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
+        face->render[c] = face->texturefile[c] = nullptr;
+    }
+}
+
+void importer3d_freeobject(const kq_timporter3d* importer, kq_timporter3dobject* object)
+{
+    importer3d_emptyobject(importer, object);
     kq_xarray_freedebug(object->face, __FILE__, __LINE__);
     kq_xarray_freedebug(object->vertex, __FILE__, __LINE__);
     kq_xarray_freedebug(object->key, __FILE__, __LINE__);
@@ -175,19 +192,21 @@ char* importer3d_newtext(const char* text)
                                                     __LINE__));
 }
 
-void importer3d_freefacetexts(kq_timporter3dface* face)
+char* importer3d_sharedrender(kq_timporter3d* importer, const char* render)
 {
-    for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-        kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
-        kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
-        face->render[c] = face->texturefile[c] = nullptr;
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++) {
+        char* shared = *importer3d_cell<char*>(importer->sharedrender, s);
+        if (kq_str_cmp(shared, render) == 0) return shared;
     }
+    char* made = importer3d_newtext(render);
+    *importer3d_append<char*>(importer->sharedrender) = made;
+    return made;
 }
 
-void importer3d_emptyobject(kq_timporter3dobject* object)
+void importer3d_emptyobject(const kq_timporter3d* importer, kq_timporter3dobject* object)
 {
     for (int f = 0; f < kq_xarray_getnbcell(object->face); f++)
-        importer3d_freefacetexts(importer3d_cell<kq_timporter3dface>(object->face, f));
+        importer3d_freefacetexts(importer, importer3d_cell<kq_timporter3dface>(object->face, f));
     for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
         kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
     if (object->face) kq_xarray_deletealldebug(object->face, __FILE__, __LINE__);
@@ -206,6 +225,7 @@ kq_timporter3d* kq_importer3d_new()
     importer->camerakey = importer3d_newarray<kq_timporter3dcamerakey>();
     importer->materialnames = kq_stringarray_newgeometric();
     importer->unnamedmaterial = -1;
+    importer->sharedrender = importer3d_newarray<char*>();
     kq_importer3d_readoptions(importer);
     importer->packlevel = kq_sys_getpack();
     return importer;
@@ -216,11 +236,14 @@ void kq_importer3d_free(kq_timporter3d* importer)
     if (!importer) return;
     importer3d_freepictures(importer->material);
     for (int o = 0; o < kq_xarray_getnbcell(importer->object); o++)
-        importer3d_freeobject(importer3d_cell<kq_timporter3dobject>(importer->object, o));
+        importer3d_freeobject(importer, importer3d_cell<kq_timporter3dobject>(importer->object, o));
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++)
+        kq_mem_deallocdebug(*importer3d_cell<char*>(importer->sharedrender, s), __FILE__, __LINE__);
     for (int s = 0; s < kq_xarray_getnbcell(importer->mergescene); s++)
         kq_scn3d_free(*importer3d_cell<kq_tscn3d*>(importer->mergescene, s));
     for (kq_txarray* array :
-         {importer->mergescene, importer->material, importer->object, importer->light, importer->camerakey})
+         {importer->mergescene, importer->material, importer->object, importer->light, importer->camerakey,
+          importer->sharedrender})
         kq_xarray_freedebug(array, __FILE__, __LINE__);
     kq_stringarray_free(importer->materialnames);
     kq_field_free(importer->scenefield);
@@ -593,9 +616,10 @@ kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter
     return face;
 }
 
-// The face's next channel (the caller checked there is room), its render a short name already.
-void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], const char* texturefile,
-                               const char* render, const float u[3], const float v[3])
+// The face's next channel (the caller checked there is room), its render a short name the face
+// owns or shares already.
+void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], const char* texturefile, char* render,
+                               const float u[3], const float v[3])
 {
     const int channel = face->nbchannel;
     for (int c = 0; c < 3; c++) {
@@ -603,7 +627,7 @@ void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], cons
         face->corner[c].v[channel] = v[c];
     }
     importer3d_setcolor(face->color, channel, argb[0], argb[1], argb[2], argb[3]);
-    face->render[channel] = importer3d_newtext(render);
+    face->render[channel] = render;
     if (texturefile && texturefile[0]) {
         char name[KQ_STR_BUFFERSIZE];
         importer3d_barefilename(name, texturefile);
@@ -634,7 +658,7 @@ void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int i
     importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material));
 }
 
-void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, const char* render,
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6])
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
@@ -686,7 +710,7 @@ void kq_importer3d_faceinsertchannel(kq_timporter3d* importer, int alpha, int re
     const int argb[4] = {alpha, red, green, blue};
     const float u[3] = {u1, u2, u3};
     const float v[3] = {v1, v2, v3};
-    importer3d_addfacechannel(face, argb, texturefile, name, u, v);
+    importer3d_addfacechannel(face, argb, texturefile, importer3d_newtext(name), u, v);
 }
 
 #define IMPORTER3D_FACESETTER(verb, member)                                                                        \

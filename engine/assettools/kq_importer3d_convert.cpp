@@ -214,7 +214,7 @@ void importer3d_cleanemptyobjects(kq_timporter3d* importer)
     for (int i = 0; i < n; i++) {
         progress.step(i);
         kq_timporter3dobject* object = importer3d_object(importer, i);
-        if (object->empty) importer3d_emptyobject(object);
+        if (object->empty) importer3d_emptyobject(importer, object);
     }
     progress.close();
 }
@@ -244,7 +244,7 @@ void importer3d_findbones(kq_timporter3d* importer)
                     kq_xarray_deletecelldebug(weights, w, __FILE__, __LINE__);
                     continue;
                 }
-                importer3d_emptyobject(importer3d_object(importer, weight->boneindex));
+                importer3d_emptyobject(importer, importer3d_object(importer, weight->boneindex));
                 w++;
             }
         }
@@ -332,7 +332,7 @@ void importer3d_convertskinning(importer3d_conversion& conversion)
     for (int o = 0; o < n; o++) {
         kq_timporter3dobject& mesh = *importer3d_object(importer, o);
         if (!(mesh.flags & KQ_IMPORTER3D_WEIGHTED)) continue;
-        importer3d_emptyobject(&mesh);
+        importer3d_emptyobject(importer, &mesh);
         if (mesh.key) kq_xarray_deletealldebug(mesh.key, __FILE__, __LINE__);
     }
     progress.close();

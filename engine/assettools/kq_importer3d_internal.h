@@ -36,20 +36,21 @@ T* importer3d_append(kq_txarray* array)
 void importer3d_rendername(char* out, const char* render, const char* fallback);
 // The index of the first material of that name (ignoring case), -1 for none.
 int importer3d_findmaterial(const kq_timporter3d* importer, const char* name);
+// The record's shared copy of a render short name, made at the first request for that name.
+char* importer3d_sharedrender(kq_timporter3d* importer, const char* render);
 // One triangle on three new vertices of the last object, staged as kq_importer3d_faceinsert and then
 // kq_importer3d_faceinsertchannel (opaque white, no texture file, map the three corners' u, v) stage
 // it, for a reader that stages many with the same material and render: the material is already an
-// index (importer3d_findmaterial, -1 for none) and the render a short name (importer3d_rendername).
-void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, const char* render,
+// index (importer3d_findmaterial, -1 for none) and the render the record's shared copy of a short
+// name (importer3d_sharedrender of importer3d_rendername's), which the face refers to.
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6]);
 
 // An owned copy of the text on the engine heap.
 char* importer3d_newtext(const char* text);
-// Releases the render-name and texture-file texts a staged face owns.
-void importer3d_freefacetexts(kq_timporter3dface* face);
-// The object loses its faces (with their texts) and its vertices (with their weights); name, pivot,
-// parent, keys and settings stay.
-void importer3d_emptyobject(kq_timporter3dobject* object);
+// The object of the record loses its faces (with the texts they own) and its vertices (with their
+// weights); name, pivot, parent, keys and settings stay.
+void importer3d_emptyobject(const kq_timporter3d* importer, kq_timporter3dobject* object);
 
 // One conversion: the scene being built, the missing-texture flag tested at the end, and the key
 // record staged keys pass through.

@@ -12,6 +12,8 @@
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
 #include "tests/engine/assettools/kq_converter3d_fixture.h"
 #include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_printed.h"
@@ -381,6 +383,36 @@ TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
     ASSERT_EQ(count(expected->object), 1);
     EXPECT_EQ(count(objectof(expected, 0).face), 8);
     expectsame(staged(got), staged(expected), 0.0f);
+}
+
+// The faces a file stages share the record's one copy of their render name; a channel added through
+// the builder owns its own. Skinning copies a weighted mesh's faces to their bone and empties the
+// mesh: every text must be freed exactly once, whichever way the faces went.
+TEST_F(KqConverter3dObj, FacesShareTheirRenderNameAndEveryTextIsFreedOnce)
+{
+    file("skin.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng skin\nf 1 2 3\nf 3 2 1\nf 1 3 2\n");
+    const uint32_t before = kq_lowmem_getused();
+    kq_timporter3d* r = converter3d_preimportobj("skin.obj");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(count(objectof(r, 0).face), 3);
+    EXPECT_EQ(faceof(r, 0, 0).render[0], faceof(r, 0, 2).render[0]);
+    kq_importer3d_faceinsertchannel(r, 255, 255, 255, 255, "", "gm", 0, 0, 0, 0, 0, 0);
+    EXPECT_STREQ(faceof(r, 0, 2).render[1], faceof(r, 0, 2).render[0]);
+    EXPECT_NE(faceof(r, 0, 2).render[1], faceof(r, 0, 2).render[0]) << "an owned copy";
+    kq_importer3d_faceweight(r, 100, "bone", 100, "bone", 100, "bone");
+    kq_importer3d_objinsert(r, "bone", 0.0f, 0.0f, 0.0f);
+    kq_tscn3d* scene = kq_importer3d_convert(r);
+    kq_importer3d_free(r);
+    ASSERT_NE(scene, nullptr);
+    int faces = 0;
+    for (int o = 0; o < kq_scn3d_getnbobj3d(scene); o++) {
+        kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, o);
+        for (int f = 0; f < kq_obj3d_getnbface(object); f++, faces++)
+            EXPECT_EQ(kq_obj3d_getfacerender(object, f, 0), KQ_RENDER_GOURMAP);
+    }
+    EXPECT_EQ(faces, 1) << "the weighted face moved to its bone, the rest emptied with the mesh";
+    kq_scn3d_free(scene);
+    EXPECT_EQ(kq_lowmem_getused(), before) << "nothing kept";
 }
 
 TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)
