@@ -6,6 +6,8 @@
 // the engine's in 256ths of the picture with v down.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_converter3d_internal.h"
@@ -57,6 +59,8 @@ struct obj_reader {
     char* render; // the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
+    std::vector<int> grouptriangles; // counted before reading, by run of lines from one "g" line to the next
+    size_t groupline;                // the run being read
     char field[KQ_STR_BUFFERSIZE];
 
     const char* text(const char* line, int n)
@@ -138,7 +142,9 @@ void obj_stageface(obj_reader& r, const obj_corner* corners, int n)
 {
     if (n < 3) return;
     if (!r.groupmade) {
+        importer3d_endtriangles(r.importer);
         kq_importer3d_objinsert(r.importer, r.group, 0.0f, 0.0f, 0.0f);
+        if (r.groupline < r.grouptriangles.size()) importer3d_reservetriangles(r.importer, r.grouptriangles[r.groupline]);
         r.groupmade = true;
     }
     for (int k = 0; k + 3 <= n; k++) {
@@ -270,10 +276,44 @@ bool obj_readline(void* user, char* line)
     } else if (kq_str_cmpcase(keyword, "g") == 0) {
         kq_str_copy(r.group, r.text(line, 1));
         r.groupmade = false;
+        r.groupline++;
     } else if (kq_str_cmpcase(keyword, "usemtl") == 0) {
         obj_usematerial(r, r.text(line, 1));
     }
     return true;
+}
+
+// ---- Counting ----
+//
+// A first look at the whole text counts the "f" lines after the first "v" line, by run of lines
+// between "g" lines, so that each group's object gets room for a triangle a line at once instead
+// of growing its arrays triangle by triangle (most files are of triangles; counting the corners
+// too cost more than it spared). The count only sizes: room left over is given back when the group
+// ends, and triangles beyond it are staged one by one.
+
+bool obj_isblank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+void obj_counttriangles(void* user, const uint8_t* data, int size)
+{
+    auto& r = *static_cast<obj_reader*>(user);
+    const char* at = reinterpret_cast<const char*>(data);
+    const char* const end = at + size;
+    bool points = false;
+    int64_t run = 0;
+    while (at < end) {
+        const auto* found = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        const char* eol = found ? found : end;
+        const bool keyword = eol - at >= 1 && (eol - at == 1 || obj_isblank(at[1]));
+        const char letter = keyword ? static_cast<char>(at[0] | 0x20) : 0;
+        if (letter == 'v') points = true;
+        if (letter == 'f' && points) run++;
+        if (letter == 'g') {
+            r.grouptriangles.push_back(static_cast<int>(std::min<int64_t>(run, INT32_MAX)));
+            run = 0;
+        }
+        at = eol + 1;
+    }
+    r.grouptriangles.push_back(static_cast<int>(std::min<int64_t>(run, INT32_MAX)));
 }
 
 // The record of the AXA file named like the OBJ file with ".axa" appended; null when none.
@@ -394,7 +434,8 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     importer3d_rendername(render, "gm", nullptr);
     reader.render = importer3d_sharedrender(reader.importer, render);
     obj_usematerial(reader, obj_genericmaterial);
-    const bool read = converter3d_readlines(path, obj_readline, &reader);
+    const bool read = converter3d_readlines(path, obj_readline, &reader, obj_counttriangles);
+    importer3d_endtriangles(reader.importer);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);
     kq_xarray_freedebug(reader.coord, __FILE__, __LINE__);
     kq_stringarray_free(reader.materials);

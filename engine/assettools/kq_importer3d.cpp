@@ -4,6 +4,7 @@
 #include "engine/assettools/kq_importer3d_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/kq_math.h"
@@ -112,13 +113,20 @@ bool importer3d_isshared(const kq_timporter3d* importer, const char* text)
     return false;
 }
 
-// Releases the render-name and texture-file texts a staged face owns.
+void importer3d_freetext(char*& text)
+{
+    if (!text) return;
+    kq_mem_deallocdebug(text, __FILE__, __LINE__);
+    text = nullptr;
+}
+
+// Releases the render-name and texture-file texts a staged face owns (most faces own none).
 void importer3d_freefacetexts(const kq_timporter3d* importer, kq_timporter3dface* face)
 {
     for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-        if (!importer3d_isshared(importer, face->render[c])) kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
-        kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
-        face->render[c] = face->texturefile[c] = nullptr;
+        if (importer3d_isshared(importer, face->render[c])) face->render[c] = nullptr;
+        importer3d_freetext(face->render[c]);
+        importer3d_freetext(face->texturefile[c]);
     }
 }
 
@@ -602,17 +610,22 @@ int importer3d_appendvertices(kq_timporter3dobject* object, const float position
     return first;
 }
 
-// A face on three vertices of the object (checked by the caller), of the material at that index
-// (-1: none, the face keeps material 0 and marks none used).
+// A cleared face on three vertices of its object (checked by the caller), of the material at that
+// index (-1: none, the face keeps material 0 and marks none used).
+void importer3d_setface(kq_timporter3d* importer, kq_timporter3dface* face, const int corners[3], int material)
+{
+    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
+    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
+    if (material < 0) return;
+    face->material = material;
+    importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
+}
+
 kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter3dobject* object, const int corners[3],
                                           int material)
 {
     auto* face = importer3d_append<kq_timporter3dface>(object->face);
-    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
-    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
-    if (material < 0) return face;
-    face->material = material;
-    importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
+    importer3d_setface(importer, face, corners, material);
     return face;
 }
 
@@ -658,14 +671,59 @@ void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int i
     importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material));
 }
 
+void importer3d_reservetriangles(kq_timporter3d* importer, int count)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object || count <= 0 || importer->reservedtriangles > 0) return;
+    const int faces = kq_xarray_getnbcell(object->face);
+    const int vertices = kq_xarray_getnbcell(object->vertex);
+    if (count > (INT32_MAX - vertices) / 3 || count > INT32_MAX - faces) return;
+    if (!kq_xarray_insertblockdebug(object->face, faces, count, __FILE__, __LINE__)) return;
+    if (!kq_xarray_insertblockdebug(object->vertex, vertices, 3 * count, __FILE__, __LINE__)) {
+        kq_xarray_deleteblockdebug(object->face, faces, count, __FILE__, __LINE__);
+        return;
+    }
+    importer->reservedtriangles = count;
+}
+
+void importer3d_endtriangles(kq_timporter3d* importer)
+{
+    const int left = importer->reservedtriangles;
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    importer->reservedtriangles = 0;
+    if (!object || left == 0) return;
+    kq_xarray_deleteblockdebug(object->face, kq_xarray_getnbcell(object->face) - left, left, __FILE__, __LINE__);
+    kq_xarray_deleteblockdebug(object->vertex, kq_xarray_getnbcell(object->vertex) - 3 * left, 3 * left, __FILE__,
+                               __LINE__);
+}
+
+// The next reserved triangle's face, its three vertices set; null when none is left.
+kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timporter3dobject* object,
+                                            const float position[9], int material)
+{
+    const int left = importer->reservedtriangles;
+    if (left == 0) return nullptr;
+    importer->reservedtriangles--;
+    const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
+    auto* vertex = importer3d_cell<kq_timporter3dvertex>(object->vertex, first);
+    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
+    auto* face = importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
+    const int corners[3] = {first, first + 1, first + 2};
+    importer3d_setface(importer, face, corners, material);
+    return face;
+}
+
 void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6])
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
-    const int first = importer3d_appendvertices(object, position);
-    const int corners[3] = {first, first + 1, first + 2};
-    kq_timporter3dface* face = importer3d_appendface(importer, object, corners, material);
+    kq_timporter3dface* face = importer3d_fillreserved(importer, object, position, material);
+    if (!face) {
+        const int first = importer3d_appendvertices(object, position);
+        const int corners[3] = {first, first + 1, first + 2};
+        face = importer3d_appendface(importer, object, corners, material);
+    }
     const int white[4] = {255, 255, 255, 255};
     const float u[3] = {map[0], map[2], map[4]};
     const float v[3] = {map[1], map[3], map[5]};

@@ -161,6 +161,9 @@ struct kq_timporter3d {
     // Render names faces share instead of each owning a copy (a file may stage a million faces of
     // one render): char pointers, owned by the record.
     kq_txarray* sharedrender;
+    // Triangles made room for at the end of the last object's faces (and three vertices each),
+    // not staged yet (importer3d_reservetriangles).
+    int32_t reservedtriangles;
 };
 
 // ---- Lifecycle ----

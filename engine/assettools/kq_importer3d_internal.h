@@ -45,6 +45,11 @@ char* importer3d_sharedrender(kq_timporter3d* importer, const char* render);
 // name (importer3d_sharedrender of importer3d_rendername's), which the face refers to.
 void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6]);
+// Room for count more triangles of importer3d_inserttriangle on the last object, made at once: a
+// file's reader that knows how many it will stage spares the arrays' growth one triangle at a time.
+// Nothing else may stage on the record until importer3d_endtriangles gives back the room not used.
+void importer3d_reservetriangles(kq_timporter3d* importer, int count);
+void importer3d_endtriangles(kq_timporter3d* importer);
 
 // An owned copy of the text on the engine heap.
 char* importer3d_newtext(const char* text);

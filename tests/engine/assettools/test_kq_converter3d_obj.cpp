@@ -213,6 +213,38 @@ TEST_F(KqConverter3dObj, FaceLinesGiveTheirFanTriangles)
     }
 }
 
+// Each group's object is given room for a triangle per "f" line before the lines are read: room
+// left over is given back at the group's end and fans beyond it are staged one by one, so the
+// arrays hold the staged triangles and nothing else.
+TEST_F(KqConverter3dObj, RoomMadeForAGroupHoldsExactlyItsTriangles)
+{
+    const std::string three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<int> faces; // per object
+    } cases[] = {
+        {"lines of too few corners", three + "f 1 2 3\nf 1 2\nf 3\n", {1}},
+        {"fans beyond a triangle a line", three + "v 1 1 0\nf 1 2 3 4\nf 1 2 3 4 1 2\n", {6}},
+        {"faces before any vertex", "f 1 2 3\nf 1 2 3\n" + three + "f 1 2 3\n", {1}},
+        {"groups, one without faces", three + "f 1 2 3\ng a\nG b\nf 1 2 3\nf 3 2 1\ng\nf 1 2\nF 1 2 3 1\n", {1, 2, 2}},
+        {"blank runs and comments", three + "f  1 2 3\n# f 1 2 3\nf\t1 2 3 \n", {2}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kq_timporter3d* r = obj(c.text, "room" + std::to_string(n++) + ".obj");
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(count(r->object), static_cast<int>(c.faces.size()));
+        for (int o = 0; o < count(r->object); o++) {
+            EXPECT_EQ(count(objectof(r, o).face), c.faces[o]);
+            EXPECT_EQ(count(objectof(r, o).vertex), 3 * c.faces[o]);
+            for (int f = 0; f < count(objectof(r, o).face); f++)
+                EXPECT_NE(faceof(r, o, f).render[0], nullptr) << "every face staged, none left cleared";
+        }
+    }
+}
+
 TEST_F(KqConverter3dObj, EmptyIndexReadsTheFirstCoordinate)
 {
     kq_timporter3d* r = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 1\nf 1//1 2//2 3//3\nf 1/2 2/2 3/2\n");
