@@ -192,18 +192,20 @@ void obj_separate(char* line)
 
 // ---- Plain lines ----
 //
-// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks. Those are cut into
+// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks (and, in some, a
+// "usemtl" line of one name before every face). Those are cut into
 // their words in one pass, which gives the fields the field reader would give one by one
 // (rescanning the line for each); a line with any character that reader treats apart (quotes,
 // commas, comments, parentheses) or a blank at its start takes the general path.
 
-enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE };
+enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE, OBJ_MATERIAL };
 
 obj_keyword obj_keywordof(const char* word)
 {
     if (kq_str_cmpcase(word, "v") == 0) return OBJ_POINT;
     if (kq_str_cmpcase(word, "vt") == 0) return OBJ_COORD;
     if (kq_str_cmpcase(word, "f") == 0) return OBJ_FACE;
+    if (kq_str_cmpcase(word, "usemtl") == 0) return OBJ_MATERIAL;
     return OBJ_OTHER;
 }
 
@@ -231,18 +233,29 @@ bool obj_plainwords(char* rest, bool corners, char** words, int max, int& count)
     return true;
 }
 
-// Reads a plain "v", "vt" or "f" line; false (the line untouched) for any other.
+// A plain "usemtl" line: after the keyword one blank and one word of plain characters, the name.
+bool obj_readplainmaterial(obj_reader& r, const char* rest)
+{
+    if (rest[0] != ' ' || !rest[1]) return false;
+    for (const char* c = rest + 1; *c; c++)
+        if (*c == ' ' || !obj_isplain(*c, false)) return false;
+    obj_usematerial(r, rest + 1);
+    return true;
+}
+
+// Reads a plain "v", "vt", "f" or "usemtl" line; false (the line untouched) for any other.
 bool obj_readplain(obj_reader& r, char* line)
 {
     if (line[0] == ' ') return false;
     char* rest = line;
     while (*rest && *rest != ' ') rest++;
-    if (rest - line > 2) return false;
+    if (rest - line > 6) return false;
     const char end = *rest;
     *rest = 0;
     const obj_keyword keyword = obj_keywordof(line);
     *rest = end;
     if (keyword == OBJ_OTHER) return false;
+    if (keyword == OBJ_MATERIAL) return obj_readplainmaterial(r, rest);
     if (keyword == OBJ_FACE && kq_xarray_getnbcell(r.point) == 0) return true;
     char* words[obj_maxcorner];
     int count = 0;

@@ -402,7 +402,8 @@ TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
     const std::vector<std::string> lines = {
         "v 1 2 3", "V  4 5 6", "v\t7\t8\t9", "v 1e2 -2.5E-1 +3 ", "v 10", "v", "vt 0.25 0.75", "VT 1",
         "vt 0.5  0.125", "f 1/1 2/2 3/3", "f 1//1 2//2 3//3", "f -1/-1 -2/-2 -3/-3 -4/-4", "F 1/1/1 2/2/2 3/3/3 4",
-        "f 1 2", "f 5/ 6/2 7", "f 0 99 -99"};
+        "f 1 2", "f 5/ 6/2 7", "usemtl Brick", "f 0 99 -99", "USEMTL a.b-c_1+2", "f 1 2 3", "usemtl brick",
+        "f 3 2 1", "usemtl  wood", "f 1 2 3", "usemtl wood2 x", "f 1 2 3"};
     std::string plain, general;
     for (const std::string& line : lines) {
         plain += line + "\n";
@@ -413,8 +414,13 @@ TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(got, nullptr);
     ASSERT_EQ(count(expected->object), 1);
-    EXPECT_EQ(count(objectof(expected, 0).face), 8);
+    EXPECT_EQ(count(objectof(expected, 0).face), 12);
     expectsame(staged(got), staged(expected), 0.0f);
+    ASSERT_EQ(count(got->material), count(expected->material));
+    for (int m = 0; m < count(got->material); m++)
+        EXPECT_STREQ(materialof(got, m).name, materialof(expected, m).name);
+    for (int f = 0; f < count(objectof(expected, 0).face); f++)
+        EXPECT_EQ(faceof(got, 0, f).material, faceof(expected, 0, f).material) << "face " << f;
 }
 
 // The faces a file stages share the record's one copy of their render name; a channel added through
