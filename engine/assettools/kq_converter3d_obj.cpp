@@ -15,7 +15,6 @@
 #include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_file.h"
-#include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
@@ -54,7 +53,6 @@ struct obj_reader {
     bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
     kq_txarray* point;
     kq_txarray* coord;
-    kq_tstringarray* materials; // the names inserted
     int material;               // the record's material of the last "usemtl", -1 for none
     char* render; // the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
@@ -173,12 +171,13 @@ void obj_readface(obj_reader& r, char* line)
     obj_stageface(r, corners, n);
 }
 
+// A record of the reader's own holds the materials it inserted alone: a name it does not find there
+// is new.
 void obj_usematerial(obj_reader& r, const char* name)
 {
-    if (r.ownmaterials && kq_stringarray_getstringindex(r.materials, name) < 0) {
-        kq_stringarray_insertstring(r.materials, name);
-        kq_importer3d_materialinsert(r.importer, name);
-    }
+    r.material = importer3d_findmaterial(r.importer, name);
+    if (r.material >= 0 || !r.ownmaterials) return;
+    kq_importer3d_materialinsert(r.importer, name);
     r.material = importer3d_findmaterial(r.importer, name);
 }
 
@@ -441,7 +440,6 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     if (reader.ownmaterials) reader.importer = obj_newrecord(path);
     reader.point = kq_xarray_newgeometricarraydebug(sizeof(obj_point), __FILE__, __LINE__);
     reader.coord = kq_xarray_newgeometricarraydebug(sizeof(obj_coord), __FILE__, __LINE__);
-    reader.materials = kq_stringarray_newgeometric();
     kq_str_copy(reader.group, obj_genericgroup);
     char render[KQ_STR_BUFFERSIZE];
     importer3d_rendername(render, "gm", nullptr);
@@ -451,7 +449,6 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     importer3d_endtriangles(reader.importer);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);
     kq_xarray_freedebug(reader.coord, __FILE__, __LINE__);
-    kq_stringarray_free(reader.materials);
     if (read) return reader.importer;
     kq_importer3d_free(reader.importer);
     return nullptr;

@@ -279,6 +279,11 @@ TEST_F(KqConverter3dObj, GroupsAndMaterialNames)
     EXPECT_EQ(faceof(r, 0, 1).material, 1);
     EXPECT_EQ(faceof(r, 1, 0).material, 2);
     EXPECT_EQ(faceof(r, 2, 0).material, 1);
+    kq_timporter3d* unnamed = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl\nf 1 2 3\nusemtl\nf 1 2 3\n", "unnamed.obj");
+    ASSERT_NE(unnamed, nullptr);
+    ASSERT_EQ(count(unnamed->material), 2) << "one material without a name";
+    EXPECT_EQ(faceof(unnamed, 0, 0).material, 1);
+    EXPECT_EQ(faceof(unnamed, 0, 1).material, 1);
 }
 
 TEST_F(KqConverter3dObj, TheAxaFileBesideTheObjFileGivesTheRecord)
