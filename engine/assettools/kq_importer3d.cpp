@@ -58,6 +58,12 @@ int importer3d_clamp255(int value) { return std::clamp(value, 0, 255); }
 
 void importer3d_copy(char* dst, const char* src) { kq_str_copy(dst, src ? src : ""); }
 
+char* importer3d_newtext(const char* text)
+{
+    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
+                                                    __LINE__));
+}
+
 // The file's name without its directory: name, "." and extension.
 void importer3d_barefilename(char* out, const char* path)
 {
@@ -113,24 +119,25 @@ bool importer3d_isshared(const kq_timporter3d* importer, const char* text)
     return false;
 }
 
-void importer3d_freetext(char*& text)
+void importer3d_freefacetext(kq_timporter3d* importer, char*& text)
 {
     if (!text) return;
     kq_mem_deallocdebug(text, __FILE__, __LINE__);
     text = nullptr;
+    importer->ownedfacetexts--;
 }
 
 // Releases the render-name and texture-file texts a staged face owns (most faces own none).
-void importer3d_freefacetexts(const kq_timporter3d* importer, kq_timporter3dface* face)
+void importer3d_freefacetexts(kq_timporter3d* importer, kq_timporter3dface* face)
 {
     for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
         if (importer3d_isshared(importer, face->render[c])) face->render[c] = nullptr;
-        importer3d_freetext(face->render[c]);
-        importer3d_freetext(face->texturefile[c]);
+        importer3d_freefacetext(importer, face->render[c]);
+        importer3d_freefacetext(importer, face->texturefile[c]);
     }
 }
 
-void importer3d_freeobject(const kq_timporter3d* importer, kq_timporter3dobject* object)
+void importer3d_freeobject(kq_timporter3d* importer, kq_timporter3dobject* object)
 {
     importer3d_emptyobject(importer, object);
     kq_xarray_freedebug(object->face, __FILE__, __LINE__);
@@ -194,10 +201,10 @@ int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
     return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
 }
 
-char* importer3d_newtext(const char* text)
+char* importer3d_newfacetext(kq_timporter3d* importer, const char* text)
 {
-    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
-                                                    __LINE__));
+    importer->ownedfacetexts++;
+    return importer3d_newtext(text);
 }
 
 char* importer3d_sharedrender(kq_timporter3d* importer, const char* render)
@@ -211,9 +218,9 @@ char* importer3d_sharedrender(kq_timporter3d* importer, const char* render)
     return made;
 }
 
-void importer3d_emptyobject(const kq_timporter3d* importer, kq_timporter3dobject* object)
+void importer3d_emptyobject(kq_timporter3d* importer, kq_timporter3dobject* object)
 {
-    for (int f = 0; f < kq_xarray_getnbcell(object->face); f++)
+    for (int f = 0; importer->ownedfacetexts > 0 && f < kq_xarray_getnbcell(object->face); f++)
         importer3d_freefacetexts(importer, importer3d_cell<kq_timporter3dface>(object->face, f));
     for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
         kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
@@ -631,8 +638,8 @@ kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter
 
 // The face's next channel (the caller checked there is room), its render a short name the face
 // owns or shares already.
-void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], const char* texturefile, char* render,
-                               const float u[3], const float v[3])
+void importer3d_addfacechannel(kq_timporter3d* importer, kq_timporter3dface* face, const int argb[4],
+                               const char* texturefile, char* render, const float u[3], const float v[3])
 {
     const int channel = face->nbchannel;
     for (int c = 0; c < 3; c++) {
@@ -644,7 +651,7 @@ void importer3d_addfacechannel(kq_timporter3dface* face, const int argb[4], cons
     if (texturefile && texturefile[0]) {
         char name[KQ_STR_BUFFERSIZE];
         importer3d_barefilename(name, texturefile);
-        face->texturefile[channel] = importer3d_newtext(name);
+        face->texturefile[channel] = importer3d_newfacetext(importer, name);
     }
     face->nbchannel++;
 }
@@ -727,7 +734,7 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
     const int white[4] = {255, 255, 255, 255};
     const float u[3] = {map[0], map[2], map[4]};
     const float v[3] = {map[1], map[3], map[5]};
-    importer3d_addfacechannel(face, white, "", render, u, v);
+    importer3d_addfacechannel(importer, face, white, "", render, u, v);
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,
@@ -768,7 +775,7 @@ void kq_importer3d_faceinsertchannel(kq_timporter3d* importer, int alpha, int re
     const int argb[4] = {alpha, red, green, blue};
     const float u[3] = {u1, u2, u3};
     const float v[3] = {v1, v2, v3};
-    importer3d_addfacechannel(face, argb, texturefile, importer3d_newtext(name), u, v);
+    importer3d_addfacechannel(importer, face, argb, texturefile, importer3d_newfacetext(importer, name), u, v);
 }
 
 #define IMPORTER3D_FACESETTER(verb, member)                                                                        \

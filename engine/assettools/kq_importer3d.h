@@ -164,6 +164,9 @@ struct kq_timporter3d {
     // Triangles made room for at the end of the last object's faces (and three vertices each),
     // not staged yet (importer3d_reservetriangles).
     int32_t reservedtriangles;
+    // Texts staged faces own (render names and texture files): with none, freeing an object's
+    // faces need not visit them.
+    int64_t ownedfacetexts;
 };
 
 // ---- Lifecycle ----

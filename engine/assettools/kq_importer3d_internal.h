@@ -51,11 +51,11 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
 void importer3d_reservetriangles(kq_timporter3d* importer, int count);
 void importer3d_endtriangles(kq_timporter3d* importer);
 
-// An owned copy of the text on the engine heap.
-char* importer3d_newtext(const char* text);
+// A copy of the text on the engine heap for a staged face of the record to own.
+char* importer3d_newfacetext(kq_timporter3d* importer, const char* text);
 // The object of the record loses its faces (with the texts they own) and its vertices (with their
 // weights); name, pivot, parent, keys and settings stay.
-void importer3d_emptyobject(const kq_timporter3d* importer, kq_timporter3dobject* object);
+void importer3d_emptyobject(kq_timporter3d* importer, kq_timporter3dobject* object);
 
 // One conversion: the scene being built, the missing-texture flag tested at the end, and the key
 // record staged keys pass through.
