@@ -53,11 +53,11 @@ struct obj_reader {
     bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
     kq_txarray* point;
     kq_txarray* coord;
-    int material;               // the record's material of the last "usemtl", -1 for none
-    char* render; // the record's shared copy
+    int material;      // the record's material of the last "usemtl", -1 for none
+    char* render;      // the faces' render name, the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
-    std::vector<int> grouptriangles; // counted before reading, by run of lines from one "g" line to the next
+    std::vector<int> grouptriangles; // counted first, by run of lines from one "g" line to the next
     size_t groupline;                // the run being read
     char field[KQ_STR_BUFFERSIZE];
 
@@ -142,7 +142,8 @@ void obj_stageface(obj_reader& r, const obj_corner* corners, int n)
     if (!r.groupmade) {
         importer3d_endtriangles(r.importer);
         kq_importer3d_objinsert(r.importer, r.group, 0.0f, 0.0f, 0.0f);
-        if (r.groupline < r.grouptriangles.size()) importer3d_reservetriangles(r.importer, r.grouptriangles[r.groupline]);
+        if (r.groupline < r.grouptriangles.size())
+            importer3d_reservetriangles(r.importer, r.grouptriangles[r.groupline]);
         r.groupmade = true;
     }
     for (int k = 0; k + 3 <= n; k++) {
@@ -191,11 +192,11 @@ void obj_separate(char* line)
 
 // ---- Plain lines ----
 //
-// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks (and, in some, a
-// "usemtl" line of one name before every face). Those are cut into
-// their words in one pass, which gives the fields the field reader would give one by one
-// (rescanning the line for each); a line with any character that reader treats apart (quotes,
-// commas, comments, parentheses) or a blank at its start takes the general path.
+// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks (in some files a
+// "usemtl" line of one name before every face). Those are cut into their words in one pass, which
+// gives the fields the field reader would give one by one (rescanning the line for each); a line
+// with any character that reader treats apart (quotes, commas, comments, parentheses) or a blank at
+// its start takes the general path.
 
 enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE, OBJ_MATERIAL };
 

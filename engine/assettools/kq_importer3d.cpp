@@ -608,12 +608,15 @@ void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char
     object->flags |= KQ_IMPORTER3D_WEIGHTED;
 }
 
+namespace {
+
 // Three new vertices of the object in one insertion; the index of the first.
 int importer3d_appendvertices(kq_timporter3dobject* object, const float position[9])
 {
     const int first = kq_xarray_getnbcell(object->vertex);
-    auto* vertex = static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockdebug(object->vertex, first, 3, __FILE__, __LINE__));
-    for (int c = 0; c < 3; c++) vertex[c].x = position[c * 3], vertex[c].y = position[c * 3 + 1], vertex[c].z = position[c * 3 + 2];
+    auto* vertex =
+        static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockdebug(object->vertex, first, 3, __FILE__, __LINE__));
+    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
     return first;
 }
 
@@ -655,6 +658,24 @@ void importer3d_addfacechannel(kq_timporter3d* importer, kq_timporter3dface* fac
     }
     face->nbchannel++;
 }
+
+// The next reserved triangle's face, its three vertices set; null when none is left.
+kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timporter3dobject* object,
+                                            const float position[9], int material)
+{
+    const int left = importer->reservedtriangles;
+    if (left == 0) return nullptr;
+    importer->reservedtriangles--;
+    const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
+    auto* vertex = importer3d_cell<kq_timporter3dvertex>(object->vertex, first);
+    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
+    auto* face = importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
+    const int corners[3] = {first, first + 1, first + 2};
+    importer3d_setface(importer, face, corners, material);
+    return face;
+}
+
+} // namespace
 
 void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, float x1, float y1, float z1, float x2,
                               float y2, float z2, float x3, float y3, float z3)
@@ -702,22 +723,6 @@ void importer3d_endtriangles(kq_timporter3d* importer)
     kq_xarray_deleteblockdebug(object->face, kq_xarray_getnbcell(object->face) - left, left, __FILE__, __LINE__);
     kq_xarray_deleteblockdebug(object->vertex, kq_xarray_getnbcell(object->vertex) - 3 * left, 3 * left, __FILE__,
                                __LINE__);
-}
-
-// The next reserved triangle's face, its three vertices set; null when none is left.
-kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timporter3dobject* object,
-                                            const float position[9], int material)
-{
-    const int left = importer->reservedtriangles;
-    if (left == 0) return nullptr;
-    importer->reservedtriangles--;
-    const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
-    auto* vertex = importer3d_cell<kq_timporter3dvertex>(object->vertex, first);
-    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
-    auto* face = importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
-    const int corners[3] = {first, first + 1, first + 2};
-    importer3d_setface(importer, face, corners, material);
-    return face;
 }
 
 void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,

@@ -298,8 +298,9 @@ void importer3d_moveface(importer3d_conversion& conversion, const kq_timporter3d
         *importer3d_append<kq_timporter3dvertex>(bone.vertex) = {x, y, z, nullptr};
     }
     for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-        copy.render[c] = face.render[c] ? importer3d_newfacetext(conversion.importer, face.render[c]) : nullptr;
-        copy.texturefile[c] = face.texturefile[c] ? importer3d_newfacetext(conversion.importer, face.texturefile[c]) : nullptr;
+        kq_timporter3d* importer = conversion.importer;
+        copy.render[c] = face.render[c] ? importer3d_newfacetext(importer, face.render[c]) : nullptr;
+        copy.texturefile[c] = face.texturefile[c] ? importer3d_newfacetext(importer, face.texturefile[c]) : nullptr;
     }
     *importer3d_append<kq_timporter3dface>(bone.face) = copy;
 }
