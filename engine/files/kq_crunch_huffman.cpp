@@ -366,8 +366,9 @@ bool crunch_lzfasttokens(kq_tcrunchsymbolinput& input, uint8_t* destination, int
     bool sound = true;
     if (reader.blockahead()) reader.refillfromblock();
     while (reader.blockahead() && n - at >= KQ_CRUNCH_FASTROOM) {
-        // A token takes at most three short codes of a refill's 56 bits or more: the buffer holds
-        // the next code before the refill, which is looked up without waiting for it.
+        // A token takes at most three short codes of a refill's 56 bits or more (the refill before
+        // the loop makes it so on entry): the buffer holds the next code before the refill, which
+        // is looked up without waiting for it.
         const uint64_t held = reader.buffer;
         reader.refillfromblock();
         // A code's length is the low bits of its entry, as a shift count takes them.
