@@ -15,7 +15,8 @@ constexpr size_t converter3d_writesize = 1 << 16;
 
 } // namespace
 
-bool converter3d_readlines(const char* path, bool (*line)(void* user, char* text), void* user)
+bool converter3d_readlines(const char* path, bool (*line)(void* user, char* text), void* user,
+                           void (*whole)(void* user, const uint8_t* data, int size))
 {
     if (kq_file_getsize(path) <= 0) return false;
     const int before = ptr_tfileglobal.nbmemory;
@@ -23,6 +24,7 @@ bool converter3d_readlines(const char* path, bool (*line)(void* user, char* text
     if (ptr_tfileglobal.nbmemory == before) return false;
     // By id, not by name: the path may itself name a memory file, which must stay.
     const int id = ptr_tfileglobal.memory[ptr_tfileglobal.nbmemory - 1].id;
+    if (const kq_tfilememory* copy = kq_filememory_find(id); copy && whole) whole(user, copy->data, copy->size);
     char text[KQ_STR_BUFFERSIZE];
     int position = 0;
     for (;;) {

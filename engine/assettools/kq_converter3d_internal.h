@@ -14,8 +14,10 @@ struct kq_tscn3d;
 kq_timporter3d* converter3d_preimportobj(const char* path);
 
 // Calls line(text) for each line of the file until it returns false. The file is read whole into a
-// memory copy first; false, without a call, for a missing or empty file.
-bool converter3d_readlines(const char* path, bool (*line)(void* user, char* text), void* user);
+// memory copy first, handed to whole (when given) before the lines; false, without a call, for a
+// missing or empty file.
+bool converter3d_readlines(const char* path, bool (*line)(void* user, char* text), void* user,
+                           void (*whole)(void* user, const uint8_t* data, int size) = nullptr);
 
 // Lines of text gathered on the way to the file, handed to it in large writes.
 class converter3d_text {

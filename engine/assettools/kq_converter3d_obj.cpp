@@ -6,13 +6,15 @@
 // the engine's in 256ths of the picture with v down.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/assettools/kq_converter3d_internal.h"
 #include "engine/assettools/kq_importer3d.h"
+#include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_file.h"
-#include "engine/files/kq_stringarray.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
@@ -44,15 +46,19 @@ struct obj_corner {
 
 // One file being read. Faces go to the record as they are read: a group's object is made at the
 // group's first face, and each material name of the file is inserted once, at its first "usemtl".
+// The material a "usemtl" names is looked up once for the faces after it (only a "usemtl" inserts
+// materials), and the render name every face shares once for the file.
 struct obj_reader {
     kq_timporter3d* importer;
     bool ownmaterials; // false when the record came from the AXA file, whose materials stay alone
     kq_txarray* point;
     kq_txarray* coord;
-    kq_tstringarray* materials; // the names inserted
-    char material[KQ_STR_BUFFERSIZE];
+    int material;      // the record's material of the last "usemtl", -1 for none
+    char* render;      // the faces' render name, the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
+    std::vector<int> grouptriangles; // counted first, by run of lines from one "g" line to the next
+    size_t groupline;                // the run being read
     char field[KQ_STR_BUFFERSIZE];
 
     const char* text(const char* line, int n)
@@ -126,10 +132,7 @@ void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
         map[c * 2] = 256.0f * t.u;
         map[c * 2 + 1] = 256.0f * (1.0f - t.v);
     }
-    kq_importer3d_faceinsert(r.importer, r.material, position[0], position[1], position[2], position[3], position[4],
-                             position[5], position[6], position[7], position[8]);
-    kq_importer3d_faceinsertchannel(r.importer, 255, 255, 255, 255, "", "gm", map[0], map[1], map[2], map[3], map[4],
-                                    map[5]);
+    importer3d_inserttriangle(r.importer, position, r.material, r.render, map);
 }
 
 // The n - 2 triangles of the fan of a face of n corners; nothing below three corners.
@@ -137,7 +140,10 @@ void obj_stageface(obj_reader& r, const obj_corner* corners, int n)
 {
     if (n < 3) return;
     if (!r.groupmade) {
+        importer3d_endtriangles(r.importer);
         kq_importer3d_objinsert(r.importer, r.group, 0.0f, 0.0f, 0.0f);
+        if (r.groupline < r.grouptriangles.size())
+            importer3d_reservetriangles(r.importer, r.grouptriangles[r.groupline]);
         r.groupmade = true;
     }
     for (int k = 0; k + 3 <= n; k++) {
@@ -166,12 +172,14 @@ void obj_readface(obj_reader& r, char* line)
     obj_stageface(r, corners, n);
 }
 
+// A record of the reader's own holds the materials it inserted alone: a name it does not find there
+// is new.
 void obj_usematerial(obj_reader& r, const char* name)
 {
-    kq_str_copy(r.material, name);
-    if (!r.ownmaterials || kq_stringarray_getstringindex(r.materials, name) >= 0) return;
-    kq_stringarray_insertstring(r.materials, name);
+    r.material = importer3d_findmaterial(r.importer, name);
+    if (r.material >= 0 || !r.ownmaterials) return;
     kq_importer3d_materialinsert(r.importer, name);
+    r.material = importer3d_findmaterial(r.importer, name);
 }
 
 // Blanks separate an OBJ line's values: each blank that follows no comma becomes one, so that
@@ -184,18 +192,20 @@ void obj_separate(char* line)
 
 // ---- Plain lines ----
 //
-// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks. Those are cut into
-// their words in one pass, which gives the fields the field reader would give one by one
-// (rescanning the line for each); a line with any character that reader treats apart (quotes,
-// commas, comments, parentheses) or a blank at its start takes the general path.
+// Most lines of a file are "v", "vt" and "f" lines of numbers and single blanks (in some files a
+// "usemtl" line of one name before every face). Those are cut into their words in one pass, which
+// gives the fields the field reader would give one by one (rescanning the line for each); a line
+// with any character that reader treats apart (quotes, commas, comments, parentheses) or a blank at
+// its start takes the general path.
 
-enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE };
+enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE, OBJ_MATERIAL };
 
 obj_keyword obj_keywordof(const char* word)
 {
     if (kq_str_cmpcase(word, "v") == 0) return OBJ_POINT;
     if (kq_str_cmpcase(word, "vt") == 0) return OBJ_COORD;
     if (kq_str_cmpcase(word, "f") == 0) return OBJ_FACE;
+    if (kq_str_cmpcase(word, "usemtl") == 0) return OBJ_MATERIAL;
     return OBJ_OTHER;
 }
 
@@ -223,18 +233,29 @@ bool obj_plainwords(char* rest, bool corners, char** words, int max, int& count)
     return true;
 }
 
-// Reads a plain "v", "vt" or "f" line; false (the line untouched) for any other.
+// A plain "usemtl" line: after the keyword one blank and one word of plain characters, the name.
+bool obj_readplainmaterial(obj_reader& r, const char* rest)
+{
+    if (rest[0] != ' ' || !rest[1]) return false;
+    for (const char* c = rest + 1; *c; c++)
+        if (*c == ' ' || !obj_isplain(*c, false)) return false;
+    obj_usematerial(r, rest + 1);
+    return true;
+}
+
+// Reads a plain "v", "vt", "f" or "usemtl" line; false (the line untouched) for any other.
 bool obj_readplain(obj_reader& r, char* line)
 {
     if (line[0] == ' ') return false;
     char* rest = line;
     while (*rest && *rest != ' ') rest++;
-    if (rest - line > 2) return false;
+    if (rest - line > 6) return false;
     const char end = *rest;
     *rest = 0;
     const obj_keyword keyword = obj_keywordof(line);
     *rest = end;
     if (keyword == OBJ_OTHER) return false;
+    if (keyword == OBJ_MATERIAL) return obj_readplainmaterial(r, rest);
     if (keyword == OBJ_FACE && kq_xarray_getnbcell(r.point) == 0) return true;
     char* words[obj_maxcorner];
     int count = 0;
@@ -268,10 +289,44 @@ bool obj_readline(void* user, char* line)
     } else if (kq_str_cmpcase(keyword, "g") == 0) {
         kq_str_copy(r.group, r.text(line, 1));
         r.groupmade = false;
+        r.groupline++;
     } else if (kq_str_cmpcase(keyword, "usemtl") == 0) {
         obj_usematerial(r, r.text(line, 1));
     }
     return true;
+}
+
+// ---- Counting ----
+//
+// A first look at the whole text counts the "f" lines after the first "v" line, by run of lines
+// between "g" lines, so that each group's object gets room for a triangle a line at once instead
+// of growing its arrays triangle by triangle (most files are of triangles; counting the corners
+// too cost more than it spared). The count only sizes: room left over is given back when the group
+// ends, and triangles beyond it are staged one by one.
+
+bool obj_isblank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+void obj_counttriangles(void* user, const uint8_t* data, int size)
+{
+    auto& r = *static_cast<obj_reader*>(user);
+    const char* at = reinterpret_cast<const char*>(data);
+    const char* const end = at + size;
+    bool points = false;
+    int64_t run = 0;
+    while (at < end) {
+        const auto* found = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        const char* eol = found ? found : end;
+        const bool keyword = eol - at >= 1 && (eol - at == 1 || obj_isblank(at[1]));
+        const char letter = keyword ? static_cast<char>(at[0] | 0x20) : 0;
+        if (letter == 'v') points = true;
+        if (letter == 'f' && points) run++;
+        if (letter == 'g') {
+            r.grouptriangles.push_back(static_cast<int>(std::min<int64_t>(run, INT32_MAX)));
+            run = 0;
+        }
+        at = eol + 1;
+    }
+    r.grouptriangles.push_back(static_cast<int>(std::min<int64_t>(run, INT32_MAX)));
 }
 
 // The record of the AXA file named like the OBJ file with ".axa" appended; null when none.
@@ -386,13 +441,15 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     if (reader.ownmaterials) reader.importer = obj_newrecord(path);
     reader.point = kq_xarray_newgeometricarraydebug(sizeof(obj_point), __FILE__, __LINE__);
     reader.coord = kq_xarray_newgeometricarraydebug(sizeof(obj_coord), __FILE__, __LINE__);
-    reader.materials = kq_stringarray_newgeometric();
     kq_str_copy(reader.group, obj_genericgroup);
+    char render[KQ_STR_BUFFERSIZE];
+    importer3d_rendername(render, "gm", nullptr);
+    reader.render = importer3d_sharedrender(reader.importer, render);
     obj_usematerial(reader, obj_genericmaterial);
-    const bool read = converter3d_readlines(path, obj_readline, &reader);
+    const bool read = converter3d_readlines(path, obj_readline, &reader, obj_counttriangles);
+    importer3d_endtriangles(reader.importer);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);
     kq_xarray_freedebug(reader.coord, __FILE__, __LINE__);
-    kq_stringarray_free(reader.materials);
     if (read) return reader.importer;
     kq_importer3d_free(reader.importer);
     return nullptr;

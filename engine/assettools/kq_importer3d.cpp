@@ -4,6 +4,7 @@
 #include "engine/assettools/kq_importer3d_internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/kq_math.h"
@@ -57,6 +58,12 @@ int importer3d_clamp255(int value) { return std::clamp(value, 0, 255); }
 
 void importer3d_copy(char* dst, const char* src) { kq_str_copy(dst, src ? src : ""); }
 
+char* importer3d_newtext(const char* text)
+{
+    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
+                                                    __LINE__));
+}
+
 // The file's name without its directory: name, "." and extension.
 void importer3d_barefilename(char* out, const char* path)
 {
@@ -86,28 +93,6 @@ int importer3d_prefixmode(const char* name)
     return kq_baseed_getrendershortnameindex(prefix);
 }
 
-// A channel's render name as a short name: the given name as a short, then a long name, then its
-// prefix; for a material's first channel the material's name as a long name, then its prefix
-// (null fallback for the others); flat when nothing matches.
-void importer3d_rendername(char* out, const char* render, const char* fallback)
-{
-    int mode = kq_baseed_getrendershortnameindex(render);
-    if (mode < 0) mode = kq_baseed_getrendernameindex(render);
-    if (mode < 0) mode = importer3d_prefixmode(render);
-    if (mode < 0 && fallback) mode = kq_baseed_getrendernameindex(fallback);
-    if (mode < 0) mode = importer3d_prefixmode(fallback);
-    if (mode < 0) mode = KQ_RENDER_FLAT;
-    kq_baseed_getindexedrendershortname(mode, out);
-}
-
-// The index of the first material of that name (ignoring case), -1 for none.
-int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
-{
-    if (!name || !name[0]) return importer->unnamedmaterial;
-    int index = kq_stringarray_getstringindex(importer->materialnames, name);
-    return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
-}
-
 void importer3d_indexmaterial(kq_timporter3d* importer, const char* name, int material)
 {
     if (!name[0]) {
@@ -127,9 +112,34 @@ void importer3d_addweight(kq_timporter3dvertex* vertex, int weight, const char* 
     staged->weight = weight;
 }
 
-void importer3d_freeobject(kq_timporter3dobject* object)
+bool importer3d_isshared(const kq_timporter3d* importer, const char* text)
 {
-    importer3d_emptyobject(object);
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++)
+        if (*importer3d_cell<char*>(importer->sharedrender, s) == text) return true;
+    return false;
+}
+
+void importer3d_freefacetext(kq_timporter3d* importer, char*& text)
+{
+    if (!text) return;
+    kq_mem_deallocdebug(text, __FILE__, __LINE__);
+    text = nullptr;
+    importer->ownedfacetexts--;
+}
+
+// Releases the render-name and texture-file texts a staged face owns (most faces own none).
+void importer3d_freefacetexts(kq_timporter3d* importer, kq_timporter3dface* face)
+{
+    for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
+        if (importer3d_isshared(importer, face->render[c])) face->render[c] = nullptr;
+        importer3d_freefacetext(importer, face->render[c]);
+        importer3d_freefacetext(importer, face->texturefile[c]);
+    }
+}
+
+void importer3d_freeobject(kq_timporter3d* importer, kq_timporter3dobject* object)
+{
+    importer3d_emptyobject(importer, object);
     kq_xarray_freedebug(object->face, __FILE__, __LINE__);
     kq_xarray_freedebug(object->vertex, __FILE__, __LINE__);
     kq_xarray_freedebug(object->key, __FILE__, __LINE__);
@@ -173,25 +183,45 @@ void importer3d_freepictures(kq_txarray* materials)
 
 } // namespace
 
-char* importer3d_newtext(const char* text)
+void importer3d_rendername(char* out, const char* render, const char* fallback)
 {
-    return static_cast<char*>(kq_mem_copyallocdebug(text, static_cast<uint32_t>(kq_str_getsize(text) + 1), __FILE__,
-                                                    __LINE__));
+    int mode = kq_baseed_getrendershortnameindex(render);
+    if (mode < 0) mode = kq_baseed_getrendernameindex(render);
+    if (mode < 0) mode = importer3d_prefixmode(render);
+    if (mode < 0 && fallback) mode = kq_baseed_getrendernameindex(fallback);
+    if (mode < 0) mode = importer3d_prefixmode(fallback);
+    if (mode < 0) mode = KQ_RENDER_FLAT;
+    kq_baseed_getindexedrendershortname(mode, out);
 }
 
-void importer3d_freefacetexts(kq_timporter3dface* face)
+int importer3d_findmaterial(const kq_timporter3d* importer, const char* name)
 {
-    for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-        kq_mem_deallocdebug(face->render[c], __FILE__, __LINE__);
-        kq_mem_deallocdebug(face->texturefile[c], __FILE__, __LINE__);
-        face->render[c] = face->texturefile[c] = nullptr;
+    if (!name || !name[0]) return importer->unnamedmaterial;
+    int index = kq_stringarray_getstringindex(importer->materialnames, name);
+    return index < 0 ? -1 : kq_stringarray_getuservalue(importer->materialnames, index);
+}
+
+char* importer3d_newfacetext(kq_timporter3d* importer, const char* text)
+{
+    importer->ownedfacetexts++;
+    return importer3d_newtext(text);
+}
+
+char* importer3d_sharedrender(kq_timporter3d* importer, const char* render)
+{
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++) {
+        char* shared = *importer3d_cell<char*>(importer->sharedrender, s);
+        if (kq_str_cmp(shared, render) == 0) return shared;
     }
+    char* made = importer3d_newtext(render);
+    *importer3d_append<char*>(importer->sharedrender) = made;
+    return made;
 }
 
-void importer3d_emptyobject(kq_timporter3dobject* object)
+void importer3d_emptyobject(kq_timporter3d* importer, kq_timporter3dobject* object)
 {
-    for (int f = 0; f < kq_xarray_getnbcell(object->face); f++)
-        importer3d_freefacetexts(importer3d_cell<kq_timporter3dface>(object->face, f));
+    for (int f = 0; importer->ownedfacetexts > 0 && f < kq_xarray_getnbcell(object->face); f++)
+        importer3d_freefacetexts(importer, importer3d_cell<kq_timporter3dface>(object->face, f));
     for (int v = 0; v < kq_xarray_getnbcell(object->vertex); v++)
         kq_xarray_freedebug(importer3d_cell<kq_timporter3dvertex>(object->vertex, v)->weight, __FILE__, __LINE__);
     if (object->face) kq_xarray_deletealldebug(object->face, __FILE__, __LINE__);
@@ -210,6 +240,7 @@ kq_timporter3d* kq_importer3d_new()
     importer->camerakey = importer3d_newarray<kq_timporter3dcamerakey>();
     importer->materialnames = kq_stringarray_newgeometric();
     importer->unnamedmaterial = -1;
+    importer->sharedrender = importer3d_newarray<char*>();
     kq_importer3d_readoptions(importer);
     importer->packlevel = kq_sys_getpack();
     return importer;
@@ -220,11 +251,14 @@ void kq_importer3d_free(kq_timporter3d* importer)
     if (!importer) return;
     importer3d_freepictures(importer->material);
     for (int o = 0; o < kq_xarray_getnbcell(importer->object); o++)
-        importer3d_freeobject(importer3d_cell<kq_timporter3dobject>(importer->object, o));
+        importer3d_freeobject(importer, importer3d_cell<kq_timporter3dobject>(importer->object, o));
+    for (int s = 0; s < kq_xarray_getnbcell(importer->sharedrender); s++)
+        kq_mem_deallocdebug(*importer3d_cell<char*>(importer->sharedrender, s), __FILE__, __LINE__);
     for (int s = 0; s < kq_xarray_getnbcell(importer->mergescene); s++)
         kq_scn3d_free(*importer3d_cell<kq_tscn3d*>(importer->mergescene, s));
     for (kq_txarray* array :
-         {importer->mergescene, importer->material, importer->object, importer->light, importer->camerakey})
+         {importer->mergescene, importer->material, importer->object, importer->light, importer->camerakey,
+          importer->sharedrender})
         kq_xarray_freedebug(array, __FILE__, __LINE__);
     kq_stringarray_free(importer->materialnames);
     kq_field_free(importer->scenefield);
@@ -574,15 +608,82 @@ void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char
     object->flags |= KQ_IMPORTER3D_WEIGHTED;
 }
 
+namespace {
+
+// Three new vertices of the object in one insertion; the index of the first.
+int importer3d_appendvertices(kq_timporter3dobject* object, const float position[9])
+{
+    const int first = kq_xarray_getnbcell(object->vertex);
+    auto* vertex =
+        static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockdebug(object->vertex, first, 3, __FILE__, __LINE__));
+    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
+    return first;
+}
+
+// A cleared face on three vertices of its object (checked by the caller), of the material at that
+// index (-1: none, the face keeps material 0 and marks none used).
+void importer3d_setface(kq_timporter3d* importer, kq_timporter3dface* face, const int corners[3], int material)
+{
+    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
+    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
+    if (material < 0) return;
+    face->material = material;
+    importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
+}
+
+kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter3dobject* object, const int corners[3],
+                                          int material)
+{
+    auto* face = importer3d_append<kq_timporter3dface>(object->face);
+    importer3d_setface(importer, face, corners, material);
+    return face;
+}
+
+// The face's next channel (the caller checked there is room), its render a short name the face
+// owns or shares already.
+void importer3d_addfacechannel(kq_timporter3d* importer, kq_timporter3dface* face, const int argb[4],
+                               const char* texturefile, char* render, const float u[3], const float v[3])
+{
+    const int channel = face->nbchannel;
+    for (int c = 0; c < 3; c++) {
+        face->corner[c].u[channel] = u[c];
+        face->corner[c].v[channel] = v[c];
+    }
+    importer3d_setcolor(face->color, channel, argb[0], argb[1], argb[2], argb[3]);
+    face->render[channel] = render;
+    if (texturefile && texturefile[0]) {
+        char name[KQ_STR_BUFFERSIZE];
+        importer3d_barefilename(name, texturefile);
+        face->texturefile[channel] = importer3d_newfacetext(importer, name);
+    }
+    face->nbchannel++;
+}
+
+// The next reserved triangle's face, its three vertices set; null when none is left.
+kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timporter3dobject* object,
+                                            const float position[9], int material)
+{
+    const int left = importer->reservedtriangles;
+    if (left == 0) return nullptr;
+    importer->reservedtriangles--;
+    const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
+    auto* vertex = importer3d_cell<kq_timporter3dvertex>(object->vertex, first);
+    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
+    auto* face = importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
+    const int corners[3] = {first, first + 1, first + 2};
+    importer3d_setface(importer, face, corners, material);
+    return face;
+}
+
+} // namespace
+
 void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, float x1, float y1, float z1, float x2,
                               float y2, float z2, float x3, float y3, float z3)
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
-    int first = kq_xarray_getnbcell(object->vertex);
-    kq_importer3d_vertexinsert(importer, x1, y1, z1);
-    kq_importer3d_vertexinsert(importer, x2, y2, z2);
-    kq_importer3d_vertexinsert(importer, x3, y3, z3);
+    const float position[9] = {x1, y1, z1, x2, y2, z2, x3, y3, z3};
+    const int first = importer3d_appendvertices(object, position);
     kq_importer3d_faceinsertindexed(importer, first, first + 1, first + 2, material);
 }
 
@@ -595,13 +696,50 @@ void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int i
     int count = kq_xarray_getnbcell(object->vertex);
     for (int index : corners)
         if (index < 0 || index >= count) return;
-    auto* face = importer3d_append<kq_timporter3dface>(object->face);
-    for (int c = 0; c < 3; c++) face->corner[c].vertex = corners[c];
-    face->smoothinggroup = KQ_IMPORTER3D_NOSMOOTHINGGROUP;
-    int found = importer3d_findmaterial(importer, material);
-    if (found < 0) return;
-    face->material = found;
-    importer3d_cell<kq_timporter3dmaterial>(importer->material, found)->used = 1;
+    importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material));
+}
+
+void importer3d_reservetriangles(kq_timporter3d* importer, int count)
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object || count <= 0 || importer->reservedtriangles > 0) return;
+    const int faces = kq_xarray_getnbcell(object->face);
+    const int vertices = kq_xarray_getnbcell(object->vertex);
+    if (count > (INT32_MAX - vertices) / 3 || count > INT32_MAX - faces) return;
+    if (!kq_xarray_insertblockdebug(object->face, faces, count, __FILE__, __LINE__)) return;
+    if (!kq_xarray_insertblockdebug(object->vertex, vertices, 3 * count, __FILE__, __LINE__)) {
+        kq_xarray_deleteblockdebug(object->face, faces, count, __FILE__, __LINE__);
+        return;
+    }
+    importer->reservedtriangles = count;
+}
+
+void importer3d_endtriangles(kq_timporter3d* importer)
+{
+    const int left = importer->reservedtriangles;
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    importer->reservedtriangles = 0;
+    if (!object || left == 0) return;
+    kq_xarray_deleteblockdebug(object->face, kq_xarray_getnbcell(object->face) - left, left, __FILE__, __LINE__);
+    kq_xarray_deleteblockdebug(object->vertex, kq_xarray_getnbcell(object->vertex) - 3 * left, 3 * left, __FILE__,
+                               __LINE__);
+}
+
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
+                               const float map[6])
+{
+    kq_timporter3dobject* object = importer3d_lastobject(importer);
+    if (!object) return;
+    kq_timporter3dface* face = importer3d_fillreserved(importer, object, position, material);
+    if (!face) {
+        const int first = importer3d_appendvertices(object, position);
+        const int corners[3] = {first, first + 1, first + 2};
+        face = importer3d_appendface(importer, object, corners, material);
+    }
+    const int white[4] = {255, 255, 255, 255};
+    const float u[3] = {map[0], map[2], map[4]};
+    const float v[3] = {map[1], map[3], map[5]};
+    importer3d_addfacechannel(importer, face, white, "", render, u, v);
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,
@@ -637,22 +775,12 @@ void kq_importer3d_faceinsertchannel(kq_timporter3d* importer, int alpha, int re
 {
     kq_timporter3dface* face = importer3d_lastface(importer);
     if (!face || face->nbchannel >= KQ_IMPORTER3D_NBCHANNEL) return;
-    int channel = face->nbchannel;
-    const float u[3] = {u1, u2, u3};
-    const float v[3] = {v1, v2, v3};
-    for (int c = 0; c < 3; c++) {
-        face->corner[c].u[channel] = u[c];
-        face->corner[c].v[channel] = v[c];
-    }
-    importer3d_setcolor(face->color, channel, alpha, red, green, blue);
     char name[KQ_STR_BUFFERSIZE];
     importer3d_rendername(name, render, nullptr);
-    face->render[channel] = importer3d_newtext(name);
-    if (texturefile && texturefile[0]) {
-        importer3d_barefilename(name, texturefile);
-        face->texturefile[channel] = importer3d_newtext(name);
-    }
-    face->nbchannel++;
+    const int argb[4] = {alpha, red, green, blue};
+    const float u[3] = {u1, u2, u3};
+    const float v[3] = {v1, v2, v3};
+    importer3d_addfacechannel(importer, face, argb, texturefile, importer3d_newfacetext(importer, name), u, v);
 }
 
 #define IMPORTER3D_FACESETTER(verb, member)                                                                        \

@@ -90,7 +90,8 @@ struct kq_timporter3dcorner {
 struct kq_timporter3dface {
     int32_t nbchannel;
     kq_timporter3dcorner corner[3];
-    char* render[KQ_IMPORTER3D_NBCHANNEL]; // owned copies, null for channels not inserted
+    // Owned copies, or the record's shared copy (its sharedrender), null for channels not inserted.
+    char* render[KQ_IMPORTER3D_NBCHANNEL];
     kq_timporter3dcolor color;
     int32_t material; // index into the record's materials; 0 when the name matched none
     char* texturefile[KQ_IMPORTER3D_NBCHANNEL]; // owned copies without directory, null when none
@@ -157,6 +158,15 @@ struct kq_timporter3d {
     // material, and a file may name one on every face.
     kq_tstringarray* materialnames; // each record's user value is its material's index
     int32_t unnamedmaterial;        // the first material with an empty name, -1 for none
+    // Render names faces share instead of each owning a copy (a file may stage a million faces of
+    // one render): char pointers, owned by the record.
+    kq_txarray* sharedrender;
+    // Triangles made room for at the end of the last object's faces (and three vertices each),
+    // not staged yet (importer3d_reservetriangles).
+    int32_t reservedtriangles;
+    // Texts staged faces own (render names and texture files): with none, freeing an object's
+    // faces need not visit them.
+    int64_t ownedfacetexts;
 };
 
 // ---- Lifecycle ----

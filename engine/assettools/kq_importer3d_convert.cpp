@@ -214,7 +214,7 @@ void importer3d_cleanemptyobjects(kq_timporter3d* importer)
     for (int i = 0; i < n; i++) {
         progress.step(i);
         kq_timporter3dobject* object = importer3d_object(importer, i);
-        if (object->empty) importer3d_emptyobject(object);
+        if (object->empty) importer3d_emptyobject(importer, object);
     }
     progress.close();
 }
@@ -244,7 +244,7 @@ void importer3d_findbones(kq_timporter3d* importer)
                     kq_xarray_deletecelldebug(weights, w, __FILE__, __LINE__);
                     continue;
                 }
-                importer3d_emptyobject(importer3d_object(importer, weight->boneindex));
+                importer3d_emptyobject(importer, importer3d_object(importer, weight->boneindex));
                 w++;
             }
         }
@@ -298,8 +298,9 @@ void importer3d_moveface(importer3d_conversion& conversion, const kq_timporter3d
         *importer3d_append<kq_timporter3dvertex>(bone.vertex) = {x, y, z, nullptr};
     }
     for (int c = 0; c < KQ_IMPORTER3D_NBCHANNEL; c++) {
-        copy.render[c] = face.render[c] ? importer3d_newtext(face.render[c]) : nullptr;
-        copy.texturefile[c] = face.texturefile[c] ? importer3d_newtext(face.texturefile[c]) : nullptr;
+        kq_timporter3d* importer = conversion.importer;
+        copy.render[c] = face.render[c] ? importer3d_newfacetext(importer, face.render[c]) : nullptr;
+        copy.texturefile[c] = face.texturefile[c] ? importer3d_newfacetext(importer, face.texturefile[c]) : nullptr;
     }
     *importer3d_append<kq_timporter3dface>(bone.face) = copy;
 }
@@ -332,7 +333,7 @@ void importer3d_convertskinning(importer3d_conversion& conversion)
     for (int o = 0; o < n; o++) {
         kq_timporter3dobject& mesh = *importer3d_object(importer, o);
         if (!(mesh.flags & KQ_IMPORTER3D_WEIGHTED)) continue;
-        importer3d_emptyobject(&mesh);
+        importer3d_emptyobject(importer, &mesh);
         if (mesh.key) kq_xarray_deletealldebug(mesh.key, __FILE__, __LINE__);
     }
     progress.close();

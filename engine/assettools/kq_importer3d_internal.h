@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/assettools/kq_importer3d.h"
 #include "engine/core/kq_xarray.h"
@@ -21,22 +22,40 @@ T* importer3d_cell(const kq_txarray* array, int index)
     return static_cast<T*>(kq_xarray_getcell(array, index, 0));
 }
 
-// A new cell at the end, cleared.
+// A new cell at the end, cleared (the array clears the cells it inserts).
 template <typename T>
 T* importer3d_append(kq_txarray* array)
 {
-    T* cell = static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
-    *cell = T{};
-    return cell;
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    return static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
 }
 
-// An owned copy of the text on the engine heap.
-char* importer3d_newtext(const char* text);
-// Releases the render-name and texture-file texts a staged face owns.
-void importer3d_freefacetexts(kq_timporter3dface* face);
-// The object loses its faces (with their texts) and its vertices (with their weights); name, pivot,
-// parent, keys and settings stay.
-void importer3d_emptyobject(kq_timporter3dobject* object);
+// A channel's render name as a short name: the given name as a short, then a long name, then its
+// prefix; then the fallback (a material's own name for its first channel, else null) as a long
+// name, then its prefix; flat when nothing matches.
+void importer3d_rendername(char* out, const char* render, const char* fallback);
+// The index of the first material of that name (ignoring case), -1 for none.
+int importer3d_findmaterial(const kq_timporter3d* importer, const char* name);
+// The record's shared copy of a render short name, made at the first request for that name.
+char* importer3d_sharedrender(kq_timporter3d* importer, const char* render);
+// One triangle on three new vertices of the last object, staged as kq_importer3d_faceinsert and then
+// kq_importer3d_faceinsertchannel (opaque white, no texture file, map the three corners' u, v) stage
+// it, for a reader that stages many with the same material and render: the material is already an
+// index (importer3d_findmaterial, -1 for none) and the render the record's shared copy of a short
+// name (importer3d_sharedrender of importer3d_rendername's), which the face refers to.
+void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
+                               const float map[6]);
+// Room for count more triangles of importer3d_inserttriangle on the last object, made at once: a
+// file's reader that knows how many it will stage spares the arrays' growth one triangle at a time.
+// Nothing else may stage on the record until importer3d_endtriangles gives back the room not used.
+void importer3d_reservetriangles(kq_timporter3d* importer, int count);
+void importer3d_endtriangles(kq_timporter3d* importer);
+
+// A copy of the text on the engine heap for a staged face of the record to own.
+char* importer3d_newfacetext(kq_timporter3d* importer, const char* text);
+// The object of the record loses its faces (with the texts they own) and its vertices (with their
+// weights); name, pivot, parent, keys and settings stay.
+void importer3d_emptyobject(kq_timporter3d* importer, kq_timporter3dobject* object);
 
 // One conversion: the scene being built, the missing-texture flag tested at the end, and the key
 // record staged keys pass through.

@@ -364,10 +364,15 @@ bool crunch_lzfasttokens(kq_tcrunchsymbolinput& input, uint8_t* destination, int
     const uint16_t* const leafcode = input.context->leafcode;
     int at = produced;
     bool sound = true;
+    if (reader.blockahead()) reader.refillfromblock();
     while (reader.blockahead() && n - at >= KQ_CRUNCH_FASTROOM) {
+        // A token takes at most three short codes of a refill's 56 bits or more (the refill before
+        // the loop makes it so on entry): the buffer holds the next code before the refill, which
+        // is looked up without waiting for it.
+        const uint64_t held = reader.buffer;
         reader.refillfromblock();
         // A code's length is the low bits of its entry, as a shift count takes them.
-        const uint16_t head = leafcode[reader.buffer >> shift];
+        const uint16_t head = leafcode[held >> shift];
         const int control = head >> 8;
         if (head == 0 || (control < 0x80 && control != 0)) break;
         const uint64_t afterhead = reader.buffer << (head & 63);

@@ -12,6 +12,8 @@
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_obj3d.h"
+#include "engine/scene/kq_scn3d.h"
 #include "tests/engine/assettools/kq_converter3d_fixture.h"
 #include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_printed.h"
@@ -211,6 +213,38 @@ TEST_F(KqConverter3dObj, FaceLinesGiveTheirFanTriangles)
     }
 }
 
+// Each group's object is given room for a triangle per "f" line before the lines are read: room
+// left over is given back at the group's end and fans beyond it are staged one by one, so the
+// arrays hold the staged triangles and nothing else.
+TEST_F(KqConverter3dObj, RoomMadeForAGroupHoldsExactlyItsTriangles)
+{
+    const std::string three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<int> faces; // per object
+    } cases[] = {
+        {"lines of too few corners", three + "f 1 2 3\nf 1 2\nf 3\n", {1}},
+        {"fans beyond a triangle a line", three + "v 1 1 0\nf 1 2 3 4\nf 1 2 3 4 1 2\n", {6}},
+        {"faces before any vertex", "f 1 2 3\nf 1 2 3\n" + three + "f 1 2 3\n", {1}},
+        {"groups, one without faces", three + "f 1 2 3\ng a\nG b\nf 1 2 3\nf 3 2 1\ng\nf 1 2\nF 1 2 3 1\n", {1, 2, 2}},
+        {"blank runs and comments", three + "f  1 2 3\n# f 1 2 3\nf\t1 2 3 \n", {2}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kq_timporter3d* r = obj(c.text, "room" + std::to_string(n++) + ".obj");
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(count(r->object), static_cast<int>(c.faces.size()));
+        for (int o = 0; o < count(r->object); o++) {
+            EXPECT_EQ(count(objectof(r, o).face), c.faces[o]);
+            EXPECT_EQ(count(objectof(r, o).vertex), 3 * c.faces[o]);
+            for (int f = 0; f < count(objectof(r, o).face); f++)
+                EXPECT_NE(faceof(r, o, f).render[0], nullptr) << "every face staged, none left cleared";
+        }
+    }
+}
+
 TEST_F(KqConverter3dObj, EmptyIndexReadsTheFirstCoordinate)
 {
     kq_timporter3d* r = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 1 1\nf 1//1 2//2 3//3\nf 1/2 2/2 3/2\n");
@@ -245,6 +279,11 @@ TEST_F(KqConverter3dObj, GroupsAndMaterialNames)
     EXPECT_EQ(faceof(r, 0, 1).material, 1);
     EXPECT_EQ(faceof(r, 1, 0).material, 2);
     EXPECT_EQ(faceof(r, 2, 0).material, 1);
+    kq_timporter3d* unnamed = obj("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl\nf 1 2 3\nusemtl\nf 1 2 3\n", "unnamed.obj");
+    ASSERT_NE(unnamed, nullptr);
+    ASSERT_EQ(count(unnamed->material), 2) << "one material without a name";
+    EXPECT_EQ(faceof(unnamed, 0, 0).material, 1);
+    EXPECT_EQ(faceof(unnamed, 0, 1).material, 1);
 }
 
 TEST_F(KqConverter3dObj, TheAxaFileBesideTheObjFileGivesTheRecord)
@@ -368,7 +407,8 @@ TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
     const std::vector<std::string> lines = {
         "v 1 2 3", "V  4 5 6", "v\t7\t8\t9", "v 1e2 -2.5E-1 +3 ", "v 10", "v", "vt 0.25 0.75", "VT 1",
         "vt 0.5  0.125", "f 1/1 2/2 3/3", "f 1//1 2//2 3//3", "f -1/-1 -2/-2 -3/-3 -4/-4", "F 1/1/1 2/2/2 3/3/3 4",
-        "f 1 2", "f 5/ 6/2 7", "f 0 99 -99"};
+        "f 1 2", "f 5/ 6/2 7", "usemtl Brick", "f 0 99 -99", "USEMTL a.b-c_1+2", "f 1 2 3", "usemtl brick",
+        "f 3 2 1", "usemtl  wood", "f 1 2 3", "usemtl wood2 x", "f 1 2 3"};
     std::string plain, general;
     for (const std::string& line : lines) {
         plain += line + "\n";
@@ -379,8 +419,43 @@ TEST_F(KqConverter3dObjFiles, PlainLinesReadAsTheFieldReaderReadsThem)
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(got, nullptr);
     ASSERT_EQ(count(expected->object), 1);
-    EXPECT_EQ(count(objectof(expected, 0).face), 8);
+    EXPECT_EQ(count(objectof(expected, 0).face), 12);
     expectsame(staged(got), staged(expected), 0.0f);
+    ASSERT_EQ(count(got->material), count(expected->material));
+    for (int m = 0; m < count(got->material); m++)
+        EXPECT_STREQ(materialof(got, m).name, materialof(expected, m).name);
+    for (int f = 0; f < count(objectof(expected, 0).face); f++)
+        EXPECT_EQ(faceof(got, 0, f).material, faceof(expected, 0, f).material) << "face " << f;
+}
+
+// The faces a file stages share the record's one copy of their render name; a channel added through
+// the builder owns its own. Skinning copies a weighted mesh's faces to their bone and empties the
+// mesh: every text must be freed exactly once, whichever way the faces went.
+TEST_F(KqConverter3dObj, FacesShareTheirRenderNameAndEveryTextIsFreedOnce)
+{
+    file("skin.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng skin\nf 1 2 3\nf 3 2 1\nf 1 3 2\n");
+    const uint32_t before = kq_lowmem_getused();
+    kq_timporter3d* r = converter3d_preimportobj("skin.obj");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(count(objectof(r, 0).face), 3);
+    EXPECT_EQ(faceof(r, 0, 0).render[0], faceof(r, 0, 2).render[0]);
+    kq_importer3d_faceinsertchannel(r, 255, 255, 255, 255, "", "gm", 0, 0, 0, 0, 0, 0);
+    EXPECT_STREQ(faceof(r, 0, 2).render[1], faceof(r, 0, 2).render[0]);
+    EXPECT_NE(faceof(r, 0, 2).render[1], faceof(r, 0, 2).render[0]) << "an owned copy";
+    kq_importer3d_faceweight(r, 100, "bone", 100, "bone", 100, "bone");
+    kq_importer3d_objinsert(r, "bone", 0.0f, 0.0f, 0.0f);
+    kq_tscn3d* scene = kq_importer3d_convert(r);
+    kq_importer3d_free(r);
+    ASSERT_NE(scene, nullptr);
+    int faces = 0;
+    for (int o = 0; o < kq_scn3d_getnbobj3d(scene); o++) {
+        kq_tobj3d* object = kq_scn3d_getindexedobj3d(scene, o);
+        for (int f = 0; f < kq_obj3d_getnbface(object); f++, faces++)
+            EXPECT_EQ(kq_obj3d_getfacerender(object, f, 0), KQ_RENDER_GOURMAP);
+    }
+    EXPECT_EQ(faces, 1) << "the weighted face moved to its bone, the rest emptied with the mesh";
+    kq_scn3d_free(scene);
+    EXPECT_EQ(kq_lowmem_getused(), before) << "nothing kept";
 }
 
 TEST_F(KqConverter3dObj, StagedMemoryGrowsWithTheLinesPresent)
