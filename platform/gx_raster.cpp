@@ -38,17 +38,32 @@ int64_t gx_ceildiv(int64_t n, int64_t d) // d > 0
 // The first pixel whose centre is at or past a coordinate given in subpixels.
 int64_t gx_firstcentre(int64_t subpixel) { return gx_ceildiv(subpixel - GX_HALFPIXEL, GX_SUBPIXEL); }
 
-// An edge from (xa, ya) down to (xa + dx, ya + dy) in subpixels, dy > 0.
+// An edge from (xa, ya) down to (xa + dx, ya + dy) in subpixels, dy > 0, and the first pixel of
+// each row whose centre is at or right of it: ceil(n / d) for n = (xa - 1/2 pixel) dy + (yc - ya) dx,
+// yc the row's centre, and d = 1 pixel dy. The quotient is estimated from a reciprocal kept with
+// the edge rather than divided out on every row: screen positions within 2^16 pixels keep |n|
+// under 2^43, so n is exact as a double and the estimate's error, under |n| 2^-51 / d, is less
+// than the 1 / d between neighbouring quotients. The estimate is then within one of the
+// quotient, and the remainder's sign corrects it.
 struct gxtedge {
     int64_t xa, ya, dx, dy;
-};
+    double reciprocal; // 1 / (GX_SUBPIXEL dy); 0 for a level edge, which has no rows
 
-// The first pixel of row py whose centre is at or right of the edge.
-int64_t gx_edgepixel(const gxtedge& e, int py)
-{
-    const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-    return gx_ceildiv((e.xa - GX_HALFPIXEL) * e.dy + (yc - e.ya) * e.dx, GX_SUBPIXEL * e.dy);
-}
+    gxtedge(int64_t xa_, int64_t ya_, int64_t dx_, int64_t dy_)
+        : xa(xa_), ya(ya_), dx(dx_), dy(dy_), reciprocal(dy_ > 0 ? 1.0 / double(GX_SUBPIXEL * dy_) : 0.0)
+    {
+    }
+
+    int64_t pixel(int py) const
+    {
+        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+        const int64_t n = (xa - GX_HALFPIXEL) * dy + (yc - ya) * dx;
+        const int64_t d = GX_SUBPIXEL * dy;
+        const auto estimate = static_cast<int64_t>(double(n) * reciprocal); // truncated
+        const int64_t remainder = n - estimate * d;                         // in [-d, d]
+        return estimate + int64_t{remainder > 0} - int64_t{remainder <= -d};
+    }
+};
 
 // A value over the screen: value(x, y) = c + dx x + dy y, x and y in pixels.
 struct gxtplane {
@@ -92,7 +107,10 @@ bool gx_culled(int64_t area)
 }
 
 // Depth of the span's first pixel and its step, from the plane at both ends of the span, each
-// kept inside the depth range so that every pixel between is too.
+// kept inside the depth range so that every pixel between is too. The step is the quotient
+// truncated, as integer division gives it: the difference is under 2^41 and the pixels under 2^11,
+// so the double quotient, rounded once, cannot reach or cross a whole number it does not equal,
+// and a double division costs far less than a 64-bit integer one.
 void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
 {
     auto fixed = [&](int x) {
@@ -100,7 +118,7 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
     };
     const int last = span.x1 - 1;
     span.z = fixed(span.x0);
-    span.dz = last > span.x0 ? (fixed(last) - span.z) / (last - span.x0) : 0;
+    span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
 }
 
 void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
@@ -232,8 +250,8 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
         const gxtedge& shortedge = yc < Y[mid] ? upper : lower;
         const gxtedge& left = midright ? longedge : shortedge;
         const gxtedge& right = midright ? shortedge : longedge;
-        const int x0 = static_cast<int>(std::max<int64_t>(gx_edgepixel(left, py), bounds.x0));
-        const int x1 = static_cast<int>(std::min<int64_t>(gx_edgepixel(right, py), bounds.x1));
+        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), bounds.x0));
+        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), bounds.x1));
         if (x0 < x1) gx_emitspan(t, py, x0, x1);
     }
 }

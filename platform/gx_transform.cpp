@@ -97,8 +97,12 @@ int gx_clipplane(const gxtclipvertex* in, int count, gxtclipvertex* out, int pla
 // rasteriser's arithmetic cannot overflow.
 constexpr float GX_SCREENLIMIT = 65536.0f;
 
-// Inside [low, high]; NaN gives low.
-template <class T> T gx_clamp(T value, T low, T high) { return std::fmin(std::fmax(value, low), high); }
+// Inside [low, high]; NaN gives low. (std::fmin and std::fmax give the same here but are calls.)
+template <class T> T gx_clamp(T value, T low, T high)
+{
+    const T raised = value > low ? value : low;
+    return raised < high ? raised : high;
+}
 
 gxtscreenvertex gx_toscreen(const gxtclipvertex& v)
 {
@@ -137,7 +141,11 @@ void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtcl
     if (!gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
     const uint32_t ca = gx_outcode(a), cb = gx_outcode(b), cc = gx_outcode(c);
     if (ca & cb & cc) return;
-    gxtclipvertex polygon[2][GX_MAXCLIPVERTEX] = {{a, b, c}};
+    // Only the vertices written are read: no need to clear the rest.
+    gxtclipvertex polygon[2][GX_MAXCLIPVERTEX];
+    polygon[0][0] = a;
+    polygon[0][1] = b;
+    polygon[0][2] = c;
     int count = 3;
     int current = 0;
     const uint32_t crossed = ca | cb | cc;
