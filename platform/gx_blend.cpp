@@ -68,6 +68,17 @@ template <gxshading S> void gx_spancolors(const gxtspan& span, int count, gxtspa
     }
 }
 
+// One colour for every pixel. Spans of up to sixteen pixels take one store a
+// channel (the rows have room past any span's end) instead of a call to memset.
+void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
+{
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t value = gx_channel(span.c[k]);
+        if (count <= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c[k]), _mm_set1_epi8(static_cast<char>(value)));
+        else std::memset(out.c[k], value, size_t(count));
+    }
+}
+
 // ---- Blending -------------------------------------------------------------------------------
 
 enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
@@ -354,9 +365,7 @@ void gx_fragmentspan(const gxtspan& span)
     if (depthfirst && !gx_spandepth(span, count, pass)) return;
     gxtspancolors colors;
     switch (span.shading) {
-    case gxshading::constant:
-        for (int k = 0; k < 4; ++k) std::memset(colors.c[k], gx_channel(span.c[k]), size_t(count));
-        break;
+    case gxshading::constant: gx_spanconstant(span, count, colors); break;
     case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
     case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
     }

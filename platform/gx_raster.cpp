@@ -84,15 +84,14 @@ struct gxtcorners {
     }
 };
 
-// Everything a triangle's spans are stepped from.
+// Everything a triangle's spans are stepped from: the planes of the values that vary, and what
+// every span of it shares (kinds of shading, steps along x, and the colour when constant).
 struct gxttriangle {
-    gxshading shading;
-    gxshading texshading;
     gxtplane z;
     gxtplane q;
     gxtplane c[4];
-    float constant[4];
     gxtplane st[2];
+    gxtspan shared{};
 };
 
 bool gx_culled(int64_t area)
@@ -123,29 +122,16 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
 
 void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
 {
-    gxtspan span;
+    gxtspan span = t.shared;
     span.y = static_cast<uint16_t>(py);
     span.x0 = static_cast<uint16_t>(x0);
     span.x1 = static_cast<uint16_t>(x1);
-    span.shading = t.shading;
-    span.texshading = t.texshading;
     const double x = x0 + 0.5, y = py + 0.5;
     gx_spandepth(span, t.z, y);
     span.q = static_cast<float>(t.q.at(x, y));
-    span.dq = static_cast<float>(t.q.dx);
-    for (int i = 0; i < 4; ++i) {
-        if (t.shading == gxshading::constant) {
-            span.c[i] = t.constant[i];
-            span.dc[i] = 0.0f;
-        } else {
-            span.c[i] = static_cast<float>(t.c[i].at(x, y));
-            span.dc[i] = static_cast<float>(t.c[i].dx);
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        span.st[i] = static_cast<float>(t.st[i].at(x, y));
-        span.dst[i] = static_cast<float>(t.st[i].dx);
-    }
+    if (span.shading != gxshading::constant)
+        for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
+    for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
     gx_fragmentspan(span);
 }
 
@@ -164,26 +150,33 @@ gxtplane gx_spaceplane(const gxtcorners& k, const gxtscreenvertex* v[3], const f
 gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 {
     gxttriangle t;
+    gxtspan& shared = t.shared;
     t.z = k.plane(v[0]->z, v[1]->z, v[2]->z);
     t.q = k.plane(v[0]->q, v[1]->q, v[2]->q);
+    shared.dq = static_cast<float>(t.q.dx);
     const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
-    t.texshading = flat ? gxshading::affine : gxshading::perspective;
+    shared.texshading = flat ? gxshading::affine : gxshading::perspective;
     t.st[0] = gx_spaceplane(k, v, &gxtscreenvertex::s, flat);
     t.st[1] = gx_spaceplane(k, v, &gxtscreenvertex::t, flat);
+    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.st[i].dx);
     const float gxtscreenvertex::*channel[4] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
                                                 &gxtscreenvertex::a};
     bool same = true;
     for (int i = 0; i < 4; ++i) {
         const float c0 = v[0]->*channel[i];
         same = same && c0 == v[1]->*channel[i] && c0 == v[2]->*channel[i];
-        t.constant[i] = c0;
+        shared.c[i] = c0;
+        shared.dc[i] = 0.0f;
     }
     if (same) {
-        t.shading = gxshading::constant;
+        shared.shading = gxshading::constant;
         return t;
     }
-    t.shading = t.texshading;
-    for (int i = 0; i < 4; ++i) t.c[i] = gx_spaceplane(k, v, channel[i], flat);
+    shared.shading = shared.texshading;
+    for (int i = 0; i < 4; ++i) {
+        t.c[i] = gx_spaceplane(k, v, channel[i], flat);
+        shared.dc[i] = static_cast<float>(t.c[i].dx);
+    }
     return t;
 }
 
