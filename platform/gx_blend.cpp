@@ -74,7 +74,8 @@ void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
 {
     for (int k = 0; k < 4; ++k) {
         const uint8_t value = gx_channel(span.c[k]);
-        if (count <= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c[k]), _mm_set1_epi8(static_cast<char>(value)));
+        auto* row = reinterpret_cast<__m128i*>(out.c[k]);
+        if (count <= 16) _mm_storeu_si128(row, _mm_set1_epi8(static_cast<char>(value)));
         else std::memset(out.c[k], value, size_t(count));
     }
 }
