@@ -68,6 +68,18 @@ template <gxshading S> void gx_spancolors(const gxtspan& span, int count, gxtspa
     }
 }
 
+// One colour for every pixel. Spans of up to sixteen pixels take one store a
+// channel (the rows have room past any span's end) instead of a call to memset.
+void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
+{
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t value = gx_channel(span.c[k]);
+        auto* row = reinterpret_cast<__m128i*>(out.c[k]);
+        if (count <= 16) _mm_storeu_si128(row, _mm_set1_epi8(static_cast<char>(value)));
+        else std::memset(out.c[k], value, size_t(count));
+    }
+}
+
 // ---- Blending -------------------------------------------------------------------------------
 
 enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
@@ -207,12 +219,14 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
     const GXHostState& st = gx_state;
     const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
     const bool depthwrite = st.zcompare && st.zupdate;
-    std::memset(pass + count, 0, 3);
     const gxtdepthrange range = gx_spandepthrange(span, count);
     if (!depthwrite && gx_nearerthanrow(function, range, span.y)) {
-        std::memset(pass, 1, size_t(count));
+        if (count <= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(pass), _mm_set1_epi8(1));
+        else std::memset(pass, 1, size_t(count));
+        std::memset(pass + count, 0, 3);
         return true;
     }
+    std::memset(pass + count, 0, 3);
     if (depthwrite) gx_keepnearest(range, span.y);
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
     const __m128i less = gx_outcomemask(function, 0), equal = gx_outcomemask(function, 1);
@@ -287,7 +301,9 @@ __m128i gx_select(__m128i keep, __m128i old, __m128i value)
 // Each byte shifted, as the 16-bit shifts carry bits across bytes: masked afterwards.
 __m128i gx_bytes(__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))); }
 
-// gx_spanstore of whole groups of sixteen pixels: returns how many pixels it did.
+// gx_spanstore by groups of sixteen pixels: returns how many pixels it did. A last group of
+// fewer is stored the same way, the pixels past the span's end kept as they are, when the row
+// has room for sixteen: short spans then cost no pixel-by-pixel loop.
 int gx_spanstore16(const gxtspan& span, int count, const gxtspancolors& colors, const uint8_t* pass)
 {
     uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
@@ -295,10 +311,8 @@ int gx_spanstore16(const gxtspan& span, int count, const gxtspancolors& colors, 
     uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
     auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     auto store = [](uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
+    auto group = [&](int i, __m128i keep) {
         const __m128i r = load(&colors.c[RED][i]), g = load(&colors.c[GREEN][i]), b = load(&colors.c[BLUE][i]);
-        const __m128i keep = _mm_cmpeq_epi8(load(pass + i), _mm_setzero_si128());
         const __m128i high = _mm_or_si128(gx_bytes(r, 0xF8), gx_bytes(_mm_srli_epi16(g, 5), 0x07));
         const __m128i low = _mm_or_si128(gx_bytes(_mm_slli_epi16(g, 3), 0xE0), gx_bytes(_mm_srli_epi16(b, 3), 0x1F));
         const __m128i bits = _mm_or_si128(_mm_or_si128(gx_bytes(_mm_slli_epi16(r, 5), 0xE0),
@@ -309,6 +323,15 @@ int gx_spanstore16(const gxtspan& span, int count, const gxtspancolors& colors, 
         store(pixel + 16, gx_select(_mm_unpackhi_epi8(keep, keep), load(pixel + 16), _mm_unpackhi_epi8(low, high)));
         store(lowbits + i, gx_select(keep, load(lowbits + i), bits));
         store(alpha + i, gx_select(keep, load(alpha + i), load(&colors.c[ALPHA][i])));
+    };
+    auto failed = [&](int i) { return _mm_cmpeq_epi8(load(pass + i), _mm_setzero_si128()); };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) group(i, failed(i));
+    if (i < count && span.x0 + i + 16 <= GX_HOST_EFB_MAXWIDTH) {
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i past = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(count - i - 1)));
+        group(i, _mm_or_si128(failed(i), past));
+        i = count;
     }
     return i;
 }
@@ -354,9 +377,7 @@ void gx_fragmentspan(const gxtspan& span)
     if (depthfirst && !gx_spandepth(span, count, pass)) return;
     gxtspancolors colors;
     switch (span.shading) {
-    case gxshading::constant:
-        for (int k = 0; k < 4; ++k) std::memset(colors.c[k], gx_channel(span.c[k]), size_t(count));
-        break;
+    case gxshading::constant: gx_spanconstant(span, count, colors); break;
     case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
     case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
     }

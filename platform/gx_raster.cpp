@@ -38,17 +38,32 @@ int64_t gx_ceildiv(int64_t n, int64_t d) // d > 0
 // The first pixel whose centre is at or past a coordinate given in subpixels.
 int64_t gx_firstcentre(int64_t subpixel) { return gx_ceildiv(subpixel - GX_HALFPIXEL, GX_SUBPIXEL); }
 
-// An edge from (xa, ya) down to (xa + dx, ya + dy) in subpixels, dy > 0.
+// An edge from (xa, ya) down to (xa + dx, ya + dy) in subpixels, dy > 0, and the first pixel of
+// each row whose centre is at or right of it: ceil(n / d) for n = (xa - 1/2 pixel) dy + (yc - ya) dx,
+// yc the row's centre, and d = 1 pixel dy. The quotient is estimated from a reciprocal kept with
+// the edge rather than divided out on every row: screen positions within 2^16 pixels keep |n|
+// under 2^43, so n is exact as a double and the estimate's error, under |n| 2^-51 / d, is less
+// than the 1 / d between neighbouring quotients. The estimate is then within one of the
+// quotient, and the remainder's sign corrects it.
 struct gxtedge {
     int64_t xa, ya, dx, dy;
-};
+    double reciprocal; // 1 / (GX_SUBPIXEL dy); 0 for a level edge, which has no rows
 
-// The first pixel of row py whose centre is at or right of the edge.
-int64_t gx_edgepixel(const gxtedge& e, int py)
-{
-    const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-    return gx_ceildiv((e.xa - GX_HALFPIXEL) * e.dy + (yc - e.ya) * e.dx, GX_SUBPIXEL * e.dy);
-}
+    gxtedge(int64_t xa_, int64_t ya_, int64_t dx_, int64_t dy_)
+        : xa(xa_), ya(ya_), dx(dx_), dy(dy_), reciprocal(dy_ > 0 ? 1.0 / double(GX_SUBPIXEL * dy_) : 0.0)
+    {
+    }
+
+    int64_t pixel(int py) const
+    {
+        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+        const int64_t n = (xa - GX_HALFPIXEL) * dy + (yc - ya) * dx;
+        const int64_t d = GX_SUBPIXEL * dy;
+        const auto estimate = static_cast<int64_t>(double(n) * reciprocal); // truncated
+        const int64_t remainder = n - estimate * d;                         // in [-d, d]
+        return estimate + int64_t{remainder > 0} - int64_t{remainder <= -d};
+    }
+};
 
 // A value over the screen: value(x, y) = c + dx x + dy y, x and y in pixels.
 struct gxtplane {
@@ -69,15 +84,14 @@ struct gxtcorners {
     }
 };
 
-// Everything a triangle's spans are stepped from.
+// Everything a triangle's spans are stepped from: the planes of the values that vary, and what
+// every span of it shares (kinds of shading, steps along x, and the colour when constant).
 struct gxttriangle {
-    gxshading shading;
-    gxshading texshading;
     gxtplane z;
     gxtplane q;
     gxtplane c[4];
-    float constant[4];
     gxtplane st[2];
+    gxtspan shared{};
 };
 
 bool gx_culled(int64_t area)
@@ -92,7 +106,10 @@ bool gx_culled(int64_t area)
 }
 
 // Depth of the span's first pixel and its step, from the plane at both ends of the span, each
-// kept inside the depth range so that every pixel between is too.
+// kept inside the depth range so that every pixel between is too. The step is the quotient
+// truncated, as integer division gives it: the difference is under 2^41 and the pixels under 2^11,
+// so the double quotient, rounded once, cannot reach or cross a whole number it does not equal,
+// and a double division costs far less than a 64-bit integer one.
 void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
 {
     auto fixed = [&](int x) {
@@ -100,34 +117,21 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
     };
     const int last = span.x1 - 1;
     span.z = fixed(span.x0);
-    span.dz = last > span.x0 ? (fixed(last) - span.z) / (last - span.x0) : 0;
+    span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
 }
 
 void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
 {
-    gxtspan span;
+    gxtspan span = t.shared;
     span.y = static_cast<uint16_t>(py);
     span.x0 = static_cast<uint16_t>(x0);
     span.x1 = static_cast<uint16_t>(x1);
-    span.shading = t.shading;
-    span.texshading = t.texshading;
     const double x = x0 + 0.5, y = py + 0.5;
     gx_spandepth(span, t.z, y);
     span.q = static_cast<float>(t.q.at(x, y));
-    span.dq = static_cast<float>(t.q.dx);
-    for (int i = 0; i < 4; ++i) {
-        if (t.shading == gxshading::constant) {
-            span.c[i] = t.constant[i];
-            span.dc[i] = 0.0f;
-        } else {
-            span.c[i] = static_cast<float>(t.c[i].at(x, y));
-            span.dc[i] = static_cast<float>(t.c[i].dx);
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        span.st[i] = static_cast<float>(t.st[i].at(x, y));
-        span.dst[i] = static_cast<float>(t.st[i].dx);
-    }
+    if (span.shading != gxshading::constant)
+        for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
+    for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
     gx_fragmentspan(span);
 }
 
@@ -146,26 +150,33 @@ gxtplane gx_spaceplane(const gxtcorners& k, const gxtscreenvertex* v[3], const f
 gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 {
     gxttriangle t;
+    gxtspan& shared = t.shared;
     t.z = k.plane(v[0]->z, v[1]->z, v[2]->z);
     t.q = k.plane(v[0]->q, v[1]->q, v[2]->q);
+    shared.dq = static_cast<float>(t.q.dx);
     const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
-    t.texshading = flat ? gxshading::affine : gxshading::perspective;
+    shared.texshading = flat ? gxshading::affine : gxshading::perspective;
     t.st[0] = gx_spaceplane(k, v, &gxtscreenvertex::s, flat);
     t.st[1] = gx_spaceplane(k, v, &gxtscreenvertex::t, flat);
+    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.st[i].dx);
     const float gxtscreenvertex::*channel[4] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
                                                 &gxtscreenvertex::a};
     bool same = true;
     for (int i = 0; i < 4; ++i) {
         const float c0 = v[0]->*channel[i];
         same = same && c0 == v[1]->*channel[i] && c0 == v[2]->*channel[i];
-        t.constant[i] = c0;
+        shared.c[i] = c0;
+        shared.dc[i] = 0.0f;
     }
     if (same) {
-        t.shading = gxshading::constant;
+        shared.shading = gxshading::constant;
         return t;
     }
-    t.shading = t.texshading;
-    for (int i = 0; i < 4; ++i) t.c[i] = gx_spaceplane(k, v, channel[i], flat);
+    shared.shading = shared.texshading;
+    for (int i = 0; i < 4; ++i) {
+        t.c[i] = gx_spaceplane(k, v, channel[i], flat);
+        shared.dc[i] = static_cast<float>(t.c[i].dx);
+    }
     return t;
 }
 
@@ -232,8 +243,8 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
         const gxtedge& shortedge = yc < Y[mid] ? upper : lower;
         const gxtedge& left = midright ? longedge : shortedge;
         const gxtedge& right = midright ? shortedge : longedge;
-        const int x0 = static_cast<int>(std::max<int64_t>(gx_edgepixel(left, py), bounds.x0));
-        const int x1 = static_cast<int>(std::min<int64_t>(gx_edgepixel(right, py), bounds.x1));
+        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), bounds.x0));
+        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), bounds.x1));
         if (x0 < x1) gx_emitspan(t, py, x0, x1);
     }
 }

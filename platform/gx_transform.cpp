@@ -97,8 +97,12 @@ int gx_clipplane(const gxtclipvertex* in, int count, gxtclipvertex* out, int pla
 // rasteriser's arithmetic cannot overflow.
 constexpr float GX_SCREENLIMIT = 65536.0f;
 
-// Inside [low, high]; NaN gives low.
-template <class T> T gx_clamp(T value, T low, T high) { return std::fmin(std::fmax(value, low), high); }
+// Inside [low, high]; NaN gives low. (std::fmin and std::fmax give the same here but are calls.)
+template <class T> T gx_clamp(T value, T low, T high)
+{
+    const T raised = value > low ? value : low;
+    return raised < high ? raised : high;
+}
 
 gxtscreenvertex gx_toscreen(const gxtclipvertex& v)
 {
@@ -121,35 +125,49 @@ gxtscreenvertex gx_toscreen(const gxtclipvertex& v)
 
 // After clipping every w is positive; a polygon that still has one that is not (a degenerate
 // projection) is not drawn.
-bool gx_screenpolygon(const gxtclipvertex* in, int count, gxtscreenvertex* out)
+bool gx_screenpolygon(const gxtclipvertex* const* in, int count, gxtscreenvertex* out)
 {
     for (int i = 0; i < count; ++i) {
-        if (!(in[i].w > 0.0f)) return false;
-        out[i] = gx_toscreen(in[i]);
+        if (!(in[i]->w > 0.0f)) return false;
+        out[i] = gx_toscreen(*in[i]);
     }
     return true;
 }
 
 // ---- Primitives -----------------------------------------------------------------------------
 
+// A convex polygon drawn as a fan from its first corner.
+void gx_drawpolygon(const gxtclipvertex* const* corners, int count)
+{
+    gxtscreenvertex screen[GX_MAXCLIPVERTEX];
+    if (!gx_screenpolygon(corners, count, screen)) return;
+    for (int i = 1; i + 1 < count; ++i) gx_rastertriangle(screen[0], screen[i], screen[i + 1]);
+}
+
 void gx_drawtriangle(const gxtclipvertex& a, const gxtclipvertex& b, const gxtclipvertex& c)
 {
     if (!gx_isfinite(a) || !gx_isfinite(b) || !gx_isfinite(c)) return;
     const uint32_t ca = gx_outcode(a), cb = gx_outcode(b), cc = gx_outcode(c);
     if (ca & cb & cc) return;
-    gxtclipvertex polygon[2][GX_MAXCLIPVERTEX] = {{a, b, c}};
+    const uint32_t crossed = ca | cb | cc;
+    const gxtclipvertex* corners[GX_MAXCLIPVERTEX] = {&a, &b, &c};
+    // Most triangles lie inside every plane: they are drawn from the caller's vertices, uncopied.
+    if (!crossed) {
+        gx_drawpolygon(corners, 3);
+        return;
+    }
+    gxtclipvertex polygon[2][GX_MAXCLIPVERTEX];
     int count = 3;
     int current = 0;
-    const uint32_t crossed = ca | cb | cc;
+    for (int i = 0; i < count; ++i) polygon[0][i] = *corners[i];
     for (int plane = 0; plane < GX_NBPLANE && count >= 3; ++plane) {
         if (!(crossed & (1u << plane))) continue;
         count = gx_clipplane(polygon[current], count, polygon[current ^ 1], plane);
         current ^= 1;
     }
     if (count < 3) return;
-    gxtscreenvertex screen[GX_MAXCLIPVERTEX];
-    if (!gx_screenpolygon(polygon[current], count, screen)) return;
-    for (int i = 1; i + 1 < count; ++i) gx_rastertriangle(screen[0], screen[i], screen[i + 1]);
+    for (int i = 0; i < count; ++i) corners[i] = &polygon[current][i];
+    gx_drawpolygon(corners, count);
 }
 
 void gx_drawline(const gxtclipvertex& a, const gxtclipvertex& b)
@@ -165,8 +183,9 @@ void gx_drawline(const gxtclipvertex& a, const gxtclipvertex& b)
     }
     if (t0 > t1) return;
     const gxtclipvertex ends[2] = {gx_lerp(a, b, t0), gx_lerp(a, b, t1)};
+    const gxtclipvertex* corners[2] = {&ends[0], &ends[1]};
     gxtscreenvertex screen[2];
-    if (gx_screenpolygon(ends, 2, screen)) gx_rasterline(screen[0], screen[1]);
+    if (gx_screenpolygon(corners, 2, screen)) gx_rasterline(screen[0], screen[1]);
 }
 
 // Feeds vertex number `index` of the open primitive to its primitive.

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -391,6 +393,54 @@ TEST_F(GxDrawTest, ScissorBoundsTheDrawing)
     EXPECT_EQ(pixel(10, 20), 0xFFFFFFu);
     EXPECT_EQ(pixel(14, 26), 0xFFFFFFu);
     EXPECT_EQ(pixel(15, 26), 0u);
+}
+
+// Each pixel whose centre is inside a triangle, or on its left or top edges, is drawn, and no
+// other: checked pixel by pixel against the edges' signs worked out in whole subpixels, for
+// triangles whose edges run through many pixel centres (corners on centres) or at slopes of up to
+// hundreds of pixels a row (corners far outside the frame, within the clipping's guard band).
+TEST_F(GxDrawTest, CoverageFollowsTheTopLeftRuleExactly)
+{
+    GXSetZMode(false, GX_ALWAYS, false);
+    std::mt19937 random(7);
+    auto coordinate = [&](int kind) { // in 1/16 pixel
+        std::uniform_int_distribution<int> near(-4, 68), far(-400, 464), sub(0, 15);
+        switch (kind) {
+        case 0: return near(random) * 16 + 8;               // a pixel centre
+        case 1: return near(random) * 16 + sub(random);     // anywhere near the frame
+        default: return far(random) * 16 + sub(random);     // far out
+        }
+    };
+    for (int n = 0; n < 300; ++n) {
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            const int kind = (n + i) % 3 == 0 && n % 2 ? 2 : n % 4 == 0 ? 1 : 0;
+            X[i] = coordinate(kind);
+            Y[i] = coordinate(n % 5 == 0 ? 2 : kind);
+        }
+        rectangle(0, 0, kSize, kSize, 0.5f, 0x000000);
+        draw(GX_TRIANGLES, {{X[0] / 16.0f, Y[0] / 16.0f, -0.5f, 255, 255, 255, 255},
+                            {X[1] / 16.0f, Y[1] / 16.0f, -0.5f, 255, 255, 255, 255},
+                            {X[2] / 16.0f, Y[2] / 16.0f, -0.5f, 255, 255, 255, 255}});
+        const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+        if (area < 0) {
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+        }
+        for (int py = 0; py < kSize; ++py)
+            for (int px = 0; px < kSize; ++px) {
+                const int64_t cx = 16 * px + 8, cy = 16 * py + 8;
+                bool inside = area != 0;
+                for (int i = 0; i < 3; ++i) {
+                    const int j = (i + 1) % 3;
+                    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+                    const int64_t side = dx * (cy - Y[i]) - dy * (cx - X[i]);
+                    const bool topleft = dy < 0 || (dy == 0 && dx > 0);
+                    inside = inside && (side > 0 || (side == 0 && topleft));
+                }
+                ASSERT_EQ(pixel(px, py) == 0xFFFFFFu, inside) << "triangle " << n << " pixel " << px << ", " << py;
+            }
+    }
 }
 
 // Positions that are not numbers draw nothing; a triangle far larger than the frame is cut and
