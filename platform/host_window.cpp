@@ -162,7 +162,9 @@ void hostwindow_pace()
 void hostwindow_present()
 {
     hostwindow_pace();
-    hostwindow_upload();
+    // A frame left out of the frame selection is neither drawn nor copied: the window keeps the last
+    // frame that was.
+    if (VIHostIsFrameSelected(VIHostGetState().flushcount - 1)) hostwindow_upload();
     hostwindow_draw();
     SDL_RenderPresent(hostwindow_global.renderer);
     AXHostMixNow();

@@ -72,7 +72,8 @@ using VIHostPresentHook = void (*)();
 // The presented frames the run keeps, by their number n (as in frame<n>.png): a comma-separated
 // list of frames "n", ranges "n-m" and open ranges "n-", e.g. "0,120-130,900-". Null or empty keeps
 // every frame. Only the frames kept are written to the frame folder, and the graphics unit skips
-// drawing the others (GXHostSkipDrawing), so a long run costs little more than its kept frames.
+// drawing the others (GXHostSkipDrawing) and their display copies (the external frame buffer keeps
+// what it held), so a long run costs little more than its kept frames.
 // False, and every frame kept, for a malformed list. VIInit reads KQ_FRAMES when KQ_FRAMEDIR is set,
 // and stops the program on a malformed one.
 bool VIHostSetFrameSelection(const char* list);
