@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/host_audio.h"
@@ -35,6 +36,60 @@ struct hostwindowglobal {
 };
 
 hostwindowglobal hostwindow_global;
+
+// With KQ_WINDOWSTATS set, one line a second on standard error: the frames shown in that second,
+// the time from one shown frame to the next and the time the window took to show each (upload,
+// scaling and presentation), and how the sound's queue fared (host_audio.h).
+struct hostwindowstats {
+    bool on;
+    Uint64 since; // the start of the second counted
+    Uint64 last;  // the last frame shown
+    std::vector<double> intervals;
+    std::vector<double> showing;
+};
+
+hostwindowstats hostwindow_stats;
+
+double hostwindow_ms(Uint64 ticks) { return 1e3 * double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+// The median and the extremes of a second's times, in ms.
+std::string hostwindow_spread(std::vector<double>& times)
+{
+    if (times.empty()) return "-";
+    std::sort(times.begin(), times.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms median, %.1f-%.1f", times[times.size() / 2], times.front(), times.back());
+    return text;
+}
+
+void hostwindow_report(Uint64 now)
+{
+    hostwindowstats& s = hostwindow_stats;
+    const hostaudio_tstats sound = hostaudio_takestats();
+    const double queuedms = 1e3 / AX_OUTPUT_RATE;
+    std::fprintf(stderr,
+                 "window: %zu frames in %.2f s; from frame to frame %s; showing a frame %s; sound queued %.1f-%.1f ms, "
+                 "ran out %u times, %.1f ms dropped\n",
+                 s.showing.size(), hostwindow_ms(now - s.since) / 1e3, hostwindow_spread(s.intervals).c_str(),
+                 hostwindow_spread(s.showing).c_str(), sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms,
+                 sound.longest * queuedms, sound.empty, double(sound.dropped) * queuedms);
+    s.since = now;
+    s.intervals.clear();
+    s.showing.clear();
+}
+
+// A frame shown, which the window began showing at `begin`.
+void hostwindow_countframe(Uint64 begin)
+{
+    hostwindowstats& s = hostwindow_stats;
+    if (!s.on) return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (s.last) s.intervals.push_back(hostwindow_ms(begin - s.last));
+    s.last = begin;
+    s.showing.push_back(hostwindow_ms(now - begin));
+    if (!s.since) s.since = begin;
+    if (hostwindow_ms(now - s.since) >= 1e3) hostwindow_report(now);
+}
 
 // The mode of a host screen: the configured one once the driver has set it up.
 const GXRenderModeObj& hostwindow_screenmode()
@@ -162,11 +217,14 @@ void hostwindow_pace()
 void hostwindow_present()
 {
     hostwindow_pace();
+    const Uint64 begin = SDL_GetPerformanceCounter();
     // A frame left out of the frame selection is neither drawn nor copied: the window keeps the last
     // frame that was.
     if (VIHostIsFrameSelected(VIHostGetState().flushcount - 1)) hostwindow_upload();
     hostwindow_draw();
     SDL_RenderPresent(hostwindow_global.renderer);
+    hostwindow_countframe(begin);
+    hostaudio_notequeue();
     AXHostMixNow();
     hostwindow_pumpevents();
 }
@@ -198,6 +256,8 @@ bool hostwindow_open(const char* title, std::string& error)
     hostwindow_updateview();
     std::string sounderror;
     if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound (no audio device opens): %s\n", sounderror.c_str());
+    hostwindow_stats = hostwindowstats{};
+    hostwindow_stats.on = std::getenv("KQ_WINDOWSTATS") != nullptr;
     VIHostSetPresentHook(hostwindow_present);
     return true;
 }
@@ -212,6 +272,7 @@ void hostwindow_close()
     if (g.renderer) SDL_DestroyRenderer(g.renderer);
     if (g.window) SDL_DestroyWindow(g.window);
     g = hostwindowglobal{};
+    hostwindow_stats = hostwindowstats{};
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
