@@ -38,19 +38,30 @@ struct hostwindowglobal {
 hostwindowglobal hostwindow_global;
 
 // With KQ_WINDOWSTATS set, one line a second on standard error: the frames shown in that second,
-// the time from one shown frame to the next and the time the window took to show each (upload,
-// scaling and presentation), and how the sound's queue fared (host_audio.h).
+// the time from one shown frame to the next, the processor time the program's thread spent in it
+// (its own work, waits for the retrace excluded: a frame that takes longer in real time was kept
+// off the processor), the time the window took to show each (upload, scaling and presentation),
+// and how the sound's queue fared (host_audio.h).
 struct hostwindowstats {
     bool on;
     Uint64 since; // the start of the second counted
     Uint64 last;  // the last frame shown
+    double lastcpu; // the thread's processor time then, in ms
     std::vector<double> intervals;
+    std::vector<double> cpu;
     std::vector<double> showing;
 };
 
 hostwindowstats hostwindow_stats;
 
 double hostwindow_ms(Uint64 ticks) { return 1e3 * double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+double hostwindow_threadms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1e3 * double(now.tv_sec) + 1e-6 * double(now.tv_nsec);
+}
 
 // The median and the extremes of a second's times, in ms.
 std::string hostwindow_spread(std::vector<double>& times)
@@ -68,13 +79,14 @@ void hostwindow_report(Uint64 now)
     const hostaudio_tstats sound = hostaudio_takestats();
     const double queuedms = 1e3 / AX_OUTPUT_RATE;
     std::fprintf(stderr,
-                 "window: %zu frames in %.2f s; from frame to frame %s; showing a frame %s; sound queued %.1f-%.1f ms, "
-                 "ran out %u times, %.1f ms dropped\n",
+                 "window: %zu frames in %.2f s; from frame to frame %s; processor time %s; showing a frame %s; sound "
+                 "queued %.1f-%.1f ms, ran out %u times, %.1f ms dropped\n",
                  s.showing.size(), hostwindow_ms(now - s.since) / 1e3, hostwindow_spread(s.intervals).c_str(),
-                 hostwindow_spread(s.showing).c_str(), sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms,
+                 hostwindow_spread(s.cpu).c_str(), hostwindow_spread(s.showing).c_str(), sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms,
                  sound.longest * queuedms, sound.empty, double(sound.dropped) * queuedms);
     s.since = now;
     s.intervals.clear();
+    s.cpu.clear();
     s.showing.clear();
 }
 
@@ -84,8 +96,13 @@ void hostwindow_countframe(Uint64 begin)
     hostwindowstats& s = hostwindow_stats;
     if (!s.on) return;
     const Uint64 now = SDL_GetPerformanceCounter();
-    if (s.last) s.intervals.push_back(hostwindow_ms(begin - s.last));
+    const double cpu = hostwindow_threadms();
+    if (s.last) {
+        s.intervals.push_back(hostwindow_ms(begin - s.last));
+        s.cpu.push_back(cpu - s.lastcpu);
+    }
     s.last = begin;
+    s.lastcpu = cpu;
     s.showing.push_back(hostwindow_ms(now - begin));
     if (!s.since) s.since = begin;
     if (hostwindow_ms(now - s.since) >= 1e3) hostwindow_report(now);
