@@ -32,7 +32,6 @@ struct hostwindowglobal {
     bool deskescape;  // Escape is the desk's key only
     uint32_t retrace; // the retrace count at the last frame shown
     SDL_Rect windowed; // the window's place before full screen
-    std::vector<uint8_t> rgb;
 };
 
 hostwindowglobal hostwindow_global;
@@ -155,21 +154,26 @@ void hostwindow_updateview()
 }
 
 // The frame on screen into the texture, which follows the frame's size (and with it the frame's
-// place in the window, on a host screen).
+// place in the window, on a host screen). Four bytes a pixel, written in place: the renderers take
+// them as they are, where three-byte pixels cost a conversion on every upload.
 void hostwindow_upload()
 {
     hostwindowglobal& g = hostwindow_global;
     uint32_t width = 0, height = 0;
-    if (!VIHostReadFrame(g.rgb, &width, &height)) return;
+    if (!VIHostGetFrameSize(&width, &height)) return;
     if (!g.texture || g.texturewidth != int(width) || g.textureheight != int(height)) {
         if (g.texture) SDL_DestroyTexture(g.texture);
         g.texture =
-            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
         g.texturewidth = int(width);
         g.textureheight = int(height);
         hostwindow_updateview();
     }
-    if (g.texture && SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), int(width) * 3) == 0) g.shown = true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!g.texture || SDL_LockTexture(g.texture, nullptr, &pixels, &pitch) != 0) return;
+    if (VIHostReadFrameXRGB(static_cast<uint8_t*>(pixels), uint32_t(pitch))) g.shown = true;
+    SDL_UnlockTexture(g.texture);
 }
 
 void hostwindow_draw()

@@ -66,6 +66,12 @@ bool VIHostSetFrameFolder(const char* folder);
 // The frame on screen as VIHostWriteFrame writes it (rows of 8-bit R, G, B of the frame-buffer
 // width and height), for a desktop window that shows it. False when nothing is shown.
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height);
+// The size VIHostReadFrame gives; false when nothing is shown.
+bool VIHostGetFrameSize(uint32_t* width, uint32_t* height);
+// The frame on screen as VIHostReadFrame gives it, as 32-bit host-order pixels 0x00RRGGBB in rows
+// `pitch` bytes apart (at least four bytes a pixel of VIHostGetFrameSize's width), straight into a
+// window's texture. False, and nothing written, when nothing is shown.
+bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch);
 // Called at the end of every VIFlush, once the new frame is the one on screen (a desktop window
 // shows it there). Null removes it; returns the hook it replaces.
 using VIHostPresentHook = void (*)();
