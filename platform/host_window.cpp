@@ -81,8 +81,9 @@ void hostwindow_report(Uint64 now)
                  "window: %zu frames in %.2f s; from frame to frame %s; processor time %s; showing a frame %s; sound "
                  "queued %.1f-%.1f ms, ran out %u times, %.1f ms dropped\n",
                  s.showing.size(), hostwindow_ms(now - s.since) / 1e3, hostwindow_spread(s.intervals).c_str(),
-                 hostwindow_spread(s.cpu).c_str(), hostwindow_spread(s.showing).c_str(), sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms,
-                 sound.longest * queuedms, sound.empty, double(sound.dropped) * queuedms);
+                 hostwindow_spread(s.cpu).c_str(), hostwindow_spread(s.showing).c_str(),
+                 sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms, sound.longest * queuedms, sound.empty,
+                 double(sound.dropped) * queuedms);
     s.since = now;
     s.intervals.clear();
     s.cpu.clear();
