@@ -144,9 +144,11 @@ void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color);
 // from (x, y) along the row, each written as GXPokeARGB writes alpha 255 and the top bits of each
 // channel with the low bits 0. Pixels beyond the EFB are ignored.
 void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pixels);
-// Host control: while set, triangles, lines and the row poke above draw nothing; every other command
-// (state, textures, copies, clears) still runs. For frames nobody will look at, each drawn from a
-// cleared EFB: the next frame drawn is the same as if the skipped ones had been. Kept across GXInit.
+// Host control: while set, triangles, lines and the row poke above draw nothing, and a display copy
+// writes nothing into its external frame buffer (which keeps what it held); every other command
+// (state, textures, texture copies, clears) still runs. For frames nobody will look at, each drawn
+// from a cleared EFB: the next frame drawn is the same as if the skipped ones had been. Kept across
+// GXInit.
 void GXHostSkipDrawing(bool skip);
 // Whether the frame being made is one whose drawing is skipped, so that whoever only feeds primitives
 // to the graphics unit may leave them out.

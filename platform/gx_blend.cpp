@@ -371,6 +371,7 @@ void gx_fragmentspan(const gxtspan& span)
     const int count = span.x1 - span.x0;
     if (count <= 0) return;
     if (gx_state.zcompare && gx_state.zupdate) gx_framebuffer.depthuniform = false;
+    gx_framebuffer.coloruniform = false;
     // Spare bytes past the last pixel: texturing reads the pass bytes four at a time.
     uint8_t pass[GX_HOST_EFB_MAXWIDTH + 3];
     const bool depthfirst = !gx_pixel.alphatest;

@@ -30,7 +30,8 @@ struct gxtrect {
 // first (the external frame buffer's own format), the low bits (red 3, green 2, blue 3, from the
 // high bit down) and the alpha. The rectangle last cleared is marked uniform until a depth is
 // written, so that clearing it or a part of it to the same value again costs nothing: frames without
-// 3D pay no depth clear.
+// 3D pay no depth clear. The colours last cleared are marked the same way until a colour is written
+// (a span or a poke), so that the clears of frames nobody looks at, which draw nothing, cost nothing.
 // The planes hold the host's largest EFB; only the part of gx_efb's size is in use.
 struct gxtframebuffer {
     uint8_t rgb565[GX_HOST_EFB_MAXHEIGHT][GX_HOST_EFB_MAXWIDTH][2];
@@ -40,6 +41,9 @@ struct gxtframebuffer {
     bool depthuniform;
     uint32_t depthvalue;
     gxtrect depthuniformrect;
+    bool coloruniform;
+    uint32_t colorvalue; // A, R, G, B from the high byte down
+    gxtrect coloruniformrect;
     // No depth of a row is nearer than its bound (0 holds for any row): a span nearer than the
     // bound passes a less-or-equal test without reading the row, as 2D drawn over 3D does.
     uint32_t depthnearest[sizeof depth / sizeof depth[0]];
@@ -73,6 +77,7 @@ inline uint8_t gx_planeblue(uint32_t low, uint32_t bits) { return static_cast<ui
 // The pixel at (x, y), inside the EFB, as A, R, G, B from the high byte down.
 inline void gx_framebufferwrite(uint16_t x, uint16_t y, uint32_t argb)
 {
+    gx_framebuffer.coloruniform = false;
     const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     gx_framebuffer.rgb565[y][x][0] = gx_planelow(g, b);
     gx_framebuffer.rgb565[y][x][1] = gx_planehigh(r, g);

@@ -16,6 +16,9 @@ constexpr uint32_t HOSTAUDIO_FRAMEBYTES = HOSTAUDIO_CHANNELS * sizeof(int16_t);
 constexpr uint16_t HOSTAUDIO_DEVICEFRAMES = 256;
 
 SDL_AudioDeviceID hostaudio_device;
+// Nothing is counted as the queue running out before the first sound is queued.
+bool hostaudio_started;
+hostaudio_tstats hostaudio_stats{UINT32_MAX, 0, 0, 0};
 
 // The stand-in's output, queued up to the bound.
 void hostaudio_output(const int16_t* samples, uint32_t frames)
@@ -24,6 +27,8 @@ void hostaudio_output(const int16_t* samples, uint32_t frames)
     const uint32_t room = queued < HOSTAUDIO_MAXQUEUE ? HOSTAUDIO_MAXQUEUE - queued : 0;
     const uint32_t taken = std::min(frames, room);
     if (taken) SDL_QueueAudio(hostaudio_device, samples, taken * HOSTAUDIO_FRAMEBYTES);
+    hostaudio_stats.dropped += frames - taken;
+    hostaudio_started = hostaudio_started || taken > 0;
 }
 
 // The audio libraries below SDL write their own messages on standard error while they look for a
@@ -89,10 +94,29 @@ void hostaudio_close()
     AXHostSetOutput(nullptr);
     SDL_CloseAudioDevice(hostaudio_device);
     hostaudio_device = 0;
+    hostaudio_started = false;
+    hostaudio_takestats();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 uint32_t hostaudio_queuedframes()
 {
     return hostaudio_device ? SDL_GetQueuedAudioSize(hostaudio_device) / HOSTAUDIO_FRAMEBYTES : 0;
+}
+
+void hostaudio_notequeue()
+{
+    if (!hostaudio_device) return;
+    const uint32_t queued = hostaudio_queuedframes();
+    hostaudio_tstats& s = hostaudio_stats;
+    s.shortest = std::min(s.shortest, queued);
+    s.longest = std::max(s.longest, queued);
+    s.empty += hostaudio_started && queued == 0;
+}
+
+hostaudio_tstats hostaudio_takestats()
+{
+    const hostaudio_tstats taken = hostaudio_stats;
+    hostaudio_stats = hostaudio_tstats{UINT32_MAX, 0, 0, 0};
+    return taken;
 }

@@ -21,3 +21,15 @@ void hostaudio_close();
 void hostaudio_pause(bool paused);
 // The frames waiting in the device's queue.
 uint32_t hostaudio_queuedframes();
+
+// How the queue fared since the last hostaudio_takestats: its shortest and longest length seen by
+// hostaudio_notequeue (called once a presented frame, before the frame's sound is mixed), the times
+// it was found empty (the device ran out and played silence), and the frames dropped at its bound.
+struct hostaudio_tstats {
+    uint32_t shortest;
+    uint32_t longest;
+    uint32_t empty;
+    uint64_t dropped;
+};
+void hostaudio_notequeue();
+hostaudio_tstats hostaudio_takestats();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/host_audio.h"
@@ -31,10 +32,81 @@ struct hostwindowglobal {
     bool deskescape;  // Escape is the desk's key only
     uint32_t retrace; // the retrace count at the last frame shown
     SDL_Rect windowed; // the window's place before full screen
-    std::vector<uint8_t> rgb;
 };
 
 hostwindowglobal hostwindow_global;
+
+// With KQ_WINDOWSTATS set, one line a second on standard error: the frames shown in that second,
+// the time from one shown frame to the next, the processor time the program's thread spent in it
+// (its own work, waits for the retrace excluded: a frame that takes longer in real time was kept
+// off the processor), the time the window took to show each (upload, scaling and presentation),
+// and how the sound's queue fared (host_audio.h).
+struct hostwindowstats {
+    bool on;
+    Uint64 since; // the start of the second counted
+    Uint64 last;  // the last frame shown
+    double lastcpu; // the thread's processor time then, in ms
+    std::vector<double> intervals;
+    std::vector<double> cpu;
+    std::vector<double> showing;
+};
+
+hostwindowstats hostwindow_stats;
+
+double hostwindow_ms(Uint64 ticks) { return 1e3 * double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+double hostwindow_threadms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1e3 * double(now.tv_sec) + 1e-6 * double(now.tv_nsec);
+}
+
+// The median and the extremes of a second's times, in ms.
+std::string hostwindow_spread(std::vector<double>& times)
+{
+    if (times.empty()) return "-";
+    std::sort(times.begin(), times.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms median, %.1f-%.1f", times[times.size() / 2], times.front(), times.back());
+    return text;
+}
+
+void hostwindow_report(Uint64 now)
+{
+    hostwindowstats& s = hostwindow_stats;
+    const hostaudio_tstats sound = hostaudio_takestats();
+    const double queuedms = 1e3 / AX_OUTPUT_RATE;
+    std::fprintf(stderr,
+                 "window: %zu frames in %.2f s; from frame to frame %s; processor time %s; showing a frame %s; sound "
+                 "queued %.1f-%.1f ms, ran out %u times, %.1f ms dropped\n",
+                 s.showing.size(), hostwindow_ms(now - s.since) / 1e3, hostwindow_spread(s.intervals).c_str(),
+                 hostwindow_spread(s.cpu).c_str(), hostwindow_spread(s.showing).c_str(),
+                 sound.shortest == UINT32_MAX ? 0.0 : sound.shortest * queuedms, sound.longest * queuedms, sound.empty,
+                 double(sound.dropped) * queuedms);
+    s.since = now;
+    s.intervals.clear();
+    s.cpu.clear();
+    s.showing.clear();
+}
+
+// A frame shown, which the window began showing at `begin`.
+void hostwindow_countframe(Uint64 begin)
+{
+    hostwindowstats& s = hostwindow_stats;
+    if (!s.on) return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double cpu = hostwindow_threadms();
+    if (s.last) {
+        s.intervals.push_back(hostwindow_ms(begin - s.last));
+        s.cpu.push_back(cpu - s.lastcpu);
+    }
+    s.last = begin;
+    s.lastcpu = cpu;
+    s.showing.push_back(hostwindow_ms(now - begin));
+    if (!s.since) s.since = begin;
+    if (hostwindow_ms(now - s.since) >= 1e3) hostwindow_report(now);
+}
 
 // The mode of a host screen: the configured one once the driver has set it up.
 const GXRenderModeObj& hostwindow_screenmode()
@@ -83,21 +155,26 @@ void hostwindow_updateview()
 }
 
 // The frame on screen into the texture, which follows the frame's size (and with it the frame's
-// place in the window, on a host screen).
+// place in the window, on a host screen). Four bytes a pixel, written in place: the renderers take
+// them as they are, where three-byte pixels cost a conversion on every upload.
 void hostwindow_upload()
 {
     hostwindowglobal& g = hostwindow_global;
     uint32_t width = 0, height = 0;
-    if (!VIHostReadFrame(g.rgb, &width, &height)) return;
+    if (!VIHostGetFrameSize(&width, &height)) return;
     if (!g.texture || g.texturewidth != int(width) || g.textureheight != int(height)) {
         if (g.texture) SDL_DestroyTexture(g.texture);
         g.texture =
-            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
+            SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, int(width), int(height));
         g.texturewidth = int(width);
         g.textureheight = int(height);
         hostwindow_updateview();
     }
-    if (g.texture && SDL_UpdateTexture(g.texture, nullptr, g.rgb.data(), int(width) * 3) == 0) g.shown = true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!g.texture || SDL_LockTexture(g.texture, nullptr, &pixels, &pitch) != 0) return;
+    if (VIHostReadFrameXRGB(static_cast<uint8_t*>(pixels), uint32_t(pitch))) g.shown = true;
+    SDL_UnlockTexture(g.texture);
 }
 
 void hostwindow_draw()
@@ -162,9 +239,14 @@ void hostwindow_pace()
 void hostwindow_present()
 {
     hostwindow_pace();
-    hostwindow_upload();
+    const Uint64 begin = SDL_GetPerformanceCounter();
+    // A frame left out of the frame selection is neither drawn nor copied: the window keeps the last
+    // frame that was.
+    if (VIHostIsFrameSelected(VIHostGetState().flushcount - 1)) hostwindow_upload();
     hostwindow_draw();
     SDL_RenderPresent(hostwindow_global.renderer);
+    hostwindow_countframe(begin);
+    hostaudio_notequeue();
     AXHostMixNow();
     hostwindow_pumpevents();
 }
@@ -196,6 +278,8 @@ bool hostwindow_open(const char* title, std::string& error)
     hostwindow_updateview();
     std::string sounderror;
     if (!hostaudio_open(sounderror)) std::fprintf(stderr, "no sound (no audio device opens): %s\n", sounderror.c_str());
+    hostwindow_stats = hostwindowstats{};
+    hostwindow_stats.on = std::getenv("KQ_WINDOWSTATS") != nullptr;
     VIHostSetPresentHook(hostwindow_present);
     return true;
 }
@@ -210,6 +294,7 @@ void hostwindow_close()
     if (g.renderer) SDL_DestroyRenderer(g.renderer);
     if (g.window) SDL_DestroyWindow(g.window);
     g = hostwindowglobal{};
+    hostwindow_stats = hostwindowstats{};
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 

@@ -1,4 +1,5 @@
-// Desktop window: shows every frame the video stand-in presents, at 4:3 and scaled to the window
+// Desktop window: shows every frame the video stand-in presents (of a frame selection, the frames
+// kept), at 4:3 and scaled to the window
 // with the aspect kept (black bars beside or above it), in a resizable window; F11 switches full
 // screen. Each presented frame also pumps the window's events into the controls (host_controls.h),
 // where Escape and closing the window press the console's power button, and mixes the sound up to

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,24 +33,29 @@ OSTime vi_retraceperiod()
     return vi_state.tvformat == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
 }
 
-// The shown external frame buffer as rows of 8-bit R, G, B.
-std::vector<uint8_t> vi_shownrgb(uint32_t width, uint32_t height)
+// The frame on screen's size: the configured mode's frame-buffer width and height.
+bool vi_shownsize(uint32_t* width, uint32_t* height)
 {
-    std::vector<uint8_t> rgb(size_t{width} * height * 3, 0);
-    if (vi_state.black) return rgb;
+    if (!vi_state.isconfigured || !vi_state.shownframebuffer) return false;
+    *width = vi_state.configured.fbWidth;
+    *height = vi_state.configured.xfbHeight;
+    return true;
+}
+
+// Each pixel of the shown external frame buffer's rows, its channels widened by shifting, handed to
+// put(red, green, blue) row by row; black while the screen is blanked.
+template <typename Put>
+void vi_eachshownpixel(uint32_t width, uint32_t height, Put put)
+{
     const auto* xfb = static_cast<const uint8_t*>(vi_state.shownframebuffer);
     const uint32_t stride = GXHostXfbStride(width);
-    uint8_t* out = rgb.data();
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* pixel = xfb + size_t{y} * stride * 2;
-        for (uint32_t x = 0; x < width; ++x, pixel += 2, out += 3) {
-            uint32_t c = pixel[0] | (pixel[1] << 8);
-            out[0] = static_cast<uint8_t>((c >> 8) & 0xF8);
-            out[1] = static_cast<uint8_t>((c >> 3) & 0xFC);
-            out[2] = static_cast<uint8_t>((c << 3) & 0xF8);
+        for (uint32_t x = 0; x < width; ++x, pixel += 2) {
+            const uint32_t c = vi_state.black ? 0 : pixel[0] | (pixel[1] << 8);
+            put(y, (c >> 8) & 0xF8, (c >> 3) & 0xFC, (c << 3) & 0xF8);
         }
     }
-    return rgb;
 }
 
 // A frame number of the selection, moving `at` past its digits; false without digits or beyond 32 bits.
@@ -181,10 +187,32 @@ const VIHostState& VIHostGetState() { return vi_state; }
 
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height)
 {
-    if (!vi_state.isconfigured || !vi_state.shownframebuffer) return false;
-    *width = vi_state.configured.fbWidth;
-    *height = vi_state.configured.xfbHeight;
-    rgb = vi_shownrgb(*width, *height);
+    if (!vi_shownsize(width, height)) return false;
+    rgb.resize(size_t{*width} * *height * 3);
+    uint8_t* out = rgb.data();
+    vi_eachshownpixel(*width, *height, [&](uint32_t, uint32_t r, uint32_t g, uint32_t b) {
+        out[0] = static_cast<uint8_t>(r);
+        out[1] = static_cast<uint8_t>(g);
+        out[2] = static_cast<uint8_t>(b);
+        out += 3;
+    });
+    return true;
+}
+
+bool VIHostGetFrameSize(uint32_t* width, uint32_t* height) { return vi_shownsize(width, height); }
+
+bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch)
+{
+    uint32_t width = 0, height = 0;
+    if (!vi_shownsize(&width, &height)) return false;
+    uint32_t row = 0;
+    uint8_t* out = pixels;
+    vi_eachshownpixel(width, height, [&](uint32_t y, uint32_t r, uint32_t g, uint32_t b) {
+        if (y != row) out = pixels + size_t{row = y} * pitch;
+        const uint32_t xrgb = r << 16 | g << 8 | b;
+        std::memcpy(out, &xrgb, 4);
+        out += 4;
+    });
     return true;
 }
 

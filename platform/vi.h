@@ -66,13 +66,20 @@ bool VIHostSetFrameFolder(const char* folder);
 // The frame on screen as VIHostWriteFrame writes it (rows of 8-bit R, G, B of the frame-buffer
 // width and height), for a desktop window that shows it. False when nothing is shown.
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height);
+// The size VIHostReadFrame gives; false when nothing is shown.
+bool VIHostGetFrameSize(uint32_t* width, uint32_t* height);
+// The frame on screen as VIHostReadFrame gives it, as 32-bit host-order pixels 0x00RRGGBB in rows
+// `pitch` bytes apart (at least four bytes a pixel of VIHostGetFrameSize's width), straight into a
+// window's texture. False, and nothing written, when nothing is shown.
+bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch);
 // Called at the end of every VIFlush, once the new frame is the one on screen (a desktop window
 // shows it there). Null removes it; returns the hook it replaces.
 using VIHostPresentHook = void (*)();
 // The presented frames the run keeps, by their number n (as in frame<n>.png): a comma-separated
 // list of frames "n", ranges "n-m" and open ranges "n-", e.g. "0,120-130,900-". Null or empty keeps
 // every frame. Only the frames kept are written to the frame folder, and the graphics unit skips
-// drawing the others (GXHostSkipDrawing), so a long run costs little more than its kept frames.
+// drawing the others (GXHostSkipDrawing) and their display copies (the external frame buffer keeps
+// what it held), so a long run costs little more than its kept frames.
 // False, and every frame kept, for a malformed list. VIInit reads KQ_FRAMES when KQ_FRAMEDIR is set,
 // and stops the program on a malformed one.
 bool VIHostSetFrameSelection(const char* list);

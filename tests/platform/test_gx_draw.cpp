@@ -516,6 +516,43 @@ TEST_F(GxDrawTest, SkippedFramesDrawNothingButStillRecordDisplayLists)
     EXPECT_EQ(frame().rgb, immediate.rgb);
 }
 
+// A frame nobody looks at copies nothing into its external frame buffer, yet its clear leaves the
+// EFB as a drawn frame's would: what was drawn, poked or cleared to another colour since the last
+// clear is cleared, colours and depths.
+TEST_F(GxDrawTest, SkippedFramesCopyNothingButClearWhatChanged)
+{
+    const GXColor red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    std::vector<uint8_t> xfb(GXHostXfbStride(kSize) * kSize * 2);
+    GXSetDispCopySrc(0, 0, kSize, kSize);
+    GXSetDispCopyYScale(1.0f);
+    GXSetDispCopyDst(kSize, kSize);
+    auto skippedcopy = [&](GXColor color) {
+        std::fill(xfb.begin(), xfb.end(), 0xEE);
+        GXSetCopyClear(color, 0xFFFFFF);
+        GXHostSkipDrawing(true);
+        GXCopyDisp(xfb.data(), true);
+        GXHostSkipDrawing(false);
+        EXPECT_TRUE(std::all_of(xfb.begin(), xfb.end(), [](uint8_t b) { return b == 0xEE; })) << "copied";
+    };
+    GXSetCopyClear(red, 0xFFFFFF);
+    GXCopyDisp(xfb.data(), true);
+    ASSERT_EQ(count(0xFF0000), kSize * kSize);
+
+    rectangle(8, 8, 40, 40, 0.5f, 0x00FF00);
+    skippedcopy(red);
+    EXPECT_EQ(count(0xFF0000), kSize * kSize) << "drawn since the clear";
+    GXPokeARGB(3, 4, 0xFF00FF00);
+    skippedcopy(red);
+    EXPECT_EQ(count(0xFF0000), kSize * kSize) << "poked since the clear";
+    skippedcopy(blue);
+    EXPECT_EQ(count(0x0000FF), kSize * kSize) << "another colour";
+    skippedcopy(blue);
+    EXPECT_EQ(count(0x0000FF), kSize * kSize);
+    // The rectangle's depths were cleared too: one drawn farther now shows whole.
+    rectangle(8, 8, 40, 40, 0.9f, 0xFFFFFF);
+    EXPECT_EQ(count(0xFFFFFF), 32 * 32);
+}
+
 // Indices in a list read the arrays that are set when the list is called.
 TEST_F(GxDrawTest, IndexedDisplayListReadsTheArraysOfTheCall)
 {

@@ -114,12 +114,14 @@ TEST_F(ViFramesTest, KeptFramesAreTheSameWithTheOthersSkipped)
     }
     EXPECT_EQ(written, expected);
 
+    // A skipped frame is neither drawn nor copied: its buffer shows what the last frame copied into
+    // it left there, the last of the run before for frame 0, kept frame 1 for frames 2 and 3.
     for (int i = 0; i < FRAMES_COUNT; ++i) {
         ASSERT_FALSE(black(every[i])) << "frame " << i;
         if (i == 1 || i >= 4) {
             EXPECT_EQ(some[i], every[i]) << "kept frame " << i;
         } else {
-            EXPECT_TRUE(black(some[i])) << "skipped frame " << i << " was drawn";
+            EXPECT_EQ(some[i], i == 0 ? every.back() : every[1]) << "skipped frame " << i << " was drawn or copied";
         }
     }
 }

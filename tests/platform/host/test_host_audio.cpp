@@ -100,6 +100,30 @@ TEST_F(HostAudioTest, QueueHoldsEachFramesMixUnderTheBound)
     EXPECT_LT(HOSTAUDIO_MAXQUEUE * 1000 / AX_OUTPUT_RATE, 50u);
 }
 
+// The window's figures of the queue: its lengths before each frame's mix, the frames dropped at
+// the bound, and the times the device was found to have run out once the sound had started.
+TEST_F(HostAudioTest, StatsFollowTheQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(open("dummy"));
+    AXHostStartCapture();
+    ASSERT_NO_FATAL_FAILURE(play());
+    hostaudio_notequeue();
+    frames(10);
+    hostaudio_notequeue();
+    hostaudio_tstats stats = hostaudio_takestats();
+    EXPECT_EQ(stats.shortest, 0u);
+    EXPECT_EQ(stats.longest, HOSTAUDIO_MAXQUEUE);
+    EXPECT_EQ(stats.empty, 0u) << "silence before the first sound is not running out";
+    EXPECT_EQ(stats.dropped, captured().size() / 2 - HOSTAUDIO_MAXQUEUE);
+    hostaudio_pause(false);
+    while (hostaudio_queuedframes()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    hostaudio_notequeue();
+    stats = hostaudio_takestats();
+    EXPECT_EQ(stats.empty, 1u);
+    EXPECT_EQ(stats.longest, 0u);
+    EXPECT_EQ(stats.dropped, 0u);
+}
+
 // What the device plays is the mixer's output, sample for sample.
 TEST_F(HostAudioTest, DevicePlaysTheMixersOutput)
 {

@@ -51,6 +51,7 @@ protected:
 
     void TearDown() override
     {
+        VIHostSetFrameSelection(nullptr);
         hostwindow_close();
         OSHostUseRealClock(false);
         OSSetPowerCallback(nullptr);
@@ -121,6 +122,28 @@ TEST_F(HostWindowTest, ShowsThePresentedFrameScaled)
             SDL_FreeSurface(s);
         }
     }
+}
+
+// A frame left out of the frame selection is not drawn: the window keeps showing the last one kept.
+TEST_F(HostWindowTest, FramesLeftOutOfTheSelectionKeepTheLastShown)
+{
+    present(GXNtsc480IntDf);
+    std::vector<uint8_t> kept, shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(hostwindow_readback(kept, &width, &height));
+    ASSERT_TRUE(VIHostSetFrameSelection(std::to_string(VIHostGetState().flushcount + 1).c_str()));
+    std::fill(xfb.begin(), xfb.end(), 0xFF);
+    VIFlush();
+    ASSERT_TRUE(hostwindow_readback(shown, &width, &height));
+    EXPECT_EQ(shown, kept) << "a skipped frame was shown";
+    VIFlush();
+    ASSERT_TRUE(hostwindow_readback(shown, &width, &height));
+    std::vector<uint8_t> frame;
+    uint32_t framewidth = 0, frameheight = 0;
+    ASSERT_TRUE(VIHostReadFrame(frame, &framewidth, &frameheight));
+    ASSERT_EQ(int(framewidth), width) << "shown pixel for pixel";
+    EXPECT_NE(frame, kept);
+    EXPECT_EQ(shown, frame) << "the kept frame";
 }
 
 // Escape and closing the window press the console's power button, seen at the next frame.
