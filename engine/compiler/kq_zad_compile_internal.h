@@ -164,12 +164,17 @@ void kq_zad_compileresetfunction(kq_tgelcompilestate* state);
 
 // ---- Typed counted arrays ----
 
+// The compiler's counted arrays (the compile state's and those of the class being compiled) grow
+// geometrically, so that n insertions at the end copy O(n) cells in all: a class of many thousand
+// instructions, labels or functions is built one cell at a time. Such an array is changed through
+// these functions only; the end of the compilation gives the class's arrays the plain form.
+
 // Inserts n zeroed cells into a (count, cells) pair; the first of them.
 template <typename T>
 T* kq_zad_insertcells(int32_t* count, T** cells, int index, int n = 1)
 {
-    return static_cast<T*>(kq_array_insertblockdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n,
-                                                     __FILE__, __LINE__));
+    return static_cast<T*>(kq_array_insertblockgeometricdebug(count, reinterpret_cast<void**>(cells), sizeof(T),
+                                                              index, n, __FILE__, __LINE__));
 }
 
 template <typename T>
@@ -179,9 +184,10 @@ T* kq_zad_appendcells(int32_t* count, T** cells, int n = 1)
 }
 
 template <typename T>
-void kq_zad_deletecell(int32_t* count, T** cells, int index)
+void kq_zad_deletecells(int32_t* count, T** cells, int index, int n = 1)
 {
-    kq_array_deletecelldebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, __FILE__, __LINE__);
+    kq_array_deleteblockgeometricdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n, __FILE__,
+                                       __LINE__);
 }
 
 template <typename T>
@@ -199,23 +205,15 @@ T* kq_zad_arrayappend(kq_tgelarray<T>* array)
 template <typename T>
 void kq_zad_arraydelete(kq_tgelarray<T>* array, int index)
 {
-    kq_zad_deletecell(&array->count, &array->data, index);
+    kq_zad_deletecells(&array->count, &array->data, index);
 }
 
-// A stack that may reach many thousands of cells (the pending lines, the open template expansions):
-// its buffer grows geometrically. Such a stack takes only these two and kq_zad_arrayfree.
+// A class array grown by the functions above, given the buffer the engine's plain counted-array
+// functions expect of its count, as the script machine keeps it from then on.
 template <typename T>
-T* kq_zad_stackpush(kq_tgelarray<T>* array)
+void kq_zad_plaincells(int32_t count, T** cells)
 {
-    return static_cast<T*>(kq_array_insertblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data),
-                                                             sizeof(T), array->count, 1, __FILE__, __LINE__));
-}
-
-template <typename T>
-void kq_zad_stackpop(kq_tgelarray<T>* array)
-{
-    kq_array_deleteblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data), sizeof(T),
-                                       array->count - 1, 1, __FILE__, __LINE__);
+    kq_array_aquiredebug(count, reinterpret_cast<void**>(cells), sizeof(T), __FILE__, __LINE__);
 }
 
 template <typename T>
@@ -265,6 +263,8 @@ int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenu
 bool kq_zad_compileappend(char* text, const char* more);
 // The same where the caller keeps the text's length (updated when the text grows).
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more);
+// The same where the caller knows the length of the text appended.
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added);
 // The parts joined into a 512-byte text, with the same refusal.
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
 

@@ -60,18 +60,34 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 }
 
 // The operand names rewritten as one table, each at its index with its user value and id, the
-// names found in the map replaced.
+// names found in the map replaced. Every name the map holds is a generated label's, plain or
+// qualified: a name without its "@" is kept without a look-up.
 void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string, std::string>& renamed)
 {
     if (renamed.empty()) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
         const char* name = kq_zad_name(gel->paramnames, i);
-        auto found = renamed.find(kq_finish_key(name));
-        kq_finish_copyname(names, gel->paramnames, i, found == renamed.end() ? name : found->second.c_str());
+        if (std::strchr(name, '@'))
+            if (auto found = renamed.find(kq_finish_key(name)); found != renamed.end()) name = found->second.c_str();
+        kq_finish_copyname(names, gel->paramnames, i, name);
     }
     kq_stringarray_free(gel->paramnames);
     gel->paramnames = names;
+}
+
+// The class's arrays, grown geometrically while it was compiled, in the form the machine keeps.
+void kq_finish_plainarrays(kq_tgel* gel)
+{
+    kq_zad_plaincells(gel->nbvariable, &gel->variable);
+    kq_zad_plaincells(gel->nblabel, &gel->label);
+    kq_zad_plaincells(gel->nbinstruction, &gel->instruction);
+    kq_zad_plaincells(gel->nbstringentry, &gel->stringentry);
+    kq_zad_plaincells(gel->nbstringdata, &gel->stringdata);
+    kq_zad_plaincells(gel->nbvalueentry, &gel->valueentry);
+    kq_zad_plaincells(gel->nbvaluecell, &gel->valuecell);
+    kq_zad_plaincells(gel->nbbyteentry, &gel->byteentry);
+    kq_zad_plaincells(gel->nbbytedata, &gel->bytedata);
 }
 
 } // namespace
@@ -114,6 +130,7 @@ kq_tgel* kq_zad_finishprecompilation()
     kq_tgel* gel = ptr_tgelcontainer->compiling;
     bool failed = state->compileerror || state->failed;
     if (gel) {
+        kq_finish_plainarrays(gel);
         kq_zad_optimize(gel);
         kq_zad_appendclass(gel);
         if (!failed) kq_zad_resolveall();

@@ -34,7 +34,11 @@ static bool kq_zad_compiletoolong()
 
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more)
 {
-    size_t added = std::strlen(more);
+    return kq_zad_compileappendat(text, length, more, std::strlen(more));
+}
+
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added)
+{
     if (*length + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     std::memcpy(text + *length, more, added + 1);
     *length += added;
@@ -71,8 +75,8 @@ bool kq_line_isquote(char c)
 // A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped.
 void kq_line_trimcolons(char* line)
 {
-    if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, std::strlen(line));
     size_t length = std::strlen(line);
+    if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, length--);
     if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[length - 1] = 0;
 }
 
@@ -126,7 +130,7 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
     int result = 0;
     if (state->pendinglines.count > 0) {
         kq_zad_copytext(raw, kq_zad_arraylast(state->pendinglines)->text);
-        kq_zad_stackpop(&state->pendinglines);
+        kq_zad_arraydelete(&state->pendinglines, state->pendinglines.count - 1);
         result = 1;
     } else if (state->stringblockdepth > 0) {
         return kq_line_readraw(document, line, index);
@@ -143,7 +147,7 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
 {
     if (std::strlen(text) > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_zad_copytext(kq_zad_stackpush(&state->pendinglines)->text, text);
+    kq_zad_copytext(kq_zad_arrayappend(&state->pendinglines)->text, text);
     return true;
 }
 

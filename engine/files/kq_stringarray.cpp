@@ -17,14 +17,15 @@ namespace {
 constexpr char kq_stringarraysource[] = "kq_stringarray";
 constexpr int KQ_STRINGARRAY_NONE = -1;
 
+// Both arrays of a table are plain (contiguous) ones: their buffer is read in place.
 kq_tstringrecord* stringarray_records(const kq_tstringarray* table)
 {
-    return static_cast<kq_tstringrecord*>(kq_xarray_getptrcell(table->records));
+    return static_cast<kq_tstringrecord*>(table->records->data);
 }
 
 char* stringarray_text(const kq_tstringarray* table)
 {
-    return static_cast<char*>(kq_xarray_getptrcell(table->text));
+    return static_cast<char*>(table->text->data);
 }
 
 bool stringarray_valid(const kq_tstringarray* table, int index)
