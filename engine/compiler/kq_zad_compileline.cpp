@@ -169,9 +169,10 @@ void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int 
 
 void kq_zad_compileregister(char* text, int file, int number)
 {
-    static const char* const prefixes[] = {"$d", "$f", "$a"};
-    std::snprintf(text, KQ_GEL_TEXTSIZE, "%s%d", prefixes[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0],
-                  number);
+    static const char files[] = {'d', 'f', 'a'};
+    text[0] = '$';
+    text[1] = files[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0];
+    kq_str_inttodec(text + 2, number);
 }
 
 void kq_zad_compilenextregister(char* text, int file)
@@ -313,7 +314,7 @@ void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
 kq_tgelnumber kq_zad_compiledecimal(int value)
 {
     kq_tgelnumber number;
-    std::snprintf(number.text, sizeof number.text, "%d", value);
+    kq_str_inttodec(number.text, value);
     return number;
 }
 

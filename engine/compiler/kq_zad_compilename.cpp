@@ -132,7 +132,7 @@ kq_tgellocal* kq_name_local(kq_tgelcompilestate* state, const char* text)
 
 void kq_name_decimal(char* text, int value)
 {
-    std::snprintf(text, KQ_GEL_TEXTSIZE, "%d", value);
+    kq_str_inttodec(text, value);
 }
 
 // One substitution of the first row (in table order) that applies to the text.
