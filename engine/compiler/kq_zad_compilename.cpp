@@ -106,10 +106,19 @@ const kq_tgelmember* kq_name_member(const kq_tgelcompilestate* state, const kq_t
 
 enum kq_tnamestep { KQ_NAME_NONE, KQ_NAME_REPEAT, KQ_NAME_STOP };
 
+// The first "::" of a name, or null. Names are short: a plain walk, asked at every substitution
+// step, costs less than a general substring search.
+const char* kq_name_colons(const char* text)
+{
+    for (const char* c = text; *c; c++)
+        if (c[0] == ':' && c[1] == ':') return c;
+    return nullptr;
+}
+
 // "Scope::rest" with a class scope before the first "::" becomes "scope_rest".
 bool kq_name_classscope(const kq_tgelcompilestate* state, char* text, const kq_tnamekey& key)
 {
-    const char* colons = std::strstr(text, "::");
+    const char* colons = kq_name_colons(text);
     if (!colons || colons == text || kq_name_haskey(state->functionnames, key)) return false;
     char scope[KQ_GEL_TEXTSIZE];
     size_t length = static_cast<size_t>(colons - text);

@@ -1,5 +1,6 @@
 // The lexical scanner: symbols and expressions of a line, the register class of an operand or a
 // function's result, and the rewriting of method calls written on class-bound variables.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,20 +39,12 @@ bool kq_lexical_isword(char c)
     return kq_lexical_wordchars.is[static_cast<uint8_t>(c)];
 }
 
-// Appends a character to a symbol, which keeps at most 511 of them (its end is written once the
-// symbol is whole).
-void kq_lexical_put(char* symbol, int* length, char c)
-{
-    if (*length < KQ_STR_MAXLENGTH) symbol[(*length)++] = c;
-}
-
 // Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
 // or at a comment. A quoted section inside a word runs to its closing quote (or the end of the
-// line).
+// line). A symbol keeps the first 511 characters of its word.
 int kq_lexical_next(const char* line, int* at, char* symbol)
 {
     int i = *at;
-    int length = 0;
     symbol[0] = 0;
     while (line[i] == ' ') i++;
     char c = line[i];
@@ -62,13 +55,15 @@ int kq_lexical_next(const char* line, int* at, char* symbol)
         *at = i + 1;
         return 1;
     }
+    const int start = i;
     while (kq_lexical_isword(line[i])) {
-        char quote = line[i];
-        kq_lexical_put(symbol, &length, line[i++]);
+        char quote = line[i++];
         if (!kq_lexical_isquote(quote)) continue;
-        while (line[i] && line[i] != quote) kq_lexical_put(symbol, &length, line[i++]);
-        if (line[i]) kq_lexical_put(symbol, &length, line[i++]);
+        while (line[i] && line[i] != quote) i++;
+        if (line[i]) i++;
     }
+    const int length = std::min(i - start, KQ_STR_MAXLENGTH);
+    std::memcpy(symbol, line + start, static_cast<size_t>(length));
     symbol[length] = 0;
     *at = i;
     return length;
