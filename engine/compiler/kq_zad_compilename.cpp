@@ -263,7 +263,8 @@ int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classl
     const kq_tgelcontainer* machine = ptr_tgelcontainer;
     const char* base = key.text;
     int index = kq_stringarray_getstringindexcrc(machine->variablenames, base, key.crc);
-    if (index < 0 && classlookup) {
+    // The class's own name for it is written only when there are variables to ask.
+    if (index < 0 && classlookup && kq_stringarray_getnbstring(machine->variablenames) > 0) {
         char full[2 * KQ_GEL_TEXTSIZE + 2];
         std::snprintf(full, sizeof full, "%s::%s", gel->name, base);
         index = kq_stringarray_getstringindex(machine->variablenames, full);
