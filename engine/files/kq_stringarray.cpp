@@ -173,8 +173,41 @@ kq_tstringfound* stringarray_foundslot(const kq_tstringarray* table, const char*
 void stringarray_founddrop(kq_tstringarray* table)
 {
     if (table->found) kq_mem_deallocdebug(table->found, kq_stringarraysource, __LINE__);
+    if (table->foundfilter) kq_mem_deallocdebug(table->foundfilter, kq_stringarraysource, __LINE__);
     table->found = nullptr;
+    table->foundfilter = nullptr;
     table->foundmask = table->foundcount = 0;
+}
+
+// The filter's words: four bits a slot.
+uint32_t stringarray_filterwords(const kq_tstringarray* table)
+{
+    return (static_cast<uint32_t>(table->foundmask) + 1) / 16;
+}
+
+// The word of a CRC in the filter and its two bits (another mix of the CRC than the slots').
+struct kq_tstringfilterbits {
+    uint32_t word;
+    uint64_t bits;
+};
+
+kq_tstringfilterbits stringarray_filterbits(const kq_tstringarray* table, int crc)
+{
+    const uint32_t mixed = static_cast<uint32_t>(crc) * 0x85EBCA77u;
+    return {(mixed >> 12) & (stringarray_filterwords(table) - 1),
+            uint64_t{1} << (mixed & 63) | uint64_t{1} << ((mixed >> 6) & 63)};
+}
+
+void stringarray_filteradd(kq_tstringarray* table, int crc)
+{
+    const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
+    table->foundfilter[at.word] |= at.bits;
+}
+
+bool stringarray_filtermay(const kq_tstringarray* table, int crc)
+{
+    const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
+    return (table->foundfilter[at.word] & at.bits) == at.bits;
 }
 
 // The empty slot of the record's text, or null when its text answers already.
@@ -188,6 +221,7 @@ kq_tstringfound* stringarray_foundfree(kq_tstringarray* table, int index)
 void stringarray_foundset(kq_tstringarray* table, kq_tstringfound* slot, int index, int answer)
 {
     *slot = {answer, stringarray_records(table)[index].crc};
+    stringarray_filteradd(table, slot->crc);
     table->foundcount++;
 }
 
@@ -198,9 +232,14 @@ bool stringarray_foundalloc(kq_tstringarray* table, int texts)
     while (slots < 2 * texts + 2) slots *= 2;
     table->found = static_cast<kq_tstringfound*>(
         kq_mem_allocdebug(static_cast<uint32_t>(slots) * sizeof(kq_tstringfound), kq_stringarraysource, __LINE__));
-    if (table->found == nullptr) return false;
-    std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
     table->foundmask = slots - 1;
+    table->foundfilter = static_cast<uint64_t*>(kq_mem_clearallocdebug(
+        stringarray_filterwords(table) * static_cast<uint32_t>(sizeof(uint64_t)), kq_stringarraysource, __LINE__));
+    if (table->found == nullptr || table->foundfilter == nullptr) {
+        stringarray_founddrop(table);
+        return false;
+    }
+    std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
     table->foundcount = 0;
     return true;
 }
@@ -229,11 +268,13 @@ void stringarray_foundbuild(kq_tstringarray* table)
 void stringarray_foundgrow(kq_tstringarray* table)
 {
     kq_tstringfound* old = table->found;
+    uint64_t* oldfilter = table->foundfilter;
     const int oldslots = table->foundmask + 1;
     const int answers = table->foundcount;
-    if (!stringarray_foundalloc(table, answers + 1)) {
-        table->found = old;
-        stringarray_founddrop(table);
+    const bool grown = stringarray_foundalloc(table, answers + 1);
+    kq_mem_deallocdebug(oldfilter, kq_stringarraysource, __LINE__);
+    if (!grown) {
+        kq_mem_deallocdebug(old, kq_stringarraysource, __LINE__);
         return;
     }
     const auto mask = static_cast<uint32_t>(table->foundmask);
@@ -242,6 +283,7 @@ void stringarray_foundgrow(kq_tstringarray* table)
         uint32_t slot = stringarray_foundhash(old[i].crc);
         while (table->found[slot & mask].index != KQ_STRINGARRAY_NONE) slot++;
         table->found[slot & mask] = old[i];
+        stringarray_filteradd(table, old[i].crc);
     }
     table->foundcount = answers;
     kq_mem_deallocdebug(old, kq_stringarraysource, __LINE__);
@@ -306,7 +348,8 @@ int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* t
 {
     if (table == nullptr) return KQ_STRINGARRAY_NONE;
     // A table with an index holds records: a deletion drops the index.
-    if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
+    if (table->found != nullptr)
+        return stringarray_filtermay(table, crc) ? stringarray_foundslot(table, text, crc)->index : KQ_STRINGARRAY_NONE;
     if (kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
     return stringarray_chainfind(table, text, crc);
 }

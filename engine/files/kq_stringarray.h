@@ -42,6 +42,10 @@ struct kq_tstringarray {
     kq_tstringfound* found;
     int32_t foundmask; // slots - 1
     int32_t foundcount;
+    // Beside the index, two bits of a word for each text held, chosen by its CRC, four bits a slot:
+    // a text with a bit clear is missing without a read of the index, which for a large table lies
+    // beyond the processor's caches (most look-ups of a compiler's tables ask for missing texts).
+    uint64_t* foundfilter;
 };
 
 kq_tstringarray* kq_stringarray_new();
