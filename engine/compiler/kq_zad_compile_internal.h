@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_mem.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 
@@ -19,6 +20,15 @@ struct kq_twbtexteditor;
 template <typename T>
 struct kq_tgelarray {
     int32_t count;
+    T* data;
+};
+
+// A stack that keeps its buffer while it empties and fills again (the pending lines do after
+// nearly every statement): its cells stay allocated until kq_zad_stackfree.
+template <typename T>
+struct kq_tgelstack {
+    int32_t count;
+    int32_t capacity;
     T* data;
 };
 
@@ -109,7 +119,7 @@ struct kq_tgelcompilestate {
     kq_tstringarray* constnames; // user value: the constant's kind
     int32_t enumopen;
     int32_t enumvalue;
-    kq_tgelarray<kq_tgeltext> pendinglines; // read last-pushed first
+    kq_tgelstack<kq_tgeltext> pendinglines; // read last-pushed first
     kq_tgelarray<kq_tgelexpansion> expansions; // templates being expanded, the innermost last
     int32_t firsttemplate;
     kq_tgelarray<kq_tgeltemplate> templates;
@@ -226,6 +236,35 @@ template <typename T>
 T* kq_zad_arraylast(const kq_tgelarray<T>& array)
 {
     return array.count > 0 ? array.data + array.count - 1 : nullptr;
+}
+
+// A zeroed cell on top of the stack, the buffer doubled when full.
+template <typename T>
+T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+{
+    if (stack->count == stack->capacity) {
+        const int32_t capacity = stack->capacity > 0 ? 2 * stack->capacity : 32;
+        stack->data = static_cast<T*>(kq_mem_reallocdebug(stack->data, static_cast<uint32_t>(capacity * sizeof(T)),
+                                                          __FILE__, __LINE__));
+        stack->capacity = capacity;
+    }
+    T* cell = stack->data + stack->count++;
+    *cell = T{};
+    return cell;
+}
+
+// The top cell, dropped; the buffer stays.
+template <typename T>
+void kq_zad_stackpop(kq_tgelstack<T>* stack)
+{
+    stack->count--;
+}
+
+template <typename T>
+void kq_zad_stackfree(kq_tgelstack<T>* stack)
+{
+    if (stack->data) kq_mem_deallocdebug(stack->data, __FILE__, __LINE__);
+    *stack = kq_tgelstack<T>{};
 }
 
 // ---- Keyword table ----

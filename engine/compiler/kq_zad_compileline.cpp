@@ -129,8 +129,8 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
     char raw[KQ_GEL_TEXTSIZE];
     int result = 0;
     if (state->pendinglines.count > 0) {
-        kq_zad_copytext(raw, kq_zad_arraylast(state->pendinglines)->text);
-        kq_zad_arraydelete(&state->pendinglines, state->pendinglines.count - 1);
+        kq_zad_copytext(raw, state->pendinglines.data[state->pendinglines.count - 1].text);
+        kq_zad_stackpop(&state->pendinglines);
         result = 1;
     } else if (state->stringblockdepth > 0) {
         return kq_line_readraw(document, line, index);
@@ -147,7 +147,7 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
 {
     if (std::strlen(text) > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_zad_copytext(kq_zad_arrayappend(&state->pendinglines)->text, text);
+    kq_zad_copytext(kq_zad_stackpush(&state->pendinglines)->text, text);
     return true;
 }
 
