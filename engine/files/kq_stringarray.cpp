@@ -173,16 +173,19 @@ kq_tstringfound* stringarray_foundslot(const kq_tstringarray* table, const char*
 void stringarray_founddrop(kq_tstringarray* table)
 {
     if (table->found) kq_mem_deallocdebug(table->found, kq_stringarraysource, __LINE__);
-    if (table->foundfilter) kq_mem_deallocdebug(table->foundfilter, kq_stringarraysource, __LINE__);
     table->found = nullptr;
-    table->foundfilter = nullptr;
     table->foundmask = table->foundcount = 0;
 }
 
-// The filter's words: four bits a slot.
-uint32_t stringarray_filterwords(const kq_tstringarray* table)
+// The filter's words for so many slots: four bits a slot, one word at least.
+uint32_t stringarray_filterwords(uint32_t slots)
 {
-    return (static_cast<uint32_t>(table->foundmask) + 1) / 16;
+    return std::max(slots / 16, 1u);
+}
+
+uint64_t* stringarray_filter(const kq_tstringarray* table)
+{
+    return reinterpret_cast<uint64_t*>(table->found + table->foundmask + 1);
 }
 
 // The word of a CRC in the filter and its two bits (another mix of the CRC than the slots').
@@ -194,20 +197,20 @@ struct kq_tstringfilterbits {
 kq_tstringfilterbits stringarray_filterbits(const kq_tstringarray* table, int crc)
 {
     const uint32_t mixed = static_cast<uint32_t>(crc) * 0x85EBCA77u;
-    return {(mixed >> 12) & (stringarray_filterwords(table) - 1),
+    return {(mixed >> 12) & (stringarray_filterwords(static_cast<uint32_t>(table->foundmask) + 1) - 1),
             uint64_t{1} << (mixed & 63) | uint64_t{1} << ((mixed >> 6) & 63)};
 }
 
 void stringarray_filteradd(kq_tstringarray* table, int crc)
 {
     const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
-    table->foundfilter[at.word] |= at.bits;
+    stringarray_filter(table)[at.word] |= at.bits;
 }
 
 bool stringarray_filtermay(const kq_tstringarray* table, int crc)
 {
     const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
-    return (table->foundfilter[at.word] & at.bits) == at.bits;
+    return (stringarray_filter(table)[at.word] & at.bits) == at.bits;
 }
 
 // The empty slot of the record's text, or null when its text answers already.
@@ -230,16 +233,14 @@ bool stringarray_foundalloc(kq_tstringarray* table, int texts)
 {
     int slots = 1;
     while (slots < 2 * texts + 2) slots *= 2;
+    const auto words = stringarray_filterwords(static_cast<uint32_t>(slots));
     table->found = static_cast<kq_tstringfound*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(slots) * sizeof(kq_tstringfound), kq_stringarraysource, __LINE__));
+        kq_mem_allocdebug(static_cast<uint32_t>(slots * sizeof(kq_tstringfound) + words * sizeof(uint64_t)),
+                          kq_stringarraysource, __LINE__));
+    if (table->found == nullptr) return false;
     table->foundmask = slots - 1;
-    table->foundfilter = static_cast<uint64_t*>(kq_mem_clearallocdebug(
-        stringarray_filterwords(table) * static_cast<uint32_t>(sizeof(uint64_t)), kq_stringarraysource, __LINE__));
-    if (table->found == nullptr || table->foundfilter == nullptr) {
-        stringarray_founddrop(table);
-        return false;
-    }
     std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
+    std::fill_n(stringarray_filter(table), words, uint64_t{0});
     table->foundcount = 0;
     return true;
 }
@@ -268,13 +269,11 @@ void stringarray_foundbuild(kq_tstringarray* table)
 void stringarray_foundgrow(kq_tstringarray* table)
 {
     kq_tstringfound* old = table->found;
-    uint64_t* oldfilter = table->foundfilter;
     const int oldslots = table->foundmask + 1;
     const int answers = table->foundcount;
-    const bool grown = stringarray_foundalloc(table, answers + 1);
-    kq_mem_deallocdebug(oldfilter, kq_stringarraysource, __LINE__);
-    if (!grown) {
-        kq_mem_deallocdebug(old, kq_stringarraysource, __LINE__);
+    if (!stringarray_foundalloc(table, answers + 1)) {
+        table->found = old;
+        stringarray_founddrop(table);
         return;
     }
     const auto mask = static_cast<uint32_t>(table->foundmask);
