@@ -77,7 +77,7 @@ void kq_compile_startdocument(kq_tgelcompilestate* state, kq_twbtexteditor* docu
         kq_zad_arrayfree(stack);
     kq_zad_arrayfree(&state->ifstack);
     kq_zad_arrayfree(&state->groupstack);
-    kq_zad_arrayfree(&state->pendinglines);
+    kq_zad_stackfree(&state->pendinglines);
     kq_zad_arrayfree(&state->expansions);
     state->currenttype = -1;
     state->toolong = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_mem.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad.h"
 
@@ -19,6 +20,15 @@ struct kq_twbtexteditor;
 template <typename T>
 struct kq_tgelarray {
     int32_t count;
+    T* data;
+};
+
+// A stack that keeps its buffer while it empties and fills again (the pending lines do after
+// nearly every statement): its cells stay allocated until kq_zad_stackfree.
+template <typename T>
+struct kq_tgelstack {
+    int32_t count;
+    int32_t capacity;
     T* data;
 };
 
@@ -109,7 +119,7 @@ struct kq_tgelcompilestate {
     kq_tstringarray* constnames; // user value: the constant's kind
     int32_t enumopen;
     int32_t enumvalue;
-    kq_tgelarray<kq_tgeltext> pendinglines; // read last-pushed first
+    kq_tgelstack<kq_tgeltext> pendinglines; // read last-pushed first
     kq_tgelarray<kq_tgelexpansion> expansions; // templates being expanded, the innermost last
     int32_t firsttemplate;
     kq_tgelarray<kq_tgeltemplate> templates;
@@ -164,12 +174,17 @@ void kq_zad_compileresetfunction(kq_tgelcompilestate* state);
 
 // ---- Typed counted arrays ----
 
+// The compiler's counted arrays (the compile state's and those of the class being compiled) grow
+// geometrically, so that n insertions at the end copy O(n) cells in all: a class of many thousand
+// instructions, labels or functions is built one cell at a time. Such an array is changed through
+// these functions only; the end of the compilation gives the class's arrays the plain form.
+
 // Inserts n zeroed cells into a (count, cells) pair; the first of them.
 template <typename T>
 T* kq_zad_insertcells(int32_t* count, T** cells, int index, int n = 1)
 {
-    return static_cast<T*>(kq_array_insertblockdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n,
-                                                     __FILE__, __LINE__));
+    return static_cast<T*>(kq_array_insertblockgeometricdebug(count, reinterpret_cast<void**>(cells), sizeof(T),
+                                                              index, n, __FILE__, __LINE__));
 }
 
 template <typename T>
@@ -179,9 +194,10 @@ T* kq_zad_appendcells(int32_t* count, T** cells, int n = 1)
 }
 
 template <typename T>
-void kq_zad_deletecell(int32_t* count, T** cells, int index)
+void kq_zad_deletecells(int32_t* count, T** cells, int index, int n = 1)
 {
-    kq_array_deletecelldebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, __FILE__, __LINE__);
+    kq_array_deleteblockgeometricdebug(count, reinterpret_cast<void**>(cells), sizeof(T), index, n, __FILE__,
+                                       __LINE__);
 }
 
 template <typename T>
@@ -199,23 +215,15 @@ T* kq_zad_arrayappend(kq_tgelarray<T>* array)
 template <typename T>
 void kq_zad_arraydelete(kq_tgelarray<T>* array, int index)
 {
-    kq_zad_deletecell(&array->count, &array->data, index);
+    kq_zad_deletecells(&array->count, &array->data, index);
 }
 
-// A stack that may reach many thousands of cells (the pending lines, the open template expansions):
-// its buffer grows geometrically. Such a stack takes only these two and kq_zad_arrayfree.
+// A class array grown by the functions above, given the buffer the engine's plain counted-array
+// functions expect of its count, as the script machine keeps it from then on.
 template <typename T>
-T* kq_zad_stackpush(kq_tgelarray<T>* array)
+void kq_zad_plaincells(int32_t count, T** cells)
 {
-    return static_cast<T*>(kq_array_insertblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data),
-                                                             sizeof(T), array->count, 1, __FILE__, __LINE__));
-}
-
-template <typename T>
-void kq_zad_stackpop(kq_tgelarray<T>* array)
-{
-    kq_array_deleteblockgeometricdebug(&array->count, reinterpret_cast<void**>(&array->data), sizeof(T),
-                                       array->count - 1, 1, __FILE__, __LINE__);
+    kq_array_aquiredebug(count, reinterpret_cast<void**>(cells), sizeof(T), __FILE__, __LINE__);
 }
 
 template <typename T>
@@ -228,6 +236,35 @@ template <typename T>
 T* kq_zad_arraylast(const kq_tgelarray<T>& array)
 {
     return array.count > 0 ? array.data + array.count - 1 : nullptr;
+}
+
+// A zeroed cell on top of the stack, the buffer doubled when full.
+template <typename T>
+T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+{
+    if (stack->count == stack->capacity) {
+        const int32_t capacity = stack->capacity > 0 ? 2 * stack->capacity : 32;
+        stack->data = static_cast<T*>(kq_mem_reallocdebug(stack->data, static_cast<uint32_t>(capacity * sizeof(T)),
+                                                          __FILE__, __LINE__));
+        stack->capacity = capacity;
+    }
+    T* cell = stack->data + stack->count++;
+    *cell = T{};
+    return cell;
+}
+
+// The top cell, dropped; the buffer stays.
+template <typename T>
+void kq_zad_stackpop(kq_tgelstack<T>* stack)
+{
+    stack->count--;
+}
+
+template <typename T>
+void kq_zad_stackfree(kq_tgelstack<T>* stack)
+{
+    if (stack->data) kq_mem_deallocdebug(stack->data, __FILE__, __LINE__);
+    *stack = kq_tgelstack<T>{};
 }
 
 // ---- Keyword table ----
@@ -265,6 +302,8 @@ int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenu
 bool kq_zad_compileappend(char* text, const char* more);
 // The same where the caller keeps the text's length (updated when the text grows).
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more);
+// The same where the caller knows the length of the text appended.
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added);
 // The parts joined into a 512-byte text, with the same refusal.
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
 

@@ -93,7 +93,8 @@ int kq_auto_call(kq_tgel* gel, const char* name, int index, const char* line, in
 int kq_auto_selfdepth(kq_tgelcompilestate* state, int templateindex)
 {
     kq_tgelarray<kq_tgelexpansion>& open = state->expansions;
-    while (open.count > 0 && kq_zad_arraylast(open)->base > state->pendinglines.count) kq_zad_stackpop(&open);
+    while (open.count > 0 && kq_zad_arraylast(open)->base > state->pendinglines.count)
+        kq_zad_arraydelete(&open, open.count - 1);
     int depth = 0;
     for (int i = 0; i < open.count; i++) depth += open.data[i].templateindex == templateindex;
     return depth;
@@ -114,7 +115,7 @@ int kq_auto_expand(int templateindex, const char* name, const char* line, int li
     state->expandedlines += expanded.lines.count - 1;
     if (state->expandedlines > kq_auto_maxexpandedlines)
         return kq_zad_compilekeyworderror("autofunction_name", ", template expanded too many times", linenumber, line);
-    *kq_zad_stackpush(&state->expansions) = {templateindex, state->pendinglines.count};
+    *kq_zad_arrayappend(&state->expansions) = {templateindex, state->pendinglines.count};
     char body[KQ_GEL_TEXTSIZE];
     char formal[KQ_GEL_TEXTSIZE];
     char actual[KQ_GEL_TEXTSIZE];

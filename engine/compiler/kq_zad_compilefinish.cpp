@@ -19,14 +19,40 @@ bool kq_finish_isgenerated(const kq_tgel* gel, int label)
     return std::strncmp(kq_zad_name(gel->labelnames, label), "label@", 6) == 0;
 }
 
-// Names compare without regard to the case of A-Z.
-std::string kq_finish_key(const std::string& name)
-{
-    std::string key = name;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
-}
+// The names operands take instead of the generated labels' names they hold (plain or qualified).
+// Names compare as the operand names do, without regard to the case of A-Z: a name table finds
+// them (its user value: the replacement's index).
+struct kq_tfinishrenames {
+    kq_tstringarray* names = kq_stringarray_newgeometric();
+    std::vector<std::string> replacements;
+
+    kq_tfinishrenames() = default;
+    kq_tfinishrenames(const kq_tfinishrenames&) = delete;
+    kq_tfinishrenames& operator=(const kq_tfinishrenames&) = delete;
+    ~kq_tfinishrenames() { kq_stringarray_free(names); }
+
+    // The latest replacement of a name stands. A name longer than a name table keeps is no
+    // operand's name.
+    void set(const std::string& name, const std::string& replacement)
+    {
+        if (name.size() >= KQ_STRINGARRAY_NAMESIZE) return;
+        int index = kq_stringarray_getstringindex(names, name.c_str());
+        if (index >= 0) {
+            replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))] = replacement;
+            return;
+        }
+        index = kq_stringarray_insertstring(names, name.c_str());
+        kq_stringarray_setuservalue(names, index, static_cast<int>(replacements.size()));
+        replacements.push_back(replacement);
+    }
+
+    // The replacement of a name, or the name itself.
+    const char* find(const char* name) const
+    {
+        int index = kq_stringarray_getstringindex(names, name);
+        return index < 0 ? name : replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
+    }
+};
 
 // How another class names a label: the class's name, "::" and the label's.
 std::string kq_finish_qualified(const kq_tgel* gel, const char* label)
@@ -60,18 +86,32 @@ void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 }
 
 // The operand names rewritten as one table, each at its index with its user value and id, the
-// names found in the map replaced.
-void kq_finish_renameoperands(kq_tgel* gel, const std::unordered_map<std::string, std::string>& renamed)
+// names that have a replacement replaced. Every name replaced is a generated label's, plain or
+// qualified: a name without its "@" is kept without a look-up.
+void kq_finish_renameoperands(kq_tgel* gel, const kq_tfinishrenames& renamed)
 {
-    if (renamed.empty()) return;
+    if (renamed.replacements.empty()) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
         const char* name = kq_zad_name(gel->paramnames, i);
-        auto found = renamed.find(kq_finish_key(name));
-        kq_finish_copyname(names, gel->paramnames, i, found == renamed.end() ? name : found->second.c_str());
+        kq_finish_copyname(names, gel->paramnames, i, std::strchr(name, '@') ? renamed.find(name) : name);
     }
     kq_stringarray_free(gel->paramnames);
     gel->paramnames = names;
+}
+
+// The class's arrays, grown geometrically while it was compiled, in the form the machine keeps.
+void kq_finish_plainarrays(kq_tgel* gel)
+{
+    kq_zad_plaincells(gel->nbvariable, &gel->variable);
+    kq_zad_plaincells(gel->nblabel, &gel->label);
+    kq_zad_plaincells(gel->nbinstruction, &gel->instruction);
+    kq_zad_plaincells(gel->nbstringentry, &gel->stringentry);
+    kq_zad_plaincells(gel->nbstringdata, &gel->stringdata);
+    kq_zad_plaincells(gel->nbvalueentry, &gel->valueentry);
+    kq_zad_plaincells(gel->nbvaluecell, &gel->valuecell);
+    kq_zad_plaincells(gel->nbbyteentry, &gel->byteentry);
+    kq_zad_plaincells(gel->nbbytedata, &gel->bytedata);
 }
 
 } // namespace
@@ -85,7 +125,7 @@ void kq_zad_optimize(kq_tgel* gel)
     auto named = [gel](const char* name) { return kq_stringarray_getstringindex(gel->paramnames, name) >= 0; };
     std::vector<int> kept;
     std::unordered_map<int32_t, int> firstat; // instruction index -> the generated label kept there
-    std::unordered_map<std::string, std::string> renamed;
+    kq_tfinishrenames renamed;
     for (int label = 0; label < gel->nblabel; label++) {
         const char* name = kq_zad_name(gel->labelnames, label);
         if (!kq_finish_isgenerated(gel, label)) {
@@ -100,8 +140,8 @@ void kq_zad_optimize(kq_tgel* gel)
             continue;
         }
         const char* into = kq_zad_name(gel->labelnames, first->second);
-        renamed[kq_finish_key(name)] = into;
-        renamed[kq_finish_key(qualified)] = kq_finish_qualified(gel, into);
+        renamed.set(name, into);
+        renamed.set(qualified, kq_finish_qualified(gel, into));
     }
     kq_finish_renameoperands(gel, renamed);
     kq_finish_keeplabels(gel, kept);
@@ -114,6 +154,7 @@ kq_tgel* kq_zad_finishprecompilation()
     kq_tgel* gel = ptr_tgelcontainer->compiling;
     bool failed = state->compileerror || state->failed;
     if (gel) {
+        kq_finish_plainarrays(gel);
         kq_zad_optimize(gel);
         kq_zad_appendclass(gel);
         if (!failed) kq_zad_resolveall();

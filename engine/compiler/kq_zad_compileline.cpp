@@ -34,7 +34,11 @@ static bool kq_zad_compiletoolong()
 
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more)
 {
-    size_t added = std::strlen(more);
+    return kq_zad_compileappendat(text, length, more, std::strlen(more));
+}
+
+bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added)
+{
     if (*length + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     std::memcpy(text + *length, more, added + 1);
     *length += added;
@@ -71,8 +75,8 @@ bool kq_line_isquote(char c)
 // A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped.
 void kq_line_trimcolons(char* line)
 {
-    if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, std::strlen(line));
     size_t length = std::strlen(line);
+    if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, length--);
     if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[length - 1] = 0;
 }
 
@@ -125,7 +129,7 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
     char raw[KQ_GEL_TEXTSIZE];
     int result = 0;
     if (state->pendinglines.count > 0) {
-        kq_zad_copytext(raw, kq_zad_arraylast(state->pendinglines)->text);
+        kq_zad_copytext(raw, state->pendinglines.data[state->pendinglines.count - 1].text);
         kq_zad_stackpop(&state->pendinglines);
         result = 1;
     } else if (state->stringblockdepth > 0) {
@@ -165,9 +169,10 @@ void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int 
 
 void kq_zad_compileregister(char* text, int file, int number)
 {
-    static const char* const prefixes[] = {"$d", "$f", "$a"};
-    std::snprintf(text, KQ_GEL_TEXTSIZE, "%s%d", prefixes[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0],
-                  number);
+    static const char files[] = {'d', 'f', 'a'};
+    text[0] = '$';
+    text[1] = files[file == KQ_GEL_FLOAT || file == KQ_GEL_VOID ? file : 0];
+    kq_str_inttodec(text + 2, number);
 }
 
 void kq_zad_compilenextregister(char* text, int file)
@@ -309,7 +314,7 @@ void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
 kq_tgelnumber kq_zad_compiledecimal(int value)
 {
     kq_tgelnumber number;
-    std::snprintf(number.text, sizeof number.text, "%d", value);
+    kq_str_inttodec(number.text, value);
     return number;
 }
 

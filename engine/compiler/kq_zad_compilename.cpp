@@ -106,10 +106,19 @@ const kq_tgelmember* kq_name_member(const kq_tgelcompilestate* state, const kq_t
 
 enum kq_tnamestep { KQ_NAME_NONE, KQ_NAME_REPEAT, KQ_NAME_STOP };
 
+// The first "::" of a name, or null. Names are short: a plain walk, asked at every substitution
+// step, costs less than a general substring search.
+const char* kq_name_colons(const char* text)
+{
+    for (const char* c = text; *c; c++)
+        if (c[0] == ':' && c[1] == ':') return c;
+    return nullptr;
+}
+
 // "Scope::rest" with a class scope before the first "::" becomes "scope_rest".
 bool kq_name_classscope(const kq_tgelcompilestate* state, char* text, const kq_tnamekey& key)
 {
-    const char* colons = std::strstr(text, "::");
+    const char* colons = kq_name_colons(text);
     if (!colons || colons == text || kq_name_haskey(state->functionnames, key)) return false;
     char scope[KQ_GEL_TEXTSIZE];
     size_t length = static_cast<size_t>(colons - text);
@@ -132,7 +141,7 @@ kq_tgellocal* kq_name_local(kq_tgelcompilestate* state, const char* text)
 
 void kq_name_decimal(char* text, int value)
 {
-    std::snprintf(text, KQ_GEL_TEXTSIZE, "%d", value);
+    kq_str_inttodec(text, value);
 }
 
 // One substitution of the first row (in table order) that applies to the text.
@@ -254,7 +263,8 @@ int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classl
     const kq_tgelcontainer* machine = ptr_tgelcontainer;
     const char* base = key.text;
     int index = kq_stringarray_getstringindexcrc(machine->variablenames, base, key.crc);
-    if (index < 0 && classlookup) {
+    // The class's own name for it is written only when there are variables to ask.
+    if (index < 0 && classlookup && kq_stringarray_getnbstring(machine->variablenames) > 0) {
         char full[2 * KQ_GEL_TEXTSIZE + 2];
         std::snprintf(full, sizeof full, "%s::%s", gel->name, base);
         index = kq_stringarray_getstringindex(machine->variablenames, full);

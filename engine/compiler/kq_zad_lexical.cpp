@@ -1,5 +1,6 @@
 // The lexical scanner: symbols and expressions of a line, the register class of an operand or a
 // function's result, and the rewriting of method calls written on class-bound variables.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,39 +39,34 @@ bool kq_lexical_isword(char c)
     return kq_lexical_wordchars.is[static_cast<uint8_t>(c)];
 }
 
-// Appends a character to a symbol, which keeps at most 511 of them (its end is written once the
-// symbol is whole).
-void kq_lexical_put(char* symbol, int* length, char c)
-{
-    if (*length < KQ_STR_MAXLENGTH) symbol[(*length)++] = c;
-}
-
-// Reads the symbol that starts at or after position *at; false at the end of the line or at a
-// comment. A quoted section inside a word runs to its closing quote (or the end of the line).
-bool kq_lexical_next(const char* line, int* at, char* symbol)
+// Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
+// or at a comment. A quoted section inside a word runs to its closing quote (or the end of the
+// line). A symbol keeps the first 511 characters of its word.
+int kq_lexical_next(const char* line, int* at, char* symbol)
 {
     int i = *at;
-    int length = 0;
     symbol[0] = 0;
     while (line[i] == ' ') i++;
     char c = line[i];
-    if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return false;
+    if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return 0;
     if (!kq_lexical_isword(c)) {
         symbol[0] = c;
         symbol[1] = 0;
         *at = i + 1;
-        return true;
+        return 1;
     }
+    const int start = i;
     while (kq_lexical_isword(line[i])) {
-        char quote = line[i];
-        kq_lexical_put(symbol, &length, line[i++]);
+        char quote = line[i++];
         if (!kq_lexical_isquote(quote)) continue;
-        while (line[i] && line[i] != quote) kq_lexical_put(symbol, &length, line[i++]);
-        if (line[i]) kq_lexical_put(symbol, &length, line[i++]);
+        while (line[i] && line[i] != quote) i++;
+        if (line[i]) i++;
     }
+    const int length = std::min(i - start, KQ_STR_MAXLENGTH);
+    std::memcpy(symbol, line + start, static_cast<size_t>(length));
     symbol[length] = 0;
     *at = i;
-    return true;
+    return length;
 }
 
 bool kq_lexical_is(const char* symbol, char c)
@@ -86,11 +82,14 @@ bool kq_lexical_group(const char* line, int* at, char* out, char open, char clos
     char symbol[KQ_GEL_TEXTSIZE];
     size_t length = std::strlen(out);
     for (int depth = 1;;) {
-        if (!kq_lexical_next(line, at, symbol)) return false;
+        const int symbollength = kq_lexical_next(line, at, symbol);
+        if (symbollength == 0) return false;
         if (kq_lexical_is(symbol, open)) depth++;
         if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
-        const char* text = call && depth == 1 && kq_lexical_is(symbol, ',') ? "),(" : symbol;
-        kq_zad_compileappendat(out, &length, text);
+        if (call && depth == 1 && kq_lexical_is(symbol, ','))
+            kq_zad_compileappendat(out, &length, "),(");
+        else
+            kq_zad_compileappendat(out, &length, symbol, static_cast<size_t>(symbollength));
     }
 }
 

@@ -321,11 +321,6 @@ void kq_xarray_setparentclass(kq_txarray* array, void* owner, kq_tparenthook hoo
     array->parenthook = hook;
 }
 
-int32_t kq_xarray_getnbcell(const kq_txarray* array)
-{
-    return array ? array->nbcell : 0;
-}
-
 int32_t kq_xarray_gettype(const kq_txarray* array)
 {
     return array ? array->type : 0;

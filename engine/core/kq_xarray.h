@@ -44,7 +44,10 @@ void kq_xarray_purgedebug(kq_txarray* array, const char* file, int32_t line);
 void* kq_xarray_getparentclass(const kq_txarray* array);
 void kq_xarray_setparentclass(kq_txarray* array, void* owner, kq_tparenthook hook);
 
-int32_t kq_xarray_getnbcell(const kq_txarray* array);
+inline int32_t kq_xarray_getnbcell(const kq_txarray* array)
+{
+    return array ? array->nbcell : 0;
+}
 int32_t kq_xarray_gettype(const kq_txarray* array);
 int32_t kq_xarray_getsize(const kq_txarray* array);
 int32_t kq_xarray_incref(kq_txarray* array);

@@ -17,14 +17,15 @@ namespace {
 constexpr char kq_stringarraysource[] = "kq_stringarray";
 constexpr int KQ_STRINGARRAY_NONE = -1;
 
+// Both arrays of a table are plain (contiguous) ones: their buffer is read in place.
 kq_tstringrecord* stringarray_records(const kq_tstringarray* table)
 {
-    return static_cast<kq_tstringrecord*>(kq_xarray_getptrcell(table->records));
+    return static_cast<kq_tstringrecord*>(table->records->data);
 }
 
 char* stringarray_text(const kq_tstringarray* table)
 {
-    return static_cast<char*>(kq_xarray_getptrcell(table->text));
+    return static_cast<char*>(table->text->data);
 }
 
 bool stringarray_valid(const kq_tstringarray* table, int index)
@@ -176,6 +177,42 @@ void stringarray_founddrop(kq_tstringarray* table)
     table->foundmask = table->foundcount = 0;
 }
 
+// The filter's words for so many slots: four bits a slot, one word at least.
+uint32_t stringarray_filterwords(uint32_t slots)
+{
+    return std::max(slots / 16, 1u);
+}
+
+uint64_t* stringarray_filter(const kq_tstringarray* table)
+{
+    return reinterpret_cast<uint64_t*>(table->found + table->foundmask + 1);
+}
+
+// The word of a CRC in the filter and its two bits (another mix of the CRC than the slots').
+struct kq_tstringfilterbits {
+    uint32_t word;
+    uint64_t bits;
+};
+
+kq_tstringfilterbits stringarray_filterbits(const kq_tstringarray* table, int crc)
+{
+    const uint32_t mixed = static_cast<uint32_t>(crc) * 0x85EBCA77u;
+    return {(mixed >> 12) & (stringarray_filterwords(static_cast<uint32_t>(table->foundmask) + 1) - 1),
+            uint64_t{1} << (mixed & 63) | uint64_t{1} << ((mixed >> 6) & 63)};
+}
+
+void stringarray_filteradd(kq_tstringarray* table, int crc)
+{
+    const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
+    stringarray_filter(table)[at.word] |= at.bits;
+}
+
+bool stringarray_filtermay(const kq_tstringarray* table, int crc)
+{
+    const kq_tstringfilterbits at = stringarray_filterbits(table, crc);
+    return (stringarray_filter(table)[at.word] & at.bits) == at.bits;
+}
+
 // The empty slot of the record's text, or null when its text answers already.
 kq_tstringfound* stringarray_foundfree(kq_tstringarray* table, int index)
 {
@@ -187,6 +224,7 @@ kq_tstringfound* stringarray_foundfree(kq_tstringarray* table, int index)
 void stringarray_foundset(kq_tstringarray* table, kq_tstringfound* slot, int index, int answer)
 {
     *slot = {answer, stringarray_records(table)[index].crc};
+    stringarray_filteradd(table, slot->crc);
     table->foundcount++;
 }
 
@@ -195,11 +233,14 @@ bool stringarray_foundalloc(kq_tstringarray* table, int texts)
 {
     int slots = 1;
     while (slots < 2 * texts + 2) slots *= 2;
+    const auto words = stringarray_filterwords(static_cast<uint32_t>(slots));
     table->found = static_cast<kq_tstringfound*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(slots) * sizeof(kq_tstringfound), kq_stringarraysource, __LINE__));
+        kq_mem_allocdebug(static_cast<uint32_t>(slots * sizeof(kq_tstringfound) + words * sizeof(uint64_t)),
+                          kq_stringarraysource, __LINE__));
     if (table->found == nullptr) return false;
-    std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
     table->foundmask = slots - 1;
+    std::fill_n(table->found, slots, kq_tstringfound{KQ_STRINGARRAY_NONE, 0});
+    std::fill_n(stringarray_filter(table), words, uint64_t{0});
     table->foundcount = 0;
     return true;
 }
@@ -241,6 +282,7 @@ void stringarray_foundgrow(kq_tstringarray* table)
         uint32_t slot = stringarray_foundhash(old[i].crc);
         while (table->found[slot & mask].index != KQ_STRINGARRAY_NONE) slot++;
         table->found[slot & mask] = old[i];
+        stringarray_filteradd(table, old[i].crc);
     }
     table->foundcount = answers;
     kq_mem_deallocdebug(old, kq_stringarraysource, __LINE__);
@@ -305,7 +347,8 @@ int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* t
 {
     if (table == nullptr) return KQ_STRINGARRAY_NONE;
     // A table with an index holds records: a deletion drops the index.
-    if (table->found != nullptr) return stringarray_foundslot(table, text, crc)->index;
+    if (table->found != nullptr)
+        return stringarray_filtermay(table, crc) ? stringarray_foundslot(table, text, crc)->index : KQ_STRINGARRAY_NONE;
     if (kq_xarray_getnbcell(table->records) == 0) return KQ_STRINGARRAY_NONE;
     return stringarray_chainfind(table, text, crc);
 }

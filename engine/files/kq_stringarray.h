@@ -39,6 +39,10 @@ struct kq_tstringarray {
     // A table grown past a few thousand records also keeps, for each distinct text, the record its
     // look-up answers, in open-addressed slots (-1 empty): the buckets' chains grow with the table.
     // Null below that size and after a deletion or a replacement, until the next insertion.
+    // After the slots, in the same block, two bits of a word for each text held, chosen by its CRC
+    // (four bits a slot): a text with a bit clear is missing without a read of the slots, which
+    // for a large table lie beyond the processor's caches (most look-ups of the compiler's tables
+    // ask for texts they lack).
     kq_tstringfound* found;
     int32_t foundmask; // slots - 1
     int32_t foundcount;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_array.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
@@ -102,6 +103,45 @@ TEST_F(KqCompileFinish, UnusedGeneratedLabelsVanishAndSharedOnesMerge)
     EXPECT_EQ(listing(finished), (Lines{"goto label@2", "goto label@2", "goto label@5", "goto label@5",
                                         "goto " + gel + "::label@5", "end 0"}));
     for (int i = 0; i < 5; i++) EXPECT_EQ(finished->instruction[i].param[0].intvalue, i < 2 ? 0 : 2) << i;
+}
+
+// Operands name merged labels without regard to the case of A-Z, plainly or qualified.
+TEST_F(KqCompileFinish, MergedLabelsAreRenamedWhateverTheCase)
+{
+    char name[KQ_GEL_TEXTSIZE];
+    kq_sys_getnametmp(name);
+    std::string gel = "n" + std::to_string(std::atoi(name + 1) + 1);
+    std::string shouted = gel;
+    kq_str_ucase(shouted.data());
+    ASSERT_EQ(precompile("label label@1\n"
+                         "label label@2\n"
+                         "goto label@1\n"
+                         "goto LABEL@2\n"
+                         "goto const::" + shouted + "::Label@2"),
+              1);
+    kq_tgel* finished = kq_zad_finishprecompilation();
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(labels(finished), (Lines{"label@1@0"}));
+    EXPECT_EQ(listing(finished), (Lines{"goto label@1", "goto label@1", "goto " + gel + "::label@1", "end 0"}));
+}
+
+// The class's arrays grow geometrically while it is compiled; the machine gets them in the plain
+// form (the cells of the count rounded up to 32 at a time), as every other class has them.
+TEST_F(KqCompileFinish, AFinishedClassHasPlainArrays)
+{
+    std::string source;
+    for (int i = 0; i < 69; i++) source += "label mine" + std::to_string(i) + "\nmov $d1," + std::to_string(i) + "\n";
+    ASSERT_EQ(precompile(source), 1);
+    kq_tgel* finished = kq_zad_finishprecompilation();
+    ASSERT_NE(finished, nullptr);
+    ASSERT_EQ(finished->nbinstruction, 70);
+    ASSERT_EQ(finished->nblabel, 69);
+    auto plain = [](int count, size_t cell) {
+        size_t bytes = static_cast<size_t>(kq_array_getcapacity(count)) * cell;
+        return static_cast<uint32_t>((bytes + KQ_LOWMEM_GRANULE - 1) / KQ_LOWMEM_GRANULE * KQ_LOWMEM_GRANULE);
+    };
+    EXPECT_EQ(kq_lowmem_getsize(finished->instruction), plain(70, sizeof(kq_tgelinstruction)));
+    EXPECT_EQ(kq_lowmem_getsize(finished->label), plain(69, sizeof(kq_tgellabel)));
 }
 
 TEST_F(KqCompileFinish, AFinishedClassIsLoadedResolvedAndRuns)

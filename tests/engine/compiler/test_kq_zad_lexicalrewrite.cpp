@@ -40,9 +40,9 @@ protected:
         char line[KQ_GEL_TEXTSIZE];
         kq_zad_copytext(line, statement);
         Rewritten r{kq_zad_lexical(compiling(), line), {}};
-        kq_tgelarray<kq_tgeltext>& pending = state()->pendinglines;
+        kq_tgelstack<kq_tgeltext>& pending = state()->pendinglines;
         for (int i = pending.count - 1; i >= 0; i--) r.lines.push_back(pending.data[i].text);
-        kq_zad_arrayfree(&pending);
+        kq_zad_stackfree(&pending);
         return r;
     }
 
@@ -222,7 +222,7 @@ TEST_F(KqRewrite, TemporariesAreBounded)
     clearconsole();
     state()->compileerror = 0;
     ASSERT_EQ(kq_zad_compilefunction(compiling(), "function h,p", 10), 1);
-    kq_zad_arrayfree(&state()->pendinglines);
+    kq_zad_stackfree(&state()->pendinglines);
     EXPECT_EQ(rewrite(nested(63).c_str()).result, 1);
     EXPECT_EQ(state()->compileerror, 0);
     rewrite(nested(64).c_str());

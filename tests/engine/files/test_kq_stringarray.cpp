@@ -204,7 +204,7 @@ TEST_F(KqStringArray, ALargeTableFindsEveryTextsHead)
 }
 
 // The index grows several times over while twins come between new texts: every text still
-// answers its first record, a text never inserted answers -1, and the twins take no room.
+// answers its first record, texts never inserted answer -1, and the twins take no room.
 TEST_F(KqStringArray, AGrowingIndexKeepsEveryAnswer)
 {
     constexpr int texts = 9000;
@@ -215,7 +215,8 @@ TEST_F(KqStringArray, AGrowingIndexKeepsEveryAnswer)
     }
     for (int k = 0; k < texts; k++)
         ASSERT_EQ(kq_stringarray_getstringindex(table, ("W" + std::to_string(k)).c_str()), first[k]) << k;
-    EXPECT_EQ(kq_stringarray_getstringindex(table, "w9000"), -1);
+    for (int k = texts; k < 2 * texts; k++)
+        ASSERT_EQ(kq_stringarray_getstringindex(table, ("w" + std::to_string(k)).c_str()), -1) << k;
     EXPECT_LE(table->foundmask + 1, 4 * texts);
 }
 
