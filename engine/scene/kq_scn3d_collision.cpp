@@ -337,8 +337,8 @@ struct scn3d_sphere {
 // ---- Objects --------------------------------------------------------------------------------------
 
 // The same visit for the walks the tests make themselves, inlined into them. What an item's step
-// reads first is asked for as the walk reaches the item's node: a face's record; an object's
-// selection fields and bounding sphere, which lie past its name.
+// reads first is asked for as the walk reaches the item's node: a face's record and corners; an
+// object's selection fields and bounding sphere, which lie past its name, and its face octree.
 template <class Body, void (*Step)(void*), class Item>
 struct scn3d_visitor {
     int node(const kq_toctreenode& n) const
@@ -353,11 +353,16 @@ struct scn3d_visitor {
     static void prefetch(void* item)
     {
         if constexpr (std::is_same_v<Item, kq_tobj3d>) {
-            // The root of its face octree too, once its header is in.
+            // The lists of its face octree's root too, each once the step before is in: the
+            // object's walk, if its sphere reaches the query, starts on them.
             const auto* object = static_cast<const kq_tobj3d*>(item);
             __builtin_prefetch(&object->flags);
             __builtin_prefetch(&object->sphere);
-            if (object->octree.nbnode > 0) __builtin_prefetch(object->octree.node);
+            if (object->octree.nbnode > 0) {
+                const kq_toctreenode& root = object->octree.node[0];
+                __builtin_prefetch(root.child);
+                __builtin_prefetch(root.include);
+            }
         } else {
             // The face's corner records too, once its record is in: the loads of all the node's
             // faces overlap, then those of their corners.
