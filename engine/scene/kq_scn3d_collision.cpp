@@ -255,9 +255,8 @@ void scn3d_sphereface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, 
 
 // ---- Bodies ---------------------------------------------------------------------------------------
 
-// What the two bodies do differently: their bounding tests, face test, octree visits and result.
+// What the two bodies do differently: their bounding tests, face test and result.
 struct scn3d_cylinder {
-
     static float srcradius(float radius) { return radius; }
     static void start(kq_tscn3dcol3dcb&) {}
 
@@ -300,7 +299,6 @@ struct scn3d_cylinder {
 };
 
 struct scn3d_sphere {
-
     // The stored scene is tested with spheres of at least 1.
     static float srcradius(float radius) { return radius < 1.0f ? 1.0f : radius; }
     static void start(kq_tscn3dcol3dcb& cb) { kq_math_write(scn3d_start(cb), cb.endx, cb.endy, cb.endz); }
