@@ -388,15 +388,11 @@ void scn3d_walkfaces(kq_tobj3d& object)
     kq_octree_walk(object.octree, visitor);
 }
 
-// One object's faces (all of them, or the one given) when the mask selects it and its bounding
-// sphere reaches the query as it stands; a hit names the object.
+// One object's faces (all of them, or the one given); a hit names the object.
 template <class Body>
-void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
+void scn3d_testfaces(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
 {
     kq_tobj3d& object = cb.scene->obj3d[index];
-    if (!scn3d_selected(object, cb.mask) || !scn3d_haspoints(object, space) ||
-        !Body::reaches(cb, scn3d_sphereof(object, space), object.sphere))
-        return;
     const int32_t before = cb.hit;
     cb.object = &object;
     cb.hit = 0;
@@ -410,6 +406,19 @@ void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space spa
     }
     if (cb.hit != 0) *cb.obj3d = index;
     cb.hit |= before;
+}
+
+// The object's faces when the mask selects it and its bounding sphere reaches the query as it
+// stands. Inline: most objects of a scene stop here, and a call for each would cost more than the
+// tests.
+template <class Body>
+[[gnu::always_inline]] inline void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
+{
+    const kq_tobj3d& object = cb.scene->obj3d[index];
+    if (!scn3d_selected(object, cb.mask) || !scn3d_haspoints(object, space) ||
+        !Body::reaches(cb, scn3d_sphereof(object, space), object.sphere))
+        return;
+    scn3d_testfaces<Body>(cb, index, face, space);
 }
 
 // The sector octree's item step: an object of the scene.
