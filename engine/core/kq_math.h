@@ -185,6 +185,8 @@ void kq_eng3d_getangletovector(int pitch, int heading, float* x, float* y, float
 struct kq_teng3dmatrix4 {
     float m[16];
 };
+// The translation's cells.
+constexpr int KQ_MATRIX4_TX = 12, KQ_MATRIX4_TY = 13, KQ_MATRIX4_TZ = 14;
 
 kq_teng3dmatrix4* kq_eng3d_matrix4setidentity(kq_teng3dmatrix4* m);
 void kq_eng3d_rotatexmatrix4(const kq_teng3dmatrix4* src, kq_teng3dmatrix4* dst, int angle);
@@ -217,8 +219,17 @@ float kq_eng3d_matrix4getcell(const kq_teng3dmatrix4* m, int cell);
 void kq_eng3d_matrix4setcell(kq_teng3dmatrix4* m, int cell, float value);
 void kq_eng3d_setmatrix4pos(kq_teng3dmatrix4* m, float x, float y, float z);
 void kq_eng3d_getmatrix4pos(const kq_teng3dmatrix4* m, float* x, float* y, float* z);
-void kq_eng3d_matrix4transform3d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
-                                 float* oy, float* oz);
+// Turned by the rows of R, then moved. Inline, as the 3x3 form: called once a point, the call
+// would cost as much as the work.
+inline void kq_eng3d_matrix4transform3d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
+                                        float* oy, float* oz)
+{
+    if (!m) return;
+    const float* c = m->m;
+    *ox = c[KQ_MATRIX4_TX] + ((c[0] * x + c[1] * y) + c[2] * z);
+    *oy = c[KQ_MATRIX4_TY] + ((c[4] * x + c[5] * y) + c[6] * z);
+    *oz = c[KQ_MATRIX4_TZ] + ((c[8] * x + c[9] * y) + c[10] * z);
+}
 void kq_eng3d_matrix4transform2d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
                                  float* oy, float* oz, float* od);
 

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int MATRIX4CELLS = 16;
-constexpr int TX = 12, TY = 13, TZ = 14;
+constexpr int TX = KQ_MATRIX4_TX, TY = KQ_MATRIX4_TY, TZ = KQ_MATRIX4_TZ;
 
 // The upper-left 3x3 of m4 as a 3x3 matrix, and back.
 kq_teng3dmatrix kq_math_upperleft(const kq_teng3dmatrix4* m4)
@@ -230,17 +230,6 @@ void kq_eng3d_getmatrix4pos(const kq_teng3dmatrix4* m, float* x, float* y, float
 {
     if (!m) return;
     *x = m->m[TX], *y = m->m[TY], *z = m->m[TZ];
-}
-
-// Turned by the rows of R, then moved.
-void kq_eng3d_matrix4transform3d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
-                                 float* oy, float* oz)
-{
-    if (!m) return;
-    const float* c = m->m;
-    *ox = c[TX] + ((c[0] * x + c[1] * y) + c[2] * z);
-    *oy = c[TY] + ((c[4] * x + c[5] * y) + c[6] * z);
-    *oz = c[TZ] + ((c[8] * x + c[9] * y) + c[10] * z);
 }
 
 // The point transform, then the projection of the 3x3 family; z' is written unclamped.

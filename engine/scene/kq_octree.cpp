@@ -3,6 +3,7 @@
 
 #include "engine/core/kq_mem.h"
 #include "engine/scene/kq_octree_internal.h"
+#include "engine/scene/kq_octree_walk.h"
 
 namespace {
 
@@ -64,46 +65,19 @@ kq_toctreenode* octree_getnode(kq_toctree* octree, int node)
     return octree != nullptr && node >= 0 && node < octree->nbnode ? &octree->node[node] : nullptr;
 }
 
-// Items whose pointer is null are not the owner's any more: the walks pass them over.
-int octree_offeritems(const kq_toctreewalk* walk, const kq_toctreenode* node)
-{
-    for (int32_t k = 0; k < node->nbinclude; ++k) {
-        void* item = node->include[k].pointer;
-        if (item == nullptr) continue;
-        if (walk->visit(item, walk->user, node->posx, node->posy, node->posz, node->sizex, node->sizey,
-                        node->sizez, node->radius) != 0)
-            return -1;
+// The walk over a visit callback: node tests and items with their node's geometry.
+struct octree_callbackvisitor {
+    const kq_toctreewalk* walk;
+
+    int node(const kq_toctreenode& child) const { return visit(nullptr, child); }
+    int item(void* item, const kq_toctreenode& holder) const { return visit(item, holder); }
+    static void prefetch(void* item) { __builtin_prefetch(item); }
+
+    int visit(void* item, const kq_toctreenode& n) const
+    {
+        return walk->visit(item, walk->user, n.posx, n.posy, n.posz, n.sizex, n.sizey, n.sizez, n.radius);
     }
-    return 0;
-}
-
-// A walk's time goes in cache misses: the children's nodes and the items lie anywhere in memory.
-// Asking for all of a node's children and items at once lets their loads overlap instead of
-// following one another. Always inlined: as a function of its own the compiler takes it for one
-// without effect and drops its calls.
-[[gnu::always_inline]] inline void octree_prefetch(const kq_toctreewalk* walk, const kq_toctreenode* node)
-{
-    for (int32_t k = 0; k < node->nbchild; ++k) __builtin_prefetch(&walk->octree->node[node->child[k].index]);
-    for (int32_t k = 0; k < node->nbinclude; ++k) __builtin_prefetch(node->include[k].pointer);
-}
-
-// The lists of the node's children, asked for once their records have come in (the node's own
-// items were offered meanwhile): a child the walk goes into finds its lists on the way.
-[[gnu::always_inline]] inline void octree_prefetchlists(const kq_toctreewalk* walk, const kq_toctreenode* node)
-{
-    for (int32_t k = 0; k < node->nbchild; ++k) {
-        const kq_toctreenode& child = walk->octree->node[node->child[k].index];
-        __builtin_prefetch(child.child);
-        __builtin_prefetch(child.include);
-    }
-}
-
-// A child is reached through its index, which every tree keeps valid, so that a walk of a loaded or
-// copied tree never follows a pointer that has not been fixed up.
-const kq_toctreenode* octree_childnode(const kq_toctreewalk* walk, const kq_toctreelink& link)
-{
-    return &walk->octree->node[link.index];
-}
+};
 
 }  // namespace
 
@@ -209,39 +183,18 @@ int kq_octree_test(kq_toctree* octree, kq_toctreevisitfunction visit, void* user
 {
     if (octree == nullptr || visit == nullptr || octree->nbnode == 0) return 0;
     const kq_toctreewalk walk{octree, visit, user};
-    for (int32_t k = 0; k < octree->nbexclude; ++k) {
-        void* item = octree->exclude[k].pointer;
-        if (item == nullptr) continue;
-        const int answer = visit(item, user, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
-        if (answer != 0) return answer;
-    }
-    return kq_octree_testnode(&walk, &octree->node[0]);
+    octree_callbackvisitor visitor{&walk};
+    return kq_octree_walk(*octree, visitor);
 }
 
 int kq_octree_testnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 {
-    octree_prefetch(walk, node);
-    if (octree_offeritems(walk, node) != 0) return -1;
-    octree_prefetchlists(walk, node);
-    for (int32_t k = 0; k < node->nbchild; ++k) {
-        const kq_toctreenode* child = octree_childnode(walk, node->child[k]);
-        if (child->flags & KQ_OCTREE_NODESKIP) continue;
-        const int answer = walk->visit(nullptr, walk->user, child->posx, child->posy, child->posz, child->sizex,
-                                       child->sizey, child->sizez, child->radius);
-        if (answer == 0 && kq_octree_testnode(walk, child) != 0) return -1;
-        if (answer == 1 && kq_octree_fasttestnode(walk, child) != 0) return -1;
-    }
-    return 0;
+    octree_callbackvisitor visitor{walk};
+    return kq_octree_walknode(*walk->octree, visitor, *node, false);
 }
 
 int kq_octree_fasttestnode(const kq_toctreewalk* walk, const kq_toctreenode* node)
 {
-    octree_prefetch(walk, node);
-    if (octree_offeritems(walk, node) != 0) return -1;
-    octree_prefetchlists(walk, node);
-    for (int32_t k = 0; k < node->nbchild; ++k) {
-        const kq_toctreenode* child = octree_childnode(walk, node->child[k]);
-        if ((child->flags & KQ_OCTREE_NODESKIP) == 0 && kq_octree_fasttestnode(walk, child) != 0) return -1;
-    }
-    return 0;
+    octree_callbackvisitor visitor{walk};
+    return kq_octree_walknode(*walk->octree, visitor, *node, true);
 }

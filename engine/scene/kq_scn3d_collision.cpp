@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_vec3.h"
@@ -13,6 +14,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_obj3d_internal.h"
+#include "engine/scene/kq_octree_walk.h"
 #include "engine/scene/kq_scn3d.h"
 
 // The query of a src or portal test, read and moved on by its octree callbacks (the dst tests keep
@@ -253,11 +255,8 @@ void scn3d_sphereface(kq_tscn3dcol3dcb& cb, const kq_tobj3d& object, int index, 
 
 // ---- Bodies ---------------------------------------------------------------------------------------
 
-// What the two bodies do differently: their bounding tests, face test, octree visits and result.
+// What the two bodies do differently: their bounding tests, face test and result.
 struct scn3d_cylinder {
-    static constexpr kq_toctreevisitfunction facevisit = kq_scn3d_testcol3dcylindersrccbk;
-    static constexpr kq_toctreevisitfunction objectvisit = kq_scn3d_portaltestcol3dcylindersrccbk;
-
     static float srcradius(float radius) { return radius; }
     static void start(kq_tscn3dcol3dcb&) {}
 
@@ -300,9 +299,6 @@ struct scn3d_cylinder {
 };
 
 struct scn3d_sphere {
-    static constexpr kq_toctreevisitfunction facevisit = kq_scn3d_testcol3dspheresrccbk;
-    static constexpr kq_toctreevisitfunction objectvisit = kq_scn3d_portaltestcol3dspheresrccbk;
-
     // The stored scene is tested with spheres of at least 1.
     static float srcradius(float radius) { return radius < 1.0f ? 1.0f : radius; }
     static void start(kq_tscn3dcol3dcb& cb) { kq_math_write(scn3d_start(cb), cb.endx, cb.endy, cb.endz); }
@@ -338,15 +334,65 @@ struct scn3d_sphere {
 
 // ---- Objects --------------------------------------------------------------------------------------
 
-// One object's faces (all of them, or the one given) when the mask selects it and its bounding
-// sphere reaches the query as it stands; a hit names the object.
+// The same visit for the walks the tests make themselves, inlined into them. What an item's step
+// reads first is asked for as the walk reaches the item's node: a face's record and corners; an
+// object's selection fields and bounding sphere, which lie past its name, and its face octree.
+template <class Body, void (*Step)(void*), class Item>
+struct scn3d_visitor {
+    int node(const kq_toctreenode& n) const
+    {
+        return Body::node(ptr_tscn3dcol3dcb, {n.posx, n.posy, n.posz}, {n.sizex, n.sizey, n.sizez}, n.radius);
+    }
+    static int item(void* item, const kq_toctreenode&)
+    {
+        Step(item);
+        return 0;
+    }
+    static void prefetch(void* item)
+    {
+        if constexpr (std::is_same_v<Item, kq_tobj3d>) {
+            // The lists of its face octree's root too, each once the step before is in: the
+            // object's walk, if its sphere reaches the query, starts on them.
+            const auto* object = static_cast<const kq_tobj3d*>(item);
+            __builtin_prefetch(&object->flags);
+            __builtin_prefetch(&object->sphere);
+            if (object->octree.nbnode > 0) {
+                const kq_toctreenode& root = object->octree.node[0];
+                __builtin_prefetch(root.child);
+                __builtin_prefetch(root.include);
+            }
+        } else {
+            // The face's corner records too, once its record is in: the loads of all the node's
+            // faces overlap, then those of their corners.
+            const kq_tobj3d& object = *ptr_tscn3dcol3dcb.object;
+            const int32_t first = static_cast<const kq_tobj3dface*>(item)->firstpointface;
+            if (first >= 0 && first < object.nbpointface) __builtin_prefetch(&object.pointface[first]);
+        }
+    }
+};
+
+// The face octree's item step: a face of the object being visited.
 template <class Body>
-void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
+void scn3d_facestep(void* face)
+{
+    kq_tscn3dcol3dcb& cb = ptr_tscn3dcol3dcb;
+    const kq_tobj3d& object = *cb.object;
+    const int index = static_cast<int>(static_cast<kq_tobj3dface*>(face) - object.face);
+    Body::face(cb, object, index, scn3d_pointsof(object, scn3d_space::source));
+}
+
+template <class Body>
+void scn3d_walkfaces(kq_tobj3d& object)
+{
+    scn3d_visitor<Body, scn3d_facestep<Body>, kq_tobj3dface> visitor;
+    kq_octree_walk(object.octree, visitor);
+}
+
+// One object's faces (all of them, or the one given); a hit names the object.
+template <class Body>
+void scn3d_testfaces(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
 {
     kq_tobj3d& object = cb.scene->obj3d[index];
-    if (!scn3d_selected(object, cb.mask) || !scn3d_haspoints(object, space) ||
-        !Body::reaches(cb, scn3d_sphereof(object, space), object.sphere))
-        return;
     const int32_t before = cb.hit;
     cb.object = &object;
     cb.hit = 0;
@@ -354,7 +400,7 @@ void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space spa
     if (face >= 0) {
         Body::face(cb, object, face, points);
     } else if (space == scn3d_space::source && object.octree.nbnode > 0) {
-        kq_octree_test(&object.octree, Body::facevisit, nullptr);
+        scn3d_walkfaces<Body>(object);
     } else {
         for (int f = 0; f < object.nbface; ++f) Body::face(cb, object, f, points);
     }
@@ -362,34 +408,42 @@ void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space spa
     cb.hit |= before;
 }
 
-// An octree visit: nodes through the body's node test, items through the step.
-template <class Body, class Step>
-int scn3d_visit(void* item, float x, float y, float z, float sizex, float sizey, float sizez, float radius, Step step)
+// The object's faces when the mask selects it and its bounding sphere reaches the query as it
+// stands. Inline: most objects of a scene stop here, and a call for each would cost more than the
+// tests.
+template <class Body>
+[[gnu::always_inline]] inline void scn3d_testobject(kq_tscn3dcol3dcb& cb, int index, int face, scn3d_space space)
+{
+    const kq_tobj3d& object = cb.scene->obj3d[index];
+    if (!scn3d_selected(object, cb.mask) || !scn3d_haspoints(object, space) ||
+        !Body::reaches(cb, scn3d_sphereof(object, space), object.sphere))
+        return;
+    scn3d_testfaces<Body>(cb, index, face, space);
+}
+
+// The sector octree's item step: an object of the scene.
+template <class Body>
+void scn3d_objectstep(void* object)
+{
+    kq_tscn3dcol3dcb& cb = ptr_tscn3dcol3dcb;
+    const int index = static_cast<int>(static_cast<kq_tobj3d*>(object) - cb.scene->obj3d);
+    scn3d_testobject<Body>(cb, index, -1, scn3d_space::source);
+}
+
+// An octree visit callback: nodes through the body's node test, items through the step.
+template <class Body, void (*Step)(void*)>
+int scn3d_visit(void* item, float x, float y, float z, float sizex, float sizey, float sizez, float radius)
 {
     if (item == nullptr) return Body::node(ptr_tscn3dcol3dcb, {x, y, z}, {sizex, sizey, sizez}, radius);
-    step(item);
+    Step(item);
     return 0;
 }
 
 template <class Body>
-int scn3d_facevisit(void* item, float x, float y, float z, float sizex, float sizey, float sizez, float radius)
+void scn3d_walkobjects(kq_toctree& sector)
 {
-    return scn3d_visit<Body>(item, x, y, z, sizex, sizey, sizez, radius, [](void* face) {
-        kq_tscn3dcol3dcb& cb = ptr_tscn3dcol3dcb;
-        const kq_tobj3d& object = *cb.object;
-        const int index = static_cast<int>(static_cast<kq_tobj3dface*>(face) - object.face);
-        Body::face(cb, object, index, scn3d_pointsof(object, scn3d_space::source));
-    });
-}
-
-template <class Body>
-int scn3d_objectvisit(void* item, float x, float y, float z, float sizex, float sizey, float sizez, float radius)
-{
-    return scn3d_visit<Body>(item, x, y, z, sizex, sizey, sizez, radius, [](void* object) {
-        kq_tscn3dcol3dcb& cb = ptr_tscn3dcol3dcb;
-        const int index = static_cast<int>(static_cast<kq_tobj3d*>(object) - cb.scene->obj3d);
-        scn3d_testobject<Body>(cb, index, -1, scn3d_space::source);
-    });
+    scn3d_visitor<Body, scn3d_objectstep<Body>, kq_tobj3d> visitor;
+    kq_octree_walk(sector, visitor);
 }
 
 // Object index -1, or an object of the scene with a face of its own.
@@ -409,7 +463,7 @@ int scn3d_run(kq_tscn3dcol3dcb& cb, scn3d_space space, kq_toctree* sector)
     kq_profile_beginelementtime(KQ_PROFILE_COLLISION);
     Body::start(cb);
     if (sector != nullptr) {
-        kq_octree_test(sector, Body::objectvisit, nullptr);
+        scn3d_walkobjects<Body>(*sector);
     } else if (*cb.obj3d != -1) {
         scn3d_testobject<Body>(cb, *cb.obj3d, *cb.face, space);
     } else {
@@ -486,23 +540,24 @@ int kq_scn3d_portaltestcol3dspheresrc(kq_tscn3d* scene, kq_toctree* octree, uint
 int kq_scn3d_testcol3dcylindersrccbk(void* item, void*, float x, float y, float z, float sizex, float sizey,
                                      float sizez, float radius)
 {
-    return scn3d_facevisit<scn3d_cylinder>(item, x, y, z, sizex, sizey, sizez, radius);
+    return scn3d_visit<scn3d_cylinder, scn3d_facestep<scn3d_cylinder>>(item, x, y, z, sizex, sizey, sizez, radius);
 }
 
 int kq_scn3d_testcol3dspheresrccbk(void* item, void*, float x, float y, float z, float sizex, float sizey, float sizez,
                                    float radius)
 {
-    return scn3d_facevisit<scn3d_sphere>(item, x, y, z, sizex, sizey, sizez, radius);
+    return scn3d_visit<scn3d_sphere, scn3d_facestep<scn3d_sphere>>(item, x, y, z, sizex, sizey, sizez, radius);
 }
 
 int kq_scn3d_portaltestcol3dcylindersrccbk(void* item, void*, float x, float y, float z, float sizex, float sizey,
                                            float sizez, float radius)
 {
-    return scn3d_objectvisit<scn3d_cylinder>(item, x, y, z, sizex, sizey, sizez, radius);
+    return scn3d_visit<scn3d_cylinder, scn3d_objectstep<scn3d_cylinder>>(item, x, y, z, sizex, sizey, sizez,
+                                                                         radius);
 }
 
 int kq_scn3d_portaltestcol3dspheresrccbk(void* item, void*, float x, float y, float z, float sizex, float sizey,
                                          float sizez, float radius)
 {
-    return scn3d_objectvisit<scn3d_sphere>(item, x, y, z, sizex, sizey, sizez, radius);
+    return scn3d_visit<scn3d_sphere, scn3d_objectstep<scn3d_sphere>>(item, x, y, z, sizex, sizey, sizez, radius);
 }
