@@ -687,12 +687,6 @@ GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
     return _mm256_min_ps(_mm256_max_ps(u, _mm256_set1_ps(-GX_TEXELLIMIT)), _mm256_set1_ps(GX_TEXELLIMIT));
 }
 
-GX_WIDE inline __m256 gx_floor8(__m256 v)
-{
-    const __m256 truncated = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
-    return _mm256_sub_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, v, _CMP_GT_OQ), _mm256_set1_ps(1.0f)));
-}
-
 // gx_wrap4 of eight lanes.
 GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode)
 {
@@ -702,11 +696,12 @@ GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mod
                             gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
 }
 
-// Channel K (r, g, b, a) of eight texels as floats: alpha needs no mask, red no shift.
+// Channel K (r, g, b, a) of eight texels as floats, red, green and blue left in place, so times
+// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down.
 template <int K> GX_WIDE inline __m256 gx_channel8(__m256i texels)
 {
-    const __m256i shifted = K == 0 ? texels : _mm256_srli_epi32(texels, 8 * K);
-    return _mm256_cvtepi32_ps(K == 3 ? shifted : _mm256_and_si256(shifted, _mm256_set1_epi32(0xFF)));
+    if constexpr (K == 3) return _mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24));
+    return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF << (8 * K))));
 }
 
 // A span's values and its texture's as eight lanes, worked out once for all its groups (in the
@@ -747,7 +742,7 @@ template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtl
         t = _mm256_mul_ps(t, w);
     }
     const __m256 u = gx_texelcoordinate8(s, span.width, 0.5f), v = gx_texelcoordinate8(t, span.height, 0.5f);
-    const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
+    const __m256 fu = _mm256_floor_ps(u), fv = _mm256_floor_ps(v);
     const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
     const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
     const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.width, span.wrapmaskx, span.wraps);
@@ -770,15 +765,19 @@ GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowword
 }
 
 // Channel K of the eight samples filtered: the weighted texels summed from the top-left one, plus
-// a half, truncated (gx_texturelinear's operations in its order).
+// a half, truncated (gx_texturelinear's operations in its order). A channel held times 2^(8K)
+// scales every product and sum exactly, as it would the half, and the truncation's bits under
+// 2^(8K) are shifted out.
 template <int K> GX_WIDE inline __m256i gx_filter8(const gxtcorners8& corners, const gxtbilinear8& at)
 {
+    constexpr int shift = K == 3 ? 0 : 8 * K;
     const __m256i* c = corners.texel;
     const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8<K>(c[0]), at.weight[0]),
                                                                  _mm256_mul_ps(gx_channel8<K>(c[1]), at.weight[1])),
                                                    _mm256_mul_ps(gx_channel8<K>(c[2]), at.weight[2])),
                                      _mm256_mul_ps(gx_channel8<K>(c[3]), at.weight[3]));
-    return _mm256_cvttps_epi32(_mm256_add_ps(sum, _mm256_set1_ps(0.5f)));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_add_ps(sum, _mm256_set1_ps(float(1 << shift) * 0.5f)));
+    return shift ? _mm256_srli_epi32(truncated, shift) : truncated;
 }
 
 // Eight bytes of one colour row, then eight of another, as 16-bit lanes in the order the 32-bit
