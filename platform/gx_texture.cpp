@@ -893,9 +893,9 @@ void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspan
         else gx_texturenear<gxshading::affine>(span, count, pass, colors);
     } else {
         const bool opaque = gx_texmap.opaque;
-        // A span of up to four pixels (the small triangles' many short rows) would pay for a whole
-        // eight-pixel group: it takes the four-pixel path, whose texels are the same.
-        if (gx_widelinear && count > 4) {
+        // Short spans too: a whole eight-pixel group now costs less than the four-pixel path's
+        // unpacking of a group of four.
+        if (gx_widelinear) {
             if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
             else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
             else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors);

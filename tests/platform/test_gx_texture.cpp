@@ -303,14 +303,15 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
 
 // A span's own colours (any vertex colours, every pixel different) times its filtered texels, on
 // both paths, under either shading of the texture coordinates, for an opaque and a translucent
-// texture: each pixel's channel is x y / 255 rounded of its colour and its own point's filter.
+// texture, in a short span and a long one: each pixel's channel is x y / 255 rounded of its colour
+// and its own point's filter.
 TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
 {
     const std::function<Rgba(int, int)> translucent = [](int x, int y) {
         return Rgba{uint8_t(37 * x + 29 * y), uint8_t(255 - 23 * x * y), uint8_t(71 * y + 13), uint8_t(19 * x + 97 * y + 5)};
     };
     const std::function<Rgba(int, int)> opaque = [&](int x, int y) { return Rgba{translucent(x, y).r, translucent(x, y).g, translucent(x, y).b, 255}; };
-    constexpr int width = 8, height = 8, count = 61;
+    constexpr int width = 8, height = 8;
     const float low[2] = {-1, -1}, high[2] = {2, 2};
     gxtspan span{};
     span.st[0] = 0.13f;
@@ -321,7 +322,8 @@ TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
     span.dq = -0.0071f;
     for (bool wide : {false, true}) {
         for (const auto* tex : {&translucent, &opaque}) {
-            for (gxshading shading : {gxshading::affine, gxshading::perspective}) {
+            for (const auto& [shading, count] : {std::pair{gxshading::affine, 61}, std::pair{gxshading::perspective, 61},
+                                                 std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3}}) {
                 SetUp();
                 gx_setwidelinear(wide);
                 std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
@@ -346,7 +348,8 @@ TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
                     for (int k = 0; k < 4; ++k)
                         ASSERT_EQ(colors.c[k][i], (vertex.c[k][i] * texel[k] + 127) / 255)
                             << "wide " << wide << " opaque " << (tex == &opaque) << " perspective "
-                            << (shading == gxshading::perspective) << " pixel " << i << " channel " << k;
+                            << (shading == gxshading::perspective) << " count " << count << " pixel " << i
+                            << " channel " << k;
                 }
             }
         }
