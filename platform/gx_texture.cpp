@@ -725,10 +725,11 @@ GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span)
 }
 
 // Where eight pixels at `index` (their offsets in the span as floats) sample: the word of each
-// one's top-left texel, from texel (0, 0), and the weights of its four texels.
+// one's top-left texel, from texel (0, 0), and its place between the texels, across and down
+// (the weights are made from these when the group is filtered: fewer registers carried over).
 struct gxtbilinear8 {
     __m256i at;
-    __m256 weight[4];
+    __m256 ax, ay;
 };
 
 template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtlinearspan8& span, __m256 index)
@@ -743,12 +744,9 @@ template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtl
     }
     const __m256 u = gx_texelcoordinate8(s, span.width, 0.5f), v = gx_texelcoordinate8(t, span.height, 0.5f);
     const __m256 fu = _mm256_floor_ps(u), fv = _mm256_floor_ps(v);
-    const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
-    const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
     const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.width, span.wrapmaskx, span.wraps);
     const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), span.height, span.wrapmasky, span.wrapt);
-    return {_mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column),
-            {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)}};
+    return {_mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column), _mm256_sub_ps(u, fu), _mm256_sub_ps(v, fv)};
 }
 
 // The eight samples' four texels: top-left, top-right, bottom-left, bottom-right.
@@ -768,14 +766,14 @@ GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowword
 // a half, truncated (gx_texturelinear's operations in its order). A channel held times 2^(8K)
 // scales every product and sum exactly, as it would the half, and the truncation's bits under
 // 2^(8K) are shifted out.
-template <int K> GX_WIDE inline __m256i gx_filter8(const gxtcorners8& corners, const gxtbilinear8& at)
+template <int K> GX_WIDE inline __m256i gx_filter8(const gxtcorners8& corners, const __m256 (&weight)[4])
 {
     constexpr int shift = K == 3 ? 0 : 8 * K;
     const __m256i* c = corners.texel;
-    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8<K>(c[0]), at.weight[0]),
-                                                                 _mm256_mul_ps(gx_channel8<K>(c[1]), at.weight[1])),
-                                                   _mm256_mul_ps(gx_channel8<K>(c[2]), at.weight[2])),
-                                     _mm256_mul_ps(gx_channel8<K>(c[3]), at.weight[3]));
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8<K>(c[0]), weight[0]),
+                                                                 _mm256_mul_ps(gx_channel8<K>(c[1]), weight[1])),
+                                                   _mm256_mul_ps(gx_channel8<K>(c[2]), weight[2])),
+                                     _mm256_mul_ps(gx_channel8<K>(c[3]), weight[3]));
     const __m256i truncated = _mm256_cvttps_epi32(_mm256_add_ps(sum, _mm256_set1_ps(float(1 << shift) * 0.5f)));
     return shift ? _mm256_srli_epi32(truncated, shift) : truncated;
 }
@@ -806,9 +804,13 @@ GX_WIDE inline void gx_modulateeight(const gxtcorners8& corners, const gxtbiline
     uint8_t* g = &colors.c[1][i];
     uint8_t* b = &colors.c[2][i];
     uint8_t* a = &colors.c[3][i];
-    const __m256i texelrg = _mm256_packs_epi32(gx_filter8<0>(corners, at), gx_filter8<1>(corners, at));
-    const __m256i blue = gx_filter8<2>(corners, at);
-    const __m256i texelba = _mm256_packs_epi32(blue, Opaque ? blue : gx_filter8<3>(corners, at));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 bx = _mm256_sub_ps(one, at.ax), by = _mm256_sub_ps(one, at.ay);
+    const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(at.ax, by), _mm256_mul_ps(bx, at.ay),
+                              _mm256_mul_ps(at.ax, at.ay)};
+    const __m256i texelrg = _mm256_packs_epi32(gx_filter8<0>(corners, weight), gx_filter8<1>(corners, weight));
+    const __m256i blue = gx_filter8<2>(corners, weight);
+    const __m256i texelba = _mm256_packs_epi32(blue, Opaque ? blue : gx_filter8<3>(corners, weight));
     const __m256i rg = gx_modulate16(gx_widen8x2(r, g), texelrg);
     const __m256i ba = gx_modulate16(gx_widen8x2(b, Opaque ? b : a), texelba);
     // Each half holds four pixels' r, g, b, a (or b again): gather each row's eight.
