@@ -668,7 +668,8 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
 
 // ---- The 256-bit path -------------------------------------------------------------------------
 // Where the processor has AVX2 (asked once at start-up), eight pixels at a time through the same
-// single-precision operations in the same order, so the same texels.
+// single-precision operations in the same order (some of them on values scaled by a power of two,
+// which changes no rounding), so the same texels.
 
 #define GX_WIDE __attribute__((target("avx2")))
 
@@ -895,8 +896,8 @@ void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspan
         else gx_texturenear<gxshading::affine>(span, count, pass, colors);
     } else {
         const bool opaque = gx_texmap.opaque;
-        // Short spans too: a whole eight-pixel group now costs less than the four-pixel path's
-        // unpacking of a group of four.
+        // Short spans too: a group of eight with lanes to spare costs less than the four-pixel
+        // path's unpacking of a group of four.
         if (gx_widelinear) {
             if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
             else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
