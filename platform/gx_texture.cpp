@@ -668,7 +668,8 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
 
 // ---- The 256-bit path -------------------------------------------------------------------------
 // Where the processor has AVX2 (asked once at start-up), eight pixels at a time through the same
-// single-precision operations in the same order, so the same texels.
+// single-precision operations in the same order (some of them on values scaled by a power of two,
+// which changes no rounding), so the same texels.
 
 #define GX_WIDE __attribute__((target("avx2")))
 
@@ -687,12 +688,6 @@ GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
     return _mm256_min_ps(_mm256_max_ps(u, _mm256_set1_ps(-GX_TEXELLIMIT)), _mm256_set1_ps(GX_TEXELLIMIT));
 }
 
-GX_WIDE inline __m256 gx_floor8(__m256 v)
-{
-    const __m256 truncated = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
-    return _mm256_sub_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, v, _CMP_GT_OQ), _mm256_set1_ps(1.0f)));
-}
-
 // gx_wrap4 of eight lanes.
 GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode)
 {
@@ -702,40 +697,57 @@ GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mod
                             gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
 }
 
-// Channel k (r, g, b, a) of eight texels as floats.
-GX_WIDE inline __m256 gx_channel8(__m256i texels, int k)
+// Channel K (r, g, b, a) of eight texels as floats, red, green and blue left in place, so times
+// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down.
+template <int K> GX_WIDE inline __m256 gx_channel8(__m256i texels)
 {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(texels, _mm_cvtsi32_si128(8 * k)), _mm256_set1_epi32(0xFF)));
+    if constexpr (K == 3) return _mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24));
+    return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF << (8 * K))));
 }
 
-// Where eight pixels from i on sample: the word of each one's top-left texel, from texel (0, 0),
-// and the weights of its four texels.
-struct gxtbilinear8 {
-    __m256i at;
-    __m256 weight[4];
+// A span's values and its texture's as eight lanes, worked out once for all its groups (in the
+// loop they would be read again after every colour store, which may alias them).
+struct gxtlinearspan8 {
+    __m256 s0, ds, t0, dt, q0, dq;
+    int width, height, wrapmaskx, wrapmasky;
+    GXTexWrapMode wraps, wrapt;
+    __m256i rowstep;
 };
 
-template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtspan& span, int i, __m256i rowstep)
+GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span)
 {
     const gxttexmap& map = gx_texmap;
     const GXTexObj& obj = map.obj;
+    return {_mm256_set1_ps(span.st[0]), _mm256_set1_ps(span.dst[0]), _mm256_set1_ps(span.st[1]),
+            _mm256_set1_ps(span.dst[1]), _mm256_set1_ps(span.q),    _mm256_set1_ps(span.dq),
+            obj.width,                  obj.height,                 map.wrapmaskx,
+            map.wrapmasky,              obj.wraps,                  obj.wrapt,
+            _mm256_set1_epi32(int(map.stride / 4))};
+}
+
+// Where eight pixels at `index` (their offsets in the span as floats) sample: the word of each
+// one's top-left texel, from texel (0, 0), and its place between the texels, across and down
+// (the weights are made from these when the group is filtered: fewer registers carried over).
+struct gxtbilinear8 {
+    __m256i at;
+    __m256 ax, ay;
+};
+
+template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtlinearspan8& span, __m256 index)
+{
     const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 index = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    __m256 s = _mm256_add_ps(_mm256_set1_ps(span.st[0]), _mm256_mul_ps(_mm256_set1_ps(span.dst[0]), index));
-    __m256 t = _mm256_add_ps(_mm256_set1_ps(span.st[1]), _mm256_mul_ps(_mm256_set1_ps(span.dst[1]), index));
+    __m256 s = _mm256_add_ps(span.s0, _mm256_mul_ps(span.ds, index));
+    __m256 t = _mm256_add_ps(span.t0, _mm256_mul_ps(span.dt, index));
     if constexpr (Shading == gxshading::perspective) {
-        const __m256 w = _mm256_div_ps(one, _mm256_add_ps(_mm256_set1_ps(span.q), _mm256_mul_ps(_mm256_set1_ps(span.dq), index)));
+        const __m256 w = _mm256_div_ps(one, _mm256_add_ps(span.q0, _mm256_mul_ps(span.dq, index)));
         s = _mm256_mul_ps(s, w);
         t = _mm256_mul_ps(t, w);
     }
-    const __m256 u = gx_texelcoordinate8(s, obj.width, 0.5f), v = gx_texelcoordinate8(t, obj.height, 0.5f);
-    const __m256 fu = gx_floor8(u), fv = gx_floor8(v);
-    const __m256 ax = _mm256_sub_ps(u, fu), ay = _mm256_sub_ps(v, fv);
-    const __m256 bx = _mm256_sub_ps(one, ax), by = _mm256_sub_ps(one, ay);
-    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), obj.width, map.wrapmaskx, obj.wraps);
-    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), obj.height, map.wrapmasky, obj.wrapt);
-    return {_mm256_add_epi32(_mm256_mullo_epi32(row, rowstep), column),
-            {_mm256_mul_ps(bx, by), _mm256_mul_ps(ax, by), _mm256_mul_ps(bx, ay), _mm256_mul_ps(ax, ay)}};
+    const __m256 u = gx_texelcoordinate8(s, span.width, 0.5f), v = gx_texelcoordinate8(t, span.height, 0.5f);
+    const __m256 fu = _mm256_floor_ps(u), fv = _mm256_floor_ps(v);
+    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.width, span.wrapmaskx, span.wraps);
+    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), span.height, span.wrapmasky, span.wrapt);
+    return {_mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column), _mm256_sub_ps(u, fu), _mm256_sub_ps(v, fv)};
 }
 
 // The eight samples' four texels: top-left, top-right, bottom-left, bottom-right.
@@ -751,45 +763,93 @@ GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowword
              _mm256_i32gather_epi32(texels + rowwords, at, 4), _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)}};
 }
 
+// Channel K of the eight samples filtered: the weighted texels summed from the top-left one, plus
+// a half, truncated (gx_texturelinear's operations in its order). A channel held times 2^(8K)
+// scales every product and sum exactly, as it would the half, and the truncation's bits under
+// 2^(8K) are shifted out.
+template <int K> GX_WIDE inline __m256i gx_filter8(const gxtcorners8& corners, const __m256 (&weight)[4])
+{
+    constexpr int shift = K == 3 ? 0 : 8 * K;
+    const __m256i* c = corners.texel;
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8<K>(c[0]), weight[0]),
+                                                                 _mm256_mul_ps(gx_channel8<K>(c[1]), weight[1])),
+                                                   _mm256_mul_ps(gx_channel8<K>(c[2]), weight[2])),
+                                     _mm256_mul_ps(gx_channel8<K>(c[3]), weight[3]));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_add_ps(sum, _mm256_set1_ps(float(1 << shift) * 0.5f)));
+    return shift ? _mm256_srli_epi32(truncated, shift) : truncated;
+}
+
+// Eight bytes of one colour row, then eight of another, as 16-bit lanes in the order the 32-bit
+// lanes of two registers of eight are packed: the first row's four, the second's four, in each
+// half.
+GX_WIDE inline __m256i gx_widen8x2(const uint8_t* first, const uint8_t* second)
+{
+    auto load = [](const uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    return _mm256_cvtepu8_epi16(_mm_unpacklo_epi32(load(first), load(second)));
+}
+
+// gx_modulate8 of sixteen lanes.
+GX_WIDE inline __m256i gx_modulate16(__m256i x, __m256i y)
+{
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Eight pixels' colours from i on modulated by their filtered texels, all eight at once. An opaque
+// texture's filtered alpha is 255 (the weights sum to 1 within far less than the half the sum is
+// rounded by), and x 255 / 255 rounded is x: the alpha row is left as it is.
+template <bool Opaque>
+GX_WIDE inline void gx_modulateeight(const gxtcorners8& corners, const gxtbilinear8& at, gxtspancolors& colors, int i)
+{
+    uint8_t* r = &colors.c[0][i];
+    uint8_t* g = &colors.c[1][i];
+    uint8_t* b = &colors.c[2][i];
+    uint8_t* a = &colors.c[3][i];
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 bx = _mm256_sub_ps(one, at.ax), by = _mm256_sub_ps(one, at.ay);
+    const __m256 weight[4] = {_mm256_mul_ps(bx, by), _mm256_mul_ps(at.ax, by), _mm256_mul_ps(bx, at.ay),
+                              _mm256_mul_ps(at.ax, at.ay)};
+    const __m256i texelrg = _mm256_packs_epi32(gx_filter8<0>(corners, weight), gx_filter8<1>(corners, weight));
+    const __m256i blue = gx_filter8<2>(corners, weight);
+    const __m256i texelba = _mm256_packs_epi32(blue, Opaque ? blue : gx_filter8<3>(corners, weight));
+    const __m256i rg = gx_modulate16(gx_widen8x2(r, g), texelrg);
+    const __m256i ba = gx_modulate16(gx_widen8x2(b, Opaque ? b : a), texelba);
+    // Each half holds four pixels' r, g, b, a (or b again): gather each row's eight.
+    const __m256i rows = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(rg, ba), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m128i red_green = _mm256_castsi256_si128(rows), blue_alpha = _mm256_extracti128_si256(rows, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(r), red_green);
+    _mm_storeh_pd(reinterpret_cast<double*>(g), _mm_castsi128_pd(red_green));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b), blue_alpha);
+    if constexpr (!Opaque) _mm_storeh_pd(reinterpret_cast<double*>(a), _mm_castsi128_pd(blue_alpha));
+}
+
 // Each group of eight pixels gathers the texels of the next group before it filters its own, so
 // that the gathers' waits on memory overlap its work (out of order), as asking for their lines
-// would, without working out the lines' addresses one by one.
+// would, without working out the lines' addresses one by one. A group with any pixel drawn writes
+// the colours of all eight: those of the others are never stored.
 template <gxshading Shading, bool Opaque>
 GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
 {
-    const __m256 half = _mm256_set1_ps(0.5f);
+    static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
+    const gxtlinearspan8 linear = gx_linearspan8(span);
     const auto* texels = reinterpret_cast<const int*>(gx_texmap.origin);
     const int rowwords = int(gx_texmap.stride / 4);
-    const __m256i rowstep = _mm256_set1_epi32(rowwords);
-    auto drawn = [&](int i) { return !pass || !gx_nonepass(pass + i); };
     // Some pixel of the group from i on is drawn.
-    auto wanted = [&](int i) { return drawn(i) || (i + 4 < count && drawn(i + 4)); };
-    gxtbilinear8 next = gx_bilinear8<Shading>(span, 0, rowstep);
+    auto wanted = [&](int i) { return !pass || !gx_nonepass(pass + i) || (i + 4 < count && !gx_nonepass(pass + i + 4)); };
+    const __m256 step = _mm256_set1_ps(8.0f);
+    __m256 index = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    gxtbilinear8 next = gx_bilinear8<Shading>(linear, index);
     gxtcorners8 nextcorners{};
     if (wanted(0)) nextcorners = gx_gather8(texels, next.at, rowwords);
     for (int i = 0; i < count; i += 8) {
         const gxtbilinear8 now = next;
         const gxtcorners8 corners = nextcorners;
         if (i + 8 < count) {
-            next = gx_bilinear8<Shading>(span, i + 8, rowstep);
+            index = _mm256_add_ps(index, step);
+            next = gx_bilinear8<Shading>(linear, index);
             if (wanted(i + 8)) nextcorners = gx_gather8(texels, next.at, rowwords);
         }
-        const bool low = drawn(i), high = i + 4 < count && drawn(i + 4);
-        if (!low && !high) continue;
-        const __m256i* corner = corners.texel;
-        __m128i texel[2][4];
-        for (int k = 0; k < (Opaque ? 3 : 4); ++k) {
-            const __m256 sum = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx_channel8(corner[0], k), now.weight[0]),
-                                            _mm256_mul_ps(gx_channel8(corner[1], k), now.weight[1])),
-                              _mm256_mul_ps(gx_channel8(corner[2], k), now.weight[2])),
-                _mm256_mul_ps(gx_channel8(corner[3], k), now.weight[3]));
-            const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(sum, half));
-            texel[0][k] = _mm256_castsi256_si128(rounded);
-            texel[1][k] = _mm256_extracti128_si256(rounded, 1);
-        }
-        if (low) gx_modulatefour<Opaque>(texel[0], colors, i);
-        if (high) gx_modulatefour<Opaque>(texel[1], colors, i + 4);
+        if (wanted(i)) gx_modulateeight<Opaque>(corners, now, colors, i);
     }
 }
 
@@ -836,9 +896,9 @@ void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspan
         else gx_texturenear<gxshading::affine>(span, count, pass, colors);
     } else {
         const bool opaque = gx_texmap.opaque;
-        // A span of up to four pixels (the small triangles' many short rows) would pay for a whole
-        // eight-pixel group: it takes the four-pixel path, whose texels are the same.
-        if (gx_widelinear && count > 4) {
+        // Short spans too: a group of eight with lanes to spare costs less than the four-pixel
+        // path's unpacking of a group of four.
+        if (gx_widelinear) {
             if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
             else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
             else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors);

@@ -301,6 +301,62 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
     gx_setwidelinear(true);
 }
 
+// A span's own colours (any vertex colours, every pixel different) times its filtered texels, on
+// both paths, under either shading of the texture coordinates, for an opaque and a translucent
+// texture, in a short span and a long one: each pixel's channel is x y / 255 rounded of its colour
+// and its own point's filter.
+TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
+{
+    const std::function<Rgba(int, int)> translucent = [](int x, int y) {
+        return Rgba{uint8_t(37 * x + 29 * y), uint8_t(255 - 23 * x * y), uint8_t(71 * y + 13), uint8_t(19 * x + 97 * y + 5)};
+    };
+    const std::function<Rgba(int, int)> opaque = [&](int x, int y) { return Rgba{translucent(x, y).r, translucent(x, y).g, translucent(x, y).b, 255}; };
+    constexpr int width = 8, height = 8;
+    const float low[2] = {-1, -1}, high[2] = {2, 2};
+    gxtspan span{};
+    span.st[0] = 0.13f;
+    span.st[1] = 0.71f;
+    span.dst[0] = 0.0213f;
+    span.dst[1] = -0.0097f;
+    span.q = 1.2f;
+    span.dq = -0.0071f;
+    for (bool wide : {false, true}) {
+        for (const auto* tex : {&translucent, &opaque}) {
+            for (const auto& [shading, count] : {std::pair{gxshading::affine, 61}, std::pair{gxshading::perspective, 61},
+                                                 std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3}}) {
+                SetUp();
+                gx_setwidelinear(wide);
+                std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
+                load(buffer, width, height, GX_TF_RGBA8, GX_REPEAT, GX_LINEAR);
+                ASSERT_TRUE(gx_texturing());
+                gx_texturereach(low, high);
+                span.texshading = shading;
+                gxtspancolors colors{};
+                for (int k = 0; k < 4; ++k)
+                    for (int i = 0; i < count; ++i) colors.c[k][i] = uint8_t(i * (53 + 28 * k) + 17 * k);
+                const gxtspancolors vertex = colors;
+                gx_spantexture(span, count, nullptr, colors);
+                for (int i = 0; i < count; ++i) {
+                    float s = span.st[0] + span.dst[0] * float(i), t = span.st[1] + span.dst[1] * float(i);
+                    if (shading == gxshading::perspective) {
+                        const float w = 1.0f / (span.q + span.dq * float(i));
+                        s *= w;
+                        t *= w;
+                    }
+                    const Rgba filtered = bilinear(*tex, width, height, GX_REPEAT, s, t);
+                    const uint8_t texel[4] = {filtered.r, filtered.g, filtered.b, filtered.a};
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(colors.c[k][i], (vertex.c[k][i] * texel[k] + 127) / 255)
+                            << "wide " << wide << " opaque " << (tex == &opaque) << " perspective "
+                            << (shading == gxshading::perspective) << " count " << count << " pixel " << i
+                            << " channel " << k;
+                }
+            }
+        }
+    }
+    gx_setwidelinear(true);
+}
+
 // Colour and alpha are the vertex's times the texel's.
 TEST_F(GxTextureTest, ModulateMultipliesVertexAndTexel)
 {
