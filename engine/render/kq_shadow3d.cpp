@@ -1,5 +1,7 @@
 // The shadow settings and the plane shadows.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
@@ -14,6 +16,9 @@ namespace {
 constexpr float SHADOW3D_MAXPRECISION = 32768.0f;
 constexpr float SHADOW3D_WHITE = 255.0f;
 constexpr int SHADOW3D_TEXTUREMASK = 255; // the picture spans 256 world units
+// Faces tested against the light before the lit ones among them are drawn: their corner records
+// are still in the cache when drawing reads them again.
+constexpr int SHADOW3D_FACEBLOCK = 256;
 
 kq_tshadow3d shadow3d_global{};
 
@@ -54,13 +59,54 @@ struct tplanecall {
     float originu, originv;
 };
 
-// One lit caster face as a polygon on the plane: its corners that the plane receives.
-void shadow3d_drawplaneface(tplanecall& call, const kq_tshadow3dcaster& caster, const kq_tobj3dface& face)
+// A caster's points, each met once per call: where it lies (the pivot added in the src form) and
+// where the light puts it on the plane, kept when shadow3d_project would keep it. Its faces then
+// read their corners from here instead of projecting each corner of each face.
+struct tcasterpoints {
+    std::vector<kq_tshadow3dvector> at, onplane;
+    std::vector<uint8_t> kept;
+};
+
+tcasterpoints shadow3d_points;
+
+// The caster read from its placed points (src form) and every point projected, in loops without
+// branches; the same arithmetic as shadow3d_project, so the same places.
+kq_tshadow3dcaster shadow3d_projectpoints(const kq_tshadow3dplane& plane, const kq_tshadow3dcaster& caster)
 {
+    const kq_tobj3d& object = *caster.object;
+    const size_t n = static_cast<size_t>(std::max(object.nbpoint, 0));
+    tcasterpoints& s = shadow3d_points;
+    if (s.onplane.size() < n) {
+        s.at.resize(n);
+        s.onplane.resize(n);
+        s.kept.resize(n);
+    }
+    const kq_tshadow3dvector* at = caster.points;
+    if (caster.pivot) {
+        for (size_t p = 0; p < n; ++p)
+            s.at[p] = {at[p].x + object.posx, at[p].y + object.posy, at[p].z + object.posz};
+        at = s.at.data();
+    }
+    const kq_tshadow3dvector light = plane.light, normal = plane.normal;
+    for (size_t p = 0; p < n; ++p) {
+        const kq_tshadow3dvector v = shadow3d_minus(at[p], light);
+        const float dn = shadow3d_dot(normal, v);
+        const float t = plane.reach / (dn == 0.0f ? 1.0f : dn);
+        s.kept[p] = dn != 0.0f && t >= 1.0f;
+        s.onplane[p] = shadow3d_along(shadow3d_along(light, t, v), plane.precision, normal);
+    }
+    return {&object, at, false, caster.centre, caster.radius};
+}
+
+// One lit caster face as a polygon on the plane: its corners that the plane receives.
+void shadow3d_drawplaneface(tplanecall& call, const kq_tobj3d& object, const kq_tobj3dface& face)
+{
+    const tcasterpoints& s = shadow3d_points;
     kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
     for (int j = 0; j < face.nbpointface; ++j) {
-        kq_tshadow3dvector x;
-        if (!shadow3d_project(call.plane, shadow3d_corner(caster, face, j), &x)) continue;
+        const uint32_t point = object.pointface[face.firstpointface + j].point;
+        if (!s.kept[point]) continue;
+        const kq_tshadow3dvector& x = s.onplane[point];
         const float u = x.*call.axes.u, v = x.*call.axes.v;
         if (j == 0 || !call.hasorigin) {
             call.originu = shadow3d_origin(u);
@@ -74,7 +120,8 @@ void shadow3d_drawplaneface(tplanecall& call, const kq_tshadow3dcaster& caster, 
 }
 
 // One caster: rejected whole by the light's reach, the plane's place and the shadow's visibility,
-// else each of its faces that faces the light drawn.
+// else each of its faces that faces the light drawn, in order. The profile counts each valid
+// face, and each lit one again.
 void shadow3d_castonplane(tplanecall& call, const kq_tshadow3dcaster& caster)
 {
     const kq_tshadow3dvector light = call.plane.light;
@@ -87,15 +134,23 @@ void shadow3d_castonplane(tplanecall& call, const kq_tshadow3dcaster& caster)
                                          2.0f * caster.radius * t) &
           KQ_ENG3D_VISIBLE))
         return;
+    const kq_tshadow3dcaster placed = shadow3d_projectpoints(call.plane, caster);
     const kq_tobj3d& object = *caster.object;
-    for (int f = 0; f < object.nbface; ++f) {
-        const kq_tobj3dface& face = object.face[f];
-        if ((face.flags & KQ_OBJ3DFACE_BLENDED) || !obj3d_validcorners(&object, face)) continue;
-        kq_profile_addelementcount(KQ_PROFILE_SHADOWPRIMITIVE, 1);
-        if (!shadow3d_faceslight(caster, face, light)) continue;
-        kq_profile_addelementcount(KQ_PROFILE_SHADOWPRIMITIVE, 1);
-        shadow3d_drawplaneface(call, caster, face);
+    int counted = 0;
+    for (int first = 0; first < object.nbface; first += SHADOW3D_FACEBLOCK) {
+        const int last = std::min(object.nbface, first + SHADOW3D_FACEBLOCK);
+        int lit[SHADOW3D_FACEBLOCK], nblit = 0;
+        for (int f = first; f < last; ++f) {
+            const kq_tobj3dface& face = object.face[f];
+            if ((face.flags & KQ_OBJ3DFACE_BLENDED) || !obj3d_validcorners(&object, face)) continue;
+            ++counted;
+            lit[nblit] = f;
+            nblit += shadow3d_faceslight(placed, face, light);
+        }
+        counted += nblit;
+        for (int i = 0; i < nblit; ++i) shadow3d_drawplaneface(call, object, object.face[lit[i]]);
     }
+    kq_profile_addelementcount(KQ_PROFILE_SHADOWPRIMITIVE, counted);
 }
 
 // Sets the camera and the shader, then runs cast(call) for the casters; nothing without a matrix.
@@ -138,21 +193,6 @@ void kq_shadow3d_setcolor(int alpha, int red, int green, int blue)
 void kq_shadow3d_setmaterial(uint32_t material) { shadow3d_global.material = material; }
 
 void kq_shadow3d_setrender(uint32_t render) { shadow3d_global.render = render; }
-
-bool shadow3d_faceslight(const kq_tshadow3dcaster& caster, const kq_tobj3dface& face, kq_tshadow3dvector light)
-{
-    if (face.flags & KQ_OBJ3DFACE_DOUBLESIDED) return true;
-    if (face.nbpointface < 3) return false;
-    const kq_tshadow3dvector c0 = shadow3d_corner(caster, face, 0);
-    const kq_tshadow3dvector tolight = shadow3d_minus(light, c0);
-    kq_tshadow3dvector b = shadow3d_corner(caster, face, 1);
-    for (int k = 2; k < face.nbpointface; ++k) {
-        const kq_tshadow3dvector c = shadow3d_corner(caster, face, k);
-        if (shadow3d_dot(shadow3d_cross(shadow3d_minus(b, c0), shadow3d_minus(c, b)), tolight) > 0.0f) return true;
-        b = c;
-    }
-    return false;
-}
 
 void kq_shadow3d_projectplanesrc(float camx, float camy, float camz, const kq_teng3dmatrix* matrix, int index,
                                  kq_tscn3d* scene, float planex, float planey, float planez, float normalx,

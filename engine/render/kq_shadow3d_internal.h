@@ -75,8 +75,22 @@ inline bool shadow3d_reaches(kq_tshadow3dvector a, kq_tshadow3dvector b, float r
 }
 
 // A caster face faces the light when it is marked so (face flag 1) or when one of its fan
-// triangles turns its front to the light. The face's corners lie inside the object's arrays.
-bool shadow3d_faceslight(const kq_tshadow3dcaster& caster, const kq_tobj3dface& face, kq_tshadow3dvector light);
+// triangles turns its front to the light. The face's corners lie inside the object's arrays. Every
+// fan triangle is tested, with no branch on the answer: a body's faces turn either way at random.
+inline bool shadow3d_faceslight(const kq_tshadow3dcaster& caster, const kq_tobj3dface& face, kq_tshadow3dvector light)
+{
+    bool lit = (face.flags & KQ_OBJ3DFACE_DOUBLESIDED) != 0;
+    if (face.nbpointface < 3) return lit;
+    const kq_tshadow3dvector c0 = shadow3d_corner(caster, face, 0);
+    const kq_tshadow3dvector tolight = shadow3d_minus(light, c0);
+    kq_tshadow3dvector b = shadow3d_corner(caster, face, 1);
+    for (int k = 2; k < face.nbpointface; ++k) {
+        const kq_tshadow3dvector c = shadow3d_corner(caster, face, k);
+        lit |= shadow3d_dot(shadow3d_cross(shadow3d_minus(b, c0), shadow3d_minus(c, b)), tolight) > 0.0f;
+        b = c;
+    }
+    return lit;
+}
 
 // Projection from the light onto one plane; `reach` is -(n . (light - plane point)).
 struct kq_tshadow3dplane {

@@ -33,13 +33,15 @@ namespace {
 
 constexpr char kq_omnitext[] = "Adding omni...";
 
-int32_t scn3d_clamp(int32_t value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
+// Wide enough for a colour plus or times any 32-bit light component.
+int32_t scn3d_clamp(int64_t value) { return static_cast<int32_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // Adds a scaled light colour to the red, green and blue of a corner colour (alpha first).
 void scn3d_addscaled(uint8_t* colour, const int32_t light[3], float factor)
 {
     for (int c = 0; c < 3; ++c)
-        colour[1 + c] = static_cast<uint8_t>(scn3d_clamp(colour[1 + c] + kq_float_toint(light[c] * factor)));
+        colour[1 + c] =
+            static_cast<uint8_t>(scn3d_clamp(int64_t{colour[1 + c]} + kq_float_toint(light[c] * factor)));
 }
 
 // One light colour added to the red, green and blue of many corner colours (alpha first), each
@@ -348,7 +350,7 @@ void kq_scn3d_mulambientdst(kq_tscn3d* scene, int r, int g, int b)
         for (int p = 0; p < object.nbpointface; ++p) {
             kq_tobj3dpointface& corner = object.pointface[p];
             for (int c = 0; c < 3; ++c)
-                corner.colordst[1 + c] = static_cast<uint8_t>(scn3d_clamp((corner.color[1 + c] * factor[c]) >> 8));
+                corner.colordst[1 + c] = static_cast<uint8_t>(scn3d_clamp((int64_t{corner.color[1 + c]} * factor[c]) >> 8));
         }
     }
     kq_profile_endelementtime(KQ_PROFILE_LIGHT);

@@ -3,6 +3,7 @@
 // the profiler's counts and the script names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -227,6 +228,28 @@ TEST_F(ShadowPlane, BlendedFacesAreNeitherCountedNorDrawnAndMarkedFacesAreDrawnT
     });
     ASSERT_EQ(back.size(), 1u) << "seen from behind the wall, only the marked face shows";
     EXPECT_FLOAT_EQ(back[0].vertex[1].x, -10 * 100.0f / 60);
+}
+
+TEST_F(ShadowPlane, EveryLitFaceOfALargeCasterIsDrawnOnce)
+{
+    // More faces than are tested at a time, turned to the light and away in turn, each facing one
+    // moved along x by its own step: each lit face's shadow once, at twice its place.
+    const int c = addobject("caster");
+    std::vector<float> expected;
+    for (int i = 0; i < 600; ++i) {
+        const float x = -10.0f + 0.05f * static_cast<float>(i);
+        if (i % 2 == 0) {
+            addface(c, {{x, -10, 50}, {x, 10, 50}, {x + 20, 10, 50}});
+            expected.push_back(2.0f * x);
+        } else {
+            addface(c, {{x, -10, 50}, {x + 20, 10, 50}, {x, 10, 50}});
+        }
+    }
+    std::vector<float> firstx;
+    for (const ShadowFace& face : onwall(c)) firstx.push_back(face.vertex.at(0).x);
+    std::sort(firstx.begin(), firstx.end());
+    EXPECT_EQ(firstx, expected);
+    EXPECT_EQ(shadowprimitives(), 600 + 300);
 }
 
 TEST_F(ShadowPlane, SrcCastsAHiddenObjectAndDstSkipsIt)

@@ -100,6 +100,39 @@ TEST_F(KqScn3dLight, WholeObjectLightsSaturateEachChannelOfEveryCorner)
     }
 }
 
+TEST_F(KqScn3dLight, PerCornerLightsSaturateEachChannel)
+{
+    // Lights scaled corner by corner, from a lit colour of 100: with a reach of 1e30 the falloff is
+    // 1 and corner 0 faces the light square on, so its factor is exactly 1 and a component near
+    // INT32_MAX arrives whole. Each channel still ends within 0..255.
+    const int plain = addlit(100, 100, 100), normals = addlit(100, 100, 100, KQ_OBJ3D_FORCENORMAL);
+    for (int p = 0; p < 3; ++p) kq_obj3d_setnormaldst(obj(normals), p, 0, 0, -1);
+    struct Case {
+        int light, lit;
+    };
+    const Case cases[] = {{0, 100}, {1000, 255}, {-1000, 0}, {INT32_MAX, 255}, {INT32_MIN, 0}};
+    const std::function<void(int)> lights[] = {
+        [&](int c) { kq_scn3d_addomnidst(scene, c, c, 0, 0, 0, 0, 1e30f); },
+        [&](int c) { kq_scn3d_addomnidst(scene, c, c, 0, 0, 0, -1, 1e30f); },
+        [&](int c) { kq_scn3d_addparallelomnidst(scene, c, c, 0, 0, 0, 0, 0, 0, -1, 1e30f); },
+    };
+    for (const Case& c : cases) {
+        for (size_t l = 0; l < std::size(lights); ++l) {
+            for (int o : {plain, normals})
+                for (int p = 0; p < 3; ++p) std::copy_n(obj(o)->pointface[p].color, 4, obj(o)->pointface[p].colordst);
+            lights[l](c.light);
+            const int lit = l == 0 ? plain : normals;
+            EXPECT_EQ(rgb(obj(lit)->pointface[0].colordst), (std::vector<int>{c.lit, c.lit, 100}))
+                << c.light << " light " << l;
+        }
+    }
+    // The baked colour times a factor in 256ths, however large.
+    for (const Case& c : {Case{256, 100}, Case{1 << 30, 255}, Case{INT32_MAX, 255}, Case{INT32_MIN, 0}}) {
+        kq_scn3d_mulambientdst(scene, c.light, 0, 256);
+        EXPECT_EQ(rgb(obj(plain)->pointface[1].colordst), (std::vector<int>{c.lit, 0, 100})) << c.light;
+    }
+}
+
 TEST_F(KqScn3dLight, AmbientOperationsClampEachComponent)
 {
     const int a = addlit(100, 50, 200), hidden = addlit(200, 200, 200, KQ_OBJ3D_HIDDEN);
