@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
+#include "platform/gx_internal.h"
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
 
@@ -364,6 +365,20 @@ TEST_F(GxDrawTest, BlendedSpansFollowTheFormulaPixelByPixel)
             }
         }
     }
+}
+
+// A span's depths rounded as llround rounds them, at the halves and the values a double's
+// rounding of v + 0.5 would get wrong, up to the farthest depth; beyond the range kept inside it.
+TEST(GxSpanDepth, FixedDepthsRoundAsLlroundDoes)
+{
+    const double farthest = double(GX_FARTHESTZ);
+    for (double depth : {0.0, 0.5 / 65536, std::nextafter(0.5, 0.0) / 65536, 1.5 / 65536, 2.5 / 65536, 0.25,
+                         0.7 / 65536, 12345.5 / 65536, std::nextafter(12345.5, 0.0) / 65536, 8388607.5,
+                         std::nextafter(farthest, 0.0), farthest - 0.5 / 65536, farthest})
+        EXPECT_EQ(gx_spandepthfixed(depth), std::llround(depth * 65536.0)) << depth;
+    EXPECT_EQ(gx_spandepthfixed(-1.0), 0);
+    EXPECT_EQ(gx_spandepthfixed(farthest * 2), std::llround(farthest * 65536.0));
+    EXPECT_EQ(gx_spandepthfixed(std::nan("")), 0);
 }
 
 TEST_F(GxDrawTest, DepthCompareFunctions)
