@@ -94,8 +94,8 @@ void gx_store16(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m1
 
 // Calls group(i, past) for the span's pixels sixteen at a time from its start, `past` all ones in
 // the lanes beyond the span's end; returns how many pixels it did. A last group of fewer is done
-// whole when the EFB row and the colour rows have room for sixteen (they have past any span but
-// one ending at the row's end): short spans then cost no pixel-by-pixel loop.
+// whole when the EFB and colour rows have room for sixteen (all do but those of a span ending in
+// the last columns of GX_HOST_EFB_MAXWIDTH): short spans then cost no pixel-by-pixel loop.
 template <class Group> int gx_bysixteen(const gxtspan& span, int count, Group group)
 {
     int i = 0;
