@@ -80,6 +80,34 @@ void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
     }
 }
 
+// Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
+__m128i gx_select(__m128i keep, __m128i old, __m128i value)
+{
+    return _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, value));
+}
+
+// Each byte shifted, as the 16-bit shifts carry bits across bytes: masked afterwards.
+__m128i gx_bytes(__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))); }
+
+__m128i gx_load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+void gx_store16(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// Calls group(i, past) for the span's pixels sixteen at a time from its start, `past` all ones in
+// the lanes beyond the span's end; returns how many pixels it did. A last group of fewer is done
+// whole when the EFB and colour rows have room for sixteen (all do but those of a span ending in
+// the last columns of GX_HOST_EFB_MAXWIDTH): short spans then cost no pixel-by-pixel loop.
+template <class Group> int gx_bysixteen(const gxtspan& span, int count, Group group)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) group(i, _mm_setzero_si128());
+    if (i < count && span.x0 + i + 16 <= GX_HOST_EFB_MAXWIDTH) {
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        group(i, _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(count - i - 1))));
+        i = count;
+    }
+    return i;
+}
+
 // ---- Blending -------------------------------------------------------------------------------
 
 enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
@@ -137,14 +165,62 @@ template <gxblend Blend> uint8_t gx_blendchannel(uint32_t s, uint32_t d, uint32_
     }
 }
 
+// Sixteen channel bytes of the source s with alphas sa over the destination d, as
+// gx_blendchannel does them one at a time.
+template <gxblend Blend> __m128i gx_blendchannel16(__m128i s, __m128i d, __m128i sa)
+{
+    if constexpr (Blend == gxblend::alpha) {
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+        auto eight = [&](__m128i s8, __m128i d8, __m128i a8) { // in 16-bit lanes, as gx_blendchannel
+            const __m128i t = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s8, a8), _mm_mullo_epi16(d8, _mm_sub_epi16(full, a8))), half);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        return _mm_packus_epi16(
+            eight(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(sa, zero)),
+            eight(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(sa, zero)));
+    } else if constexpr (Blend == gxblend::add) {
+        return _mm_adds_epu8(s, d);
+    } else {
+        return _mm_subs_epu8(d, s);
+    }
+}
+
+// gx_spanblend by groups of sixteen pixels (the translucent GUI's spans are mostly short): returns
+// how many pixels it did.
+template <gxblend Blend> int gx_spanblend16(const gxtspan& span, int count, gxtspancolors& colors)
+{
+    const uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
+    const uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
+    const uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
+    return gx_bysixteen(span, count, [&](int i, __m128i) {
+        const __m128i pair0 = gx_load16(rgb565 + 2 * i), pair1 = gx_load16(rgb565 + 2 * i + 16);
+        const __m128i lowbyte = _mm_set1_epi16(0xFF);
+        const __m128i low = _mm_packus_epi16(_mm_and_si128(pair0, lowbyte), _mm_and_si128(pair1, lowbyte));
+        const __m128i high = _mm_packus_epi16(_mm_srli_epi16(pair0, 8), _mm_srli_epi16(pair1, 8));
+        const __m128i bits = gx_load16(lowbits + i);
+        const __m128i green = _mm_or_si128(
+            _mm_or_si128(gx_bytes(_mm_slli_epi16(high, 5), 0xE0), gx_bytes(_mm_srli_epi16(low, 3), 0x1C)),
+            gx_bytes(_mm_srli_epi16(bits, 3), 0x03));
+        const __m128i destination[4] = {
+            _mm_or_si128(gx_bytes(high, 0xF8), gx_bytes(_mm_srli_epi16(bits, 5), 0x07)), green,
+            _mm_or_si128(gx_bytes(_mm_slli_epi16(low, 3), 0xF8), gx_bytes(bits, 0x07)), gx_load16(alpha + i)};
+        const __m128i sa = gx_load16(&colors.c[ALPHA][i]);
+        for (int k = 0; k < 4; ++k)
+            gx_store16(&colors.c[k][i], gx_blendchannel16<Blend>(gx_load16(&colors.c[k][i]), destination[k], sa));
+    });
+}
+
 // The span's colours blended over what the EFB holds there.
 template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtspancolors& colors)
 {
+    int first = 0;
+    if constexpr (Blend != gxblend::general) first = gx_spanblend16<Blend>(span, count, colors);
     gxtspancolors destination;
     const uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
     const uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
     const uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         const uint8_t low = rgb565[2 * i], high = rgb565[2 * i + 1], bits = lowbits[i];
         destination.c[RED][i] = gx_planered(high, bits);
         destination.c[GREEN][i] = gx_planegreen(high, low, bits);
@@ -152,7 +228,7 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
         destination.c[ALPHA][i] = alpha[i];
     }
     if constexpr (Blend == gxblend::general) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = first; i < count; ++i) {
             uint32_t s[4], d[4];
             for (int k = 0; k < 4; ++k) {
                 s[k] = colors.c[k][i];
@@ -167,7 +243,7 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
         uint8_t* s = colors.c[k];
         const uint8_t* d = destination.c[k];
         const uint8_t* sa = colors.c[ALPHA];
-        for (int i = 0; i < count; ++i) s[i] = gx_blendchannel<Blend>(s[i], d[i], sa[i]);
+        for (int i = first; i < count; ++i) s[i] = gx_blendchannel<Blend>(s[i], d[i], sa[i]);
     }
 }
 
@@ -292,48 +368,30 @@ void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, u
     }
 }
 
-// Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
-__m128i gx_select(__m128i keep, __m128i old, __m128i value)
-{
-    return _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, value));
-}
-
-// Each byte shifted, as the 16-bit shifts carry bits across bytes: masked afterwards.
-__m128i gx_bytes(__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))); }
-
-// gx_spanstore by groups of sixteen pixels: returns how many pixels it did. A last group of
-// fewer is stored the same way, the pixels past the span's end kept as they are, when the row
-// has room for sixteen: short spans then cost no pixel-by-pixel loop.
+// gx_spanstore by groups of sixteen pixels: returns how many pixels it did. The pixels of a last
+// short group past the span's end are kept as they are.
 int gx_spanstore16(const gxtspan& span, int count, const gxtspancolors& colors, const uint8_t* pass)
 {
     uint8_t* rgb565 = gx_framebuffer.rgb565[span.y][span.x0];
     uint8_t* lowbits = &gx_framebuffer.lowbits[span.y][span.x0];
     uint8_t* alpha = &gx_framebuffer.alpha[span.y][span.x0];
-    auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    auto store = [](uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
     auto group = [&](int i, __m128i keep) {
-        const __m128i r = load(&colors.c[RED][i]), g = load(&colors.c[GREEN][i]), b = load(&colors.c[BLUE][i]);
+        const __m128i r = gx_load16(&colors.c[RED][i]), g = gx_load16(&colors.c[GREEN][i]);
+        const __m128i b = gx_load16(&colors.c[BLUE][i]);
         const __m128i high = _mm_or_si128(gx_bytes(r, 0xF8), gx_bytes(_mm_srli_epi16(g, 5), 0x07));
         const __m128i low = _mm_or_si128(gx_bytes(_mm_slli_epi16(g, 3), 0xE0), gx_bytes(_mm_srli_epi16(b, 3), 0x1F));
         const __m128i bits = _mm_or_si128(_mm_or_si128(gx_bytes(_mm_slli_epi16(r, 5), 0xE0),
                                                        gx_bytes(_mm_slli_epi16(g, 3), 0x18)),
                                           gx_bytes(b, 0x07));
         uint8_t* pixel = rgb565 + 2 * i;
-        store(pixel, gx_select(_mm_unpacklo_epi8(keep, keep), load(pixel), _mm_unpacklo_epi8(low, high)));
-        store(pixel + 16, gx_select(_mm_unpackhi_epi8(keep, keep), load(pixel + 16), _mm_unpackhi_epi8(low, high)));
-        store(lowbits + i, gx_select(keep, load(lowbits + i), bits));
-        store(alpha + i, gx_select(keep, load(alpha + i), load(&colors.c[ALPHA][i])));
+        gx_store16(pixel, gx_select(_mm_unpacklo_epi8(keep, keep), gx_load16(pixel), _mm_unpacklo_epi8(low, high)));
+        gx_store16(pixel + 16,
+                   gx_select(_mm_unpackhi_epi8(keep, keep), gx_load16(pixel + 16), _mm_unpackhi_epi8(low, high)));
+        gx_store16(lowbits + i, gx_select(keep, gx_load16(lowbits + i), bits));
+        gx_store16(alpha + i, gx_select(keep, gx_load16(alpha + i), gx_load16(&colors.c[ALPHA][i])));
     };
-    auto failed = [&](int i) { return _mm_cmpeq_epi8(load(pass + i), _mm_setzero_si128()); };
-    int i = 0;
-    for (; i + 16 <= count; i += 16) group(i, failed(i));
-    if (i < count && span.x0 + i + 16 <= GX_HOST_EFB_MAXWIDTH) {
-        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m128i past = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(count - i - 1)));
-        group(i, _mm_or_si128(failed(i), past));
-        i = count;
-    }
-    return i;
+    auto failed = [&](int i) { return _mm_cmpeq_epi8(gx_load16(pass + i), _mm_setzero_si128()); };
+    return gx_bysixteen(span, count, [&](int i, __m128i past) { group(i, _mm_or_si128(failed(i), past)); });
 }
 
 // The colours of the pixels that passed into the EFB's planes.

@@ -4,6 +4,7 @@
 // stages from colour to blending (gx_blend.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gx.h"
@@ -190,6 +191,16 @@ struct gxtspan {
     float st[2]; // s, t
     float dst[2];
 };
+
+// A depth as a span holds it: kept inside the depth range (NaN as the nearest), with 16 fraction
+// bits, rounded to nearest with halves away from zero. Inline rather than llround, a library call
+// made twice a span: the fraction v - trunc(v) of a value under 2^40 is exact, so the rounding is too.
+inline int64_t gx_spandepthfixed(double depth)
+{
+    const double v = std::min(std::max(0.0, depth), double(GX_FARTHESTZ)) * 65536.0;
+    const auto whole = static_cast<int64_t>(v);
+    return whole + int64_t{v - double(whole) >= 0.5};
+}
 
 // The colours of a span's pixels, one row of bytes per channel r, g, b, a.
 struct gxtspancolors {

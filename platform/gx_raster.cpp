@@ -15,7 +15,6 @@ namespace {
 
 constexpr int GX_SUBPIXEL = 16;
 constexpr int GX_HALFPIXEL = GX_SUBPIXEL / 2;
-constexpr double GX_DEPTHONE = 65536.0; // depth fraction bits of a span
 
 // Pixels that may be drawn: the scissor inside the EFB, right and bottom exclusive.
 struct gxtbounds {
@@ -112,9 +111,7 @@ bool gx_culled(int64_t area)
 // and a double division costs far less than a 64-bit integer one.
 void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
 {
-    auto fixed = [&](int x) {
-        return std::llround(std::clamp(z.at(x + 0.5, y), 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
-    };
+    auto fixed = [&](int x) { return gx_spandepthfixed(z.at(x + 0.5, y)); };
     const int last = span.x1 - 1;
     span.z = fixed(span.x0);
     span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
@@ -291,7 +288,7 @@ void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
         span.shading = constant ? gxshading::constant : gxshading::perspective;
         span.texshading = gxshading::perspective;
         const double z = a.z + (b.z - a.z) * double(t);
-        span.z = std::llround(std::clamp(z, 0.0, double(GX_FARTHESTZ)) * GX_DEPTHONE);
+        span.z = gx_spandepthfixed(z);
         span.q = a.q + (b.q - a.q) * t;
         for (int i = 0; i < 4; ++i)
             span.c[i] = constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;

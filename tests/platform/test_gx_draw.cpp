@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
+#include "platform/gx_internal.h"
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
 
@@ -312,6 +313,72 @@ TEST_F(GxDrawTest, BlendEquations)
         rectangle(0.5f, 0.5f, 2.5f, 2.5f, 0.5f, c.s, c.alpha);
         EXPECT_EQ(pixel(1, 1), c.expected) << c.mode << " " << c.source << " " << c.destination;
     }
+}
+
+// Spans of every length around the sixteen-pixel groups blended over a destination that differs
+// pixel by pixel, with a source whose colour and alpha change along the span: each pixel as the
+// blend's formula gives it from its own source and destination, the pixels beside the span kept.
+TEST_F(GxDrawTest, BlendedSpansFollowTheFormulaPixelByPixel)
+{
+    struct Case {
+        GXBlendMode mode;
+        GXBlendFactor source, destination;
+        uint32_t (*expected)(uint32_t s, uint32_t sa, uint32_t d);
+    };
+    const Case cases[] = {
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA,
+         [](uint32_t s, uint32_t sa, uint32_t d) { return (s * sa + d * (255 - sa) + 127) / 255; }},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, [](uint32_t s, uint32_t, uint32_t d) { return std::min(s + d, 255u); }},
+        {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, [](uint32_t s, uint32_t, uint32_t d) { return d > s ? d - s : 0; }},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        for (int length : {1, 5, 15, 16, 17, 31, 40}) {
+            SetUp();
+            const int x0 = 3 + length % 7, y = 4;
+            auto span = [&] {
+                const float x1 = float(x0 + length);
+                draw(GX_TRIANGLESTRIP, {{float(x0), 0, -0.5f, 0, 255, 40, 0}, {x1, 0, -0.5f, 255, 0, 90, 255},
+                                        {float(x0), 8, -0.5f, 0, 255, 40, 0}, {x1, 8, -0.5f, 255, 0, 90, 255}});
+            };
+            span(); // unblended, for each pixel's source
+            uint32_t source[kSize], destination[kSize];
+            for (int x = 0; x < kSize; ++x) {
+                GXPeekARGB(static_cast<uint16_t>(x), y, &source[x]);
+                destination[x] = static_cast<uint32_t>(random());
+                GXPokeARGB(static_cast<uint16_t>(x), y, destination[x]);
+            }
+            GXSetBlendMode(c.mode, c.source, c.destination, GX_LO_CLEAR);
+            span();
+            for (int x = 0; x < kSize; ++x) {
+                uint32_t expected = destination[x];
+                if (x >= x0 && x < x0 + length) {
+                    expected = 0;
+                    for (int shift : {0, 8, 16, 24})
+                        expected |= c.expected((source[x] >> shift) & 0xFF, source[x] >> 24,
+                                               (destination[x] >> shift) & 0xFF)
+                                    << shift;
+                }
+                uint32_t drawn = 0;
+                GXPeekARGB(static_cast<uint16_t>(x), y, &drawn);
+                ASSERT_EQ(drawn, expected) << c.mode << " " << c.destination << " length " << length << " x " << x;
+            }
+        }
+    }
+}
+
+// A span's depths rounded as llround rounds them, at the halves and the values a double's
+// rounding of v + 0.5 would get wrong, up to the farthest depth; beyond the range kept inside it.
+TEST(GxSpanDepth, FixedDepthsRoundAsLlroundDoes)
+{
+    const double farthest = double(GX_FARTHESTZ);
+    for (double depth : {0.0, 0.5 / 65536, std::nextafter(0.5, 0.0) / 65536, 1.5 / 65536, 2.5 / 65536, 0.25,
+                         0.7 / 65536, 12345.5 / 65536, std::nextafter(12345.5, 0.0) / 65536, 8388607.5,
+                         std::nextafter(farthest, 0.0), farthest - 0.5 / 65536, farthest})
+        EXPECT_EQ(gx_spandepthfixed(depth), std::llround(depth * 65536.0)) << depth;
+    EXPECT_EQ(gx_spandepthfixed(-1.0), 0);
+    EXPECT_EQ(gx_spandepthfixed(farthest * 2), std::llround(farthest * 65536.0));
+    EXPECT_EQ(gx_spandepthfixed(std::nan("")), 0);
 }
 
 TEST_F(GxDrawTest, DepthCompareFunctions)
