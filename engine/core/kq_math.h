@@ -3,6 +3,8 @@
 // 3D engine module's names (kq_eng3d_*); single precision throughout, sums in the written order.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include "engine/core/kq_types.h"
 
 // ---- Angle unit and tables --------------------------------------------------------------------
@@ -219,16 +221,28 @@ float kq_eng3d_matrix4getcell(const kq_teng3dmatrix4* m, int cell);
 void kq_eng3d_matrix4setcell(kq_teng3dmatrix4* m, int cell, float value);
 void kq_eng3d_setmatrix4pos(kq_teng3dmatrix4* m, float x, float y, float z);
 void kq_eng3d_getmatrix4pos(const kq_teng3dmatrix4* m, float* x, float* y, float* z);
-// Turned by the rows of R, then moved. Inline, as the 3x3 form: called once a point, the call
-// would cost as much as the work.
+// Turned by the rows of R, then moved: output k is T[k] + ((R[k][0] x + R[k][1] y) + R[k][2] z).
+// Inline, as the 3x3 form: called once a point, the call would cost as much as the work. The
+// matrix is read whole in four vector loads before any output is written (the outputs may lie
+// anywhere, even in the matrix, so the compiler reloads it for every point): each row times the
+// point in one multiply, the three rows' products regrouped so that lane k holds output k's three
+// products, then the same sums in the same order as one output at a time (the same bits).
 inline void kq_eng3d_matrix4transform3d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
                                         float* oy, float* oz)
 {
     if (!m) return;
     const float* c = m->m;
-    *ox = c[KQ_MATRIX4_TX] + ((c[0] * x + c[1] * y) + c[2] * z);
-    *oy = c[KQ_MATRIX4_TY] + ((c[4] * x + c[5] * y) + c[6] * z);
-    *oz = c[KQ_MATRIX4_TZ] + ((c[8] * x + c[9] * y) + c[10] * z);
+    const __m128 point = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y)), _mm_set_ss(z));
+    const __m128 row0 = _mm_mul_ps(_mm_loadu_ps(c), point), row1 = _mm_mul_ps(_mm_loadu_ps(c + 4), point);
+    const __m128 row2 = _mm_mul_ps(_mm_loadu_ps(c + 8), point);
+    const __m128 low = _mm_unpacklo_ps(row0, row1), high = _mm_unpackhi_ps(row0, row1);
+    const __m128 xs = _mm_movelh_ps(low, row2);
+    const __m128 ys = _mm_shuffle_ps(low, row2, _MM_SHUFFLE(1, 1, 3, 2));
+    const __m128 zs = _mm_shuffle_ps(high, row2, _MM_SHUFFLE(2, 2, 1, 0));
+    const __m128 out = _mm_add_ps(_mm_loadu_ps(c + KQ_MATRIX4_TX), _mm_add_ps(_mm_add_ps(xs, ys), zs));
+    _mm_store_ss(ox, out);
+    _mm_store_ss(oy, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+    _mm_store_ss(oz, _mm_movehl_ps(out, out));
 }
 void kq_eng3d_matrix4transform2d(const kq_teng3dmatrix4* m, float x, float y, float z, float* ox,
                                  float* oy, float* oz, float* od);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
 namespace {
 
 using Cells = float[16];
@@ -172,4 +177,51 @@ TEST(MathMatrix4, CellsAndPointTransforms)
     EXPECT_FLOAT_EQ(d, 1);
     EXPECT_FLOAT_EQ(px, 3);
     kq_math_resetengine();
+}
+
+namespace {
+
+uint32_t bits(float value)
+{
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+// The transform's products and sums are regrouped across vector lanes: each output must keep the
+// bits of its sums taken one output at a time, in the written order, over values whose roundings
+// differ with any other order.
+TEST(MathMatrix4, PointTransformKeepsTheWrittenOrderOfSums)
+{
+    std::mt19937 random(170);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-24, 24);
+    const auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (int round = 0; round < 2000; round++) {
+        kq_teng3dmatrix4 m;
+        for (float& cell : m.m) cell = value();
+        const float* c = m.m;
+        const float x = value(), y = value(), z = value();
+        float out[3];
+        kq_eng3d_matrix4transform3d(&m, x, y, z, &out[0], &out[1], &out[2]);
+        for (int k = 0; k < 3; k++) {
+            const float expected = c[KQ_MATRIX4_TX + k] + ((c[4 * k] * x + c[4 * k + 1] * y) + c[4 * k + 2] * z);
+            ASSERT_EQ(bits(out[k]), bits(expected)) << "round " << round << ", output " << k;
+        }
+    }
+}
+
+// Outputs written into the matrix itself do not change the outputs after them: the whole matrix
+// is read first.
+TEST(MathMatrix4, PointTransformIntoItsOwnMatrix)
+{
+    kq_teng3dmatrix4 m = identity4();
+    kq_eng3d_setmatrix4pos(&m, 1, 2, 3);
+    float y, z;
+    kq_eng3d_matrix4transform3d(&m, 5, 7, 11, &m.m[4], &y, &z);
+    EXPECT_EQ(m.m[4], 6);
+    EXPECT_EQ(y, 9);
+    EXPECT_EQ(z, 14);
 }
