@@ -199,7 +199,7 @@ TEST_F(HostWindowTest, RealClockShowsALateFrameAtOnce)
 {
     present(GXNtsc480IntDf);
     OSHostUseRealClock(true);
-    const OSTime period = OS_TIMER_CLOCK / 60;
+    const OSTime period = VIHostGetRetracePeriod();
     VIFlush();
     OSSleepTicks((OSGetTime() / period + 1) * period + period / 8 - OSGetTime());
     const uint32_t retraces = VIGetRetraceCount();
