@@ -31,6 +31,7 @@ struct hostwindowglobal {
     bool shown;       // a frame is in the texture
     bool deskescape;  // Escape is the desk's key only
     uint32_t retrace; // the retrace count at the last frame shown
+    OSTime period;    // the retrace period it was shown in
     SDL_Rect windowed; // the window's place before full screen
 };
 
@@ -227,13 +228,22 @@ void hostwindow_pumpevents()
     }
 }
 
-// A frame presented within the same retrace period as the previous one waits for the next retrace
-// (the driver may wait for it itself, after presenting).
+// The retrace period `time` falls in, counted from the clock's start.
+OSTime hostwindow_period(OSTime time) { return time / VIHostGetRetracePeriod(); }
+
+// A frame presented within the same retrace period as the previous one shown waits for the next
+// retrace, unless a retrace was waited for since (the driver may wait for it itself, after
+// presenting). A frame presented later has missed its retrace and is shown at once: waiting for
+// the next would cost a whole period for a frame only a little late, and halve the rate as soon
+// as frames take about a period to make.
 void hostwindow_pace()
 {
     hostwindowglobal& g = hostwindow_global;
-    if (OSHostIsRealClock() && g.shown && VIGetRetraceCount() == g.retrace) VIWaitForRetrace();
+    if (OSHostIsRealClock() && g.shown && VIGetRetraceCount() == g.retrace &&
+        hostwindow_period(OSGetTime()) == g.period)
+        VIWaitForRetrace();
     g.retrace = VIGetRetraceCount();
+    g.period = hostwindow_period(OSGetTime());
 }
 
 void hostwindow_present()

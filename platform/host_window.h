@@ -4,7 +4,8 @@
 // screen. Each presented frame also pumps the window's events into the controls (host_controls.h),
 // where Escape and closing the window press the console's power button, and mixes the sound up to
 // the present for the speakers (host_audio.h). On the real clock, a frame presented before the
-// previous one's retrace waits for that retrace, so the game runs at the video mode's rate.
+// previous one's retrace waits for that retrace, so the game runs at the video mode's rate; one
+// presented after it is shown at once.
 // Nothing but the program's start uses this front end; headless runs never open it.
 #pragma once
 

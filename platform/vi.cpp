@@ -27,12 +27,6 @@ struct vi_tframerange {
 };
 std::vector<vi_tframerange> vi_selection;
 
-// Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
-OSTime vi_retraceperiod()
-{
-    return vi_state.tvformat == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
-}
-
 // The frame on screen's size: the configured mode's frame-buffer width and height.
 bool vi_shownsize(uint32_t* width, uint32_t* height)
 {
@@ -143,13 +137,13 @@ void VIFlush()
     ++vi_state.flushcount;
     vi_presented = true;
     vi_choosedrawing();
-    OSHostAdvanceTime(vi_retraceperiod());
+    OSHostAdvanceTime(VIHostGetRetracePeriod());
     if (vi_presenthook) vi_presenthook();
 }
 
 void VIWaitForRetrace()
 {
-    OSTime period = vi_retraceperiod();
+    OSTime period = VIHostGetRetracePeriod();
     OSTime now = OSGetTime();
     OSTime next = (now / period + 1) * period;
     // On the virtual clock a frame just presented ends on a retrace: waiting for it costs nothing.
@@ -215,6 +209,9 @@ bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch)
     });
     return true;
 }
+
+// Retraces of the 50 Hz PAL set; every other format runs at 60 Hz.
+OSTime VIHostGetRetracePeriod() { return vi_state.tvformat == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60; }
 
 VIHostPresentHook VIHostSetPresentHook(VIHostPresentHook hook)
 {

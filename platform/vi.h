@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gx.h"
+#include "platform/os.h"
 
 enum VITVFormat : uint32_t { VI_NTSC = 0, VI_PAL = 1, VI_MPAL = 2, VI_DEBUG = 3, VI_DEBUG_PAL = 4, VI_EURGB60 = 5 };
 enum VIScanMode : uint32_t { VI_INTERLACE = 0, VI_NON_INTERLACE = 1, VI_PROGRESSIVE = 2 };
@@ -56,6 +57,8 @@ void VIHostSetScreenMode(const GXRenderModeObj* mode);
 // A new size for the host screen (its window resized), kept until the driver follows it.
 void VIHostRequestScreenSize(uint16_t width, uint16_t height);
 const VIHostState& VIHostGetState();
+// The time from one retrace to the next, in timer ticks; retraces fall on its multiples.
+OSTime VIHostGetRetracePeriod();
 // Writes the frame on screen (the configured mode's frame-buffer width and height, each RGB565
 // channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file,
 // replacing the file only once it is whole. False when nothing is shown or the write fails.

@@ -193,4 +193,22 @@ TEST_F(HostWindowTest, RealClockPacesFramesAtTheModesRate)
     EXPECT_GE(OSGetTime() - start, 11 * (OS_TIMER_CLOCK / 60));
 }
 
+// A frame presented after the retrace it was meant for is shown at once, without a retrace wait; the
+// next one, presented within that same period, waits for its retrace again.
+TEST_F(HostWindowTest, RealClockShowsALateFrameAtOnce)
+{
+    present(GXNtsc480IntDf);
+    OSHostUseRealClock(true);
+    const OSTime period = VIHostGetRetracePeriod();
+    VIFlush();
+    OSSleepTicks((OSGetTime() / period + 1) * period + period / 8 - OSGetTime());
+    const uint32_t retraces = VIGetRetraceCount();
+    VIFlush();
+    EXPECT_EQ(VIGetRetraceCount(), retraces);
+    const OSTime presented = OSGetTime();
+    VIFlush();
+    EXPECT_EQ(VIGetRetraceCount(), retraces + 1);
+    EXPECT_GT(OSGetTime() / period, presented / period);
+}
+
 } // namespace
