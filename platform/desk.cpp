@@ -13,8 +13,10 @@ struct desktglobal {
     int64_t keyframe = -1; // the frame of the last key handed out
     bool live = false;
     padtdesk host{};       // the front end's desk
-    int64_t wheelframe = -1; // the frame whose state took the front end's wheel steps
+    int64_t takenframe = -1; // the frame whose state took the front end's wheel steps and presses
     int32_t wheelshown = 0;
+    uint8_t pressed = 0;      // buttons pressed since a frame's state took them
+    uint8_t pressedshown = 0; // those the frame took
 };
 
 desktglobal desk_global;
@@ -30,17 +32,22 @@ void desk_queuescript()
     desk_global.queue.insert(desk_global.queue.end(), keys.begin(), keys.end());
 }
 
-// The front end's wheel steps belong to the one frame that reads them first.
+// The front end's wheel steps belong to the one frame that reads them first, and so do its
+// presses: a click let go before any frame read the desk still shows, in that frame.
 padtdesk desk_hoststate()
 {
+    desktglobal& g = desk_global;
     const int64_t frame = KPADHostGetFrame();
-    if (frame != desk_global.wheelframe) {
-        desk_global.wheelframe = frame;
-        desk_global.wheelshown = desk_global.host.wheel;
-        desk_global.host.wheel = 0;
+    if (frame != g.takenframe) {
+        g.takenframe = frame;
+        g.wheelshown = g.host.wheel;
+        g.host.wheel = 0;
+        g.pressedshown = g.pressed;
+        g.pressed = 0;
     }
-    padtdesk state = desk_global.host;
-    state.wheel = desk_global.wheelshown;
+    padtdesk state = g.host;
+    state.wheel = g.wheelshown;
+    state.buttons |= g.pressedshown;
     return state;
 }
 
@@ -80,6 +87,7 @@ void DESKHostSetLive(bool live)
 {
     desk_global.live = live;
     desk_global.host = padtdesk{};
+    desk_global.pressed = desk_global.pressedshown = 0;
 }
 
 bool DESKHostIsLive() { return desk_global.live; }
@@ -91,7 +99,11 @@ void DESKHostSetPointer(int32_t x, int32_t y)
     desk_global.host.y = y;
 }
 
-void DESKHostSetButtons(uint8_t buttons) { desk_global.host.buttons = buttons; }
+void DESKHostSetButtons(uint8_t buttons)
+{
+    desk_global.pressed |= buttons & ~desk_global.host.buttons;
+    desk_global.host.buttons = buttons;
+}
 void DESKHostAddWheel(int32_t steps) { desk_global.host.wheel += steps; }
 
 void DESKHostPushKey(int code)

@@ -24,6 +24,7 @@ void DESKHostSetLive(bool live);
 bool DESKHostIsLive();
 // A pixel of the screen; negative: off the desk, the remote's pointer stands.
 void DESKHostSetPointer(int32_t x, int32_t y);
+// The buttons held; one pressed and let go before a frame read the desk is in that frame's state.
 void DESKHostSetButtons(uint8_t buttons);
 // Wheel steps, added up until the next frame's state is read.
 void DESKHostAddWheel(int32_t steps);

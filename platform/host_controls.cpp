@@ -80,7 +80,8 @@ struct hostcontrolspad {
     SDL_GameController* controller; // null while the slot is free
     SDL_JoystickID id;
     uint16_t buttons;
-    bool motion; // its accelerometer has reported
+    uint16_t pressed; // since the game last sampled its remote
+    bool motion;      // its accelerometer has reported
     float accel[3];
 };
 
@@ -88,7 +89,9 @@ struct hostcontrolsglobal {
     hostcontrolsview view;
     bool keys[SDL_NUM_SCANCODES];
     uint32_t mousebuttons; // SDL_BUTTON(n) bits
-    // Pressed since the frame began: a tap let go before the game reads the frame still counts.
+    // Pressed since the game last sampled remote 0: a tap let go before a read took a sample of it
+    // still counts, however the frames and the reads fall (a read within the frame of the previous
+    // one takes no sample).
     bool keyspressed[SDL_NUM_SCANCODES];
     uint32_t mousepressed;
     bool mousein;          // inside the window
@@ -149,8 +152,8 @@ void hostcontrols_plug(int deviceindex)
     if (!free || hostcontrols_findpad(SDL_JoystickGetDeviceInstanceID(deviceindex))) return;
     SDL_GameController* controller = SDL_GameControllerOpen(deviceindex);
     if (!controller) return;
-    *free =
-        hostcontrolspad{controller, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), 0, false, {}};
+    *free = hostcontrolspad{controller, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)), 0, 0,
+                            false, {}};
     if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL))
         SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
 }
@@ -165,9 +168,11 @@ void hostcontrols_padbutton(const SDL_ControllerButtonEvent& event)
 {
     hostcontrolspad* pad = hostcontrols_findpad(event.which);
     if (!pad) return;
-    for (const hostcontrolspadbinding& b : hostcontrols_padbindings)
-        if (b.button == event.button)
-            pad->buttons = event.state == SDL_PRESSED ? pad->buttons | b.remote : pad->buttons & ~b.remote;
+    for (const hostcontrolspadbinding& b : hostcontrols_padbindings) {
+        if (b.button != event.button) continue;
+        pad->buttons = event.state == SDL_PRESSED ? pad->buttons | b.remote : pad->buttons & ~b.remote;
+        if (event.state == SDL_PRESSED) pad->pressed |= b.remote;
+    }
 }
 
 void hostcontrols_padsensor(const SDL_ControllerSensorEvent& event)
@@ -221,7 +226,22 @@ void hostcontrols_motion(padtremote& remote)
     }
 }
 
-padtremote hostcontrols_feed(int32_t chan) { return hostcontrols_remote(chan); }
+// The presses a sample of the remote has shown the game are over once let go.
+void hostcontrols_sampled(int32_t chan)
+{
+    hostcontrolsglobal& g = hostcontrols_global;
+    g.pads[chan].pressed = 0;
+    if (chan != 0) return;
+    std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
+    g.mousepressed = 0;
+}
+
+padtremote hostcontrols_feed(int32_t chan, bool sampled)
+{
+    const padtremote remote = hostcontrols_remote(chan);
+    if (sampled && chan >= 0 && chan < PAD_SCRIPT_NBREMOTE) hostcontrols_sampled(chan);
+    return remote;
+}
 
 // The desk's key codes of the keys that type no character; the characters come as typed text.
 struct hostcontrolsdeskkey {
@@ -377,8 +397,6 @@ void hostcontrols_endframe()
 {
     hostcontrolsglobal& g = hostcontrols_global;
     g.motionx = g.motiony = 0;
-    std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
-    g.mousepressed = 0;
     g.swingframe = hostcontrols_actionheld(HOSTCONTROLS_SWING) ? g.swingframe + 1 : 0;
 }
 
@@ -387,7 +405,7 @@ padtremote hostcontrols_remote(int chan)
     padtremote remote = PAD_SCRIPT_IDLE;
     if (chan < 0 || chan >= PAD_SCRIPT_NBREMOTE) return remote;
     const hostcontrolspad& pad = hostcontrols_global.pads[chan];
-    remote.buttons = pad.buttons;
+    remote.buttons = pad.buttons | pad.pressed;
     if (chan > 0) {
         remote.connected = pad.controller != nullptr;
         if (pad.motion) std::copy(pad.accel, pad.accel + 3, remote.accel);

@@ -49,8 +49,10 @@ void hostcontrols_close();
 void hostcontrols_setview(const hostcontrolsview& view);
 hostcontrolsaction hostcontrols_handle(const SDL_Event& event);
 // Closes a frame: the motion of the mouse and of the recorded swing move on to the next frame.
+// Presses are kept until the game has sampled them (KPADRead), not only until the frame ends.
 void hostcontrols_endframe();
-// The state of remote 0 to 3 this frame.
+// The state of remote 0 to 3 this frame: the buttons held, and those pressed since the game last
+// sampled the remote.
 padtremote hostcontrols_remote(int chan);
 // The controls table, one line per control.
 void hostcontrols_printtable(FILE* out);

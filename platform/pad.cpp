@@ -62,10 +62,12 @@ void pad_deliverpresses(uint32_t frame)
     if (presses & PAD_SCRIPT_POWER) OSHostPressPower();
 }
 
-// The remote in a frame; a remote dropped by the console comes back when a button is held.
-padtremote pad_state(int32_t chan, uint32_t frame)
+// The remote in a frame, sampled for a read or only looked at; a remote dropped by the console
+// comes back when a button is held.
+padtremote pad_state(int32_t chan, uint32_t frame, bool sampled)
 {
-    padtremote state = pad_global.feed ? pad_global.feed(chan) : padscript_remote(pad_global.script, frame, chan);
+    padtremote state =
+        pad_global.feed ? pad_global.feed(chan, sampled) : padscript_remote(pad_global.script, frame, chan);
     padtremotehost& remote = pad_global.remote[chan];
     if (remote.dropped && state.connected && state.buttons) remote.dropped = false;
     if (remote.dropped) state.connected = false;
@@ -158,7 +160,7 @@ int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length)
     int32_t n = 0;
     bool connected = false;
     for (int64_t f = frame - count + 1; f <= frame; ++f) {
-        padtremote state = pad_state(chan, pad_scriptframe(f));
+        padtremote state = pad_state(chan, pad_scriptframe(f), true);
         connected = state.connected;
         if (connected)
             remote.previous = made[n++] = pad_sample(chan, state);
@@ -173,7 +175,7 @@ int32_t KPADRead(int32_t chan, KPADStatus* samples, uint32_t length)
 int32_t WPADProbe(int32_t chan, uint32_t* type)
 {
     if (!pad_validchan(chan)) return WPAD_ERR_NO_CONTROLLER;
-    padtremote state = pad_state(chan, pad_frame());
+    padtremote state = pad_state(chan, pad_frame(), false);
     if (type) *type = !state.connected ? WPAD_DEV_NOT_FOUND : state.nunchuk ? WPAD_DEV_NUNCHUK : WPAD_DEV_CORE;
     return state.connected ? int32_t{state.error} : int32_t{WPAD_ERR_NO_CONTROLLER};
 }

@@ -117,5 +117,8 @@ const padtscript& KPADHostGetScript();
 // A live source of the remotes (a desktop's keyboard, mouse and game controllers): while one is
 // set, every frame read takes each remote's state from it instead of from the script; the
 // script's console buttons still apply. Null goes back to the script; returns the feed replaced.
-using KPADHostFeed = padtremote (*)(int32_t chan);
+// `sampled` tells the source whether the state goes into a sample the game reads (a read of a
+// new frame) or is only looked at (WPADProbe): a source holding a short press for the game lets it
+// go once it has been sampled, not before.
+using KPADHostFeed = padtremote (*)(int32_t chan, bool sampled);
 KPADHostFeed KPADHostSetFeed(KPADHostFeed feed);

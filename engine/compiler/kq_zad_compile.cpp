@@ -3,6 +3,7 @@
 #include "engine/compiler/kq_zad_compile.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/compiler/kq_zad_compile_internal.h"
 #include "engine/core/kq_str.h"
@@ -402,6 +403,7 @@ kq_tgelcompilestate* kq_zad_compileopen()
 
 void kq_zad_compileclose()
 {
+    kq_zad_free(std::exchange(ptr_tgelcontainer->compiling, nullptr));
     kq_tgelcompilestate* state = kq_zad_compilestate();
     if (!state) return;
     for (kq_tstringarray** table :

@@ -21,6 +21,10 @@ int kq_zad_precompile(kq_twbtexteditor* document);
 // class is resolved. Every definition of the compilation is forgotten. The class, or 0 when the
 // compilation failed (the class is then freed) or none was open.
 kq_tgel* kq_zad_finishprecompilation();
+// Closes the open compilation, if any, without finishing it: the class being compiled (when it was
+// not handed to the script machine) and every definition are freed. The script machine's uninstall
+// ends a compilation left open so.
+void kq_zad_compileclose();
 
 // Drops the generated labels ("label@" and a number) that no operand names and merges those that
 // mark the same instruction into the first of them.

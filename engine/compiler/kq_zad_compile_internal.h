@@ -167,8 +167,6 @@ kq_tgelcompilestate* kq_zad_compilestate();
 kq_tgelcompilestate* kq_zad_compileopen();
 // Creates the name tables of the compile state that do not exist yet.
 void kq_zad_compilecreatenametables(kq_tgelcompilestate* state);
-// Frees every table of the compile state and closes the compilation.
-void kq_zad_compileclose();
 // No function body open: no locals, the register counters back at their start.
 void kq_zad_compileresetfunction(kq_tgelcompilestate* state);
 

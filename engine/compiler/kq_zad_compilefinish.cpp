@@ -163,8 +163,8 @@ kq_tgel* kq_zad_finishprecompilation()
         kq_zad_compileerror("Error: 'type' used without 'endtype'", state->line, nullptr);
         failed = true;
     }
+    ptr_tgelcontainer->compiling = nullptr; // the class is the machine's now
     kq_zad_compileclose();
-    ptr_tgelcontainer->compiling = nullptr;
     if (!gel) return nullptr;
     if (failed) {
         kq_zad_free(gel);

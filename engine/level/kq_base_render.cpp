@@ -235,53 +235,72 @@ int base_light(base_frame& frame, kq_tskin* skin, int level, int type, const bas
     return mode;
 }
 
-// The body's shadow from its coarsest scene: onto the rendered sectors' scenes when near, else onto
-// the ground plane under the anchor, or onto the sector's plane receivers when it has some.
-void base_castshadow(base_frame& frame, kq_tskin* skin, const kq_tmodel* model, const base_pose& pose, float d)
+// The exact shadow of a near body, cut out of the faces of each rendered sector's scene.
+void base_castonsectors(const base_frame& frame, kq_tscn3d* caster)
 {
     kq_tbase* base = frame.base;
+    for (int s = kq_world3d_getnbsector(frame.world) - 1; s >= 0; --s) {
+        if (!kq_world3d_issectorrendered(frame.world, s)) continue;
+        kq_tscn3d* receiver = kq_world3d_getsectorscn3d(kq_world3d_getindexedsector(frame.world, s));
+        base_forshadowlights(base, [&](const kq_tlight* light) {
+            const int32_t* c = base->globalshadowcolor;
+            kq_shadow3d_setcolor(c[0], c[1], c[2], c[3]);
+            kq_shadow3d_setrender(base_gourmap);
+            kq_shadow3d_setprecision(base->globalshadowprecision);
+            kq_shadow3d_projectdst(base->cameraposx, base->cameraposy, base->cameraposz, frame.matrix, caster,
+                                   receiver, light->posx, light->posy, light->posz, light->radius);
+        });
+    }
+}
+
+// The shadow of a farther body on the ground plane under its anchor, or on the plane receivers of
+// the anchor's sector when the level has some. A plane takes the shadow once per light, however
+// many sectors are drawn: cast again, it would be blended over itself.
+void base_castonplanes(const base_frame& frame, kq_tscn3d* caster, const kq_tactor* a, int sector, float planey)
+{
+    kq_tbase* base = frame.base;
+    const float camx = base->cameraposx, camy = base->cameraposy, camz = base->cameraposz;
+    base_forshadowlights(base, [&](const kq_tlight* light) {
+        if (!frame.planereceivers) {
+            const int32_t* c = base->globalshadowplanecolor;
+            kq_shadow3d_setcolor(c[0], c[1], c[2], c[3]);
+            kq_shadow3d_setrender(static_cast<uint32_t>(base->globalshadowplanerender));
+            kq_shadow3d_setmaterial(static_cast<uint32_t>(base->globalshadowplanematerial));
+            kq_shadow3d_setprecision(base->globalshadowprecision);
+            kq_shadow3d_projectplanedst(camx, camy, camz, frame.matrix, caster, a->posx, planey, a->posz,
+                                        a->groundnormx, a->groundnormy, a->groundnormz, light->posx, light->posy,
+                                        light->posz, light->radius);
+            return;
+        }
+        for (int i = 0; i < base->nbshadow; ++i) {
+            const kq_tshadow& plane = base->shadow[i];
+            if (plane.scn3d == nullptr || plane.obj3dindex != -1 || plane.sector != sector) continue;
+            base_shadowsettings(plane);
+            float nx, ny, nz;
+            base_shadownormal(plane, &nx, &ny, &nz);
+            kq_shadow3d_projectplanedst(camx, camy, camz, frame.matrix, caster, plane.pos[0], plane.pos[1],
+                                        plane.pos[2], nx, ny, nz, light->posx, light->posy, light->posz,
+                                        light->radius);
+        }
+    });
+}
+
+// The body's shadow from its coarsest scene: onto the rendered sectors' scenes when near, else onto
+// a plane.
+void base_castshadow(base_frame& frame, kq_tskin* skin, const kq_tmodel* model, const base_pose& pose, float d)
+{
     const kq_tactor* a = pose.anchor;
     const int level = base_shadowlevel(skin);
     kq_tscn3d* caster = kq_skin_getscn3d(skin, level);
     const int sector = kq_actor_getcurrentsector(const_cast<kq_tactor*>(a));
     if (caster == nullptr || sector == -1 || !kq_world3d_issectorrendered(frame.world, sector)) return;
     base_process(frame, skin, level, pose, KQ_SKIN_ORIGIN);
-    const float camx = base->cameraposx, camy = base->cameraposy, camz = base->cameraposz;
-    const float planey = a->posy + ((model->flag & KQ_MODEL_MIRRORCOLCYLINDER) != 0 ? model->cylinderheight : 0.0f);
-    for (int s = kq_world3d_getnbsector(frame.world) - 1; s >= 0; --s) {
-        if (!kq_world3d_issectorrendered(frame.world, s)) continue;
-        kq_tscn3d* receiver = kq_world3d_getsectorscn3d(kq_world3d_getindexedsector(frame.world, s));
-        base_forshadowlights(base, [&](const kq_tlight* light) {
-            if (d < base->globalshadowdistancelod1) {
-                const int32_t* c = base->globalshadowcolor;
-                kq_shadow3d_setcolor(c[0], c[1], c[2], c[3]);
-                kq_shadow3d_setrender(base_gourmap);
-                kq_shadow3d_setprecision(base->globalshadowprecision);
-                kq_shadow3d_projectdst(camx, camy, camz, frame.matrix, caster, receiver, light->posx, light->posy,
-                                       light->posz, light->radius);
-            } else if (!frame.planereceivers) {
-                const int32_t* c = base->globalshadowplanecolor;
-                kq_shadow3d_setcolor(c[0], c[1], c[2], c[3]);
-                kq_shadow3d_setrender(static_cast<uint32_t>(base->globalshadowplanerender));
-                kq_shadow3d_setmaterial(static_cast<uint32_t>(base->globalshadowplanematerial));
-                kq_shadow3d_setprecision(base->globalshadowprecision);
-                kq_shadow3d_projectplanedst(camx, camy, camz, frame.matrix, caster, a->posx, planey, a->posz,
-                                            a->groundnormx, a->groundnormy, a->groundnormz, light->posx,
-                                            light->posy, light->posz, light->radius);
-            } else {
-                for (int i = 0; i < base->nbshadow; ++i) {
-                    const kq_tshadow& plane = base->shadow[i];
-                    if (plane.scn3d == nullptr || plane.obj3dindex != -1 || plane.sector != sector) continue;
-                    base_shadowsettings(plane);
-                    float nx, ny, nz;
-                    base_shadownormal(plane, &nx, &ny, &nz);
-                    kq_shadow3d_projectplanedst(camx, camy, camz, frame.matrix, caster, plane.pos[0], plane.pos[1],
-                                                plane.pos[2], nx, ny, nz, light->posx, light->posy, light->posz,
-                                                light->radius);
-                }
-            }
-        });
+    if (d < frame.base->globalshadowdistancelod1) {
+        base_castonsectors(frame, caster);
+        return;
     }
+    const float planey = a->posy + ((model->flag & KQ_MODEL_MIRRORCOLCYLINDER) != 0 ? model->cylinderheight : 0.0f);
+    base_castonplanes(frame, caster, a, sector, planey);
 }
 
 bool base_castsshadow(const base_frame& frame, const kq_tactor* actor, float d)

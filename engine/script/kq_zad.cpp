@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/compiler/kq_zad_compile.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
@@ -131,6 +132,7 @@ void kq_zad_install()
 
 void kq_zad_uninstall()
 {
+    kq_zad_compileclose();
 }
 
 void* kq_zad_getparentclass(kq_tgel* gel)

@@ -1,6 +1,8 @@
 #include "platform/pad.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,7 +112,7 @@ TEST_F(RemoteTest, EveryFrameBringsASampleWhereverTheClockStands)
 // since the last read, its motion measured from the previous read, so that a game slower than the
 // frame rate still sees the remote move.
 float remote_feedaccel;
-padtremote remote_feed(int32_t)
+padtremote remote_feed(int32_t, bool)
 {
     padtremote state = PAD_SCRIPT_IDLE;
     state.accel[1] = remote_feedaccel;
@@ -128,6 +130,29 @@ TEST_F(RemoteTest, ALiveFeedGivesOneSampleARead)
     EXPECT_EQ(samples[0].acc.y, 2.0f);
     EXPECT_EQ(samples[0].acc_speed, 2.0f) << "moved since the last read";
     EXPECT_EQ(read(0), 0) << "no new frame, no new sample";
+    KPADHostSetFeed(previous);
+}
+
+// The source is told which looks become samples the game reads: a probe only looks, a read of a
+// new frame samples, and a read within the frame of the last one does not ask the source at all.
+std::vector<std::pair<int32_t, bool>> remote_looks;
+padtremote remote_lookedfeed(int32_t chan, bool sampled)
+{
+    remote_looks.emplace_back(chan, sampled);
+    return PAD_SCRIPT_IDLE;
+}
+
+TEST_F(RemoteTest, ALiveFeedIsToldWhichLooksAreSamples)
+{
+    const KPADHostFeed previous = KPADHostSetFeed(remote_lookedfeed);
+    remote_looks.clear();
+    WPADProbe(2, nullptr);
+    ASSERT_EQ(read(2), 1);
+    EXPECT_EQ(read(2), 0);
+    frames(1);
+    ASSERT_EQ(read(2), 1);
+    const std::vector<std::pair<int32_t, bool>> expected = {{2, false}, {2, true}, {2, true}};
+    EXPECT_EQ(remote_looks, expected);
     KPADHostSetFeed(previous);
 }
 

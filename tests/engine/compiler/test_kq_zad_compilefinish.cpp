@@ -176,6 +176,31 @@ TEST_F(KqCompileFinish, AFailedCompilationLeavesNothingBehind)
     EXPECT_EQ(kq_lowmem_getnbusedblock(), before);
 }
 
+// A compilation never finished (stopped by an error part way, or simply left open) is ended by the
+// script machine's uninstall: the class being compiled, the registers and stacks it asked for and
+// every definition go with it, once.
+TEST_F(KqCompileFinish, TheMachinesUninstallFreesACompilationLeftOpen)
+{
+    const struct {
+        const char* source;
+        int compiled;
+    } cases[] = {
+        {"dim speed,int\nlabel start\nmov speed,SPEED\nmov $d2,nothing\nmov $d3,2", 0},
+        {"type Vec,nothing\ndim x,int\nendtype\ndim at,Vec\nlabel start\nmov $d1,SPEED", 1},
+    };
+    for (const auto& c : cases) {
+        const int before = kq_lowmem_getnbusedblock();
+        define("SPEED", "12");
+        EXPECT_EQ(precompile(c.source), c.compiled) << c.source;
+        ASSERT_NE(compiling(), nullptr);
+        kq_zad_uninstall();
+        EXPECT_EQ(compiling(), nullptr);
+        EXPECT_EQ(kq_zad_compilestate(), nullptr);
+        EXPECT_EQ(kq_lowmem_getnbusedblock(), before) << c.source;
+        kq_zad_install();
+    }
+}
+
 TEST_F(KqCompileFinish, AnOpenTypeFailsTheCompilation)
 {
     ASSERT_EQ(precompile("mov $d1,1"), 1);

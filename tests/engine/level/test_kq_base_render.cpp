@@ -156,6 +156,45 @@ TEST_F(KqBaseRender, ASectorPlaneReceiverTakesOverTheActorsPlaneShadows)
     }
 }
 
+// A plane shadow lies on one plane whatever the sectors drawn around it: with a second sector drawn
+// it is cast once, as with one, not once per sector (each cast blending over the last). The camera
+// stands beyond the floor's bounds, in no sector, so that the world draws every sector.
+TEST_F(KqBaseRender, AnActorsPlaneShadowIsCastOnceWhateverTheSectorsDrawn)
+{
+    withshadows();
+    placeactor("anna", addmodel("coach", boxscene({{"Box", {220, 40, 40}, {0, -60, 0}, {40, 60, 40}}})), 0, 0, 0);
+    kq_profile_enable();
+    const auto planeprimitives = [this](bool receiver) {
+        if (receiver) kq_base_insertshadow(level, "sector_null", "");
+        install();
+        kq_base_setcamerapos(level, 0, -100, 1600);
+        kq_actor_setpos(&level->actor[0], 0, -100, 900);
+        frame();
+        shadowsettings();
+        kq_base_startmanage(level);
+        kq_base_endmanage(level);
+        const int primitives = kq_profile_getelementvalue(KQ_PROFILE_SHADOWPRIMITIVE);
+        kq_base_flush(level);
+        for (int s = 0; s < kq_world3d_getnbsector(level->world3d); ++s)
+            EXPECT_NE(kq_world3d_issectorrendered(level->world3d, s), 0) << "sector " << s;
+        kq_base_uninstall(level);
+        if (receiver) kq_base_deleteshadow(level, 0);
+        return primitives;
+    };
+    const int alone[2] = {planeprimitives(false), planeprimitives(true)};
+    kq_tscn3d* far = kq_scn3d_new();
+    kq_scn3d_setname(far, "sector_far");
+    const int material = kq_scn3d_insertmaterial3d(far, flatpicture("Orvalis_Dalle", {90, 90, 80}), 1);
+    kq_scn3d_insertobj3d(far, "floor", 0, 0, 0);
+    addquad(far, 0, material, {{{3000, 0, -2000}, {5000, 0, -2000}, {5000, 0, 200}, {3000, 0, 200}}});
+    kq_scn3d_check(far);
+    kq_world3d_insertsector(level->world3d, far);
+    for (bool receiver : {false, true}) {
+        EXPECT_GT(alone[receiver], 0) << "receiver " << receiver;
+        EXPECT_EQ(planeprimitives(receiver), alone[receiver]) << "receiver " << receiver;
+    }
+}
+
 TEST_F(KqBaseRender, OnlyLightsWithARadiusReachingTheActorLightIt)
 {
     addbody(1);

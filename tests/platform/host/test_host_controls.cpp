@@ -63,6 +63,9 @@ struct ControlFrame {
     std::vector<ControlAction> actions;
     RemoteExpect remote0;
     RemoteExpect remote1 = {false};
+    // The console's clock moved on by a frame before the game's read; without, the read falls
+    // within the frame of the previous one and takes no sample.
+    bool newframe = true;
 };
 
 struct ControlCase {
@@ -71,6 +74,8 @@ struct ControlCase {
 };
 
 RemoteExpect buttons(uint32_t hold, uint32_t trig) { return {true, hold, trig, false, 0, 0, {}}; }
+// A read that gives no sample (as one of a remote that is not connected).
+constexpr RemoteExpect CONTROLS_NOSAMPLE = {false};
 RemoteExpect pointing(float x, float y) { return {true, 0, 0, true, x, y, {}}; }
 RemoteExpect moving(uint32_t hold, uint32_t trig, float x, float y, float z)
 {
@@ -94,6 +99,14 @@ const ControlCase control_cases[] = {
      {{{mousebutton(SDL_BUTTON_LEFT, true), mousebutton(SDL_BUTTON_LEFT, false), key(SDL_SCANCODE_2, true),
         key(SDL_SCANCODE_2, false)},
        buttons(KPAD_BUTTON_A | KPAD_BUTTON_2, KPAD_BUTTON_A | KPAD_BUTTON_2)},
+      {{}, buttons(0, 0)}}},
+    {"a tap waits for a read that samples it: a frame shown within the 1/60 s of the last read gives none",
+     {{{mousebutton(SDL_BUTTON_LEFT, true), mousebutton(SDL_BUTTON_LEFT, false), key(SDL_SCANCODE_2, true),
+        key(SDL_SCANCODE_2, false)},
+       CONTROLS_NOSAMPLE,
+       CONTROLS_NOSAMPLE,
+       false},
+      {{}, buttons(KPAD_BUTTON_A | KPAD_BUTTON_2, KPAD_BUTTON_A | KPAD_BUTTON_2)},
       {{}, buttons(0, 0)}}},
     {"the mouse inside the frame is the pointer, outside it the pointer is off",
      {{{mousemove(0, 0, 0, 0)}, pointing(0.5f / 320 - 1, 0.5f / 240 - 1)},
@@ -123,6 +136,13 @@ const ControlCase control_cases[] = {
        moving(KPAD_BUTTON_B, KPAD_BUTTON_B, 2, 0, -1)},
       {{unplug(0)}, buttons(0, 0), moving(KPAD_BUTTON_B, 0, 2, 0, -1)},
       {{unplug(1)}, buttons(0, 0)}}},
+    {"a controller's button tapped between two frames is held for the next one",
+     {{{plug(), plug()}, buttons(0, 0), buttons(0, 0)},
+      {{padbutton(0, SDL_CONTROLLER_BUTTON_B, true), padbutton(0, SDL_CONTROLLER_BUTTON_B, false),
+        padbutton(1, SDL_CONTROLLER_BUTTON_A, true), padbutton(1, SDL_CONTROLLER_BUTTON_A, false)},
+       buttons(KPAD_BUTTON_B, KPAD_BUTTON_B),
+       buttons(KPAD_BUTTON_A, KPAD_BUTTON_A)},
+      {{}, buttons(0, 0), buttons(0, 0)}}},
 };
 
 class ControlsTest : public ::testing::TestWithParam<ControlCase> {
@@ -236,7 +256,7 @@ TEST_P(ControlsTest, EventsGiveTheRemotesFrameByFrame)
         for (const ControlAction& a : frames[f].actions) ASSERT_NO_FATAL_FAILURE(act(a));
         SDL_Event event;
         while (SDL_PollEvent(&event)) hostcontrols_handle(event);
-        OSHostAdvanceTime(CONTROLS_FRAME);
+        if (frames[f].newframe) OSHostAdvanceTime(CONTROLS_FRAME);
         check(0, frames[f].remote0, f);
         check(1, frames[f].remote1, f);
         hostcontrols_endframe();
@@ -370,6 +390,9 @@ TEST_F(ControlsTest, TheDeskReadsTheKeyboardAndMouse)
         {{deskbutton(SDL_BUTTON_LEFT, false), deskbutton(SDL_BUTTON_RIGHT, false), deskleave()}, false, 0, 0, 0, 0, 2},
         {{deskkey(SDL_SCANCODE_Q), deskkey(SDL_SCANCODE_KP_ENTER)}, false, 0, 0, 0, 0, 139},
         {{}, false, 0, 0, 0, 0, 13},
+        {{}, false, 0, 0, 0, 0, 0},
+        // A click let go before the frame reads the desk (a touchpad's tap) is the frame's click.
+        {{deskbutton(SDL_BUTTON_LEFT, true), deskbutton(SDL_BUTTON_LEFT, false)}, false, 0, 0, PAD_SCRIPT_LEFT, 0, 0},
         {{}, false, 0, 0, 0, 0, 0},
     };
     SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE); // as a window's text input turns it on
