@@ -39,7 +39,7 @@ private:
     size_t m_next = 0;
     KPADHostFeed m_previous = nullptr;
 
-    static padtremote feed(int32_t chan)
+    static padtremote feed(int32_t chan, bool)
     {
         const uint32_t frame = KPADHostGetFrame();
         KqRunProbe& probe = *s_current;

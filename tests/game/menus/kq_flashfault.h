@@ -29,7 +29,7 @@ inline KqFlashFault& kq_flashfault_window()
     return window;
 }
 
-inline padtremote kq_flashfault_feed(int32_t chan)
+inline padtremote kq_flashfault_feed(int32_t chan, bool)
 {
     KqFlashFault& window = kq_flashfault_window();
     const uint32_t frame = KPADHostGetFrame();
