@@ -299,9 +299,10 @@ template <uint32_t Mode>
     return wide_sixteens<Mode, TernaryKit>(p, s, count, k);
 }
 
-// The blended modes, which join fields, take the AVX-512 form where it is on.
+// The blended modes, which join fields, take the 512-bit path or else the AVX-512 form where they are on.
 template <uint32_t Mode> int blended_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
+    if (const int drawn = kq_draw_wideblend565zmm(Mode, p, s, count, k); drawn > 0) return drawn;
     return ternary_on ? ternary_run565<Mode>(p, s, count, k) : wide_run565<Mode>(p, s, count, k);
 }
 
