@@ -125,6 +125,8 @@ template <uint32_t Mode>
     const int whole = count > 0 ? count & ~(ZMM_PIXELS - 1) : 0;
     const uint8_t* const end = s + 4 * whole;
     auto* at = p;
+    // Two steps a round let the second's loads and shuffles overlap the first's blend.
+#pragma GCC unroll 2
     for (; s != end; s += 4 * ZMM_PIXELS, at += 2 * ZMM_PIXELS)
         _mm512_storeu_si512(at, zmm_step<Mode>(zmm_load(s), _mm512_loadu_si512(at), f));
     if (const int rest = count - whole; rest > 0) {
