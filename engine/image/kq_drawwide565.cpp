@@ -1,10 +1,10 @@
 // Blended block blits of 32-bit sources into RGB565 pictures in 512-bit registers, where the
 // processor has AVX-512 BW: thirty-two pixels a step, each channel in a 16-bit lane, with the same
-// arithmetic as the 256-bit path and the lanes, so the same pixels. On processors that run 512-bit
-// integer work on two ports (the first two fused, and the third), a 512-bit operation does the work
-// of two 256-bit ones in the time of 1.5; byte shuffles and shifts run on one port each at that
-// width, so the loop keeps their count below half of its operations. The last pixels of a run are
-// loaded and stored through masks, so that a whole run is drawn here.
+// arithmetic as the 256-bit path and the lanes, so the same pixels. On processors that issue two
+// 512-bit sums, logic operations or multiplies a cycle against three sums or two multiplies at 256
+// bits, the blend takes three quarters of the time or less; byte shuffles, permutes and shifts stay
+// at one 512-bit operation a cycle, so the loop keeps them under half of its operations. The last
+// pixels of a run are loaded and stored through masks, so that a whole run is drawn here.
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
