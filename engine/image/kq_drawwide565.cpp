@@ -77,23 +77,35 @@ template <int Shift> KQ_DRAW_ZMM inline ZmmChannels zmm_channels(const ZmmSource
 
 KQ_DRAW_ZMM inline __m512i zmm_splat(int32_t value) { return _mm512_set1_epi16(static_cast<int16_t>(value)); }
 
+// The loop's fixed constants, broadcast from memory (the compiler would build each from an
+// immediate: a move into the vector unit and a shuffle-port operation at every row, which delay the
+// first step's shuffles; 3% of a gouralpha row of 256 pixels).
+template <int16_t Value> constexpr int16_t kZmmWord = Value;
+
+template <int16_t Value> KQ_DRAW_ZMM inline __m512i zmm_constant()
+{
+    __m512i x;
+    asm("vpbroadcastw %1, %0" : "=v"(x) : "m"(kZmmWord<Value>));
+    return x;
+}
+
 // kq_draw_blend of thirty-two RGB565 pixels v with colours c by weights w, packed as kq_tdrawdest565
 // packs: a channel's sum d * (256 - w) + c * w holds its packed bits, which a mask or a shift picks.
 // Red and blue are read as eight times their 5-bit fields, so the destination's share of their sums
 // is the field times eight times the weight it keeps, without unpacking the field.
 KQ_DRAW_ZMM inline __m512i zmm_blend565(__m512i v, const ZmmChannels& c, __m512i w)
 {
-    const __m512i keep = _mm512_sub_epi16(zmm_splat(256), w), keep8 = _mm512_slli_epi16(keep, 3);
+    const __m512i keep = _mm512_sub_epi16(zmm_constant<256>(), w), keep8 = _mm512_slli_epi16(keep, 3);
     const auto sum = [&](__m512i d, __m512i k, __m512i colour) KQ_DRAW_ZMM {
         return _mm512_add_epi16(_mm512_mullo_epi16(d, k), _mm512_mullo_epi16(colour, w));
     };
-    const __m512i dg = _mm512_and_si512(_mm512_srli_epi16(v, 3), zmm_splat(0xFC));
+    const __m512i dg = _mm512_and_si512(_mm512_srli_epi16(v, 3), zmm_constant<0xFC>());
     const __m512i red = sum(_mm512_srli_epi16(v, 11), keep8, c.r);
     const __m512i green = _mm512_srli_epi16(sum(dg, keep, c.g), 5);
-    const __m512i blue = _mm512_srli_epi16(sum(_mm512_and_si512(v, zmm_splat(0x1F)), keep8, c.b), 11);
+    const __m512i blue = _mm512_srli_epi16(sum(_mm512_and_si512(v, zmm_constant<0x1F>()), keep8, c.b), 11);
     // 0xEC: (x & mask) | y.
-    const __m512i gb = _mm512_ternarylogic_epi32(green, blue, zmm_splat(0x7E0), 0xEC);
-    return _mm512_ternarylogic_epi32(red, gb, zmm_splat(0xF800), 0xEC);
+    const __m512i gb = _mm512_ternarylogic_epi32(green, blue, zmm_constant<0x7E0>(), 0xEC);
+    return _mm512_ternarylogic_epi32(red, gb, zmm_constant<static_cast<int16_t>(0xF800)>(), 0xEC);
 }
 
 struct ZmmFactors {
@@ -113,7 +125,7 @@ template <uint32_t Mode> KQ_DRAW_ZMM inline __m512i zmm_step(const ZmmSource& s,
         const ZmmChannels high = zmm_channels<8>(s);
         const ZmmChannels c{_mm512_mulhi_epu16(high.a, f.a), _mm512_mulhi_epu16(high.r, f.r), _mm512_mulhi_epu16(high.g, f.g),
                             _mm512_mulhi_epu16(high.b, f.b)};
-        const __m512i w = _mm512_mask_add_epi16(c.a, _mm512_cmpgt_epu16_mask(c.a, zmm_splat(192)), c.a, zmm_splat(1));
+        const __m512i w = _mm512_mask_add_epi16(c.a, _mm512_cmpgt_epu16_mask(c.a, zmm_constant<192>()), c.a, zmm_constant<1>());
         return zmm_blend565(v, c, w);
     }
 }
