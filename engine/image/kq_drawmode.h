@@ -362,6 +362,11 @@ bool kq_draw_setwide(bool wide);
 // kq_draw_setwideternary does the same for the AVX-512 form of the blended modes into RGB565
 // pictures (three-way logic in 256-bit registers), which draws the same pixels.
 bool kq_draw_setwideternary(bool ternary);
+// kq_draw_setwide565zmm does the same for the blended modes into RGB565 pictures in 512-bit
+// registers (AVX-512 BW), which draw the same pixels and take precedence over the form above; a
+// 512-bit blend call draws a whole run of those modes (0 when it is off or the mode is another).
+bool kq_draw_setwide565zmm(bool zmm);
+int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 

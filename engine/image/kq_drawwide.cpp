@@ -5,6 +5,7 @@
 // four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
 // of its own. Where the processor also has AVX-512 VL, the RGB565 path masks and joins its packed
 // fields with three-way logic, still in 256-bit registers: the same arithmetic, so the same pixels.
+// Where it has AVX-512 BW, the blended modes into RGB565 take 512-bit registers (kq_drawwide565.cpp).
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
@@ -19,8 +20,7 @@ bool wide_supported()
     return __builtin_cpu_supports("avx2");
 }
 
-// 256-bit registers only: on processors that split 512-bit work over two ports, wider registers
-// would leave one of the three vector ports idle.
+// 256-bit registers only: the 512-bit form of the blended modes into RGB565 lives apart.
 #define KQ_DRAW_TERNARY __attribute__((target("avx2,avx512f,avx512vl")))
 
 bool ternary_supported()
@@ -299,9 +299,10 @@ template <uint32_t Mode>
     return wide_sixteens<Mode, TernaryKit>(p, s, count, k);
 }
 
-// The blended modes, which join fields, take the AVX-512 form where it is on.
+// The blended modes, which join fields, take the 512-bit path or else the AVX-512 form where they are on.
 template <uint32_t Mode> int blended_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
+    if (const int drawn = kq_draw_wideblend565zmm(Mode, p, s, count, k); drawn > 0) return drawn;
     return ternary_on ? ternary_run565<Mode>(p, s, count, k) : wide_run565<Mode>(p, s, count, k);
 }
 

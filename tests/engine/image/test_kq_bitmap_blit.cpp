@@ -380,27 +380,31 @@ TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
 
 namespace {
 
-// Where the block blit's bytes from the 256-bit path, in its AVX2 form and in its AVX-512 form (the
-// AVX2 form again where the processor lacks it), first differ from the lanes' (-1: nowhere).
-template <class Blit> std::array<long, 2> widedifferences(kq_tbitmap* original, const Blit& blit)
+// Where the block blit's bytes from the wide path, in its AVX2 form, in its AVX-512 form and in its
+// 512-bit form (each falling back to the one before where the processor lacks it), first differ
+// from the lanes' (-1: nowhere).
+template <class Blit> std::array<long, 3> widedifferences(kq_tbitmap* original, const Blit& blit)
 {
-    const auto draw = [&](bool wide, bool ternary) {
+    const auto draw = [&](bool wide, bool ternary, bool zmm) {
         EXPECT_EQ(kq_draw_setwide(wide), wide);
         kq_draw_setwideternary(ternary);
+        kq_draw_setwide565zmm(zmm);
         kq_tbitmap* picture = kq_bitmap_copy(original);
         blit(picture);
         std::vector<uint8_t> bytes(picture->picture, picture->picture + picture->size);
         kq_bitmap_free(picture);
         return bytes;
     };
-    const std::vector<uint8_t> lanes = draw(false, false);
+    const std::vector<uint8_t> lanes = draw(false, false, false);
     const auto firstdifference = [&](const std::vector<uint8_t>& bytes) {
         const auto at = std::mismatch(lanes.begin(), lanes.end(), bytes.begin(), bytes.end());
         return at.first == lanes.end() && at.second == bytes.end() ? -1L : static_cast<long>(at.first - lanes.begin());
     };
-    const std::array<long, 2> differences = {firstdifference(draw(true, false)), firstdifference(draw(true, true))};
+    const std::array<long, 3> differences = {firstdifference(draw(true, false, false)),
+                                             firstdifference(draw(true, true, false)), firstdifference(draw(true, true, true))};
     kq_draw_setwide(true);
     kq_draw_setwideternary(true);
+    kq_draw_setwide565zmm(true);
     return differences;
 }
 
@@ -409,7 +413,9 @@ template <class Blit> std::array<long, 2> widedifferences(kq_tbitmap* original, 
 TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
 {
     if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
-    // Rows of 61 pixels: three pieces of sixteen or seven of eight, then the lanes and single pixels.
+    // Rows of 61 pixels: three pieces of sixteen or seven of eight, then the lanes and single pixels;
+    // for the 512-bit path one piece of thirty-two and a masked one of 29. Rows of 13: a masked piece
+    // alone.
     const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {-3, 300, 128, 192}, {193, 254, 1, 256}};
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         kq_tbitmap* source = noise(61, 5, 32, seed);
@@ -417,12 +423,14 @@ TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
             kq_tbitmap* original = noise(64, 6, to, 50u + seed);
             for (uint32_t mode = 0; mode < KQ_DRAW_NBMODE; ++mode) {
                 for (const auto& f : factorsets) {
-                    const auto blit = [&](kq_tbitmap* picture) {
-                        kq_bitmap_drawbitmapblock(picture, 2, 1, 0, 0, 61, 5, source, static_cast<int>(mode), f[0], f[1],
-                                                  f[2], f[3]);
-                    };
-                    EXPECT_EQ(widedifferences(original, blit), (std::array<long, 2>{-1, -1}))
-                        << "to " << to << " mode " << mode << " factors " << f[0];
+                    for (int width : {61, 13}) {
+                        const auto blit = [&](kq_tbitmap* picture) {
+                            kq_bitmap_drawbitmapblock(picture, 2, 1, 0, 0, width, 5, source, static_cast<int>(mode), f[0],
+                                                      f[1], f[2], f[3]);
+                        };
+                        EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1}))
+                            << "to " << to << " mode " << mode << " factors " << f[0] << " width " << width;
+                    }
                 }
             }
             kq_bitmap_free(original);
@@ -449,7 +457,7 @@ TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel
             const auto blit = [&](kq_tbitmap* picture) {
                 kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
             };
-            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 2>{-1, -1})) << "mode " << mode << " factors " << f[0];
+            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
         }
     }
     kq_bitmap_free(source);
