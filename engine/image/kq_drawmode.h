@@ -359,10 +359,14 @@ template <class Kernel, class Dest>
 // now on. A wide block call draws the first pixels of a run whose source and destination lie apart
 // and says how many (0 when the path is off or the mode is not one of its own).
 bool kq_draw_setwide(bool wide);
-// kq_draw_setwideternary does the same for the AVX-512 form of the blended modes into RGB565
-// pictures (three-way logic in 256-bit registers), which draws the same pixels.
+// kq_draw_setwideternary does the same for the AVX-512 forms of the blended modes, which draw the
+// same pixels: into RGB565 pictures three-way logic in 256-bit registers, into 32-bit pictures
+// 512-bit registers (where the processor has AVX-512 BW).
 bool kq_draw_setwideternary(bool ternary);
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
+// The 512-bit form of flatalpha and gouralpha into 32-bit pictures: draws the first pixels of a run,
+// sixteen at a time, and says how many (0 where the processor lacks it or for any other mode).
+int kq_draw_wide512block32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 
 template <class Kernel, class Source, class Dest>

@@ -4,7 +4,8 @@
 // lanes a pixel, so that a register holds four pixels and the mode's alpha rule is one lane of each
 // four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
 // of its own. Where the processor also has AVX-512 VL, the RGB565 path masks and joins its packed
-// fields with three-way logic, still in 256-bit registers: the same arithmetic, so the same pixels.
+// fields with three-way logic, still in 256-bit registers: the same arithmetic, so the same pixels;
+// the blended modes into 32-bit pictures take 512-bit registers (kq_drawwide512_32.cpp).
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
@@ -139,6 +140,14 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
         }
     }
     return i;
+}
+
+// The blended modes take their 512-bit form where the AVX-512 forms are on (kq_drawwide512_32.cpp),
+// the 256-bit form for the rest of a run.
+template <uint32_t Mode> int blended_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+{
+    const int done = ternary_on ? kq_draw_wide512block32(Mode, p, s, count, k) : 0;
+    return done + wide_run32<Mode>(p + 4 * done, s + 4 * done, count - done, k);
 }
 
 // ---- RGB565 destinations: sixteen pixels a channel ---------------------------------------------
@@ -325,8 +334,8 @@ int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, 
     switch (mode) {
     case KQ_DRAW_GOUR: return wide_run32<KQ_DRAW_GOUR>(p, s, count, factors);
     case KQ_DRAW_FLATADD: return wide_run32<KQ_DRAW_FLATADD>(p, s, count, factors);
-    case KQ_DRAW_FLATALPHA: return wide_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
-    case KQ_DRAW_GOURALPHA: return wide_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
+    case KQ_DRAW_FLATALPHA: return blended_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
+    case KQ_DRAW_GOURALPHA: return blended_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
     default: return 0;
     }
 }
