@@ -117,17 +117,19 @@ template <uint32_t Mode, bool FullAlpha>
 [[gnu::flatten]] KQ_DRAW_WIDE512 int wide512_run(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
     const Wide512Factors factors{_mm512_set1_epi32(k.a | k.g << 16), _mm512_set1_epi32(k.r | k.b << 16)};
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        uint8_t* at = p + 4 * i;
-        const uint8_t* from = s + 4 * i;
-        _mm_prefetch(reinterpret_cast<const char*>(from + WIDE512_AHEAD), _MM_HINT_T0);
+    // Pointers stepped on their own, and two steps a round, keep the loop's scalar work, which shares
+    // the vector ports, small.
+    const int whole = count > 0 ? count & ~15 : 0;
+    const uint8_t* const end = s + 4 * whole;
+#pragma GCC unroll 2
+    for (uint8_t* at = p; s != end; s += 64, at += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(s + WIDE512_AHEAD), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(at + WIDE512_AHEAD), _MM_HINT_T0);
-        const __m512i source = _mm512_loadu_si512(from), dest = _mm512_loadu_si512(at);
+        const __m512i source = _mm512_loadu_si512(s), dest = _mm512_loadu_si512(at);
         if constexpr (Mode == KQ_DRAW_FLATALPHA) wide512_flatalpha(at, source, dest);
         else wide512_gouralpha<FullAlpha>(at, source, dest, factors);
     }
-    return i;
+    return whole;
 }
 
 #undef KQ_DRAW_WIDE512
