@@ -11,8 +11,8 @@
 // a byte: a clear weight (256 - 0), whose colour bytes are left as they are, and gouralpha's 256 (a
 // full alpha at a full alpha factor), whose pixel is the scaled colour itself.
 //
-// The loop reads the cache lines a few rounds ahead itself: the lines come from the second-level
-// cache, and fetched in time the multiply-adds no longer wait for them.
+// The loop asks for the cache lines a few rounds ahead itself: they come from the second-level cache,
+// and fetched ahead fewer of the loop's operations wait for them.
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
@@ -39,7 +39,8 @@ constexpr __mmask64 WIDE512_ALPHABYTES = 0x1111111111111111ull;
 constexpr __mmask64 WIDE512_COLOURBYTES = 0xEEEEEEEEEEEEEEEEull;
 constexpr __mmask32 WIDE512_ALPHALANES = 0x55555555u;
 
-// 0xE4: the first operand where the mask's bit is set, the second elsewhere.
+// The even bytes of `even` beside the odd bytes of `odd` (0xE4: the first operand where the third's
+// bit is set, the second elsewhere).
 KQ_DRAW_WIDE512 inline __m512i wide512_pairs(__m512i even, __m512i odd)
 {
     return _mm512_ternarylogic_epi32(even, odd, _mm512_set1_epi16(0x00FF), 0xE4);
