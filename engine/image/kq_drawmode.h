@@ -359,14 +359,17 @@ template <class Kernel, class Dest>
 // now on. A wide block call draws the first pixels of a run whose source and destination lie apart
 // and says how many (0 when the path is off or the mode is not one of its own).
 bool kq_draw_setwide(bool wide);
-// kq_draw_setwideternary does the same for the AVX-512 form of the blended modes into RGB565
+// kq_draw_setwideternary does the same for the AVX-512 VL form of the blended modes into RGB565
 // pictures (three-way logic in 256-bit registers), which draws the same pixels.
 bool kq_draw_setwideternary(bool ternary);
-// kq_draw_setwide565zmm does the same for the blended modes into RGB565 pictures in 512-bit
-// registers (AVX-512 BW), which draw the same pixels and take precedence over the form above; a
-// 512-bit blend call draws a whole run of those modes (0 when it is off or the mode is another).
-bool kq_draw_setwide565zmm(bool zmm);
+// kq_draw_setwidezmm does the same for the blended modes' 512-bit forms (AVX-512 BW), which draw
+// the same pixels and take precedence over the forms above where they are on.
+bool kq_draw_setwidezmm(bool zmm);
+// The 512-bit forms of flatalpha and gouralpha, called by the wide path where they are on: into
+// RGB565 a whole run, into 32-bit pictures the first pixels of a run, sixteen at a time. Each says
+// how many pixels it drew (0 where the processor lacks it or for any other mode).
 int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
+int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 

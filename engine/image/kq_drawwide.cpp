@@ -5,7 +5,8 @@
 // four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
 // of its own. Where the processor also has AVX-512 VL, the RGB565 path masks and joins its packed
 // fields with three-way logic, still in 256-bit registers: the same arithmetic, so the same pixels.
-// Where it has AVX-512 BW, the blended modes into RGB565 take 512-bit registers (kq_drawwide565.cpp).
+// Where it has AVX-512 BW, the blended modes take 512-bit registers (kq_drawwide565.cpp into
+// RGB565, kq_drawwide32.cpp into 32-bit pictures).
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
@@ -29,10 +30,18 @@ bool ternary_supported()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
+// The 512-bit forms of the blended modes (kq_drawwide565.cpp, kq_drawwide32.cpp).
+bool zmm_supported()
+{
+    return ternary_supported() && __builtin_cpu_supports("avx512bw");
+}
+
 const bool kWideSupported = wide_supported();
 const bool kTernarySupported = ternary_supported();
+const bool kZmmSupported = zmm_supported();
 bool wide_on = kWideSupported;
 bool ternary_on = kTernarySupported;
+bool zmm_on = kZmmSupported;
 
 // kq_draw_blend before its shift: d * (256 - w) + c * w, whose terms stay below 65536.
 KQ_DRAW_WIDE inline __m256i wide_blendsum(__m256i d, __m256i c, __m256i w)
@@ -139,6 +148,13 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
         }
     }
     return i;
+}
+
+// The blended modes take their 512-bit form where it is on, the 256-bit form for the rest of a run.
+template <uint32_t Mode> int blended_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+{
+    const int done = zmm_on ? kq_draw_wideblend32zmm(Mode, p, s, count, k) : 0;
+    return done + wide_run32<Mode>(p + 4 * done, s + 4 * done, count - done, k);
 }
 
 // ---- RGB565 destinations: sixteen pixels a channel ---------------------------------------------
@@ -302,7 +318,7 @@ template <uint32_t Mode>
 // The blended modes, which join fields, take the 512-bit path or else the AVX-512 form where they are on.
 template <uint32_t Mode> int blended_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    if (const int drawn = kq_draw_wideblend565zmm(Mode, p, s, count, k); drawn > 0) return drawn;
+    if (const int drawn = zmm_on ? kq_draw_wideblend565zmm(Mode, p, s, count, k) : 0; drawn > 0) return drawn;
     return ternary_on ? ternary_run565<Mode>(p, s, count, k) : wide_run565<Mode>(p, s, count, k);
 }
 
@@ -320,14 +336,20 @@ bool kq_draw_setwideternary(bool ternary)
     return ternary_on;
 }
 
+bool kq_draw_setwidezmm(bool zmm)
+{
+    zmm_on = zmm && kZmmSupported;
+    return zmm_on;
+}
+
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
 {
     if (!wide_on) return 0;
     switch (mode) {
     case KQ_DRAW_GOUR: return wide_run32<KQ_DRAW_GOUR>(p, s, count, factors);
     case KQ_DRAW_FLATADD: return wide_run32<KQ_DRAW_FLATADD>(p, s, count, factors);
-    case KQ_DRAW_FLATALPHA: return wide_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
-    case KQ_DRAW_GOURALPHA: return wide_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
+    case KQ_DRAW_FLATALPHA: return blended_run32<KQ_DRAW_FLATALPHA>(p, s, count, factors);
+    case KQ_DRAW_GOURALPHA: return blended_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
     default: return 0;
     }
 }

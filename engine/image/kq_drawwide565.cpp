@@ -20,7 +20,6 @@ bool zmm_supported()
 }
 
 const bool kZmmSupported = zmm_supported();
-bool zmm_on = kZmmSupported;
 
 constexpr int ZMM_PIXELS = 32;
 
@@ -150,15 +149,9 @@ template <uint32_t Mode>
 
 } // namespace
 
-bool kq_draw_setwide565zmm(bool zmm)
-{
-    zmm_on = zmm && kZmmSupported;
-    return zmm_on;
-}
-
 int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
 {
-    if (!zmm_on) return 0;
+    if (!kZmmSupported) return 0;
     switch (mode) {
     case KQ_DRAW_FLATALPHA: return zmm_run565<KQ_DRAW_FLATALPHA>(p, s, count, factors);
     case KQ_DRAW_GOURALPHA: return zmm_run565<KQ_DRAW_GOURALPHA>(p, s, count, factors);

@@ -388,7 +388,7 @@ template <class Blit> std::array<long, 3> widedifferences(kq_tbitmap* original, 
     const auto draw = [&](bool wide, bool ternary, bool zmm) {
         EXPECT_EQ(kq_draw_setwide(wide), wide);
         kq_draw_setwideternary(ternary);
-        kq_draw_setwide565zmm(zmm);
+        kq_draw_setwidezmm(zmm);
         kq_tbitmap* picture = kq_bitmap_copy(original);
         blit(picture);
         std::vector<uint8_t> bytes(picture->picture, picture->picture + picture->size);
@@ -404,7 +404,7 @@ template <class Blit> std::array<long, 3> widedifferences(kq_tbitmap* original, 
                                              firstdifference(draw(true, true, false)), firstdifference(draw(true, true, true))};
     kq_draw_setwide(true);
     kq_draw_setwideternary(true);
-    kq_draw_setwide565zmm(true);
+    kq_draw_setwidezmm(true);
     return differences;
 }
 
@@ -462,4 +462,47 @@ TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel
     }
     kq_bitmap_free(source);
     kq_bitmap_free(original);
+}
+
+TEST_F(KqBitmapBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
+{
+    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
+    // Every destination value under every source value once, in red (an odd byte) and green (an even
+    // one), each pixel under another source alpha (every alpha 256 times); blue and the destination's
+    // alpha noise. The factor sets give clear weights, weights bumped to 256 (a full alpha factor) and
+    // weights below 193 only.
+    kq_tbitmap* original = noise(256, 256, 32, 12);
+    kq_tbitmap* source = noise(256, 256, 32, 13);
+    for (int i = 0; i < 65536; ++i) {
+        uint8_t* d = original->picture + 4 * i;
+        uint8_t* s = source->picture + 4 * i;
+        s[0] = static_cast<uint8_t>(i + i / 256);
+        d[1] = static_cast<uint8_t>(i);
+        s[1] = static_cast<uint8_t>(i >> 8);
+        d[2] = static_cast<uint8_t>(i >> 8);
+        s[2] = static_cast<uint8_t>(i);
+    }
+    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {0, 254, 1, 256}, {192, 128, 255, 64}};
+    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
+        for (const auto& f : factorsets) {
+            const auto blit = [&](kq_tbitmap* picture) {
+                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
+            };
+            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
+        }
+    }
+    kq_bitmap_free(source);
+    kq_bitmap_free(original);
+}
+
+TEST_F(KqBitmapBlit, The512BitBlendsDrawSixteenPixelsAStepWhereTheProcessorHasThem)
+{
+    // The comparisons above only reach the 512-bit form where the processor has it: say whether it ran.
+    __builtin_cpu_init();
+    const bool has512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    std::vector<uint8_t> pixels(4 * 40, 100), colours(4 * 40, 200);
+    const kq_tdrawfactors factors = kq_draw_adjustfactors(255, 255, 255, 255);
+    for (uint32_t mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA})
+        EXPECT_EQ(kq_draw_wideblend32zmm(mode, pixels.data(), colours.data(), 40, factors), has512 ? 32 : 0) << mode;
+    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATADD, pixels.data(), colours.data(), 40, factors), 0);
 }
