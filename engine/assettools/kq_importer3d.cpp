@@ -615,12 +615,17 @@ void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char
 
 namespace {
 
-// Writes staged cells made whole elsewhere (bytes a multiple of 8, cell 8-byte aligned) without
-// reading their cache lines first: the faces of a large file go to memory once, as a clearing of
-// their block would, instead of being cleared there and read back to be filled.
-void importer3d_stream(void* cell, const void* made, size_t bytes)
+// Writes cells made whole elsewhere (bytes a multiple of 8, cell 8-byte aligned). Reserved cells are
+// written without reading their cache lines first: the faces of a large file go to memory once, as
+// a clearing of their block would, instead of being cleared there and read back to be filled.
+// Cells appended one at a time take an ordinary copy, which leaves them in the cache.
+void importer3d_writecells(void* cell, const void* made, size_t bytes, bool reserved)
 {
 #if defined(__x86_64__)
+    if (!reserved) {
+        std::memcpy(cell, made, bytes);
+        return;
+    }
     auto* to = static_cast<uint8_t*>(cell);
     const auto* from = static_cast<const uint8_t*>(made);
     size_t at = 0;
@@ -634,13 +639,14 @@ void importer3d_stream(void* cell, const void* made, size_t bytes)
         _mm_stream_si64(reinterpret_cast<long long*>(to + at), word);
     }
 #else
+    (void)reserved;
     std::memcpy(cell, made, bytes);
 #endif
 }
 
 // Three vertices at the positions, without weights, written whole (their padding too) over cells
 // that may hold anything.
-void importer3d_writevertices(kq_timporter3dvertex* cells, const float position[9])
+void importer3d_writevertices(kq_timporter3dvertex* cells, const float position[9], bool reserved)
 {
     kq_timporter3dvertex made[3];
     std::memset(made, 0, sizeof made);
@@ -649,7 +655,7 @@ void importer3d_writevertices(kq_timporter3dvertex* cells, const float position[
         made[c].y = position[c * 3 + 1];
         made[c].z = position[c * 3 + 2];
     }
-    importer3d_stream(cells, made, sizeof made);
+    importer3d_writecells(cells, made, sizeof made, reserved);
 }
 
 // Three new vertices of the object in one insertion; the index of the first.
@@ -658,7 +664,7 @@ int importer3d_appendvertices(kq_timporter3dobject* object, const float position
     const int first = kq_xarray_getnbcell(object->vertex);
     auto* cells =
         static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockrawdebug(object->vertex, first, 3, __FILE__, __LINE__));
-    if (cells) importer3d_writevertices(cells, position);
+    if (cells) importer3d_writevertices(cells, position, false);
     return first;
 }
 
@@ -709,7 +715,7 @@ kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timport
     if (left == 0) return nullptr;
     importer->reservedtriangles--;
     const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
-    importer3d_writevertices(importer3d_cell<kq_timporter3dvertex>(object->vertex, first), position);
+    importer3d_writevertices(importer3d_cell<kq_timporter3dvertex>(object->vertex, first), position, true);
     for (int c = 0; c < 3; c++) corners[c] = first + c;
     return importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
 }
@@ -776,6 +782,7 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
     if (!object) return;
     int corners[3];
     kq_timporter3dface* cell = importer3d_fillreserved(importer, object, position, corners);
+    const bool reserved = cell != nullptr;
     if (!cell) {
         const int first = importer3d_appendvertices(object, position);
         for (int c = 0; c < 3; c++) corners[c] = first + c;
@@ -783,8 +790,7 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
             object->face, kq_xarray_getnbcell(object->face), 1, __FILE__, __LINE__));
         if (!cell) return;
     }
-    // The 320-byte face is made on the stack and written to its cell once: millions of faces are
-    // cleared and filled in the cache instead of cleared in memory and read back to be filled.
+    // The 320-byte face is made on the stack and written to its cell once.
     kq_timporter3dface face;
     std::memset(&face, 0, sizeof face);
     importer3d_setface(importer, &face, corners, material);
@@ -792,7 +798,7 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
     const float u[3] = {map[0], map[2], map[4]};
     const float v[3] = {map[1], map[3], map[5]};
     importer3d_addfacechannel(importer, &face, white, "", render, u, v);
-    importer3d_stream(cell, &face, sizeof face);
+    importer3d_writecells(cell, &face, sizeof face, reserved);
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,
