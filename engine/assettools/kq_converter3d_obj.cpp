@@ -44,6 +44,17 @@ struct obj_corner {
     int32_t point, coord;
 };
 
+// The material a name was found to stand for, by the name's exact text: a file may name one of a
+// few materials before every face, and the record's look-up ignores case (hashing and comparing
+// the name again each time). A name's material never changes once found: only a "usemtl" inserts
+// materials, and none moves. Names of up to 31 characters are kept, one a slot, the last found
+// taking the slot.
+struct obj_knownmaterial {
+    char name[32];
+    int material; // -1: the slot is empty
+};
+constexpr int obj_knownslots = 1024;
+
 // One file being read. Faces go to the record as they are read: a group's object is made at the
 // group's first face, and each material name of the file is inserted once, at its first "usemtl".
 // The material a "usemtl" names is looked up once for the faces after it (only a "usemtl" inserts
@@ -54,6 +65,7 @@ struct obj_reader {
     kq_txarray* point;
     kq_txarray* coord;
     int material;      // the record's material of the last "usemtl", -1 for none
+    std::vector<obj_knownmaterial> known; // obj_knownslots, by a hash of the name
     char* render;      // the faces' render name, the record's shared copy
     char group[KQ_STR_BUFFERSIZE];
     bool groupmade;
@@ -73,12 +85,6 @@ template <typename T>
 T* obj_append(kq_txarray* array)
 {
     return static_cast<T*>(kq_xarray_insertcellenddebug(array, __FILE__, __LINE__));
-}
-
-template <typename T>
-const T& obj_cell(const kq_txarray* array, int index)
-{
-    return *static_cast<const T*>(kq_xarray_getcell(array, index, 0));
 }
 
 // An index of the file (1 first, -1 the last read so far) in a list of count > 0 elements, clamped.
@@ -120,15 +126,18 @@ obj_corner obj_readcorner(const obj_reader& r, const char* text)
 // One fan triangle, staged as three new vertices at engine positions and one channel.
 void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
 {
+    // The corners' indexes are clamped to the arrays, which are contiguous (geometric).
+    const auto* points = static_cast<const obj_point*>(kq_xarray_getptrcell(r.point));
+    const auto* coords = static_cast<const obj_coord*>(kq_xarray_getptrcell(r.coord));
     float position[9];
     float map[6] = {};
     for (int c = 0; c < 3; c++) {
-        const obj_point& p = obj_cell<obj_point>(r.point, corners[c].point);
+        const obj_point& p = points[corners[c].point];
         position[c * 3] = p.x;
         position[c * 3 + 1] = -p.z;
         position[c * 3 + 2] = p.y;
         if (corners[c].coord < 0) continue;
-        const obj_coord& t = obj_cell<obj_coord>(r.coord, corners[c].coord);
+        const obj_coord& t = coords[corners[c].coord];
         map[c * 2] = 256.0f * t.u;
         map[c * 2 + 1] = 256.0f * (1.0f - t.v);
     }
@@ -172,14 +181,35 @@ void obj_readface(obj_reader& r, char* line)
     obj_stageface(r, corners, n);
 }
 
+// The slot of a name in the reader's known materials; null for a name too long to keep.
+obj_knownmaterial* obj_knownslot(obj_reader& r, const char* name, size_t& size)
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size = 0; name[size] && size < sizeof(obj_knownmaterial::name); size++)
+        hash = (hash ^ static_cast<uint8_t>(name[size])) * 16777619u;
+    if (size >= sizeof(obj_knownmaterial::name)) return nullptr;
+    if (r.known.empty()) r.known.assign(obj_knownslots, obj_knownmaterial{{}, -1});
+    return &r.known[hash % obj_knownslots];
+}
+
 // A record of the reader's own holds the materials it inserted alone: a name it does not find there
 // is new.
 void obj_usematerial(obj_reader& r, const char* name)
 {
+    size_t size = 0;
+    obj_knownmaterial* slot = obj_knownslot(r, name, size);
+    if (slot && slot->material >= 0 && std::memcmp(slot->name, name, size + 1) == 0) {
+        r.material = slot->material;
+        return;
+    }
     r.material = importer3d_findmaterial(r.importer, name);
-    if (r.material >= 0 || !r.ownmaterials) return;
-    kq_importer3d_materialinsert(r.importer, name);
-    r.material = importer3d_findmaterial(r.importer, name);
+    if (r.material < 0 && r.ownmaterials) {
+        kq_importer3d_materialinsert(r.importer, name);
+        r.material = importer3d_findmaterial(r.importer, name);
+    }
+    if (!slot || r.material < 0) return;
+    std::memcpy(slot->name, name, size + 1);
+    slot->material = r.material;
 }
 
 // Blanks separate an OBJ line's values: each blank that follows no comma becomes one, so that
@@ -200,12 +230,19 @@ void obj_separate(char* line)
 
 enum obj_keyword { OBJ_OTHER, OBJ_POINT, OBJ_COORD, OBJ_FACE, OBJ_MATERIAL };
 
+// The keyword of a word, ignoring case as the field reader's comparisons do (ASCII letters only).
 obj_keyword obj_keywordof(const char* word)
 {
-    if (kq_str_cmpcase(word, "v") == 0) return OBJ_POINT;
-    if (kq_str_cmpcase(word, "vt") == 0) return OBJ_COORD;
-    if (kq_str_cmpcase(word, "f") == 0) return OBJ_FACE;
-    if (kq_str_cmpcase(word, "usemtl") == 0) return OBJ_MATERIAL;
+    const auto same = [word](const char* keyword) {
+        size_t i = 0;
+        for (; keyword[i]; i++)
+            if ((word[i] >= 'A' && word[i] <= 'Z' ? word[i] + 32 : word[i]) != keyword[i]) return false;
+        return word[i] == 0;
+    };
+    if (same("v")) return OBJ_POINT;
+    if (same("vt")) return OBJ_COORD;
+    if (same("f")) return OBJ_FACE;
+    if (same("usemtl")) return OBJ_MATERIAL;
     return OBJ_OTHER;
 }
 

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_mem.h"
@@ -610,13 +615,56 @@ void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char
 
 namespace {
 
+// Writes cells made whole elsewhere (bytes a multiple of 8, cell 8-byte aligned). Reserved cells are
+// written without reading their cache lines first: the faces of a large file go to memory once, as
+// a clearing of their block would, instead of being cleared there and read back to be filled.
+// Cells appended one at a time take an ordinary copy, which leaves them in the cache.
+void importer3d_writecells(void* cell, const void* made, size_t bytes, bool reserved)
+{
+#if defined(__x86_64__)
+    if (!reserved) {
+        std::memcpy(cell, made, bytes);
+        return;
+    }
+    auto* to = static_cast<uint8_t*>(cell);
+    const auto* from = static_cast<const uint8_t*>(made);
+    size_t at = 0;
+    if (reinterpret_cast<uintptr_t>(to) % 16 == 0)
+        for (; at + 16 <= bytes; at += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    for (; at < bytes; at += 8) {
+        long long word;
+        std::memcpy(&word, from + at, 8);
+        _mm_stream_si64(reinterpret_cast<long long*>(to + at), word);
+    }
+#else
+    (void)reserved;
+    std::memcpy(cell, made, bytes);
+#endif
+}
+
+// Three vertices at the positions, without weights, written whole (their padding too) over cells
+// that may hold anything.
+void importer3d_writevertices(kq_timporter3dvertex* cells, const float position[9], bool reserved)
+{
+    kq_timporter3dvertex made[3];
+    std::memset(made, 0, sizeof made);
+    for (int c = 0; c < 3; c++) {
+        made[c].x = position[c * 3];
+        made[c].y = position[c * 3 + 1];
+        made[c].z = position[c * 3 + 2];
+    }
+    importer3d_writecells(cells, made, sizeof made, reserved);
+}
+
 // Three new vertices of the object in one insertion; the index of the first.
 int importer3d_appendvertices(kq_timporter3dobject* object, const float position[9])
 {
     const int first = kq_xarray_getnbcell(object->vertex);
-    auto* vertex =
-        static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockdebug(object->vertex, first, 3, __FILE__, __LINE__));
-    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
+    auto* cells =
+        static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockrawdebug(object->vertex, first, 3, __FILE__, __LINE__));
+    if (cells) importer3d_writevertices(cells, position, false);
     return first;
 }
 
@@ -659,20 +707,17 @@ void importer3d_addfacechannel(kq_timporter3d* importer, kq_timporter3dface* fac
     face->nbchannel++;
 }
 
-// The next reserved triangle's face, its three vertices set; null when none is left.
+// The cells of the next reserved triangle, its three vertices written; null when none is left.
 kq_timporter3dface* importer3d_fillreserved(kq_timporter3d* importer, kq_timporter3dobject* object,
-                                            const float position[9], int material)
+                                            const float position[9], int corners[3])
 {
     const int left = importer->reservedtriangles;
     if (left == 0) return nullptr;
     importer->reservedtriangles--;
     const int first = kq_xarray_getnbcell(object->vertex) - 3 * left;
-    auto* vertex = importer3d_cell<kq_timporter3dvertex>(object->vertex, first);
-    for (int c = 0; c < 3; c++) vertex[c] = {position[c * 3], position[c * 3 + 1], position[c * 3 + 2], nullptr};
-    auto* face = importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
-    const int corners[3] = {first, first + 1, first + 2};
-    importer3d_setface(importer, face, corners, material);
-    return face;
+    importer3d_writevertices(importer3d_cell<kq_timporter3dvertex>(object->vertex, first), position, true);
+    for (int c = 0; c < 3; c++) corners[c] = first + c;
+    return importer3d_cell<kq_timporter3dface>(object->face, kq_xarray_getnbcell(object->face) - left);
 }
 
 } // namespace
@@ -706,8 +751,10 @@ void importer3d_reservetriangles(kq_timporter3d* importer, int count)
     const int faces = kq_xarray_getnbcell(object->face);
     const int vertices = kq_xarray_getnbcell(object->vertex);
     if (count > (INT32_MAX - vertices) / 3 || count > INT32_MAX - faces) return;
-    if (!kq_xarray_insertblockdebug(object->face, faces, count, __FILE__, __LINE__)) return;
-    if (!kq_xarray_insertblockdebug(object->vertex, vertices, 3 * count, __FILE__, __LINE__)) {
+    // Left as the heap gives them: each triangle's cells are written whole when it is staged, and
+    // endtriangles takes back those never written before anything reads them.
+    if (!kq_xarray_insertblockrawdebug(object->face, faces, count, __FILE__, __LINE__)) return;
+    if (!kq_xarray_insertblockrawdebug(object->vertex, vertices, 3 * count, __FILE__, __LINE__)) {
         kq_xarray_deleteblockdebug(object->face, faces, count, __FILE__, __LINE__);
         return;
     }
@@ -716,6 +763,9 @@ void importer3d_reservetriangles(kq_timporter3d* importer, int count)
 
 void importer3d_endtriangles(kq_timporter3d* importer)
 {
+#if defined(__x86_64__)
+    _mm_sfence(); // the streamed cells reach memory before whatever comes next
+#endif
     const int left = importer->reservedtriangles;
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     importer->reservedtriangles = 0;
@@ -730,16 +780,25 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
-    kq_timporter3dface* face = importer3d_fillreserved(importer, object, position, material);
-    if (!face) {
+    int corners[3];
+    kq_timporter3dface* cell = importer3d_fillreserved(importer, object, position, corners);
+    const bool reserved = cell != nullptr;
+    if (!cell) {
         const int first = importer3d_appendvertices(object, position);
-        const int corners[3] = {first, first + 1, first + 2};
-        face = importer3d_appendface(importer, object, corners, material);
+        for (int c = 0; c < 3; c++) corners[c] = first + c;
+        cell = static_cast<kq_timporter3dface*>(kq_xarray_insertblockrawdebug(
+            object->face, kq_xarray_getnbcell(object->face), 1, __FILE__, __LINE__));
+        if (!cell) return;
     }
+    // The 320-byte face is made on the stack and written to its cell once.
+    kq_timporter3dface face;
+    std::memset(&face, 0, sizeof face);
+    importer3d_setface(importer, &face, corners, material);
     const int white[4] = {255, 255, 255, 255};
     const float u[3] = {map[0], map[2], map[4]};
     const float v[3] = {map[1], map[3], map[5]};
-    importer3d_addfacechannel(importer, face, white, "", render, u, v);
+    importer3d_addfacechannel(importer, &face, white, "", render, u, v);
+    importer3d_writecells(cell, &face, sizeof face, reserved);
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,

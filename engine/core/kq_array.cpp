@@ -38,8 +38,9 @@ void kq_array_movecell(void* data, int32_t cellsize, int32_t from, int32_t to)
     kq_dsp_move(kq_array_cellat(data, cellsize, from), kq_array_cellat(data, cellsize, to), cellsize);
 }
 
+// The new cells are cleared unless the caller writes every byte of them itself (clear false).
 void* kq_array_insertblockwith(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
-                               kq_tarraycapacity capacity, const char* file, int32_t line)
+                               kq_tarraycapacity capacity, const char* file, int32_t line, bool clear = true)
 {
     const int32_t oldcount = *count;
     if (index < 0 || index > oldcount || n <= 0 || cellsize <= 0) return nullptr;
@@ -57,7 +58,7 @@ void* kq_array_insertblockwith(int32_t* count, void** data, int32_t cellsize, in
     }
     for (int32_t k = newcount - 1; k >= index + n; k--) kq_array_movecell(*data, cellsize, k - n, k);
     uint8_t* first = kq_array_cellat(*data, cellsize, index);
-    kq_dsp_fill(first, 0, n * cellsize);
+    if (clear) kq_dsp_fill(first, 0, n * cellsize);
     return first;
 }
 
@@ -118,6 +119,12 @@ void* kq_array_insertblockgeometricdebug(int32_t* count, void** data, int32_t ce
                                          const char* file, int32_t line)
 {
     return kq_array_insertblockwith(count, data, cellsize, index, n, kq_array_getgeometriccapacity, file, line);
+}
+
+void* kq_array_insertblockgeometricrawdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                            const char* file, int32_t line)
+{
+    return kq_array_insertblockwith(count, data, cellsize, index, n, kq_array_getgeometriccapacity, file, line, false);
 }
 
 void* kq_array_insertcelldebug(int32_t* count, void** data, int32_t cellsize, int32_t index, const char* file,

@@ -29,6 +29,10 @@ inline int32_t kq_array_getgeometriccapacity(int32_t count)
 // these two only (and freed with kq_array_freedebug).
 void* kq_array_insertblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
                                          const char* file, int32_t line);
+// The same insertion leaving the new cells as the heap gives them, for a caller that writes every
+// byte of them before anything reads them (a large block cleared and then filled is written twice).
+void* kq_array_insertblockgeometricrawdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
+                                            const char* file, int32_t line);
 void kq_array_deleteblockgeometricdebug(int32_t* count, void** data, int32_t cellsize, int32_t index, int32_t n,
                                         const char* file, int32_t line);
 

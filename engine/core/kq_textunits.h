@@ -310,17 +310,82 @@ inline float tofloat(char* number, int n, int integerdigits, int exponent)
     return static_cast<int64_t>(integerdigits) + exponent > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
-// Digits whose value is an integer below 2^24 times a power of ten within 10^10 convert with one
+// A decimal text as the reader takes it: the integer digits, at most six fraction digits, and an
+// exponent only when fewer than six fraction digits were read.
+struct decimalscan {
+    bool digits = false; // a digit before the point
+    int fractiondigits = 0;
+    int32_t exponent = 0;
+    uint64_t value = 0; // of all the digits, while wide is false
+    bool wide = false;  // the digits went past what 64 bits hold
+    int count = 0;      // digits read
+    uint64_t significand = 0; // the value up to the last non-zero digit
+    int significantcount = 0; // digits read up to it
+};
+
+// Without a branch on the digit: digits are noise to the branch predictor.
+inline void scandigit(decimalscan& scan, unsigned c)
+{
+    const uint64_t digit = c - '0';
+    scan.wide |= scan.value > (UINT64_MAX - 9) / 10;
+    scan.value = scan.value * 10 + digit;
+    scan.count++;
+    scan.significand = digit ? scan.value : scan.significand;
+    scan.significantcount = digit ? scan.count : scan.significantcount;
+}
+
+template <class U> decimalscan scandecimal(const U* text, int length, int start)
+{
+    decimalscan scan;
+    int i = start;
+    for (; i < length && isdigit10(code(text[i])); ++i) {
+        scan.digits = true;
+        scandigit(scan, code(text[i]));
+    }
+    if (i < length && code(text[i]) == '.') {
+        for (++i; scan.fractiondigits < 6 && i < length && isdigit10(code(text[i])); ++i, ++scan.fractiondigits)
+            scandigit(scan, code(text[i]));
+    }
+    if (scan.fractiondigits < 6 && isexponent(text, i, length)) scan.exponent = dectoint(text + i + 1, length - i - 1);
+    return scan;
+}
+
+// A value whose digits up to the last non-zero one make an integer below 2^24, times a power of
+// ten within 10^10 (the zeros after it go into the power: "125.000000" is 125), converts with one
 // product or quotient of two floats that are both exact: correctly rounded like the conversion of
 // the text, which it spares. False, and nothing set, for any other.
-inline bool tofloatexact(uint64_t significand, int digitcount, int scale, float* value)
+inline bool tofloatexact(const decimalscan& scan, float* value)
 {
     constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     constexpr int largest = static_cast<int>(sizeof powers / sizeof powers[0]) - 1;
-    if (digitcount > 8 || significand >= (uint64_t{1} << 24) || scale > largest || scale < -largest) return false;
-    const auto exact = static_cast<float>(significand);
+    if (scan.wide || scan.significand >= (uint64_t{1} << 24)) return false;
+    if (scan.significand == 0) {
+        *value = 0.0f;
+        return true;
+    }
+    const int64_t zeros = scan.count - scan.significantcount;
+    const int64_t scale = int64_t{scan.exponent} - scan.fractiondigits + zeros;
+    if (scale > largest || scale < -largest) return false;
+    const auto exact = static_cast<float>(scan.significand);
     *value = scale >= 0 ? exact * powers[scale] : exact / powers[-scale];
     return true;
+}
+
+// The same value through the full conversion of the digits the scan read.
+template <class U> float tofloatdigits(const U* text, int length, int start, int32_t exponent)
+{
+    char number[BUFFERSIZE + 32];
+    int n = 0;
+    int i = start;
+    for (; i < length && isdigit10(code(text[i])); ++i)
+        if (n > 0 || code(text[i]) != '0') number[n++] = static_cast<char>(code(text[i]));
+    const int integerdigits = n; // significant ones
+    number[n++] = '.';
+    if (i < length && code(text[i]) == '.') {
+        for (int f = 0, at = i + 1; f < 6 && at < length && isdigit10(code(text[at])); ++f, ++at)
+            number[n++] = static_cast<char>(code(text[at]));
+    }
+    return tofloat(number, n, integerdigits, exponent);
 }
 
 template <class U> float dectofloat(const U* text, int length)
@@ -336,33 +401,10 @@ template <class U> float dectofloat(const U* text, int length)
     // The digits read (integer part, at most six fraction digits) and the exponent are converted
     // as one correctly rounded number, so that every text the formatter writes reads back to the
     // float it came from.
-    char number[BUFFERSIZE + 32];
-    int n = 0;
-    int i = form.start;
-    bool digits = false;
-    uint64_t significand = 0;  // the value of the digits kept, while they are few enough to matter
-    int digitcount = 0;
-    const auto keep = [&](unsigned c) {
-        number[n++] = static_cast<char>(c);
-        if (++digitcount <= 8) significand = significand * 10 + (c - '0');
-    };
-    for (; i < length && isdigit10(code(text[i])); ++i) {
-        digits = true;
-        if (n > 0 || code(text[i]) != '0') keep(code(text[i]));
-    }
-    int integerdigits = n;  // significant ones
-    number[n++] = '.';
-    int fractiondigits = 0;
-    if (i < length && code(text[i]) == '.') {
-        for (++i; fractiondigits < 6 && i < length && isdigit10(code(text[i])); ++i, ++fractiondigits)
-            keep(code(text[i]));
-    }
-    int exponent = 0;
-    if (fractiondigits < 6 && isexponent(text, i, length)) exponent = dectoint(text + i + 1, length - i - 1);
+    const decimalscan scan = scandecimal(text, length, form.start);
     float value = 0.0f;
-    if ((digits || fractiondigits > 0) &&
-        !tofloatexact(significand, digitcount, static_cast<int>(int64_t{exponent} - fractiondigits), &value))
-        value = tofloat(number, n, integerdigits, exponent);
+    if ((scan.digits || scan.fractiondigits > 0) && !tofloatexact(scan, &value))
+        value = tofloatdigits(text, length, form.start, scan.exponent);
     if (s0 == '-') return -value;
     if (s0 == '~') return static_cast<float>(~kq_float_toint(value));
     return value;

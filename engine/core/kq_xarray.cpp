@@ -462,6 +462,13 @@ void* kq_xarray_insertblockdebug(kq_txarray* array, int32_t index, int32_t n, co
     return first;
 }
 
+void* kq_xarray_insertblockrawdebug(kq_txarray* array, int32_t index, int32_t n, const char* file, int32_t line)
+{
+    if (!array || array->type != kq_xarray_typegeometricarray)
+        return kq_xarray_insertblockdebug(array, index, n, file, line);
+    return kq_array_insertblockgeometricrawdebug(&array->nbcell, &array->data, array->cellsize, index, n, file, line);
+}
+
 void* kq_xarray_insertlastcurrentcelldebug(kq_txarray* array, void* cell, const char* file, int32_t line)
 {
     return kq_xarray_insertbeside(array, cell, kq_txarrayplace::before, file, line);

@@ -71,6 +71,10 @@ void* kq_xarray_insertcelldebug(kq_txarray* array, int32_t index, const char* fi
 void* kq_xarray_insertcellfirstdebug(kq_txarray* array, const char* file, int32_t line);
 void* kq_xarray_insertcellenddebug(kq_txarray* array, const char* file, int32_t line);
 void* kq_xarray_insertblockdebug(kq_txarray* array, int32_t index, int32_t n, const char* file, int32_t line);
+// The same block left as the heap gives it in a geometric array (kq_array_insertblockgeometricrawdebug),
+// for a caller that writes every byte of the new cells before anything reads them; cleared in the
+// other kinds.
+void* kq_xarray_insertblockrawdebug(kq_txarray* array, int32_t index, int32_t n, const char* file, int32_t line);
 void* kq_xarray_insertlastcurrentcelldebug(kq_txarray* array, void* cell, const char* file, int32_t line);
 void* kq_xarray_insertnextcurrentcelldebug(kq_txarray* array, void* cell, const char* file, int32_t line);
 // Copies of the source's cells at the index; between cells of different sizes only the bytes both

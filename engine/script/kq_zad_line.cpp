@@ -133,10 +133,20 @@ int kq_line_readraw(kq_tlinememory<char> source, char* text)
     const int available = std::min(source.size - *source.position, kq_line_maxchars);
     const auto* feed = static_cast<const uint8_t*>(std::memchr(at, 10, static_cast<size_t>(available)));
     const int count = feed ? static_cast<int>(feed - at) : available;
+    // Most lines hold no carriage return, NUL or tab (nor any other code below 14): one test of
+    // every character without a branch, which the compiler does in vector registers, lets them be
+    // copied whole.
+    uint8_t control = 0;
+    for (int i = 0; i < count; i++) control |= at[i] < 14;
     kq_tlinetext<char> line{text};
-    for (int i = 0; i < count; i++) {
-        const uint8_t c = at[i];
-        if (c != 13 && c != 0) line.append(c == 9 ? 32 : c);
+    if (!control) {
+        std::memcpy(text, at, static_cast<size_t>(count));
+        line.length = count;
+    } else {
+        for (int i = 0; i < count; i++) {
+            const uint8_t c = at[i];
+            if (c != 13 && c != 0) line.append(c == 9 ? 32 : c);
+        }
     }
     line.finish();
     *source.position += feed ? count + 1 : count;

@@ -286,6 +286,32 @@ TEST_F(KqConverter3dObj, GroupsAndMaterialNames)
     EXPECT_EQ(faceof(unnamed, 0, 1).material, 1);
 }
 
+// More names than the reader's table of names has places (so that names share one), names of 31
+// and 32 characters (kept and not), and names differing only in case, each named twice in turn:
+// every face has the material of the usemtl before it.
+TEST_F(KqConverter3dObj, EveryFaceHasTheMaterialItsUsemtlNames)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < 3000; n++) names.push_back("m" + std::to_string(n));
+    names.push_back(std::string(31, 'a'));
+    names.push_back(std::string(31, 'a') + "b");
+    names.push_back(std::string(31, 'a') + "c");
+    names.push_back("Mixed");
+    names.push_back("MIXED");
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int pass = 0; pass < 2; pass++)
+        for (const std::string& name : names) text += "usemtl " + name + "\nf 1 2 3\n";
+    kq_timporter3d* r = obj(text, "names.obj");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(count(r->material), static_cast<int>(names.size())) << "the generic one, and MIXED is Mixed";
+    const int faces = count(objectof(r, 0).face);
+    ASSERT_EQ(faces, 2 * static_cast<int>(names.size()));
+    for (int f = 0; f < faces; f++) {
+        const std::string& name = names[f % names.size()];
+        EXPECT_EQ(kq_str_cmpcase(materialof(r, faceof(r, 0, f).material).name, name.c_str()), 0) << f << " " << name;
+    }
+}
+
 TEST_F(KqConverter3dObj, TheAxaFileBesideTheObjFileGivesTheRecord)
 {
     file("tree.obj.axa", "axa_start()\nscene()\nscene_weldingsize(99)\nmaterial(\"bark\")\nlight(\"sun\",0,0,0,9,1,1,1)\n");

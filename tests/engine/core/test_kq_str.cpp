@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/kq_dsp.h"
 
@@ -213,6 +214,36 @@ TEST(KqStr, ShortFloatsConvertAsTheFullConversion)
         // Six fraction digits end the number: no exponent is read after them.
         if (point < 6 && random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 25) - 12);
         if (random() % 4 == 0) text = "-" + text;
+        float expected = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const float got = kq_str_dectofloat(text.c_str());
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
+    }
+}
+
+// Trailing zeros go into the power of ten and up to 19 digits are kept for the short conversion:
+// awkward texts around its limits (2^24, 10^10, 19 digits, signed zeros) and random digits padded
+// with zeros read as the full conversion reads them, bit for bit.
+TEST(KqStr, PaddedFloatsConvertAsTheFullConversion)
+{
+    std::vector<std::string> texts = {
+        "125.000000",      "100.000000",       "-0.000000",        "0.000000",           "16777215.000000",
+        "16777216.000000", "16777217.000000",  "16777218.0",       "33554434.000000",    "10000000000",
+        "100000000000",    "1000000000000000", "9999999999999999999", "1844674407370955161", "0.100000",
+        "0.000001",        "000123.450000",    "4294967296.000000", "12345678.900000",    "99999999.999999",
+        "1.00000e10",       "1.0e-10",          "100.0e-12",          "167772150.0e-1",
+        "-7.500000",       "2500.00000e-3",    "0.00001e6",        "1000000.5",          "8388608.500000",
+    };
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 5000; trial++) {
+        std::string digits = std::to_string(random() % 100000000) + std::string(random() % 12, '0');
+        const size_t point = random() % (std::min<size_t>(digits.size(), 6) + 1);
+        std::string text = digits.substr(0, digits.size() - point);
+        if (point) text += "." + digits.substr(digits.size() - point);
+        if (point < 6 && random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 25) - 12);
+        texts.push_back(random() % 4 ? text : "-" + text);
+    }
+    for (const std::string& text : texts) {
         float expected = 0.0f;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         const float got = kq_str_dectofloat(text.c_str());

@@ -239,6 +239,32 @@ TEST_P(KqXarrayKinds, InsertBlockPlacesCellsAtTheIndex)
     EXPECT_EQ(kq_xarray_getcellint(array, 8, 0), 0);
 }
 
+// The raw insertion places its block as the cleared one does (across a growth of the buffer); only
+// the new cells' contents are the caller's to write, and the kinds it does not serve clear them.
+TEST_P(KqXarrayKinds, RawInsertBlockPlacesCellsAtTheIndex)
+{
+    kq_txarray* array = make();
+    for (int32_t i = 1; i <= 30; i++) append(array, i);
+    auto* middle = static_cast<int32_t*>(kq_xarray_insertblockrawdebug(array, 10, 5, kFile, __LINE__));
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle, kq_xarray_getcell(array, 10, 0));
+    for (int32_t k = 0; k < 5; k++) {
+        if (GetParam() != kq_xarray_typegeometricarray) {
+            EXPECT_EQ(kq_xarray_getcellint(array, 10 + k, 0), 0);
+        }
+        kq_xarray_setcellint(array, 10 + k, 0, -k);
+    }
+    std::vector<int32_t> expected;
+    for (int32_t i = 1; i <= 10; i++) expected.push_back(i);
+    for (int32_t k = 0; k < 5; k++) expected.push_back(-k);
+    for (int32_t i = 11; i <= 30; i++) expected.push_back(i);
+    EXPECT_EQ(values(array), expected);
+    EXPECT_EQ(kq_xarray_insertblockrawdebug(array, 36, 1, kFile, __LINE__), nullptr);
+    EXPECT_EQ(kq_xarray_insertblockrawdebug(array, 0, 0, kFile, __LINE__), nullptr);
+    EXPECT_EQ(kq_xarray_insertblockrawdebug(nullptr, 0, 1, kFile, __LINE__), nullptr);
+    EXPECT_EQ(kq_xarray_getnbcell(array), 35);
+}
+
 TEST_P(KqXarrayKinds, InsertBesideAGivenCell)
 {
     kq_txarray* array = make();

@@ -143,6 +143,21 @@ TEST(KqZadReadline, RawLinesDropCarriageReturnsAndTurnTabsIntoBlanks)
     EXPECT_EQ(readall(buffer, false), expected);
 }
 
+// Lines without those codes are copied whole: each one at any place of a long line is still
+// handled, and other control codes are kept.
+TEST(KqZadReadline, RawLinesHandleTheirCodesAtEveryPlace)
+{
+    for (size_t at = 0; at < 70; at++)
+        for (char code : {'\r', '\t', '\0', '\x01'}) {
+            std::string line(70, 'k');
+            line[at] = code;
+            std::string expected = line;
+            if (code == '\t') expected[at] = ' ';
+            if (code == '\r' || code == '\0') expected.erase(at, 1);
+            EXPECT_EQ(readall(line + "\nk", false), (std::vector<std::string>{expected, "k"})) << at << int(code);
+        }
+}
+
 TEST(KqZadReadline, A511CharacterLineThenItsLineFeed)
 {
     std::string buffer = std::string(511, 'z') + "\nnext";
