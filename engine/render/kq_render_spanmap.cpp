@@ -315,7 +315,7 @@ bool map_canwiden()
 }
 
 const bool kMapCanWiden = map_canwiden();
-// Shorter pieces cost less one by one.
+// Shorter pieces cost less one by one (and the key's shorter runs skip a run's set-up).
 constexpr int MAP_WIDEPIECE = 3;
 bool map_wide = kMapCanWiden;
 
@@ -686,6 +686,27 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
         map_run(m, first, last, segment);
 }
 
+// A run of one or two pixels under the key, drawn one by one as map_drawrun draws them but without
+// the set-up of a longer run: under the key's holes most runs are that short.
+template <typename Texture, typename Light>
+inline void map_keyshort(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
+                         int first, int count, const MapPiece piece, float d, const float depthstep)
+{
+    light.run(first - m.xl);
+    for (int k = 0, iu = piece.iu, iv = piece.iv; k < count; ++k, iu += piece.su, iv += piece.sv, light.next()) {
+        const float here = d;
+        d += depthstep;
+        if (texture.alpha(texel_index<Texture>(iu, iv, 0)) < MAP_KEYALPHA) continue;
+        const int x = first + k;
+        depth[x] = kq_render_depthvalue(here);
+        const int offset = Texture::offset(((y & 3) << 2) | ((2 * first + k) & 3));
+        const kq_trenderrgb lit = map_lit(texture.colour(texel_index<Texture>(iu, iv, offset)), light.colour());
+        const kq_trenderdither dither = kq_render_dither(y, 2 * first + k);
+        kq_render_writepixel(line + 2 * x,
+                             kq_render_blendpixel<kq_trenderblend::none>(lit, kq_trenderrgb{}, 0, dither.rb, dither.g));
+    }
+}
+
 // Rows firstrow .. endrow - 1 of the current triangle; the opaque blend writes the z-buffer with
 // the span test, the key per drawn pixel.
 template <typename Texture, typename Light, MapBlend B>
@@ -722,6 +743,12 @@ void map_fill()
                 for (int j = 0; j < 4 && i + j < nbrun; ++j) {
                     const kq_trenderrun& run = runs[i + j];
                     const MapPiece piece = pieces.at(j);
+                    const int count = run.last - run.first + 1;
+                    if (count < MAP_WIDEPIECE) {
+                        map_keyshort(m, texture, light, row.line, depth, row.y, run.first, count, piece, start(run),
+                                     depthstep);
+                        continue;
+                    }
                     map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run.first, run.last, &piece,
                                                    alpha, start(run), depthstep, widthwide);
                 }

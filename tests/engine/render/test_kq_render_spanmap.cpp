@@ -387,7 +387,8 @@ TEST_F(MapRender, GouraudOpaqueRunsMatchThePixelFormula)
 }
 
 // Rows cut into runs of every length by the depths already stored draw, under the key where every
-// texel passes it, the pixels of the plain member, whose runs are worked out one at a time.
+// texel passes it, the pixels of the plain member, whose runs are worked out one at a time, and
+// each run's depths from its start.
 TEST_F(MapRender, KeyedRowsCutIntoRunsDrawThePixelsOfThePlainMember)
 {
     std::mt19937 random(1212);
@@ -420,18 +421,35 @@ TEST_F(MapRender, KeyedRowsCutIntoRunsDrawThePixelsOfThePlainMember)
                 for (int k = cut(random); k > 0 && x < stored.size(); --k) stored[x++] = visible ? 0xFFFFFFFFu : 0;
                 visible = !visible;
             }
+            MapEnd ends[kRows][2];
             for (int y = 0; y < kRows; ++y) {
                 const int n = length(random), xl = static_cast<int>(random() % (kScreenWidth - n));
                 const auto end = [&](int x) {
                     return MapEnd{static_cast<float>(x), depths[random() % 4], static_cast<float>(coordinate(random)),
                                   static_cast<float>(coordinate(random))};
                 };
-                maprow(y, end(xl), end(xl + n));
+                ends[y][0] = end(xl);
+                ends[y][1] = end(xl + n);
+                maprow(y, ends[y][0], ends[y][1]);
             }
             const int l = light(random);
             const std::vector<uint16_t> plain = rows(p.plain, l);
             ASSERT_EQ(rows(p.keyed, l), plain) << p.type << " round " << round;
             ASSERT_NE(plain, std::vector<uint16_t>(plain.size(), kBackground));
+            // The key's depths: 512 / z stepped across the row, summed one by one from each run's start.
+            for (int y = 0; y < kRows; ++y) {
+                const int xl = static_cast<int>(ends[y][0].x), xr = static_cast<int>(ends[y][1].x);
+                const float depthl = 512.0f / ends[y][0].z;
+                const float step = (512.0f / ends[y][1].z - depthl) / static_cast<float>(xr - xl);
+                float d = 0;
+                for (int x = xl; x < xr; ++x, d += step) {
+                    const size_t at = static_cast<size_t>(y * kScreenWidth + x);
+                    if (stored[at] == 0) continue;
+                    if (x == xl || stored[at - 1] == 0) d = depthl + step * static_cast<float>(x - xl);
+                    ASSERT_EQ(kq_render_zbuffer[at], kq_render_depthvalue(d))
+                        << p.type << " round " << round << " row " << y << " x " << x;
+                }
+            }
         }
     }
 }
