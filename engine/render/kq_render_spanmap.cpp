@@ -567,7 +567,8 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 // ---- Fillers -------------------------------------------------------------------------------------
 
 // One visible run first .. last of row y, eight or four pixels at a time (the key's eight or one),
-// then one by one; `piece`, if given, is its only piece where it is shorter than 16 pixels.
+// then one by one; `piece`, given for the key's runs, is the run's only piece where it is shorter
+// than 16 pixels.
 // Everything it reads is passed by value: the screen writes could otherwise alias it and force
 // reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
@@ -680,10 +681,12 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
             kq_render_writepixel(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb[phase], ditherg[phase]));
         }
     };
-    if (piece && last - first < 15)
-        segment(first, last - first + 1, piece->iu, piece->iv, piece->su, piece->sv);
-    else
-        map_run(m, first, last, segment);
+    // Only the key's runs come with their piece: a second call of segment costs the other members
+    // the inlining of their run.
+    if constexpr (B == MapBlend::key) {
+        if (piece && last - first < 15) return segment(first, last - first + 1, piece->iu, piece->iv, piece->su, piece->sv);
+    }
+    map_run(m, first, last, segment);
 }
 
 // A run of one or two pixels under the key, drawn one by one as map_drawrun draws them but without
