@@ -206,7 +206,7 @@ struct GouraudLight {
         }
         return true;
     }
-    // The light of the next eight pixels in 16-bit lanes, and the step past them.
+    // The light of the next eight pixels in 16-bit lanes; nextcolours8 steps past them.
     kq_trenderrgb8 colours8() const
     {
         const kq_trenderlanes lane = {0, 1, 2, 3};
