@@ -6,6 +6,7 @@
 // depth branch.
 #include "engine/render/kq_render_spanmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -34,6 +35,20 @@ struct Palette8 {
         return {entry[1], entry[2], entry[3]};
     }
     int alpha(int index) const { return palette[4 * texels[index]]; }
+    // Each entry read as one word: a texel's two dependent loads instead of four.
+    kq_trenderrgb8 colours8(const int32_t* index) const
+    {
+        const auto entries = [&](const int32_t* at) {
+            const auto entry = [&](int k) { return static_cast<int>(kq_le_get32(palette + 4 * texels[at[k]])); };
+            return _mm_setr_epi32(entry(0), entry(1), entry(2), entry(3));
+        };
+        const __m128i low = entries(index), high = entries(index + 4), byte = _mm_set1_epi32(255);
+        const auto channel = [&](int shift) {
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(low, shift), byte),
+                                   _mm_and_si128(_mm_srli_epi32(high, shift), byte));
+        };
+        return {channel(8), channel(16), channel(24)};
+    }
 };
 
 // The 16-bit texels at eight indices, one lane each.
@@ -180,6 +195,37 @@ struct GouraudLight {
     {
         for (int c = 0; c < Channels; ++c) value[c] += 4 * step[c];
     }
+    // Whether the light of the next `count` pixels stays within 0..256, as the eight-lane pixels
+    // need: it is linear, so its two ends tell (one intensity always does).
+    bool within(int count) const
+    {
+        if constexpr (Channels == 1) return true;
+        for (int c = 0; c < Channels; ++c) {
+            const int64_t from = value[c], to = from + int64_t{step[c]} * (count - 1);
+            if (std::min(from, to) < 0 || std::max(from, to) >= int64_t{257} << 16) return false;
+        }
+        return true;
+    }
+    // The light of the next eight pixels in 16-bit lanes; nextcolours8 steps past them.
+    kq_trenderrgb8 colours8() const
+    {
+        const kq_trenderlanes lane = {0, 1, 2, 3};
+        const auto channel = [&](int c) {
+            const kq_trenderlanes low = value[c] + step[c] * lane, high = low + 4 * step[c];
+            if constexpr (Channels == 1) return _mm_packs_epi32(__m128i((low >> 16) & 255), __m128i((high >> 16) & 255));
+            return _mm_packs_epi32(__m128i(low >> 16), __m128i(high >> 16));
+        };
+        if constexpr (Channels == 1) {
+            const __m128i intensity = channel(0);
+            return {intensity, intensity, intensity};
+        } else {
+            return {channel(0), channel(1), channel(2)};
+        }
+    }
+    void nextcolours8()
+    {
+        for (int c = 0; c < Channels; ++c) value[c] += 8 * step[c];
+    }
 };
 
 using Flat = FlatLight;
@@ -228,6 +274,10 @@ constexpr bool map_eightlanes = !std::is_same_v<Texture, Palette8> && std::is_sa
                                 (B == MapBlend::opaque || B == MapBlend::trans ||
                                  (B == MapBlend::key && std::is_same_v<Texture, Argb4444>));
 
+// Whether an opaque filler under a gouraud light draws eight pixels at a time where its light allows.
+template <typename Light, MapBlend B>
+constexpr bool map_gouraudeight = !std::is_same_v<Light, FlatLight> && B == MapBlend::opaque;
+
 // The key's eight pixels: the depths d, d + step, ... summed one by one as the pixel loop does,
 // written with the pixels where the key passes; the depth after them.
 inline float map_keyed8(uint8_t* at, uint32_t* depth, __m128i drawn, __m128i pixels, float d, const float depthstep)
@@ -265,7 +315,7 @@ bool map_canwiden()
 }
 
 const bool kMapCanWiden = map_canwiden();
-// Shorter pieces cost less one by one.
+// Shorter pieces cost less one by one (and the key's shorter runs skip a run's set-up).
 constexpr int MAP_WIDEPIECE = 3;
 bool map_wide = kMapCanWiden;
 
@@ -440,6 +490,46 @@ struct MapRow {
     int xl;
 };
 
+// kq_float_toint of four floats: truncated; NaN and from -2^31 down INT32_MIN, from 2^31 up INT32_MAX.
+inline __m128i map_toint4(__m128 f)
+{
+    return _mm_xor_si128(_mm_cvttps_epi32(f), _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f))));
+}
+
+// A run's one piece where it is shorter than 16 pixels and so all tail.
+struct MapPiece {
+    int iu, iv, su, sv;
+};
+
+// The pieces of up to four runs as map_run works them out for runs shorter than 16 pixels, the four
+// in lanes (the same operations, so the same coordinates): a row cut into short runs shares their
+// divisions. A lane past `count` repeats the last run; a longer run's lane is not used.
+struct MapPieces {
+    alignas(16) int32_t iu[4], iv[4], su[4], sv[4];
+    MapPieces(const MapRow& m, const kq_trenderrun* run, int count)
+    {
+        // Built in registers: four stores read back as one load would stall the forwarding.
+        const auto at = [&](int j) { return run[j < count ? j : count - 1]; };
+        const __m128i xl = _mm_set1_epi32(m.xl);
+        const __m128i s = _mm_sub_epi32(_mm_setr_epi32(at(0).first, at(1).first, at(2).first, at(3).first), xl);
+        const __m128i e = _mm_sub_epi32(_mm_setr_epi32(at(0).last, at(1).last, at(2).last, at(3).last), xl);
+        const __m128 k = _mm_cvtepi32_ps(s), ke = _mm_cvtepi32_ps(e), one = _mm_set1_ps(1.0f);
+        const auto along = [](float base, float step, __m128 columns) {
+            return _mm_add_ps(_mm_set1_ps(base), _mm_mul_ps(_mm_set1_ps(step), columns));
+        };
+        const __m128 q = _mm_div_ps(one, along(m.zl, m.dz, k)), qe = _mm_div_ps(one, along(m.zl, m.dz, ke));
+        const __m128 per = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_add_epi32(_mm_sub_epi32(e, s), _mm_set1_epi32(1))));
+        const __m128 u = _mm_mul_ps(along(m.ul, m.du, k), q), v = _mm_mul_ps(along(m.vl, m.dv, k), q);
+        const __m128 endu = _mm_mul_ps(along(m.ul, m.du, ke), qe), endv = _mm_mul_ps(along(m.vl, m.dv, ke), qe);
+        const auto store = [](int32_t* to, __m128 f) { _mm_store_si128(reinterpret_cast<__m128i*>(to), map_toint4(f)); };
+        store(iu, u);
+        store(iv, v);
+        store(su, _mm_mul_ps(_mm_sub_ps(endu, u), per));
+        store(sv, _mm_mul_ps(_mm_sub_ps(endv, v), per));
+    }
+    MapPiece at(int j) const { return {iu[j], iv[j], su[j], sv[j]}; }
+};
+
 // Calls segment(x, count, iu, iv, su, sv) for the columns s .. e in pieces whose 16.16 texture
 // coordinates start at (iu, iv) and step by (su, sv) a pixel: exact coordinates at s and after
 // every 16 pixels; the last len & 15 pixels step toward e's exact coordinates and stop one step
@@ -477,11 +567,14 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 // ---- Fillers -------------------------------------------------------------------------------------
 
 // One visible run first .. last of row y, eight or four pixels at a time (the key's eight or one),
-// then one by one. Everything it reads is passed by value: the screen writes could otherwise alias
-// it and force reloads every pixel.
+// then one by one; `piece`, given for the key's runs, is the run's only piece where it is shorter
+// than 16 pixels.
+// Everything it reads is passed by value: the screen writes could otherwise alias it and force
+// reloads every pixel.
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
-                        int first, int last, const int alpha, float d, const float depthstep, const int widthwide)
+                        int first, int last, const MapPiece* piece, const int alpha, float d, const float depthstep,
+                        const int widthwide)
 {
     constexpr kq_trenderblend C = channel_blend<B>();
     // The offset and dither of the run's four column phases: pieces start on phase 0.
@@ -515,7 +608,7 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
              static_cast<int16_t>(2 * alpha), depthstep};
     }
     // Inlined into the run, so that its captures stay in registers across the screen writes.
-    map_run(m, first, last, [&](int x, int count, int iu, int iv, const int su, const int sv) __attribute__((always_inline)) {
+    const auto segment = [&](int x, int count, int iu, int iv, const int su, const int sv) __attribute__((always_inline)) {
         if constexpr (map_eightlanes<Texture, Light, B>) {
             if (eight && count >= MAP_WIDEPIECE && x + 16 <= widthwide) {
                 d = map_widepiece<Texture, B>(w, line + 2 * x, depth + x, count, iu, iv, su, sv, d);
@@ -535,6 +628,17 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
                                    kq_render_opaquepixels8(lit, ditherrb8, ditherg8), d, depthstep);
                 } else {
                     kq_render_writepixels8(line + 2 * x, lit, ditherrb8, ditherg8);
+                }
+            }
+        }
+        if constexpr (map_gouraudeight<Light, B>) {
+            if (count >= 8 && light.within(count)) {
+                TexelLanes<Texture> lanes(iu, iv, su, sv, offsets);
+                for (; count >= 8; count -= 8, x += 8, iu += 8 * su, iv += 8 * sv, light.nextcolours8()) {
+                    alignas(16) int32_t index[8];
+                    lanes.indices8(index);
+                    kq_render_writepixels8(line + 2 * x, map_lit8(texture.colours8(index), light.colours8()), ditherrb8,
+                                           ditherg8);
                 }
             }
         }
@@ -576,7 +680,34 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
             if constexpr (C != kq_trenderblend::none) dst = kq_render_expand565(kq_render_readpixel(at));
             kq_render_writepixel(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb[phase], ditherg[phase]));
         }
-    });
+    };
+    // Only the key's runs come with their piece: a second call of segment costs the other members
+    // the inlining of their run.
+    if constexpr (B == MapBlend::key) {
+        if (piece && last - first < 15) return segment(first, last - first + 1, piece->iu, piece->iv, piece->su, piece->sv);
+    }
+    map_run(m, first, last, segment);
+}
+
+// A run of one or two pixels under the key, drawn one by one as map_drawrun draws them but without
+// the set-up of a longer run: under the key's holes most runs are that short.
+template <typename Texture, typename Light>
+inline void map_keyshort(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
+                         int first, int count, const MapPiece piece, float d, const float depthstep)
+{
+    light.run(first - m.xl);
+    for (int k = 0, iu = piece.iu, iv = piece.iv; k < count; ++k, iu += piece.su, iv += piece.sv, light.next()) {
+        const float here = d;
+        d += depthstep;
+        if (texture.alpha(texel_index<Texture>(iu, iv, 0)) < MAP_KEYALPHA) continue;
+        const int x = first + k;
+        depth[x] = kq_render_depthvalue(here);
+        const int offset = Texture::offset(((y & 3) << 2) | ((2 * first + k) & 3));
+        const kq_trenderrgb lit = map_lit(texture.colour(texel_index<Texture>(iu, iv, offset)), light.colour());
+        const kq_trenderdither dither = kq_render_dither(y, 2 * first + k);
+        kq_render_writepixel(line + 2 * x,
+                             kq_render_blendpixel<kq_trenderblend::none>(lit, kq_trenderrgb{}, 0, dither.rb, dither.g));
+    }
 }
 
 // Rows firstrow .. endrow - 1 of the current triangle; the opaque blend writes the z-buffer with
@@ -600,10 +731,32 @@ void map_fill()
         // The key's depths follow the span test's progression across xl .. xr - 1.
         const float depthl = 512.0f / s.z[l], depthstep = (512.0f / s.z[r] - depthl) / static_cast<float>(row.xr - row.xl);
         uint32_t* depth = kq_render_zbuffer + static_cast<ptrdiff_t>(row.y) * width;
-        for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run)
-            map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run->first, run->last, alpha,
-                                           depthl + depthstep * static_cast<float>(run->first - row.xl), depthstep,
-                                           widthwide);
+        const auto start = [&](const kq_trenderrun& run) {
+            return depthl + depthstep * static_cast<float>(run.first - row.xl);
+        };
+        if constexpr (B != MapBlend::key) {
+            for (const kq_trenderrun* run = runs; run < runs + nbrun; ++run)
+                map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run->first, run->last, nullptr,
+                                               alpha, start(*run), depthstep, widthwide);
+        } else {
+            // Under the key's holes visibility is noise, and rows break into runs of a pixel or a
+            // few: their short pieces are worked out four at a time.
+            for (int i = 0; i < nbrun; i += 4) {
+                const MapPieces pieces(m, runs + i, std::min(4, nbrun - i));
+                for (int j = 0; j < 4 && i + j < nbrun; ++j) {
+                    const kq_trenderrun& run = runs[i + j];
+                    const MapPiece piece = pieces.at(j);
+                    const int count = run.last - run.first + 1;
+                    if (count < MAP_WIDEPIECE) {
+                        map_keyshort(m, texture, light, row.line, depth, row.y, run.first, count, piece, start(run),
+                                     depthstep);
+                        continue;
+                    }
+                    map_drawrun<Texture, Light, B>(m, texture, light, row.line, depth, row.y, run.first, run.last, &piece,
+                                                   alpha, start(run), depthstep, widthwide);
+                }
+            }
+        }
     });
 }
 

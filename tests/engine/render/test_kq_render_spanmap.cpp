@@ -330,6 +330,130 @@ TEST_F(MapRender, GouraudLightIsDividedByDepthAtTheEndsAndSteppedBetween)
     EXPECT_EQ(greenfield(pixel(1, 0)), 0);
 }
 
+// The opaque gouraud members draw eight pixels at a time where the light stays within 0..256: rows
+// of every length at the screen's edges against the formula pixel by pixel, lights stepped up and
+// down and past 256 (the one intensity wraps; three channels take the four-lane path there).
+TEST_F(MapRender, GouraudOpaqueRunsMatchThePixelFormula)
+{
+    std::mt19937 random(1908);
+    std::uniform_int_distribution<int> channel(0, 255), length(1, 40);
+    const int tops[] = {255, 256, 300};
+    for (const Members& m : kMembers) {
+        for (int round = 0; round < 12; ++round) {
+            const MapTexel t = {255, channel(random), channel(random), channel(random)};
+            uniform(m.type, t);
+            const kq_trenderrgb texel =
+                m.type == KQ_RENDER_TEXTURE8
+                    ? kq_trenderrgb{t.r, t.g, t.b}
+                    : (m.type == KQ_RENDER_TEXTURE565 ? kq_render_expand565(kq_render_pack(t.r, t.g, t.b))
+                                                      : kq_trenderrgb{t.r & 0xF0, t.g & 0xF0, t.b & 0xF0});
+            fillscreen(kBackground);
+            kq_render_zbufferreset();
+            int xl[4], n[4], ends[4][2][3];
+            for (int y = 0; y < 4; ++y) {
+                n[y] = length(random);
+                xl[y] = y == 0 ? 0 : (y == 1 ? kScreenWidth - n[y] : static_cast<int>(random() % (kScreenWidth - n[y])));
+                std::uniform_int_distribution<int> light(0, tops[random() % 3]);
+                for (auto& end : ends[y])
+                    for (int& c : end) c = light(random);
+                const auto end = [&](int side) {
+                    const int* c = ends[y][side];
+                    return MapEnd{static_cast<float>(xl[y] + side * n[y]), 1.0f, 0, 0, static_cast<float>(c[0]),
+                                  static_cast<float>(c[1]), static_cast<float>(c[2])};
+                };
+                maprow(y, end(0), end(1));
+            }
+            draw(m.gourmap, 0, 4);
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    int lit[3];
+                    for (int c = 0; c < 3; ++c) {
+                        // Depth 1 keeps the corner colours exact: 16.16 light stepped over xr - xl + 1.
+                        const int channel = m.type == KQ_RENDER_TEXTURE8 ? c : 0, from = ends[y][0][channel] << 16;
+                        const int step = (((ends[y][1][channel] - ends[y][0][channel]) << 16) * 16 / (n[y] + 1)) >> 4;
+                        int light = (from + step * (x - xl[y])) >> 16;
+                        if (m.type != KQ_RENDER_TEXTURE8) light &= 255;
+                        lit[c] = (c == 0 ? texel.r : (c == 1 ? texel.g : texel.b)) * light >> 8;
+                    }
+                    const kq_trenderdither d = kq_render_dither(y, x + xl[y]);
+                    const int expected = x >= xl[y] && x < xl[y] + n[y]
+                                             ? kq_render_packclamped(lit[0] + d.rb, lit[1] + d.g, lit[2] + d.rb)
+                                             : kBackground;
+                    ASSERT_EQ(pixel(x, y), expected) << m.type << " round " << round << " row " << y << " x " << x;
+                }
+            }
+        }
+    }
+}
+
+// Rows cut into runs of every length by the depths already stored draw, under the key where every
+// texel passes it, the pixels of the plain member, whose runs are worked out one at a time, and
+// each run's depths from its start.
+TEST_F(MapRender, KeyedRowsCutIntoRunsDrawThePixelsOfThePlainMember)
+{
+    std::mt19937 random(1212);
+    std::uniform_int_distribution<int> any(0, 0xFFFF), light(0, 256), length(1, 200), coordinate(-600, 600), cut(1, 12);
+    const float depths[] = {0.25f, 0.5f, 1.0f, 2.0f};
+    constexpr int kRows = 8;
+    uint16_t* screen = kq_screen_getbuffer();
+    std::vector<uint32_t> stored(kScreenWidth * kRows);
+    const auto rows = [&](void (*member)(), int l) {
+        fillscreen(kBackground);
+        std::copy(stored.begin(), stored.end(), kq_render_zbuffer);
+        draw(member, 0, kRows, 255, static_cast<float>(l), static_cast<float>(l), static_cast<float>(l));
+        return std::vector<uint16_t>(screen, screen + kScreenWidth * kRows);
+    };
+    struct Pair {
+        int type;
+        void (*plain)(), (*keyed)();
+    };
+    for (const Pair& p : {Pair{KQ_RENDER_TEXTURE8, kq_render_map8, kq_render_mapbinary8},
+                          Pair{KQ_RENDER_TEXTURE4444, kq_render_map12, kq_render_mapbinary12}}) {
+        if (p.type == KQ_RENDER_TEXTURE8)
+            texture8([&](int, int) { return any(random) & 255; },
+                     [&](int) { return MapTexel{128 + (any(random) & 127), any(random) & 255, any(random) & 255, any(random) & 255}; });
+        else
+            texture16(p.type, [&](int, int) { return any(random) | 0x8000; });
+        for (int round = 0; round < 6; ++round) {
+            // Visible and hidden stretches of 1 to 12 columns in turn.
+            bool visible = true;
+            for (size_t x = 0; x < stored.size();) {
+                for (int k = cut(random); k > 0 && x < stored.size(); --k) stored[x++] = visible ? 0xFFFFFFFFu : 0;
+                visible = !visible;
+            }
+            MapEnd ends[kRows][2];
+            for (int y = 0; y < kRows; ++y) {
+                const int n = length(random), xl = static_cast<int>(random() % (kScreenWidth - n));
+                const auto end = [&](int x) {
+                    return MapEnd{static_cast<float>(x), depths[random() % 4], static_cast<float>(coordinate(random)),
+                                  static_cast<float>(coordinate(random))};
+                };
+                ends[y][0] = end(xl);
+                ends[y][1] = end(xl + n);
+                maprow(y, ends[y][0], ends[y][1]);
+            }
+            const int l = light(random);
+            const std::vector<uint16_t> plain = rows(p.plain, l);
+            ASSERT_EQ(rows(p.keyed, l), plain) << p.type << " round " << round;
+            ASSERT_NE(plain, std::vector<uint16_t>(plain.size(), kBackground));
+            // The key's depths: 512 / z stepped across the row, summed one by one from each run's start.
+            for (int y = 0; y < kRows; ++y) {
+                const int xl = static_cast<int>(ends[y][0].x), xr = static_cast<int>(ends[y][1].x);
+                const float depthl = 512.0f / ends[y][0].z;
+                const float step = (512.0f / ends[y][1].z - depthl) / static_cast<float>(xr - xl);
+                float d = 0;
+                for (int x = xl; x < xr; ++x, d += step) {
+                    const size_t at = static_cast<size_t>(y * kScreenWidth + x);
+                    if (stored[at] == 0) continue;
+                    if (x == xl || stored[at - 1] == 0) d = depthl + step * static_cast<float>(x - xl);
+                    ASSERT_EQ(kq_render_zbuffer[at], kq_render_depthvalue(d))
+                        << p.type << " round " << round << " row " << y << " x " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(MapRender, RedIsTheOneIntensityOfThreeMembers)
 {
     struct Case {
