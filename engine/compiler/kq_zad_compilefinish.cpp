@@ -46,11 +46,11 @@ struct kq_tfinishrenames {
         replacements.push_back(replacement);
     }
 
-    // The replacement of a name, or the name itself.
+    // The replacement of a name, or null.
     const char* find(const char* name) const
     {
         int index = kq_stringarray_getstringindex(names, name);
-        return index < 0 ? name : replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
+        return index < 0 ? nullptr : replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
     }
 };
 
@@ -60,25 +60,14 @@ std::string kq_finish_qualified(const kq_tgel* gel, const char* label)
     return std::string(gel->name) + "::" + label;
 }
 
-// Appends to a new name table the entry at that index of the old one, under the text given.
-void kq_finish_copyname(kq_tstringarray* names, const kq_tstringarray* old, int index, const char* text)
-{
-    int copy = kq_stringarray_insertstring(names, text);
-    kq_stringarray_setuservalue(names, copy, kq_stringarray_getuservalue(old, index));
-    kq_stringarray_setuserid(names, copy, kq_stringarray_getuserid(old, index));
-}
-
 // Keeps the labels at the given positions (in order), with their names.
 void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 {
     int count = static_cast<int>(kept.size());
     if (count == gel->nblabel) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
-    for (int k = 0; k < count; k++) {
-        int label = kept[static_cast<size_t>(k)];
-        kq_finish_copyname(names, gel->labelnames, label, kq_zad_name(gel->labelnames, label));
-        gel->label[k] = gel->label[label];
-    }
+    kq_stringarray_appendrecords(names, gel->labelnames, kept.data(), count, nullptr, nullptr);
+    for (int k = 0; k < count; k++) gel->label[k] = gel->label[kept[static_cast<size_t>(k)]];
     kq_stringarray_free(gel->labelnames);
     gel->labelnames = names;
     kq_array_deleteblockdebug(&gel->nblabel, reinterpret_cast<void**>(&gel->label), sizeof(kq_tgellabel), count,
@@ -92,10 +81,11 @@ void kq_finish_renameoperands(kq_tgel* gel, const kq_tfinishrenames& renamed)
 {
     if (renamed.replacements.empty()) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
-    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
-        const char* name = kq_zad_name(gel->paramnames, i);
-        kq_finish_copyname(names, gel->paramnames, i, std::strchr(name, '@') ? renamed.find(name) : name);
-    }
+    auto replacement = [](const char* name, void* context) -> const char* {
+        return std::strchr(name, '@') ? static_cast<const kq_tfinishrenames*>(context)->find(name) : nullptr;
+    };
+    kq_stringarray_appendrecords(names, gel->paramnames, nullptr, kq_stringarray_getnbstring(gel->paramnames),
+                                 replacement, const_cast<kq_tfinishrenames*>(&renamed));
     kq_stringarray_free(gel->paramnames);
     gel->paramnames = names;
 }
