@@ -241,7 +241,7 @@ static const char* kq_zad_withoutconst(const char* text)
     return kq_zad_sameprefix(text, "const::") ? text + 7 : text;
 }
 
-void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text)
+void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text, kq_tnamecrc crc)
 {
     const char* stored = kq_zad_withoutconst(text);
     kq_tgelparam* param = gel->instruction[instruction].param + position;
@@ -252,17 +252,20 @@ void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const
             param->fieldtype = member->typecode < KQ_GELMEMBER_TYPE ? member->typecode : KQ_GELFIELD_LONGVOID;
             param->fieldoffset = member->offset;
         }
-    param->textindex = kq_stringarray_insertstring(gel->paramnames, stored);
+    param->textindex = crc.known && stored == text ? kq_stringarray_insertstringcrc(gel->paramnames, stored, crc.crc)
+                                                   : kq_stringarray_insertstring(gel->paramnames, stored);
     kq_stringarray_setuservalue(gel->paramnames, param->textindex, instruction);
     kq_stringarray_setuserid(gel->paramnames, param->textindex, position);
 }
 
 // An operand that would be stored without a text has no name a program file could keep: it counts
 // as undefined.
-bool kq_zad_compiledefined(kq_tgel* gel, char* text)
+bool kq_zad_compiledefined(kq_tgel* gel, char* text, kq_tnamecrc* crc)
 {
-    bool substituted = kq_zad_compilecheckalldefine(gel, text) != 0;
-    if (!substituted && kq_zad_compilecheckreference(gel, text, 1) == -1) return false;
+    kq_tnamecrc textcrc;
+    bool substituted = kq_zad_compilecheckalldefinecrc(gel, text, &textcrc) != 0;
+    if (crc) *crc = textcrc;
+    if (!substituted && kq_zad_compilecheckreference(gel, text, 1, textcrc) == -1) return false;
     return kq_zad_withoutconst(text)[0] != 0;
 }
 
@@ -275,13 +278,14 @@ int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int
     kq_zad_nextfield(&fields, text);
     for (int i = 0; i < count; i++) {
         kq_zad_nextfield(&fields, text);
-        if (!kq_zad_compiledefined(gel, text)) {
+        kq_tnamecrc crc;
+        if (!kq_zad_compiledefined(gel, text, &crc)) {
             char message[KQ_GELCOMPILE_MESSAGESIZE];
             std::snprintf(message, sizeof message, "Error: Argument undefined: %s", text);
             kq_zad_compileerror(message, linenumber, line);
             result = 0;
         }
-        kq_zad_compilesetoperand(gel, instruction, i, text);
+        kq_zad_compilesetoperand(gel, instruction, i, text, crc);
     }
     return result;
 }

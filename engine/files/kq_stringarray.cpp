@@ -376,7 +376,12 @@ int stringarray_append(kq_tstringarray* table, const char* text, int crc, int fi
 int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
 {
     if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
-    const int crc = kq_str_getcrccase(text);
+    return kq_stringarray_insertstringcrc(table, text, kq_str_getcrccase(text));
+}
+
+int kq_stringarray_insertstringcrc(kq_tstringarray* table, const char* text, int crc)
+{
+    if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
     return stringarray_append(table, text, crc, kq_stringarray_getstringindexcrc(table, text, crc));
 }
 
