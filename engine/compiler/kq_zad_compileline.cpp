@@ -315,6 +315,8 @@ void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
 
 // ---- Generated lines ----
 
+constexpr size_t kq_zad_generatedlines = 8;
+
 kq_tgelnumber kq_zad_compiledecimal(int value)
 {
     kq_tgelnumber number;
@@ -325,9 +327,12 @@ kq_tgelnumber kq_zad_compiledecimal(int value)
 void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts)
 {
     if (!generated->ok) return;
-    kq_tgeltext line;
+    // Room for a statement's usual lines at once, each joined in place: lines of 512 bytes are
+    // not copied again as the vector grows.
+    if (generated->lines.empty()) generated->lines.reserve(kq_zad_generatedlines);
+    kq_tgeltext& line = generated->lines.emplace_back();
     generated->ok = kq_zad_compilejoin(line.text, parts);
-    if (generated->ok) generated->lines.push_back(line);
+    if (!generated->ok) generated->lines.pop_back();
 }
 
 int kq_zad_generatepush(kq_tgelgenerated* generated)

@@ -1,6 +1,6 @@
 // Name substitution (defines, class scopes, type words, sizes, types, members, locals and
 // "classname") and the classification of operand texts.
-#include <cstdio>
+#include <array>
 #include <cstring>
 
 #include "engine/compiler/kq_zad_compile_internal.h"
@@ -236,9 +236,18 @@ int kq_name_substitute(const kq_tgel* gel, char* text, unsigned rows, kq_tnamecr
 
 // ---- Classification ----
 
+// The characters of operators and brackets, one flag a byte.
+constexpr auto kq_name_operators = [] {
+    std::array<bool, 256> flags{};
+    for (const char* c = "!%&()*+-/<=>[]^{|}~"; *c; c++) flags[static_cast<unsigned char>(*c)] = true;
+    return flags;
+}();
+
 bool kq_name_isexpression(const char* text)
 {
-    return std::strpbrk(text, "!%&()*+-/<=>[]^{|}~") != nullptr;
+    for (const char* c = text; *c; c++)
+        if (kq_name_operators[static_cast<unsigned char>(*c)]) return true;
+    return false;
 }
 
 // The class a kind of value gives: 0 int, 1 float, 2 pointer, 3 and up a declared type.
@@ -270,8 +279,12 @@ int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classl
     int index = kq_stringarray_getstringindexcrc(machine->variablenames, base, key.crc);
     // The class's own name for it is written only when there are variables to ask.
     if (index < 0 && classlookup && kq_stringarray_getnbstring(machine->variablenames) > 0) {
+        // Both texts fit their buffers: the joined one fits this one whole.
         char full[2 * KQ_GEL_TEXTSIZE + 2];
-        std::snprintf(full, sizeof full, "%s::%s", gel->name, base);
+        const size_t namelength = strnlen(gel->name, KQ_GEL_TEXTSIZE - 1);
+        std::memcpy(full, gel->name, namelength);
+        std::memcpy(full + namelength, "::", 2);
+        std::memcpy(full + namelength + 2, base, strnlen(base, KQ_GEL_TEXTSIZE - 1) + 1);
         index = kq_stringarray_getstringindex(machine->variablenames, full);
     }
     if (index < 0 || index >= machine->nbvariable) return -1;
