@@ -332,8 +332,11 @@ struct kq_tnamecrc {
 // Appends an instruction with operands from fields 1 to count; 1, or 0 when an operand is
 // undefined (the instruction stays appended).
 int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int count, int linenumber);
-// Appends an instruction without operands; its index.
+// Appends an instruction of `count` cleared operands; its index.
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count);
+// One more operand cell, cleared, at the end of the operands of the instruction given operands
+// last.
+kq_tgelparam* kq_zad_compileaddoperand(kq_tgel* gel, int instruction);
 // Fills operand `position` of an instruction from its text (substituted already): the field type
 // and offset of a member access, the entry in the operand names. `crc` is the text's, when known.
 void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text, kq_tnamecrc crc = {});

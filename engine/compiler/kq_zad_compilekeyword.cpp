@@ -283,10 +283,8 @@ int kq_zad_compilecall(kq_tgel* gel, const char* line, int linenumber, const kq_
         if ((separator & 127) != expected)
             return kq_zad_compilekeyworderror(form.keyword, n == 1 ? ", ' ' not found" : ", ',' not found", linenumber,
                                               line);
-        kq_tgelinstruction& call = gel->instruction[instruction];
-        call.param = static_cast<kq_tgelparam*>(kq_zad_memrealloc(call.param, sizeof(kq_tgelparam) * (call.nbparam + 1)));
-        call.nbparam++;
-        kq_zad_compilesetoperand(gel, instruction, call.nbparam - 1, text, crc);
+        kq_zad_compileaddoperand(gel, instruction);
+        kq_zad_compilesetoperand(gel, instruction, gel->instruction[instruction].nbparam - 1, text, crc);
     }
     if (gel->instruction[instruction].nbparam < form.minimum)
         return kq_zad_compilekeyworderror(form.keyword, form.missing, linenumber, line);

@@ -227,13 +227,24 @@ int kq_zad_compilecheckinstruction(const char* line, int n)
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
+    // The cells first: taking them may move every instruction's operands, this one's included.
+    kq_tgelparam* params = count > 0 ? kq_zad_compiletakeparam(gel, count) : nullptr;
     kq_tgelinstruction* instruction = kq_zad_appendcells(&gel->nbinstruction, &gel->instruction);
     instruction->sourceline = state->line;
     instruction->textline = state->absoluteline;
     instruction->opcode = opcode;
     instruction->nbparam = count;
-    if (count > 0) instruction->param = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * count));
+    if (count > 0) instruction->param = params;
     return gel->nbinstruction - 1;
+}
+
+kq_tgelparam* kq_zad_compileaddoperand(kq_tgel* gel, int instruction)
+{
+    // Its cells are the last taken (a move keeps them last), so the next one follows them.
+    kq_tgelparam* cell = kq_zad_compiletakeparam(gel, 1);
+    kq_tgelinstruction& grown = gel->instruction[instruction];
+    if (grown.nbparam++ == 0) grown.param = cell;
+    return cell;
 }
 
 static const char* kq_zad_withoutconst(const char* text)

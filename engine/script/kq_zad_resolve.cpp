@@ -1,4 +1,5 @@
 // Operand resolution (what each operand text designates at run time) and operand pooling.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,21 +10,49 @@
 
 // ---- Pooling ----
 
+namespace {
+
+// Moves the instructions' operands into a new block of `cells` cells, in instruction order from
+// its start; each instruction's own block is freed unless they come from the old block (freed
+// then). Instructions without operands keep their pointer.
+void kq_zad_moveparams(kq_tgel* gel, int cells)
+{
+    kq_tgelparam* old = gel->parampool;
+    auto* pool = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * static_cast<size_t>(cells)));
+    kq_tgelparam* next = pool;
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        kq_tgelinstruction& instruction = gel->instruction[i];
+        if (instruction.nbparam == 0) continue;
+        std::memcpy(next, instruction.param, sizeof(kq_tgelparam) * instruction.nbparam);
+        if (!old) kq_zad_memfree(instruction.param);
+        instruction.param = next;
+        next += instruction.nbparam;
+    }
+    if (old) kq_zad_memfree(old);
+    gel->parampool = pool;
+    gel->nbparampool = static_cast<int32_t>(next - pool);
+    gel->parampoolcells = cells;
+}
+
+} // namespace
+
+kq_tgelparam* kq_zad_compiletakeparam(kq_tgel* gel, int count)
+{
+    if (gel->nbparampool + count > gel->parampoolcells)
+        kq_zad_moveparams(gel, std::max(2 * gel->parampoolcells, gel->nbparampool + count + 64));
+    kq_tgelparam* cells = gel->parampool + gel->nbparampool;
+    std::memset(static_cast<void*>(cells), 0, sizeof(kq_tgelparam) * static_cast<size_t>(count));
+    gel->nbparampool += count;
+    return cells;
+}
+
+// The operands end in one block of their count (a compiled class's block had room to spare).
 void kq_zad_compilestockparam(kq_tgel* gel)
 {
     int total = 0;
     for (int i = 0; i < gel->nbinstruction; i++) total += gel->instruction[i].nbparam;
     if (total == 0) return;
-    gel->parampool = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * total));
-    kq_tgelparam* next = gel->parampool;
-    for (int i = 0; i < gel->nbinstruction; i++) {
-        kq_tgelinstruction& instruction = gel->instruction[i];
-        if (instruction.nbparam == 0) continue;
-        std::memcpy(next, instruction.param, sizeof(kq_tgelparam) * instruction.nbparam);
-        kq_zad_memfree(instruction.param);
-        instruction.param = next;
-        next += instruction.nbparam;
-    }
+    kq_zad_moveparams(gel, total);
 }
 
 // ---- Resolution ----
