@@ -257,7 +257,7 @@ void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const
     const char* stored = kq_zad_withoutconst(text);
     kq_tgelparam* param = gel->instruction[instruction].param + position;
     *param = kq_tgelparam{};
-    const char* point = std::strchr(stored, '.');
+    const char* point = kq_zad_findchar(stored, '.');
     if (point && !kq_line_isdigit(stored[0]) && !kq_zad_sameprefix(stored, "string::"))
         if (const kq_tgelmember* member = kq_zad_compilemember(point + 1)) {
             param->fieldtype = member->typecode < KQ_GELMEMBER_TYPE ? member->typecode : KQ_GELFIELD_LONGVOID;

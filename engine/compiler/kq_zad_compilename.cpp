@@ -218,7 +218,7 @@ bool kq_name_substitutepart(const kq_tgel* gel, char* text, unsigned rows, bool 
 int kq_name_substitute(const kq_tgel* gel, char* text, unsigned rows, kq_tnamecrc* crc = nullptr)
 {
     if (crc) *crc = {};
-    char* point = std::strchr(text, '.');
+    char* point = kq_zad_findchar(text, '.');
     if (!point || kq_name_isdigit(text[0]) || kq_zad_sameprefix(text, "string::"))
         return kq_name_substitutepart(gel, text, rows, true, crc);
     char first[KQ_GEL_TEXTSIZE];
@@ -378,11 +378,11 @@ int kq_zad_compilechecklocal(kq_tgel* gel, char* text)
 int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup, kq_tnamecrc crc)
 {
     if (!text[0]) return 0;
-    if (kq_name_isdigit(text[0])) return std::strchr(text, '.') ? 2 : 1;
+    if (kq_name_isdigit(text[0])) return kq_zad_findchar(text, '.') ? 2 : 1;
     if (kq_name_isexpression(text)) return 0;
     char base[KQ_GEL_TEXTSIZE];
     kq_zad_copytext(base, text);
-    char* point = std::strchr(base, '.');
+    char* point = kq_zad_findchar(base, '.');
     if (point) *point = 0;
     bool final = false;
     const kq_tnamekey key{base, !point && crc.known ? crc.crc : kq_str_getcrccase(base)};
