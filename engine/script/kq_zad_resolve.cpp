@@ -46,13 +46,26 @@ kq_tgelparam* kq_zad_compiletakeparam(kq_tgel* gel, int count)
     return cells;
 }
 
-// The operands end in one block of their count (a compiled class's block had room to spare).
+// The operands end in one block of their count. A compiled class's operands fill its block from
+// the start, in instruction order: the block only gives back the room it had to spare.
 void kq_zad_compilestockparam(kq_tgel* gel)
 {
     int total = 0;
     for (int i = 0; i < gel->nbinstruction; i++) total += gel->instruction[i].nbparam;
     if (total == 0) return;
-    kq_zad_moveparams(gel, total);
+    if (!gel->parampool || gel->nbparampool != total) {
+        kq_zad_moveparams(gel, total);
+        return;
+    }
+    gel->parampool = static_cast<kq_tgelparam*>(kq_zad_memrealloc(gel->parampool, sizeof(kq_tgelparam) * total));
+    gel->parampoolcells = total;
+    kq_tgelparam* next = gel->parampool;
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        kq_tgelinstruction& instruction = gel->instruction[i];
+        if (instruction.nbparam == 0) continue;
+        instruction.param = next;
+        next += instruction.nbparam;
+    }
 }
 
 // ---- Resolution ----
