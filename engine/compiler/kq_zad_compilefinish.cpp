@@ -82,7 +82,7 @@ void kq_finish_renameoperands(kq_tgel* gel, const kq_tfinishrenames& renamed)
     if (renamed.replacements.empty()) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
     auto replacement = [](const char* name, void* context) -> const char* {
-        return std::strchr(name, '@') ? static_cast<const kq_tfinishrenames*>(context)->find(name) : nullptr;
+        return kq_zad_findchar(name, '@') ? static_cast<const kq_tfinishrenames*>(context)->find(name) : nullptr;
     };
     kq_stringarray_appendrecords(names, gel->paramnames, nullptr, kq_stringarray_getnbstring(gel->paramnames),
                                  replacement, const_cast<kq_tfinishrenames*>(&renamed));
@@ -122,8 +122,8 @@ void kq_zad_optimize(kq_tgel* gel)
             kept.push_back(label);
             continue;
         }
-        std::string qualified = kq_finish_qualified(gel, name);
-        if (!named(name) && !named(qualified.c_str())) continue;
+        // The qualified name is written only for a label no operand names plainly.
+        if (!named(name) && !named(kq_finish_qualified(gel, name).c_str())) continue;
         auto [first, placed] = firstat.emplace(gel->label[label].index, label);
         if (placed) {
             kept.push_back(label);
@@ -131,7 +131,7 @@ void kq_zad_optimize(kq_tgel* gel)
         }
         const char* into = kq_zad_name(gel->labelnames, first->second);
         renamed.set(name, into);
-        renamed.set(qualified, kq_finish_qualified(gel, into));
+        renamed.set(kq_finish_qualified(gel, name), kq_finish_qualified(gel, into));
     }
     kq_finish_renameoperands(gel, renamed);
     kq_finish_keeplabels(gel, kept);
