@@ -50,7 +50,8 @@ struct kq_tfinishrenames {
     const char* find(const char* name) const
     {
         int index = kq_stringarray_getstringindex(names, name);
-        return index < 0 ? nullptr : replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
+        if (index < 0) return nullptr;
+        return replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
     }
 };
 
