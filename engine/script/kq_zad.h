@@ -141,10 +141,10 @@ struct kq_tgel {
     int32_t nbinstruction;
     kq_tgelinstruction* instruction;
     // Every instruction's operands in one block once the class is handed to the machine; while it
-    // is compiled, the block its operands are taken from, so many cells of them taken.
+    // is compiled, the block its operands are taken from.
     kq_tgelparam* parampool;
-    int32_t nbparampool;
-    int32_t parampoolcells;
+    int32_t nbparampool;    // cells taken from the block
+    int32_t parampoolcells; // cells the block holds
     kq_tstringarray* paramnames;
     int32_t nbstringentry;
     int32_t* stringentry; // byte offsets in stringdata
