@@ -320,16 +320,27 @@ bool kq_zad_compileaddline(kq_tgelarray<kq_tgeltext>* lines, std::initializer_li
 int kq_zad_compilegetnbparaminstruction(const char* line);
 // 0 when the line has exactly n operands with the right separators, else -1.
 int kq_zad_compilecheckinstruction(const char* line, int n);
+// A text's case-blind CRC (kq_str_getcrccase) once a substitution has hashed the text it leaves,
+// so that the look-ups and the insertion after it do not hash it again.
+struct kq_tnamecrc {
+    bool known = false;
+    int crc = 0;
+};
+
 // Appends an instruction with operands from fields 1 to count; 1, or 0 when an operand is
 // undefined (the instruction stays appended).
 int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int count, int linenumber);
-// Appends an instruction without operands; its index.
+// Appends an instruction of `count` cleared operands; its index.
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count);
+// One more operand cell, cleared, at the end of the operands of the instruction given operands
+// last.
+kq_tgelparam* kq_zad_compileaddoperand(kq_tgel* gel, int instruction);
 // Fills operand `position` of an instruction from its text (substituted already): the field type
-// and offset of a member access, the entry in the operand names.
-void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text);
-// Substitutes an operand text; false when it names nothing.
-bool kq_zad_compiledefined(kq_tgel* gel, char* text);
+// and offset of a member access, the entry in the operand names. `crc` is the text's, when known.
+void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text, kq_tnamecrc crc = {});
+// Substitutes an operand text; false when it names nothing. `crc` (when given) receives the
+// resulting text's CRC when known.
+bool kq_zad_compiledefined(kq_tgel* gel, char* text, kq_tnamecrc* crc = nullptr);
 // Field n of a line (empty when it is missing), substituted by every name, as it is written into a
 // generated line: a quoted field stays quoted (its quotes doubled), so that it reads back the same.
 void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out);
@@ -360,17 +371,21 @@ int kq_zad_generatepush(kq_tgelgenerated* generated);
 
 int kq_zad_compilecheckalldefine(kq_tgel* gel, char* text);
 int kq_zad_compilecheckdefine(kq_tgel* gel, char* text);
+// The same two, also giving the resulting text's CRC when known.
+int kq_zad_compilecheckalldefinecrc(kq_tgel* gel, char* text, kq_tnamecrc* crc);
+int kq_zad_compilecheckdefinecrc(kq_tgel* gel, char* text, kq_tnamecrc* crc);
 int kq_zad_compilechecklocal(kq_tgel* gel, char* text);
 // -1 undefined, 0 an expression, keyword or constant text, 1 int, 2 float, 3 pointer, long or
-// string, 4 and up a value of a declared type (4 plus its index).
-int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup);
+// string, 4 and up a value of a declared type (4 plus its index). `crc` is the text's, when known.
+int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup, kq_tnamecrc crc = {});
 // The member of that name (null when none).
 const kq_tgelmember* kq_zad_compilemember(const char* name);
 // Whether a name being declared is free: substituted in place by defines and class scopes, it
 // names nothing yet, and the full substitution would not make it another name.
-bool kq_zad_compileisnewname(kq_tgel* gel, char* name);
+// `crc` (when given) receives the name's CRC when known.
+bool kq_zad_compileisnewname(kq_tgel* gel, char* name, kq_tnamecrc* crc = nullptr);
 // The name operand n of a declaration gives, checked as above; false too when it is missing.
-bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name);
+bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name, kq_tnamecrc* crc = nullptr);
 // Field n of a line (empty when it is missing) passed through one of the substitutions.
 void kq_zad_compilefield(kq_tgel* gel, const char* line, int n, char* text, int (*substitute)(kq_tgel*, char*));
 // Register n of a file (KQ_GEL_INT "$d", KQ_GEL_FLOAT "$f", KQ_GEL_VOID "$a"): the prefix and n.

@@ -30,10 +30,12 @@ bool kq_data_newname(kq_tgel* gel, const char* line, int linenumber, const char*
                      int count, kq_tstringarray* names)
 {
     char name[KQ_GEL_TEXTSIZE];
+    kq_tnamecrc crc;
     if (kq_zad_compilecheckinstruction(line, count) < 0) return kq_data_invalid(keyword, linenumber, line);
-    if (!kq_zad_compilenewname(gel, line, 1, name))
+    if (!kq_zad_compilenewname(gel, line, 1, name, &crc))
         return kq_zad_compilekeyworderror(keyword, nameerror, linenumber, line);
-    kq_stringarray_insertstring(names, name);
+    if (crc.known) kq_stringarray_insertstringcrc(names, name, crc.crc);
+    else kq_stringarray_insertstring(names, name);
     return true;
 }
 
@@ -111,18 +113,21 @@ int kq_data_internal(const char* keyword, int linenumber, const char* line)
 
 } // namespace
 
-bool kq_zad_compileisnewname(kq_tgel* gel, char* name)
+bool kq_zad_compileisnewname(kq_tgel* gel, char* name, kq_tnamecrc* crc)
 {
     char full[KQ_GEL_TEXTSIZE];
     kq_zad_copytext(full, name);
-    kq_zad_compilecheckdefine(gel, name);
-    kq_zad_compilecheckalldefine(gel, full);
-    return kq_zad_compilecheckreference(gel, name, 0) == -1 && std::strcmp(name, full) == 0;
+    kq_tnamecrc namecrc;
+    // The define substitutions are some of all of them: when none of all applies, the name stays
+    // as it is (and has the full text's CRC).
+    if (kq_zad_compilecheckalldefinecrc(gel, full, &namecrc)) kq_zad_compilecheckdefinecrc(gel, name, &namecrc);
+    if (crc) *crc = namecrc;
+    return kq_zad_compilecheckreference(gel, name, 0, namecrc) == -1 && std::strcmp(name, full) == 0;
 }
 
-bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name)
+bool kq_zad_compilenewname(kq_tgel* gel, const char* line, int n, char* name, kq_tnamecrc* crc)
 {
-    return kq_zad_getfield(name, line, n) >= 0 && kq_zad_compileisnewname(gel, name);
+    return kq_zad_getfield(name, line, n) >= 0 && kq_zad_compileisnewname(gel, name, crc);
 }
 
 // The label marks the instruction that comes next.

@@ -46,11 +46,12 @@ struct kq_tfinishrenames {
         replacements.push_back(replacement);
     }
 
-    // The replacement of a name, or the name itself.
+    // The replacement of a name, or null.
     const char* find(const char* name) const
     {
         int index = kq_stringarray_getstringindex(names, name);
-        return index < 0 ? name : replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
+        if (index < 0) return nullptr;
+        return replacements[static_cast<size_t>(kq_stringarray_getuservalue(names, index))].c_str();
     }
 };
 
@@ -60,25 +61,14 @@ std::string kq_finish_qualified(const kq_tgel* gel, const char* label)
     return std::string(gel->name) + "::" + label;
 }
 
-// Appends to a new name table the entry at that index of the old one, under the text given.
-void kq_finish_copyname(kq_tstringarray* names, const kq_tstringarray* old, int index, const char* text)
-{
-    int copy = kq_stringarray_insertstring(names, text);
-    kq_stringarray_setuservalue(names, copy, kq_stringarray_getuservalue(old, index));
-    kq_stringarray_setuserid(names, copy, kq_stringarray_getuserid(old, index));
-}
-
 // Keeps the labels at the given positions (in order), with their names.
 void kq_finish_keeplabels(kq_tgel* gel, const std::vector<int>& kept)
 {
     int count = static_cast<int>(kept.size());
     if (count == gel->nblabel) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
-    for (int k = 0; k < count; k++) {
-        int label = kept[static_cast<size_t>(k)];
-        kq_finish_copyname(names, gel->labelnames, label, kq_zad_name(gel->labelnames, label));
-        gel->label[k] = gel->label[label];
-    }
+    kq_stringarray_appendrecords(names, gel->labelnames, kept.data(), count, nullptr, nullptr);
+    for (int k = 0; k < count; k++) gel->label[k] = gel->label[kept[static_cast<size_t>(k)]];
     kq_stringarray_free(gel->labelnames);
     gel->labelnames = names;
     kq_array_deleteblockdebug(&gel->nblabel, reinterpret_cast<void**>(&gel->label), sizeof(kq_tgellabel), count,
@@ -92,10 +82,11 @@ void kq_finish_renameoperands(kq_tgel* gel, const kq_tfinishrenames& renamed)
 {
     if (renamed.replacements.empty()) return;
     kq_tstringarray* names = kq_stringarray_newgeometric(); // rebuilt one entry at a time
-    for (int i = 0; i < kq_stringarray_getnbstring(gel->paramnames); i++) {
-        const char* name = kq_zad_name(gel->paramnames, i);
-        kq_finish_copyname(names, gel->paramnames, i, std::strchr(name, '@') ? renamed.find(name) : name);
-    }
+    auto replacement = [](const char* name, void* context) -> const char* {
+        return kq_zad_findchar(name, '@') ? static_cast<const kq_tfinishrenames*>(context)->find(name) : nullptr;
+    };
+    kq_stringarray_appendrecords(names, gel->paramnames, nullptr, kq_stringarray_getnbstring(gel->paramnames),
+                                 replacement, const_cast<kq_tfinishrenames*>(&renamed));
     kq_stringarray_free(gel->paramnames);
     gel->paramnames = names;
 }
@@ -132,8 +123,8 @@ void kq_zad_optimize(kq_tgel* gel)
             kept.push_back(label);
             continue;
         }
-        std::string qualified = kq_finish_qualified(gel, name);
-        if (!named(name) && !named(qualified.c_str())) continue;
+        // The qualified name is written only for a label no operand names plainly.
+        if (!named(name) && !named(kq_finish_qualified(gel, name).c_str())) continue;
         auto [first, placed] = firstat.emplace(gel->label[label].index, label);
         if (placed) {
             kept.push_back(label);
@@ -141,7 +132,7 @@ void kq_zad_optimize(kq_tgel* gel)
         }
         const char* into = kq_zad_name(gel->labelnames, first->second);
         renamed.set(name, into);
-        renamed.set(qualified, kq_finish_qualified(gel, into));
+        renamed.set(kq_finish_qualified(gel, name), kq_finish_qualified(gel, into));
     }
     kq_finish_renameoperands(gel, renamed);
     kq_finish_keeplabels(gel, kept);

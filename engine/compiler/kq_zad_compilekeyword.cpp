@@ -271,7 +271,8 @@ int kq_zad_compilecall(kq_tgel* gel, const char* line, int linenumber, const kq_
         int separator = kq_zad_getfield(field, line, n);
         if (separator < 0) break;
         kq_zad_copytext(text, field);
-        if (!kq_zad_compiledefined(gel, text)) {
+        kq_tnamecrc crc;
+        if (!kq_zad_compiledefined(gel, text, &crc)) {
             char message[KQ_GELCOMPILE_MESSAGESIZE];
             bool named = form.opcode != KQ_OP_CALLCFUNCTION;
             std::snprintf(message, sizeof message, "%s%s", form.undefined, named ? field : "");
@@ -282,10 +283,8 @@ int kq_zad_compilecall(kq_tgel* gel, const char* line, int linenumber, const kq_
         if ((separator & 127) != expected)
             return kq_zad_compilekeyworderror(form.keyword, n == 1 ? ", ' ' not found" : ", ',' not found", linenumber,
                                               line);
-        kq_tgelinstruction& call = gel->instruction[instruction];
-        call.param = static_cast<kq_tgelparam*>(kq_zad_memrealloc(call.param, sizeof(kq_tgelparam) * (call.nbparam + 1)));
-        call.nbparam++;
-        kq_zad_compilesetoperand(gel, instruction, call.nbparam - 1, text);
+        kq_zad_compileaddoperand(gel, instruction);
+        kq_zad_compilesetoperand(gel, instruction, gel->instruction[instruction].nbparam - 1, text, crc);
     }
     if (gel->instruction[instruction].nbparam < form.minimum)
         return kq_zad_compilekeyworderror(form.keyword, form.missing, linenumber, line);

@@ -227,13 +227,24 @@ int kq_zad_compilecheckinstruction(const char* line, int n)
 int kq_zad_compilenewinstruction(kq_tgel* gel, int opcode, int count)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
+    // The cells first: taking them may move every instruction's operands, this one's included.
+    kq_tgelparam* params = count > 0 ? kq_zad_compiletakeparam(gel, count) : nullptr;
     kq_tgelinstruction* instruction = kq_zad_appendcells(&gel->nbinstruction, &gel->instruction);
     instruction->sourceline = state->line;
     instruction->textline = state->absoluteline;
     instruction->opcode = opcode;
     instruction->nbparam = count;
-    if (count > 0) instruction->param = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * count));
+    if (count > 0) instruction->param = params;
     return gel->nbinstruction - 1;
+}
+
+kq_tgelparam* kq_zad_compileaddoperand(kq_tgel* gel, int instruction)
+{
+    // Its cells are the last taken (a move keeps them last), so the next one follows them.
+    kq_tgelparam* cell = kq_zad_compiletakeparam(gel, 1);
+    kq_tgelinstruction& grown = gel->instruction[instruction];
+    if (grown.nbparam++ == 0) grown.param = cell;
+    return cell;
 }
 
 static const char* kq_zad_withoutconst(const char* text)
@@ -241,28 +252,31 @@ static const char* kq_zad_withoutconst(const char* text)
     return kq_zad_sameprefix(text, "const::") ? text + 7 : text;
 }
 
-void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text)
+void kq_zad_compilesetoperand(kq_tgel* gel, int instruction, int position, const char* text, kq_tnamecrc crc)
 {
     const char* stored = kq_zad_withoutconst(text);
     kq_tgelparam* param = gel->instruction[instruction].param + position;
     *param = kq_tgelparam{};
-    const char* point = std::strchr(stored, '.');
+    const char* point = kq_zad_findchar(stored, '.');
     if (point && !kq_line_isdigit(stored[0]) && !kq_zad_sameprefix(stored, "string::"))
         if (const kq_tgelmember* member = kq_zad_compilemember(point + 1)) {
             param->fieldtype = member->typecode < KQ_GELMEMBER_TYPE ? member->typecode : KQ_GELFIELD_LONGVOID;
             param->fieldoffset = member->offset;
         }
-    param->textindex = kq_stringarray_insertstring(gel->paramnames, stored);
+    param->textindex = crc.known && stored == text ? kq_stringarray_insertstringcrc(gel->paramnames, stored, crc.crc)
+                                                   : kq_stringarray_insertstring(gel->paramnames, stored);
     kq_stringarray_setuservalue(gel->paramnames, param->textindex, instruction);
     kq_stringarray_setuserid(gel->paramnames, param->textindex, position);
 }
 
 // An operand that would be stored without a text has no name a program file could keep: it counts
 // as undefined.
-bool kq_zad_compiledefined(kq_tgel* gel, char* text)
+bool kq_zad_compiledefined(kq_tgel* gel, char* text, kq_tnamecrc* crc)
 {
-    bool substituted = kq_zad_compilecheckalldefine(gel, text) != 0;
-    if (!substituted && kq_zad_compilecheckreference(gel, text, 1) == -1) return false;
+    kq_tnamecrc textcrc;
+    bool substituted = kq_zad_compilecheckalldefinecrc(gel, text, &textcrc) != 0;
+    if (crc) *crc = textcrc;
+    if (!substituted && kq_zad_compilecheckreference(gel, text, 1, textcrc) == -1) return false;
     return kq_zad_withoutconst(text)[0] != 0;
 }
 
@@ -275,13 +289,14 @@ int kq_zad_compileaddinstruction(kq_tgel* gel, const char* line, int opcode, int
     kq_zad_nextfield(&fields, text);
     for (int i = 0; i < count; i++) {
         kq_zad_nextfield(&fields, text);
-        if (!kq_zad_compiledefined(gel, text)) {
+        kq_tnamecrc crc;
+        if (!kq_zad_compiledefined(gel, text, &crc)) {
             char message[KQ_GELCOMPILE_MESSAGESIZE];
             std::snprintf(message, sizeof message, "Error: Argument undefined: %s", text);
             kq_zad_compileerror(message, linenumber, line);
             result = 0;
         }
-        kq_zad_compilesetoperand(gel, instruction, i, text);
+        kq_zad_compilesetoperand(gel, instruction, i, text, crc);
     }
     return result;
 }
@@ -311,6 +326,8 @@ void kq_zad_compileoperand(kq_tgel* gel, const char* line, int n, char* out)
 
 // ---- Generated lines ----
 
+constexpr size_t kq_zad_generatedlines = 8;
+
 kq_tgelnumber kq_zad_compiledecimal(int value)
 {
     kq_tgelnumber number;
@@ -321,9 +338,12 @@ kq_tgelnumber kq_zad_compiledecimal(int value)
 void kq_zad_generate(kq_tgelgenerated* generated, std::initializer_list<const char*> parts)
 {
     if (!generated->ok) return;
-    kq_tgeltext line;
+    // Room for a statement's usual lines at once, each joined in place: lines of 512 bytes are
+    // not copied again as the vector grows.
+    if (generated->lines.empty()) generated->lines.reserve(kq_zad_generatedlines);
+    kq_tgeltext& line = generated->lines.emplace_back();
     generated->ok = kq_zad_compilejoin(line.text, parts);
-    if (generated->ok) generated->lines.push_back(line);
+    if (!generated->ok) generated->lines.pop_back();
 }
 
 int kq_zad_generatepush(kq_tgelgenerated* generated)

@@ -1,6 +1,6 @@
 // Name substitution (defines, class scopes, type words, sizes, types, members, locals and
 // "classname") and the classification of operand texts.
-#include <cstdio>
+#include <array>
 #include <cstring>
 
 #include "engine/compiler/kq_zad_compile_internal.h"
@@ -144,11 +144,10 @@ void kq_name_decimal(char* text, int value)
     kq_str_inttodec(text, value);
 }
 
-// One substitution of the first row (in table order) that applies to the text.
-kq_tnamestep kq_name_substituteonce(const kq_tgel* gel, kq_tgelcompilestate* state, char* text, unsigned rows,
-                                    bool firstpass)
+// One substitution of the first row (in table order) that applies to the text, hashed in key.
+kq_tnamestep kq_name_substituteonce(const kq_tgel* gel, kq_tgelcompilestate* state, char* text,
+                                    const kq_tnamekey& key, unsigned rows, bool firstpass)
 {
-    const kq_tnamekey key{text, kq_str_getcrccase(text)};
     int index = -1;
     if ((rows & KQ_NAMEROW_DEFINE) && (index = kq_name_indexof(state->definenames, key)) >= 0 &&
         index < state->definevalues.count) {
@@ -196,26 +195,32 @@ kq_tnamestep kq_name_substituteonce(const kq_tgel* gel, kq_tgelcompilestate* sta
     return KQ_NAME_NONE;
 }
 
-bool kq_name_substitutepart(const kq_tgel* gel, char* text, unsigned rows, bool firstpass)
+// The text's CRC is known at the end when the last step left the text as it was.
+bool kq_name_substitutepart(const kq_tgel* gel, char* text, unsigned rows, bool firstpass, kq_tnamecrc* crc = nullptr)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
     bool substituted = false;
     for (int n = 0; n < kq_name_maxsubstitutions; n++) {
-        kq_tnamestep step = kq_name_substituteonce(gel, state, text, rows, firstpass);
-        if (step == KQ_NAME_NONE) break;
+        const kq_tnamekey key{text, kq_str_getcrccase(text)};
+        kq_tnamestep step = kq_name_substituteonce(gel, state, text, key, rows, firstpass);
+        if (step == KQ_NAME_NONE) {
+            if (crc) *crc = {true, key.crc};
+            break;
+        }
         substituted = true;
         if (step == KQ_NAME_STOP) break;
     }
     return substituted;
 }
 
-// A name and a member ("hero.x") are substituted part by part; numbers and "string::" texts are
-// one part.
-int kq_name_substitute(const kq_tgel* gel, char* text, unsigned rows)
+// A name and a member ("hero.x") are substituted part by part (the joined text's CRC unknown);
+// numbers and "string::" texts are one part.
+int kq_name_substitute(const kq_tgel* gel, char* text, unsigned rows, kq_tnamecrc* crc = nullptr)
 {
-    char* point = std::strchr(text, '.');
+    if (crc) *crc = {};
+    char* point = kq_zad_findchar(text, '.');
     if (!point || kq_name_isdigit(text[0]) || kq_zad_sameprefix(text, "string::"))
-        return kq_name_substitutepart(gel, text, rows, true);
+        return kq_name_substitutepart(gel, text, rows, true, crc);
     char first[KQ_GEL_TEXTSIZE];
     char second[KQ_GEL_TEXTSIZE];
     *point = 0;
@@ -231,9 +236,18 @@ int kq_name_substitute(const kq_tgel* gel, char* text, unsigned rows)
 
 // ---- Classification ----
 
+// The characters of operators and brackets, one flag a byte.
+constexpr auto kq_name_operators = [] {
+    std::array<bool, 256> flags{};
+    for (const char* c = "!%&()*+-/<=>[]^{|}~"; *c; c++) flags[static_cast<unsigned char>(*c)] = true;
+    return flags;
+}();
+
 bool kq_name_isexpression(const char* text)
 {
-    return std::strpbrk(text, "!%&()*+-/<=>[]^{|}~") != nullptr;
+    for (const char* c = text; *c; c++)
+        if (kq_name_operators[static_cast<unsigned char>(*c)]) return true;
+    return false;
 }
 
 // The class a kind of value gives: 0 int, 1 float, 2 pointer, 3 and up a declared type.
@@ -265,8 +279,12 @@ int kq_name_variableclass(const kq_tgel* gel, const kq_tnamekey& key, int classl
     int index = kq_stringarray_getstringindexcrc(machine->variablenames, base, key.crc);
     // The class's own name for it is written only when there are variables to ask.
     if (index < 0 && classlookup && kq_stringarray_getnbstring(machine->variablenames) > 0) {
+        // Both texts fit their buffers: the joined one fits this one whole.
         char full[2 * KQ_GEL_TEXTSIZE + 2];
-        std::snprintf(full, sizeof full, "%s::%s", gel->name, base);
+        const size_t namelength = strnlen(gel->name, KQ_GEL_TEXTSIZE - 1);
+        std::memcpy(full, gel->name, namelength);
+        std::memcpy(full + namelength, "::", 2);
+        std::memcpy(full + namelength + 2, base, strnlen(base, KQ_GEL_TEXTSIZE - 1) + 1);
         index = kq_stringarray_getstringindex(machine->variablenames, full);
     }
     if (index < 0 || index >= machine->nbvariable) return -1;
@@ -288,10 +306,10 @@ bool kq_name_isdataentry(const kq_tgel* gel, const kq_tnamekey& key)
 
 // The class of the base of an operand (the text before its first point); `final` is set when the
 // answer stands whatever follows the point.
-int kq_name_baseclass(const kq_tgel* gel, const char* text, const char* base, int classlookup, bool* final)
+int kq_name_baseclass(const kq_tgel* gel, const char* text, const kq_tnamekey& key, int classlookup, bool* final)
 {
     const kq_tgelcompilestate* state = kq_zad_compilestate();
-    const kq_tnamekey key{base, kq_str_getcrccase(base)};
+    const char* base = key.text;
     if (kq_name_haskey(gel->labelnames, key)) return 1;
     if (kq_name_isfunctionvalue(state, key) || kq_name_isdataentry(gel, key)) return 3;
     if (kq_name_haskey(state->keywords, key)) return 0;
@@ -342,22 +360,33 @@ int kq_zad_compilecheckdefine(kq_tgel* gel, char* text)
     return kq_name_substitute(gel, text, kq_name_definerows);
 }
 
+int kq_zad_compilecheckalldefinecrc(kq_tgel* gel, char* text, kq_tnamecrc* crc)
+{
+    return kq_name_substitute(gel, text, kq_name_allrows, crc);
+}
+
+int kq_zad_compilecheckdefinecrc(kq_tgel* gel, char* text, kq_tnamecrc* crc)
+{
+    return kq_name_substitute(gel, text, kq_name_definerows, crc);
+}
+
 int kq_zad_compilechecklocal(kq_tgel* gel, char* text)
 {
     return kq_name_substitutepart(gel, text, KQ_NAMEROW_LOCAL, true);
 }
 
-int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup)
+int kq_zad_compilecheckreference(kq_tgel* gel, const char* text, int classlookup, kq_tnamecrc crc)
 {
     if (!text[0]) return 0;
-    if (kq_name_isdigit(text[0])) return std::strchr(text, '.') ? 2 : 1;
+    if (kq_name_isdigit(text[0])) return kq_zad_findchar(text, '.') ? 2 : 1;
     if (kq_name_isexpression(text)) return 0;
     char base[KQ_GEL_TEXTSIZE];
     kq_zad_copytext(base, text);
-    char* point = std::strchr(base, '.');
+    char* point = kq_zad_findchar(base, '.');
     if (point) *point = 0;
     bool final = false;
-    int found = kq_name_baseclass(gel, text, base, classlookup, &final);
+    const kq_tnamekey key{base, !point && crc.known ? crc.crc : kq_str_getcrccase(base)};
+    int found = kq_name_baseclass(gel, text, key, classlookup, &final);
     if (final || !point) return found;
     const kq_tgelmember* member = kq_zad_compilemember(point + 1);
     return member ? kq_name_memberclass(member->typecode) : -1;

@@ -245,7 +245,7 @@ void kq_lexical_objectname(const char* line, int arrow, char* name, int* stop, c
     *stop = i;
     for (int k = 0; k < length; k++) name[k] = reversed[length - 1 - k];
     name[length] = 0;
-    const char* point = std::strchr(name, '.');
+    const char* point = kq_zad_findchar(name, '.');
     kq_zad_copytext(afterpoint, point ? point + 1 : "");
 }
 
@@ -349,13 +349,13 @@ int kq_zad_gettype(kq_tgel* gel, const char* operand)
     kq_zad_copytext(text, operand);
     kq_zad_compilecheckalldefine(gel, text);
     if (kq_lexical_isdigit(text[0]) || (text[0] == '-' && kq_lexical_isdigit(text[1])))
-        return std::strchr(text, '.') ? KQ_GEL_FLOAT : KQ_GEL_INT;
+        return kq_zad_findchar(text, '.') ? KQ_GEL_FLOAT : KQ_GEL_INT;
     int constant = kq_stringarray_getstringindex(state->constnames, text);
     int kind = constant < 0 ? -1 : kq_stringarray_getuservalue(state->constnames, constant);
     if (kind >= 0) return kind > KQ_GEL_VOID ? KQ_GEL_VOID : kind;
     int variable = kq_lexical_variableclass(gel, text);
     if (variable >= 0) return variable;
-    const char* point = std::strchr(text, '.');
+    const char* point = kq_zad_findchar(text, '.');
     if (const kq_tgelmember* member = point ? kq_zad_compilemember(point + 1) : nullptr)
         return kq_lexical_memberclass(member->typecode);
     if (kq_stringarray_getstringindex(gel->labelnames, text) >= 0) return KQ_GEL_INT;

@@ -347,9 +347,13 @@ void kq_rewrite_peephole(kq_tgel* gel, kq_tlines* lines)
 
 // ---- Statements ----
 
-// Whether the line holds a bracket, or "=" as its second or third symbol.
+// Whether the line holds a bracket, or "=" as its second or third symbol. Those symbols are single
+// characters: a line without any of them (most generated lines) is not read symbol by symbol.
 bool kq_rewrite_hasexpression(const char* line)
 {
+    const char* c = line;
+    while (*c && *c != '(' && *c != ')' && *c != '=') c++;
+    if (!*c) return false;
     char symbol[KQ_GEL_TEXTSIZE];
     kq_tzadlexicalcursor symbols = kq_zad_lexicalcursor(line);
     for (int n = 0; n < kq_rewrite_maxexpression && kq_zad_lexicalnextsymbol(&symbols, symbol) == 0; n++)

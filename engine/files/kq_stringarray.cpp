@@ -353,11 +353,12 @@ int kq_stringarray_getstringindexcrc(const kq_tstringarray* table, const char* t
     return stringarray_chainfind(table, text, crc);
 }
 
-int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
+namespace {
+
+// Appends a record of the text, whose CRC is given, and whose look-up answers `first` before it
+// enters (-1 for a text the table lacks).
+int stringarray_append(kq_tstringarray* table, const char* text, int crc, int first)
 {
-    if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
-    const int crc = kq_str_getcrccase(text);
-    int first = kq_stringarray_getstringindexcrc(table, text, crc);
     int index = kq_xarray_getnbcell(table->records);
     auto* record = static_cast<kq_tstringrecord*>(kq_xarray_insertcellenddebug(table->records, kq_stringarraysource, __LINE__));
     *record = {};
@@ -368,6 +369,53 @@ int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
     // A twin follows the record its text's look-up answers in both chains: the answer stays.
     if (first == KQ_STRINGARRAY_NONE) stringarray_foundenter(table, index);
     return index;
+}
+
+} // namespace
+
+int kq_stringarray_insertstring(kq_tstringarray* table, const char* text)
+{
+    if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
+    return kq_stringarray_insertstringcrc(table, text, kq_str_getcrccase(text));
+}
+
+int kq_stringarray_insertstringcrc(kq_tstringarray* table, const char* text, int crc)
+{
+    if (table == nullptr || text == nullptr || text[0] == 0) return KQ_STRINGARRAY_NONE;
+    return stringarray_append(table, text, crc, kq_stringarray_getstringindexcrc(table, text, crc));
+}
+
+void kq_stringarray_appendrecords(kq_tstringarray* to, const kq_tstringarray* from, const int* indexes, int count,
+                                  kq_tstringrename rename, void* context)
+{
+    if (to == nullptr || from == nullptr) return;
+    // The record of `to` that each text of `from` answers (by the text's offset, which its twins
+    // share), once one of its records is in: -1 before.
+    const int textsize = kq_xarray_getnbcell(from->text);
+    auto* answers = static_cast<int32_t*>(
+        kq_mem_allocdebug(static_cast<uint32_t>(textsize + 1) * sizeof(int32_t), kq_stringarraysource, __LINE__));
+    std::fill_n(answers, textsize + 1, KQ_STRINGARRAY_NONE);
+    const char* texts = stringarray_text(from);
+    for (int k = 0; k < count; k++) {
+        const int index = indexes ? indexes[k] : k;
+        if (!stringarray_valid(from, index)) continue;
+        const kq_tstringrecord record = stringarray_records(from)[index];
+        const char* text = texts + record.textoffset;
+        const char* renamed = rename ? rename(text, context) : nullptr;
+        int copy = KQ_STRINGARRAY_NONE;
+        if (renamed != nullptr) {
+            copy = kq_stringarray_insertstring(to, renamed);
+        } else if (text[0] != 0) {
+            // A text is looked up in `to` once: a text renamed into it may have entered first.
+            int32_t& answer = answers[record.textoffset];
+            if (answer == KQ_STRINGARRAY_NONE) answer = kq_stringarray_getstringindexcrc(to, text, record.crc);
+            copy = stringarray_append(to, text, record.crc, answer);
+            if (answer == KQ_STRINGARRAY_NONE) answer = copy;
+        }
+        kq_stringarray_setuservalue(to, copy, record.uservalue);
+        kq_stringarray_setuserid(to, copy, record.userid);
+    }
+    kq_mem_deallocdebug(answers, kq_stringarraysource, __LINE__);
 }
 
 void kq_stringarray_deletestring(kq_tstringarray* table, int index)

@@ -54,6 +54,16 @@ kq_tstringarray* kq_stringarray_new();
 kq_tstringarray* kq_stringarray_newgeometric();
 void kq_stringarray_free(kq_tstringarray* table);
 int kq_stringarray_insertstring(kq_tstringarray* table, const char* text);
+// The same for a caller that has hashed the text already: crc is kq_str_getcrccase(text).
+int kq_stringarray_insertstringcrc(kq_tstringarray* table, const char* text, int crc);
+// What a record's text becomes in a copy: another text, or null to keep its own.
+using kq_tstringrename = const char* (*)(const char* text, void* context);
+// Appends to `to` the records of `from` at the given indexes (all `count` first ones when null),
+// in order, with their user values and ids, each under the text `rename` (if any) gives for it: the same
+// table as inserting those texts one by one, with the records' CRCs kept and each text kept
+// looked up once.
+void kq_stringarray_appendrecords(kq_tstringarray* to, const kq_tstringarray* from, const int* indexes, int count,
+                                  kq_tstringrename rename, void* context);
 void kq_stringarray_replacestring(kq_tstringarray* table, int index, const char* text);
 void kq_stringarray_deletestring(kq_tstringarray* table, int index);
 int kq_stringarray_getnbstring(const kq_tstringarray* table);

@@ -140,7 +140,11 @@ struct kq_tgel {
     kq_tstringarray* labelnames;
     int32_t nbinstruction;
     kq_tgelinstruction* instruction;
+    // Every instruction's operands in one block once the class is handed to the machine; while it
+    // is compiled, the block its operands are taken from.
     kq_tgelparam* parampool;
+    int32_t nbparampool;    // cells taken from the block
+    int32_t parampoolcells; // cells the block holds
     kq_tstringarray* paramnames;
     int32_t nbstringentry;
     int32_t* stringentry; // byte offsets in stringdata
@@ -313,6 +317,9 @@ int kq_zad_ginstall(kq_tgel* gel);
 
 // ---- Operand resolution and pooling ----
 void kq_zad_compilestockparam(kq_tgel* gel);
+// Operand cells of the class being compiled, cleared, taken after the others from its block (which
+// grows geometrically; the operands of its instructions follow it).
+kq_tgelparam* kq_zad_compiletakeparam(kq_tgel* gel, int count);
 void kq_zad_compilesetreference(kq_tgel* gel);
 // The exec handler, keyword and operand count read by the handler of an opcode (null, "" and 0
 // outside the table).

@@ -61,6 +61,15 @@ inline bool kq_zad_isnumbertext(const char* text)
 
 // Bounded copy into an engine text buffer (at most 511 characters and the NUL).
 void kq_zad_copytext(char* destination, const char* source);
+// The first c of a text, or null. Inline: the compiler asks it of names of a few letters, which a
+// plain walk reads sooner than the library's vector search is set up.
+template <typename Char>
+inline Char* kq_zad_findchar(Char* text, char c)
+{
+    for (; *text; text++)
+        if (*text == c) return text;
+    return nullptr;
+}
 // Equality ignoring the case of A-Z, over the whole texts (of at most 511 characters) or over the
 // first n characters. Inline: the compiler asks it of nearly every word it reads, and most words
 // differ from the one asked at their first letter.

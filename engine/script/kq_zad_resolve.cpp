@@ -1,4 +1,5 @@
 // Operand resolution (what each operand text designates at run time) and operand pooling.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,18 +10,59 @@
 
 // ---- Pooling ----
 
+namespace {
+
+// Moves the instructions' operands into a new block of `cells` cells, in instruction order from
+// its start; each instruction's own block is freed unless they come from the old block (freed
+// then). Instructions without operands keep their pointer.
+void kq_zad_moveparams(kq_tgel* gel, int cells)
+{
+    kq_tgelparam* old = gel->parampool;
+    auto* pool = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * static_cast<size_t>(cells)));
+    kq_tgelparam* next = pool;
+    for (int i = 0; i < gel->nbinstruction; i++) {
+        kq_tgelinstruction& instruction = gel->instruction[i];
+        if (instruction.nbparam == 0) continue;
+        std::memcpy(next, instruction.param, sizeof(kq_tgelparam) * instruction.nbparam);
+        if (!old) kq_zad_memfree(instruction.param);
+        instruction.param = next;
+        next += instruction.nbparam;
+    }
+    if (old) kq_zad_memfree(old);
+    gel->parampool = pool;
+    gel->nbparampool = static_cast<int32_t>(next - pool);
+    gel->parampoolcells = cells;
+}
+
+} // namespace
+
+kq_tgelparam* kq_zad_compiletakeparam(kq_tgel* gel, int count)
+{
+    if (gel->nbparampool + count > gel->parampoolcells)
+        kq_zad_moveparams(gel, std::max(2 * gel->parampoolcells, gel->nbparampool + count + 64));
+    kq_tgelparam* cells = gel->parampool + gel->nbparampool;
+    std::memset(static_cast<void*>(cells), 0, sizeof(kq_tgelparam) * static_cast<size_t>(count));
+    gel->nbparampool += count;
+    return cells;
+}
+
+// The operands end in one block of their count. A compiled class's operands fill its block from
+// the start, in instruction order: the block only gives back the room it had to spare.
 void kq_zad_compilestockparam(kq_tgel* gel)
 {
     int total = 0;
     for (int i = 0; i < gel->nbinstruction; i++) total += gel->instruction[i].nbparam;
     if (total == 0) return;
-    gel->parampool = static_cast<kq_tgelparam*>(kq_zad_memalloc(sizeof(kq_tgelparam) * total));
+    if (!gel->parampool || gel->nbparampool != total) {
+        kq_zad_moveparams(gel, total);
+        return;
+    }
+    gel->parampool = static_cast<kq_tgelparam*>(kq_zad_memrealloc(gel->parampool, sizeof(kq_tgelparam) * total));
+    gel->parampoolcells = total;
     kq_tgelparam* next = gel->parampool;
     for (int i = 0; i < gel->nbinstruction; i++) {
         kq_tgelinstruction& instruction = gel->instruction[i];
         if (instruction.nbparam == 0) continue;
-        std::memcpy(next, instruction.param, sizeof(kq_tgelparam) * instruction.nbparam);
-        kq_zad_memfree(instruction.param);
         instruction.param = next;
         next += instruction.nbparam;
     }
@@ -77,19 +119,20 @@ const void* kq_gel_byteentry(const kq_tgel* gel, int entry)
     return entry >= 0 && entry < gel->nbbyteentry ? gel->bytedata + gel->byteentry[entry] : nullptr;
 }
 
-bool kq_gel_findlabel(const kq_tgel* gel, const char* name, kq_tgelparam* param, int kind)
+// A text is looked up with its CRC (kq_str_getcrccase), hashed once for all the tables asked.
+bool kq_gel_findlabel(const kq_tgel* gel, const char* name, int crc, kq_tgelparam* param, int kind)
 {
-    int entry = kq_stringarray_getstringindex(gel->labelnames, name);
+    int entry = kq_stringarray_getstringindexcrc(gel->labelnames, name, crc);
     if (entry < 0 || entry >= gel->nblabel) return false;
     int index = gel->label[entry].index;
     kq_gel_setindexed(param, kind, index, kq_gel_instructionat(gel, index));
     return true;
 }
 
-bool kq_gel_findentry(const kq_tstringarray* names, const char* text, kq_tgelparam* param, int kind,
+bool kq_gel_findentry(const kq_tstringarray* names, const char* text, int crc, kq_tgelparam* param, int kind,
                       const kq_tgel* gel, const void* (*address)(const kq_tgel*, int))
 {
-    int entry = kq_stringarray_getstringindex(names, text);
+    int entry = kq_stringarray_getstringindexcrc(names, text, crc);
     if (entry < 0) return false;
     kq_gel_setindexed(param, kind, entry, address(gel, entry));
     return true;
@@ -126,7 +169,7 @@ void kq_gel_lose(kq_tgelpass& pass, const kq_tgelinstruction* instruction, kq_tg
 
 // Class-own constants of the first resolution: "string::", "this", and the three data kinds. A
 // class with valid kinds matches by its stored kind; a text constant needs its prefix all the same.
-bool kq_gel_resolveconstant(const kq_tgelpass& pass, kq_tgelparam* param, const char* text)
+bool kq_gel_resolveconstant(const kq_tgelpass& pass, kq_tgelparam* param, const char* text, int crc)
 {
     kq_tgel* gel = pass.gel;
     bool kindsvalid = pass.kindsvalid;
@@ -154,17 +197,18 @@ bool kq_gel_resolveconstant(const kq_tgelpass& pass, kq_tgelparam* param, const 
         default: return false;
         }
     }
-    return kq_gel_findentry(gel->stringentrynames, text, param, KQ_GELKIND_STRINGENTRY, gel, kq_gel_stringentry) ||
-           kq_gel_findentry(gel->valueentrynames, text, param, KQ_GELKIND_VALUEENTRY, gel, kq_gel_valueentry) ||
-           kq_gel_findentry(gel->byteentrynames, text, param, KQ_GELKIND_BYTEENTRY, gel, kq_gel_byteentry);
+    return kq_gel_findentry(gel->stringentrynames, text, crc, param, KQ_GELKIND_STRINGENTRY, gel,
+                            kq_gel_stringentry) ||
+           kq_gel_findentry(gel->valueentrynames, text, crc, param, KQ_GELKIND_VALUEENTRY, gel, kq_gel_valueentry) ||
+           kq_gel_findentry(gel->byteentrynames, text, crc, param, KQ_GELKIND_BYTEENTRY, gel, kq_gel_byteentry);
 }
 
-bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char* text)
+bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char* text, int crc)
 {
     kq_tgelcontainer* state = ptr_tgelcontainer;
     std::string full = std::string(gel->name) + "::" + text;
     int index = kq_stringarray_getstringindex(state->variablenames, full.c_str());
-    if (index < 0) index = kq_stringarray_getstringindex(state->variablenames, text);
+    if (index < 0) index = kq_stringarray_getstringindexcrc(state->variablenames, text, crc);
     if (index < 0 || index >= state->nbvariable) return false;
     kq_tgelcell* cell = state->variables + index;
     if (cell->type >= 3) cell->type = KQ_GEL_VOID;
@@ -174,12 +218,13 @@ bool kq_gel_resolvevariable(const kq_tgel* gel, kq_tgelparam* param, const char*
 
 bool kq_gel_resolveclassitem(const kq_tgel* candidate, kq_tgelparam* param, const char* rest)
 {
-    return kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_CLASSLABEL) ||
-           kq_gel_findentry(candidate->stringentrynames, rest, param, KQ_GELKIND_CLASSSTRINGENTRY, candidate,
+    const int crc = kq_str_getcrccase(rest);
+    return kq_gel_findlabel(candidate, rest, crc, param, KQ_GELKIND_CLASSLABEL) ||
+           kq_gel_findentry(candidate->stringentrynames, rest, crc, param, KQ_GELKIND_CLASSSTRINGENTRY, candidate,
                             kq_gel_stringentry) ||
-           kq_gel_findentry(candidate->valueentrynames, rest, param, KQ_GELKIND_CLASSVALUEENTRY, candidate,
+           kq_gel_findentry(candidate->valueentrynames, rest, crc, param, KQ_GELKIND_CLASSVALUEENTRY, candidate,
                             kq_gel_valueentry) ||
-           kq_gel_findentry(candidate->byteentrynames, rest, param, KQ_GELKIND_CLASSBYTEENTRY, candidate,
+           kq_gel_findentry(candidate->byteentrynames, rest, crc, param, KQ_GELKIND_CLASSBYTEENTRY, candidate,
                             kq_gel_byteentry);
 }
 
@@ -220,7 +265,7 @@ void kq_gel_resolvegellabel(kq_tgelpass& pass, kq_tgelinstruction* instruction, 
     for (int k = 0; k < state->nbclass; k++) {
         const kq_tgel* candidate = state->classes[k];
         const char* rest = kq_gel_classrest(candidate, text);
-        if (!rest || !kq_gel_findlabel(candidate, rest, param, KQ_GELKIND_GELLABEL)) continue;
+        if (!rest || !kq_gel_findlabel(candidate, rest, kq_str_getcrccase(rest), param, KQ_GELKIND_GELLABEL)) continue;
         kq_gel_setaddress(gelclass, KQ_GELKIND_GELCLASS, candidate);
         return;
     }
@@ -277,15 +322,16 @@ void kq_gel_resolveoperand(kq_tgelpass& pass, kq_tgelinstruction* instruction, i
         kq_gel_resolvegellabel(pass, instruction, text);
         return;
     }
-    if (!pass.kindsvalid && kq_gel_findlabel(gel, text, param, KQ_GELKIND_LABEL)) return;
+    const int crc = kq_str_getcrccase(text);
+    if (!pass.kindsvalid && kq_gel_findlabel(gel, text, crc, param, KQ_GELKIND_LABEL)) return;
     if (pass.kindsvalid && param->kind == KQ_GELKIND_LABEL) {
         param->longvalue = reinterpret_cast<kq_ptrint>(kq_gel_instructionat(gel, param->intvalue));
         return;
     }
-    if (pass.first && kq_gel_resolveconstant(pass, param, text)) return;
+    if (pass.first && kq_gel_resolveconstant(pass, param, text, crc)) return;
     if (pass.first) kq_gel_set(param, KQ_GELKIND_NUMBER, 0, 0.0f, 0);
     bool reference = kq_gel_isreference(param->kind);
-    if (kq_gel_resolvevariable(gel, param, text) || kq_gel_resolveotherclass(param, text)) return;
+    if (kq_gel_resolvevariable(gel, param, text, crc) || kq_gel_resolveotherclass(param, text)) return;
     if (reference) kq_gel_lose(pass, instruction, param, text, KQ_GELKIND_NUMBER, 0);
 }
 

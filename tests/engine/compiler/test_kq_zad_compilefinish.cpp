@@ -144,6 +144,34 @@ TEST_F(KqCompileFinish, AFinishedClassHasPlainArrays)
     EXPECT_EQ(kq_lowmem_getsize(finished->label), plain(69, sizeof(kq_tgellabel)));
 }
 
+// While a class is compiled its operands come from one block that grows and moves them, a call's
+// list growing a cell at a time at its end; the machine gets them in one block of their count,
+// each instruction's after the previous one's.
+TEST_F(KqCompileFinish, AFinishedClassHasItsOperandsInOneBlock)
+{
+    std::string source = "label f\n";
+    Lines expected;
+    for (int i = 0; i < 300; i++) {
+        const std::string n = std::to_string(i);
+        source += "mov $d1," + n + "\ncallfunction f,$d1," + n + "\n";
+        expected.insert(expected.end(), {"mov $d1," + n, "callfunction f,$d1," + n});
+    }
+    expected.push_back("end 0");
+    ASSERT_EQ(precompile(source), 1) << console();
+    EXPECT_EQ(listing(), expected);
+    kq_tgel* finished = kq_zad_finishprecompilation();
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(listing(finished), expected);
+    size_t total = 0;
+    for (int i = 0; i < finished->nbinstruction; i++) {
+        ASSERT_EQ(finished->instruction[i].param, finished->parampool + total) << i;
+        total += static_cast<size_t>(finished->instruction[i].nbparam);
+    }
+    EXPECT_EQ(total, 300u * 5 + 1);
+    const size_t bytes = total * sizeof(kq_tgelparam);
+    EXPECT_EQ(kq_lowmem_getsize(finished->parampool), (bytes + KQ_LOWMEM_GRANULE - 1) / KQ_LOWMEM_GRANULE * KQ_LOWMEM_GRANULE);
+}
+
 TEST_F(KqCompileFinish, AFinishedClassIsLoadedResolvedAndRuns)
 {
     ASSERT_EQ(precompile(kq_program), 1);

@@ -220,6 +220,53 @@ TEST_F(KqStringArray, AGrowingIndexKeepsEveryAnswer)
     EXPECT_LE(table->foundmask + 1, 4 * texts);
 }
 
+// Records copied into another table, some renamed (into texts met before and after them, in
+// another case) and some left out, make the table that inserting their texts one by one makes:
+// the same records, text, buckets and answers, with the user values and ids. Small and indexed
+// tables, and a source whose twins' head is not its first record (after a deletion).
+TEST_F(KqStringArray, AppendedRecordsMakeTheTableInsertionsMake)
+{
+    for (int size : {40, 6000}) {
+        kq_tstringarray* from = kq_stringarray_newgeometric();
+        for (int i = 0; i < size; i++) {
+            const std::string text = (i % 4 == 0 ? "L@" : "l@") + std::to_string(i * 7 % (size / 3));
+            const int index = kq_stringarray_insertstring(from, text.c_str());
+            kq_stringarray_setuservalue(from, index, i);
+            kq_stringarray_setuserid(from, index, -i);
+        }
+        kq_stringarray_deletestring(from, 1);
+        std::vector<int> kept;
+        for (int i = 0; i < kq_stringarray_getnbstring(from); i++)
+            if (i % 5 != 3) kept.push_back(i);
+        // Every text ending in 1 becomes the text of the one ending in 2 before it or after it.
+        auto rename = [](const char* text, void* context) -> const char* {
+            auto* renamed = static_cast<std::string*>(context);
+            const size_t length = std::strlen(text);
+            if (text[length - 1] != '1') return nullptr;
+            *renamed = "L@" + std::string(text + 2, length - 3) + (length % 2 ? "2" : "32");
+            return renamed->c_str();
+        };
+        std::string renamed;
+        kq_tstringarray* copied = kq_stringarray_newgeometric();
+        kq_stringarray_appendrecords(copied, from, kept.data(), static_cast<int>(kept.size()), rename, &renamed);
+        kq_tstringarray* inserted = kq_stringarray_newgeometric();
+        for (int i : kept) {
+            const char* text = kq_stringarray_getstring(from, i);
+            const char* name = rename(text, &renamed);
+            const int index = kq_stringarray_insertstring(inserted, name ? name : text);
+            kq_stringarray_setuservalue(inserted, index, kq_stringarray_getuservalue(from, i));
+            kq_stringarray_setuserid(inserted, index, kq_stringarray_getuserid(from, i));
+        }
+        EXPECT_EQ(savedbytes(copied), savedbytes(inserted)) << size;
+        for (int t = 0; t < size; t++) {
+            const std::string text = "l@" + std::to_string(t);
+            ASSERT_EQ(kq_stringarray_getstringindex(copied, text.c_str()), kq_stringarray_getstringindex(inserted, text.c_str()))
+                << size << " " << text;
+        }
+        for (kq_tstringarray* t : {from, copied, inserted}) kq_stringarray_free(t);
+    }
+}
+
 // Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
 // before 6227 the name is a 512-byte field.
 TEST_F(KqStringArray, OldLayoutsLoad)
