@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_math.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
@@ -404,6 +405,39 @@ TEST_F(KqImporter3d, APictureIsLoadedElseFoundUnderItsNameWithoutDirectory)
     }
     EXPECT_EQ(kq_importer3d_loadbitmap("models/maps/pine.qlx"), nullptr);
     kq_filememory_uninstall("oak.qlx");
+}
+
+// A triangle the object's arrays cannot take stages nothing and says so: no face on vertices never
+// written, no vertices left without their face. An array at its size limit refuses an insertion
+// before touching its cells, so a count set to the limit stands for a full array.
+TEST_F(KqImporter3d, ATriangleTheArraysCannotTakeStagesNothing)
+{
+    const float position[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float map[6] = {};
+    const auto vertices = [](kq_timporter3dobject& o) -> int32_t& { return o.vertex->nbcell; };
+    const auto faces = [](kq_timporter3dobject& o) -> int32_t& { return o.face->nbcell; };
+    struct Row {
+        const char* what;
+        int32_t& (*array)(kq_timporter3dobject&);
+        bool triangle; // the reader's triangle, else the builder's face
+    };
+    for (const Row& row : {Row{"vertices full, reader", vertices, true}, Row{"faces full, reader", faces, true},
+                           Row{"vertices full, builder", vertices, false}}) {
+        SCOPED_TRACE(row.what);
+        renew();
+        kq_importer3d_objinsert(importer, "box", 0, 0, 0);
+        ASSERT_TRUE(importer3d_inserttriangle(importer, position, -1, nullptr, map));
+        int32_t& cells = row.array(object(0));
+        const int32_t held = cells;
+        cells = INT32_MAX;
+        if (row.triangle)
+            EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map));
+        else
+            kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0);
+        cells = held;
+        EXPECT_EQ(count(object(0).face), 1);
+        EXPECT_EQ(count(object(0).vertex), 3);
+    }
 }
 
 int deleted = 0;
