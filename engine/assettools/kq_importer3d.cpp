@@ -601,6 +601,7 @@ void kq_importer3d_vertexinsert(kq_timporter3d* importer, float x, float y, floa
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
     auto* vertex = importer3d_append<kq_timporter3dvertex>(object->vertex);
+    if (!vertex) return;
     vertex->x = x, vertex->y = y, vertex->z = z;
 }
 
@@ -670,6 +671,12 @@ int importer3d_appendvertices(kq_timporter3dobject* object, const float position
     return first;
 }
 
+// Takes back the three vertices appended at first for a face the object could not take.
+void importer3d_dropvertices(kq_timporter3dobject* object, int first)
+{
+    kq_xarray_deleteblockdebug(object->vertex, first, 3, __FILE__, __LINE__);
+}
+
 // A cleared face on three vertices of its object (checked by the caller), of the material at that
 // index (-1: none, the face keeps material 0 and marks none used).
 void importer3d_setface(kq_timporter3d* importer, kq_timporter3dface* face, const int corners[3], int material)
@@ -681,11 +688,12 @@ void importer3d_setface(kq_timporter3d* importer, kq_timporter3dface* face, cons
     importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
 }
 
+// Null when the object's faces could not take one more.
 kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter3dobject* object, const int corners[3],
                                           int material)
 {
     auto* face = importer3d_append<kq_timporter3dface>(object->face);
-    importer3d_setface(importer, face, corners, material);
+    if (face) importer3d_setface(importer, face, corners, material);
     return face;
 }
 
@@ -732,7 +740,9 @@ void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, fl
     const float position[9] = {x1, y1, z1, x2, y2, z2, x3, y3, z3};
     const int first = importer3d_appendvertices(object, position);
     if (first < 0) return;
-    kq_importer3d_faceinsertindexed(importer, first, first + 1, first + 2, material);
+    const int corners[3] = {first, first + 1, first + 2};
+    if (!importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material)))
+        importer3d_dropvertices(object, first);
 }
 
 void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int index2, int index3,
@@ -793,7 +803,7 @@ bool importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
         cell = static_cast<kq_timporter3dface*>(kq_xarray_insertblockrawdebug(
             object->face, kq_xarray_getnbcell(object->face), 1, __FILE__, __LINE__));
         if (!cell) {
-            kq_xarray_deleteblockdebug(object->vertex, first, 3, __FILE__, __LINE__);
+            importer3d_dropvertices(object, first);
             return false;
         }
     }

@@ -407,36 +407,45 @@ TEST_F(KqImporter3d, APictureIsLoadedElseFoundUnderItsNameWithoutDirectory)
     kq_filememory_uninstall("oak.qlx");
 }
 
-// A triangle the object's arrays cannot take stages nothing and says so: no face on vertices never
-// written, no vertices left without their face. An array at its size limit refuses an insertion
-// before touching its cells, so a count set to the limit stands for a full array.
-TEST_F(KqImporter3d, ATriangleTheArraysCannotTakeStagesNothing)
+// What the object's arrays cannot take stages nothing, and the reader's triangle says so: no face on
+// vertices never written, no vertices left without their face. An array at its size limit refuses
+// an insertion before touching its cells, so a count set to the limit stands for a full array.
+TEST_F(KqImporter3d, WhatTheObjectsArraysCannotTakeStagesNothing)
 {
-    const float position[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    const float map[6] = {};
-    const auto vertices = [](kq_timporter3dobject& o) -> int32_t& { return o.vertex->nbcell; };
-    const auto faces = [](kq_timporter3dobject& o) -> int32_t& { return o.face->nbcell; };
-    struct Row {
-        const char* what;
-        int32_t& (*array)(kq_timporter3dobject&);
-        bool triangle; // the reader's triangle, else the builder's face
-    };
-    for (const Row& row : {Row{"vertices full, reader", vertices, true}, Row{"faces full, reader", faces, true},
-                           Row{"vertices full, builder", vertices, false}}) {
-        SCOPED_TRACE(row.what);
+    static constexpr float position[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static constexpr float map[6] = {};
+    using Count = int32_t& (*)(kq_timporter3dobject&);
+    const Count vertices = [](kq_timporter3dobject& o) -> int32_t& { return o.vertex->nbcell; };
+    const Count faces = [](kq_timporter3dobject& o) -> int32_t& { return o.face->nbcell; };
+    // One triangle staged, then the step on the full array; the object still holds that triangle.
+    const auto onfull = [&](Count full, const std::function<void()>& step) {
         renew();
         kq_importer3d_objinsert(importer, "box", 0, 0, 0);
         ASSERT_TRUE(importer3d_inserttriangle(importer, position, -1, nullptr, map));
-        int32_t& cells = row.array(object(0));
+        int32_t& cells = full(object(0));
         const int32_t held = cells;
         cells = INT32_MAX;
-        if (row.triangle)
-            EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map));
-        else
-            kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0);
+        step();
         cells = held;
         EXPECT_EQ(count(object(0).face), 1);
         EXPECT_EQ(count(object(0).vertex), 3);
+    };
+    const struct {
+        const char* what;
+        Count full;
+        std::function<void()> step;
+    } rows[] = {
+        {"reader's triangle, vertices full", vertices,
+         [&] { EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map)); }},
+        {"reader's triangle, faces full", faces,
+         [&] { EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map)); }},
+        {"face, vertices full", vertices, [&] { kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0); }},
+        {"face, faces full", faces, [&] { kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0); }},
+        {"vertex, vertices full", vertices, [&] { kq_importer3d_vertexinsert(importer, 5, 5, 5); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        onfull(row.full, row.step);
     }
 }
 
