@@ -189,9 +189,8 @@ int input_mousebutton(int previous, bool down)
 // The engine's pointer: the desk's pixel exactly when a desk line places it, else remote 0's
 // pointer; the desk's buttons and wheel only while something drives the desk, so that a run
 // without one leaves them as they are.
-void input_pointer(const KPADVec2& remote)
+void input_pointer(const KPADVec2& remote, const padtdesk& desk)
 {
-    const padtdesk desk = DESKGetState();
     if (desk.pointer) {
         const int x = kq_mouse_getposx();
         const int y = kq_mouse_getposy();
@@ -211,10 +210,9 @@ void input_pointer(const KPADVec2& remote)
 }
 
 // The keyboard's state table follows the keys the desk holds, while something drives the desk.
-void input_keyboard()
+void input_keyboard(const padtdesk& desk)
 {
     if (!DESKIsActive()) return;
-    const padtdesk desk = DESKGetState();
     for (int code = 0; code <= PAD_SCRIPT_LASTKEY; ++code) kq_keyboard_settablevalue(code, desk.held[code] ? 1 : 0);
 }
 
@@ -289,8 +287,10 @@ void kq_lowdriver::readjoystick()
         input_accel(remote, INPUT_AXISACCEL, 2 * remote, sample.acc);
         input_nunchuk(remote, sample);
         if (remote == 0) {
-            input_pointer(sample.pos);
-            input_keyboard();
+            // One read a frame: the desk's wheel steps and clicks go to the read that takes them.
+            const padtdesk desk = DESKGetState();
+            input_pointer(sample.pos, desk);
+            input_keyboard(desk);
         }
         input_padpointer(remote, sample.pos);
         input_buttons(remote, sample.hold);

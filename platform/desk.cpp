@@ -12,11 +12,9 @@ struct desktglobal {
     int64_t keysupto = -1; // the script's keys are queued up to this frame
     int64_t keyframe = -1; // the frame of the last key handed out
     bool live = false;
-    padtdesk host{};       // the front end's desk
-    int64_t takenframe = -1; // the frame whose state took the front end's wheel steps and presses
-    int32_t wheelshown = 0;
-    uint8_t pressed = 0;      // buttons pressed since a frame's state took them
-    uint8_t pressedshown = 0; // those the frame took
+    padtdesk host{};       // the front end's desk; its wheel steps wait there for a read
+    uint8_t pressed = 0;   // buttons the front end pressed since a read took them
+    int64_t wheelframe = -1; // the script frame whose wheel steps a read took
 };
 
 desktglobal desk_global;
@@ -32,22 +30,27 @@ void desk_queuescript()
     desk_global.queue.insert(desk_global.queue.end(), keys.begin(), keys.end());
 }
 
-// The front end's wheel steps belong to the one frame that reads them first, and so do its
-// presses: a click let go before any frame read the desk still shows, in that frame.
+// Wheel steps and presses are events, not states: each goes to the one read that comes first
+// after it, however many frames read the desk within a 1/60 s slot (an editor's loop may poll
+// faster). A click let go before any read still shows, in that read's frame.
 padtdesk desk_hoststate()
 {
     desktglobal& g = desk_global;
-    const int64_t frame = KPADHostGetFrame();
-    if (frame != g.takenframe) {
-        g.takenframe = frame;
-        g.wheelshown = g.host.wheel;
-        g.host.wheel = 0;
-        g.pressedshown = g.pressed;
-        g.pressed = 0;
-    }
     padtdesk state = g.host;
-    state.wheel = g.wheelshown;
-    state.buttons |= g.pressedshown;
+    state.buttons |= g.pressed;
+    g.host.wheel = 0;
+    g.pressed = 0;
+    return state;
+}
+
+// The script's wheel steps of a frame go to the first read in that frame; its other fields are
+// states, the same for every read.
+padtdesk desk_scriptstate()
+{
+    const uint32_t frame = KPADHostGetFrame();
+    padtdesk state = padscript_desk(KPADHostGetScript(), frame);
+    if (frame == desk_global.wheelframe) state.wheel = 0;
+    desk_global.wheelframe = frame;
     return state;
 }
 
@@ -55,8 +58,7 @@ padtdesk desk_hoststate()
 
 padtdesk DESKGetState()
 {
-    if (desk_global.live) return desk_hoststate();
-    return padscript_desk(KPADHostGetScript(), KPADHostGetFrame());
+    return desk_global.live ? desk_hoststate() : desk_scriptstate();
 }
 
 // One key a frame, as a typist gives them: the engine's keyboard keeps a single pushed-back key
@@ -87,7 +89,7 @@ void DESKHostSetLive(bool live)
 {
     desk_global.live = live;
     desk_global.host = padtdesk{};
-    desk_global.pressed = desk_global.pressedshown = 0;
+    desk_global.pressed = 0;
 }
 
 bool DESKHostIsLive() { return desk_global.live; }
@@ -121,4 +123,5 @@ void DESKHostRestart()
     desk_global.queue.clear();
     desk_global.keysupto = -1;
     desk_global.keyframe = -1;
+    desk_global.wheelframe = -1;
 }

@@ -9,6 +9,8 @@
 #include "platform/pad_script.h"
 
 // The desk in the current frame: the front end's while it feeds the desk, else the script's.
+// Wheel steps and the front end's presses go to the first read after them and to no other: a
+// frame reads the desk once.
 padtdesk DESKGetState();
 // The next queued key code, at most one a frame; 0 when none is waiting (or one was given this
 // frame). The script's keys join the queue in their frame.
@@ -24,9 +26,9 @@ void DESKHostSetLive(bool live);
 bool DESKHostIsLive();
 // A pixel of the screen; negative: off the desk, the remote's pointer stands.
 void DESKHostSetPointer(int32_t x, int32_t y);
-// The buttons held; one pressed and let go before a frame read the desk is in that frame's state.
+// The buttons held; one pressed and let go before a read of the desk is in that read's state.
 void DESKHostSetButtons(uint8_t buttons);
-// Wheel steps, added up until the next frame's state is read.
+// Wheel steps, added up until the next read of the desk.
 void DESKHostAddWheel(int32_t steps);
 void DESKHostPushKey(int code);
 // A key code (0 to 139) held down or let go.

@@ -71,6 +71,7 @@ struct obj_reader {
     bool groupmade;
     std::vector<int> grouptriangles; // counted first, by run of lines from one "g" line to the next
     size_t groupline;                // the run being read
+    bool failed;                     // a triangle could not be staged: reading stops, the file fails
     char field[KQ_STR_BUFFERSIZE];
 
     const char* text(const char* line, int n)
@@ -141,7 +142,7 @@ void obj_stagetriangle(obj_reader& r, const obj_corner* corners)
         map[c * 2] = 256.0f * t.u;
         map[c * 2 + 1] = 256.0f * (1.0f - t.v);
     }
-    importer3d_inserttriangle(r.importer, position, r.material, r.render, map);
+    if (!importer3d_inserttriangle(r.importer, position, r.material, r.render, map)) r.failed = true;
 }
 
 // The n - 2 triangles of the fan of a face of n corners; nothing below three corners.
@@ -155,7 +156,7 @@ void obj_stageface(obj_reader& r, const obj_corner* corners, int n)
             importer3d_reservetriangles(r.importer, r.grouptriangles[r.groupline]);
         r.groupmade = true;
     }
-    for (int k = 0; k + 3 <= n; k++) {
+    for (int k = 0; k + 3 <= n && !r.failed; k++) {
         const obj_corner fan[3] = {corners[0], corners[k + 1], corners[k + 2]};
         obj_stagetriangle(r, fan);
     }
@@ -313,7 +314,7 @@ bool obj_readplain(obj_reader& r, char* line)
 bool obj_readline(void* user, char* line)
 {
     auto& r = *static_cast<obj_reader*>(user);
-    if (obj_readplain(r, line)) return true;
+    if (obj_readplain(r, line)) return !r.failed;
     obj_separate(line);
     char keyword[KQ_STR_BUFFERSIZE];
     kq_zad_getfield(keyword, line, 0);
@@ -330,7 +331,7 @@ bool obj_readline(void* user, char* line)
     } else if (kq_str_cmpcase(keyword, "usemtl") == 0) {
         obj_usematerial(r, r.text(line, 1));
     }
-    return true;
+    return !r.failed;
 }
 
 // ---- Counting ----
@@ -487,7 +488,7 @@ kq_timporter3d* converter3d_preimportobj(const char* path)
     importer3d_endtriangles(reader.importer);
     kq_xarray_freedebug(reader.point, __FILE__, __LINE__);
     kq_xarray_freedebug(reader.coord, __FILE__, __LINE__);
-    if (read) return reader.importer;
+    if (read && !reader.failed) return reader.importer;
     kq_importer3d_free(reader.importer);
     return nullptr;
 }

@@ -601,6 +601,7 @@ void kq_importer3d_vertexinsert(kq_timporter3d* importer, float x, float y, floa
     kq_timporter3dobject* object = importer3d_lastobject(importer);
     if (!object) return;
     auto* vertex = importer3d_append<kq_timporter3dvertex>(object->vertex);
+    if (!vertex) return;
     vertex->x = x, vertex->y = y, vertex->z = z;
 }
 
@@ -658,14 +659,22 @@ void importer3d_writevertices(kq_timporter3dvertex* cells, const float position[
     importer3d_writecells(cells, made, sizeof made, reserved);
 }
 
-// Three new vertices of the object in one insertion; the index of the first.
+// Three new vertices of the object in one insertion; the index of the first, -1 when the array
+// could not take them.
 int importer3d_appendvertices(kq_timporter3dobject* object, const float position[9])
 {
     const int first = kq_xarray_getnbcell(object->vertex);
     auto* cells =
         static_cast<kq_timporter3dvertex*>(kq_xarray_insertblockrawdebug(object->vertex, first, 3, __FILE__, __LINE__));
-    if (cells) importer3d_writevertices(cells, position, false);
+    if (!cells) return -1;
+    importer3d_writevertices(cells, position, false);
     return first;
+}
+
+// Takes back the three vertices appended at first for a face the object could not take.
+void importer3d_dropvertices(kq_timporter3dobject* object, int first)
+{
+    kq_xarray_deleteblockdebug(object->vertex, first, 3, __FILE__, __LINE__);
 }
 
 // A cleared face on three vertices of its object (checked by the caller), of the material at that
@@ -679,11 +688,12 @@ void importer3d_setface(kq_timporter3d* importer, kq_timporter3dface* face, cons
     importer3d_cell<kq_timporter3dmaterial>(importer->material, material)->used = 1;
 }
 
+// Null when the object's faces could not take one more.
 kq_timporter3dface* importer3d_appendface(kq_timporter3d* importer, kq_timporter3dobject* object, const int corners[3],
                                           int material)
 {
     auto* face = importer3d_append<kq_timporter3dface>(object->face);
-    importer3d_setface(importer, face, corners, material);
+    if (face) importer3d_setface(importer, face, corners, material);
     return face;
 }
 
@@ -729,7 +739,10 @@ void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, fl
     if (!object) return;
     const float position[9] = {x1, y1, z1, x2, y2, z2, x3, y3, z3};
     const int first = importer3d_appendvertices(object, position);
-    kq_importer3d_faceinsertindexed(importer, first, first + 1, first + 2, material);
+    if (first < 0) return;
+    const int corners[3] = {first, first + 1, first + 2};
+    if (!importer3d_appendface(importer, object, corners, importer3d_findmaterial(importer, material)))
+        importer3d_dropvertices(object, first);
 }
 
 void kq_importer3d_faceinsertindexed(kq_timporter3d* importer, int index1, int index2, int index3,
@@ -775,20 +788,24 @@ void importer3d_endtriangles(kq_timporter3d* importer)
                                __LINE__);
 }
 
-void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
+bool importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6])
 {
     kq_timporter3dobject* object = importer3d_lastobject(importer);
-    if (!object) return;
+    if (!object) return false;
     int corners[3];
     kq_timporter3dface* cell = importer3d_fillreserved(importer, object, position, corners);
     const bool reserved = cell != nullptr;
     if (!cell) {
         const int first = importer3d_appendvertices(object, position);
+        if (first < 0) return false;
         for (int c = 0; c < 3; c++) corners[c] = first + c;
         cell = static_cast<kq_timporter3dface*>(kq_xarray_insertblockrawdebug(
             object->face, kq_xarray_getnbcell(object->face), 1, __FILE__, __LINE__));
-        if (!cell) return;
+        if (!cell) {
+            importer3d_dropvertices(object, first);
+            return false;
+        }
     }
     // The 320-byte face is made on the stack and written to its cell once.
     kq_timporter3dface face;
@@ -799,6 +816,7 @@ void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9]
     const float v[3] = {map[1], map[3], map[5]};
     importer3d_addfacechannel(importer, &face, white, "", render, u, v);
     importer3d_writecells(cell, &face, sizeof face, reserved);
+    return true;
 }
 
 void kq_importer3d_faceweight(kq_timporter3d* importer, int weight1, const char* bone1, int weight2,

@@ -297,6 +297,8 @@ void kq_importer3d_objsetrefmap(kq_timporter3d* importer, int value);
 void kq_importer3d_objsetabsmap(kq_timporter3d* importer, int value);
 
 // ---- Vertices, faces and lights (on the last object) ----
+// An object whose arrays can take no more (at their size limit) is left as it was: no vertex, no
+// face on vertices never written, no vertices without their face.
 void kq_importer3d_vertexinsert(kq_timporter3d* importer, float x, float y, float z);
 void kq_importer3d_vertexweight(kq_timporter3d* importer, int weight, const char* bone);
 void kq_importer3d_faceinsert(kq_timporter3d* importer, const char* material, float x1, float y1, float z1, float x2,

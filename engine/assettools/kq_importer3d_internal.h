@@ -42,8 +42,9 @@ char* importer3d_sharedrender(kq_timporter3d* importer, const char* render);
 // kq_importer3d_faceinsertchannel (opaque white, no texture file, map the three corners' u, v) stage
 // it, for a reader that stages many with the same material and render: the material is already an
 // index (importer3d_findmaterial, -1 for none) and the render the record's shared copy of a short
-// name (importer3d_sharedrender of importer3d_rendername's), which the face refers to.
-void importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
+// name (importer3d_sharedrender of importer3d_rendername's), which the face refers to. False when
+// no object was inserted or the object's arrays could not take the triangle (nothing is staged).
+bool importer3d_inserttriangle(kq_timporter3d* importer, const float position[9], int material, char* render,
                                const float map[6]);
 // Room for count more triangles of importer3d_inserttriangle on the last object, made at once: a
 // file's reader that knows how many it will stage spares the arrays' growth one triangle at a time.

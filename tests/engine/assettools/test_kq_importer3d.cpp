@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/assettools/kq_importer3d_internal.h"
 #include "engine/core/kq_math.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
@@ -404,6 +405,48 @@ TEST_F(KqImporter3d, APictureIsLoadedElseFoundUnderItsNameWithoutDirectory)
     }
     EXPECT_EQ(kq_importer3d_loadbitmap("models/maps/pine.qlx"), nullptr);
     kq_filememory_uninstall("oak.qlx");
+}
+
+// What the object's arrays cannot take stages nothing, and the reader's triangle says so: no face on
+// vertices never written, no vertices left without their face. An array at its size limit refuses
+// an insertion before touching its cells, so a count set to the limit stands for a full array.
+TEST_F(KqImporter3d, WhatTheObjectsArraysCannotTakeStagesNothing)
+{
+    static constexpr float position[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    static constexpr float map[6] = {};
+    using Count = int32_t& (*)(kq_timporter3dobject&);
+    const Count vertices = [](kq_timporter3dobject& o) -> int32_t& { return o.vertex->nbcell; };
+    const Count faces = [](kq_timporter3dobject& o) -> int32_t& { return o.face->nbcell; };
+    // One triangle staged, then the step on the full array; the object still holds that triangle.
+    const auto onfull = [&](Count full, const std::function<void()>& step) {
+        renew();
+        kq_importer3d_objinsert(importer, "box", 0, 0, 0);
+        ASSERT_TRUE(importer3d_inserttriangle(importer, position, -1, nullptr, map));
+        int32_t& cells = full(object(0));
+        const int32_t held = cells;
+        cells = INT32_MAX;
+        step();
+        cells = held;
+        EXPECT_EQ(count(object(0).face), 1);
+        EXPECT_EQ(count(object(0).vertex), 3);
+    };
+    const struct {
+        const char* what;
+        Count full;
+        std::function<void()> step;
+    } rows[] = {
+        {"reader's triangle, vertices full", vertices,
+         [&] { EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map)); }},
+        {"reader's triangle, faces full", faces,
+         [&] { EXPECT_FALSE(importer3d_inserttriangle(importer, position, -1, nullptr, map)); }},
+        {"face, vertices full", vertices, [&] { kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0); }},
+        {"face, faces full", faces, [&] { kq_importer3d_faceinsert(importer, "", 0, 0, 0, 1, 0, 0, 0, 1, 0); }},
+        {"vertex, vertices full", vertices, [&] { kq_importer3d_vertexinsert(importer, 5, 5, 5); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        onfull(row.full, row.step);
+    }
 }
 
 int deleted = 0;
