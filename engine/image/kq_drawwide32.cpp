@@ -15,6 +15,9 @@
 // and fetched ahead fewer of the loop's operations wait for them.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/image/kq_drawmode.h"
 
 namespace {
@@ -114,21 +117,30 @@ template <bool FullAlpha> KQ_DRAW_WIDE512 inline void wide512_gouralpha(uint8_t*
     _mm512_mask_storeu_epi32(p, _mm512_test_epi32_mask(alpha, alpha), result);
 }
 
+// A block's rows, the constants set once for all of them; rows that follow one another without a
+// gap in both pictures, and that sixteen-pixel steps fill, are drawn as one run.
 template <uint32_t Mode, bool FullAlpha>
-[[gnu::flatten]] KQ_DRAW_WIDE512 int wide512_run(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+[[gnu::flatten]] KQ_DRAW_WIDE512 int wide512_rows(uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride,
+                                                  int count, int rows, const kq_tdrawfactors& k)
 {
     const Wide512Factors factors{_mm512_set1_epi32(k.a | k.g << 16), _mm512_set1_epi32(k.r | k.b << 16)};
-    // Pointers stepped on their own, and two steps a round, keep the loop's scalar work, which shares
-    // the vector ports, small.
     const int whole = count > 0 ? count & ~15 : 0;
-    const uint8_t* const end = s + 4 * whole;
+    const ptrdiff_t rowbytes = ptrdiff_t{4} * whole;
+    const bool joined = whole == count && pstride == rowbytes && sstride == rowbytes;
+    const ptrdiff_t runbytes = joined ? rowbytes * rows : rowbytes;
+    for (int run = joined ? std::min(rows, 1) : rows; run > 0; --run, p += pstride, s += sstride) {
+        // Pointers stepped on their own, and two steps a round, keep the loop's scalar work, which
+        // shares the vector ports, small.
+        const uint8_t* from = s;
+        const uint8_t* const end = s + runbytes;
 #pragma GCC unroll 2
-    for (uint8_t* at = p; s != end; s += 64, at += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(s + WIDE512_AHEAD), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(at + WIDE512_AHEAD), _MM_HINT_T0);
-        const __m512i source = _mm512_loadu_si512(s), dest = _mm512_loadu_si512(at);
-        if constexpr (Mode == KQ_DRAW_FLATALPHA) wide512_flatalpha(at, source, dest);
-        else wide512_gouralpha<FullAlpha>(at, source, dest, factors);
+        for (uint8_t* at = p; from != end; from += 64, at += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(from + WIDE512_AHEAD), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(at + WIDE512_AHEAD), _MM_HINT_T0);
+            const __m512i source = _mm512_loadu_si512(from), dest = _mm512_loadu_si512(at);
+            if constexpr (Mode == KQ_DRAW_FLATALPHA) wide512_flatalpha(at, source, dest);
+            else wide512_gouralpha<FullAlpha>(at, source, dest, factors);
+        }
     }
     return whole;
 }
@@ -137,11 +149,12 @@ template <uint32_t Mode, bool FullAlpha>
 
 } // namespace
 
-int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
+int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
+                           int rows, const kq_tdrawfactors& factors)
 {
     if (!kWide512Supported) return 0;
-    if (mode == KQ_DRAW_FLATALPHA) return wide512_run<KQ_DRAW_FLATALPHA, false>(p, s, count, factors);
+    if (mode == KQ_DRAW_FLATALPHA) return wide512_rows<KQ_DRAW_FLATALPHA, false>(p, pstride, s, sstride, count, rows, factors);
     if (mode != KQ_DRAW_GOURALPHA) return 0;
-    return factors.a == 256 ? wide512_run<KQ_DRAW_GOURALPHA, true>(p, s, count, factors)
-                            : wide512_run<KQ_DRAW_GOURALPHA, false>(p, s, count, factors);
+    return factors.a == 256 ? wide512_rows<KQ_DRAW_GOURALPHA, true>(p, pstride, s, sstride, count, rows, factors)
+                            : wide512_rows<KQ_DRAW_GOURALPHA, false>(p, pstride, s, sstride, count, rows, factors);
 }
