@@ -111,8 +111,10 @@ template <bool FullAlpha> KQ_DRAW_WIDE512 inline void wide512_gouralpha(uint8_t*
     const __m512i spread = wide512_spread<0>(weight);
     const __m512i weights = _mm512_mask_sub_epi8(spread, ~WIDE512_EVENBYTES, _mm512_setzero_si512(), spread);
     // 0x96: the three operands' exclusive or; the scaled channels and the moved bytes do not overlap.
-    const __m512i evenpairs = _mm512_ternarylogic_epi32(evens, _mm512_slli_epi16(d, 8), flip, 0x96);
-    const __m512i oddpairs = _mm512_ternarylogic_epi32(odds, _mm512_and_si512(d, highbytes), flip, 0x96);
+    // The alpha's pair is the bumped weight's, whose blend is not kept (it may be 256, so not
+    // only its byte): evens is then no longer needed, and the bump takes its register in place.
+    const __m512i evenpairs = _mm512_ternarylogic_epi32(_mm512_slli_epi16(d, 8), weight, flip, 0x96);
+    const __m512i oddpairs = _mm512_ternarylogic_epi32(_mm512_and_si512(d, highbytes), odds, flip, 0x96);
     const __m512i blended = wide512_blended(weights, evenpairs, weights, oddpairs);
     __m512i result = _mm512_mask_add_epi8(_mm512_adds_epu8(d, weights), WIDE512_COLOURBYTES, blended, flip);
     if constexpr (FullAlpha) {
