@@ -21,14 +21,15 @@ void drawsource(kq_tbitmap* destination, const kq_tbitmap* source, int mode, con
     });
 }
 
-// Where the wide path blends into a 32-bit picture, a block whose source and destination lie apart
+// Where the wide path blends into a 32-bit picture (flatalpha, gouralpha), a block whose source and destination lie apart
 // goes to it whole, so that its constants are set once and not once a row; the rest of each row
 // (fewer than sixteen pixels) and every other block are drawn row by row.
 template <class Kernel, class Source, class Dest>
 void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const kq_tdrawblock& block, const Kernel& k,
                const Source& read, Dest& dest)
 {
-    if constexpr (kq_draw_widens<Kernel, Source, Dest> && std::is_same_v<Dest, kq_tdrawdest32>) {
+    if constexpr (kq_draw_widens<Kernel, Source, Dest> && std::is_same_v<Dest, kq_tdrawdest32> &&
+                  Kernel::traits::op == kq_tdrawop::blend) {
         const kq_tdrawrect& box = block.box;
         const int width = box.x2 - box.x1, rows = box.y2 - box.y1;
         uint8_t* p = target.at(box.x1, box.y1);
