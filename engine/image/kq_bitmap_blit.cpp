@@ -21,9 +21,9 @@ void drawsource(kq_tbitmap* destination, const kq_tbitmap* source, int mode, con
     });
 }
 
-// Where the wide path blends into a 32-bit picture (flatalpha, gouralpha), a block whose source and destination lie apart
-// goes to it whole, so that its constants are set once and not once a row; the rest of each row
-// (fewer than sixteen pixels) and every other block are drawn row by row.
+// Where the wide path blends into a 32-bit picture (flatalpha, gouralpha), a block whose source
+// and destination lie apart goes to it whole, so that its constants are set once and not once a
+// row; the rest of each row (fewer than sixteen pixels) and every other block are drawn row by row.
 template <class Kernel, class Source, class Dest>
 void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const kq_tdrawblock& block, const Kernel& k,
                const Source& read, Dest& dest)
@@ -35,16 +35,16 @@ void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const
         uint8_t* p = target.at(box.x1, box.y1);
         const uint8_t* s = source.at(block.sx, block.sy);
         const ptrdiff_t pstride = target.at(0, 1) - target.at(0, 0), sstride = source.at(0, 1) - source.at(0, 0);
-        const auto extent = [&](ptrdiff_t stride) { return static_cast<size_t>(stride * (rows - 1) + ptrdiff_t{Dest::bytes} * width); };
-        const int drawn = kq_draw_apart(p, extent(pstride), s, extent(sstride))
+        const auto extent = [&](ptrdiff_t stride, int bytes) {
+            return static_cast<size_t>(stride * (rows - 1) + ptrdiff_t{bytes} * width);
+        };
+        const int drawn = kq_draw_apart(p, extent(pstride, Dest::bytes), s, extent(sstride, Source::bytes))
                               ? kq_draw_wideblockrows32(Kernel::mode, p, pstride, s, sstride, width, rows, k.factors)
                               : 0;
         if (drawn > 0) {
-            if (drawn < width)
-                for (int row = 0; row < rows; ++row)
-                    kq_draw_sourcespan(p + row * pstride + Dest::bytes * drawn, s + row * sstride + Source::bytes * drawn,
-                                       width - drawn, k,
-                                       read, dest);
+            for (int row = 0; drawn < width && row < rows; ++row)
+                kq_draw_sourcespan(p + row * pstride + Dest::bytes * drawn, s + row * sstride + Source::bytes * drawn,
+                                   width - drawn, k, read, dest);
             return;
         }
     }

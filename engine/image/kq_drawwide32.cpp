@@ -7,12 +7,14 @@
 // flipped), which moves the sum down by 128 * 256: the top bit of the sum's high byte flips back.
 // The pairs come from the pixels' own bytes by one three-way logic operation each, alpha and green
 // (the even bytes) beside the colour's bytes moved up a byte, red and blue (the odd bytes) with the
-// destination's moved down a byte, so that nothing is shuffled across lanes. Two weights do not fit
-// a byte: a clear weight (256 - 0), whose colour bytes are left as they are, and gouralpha's 256 (a
-// full alpha at a full alpha factor), whose pixel is the scaled colour itself.
+// destination's moved down a byte, so that nothing is shuffled across lanes (gouralpha pairs the
+// other way round, see there). Two weights do not fit a byte: a clear weight (256 - 0), whose colour
+// bytes are left as they are, and gouralpha's 256 (a full alpha at a full alpha factor), whose pixel
+// is the scaled colour itself.
 //
 // The loop asks for the cache lines a few rounds ahead itself: they come from the second-level cache,
-// and fetched ahead fewer of the loop's operations wait for them.
+// and fetched ahead fewer of the loop's operations wait for them. A block is one call, its rows in
+// one loop, so that the constants are set once a block.
 #include <immintrin.h>
 
 #include <algorithm>
