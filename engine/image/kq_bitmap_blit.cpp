@@ -21,6 +21,36 @@ void drawsource(kq_tbitmap* destination, const kq_tbitmap* source, int mode, con
     });
 }
 
+// Where the wide path blends into a 32-bit picture (flatalpha, gouralpha), a block whose source
+// and destination lie apart goes to it whole, so that its constants are set once and not once a
+// row; the rest of each row (fewer than sixteen pixels) and every other block are drawn row by row.
+template <class Kernel, class Source, class Dest>
+void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const kq_tdrawblock& block, const Kernel& k,
+               const Source& read, Dest& dest)
+{
+    if constexpr (kq_draw_widens<Kernel, Source, Dest> && std::is_same_v<Dest, kq_tdrawdest32> &&
+                  Kernel::traits::op == kq_tdrawop::blend) {
+        const kq_tdrawrect& box = block.box;
+        const int width = box.x2 - box.x1, rows = box.y2 - box.y1;
+        uint8_t* p = target.at(box.x1, box.y1);
+        const uint8_t* s = source.at(block.sx, block.sy);
+        const ptrdiff_t pstride = target.at(0, 1) - target.at(0, 0), sstride = source.at(0, 1) - source.at(0, 0);
+        const auto extent = [&](ptrdiff_t stride, int bytes) {
+            return static_cast<size_t>(stride * (rows - 1) + ptrdiff_t{bytes} * width);
+        };
+        const int drawn = kq_draw_apart(p, extent(pstride, Dest::bytes), s, extent(sstride, Source::bytes))
+                              ? kq_draw_wideblockrows32(Kernel::mode, p, pstride, s, sstride, width, rows, k.factors)
+                              : 0;
+        if (drawn > 0) {
+            for (int row = 0; drawn < width && row < rows; ++row)
+                kq_draw_sourcespan(p + row * pstride + Dest::bytes * drawn, s + row * sstride + Source::bytes * drawn,
+                                   width - drawn, k, read, dest);
+            return;
+        }
+    }
+    kq_draw_blockrows(target, source, block, k, read, dest);
+}
+
 bool plainpair(kq_tbitmap* destination, kq_tbitmap* source)
 {
     return destination != nullptr && source != nullptr && kq_bitmap_makeplain(destination) &&
@@ -46,8 +76,8 @@ void kq_bitmap_drawbitmapblock(kq_tbitmap* destination, int x, int y, int sx, in
         return;
     drawsource<kq_tdrawruleblock>(destination, source, mode, kq_draw_adjustfactors(fa, fr, fg, fb),
                                   [&](const auto& kernel, const auto& read, auto& dest) {
-                                      kq_draw_blockrows(kq_bitmap_raster(destination), kq_bitmap_raster(source),
-                                                        block, kernel, read, dest);
+                                      blockrows(kq_bitmap_raster(destination), kq_bitmap_raster(source), block,
+                                                kernel, read, dest);
                                   });
 }
 

@@ -153,7 +153,7 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
 // The blended modes take their 512-bit form where it is on, the 256-bit form for the rest of a run.
 template <uint32_t Mode> int blended_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    const int done = zmm_on ? kq_draw_wideblend32zmm(Mode, p, s, count, k) : 0;
+    const int done = zmm_on ? kq_draw_wideblend32zmm(Mode, p, 0, s, 0, count, 1, k) : 0;
     return done + wide_run32<Mode>(p + 4 * done, s + 4 * done, count - done, k);
 }
 
@@ -352,6 +352,13 @@ int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, 
     case KQ_DRAW_GOURALPHA: return blended_run32<KQ_DRAW_GOURALPHA>(p, s, count, factors);
     default: return 0;
     }
+}
+
+int kq_draw_wideblockrows32(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
+                            int rows, const kq_tdrawfactors& factors)
+{
+    if (!wide_on || !zmm_on) return 0;
+    return kq_draw_wideblend32zmm(mode, p, pstride, s, sstride, count, rows, factors);
 }
 
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)

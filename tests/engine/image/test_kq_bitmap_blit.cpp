@@ -362,7 +362,7 @@ TEST_F(KqBitmapBlit, WholeRowsGiveWhatPixelByPixelDrawingGives)
 
 TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
 {
-    for (int mode : {KQ_DRAW_FLAT, KQ_DRAW_FLATADD}) {
+    for (int mode : {KQ_DRAW_FLAT, KQ_DRAW_FLATADD, KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
         kq_tbitmap* rows = noise(40, 2, 32, 5);
         kq_tbitmap* pixels = kq_bitmap_copy(rows);
         kq_bitmap_drawbitmapblock(rows, 1, 0, 0, 0, 39, 2, rows, mode, 255, 255, 255, 255);
@@ -503,6 +503,6 @@ TEST_F(KqBitmapBlit, The512BitBlendsDrawSixteenPixelsAStepWhereTheProcessorHasTh
     std::vector<uint8_t> pixels(4 * 40, 100), colours(4 * 40, 200);
     const kq_tdrawfactors factors = kq_draw_adjustfactors(255, 255, 255, 255);
     for (uint32_t mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA})
-        EXPECT_EQ(kq_draw_wideblend32zmm(mode, pixels.data(), colours.data(), 40, factors), has512 ? 32 : 0) << mode;
-    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATADD, pixels.data(), colours.data(), 40, factors), 0);
+        EXPECT_EQ(kq_draw_wideblend32zmm(mode, pixels.data(), 0, colours.data(), 0, 40, 1, factors), has512 ? 32 : 0) << mode;
+    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATADD, pixels.data(), 0, colours.data(), 0, 40, 1, factors), 0);
 }
