@@ -1,5 +1,8 @@
 // Lines of the compiler: reading them (pending generated lines first), counting their operands and
 // turning them into instructions; the reports and bounded texts every handler uses.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -72,18 +75,38 @@ bool kq_line_isquote(char c)
     return c == '"' || c == '\'';
 }
 
-// A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped.
-void kq_line_trimcolons(char* line)
+// A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped; the
+// length the line is left with.
+size_t kq_line_trimcolons(char* line, size_t length)
 {
-    size_t length = std::strlen(line);
     if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, length--);
-    if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[length - 1] = 0;
+    if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[--length] = 0;
+    return length;
 }
 
-// Copies the raw line without its comments; the first ':' that separates statements cuts it, the
-// rest waiting on the pending lines.
-void kq_line_splitstatement(const char* raw, char* line)
+// Units the statement splitter acts on: a line without them is copied as it stands.
+constexpr std::array<bool, 256> kq_line_makeplain()
 {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\t', '"', '\'', ';', '/', ':'}) plain[c] = false;
+    return plain;
+}
+
+constexpr std::array<bool, 256> kq_line_plain = kq_line_makeplain();
+
+// Copies the raw line of rawlength characters without its comments; the first ':' that separates
+// statements cuts it, the rest waiting on the pending lines.
+void kq_line_splitstatement(const char* raw, size_t rawlength, char* line)
+{
+    const size_t kept = std::min(rawlength, static_cast<size_t>(KQ_STR_MAXLENGTH));
+    size_t plain = 0;
+    while (plain < kept && kq_line_plain[static_cast<uint8_t>(raw[plain])]) plain++;
+    if (plain == kept) {
+        std::memcpy(line, raw, kept);
+        line[kept] = 0;
+        return;
+    }
     int length = 0;
     char quote = 0;
     bool comment = false;
@@ -128,18 +151,24 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
     kq_tgelcompilestate* state = kq_zad_compilestate();
     char raw[KQ_GEL_TEXTSIZE];
     int result = 0;
+    size_t length = 0;
     if (state->pendinglines.count > 0) {
-        kq_zad_copytext(raw, state->pendinglines.data[state->pendinglines.count - 1].text);
+        const char* pending = state->pendinglines.data[state->pendinglines.count - 1].text;
+        length = std::strlen(pending);
+        std::memcpy(raw, pending, length + 1);
         kq_zad_stackpop(&state->pendinglines);
         result = 1;
     } else if (state->stringblockdepth > 0) {
         return kq_line_readraw(document, line, index);
-    } else if (kq_zad_readwbtexteditorline(document, raw, index) < 0) {
-        line[0] = 0;
-        return -1;
+    } else {
+        const int measured = kq_zad_measurewbtexteditorline(document, raw, index);
+        if (measured < 0) {
+            line[0] = 0;
+            return -1;
+        }
+        length = static_cast<size_t>(measured);
     }
-    kq_line_trimcolons(raw);
-    kq_line_splitstatement(raw, line);
+    kq_line_splitstatement(raw, kq_line_trimcolons(raw, length), line);
     return result;
 }
 

@@ -22,21 +22,29 @@ bool kq_lexical_isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The characters of words, as a table: the scanner asks it of every character of a line.
+// What a character is to a word, as a table: the scanner asks it of every character of a line.
+enum kq_tlexicalkind : uint8_t { kq_lexical_other, kq_lexical_letter, kq_lexical_quote };
 struct kq_twordchars {
-    bool is[256] = {};
+    kq_tlexicalkind kind[256] = {};
     constexpr kq_twordchars()
     {
         for (int c = 0; c < 256; c++)
-            is[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-                    c == '_' || c == '$' || c == '@' || c == ':' || c == '"' || c == '\'';
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
+                c == '$' || c == '@' || c == ':')
+                kind[c] = kq_lexical_letter;
+        kind[static_cast<uint8_t>('"')] = kind[static_cast<uint8_t>('\'')] = kq_lexical_quote;
     }
 };
 constexpr kq_twordchars kq_lexical_wordchars;
 
+kq_tlexicalkind kq_lexical_kind(char c)
+{
+    return kq_lexical_wordchars.kind[static_cast<uint8_t>(c)];
+}
+
 bool kq_lexical_isword(char c)
 {
-    return kq_lexical_wordchars.is[static_cast<uint8_t>(c)];
+    return kq_lexical_kind(c) != kq_lexical_other;
 }
 
 // Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
@@ -56,9 +64,14 @@ int kq_lexical_next(const char* line, int* at, char* symbol)
         return 1;
     }
     const int start = i;
-    while (kq_lexical_isword(line[i])) {
-        char quote = line[i++];
-        if (!kq_lexical_isquote(quote)) continue;
+    for (;;) {
+        const kq_tlexicalkind kind = kq_lexical_kind(line[i]);
+        if (kind == kq_lexical_letter) {
+            i++;
+            continue;
+        }
+        if (kind == kq_lexical_other) break;
+        const char quote = line[i++];
         while (line[i] && line[i] != quote) i++;
         if (line[i]) i++;
     }
@@ -75,12 +88,11 @@ bool kq_lexical_is(const char* symbol, char c)
 }
 
 // Reads a bracket group after its opening symbol up to the symbol that closes it, appending the
-// symbols inside; a call's argument list separates its arguments with "),(". False when the line
-// ends first.
-bool kq_lexical_group(const char* line, int* at, char* out, char open, char close, bool call)
+// symbols inside to out (of length characters); a call's argument list separates its arguments
+// with "),(". False when the line ends first.
+bool kq_lexical_group(const char* line, int* at, char* out, size_t length, char open, char close, bool call)
 {
     char symbol[KQ_GEL_TEXTSIZE];
-    size_t length = std::strlen(out);
     for (int depth = 1;;) {
         const int symbollength = kq_lexical_next(line, at, symbol);
         if (symbollength == 0) return false;
@@ -99,20 +111,22 @@ bool kq_lexical_expression(const char* line, int* at, char* out)
 {
     char symbol[KQ_GEL_TEXTSIZE];
     out[0] = 0;
-    if (!kq_lexical_next(line, at, symbol)) return false;
+    const int symbollength = kq_lexical_next(line, at, symbol);
+    if (!symbollength) return false;
     bool closed = true;
     if (kq_lexical_is(symbol, '(')) {
-        closed = kq_lexical_group(line, at, out, '(', ')', false);
+        closed = kq_lexical_group(line, at, out, 0, '(', ')', false);
     } else if (kq_lexical_is(symbol, '{')) {
-        closed = kq_lexical_group(line, at, out, '{', '}', false);
+        closed = kq_lexical_group(line, at, out, 0, '{', '}', false);
     } else {
-        kq_zad_copytext(out, symbol);
+        size_t length = static_cast<size_t>(symbollength);
+        std::memcpy(out, symbol, length + 1);
         char next[KQ_GEL_TEXTSIZE];
         int after = *at;
         if (kq_lexical_isword(symbol[0]) && kq_lexical_next(line, &after, next) && kq_lexical_is(next, '(')) {
             *at = after;
-            kq_zad_compileappend(out, "{(");
-            closed = kq_lexical_group(line, at, out, '(', ')', true);
+            kq_zad_compileappendat(out, &length, "{(", 2);
+            closed = kq_lexical_group(line, at, out, length, '(', ')', true);
         }
     }
     if (!closed) {
