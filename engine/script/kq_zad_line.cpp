@@ -336,11 +336,15 @@ bool kq_field_endsat(const kq_tfieldscan<C>& scan, size_t at, int field, bool& c
     return true;
 }
 
-// Copies field n, starting after its separators; at is left where the copy stopped, and quoted
-// tells whether the field opened a quote.
+// Copies field n, starting after its separators at stop; stop is left where the copy stopped, and
+// quoted tells whether the field opened a quote.
 template <typename C>
-int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& at, int n, int value, bool callform, C* out, bool& quoted)
+int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& stop, int n, int value, bool callform, C* out, bool& quoted)
 {
+    // The line and the position are locals: the units written through out could otherwise alias
+    // them, and they would be stored and read again for every unit.
+    const C* const line = scan.line;
+    size_t at = stop;
     int quote = 0;
     int count = 0;
     bool lineend = false;
@@ -348,11 +352,16 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& at, int n, int value, bo
         if (count < kq_line_maxchars) out[count++] = c;
     };
     for (;; at++) {
-        C c = scan.line[at];
-        if (!quote && kq_field_isplain(c)) {
-            append(c);
-            continue;
+        if (!quote) {
+            // A run of plain units is found by one look-up each and copied at once.
+            size_t end = at;
+            while (kq_field_isplain(line[end])) end++;
+            const int room = std::min(static_cast<int>(end - at), kq_line_maxchars - count);
+            std::copy_n(line + at, room, out + count);
+            count += room;
+            at = end;
         }
+        C c = line[at];
         if (c == 0) {
             lineend = true;
             break;
@@ -360,7 +369,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& at, int n, int value, bo
         if (quote) {
             if (c != quote) {
                 append(c);
-            } else if (scan.line[at + 1] == quote) {
+            } else if (line[at + 1] == quote) {
                 append(c);
                 at++;
             } else {
@@ -384,6 +393,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& at, int n, int value, bo
         if (c == ' ') {
             if (n > 0) continue;
             if (count == 0) {
+                stop = at;
                 out[0] = 0;
                 return -1;
             }
@@ -391,6 +401,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& at, int n, int value, bo
         }
         append(c);
     }
+    stop = at;
     out[count] = 0;
     if (!lineend) return value;
     if (callform) {
