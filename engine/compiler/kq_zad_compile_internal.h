@@ -357,8 +357,12 @@ kq_tgelnumber kq_zad_compiledecimal(int value);
 
 // Lines a statement generates, in the order they are to be compiled (host memory: they live only
 // while the statement is compiled).
+// A generated line is made without clearing its 512 bytes: the join writes what is read of them.
+struct kq_tgelgeneratedline : kq_tgeltext {
+    kq_tgelgeneratedline() {}
+};
 struct kq_tgelgenerated {
-    std::vector<kq_tgeltext> lines;
+    std::vector<kq_tgelgeneratedline> lines;
     bool ok = true; // false once a line was too long
 };
 // Appends a line joined from its parts.

@@ -174,9 +174,10 @@ int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* i
 
 bool kq_zad_compilepushmacroinstruction(const char* text)
 {
-    if (std::strlen(text) > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_zad_copytext(kq_zad_stackpush(&state->pendinglines)->text, text);
+    std::memcpy(kq_zad_stackpush(&state->pendinglines)->text, text, length + 1);
     return true;
 }
 
