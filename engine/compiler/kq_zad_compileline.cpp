@@ -1,6 +1,5 @@
 // Lines of the compiler: reading them (pending generated lines first), counting their operands and
 // turning them into instructions; the reports and bounded texts every handler uses.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -95,18 +94,26 @@ constexpr std::array<bool, 256> kq_line_makeplain()
 
 constexpr std::array<bool, 256> kq_line_plain = kq_line_makeplain();
 
-// Copies the raw line of rawlength characters without its comments; the first ':' that separates
-// statements cuts it, the rest waiting on the pending lines.
-void kq_line_splitstatement(const char* raw, size_t rawlength, char* line)
+// Whether the line (of length characters, which fit its 512 bytes) holds nothing the statement
+// splitter acts on: ':' only in "::", which joins a name to its scope.
+bool kq_line_isplain(const char* line, size_t length)
 {
-    const size_t kept = std::min(rawlength, static_cast<size_t>(KQ_STR_MAXLENGTH));
-    size_t plain = 0;
-    while (plain < kept && kq_line_plain[static_cast<uint8_t>(raw[plain])]) plain++;
-    if (plain == kept) {
-        std::memcpy(line, raw, kept);
-        line[kept] = 0;
-        return;
+    for (size_t i = 0; i < length; i++) {
+        const char c = line[i];
+        if (kq_line_plain[static_cast<uint8_t>(c)]) continue;
+        if (c == ':' && (line[i + 1] == ':' || (i > 0 && line[i - 1] == ':'))) continue;
+        return false;
     }
+    return true;
+}
+
+// Removes the comments of the line of rawlength characters; the first ':' that separates
+// statements cuts it, the rest waiting on the pending lines. A plain line stays as it is.
+void kq_line_splitstatement(char* line, size_t rawlength)
+{
+    if (kq_line_isplain(line, rawlength)) return;
+    char raw[KQ_GEL_TEXTSIZE];
+    std::memcpy(raw, line, rawlength + 1);
     int length = 0;
     char quote = 0;
     bool comment = false;
@@ -149,26 +156,22 @@ int kq_line_readraw(kq_twbtexteditor* document, char* line, int* index)
 int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* index)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    char raw[KQ_GEL_TEXTSIZE];
     int result = 0;
     size_t length = 0;
     if (state->pendinglines.count > 0) {
         const char* pending = state->pendinglines.data[state->pendinglines.count - 1].text;
         length = std::strlen(pending);
-        std::memcpy(raw, pending, length + 1);
+        std::memcpy(line, pending, length + 1);
         kq_zad_stackpop(&state->pendinglines);
         result = 1;
     } else if (state->stringblockdepth > 0) {
         return kq_line_readraw(document, line, index);
     } else {
-        const int measured = kq_zad_measurewbtexteditorline(document, raw, index);
-        if (measured < 0) {
-            line[0] = 0;
-            return -1;
-        }
+        const int measured = kq_zad_measurewbtexteditorline(document, line, index);
+        if (measured < 0) return -1;
         length = static_cast<size_t>(measured);
     }
-    kq_line_splitstatement(raw, kq_line_trimcolons(raw, length), line);
+    kq_line_splitstatement(line, kq_line_trimcolons(line, length));
     return result;
 }
 
