@@ -236,9 +236,10 @@ T* kq_zad_arraylast(const kq_tgelarray<T>& array)
     return array.count > 0 ? array.data + array.count - 1 : nullptr;
 }
 
-// A zeroed cell on top of the stack, the buffer doubled when full.
+// A cell on top of the stack, its bytes as they were (for a caller that writes what is read of
+// it), the buffer doubled when full.
 template <typename T>
-T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+T* kq_zad_stackpushuncleared(kq_tgelstack<T>* stack)
 {
     if (stack->count == stack->capacity) {
         const int32_t capacity = stack->capacity > 0 ? 2 * stack->capacity : 32;
@@ -246,7 +247,14 @@ T* kq_zad_stackpush(kq_tgelstack<T>* stack)
                                                           __FILE__, __LINE__));
         stack->capacity = capacity;
     }
-    T* cell = stack->data + stack->count++;
+    return stack->data + stack->count++;
+}
+
+// A zeroed cell on top of the stack.
+template <typename T>
+T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+{
+    T* cell = kq_zad_stackpushuncleared(stack);
     *cell = T{};
     return cell;
 }

@@ -180,7 +180,7 @@ bool kq_zad_compilepushmacroinstruction(const char* text)
     const size_t length = std::strlen(text);
     if (length > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    std::memcpy(kq_zad_stackpush(&state->pendinglines)->text, text, length + 1);
+    std::memcpy(kq_zad_stackpushuncleared(&state->pendinglines)->text, text, length + 1);
     return true;
 }
 
