@@ -308,7 +308,8 @@ int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenu
 bool kq_zad_compileappend(char* text, const char* more);
 // The same where the caller keeps the text's length (updated when the text grows).
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more);
-// The same where the caller knows the length of the text appended.
+// The same where the caller knows the length of the text appended: the first `added` characters of
+// more, which need not end there.
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added);
 // The parts joined into a 512-byte text, with the same refusal.
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);

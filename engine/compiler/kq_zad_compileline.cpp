@@ -42,8 +42,9 @@ bool kq_zad_compileappendat(char* text, size_t* length, const char* more)
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added)
 {
     if (*length + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
-    std::memcpy(text + *length, more, added + 1);
+    std::memcpy(text + *length, more, added);
     *length += added;
+    text[*length] = 0;
     return true;
 }
 

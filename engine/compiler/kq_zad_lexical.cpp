@@ -47,23 +47,20 @@ bool kq_lexical_isword(char c)
     return kq_lexical_kind(c) != kq_lexical_other;
 }
 
-// Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
-// or at a comment. A quoted section inside a word runs to its closing quote (or the end of the
-// line). A symbol keeps the first 511 characters of its word.
-int kq_lexical_next(const char* line, int* at, char* symbol)
+// Finds the symbol that starts at or after position *at, in place: its length, with its start in
+// the line, or 0 at the end of the line or at a comment (*at then unchanged). A quoted section
+// inside a word runs to its closing quote (or the end of the line).
+int kq_lexical_span(const char* line, int* at, int* start)
 {
     int i = *at;
-    symbol[0] = 0;
     while (line[i] == ' ') i++;
     char c = line[i];
     if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return 0;
+    *start = i;
     if (!kq_lexical_isword(c)) {
-        symbol[0] = c;
-        symbol[1] = 0;
         *at = i + 1;
         return 1;
     }
-    const int start = i;
     for (;;) {
         const kq_tlexicalkind kind = kq_lexical_kind(line[i]);
         if (kind == kq_lexical_letter) {
@@ -75,10 +72,18 @@ int kq_lexical_next(const char* line, int* at, char* symbol)
         while (line[i] && line[i] != quote) i++;
         if (line[i]) i++;
     }
-    const int length = std::min(i - start, KQ_STR_MAXLENGTH);
+    *at = i;
+    return i - *start;
+}
+
+// Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
+// or at a comment. A symbol keeps the first 511 characters of its word.
+int kq_lexical_next(const char* line, int* at, char* symbol)
+{
+    int start = 0;
+    const int length = std::min(kq_lexical_span(line, at, &start), KQ_STR_MAXLENGTH);
     std::memcpy(symbol, line + start, static_cast<size_t>(length));
     symbol[length] = 0;
-    *at = i;
     return length;
 }
 
@@ -92,16 +97,18 @@ bool kq_lexical_is(const char* symbol, char c)
 // with "),(". False when the line ends first.
 bool kq_lexical_group(const char* line, int* at, char* out, size_t length, char open, char close, bool call)
 {
-    char symbol[KQ_GEL_TEXTSIZE];
     for (int depth = 1;;) {
-        const int symbollength = kq_lexical_next(line, at, symbol);
+        // Each symbol is appended from the line where it stands.
+        int start = 0;
+        const int symbollength = std::min(kq_lexical_span(line, at, &start), KQ_STR_MAXLENGTH);
         if (symbollength == 0) return false;
-        if (kq_lexical_is(symbol, open)) depth++;
-        if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
-        if (call && depth == 1 && kq_lexical_is(symbol, ','))
+        const char single = symbollength == 1 ? line[start] : 0;
+        if (single == open) depth++;
+        if (single == close && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
+        if (call && depth == 1 && single == ',')
             kq_zad_compileappendat(out, &length, "),(");
         else
-            kq_zad_compileappendat(out, &length, symbol, static_cast<size_t>(symbollength));
+            kq_zad_compileappendat(out, &length, line + start, static_cast<size_t>(symbollength));
     }
 }
 
