@@ -84,7 +84,7 @@ size_t kq_line_trimcolons(char* line, size_t length)
     return length;
 }
 
-// Units the statement splitter acts on: a line without them is copied as it stands.
+// Units the statement splitter acts on: a line without them stays as it is.
 constexpr std::array<bool, 256> kq_line_makeplain()
 {
     std::array<bool, 256> plain{};
