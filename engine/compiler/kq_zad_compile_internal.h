@@ -236,9 +236,10 @@ T* kq_zad_arraylast(const kq_tgelarray<T>& array)
     return array.count > 0 ? array.data + array.count - 1 : nullptr;
 }
 
-// A zeroed cell on top of the stack, the buffer doubled when full.
+// A cell on top of the stack, its bytes as they were (for a caller that writes what is read of
+// it), the buffer doubled when full.
 template <typename T>
-T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+T* kq_zad_stackpushuncleared(kq_tgelstack<T>* stack)
 {
     if (stack->count == stack->capacity) {
         const int32_t capacity = stack->capacity > 0 ? 2 * stack->capacity : 32;
@@ -246,7 +247,14 @@ T* kq_zad_stackpush(kq_tgelstack<T>* stack)
                                                           __FILE__, __LINE__));
         stack->capacity = capacity;
     }
-    T* cell = stack->data + stack->count++;
+    return stack->data + stack->count++;
+}
+
+// A zeroed cell on top of the stack.
+template <typename T>
+T* kq_zad_stackpush(kq_tgelstack<T>* stack)
+{
+    T* cell = kq_zad_stackpushuncleared(stack);
     *cell = T{};
     return cell;
 }
@@ -300,7 +308,8 @@ int kq_zad_compilekeyworderror(const char* keyword, const char* rest, int linenu
 bool kq_zad_compileappend(char* text, const char* more);
 // The same where the caller keeps the text's length (updated when the text grows).
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more);
-// The same where the caller knows the length of the text appended.
+// The same where the caller knows the length of the text appended: the first `added` characters of
+// more, which need not end there.
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added);
 // The parts joined into a 512-byte text, with the same refusal.
 bool kq_zad_compilejoin(char* text, std::initializer_list<const char*> parts);
@@ -357,8 +366,12 @@ kq_tgelnumber kq_zad_compiledecimal(int value);
 
 // Lines a statement generates, in the order they are to be compiled (host memory: they live only
 // while the statement is compiled).
+// A generated line is made without clearing its 512 bytes: the join writes what is read of them.
+struct kq_tgelgeneratedline : kq_tgeltext {
+    kq_tgelgeneratedline() {}
+};
 struct kq_tgelgenerated {
-    std::vector<kq_tgeltext> lines;
+    std::vector<kq_tgelgeneratedline> lines;
     bool ok = true; // false once a line was too long
 };
 // Appends a line joined from its parts.

@@ -1,5 +1,7 @@
 // Lines of the compiler: reading them (pending generated lines first), counting their operands and
 // turning them into instructions; the reports and bounded texts every handler uses.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -40,8 +42,9 @@ bool kq_zad_compileappendat(char* text, size_t* length, const char* more)
 bool kq_zad_compileappendat(char* text, size_t* length, const char* more, size_t added)
 {
     if (*length + added > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
-    std::memcpy(text + *length, more, added + 1);
+    std::memcpy(text + *length, more, added);
     *length += added;
+    text[*length] = 0;
     return true;
 }
 
@@ -72,18 +75,46 @@ bool kq_line_isquote(char c)
     return c == '"' || c == '\'';
 }
 
-// A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped.
-void kq_line_trimcolons(char* line)
+// A leading ':' (not the start of "::") and a trailing one (not the end of "::") are dropped; the
+// length the line is left with.
+size_t kq_line_trimcolons(char* line, size_t length)
 {
-    size_t length = std::strlen(line);
     if (line[0] == ':' && line[1] != ':') std::memmove(line, line + 1, length--);
-    if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[length - 1] = 0;
+    if (length >= 2 && line[length - 1] == ':' && line[length - 2] != ':') line[--length] = 0;
+    return length;
 }
 
-// Copies the raw line without its comments; the first ':' that separates statements cuts it, the
-// rest waiting on the pending lines.
-void kq_line_splitstatement(const char* raw, char* line)
+// Units the statement splitter acts on: a line without them stays as it is.
+constexpr std::array<bool, 256> kq_line_makeplain()
 {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\t', '"', '\'', ';', '/', ':'}) plain[c] = false;
+    return plain;
+}
+
+constexpr std::array<bool, 256> kq_line_plain = kq_line_makeplain();
+
+// Whether the line (of length characters, which fit its 512 bytes) holds nothing the statement
+// splitter acts on: ':' only in "::", which joins a name to its scope.
+bool kq_line_isplain(const char* line, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        const char c = line[i];
+        if (kq_line_plain[static_cast<uint8_t>(c)]) continue;
+        if (c == ':' && (line[i + 1] == ':' || (i > 0 && line[i - 1] == ':'))) continue;
+        return false;
+    }
+    return true;
+}
+
+// Removes the comments of the line of rawlength characters; the first ':' that separates
+// statements cuts it, the rest waiting on the pending lines. A plain line stays as it is.
+void kq_line_splitstatement(char* line, size_t rawlength)
+{
+    if (kq_line_isplain(line, rawlength)) return;
+    char raw[KQ_GEL_TEXTSIZE];
+    std::memcpy(raw, line, rawlength + 1);
     int length = 0;
     char quote = 0;
     bool comment = false;
@@ -126,28 +157,31 @@ int kq_line_readraw(kq_twbtexteditor* document, char* line, int* index)
 int kq_zad_compilereadvirtualline(kq_twbtexteditor* document, char* line, int* index)
 {
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    char raw[KQ_GEL_TEXTSIZE];
     int result = 0;
+    size_t length = 0;
     if (state->pendinglines.count > 0) {
-        kq_zad_copytext(raw, state->pendinglines.data[state->pendinglines.count - 1].text);
+        const char* pending = state->pendinglines.data[state->pendinglines.count - 1].text;
+        length = std::strlen(pending);
+        std::memcpy(line, pending, length + 1);
         kq_zad_stackpop(&state->pendinglines);
         result = 1;
     } else if (state->stringblockdepth > 0) {
         return kq_line_readraw(document, line, index);
-    } else if (kq_zad_readwbtexteditorline(document, raw, index) < 0) {
-        line[0] = 0;
-        return -1;
+    } else {
+        const int measured = kq_zad_measurewbtexteditorline(document, line, index);
+        if (measured < 0) return -1;
+        length = static_cast<size_t>(measured);
     }
-    kq_line_trimcolons(raw);
-    kq_line_splitstatement(raw, line);
+    kq_line_splitstatement(line, kq_line_trimcolons(line, length));
     return result;
 }
 
 bool kq_zad_compilepushmacroinstruction(const char* text)
 {
-    if (std::strlen(text) > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(KQ_STR_MAXLENGTH)) return kq_zad_compiletoolong();
     kq_tgelcompilestate* state = kq_zad_compilestate();
-    kq_zad_copytext(kq_zad_stackpush(&state->pendinglines)->text, text);
+    std::memcpy(kq_zad_stackpushuncleared(&state->pendinglines)->text, text, length + 1);
     return true;
 }
 

@@ -22,50 +22,68 @@ bool kq_lexical_isdigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The characters of words, as a table: the scanner asks it of every character of a line.
+// What a character is to a word, as a table: the scanner asks it of every character of a line.
+enum kq_tlexicalkind : uint8_t { kq_lexical_other, kq_lexical_letter, kq_lexical_quote };
 struct kq_twordchars {
-    bool is[256] = {};
+    kq_tlexicalkind kind[256] = {};
     constexpr kq_twordchars()
     {
         for (int c = 0; c < 256; c++)
-            is[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
-                    c == '_' || c == '$' || c == '@' || c == ':' || c == '"' || c == '\'';
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
+                c == '$' || c == '@' || c == ':')
+                kind[c] = kq_lexical_letter;
+        kind[static_cast<uint8_t>('"')] = kind[static_cast<uint8_t>('\'')] = kq_lexical_quote;
     }
 };
 constexpr kq_twordchars kq_lexical_wordchars;
 
-bool kq_lexical_isword(char c)
+kq_tlexicalkind kq_lexical_kind(char c)
 {
-    return kq_lexical_wordchars.is[static_cast<uint8_t>(c)];
+    return kq_lexical_wordchars.kind[static_cast<uint8_t>(c)];
 }
 
-// Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
-// or at a comment. A quoted section inside a word runs to its closing quote (or the end of the
-// line). A symbol keeps the first 511 characters of its word.
-int kq_lexical_next(const char* line, int* at, char* symbol)
+bool kq_lexical_isword(char c)
+{
+    return kq_lexical_kind(c) != kq_lexical_other;
+}
+
+// Finds the symbol that starts at or after position *at, in place: its length, with its start in
+// the line, or 0 at the end of the line or at a comment (*at then unchanged). A quoted section
+// inside a word runs to its closing quote (or the end of the line).
+int kq_lexical_span(const char* line, int* at, int* start)
 {
     int i = *at;
-    symbol[0] = 0;
     while (line[i] == ' ') i++;
     char c = line[i];
     if (!c || c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*'))) return 0;
+    *start = i;
     if (!kq_lexical_isword(c)) {
-        symbol[0] = c;
-        symbol[1] = 0;
         *at = i + 1;
         return 1;
     }
-    const int start = i;
-    while (kq_lexical_isword(line[i])) {
-        char quote = line[i++];
-        if (!kq_lexical_isquote(quote)) continue;
+    for (;;) {
+        const kq_tlexicalkind kind = kq_lexical_kind(line[i]);
+        if (kind == kq_lexical_letter) {
+            i++;
+            continue;
+        }
+        if (kind == kq_lexical_other) break;
+        const char quote = line[i++];
         while (line[i] && line[i] != quote) i++;
         if (line[i]) i++;
     }
-    const int length = std::min(i - start, KQ_STR_MAXLENGTH);
+    *at = i;
+    return i - *start;
+}
+
+// Reads the symbol that starts at or after position *at; its length, or 0 at the end of the line
+// or at a comment. A symbol keeps the first 511 characters of its word.
+int kq_lexical_next(const char* line, int* at, char* symbol)
+{
+    int start = 0;
+    const int length = std::min(kq_lexical_span(line, at, &start), KQ_STR_MAXLENGTH);
     std::memcpy(symbol, line + start, static_cast<size_t>(length));
     symbol[length] = 0;
-    *at = i;
     return length;
 }
 
@@ -75,21 +93,22 @@ bool kq_lexical_is(const char* symbol, char c)
 }
 
 // Reads a bracket group after its opening symbol up to the symbol that closes it, appending the
-// symbols inside; a call's argument list separates its arguments with "),(". False when the line
-// ends first.
-bool kq_lexical_group(const char* line, int* at, char* out, char open, char close, bool call)
+// symbols inside to out (of length characters); a call's argument list separates its arguments
+// with "),(". False when the line ends first.
+bool kq_lexical_group(const char* line, int* at, char* out, size_t length, char open, char close, bool call)
 {
-    char symbol[KQ_GEL_TEXTSIZE];
-    size_t length = std::strlen(out);
     for (int depth = 1;;) {
-        const int symbollength = kq_lexical_next(line, at, symbol);
+        // Each symbol is appended from the line where it stands.
+        int start = 0;
+        const int symbollength = std::min(kq_lexical_span(line, at, &start), KQ_STR_MAXLENGTH);
         if (symbollength == 0) return false;
-        if (kq_lexical_is(symbol, open)) depth++;
-        if (kq_lexical_is(symbol, close) && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
-        if (call && depth == 1 && kq_lexical_is(symbol, ','))
+        const char single = symbollength == 1 ? line[start] : 0;
+        if (single == open) depth++;
+        if (single == close && --depth == 0) return !call || kq_zad_compileappendat(out, &length, ")}");
+        if (call && depth == 1 && single == ',')
             kq_zad_compileappendat(out, &length, "),(");
         else
-            kq_zad_compileappendat(out, &length, symbol, static_cast<size_t>(symbollength));
+            kq_zad_compileappendat(out, &length, line + start, static_cast<size_t>(symbollength));
     }
 }
 
@@ -99,20 +118,22 @@ bool kq_lexical_expression(const char* line, int* at, char* out)
 {
     char symbol[KQ_GEL_TEXTSIZE];
     out[0] = 0;
-    if (!kq_lexical_next(line, at, symbol)) return false;
+    const int symbollength = kq_lexical_next(line, at, symbol);
+    if (!symbollength) return false;
     bool closed = true;
     if (kq_lexical_is(symbol, '(')) {
-        closed = kq_lexical_group(line, at, out, '(', ')', false);
+        closed = kq_lexical_group(line, at, out, 0, '(', ')', false);
     } else if (kq_lexical_is(symbol, '{')) {
-        closed = kq_lexical_group(line, at, out, '{', '}', false);
+        closed = kq_lexical_group(line, at, out, 0, '{', '}', false);
     } else {
-        kq_zad_copytext(out, symbol);
+        size_t length = static_cast<size_t>(symbollength);
+        std::memcpy(out, symbol, length + 1);
         char next[KQ_GEL_TEXTSIZE];
         int after = *at;
         if (kq_lexical_isword(symbol[0]) && kq_lexical_next(line, &after, next) && kq_lexical_is(next, '(')) {
             *at = after;
-            kq_zad_compileappend(out, "{(");
-            closed = kq_lexical_group(line, at, out, '(', ')', true);
+            kq_zad_compileappendat(out, &length, "{(", 2);
+            closed = kq_lexical_group(line, at, out, length, '(', ')', true);
         }
     }
     if (!closed) {

@@ -35,7 +35,7 @@ const char* const kq_rewrite_comparisons[] = {
 const char* const kq_rewrite_twooperand[] = {"mov", "or",  "and", "xor", "add", "sub",
                                              "mul", "div", "mod", "sal", "sar"};
 
-using kq_tlines = std::vector<kq_tgeltext>;
+using kq_tlines = std::vector<kq_tgelgeneratedline>;
 
 // One statement's rewriting.
 struct kq_trewrite {

@@ -1,6 +1,7 @@
 // Text documents held in memory: lines, attributes, packing, scrambling, copies and comparisons.
 #include "engine/files/kq_texteditor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -143,6 +144,36 @@ void kq_texteditor_openlines(kq_twbtexteditor* doc)
     if (doc->nbattribute != doc->nbline) fitattributes(doc);
 }
 
+namespace {
+
+// One line's bytes (without its line feed) into its cleared text. Most lines hold no carriage
+// return, NUL or tab: one test of every byte without a branch lets them be copied whole.
+void readline(char* text, const uint8_t* bytes, int count, bool plaintext)
+{
+    uint8_t control = 0;
+    for (int i = 0; i < count; ++i) control |= bytes[i] == '\r' || bytes[i] == 0 || bytes[i] == '\t';
+    if (!control) {
+        std::memcpy(text, bytes, static_cast<size_t>(std::min(count, LINESIZE - 1)));
+        return;
+    }
+    int length = 0;
+    auto append = [&](uint8_t c) {
+        if (length < LINESIZE - 1) text[length++] = static_cast<char>(c);
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint8_t c = bytes[i];
+        if (c == '\t' && plaintext) {
+            append(' ');
+            append(' ');
+            append(c);
+        } else if (c != '\r' && c != 0) {
+            append(c);
+        }
+    }
+}
+
+}  // namespace
+
 // Lines from bytes: a line feed starts a line, a carriage return is dropped and characters past 511
 // in a line are dropped. A buffer ends at size bytes or its first NUL; a plain text file runs to
 // its size, skips NULs and turns a TAB into two blanks followed by the TAB.
@@ -153,22 +184,12 @@ void kq_texteditor_readlines(kq_twbtexteditor* doc, const uint8_t* bytes, int si
     for (; end < size && (plaintext || bytes[end] != 0); ++end) count += bytes[end] == '\n';
     kq_array_createdebug(&doc->nbline, &doc->line, LINESIZE, count, __FILE__, __LINE__);
     kq_array_createdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, count, __FILE__, __LINE__);
-    int32_t row = 0, length = 0;
-    auto append = [&](uint8_t c) {
-        if (length < LINESIZE - 1) lines(doc)[row].text[length++] = static_cast<char>(c);
-    };
-    for (int i = 0; i < end; ++i) {
-        const uint8_t c = bytes[i];
-        if (c == '\n') {
-            ++row;
-            length = 0;
-        } else if (c == '\t' && plaintext) {
-            append(' ');
-            append(' ');
-            append(c);
-        } else if (c != '\r' && c != 0) {
-            append(c);
-        }
+    for (int32_t i = 0, row = 0; i < end; ++row) {
+        const uint8_t* at = bytes + i;
+        const auto* feed = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - i)));
+        const int length = feed ? static_cast<int>(feed - at) : end - i;
+        readline(lines(doc)[row].text, at, length, plaintext);
+        i += length + 1;
     }
     for (int32_t i = 0; i < count; ++i) attributes(doc)[i] = {-1, -1};
     doc->attributesize = count * ATTRIBUTESIZE;

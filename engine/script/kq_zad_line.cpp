@@ -87,6 +87,10 @@ struct kq_tlinecomments {
     bool slash;  // "//" and "/*" to "*/"
 };
 
+const kq_tlinecomments kq_line_allcomments{true, true};
+const kq_tlinecomments kq_line_unicodecomments{false, true};
+const kq_tlinecomments kq_line_memorycomments{false, false};
+
 template <typename C>
 struct kq_tlinetext {
     C* text;
@@ -154,7 +158,7 @@ int kq_line_readraw(kq_tlinememory<char> source, char* text)
 }
 
 // Reads one line and removes its comments. Quotes protect comment characters; a comment of a
-// reader that knows "/*" ends at "*/", otherwise at the end of the line.
+// reader that knows "/*" ends at "*/", otherwise at the end of the line. The line's length, or -1.
 template <typename C, typename Source>
 int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
 {
@@ -198,7 +202,38 @@ int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
         line.append(c == 9 ? 32 : c);
     }
     line.finish();
-    return 0;
+    return line.length;
+}
+
+// Units a commented reader of every comment leaves as they stand: none ends the line, is dropped or
+// turned into a blank, opens a quote or may start a comment.
+constexpr std::array<bool, 256> kq_line_makeplain()
+{
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\t', '\n', '\r', '"', '\'', ';', '#', '/'}) plain[c] = false;
+    return plain;
+}
+
+constexpr std::array<bool, 256> kq_line_plain = kq_line_makeplain();
+
+// A document line read with every comment removed, its length returned. Most lines hold only
+// plain units: they are copied whole once one look-up a unit has shown it.
+int kq_line_readstring(const char* line, char* text)
+{
+    int length = 0;
+    while (length < kq_line_maxchars && kq_line_plain[static_cast<uint8_t>(line[length])]) length++;
+    if (line[length] && length < kq_line_maxchars)
+        return kq_line_readcommented(kq_tlinestring{line}, text, kq_line_allcomments);
+    std::memcpy(text, line, static_cast<size_t>(length));
+    text[length] = 0;
+    return length;
+}
+
+// What the public readers return: 0 with a line, -1 at the end.
+int kq_line_status(int length)
+{
+    return length < 0 ? -1 : 0;
 }
 
 // ---- Field tokenizer ----
@@ -290,10 +325,26 @@ bool kq_field_passover(const kq_tfieldscan<C>& scan, size_t& at, int field, bool
     }
 }
 
-// Copies field n, starting after its separators.
+// What passing over an unquoted field finds at the unit where it stops: false when the line ends
+// there, and a "(" after field 0 marks the call form.
 template <typename C>
-int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, bool callform, C* out)
+bool kq_field_endsat(const kq_tfieldscan<C>& scan, size_t at, int field, bool& callform)
 {
+    const C c = scan.line[at];
+    if (c == 0 || scan.iscomment(at)) return false;
+    callform |= field == 0 && c == '(';
+    return true;
+}
+
+// Copies field n, starting after its separators at stop; stop is left where the copy stopped, and
+// quoted tells whether the field opened a quote.
+template <typename C>
+int kq_field_copy(const kq_tfieldscan<C>& scan, size_t& stop, int n, int value, bool callform, C* out, bool& quoted)
+{
+    // The line and the position are locals: the units written through out could otherwise alias
+    // them, and they would be stored and read again for every unit.
+    const C* const line = scan.line;
+    size_t at = stop;
     int quote = 0;
     int count = 0;
     bool lineend = false;
@@ -301,11 +352,16 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
         if (count < kq_line_maxchars) out[count++] = c;
     };
     for (;; at++) {
-        C c = scan.line[at];
-        if (!quote && kq_field_isplain(c)) {
-            append(c);
-            continue;
+        if (!quote) {
+            // A run of plain units is found by one look-up each and copied at once.
+            size_t end = at;
+            while (kq_field_isplain(line[end])) end++;
+            const int room = std::min(static_cast<int>(end - at), kq_line_maxchars - count);
+            std::copy_n(line + at, room, out + count);
+            count += room;
+            at = end;
         }
+        C c = line[at];
         if (c == 0) {
             lineend = true;
             break;
@@ -313,7 +369,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
         if (quote) {
             if (c != quote) {
                 append(c);
-            } else if (scan.line[at + 1] == quote) {
+            } else if (line[at + 1] == quote) {
                 append(c);
                 at++;
             } else {
@@ -323,6 +379,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
         }
         if (kq_field_isquote(c)) {
             quote = c;
+            quoted = true;
             value |= 128;
             continue;
         }
@@ -336,6 +393,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
         if (c == ' ') {
             if (n > 0) continue;
             if (count == 0) {
+                stop = at;
                 out[0] = 0;
                 return -1;
             }
@@ -343,6 +401,7 @@ int kq_field_copy(const kq_tfieldscan<C>& scan, size_t at, int n, int value, boo
         }
         append(c);
     }
+    stop = at;
     out[count] = 0;
     if (!lineend) return value;
     if (callform) {
@@ -371,7 +430,8 @@ int kq_field_get(C* out, const C* line, int n, bool hashcomment)
     for (int field = 0;; field++) {
         int value = kq_field_skipseparators(scan, at, field);
         if (value < 0) return -1;
-        if (field == n) return kq_field_copy(scan, at, n, value, callform, out);
+        bool quoted = false;
+        if (field == n) return kq_field_copy(scan, at, n, value, callform, out, quoted);
         if (!kq_field_passover(scan, at, field, callform)) return -1;
     }
 }
@@ -381,10 +441,6 @@ kq_tlinememory<C> kq_line_memory(const void* buffer, int size, int* position)
 {
     return {static_cast<const uint8_t*>(buffer), size, position};
 }
-
-const kq_tlinecomments kq_line_allcomments{true, true};
-const kq_tlinecomments kq_line_unicodecomments{false, true};
-const kq_tlinecomments kq_line_memorycomments{false, false};
 
 } // namespace
 
@@ -400,21 +456,26 @@ int kq_zad_unicodereadrawline(int handle, int end, uint16_t* text, int* position
 
 int kq_zad_readline(int handle, int end, char* text, int* position)
 {
-    return kq_line_readcommented(kq_tlinefile<char>{handle, end, position}, text, kq_line_allcomments);
+    return kq_line_status(kq_line_readcommented(kq_tlinefile<char>{handle, end, position}, text, kq_line_allcomments));
 }
 
 int kq_zad_unicodereadline(int handle, int end, uint16_t* text, int* position)
 {
-    return kq_line_readcommented(kq_tlinefile<uint16_t>{handle, end, position}, text, kq_line_unicodecomments);
+    return kq_line_status(kq_line_readcommented(kq_tlinefile<uint16_t>{handle, end, position}, text, kq_line_unicodecomments));
 }
 
 int kq_zad_readwbtexteditorline(kq_twbtexteditor* document, char* text, int* index)
+{
+    return kq_line_status(kq_zad_measurewbtexteditorline(document, text, index));
+}
+
+int kq_zad_measurewbtexteditorline(kq_twbtexteditor* document, char* text, int* index)
 {
     text[0] = 0;
     if (*index < 0 || *index >= kq_winbox_texteditorgetnbline(document)) return -1;
     char* line = nullptr;
     kq_winbox_texteditorgetline(document, &line, nullptr, nullptr, (*index)++);
-    return kq_line_readcommented(kq_tlinestring{line ? line : ""}, text, kq_line_allcomments);
+    return kq_line_readstring(line ? line : "", text);
 }
 
 int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position)
@@ -429,12 +490,12 @@ int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* tex
 
 int kq_zad_readvirtualline(const void* buffer, int size, char* text, int* position)
 {
-    return kq_line_readcommented(kq_line_memory<char>(buffer, size, position), text, kq_line_memorycomments);
+    return kq_line_status(kq_line_readcommented(kq_line_memory<char>(buffer, size, position), text, kq_line_memorycomments));
 }
 
 int kq_zad_unicodereadvirtualline(const void* buffer, int size, uint16_t* text, int* position)
 {
-    return kq_line_readcommented(kq_line_memory<uint16_t>(buffer, size, position), text, kq_line_memorycomments);
+    return kq_line_status(kq_line_readcommented(kq_line_memory<uint16_t>(buffer, size, position), text, kq_line_memorycomments));
 }
 
 int kq_zad_getfield(char* field, const char* line, int n)
@@ -464,8 +525,14 @@ int kq_zad_nextfield(kq_tzadfieldcursor* cursor, char* field)
         cursor->ended = true;
         return -1;
     }
-    int result = kq_field_copy(scan, at, n, value, cursor->callform, field);
-    cursor->ended = !kq_field_passover(scan, at, n, cursor->callform);
+    size_t end = at;
+    bool quoted = false;
+    int result = kq_field_copy(scan, end, n, value, cursor->callform, field, quoted);
+    // Without a quote the copy stops where passing over the field stops; after one the two part
+    // (the copy takes what follows a closing quote, passing over ends there), so the field is
+    // passed over from its start.
+    cursor->ended = quoted ? !kq_field_passover(scan, at, n, cursor->callform)
+                           : !kq_field_endsat(scan, at = end, n, cursor->callform);
     cursor->at = static_cast<int64_t>(at);
     return result;
 }

@@ -21,6 +21,8 @@ int kq_zad_unicodereadline(int handle, int end, uint16_t* text, int* position);
 // One line of a text document (the index advances), with the comments of readline.
 struct kq_twbtexteditor;
 int kq_zad_readwbtexteditorline(kq_twbtexteditor* document, char* text, int* index);
+// The same returning the line's length instead of 0, for a caller that goes on with the text.
+int kq_zad_measurewbtexteditorline(kq_twbtexteditor* document, char* text, int* index);
 // From a memory buffer of size bytes.
 int kq_zad_readvirtualrawline(const void* buffer, int size, char* text, int* position);
 int kq_zad_unicodereadvirtualrawline(const void* buffer, int size, uint16_t* text, int* position);

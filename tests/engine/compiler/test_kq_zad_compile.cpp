@@ -167,6 +167,26 @@ TEST_F(KqCompile, PendingLinesLoseTheirCommentsToo)
     EXPECT_STREQ(line, "mov $d1,1 ");
 }
 
+// A lone ':' at either end is dropped and "::" kept, whether the line is copied whole (no comment,
+// quote, tab or statement break in it) or read unit by unit.
+TEST_F(KqCompile, PendingLinesLoseALoneColonAtEitherEnd)
+{
+    const std::string longest(KQ_STR_MAXLENGTH, 'k');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {":mov $d1,1", "mov $d1,1"}, {"start:", "start"},   {"a::b", "a::b"},   {"::a", "::a"},
+        {"a::", "a::"},              {":", ""},             {"x\ty:", "x y"},   {"'a:b':", "'a:b'"},
+        {longest, longest},          {":" + longest.substr(1), longest.substr(1)},
+    };
+    kq_zad_compileopen();
+    char line[KQ_GEL_TEXTSIZE];
+    int index = 0;
+    for (const auto& [pushed, read] : cases) {
+        ASSERT_TRUE(kq_zad_compilepushmacroinstruction(pushed.c_str())) << pushed;
+        EXPECT_EQ(kq_zad_compilereadvirtualline(nullptr, line, &index), 1) << pushed;
+        EXPECT_EQ(line, read) << pushed;
+    }
+}
+
 TEST_F(KqCompile, ASecondCompilationSeesNothingOfTheFirst)
 {
     define("SPEED", "12");

@@ -73,6 +73,8 @@ TEST_F(KqTextEditorTest, BufferBecomesLines)
     EXPECT_EQ(texts(frombytes("a\tb\r\nc")), (Lines{"a\tb", "c"}));
     EXPECT_EQ(texts(frombytes("x\n")), (Lines{"x", ""}));
     EXPECT_EQ(texts(frombytes(std::string(600, 'w'))), (Lines{std::string(511, 'w')}));
+    EXPECT_EQ(texts(frombytes(std::string(600, 'w') + "\r\n\r" + std::string(600, 'v'))),
+              (Lines{std::string(511, 'w'), std::string(511, 'v')}));
     kq_twbtexteditor* doc = frombytes("one");
     EXPECT_EQ(attribute(doc, 0), std::make_pair(-1, -1));
     EXPECT_EQ(doc->attributesize, 8);

@@ -433,6 +433,32 @@ TEST_F(KqZadFile, TextDocumentLinesLoseTheirComments)
     kq_winbox_texteditorfree(document);
 }
 
+// Plain lines are copied whole and the others read unit by unit: both give the commented reading,
+// and the measured form returns its length.
+TEST_F(KqZadFile, TextDocumentLinesAreMeasuredAsTheyAreRead)
+{
+    const std::string longest(511, 'k');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"mov a,b", "mov a,b"},          {"", ""},
+        {"\tx = 1", " x = 1"},           {"a = \"x;y\" ; c", "a = \"x;y\" "},
+        {"a / b // c", "a / b "},         {"p#q", "p"},
+        {"a\rb", "a"},                   {"s = 'it''s' /* c */ + 1", "s = 'it''s'  + 1"},
+        {longest, longest},               {longest.substr(1) + ";", longest.substr(1)},
+    };
+    std::vector<const char*> lines;
+    for (const auto& [line, read] : cases) lines.push_back(line.c_str());
+    kq_twbtexteditor* document = sourcedocument(lines);
+    char text[512];
+    int index = 0;
+    for (const auto& [line, read] : cases) {
+        EXPECT_EQ(kq_zad_measurewbtexteditorline(document, text, &index), static_cast<int>(read.size())) << line;
+        EXPECT_EQ(text, read) << line;
+    }
+    EXPECT_EQ(kq_zad_measurewbtexteditorline(document, text, &index), -1);
+    EXPECT_STREQ(text, "");
+    kq_winbox_texteditorfree(document);
+}
+
 TEST_F(KqZadFile, AKeptSourceShowsInTheListingAndTravelsWithTheFile)
 {
     kq_tgel* gel = kq_zadasm_load("class main\nlabel start\n  mov $d0,5\n  return $d0\n");
