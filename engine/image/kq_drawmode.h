@@ -381,6 +381,24 @@ int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count,
 int kq_draw_wideblockrows32(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                             int rows, const kq_tdrawfactors& factors);
 
+// Byte shuffles of a register of Bytes bytes of 32-bit pixels that gather, in each 128-bit part,
+// the channels of its four pixels in 16-bit lanes: A then R (ar), G then B (gb). Shift 8 puts each
+// channel in its lane's high byte, ready to be scaled by the high half of a multiply.
+template <int Shift, int Bytes> struct kq_tdrawchannelbytes {
+    alignas(Bytes) int8_t ar[Bytes], gb[Bytes];
+    constexpr kq_tdrawchannelbytes() : ar{}, gb{}
+    {
+        for (int i = 0; i < Bytes; ++i) {
+            const int lane = (i % 16) / 2, pixel = lane % 4, channel = lane / 4;
+            const bool used = i % 2 == (Shift == 8 ? 1 : 0);
+            ar[i] = static_cast<int8_t>(used ? 4 * pixel + channel : -1);
+            gb[i] = static_cast<int8_t>(used ? 4 * pixel + channel + 2 : -1);
+        }
+    }
+};
+
+template <int Shift, int Bytes> constexpr kq_tdrawchannelbytes<Shift, Bytes> kq_drawchannelbytes{};
+
 template <class Kernel, class Source, class Dest>
 constexpr bool kq_draw_widens = KQ_DRAW_DIRECTLANES && std::is_same_v<typename Kernel::rule, kq_tdrawruleblock> &&
                                 std::is_same_v<Source, kq_tbitmapread32> &&

@@ -163,36 +163,21 @@ struct WideChannels {
     __m256i a, r, g, b;
 };
 
-// Sixteen 32-bit source pixels' channels, each in a 16-bit lane, in the pixels' order: a byte
-// shuffle gathers four pixels' channels of a 128-bit half, two channels a half, and a 64-bit
-// unpack joins the halves of two registers. The halves are loaded crosswise (pixels 0-3 with 8-11,
-// 4-7 with 12-15) so that the unpacks leave the pixels in order. Shift 8 puts each channel in its
-// lane's high byte, ready to be scaled by the high half of a multiply.
-template <int Shift> struct WideChannelBytes {
-    alignas(32) int8_t ar[32], gb[32];
-    constexpr WideChannelBytes() : ar{}, gb{}
-    {
-        for (int i = 0; i < 32; ++i) {
-            const int lane = (i % 16) / 2, pixel = lane % 4, channel = lane / 4;
-            const bool used = i % 2 == (Shift == 8 ? 1 : 0);
-            ar[i] = static_cast<int8_t>(used ? 4 * pixel + channel : -1);
-            gb[i] = static_cast<int8_t>(used ? 4 * pixel + channel + 2 : -1);
-        }
-    }
-};
-
-template <int Shift> constexpr WideChannelBytes<Shift> kWideChannelBytes{};
-
 KQ_DRAW_WIDE inline __m256i wide_loadhalves(const uint8_t* low, const uint8_t* high)
 {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(first), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
+// Sixteen 32-bit source pixels' channels, each in a 16-bit lane, in the pixels' order: a byte
+// shuffle gathers four pixels' channels of a 128-bit half, two channels a half, and a 64-bit
+// unpack joins the halves of two registers. The halves are loaded crosswise (pixels 0-3 with 8-11,
+// 4-7 with 12-15) so that the unpacks leave the pixels in order. Shift 8 puts each channel in its
+// lane's high byte, ready to be scaled by the high half of a multiply.
 template <int Shift> KQ_DRAW_WIDE inline WideChannels wide_source16(const uint8_t* s)
 {
     const __m256i x0 = wide_loadhalves(s, s + 32), x1 = wide_loadhalves(s + 16, s + 48);
-    const auto& bytes = kWideChannelBytes<Shift>;
+    const auto& bytes = kq_drawchannelbytes<Shift, 32>;
     const __m256i ar = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.ar));
     const __m256i gb = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes.gb));
     const __m256i ar0 = _mm256_shuffle_epi8(x0, ar), ar1 = _mm256_shuffle_epi8(x1, ar);

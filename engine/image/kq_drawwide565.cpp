@@ -27,24 +27,6 @@ struct ZmmChannels {
     __m512i a, r, g, b;
 };
 
-// Byte shuffles of sixteen 32-bit pixels that gather, in each 128-bit quarter, the channels of its
-// four pixels in 16-bit lanes: A then R (ar), G then B (gb). Shift 8 puts each channel in its lane's
-// high byte, ready to be scaled by the high half of a multiply.
-template <int Shift> struct ZmmChannelBytes {
-    alignas(64) int8_t ar[64], gb[64];
-    constexpr ZmmChannelBytes() : ar{}, gb{}
-    {
-        for (int i = 0; i < 64; ++i) {
-            const int lane = (i % 16) / 2, pixel = lane % 4, channel = lane / 4;
-            const bool used = i % 2 == (Shift == 8 ? 1 : 0);
-            ar[i] = static_cast<int8_t>(used ? 4 * pixel + channel : -1);
-            gb[i] = static_cast<int8_t>(used ? 4 * pixel + channel + 2 : -1);
-        }
-    }
-};
-
-template <int Shift> constexpr ZmmChannelBytes<Shift> kZmmChannelBytes{};
-
 // The source pixels of a step: whole registers, or the first `mask` pixels' words for the last.
 struct ZmmSource {
     __m512i low, high;
@@ -65,7 +47,7 @@ KQ_DRAW_ZMM inline ZmmSource zmm_loadmasked(const uint8_t* s, __mmask32 pixels)
 // four pixels, and a two-register quadword permute joins the quarters of both registers.
 template <int Shift> KQ_DRAW_ZMM inline ZmmChannels zmm_channels(const ZmmSource& x)
 {
-    const auto& bytes = kZmmChannelBytes<Shift>;
+    const auto& bytes = kq_drawchannelbytes<Shift, 64>;
     const __m512i ar = _mm512_load_si512(bytes.ar), gb = _mm512_load_si512(bytes.gb);
     const __m512i ar0 = _mm512_shuffle_epi8(x.low, ar), ar1 = _mm512_shuffle_epi8(x.high, ar);
     const __m512i gb0 = _mm512_shuffle_epi8(x.low, gb), gb1 = _mm512_shuffle_epi8(x.high, gb);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 
 #include "engine/core/kq_types.h"
@@ -205,17 +206,18 @@ int kq_line_readcommented(Source source, C* text, kq_tlinecomments comments)
     return line.length;
 }
 
-// Units a commented reader of every comment leaves as they stand: none ends the line, is dropped or
-// turned into a blank, opens a quote or may start a comment.
-constexpr std::array<bool, 256> kq_line_makeplain()
+// A table of the byte units, true for all but the special ones.
+constexpr std::array<bool, 256> kq_line_plainbut(std::initializer_list<unsigned char> special)
 {
     std::array<bool, 256> plain{};
     plain.fill(true);
-    for (unsigned char c : {'\0', '\t', '\n', '\r', '"', '\'', ';', '#', '/'}) plain[c] = false;
+    for (unsigned char c : special) plain[c] = false;
     return plain;
 }
 
-constexpr std::array<bool, 256> kq_line_plain = kq_line_makeplain();
+// Units a commented reader of every comment leaves as they stand: none ends the line, is dropped or
+// turned into a blank, opens a quote or may start a comment.
+constexpr std::array<bool, 256> kq_line_plain = kq_line_plainbut({'\0', '\t', '\n', '\r', '"', '\'', ';', '#', '/'});
 
 // A document line read with every comment removed, its length returned. Most lines hold only
 // plain units: they are copied whole once one look-up a unit has shown it.
@@ -257,15 +259,7 @@ bool kq_field_isquote(int c)
 
 // Units taken as they stand outside quotes: none of them ends the line or a field, opens a quote
 // or may start a comment. Most of a line's units are such, and go by one look-up each.
-constexpr std::array<bool, 256> kq_field_makeplain()
-{
-    std::array<bool, 256> plain{};
-    plain.fill(true);
-    for (unsigned char c : {'\0', '"', '\'', ';', '#', '/', ',', '(', ' '}) plain[c] = false;
-    return plain;
-}
-
-constexpr std::array<bool, 256> kq_field_plain = kq_field_makeplain();
+constexpr std::array<bool, 256> kq_field_plain = kq_line_plainbut({'\0', '"', '\'', ';', '#', '/', ',', '(', ' '});
 
 template <typename C>
 bool kq_field_isplain(C c)

@@ -439,6 +439,24 @@ TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
     }
 }
 
+namespace {
+
+// Flatalpha and gouralpha of the source over the original, under each set of factors, draw the
+// lanes' pixels in every wide form.
+void expectblendsmatchthelanes(kq_tbitmap* original, kq_tbitmap* source, const std::vector<std::array<int, 4>>& factorsets)
+{
+    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
+        for (const auto& f : factorsets) {
+            const auto blit = [&](kq_tbitmap* picture) {
+                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
+            };
+            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
+        }
+    }
+}
+
+} // namespace
+
 TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel)
 {
     if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
@@ -451,15 +469,8 @@ TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel
     }
     kq_tbitmap* source = noise(256, 256, 32, 11);
     for (int i = 0; i < 65536; ++i) source->picture[4 * i] = static_cast<uint8_t>(i + i / 256);
-    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {193, 254, 1, 256}, {256, 128, 255, 64}};
-    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
-        for (const auto& f : factorsets) {
-            const auto blit = [&](kq_tbitmap* picture) {
-                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
-            };
-            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
-        }
-    }
+    const std::vector<std::array<int, 4>> factorsets = {{255, 255, 255, 255}, {200, 77, 193, 0}, {193, 254, 1, 256}, {256, 128, 255, 64}};
+    expectblendsmatchthelanes(original, source, factorsets);
     kq_bitmap_free(source);
     kq_bitmap_free(original);
 }
@@ -482,15 +493,8 @@ TEST_F(KqBitmapBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
         d[2] = static_cast<uint8_t>(i >> 8);
         s[2] = static_cast<uint8_t>(i);
     }
-    const int factorsets[][4] = {{255, 255, 255, 255}, {200, 77, 193, 0}, {0, 254, 1, 256}, {192, 128, 255, 64}};
-    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
-        for (const auto& f : factorsets) {
-            const auto blit = [&](kq_tbitmap* picture) {
-                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
-            };
-            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
-        }
-    }
+    const std::vector<std::array<int, 4>> factorsets = {{255, 255, 255, 255}, {200, 77, 193, 0}, {0, 254, 1, 256}, {192, 128, 255, 64}};
+    expectblendsmatchthelanes(original, source, factorsets);
     kq_bitmap_free(source);
     kq_bitmap_free(original);
 }
