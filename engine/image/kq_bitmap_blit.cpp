@@ -21,14 +21,16 @@ void drawsource(kq_tbitmap* destination, const kq_tbitmap* source, int mode, con
     });
 }
 
-// Where the wide path blends into a 32-bit picture (flatalpha, gouralpha), a block whose source
-// and destination lie apart goes to it whole, so that its constants are set once and not once a
-// row; the rest of each row (fewer than sixteen pixels) and every other block are drawn row by row.
+// Where the wide path blends into a 32-bit or RGB565 picture (flatalpha, gouralpha), a block whose
+// source and destination lie apart goes to it whole, so that its constants are set once and not once
+// a row; the rest of each row (into 32 bits, fewer than sixteen pixels) and every other block are
+// drawn row by row.
 template <class Kernel, class Source, class Dest>
 void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const kq_tdrawblock& block, const Kernel& k,
                const Source& read, Dest& dest)
 {
-    if constexpr (kq_draw_widens<Kernel, Source, Dest> && std::is_same_v<Dest, kq_tdrawdest32> &&
+    if constexpr (kq_draw_widens<Kernel, Source, Dest> &&
+                  (std::is_same_v<Dest, kq_tdrawdest32> || std::is_same_v<Dest, kq_tdrawdest565>) &&
                   Kernel::traits::op == kq_tdrawop::blend) {
         const kq_tdrawrect& box = block.box;
         const int width = box.x2 - box.x1, rows = box.y2 - box.y1;
@@ -39,7 +41,7 @@ void blockrows(const kq_tdrawraster& target, const kq_tdrawraster& source, const
             return static_cast<size_t>(stride * (rows - 1) + ptrdiff_t{bytes} * width);
         };
         const int drawn = kq_draw_apart(p, extent(pstride, Dest::bytes), s, extent(sstride, Source::bytes))
-                              ? kq_draw_wideblockrows32(Kernel::mode, p, pstride, s, sstride, width, rows, k.factors)
+                              ? kq_draw_wideblockrows(Kernel::mode, Dest::bytes, p, pstride, s, sstride, width, rows, k.factors)
                               : 0;
         if (drawn > 0) {
             for (int row = 0; drawn < width && row < rows; ++row)

@@ -366,20 +366,21 @@ bool kq_draw_setwideternary(bool ternary);
 // kq_draw_setwidezmm does the same for the blended modes' 512-bit forms (AVX-512 BW), which draw
 // the same pixels and take precedence over the forms above where they are on.
 bool kq_draw_setwidezmm(bool zmm);
-// The 512-bit forms of flatalpha and gouralpha, called by the wide path where they are on: into
-// RGB565 a whole run, into 32-bit pictures the first pixels of each of rows runs of count pixels,
-// sixteen at a time, the runs pstride and sstride bytes apart (a single run needs none). Each says
-// how many pixels it drew (a run; 0 where the processor lacks it or for any other mode).
-int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
+// The 512-bit forms of flatalpha and gouralpha, called by the wide path where they are on, over
+// rows runs of count pixels, the runs pstride and sstride bytes apart (a single run needs none):
+// into RGB565 whole runs, into 32-bit pictures the first pixels of each run, sixteen at a time. Each
+// says how many pixels of a run it drew (0 where the processor lacks it or for any other mode).
+int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
+                            int rows, const kq_tdrawfactors& factors);
 int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                            int rows, const kq_tdrawfactors& factors);
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
-// The wide path over a whole block into a 32-bit picture, whose source and destination lie apart:
-// the 512-bit blended forms where they are on, which set their constants once a block instead of
-// once a row. Says how many pixels of each row it drew (0 where it drew none).
-int kq_draw_wideblockrows32(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
-                            int rows, const kq_tdrawfactors& factors);
+// The wide path over a whole block into a picture of destbytes bytes a pixel (4 or 2), whose source
+// and destination lie apart: the 512-bit blended forms where they are on, which set their constants
+// once a block instead of once a row. Says how many pixels of each row it drew (0 where it drew none).
+int kq_draw_wideblockrows(uint32_t mode, int destbytes, uint8_t* p, ptrdiff_t pstride, const uint8_t* s,
+                          ptrdiff_t sstride, int count, int rows, const kq_tdrawfactors& factors);
 
 // Byte shuffles of a register of Bytes bytes of 32-bit pixels that gather, in each 128-bit part,
 // the channels of its four pixels in 16-bit lanes: A then R (ar), G then B (gb). Shift 8 puts each

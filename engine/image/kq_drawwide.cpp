@@ -303,7 +303,7 @@ template <uint32_t Mode>
 // The blended modes, which join fields, take the 512-bit path or else the AVX-512 form where they are on.
 template <uint32_t Mode> int blended_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    if (const int drawn = zmm_on ? kq_draw_wideblend565zmm(Mode, p, s, count, k) : 0; drawn > 0) return drawn;
+    if (const int drawn = zmm_on ? kq_draw_wideblend565zmm(Mode, p, 0, s, 0, count, 1, k) : 0; drawn > 0) return drawn;
     return ternary_on ? ternary_run565<Mode>(p, s, count, k) : wide_run565<Mode>(p, s, count, k);
 }
 
@@ -339,11 +339,13 @@ int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, 
     }
 }
 
-int kq_draw_wideblockrows32(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
-                            int rows, const kq_tdrawfactors& factors)
+int kq_draw_wideblockrows(uint32_t mode, int destbytes, uint8_t* p, ptrdiff_t pstride, const uint8_t* s,
+                          ptrdiff_t sstride, int count, int rows, const kq_tdrawfactors& factors)
 {
     if (!wide_on || !zmm_on) return 0;
-    return kq_draw_wideblend32zmm(mode, p, pstride, s, sstride, count, rows, factors);
+    return destbytes == 4   ? kq_draw_wideblend32zmm(mode, p, pstride, s, sstride, count, rows, factors)
+           : destbytes == 2 ? kq_draw_wideblend565zmm(mode, p, pstride, s, sstride, count, rows, factors)
+                            : 0;
 }
 
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)

@@ -111,11 +111,9 @@ template <uint32_t Mode> KQ_DRAW_ZMM inline __m512i zmm_step(const ZmmSource& s,
     }
 }
 
-template <uint32_t Mode>
-[[gnu::flatten]] KQ_DRAW_ZMM int zmm_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+template <uint32_t Mode> KQ_DRAW_ZMM inline void zmm_run565(uint8_t* p, const uint8_t* s, int count, const ZmmFactors& f)
 {
-    const ZmmFactors f{zmm_splat(k.a), zmm_splat(k.r), zmm_splat(k.g), zmm_splat(k.b)};
-    const int whole = count > 0 ? count & ~(ZMM_PIXELS - 1) : 0;
+    const int whole = count & ~(ZMM_PIXELS - 1);
     const uint8_t* const end = s + 4 * whole;
     auto* at = p;
     // Two steps a round let the second's loads and shuffles overlap the first's blend.
@@ -126,17 +124,28 @@ template <uint32_t Mode>
         const auto pixels = static_cast<__mmask32>((uint64_t{1} << rest) - 1);
         _mm512_mask_storeu_epi16(at, pixels, zmm_step<Mode>(zmm_loadmasked(s, pixels), _mm512_maskz_loadu_epi16(pixels, at), f));
     }
-    return count > 0 ? count : 0;
+}
+
+// Rows of a block, their factors splatted once.
+template <uint32_t Mode>
+[[gnu::flatten]] KQ_DRAW_ZMM int zmm_rows565(uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
+                                             int rows, const kq_tdrawfactors& k)
+{
+    if (count <= 0) return 0;
+    const ZmmFactors f{zmm_splat(k.a), zmm_splat(k.r), zmm_splat(k.g), zmm_splat(k.b)};
+    for (int row = 0; row < rows; ++row, p += pstride, s += sstride) zmm_run565<Mode>(p, s, count, f);
+    return count;
 }
 
 } // namespace
 
-int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
+int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
+                            int rows, const kq_tdrawfactors& factors)
 {
     if (!kZmmSupported) return 0;
     switch (mode) {
-    case KQ_DRAW_FLATALPHA: return zmm_run565<KQ_DRAW_FLATALPHA>(p, s, count, factors);
-    case KQ_DRAW_GOURALPHA: return zmm_run565<KQ_DRAW_GOURALPHA>(p, s, count, factors);
+    case KQ_DRAW_FLATALPHA: return zmm_rows565<KQ_DRAW_FLATALPHA>(p, pstride, s, sstride, count, rows, factors);
+    case KQ_DRAW_GOURALPHA: return zmm_rows565<KQ_DRAW_GOURALPHA>(p, pstride, s, sstride, count, rows, factors);
     default: return 0;
     }
 }
