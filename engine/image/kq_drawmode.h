@@ -363,13 +363,14 @@ bool kq_draw_setwide(bool wide);
 // kq_draw_setwideternary does the same for the AVX-512 VL form of the blended modes into RGB565
 // pictures (three-way logic in 256-bit registers), which draws the same pixels.
 bool kq_draw_setwideternary(bool ternary);
-// kq_draw_setwidezmm does the same for the blended modes' 512-bit forms (AVX-512 BW), which draw
-// the same pixels and take precedence over the forms above where they are on.
+// kq_draw_setwidezmm does the same for the blended modes' 512-bit forms (AVX-512 BW; gouralpha into
+// 32-bit pictures also VBMI and VBMI2), which draw the same pixels and take precedence over the
+// forms above where they are on.
 bool kq_draw_setwidezmm(bool zmm);
 // The 512-bit forms of flatalpha and gouralpha, called by the wide path where they are on, over
-// rows runs of count pixels, the runs pstride and sstride bytes apart (a single run needs none):
-// into RGB565 whole runs, into 32-bit pictures the first pixels of each run, sixteen at a time. Each
-// says how many pixels of a run it drew (0 where the processor lacks it or for any other mode).
+// rows runs of count pixels, the runs pstride and sstride bytes apart (a single run needs none),
+// each run whole. Each says how many pixels of a run it drew (0 where the processor lacks it or for
+// any other mode).
 int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                             int rows, const kq_tdrawfactors& factors);
 int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,

@@ -499,14 +499,48 @@ TEST_F(KqBitmapBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
     kq_bitmap_free(original);
 }
 
-TEST_F(KqBitmapBlit, The512BitBlendsDrawSixteenPixelsAStepWhereTheProcessorHasThem)
+TEST_F(KqBitmapBlit, The512BitBlendsDrawWholeRunsWhereTheProcessorHasThem)
 {
-    // The comparisons above only reach the 512-bit form where the processor has it: say whether it ran.
+    // The comparisons above only reach the 512-bit forms where the processor has them: say whether
+    // they ran. Gouralpha's form also needs VBMI and VBMI2.
     __builtin_cpu_init();
-    const bool has512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
     std::vector<uint8_t> pixels(4 * 40, 100), colours(4 * 40, 200);
     const kq_tdrawfactors factors = kq_draw_adjustfactors(255, 255, 255, 255);
-    for (uint32_t mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA})
-        EXPECT_EQ(kq_draw_wideblend32zmm(mode, pixels.data(), 0, colours.data(), 0, 40, 1, factors), has512 ? 32 : 0) << mode;
+    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATALPHA, pixels.data(), 0, colours.data(), 0, 40, 1, factors), bw ? 40 : 0);
+    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_GOURALPHA, pixels.data(), 0, colours.data(), 0, 40, 1, factors),
+              bw && vbmi ? 40 : 0);
     EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATADD, pixels.data(), 0, colours.data(), 0, 40, 1, factors), 0);
+}
+
+TEST_F(KqBitmapBlit, TheBlendsInto32BitsDrawRunsOfAnyLengthAtAnyPlaceOfACacheLine)
+{
+    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
+    // The 512-bit forms draw a run's first pixels up to a cache line of the destination, and its
+    // last ones, in masked steps: runs of every length around a step, at each of the sixteen pixel
+    // places of a line, one row a run; and a source as wide as the destination, whose rows join into
+    // one run. The factor sets take each form: full alpha factor or not, red or blue at 256.
+    const std::vector<std::array<int, 4>> factorsets = {{200, 180, 160, 140}, {255, 255, 0, 90}, {120, 37, 255, 256}};
+    kq_tbitmap* original = noise(80, 4, 32, 90);
+    const auto expectlanes = [&](kq_tbitmap* source, int x) {
+        for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
+            for (const auto& f : factorsets) {
+                const auto blit = [&](kq_tbitmap* picture) {
+                    kq_bitmap_drawbitmap(picture, x, 1, source, mode, f[0], f[1], f[2], f[3]);
+                };
+                EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1}))
+                    << "width " << source->sizex << " x " << x << " mode " << mode << " factors " << f[0] << " " << f[1];
+            }
+        }
+    };
+    for (int width : {1, 15, 16, 17, 33}) {
+        kq_tbitmap* source = noise(width, 3, 32, 70u + static_cast<uint32_t>(width));
+        for (int x = 0; x < 16; ++x) expectlanes(source, x);
+        kq_bitmap_free(source);
+    }
+    kq_tbitmap* whole = noise(80, 3, 32, 71);
+    expectlanes(whole, 0);
+    kq_bitmap_free(whole);
+    kq_bitmap_free(original);
 }
