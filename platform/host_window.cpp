@@ -308,6 +308,13 @@ void hostwindow_close()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
+bool hostwindow_alert(const char* title, const char* text, std::string& error)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, hostwindow_global.window) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
 void hostwindow_deskescape(bool desk) { hostwindow_global.deskescape = desk; }
 
 void hostwindow_setsize(int width, int height)

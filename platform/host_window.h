@@ -23,6 +23,9 @@
 // silent, with the reason printed.
 bool hostwindow_open(const char* title, std::string& error);
 void hostwindow_close();
+// Shows `text` in a message box titled `title`, over the window when it is open, and returns once
+// the person has closed it. False, with SDL's reason in `error`, when no box could be shown.
+bool hostwindow_alert(const char* title, const char* text, std::string& error);
 // Escape goes to the desk alone, as the editors' key, instead of pressing the power button too;
 // closing the window still presses it. For the programs whose user works at the desk.
 void hostwindow_deskescape(bool desk);
