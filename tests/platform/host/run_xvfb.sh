@@ -1,13 +1,13 @@
 #!/bin/sh
 # The desktop window's tests under a virtual X server (Debian's xvfb), then the program itself:
 # it opens its window, starts the game and ends by the console's power button. Exits 77,
-# which CTest counts as skipped, where Xvfb is missing.
+# which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb is missing.
 #   run_xvfb.sh <test_platform_host> <velmora>
 set -eu
 tests=$1
 program=$2
 if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "xvfb-run not found (Debian's xvfb): the window's tests are skipped"
+    echo "skipped: xvfb-run not found (Debian's xvfb): the window is not tested"
     exit 77
 fi
 export SDL_AUDIODRIVER=dummy

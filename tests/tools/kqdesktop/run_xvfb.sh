@@ -5,7 +5,8 @@
 # (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
 # the light; a third draws a box in the paint program and saves the picture. The frame shown after
 # each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
-# folder. Exits 77, which CTest counts as skipped, where Xvfb or xdotool is missing.
+# folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
+# xdotool is missing.
 #   run_xvfb.sh <kqdesktop> <fixtures folder> <frames folder>
 set -eu
 program=$1
@@ -13,7 +14,7 @@ fixtures=$2
 frames=$3
 mkdir -p "$frames"
 for tool in xvfb-run xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "$tool not found: the desktop's window test is skipped"; exit 77; }
+    command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool not found: the desktop's window is not tested"; exit 77; }
 done
 export SDL_AUDIODRIVER=dummy
 # As for the game's window test: the X libraries' blocks are beyond LeakSanitizer's reach.
@@ -131,3 +132,8 @@ exit $failed
 SESSION
 fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
 echo "the desktop made, saved and loaded a level with a light in its window, and saved a painted picture"
+# Goldens written were not compared: reported skipped, never passed.
+if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
+    echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"
+    exit 77
+fi
