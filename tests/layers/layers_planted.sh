@@ -59,4 +59,6 @@ kq_framework needs what kq_game, not below it, defines:
 kq_game_score()" \
     "kq_platform kq_level kq_toolkit kq_tools kq_game" \
     "$work/.ci/layers" --symbols "$work"/build/libkq_*.a
+expect "the symbols of a library left out" "layers: no library of the game layer given" "" \
+    "$work/.ci/layers" --symbols "$work"/build/libkq_[!g]*.a
 exit $failed
