@@ -142,8 +142,12 @@ endfunction()
 # Test support code (assembler, fixtures) shared by all test programs, in tests/support/.
 # One test program per folder of tests/ that holds test_*.cpp files, named after its path.
 function(kq_add_tests root)
-  kq_add_layer(kq_testsupport DIRS ${root}/support EXCLUDE "/kq_toolsregistered\\.cpp$"
+  kq_add_layer(kq_testsupport DIRS ${root}/support EXCLUDE "/kq_(toolsregistered|testmain)\\.cpp$"
                DEPENDS kq_game kq_tools GTest::gtest GTest::gmock)
+  # The main of every test program: one whose tests skipped exits 77.
+  add_library(kq_testmain OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_testmain.cpp)
+  target_link_libraries(kq_testmain PRIVATE GTest::gtest)
+  cmake_language(DEFER CALL kq_tests_skippable)
   # Every test program finds the tools registered, as the engine desktop does: an object of its own,
   # so that the registration is linked although nothing names it.
   add_library(kq_toolsregistered OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_toolsregistered.cpp)
@@ -184,10 +188,18 @@ function(kq_add_tests root)
     add_executable(${exe} ${sources})
     kq_unity(${exe})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
-    target_link_libraries(${exe} PRIVATE kq_testsupport GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
     kq_add_testshards(${exe} ${count} ${sources})
   endforeach()
+endfunction()
+
+# Every test, wherever in the build it is added, is reported skipped, not passed, when it exits 77:
+# a test program whose tests skipped, a script that could not run, each naming its reason
+# (.ci/skips lists them). Called once every test is added.
+function(kq_tests_skippable)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded

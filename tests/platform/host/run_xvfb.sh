@@ -2,14 +2,15 @@
 # The desktop window's tests under a virtual X server (Debian's xvfb), then the program itself:
 # it opens its window, starts the game and ends by the console's power button; on a disc without
 # its data it shows the line it ends with in a message box, which a person closes, unless it runs
-# headless. Exits 77, which CTest counts as skipped, where Xvfb or xdotool is missing.
+# headless. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
+# xdotool is missing.
 #   run_xvfb.sh <test_platform_host> <velmora>
 set -eu
 tests=$1
 program=$2
 for tool in xvfb-run xdotool; do
     if ! command -v $tool >/dev/null 2>&1; then
-        echo "$tool not found (Debian's xvfb, xdotool): the window's tests are skipped"
+        echo "skipped: $tool not found (Debian's xvfb, xdotool)"
         exit 77
     fi
 done

@@ -8,7 +8,8 @@
 # over a level changed since (the quit question names it; cancelled) and opens a damaged level,
 # whose failure the console shows. The frame shown after
 # each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
-# folder. Exits 77, which CTest counts as skipped, where Xvfb or xdotool is missing.
+# folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
+# xdotool is missing.
 #   run_xvfb.sh <kqdesktop> <fixtures folder> <frames folder>
 set -eu
 program=$1
@@ -16,7 +17,7 @@ fixtures=$2
 frames=$3
 mkdir -p "$frames"
 for tool in xvfb-run xdotool python3; do
-    command -v $tool >/dev/null 2>&1 || { echo "$tool not found: the desktop's window test is skipped"; exit 77; }
+    command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool not found: the desktop's window is not tested"; exit 77; }
 done
 export SDL_AUDIODRIVER=dummy
 # As for the game's window test: the X libraries' blocks are beyond LeakSanitizer's reach.
@@ -187,3 +188,8 @@ exit $failed
 SESSION
 fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
 echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, kept its session through a typed H and showed a damaged level's failure"
+# Goldens written were not compared: reported skipped, never passed.
+if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
+    echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"
+    exit 77
+fi
