@@ -256,7 +256,8 @@ bool file_openmember(kq_tfilehandle* file, const char* name)
     return true;
 }
 
-// The record's size is the driver's answer even when the open fails (KQ_DRIVER_FILETAKEN).
+// The record's size is the driver's answer even when the open fails (KQ_DRIVER_FILETAKEN,
+// KQ_DRIVER_FILEREFUSED).
 bool file_opendriver(kq_tfilehandle* file, const char* name, int mode)
 {
     kq_driver_fileasyncstop();
@@ -376,6 +377,14 @@ void kq_file_openappend(const char* name, int* handle)
         file->position = file->size;
         return true;
     });
+}
+
+bool kq_file_isrefused(const char* name)
+{
+    int handle = -1;
+    const bool refused = file_opendriveronly(name, 1, &handle) == KQ_DRIVER_FILEREFUSED;
+    kq_file_close(handle);
+    return refused;
 }
 
 int kq_file_read(int handle, void* buffer, int n)
