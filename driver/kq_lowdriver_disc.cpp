@@ -85,6 +85,7 @@ void* kq_lowdriver_fileopen(const char* name, int mode, int* size)
     if (!file) return nullptr;
     if (!name || !DVDOpen(name, &file->dvdfileinfo)) {
         kq_mem::dealloc(file);
+        if (size) *size = name && DVDHostWasOpenRefused() ? KQ_DRIVER_FILEREFUSED : 0;
         return nullptr;
     }
     file->size = static_cast<int>(file->dvdfileinfo.length);

@@ -67,6 +67,7 @@ bool home_iskind(const std::string& path, bool folder)
 int home_openflags(int mode)
 {
     if (mode == 1) return O_RDONLY;
+    if (mode == KQ_DRIVER_FILEAPPEND) return O_WRONLY | O_CREAT;
     return O_WRONLY | O_CREAT | (mode == KQ_DRIVER_FILECREATE ? O_EXCL : O_TRUNC);
 }
 
@@ -78,9 +79,10 @@ void* home_open(kq_tgelcontainer*, kq_tplugin*)
     kq_plugin_callbacksetintparameter(2, 0);
     if (!home_resolve(home_name(0), !reading, path) || (reading && !home_iskind(path, false))) return nullptr;
     const int fd = hostpath_open(home_global.folder, path, home_openflags(mode), 0644);
-    if (fd < 0 && errno == EEXIST) kq_plugin_callbacksetintparameter(2, -1);
+    if (fd < 0 && errno == EEXIST) kq_plugin_callbacksetintparameter(2, KQ_DRIVER_FILETAKEN);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (mode == KQ_DRIVER_FILEAPPEND && lseek(fd, 0, SEEK_END) < 0)) {
         if (fd >= 0) close(fd);
         return nullptr;
     }

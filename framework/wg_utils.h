@@ -3,6 +3,7 @@
 // laid on the ground.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/kq_vector.h"
@@ -44,8 +45,9 @@ public:
     // Readers walk these alone, so that a damaged count or one far index costs no more than the
     // keys the file holds.
     static std::vector<int> GetListIndexes(kq_tfield* field, const char* countKey, const char* stem, int first);
-    // One past the last of those indexes (`first` when there is none), for tables kept dense.
-    static int GetListEnd(kq_tfield* field, const char* countKey, const char* stem, int first);
+    // The same for a list whose entries are keys of several stems: the indexes any of them holds.
+    static std::vector<int> GetListIndexes(kq_tfield* field, const char* countKey,
+                                           std::initializer_list<const char*> stems, int first);
     static int LoadFontData(FontConfigData* data, const char* name);
     static float Scale(float a, float b, float c, float d, float x);
     static kq_tbitmap* LoadBitmap(const char* name, kq_tbase* base, int compressed);

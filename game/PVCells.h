@@ -3,11 +3,13 @@
 // back 10 cells at a time while a removal leaves more than 10 free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "game/PVException.h"
 
 constexpr uint32_t PVCELLS_STEP = 10;
 
@@ -19,6 +21,20 @@ void PVCells_Resize(T**& cells, uint32_t& max, uint32_t newmax)
                                               : kq_mem_reallocdebug(cells, bytes, "PVCells", __LINE__));
     if (newmax > max) std::memset(cells + max, 0, (newmax - max) * sizeof(T*));
     max = newmax;
+}
+
+// A table of `count` empty cells for a reader to fill, null when there are none. Its size in bytes
+// is reckoned without wrapping: a table the heap cannot give, that size past its 32-bit sizes
+// included, throws rather than being allocated short.
+template <class T>
+T** PVCells_AllocateTable(size_t count, const char* owner)
+{
+    if (count == 0) return nullptr;
+    void* cells = count <= UINT32_MAX / sizeof(T*)
+                      ? kq_mem_clearallocdebug(static_cast<uint32_t>(count * sizeof(T*)), owner, __LINE__)
+                      : nullptr;
+    if (cells == nullptr) throw PVException("Not enough memory for the table read", __FILE__, __LINE__);
+    return static_cast<T**>(cells);
 }
 
 // A fresh array of 10 empty cells.

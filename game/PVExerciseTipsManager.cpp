@@ -20,17 +20,18 @@ PVExerciseTipsManager::PVExerciseTipsManager()
     Init();
 }
 
-// The count is cut as the coach tips' is.
+// The tips are read as the coach tips are.
 void PVExerciseTipsManager::Init()
 {
     const PVFieldFile file(EXERCISETIPS_FILE);
-    const int end = file.GetListEnd("TipExerciseCount", EXERCISETIPS_FIRSTKEY, "LabelTip", "ExerciseTip");
-    PVExerciseTips** tips = AllocateTips(static_cast<uint32_t>(end - EXERCISETIPS_FIRSTKEY));
-    for (int i = 0; i + EXERCISETIPS_FIRSTKEY < end; ++i) {
+    const std::vector<int> keys =
+        file.GetListIndexes("TipExerciseCount", EXERCISETIPS_FIRSTKEY, {"LabelTip", "ExerciseTip"});
+    PVExerciseTips** tips = AllocateTips(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
         auto* tip = new PVExerciseTips();
-        tip->SetTipName(file.GetText("LabelTip", i + EXERCISETIPS_FIRSTKEY));
-        tip->SetTipExerciseID(static_cast<uint32_t>(file.GetInt("ExerciseTip", i + EXERCISETIPS_FIRSTKEY)));
-        tip->SetTipId(static_cast<uint32_t>(i));
+        tip->SetTipName(file.GetText("LabelTip", keys[i]));
+        tip->SetTipExerciseID(static_cast<uint32_t>(file.GetInt("ExerciseTip", keys[i])));
+        tip->SetTipId(static_cast<uint32_t>(keys[i] - EXERCISETIPS_FIRSTKEY));
         tips[i] = tip;
     }
 }

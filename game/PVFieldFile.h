@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
@@ -36,17 +37,12 @@ public:
         const char* text = WGUtils::GetStringFromField(m_pField, Key(stem, index).name);
         return text != nullptr ? text : "";
     }
-    // One past the highest index from `first` on, below first + the count key's value, that the
-    // file holds a key for under any of the stems.
-    template <class... Stems>
-    int GetListEnd(const char* countKey, int first, Stems... stems) const
+    // The indexes from `first` on, below first + the count key's value, that the file holds a key for
+    // under any of the stems, in increasing order: a reader makes one record per index present, so
+    // that a damaged count or one far index costs no more than the keys the file holds.
+    std::vector<int> GetListIndexes(const char* countKey, int first, std::initializer_list<const char*> stems) const
     {
-        int end = first;
-        for (const char* stem : {stems...}) {
-            const int stemEnd = WGUtils::GetListEnd(m_pField, countKey, stem, first);
-            if (stemEnd > end) end = stemEnd;
-        }
-        return end;
+        return WGUtils::GetListIndexes(m_pField, countKey, stems, first);
     }
 
 private:

@@ -108,12 +108,21 @@ void main_deletesingletons()
     PVExerciseTipsManager::deletesingleton();
 }
 
-// The data pack mounted; false, with the problem, when it is missing or no pack.
+// What keeps a pack that could not be mounted from the game.
+const char* main_packproblem(int size)
+{
+    if (size > 0) return " is damaged: not a data pack";
+    if (kq_file_isrefused(MAIN_PACK))
+        return " is refused: a symbolic link or special file (the disc reads plain files only)";
+    return " is missing";
+}
+
+// The data pack mounted; false, with the problem, when it is missing, refused or no pack.
 bool main_mountpack()
 {
     const int size = kq_file_getsize(MAIN_PACK);
     if (kq_filevirtual_insert(MAIN_PACK, 0) != nullptr) return true;
-    main_problem = std::string(MAIN_PACK) + (size > 0 ? " is damaged: not a data pack" : " is missing");
+    main_problem = std::string(MAIN_PACK) + main_packproblem(size);
     return false;
 }
 

@@ -45,7 +45,8 @@ enum PVMainEnd { PVMAIN_ENDED = 0, PVMAIN_FAILED = 1, PVMAIN_NODATA = 2 };
 int PVMain(const PVLinkedData& data, PVApplicationMaker make = nullptr);
 
 // What went wrong in the last run that did not end by its exit code, naming the file when the data
-// is at fault ("Pelvora.dat is missing"); empty after a run that ended well.
+// is at fault ("Pelvora.dat is missing", or refused when the disc reaches it through a symbolic
+// link); empty after a run that ended well.
 const char* PVMainGetProblem();
 
 // The allocation watch's callback: nothing to do.

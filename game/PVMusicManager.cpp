@@ -2,6 +2,7 @@
 
 #include "engine/sound/kq_sound.h"
 #include "framework/wg_soundmanager.h"
+#include "game/PVCells.h"
 #include "game/PVException.h"
 #include "game/PVFieldFile.h"
 
@@ -34,15 +35,15 @@ void PVMusicManager::Init()
 {
     Clear();
     const PVFieldFile file(MUSIC_FILE);
-    // A count the file's keys do not reach (or below 0) is cut to the musics it describes.
-    const int count = file.GetListEnd("MusicCount", 0, "Music", "Name", "Tempo");
-    m_iNbMusics = static_cast<uint32_t>(count);
-    const auto bytes = static_cast<uint32_t>(count * sizeof(PVMusic*));
-    m_pMusic = count > 0 ? static_cast<PVMusic**>(kq_mem_clearallocdebug(bytes, "PVMusicManager", __LINE__)) : nullptr;
-    for (int i = 0; i < count; ++i) m_pMusic[i] = new PVMusic();
-    for (int i = 0; i < count; ++i) m_pMusic[i]->SetMusicFilePath(file.GetText("Music", i));
-    for (int i = 0; i < count; ++i) m_pMusic[i]->SetMusicName(file.GetText("Name", i));
-    for (int i = 0; i < count; ++i) m_pMusic[i]->SetMusicTempo(file.GetInt("Tempo", i));
+    // One music per index below the count that the file holds a key for, in index order: a damaged
+    // count or a far key never makes more musics than the file describes, a count below 0 none.
+    const std::vector<int> keys = file.GetListIndexes("MusicCount", 0, {"Music", "Name", "Tempo"});
+    m_pMusic = PVCells_AllocateTable<PVMusic>(keys.size(), "PVMusicManager");
+    m_iNbMusics = static_cast<uint32_t>(keys.size());
+    for (uint32_t i = 0; i < m_iNbMusics; ++i) m_pMusic[i] = new PVMusic();
+    for (uint32_t i = 0; i < m_iNbMusics; ++i) m_pMusic[i]->SetMusicFilePath(file.GetText("Music", keys[i]));
+    for (uint32_t i = 0; i < m_iNbMusics; ++i) m_pMusic[i]->SetMusicName(file.GetText("Name", keys[i]));
+    for (uint32_t i = 0; i < m_iNbMusics; ++i) m_pMusic[i]->SetMusicTempo(file.GetInt("Tempo", keys[i]));
     m_iCurrentMusic = 0;
     // Sounds load whole from here on, not in blocks streamed as they play.
     kq_sound_setstreamblocksize(0);

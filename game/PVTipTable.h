@@ -50,13 +50,11 @@ protected:
 
     // A table of `count` empty cells in place of the one read before, for the reader to fill in file
     // order.
-    Tip** AllocateTips(uint32_t count)
+    Tip** AllocateTips(size_t count)
     {
         FreeTips();
-        m_iNbTips = count;
-        m_pTips = count > 0 ? static_cast<Tip**>(kq_mem_clearallocdebug(static_cast<uint32_t>(count * sizeof(Tip*)),
-                                                                         "PVTipTable", __LINE__))
-                            : nullptr;
+        m_pTips = PVCells_AllocateTable<Tip>(count, "PVTipTable");
+        m_iNbTips = static_cast<uint32_t>(count);
         return m_pTips;
     }
 

@@ -25,19 +25,20 @@ PVTipsManager::PVTipsManager()
     Init();
 }
 
-// The count is cut to the highest tip the file holds a key for: a damaged count never makes
-// more tips than the file describes, and one below 0 makes none.
+// One tip per position below the count that the file holds a key for: a damaged count or a far
+// key never makes more tips than the file describes, and a count below 0 makes none. Each tip's id
+// stays its position in the file.
 void PVTipsManager::Init()
 {
     const PVFieldFile file(TIPS_FILE);
-    const int end = file.GetListEnd("TipCount", TIPS_FIRSTKEY, "LabelTip", "StateTip", "CardioTip");
-    PVTips** tips = AllocateTips(static_cast<uint32_t>(end - TIPS_FIRSTKEY));
-    for (int i = 0; i + TIPS_FIRSTKEY < end; ++i) {
+    const std::vector<int> keys = file.GetListIndexes("TipCount", TIPS_FIRSTKEY, {"LabelTip", "StateTip", "CardioTip"});
+    PVTips** tips = AllocateTips(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
         auto* tip = new PVTips();
-        tip->SetTipName(file.GetText("LabelTip", i + TIPS_FIRSTKEY));
-        tip->SetTipState(static_cast<eTipState>(file.GetInt("StateTip", i + TIPS_FIRSTKEY)));
-        tip->SetTipCardio(static_cast<uint32_t>(file.GetInt("CardioTip", i + TIPS_FIRSTKEY)));
-        tip->SetTipId(static_cast<uint32_t>(i));
+        tip->SetTipName(file.GetText("LabelTip", keys[i]));
+        tip->SetTipState(static_cast<eTipState>(file.GetInt("StateTip", keys[i])));
+        tip->SetTipCardio(static_cast<uint32_t>(file.GetInt("CardioTip", keys[i])));
+        tip->SetTipId(static_cast<uint32_t>(keys[i] - TIPS_FIRSTKEY));
         tips[i] = tip;
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -21,6 +22,7 @@ struct tdvdglobal {
     std::vector<std::string> current;
     std::string currentname = "/";
     std::string lastrefused; // the host path last reported refused
+    bool openrefused = false; // the last DVDOpen was refused
     int32_t status = DVD_STATE_END;
     uint32_t errorpolls = 0; // polls left before an error status ends
     bool failnextread = false;
@@ -44,13 +46,16 @@ void dvd_reportrefused(const char* path, const std::string& hostpath)
                  link ? "a symbolic link (the disc follows none)" : "no plain file or folder");
 }
 
-bool dvd_hostpath(const char* path, bool wantfolder, std::string& hostpath, std::vector<std::string>* parts)
+// `refused`, when given, tells a path refused from one that names nothing of the kind asked for.
+bool dvd_hostpath(const char* path, bool wantfolder, std::string& hostpath, std::vector<std::string>* parts,
+                  bool* refused = nullptr)
 {
     std::vector<std::string> split;
-    bool refused = false;
+    bool notplain = false;
     if (!path || !hostpath_split(dvd_global.current, path, split)) return false;
-    if (!hostpath_resolve(dvd_global.root, split, false, hostpath, &refused)) {
-        if (refused) dvd_reportrefused(path, hostpath);
+    if (!hostpath_resolve(dvd_global.root, split, false, hostpath, &notplain)) {
+        if (notplain) dvd_reportrefused(path, hostpath);
+        if (refused) *refused = notplain;
         return false;
     }
     struct stat info;
@@ -104,9 +109,14 @@ void DVDInit() { dvd_global.initialised = true; }
 bool DVDOpen(const char* path, DVDFileInfo* fileinfo)
 {
     std::string hostpath;
-    if (!dvd_hostpath(path, false, hostpath, nullptr)) return false;
+    dvd_global.openrefused = false;
+    if (!dvd_hostpath(path, false, hostpath, nullptr, &dvd_global.openrefused)) return false;
     int fd = hostpath_open(dvd_global.root, hostpath, O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A link planted since the path was checked is refused too (ELOOP).
+        dvd_global.openrefused = errno == ELOOP;
+        return false;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
         close(fd);
@@ -206,7 +216,10 @@ void DVDHostSetRoot(const char* folder)
     dvd_global.current.clear();
     dvd_global.currentname = "/";
     dvd_global.lastrefused.clear();
+    dvd_global.openrefused = false;
 }
+
+bool DVDHostWasOpenRefused() { return dvd_global.openrefused; }
 
 void DVDHostSetDriveStatus(int32_t status, uint32_t polls)
 {

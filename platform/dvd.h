@@ -65,5 +65,9 @@ constexpr uint32_t DVD_HOST_ERRORPOLLS = 600;
 void DVDHostSetDriveStatus(int32_t status, uint32_t polls = DVD_HOST_ERRORPOLLS);
 // The next read to complete fails (result -1).
 void DVDHostFailNextRead();
+// True when the last DVDOpen failed because its path meets a symbolic link or an entry that is no
+// plain file or folder, which the disc refuses (and has said so on standard error), rather than
+// because nothing of that name is there.
+bool DVDHostWasOpenRefused();
 // The current directory as a disc path ("/" or "/a/b").
 const char* DVDHostGetCurrentDir();

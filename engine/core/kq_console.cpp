@@ -15,6 +15,7 @@ struct consolestate {
     kq_tconsolering ring;
     bool installed;
     uint32_t written; // rows opened since install
+    bool appending; // a line is on its way to the log
 };
 
 consolestate console_state;
@@ -48,23 +49,34 @@ void writering(const char* text, int color)
     }
 }
 
-// One line and a line feed at the end of "console.log", opened and closed for every line; a log
-// that cannot be opened is skipped (the file layer ignores the invalid handle).
+// One line and a line feed at the end of "console.log", opened and closed for every line, and opened
+// so that the lines before stay (a host folder empties a file opened for plain writing). A log that
+// cannot be opened is skipped (the file layer ignores the invalid handle); a line the open itself
+// prints (a host name refused) reaches the console but not the log, which would refuse it again.
 void appendlog(const char* text)
 {
+    if (console_state.appending) return;
+    console_state.appending = true;
     int handle = -1;
-    kq_file_open("console.log", &handle, 0);
-    kq_file_seek(handle, 0, 2);
+    kq_file_openappend("console.log", &handle);
     kq_file_write(handle, text, kq_str_getsize(text));
     kq_file_write(handle, "\n", 1);
     kq_file_close(handle);
+    console_state.appending = false;
+}
+
+void resetconsole(bool installed)
+{
+    console_state.ring = kq_tconsolering{};
+    console_state.installed = installed;
+    console_state.written = 0;
 }
 
 }  // namespace
 
-void kq_console_install() { console_state = {kq_tconsolering{}, true, 0}; }
+void kq_console_install() { resetconsole(true); }
 
-void kq_console_uninstall() { console_state = {}; }
+void kq_console_uninstall() { resetconsole(false); }
 
 uint32_t kq_console_getrowswritten() { return console_state.written; }
 

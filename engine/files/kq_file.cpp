@@ -256,7 +256,8 @@ bool file_openmember(kq_tfilehandle* file, const char* name)
     return true;
 }
 
-// The record's size is the driver's answer even when the open fails (-1: the name is taken).
+// The record's size is the driver's answer even when the open fails (KQ_DRIVER_FILETAKEN,
+// KQ_DRIVER_FILEREFUSED).
 bool file_opendriver(kq_tfilehandle* file, const char* name, int mode)
 {
     kq_driver_fileasyncstop();
@@ -298,6 +299,18 @@ template <typename topen> void file_openwith(const char* name, int* handle, tope
         return;
     }
     *handle = index;
+}
+
+// Opens the driver's file alone: the driver's answer when the open fails, else 0.
+int file_opendriveronly(const char* name, int mode, int* handle)
+{
+    int answer = 0;
+    file_openwith(name, handle, [name, mode, &answer](kq_tfilehandle* file) {
+        const bool opened = file_opendriver(file, name, mode);
+        if (!opened) answer = file->size;
+        return opened;
+    });
+    return answer;
 }
 
 int file_readtyped(int handle, void* value, int n)
@@ -350,12 +363,28 @@ void kq_file_openwritten(const char* name, int* handle)
 
 void kq_file_opennew(const char* name, int* handle, bool* taken)
 {
-    *taken = false;
-    file_openwith(name, handle, [name, taken](kq_tfilehandle* file) {
-        const bool opened = file_opendriver(file, name, KQ_DRIVER_FILECREATE);
-        *taken = !opened && file->size < 0;
-        return opened;
+    *taken = file_opendriveronly(name, KQ_DRIVER_FILECREATE, handle) == KQ_DRIVER_FILETAKEN;
+}
+
+void kq_file_openappend(const char* name, int* handle)
+{
+    file_openwith(name, handle, [name](kq_tfilehandle* file) {
+        kq_tfilememory* memory = kq_filememory_findnewest(name);
+        if (memory != nullptr)
+            file_openmemory(file, memory);
+        else if (!file_opendriver(file, name, KQ_DRIVER_FILEAPPEND))
+            return false;
+        file->position = file->size;
+        return true;
     });
+}
+
+bool kq_file_isrefused(const char* name)
+{
+    int handle = -1;
+    const bool refused = file_opendriveronly(name, 1, &handle) == KQ_DRIVER_FILEREFUSED;
+    kq_file_close(handle);
+    return refused;
 }
 
 int kq_file_read(int handle, void* buffer, int n)

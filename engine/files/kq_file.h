@@ -76,6 +76,14 @@ void kq_file_openwritten(const char* name, int* handle);
 // Opens for writing a new driver file under a name that no file of the driver holds yet: -1 in
 // *handle when none can be made, `taken` telling that a file of that name is there.
 void kq_file_opennew(const char* name, int* handle, bool* taken);
+// Opens for writing after the bytes the name's file holds, made when missing: its memory file, else
+// the driver's file, never emptied as an open of mode 0 empties it; the position starts at its end.
+// As kq_file_open otherwise.
+void kq_file_openappend(const char* name, int* handle);
+// True when the driver refuses to read the name although something may be there (the disc follows
+// no symbolic link), so that it is not reported missing. Memory files and pack members are never
+// refused.
+bool kq_file_isrefused(const char* name);
 int kq_file_read(int handle, void* buffer, int n);
 int kq_file_readcpu(int handle, void* buffer, int n);
 int kq_file_write(int handle, const void* buffer, int n);

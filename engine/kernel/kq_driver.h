@@ -76,9 +76,15 @@ int kq_driver_dspmove(const void* source, void* destination, int count);
 int kq_driver_convertnametofilesystem(char* name);
 int kq_driver_convertnamefromfilesystem(char* name);
 // Opens a file: the handle, null on failure; its size in `size`. Mode 1 reads, 0 writes (emptying a
-// file of that name), KQ_DRIVER_FILECREATE writes a new file only: refused, with `size` -1, when the
-// name is taken, so that a save never empties a file it did not make.
+// file of that name), KQ_DRIVER_FILECREATE writes a new file only: refused, with `size`
+// KQ_DRIVER_FILETAKEN, when the name is taken, so that a save never empties a file it did not make.
+// KQ_DRIVER_FILEAPPEND writes after the bytes a file of that name holds (made when missing): its
+// position and `size` start at its end. A failed open tells in `size` a name refused by the driver
+// (KQ_DRIVER_FILEREFUSED: the disc follows no symbolic link) from a missing one (0).
 constexpr int KQ_DRIVER_FILECREATE = 2;
+constexpr int KQ_DRIVER_FILEAPPEND = 3;
+constexpr int KQ_DRIVER_FILETAKEN = -1;
+constexpr int KQ_DRIVER_FILEREFUSED = -2;
 void* kq_driver_fileopen(const char* name, int mode, int* size);
 int kq_driver_fileread(void* file, void* buffer, int count);
 int kq_driver_filereadasync(void* file, void* buffer, int count);

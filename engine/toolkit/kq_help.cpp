@@ -183,11 +183,7 @@ void help_writecontent()
 {
     int handle = -1;
     kq_file_saveopen(help_global.content, &handle);
-    const int old = kq_file_getsize(help_global.content);
-    int from = -1;
-    if (old > 0) kq_file_open(help_global.content, &from, 1);
-    bool complete = handle >= 0 && (old <= 0 || (from >= 0 && kq_file_transfer(from, handle, old) == 0));
-    kq_file_close(from);
+    bool complete = handle >= 0 && kq_file_savekeep(handle, help_global.content) == 0;
     for (int i = 0; complete && i < help_global.html.nbindex; ++i) {
         const char* entry = help_global.html.index[i];
         char name[KQ_STR_BUFFERSIZE];

@@ -340,14 +340,13 @@ TEST_F(MiniGameTest, FieldElementsListEndsAndPictures)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(WGUtils::GetIntFromField(field, "v", 1), 7);
     EXPECT_EQ(WGUtils::GetIntFromField(field, "v", 5), 3);
-    EXPECT_EQ(WGUtils::GetListEnd(field, "COUNT", "", 1), 5);
-    EXPECT_EQ(WGUtils::GetListEnd(field, "v", "", 1), 2) << "a count of 3 keeps index 4 out";
-    EXPECT_EQ(WGUtils::GetListEnd(field, "none", "", 1), 1);
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "v", "", 1), std::vector<int>{1}) << "a count of 3 keeps index 4 out";
     // The indexes present in number order, each once, however far the last lies.
     EXPECT_EQ(WGUtils::GetListIndexes(field, "COUNT", "", 1), (std::vector<int>{1, 4}));
     EXPECT_EQ(WGUtils::GetListIndexes(field, "FAR", "", 1), (std::vector<int>{1, 4, 999999999}));
     EXPECT_EQ(WGUtils::GetListIndexes(field, "FAR", "", 2), (std::vector<int>{4, 999999999})) << "a count from 2 on";
     EXPECT_EQ(WGUtils::GetListIndexes(field, "none", "", 1), std::vector<int>{});
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "COUNT", {"", "X"}, 1), (std::vector<int>{1, 4, 5})) << "any stem's";
     kq_field_free(field);
     EXPECT_EQ(WGUtils::CreateFieldFromFile("missing.cfg"), nullptr);
 

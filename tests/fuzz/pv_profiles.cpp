@@ -132,6 +132,9 @@ void seed(const char* folder)
     std::string music = "MusicCount(\"2\",\"\")\n" + key("Music", 0, "Funk") + key("Name", 0, "Funky") +
                         key("Tempo", 0, "120") + key("Music", 1, "Calm") + key("Tempo", 1, "90");
     kq_fuzz_writeseed(folder, "music.txt", std::vector<uint8_t>(music.begin(), music.end()));
+    // A count and a key far past the musics there are: one music more, not a table reaching it.
+    std::string farmusic = "MusicCount(\"536870913\",\"\")\n" + key("Music", 0, "Funk") + key("Tempo", 536870912, "90");
+    kq_fuzz_writeseed(folder, "farmusic.txt", std::vector<uint8_t>(farmusic.begin(), farmusic.end()));
     std::string meals = "MealCount(\"40\",\"\")\n";
     for (int d = 1; d <= 40; ++d)
         meals += key("TypeMeal", d, std::to_string(d % 4)) + key("BreakfastMeal", d, "2") + key("LunchMeal", d, "3") +

@@ -56,6 +56,12 @@ void seed(const char* folder)
     all += '\0';
     all += "TipExerciseCount(\"1\",\"\")\n" + seedkey("LabelTip", 1, "CURL") + seedkey("ExerciseTip", 1, "13");
     kq_fuzz_writeseed(folder, "tables.txt", std::vector<uint8_t>(all.begin(), all.end()));
+    // No exercises, and counts and keys far past the tips there are: one tip per key, not tables
+    // reaching them.
+    std::string far = std::string(1, '\0') + "TipCount(\"2147483647\",\"\")\n" + seedkey("LabelTip", 1, "TIP1") +
+                      seedkey("StateTip", 999999999, "12") + '\0' + "TipExerciseCount(\"536870913\",\"\")\n" +
+                      seedkey("ExerciseTip", 536870912, "13");
+    kq_fuzz_writeseed(folder, "fartables.txt", std::vector<uint8_t>(far.begin(), far.end()));
 }
 
 // Each coach-tip state and cardio flag, and each exercise's tips, as the workout asks for them.

@@ -95,6 +95,29 @@ TEST_F(MusicTest, CountsTheFileCannotHoldAndEmptyLists)
     }
 }
 
+// Only the musics the file holds keys for are made, in key order: a count and a key far past the
+// others make one more music, not a table reaching it.
+TEST_F(MusicTest, AFarKeyMakesOneMusic)
+{
+    PVMusicManager* musics = list(kq_fieldtext({{"MusicCount", "536870913"},
+                                                {"Music0", "Funk"},
+                                                {"Name7", "Seventh"},
+                                                {"Music536870912", "Far"},
+                                                {"Tempo536870912", "90"}}));
+    ASSERT_EQ(musics->GetNbMusics(), 3u);
+    const struct {
+        const char* path;
+        const char* name;
+        int tempo;
+    } expected[] = {{"Funk", "", 0}, {"", "Seventh", 0}, {"Far", "", 90}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        musics->SetCurrentMusic(i);
+        EXPECT_STREQ(musics->GetCurrentMusic()->GetMusicFilePath(), expected[i].path) << i;
+        EXPECT_STREQ(musics->GetCurrentMusic()->GetMusicName(), expected[i].name) << i;
+        EXPECT_EQ(musics->GetCurrentMusic()->GetMusicTempo(), expected[i].tempo) << i;
+    }
+}
+
 TEST_F(MusicTest, PlaysLoopedAndStopsEmptyingTheCache)
 {
     kq_tsound* sound = kq_soundof(std::vector<int16_t>(3200, 1000), 0, 32000);

@@ -111,6 +111,29 @@ TEST_F(TipsTest, CountsAreCutToTheTipsTheFileHolds)
     }
 }
 
+// Only the tips the file holds keys for are made, in key order, each keeping the id of its position:
+// one far key makes one tip, not a table reaching it.
+TEST_F(TipsTest, AFarKeyMakesOneTip)
+{
+    write(KQ_TIPSFILE, kq_fieldtext({{"TipCount", "2147483647"}, {"LabelTip1", "A"}, {"LabelTip999999999", "FAR"},
+                                     {"StateTip999999999", "12"}}));
+    write(KQ_EXERCISETIPSFILE, kq_fieldtext({{"TipExerciseCount", "1000"}, {"ExerciseTip999", "4"}, {"LabelTip3", "C"}}));
+    PVTipsManager* tips = PVTipsManager::getsingleton();
+    ASSERT_EQ(tips->GetNbTips(), 2u);
+    EXPECT_STREQ(tips->GetTipByIndex(0)->GetTipName(), "A");
+    EXPECT_EQ(tips->GetTipByIndex(0)->GetTipId(), 0u);
+    EXPECT_STREQ(tips->GetTipByIndex(1)->GetTipName(), "FAR");
+    EXPECT_EQ(tips->GetTipByIndex(1)->GetTipState(), TIP_STATE_GOOD_ENDING);
+    EXPECT_EQ(tips->GetTipByIndex(1)->GetTipId(), 999999998u);
+    PVExerciseTipsManager* exercisetips = PVExerciseTipsManager::getsingleton();
+    ASSERT_EQ(exercisetips->GetNbTips(), 2u);
+    EXPECT_STREQ(exercisetips->GetTipByIndex(0)->GetTipName(), "C");
+    EXPECT_EQ(exercisetips->GetTipByIndex(0)->GetTipId(), 2u);
+    EXPECT_STREQ(exercisetips->GetTipByIndex(1)->GetTipName(), "");
+    EXPECT_EQ(exercisetips->GetTipByIndex(1)->GetTipExerciseID(), 4u);
+    EXPECT_EQ(exercisetips->GetTipByIndex(1)->GetTipId(), 998u);
+}
+
 TEST_F(TipsTest, MissingFilesGiveEmptyTablesWithTheNotFoundMessage)
 {
     const std::string printed = kq_printed([] {

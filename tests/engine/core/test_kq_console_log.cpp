@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/kq_console.h"
@@ -7,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_file_fixture.h"
+#include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
@@ -67,4 +69,34 @@ TEST_F(KqConsoleLog, AMissingLogIsSkippedAndClearLogEmptiesIt)
     kq_sys_ginstall(gel);
     kq_zad_execute(gel, 0, 0, 0.0f, 0);
     EXPECT_EQ(log(), "");  // deleting a memory file empties it
+}
+
+// On a host folder, where a file opened for writing starts empty, the log keeps every line: those it
+// held before the run and each one printed, in order.
+TEST_F(KqConsoleLog, AHostLogKeepsEveryLine)
+{
+    kq_filememory_uninstall("console.log");
+    KqTempDir home;
+    KqHostDriver host(home.path());
+    home.write("console.log", "earlier run\n");
+    kq_sys_enablelog();
+    for (const char* line : {"one", "two", "three"}) kq_winbox_printconsol(line);
+    EXPECT_EQ(home.read("console.log"), "earlier run\none\ntwo\nthree\n");
+    std::filesystem::remove(host.path("console.log"));
+    kq_winbox_printcolorconsol("made", 0x8000);
+    EXPECT_EQ(home.read("console.log"), "made\n") << "a missing log is made";
+}
+
+// A log the host folder refuses (a symbolic link) is skipped: the console line that tells so is not
+// logged in turn.
+TEST_F(KqConsoleLog, ARefusedHostLogIsSkipped)
+{
+    kq_filememory_uninstall("console.log");
+    KqTempDir home;
+    KqHostDriver host(home.path());
+    home.write("elsewhere.log", "");
+    std::filesystem::create_symlink(host.path("elsewhere.log"), host.path("console.log"));
+    kq_sys_enablelog();
+    kq_winbox_printconsol("line");
+    EXPECT_EQ(home.read("elsewhere.log"), "");
 }

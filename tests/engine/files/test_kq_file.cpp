@@ -1,5 +1,7 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,19 @@ TEST_F(KqFile, FailedOpensLeaveNoRecord)
     kq_file_open("missing.bin", &handle, 1);
     EXPECT_EQ(handle, -1);
     EXPECT_EQ(kq_file_error, -1);
+    EXPECT_EQ(ptr_tfileglobal.nbhandle, 0);
+}
+
+// A disc file reached through a symbolic link is refused, which its caller can tell from a missing one.
+TEST_F(KqFile, ADiscFileThroughALinkIsRefusedNotMissing)
+{
+    disc.write("plain.bin", "bytes");
+    std::filesystem::create_symlink(disc.path() + "/plain.bin", disc.path() + "/linked.bin");
+    kq_filememory_directinstall("memory.bin", "x", 1);
+    const std::pair<const char*, bool> cases[] = {
+        {"linked.bin", true}, {"plain.bin", false}, {"missing.bin", false}, {"memory.bin", false}, {"", false}};
+    for (const auto& [name, refused] : cases) EXPECT_EQ(kq_file_isrefused(name), refused) << name;
+    EXPECT_EQ(kq_file_getsize("linked.bin"), 0);
     EXPECT_EQ(ptr_tfileglobal.nbhandle, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/kq_lowmem.h"
+#include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/toolkit/kq_geltools_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
@@ -198,16 +199,25 @@ TEST_F(HelpTest, ContentLinesAreAppendedWithOrWithoutTheIndex)
     EXPECT_NE(body.find(".&nbsp;1</font></a><br>\n"), std::string::npos);
 }
 
-// On a host folder, where a file opened for writing starts empty, the content file keeps its lines.
+// On a host folder, where a file opened for writing starts empty, the content file keeps its lines:
+// those of the file written, not of a mounted pack's member that shares its name.
 TEST_F(HelpTest, AHostContentFileKeepsItsLines)
 {
     KqTempDir home;
     KqHostDriver host(home.path());
     std::ofstream(host.path("content.zad")) << "  old line\n";
+    use(kq_filevirtual_install, kq_filevirtual_uninstall);
+    install("packed.zad", "  packed line\n");
+    kq_filevirtual_createopen("pack.dat");
+    kq_filevirtual_createaddfile("packed.zad", "content.zad");
+    kq_filevirtual_createclose();
+    kq_tfilevirtual* pack = kq_filevirtual_insert("pack.dat", 0);
+    ASSERT_NE(pack, nullptr);
     kq_help_htmlsetcontent("content.zad");
     kq_help_htmlopen("help.html", "Manual");
     kq_help_titl0("Intro", 255, 0, 0, 0);
     kq_help_htmlclose();
+    kq_filevirtual_delete(pack);
     std::stringstream content;
     content << std::ifstream(host.path("content.zad")).rdbuf();
     EXPECT_EQ(content.str(), "  old line\n  kq_help_content \"Intro\",\"Manual\",0,0\n");

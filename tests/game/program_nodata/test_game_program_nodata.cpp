@@ -1,5 +1,6 @@
 // The program started as a user starts it, on a disc folder that holds no usable data pack: missing,
-// cut short, or a pack of other files whose tables the game does not find. It ends at once with a
+// reached through a symbolic link (which the disc follows none of), cut short, or a pack of other
+// files whose tables the game does not find. It ends at once with a
 // failure status and one line naming the folder, the file and what is wrong with it, whether it was
 // asked to run headless or started where no display is (with one, a window's run shows the line in
 // a message box too: tests/platform/host/run_xvfb.sh).
@@ -81,10 +82,18 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
                                   "/Pelvora.dat' >/dev/null 2>&1";
         ASSERT_EQ(std::system(build.c_str()), 0);
     }
+    // A whole pack, but reached through a link: the disc says which part it refused, then the game why
+    // it cannot start.
+    std::string refusal;
+    if (kind == "linked") {
+        std::filesystem::create_symlink(std::string(KQ_DATA_OUT) + "/Pelvora.dat", disc + "/Pelvora.dat");
+        refusal = "disc: Pelvora.dat refused: " + disc + "/Pelvora.dat is a symbolic link (the disc follows none)\n";
+    }
     for (const char* headless : NODATA_HEADLESSWAYS) {
         const NoDataRun run = nodata_run(disc, headless);
         EXPECT_EQ(run.status, 2) << headless;
-        EXPECT_EQ(run.errors, "cannot use the game data in " + disc + " (KQ_DISC): " + GetParam().problem + "\n")
+        EXPECT_EQ(run.errors,
+                  refusal + "cannot use the game data in " + disc + " (KQ_DISC): " + GetParam().problem + "\n")
             << headless;
     }
 }
@@ -92,6 +101,8 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
 INSTANTIATE_TEST_SUITE_P(Discs, ProgramNoDataTest,
                          ::testing::Values(NoDataCase{"missing", "no such folder"},
                                            NoDataCase{"empty", "Pelvora.dat is missing"},
+                                           NoDataCase{"linked", "Pelvora.dat is refused: a symbolic link or special "
+                                                                "file (the disc reads plain files only)"},
                                            NoDataCase{"truncated", "Pelvora.dat is damaged: not a data pack"},
                                            NoDataCase{"foreign",
                                                       "Pelvora.dat is damaged: Invalid Number of meals in Meal file ! "}),
