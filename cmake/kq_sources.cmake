@@ -202,8 +202,10 @@ function(kq_tests_skippable)
   set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
-# costs, and would otherwise start them last, to run alone at its end.
+# Test programs whose shards take minutes, longest first: they start first, in this order. A fresh
+# checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
+# of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
+# ones fill the other core.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
@@ -229,8 +231,10 @@ function(kq_add_testshards exe files)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${exe}.${index}of${shards} PROPERTIES
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
-    if(rel IN_LIST KQ_TESTS_LONG)
-      set_tests_properties(${exe}.${index}of${shards} PROPERTIES COST 1000)
+    list(FIND KQ_TESTS_LONG ${rel} rank)
+    if(rank GREATER_EQUAL 0)
+      math(EXPR cost "2000 - 100 * ${rank}")
+      set_tests_properties(${exe}.${index}of${shards} PROPERTIES COST ${cost})
     endif()
   endforeach()
   set(suites)
