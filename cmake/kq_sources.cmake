@@ -202,8 +202,10 @@ function(kq_tests_skippable)
   set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
-# costs, and would otherwise start them last, to run alone at its end.
+# Test programs whose shards take minutes, longest first: they start first, in this order. A fresh
+# checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
+# of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
+# ones fill the other core. Their runs at the baseline start first in that pass likewise.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
@@ -222,16 +224,19 @@ set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_play
 function(kq_add_testshards exe files)
   math(EXPR shards "(${files} + 7) / 8")
   string(REGEX REPLACE "^test_" "" rel ${exe})
+  # A long program's runs, at the baseline too, start by its rank in KQ_TESTS_LONG; the others after.
+  list(FIND KQ_TESTS_LONG ${rel} rank)
+  set(cost 0)
+  if(rank GREATER_EQUAL 0)
+    math(EXPR cost "2000 - 100 * ${rank}")
+  endif()
   foreach(index RANGE 1 ${shards})
     math(EXPR shard "${index} - 1")
     add_test(NAME ${exe}.${index}of${shards}
              COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${exe}.${index}.xml
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${exe}.${index}of${shards} PROPERTIES
-                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
-    if(rel IN_LIST KQ_TESTS_LONG)
-      set_tests_properties(${exe}.${index}of${shards} PROPERTIES COST 1000)
-    endif()
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" COST ${cost})
   endforeach()
   set(suites)
   foreach(source ${ARGN})
@@ -251,7 +256,7 @@ function(kq_add_testshards exe files)
     add_test(NAME ${exe}.baseline
              COMMAND ${exe} --gtest_filter=${filter} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/baseline/${exe}.xml
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${exe}.baseline PROPERTIES LABELS baseline ENVIRONMENT KQ_CPU=baseline)
+    set_tests_properties(${exe}.baseline PROPERTIES LABELS baseline ENVIRONMENT KQ_CPU=baseline COST ${cost})
   endif()
 endfunction()
 
