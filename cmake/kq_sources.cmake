@@ -270,14 +270,52 @@ function(kq_add_benchmarks root)
   endforeach()
 endfunction()
 
-# One libFuzzer program per file of tests/fuzz/ (clang).
+# One libFuzzer program per file of tests/fuzz/ (clang), with the test helpers KQ_FUZZ_SUPPORT_<name>
+# lists.
 function(kq_add_fuzzers root)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
-    add_executable(fuzz_${name} ${source})
+    add_executable(fuzz_${name} ${source} ${KQ_FUZZ_SUPPORT_${name}})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(fuzz_${name} PRIVATE kq_game kq_tools)
   endforeach()
+endfunction()
+
+# The fuzz targets replayed without the fuzzer, in the test build: one program holds every target of
+# tests/fuzz/ (linking the engine once, not once per target), each compiled through a generated
+# source that renames its entry points after it, and one test replays them all, each target's seeds
+# and every file of ${root}/reproducers/<target>/ (listed when the test runs). The program's own
+# test plants a reproducer that crashes the target of ${root}/replay/kq_fuzzreplay_planted.cpp.
+function(kq_add_fuzzreplay root)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
+  list(APPEND sources ${CMAKE_SOURCE_DIR}/${root}/replay/kq_fuzzreplay_planted.cpp)
+  set(generated ${CMAKE_BINARY_DIR}/generated/fuzzreplay)
+  set(renamed)
+  set(support)
+  set(table)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    file(CONFIGURE OUTPUT ${generated}/${name}.cpp CONTENT
+         "#define LLVMFuzzerInitialize kq_fuzzreplay_initialize_${name}\n#define LLVMFuzzerTestOneInput kq_fuzzreplay_testoneinput_${name}\n#include \"${source}\"\n")
+    list(APPEND renamed ${generated}/${name}.cpp)
+    list(APPEND support ${KQ_FUZZ_SUPPORT_${name}})
+    string(APPEND table "KQ_FUZZREPLAY_TARGET(${name})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${generated}/kq_fuzzreplay_targets.h CONTENT "${table}")
+  list(REMOVE_DUPLICATES support)
+  add_executable(test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/replay/kq_fuzzreplay.cpp ${renamed} ${support})
+  target_include_directories(test_fuzz_replay PRIVATE ${generated})
+  target_precompile_headers(test_fuzz_replay REUSE_FROM kq_runtime)
+  target_link_libraries(test_fuzz_replay PRIVATE kq_game kq_tools)
+  # A fixed load address: relocating a position-independent program of this size takes half of its
+  # start, which each target's run pays.
+  target_link_options(test_fuzz_replay PRIVATE -no-pie)
+  add_test(NAME fuzz_replay
+           COMMAND test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/reproducers ${CMAKE_BINARY_DIR}/fuzzreplay)
+  # It runs three targets at a time.
+  set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600)
+  add_test(NAME fuzz_replay_planted
+           COMMAND ${CMAKE_SOURCE_DIR}/${root}/replay/fuzz_replay_planted.sh $<TARGET_FILE:test_fuzz_replay>)
 endfunction()

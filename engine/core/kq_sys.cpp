@@ -7,6 +7,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_types.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/script/kq_zad.h"
@@ -246,7 +247,8 @@ void kq_sys_assert(const char* message, const char* file, int line)
 
 float kq_sys_fabsolute(float f) { return f < 0.0f ? -f : f; }
 
-int kq_sys_iabsolute(int i) { return i < 0 ? -i : i; }
+// The lowest int is its own absolute value, as on the original processor.
+int kq_sys_iabsolute(int i) { return i < 0 ? kq_wrap_neg(i) : i; }
 
 int kq_sys_getint8(const void* base, int offset) { return peek<int8_t>(base, offset); }
 void kq_sys_setint8(void* base, int offset, int value) { poke(base, offset, static_cast<int8_t>(value)); }
@@ -273,21 +275,22 @@ void kq_sys_setfloat(void* base, int offset, float value) { poke(base, offset, v
 float kq_sys_getfloat64(const void* base, int offset) { return static_cast<float>(peek<double>(base, offset)); }
 void kq_sys_setfloat64(void* base, int offset, double value) { poke(base, offset, value); }
 
+// Fixed-point sums and products wrap at 32 bits, as on the original processor.
 int kq_sys_fixed16tofixed32(int a) { return shiftleft(a, 2); }
 int kq_sys_fixed32tofixed16(int a) { return reduce16(a >> 2); }
 int kq_sys_floattofixed16(float f) { return reduce16(kq_float_toint(f * 1024.0f)); }
 float kq_sys_fixed16tofloat(int a) { return static_cast<float>(a) * 0.0009765625f; }
 int kq_sys_inttofixed16(int i) { return reduce16(shiftleft(i, 10)); }
 int kq_sys_fixed16toint(int a) { return a >> 10; }
-int kq_sys_fixed16add(int a, int b) { return reduce16(a + b); }
-int kq_sys_fixed16sub(int a, int b) { return reduce16(a - b); }
-int kq_sys_fixed16mul(int a, int b) { return reduce16((a >> 5) * (b >> 5)); }
+int kq_sys_fixed16add(int a, int b) { return reduce16(kq_wrap_add(a, b)); }
+int kq_sys_fixed16sub(int a, int b) { return reduce16(kq_wrap_sub(a, b)); }
+int kq_sys_fixed16mul(int a, int b) { return reduce16(kq_wrap_mul(a >> 5, b >> 5)); }
 int kq_sys_fixed16div(int a, int b) { return reduce16(shiftleft(quotient(a, b), 10)); }
 int kq_sys_floattofixed32(float f) { return kq_float_toint(f * 4096.0f); }
 float kq_sys_fixed32tofloat(int a) { return static_cast<float>(a) / 4096.0f; }
 int kq_sys_inttofixed32(int i) { return shiftleft(i, 12); }
 int kq_sys_fixed32toint(int a) { return a >> 12; }
-int kq_sys_fixed32add(int a, int b) { return a + b; }
-int kq_sys_fixed32sub(int a, int b) { return a - b; }
-int kq_sys_fixed32mul(int a, int b) { return (a >> 6) * (b >> 6); }
+int kq_sys_fixed32add(int a, int b) { return kq_wrap_add(a, b); }
+int kq_sys_fixed32sub(int a, int b) { return kq_wrap_sub(a, b); }
+int kq_sys_fixed32mul(int a, int b) { return kq_wrap_mul(a >> 6, b >> 6); }
 int kq_sys_fixed32div(int a, int b) { return shiftleft(quotient(a, b), 12); }

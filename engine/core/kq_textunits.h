@@ -270,7 +270,7 @@ template <class U> int32_t readdigits(const U* text, int length, numberform form
     for (; i < length; ++i) {
         int d = digitvalue(code(text[i]), form.base);
         if (d < 0) break;
-        value = value * form.base + d;
+        value = kq_wrap_add(kq_wrap_mul(value, form.base), d);
     }
     *stop = i;
     return value;
@@ -278,7 +278,7 @@ template <class U> int32_t readdigits(const U* text, int length, numberform form
 
 inline int32_t applysign(int32_t value, unsigned s0)
 {
-    if (s0 == '-') return -value;
+    if (s0 == '-') return kq_wrap_neg(value);
     if (s0 == '~') return ~value;
     return value;
 }
@@ -287,7 +287,7 @@ inline int32_t applysign(int32_t value, unsigned s0)
 // value can no longer change, so the loops stop there.
 inline int32_t scaleint(int32_t value, int exponent)
 {
-    for (int i = 0; i < exponent && i < 32; ++i) value *= 10;
+    for (int i = 0; i < exponent && i < 32; ++i) value = kq_wrap_mul(value, 10);
     for (int i = 0; i > exponent && i > -32; --i) value /= 10;
     return value;
 }

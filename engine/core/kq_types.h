@@ -22,6 +22,14 @@ inline int32_t kq_float_toint(double value)
     return static_cast<int32_t>(value);
 }
 
+// 32-bit integer arithmetic that wraps as the original processor's did, for the values meant to
+// wrap (integers read from text, fixed point, the script's integers, hashes): signed overflow is
+// undefined in C++, and the sanitizer builds report any other.
+inline int32_t kq_wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t kq_wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t kq_wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t kq_wrap_neg(int32_t a) { return kq_wrap_sub(0, a); }
+
 // Little-endian fields of the engine's files.
 inline uint16_t kq_le_get16(const void* at)
 {

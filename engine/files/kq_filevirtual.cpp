@@ -49,10 +49,12 @@ void filevirtual_printnamed(const char* message, const char* name)
     kq_winbox_printconsol(line);
 }
 
-void filevirtual_addtoids(kq_tstringarray* members, int amount)
+// Positions made absolute; one that would leave the int range becomes -1, which no member has.
+void filevirtual_addtoids(kq_tstringarray* members, int64_t amount)
 {
     for (int i = 0; i < kq_stringarray_getnbstring(members); i++) {
-        kq_stringarray_setuserid(members, i, kq_stringarray_getuserid(members, i) + amount);
+        const int64_t position = kq_stringarray_getuserid(members, i) + amount;
+        kq_stringarray_setuserid(members, i, position >= INT_MIN && position <= INT_MAX ? static_cast<int>(position) : -1);
     }
 }
 
@@ -104,12 +106,12 @@ kq_tstringarray* filevirtual_readlegacy(kq_tfilevirtual* pack, int offset)
         kq_file_readint(pack->handle, &position);
         int index = kq_stringarray_insertstring(members, name);
         kq_stringarray_setuservalue(members, index, size);
-        kq_stringarray_setuserid(members, index, position + offset);
+        kq_stringarray_setuserid(members, index, position);
         byte = filevirtual_readbyte(pack->handle);
         counter += 9;
         if (byte == 0) break;
     }
-    filevirtual_addtoids(members, counter);
+    filevirtual_addtoids(members, int64_t{counter} + offset);
     return members;
 }
 

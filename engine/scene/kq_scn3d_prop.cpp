@@ -84,7 +84,8 @@ void kq_scn3d_updatenbmaxanim(kq_tscn3d* scene)
 
 int kq_scn3d_getcount(kq_tscn3d* scene) { return scene->count; }
 void kq_scn3d_setcount(kq_tscn3d* scene, int count) { scene->count = count; }
-void kq_scn3d_addcount(kq_tscn3d* scene, int delta) { scene->count += delta; }
+// The count is a 16.16 clock that wraps, as the frames it gives do.
+void kq_scn3d_addcount(kq_tscn3d* scene, int delta) { scene->count = kq_wrap_add(scene->count, delta); }
 
 
 int kq_scn3d_getcameracount(kq_tscn3d* scene) { return scn3d_trackframe(scene->count, scene->cameraspeed); }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,6 +208,14 @@ TEST_F(KqFileVirtual, LegacyPacks)
         kq_filevirtual_delete(longpack);
         kq_filememory_uninstall("long.dat");
     }
+
+    // An entry whose position from the directory's end passes the int range: the pack is refused.
+    pack.assign(80, 'x');
+    entry("far.txt", 1, INT32_MAX - 8);
+    pack.push_back('\0');
+    kq_filememory_directinstall("far.dat", pack.data(), static_cast<int>(pack.size()));
+    EXPECT_EQ(kq_filevirtual_insert("far.dat", 0), nullptr);
+    kq_filememory_uninstall("far.dat");
 }
 
 TEST_F(KqFileVirtual, ExtractionWritesEachMemberFromItsOwnPack)

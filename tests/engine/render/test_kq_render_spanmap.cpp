@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/kq_types.h"
 #include "tests/engine/render/kq_render_map_fixture.h"
 #include "tests/support/kq_hostcpu.h"
 
@@ -371,7 +372,8 @@ TEST_F(MapRender, GouraudOpaqueRunsMatchThePixelFormula)
                         // Depth 1 keeps the corner colours exact: 16.16 light stepped over xr - xl + 1.
                         const int channel = m.type == KQ_RENDER_TEXTURE8 ? c : 0, from = ends[y][0][channel] << 16;
                         const int step = (((ends[y][1][channel] - ends[y][0][channel]) << 16) * 16 / (n[y] + 1)) >> 4;
-                        int light = (from + step * (x - xl[y])) >> 16;
+                        // Wrapping: the unused light of a pixel past the span's ends may pass the int range.
+                        int light = kq_wrap_add(from, kq_wrap_mul(step, x - xl[y])) >> 16;
                         if (m.type != KQ_RENDER_TEXTURE8) light &= 255;
                         lit[c] = (c == 0 ? texel.r : (c == 1 ? texel.g : texel.b)) * light >> 8;
                     }
