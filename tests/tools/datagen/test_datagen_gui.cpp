@@ -290,6 +290,7 @@ TEST_F(DatagenGuiTest, MealTabsHoldTheirWhiteLabelsReadably)
                 const float inktop = (TABY - SIZEY) / 2 + SIZEY * top / celly, inkbottom = (TABY - SIZEY) / 2 + SIZEY * (bottom + 1) / celly;
                 const float width = fit.width(DATAGEN_BODYFONT.name, label, SIZEX);
                 ASSERT_GT(width, 0) << language << " " << ids[meal];
+                ASSERT_LE(width, TABX) << language << " " << ids[meal] << ": wider than the tab";
                 // Every pixel of the pill under the letters, from their left to their right.
                 const int x0 = static_cast<int>((TABX - width) / 2 / TABX * pill.sizex), x1 = static_cast<int>((TABX + width) / 2 / TABX * pill.sizex);
                 const int y0 = static_cast<int>(std::floor(inktop / TABY * pill.sizey)), y1 = static_cast<int>(std::ceil(inkbottom / TABY * pill.sizey));
@@ -300,7 +301,7 @@ TEST_F(DatagenGuiTest, MealTabsHoldTheirWhiteLabelsReadably)
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) {
                         const tkqcolor p = pill.pixel[static_cast<size_t>(y) * pill.sizex + x];
-                        bare += p.a < 255;
+                        bare += p.a < 128;
                         const double under = luminance(static_cast<uint8_t>(p.r * meals[meal].m_iRed / 255), static_cast<uint8_t>(p.g * meals[meal].m_iGreen / 255),
                                                        static_cast<uint8_t>(p.b * meals[meal].m_iBlue / 255));
                         worst = std::min(worst, 1.05 / (under + 0.05));

@@ -217,6 +217,11 @@ std::ostream& operator<<(std::ostream& out, const trect& r)
     return out << "(" << r.left << ", " << r.top << ") to (" << r.right << ", " << r.bottom << ")";
 }
 
+bool within(const trect& box, const trect& area)
+{
+    return box.left >= area.left && box.top >= area.top && box.right <= area.right && box.bottom <= area.bottom;
+}
+
 // A character's whole body or head, as the box about it that its proportions give, standing at `at`
 // turned `yaw`, seen from the view: its box on the screen in GUI units.
 enum tpart { WHOLE, HEAD };
@@ -292,14 +297,18 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
     };
     for (const auto& c : shown) {
         const trect box = onscreen(c.view, c.sex, c.at, c.yaw, c.part);
-        const bool inside = box.left >= c.free.left && box.top >= c.free.top && box.right <= c.free.right && box.bottom <= c.free.bottom;
-        EXPECT_TRUE(inside) << c.screen << ": " << box << " outside " << c.free;
+        EXPECT_TRUE(within(box, c.free)) << c.screen << ": " << box << " outside " << c.free;
         // A full figure fills a good share of the area's height.
-        if (c.part == WHOLE) EXPECT_GT(box.bottom - box.top, 0.6f * (c.free.bottom - c.free.top)) << c.screen << ": " << box;
-        if (c.faced) EXPECT_NEAR((box.top + box.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << box;
+        if (c.part == WHOLE) {
+            EXPECT_GT(box.bottom - box.top, 0.6f * (c.free.bottom - c.free.top)) << c.screen << ": " << box;
+        }
+        if (c.faced) {
+            EXPECT_NEAR((box.top + box.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << box;
+        }
     }
     // The projection and the boxes hold for the engine's own picture: the woman of the avatar screen
-    // as the renderer draws her lies in her box, which is no more than a little larger.
+    // as the renderer draws her fills her box from head to feet, and side to side but for her pose's
+    // sway of a few units.
     open("levels/Menu_wii.wld", {{"TraineeEuropeanWoman", {0, 0, 0}, 0}}, 96);
     kq_tactor* woman = viewer->actor("TraineeEuropeanWoman");
     kq_actor_setdisplayoff(woman);
@@ -308,11 +317,10 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
     const tsilhouette drawn = difference(rgbof(viewer->draw(shown[4].view, 640, 480)), without);
     const trect box = onscreen(shown[4].view, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE);
     const float gx = 256.0f / 640, gy = 256.0f / 480;
-    EXPECT_GE(drawn.left * gx, box.left - gx) << box;
-    EXPECT_LE((drawn.right + 1) * gx, box.right + gx) << box;
+    EXPECT_NEAR(drawn.left * gx, box.left, 3) << box;
+    EXPECT_NEAR((drawn.right + 1) * gx, box.right, 3) << box;
     EXPECT_NEAR(drawn.top * gy, box.top, 4 * gy) << box;
     EXPECT_NEAR((drawn.bottom + 1) * gy, box.bottom, 4 * gy) << box;
-    EXPECT_GT((drawn.right - drawn.left + 1) * gx, 0.6f * (box.right - box.left)) << box;
 }
 
 // The workout's intro in each room: the camera holds the flight's first key through the
@@ -370,8 +378,7 @@ TEST_F(DatagenRoomViewTest, TheIntroShowsTheCharactersAndNeverTurnsOver)
         for (const datagen_tplacedactor& a : DATAGEN_WORKOUTACTORS)
             for (datagen_tsex sex : {DATAGEN_FEMALE, DATAGEN_MALE}) {
                 const trect box = onscreen(opening, sex, a.at, a.yaw, WHOLE);
-                const bool clear = box.left >= below.left && box.top >= below.top && box.right <= below.right && box.bottom <= below.bottom;
-                EXPECT_TRUE(clear) << r.flight << " " << a.model << " sex " << sex << ": " << box << " outside " << below;
+                EXPECT_TRUE(within(box, below)) << r.flight << " " << a.model << " sex " << sex << ": " << box << " outside " << below;
             }
         // Key to key the view turns a little: the keys are shown as they are, a whole turn apart
         // being the same view.
