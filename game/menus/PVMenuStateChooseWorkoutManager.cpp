@@ -91,10 +91,12 @@ WGLabel* planner_addlabel(PVMenuStateChooseWorkoutManager* state, const tmenupla
 
 void planner_showid(WGLabel* label, const char* textId) { label->SetTextFromID(textId, 1, 0, -1.0f); }
 
-// The unit follows the block's length at one space, one digit or two ("7 Mins", "12 Mins").
+// The unit follows the block's length at one space, one digit or two ("7 Mins", "12 Mins"), both
+// measured at the length's own size.
 void planner_placeunit(WGLabel* length, WGLabel* unit)
 {
     WGFont* font = WGFont::getsingleton();
+    font->SetFontSize(length->m_iCurrentFontIndex, length->GetCurrentCharSize().x, length->GetCurrentCharSize().y);
     const float width = font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, length->GetText(), length->m_fSymbolSpacing) +
                         font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, PLANNER_SPACE, length->m_fSymbolSpacing);
     unit->MoveTo(length->GetX() + width, unit->GetY());

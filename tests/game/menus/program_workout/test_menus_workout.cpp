@@ -89,6 +89,7 @@ protected:
             WGLabel* length = planner->m_pTimerSequence[row];
             if (length->IsVisible() == 0) continue;
             WGFont* font = WGFont::getsingleton();
+            font->SetFontSize(length->m_iCurrentFontIndex, length->GetCurrentCharSize().x, length->GetCurrentCharSize().y);
             const float width = font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, length->GetText(), length->m_fSymbolSpacing) +
                                 font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, space, length->m_fSymbolSpacing);
             s_lengths.push_back({length->GetX() + width, planner->m_pMinuteLabel[row]->GetX()});
