@@ -1,5 +1,6 @@
 #include "game/menus/PVMenuStateChooseWorkoutManager.h"
 
+#include "framework/wg_font.h"
 #include "game/PVIDGeterLOL.h"
 #include "game/PVProfileManager.h"
 #include "game/PVSessionManager.h"
@@ -32,6 +33,7 @@ const tplannerrow PLANNER_ROW_Y[PLANNER_ROWS] = {
 // place, so these live as long as the program.
 uint16_t PLANNER_MINUTES[LEVEL_COUNT][3] = {{'7', 0}, {'1', '2', 0}, {'1', '7', 0}};
 uint16_t PLANNER_NO_LENGTH[] = {' ', '0', '0', '\'', '0', '0', ' ', 0};
+uint16_t PLANNER_SPACE[] = {' ', 0};
 
 PVMenuStateChooseWorkoutManager* planner_state(void* state)
 {
@@ -88,6 +90,17 @@ WGLabel* planner_addlabel(PVMenuStateChooseWorkoutManager* state, const tmenupla
 }
 
 void planner_showid(WGLabel* label, const char* textId) { label->SetTextFromID(textId, 1, 0, -1.0f); }
+
+// The unit follows the block's length at one space, one digit or two ("7 Mins", "12 Mins"), both
+// measured at the length's own size.
+void planner_placeunit(WGLabel* length, WGLabel* unit)
+{
+    WGFont* font = WGFont::getsingleton();
+    font->SetFontSize(length->m_iCurrentFontIndex, length->GetCurrentCharSize().x, length->GetCurrentCharSize().y);
+    const float width = font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, length->GetText(), length->m_fSymbolSpacing) +
+                        font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, PLANNER_SPACE, length->m_fSymbolSpacing);
+    unit->MoveTo(length->GetX() + width, unit->GetY());
+}
 
 void planner_showbutton(WGButton* button, bool shown)
 {
@@ -183,6 +196,7 @@ void PVMenuStateChooseWorkoutManager::ShowBlock(int row)
     planner_showid(m_pMinuteLabel[row], "HISTORICAL3");
     const eLevel level = block->GetLevel();
     if (level >= LEVEL_NEWB && level < LEVEL_COUNT) m_pTimerSequence[row]->SetText(PLANNER_MINUTES[level], 1, 0, -1.0f);
+    planner_placeunit(m_pTimerSequence[row], m_pMinuteLabel[row]);
     const bool strength = block->GetExerciseType() == EXERCISE_TYPE_RENFO;
     planner_showid(m_pMuscleLabel[row], strength ? ids->GetIDFromEnumMuscleGroup(block->GetMuscleGroup()) : "GENERIC0");
     planner_showbutton(m_pModifyButton[row], true);

@@ -2,11 +2,18 @@
 // with the pack layer, and the generator's sources and build outputs at hand.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/files/kq_filevirtual.h"
 #include "tests/support/kq_file_fixture.h"
+#include "tools/datagen/body/datagen_bodyart.h"
 #include "tools/datagen/text/datagen_tables.h"
+#include "tools/datagen/world/datagen_rooms.h"
+#include "tools/datagen/world/datagen_thumbnails.h"
 
 class DatagenTest : public KqFileTest {
 protected:
@@ -25,3 +32,41 @@ protected:
         return tables;
     }
 };
+
+// The kit (1 to 6) whose top colour is nearest in hue to most of the pixels: shading changes their
+// brightness, not their hue.
+inline int datagen_nearestkit(const std::vector<tkqcolor>& pixels, const std::vector<datagen_tkit>& kits)
+{
+    auto hue = [](tkqcolor c) {
+        const float sum = c.r + c.g + c.b + 1.0f;
+        return std::array<float, 3>{c.r / sum, c.g / sum, c.b / sum};
+    };
+    std::array<int, DATAGEN_NBKIT> votes{};
+    for (tkqcolor c : pixels) {
+        int best = 1;
+        auto distance = [&](int k) {
+            const std::array<float, 3> a = hue(c), b = hue(kits[static_cast<size_t>(k)].top);
+            return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+        };
+        for (int k = 2; k < DATAGEN_NBKIT; ++k)
+            if (distance(k) < distance(best)) best = k;
+        ++votes[static_cast<size_t>(best)];
+    }
+    return static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+}
+
+// Where a world point shows in a picture of width x height taken from the view, by the engine's
+// projection: the vertical field of view spans the height, pixels are square and the view's axis
+// goes through the middle. depth is the distance along the axis.
+struct datagen_tscreenpoint {
+    float x = 0, y = 0, depth = 0;
+};
+inline datagen_tscreenpoint datagen_project(const datagen_tview& view, datagen_tvec3 point, float width, float height)
+{
+    const float yaw = static_cast<float>(view.angley) * 6.2831853f / 8192.0f;
+    const datagen_tvec3 ahead = datagen_camera_direction(view.anglex, view.angley);
+    const datagen_tvec3 right{-std::cos(yaw), 0, -std::sin(yaw)}, down = datagen_cross(ahead, right);
+    const datagen_tvec3 d = point - view.at;
+    const float depth = datagen_dot(d, ahead), scale = height / (2.0f * std::tan(view.fov * 3.14159265f / 360.0f) * depth);
+    return {width / 2 + datagen_dot(d, right) * scale, height / 2 + datagen_dot(d, down) * scale, depth};
+}

@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/PVPalette.h"
 #include "tests/support/kq_golden.h"
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/gfx/datagen_contact.h"
+#include "tools/datagen/gfx/datagen_glyphs.h"
 #include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/gfx/datagen_pictures.h"
+#include "tools/datagen/text/datagen_locale.h"
+#include "tools/datagen/validate/datagen_textfit.h"
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/datagen/world/datagen_thumbnails.h"
 #include "tools/kq_hostfile.h"
@@ -241,6 +245,71 @@ TEST_F(DatagenGuiTest, TextsStandOutFromThePlatesUnderThem)
         tkqcanvas sprite(0, 0);
         ASSERT_TRUE(datagen_gui_paint(*recipe, fonts, sprite, error)) << error;
         EXPECT_GE(contrast(sprite, c.ink, c.x0, c.y0, c.x1, c.y1), 3.0) << c.sprite << " at " << c.x0 << ", " << c.y0;
+    }
+}
+
+// The meal screens' tabs: a pill the widget tints in the meal's colour, 64.22 x 11.2 units, under a
+// white label of the body font at 10 x 12 centred on it. In every language the letters lie on the
+// pill from their tops to their feet, and white stands out from every tint of the pill under them.
+TEST_F(DatagenGuiTest, MealTabsHoldTheirWhiteLabelsReadably)
+{
+    constexpr float TABX = 64.22f, TABY = 11.2f, SIZEX = 10, SIZEY = 12;
+    const Color meals[] = {s_MenuMealBreakfast, s_MenuMealLunch, s_MenuMealDinner};
+    const char* const ids[] = {"MBREAK", "MLUNCH", "MDINNER"};
+    const datagen_tguiart art = realart();
+    datagen_tguifonts fonts;
+    std::string text, error;
+    ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
+    datagen_tglyphset glyphs;
+    ASSERT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/art/glyphs.txt", text));
+    ASSERT_TRUE(datagen_glyphs_read(text, glyphs, error)) << error;
+    const datagen_tsheet sheet = datagen_font_raster(glyphs, DATAGEN_BODYFONT, DATAGEN_FONT_SHEETSIDE);
+    const int cellx = DATAGEN_FONT_SHEETSIDE / DATAGEN_FONT_PERROW, celly = cellx * DATAGEN_FONT_CELLY / DATAGEN_FONT_CELLX;
+    datagen_textfit fit;
+    ASSERT_TRUE(fit.open(KQ_DATA_OUT "/stage", error)) << error;
+    for (const char* name : {"MealTypeUp", "MealTypeDown"}) {
+        auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == name; });
+        ASSERT_NE(recipe, art.recipes.end()) << name;
+        tkqcanvas pill(0, 0);
+        ASSERT_TRUE(datagen_gui_paint(*recipe, fonts, pill, error)) << error;
+        for (const char* language : DATAGEN_LANGUAGECODES) {
+            std::map<std::string, std::string> texts;
+            ASSERT_TRUE(datagen_locale_interfacetexts(KQ_DATA_DIR, language, texts, error)) << error;
+            for (int meal = 0; meal < 3; ++meal) {
+                const std::string& label = texts[ids[meal]];
+                // The letters' inked rows, in units of the tab: the 12-unit cell is centred on it.
+                int top = celly, bottom = -1;
+                for (unsigned char c : label) {
+                    if (c <= DATAGEN_FONT_FIRSTCHAR) continue;
+                    const int cell = c - DATAGEN_FONT_FIRSTCHAR, x0 = cell % DATAGEN_FONT_PERROW * cellx, y0 = cell / DATAGEN_FONT_PERROW * celly;
+                    for (int y = 0; y < celly; ++y)
+                        for (int x = 0; x < cellx; ++x)
+                            if ((sheet.at(x0 + x, y0 + y) >> 24) >= 128) top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                ASSERT_LE(top, bottom) << language << " " << ids[meal];
+                const float inktop = (TABY - SIZEY) / 2 + SIZEY * top / celly, inkbottom = (TABY - SIZEY) / 2 + SIZEY * (bottom + 1) / celly;
+                const float width = fit.width(DATAGEN_BODYFONT.name, label, SIZEX);
+                ASSERT_GT(width, 0) << language << " " << ids[meal];
+                ASSERT_LE(width, TABX) << language << " " << ids[meal] << ": wider than the tab";
+                // Every pixel of the pill under the letters, from their left to their right.
+                const int x0 = static_cast<int>((TABX - width) / 2 / TABX * pill.sizex), x1 = static_cast<int>((TABX + width) / 2 / TABX * pill.sizex);
+                const int y0 = static_cast<int>(std::floor(inktop / TABY * pill.sizey)), y1 = static_cast<int>(std::ceil(inkbottom / TABY * pill.sizey));
+                ASSERT_GE(y0, 0) << language << " " << ids[meal] << ": the letters rise above the tab";
+                ASSERT_LE(y1, pill.sizey) << language << " " << ids[meal] << ": the letters go below the tab";
+                double worst = 21;
+                int bare = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const tkqcolor p = pill.pixel[static_cast<size_t>(y) * pill.sizex + x];
+                        bare += p.a < 128;
+                        const double under = luminance(static_cast<uint8_t>(p.r * meals[meal].m_iRed / 255), static_cast<uint8_t>(p.g * meals[meal].m_iGreen / 255),
+                                                       static_cast<uint8_t>(p.b * meals[meal].m_iBlue / 255));
+                        worst = std::min(worst, 1.05 / (under + 0.05));
+                    }
+                EXPECT_EQ(bare, 0) << name << " " << language << " " << ids[meal] << ": letters off the pill";
+                EXPECT_GE(worst, 4.5) << name << " " << language << " " << ids[meal];
+            }
+        }
     }
 }
 

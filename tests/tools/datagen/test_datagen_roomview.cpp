@@ -1,12 +1,16 @@
 // The rooms as the game shows them: a level of the pack installed and drawn headless with the
 // coach and the trainee in their places, from the workout's nine presets and from the menu's
-// cameras. The contact sheets go to <data>/contact; the contemporary room from presets 0 and 4 is
-// a golden. About 60 s under the sanitizers: five levels of the pack are loaded and installed, and
+// cameras; the menus' characters projected into each screen's free area, the intro's flight, and
+// the trainee dressed in each kit through the disc's texture cache. The contact sheets go to
+// <data>/contact; the contemporary room from presets 0 and 4 is a golden. About 60 s under the sanitizers: five levels of the pack are loaded and installed, and
 // each preset is drawn twice, with and without the coach, which is what finds her silhouette.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,18 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/level/kq_actor.h"
+#include "engine/level/kq_path.h"
 #include "engine/scene/kq_scn3d.h"
+#include "framework/wg_texturecache.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_test_fixture.h"
+#include "tests/tools/datagen/datagen_fixture.h"
+#include "tools/datagen/body/datagen_bodies.h"
+#include "tools/datagen/body/datagen_rig.h"
+#include "tools/datagen/gfx/datagen_gui.h"
 #include "tools/datagen/pack/datagen_pack.h"
+#include "tools/datagen/text/datagen_locale.h"
+#include "tools/datagen/validate/datagen_textfit.h"
 #include "tools/datagen/validate/datagen_validate.h"
 #include "tools/datagen/world/datagen_thumbnails.h"
 
@@ -43,6 +55,7 @@ KqPicture rgbof(const tkqcanvas& frame)
 tsilhouette difference(const KqPicture& with, const KqPicture& without)
 {
     tsilhouette s;
+    s.left = with.width, s.top = with.height;
     for (uint32_t y = 0; y < with.height; ++y)
         for (uint32_t x = 0; x < with.width; ++x)
             if (!std::equal(with.at(x, y), with.at(x, y) + 3, without.at(x, y))) {
@@ -192,6 +205,262 @@ TEST_F(DatagenRoomViewTest, TheMenuStageShowsTheCoachFacingTheWelcomeCamera)
     open("levels/Encyclopedia_wii.wld", {{"Coach", {0, 0, 0}, 0}}, 96);
     views.push_back(view({{-8.8f, -152.5f, -1181.0f}, -20, 3955}, 45));
     EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/menu_stages.png", kq_picturesheet(views, 4)));
+}
+
+// A part of the screen in GUI units (256 x 256 over the whole picture).
+struct trect {
+    float left, top, right, bottom;
+};
+
+std::ostream& operator<<(std::ostream& out, const trect& r)
+{
+    return out << "(" << r.left << ", " << r.top << ") to (" << r.right << ", " << r.bottom << ")";
+}
+
+bool within(const trect& box, const trect& area)
+{
+    return box.left >= area.left && box.top >= area.top && box.right <= area.right && box.bottom <= area.bottom;
+}
+
+// A character's whole body or head, as the box about it that its proportions give, standing at `at`
+// turned `yaw`, seen from the view: its box on the screen in GUI units.
+enum tpart { WHOLE, HEAD };
+trect onscreen(const datagen_tview& view, datagen_tsex sex, datagen_tvec3 at, int yaw, tpart part)
+{
+    const datagen_tproportions& p = datagen_rig_proportions(sex);
+    const float h = p.height, halfwidth = (part == WHOLE ? p.shoulderhalf + p.upperarmradius : p.headwidth) * h;
+    const float halfdepth = p.headdepth * h, bottom = part == WHOLE ? 0 : p.skull * h;
+    const float turn = static_cast<float>(yaw) * 6.2831853f / 8192.0f;
+    trect box{256, 256, 0, 0};
+    for (float x : {-halfwidth, halfwidth})
+        for (float z : {-halfdepth, halfdepth})
+            for (float y : {-bottom, -h}) {
+                const datagen_tvec3 point{at.x + x * std::cos(turn) + z * std::sin(turn), y, at.z - x * std::sin(turn) + z * std::cos(turn)};
+                const datagen_tscreenpoint s = datagen_project(view, point, 640, 480);
+                const float gx = s.x * 256 / 640, gy = s.y * 256 / 480;
+                box = {std::min(box.left, gx), std::min(box.top, gy), std::max(box.right, gx), std::max(box.bottom, gy)};
+            }
+    return box;
+}
+
+// The menus' screens and the characters they show, each projected with the screen's printed camera
+// and the mini game's field of view: every character stands in the part of the picture the screen
+// leaves free of frames, buttons, logo and bars, the full figures whole and the close-ups by the
+// head, and a close-up looks the avatar in the face.
+TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
+{
+    datagen_ttables tables;
+    std::string error;
+    ASSERT_TRUE(datagen_tables_readcontent(KQ_DATA_DIR "/content", tables, error)) << error;
+    auto fovof = [&](const char* member) {
+        for (const datagen_tconfig& c : tables.minigames)
+            if (const std::string* fov = datagen_config_find(c, "Fov"); c.path == member && fov != nullptr) return std::stof(*fov);
+        ADD_FAILURE() << member;
+        return 0.0f;
+    };
+    const float menu = fovof("config/Menu/Menu.cfg"), encyclopedia = fovof("config/Encyclopedia/Encyclopedia.cfg");
+    // The information bar's plate ends where its sprite's opaque rows end (the bar is 48 units high at 35).
+    tkqcanvas atlas(0, 0);
+    datagen_tspriteset set;
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Common", atlas, set));
+    float infobar = 83;
+    for (const datagen_tregion& r : set.regions)
+        for (int y = 0; r.name == "InfoBarBackground" && y < r.h; ++y)
+            if (atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + r.w / 2].a == 255) infobar = 35 + 48.0f * (y + 1) / r.h;
+    // Free areas: right of the logo and above the bottom band (welcome); beside the logo above the
+    // four buttons (main menu); right of the frames, under the bar and above the buttons (avatar),
+    // above the goal frame (summary); left of the description and under the choices (encyclopedia).
+    const trect welcome{132, 0, 256, 164}, menuright{179.6f, 0, 256, 164.1f}, menuleft{0, 0, 76, 164.1f};
+    const trect avatar{180.4f, infobar, 256, 217.3f}, summary{147.7f, infobar, 256, 178.2f}, encyclopediafree{0, 88.2f, 133.6f, 217.3f};
+    const datagen_tview mainmenu{{64.23632f, -179.98723f, -247.84866f}, -190, 4630, menu};
+    const struct {
+        const char* screen;
+        datagen_tview view;
+        datagen_tsex sex;
+        datagen_tvec3 at;
+        int yaw;
+        tpart part;
+        trect free;
+        bool faced;  // a close-up: the head's middle on the picture's middle row
+    } shown[] = {
+        {"welcome, the coach", {{-11.0f, -160.02f, -230.64f}, -175, 4180, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, welcome, false},
+        {"main menu, the coach", mainmenu, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, menuright, false},
+        {"main menu, a woman", mainmenu, DATAGEN_FEMALE, {-150, 0, 100}, 1024, HEAD, menuleft, false},
+        {"main menu, a man", mainmenu, DATAGEN_MALE, {-150, 0, 100}, 1024, HEAD, menuleft, false},
+        {"avatar, a woman", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE, avatar, false},
+        {"avatar, a man", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, DATAGEN_MALE, {0, 0, 0}, 0, WHOLE, avatar, false},
+        {"avatar close-up, a woman", {{91.99f, -105.83f, -323.92f}, 195, 4675, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, avatar, true},
+        {"avatar close-up, a man", {{83.25f, -122.39f, -332.61f}, 205, 4670, menu}, DATAGEN_MALE, {0, 0, 0}, 0, HEAD, avatar, true},
+        {"summary, a woman", {{-0.6f, -175.6f, -221.4f}, -130, 4260, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, summary, false},
+        {"summary, a man", {{-0.6f, -175.6f, -221.4f}, -15, 4260, menu}, DATAGEN_MALE, {0, 0, 0}, 0, HEAD, summary, false},
+        {"encyclopedia, the coach", {{-8.8f, -152.5f, -1181.0f}, -20, 3955, encyclopedia}, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE, encyclopediafree, false},
+    };
+    for (const auto& c : shown) {
+        const trect box = onscreen(c.view, c.sex, c.at, c.yaw, c.part);
+        EXPECT_TRUE(within(box, c.free)) << c.screen << ": " << box << " outside " << c.free;
+        // A full figure fills a good share of the area's height.
+        if (c.part == WHOLE) {
+            EXPECT_GT(box.bottom - box.top, 0.6f * (c.free.bottom - c.free.top)) << c.screen << ": " << box;
+        }
+        if (c.faced) {
+            EXPECT_NEAR((box.top + box.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << box;
+        }
+    }
+    // The projection and the boxes hold for the engine's own picture: the woman of the avatar screen
+    // as the renderer draws her fills her box from head to feet, and side to side but for her pose's
+    // sway of a few units.
+    open("levels/Menu_wii.wld", {{"TraineeEuropeanWoman", {0, 0, 0}, 0}}, 96);
+    kq_tactor* woman = viewer->actor("TraineeEuropeanWoman");
+    kq_actor_setdisplayoff(woman);
+    const KqPicture without = rgbof(viewer->draw(shown[4].view, 640, 480));
+    kq_actor_setdisplayon(woman);
+    const tsilhouette drawn = difference(rgbof(viewer->draw(shown[4].view, 640, 480)), without);
+    const trect box = onscreen(shown[4].view, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE);
+    const float gx = 256.0f / 640, gy = 256.0f / 480;
+    EXPECT_NEAR(drawn.left * gx, box.left, 3) << box;
+    EXPECT_NEAR((drawn.right + 1) * gx, box.right, 3) << box;
+    EXPECT_NEAR(drawn.top * gy, box.top, 4 * gy) << box;
+    EXPECT_NEAR((drawn.bottom + 1) * gy, box.bottom, 4 * gy) << box;
+}
+
+// The workout's intro in each room: the camera holds the flight's first key through the
+// recommendation, whose band lies across the middle of the screen, then plays the flight, then
+// glides from its last key to the coach view, turning by the difference of the angles. The first
+// key shows the four characters, whole and below the band in every language, whoever the trainee
+// is; the flight turns smoothly and the glide less than a quarter turn.
+TEST_F(DatagenRoomViewTest, TheIntroShowsTheCharactersAndNeverTurnsOver)
+{
+    datagen_ttables tables;
+    std::string error;
+    ASSERT_TRUE(datagen_tables_readcontent(KQ_DATA_DIR "/content", tables, error)) << error;
+    // The band: as high as the wrapped recommendation plus 15 units, centred on the screen.
+    datagen_textfit fit;
+    ASSERT_TRUE(fit.open(KQ_DATA_OUT "/stage", error)) << error;
+    float band = 0;
+    for (const char* language : DATAGEN_LANGUAGECODES) {
+        std::map<std::string, std::string> texts;
+        ASSERT_TRUE(datagen_locale_interfacetexts(KQ_DATA_DIR, language, texts, error)) << error;
+        const int lines = fit.lines("Font_FrutigerLinotype", texts["ADV2HALT"], 15, 140);
+        ASSERT_GT(lines, 0) << language;
+        band = std::max(band, 15.0f * lines + 15);
+    }
+    const trect below{0, 128 + band / 2, 256, 256};
+    const struct {
+        const char* config;
+        const char* flight;
+    } rooms[] = {{"config/Workout/Contemporary.cfg", "Camera_Maison"},
+                 {"config/Workout/Beach.cfg", "Camera_Plage"},
+                 {"config/Workout/Golf.cfg", "Camera_Golf"},
+                 {"config/Workout/Ship.cfg", "Camera_Bateau"}};
+    const int coachview[3] = {40, 2048, 0};
+    for (const auto& r : rooms) {
+        float fov = 0;
+        for (const datagen_tconfig& c : tables.minigames)
+            if (const std::string* value = datagen_config_find(c, "Fov"); c.path == r.config && value != nullptr) fov = std::stof(*value);
+        ASSERT_GT(fov, 0) << r.config;
+        kq_tscn3d* scene = kq_scn3d_load(("cameras/" + std::string(r.flight) + ".scn").c_str());
+        ASSERT_NE(scene, nullptr) << r.flight;
+        kq_tpath* path = kq_path_new();
+        kq_path_importscn3d(path, scene);
+        kq_scn3d_free(scene);
+        const int count = kq_path_getnbkey(path);
+        ASSERT_GT(count, 1) << r.flight;
+        std::vector<std::array<int, 3>> angles(static_cast<size_t>(count));
+        datagen_tvec3 first;
+        for (int k = 0; k < count; ++k) {
+            datagen_tvec3 at;
+            auto& a = angles[static_cast<size_t>(k)];
+            kq_path_getkey(path, k, &at.x, &at.y, &at.z, &a[0], &a[1], &a[2]);
+            if (k == 0) first = at;
+        }
+        kq_path_free(path);
+        const datagen_tview opening{first, angles[0][0], angles[0][1], fov};
+        for (const datagen_tplacedactor& a : DATAGEN_WORKOUTACTORS)
+            for (datagen_tsex sex : {DATAGEN_FEMALE, DATAGEN_MALE}) {
+                const trect box = onscreen(opening, sex, a.at, a.yaw, WHOLE);
+                EXPECT_TRUE(within(box, below)) << r.flight << " " << a.model << " sex " << sex << ": " << box << " outside " << below;
+            }
+        // Key to key the view turns a little: the keys are shown as they are, a whole turn apart
+        // being the same view.
+        for (size_t k = 1; k < angles.size(); ++k)
+            for (int axis = 0; axis < 3; ++axis) {
+                const int turn = ((angles[k][axis] - angles[k - 1][axis]) % 8192 + 8192 + 4096) % 8192 - 4096;
+                EXPECT_LT(std::abs(turn), 128) << r.flight << " key " << k << " axis " << axis;
+            }
+        // The glide goes the angles' difference, whole turns included.
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LE(std::abs(coachview[axis] - angles.back()[axis]), 2048) << r.flight << " axis " << axis << ": from " << angles.back()[axis];
+    }
+}
+
+// The pixels of a part of the frame (fractions of its size) that the frame without the actor does
+// not have: the actor's own.
+std::vector<tkqcolor> actorpixels(const tkqcanvas& with, const tkqcanvas& without, float left, float top, float right, float bottom)
+{
+    std::vector<tkqcolor> pixels;
+    for (int y = static_cast<int>(top * with.sizey); y < static_cast<int>(bottom * with.sizey); ++y)
+        for (int x = static_cast<int>(left * with.sizex); x < static_cast<int>(right * with.sizex); ++x) {
+            const size_t at = static_cast<size_t>(y) * with.sizex + x;
+            const tkqcolor a = with.pixel[at], b = without.pixel[at];
+            if (a.r != b.r || a.g != b.g || a.b != b.b) pixels.push_back(a);
+        }
+    return pixels;
+}
+
+// The game dresses a trainee by rewriting its clothes texture, which it makes, as every texture,
+// from the disc's texture cache: in each kit the trainee wears that kit's colours, as the picture of
+// the kit's button shows them; the profile list's portrait wears the kit a new profile starts with.
+TEST_F(DatagenRoomViewTest, EachKitDressesTheTraineeAsItsButtonShowsIt)
+{
+    use([] { wg_texturecache_use(); }, [] { kq_material3d_setcachedtexturedirectory(""); });
+    datagen_tbodyart art;
+    std::string error;
+    ASSERT_TRUE(datagen_bodies_read(KQ_DATA_DIR, art, error)) << error;
+    tkqcanvas atlas(0, 0);
+    datagen_tspriteset set;
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
+    // The sprite's pixels in a part of it (fractions of its size), opaque ones only.
+    auto sprite = [&](const std::string& name, float left, float top, float right, float bottom) {
+        std::vector<tkqcolor> pixels;
+        for (const datagen_tregion& r : set.regions) {
+            if (r.name != name) continue;
+            for (int y = static_cast<int>(top * r.h); y < static_cast<int>(bottom * r.h); ++y)
+                for (int x = static_cast<int>(left * r.w); x < static_cast<int>(right * r.w); ++x)
+                    if (const tkqcolor c = atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x]; c.a == 255) pixels.push_back(c);
+        }
+        EXPECT_FALSE(pixels.empty()) << name;
+        return pixels;
+    };
+    // The menus' kit table: the sprite each kit button shows, kits 1 to 6.
+    // The portraits' shirt lies higher for the taller men.
+    const struct {
+        const char* sex;
+        datagen_tsex index;
+        const char* model;
+        int sprite[6];
+        float portraitshirt[4];
+    } tables[] = {{"Female", DATAGEN_FEMALE, "TraineeEuropeanWoman", {1, 6, 5, 4, 3, 2}, {0.44f, 0.59f, 0.56f, 0.64f}},
+                  {"Male", DATAGEN_MALE, "TraineeEuropeanMan", {6, 3, 2, 1, 5, 4}, {0.44f, 0.50f, 0.56f, 0.55f}}};
+    // The kit pictures' frame and, in it and in the sprites, the shirt below the chest stripe.
+    constexpr int WIDTH = 114, HEIGHT = 294;
+    const float shirt[4] = {0.4f, 0.33f, 0.6f, 0.42f};
+    for (const auto& t : tables) {
+        const std::vector<datagen_tkit>& kits = art.kits[t.index];
+        open("levels/Menu_wii.wld", {{t.model, {0, 0, 0}, 0}}, 96);
+        kq_actor_setdisplayoff(viewer->actor(t.model));
+        const tkqcanvas without = viewer->draw(DATAGEN_KITVIEW, WIDTH, HEIGHT);
+        kq_actor_setdisplayon(viewer->actor(t.model));
+        for (int kit = 1; kit <= 6; ++kit) {
+            ASSERT_TRUE(datagen_thumbnails_dress(viewer->level(), t.index, kit, KQ_DATA_OUT "/stage", error)) << error;
+            const tkqcanvas dressed = viewer->draw(DATAGEN_KITVIEW, WIDTH, HEIGHT);
+            EXPECT_EQ(datagen_nearestkit(actorpixels(dressed, without, shirt[0], shirt[1], shirt[2], shirt[3]), kits), kit) << t.sex << " kit " << kit;
+            const std::string button = std::string("AvatarModel") + t.sex + std::to_string(t.sprite[kit - 1]);
+            EXPECT_EQ(datagen_nearestkit(sprite(button, shirt[0], shirt[1], shirt[2], shirt[3]), kits), kit) << button;
+        }
+        for (const char* skin : {"European", "African", "Asian"})
+            EXPECT_EQ(datagen_nearestkit(sprite(std::string(t.sex) + skin, t.portraitshirt[0], t.portraitshirt[1], t.portraitshirt[2], t.portraitshirt[3]), kits), 1)
+                << t.sex << skin;
+    }
 }
 
 } // namespace

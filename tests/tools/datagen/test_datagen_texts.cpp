@@ -128,6 +128,40 @@ TEST_F(DatagenTextsTest, AMissingTranslationOrANonLatin1TextFailsNamingIdAndLang
     }
 }
 
+// A meal whose families repeat (more dishes than families) takes another food of the family each
+// time: no meal of any day of any plan names a food twice, in any language; a meal that asks a
+// family for more dishes than it has foods fails naming the dish.
+TEST_F(DatagenTextsTest, NoMealNamesAFoodTwice)
+{
+    datagen_ttables content = realtables();
+    std::vector<datagen_ttable> tables;
+    std::vector<std::string> errors;
+    datagen_locale_build(KQ_DATA_DIR, content, tables, errors);
+    ASSERT_TRUE(errors.empty()) << joined(errors);
+    const std::vector<datagen_tdishids> days = datagen_locale_dishids(content);
+    ASSERT_EQ(days.size(), content.meals.size());
+    int repeating = 0;  // meals with more dishes than families: those that could repeat one
+    for (size_t d = 0; d < days.size(); ++d)
+        for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m) repeating += days[d][m].size() > content.meals[d].families[m].size();
+    EXPECT_GT(repeating, 10);
+    for (const datagen_ttable& table : tables) {
+        std::map<std::string, std::string> text;
+        for (const datagen_tentry& e : table.entries) text[e.id] = e.text;
+        for (const datagen_tdishids& day : days)
+            for (const std::vector<std::string>& meal : day)
+                for (size_t a = 0; a < meal.size(); ++a)
+                    for (size_t b = 0; b < a; ++b)
+                        EXPECT_NE(text[meal[a]], text[meal[b]]) << table.language << " " << meal[b] << " and " << meal[a];
+    }
+    // Day 1's breakfast with two dishes of the eggs, a family of one food.
+    content.meals[0].families[0] = {13};
+    content.meals[0].dishes[0] = 2;
+    errors.clear();
+    datagen_locale_build(KQ_DATA_DIR, content, tables, errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("MENU_H_B_1_2: its meal has more dishes of food family 13"), std::string::npos) << joined(errors);
+}
+
 TEST_F(DatagenTextsTest, TableRulesRefuseLongIdsQuotesAndOverlongLines)
 {
     const struct {

@@ -2,8 +2,6 @@
 // build, whose rendered regions replace the painted stand-ins, whose kit pictures wear the kits
 // the menus' kit table gives them, and which the menu level stores as staged.
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,23 +145,8 @@ TEST_F(DatagenMenuAtlasTest, EachKitPictureStandsAloneInItsKit)
             for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}}) EXPECT_EQ(at(r, x, y).a, 0) << sprite;
             EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 255) << sprite;
             // Most of its shirt below the chest stripe is nearer its kit's top in hue than any
-            // other kit's (shading changes the brightness, not the hue).
-            auto hue = [](tkqcolor c) {
-                const float sum = c.r + c.g + c.b + 1.0f;
-                return std::array<float, 3>{c.r / sum, c.g / sum, c.b / sum};
-            };
-            std::array<int, 7> votes{};
-            for (tkqcolor c : opaque(r, 0.4f, 0.33f, 0.6f, 0.42f)) {
-                int best = 1;
-                auto distance = [&](int k) {
-                    const std::array<float, 3> a = hue(c), b = hue(art.kits[t.index][static_cast<size_t>(k)].top);
-                    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-                };
-                for (int k = 2; k <= 6; ++k)
-                    if (distance(k) < distance(best)) best = k;
-                ++votes[static_cast<size_t>(best)];
-            }
-            const int nearest = static_cast<int>(std::max_element(votes.begin(), votes.end()) - votes.begin());
+            // other kit's.
+            const int nearest = datagen_nearestkit(opaque(r, 0.4f, 0.33f, 0.6f, 0.42f), art.kits[t.index]);
             EXPECT_EQ(nearest, kit) << sprite;
         }
 }

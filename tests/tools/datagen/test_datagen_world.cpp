@@ -248,7 +248,8 @@ TEST_F(DatagenWorldTest, CameraAnglesLookWhereTheGamesViewsLook)
 }
 
 // The staged flights as the game reads them: 8 to 10 s at 40 keys a second, angles stored as whole
-// floats and 0.0 last, key 0 looking at the coach area, the last key near the coach view.
+// floats and 0.0 last, key 0 looking over the coach area (which then shows below the middle of the
+// picture, where the recommendation's band lies), the last key near the coach view.
 TEST_F(DatagenWorldTest, EachFlightPlaysOverTheRoomToTheCoach)
 {
     for (const char* stem : {"Camera_Maison", "Camera_Plage", "Camera_Golf", "Camera_Bateau"}) {
@@ -272,7 +273,8 @@ TEST_F(DatagenWorldTest, EachFlightPlaysOverTheRoomToTheCoach)
         const kq_teng3dquatern& first = scene->camera[0];
         const datagen_tvec3 from{first.px, first.py, first.pz}, area{265, -100, 320};
         const datagen_tvec3 looks = datagen_camera_direction(static_cast<int>(first.qx), static_cast<int>(first.qy));
-        EXPECT_GT(datagen_dot(looks, unit(area - from)), 0.99f) << member;
+        EXPECT_GT(datagen_dot(looks, unit(area - from)), 0.95f) << member;
+        EXPECT_LT(looks.y, unit(area - from).y) << member << ": up is -y";
         const kq_teng3dquatern& last = scene->camera[keys - 1];
         const datagen_tvec3 end = datagen_tvec3{last.px, last.py, last.pz} - COACHVIEW;
         EXPECT_LT(std::sqrt(datagen_dot(end, end)), 20.0f) << member;

@@ -57,6 +57,16 @@ kq_tbitmap* picture(const tkqcanvas& canvas, const std::string& name)
     return made;
 }
 
+// A kit change writes 16-bit ARGB texels into the clothes texture, which the renderer converts only
+// for a texture with alpha (without, it takes them for RGB565 and the colours come out wrong). The
+// disc's texture cache records alpha only for a picture with a texel neither opaque nor clear, so
+// every texel is all but opaque (254): the texture is made with alpha and still shows opaque.
+kq_tbitmap* kitclothespicture(tkqcanvas canvas, const std::string& name)
+{
+    for (tkqcolor& texel : canvas.pixel) texel.a = 254;
+    return datagen_paint_picture(canvas, name.c_str());
+}
+
 // The pictures of a look with their names, in part order.
 std::vector<std::pair<std::string, tkqcanvas>> lookpictures(const datagen_tbodyart& art, const datagen_tlook& look)
 {
@@ -145,12 +155,9 @@ kq_tscn3d* datagen_bodies_scene(const datagen_tbodyart& art, const datagen_tlook
     std::vector<kq_tbitmap*> pictures;
     const std::vector<std::pair<std::string, tkqcanvas>> painted = lookpictures(art, look);
     for (size_t i = 0; i < painted.size(); ++i) {
-        // A kit change writes 16-bit ARGB texels into the clothes texture, which the renderer
-        // converts only for a texture with alpha (without, it takes them for RGB565 and the
-        // colours come out wrong): that picture keeps its alpha channel.
         const bool kitclothes = look.kit >= 0 && i == DATAGEN_CLOTHES;
         const auto& [name, canvas] = painted[i];
-        pictures.push_back(kitclothes ? datagen_paint_picture(canvas, name.c_str()) : picture(canvas, name));
+        pictures.push_back(kitclothes ? kitclothespicture(canvas, name) : picture(canvas, name));
     }
     kq_tscn3d* scene = datagen_mesh_scene(segmentnames(), {rig.pivot.begin(), rig.pivot.end()}, datagen_mesh_bodysolids(rig, *look.hair, look.garment), pictures);
     // A kit change repaints the clothes texture in place, which the renderer allows only for a

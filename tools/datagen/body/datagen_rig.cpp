@@ -26,8 +26,9 @@ const datagen_tproportions FEMALE = {
     0.028f,
 };
 
+// The men are as tall as the menus' close-up cameras of a man say: they look him in the eyes.
 const datagen_tproportions MALE = {
-    180.0f,
+    188.0f,
     0.045f, 0.285f, 0.520f, 0.555f, 0.625f, 0.705f, 0.828f, 0.875f,
     0.815f, 0.110f, 0.053f,
     0.176f, 0.152f, 0.036f,

@@ -73,7 +73,7 @@ struct datagen_tproportions {
     float fist;                                     // half length of the closed hand
 };
 
-// The female (168 units) and male (180 units) sets.
+// The female (168 units) and male (188 units) sets.
 const datagen_tproportions& datagen_rig_proportions(datagen_tsex sex);
 
 struct datagen_trig {

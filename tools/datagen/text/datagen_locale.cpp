@@ -297,24 +297,33 @@ void addtips(const fs::path& folder, const std::string& language, const datagen_
     }
 }
 
+// Dish k of a meal takes the meal's k-th food family (cycling through its list) and, of that
+// family's foods, the one at (day + k) modulo their count; a family met again in the same meal
+// takes the food after the one it took last, so that no meal names a food twice.
 void adddishes(const datagen_tvocabulary& v, const datagen_ttables& tables, const tsources& s, tablebuilder& b)
 {
-    int daysoftype[std::size(DATAGEN_DISHTYPES)] = {};
+    const std::vector<datagen_tdishids> ids = datagen_locale_dishids(tables);
     for (size_t d = 0; d < tables.meals.size(); ++d) {
         const datagen_tmealday& day = tables.meals[d];
-        if (day.type < 0 || day.type >= static_cast<int>(std::size(DATAGEN_DISHTYPES))) continue;
-        const std::string prefix = std::string("MENU_") + DATAGEN_DISHTYPES[day.type];
-        const int number = ++daysoftype[day.type];
         for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m) {
             const std::vector<int>& families = day.families[m];
-            for (int k = 1; k <= day.dishes[m]; ++k) {
-                const std::string id = prefix + DATAGEN_DISHMEALS[m] + std::to_string(number) + "_" + std::to_string(k);
+            std::map<int, std::pair<size_t, size_t>> taken;  // by family: the food its next dish takes, its dishes so far
+            for (size_t k = 1; k <= ids[d][m].size(); ++k) {
+                const std::string& id = ids[d][m][k - 1];
                 auto foods = families.empty() ? s.families.end() : s.families.find(families[(k - 1) % families.size()]);
                 if (foods == s.families.end() || foods->second.empty()) {
                     b.fail(id, "its food family has no food in data/locales/dishes.txt");
                     continue;
                 }
-                const tfood& food = foods->second[(d + 1 + k) % foods->second.size()];
+                const size_t count = foods->second.size();
+                auto& [next, dishes] = taken[foods->first];
+                if (dishes == 0) next = (d + 1 + k) % count;
+                if (dishes == count) {
+                    b.fail(id, "its meal has more dishes of food family " + std::to_string(foods->first) + " than the family has foods");
+                    continue;
+                }
+                const tfood& food = foods->second[next];
+                next = (next + 1) % count, ++dishes;
                 std::map<std::string, std::string> parts = {{"food", food.food}, {"qty", food.qty}};
                 if (food.prep != "-") parts["prep"] = food.prep;
                 b.compose(v, id, "dish", parts, "food");
@@ -597,15 +606,24 @@ std::vector<std::string> datagen_locale_expectedids(const datagen_ttables& table
     }
     for (const datagen_tcoachtip& tip : tables.coachtips) ids.push_back(tip.label);
     for (const datagen_texercisetip& tip : tables.exercisetips) ids.push_back(tip.label);
+    for (const datagen_tdishids& day : datagen_locale_dishids(tables))
+        for (const std::vector<std::string>& meal : day) ids.insert(ids.end(), meal.begin(), meal.end());
+    for (const datagen_tcreditjob& job : jobs) ids.push_back(job.id);
+    return ids;
+}
+
+std::vector<datagen_tdishids> datagen_locale_dishids(const datagen_ttables& tables)
+{
+    std::vector<datagen_tdishids> ids(tables.meals.size());
     int daysoftype[std::size(DATAGEN_DISHTYPES)] = {};
-    for (const datagen_tmealday& day : tables.meals) {
+    for (size_t d = 0; d < tables.meals.size(); ++d) {
+        const datagen_tmealday& day = tables.meals[d];
         if (day.type < 0 || day.type >= static_cast<int>(std::size(DATAGEN_DISHTYPES))) continue;
-        const int number = ++daysoftype[day.type];
+        const std::string number = std::to_string(++daysoftype[day.type]);
         for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m)
             for (int k = 1; k <= day.dishes[m]; ++k)
-                ids.push_back(std::string("MENU_") + DATAGEN_DISHTYPES[day.type] + DATAGEN_DISHMEALS[m] + std::to_string(number) + "_" + std::to_string(k));
+                ids[d][m].push_back(std::string("MENU_") + DATAGEN_DISHTYPES[day.type] + DATAGEN_DISHMEALS[m] + number + "_" + std::to_string(k));
     }
-    for (const datagen_tcreditjob& job : jobs) ids.push_back(job.id);
     return ids;
 }
 

@@ -102,6 +102,12 @@ std::string datagen_locale_tablebytes(const datagen_ttable& table);
 // and tip ids, the dishes and the credits' job ids.
 std::vector<std::string> datagen_locale_expectedids(const datagen_ttables& tables, const std::vector<datagen_tcreditjob>& jobs);
 
+// The dish ids of each meal day of the tables (in their order) by meal (breakfast, lunch, dinner):
+// "MENU_" + the plan's and the meal's letters + the day's number within its plan + "_" + the dish's.
+// A day of no known plan has none.
+using datagen_tdishids = std::array<std::vector<std::string>, DATAGEN_MEALSPERDAY>;
+std::vector<datagen_tdishids> datagen_locale_dishids(const datagen_ttables& tables);
+
 // Loads the table's bytes with the engine's table reader (kq_localizer), as the game does, and looks
 // every id up; each miss adds "<language> <id>: Can't find string from ID". With the authored table,
 // every text must also read back unchanged. Needs the engine's file layer.

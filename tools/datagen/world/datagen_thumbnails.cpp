@@ -213,6 +213,8 @@ const datagen_tview DATAGEN_WORKOUTPRESETS[9] = {
     {{-190.47f, -63.62f, 77.08f}, 90, 2723},    {{-194.67f, -160.0f, 87.12f}, -144, 2698},  {{-231.91f, -212.5f, 71.19f}, -259, 2678},
 };
 
+const datagen_tview DATAGEN_KITVIEW{{0, -90, -520}, 0, 4096, 22};
+
 const std::vector<datagen_tplacedactor> DATAGEN_WORKOUTACTORS = {
     {"Coach", {380, 0, 225}, -2048},
     {"Coach_Mirror", {550, 0, 225}, 2048, true},
@@ -342,18 +344,19 @@ const tavatar AVATARS[] = {{DATAGEN_MALE, "European"},   {DATAGEN_MALE, "African
                            {DATAGEN_FEMALE, "European"}, {DATAGEN_FEMALE, "African"}, {DATAGEN_FEMALE, "Asian"}};
 // The kit buttons' sprites: sprite n of a sex shows kit KITOFSPRITE[sex][n].
 const int KITOFSPRITE[2][7] = {{0, 1, 6, 5, 4, 3, 2}, {0, 4, 3, 2, 6, 5, 1}};  // female, male
-// Head to knees for a portrait, head to feet for a kit (the field of view is vertical); the
-// trainee stands at the origin.
+// Head to knees for a portrait (the field of view is vertical); the trainee stands at the origin.
 const datagen_tview PORTRAITVIEW{{0, -112, -330}, 60, 4096, 24};
-const datagen_tview KITVIEW{{0, -90, -520}, 0, 4096, 22};
+// The profile list shows one portrait per sex and skin: it wears the kit a new profile starts with.
+constexpr int PORTRAITKIT = 1;
 
 const char* sexname(datagen_tsex sex)
 {
     return sex == DATAGEN_FEMALE ? "Female" : "Male";
 }
 
-// Dresses the level's clothes material in the kit's picture, as the game's kit change does.
-bool dress(kq_tbase* level, datagen_tsex sex, int kit, const std::filesystem::path& stage, std::string& error)
+} // namespace
+
+bool datagen_thumbnails_dress(kq_tbase* level, datagen_tsex sex, int kit, const std::filesystem::path& stage, std::string& error)
 {
     const std::string member = datagen_bodyart_kitmember(sex, kit), clothes = std::string(sexname(sex)) + "_Clothes01";
     kq_tmaterial3d* material = kq_world3d_getnamedmaterial3d(kq_base_getworld3d(level), clothes.c_str());
@@ -375,6 +378,8 @@ bool dress(kq_tbase* level, datagen_tsex sex, int kit, const std::filesystem::pa
     return true;
 }
 
+namespace {
+
 void drawavatars(tthumbnails& t, const std::filesystem::path& stage)
 {
     for (const tavatar& a : AVATARS) {
@@ -382,17 +387,21 @@ void drawavatars(tthumbnails& t, const std::filesystem::path& stage)
         const std::string portrait = std::string(sexname(a.sex)) + a.skin;
         tminigame game;
         if (!t.open("Menu", {{model, {0, 0, 0}, 0}}, game)) continue;
+        std::string error;
+        if (!datagen_thumbnails_dress(t.viewer.level(), a.sex, PORTRAITKIT, stage, error)) {
+            t.errors.push_back(error);
+            continue;
+        }
         t.cutout(portrait, model, PORTRAITVIEW, t.without(portrait, model, PORTRAITVIEW));
         if (std::string(a.skin) != "European") continue;
         const std::string kits = std::string("AvatarModel") + sexname(a.sex);
-        const tkqcanvas background = t.without(kits + "1", model, KITVIEW);
+        const tkqcanvas background = t.without(kits + "1", model, DATAGEN_KITVIEW);
         for (int sprite = 1; sprite < DATAGEN_NBKIT; ++sprite) {
-            std::string error;
-            if (!dress(t.viewer.level(), a.sex, KITOFSPRITE[a.sex == DATAGEN_FEMALE ? 0 : 1][sprite], stage, error)) {
+            if (!datagen_thumbnails_dress(t.viewer.level(), a.sex, KITOFSPRITE[a.sex == DATAGEN_FEMALE ? 0 : 1][sprite], stage, error)) {
                 t.errors.push_back(error);
                 continue;
             }
-            t.cutout(kits + std::to_string(sprite), model, KITVIEW, background);
+            t.cutout(kits + std::to_string(sprite), model, DATAGEN_KITVIEW, background);
         }
     }
 }

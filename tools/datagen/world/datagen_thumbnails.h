@@ -1,10 +1,11 @@
 // The thumbnails stage: the menus' pictures of the rooms (RoomA..D), of the workout's nine camera
-// presets (Camera1..9), of the avatars (portraits) and of the kits (AvatarModel<Sex>1..6) drawn
-// from the generated levels and bodies by the engine's own renderer, headless, each a few times
-// larger than its sprite and averaged down. They replace the painted stand-ins in their regions
+// presets (Camera1..9), of the avatars (portraits, in the kit a new profile wears) and of the kits
+// (AvatarModel<Sex>1..6) drawn from the generated levels and bodies by the engine's own renderer,
+// headless, each a few times larger than its sprite and averaged down. They replace the painted stand-ins in their regions
 // of the GUI_Menu atlas, and the levels that store that atlas are made again.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct datagen_tplacedactor {
 // places in a room.
 extern const datagen_tview DATAGEN_WORKOUTPRESETS[9];
 extern const std::vector<datagen_tplacedactor> DATAGEN_WORKOUTACTORS;
+// The kit pictures' view of a trainee standing at the origin, head to feet.
+extern const datagen_tview DATAGEN_KITVIEW;
 
 // The headless renderer: the screen, the 3D engine and the timer set up as the game sets them,
 // levels and models read through the file layer (a mounted pack) or else from the staging tree.
@@ -68,6 +71,10 @@ private:
     std::vector<std::pair<std::string, std::string>> offered_;  // memory file name, its bytes
     kq_tbase* level_ = nullptr;
 };
+
+// Dresses the open level's clothes material of the sex in kit `kit` (its picture read from the
+// staging tree) as the game's kit change does; false with the reason.
+bool datagen_thumbnails_dress(kq_tbase* level, datagen_tsex sex, int kit, const std::filesystem::path& stage, std::string& error);
 
 // A frame made `factor` times smaller by averaging each factor x factor block. With the frame
 // drawn without the subject (`background`), the result keeps only the subject: a block's alpha is

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/wg_font.h"
+#include "framework/wg_minigame.h"
 #include "game/PVApplication.h"
 #include "game/PVLinkedBlobs.h"
+#include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
+#include "game/menus/PVMenuStateChooseWorkoutManager.h"
 #include "tests/game/kq_startmovie.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_menurun.h"
@@ -62,10 +66,35 @@ constexpr WorkoutRunGolden WORKOUTRUN_GOLDENS[] = {{workoutrun_frame(1) - 5, "ga
                                                    {workoutrun_frame(9) - 5, "game/menus_workout_room"},
                                                    {WORKOUTRUN_PAUSE - 10, "game/menus_workout_warmup"}};
 
+// A planned block's row as the planner shows it: where its length ends with a space after it, and
+// where the unit begins.
+struct WorkoutRunLength {
+    float spaced, unit;
+};
+
 class MenusWorkoutTest : public ::testing::Test {
 protected:
     static inline KqMenuRunResult s_run;
     static inline int s_next = -1;
+    static inline std::vector<WorkoutRunLength> s_lengths;
+
+    // The planner's rows of planned blocks, on the frame of its golden.
+    static void watchplanner(uint32_t frame)
+    {
+        auto* menu = dynamic_cast<PVMenu*>(g_pMiniGame);
+        auto* planner = menu != nullptr ? dynamic_cast<PVMenuStateChooseWorkoutManager*>(menu->m_pCurrentState) : nullptr;
+        if (frame != WORKOUTRUN_GOLDENS[1].frame || planner == nullptr) return;
+        uint16_t space[] = {' ', 0};
+        for (int row = 0; row < PVMenuStateChooseWorkoutManager::ROW_COUNT; ++row) {
+            WGLabel* length = planner->m_pTimerSequence[row];
+            if (length->IsVisible() == 0) continue;
+            WGFont* font = WGFont::getsingleton();
+            font->SetFontSize(length->m_iCurrentFontIndex, length->GetCurrentCharSize().x, length->GetCurrentCharSize().y);
+            const float width = font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, length->GetText(), length->m_fSymbolSpacing) +
+                                font->GetUnicodeTextPixelSize(length->m_iCurrentFontIndex, space, length->m_fSymbolSpacing);
+            s_lengths.push_back({length->GetX() + width, planner->m_pMinuteLabel[row]->GetX()});
+        }
+    }
 
     static void SetUpTestSuite()
     {
@@ -90,7 +119,7 @@ protected:
             profile->SetAnswer(0, 5);
             profile->CalculateGoal();
         };
-        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep, ana);
+        s_run = kq_menurun(pv_linkeddata(), KQ_DATA_OUT, steps, keep, ana, {}, {}, watchplanner);
         // The run ended on the power button: the game's objects are as the last frame left them.
         if (PVApplication* application = PVApplication::Running()) s_next = application->m_eMiniGame;
     }
@@ -107,6 +136,14 @@ TEST_F(MenusWorkoutTest, TheWorkoutRunsAndTheSaveAfterItKeepsTheChosenMusicAndRo
     EXPECT_EQ(std::u16string(saved[3].GetName()), u"Ana");
     EXPECT_EQ(saved[3].GetMusicID(), 1u);
     EXPECT_EQ(saved[3].GetSportsRoom(), SPORTS_ROOM_GOLF);
+}
+
+// Each block's length is followed by its unit at one space, not at a fixed place that leaves a
+// wide gap after one digit.
+TEST_F(MenusWorkoutTest, ThePlannerShowsEachLengthAndItsUnitOneSpaceApart)
+{
+    ASSERT_EQ(s_lengths.size(), 2u);
+    for (const WorkoutRunLength& row : s_lengths) EXPECT_NEAR(row.unit, row.spaced, 0.01f);
 }
 
 TEST_F(MenusWorkoutTest, FormPlannerRoomAndWarmUpMatchGoldens)
