@@ -11,6 +11,7 @@
 #include "engine/editor/kq_kestrune_tree.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -69,7 +70,13 @@ int kq_kestrune_viewmode() { return kq_field_getindexedkeyint(kq_sys_getfield(),
 
 int kq_kestrune_display(int full)
 {
-    if (full != 0) kq_winbox_drawmenu(ptr_tkestrune->desktop.menubar);
+    if (full != 0) {
+        // A full drawing starts from a clear screen: where neither the bar, the window nor the view
+        // draws (the gutter beside the window, the strip below it), the last whole-screen view or
+        // editor would stay.
+        kq_screen_clear();
+        kq_winbox_drawmenu(ptr_tkestrune->desktop.menubar);
+    }
     if (kq_kestrune_viewmode() != KESTRUNE_VIEWONLY) kestrune_displaytree();
     if (full != 0) kestrune_displaylevel();
     return 0;

@@ -153,6 +153,30 @@ TEST_F(KqQuill, PaletteCellsShiftTheLastTwoPicksAndTakeTheirColour)
     EXPECT_EQ(ptr_tquill.brush, nullptr);
 }
 
+// A cell is picked as the bar shows it, opaque: a new picture's colour cube has alpha 0, which
+// would draw nothing. Only an 8-bit palette with transparency gives its alpha as it is.
+TEST_F(KqQuill, APickedPaletteCellIsOpaqueUnlessAnEightBitPaletteCarriesTransparency)
+{
+    struct Case {
+        int bits, alpha9, alpha10, picked;
+    } cases[] = {
+        {24, 0, 0, 255}, // the cube of a new picture
+        {8, 0, 0, 255},  // an 8-bit palette read without alphas
+        {8, 0, 255, 0},  // transparency in an 8-bit palette
+        {32, 90, 0, 90}, // an alpha given to the stored colour
+    };
+    for (const Case& c : cases) {
+        kq_bitmap_free(ptr_tquill.picture);
+        start(kq_bitmap_create("palette", 4, 4, c.bits));
+        kq_bitmap_setpalette(ptr_tquill.picture, 9, c.alpha9, 200, 40, 96);
+        kq_bitmap_setpalette(ptr_tquill.picture, 10, c.alpha10, 1, 2, 3);
+        kq_quill_pickpalette(9);
+        int32_t a, r, g, b;
+        kq_quill_getbrushcolor(&a, &r, &g, &b);
+        EXPECT_EQ(std::make_tuple(a, r, g, b), std::make_tuple(c.picked, 200, 40, 96)) << c.bits << " " << c.alpha10;
+    }
+}
+
 TEST_F(KqQuill, TheDrawModeSelectorSetsTheModeOfTheNameChosen)
 {
     start(pattern(4, 4));

@@ -249,30 +249,34 @@ TEST_F(KqBaseedView, GoldenFramesOfAFurnishedLevel)
 }
 
 // A unit-size model framed as an import frames it: each of the four views shows it across many
-// pixels (the top and front views too, which would otherwise look from 32768 away), and a reset
-// view puts the side views back at their distance.
-TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryView)
+// pixels (the top and front views too, which would otherwise look from 32768 away), with no level
+// open and over an open one, and a reset view puts the side views back at their distance.
+TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryViewWithOrWithoutALevel)
 {
     useengine();
-    kq_baseed_setptrbase(nullptr);
-    kq_tscn3d* unit = boxscene({{"Unit", {250, 250, 0}, {100, 50, -20}, {0.5f, 0.5f, 0.5f}}});
-    kq_baseed_setptrscn3d(unit);
-    kq_baseed_framescn3d(unit);
-    setoption("kestrune_viewmode", "0");
-    drawview(nullptr);
-    const int left = ptr_tbaseed.viewleft, top = ptr_tbaseed.viewtop;
-    const int midx = left + (width - left) / 2, midy = top + (height - top) / 2;
-    // The current object's outline, in each view: the camera's in wireframe, the top, the front and
-    // the camera's filled.
-    const int outline = pixelof(255, 0, 128);
-    const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
-                             {midx, midy, width, height}};
-    for (const auto& v : views)
-        EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60) << "view at " << v[0] << "," << v[1];
-    kq_baseed_resetview();
-    EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
-    kq_baseed_setptrscn3d(nullptr);
-    kq_scn3d_free(unit);
+    for (kq_tbase* open : {static_cast<kq_tbase*>(nullptr), level}) {
+        kq_baseed_setptrbase(open);
+        kq_tscn3d* unit = boxscene({{"Unit", {250, 250, 0}, {100, 50, -20}, {0.5f, 0.5f, 0.5f}}});
+        kq_baseed_setptrscn3d(unit);
+        kq_baseed_framescn3d(unit);
+        setoption("kestrune_viewmode", "0");
+        drawview(open);
+        EXPECT_FALSE(kq_base_isinstalled(level));
+        const int left = ptr_tbaseed.viewleft, top = ptr_tbaseed.viewtop;
+        const int midx = left + (width - left) / 2, midy = top + (height - top) / 2;
+        // The current object's outline, in each view: the camera's in wireframe, the top, the front
+        // and the camera's filled.
+        const int outline = pixelof(255, 0, 128);
+        const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
+                                 {midx, midy, width, height}};
+        for (const auto& v : views)
+            EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60)
+                << "view at " << v[0] << "," << v[1] << (open ? " over the level" : "");
+        kq_baseed_resetview();
+        EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
+        kq_baseed_setptrscn3d(nullptr);
+        kq_scn3d_free(unit);
+    }
 }
 
 TEST_F(KqBaseedView, GoldenFrameOfASceneWithThreeSelectedObjects)
