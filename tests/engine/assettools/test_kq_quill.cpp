@@ -234,6 +234,24 @@ TEST_F(KqQuill, WithDitheringOnADepthChangeIsDitheredAgainstTheOriginal)
     kq_bitmap_free(plain);
 }
 
+// A drag moves the window step by step, putting back what it kept from behind itself: that is the
+// canvas as last drawn, not the screen the window was first shown over.
+TEST_F(KqQuill, AWindowDraggedOverTheCanvasUncoversTheCanvasAsLastDrawn)
+{
+    start(kq_bitmap_create("red", 640, 480, 24));
+    kq_bitmap_drawbox(ptr_tquill.picture, 0, 0, 640, 480, 255, 255, 0, 0, 0, 255, 255, 255, 255);
+    kq_screen_clear();
+    kq_tbitmap* content = kq_winbox_windowcreatebitmap("Quillora", 60, 40, nullptr, kq_winbox_getcolor1(),
+                                                       kq_winbox_getcolor2(), kq_winbox_getcolor3());
+    ptr_tquill.window = kq_winbox_windowcreate("Quillora", content, nullptr, 0, 400, 300);
+    kq_quill_displaywindow();
+    kq_winbox_windowsetpos(ptr_tquill.window, 500, 400);
+    kq_winbox_windowdisplay(ptr_tquill.window);
+    EXPECT_EQ(screenpixels()[305 * 640 + 405], kq_bitmap_pixelconvert24to16(255, 0, 0));
+    kq_winbox_windowkill(ptr_tquill.window);
+    ptr_tquill.window = nullptr;
+}
+
 // The window run through the desk: the close box answered Cancel keeps editing, then Ok returns the
 // picture made for a null argument.
 TEST_F(KqQuill, ClosingAsksToQuitAndCancelKeepsEditing)
