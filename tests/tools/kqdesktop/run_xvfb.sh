@@ -127,6 +127,98 @@ click 50 306
 settle
 leave
 [ -s "$work/home/kestrune/box.qlx" ] || { echo "the picture was not saved"; ls -R "$work/home"; exit 1; }
+
+# The frame shown once it has settled, against its golden: a step that runs long under the
+# sanitizers (an import) is looked at again until two looks agree and match, or a minute has passed.
+keepsettled() {
+    tries=0
+    lastframe "$1"
+    while [ $tries -lt 30 ]; do
+        cp "$frames/$1.png" "$work/settling.png"
+        settle
+        lastframe "$1"
+        if cmp -s "$frames/$1.png" "$work/settling.png"; then
+            [ -z "${KQ_UPDATE_GOLDEN:-}" ] || break
+            ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png" || break
+        fi
+        tries=$((tries + 1))
+    done
+    keep "$1"
+}
+# Until the desktop has written the file: a save packs the picture first, slowly under the sanitizers.
+waitfile() {
+    waited=0
+    until [ -s "$work/home/kestrune/$1" ]; do
+        sleep 0.5
+        waited=$((waited + 1))
+        [ $waited -lt 120 ] || { echo "$1 was not written"; ls -R "$work/home"; exit 1; }
+    done
+    settle
+}
+rightclick() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.4
+    xdotool mouseup 3
+    sleep 0.8
+}
+view=218 scene=278
+
+# A crate two units wide, its faces quads under an "o" line, imported while a level is open: it
+# shows over the level, framed in the four views. The views cycled through the whole screen and
+# back, nothing of that view stays in the gutter beside the desktop's window.
+mkdir -p "$work/home/kestrune"
+cat >"$work/home/kestrune/crate.obj" <<'OBJ'
+o Crate
+v -1 -1 -1
+v 1 -1 -1
+v 1 1 -1
+v -1 1 -1
+v -1 -1 1
+v 1 -1 1
+v 1 1 1
+v -1 1 1
+f 1 4 3 2
+f 5 6 7 8
+f 1 2 6 5
+f 2 3 7 6
+f 3 4 8 7
+f 4 1 5 8
+OBJ
+start
+menu $file 0                                # "New base"
+menu $scene 4                               # "Import": the selector
+typeline 100 437 crate.obj
+keepsettled imported
+for cycle in 1 2 3; do menu $view 9; done   # "Change view": one view, the whole screen, four again
+keep viewcycle
+leave
+
+# A colour picked from the paint program's palette draws (the new picture's palette has no alpha);
+# the picture saved, then read back into a new run of the program, shows the box, and its palette
+# bar the colours of a new picture, not black.
+start
+menu $tools 6                               # "Quill" on a new picture
+click 373 451                               # the palette's red, entry 224
+click 20 244                                # "Draw box"
+click 100 120; click 220 200                # two corners
+rightclick 300 300                          # the tool ends
+keep palettebox
+click 46 114                                # "Save": the selector
+typeline 100 437 red.qlx
+click 200 223                               # the crunch level: the default
+waitfile red.qlx
+click 20 62; click 50 306                   # "Quit", and its question
+settle
+menu $tools 6                               # the program again
+settle
+click 20 114                                # "Load": the selector
+typeline 100 437 red.qlx
+keep readback
+click 20 62; click 50 306
+settle
+leave
 exit $failed
 SESSION
 fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
