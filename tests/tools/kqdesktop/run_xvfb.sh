@@ -128,19 +128,28 @@ settle
 leave
 [ -s "$work/home/kestrune/box.qlx" ] || { echo "the picture was not saved"; ls -R "$work/home"; exit 1; }
 
+# Until the screen stands still, the desktop waiting for the user: two newest frames a moment
+# apart hold the same pixels (the sink writes the same file for the same pixels). On a busy
+# machine the sanitized desktop may take seconds to open a window.
+calm() {
+    tries=0
+    while [ $tries -lt 120 ]; do
+        before=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
+        sleep 0.5
+        after=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
+        if [ "$before" != "$after" ] && cmp -s "$work/frames/$before" "$work/frames/$after"; then return 0; fi
+        tries=$((tries + 1))
+    done
+}
 # The frame shown once it has settled, against its golden: a step that runs long under the
-# sanitizers (an import) is looked at again until two looks agree and match, or a minute has passed.
+# sanitizers (an import) is looked at again until it matches, or a minute has passed.
 keepsettled() {
     tries=0
-    lastframe "$1"
     while [ $tries -lt 30 ]; do
-        cp "$frames/$1.png" "$work/settling.png"
-        settle
+        calm
         lastframe "$1"
-        if cmp -s "$frames/$1.png" "$work/settling.png"; then
-            [ -z "${KQ_UPDATE_GOLDEN:-}" ] || break
-            ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png" || break
-        fi
+        [ -z "${KQ_UPDATE_GOLDEN:-}" ] || break
+        ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png" || break
         tries=$((tries + 1))
     done
     keep "$1"
@@ -153,7 +162,7 @@ waitfile() {
         waited=$((waited + 1))
         [ $waited -lt 120 ] || { echo "$1 was not written"; ls -R "$work/home"; exit 1; }
     done
-    settle
+    calm
 }
 rightclick() {
     xdotool mousemove --window "$window" "$1" "$2"
@@ -163,6 +172,8 @@ rightclick() {
     xdotool mouseup 3
     sleep 0.8
 }
+# A click, then the screen left to stand still.
+calmclick() { click "$1" "$2"; calm; }
 view=218 scene=278
 
 # A crate two units wide, its faces quads under an "o" line, imported while a level is open: it
@@ -187,37 +198,32 @@ f 3 4 8 7
 f 4 1 5 8
 OBJ
 start
-menu $file 0                                # "New base"
-menu $scene 4                               # "Import": the selector
+menu $file 0; calm                          # "New base"
+menu $scene 4; calm                         # "Import": the selector
 typeline 100 437 crate.obj
 keepsettled imported
-for cycle in 1 2 3; do menu $view 9; done   # "Change view": one view, the whole screen, four again
+for cycle in 1 2 3; do menu $view 9; calm; done # "Change view": one view, the whole screen, four again
 keep viewcycle
-leave
 
-# A colour picked from the paint program's palette draws (the new picture's palette has no alpha);
-# the picture saved, then read back into a new run of the program, shows the box, and its palette
-# bar the colours of a new picture, not black.
-start
-menu $tools 6                               # "Quill" on a new picture
-click 373 451                               # the palette's red, entry 224
-click 20 244                                # "Draw box"
+# Then a colour picked from the paint program's palette draws (the new picture's palette has no
+# alpha); the picture saved, then read back into a new run of the program, shows the box, and its
+# palette bar the colours of a new picture, not black.
+menu $tools 6; calm                         # "Quill" on a new picture
+calmclick 373 451                           # the palette's red, entry 224
+calmclick 20 244                            # "Draw box"
 click 100 120; click 220 200                # two corners
 rightclick 300 300                          # the tool ends
 keep palettebox
-click 46 114                                # "Save": the selector
+calmclick 46 114                            # "Save": the selector
 typeline 100 437 red.qlx
-click 200 223                               # the crunch level: the default
+calmclick 200 223                           # the crunch level: the default
 waitfile red.qlx
-click 20 62; click 50 306                   # "Quit", and its question
-settle
-menu $tools 6                               # the program again
-settle
-click 20 114                                # "Load": the selector
+calmclick 20 62; calmclick 50 306           # "Quit", and its question
+menu $tools 6; calm                         # the program again
+calmclick 20 114                            # "Load": the selector
 typeline 100 437 red.qlx
 keep readback
-click 20 62; click 50 306
-settle
+calmclick 20 62; calmclick 50 306
 leave
 exit $failed
 SESSION
