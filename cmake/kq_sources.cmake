@@ -142,8 +142,12 @@ endfunction()
 # Test support code (assembler, fixtures) shared by all test programs, in tests/support/.
 # One test program per folder of tests/ that holds test_*.cpp files, named after its path.
 function(kq_add_tests root)
-  kq_add_layer(kq_testsupport DIRS ${root}/support EXCLUDE "/kq_toolsregistered\\.cpp$"
+  kq_add_layer(kq_testsupport DIRS ${root}/support EXCLUDE "/kq_(toolsregistered|testmain)\\.cpp$"
                DEPENDS kq_game kq_tools GTest::gtest GTest::gmock)
+  # The main of every test program: one whose tests skipped exits 77.
+  add_library(kq_testmain OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_testmain.cpp)
+  target_link_libraries(kq_testmain PRIVATE GTest::gtest)
+  cmake_language(DEFER CALL kq_tests_skippable)
   # Every test program finds the tools registered, as the engine desktop does: an object of its own,
   # so that the registration is linked although nothing names it.
   add_library(kq_toolsregistered OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_toolsregistered.cpp)
@@ -184,22 +188,40 @@ function(kq_add_tests root)
     add_executable(${exe} ${sources})
     kq_unity(${exe})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
-    target_link_libraries(${exe} PRIVATE kq_testsupport GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
-    kq_add_testshards(${exe} ${count})
+    kq_add_testshards(${exe} ${count} ${sources})
   endforeach()
+endfunction()
+
+# Every test, wherever in the build it is added, is reported skipped, not passed, when it exits 77:
+# a test program whose tests skipped, a script that could not run, each naming its reason
+# (.ci/skips lists them). Called once every test is added.
+function(kq_tests_skippable)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # Test programs whose shards take minutes: they start first. A fresh checkout's run has no recorded
 # costs, and would otherwise start them last, to run alone at its end.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
+# Test programs that compare drawn frames with goldens but are not run again at the baseline: their
+# runs take the most time of all (a whole data build compared byte for byte, two whole workouts, and
+# the second run that needs the first's flash), and test_game_workout's frames cover those scenes.
+set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_playthroughagain game_program_stillcardio)
+
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
 # they install, and the engine heap's leak report at each test's end shows any state left over.
 # Every test's result is written to testresults/ in the build folder.
+# The test suites of the files that compare frames with goldens (tests/support/kq_*golden.h) also
+# run as <program>.baseline with every processor path capped at the baseline (KQ_CPU=baseline,
+# platform/hostcpu.h), labelled "baseline": the test preset leaves them out, and `make test` runs
+# them in a pass of their own (.ci/phases), so that the baseline paths draw the goldens' pixels too.
 function(kq_add_testshards exe files)
   math(EXPR shards "(${files} + 7) / 8")
+  string(REGEX REPLACE "^test_" "" rel ${exe})
   foreach(index RANGE 1 ${shards})
     math(EXPR shard "${index} - 1")
     add_test(NAME ${exe}.${index}of${shards}
@@ -207,11 +229,30 @@ function(kq_add_testshards exe files)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${exe}.${index}of${shards} PROPERTIES
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
-    string(REGEX REPLACE "^test_" "" rel ${exe})
     if(rel IN_LIST KQ_TESTS_LONG)
       set_tests_properties(${exe}.${index}of${shards} PROPERTIES COST 1000)
     endif()
   endforeach()
+  set(suites)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} golden REGEX "#include \"tests/support/kq_[a-z0-9]*golden\\.h\"")
+    if(golden)
+      file(STRINGS ${source} tests REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+      foreach(test ${tests})
+        # The suite's tests, and its instances' (Instance/Suite.Test/Parameter).
+        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2.*" suite "${test}")
+        list(APPEND suites ${suite} "*/${suite}")
+      endforeach()
+    endif()
+  endforeach()
+  if(suites AND NOT rel IN_LIST KQ_TESTS_NOBASELINE)
+    list(REMOVE_DUPLICATES suites)
+    list(JOIN suites ":" filter)
+    add_test(NAME ${exe}.baseline
+             COMMAND ${exe} --gtest_filter=${filter} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/baseline/${exe}.xml
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${exe}.baseline PROPERTIES LABELS baseline ENVIRONMENT KQ_CPU=baseline)
+  endif()
 endfunction()
 
 # One benchmark program per file of bench/.

@@ -76,9 +76,11 @@ int lowdriver_startread(kq_tlowdriverfile* file, void* buffer, int size)
 
 } // namespace
 
-void* kq_lowdriver_fileopen(const char* name, int, int* size)
+// Any mode opens a disc file for reading, as on the console; nothing can be made on the disc.
+void* kq_lowdriver_fileopen(const char* name, int mode, int* size)
 {
     lowdriver_checkdisc();
+    if (mode == KQ_DRIVER_FILECREATE) return nullptr;
     auto* file = static_cast<kq_tlowdriverfile*>(kq_mem::clearalloc(sizeof(kq_tlowdriverfile)));
     if (!file) return nullptr;
     if (!name || !DVDOpen(name, &file->dvdfileinfo)) {

@@ -1,12 +1,12 @@
 // The writable host folder served through the facade's hooks.
 #include "driver/kq_lowdriver_home.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
+#include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 #include "platform/hostpath.h"
 
@@ -62,13 +63,22 @@ bool home_iskind(const std::string& path, bool folder)
     return lstat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
 }
 
+// The open flags of each mode of the facade.
+int home_openflags(int mode)
+{
+    if (mode == 1) return O_RDONLY;
+    return O_WRONLY | O_CREAT | (mode == KQ_DRIVER_FILECREATE ? O_EXCL : O_TRUNC);
+}
+
 void* home_open(kq_tgelcontainer*, kq_tplugin*)
 {
-    const bool reading = kq_plugin_callbackgetintparameter(1) == 1;
+    const int mode = kq_plugin_callbackgetintparameter(1);
+    const bool reading = mode == 1;
     std::string path;
     kq_plugin_callbacksetintparameter(2, 0);
     if (!home_resolve(home_name(0), !reading, path) || (reading && !home_iskind(path, false))) return nullptr;
-    const int fd = hostpath_open(home_global.folder, path, reading ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd = hostpath_open(home_global.folder, path, home_openflags(mode), 0644);
+    if (fd < 0 && errno == EEXIST) kq_plugin_callbacksetintparameter(2, -1);
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) close(fd);
@@ -132,8 +142,8 @@ int home_close(kq_tgelcontainer*, kq_tplugin*)
 int home_kill(kq_tgelcontainer*, kq_tplugin*)
 {
     std::string path;
-    if (!home_resolve(home_name(0), false, path) || !home_iskind(path, false)) return -1;
-    return unlink(path.c_str()) == 0 ? 0 : -1;
+    if (!home_resolve(home_name(0), false, path)) return -1;
+    return hostpath_remove(home_global.folder, path, false) == 0 ? 0 : -1;
 }
 
 int home_rename(kq_tgelcontainer*, kq_tplugin*)
@@ -143,9 +153,7 @@ int home_rename(kq_tgelcontainer*, kq_tplugin*)
     if (home_global.faults.refuserename || !home_resolve(home_name(0), false, from) ||
         !home_resolve(home_name(1), true, to))
         return -1;
-    if (std::rename(from.c_str(), to.c_str()) != 0) return -1;
-    // The new name is kept through a power cut only once both folders are flushed.
-    return hostpath_syncfolder(to) && hostpath_syncfolder(from) ? 0 : -1;
+    return hostpath_rename(home_global.folder, from, to) == 0 ? 0 : -1;
 }
 
 // The current directory's entries of one kind, in name order so that listings repeat exactly.
@@ -154,16 +162,12 @@ void home_list(bool folders)
     home_global.listing.clear();
     home_global.next = 0;
     std::string here;
-    if (!hostpath_resolve(home_global.folder, home_global.current, false, here)) return;
-    DIR* dir = opendir(here.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == ".." || name.size() >= KQ_LOWDRIVER_NAMESIZE) continue;
-        if (home_iskind(here + "/" + name, folders)) home_global.listing.push_back(name);
-    }
-    closedir(dir);
-    std::sort(home_global.listing.begin(), home_global.listing.end());
+    std::vector<hostpath_tentry> entries;
+    if (!hostpath_resolve(home_global.folder, home_global.current, false, here) ||
+        !hostpath_list(home_global.folder, here, entries))
+        return;
+    for (const hostpath_tentry& entry : entries)
+        if (entry.folder == folders && entry.name.size() < KQ_LOWDRIVER_NAMESIZE) home_global.listing.push_back(entry.name);
 }
 
 // The next name of the listing into the caller's buffer, empty at the end.
@@ -237,14 +241,14 @@ int home_createdirectory(kq_tgelcontainer*, kq_tplugin*)
 {
     std::string path;
     if (!home_resolve(home_name(0), true, path)) return -1;
-    return mkdir(path.c_str(), 0755) == 0 ? 0 : -1;
+    return hostpath_makefolder(home_global.folder, path) == 0 ? 0 : -1;
 }
 
 int home_deletedirectory(kq_tgelcontainer*, kq_tplugin*)
 {
     std::string path;
-    if (!home_resolve(home_name(0), false, path) || !home_iskind(path, true)) return -1;
-    return rmdir(path.c_str()) == 0 ? 0 : -1;
+    if (!home_resolve(home_name(0), false, path)) return -1;
+    return hostpath_remove(home_global.folder, path, true) == 0 ? 0 : -1;
 }
 
 // The folder beside the running program: the build tree holds the programs.

@@ -112,8 +112,7 @@ void WGEffectManager::LoadParticlesFromFile(const char* list, kq_tbase* level)
 {
     if (list == nullptr || list[0] == '\0') return;
     kq_tfield* field = WGUtils::CreateFieldFromFile(list);
-    const int end = WGUtils::GetListEnd(field, "PARTICLES_COUNT", "", 1);
-    for (int i = 1; i < end; ++i) {
+    for (const int i : WGUtils::GetListIndexes(field, "PARTICLES_COUNT", "", 1)) {
         kq_string key;
         key.appenddec(i);
         const Particle* d = LoadNewParticle(effect_text(field, key.getstrbuffer()));

@@ -40,9 +40,8 @@ WGFont::WGFont()
     list += FONT_LISTNAME;
     kq_tfield* field = WGUtils::CreateFieldFromFile(list.c_str());
     if (WGUtils::GetIntFromField(field, "FONT_COUNT", -1) == 0) kq_driver::messagebox("No font defined");
-    // The keys are the bare numbers 1 .. count, cut to those the list holds.
-    const int end = WGUtils::GetListEnd(field, "FONT_COUNT", "", 1);
-    for (int i = 1; i < end; ++i) {
+    // The keys are the bare numbers 1 .. count, those the list holds.
+    for (const int i : WGUtils::GetListIndexes(field, "FONT_COUNT", "", 1)) {
         const char* name = WGUtils::GetStringFromField(field, std::to_string(i).c_str());
         if (name != nullptr) InsertFont(name);
     }

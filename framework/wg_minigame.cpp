@@ -158,8 +158,7 @@ bool WGMiniGame::LoadSpriteSets()
     const bool stop = (path != nullptr && path[0] == '\0') || (extension != nullptr && extension[0] == '\0');
     if (!stop) {
         WGSpriteSetManager* sets = WGSpriteSetManager::getsingleton();
-        const int end = WGUtils::GetListEnd(field, "SPRITESET_COUNT", "", 1);
-        for (int i = 1; i < end; ++i) {
+        for (const int i : WGUtils::GetListIndexes(field, "SPRITESET_COUNT", "", 1)) {
             const kq_string file = minigame_entry(field, minigame_text(path), i, minigame_text(extension));
             if (sets->GetSpriteSet(file.buffer) == nullptr) sets->LoadSpriteSet(file.buffer, m_pBase);
         }
@@ -177,8 +176,7 @@ void WGMiniGame::LoadFonts()
     const char* bitmapext = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_EXT"));
     const char* fontpath = minigame_text(WGUtils::GetStringFromField(field, "FONT_PATH"));
     const char* fontext = minigame_text(WGUtils::GetStringFromField(field, "FONT_EXT"));
-    const int end = WGUtils::GetListEnd(field, "FONT_COUNT", "", 1);
-    for (int i = 1; i < end; ++i) {
+    for (const int i : WGUtils::GetListIndexes(field, "FONT_COUNT", "", 1)) {
         const kq_string description = minigame_entry(field, fontpath, i, fontext);
         kq_tfield* font = WGUtils::CreateFieldFromFile(description.buffer);
         const int compressed = WGUtils::GetIntFromField(font, "Compressed", -1);
@@ -194,8 +192,8 @@ void WGMiniGame::LoadBitmaps()
     kq_tfield* field = WGUtils::CreateFieldFromFile(minigame_path(m_sConfigDirectory, "/Bitmaps.cfg").getstrbuffer());
     const char* path = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_PATH"));
     const char* extension = minigame_text(WGUtils::GetStringFromField(field, "BITMAP_EXT"));
-    const int end = WGUtils::GetListEnd(field, "BITMAP_COUNT", "", 1);
-    for (int i = 1; i < end; ++i) WGUtils::LoadBitmap(minigame_entry(field, path, i, extension).buffer, m_pBase, 1);
+    for (const int i : WGUtils::GetListIndexes(field, "BITMAP_COUNT", "", 1))
+        WGUtils::LoadBitmap(minigame_entry(field, path, i, extension).buffer, m_pBase, 1);
     kq_field_free(field);
 }
 

@@ -103,7 +103,7 @@ void sound_sendvolume(const WGSoundData* entry)
                       entry->m_bFollowTimeFactor == 1 ? sound_gamepitch() : entry->m_iPitch, 0);
 }
 
-// The entry's files: "Filename<i>_<j>" from 0 to the file count.
+// The entry's files: the keys "Filename<i>_<j>" present, j from 0 below the file count.
 void sound_readfiles(kq_tfield* field, int i, WGSoundData* entry)
 {
     kq_string count("FileCount");
@@ -111,8 +111,7 @@ void sound_readfiles(kq_tfield* field, int i, WGSoundData* entry)
     kq_string stem("Filename");
     stem.appenddec(i);
     stem.append("_");
-    const int end = WGUtils::GetListEnd(field, count.buffer, stem.buffer, 0);
-    for (int j = 0; j < end; ++j) {
+    for (const int j : WGUtils::GetListIndexes(field, count.buffer, stem.buffer, 0)) {
         kq_string key(stem);
         key.appenddec(j);
         const char* value = WGUtils::GetStringFromField(field, key.buffer);
@@ -151,8 +150,7 @@ WGSoundManager::~WGSoundManager()
 void WGSoundManager::LoadSoundsFromFile(const char* file)
 {
     kq_tfield* field = WGUtils::CreateFieldFromFile(file);
-    const int end = WGUtils::GetListEnd(field, "NumSounds", "Name", 0);
-    for (int i = 0; i < end; ++i) {
+    for (const int i : WGUtils::GetListIndexes(field, "NumSounds", "Name", 0)) {
         kq_string key("Name");
         key.appenddec(i);
         const char* name = WGUtils::GetStringFromField(field, key.buffer);

@@ -38,8 +38,7 @@ int WGSpriteSet::LoadSpriteSet(const char* file, kq_tbase* base)
     const float scale = size != 0.0f ? SPRITE_TEXTURESPAN / size : 1.0f;
     m_sTextureName.copy(WGUtils::GetStringFromField(field, "TextureName"));
     const int compressed = WGUtils::GetIntFromField(field, "Compressed", -1);
-    const int end = WGUtils::GetListEnd(field, "SpriteCount", "SpriteName", 0);
-    for (int i = 0; i < end; ++i) {
+    for (const int i : WGUtils::GetListIndexes(field, "SpriteCount", "SpriteName", 0)) {
         const char* name = WGUtils::GetStringFromField(field, sprite_key("SpriteName", i).getstrbuffer());
         if (name == nullptr || name[0] == '\0') continue;
         kq_string rectangle = sprite_key("Sprite", i);

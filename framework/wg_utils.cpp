@@ -1,5 +1,6 @@
 #include "framework/wg_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -120,18 +121,26 @@ float WGUtils::GetFloatFromField(kq_tfield* field, const char* key, int index)
     return field != nullptr ? kq_field_getnamedkeyfloat(field, key, index) : 0.0f;
 }
 
-int WGUtils::GetListEnd(kq_tfield* field, const char* countKey, const char* stem, int first)
+std::vector<int> WGUtils::GetListIndexes(kq_tfield* field, const char* countKey, const char* stem, int first)
 {
+    std::vector<int> indexes;
     const int count = GetIntFromField(field, countKey, -1);
-    if (count <= 0) return first;
+    if (count <= 0) return indexes;
     const int64_t last = int64_t{first} + count - 1;
-    int end = first;
     const int nbkey = kq_field_getnbkey(field);
     for (int k = 0; k < nbkey; ++k) {
         const int index = utils_keyindex(kq_field_getindexedkeyname(field, k), stem);
-        if (index >= first && index <= last && index >= end) end = index + 1;
+        if (index >= first && index <= last) indexes.push_back(index);
     }
-    return end;
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
+int WGUtils::GetListEnd(kq_tfield* field, const char* countKey, const char* stem, int first)
+{
+    const std::vector<int> indexes = GetListIndexes(field, countKey, stem, first);
+    return indexes.empty() ? first : indexes.back() + 1;
 }
 
 int WGUtils::LoadFontData(FontConfigData* data, const char* name)

@@ -3,6 +3,8 @@
 // laid on the ground.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/kq_vector.h"
 
 struct kq_tfield;
@@ -37,9 +39,12 @@ public:
     // Element `index` of a comma-separated value (the whole value for -1 or a missing element).
     static int GetIntFromField(kq_tfield* field, const char* key, int index);
     static float GetFloatFromField(kq_tfield* field, const char* key, int index);
-    // One past the last index of a list whose entries are keys `stem` + index from `first` on:
-    // the count key's value, cut to the highest index the field holds a key for, so that a
-    // damaged count never walks past what the file can hold.
+    // The indexes of a list whose entries are keys `stem` + index from `first` on, in increasing
+    // order: those below first + the count key's value that the field holds a key for, each once.
+    // Readers walk these alone, so that a damaged count or one far index costs no more than the
+    // keys the file holds.
+    static std::vector<int> GetListIndexes(kq_tfield* field, const char* countKey, const char* stem, int first);
+    // One past the last of those indexes (`first` when there is none), for tables kept dense.
     static int GetListEnd(kq_tfield* field, const char* countKey, const char* stem, int first);
     static int LoadFontData(FontConfigData* data, const char* name);
     static float Scale(float a, float b, float c, float d, float x);

@@ -112,6 +112,22 @@ bool main_openwindow()
 
 #endif
 
+// Data the game cannot use ends the run with one line on standard error; a run in a window shows
+// it in a message box too, since a person who started the program from a file manager or a menu
+// sees no error output.
+void main_nodata([[maybe_unused]] bool windowed, const std::string& disc, const char* problem)
+{
+    const std::string line = "cannot use the game data in " + disc + " (KQ_DISC): " + problem;
+    std::fprintf(stderr, "%s\n", line.c_str());
+#ifdef KQ_HOST_WINDOW
+    if (!windowed) return;
+    hostwindow_close();
+    std::string error;
+    if (!hostwindow_alert("velmora cannot start", line.c_str(), error))
+        std::fprintf(stderr, "no message box (%s)\n", error.c_str());
+#endif
+}
+
 } // namespace
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
@@ -128,7 +144,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
     const char* disc = main_folder("KQ_DISC", KQ_DISC_FOLDER);
     std::error_code error;
     if (!std::filesystem::is_directory(disc, error)) {
-        std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): no such folder\n", disc);
+        main_nodata(windowed, disc, "no such folder");
         return PVMAIN_NODATA;
     }
     DVDHostSetRoot(disc);
@@ -142,7 +158,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
     kq_toolkit_register();
     const int status = PVMain(pv_linkeddata());
     if (status == PVMAIN_NODATA)
-        std::fprintf(stderr, "cannot use the game data in %s (KQ_DISC): %s\n", disc, PVMainGetProblem());
+        main_nodata(windowed, disc, PVMainGetProblem());
     else if (status != PVMAIN_ENDED)
         std::fprintf(stderr, "velmora stopped: %s\n", PVMainGetProblem());
     // A run that found no data to play has said so: it has no screen to report.

@@ -1,11 +1,11 @@
 #include "platform/dvd.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +20,7 @@ struct tdvdglobal {
     std::string root;
     std::vector<std::string> current;
     std::string currentname = "/";
+    std::string lastrefused; // the host path last reported refused
     int32_t status = DVD_STATE_END;
     uint32_t errorpolls = 0; // polls left before an error status ends
     bool failnextread = false;
@@ -30,11 +31,28 @@ struct tdvdglobal {
 
 tdvdglobal dvd_global;
 
+// The disc follows no symbolic link (nor opens a device): a name that meets one is refused, and the
+// host is told which part it was (not again while the next refusal is the same), so that a pack
+// reached through a link is not taken for a missing one.
+void dvd_reportrefused(const char* path, const std::string& hostpath)
+{
+    if (hostpath == dvd_global.lastrefused) return;
+    dvd_global.lastrefused = hostpath;
+    struct stat info;
+    const bool link = lstat(hostpath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    std::fprintf(stderr, "disc: %s refused: %s is %s\n", path, hostpath.c_str(),
+                 link ? "a symbolic link (the disc follows none)" : "no plain file or folder");
+}
+
 bool dvd_hostpath(const char* path, bool wantfolder, std::string& hostpath, std::vector<std::string>* parts)
 {
     std::vector<std::string> split;
+    bool refused = false;
     if (!path || !hostpath_split(dvd_global.current, path, split)) return false;
-    if (!hostpath_resolve(dvd_global.root, split, false, hostpath)) return false;
+    if (!hostpath_resolve(dvd_global.root, split, false, hostpath, &refused)) {
+        if (refused) dvd_reportrefused(path, hostpath);
+        return false;
+    }
     struct stat info;
     if (stat(hostpath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) != wantfolder) return false;
     if (parts) *parts = split;
@@ -87,10 +105,10 @@ bool DVDOpen(const char* path, DVDFileInfo* fileinfo)
 {
     std::string hostpath;
     if (!dvd_hostpath(path, false, hostpath, nullptr)) return false;
-    int fd = open(hostpath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = hostpath_open(dvd_global.root, hostpath, O_RDONLY);
     if (fd < 0) return false;
     struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_size > INT32_MAX) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
         close(fd);
         return false;
     }
@@ -138,23 +156,16 @@ bool DVDOpenDir(const char* path, DVDDir* dir)
 {
     std::string hostpath;
     if (!dvd_hostpath(path[0] ? path : ".", true, hostpath, nullptr)) return false;
-    DIR* host = opendir(hostpath.c_str());
-    if (!host) return false;
+    std::vector<hostpath_tentry> found;
+    if (!hostpath_list(dvd_global.root, hostpath, found)) return false;
     std::vector<DVDDirEntry> entries;
-    while (const dirent* entry = readdir(host)) {
-        std::string name = entry->d_name;
-        struct stat info;
-        if (name == "." || name == ".." || name.size() >= sizeof(DVDDirEntry::name)) continue;
-        if (lstat((hostpath + "/" + name).c_str(), &info) != 0) continue;
-        if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;
+    for (const hostpath_tentry& entry : found) {
+        if (entry.name.size() >= sizeof(DVDDirEntry::name)) continue;
         DVDDirEntry item{};
-        std::memcpy(item.name, name.c_str(), name.size() + 1);
-        item.isDir = S_ISDIR(info.st_mode);
+        std::memcpy(item.name, entry.name.c_str(), entry.name.size() + 1);
+        item.isDir = entry.folder;
         entries.push_back(item);
     }
-    closedir(host);
-    std::sort(entries.begin(), entries.end(),
-              [](const DVDDirEntry& a, const DVDDirEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     uint32_t listing = dvd_global.nextlisting++;
     dvd_global.listings[listing] = std::move(entries);
     *dir = DVDDir{listing, 0};
@@ -194,6 +205,7 @@ void DVDHostSetRoot(const char* folder)
     dvd_global.root = folder ? folder : "";
     dvd_global.current.clear();
     dvd_global.currentname = "/";
+    dvd_global.lastrefused.clear();
 }
 
 void DVDHostSetDriveStatus(int32_t status, uint32_t polls)

@@ -5,13 +5,12 @@
 // per-pixel work asks what kind it is. While no alpha can fail the compare, the depth test runs
 // first: pixels behind others then cost no colour or texel. The loops over depths and over the
 // EFB's planes work four or sixteen pixels at a time in SSE2, the x86-64 baseline.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
+#include "platform/hostsse.h"
 
 namespace {
 

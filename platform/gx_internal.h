@@ -226,8 +226,5 @@ void gx_texturereach(const float low[2], const float high[2]);
 // `pass` (a byte per pixel and three zeros past the end), groups of four pixels that all failed
 // may be skipped: their colours are never written.
 void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors);
-// Turns the eight-pixel bilinear path on or off (on where the processor has AVX2; the same texels
-// as four pixels at a time); whether it is now on.
-bool gx_setwidelinear(bool wide);
 // Back to no texture loaded, at GXInit.
 void gx_texturereset();

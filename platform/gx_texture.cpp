@@ -4,8 +4,6 @@
 // A loaded texture is decoded into plain R, G, B, A texels (the stand-in's texture cache), kept by
 // the texture's identity while its bytes stay the same; the per-pixel work then only addresses and
 // filters them.
-#include <immintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,6 +13,12 @@
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
+#include "platform/hostcpu.h"
+#include "platform/hostsse.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -667,20 +671,12 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
 }
 
 // ---- The 256-bit path -------------------------------------------------------------------------
-// Where the processor has AVX2 (asked once at start-up), eight pixels at a time through the same
-// single-precision operations in the same order (some of them on values scaled by a power of two,
-// which changes no rounding), so the same texels.
+// Where the processor's AVX2 paths are used (platform/hostcpu.h), eight pixels at a time through
+// the same single-precision operations in the same order (some of them on values scaled by a power
+// of two, which changes no rounding), so the same texels.
+#if defined(__x86_64__)
 
 #define GX_WIDE __attribute__((target("avx2")))
-
-bool gx_canwiden()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-const bool kGxCanWiden = gx_canwiden();
-bool gx_widelinear = kGxCanWiden;
 
 GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
 {
@@ -853,6 +849,8 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
     }
 }
 
+#endif
+
 bool gx_validobject(const GXTexObj& obj)
 {
     gxttile tile;
@@ -898,22 +896,20 @@ void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspan
         const bool opaque = gx_texmap.opaque;
         // Short spans too: a group of eight with lanes to spare costs less than the four-pixel
         // path's unpacking of a group of four.
-        if (gx_widelinear) {
+#if defined(__x86_64__)
+        if (hostcpu_uses(HOSTCPU_AVX2)) {
             if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
             else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
             else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors);
             else gx_texturelinear8<gxshading::affine, false>(span, count, pass, colors);
-        } else if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
+            return;
+        }
+#endif
+        if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
         else if (perspective) gx_texturelinear<gxshading::perspective, false>(span, count, pass, colors);
         else if (opaque) gx_texturelinear<gxshading::affine, true>(span, count, pass, colors);
         else gx_texturelinear<gxshading::affine, false>(span, count, pass, colors);
     }
-}
-
-bool gx_setwidelinear(bool wide)
-{
-    gx_widelinear = wide && kGxCanWiden;
-    return gx_widelinear;
 }
 
 uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool, uint8_t)

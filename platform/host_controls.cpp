@@ -100,6 +100,7 @@ struct hostcontrolsglobal {
     int motionx; // mouse movement during this frame
     int motiony;
     uint32_t swingframe;
+    bool deskkeyboard; // the keyboard is the desk's alone
     hostcontrolspad pads[PAD_SCRIPT_NBREMOTE];
 };
 
@@ -338,6 +339,8 @@ void hostcontrols_close()
 
 void hostcontrols_setview(const hostcontrolsview& view) { hostcontrols_global.view = view; }
 
+void hostcontrols_deskkeyboard(bool desk) { hostcontrols_global.deskkeyboard = desk; }
+
 namespace {
 
 // The remotes' side of an event; the action of a key just pressed.
@@ -346,12 +349,17 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
     hostcontrolsglobal& g = hostcontrols_global;
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (event.key.keysym.scancode >= SDL_NUM_SCANCODES) break;
-        g.keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
-        if (event.type == SDL_KEYDOWN) g.keyspressed[event.key.keysym.scancode] = true;
-        if (event.type == SDL_KEYDOWN && !event.key.repeat) return hostcontrols_keyaction(event.key.keysym.scancode);
+    case SDL_KEYUP: {
+        const SDL_Scancode key = event.key.keysym.scancode;
+        if (key >= SDL_NUM_SCANCODES) break;
+        const hostcontrolsaction action = hostcontrols_keyaction(key);
+        // Typing at the desk presses no button of the remote (H would open the Home Menu).
+        if (g.deskkeyboard && action != HOSTCONTROLS_FULLSCREEN) break;
+        g.keys[key] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN) g.keyspressed[key] = true;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) return action;
         break;
+    }
     case SDL_MOUSEMOTION:
         hostcontrols_mousemove(event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
         break;

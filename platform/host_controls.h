@@ -47,6 +47,10 @@ void hostcontrols_open();
 // Closes the controllers and gives the remotes back to the input script.
 void hostcontrols_close();
 void hostcontrols_setview(const hostcontrolsview& view);
+// The keyboard drives the desk alone (the editors' keys and typed text): no key presses a button of
+// remote 0, swings it or presses the console's power button; F11 still switches full screen. For
+// the programs whose user works at the desk; the game's keys are the remote's. Off at open.
+void hostcontrols_deskkeyboard(bool desk);
 hostcontrolsaction hostcontrols_handle(const SDL_Event& event);
 // Closes a frame: the motion of the mouse and of the recorded swing move on to the next frame.
 // Presses are kept until the game has sampled them (KPADRead), not only until the frame ends.

@@ -29,7 +29,6 @@ struct hostwindowglobal {
     int texturewidth;
     int textureheight;
     bool shown;       // a frame is in the texture
-    bool deskescape;  // Escape is the desk's key only
     uint32_t retrace; // the retrace count at the last frame shown
     OSTime period;    // the retrace period it was shown in
     SDL_Rect windowed; // the window's place before full screen
@@ -219,9 +218,7 @@ void hostwindow_pumpevents()
             hostwindow_requestscreen();
         }
         switch (hostcontrols_handle(event)) {
-        case HOSTCONTROLS_POWER:
-            if (!hostwindow_global.deskescape) OSHostPressPower();
-            break;
+        case HOSTCONTROLS_POWER: OSHostPressPower(); break;
         case HOSTCONTROLS_FULLSCREEN: hostwindow_togglefullscreen(); break;
         default: break;
         }
@@ -308,7 +305,14 @@ void hostwindow_close()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
-void hostwindow_deskescape(bool desk) { hostwindow_global.deskescape = desk; }
+bool hostwindow_alert(const char* title, const char* text, std::string& error)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, hostwindow_global.window) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+void hostwindow_deskkeyboard(bool desk) { hostcontrols_deskkeyboard(desk); }
 
 void hostwindow_setsize(int width, int height)
 {

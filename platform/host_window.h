@@ -23,9 +23,13 @@
 // silent, with the reason printed.
 bool hostwindow_open(const char* title, std::string& error);
 void hostwindow_close();
-// Escape goes to the desk alone, as the editors' key, instead of pressing the power button too;
-// closing the window still presses it. For the programs whose user works at the desk.
-void hostwindow_deskescape(bool desk);
+// Shows `text` in a message box titled `title`, over the window when it is open, and returns once
+// the person has closed it. False, with SDL's reason in `error`, when no box could be shown.
+bool hostwindow_alert(const char* title, const char* text, std::string& error);
+// The keyboard goes to the desk alone (hostcontrols_deskkeyboard): Escape is the editors' key and
+// no key presses a button of the remote; closing the window still presses the power button. For
+// the programs whose user works at the desk.
+void hostwindow_deskkeyboard(bool desk);
 void hostwindow_setsize(int width, int height);
 // SDL's read-back of the frame as the window shows it: the scaled frame alone, without the bars,
 // as rows of 8-bit R, G, B. False while no frame has been shown.

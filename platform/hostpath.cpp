@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -43,6 +45,51 @@ bool hostpath_isplain(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+}
+
+// Closes a descriptor without losing the errno of the failure being reported.
+void hostpath_close(int fd)
+{
+    const int error = errno;
+    close(fd);
+    errno = error;
+}
+
+// The folder holding the last part of `hostpath`, walked down from the root without following a
+// link, and that part's name; -1 with errno set.
+int hostpath_openparent(const std::string& root, const std::string& hostpath, std::string& name)
+{
+    if (root.empty() || hostpath.compare(0, root.size(), root) != 0 ||
+        (hostpath.size() > root.size() && hostpath[root.size()] != '/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::vector<std::string> parts;
+    if (!hostpath_split({}, hostpath.c_str() + root.size(), parts) || parts.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
+        const int inner = openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        hostpath_close(folder);
+        folder = inner;
+    }
+    name = parts.back();
+    return folder;
+}
+
+// Runs `act` on the folder holding the path's last part and that part's name: its result, or -1
+// when the folder cannot be reached.
+int hostpath_at(const std::string& root, const std::string& hostpath,
+                const std::function<int(int folder, const char* name)>& act)
+{
+    std::string name;
+    const int folder = hostpath_openparent(root, hostpath, name);
+    if (folder < 0) return -1;
+    const int result = act(folder, name.c_str());
+    hostpath_close(folder);
+    return result;
 }
 
 } // namespace
@@ -100,39 +147,59 @@ bool hostpath_resolve(const std::string& root, const std::vector<std::string>& p
 
 int hostpath_open(const std::string& root, const std::string& hostpath, int flags, mode_t mode)
 {
-    if (root.empty() || hostpath.compare(0, root.size(), root) != 0 ||
-        (hostpath.size() > root.size() && hostpath[root.size()] != '/')) {
-        errno = EINVAL;
-        return -1;
-    }
-    std::vector<std::string> parts;
-    if (!hostpath_split({}, hostpath.c_str() + root.size(), parts) || parts.empty()) {
-        errno = EINVAL;
-        return -1;
-    }
-    // The root is the user's choice, a link included; below it nothing is followed.
-    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (size_t i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
-        const int inner = openat(folder, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        close(folder);
-        errno = error;
-        folder = inner;
-    }
-    if (folder < 0) return -1;
-    const int fd = openat(folder, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    const int error = errno;
-    close(folder);
-    errno = error;
-    return fd;
+    return hostpath_at(root, hostpath, [flags, mode](int folder, const char* name) {
+        return openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    });
 }
 
-bool hostpath_syncfolder(const std::string& hostpath)
+int hostpath_remove(const std::string& root, const std::string& hostpath, bool folder)
 {
-    const size_t slash = hostpath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostpath.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return hostpath_at(root, hostpath, [folder](int at, const char* name) {
+        struct stat info;
+        if (fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
+            errno = folder ? ENOTDIR : S_ISDIR(info.st_mode) ? EISDIR : EPERM;
+            return -1;
+        }
+        return unlinkat(at, name, folder ? AT_REMOVEDIR : 0);
+    });
+}
+
+int hostpath_makefolder(const std::string& root, const std::string& hostpath)
+{
+    return hostpath_at(root, hostpath, [](int folder, const char* name) { return mkdirat(folder, name, 0755); });
+}
+
+int hostpath_rename(const std::string& root, const std::string& from, const std::string& to)
+{
+    return hostpath_at(root, from, [&](int fromfolder, const char* fromname) {
+        return hostpath_at(root, to, [&](int tofolder, const char* toname) {
+            if (renameat(fromfolder, fromname, tofolder, toname) != 0) return -1;
+            return fsync(tofolder) == 0 && fsync(fromfolder) == 0 ? 0 : -1;
+        });
+    });
+}
+
+bool hostpath_list(const std::string& root, const std::string& hostpath, std::vector<hostpath_tentry>& entries)
+{
+    entries.clear();
+    const int fd = hostpath == root ? open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                    : hostpath_open(root, hostpath, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        hostpath_close(fd);
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        struct stat info;
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..") ||
+            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) entries.push_back({entry->d_name, S_ISDIR(info.st_mode)});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const hostpath_tentry& a, const hostpath_tentry& b) { return a.name < b.name; });
+    return true;
 }

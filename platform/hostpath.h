@@ -17,16 +17,32 @@ std::string hostpath_join(const std::vector<std::string>& parts);
 // The host path of the parts below `root`, each part matched to an existing entry ignoring case.
 // When `lastmaybenew` is set the last part may be missing and is then used as written.
 // False when a part is missing or is not a plain file or folder (a symbolic link, a device...);
-// `refused`, when given, tells the second case.
+// `refused`, when given, tells the second case, and `hostpath` then ends with the part refused.
 bool hostpath_resolve(const std::string& root, const std::vector<std::string>& parts, bool lastmaybenew,
                       std::string& hostpath, bool* refused = nullptr);
 
-// Opens a host path that hostpath_resolve gave below `root` as open(2) does, each folder below the
-// root opened relative to the one before and no part followed when it is a symbolic link: a link
-// planted after the parts were checked is refused (ELOOP) rather than followed out of the root.
-// The descriptor, or -1 with errno set.
-int hostpath_open(const std::string& root, const std::string& hostpath, int flags, mode_t mode = 0);
+// Every operation below acts on a host path that hostpath_resolve gave below `root`, through the
+// folder holding its last part: that folder is reached from the root one folder at a time, each
+// opened relative to the one before, and no part below the root is followed when it is a symbolic
+// link. A folder swapped for a link after the path was checked is thus refused (ELOOP or ENOTDIR)
+// rather than followed out of the root. The root itself is the user's choice, a link included.
+// Each returns -1 with errno set on a failure, as the system call it stands for.
 
-// Flushes the folder holding `hostpath` to its storage, so that a file renamed into it stays there
-// through a power cut. False when the folder cannot be opened or flushed.
-bool hostpath_syncfolder(const std::string& hostpath);
+// Opens the path as open(2) does; the descriptor. The last part is not followed either.
+int hostpath_open(const std::string& root, const std::string& hostpath, int flags, mode_t mode = 0);
+// Deletes the path: a plain file, or an empty folder when `folder` is set; anything else (a link
+// planted meanwhile) is left alone. 0 once deleted.
+int hostpath_remove(const std::string& root, const std::string& hostpath, bool folder);
+// Makes a folder at the path; 0 once made.
+int hostpath_makefolder(const std::string& root, const std::string& hostpath);
+// Moves `from` to `to`, replacing what `to` names, and flushes both folders to their storage, so
+// that the new name stays there through a power cut. 0 once moved and flushed.
+int hostpath_rename(const std::string& root, const std::string& from, const std::string& to);
+
+struct hostpath_tentry {
+    std::string name;
+    bool folder;
+};
+// The plain files and folders of the folder at the path (the root itself too), in name order;
+// links and other entries are left out. False when the folder cannot be read.
+bool hostpath_list(const std::string& root, const std::string& hostpath, std::vector<hostpath_tentry>& entries);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,17 +45,18 @@ int32_t nand_fromerrno()
     return errno == ENOENT ? NAND_RESULT_NOEXISTS : errno == ENOSPC ? NAND_RESULT_ECC_CRIT : NAND_RESULT_ACCESS;
 }
 
-bool nand_isfile(const std::string& hostpath)
+// The root, then each folder of `below` inside it, made where missing.
+bool nand_makefolders(const std::string& root, const char* below)
 {
-    struct stat info;
-    return stat(hostpath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool nand_makefolders(const std::string& path)
-{
-    for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
-        if (mkdir(path.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST) return false;
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    if (error) return false;
+    std::vector<std::string> parts;
+    hostpath_split({}, below, parts);
+    std::string path = root;
+    for (const std::string& part : parts) {
+        path += "/" + part;
+        if (hostpath_makefolder(root, path) != 0 && errno != EEXIST) return false;
     }
     return true;
 }
@@ -93,10 +95,14 @@ int32_t NANDOpen(const char* path, NANDFileInfo* info, uint8_t access)
     std::string hostpath;
     int32_t result = nand_resolve(path, false, hostpath);
     if (result != NAND_RESULT_OK) return result;
-    if (!nand_isfile(hostpath)) return NAND_RESULT_NOEXISTS;
     int flags = access == NAND_ACCESS_READ ? O_RDONLY : access == NAND_ACCESS_WRITE ? O_WRONLY : O_RDWR;
     int fd = hostpath_open(nand_global.root, hostpath, flags);
-    if (fd < 0) return nand_fromerrno();
+    if (fd < 0) return errno == EISDIR ? NAND_RESULT_NOEXISTS : nand_fromerrno();
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return NAND_RESULT_NOEXISTS;
+    }
     *info = NANDFileInfo{fd, access};
     return NAND_RESULT_OK;
 }
@@ -152,7 +158,7 @@ int32_t NANDDelete(const char* path)
     std::string hostpath;
     int32_t result = nand_resolve(path, false, hostpath);
     if (result != NAND_RESULT_OK) return result;
-    return unlink(hostpath.c_str()) == 0 ? NAND_RESULT_OK : nand_fromerrno();
+    return hostpath_remove(nand_global.root, hostpath, false) == 0 ? NAND_RESULT_OK : nand_fromerrno();
 }
 
 int32_t NANDMove(const char* path, const char* folder)
@@ -165,10 +171,7 @@ int32_t NANDMove(const char* path, const char* folder)
     if (!nand_parts(folder, targetparts)) return NAND_RESULT_INVALID;
     targetparts.push_back(sourceparts.back());
     if (!hostpath_resolve(nand_global.root, targetparts, true, target)) return NAND_RESULT_NOEXISTS;
-    if (rename(source.c_str(), target.c_str()) != 0) return nand_fromerrno();
-    // The move is kept through a power cut only once both folders are flushed.
-    if (!hostpath_syncfolder(target) || !hostpath_syncfolder(source)) return nand_fromerrno();
-    return NAND_RESULT_OK;
+    return hostpath_rename(nand_global.root, source, target) == 0 ? NAND_RESULT_OK : nand_fromerrno();
 }
 
 int32_t NANDCheck(uint32_t blocks, uint32_t files, uint32_t* answer)
@@ -194,7 +197,7 @@ bool NANDHostSetRoot(const char* folder)
     nand_global.root = folder ? folder : "";
     nand_global.current.clear();
     if (nand_global.root.empty()) return true;
-    return nand_makefolders(nand_global.root + NAND_HOME) && nand_makefolders(nand_global.root + "/tmp");
+    return nand_makefolders(nand_global.root, NAND_HOME) && nand_makefolders(nand_global.root, "/tmp");
 }
 
 const char* NANDHostGetRoot() { return nand_global.root.c_str(); }

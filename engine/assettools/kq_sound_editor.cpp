@@ -2,8 +2,6 @@
 // playing it once or looped with a play mark and a two-channel oscilloscope, editing it through
 // menu commands whose ranges come from small dialogs, playing a list of sound files, and loading
 // and saving through the editor's file commands.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -26,6 +24,7 @@
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_window.h"
+#include "platform/hostsse.h"
 
 namespace {
 

@@ -14,6 +14,7 @@ namespace {
 struct consolestate {
     kq_tconsolering ring;
     bool installed;
+    uint32_t written; // rows opened since install
 };
 
 consolestate console_state;
@@ -26,6 +27,7 @@ void openrow(int color)
     kq_dsp_move(&ring.color[1], &ring.color[0], (KQ_CONSOLE_ROWS - 1) * static_cast<int>(sizeof ring.color[0]));
     kq_dsp_fill(ring.text[KQ_CONSOLE_ROWS - 1], 0, KQ_CONSOLE_COLUMNS);
     ring.color[KQ_CONSOLE_ROWS - 1] = static_cast<uint16_t>(color);
+    ++console_state.written;
 }
 
 // Every call starts a fresh row; long texts wrap at 70 characters, a line feed starts a new
@@ -60,17 +62,11 @@ void appendlog(const char* text)
 
 }  // namespace
 
-void kq_console_install()
-{
-    console_state.ring = kq_tconsolering{};
-    console_state.installed = true;
-}
+void kq_console_install() { console_state = {kq_tconsolering{}, true, 0}; }
 
-void kq_console_uninstall()
-{
-    console_state.ring = kq_tconsolering{};
-    console_state.installed = false;
-}
+void kq_console_uninstall() { console_state = {}; }
+
+uint32_t kq_console_getrowswritten() { return console_state.written; }
 
 int kq_console_isinstalled() { return console_state.installed ? 1 : 0; }
 

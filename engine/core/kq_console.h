@@ -28,6 +28,10 @@ const kq_tconsolering* kq_console_getring();
 // empty text and colour 0.
 void kq_console_getline(int n, char* buffer, int* color);
 
+// Rows opened since install, wrapped rows and empty lines included: the rows written since a count
+// was taken are the newest ones (at most KQ_CONSOLE_ROWS of them are kept).
+uint32_t kq_console_getrowswritten();
+
 // Empties the text of every row; the row colours stay.
 void kq_console_cleartext();
 

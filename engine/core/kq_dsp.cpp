@@ -11,6 +11,7 @@
 #include "engine/core/kq_types.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
+#include "platform/hostcpu.h"
 
 namespace {
 
@@ -299,15 +300,6 @@ __attribute__((target("pclmul"))) uint32_t crcfoldedword(int word, uint64_t valu
     return crcfinish(crcmultiplyfirst(_mm_cvtsi64_si128(static_cast<long long>(value)), word % 2 ? fold.second : fold.first));
 }
 
-// Read once; a CRC asked for before it is set takes the table.
-bool crccanfold()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul");
-}
-
-const bool kCrcFolds = crccanfold();
-const bool kCrcWide = kCrcFolds && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
 #endif
 
 }  // namespace
@@ -318,7 +310,7 @@ int kq_dsp_getcrc(const void* data, int n)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
 #if defined(__x86_64__)
-    if (n >= 64 && kCrcFolds) return static_cast<int>(crcfolded(0, bytes, n));
+    if (n >= 64 && hostcpu_uses(HOSTCPU_PCLMUL)) return static_cast<int>(crcfolded(0, bytes, n));
 #endif
     return n > 0 ? static_cast<int>(crctable(0, bytes, n)) : 0;
 }
@@ -327,8 +319,8 @@ int kq_dsp_getcrc64(const void* record)
 {
     const auto* bytes = static_cast<const uint8_t*>(record);
 #if defined(__x86_64__)
-    if (kCrcWide) return static_cast<int>(crcwiderecord(bytes));
-    if (kCrcFolds) return static_cast<int>(crcfoldedrecord(bytes));
+    if (hostcpu_uses(HOSTCPU_VPCLMUL)) return static_cast<int>(crcwiderecord(bytes));
+    if (hostcpu_uses(HOSTCPU_PCLMUL)) return static_cast<int>(crcfoldedrecord(bytes));
 #endif
     return static_cast<int>(crctable(0, bytes, 64));
 }
@@ -336,7 +328,7 @@ int kq_dsp_getcrc64(const void* record)
 int kq_dsp_getcrc64changewide(int word, uint64_t change)
 {
 #if defined(__x86_64__)
-    if (kCrcFolds) return static_cast<int>(crcfoldedword(word, change));
+    if (hostcpu_uses(HOSTCPU_PCLMUL)) return static_cast<int>(crcfoldedword(word, change));
 #endif
     uint8_t record[64] = {};
     for (int i = 0; i < 8; ++i) record[8 * word + i] = static_cast<uint8_t>(change >> (8 * i));

@@ -3,9 +3,8 @@
 // 3D engine module's names (kq_eng3d_*); single precision throughout, sums in the written order.
 #pragma once
 
-#include <xmmintrin.h>
-
 #include "engine/core/kq_types.h"
+#include "platform/hostsse.h"
 
 // ---- Angle unit and tables --------------------------------------------------------------------
 

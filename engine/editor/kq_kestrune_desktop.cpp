@@ -3,10 +3,15 @@
 // menu entry it chose.
 #include "engine/editor/kq_kestrune_desktop.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "driver/kq_lowdriver.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_kestrune_display.h"
@@ -20,8 +25,12 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/editor/kq_kestrune_command.h"
 #include "engine/kernel/kq_keyboard.h"
+#include "engine/level/kq_base.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -29,6 +38,9 @@ namespace {
 
 constexpr const char KESTRUNE_WINDOWTITLE[] = "Kestrune Kq";
 constexpr const char KESTRUNE_OPTIONFILE[] = "kestrune.fld";
+constexpr const char KESTRUNE_QUITQUESTION[] = "Do you want to quit Kestrune?";
+// The memory file a document is written into to be compared with its own file.
+constexpr const char KESTRUNE_COMPAREFILE[] = "kestrune_unsaved.tmp";
 // The level view starts below the menu bar, right of the narrow or the wide window.
 constexpr int KESTRUNE_VIEWTOP = 19;
 constexpr int KESTRUNE_VIEWLEFT[2] = {184, 320};
@@ -40,12 +52,13 @@ constexpr int KESTRUNE_SCROLLSTEP = 10;
 constexpr int32_t KESTRUNE_LASTCOLUMN = 504;
 
 // What the desktop keeps beside its state block while it runs: the cells the scrollers write the
-// user's position into, their fixed bounds, the screen size the window was built for and whether
-// the user confirmed leaving.
+// user's position into, their fixed bounds, the screen size the window was built for, whether the
+// host asked to close the desktop and whether the user confirmed leaving.
 struct kestrunerun {
     int32_t rowcell = 0, columncell = 0;
     int32_t zero = 0, lastcolumn = KESTRUNE_LASTCOLUMN;
     int screensizex = 0, screensizey = 0;
+    bool closing = false;
     bool leaving = false;
 };
 kestrunerun kestrune_run;
@@ -67,6 +80,9 @@ bool kestrune_screenchanged()
     return kq_screen_getsizex() != kestrune_run.screensizex || kq_screen_getsizey() != kestrune_run.screensizey;
 }
 
+// The wait for a click ends early when the host's window asks for another size or to be closed.
+int kestrune_interrupted() { return kestrune_run.closing || kq_lowdriver_hostscreenpending() != 0 ? 1 : 0; }
+
 void kestrune_pass()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
@@ -78,12 +94,18 @@ void kestrune_pass()
     if (desktop.redraw == 1) kq_baseed_update(kq_baseed_getptrbase());
     kq_kestrune_display(desktop.redraw);
     desktop.redraw = 0;
-    // The wait for a click also ends when the host's window asks for another size.
-    const int code = kq_winbox_menuuntil(desktop.menubar, kq_lowdriver_hostscreenpending);
+    const int code = kq_winbox_menuuntil(desktop.menubar, kestrune_interrupted);
     // Nobody answers the desktop itself (a headless run whose input has ended): the session is over
     // and the desktop leaves as by its quit command.
     if (ptr_twinbox.idleframes >= KQ_WINBOX_PATIENCE) {
         kestrune_run.leaving = true;
+        return;
+    }
+    // The window closed: the quit question, as File "Exit" asks it (a close meanwhile is answered too).
+    if (kestrune_run.closing) {
+        kq_kestrune_exitrequest();
+        kestrune_run.closing = false;
+        desktop.redraw = 1;
         return;
     }
     // A click that chose a menu entry is the menu's: the drop-down may lie over the tree or the
@@ -94,6 +116,8 @@ void kestrune_pass()
     // Only a command run asks for a redraw: not a separator, a click off the bar or a child menu
     // closed without a choice.
     if (kq_kestrune_runmenu(desktop.menubar, kq_kestrune_menubar(), code)) desktop.redraw = 1;
+    // A document that did not load says why on the console alone: the console is shown.
+    if (kq_winbox_showfailures(ptr_twinbox.consolemark) != 0) desktop.redraw = 1;
 }
 
 // Takes the desktop down and saves the engine options where the engine started; the save's result.
@@ -110,11 +134,76 @@ int kestrune_leave()
     return options != nullptr ? kq_chunckform_savefile(options, KESTRUNE_OPTIONFILE, kq_field_savechunck) : -1;
 }
 
+// The bytes of a file; none when it is missing or cannot be read.
+std::vector<uint8_t> kestrune_filebytes(const char* name)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(kq_file_getsize(name), 0)));
+    if (bytes.empty()) return bytes;
+    int handle = -1;
+    kq_file_open(name, &handle, 1);
+    if (handle < 0 || kq_file_read(handle, bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
+        bytes.clear();
+    kq_file_close(handle);
+    return bytes;
+}
+
+// Whether saving a document would change its file: what the writer makes of it, in memory, against
+// the file's bytes. A document without a file is unsaved.
+bool kestrune_unsaved(const char* file, void (*write)(const char* name))
+{
+    if (file[0] == 0) return true;
+    const std::vector<uint8_t> saved = kestrune_filebytes(file);
+    kq_filememory_directcreate(KESTRUNE_COMPAREFILE);
+    write(KESTRUNE_COMPAREFILE);
+    void* data = nullptr;
+    int size = 0;
+    kq_filememory_getbuffer(KESTRUNE_COMPAREFILE, &data, &size);
+    const bool differs =
+        size != static_cast<int>(saved.size()) || (size > 0 && std::memcmp(data, saved.data(), saved.size()) != 0);
+    kq_filememory_uninstall(KESTRUNE_COMPAREFILE);
+    return differs;
+}
+
+void kestrune_writelevel(const char* name) { kq_base_save(ptr_tbaseed.base, name); }
+void kestrune_writeworld(const char* name) { kq_world3d_save(ptr_tbaseed.world3d, name, nullptr); }
+void kestrune_writescene(const char* name) { kq_scn3d_save(ptr_tbaseed.scn3d, name); }
+
+// The lines of the quit question that name the documents held whose work would be lost.
+std::string kestrune_unsavedwork()
+{
+    const kq_tbaseed& s = ptr_tbaseed;
+    const struct {
+        const char* kind;
+        bool held;
+        const char* file;
+        void (*write)(const char* name);
+    } documents[] = {{"Level", s.base != nullptr, s.basefilename, kestrune_writelevel},
+                     {"World", s.world3d != nullptr, s.world3dfilename, kestrune_writeworld},
+                     {"Scene", s.scn3d != nullptr, s.scn3dfilename, kestrune_writescene}};
+    std::string lines;
+    for (const auto& document : documents) {
+        if (!document.held || !kestrune_unsaved(document.file, document.write)) continue;
+        lines += std::string(document.kind) + " not saved";
+        if (document.file[0] != 0) lines += std::string(": ") + document.file;
+        lines += "\n";
+    }
+    return lines;
+}
+
 } // namespace
 
 void kq_kestrune_exitrequest()
 {
-    if (kq_winbox_request("Do you want to quit Kestrune?", -1, -1) == 0) kestrune_run.leaving = true;
+    const std::string question = kestrune_unsavedwork() + KESTRUNE_QUITQUESTION;
+    if (kq_winbox_request(question.c_str(), -1, -1) == 0) kestrune_run.leaving = true;
+}
+
+int kq_kestrune_requestclose()
+{
+    // The bar exists only while the desktop's loop runs.
+    if (ptr_tkestrune->desktop.menubar == nullptr) return 0;
+    kestrune_run.closing = true;
+    return 1;
 }
 
 void kq_kestrune_buildwindow()
@@ -154,7 +243,11 @@ int kq_kestrune_main()
 {
     kq_screen_clear();
     if (kq_driver_isconsolemode() != 0) return kq_geltools_main();
-    if (const int opened = kq_kestrune_command(kq_sys_getcommandline()); opened != 0) return opened;
+    const uint32_t before = kq_console_getrowswritten();
+    const int opened = kq_kestrune_command(kq_sys_getcommandline());
+    // A document named there that did not load: the console tells why.
+    kq_winbox_showfailures(before);
+    if (opened != 0) return opened;
     // Opening a project clears the command line: read it again.
     const char* line = kq_sys_getcommandline();
     if (line != nullptr && line[0] != 0) return kq_geltools_command(line);

@@ -21,5 +21,11 @@ void kq_kestrune_scrolltree(int firstrow, int firstcolumn);
 // scrollers and the project tree's lines (fold, default action, popup).
 int kq_kestrune_managedesktop();
 
-// File "Exit": asks whether to quit; a confirmation ends the desktop's loop after this pass.
+// File "Exit": asks whether to quit, naming first the level, world and scene held whose work would
+// be lost (saving them would change their files, or they have none); a confirmation ends the
+// desktop's loop after this pass.
 void kq_kestrune_exitrequest();
+
+// The host asks to close the desktop (its window was closed): while the desktop runs, 1, and it
+// asks its quit question as soon as it waits for a click again; 0 when no desktop runs.
+int kq_kestrune_requestclose();

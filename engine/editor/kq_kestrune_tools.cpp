@@ -5,6 +5,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
@@ -137,7 +138,11 @@ int kq_kestrune_attachfilevirtual()
     if (pack.empty()) return 0;
     const toolpath target = tools_choose("Select target", "*");
     if (target.empty()) return 0;
-    kq_filevirtual_attach(pack.text, target.text);
+    // A target that could not be written stays as it was; the console says so.
+    if (kq_filevirtual_attach(pack.text, target.text) != 0) {
+        kq_chunckform_reportunsaved("kq_kestrune_attachfilevirtual", target.text);
+        kq_winbox_consol(-1, -1);
+    }
     return 1;
 }
 

@@ -256,19 +256,20 @@ bool file_openmember(kq_tfilehandle* file, const char* name)
     return true;
 }
 
+// The record's size is the driver's answer even when the open fails (-1: the name is taken).
 bool file_opendriver(kq_tfilehandle* file, const char* name, int mode)
 {
     kq_driver_fileasyncstop();
-    int size = 0;
-    void* driverfile = kq_driver_fileopen(name, mode, &size);
+    void* driverfile = kq_driver_fileopen(name, mode, &file->size);
     if (driverfile == nullptr) return false;
     file->kind = KQ_FILE_KINDDRIVER;
     file->driverfile = driverfile;
-    file->size = size;
     return true;
 }
 
-bool file_openrecord(kq_tfilehandle* file, const char* name, int mode)
+// A name opens its newest memory file, else, for reading and when packs are looked in, a member of
+// a mounted pack, else the driver's file.
+bool file_openrecord(kq_tfilehandle* file, const char* name, int mode, bool packs)
 {
     if (mode != 0 && mode != 1) return true;
     kq_tfilememory* memory = kq_filememory_findnewest(name);
@@ -276,8 +277,27 @@ bool file_openrecord(kq_tfilehandle* file, const char* name, int mode)
         file_openmemory(file, memory);
         return true;
     }
-    if (mode == 1 && file_openmember(file, name)) return file->packhandle != -1;
+    if (mode == 1 && packs && file_openmember(file, name)) return file->packhandle != -1;
     return file_opendriver(file, name, mode);
+}
+
+// Adds a record for the name and opens it with `open`; the record leaves again when that fails.
+template <typename topen> void file_openwith(const char* name, int* handle, topen open)
+{
+    *handle = -1;
+    if (name == nullptr || name[0] == 0) {
+        kq_file_error = -1;
+        return;
+    }
+    kq_tfilehandle* file = file_addrecord();
+    kq_file_error = 0;
+    int index = ptr_tfileglobal.nbhandle - 1;
+    if (!open(file)) {
+        file_removelast();
+        kq_file_error = -1;
+        return;
+    }
+    *handle = index;
 }
 
 int file_readtyped(int handle, void* value, int n)
@@ -320,20 +340,22 @@ int kq_file_getcachesize()
 
 void kq_file_open(const char* name, int* handle, int mode)
 {
-    *handle = -1;
-    if (name == nullptr || name[0] == 0) {
-        kq_file_error = -1;
-        return;
-    }
-    kq_tfilehandle* file = file_addrecord();
-    kq_file_error = 0;
-    int index = ptr_tfileglobal.nbhandle - 1;
-    if (!file_openrecord(file, name, mode)) {
-        file_removelast();
-        kq_file_error = -1;
-        return;
-    }
-    *handle = index;
+    file_openwith(name, handle, [name, mode](kq_tfilehandle* file) { return file_openrecord(file, name, mode, true); });
+}
+
+void kq_file_openwritten(const char* name, int* handle)
+{
+    file_openwith(name, handle, [name](kq_tfilehandle* file) { return file_openrecord(file, name, 1, false); });
+}
+
+void kq_file_opennew(const char* name, int* handle, bool* taken)
+{
+    *taken = false;
+    file_openwith(name, handle, [name, taken](kq_tfilehandle* file) {
+        const bool opened = file_opendriver(file, name, KQ_DRIVER_FILECREATE);
+        *taken = !opened && file->size < 0;
+        return opened;
+    });
 }
 
 int kq_file_read(int handle, void* buffer, int n)

@@ -70,6 +70,12 @@ void kq_file_uninstall();
 void kq_file_setcachesize(int size);
 int kq_file_getcachesize();
 void kq_file_open(const char* name, int* handle, int mode);
+// Opens for reading the file that writes under the name reach: its memory file, else the driver's
+// file, never a member of a mounted pack. As kq_file_open otherwise.
+void kq_file_openwritten(const char* name, int* handle);
+// Opens for writing a new driver file under a name that no file of the driver holds yet: -1 in
+// *handle when none can be made, `taken` telling that a file of that name is there.
+void kq_file_opennew(const char* name, int* handle, bool* taken);
 int kq_file_read(int handle, void* buffer, int n);
 int kq_file_readcpu(int handle, void* buffer, int n);
 int kq_file_write(int handle, const void* buffer, int n);
@@ -116,10 +122,14 @@ int kq_file_transfer(int source, int destination, int length);
 // saveopen gives the handle to write to, -1 when none can be opened. saveclose returns 0 when the
 // target was replaced, else -1; kq_file_error tells the same.
 void kq_file_saveopen(const char* name, int* handle);
+// Writes the bytes the target holds (those kq_file_openwritten reads; none when it is missing) into
+// the save just opened, so that what follows is appended to them: 0, or -1 when they could not all
+// be copied (the save is then to be closed as incomplete).
+int kq_file_savekeep(int handle, const char* name);
 int kq_file_saveclose(int handle, const char* name, bool complete);
 
-// Whole files by name; each returns 0, or -1 when an open, read or write failed. Copy and middle
-// replace their destination with a whole-file save.
+// Whole files by name; each returns 0, or -1 when an open, read or write failed. Each replaces its
+// destination with a whole-file save: append writes the destination's own bytes first.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);
 int kq_file_middle(const char* source, const char* destination, int start, int length);

@@ -49,24 +49,6 @@ bool filesave_partname(const char* name, int number, char (&part)[KQ_FILE_NAMESI
     return true;
 }
 
-bool filesave_exists(const char* name)
-{
-    int handle = -1;
-    kq_file_open(name, &handle, 1);
-    if (handle < 0) return false;
-    kq_file_close(handle);
-    return true;
-}
-
-// The first part name beside the target that names no file: a file of the user's named like a part
-// is never overwritten. -1 when all are taken.
-int filesave_freepart(const char* name, char (&part)[KQ_FILE_NAMESIZE])
-{
-    for (int number = 0; number < KQ_FILE_SAVEPARTS; ++number)
-        if (filesave_partname(name, number, part) && !filesave_exists(part)) return number;
-    return -1;
-}
-
 // The memory file of new bytes hands them to the target, or is removed.
 bool filesave_placememory(int id, const char* name, bool complete)
 {
@@ -96,19 +78,40 @@ void kq_file_saveopen(const char* name, int* handle)
 {
     *handle = -1;
     char part[KQ_FILE_NAMESIZE];
-    // A memory target's part is a memory file of its own; a driver target's is a name no file (nor a
-    // memory file, which would take the writes meant for the driver) has yet.
-    const bool inmemory = kq_filememory_findnewest(name) != nullptr;
-    const int number = inmemory ? (filesave_partname(name, 0, part) ? 0 : -1) : filesave_freepart(name, part);
-    if (number < 0) {
-        kq_file_error = -1;
+    // A memory target's part is a memory file of its own.
+    if (kq_filememory_findnewest(name) != nullptr) {
+        if (!filesave_partname(name, 0, part)) {
+            kq_file_error = -1;
+            return;
+        }
+        kq_filememory_directcreate(part);
+        kq_file_open(part, handle, 0);
         return;
     }
-    if (inmemory) kq_filememory_directcreate(part);
-    kq_file_open(part, handle, 0);
-    if (*handle < 0) return;
-    kq_tfilehandle& file = ptr_tfileglobal.handle[*handle];
-    if (file.kind == KQ_FILE_KINDDRIVER) file.index = number;
+    // A driver target's is made new under the first part name no file holds: a file of the user's
+    // named like a part, however short before it came, is never overwritten.
+    bool taken = true;
+    for (int number = 0; taken && number < KQ_FILE_SAVEPARTS && filesave_partname(name, number, part); ++number) {
+        kq_file_opennew(part, handle, &taken);
+        if (*handle >= 0) {
+            ptr_tfileglobal.handle[*handle].index = number;
+            return;
+        }
+    }
+    kq_file_error = -1;
+}
+
+int kq_file_savekeep(int handle, const char* name)
+{
+    int old = -1;
+    kq_file_openwritten(name, &old);
+    if (old < 0) {
+        kq_file_error = 0;
+        return 0;
+    }
+    const int kept = kq_file_transfer(old, handle, ptr_tfileglobal.handle[old].size);
+    kq_file_close(old);
+    return kept == 0 && kq_file_error == 0 ? 0 : -1;
 }
 
 int kq_file_saveclose(int handle, const char* name, bool complete)
@@ -143,14 +146,15 @@ int filewhole_transferfrom(const char* source, int start, int length, int to)
     return result;
 }
 
-// The destination replaced by a range of the source.
-int filewhole_replacerange(const char* source, const char* destination, int start, int length)
+// The destination replaced by a range of the source, after its own bytes when they are kept.
+int filewhole_replacerange(const char* source, const char* destination, int start, int length, bool keep)
 {
     int to;
     kq_file_saveopen(destination, &to);
     if (to < 0) return -1;
-    const int copied = filewhole_transferfrom(source, start, length, to);
-    return kq_file_saveclose(to, destination, copied == 0);
+    const bool kept = !keep || kq_file_savekeep(to, destination) == 0;
+    const bool copied = kept && filewhole_transferfrom(source, start, length, to) == 0;
+    return kq_file_saveclose(to, destination, copied);
 }
 
 } // namespace
@@ -160,28 +164,24 @@ int kq_file_copy(const char* source, const char* destination)
     if (source == nullptr || source[0] == 0) return 0;
     int size = kq_file_getsize(source);
     if (size <= 0) return 0;
-    return filewhole_replacerange(source, destination, 0, size);
+    return filewhole_replacerange(source, destination, 0, size, false);
 }
 
+// The destination is replaced by its bytes followed by the source's, so that a failure on the way
+// leaves it as it was.
 int kq_file_append(const char* source, const char* destination)
 {
     if (source == nullptr || source[0] == 0) return 0;
     int size = kq_file_getsize(source);
     if (size <= 0) return 0;
-    int to;
-    kq_file_open(destination, &to, 0);
-    if (kq_file_error != 0) return -1;
-    kq_file_seek(to, 0, 2);
-    int result = filewhole_transferfrom(source, 0, size, to);
-    kq_file_close(to);
-    return result == 0 && kq_file_error == 0 ? 0 : -1;
+    return filewhole_replacerange(source, destination, 0, size, true);
 }
 
 int kq_file_middle(const char* source, const char* destination, int start, int length)
 {
     int size = kq_file_getsize(source);
     if (size <= 0 || start < 0 || length < 0 || start > size - length) return 0;
-    return filewhole_replacerange(source, destination, start, length);
+    return filewhole_replacerange(source, destination, start, length, false);
 }
 
 int kq_file_backup(const char* name)

@@ -471,20 +471,21 @@ int kq_filevirtual_extract(const char* name)
     return failed;
 }
 
-void kq_filevirtual_attach(const char* pack, const char* host)
+// The host is replaced whole by its bytes, the pack and the trailer, so that a failure on the way
+// leaves it as it was; the trailer names the host bytes actually kept.
+int kq_filevirtual_attach(const char* pack, const char* host)
 {
     int packsize = kq_file_getsize(pack);
     int hostsize = kq_file_getsize(host);
-    if (packsize <= 0 || hostsize <= 0) return;
+    if (packsize <= 0 || hostsize <= 0) return -1;
     int from;
     kq_file_open(pack, &from, 1);
-    if (kq_file_error != 0) return;
+    if (kq_file_error != 0) return -1;
     int to;
-    kq_file_open(host, &to, 0);
-    if (kq_file_error == 0) {
-        kq_file_seek(to, 0, 2);
-        if (kq_file_transfer(from, to, packsize) == 0) kq_file_writeint(to, hostsize);
-        kq_file_close(to);
-    }
+    kq_file_saveopen(host, &to);
+    bool complete = to >= 0 && kq_file_savekeep(to, host) == 0;
+    const int kept = complete ? kq_file_getpos(to) : 0;
+    complete = complete && kept > 0 && kq_file_transfer(from, to, packsize) == 0 && kq_file_writeint(to, kept) == 4;
     kq_file_close(from);
+    return to >= 0 ? kq_file_saveclose(to, host, complete) : -1;
 }

@@ -51,8 +51,10 @@ void kq_filevirtual_createclose();
 // ("..", absolute names, drive prefixes) are refused. Returns the count of members refused or
 // failed, 0 when all were written, -1 when the pack could not be mounted.
 int kq_filevirtual_extract(const char* name);
-// Appends the pack to the host file, followed by the host's former size (little-endian int).
-void kq_filevirtual_attach(const char* pack, const char* host);
+// Appends the pack to the host file, followed by the host's former size (little-endian int): 0, or
+// -1 when nothing was attached (either file missing or empty, or a failed read or write, which
+// leaves the host as it was).
+int kq_filevirtual_attach(const char* pack, const char* host);
 // True for a member name that stays inside the folder it is extracted to.
 bool kq_filevirtual_issafename(const char* name);
 

@@ -45,6 +45,11 @@ void filevirtual_extract(const char* name)
     kq_filevirtual_extract(name);
 }
 
+void filevirtual_attach(const char* pack, const char* host)
+{
+    kq_filevirtual_attach(pack, host);
+}
+
 const kq_tzadbinding kq_filevirtual_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_filevirtual_ginstall),
     KQ_ZAD_BINDOBJECT(kq_filevirtual_getparentclass),
@@ -72,7 +77,7 @@ const kq_tzadbinding kq_filevirtual_bindings[] = {
     KQ_ZAD_BIND(kq_filevirtual_createaddpackdirectory),
     KQ_ZAD_BIND(kq_filevirtual_createclose),
     KQ_ZAD_BINDAS("kq_filevirtual_extract", filevirtual_extract),
-    KQ_ZAD_BIND(kq_filevirtual_attach),
+    KQ_ZAD_BINDAS("kq_filevirtual_attach", filevirtual_attach),
 };
 
 } // namespace

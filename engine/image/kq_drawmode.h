@@ -353,24 +353,15 @@ template <class Kernel, class Dest>
     }
 }
 
-// Block blits of 32-bit sources in 256-bit registers where the processor has AVX2 (asked once at
-// start-up), in modes gour, flatadd, flatalpha and gouralpha into 32-bit and RGB565 pictures, with
-// the pixels the lanes below give under the block rule.
-// kq_draw_setwide turns the path on or off (on where the processor has it) and says whether it is
-// now on. A wide block call draws the first pixels of a run whose source and destination lie apart
-// and says how many (0 when the path is off or the mode is not one of its own).
-bool kq_draw_setwide(bool wide);
-// kq_draw_setwideternary does the same for the AVX-512 VL form of the blended modes into RGB565
-// pictures (three-way logic in 256-bit registers), which draws the same pixels.
-bool kq_draw_setwideternary(bool ternary);
-// kq_draw_setwidezmm does the same for the blended modes' 512-bit forms (AVX-512 BW; gouralpha into
-// 32-bit pictures also VBMI and VBMI2), which draw the same pixels and take precedence over the
-// forms above where they are on.
-bool kq_draw_setwidezmm(bool zmm);
-// The 512-bit forms of flatalpha and gouralpha, called by the wide path where they are on, over
-// rows runs of count pixels, the runs pstride and sstride bytes apart (a single run needs none),
-// each run whole. Each says how many pixels of a run it drew (0 where the processor lacks it or for
-// any other mode).
+// Block blits of 32-bit sources in 256-bit registers, on x86-64 where the processor's AVX2 paths
+// are used (platform/hostcpu.h), in modes gour, flatadd, flatalpha and gouralpha into 32-bit and
+// RGB565 pictures, with the pixels the lanes below give under the block rule. A wide block call
+// draws the first pixels of a run whose source and destination lie apart and says how many (0 when
+// the path is not used or the mode is not one of its own).
+// The 512-bit forms of flatalpha and gouralpha, called by the wide path where the AVX-512 paths are
+// used (gouralpha into 32-bit pictures also needs VBMI and VBMI2), over rows runs of count pixels,
+// the runs pstride and sstride bytes apart (a single run needs none), each run whole. Each says how
+// many pixels of a run it drew (0 where its path is not used or for any other mode).
 int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                             int rows, const kq_tdrawfactors& factors);
 int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
@@ -378,7 +369,7 @@ int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const u
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors);
 // The wide path over a whole block into a picture of destbytes bytes a pixel (4 or 2), whose source
-// and destination lie apart: the 512-bit blended forms where they are on, which set their constants
+// and destination lie apart: the 512-bit blended forms where they are used, which set their constants
 // once a block instead of once a row. Says how many pixels of each row it drew (0 where it drew none).
 int kq_draw_wideblockrows(uint32_t mode, int destbytes, uint8_t* p, ptrdiff_t pstride, const uint8_t* s,
                           ptrdiff_t sstride, int count, int rows, const kq_tdrawfactors& factors);
@@ -401,8 +392,15 @@ template <int Shift, int Bytes> struct kq_tdrawchannelbytes {
 
 template <int Shift, int Bytes> constexpr kq_tdrawchannelbytes<Shift, Bytes> kq_drawchannelbytes{};
 
+// The wide paths are x86-64's alone.
+#if defined(__x86_64__)
+constexpr bool KQ_DRAW_WIDEPATHS = true;
+#else
+constexpr bool KQ_DRAW_WIDEPATHS = false;
+#endif
+
 template <class Kernel, class Source, class Dest>
-constexpr bool kq_draw_widens = KQ_DRAW_DIRECTLANES && std::is_same_v<typename Kernel::rule, kq_tdrawruleblock> &&
+constexpr bool kq_draw_widens = KQ_DRAW_WIDEPATHS && KQ_DRAW_DIRECTLANES && std::is_same_v<typename Kernel::rule, kq_tdrawruleblock> &&
                                 std::is_same_v<Source, kq_tbitmapread32> &&
                                 (std::is_same_v<Dest, kq_tdrawdest32> || std::is_same_v<Dest, kq_tdrawdest565>);
 

@@ -1,47 +1,20 @@
-// Block blits of 32-bit sources in 256-bit registers, where the processor has AVX2: the same
-// 16-bit lane arithmetic as kq_drawlanes.h, so the same pixels (flatadd into 32-bit pictures is a
-// saturating sum of bytes). Into 32-bit pictures the channels stay in the pixel's byte order, four
-// lanes a pixel, so that a register holds four pixels and the mode's alpha rule is one lane of each
-// four; into RGB565 pictures, which keep no alpha, each channel of sixteen pixels fills a register
-// of its own. Where the processor also has AVX-512 VL, the RGB565 path masks and joins its packed
-// fields with three-way logic, still in 256-bit registers: the same arithmetic, so the same pixels.
-// Where it has AVX-512 BW, the blended modes take 512-bit registers (kq_drawwide565.cpp into
-// RGB565, kq_drawwide32.cpp into 32-bit pictures).
+// Block blits of 32-bit sources in 256-bit registers, where the processor's AVX2 paths are used
+// (platform/hostcpu.h): the same 16-bit lane arithmetic as kq_drawlanes.h, so the same pixels
+// (flatadd into 32-bit pictures is a saturating sum of bytes). Into 32-bit pictures the channels
+// stay in the pixel's byte order, four lanes a pixel, so that a register holds four pixels and the
+// mode's alpha rule is one lane of each four; into RGB565 pictures, which keep no alpha, each
+// channel of sixteen pixels fills a register of its own. Where the AVX-512 paths are used, the
+// blended modes take 512-bit registers (kq_drawwide565.cpp into RGB565, kq_drawwide32.cpp into
+// 32-bit pictures).
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
+#include "platform/hostcpu.h"
 
 namespace {
 
 #define KQ_DRAW_WIDE __attribute__((target("avx2")))
-
-bool wide_supported()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-// 256-bit registers only: the 512-bit form of the blended modes into RGB565 lives apart.
-#define KQ_DRAW_TERNARY __attribute__((target("avx2,avx512f,avx512vl")))
-
-bool ternary_supported()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-}
-
-// The 512-bit forms of the blended modes (kq_drawwide565.cpp, kq_drawwide32.cpp).
-bool zmm_supported()
-{
-    return ternary_supported() && __builtin_cpu_supports("avx512bw");
-}
-
-const bool kWideSupported = wide_supported();
-const bool kTernarySupported = ternary_supported();
-const bool kZmmSupported = zmm_supported();
-bool wide_on = kWideSupported;
-bool ternary_on = kTernarySupported;
-bool zmm_on = kZmmSupported;
 
 // kq_draw_blend before its shift: d * (256 - w) + c * w, whose terms stay below 65536.
 KQ_DRAW_WIDE inline __m256i wide_blendsum(__m256i d, __m256i c, __m256i w)
@@ -150,10 +123,10 @@ template <uint32_t Mode> KQ_DRAW_WIDE int wide_run32(uint8_t* p, const uint8_t* 
     return i;
 }
 
-// The blended modes take their 512-bit form where it is on, the 256-bit form for the rest of a run.
+// The blended modes take their 512-bit form where it is used, the 256-bit form for the rest of a run.
 template <uint32_t Mode> int blended_run32(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    const int done = zmm_on ? kq_draw_wideblend32zmm(Mode, p, 0, s, 0, count, 1, k) : 0;
+    const int done = kq_draw_wideblend32zmm(Mode, p, 0, s, 0, count, 1, k);
     return done + wide_run32<Mode>(p + 4 * done, s + 4 * done, count - done, k);
 }
 
@@ -209,26 +182,12 @@ KQ_DRAW_WIDE inline WideChannels wide_expand565(__m256i v)
 }
 
 // The packed fields joined: red's sum, whose top five bits are its field; green's sum shifted so
-// that bits 5..10 are its field; blue's field alone. The AVX2 form masks and ors them; the AVX-512
-// form masks and joins each in one three-way operation. (Gathering the source channels by
-// two-register byte permutes there instead was slower: they all wait on the one port that crosses
-// the registers' halves.)
-struct WideKit {
-    KQ_DRAW_WIDE static __m256i join565(__m256i red, __m256i green, __m256i blue)
-    {
-        const __m256i r = _mm256_and_si256(red, _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
-        return _mm256_or_si256(_mm256_or_si256(r, _mm256_and_si256(green, _mm256_set1_epi16(0x7E0))), blue);
-    }
-};
-
-struct TernaryKit {
-    KQ_DRAW_TERNARY static __m256i join565(__m256i red, __m256i green, __m256i blue)
-    {
-        // 0xEC: (x & mask) | y.
-        const __m256i gb = _mm256_ternarylogic_epi32(green, blue, _mm256_set1_epi16(0x7E0), 0xEC);
-        return _mm256_ternarylogic_epi32(red, gb, _mm256_set1_epi16(static_cast<int16_t>(0xF800)), 0xEC);
-    }
-};
+// that bits 5..10 are its field; blue's field alone.
+KQ_DRAW_WIDE inline __m256i wide_join565(__m256i red, __m256i green, __m256i blue)
+{
+    const __m256i r = _mm256_and_si256(red, _mm256_set1_epi16(static_cast<int16_t>(0xF800)));
+    return _mm256_or_si256(_mm256_or_si256(r, _mm256_and_si256(green, _mm256_set1_epi16(0x7E0))), blue);
+}
 
 // kq_tdrawdest565's packing of channels in 0..255.
 KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
@@ -242,19 +201,19 @@ KQ_DRAW_WIDE inline __m256i wide_pack565(const WideChannels& c)
 // packs: a channel's sum before the shift holds its packed bits, which a mask or a shift picks.
 // Red and blue are read as eight times their 5-bit fields, so the destination's share of their
 // sums is the field times eight times the weight it keeps, without unpacking the field.
-template <class Kit> KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m256i w)
+KQ_DRAW_WIDE inline __m256i wide_blend565(__m256i v, const WideChannels& c, __m256i w)
 {
     const __m256i keep8 = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), w), 3);
     const auto sum5 = [&](__m256i field, __m256i colour) KQ_DRAW_WIDE {
         return _mm256_add_epi16(_mm256_mullo_epi16(field, keep8), _mm256_mullo_epi16(colour, w));
     };
     const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(v, 3), _mm256_set1_epi16(0xFC));
-    return Kit::join565(sum5(_mm256_srli_epi16(v, 11), c.r), _mm256_srli_epi16(wide_blendsum(dg, c.g, w), 5),
+    return wide_join565(sum5(_mm256_srli_epi16(v, 11), c.r), _mm256_srli_epi16(wide_blendsum(dg, c.g, w), 5),
                         _mm256_srli_epi16(sum5(_mm256_and_si256(v, _mm256_set1_epi16(0x1F)), c.b), 11));
 }
 
 // The mode's pixels for the sixteen source pixels at s over the sixteen RGB565 pixels at p.
-template <uint32_t Mode, class Kit>
+template <uint32_t Mode>
 KQ_DRAW_WIDE inline __m256i wide_sixteen(const uint8_t* s, const __m256i* p, const WideFactors& f)
 {
     if constexpr (Mode == KQ_DRAW_GOUR) {
@@ -265,16 +224,17 @@ KQ_DRAW_WIDE inline __m256i wide_sixteen(const uint8_t* s, const __m256i* p, con
                              wide_min255(_mm256_add_epi16(d.b, c.b))});
     } else if constexpr (Mode == KQ_DRAW_FLATALPHA) {
         const WideChannels c = wide_source16<0>(s);
-        return wide_blend565<Kit>(_mm256_loadu_si256(p), c, c.a);
+        return wide_blend565(_mm256_loadu_si256(p), c, c.a);
     } else {
         static_assert(Mode == KQ_DRAW_GOURALPHA);
         const WideChannels c = wide_scaled(s, f);
-        return wide_blend565<Kit>(_mm256_loadu_si256(p), c, wide_bump(c.a));
+        return wide_blend565(_mm256_loadu_si256(p), c, wide_bump(c.a));
     }
 }
 
-template <uint32_t Mode, class Kit>
-KQ_DRAW_WIDE inline int wide_sixteens(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
+// Each run compiled whole for its processor, its operations inlined into the loop.
+template <uint32_t Mode>
+[[gnu::flatten]] KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
     const WideFactors factors{wide_splat(k.a), wide_splat(k.r), wide_splat(k.g), wide_splat(k.b)};
     // Pointers stepped on their own, and two steps a round, keep the loop's scalar work, which shares
@@ -283,53 +243,22 @@ KQ_DRAW_WIDE inline int wide_sixteens(uint8_t* p, const uint8_t* s, int count, c
     const uint8_t* const end = s + 4 * whole;
 #pragma GCC unroll 2
     for (auto* at = reinterpret_cast<__m256i*>(p); s != end; s += 64, ++at)
-        _mm256_storeu_si256(at, wide_sixteen<Mode, Kit>(s, at, factors));
+        _mm256_storeu_si256(at, wide_sixteen<Mode>(s, at, factors));
     return whole;
 }
 
-// Each run compiled whole for its processor, the kit's operations inlined into the loop.
-template <uint32_t Mode>
-[[gnu::flatten]] KQ_DRAW_WIDE int wide_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
-{
-    return wide_sixteens<Mode, WideKit>(p, s, count, k);
-}
-
-template <uint32_t Mode>
-[[gnu::flatten]] KQ_DRAW_TERNARY int ternary_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
-{
-    return wide_sixteens<Mode, TernaryKit>(p, s, count, k);
-}
-
-// The blended modes, which join fields, take the 512-bit path or else the AVX-512 form where they are on.
+// The blended modes take their 512-bit form, which draws a whole run, where it is used.
 template <uint32_t Mode> int blended_run565(uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& k)
 {
-    if (const int drawn = zmm_on ? kq_draw_wideblend565zmm(Mode, p, 0, s, 0, count, 1, k) : 0; drawn > 0) return drawn;
-    return ternary_on ? ternary_run565<Mode>(p, s, count, k) : wide_run565<Mode>(p, s, count, k);
+    if (const int drawn = kq_draw_wideblend565zmm(Mode, p, 0, s, 0, count, 1, k); drawn > 0) return drawn;
+    return wide_run565<Mode>(p, s, count, k);
 }
 
 } // namespace
 
-bool kq_draw_setwide(bool wide)
-{
-    wide_on = wide && kWideSupported;
-    return wide_on;
-}
-
-bool kq_draw_setwideternary(bool ternary)
-{
-    ternary_on = ternary && kTernarySupported;
-    return ternary_on;
-}
-
-bool kq_draw_setwidezmm(bool zmm)
-{
-    zmm_on = zmm && kZmmSupported;
-    return zmm_on;
-}
-
 int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
 {
-    if (!wide_on) return 0;
+    if (!hostcpu_uses(HOSTCPU_AVX2)) return 0;
     switch (mode) {
     case KQ_DRAW_GOUR: return wide_run32<KQ_DRAW_GOUR>(p, s, count, factors);
     case KQ_DRAW_FLATADD: return wide_run32<KQ_DRAW_FLATADD>(p, s, count, factors);
@@ -342,7 +271,6 @@ int kq_draw_wideblock32(uint32_t mode, uint8_t* p, const uint8_t* s, int count, 
 int kq_draw_wideblockrows(uint32_t mode, int destbytes, uint8_t* p, ptrdiff_t pstride, const uint8_t* s,
                           ptrdiff_t sstride, int count, int rows, const kq_tdrawfactors& factors)
 {
-    if (!wide_on || !zmm_on) return 0;
     return destbytes == 4   ? kq_draw_wideblend32zmm(mode, p, pstride, s, sstride, count, rows, factors)
            : destbytes == 2 ? kq_draw_wideblend565zmm(mode, p, pstride, s, sstride, count, rows, factors)
                             : 0;
@@ -350,7 +278,7 @@ int kq_draw_wideblockrows(uint32_t mode, int destbytes, uint8_t* p, ptrdiff_t ps
 
 int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count, const kq_tdrawfactors& factors)
 {
-    if (!wide_on) return 0;
+    if (!hostcpu_uses(HOSTCPU_AVX2)) return 0;
     switch (mode) {
     case KQ_DRAW_GOUR: return wide_run565<KQ_DRAW_GOUR>(p, s, count, factors);
     case KQ_DRAW_FLATADD: return wide_run565<KQ_DRAW_FLATADD>(p, s, count, factors);
@@ -359,3 +287,5 @@ int kq_draw_wideblock565(uint32_t mode, uint8_t* p, const uint8_t* s, int count,
     default: return 0;
     }
 }
+
+#endif

@@ -1,6 +1,6 @@
 // Block blits of 32-bit sources into 32-bit pictures in the blended modes, sixteen pixels a 512-bit
-// register, where the processor has AVX-512 BW (gouralpha also VBMI and VBMI2): the same pixels as
-// the lanes (kq_drawlanes.h).
+// register, where the processor's AVX-512 paths are used (platform/hostcpu.h; gouralpha also needs
+// VBMI and VBMI2): the same pixels as the lanes (kq_drawlanes.h).
 //
 // A channel's blend (d * (256 - w) + c * w) >> 8 is one multiply-add of a byte pair (`vpmaddubsw`):
 // each 16-bit lane pairs a destination byte with its colour byte, and the weights pair 256 - w with
@@ -14,6 +14,7 @@
 // blend. The loop asks for the cache lines a few rounds ahead itself: they come from the
 // second-level cache, and fetched ahead fewer of the loop's operations wait for them. A block is one
 // call, its rows in one loop, so that the constants are set once a block.
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include <algorithm>
@@ -21,24 +22,12 @@
 #include <cstdint>
 
 #include "engine/image/kq_drawmode.h"
+#include "platform/hostcpu.h"
 
 namespace {
 
 #define KQ_DRAW_WIDE512 __attribute__((target("avx512f,avx512bw")))
 #define KQ_DRAW_WIDE512GOUR __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
-
-struct Wide512Support {
-    bool flat, gour;
-};
-
-Wide512Support wide512_supported()
-{
-    __builtin_cpu_init();
-    const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return {bw, bw && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")};
-}
-
-const Wide512Support kWide512 = wide512_supported();
 
 // How far ahead of the pixels drawn the loop fetches, in bytes.
 constexpr int WIDE512_AHEAD = 512;
@@ -304,8 +293,9 @@ template <bool FullAlpha, bool OddWhole>
 int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                            int rows, const kq_tdrawfactors& factors)
 {
-    if (mode == KQ_DRAW_FLATALPHA) return kWide512.flat ? wide512_flatrows(p, pstride, s, sstride, count, rows) : 0;
-    if (mode != KQ_DRAW_GOURALPHA || !kWide512.gour) return 0;
+    if (mode == KQ_DRAW_FLATALPHA)
+        return hostcpu_uses(HOSTCPU_AVX512) ? wide512_flatrows(p, pstride, s, sstride, count, rows) : 0;
+    if (mode != KQ_DRAW_GOURALPHA || !hostcpu_uses(HOSTCPU_AVX512VBMI)) return 0;
     const bool fullalpha = factors.a == 256, oddwhole = factors.r == 256 || factors.b == 256;
     if (fullalpha) {
         return oddwhole ? wide512_gourrows<true, true>(p, pstride, s, sstride, count, rows, factors)
@@ -314,3 +304,5 @@ int kq_draw_wideblend32zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const u
     return oddwhole ? wide512_gourrows<false, true>(p, pstride, s, sstride, count, rows, factors)
                     : wide512_gourrows<false, false>(p, pstride, s, sstride, count, rows, factors);
 }
+
+#endif

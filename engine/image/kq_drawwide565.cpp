@@ -1,25 +1,20 @@
 // Blended block blits of 32-bit sources into RGB565 pictures in 512-bit registers, where the
-// processor has AVX-512 BW: thirty-two pixels a step, each channel in a 16-bit lane, with the same
-// arithmetic as the 256-bit path and the lanes, so the same pixels. On processors that issue two
-// 512-bit sums, logic operations or multiplies a cycle against three sums or two multiplies at 256
-// bits, the blend takes three quarters of the time or less; byte shuffles, permutes and shifts stay
-// at one 512-bit operation a cycle, so the loop keeps them under half of its operations. The last
-// pixels of a run are loaded and stored through masks, so that a whole run is drawn here.
+// processor's AVX-512 paths are used (platform/hostcpu.h): thirty-two pixels a step, each channel
+// in a 16-bit lane, with the same arithmetic as the 256-bit path and the lanes, so the same pixels.
+// On processors that issue two 512-bit sums, logic operations or multiplies a cycle against three
+// sums or two multiplies at 256 bits, the blend takes three quarters of the time or less; byte
+// shuffles, permutes and shifts stay at one 512-bit operation a cycle, so the loop keeps them under
+// half of its operations. The last pixels of a run are loaded and stored through masks, so that a
+// whole run is drawn here.
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "engine/image/kq_drawmode.h"
+#include "platform/hostcpu.h"
 
 namespace {
 
 #define KQ_DRAW_ZMM __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
-
-bool zmm_supported()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-}
-
-const bool kZmmSupported = zmm_supported();
 
 constexpr int ZMM_PIXELS = 32;
 
@@ -142,10 +137,12 @@ template <uint32_t Mode>
 int kq_draw_wideblend565zmm(uint32_t mode, uint8_t* p, ptrdiff_t pstride, const uint8_t* s, ptrdiff_t sstride, int count,
                             int rows, const kq_tdrawfactors& factors)
 {
-    if (!kZmmSupported) return 0;
+    if (!hostcpu_uses(HOSTCPU_AVX512)) return 0;
     switch (mode) {
     case KQ_DRAW_FLATALPHA: return zmm_rows565<KQ_DRAW_FLATALPHA>(p, pstride, s, sstride, count, rows, factors);
     case KQ_DRAW_GOURALPHA: return zmm_rows565<KQ_DRAW_GOURALPHA>(p, pstride, s, sstride, count, rows, factors);
     default: return 0;
     }
 }
+
+#endif

@@ -274,11 +274,15 @@ int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsize
     const int cellsperrow = kq_bitmap_getsizex(picture) / std::max(charsizex, 1);
     if (cellsperrow < 1 || charsizey < 1) return empty;
     const int sx = k % cellsperrow * charsizex;
-    const int sy = k / cellsperrow * charsizey;
+    const int64_t sy = int64_t{k / cellsperrow} * charsizey;
+    // Only the rows of the cell inside the picture are read: a cell below its last row holds no
+    // glyph, however many characters the font claims.
+    const int64_t rows = std::min<int64_t>(charsizey, kq_bitmap_getsizey(picture) - sy);
+    if (rows < 1) return empty;
     for (int column = charsizex - 1; column >= 0; --column) {
-        for (int row = 0; row < charsizey; ++row) {
+        for (int row = 0; row < rows; ++row) {
             int32_t a = 0, r = 0, g = 0, b = 0;
-            kq_bitmap_getpixel(picture, sx + column, sy + row, &a, &r, &g, &b);
+            kq_bitmap_getpixel(picture, sx + column, static_cast<int>(sy) + row, &a, &r, &g, &b);
             if (a != 0) return std::min(column + margin, charsizex);
         }
     }

@@ -190,7 +190,8 @@ int kq_font_unicodegetwrapnbline(kq_tfont* font, const uint16_t* text, int wrapw
 
 // The proportional width of the glyph in cell k of a grid whose rows span the picture's width: the
 // rightmost column of the cell holding a pixel of non-zero alpha, plus the margin, at most the cell
-// width; `empty` for a cell without such a pixel and for a picture narrower than one cell (or none).
+// width; `empty` for a cell without such a pixel, for a cell below the picture's last row and for a
+// picture narrower than one cell (or none). Only the part of the cell inside the picture is read.
 int kq_font_measureglyph(kq_tbitmap* picture, int k, int charsizex, int charsizey, int empty,
                          int margin = KQ_FONT_GLYPHMARGIN2D);
 

@@ -75,7 +75,10 @@ int kq_driver_dspmove(const void* source, void* destination, int count);
 // in a copy of its own, a name returned is converted in the caller's buffer (512 bytes).
 int kq_driver_convertnametofilesystem(char* name);
 int kq_driver_convertnamefromfilesystem(char* name);
-// Opens a file (mode 1 read, 0 write): the handle, null on failure; its size in `size`.
+// Opens a file: the handle, null on failure; its size in `size`. Mode 1 reads, 0 writes (emptying a
+// file of that name), KQ_DRIVER_FILECREATE writes a new file only: refused, with `size` -1, when the
+// name is taken, so that a save never empties a file it did not make.
+constexpr int KQ_DRIVER_FILECREATE = 2;
 void* kq_driver_fileopen(const char* name, int mode, int* size);
 int kq_driver_fileread(void* file, void* buffer, int count);
 int kq_driver_filereadasync(void* file, void* buffer, int count);

@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <utility>
 
-#include <emmintrin.h>
-
 #include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/render/kq_render.h"
+#include "platform/hostsse.h"
 
 struct kq_tbitmap;
 struct kq_tmaterial3d;

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <type_traits>
 
-#include <immintrin.h>
-
 #include "engine/image/kq_bitmap.h"
 #include "engine/render/kq_render_soft.h"
 #include "engine/scene/kq_material3d.h"
+#include "platform/hostcpu.h"
+#include "platform/hostsse.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -301,23 +305,17 @@ inline float map_keyed8(uint8_t* at, uint32_t* depth, __m128i drawn, __m128i pix
 }
 
 // ---- The 256-bit path ------------------------------------------------------------------------------
-// Where the processor has AVX2, a piece of up to 16 pixels of the eight-lane members is drawn in one
-// pass of 16 lanes: the same sums as the eight-lane loop, so the same pixels and depths. A piece
-// shorter than 16 rewrites the pixels past it unchanged and writes depths only where drawn, so the
-// 16 pixels after the piece's start must lie within the row.
+// Where the processor's AVX2 paths are used (platform/hostcpu.h), a piece of up to 16 pixels of the
+// eight-lane members is drawn in one pass of 16 lanes: the same sums as the eight-lane loop, so the
+// same pixels and depths. A piece shorter than 16 rewrites the pixels past it unchanged and writes
+// depths only where drawn, so the 16 pixels after the piece's start must lie within the row.
 
-#define KQ_MAP_WIDE __attribute__((target("avx2")))
-
-bool map_canwiden()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-const bool kMapCanWiden = map_canwiden();
 // Shorter pieces cost less one by one (and the key's shorter runs skip a run's set-up).
 constexpr int MAP_WIDEPIECE = 3;
-bool map_wide = kMapCanWiden;
+
+#if defined(__x86_64__)
+
+#define KQ_MAP_WIDE __attribute__((target("avx2")))
 
 // What a run hands every piece: the texels, its light, alpha and the four column phases' offsets
 // and dither.
@@ -482,6 +480,8 @@ KQ_MAP_WIDE float map_widepiece(const MapWide& w, uint8_t* at, uint32_t* depth, 
     return d;
 }
 
+#endif
+
 // ---- Perspective --------------------------------------------------------------------------------
 
 // A row's z, u, v at its left column xl and their steps per column.
@@ -574,7 +574,7 @@ inline void map_run(const MapRow& m, int s, int e, Segment&& segment)
 template <typename Texture, typename Light, MapBlend B>
 inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uint8_t* line, uint32_t* depth, int y,
                         int first, int last, const MapPiece* piece, const int alpha, float d, const float depthstep,
-                        const int widthwide)
+                        [[maybe_unused]] const int widthwide)
 {
     constexpr kq_trenderblend C = channel_blend<B>();
     // The offset and dither of the run's four column phases: pieces start on phase 0.
@@ -597,6 +597,7 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
     const __m128i alpha2 = _mm_set1_epi16(static_cast<short>(2 * alpha));
     const __m128i ditherrb8 = kq_render_repeat8(ditherrb), ditherg8 = kq_render_repeat8(ditherg);
     const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
+#if defined(__x86_64__)
     MapWide w{};
     if constexpr (map_eightlanes<Texture, Light, B>) {
         w = {texture.texels, {offset[0], offset[1], offset[2], offset[3]},
@@ -607,13 +608,16 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
              {static_cast<int16_t>(flat.r), static_cast<int16_t>(flat.g), static_cast<int16_t>(flat.b)},
              static_cast<int16_t>(2 * alpha), depthstep};
     }
+#endif
     // Inlined into the run, so that its captures stay in registers across the screen writes.
     const auto segment = [&](int x, int count, int iu, int iv, const int su, const int sv) __attribute__((always_inline)) {
         if constexpr (map_eightlanes<Texture, Light, B>) {
+#if defined(__x86_64__)
             if (eight && count >= MAP_WIDEPIECE && x + 16 <= widthwide) {
                 d = map_widepiece<Texture, B>(w, line + 2 * x, depth + x, count, iu, iv, su, sv, d);
                 return;
             }
+#endif
             TexelLanes<Texture> lanes(iu, iv, su, sv, offsets), plain(iu, iv, su, sv, _mm_setzero_si128());
             for (; eight && count >= 8; count -= 8, x += 8, iu += 8 * su, iv += 8 * sv) {
                 alignas(16) int32_t index[8];
@@ -719,7 +723,7 @@ void map_fill()
     const Texture texture(*static_cast<const kq_trendertexture*>(p.material->handle3d)->picture);
     const int alpha = p.alpha, width = ptr_teng3d->screenwidth;
     // Pieces starting up to 16 pixels before the row's end take the 256-bit path, where there is one.
-    const int widthwide = map_wide && map_eightlanes<Texture, Light, B> ? width : 0;
+    const int widthwide = hostcpu_uses(HOSTCPU_AVX2) && map_eightlanes<Texture, Light, B> ? width : 0;
     Light light(p);
     kq_render_eachrow<B == MapBlend::opaque>([&](const kq_trenderrow& row, const kq_trenderrun* runs, int nbrun) {
         const kq_trenderspan& s = *row.span;
@@ -777,12 +781,6 @@ void map_filltrans()
 }
 
 } // namespace
-
-bool kq_render_setmapwide(bool wide)
-{
-    map_wide = wide && kMapCanWiden;
-    return map_wide;
-}
 
 void kq_render_map8() { map_fill<Palette8, Flat, MapBlend::opaque>(); }
 void kq_render_map12() { map_fill<Argb4444, Flat, MapBlend::opaque>(); }

@@ -3,10 +3,8 @@
 // entries of the back end's dispatch; each draws the current triangle of the span buffer.
 #pragma once
 
-// Whether the flat-lit 16-bit members draw their pieces through the 256-bit path: taken at start-up
-// where the processor has AVX2. Asking for it elsewhere is refused; both paths draw the same pixels.
-// Returns the path now taken.
-bool kq_render_setmapwide(bool wide);
+// The flat-lit 16-bit members draw pieces of sixteen pixels through a 256-bit path of their own
+// where the processor's AVX2 paths are used (platform/hostcpu.h): the same pixels and depths.
 
 void kq_render_map8();
 void kq_render_map12();

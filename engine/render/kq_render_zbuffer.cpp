@@ -4,12 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "engine/core/kq_mem.h"
 #include "engine/image/kq_screen.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_render_soft.h"
+#include "platform/hostsse.h"
 
 namespace {
 

@@ -15,14 +15,13 @@
 #include <cmath>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/scene/kq_octree.h"
 #include "engine/scene/kq_octree_internal.h"
+#include "platform/hostsse.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // colour arithmetic is on integer components 0..255.
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <vector>
 
 #include "engine/core/kq_console.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/kq_obj3d_internal.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/kernel/kq_progress.h"
+#include "platform/hostsse.h"
 
 // The context of a static light walk, read by its octree callbacks. One walk at a time.
 struct kq_tscn3daddomnicb {

@@ -62,6 +62,9 @@ struct kq_twinboxstate {
     int32_t fieldeditdepth;
     // Frames presented by toolkit waits since the last input (see kq_winbox_waitframe).
     int32_t idleframes;
+    // The console's rows written (kq_console_getrowswritten) at the user's last input: the rows
+    // after it are what answered that input, and the dialogs show those alone.
+    uint32_t consolemark;
 };
 
 extern kq_twinboxstate ptr_twinbox;

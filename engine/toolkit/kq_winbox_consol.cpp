@@ -7,6 +7,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
@@ -14,6 +15,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -149,6 +151,20 @@ void winbox_whitebox(int x, int y, int sizex, int sizey)
 }
 
 } // namespace
+
+int kq_winbox_showfailures(uint32_t since)
+{
+    const uint32_t written = std::min<uint32_t>(kq_console_getrowswritten() - since, KQ_CONSOLE_ROWS);
+    for (int row = KQ_CONSOLE_ROWS - static_cast<int>(written); row < KQ_CONSOLE_ROWS; ++row) {
+        char text[KQ_CONSOLE_COLUMNS + 1];
+        int color = 0;
+        kq_console_getline(row, text, &color);
+        if (color != KQ_CHUNCKFORM_ERRORCOLOR) continue;
+        kq_winbox_consol(-1, -1);
+        return 1;
+    }
+    return 0;
+}
 
 void kq_winbox_consol(int x, int y)
 {

@@ -3,9 +3,16 @@
 // reach through kq_console_directhook).
 #pragma once
 
+#include <cstdint>
+
 // Runs the modal console window at x, y ((-1, -1) centres it) until it is closed; at once without
 // the skin or in console mode.
 void kq_winbox_consol(int x, int y);
+// A failure that only the console tells of (a file that did not load) brought to the user: when a
+// line in the error colour (KQ_CHUNCKFORM_ERRORCOLOR) was written since the console's count
+// `since` (kq_console_getrowswritten; ptr_twinbox.consolemark: since the user's last input), the
+// console window is run, centred. 1 when it was.
+int kq_winbox_showfailures(uint32_t since);
 // Draws the console window once at x, y and presents the screen without waiting.
 void kq_winbox_showconsol(int x, int y);
 // The newest 27 rows over the whole screen in white, presented.

@@ -225,18 +225,20 @@ int kq_winbox_gaugefree(uint32_t used, uint32_t total)
     return std::clamp(250 - f, 0, 250);
 }
 
-void kq_winbox_dialogconsolrows(kq_twbwindow* window)
+void kq_winbox_dialogconsolrows(kq_twbwindow* window, uint32_t since)
 {
     const int ch = kq_winbox_getfontsizey(DIALOG_CONSOLFONT);
     const int x = kq_winbox_windowgetposxressource(window, "Consol") + DIALOG_INSET;
     const int y = kq_winbox_windowgetposyressource(window, "Consol") + DIALOG_INSET;
     const int first = KQ_CONSOLE_ROWS - DIALOG_LASTROWS;
     ptr_twinbox.consoleview = first;
-    for (int row = first; row < KQ_CONSOLE_ROWS; ++row) {
+    const uint32_t written = kq_console_getrowswritten() - since;
+    const int shown = static_cast<int>(std::min<uint32_t>(written, DIALOG_LASTROWS));
+    for (int row = KQ_CONSOLE_ROWS - shown; row < KQ_CONSOLE_ROWS; ++row) {
         char text[KQ_CONSOLE_COLUMNS + 1];
         int color = 0;
         kq_console_getline(row, text, &color);
-        kq_winbox_windowprint(window, text, x, y + (row - first) * ch, DIALOG_CONSOLFONT, color);
+        kq_winbox_windowprint(window, text, x, y + (row - (KQ_CONSOLE_ROWS - shown)) * ch, DIALOG_CONSOLFONT, color);
     }
 }
 
@@ -272,6 +274,9 @@ int kq_winbox_request(const char* text, int x, int y)
         kq_winbox_printconsol("Ok.");
         return 0;
     }
+    // What answered the user's last input (a failed save before its retry question) stays above
+    // the question; older lines do not.
+    const uint32_t since = ptr_twinbox.consolemark;
     kq_winbox_printconsol("");
     kq_winbox_printconsol(text ? text : "");
     kq_twbwindow* w = kq_winbox_ison() ? dialog_window("Request", 286, 72, x, y) : nullptr;
@@ -282,7 +287,7 @@ int kq_winbox_request(const char* text, int x, int y)
     dialog_button(w, "Ok", 2, 60);
     for (result = 1; result > 0;) {
         kq_winbox_windowdisplay(w);
-        kq_winbox_dialogconsolrows(w);
+        kq_winbox_dialogconsolrows(w, since);
         int32_t px = 0, py = 0;
         if (kq_winbox_windowtestressource(w, "Ok")) result = 0;
         else if (kq_winbox_windowtestressource(w, "Cancel")) result = -1;

@@ -28,8 +28,9 @@ void kq_winbox_idmodify(const char* title, int32_t* id, int x, int y);
 // Moves the four channels (0 .. 255) towards the colour chosen. Hook cells 0 to 3: the pointers.
 void kq_winbox_selectcolor(int32_t* alpha, int32_t* red, int32_t* green, int32_t* blue);
 
-// The newest eight console rows in the window's "Consol" box, the console view set to them.
-void kq_winbox_dialogconsolrows(kq_twbwindow* window);
+// In the window's "Consol" box, from its top, the console rows written since the count `since`
+// (kq_console_getrowswritten), the newest eight at most; the console view set to the last eight.
+void kq_winbox_dialogconsolrows(kq_twbwindow* window, uint32_t since);
 // The width in units of a memory gauge's white, free part: 250 - f, f = 250 x used / total
 // (truncated); an empty total shows nothing used.
 int kq_winbox_gaugefree(uint32_t used, uint32_t total);

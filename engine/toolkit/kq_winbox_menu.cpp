@@ -287,8 +287,10 @@ void kq_winbox_drawsubmenu(kq_twinboxmenutitle* title, int x, int y)
     const int sizex = KQ_WINBOX_MENUTITLELENGTH * cw + 2 * WINBOX_DROPMARGIN;
     const int sizey = title->nbentry * ch + 2 * WINBOX_DROPMARGIN;
     kq_screen_drawbox(x + 6, y + 7, sizex, sizey, 64, 0, 0, 0, KQ_DRAW_FLATALPHA, 255, 255, 255, 255);
-    winbox_colorbox(x, y + 1, sizex, sizey, 1, 128, KQ_DRAW_FLATALPHA);
-    winbox_colorbox(x + 1, y + 2, sizex - 2, sizey - 2, 0, 128, KQ_DRAW_FLATALPHA);
+    // Solid, not see-through: the text under a drop-down (the project tree's) would show among
+    // its entries.
+    winbox_colorbox(x, y + 1, sizex, sizey, 1, 255, KQ_DRAW_FLAT);
+    winbox_colorbox(x + 1, y + 2, sizex - 2, sizey - 2, 0, 255, KQ_DRAW_FLAT);
     const int hovered = winbox_rowat(*title, x, y);
     if (hovered >= 0) {
         kq_tbitmap* highlight = ptr_twinbox.skin[KQ_WINBOX_SUBMENUSELECT];

@@ -7,6 +7,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
+#include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 
 namespace {
@@ -54,7 +55,7 @@ void progress_draw(kq_twinboxprogress* window, const char* text, int fraction)
     kq_str_appenddec(line, kq_winbox_progresspercent(f));
     kq_str_append(line, "%");
     kq_winbox_windowprint(window, line, 256, 36, PROGRESS_FONT, kq_winbox_getcolor0());
-    kq_winbox_dialogconsolrows(window);
+    kq_winbox_dialogconsolrows(window, ptr_twinbox.consolemark);
     kq_screen_flush();
 }
 

@@ -47,6 +47,7 @@ int kq_winbox_waitinput(int* key)
 int kq_winbox_waitframe(const char* window, int active)
 {
     int32_t& idle = ptr_twinbox.idleframes;
+    if (active) ptr_twinbox.consolemark = kq_console_getrowswritten();
     if (active || kq_lowdriver_isinputahead()) {
         idle = 0;
         return 1;

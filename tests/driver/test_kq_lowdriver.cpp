@@ -131,7 +131,14 @@ LowDriverWait lowdriver_startretraces(VITVFormat format, VIScanMode scan)
     return wait;
 }
 
-TEST(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
+// Starts on TV sets of their own, which give the host its default set (NTSC, interlaced) back for
+// the tests after them.
+class LowDriverStartTest : public ::testing::Test {
+protected:
+    void TearDown() override { VIHostSetTvFormat(VI_NTSC, VI_INTERLACE); }
+};
+
+TEST_F(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
 {
     struct Case {
         VITVFormat format;
@@ -149,7 +156,7 @@ TEST(LowDriverStartTest, SomeTvSetsWaitNinetyEightRetraces)
     }
 }
 
-TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
+TEST_F(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
 {
     VIHostSetTvFormat(VI_PAL, VI_INTERLACE);
     kq_texternplugin* table = kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -185,7 +192,7 @@ TEST(LowDriverStartTest, StartSetsUpTimerVideoAndSound)
 
 // A flush once the driver has stopped (a program's last report on the screen) has no frame buffer
 // to copy into: nothing is presented, the graphics unit keeps the last copy it made.
-TEST(LowDriverStartTest, AFlushAfterTheStopCopiesNothing)
+TEST_F(LowDriverStartTest, AFlushAfterTheStopCopiesNothing)
 {
     VIHostSetTvFormat(VI_NTSC, VI_INTERLACE);
     kq_driver_stop(kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);

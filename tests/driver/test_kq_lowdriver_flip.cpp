@@ -25,9 +25,10 @@ class FlipTest : public KqModuleTest {
 protected:
     KqTempDir folder;
 
+    // On that TV set for the test, the host's default (NTSC) afterwards.
     void start(VITVFormat format)
     {
-        VIHostSetTvFormat(format, VI_INTERLACE);
+        use([format] { VIHostSetTvFormat(format, VI_INTERLACE); }, [] { VIHostSetTvFormat(VI_NTSC, VI_INTERLACE); });
         usedriver();
         kq_screen::setmode(1024, 768, 16, -1, "");
     }

@@ -1,6 +1,7 @@
 // The writable host folder through the engine's file layer: files, directories and listings round
 // trip, a failed whole-file save keeps the old file, and no name reaches outside the folder.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <tuple>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_sound.h"
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_tempdir.h"
@@ -187,6 +189,37 @@ TEST_F(HomeTest, ASaveLeavesTheUsersPartFilesAlone)
     EXPECT_EQ(root.read("home/tree.fld.part"), "mine");
     EXPECT_TRUE(root.exists("home/tree.fld.part1"));
     EXPECT_FALSE(root.exists("home/tree.fld.part2"));
+    EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
+    kq_field_free(tree);
+}
+
+// Another program's file that appears under the part name after the save chose it, just before
+// the save opens it, is left alone too: the save's file is always made new, never emptied.
+void* (*home_realopen)(kq_tgelcontainer*, kq_tplugin*) = nullptr;
+std::string home_racedpart;
+void* home_racingopen(kq_tgelcontainer* container, kq_tplugin* plugin)
+{
+    const bool writing = kq_plugin_callbackgetintparameter(1) != 1;
+    if (writing && !home_racedpart.empty() && !fs::exists(home_racedpart)) {
+        std::ofstream(home_racedpart) << "theirs";
+        home_racedpart.clear();
+    }
+    return home_realopen(container, plugin);
+}
+
+TEST_F(HomeTest, AFileAppearingUnderThePartNameIsLeftAlone)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_insertkey(tree, "key", "a value", "string");
+    kq_tplugincallback* hook = kq_plugin_gethook(kq_hook_driver_fileopencb);
+    home_realopen = reinterpret_cast<decltype(home_realopen)>(hook->function);
+    home_racedpart = home + "/tree.fld.part";
+    hook->function = reinterpret_cast<kq_tpluginfunction>(home_racingopen);
+    kq_field_save(tree, "tree.fld");
+    hook->function = reinterpret_cast<kq_tpluginfunction>(home_realopen);
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_EQ(root.read("home/tree.fld.part"), "theirs");
+    EXPECT_FALSE(root.exists("home/tree.fld.part1"));
     EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
     kq_field_free(tree);
 }

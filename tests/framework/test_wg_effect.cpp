@@ -147,6 +147,19 @@ TEST_F(EffectTest, TheParticleListLoadsEachEffectAndItsBitmap)
     EXPECT_EQ(effects->m_pParticles->getnbcell(), 2);
 }
 
+// The list loads the numbered keys it holds: the numbers between them make no unnamed effect and
+// lay no picture without a name in the level.
+TEST_F(EffectTest, TheParticleListLoadsItsNumberedKeysAlone)
+{
+    writeeffect("Smoke", {{"material", "0"}});
+    write("config/G/Particles.cfg", kq_fieldtext({{"PARTICLES_COUNT", "4"}, {"4", "Smoke"}}));
+    const int pictures = kq_base_getnbbitmap(game->m_pBase);
+    effects->LoadParticlesFromFile("config/G/Particles.cfg", game->m_pBase);
+    ASSERT_EQ(effects->m_pParticles->getnbcell(), 1);
+    EXPECT_STREQ((*effects->m_pParticles->getcell(0))->sName.buffer, "Smoke");
+    EXPECT_EQ(kq_base_getnbbitmap(game->m_pBase), pictures);
+}
+
 TEST_F(EffectTest, AnEmitterBurstsAtItsPeriodForItsLife)
 {
     writeeffect("Spark", {{"emiterperiod", "100"}, {"nbparticle", "2"}, {"lifecount", "800"}, {"maxspeed", "0.25"},

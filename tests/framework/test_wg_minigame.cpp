@@ -12,6 +12,7 @@
 #include "framework/wg_spritesetmanager.h"
 #include "framework/wg_utils.h"
 #include "tests/framework/kq_framework_fixture.h"
+#include "tests/support/kq_printed.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
@@ -181,6 +182,35 @@ TEST_F(MiniGameTest, DamagedConfigurationLoadsCleanly)
     EXPECT_EQ(sets->GetSprite("Far")->GetX(), 0.0f);
 }
 
+// The per-directory lists load the numbered keys they hold and nothing for the numbers between:
+// no file named by the path and extension alone is tried, and no picture without a name is laid in
+// the level.
+TEST_F(MiniGameTest, ListsLoadTheirNumberedKeysAlone)
+{
+    writeroom();
+    write("config/G/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "6"}, {"SPRITESET_PATH", "s/"},
+                                                   {"SPRITESET_EXT", ".cfg"}, {"6", "Two"}, {"2", "One"}}));
+    write("s/One.cfg", kq_fieldtext({{"SpriteCount", "1"}, {"TextureName", "Atlas"}, {"SpriteName0", "First"}}));
+    write("s/Two.cfg", kq_fieldtext({{"SpriteCount", "1"}, {"TextureName", "Atlas"}, {"SpriteName0", "First"}}));
+    write("config/G/Fonts.cfg", kq_fieldtext({{"FONT_COUNT", "4"}, {"BITMAP_PATH", "bitmaps/"}, {"BITMAP_EXT", ".qlx"},
+                                              {"FONT_PATH", "f/"}, {"FONT_EXT", ".cfg"}, {"3", "Glyphs"}}));
+    write("f/Glyphs.cfg", kq_fieldtext({{"Compressed", "0"}}));
+    write("config/G/Bitmaps.cfg", kq_fieldtext({{"BITMAP_COUNT", "3"}, {"BITMAP_PATH", "bitmaps/"},
+                                                {"BITMAP_EXT", ".qlx"}, {"3", "Picture"}}));
+    write("config/G/Sounds.cfg", kq_fieldtext({{"NumSounds", "0"}}));
+    write("config/G/Particles.cfg", kq_fieldtext({{"PARTICLES_COUNT", "0"}}));
+    TestGame* game = nullptr;
+    const std::string printed = kq_printed([&] { game = load("g.cfg"); });
+    EXPECT_EQ(printed.find("not found"), std::string::npos) << printed;
+    WGSpriteSetManager* sets = WGSpriteSetManager::getsingleton();
+    EXPECT_NE(sets->GetSpriteSet("s/One.cfg"), nullptr);
+    EXPECT_EQ(sets->GetSprite("First"), sets->GetSpriteSet("s/One.cfg")->GetSprite("First")) << "key 2 loads first";
+    std::vector<std::string> pictures;
+    for (int i = 0; i < kq_base_getnbbitmap(game->m_pBase); ++i)
+        pictures.emplace_back(kq_bitmap_getname(kq_base_getindexedbitmap(game->m_pBase, i)));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"Atlas", "Glyphs", "Picture"}));
+}
+
 TEST_F(MiniGameTest, EmptySpriteSetPathStopsTheLoad)
 {
     writeroom();
@@ -304,7 +334,8 @@ TEST(UtilsTest, FieldsAnglesAndScale)
 
 TEST_F(MiniGameTest, FieldElementsListEndsAndPictures)
 {
-    write("f.cfg", kq_fieldtext({{"v", "3,7"}, {"COUNT", "1000000"}, {"1", "a"}, {"4", "b"}, {"04", "c"}, {"x5", "d"}}));
+    write("f.cfg", kq_fieldtext({{"v", "3,7"}, {"COUNT", "1000000"}, {"FAR", "999999999"}, {"999999999", "e"}, {"4", "b"},
+                                 {"1", "a"}, {"04", "c"}, {"x5", "d"}, {"4", "f"}}));
     kq_tfield* field = WGUtils::CreateFieldFromFile("f.cfg");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(WGUtils::GetIntFromField(field, "v", 1), 7);
@@ -312,6 +343,11 @@ TEST_F(MiniGameTest, FieldElementsListEndsAndPictures)
     EXPECT_EQ(WGUtils::GetListEnd(field, "COUNT", "", 1), 5);
     EXPECT_EQ(WGUtils::GetListEnd(field, "v", "", 1), 2) << "a count of 3 keeps index 4 out";
     EXPECT_EQ(WGUtils::GetListEnd(field, "none", "", 1), 1);
+    // The indexes present in number order, each once, however far the last lies.
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "COUNT", "", 1), (std::vector<int>{1, 4}));
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "FAR", "", 1), (std::vector<int>{1, 4, 999999999}));
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "FAR", "", 2), (std::vector<int>{4, 999999999})) << "a count from 2 on";
+    EXPECT_EQ(WGUtils::GetListIndexes(field, "none", "", 1), std::vector<int>{});
     kq_field_free(field);
     EXPECT_EQ(WGUtils::CreateFieldFromFile("missing.cfg"), nullptr);
 

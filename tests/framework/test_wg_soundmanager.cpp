@@ -106,6 +106,21 @@ TEST_F(SoundBankTest, DamagedCountsAndRepeatedNamesLoadCleanly)
     EXPECT_EQ(busyvoices(), 0);
 }
 
+// An entry's files are the numbered keys it holds, in number order: the numbers between them add
+// no file that could be picked and play nothing.
+TEST_F(SoundBankTest, AnEntrysFilesAreItsNumberedKeysAlone)
+{
+    bank->FreeSounds();
+    write("Gaps.cfg", kq_fieldtext({{"NumSounds", "1"}, {"Name0", "Gaps"}, {"FileCount0", "6"},
+                                    {"Filename0_5", "c.wav"}, {"Filename0_2", "a.wav"}}));
+    bank->LoadSoundsFromFile("Gaps.cfg");
+    WGSoundData* gaps = entry("Gaps");
+    ASSERT_NE(gaps, nullptr);
+    std::vector<std::string> files;
+    for (int j = 0; j < gaps->m_pFiles->getnbcell(); ++j) files.emplace_back((*gaps->m_pFiles->getcell(j))->buffer);
+    EXPECT_EQ(files, (std::vector<std::string>{"sounds_wii/a.wav", "sounds_wii/c.wav"}));
+}
+
 TEST_F(SoundBankTest, VolumesOfPlaysPausesAndAMissingKey)
 {
     const struct {

@@ -37,6 +37,10 @@ void seed(const char* folder)
                       "SpriteCount(\"2\",\"\")\nTextureSize(\"512\",\"\")\nTextureName(\"Atlas\",\"\")\n"
                       "SpriteName0(\"Button\",\"\")\nSprite0(\"0,0,64,32\",\"\")\nSpriteName1(\"Cursor\",\"\")\n"
                       "Sprite1(\"64,0,32,32\",\"\")\n");
+    // Lists of one entry each, the last of a count of nearly a billion.
+    writetext(folder, "farkey.cfg",
+                      "SPRITESET_COUNT(\"999999999\",\"\")\nSPRITESET_PATH(\"config/Sprites/\",\"\")\n"
+                      "SpriteCount(\"999999999\",\"\")\n999999999(\"x\",\"\")\nSpriteName999999998(\"Far\",\"\")\n");
 }
 
 class FuzzGame : public WGMiniGame {
@@ -47,8 +51,7 @@ public:
 // Every entry of a list the way the mini game walks it.
 void walklist(kq_tfield* field, const char* count, const char* stem, int first)
 {
-    const int end = WGUtils::GetListEnd(field, count, stem, first);
-    for (int i = first; i < end; ++i) {
+    for (const int i : WGUtils::GetListIndexes(field, count, stem, first)) {
         std::string key = stem + std::to_string(i);
         if (const char* value = WGUtils::GetStringFromField(field, key.c_str())) (void)value[0];
         WGUtils::GetFloatFromField(field, key.c_str(), 3);

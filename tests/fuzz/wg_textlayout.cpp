@@ -63,6 +63,10 @@ void seed(const char* folder)
               "StartChar(\"-7\",\"\")\nNbChar(\"2147483647\",\"\")\nCharSizeX(\"0\",\"\")\nScreenSizeX(\"-nan\",\"\")\n" +
                   std::string(1, '\0') + "Params_0(\"99,1,1e40,-1e40,1,-9,0,x\",\"\")\nFontSize_0(\"-5,1e39\",\"\")\n"
                   "FontName_0(\"Font_F\",\"\")\nDimension_0(\"-3,0\",\"\")\nID_1(\"" + std::string(700, 'I') + "\",\"\")\n");
+    // Proportional cells far past the sheet's last row: only those inside it are measured.
+    writetext(folder, "bigcells.cfg",
+              "StartChar(\"0\",\"\")\nNbChar(\"28672\",\"\")\nCharSizeX(\"112\",\"\")\nCharSizeY(\"112\",\"\")\n"
+              "NbCharX(\"2\",\"\")\nProportional(\"1\",\"\")\n" + std::string(1, '\0'));
 }
 
 // A level world holding the glyph sheet "Font_F", and a mini game on it whose font list names it.

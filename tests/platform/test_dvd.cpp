@@ -63,6 +63,25 @@ TEST(DvdRootTest, DotsAndLinksCannotLeaveTheRoot)
     EXPECT_EQ(outer.read("secret.txt"), "secret");
 }
 
+// A pack reached through a link is refused like any link, and the host is told which part was
+// refused and why, once for a run of lookups, rather than left to take the pack for missing.
+TEST(DvdRootTest, ALinkRefusedIsNamedToTheHost)
+{
+    KqTempDir outer;
+    outer.write("packs/Pelvora.dat", "pack");
+    outer.write("disc/readme.txt", "hi");
+    const std::string disc = outer.path() + "/disc";
+    ASSERT_EQ(symlink((outer.path() + "/packs/Pelvora.dat").c_str(), (disc + "/Pelvora.dat").c_str()), 0);
+    DVDHostSetRoot(disc.c_str());
+    DVDFileInfo file;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DVDOpen("Pelvora.dat", &file));
+    EXPECT_FALSE(DVDOpen("/PELVORA.DAT", &file));
+    EXPECT_FALSE(DVDOpen("missing.dat", &file));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "disc: Pelvora.dat refused: " + disc + "/Pelvora.dat is a symbolic link (the disc follows none)\n");
+}
+
 TEST_F(DvdTest, ChangeDirMakesNamesRelative)
 {
     ASSERT_TRUE(DVDChangeDir("data/sub"));

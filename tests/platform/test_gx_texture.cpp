@@ -15,6 +15,7 @@
 #include "platform/os.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_gxtiles.h"
+#include "tests/support/kq_hostcpu.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ protected:
     GXTexObj texture_{};
 };
 
+// Bilinear filtering on each tier's path: four pixels at a time at the baseline, eight at AVX2.
+class GxTextureTier : public GxTextureTest, public ::testing::WithParamInterface<hostcpu_ttier> {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, GxTextureTier, ::testing::Values(HOSTCPU_TIERBASELINE, HOSTCPU_TIERAVX2), kq_tiername);
+
 TEST(GxTextureSize, BuffersHoldWholeTiles)
 {
     struct Case {
@@ -240,7 +246,7 @@ TEST_F(GxTextureTest, FilteringAndWrapping)
     }
 }
 
-// Bilinear filtering works four pixels at a time; every pixel still gets exactly the filter of
+// Bilinear filtering works four or eight pixels at a time; every pixel still gets exactly the filter of
 // its own point (float weights, the products summed from the top-left texel, plus a half,
 // truncated), across both edges under either wrap, with a width that is not a power of two, and
 // with an opaque texture (whose alpha the filter may take as 255 without summing). The quad's
@@ -248,8 +254,10 @@ TEST_F(GxTextureTest, FilteringAndWrapping)
 // surface in bands (whole groups of eight pixels, one of them between two drawn groups, and parts
 // of groups) the hidden pixels keep that surface and the others still get their filter, so the
 // texels fetched ahead for a group are those of the group drawn next.
-TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
+TEST_P(GxTextureTier, BilinearPixelsMatchTheFilterOfTheirPoint)
 {
+    KQ_REQUIRE_TIER(GetParam());
+    const KqCpuTier capped(GetParam());
     struct Texture {
         int width, height;
         std::function<Rgba(int, int)> texel;
@@ -266,47 +274,43 @@ TEST_F(GxTextureTest, BilinearPixelsMatchTheFilterOfTheirPoint)
     auto hidden = [&](int x) {
         return std::any_of(std::begin(bands), std::end(bands), [x](const auto& band) { return x >= band.first && x < band.second; });
     };
-    // Both paths: four pixels at a time, and eight where the processor has AVX2.
-    for (bool wide : {false, true}) {
-        for (bool behind : {false, true}) {
-            for (const Texture& tex : textures) {
-                for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
-                    SetUp();
-                    gx_setwidelinear(wide);
-                    if (behind) {
-                        GXSetZMode(true, GX_LEQUAL, true);
-                        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-                        for (const auto& band : bands)
-                            quad(float(band.first), 0, float(band.second), rows, 0, 0, 0, 0, surface, -0.25f);
-                        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-                    }
-                    std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
-                    load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
-                    quad(0, 0, kSize, rows, s0, t0, s1, t1);
-                    for (int y = 0; y < rows; ++y) {
-                        for (int x = 0; x < kSize; ++x) {
-                            const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
-                            const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
-                            const Rgba expected =
-                                behind && hidden(x) ? surface : bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
-                            ASSERT_EQ(pixel(x, y), argb(expected))
-                                << tex.width << "x" << tex.height << " wrap " << wrap << " wide " << wide
-                                << " behind " << behind << " at " << x << "," << y;
-                        }
+    for (bool behind : {false, true}) {
+        for (const Texture& tex : textures) {
+            for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
+                SetUp();
+                if (behind) {
+                    GXSetZMode(true, GX_LEQUAL, true);
+                    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+                    for (const auto& band : bands)
+                        quad(float(band.first), 0, float(band.second), rows, 0, 0, 0, 0, surface, -0.25f);
+                    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+                }
+                std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
+                load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
+                quad(0, 0, kSize, rows, s0, t0, s1, t1);
+                for (int y = 0; y < rows; ++y) {
+                    for (int x = 0; x < kSize; ++x) {
+                        const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
+                        const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
+                        const Rgba expected =
+                            behind && hidden(x) ? surface : bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
+                        ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
+                                                               << " behind " << behind << " at " << x << "," << y;
                     }
                 }
             }
         }
     }
-    gx_setwidelinear(true);
 }
 
 // A span's own colours (any vertex colours, every pixel different) times its filtered texels, on
-// both paths, under either shading of the texture coordinates, for an opaque and a translucent
+// each tier's path, under either shading of the texture coordinates, for an opaque and a translucent
 // texture, in a short span and a long one: each pixel's channel is x y / 255 rounded of its colour
 // and its own point's filter.
-TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
+TEST_P(GxTextureTier, BilinearSpanModulatesEachPixelsColour)
 {
+    KQ_REQUIRE_TIER(GetParam());
+    const KqCpuTier capped(GetParam());
     const std::function<Rgba(int, int)> translucent = [](int x, int y) {
         return Rgba{uint8_t(37 * x + 29 * y), uint8_t(255 - 23 * x * y), uint8_t(71 * y + 13), uint8_t(19 * x + 97 * y + 5)};
     };
@@ -320,41 +324,36 @@ TEST_F(GxTextureTest, BilinearSpanModulatesEachPixelsColour)
     span.dst[1] = -0.0097f;
     span.q = 1.2f;
     span.dq = -0.0071f;
-    for (bool wide : {false, true}) {
-        for (const auto* tex : {&translucent, &opaque}) {
-            for (const auto& [shading, count] : {std::pair{gxshading::affine, 61}, std::pair{gxshading::perspective, 61},
-                                                 std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3}}) {
-                SetUp();
-                gx_setwidelinear(wide);
-                std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
-                load(buffer, width, height, GX_TF_RGBA8, GX_REPEAT, GX_LINEAR);
-                ASSERT_TRUE(gx_texturing());
-                gx_texturereach(low, high);
-                span.texshading = shading;
-                gxtspancolors colors{};
-                for (int k = 0; k < 4; ++k)
-                    for (int i = 0; i < count; ++i) colors.c[k][i] = uint8_t(i * (53 + 28 * k) + 17 * k);
-                const gxtspancolors vertex = colors;
-                gx_spantexture(span, count, nullptr, colors);
-                for (int i = 0; i < count; ++i) {
-                    float s = span.st[0] + span.dst[0] * float(i), t = span.st[1] + span.dst[1] * float(i);
-                    if (shading == gxshading::perspective) {
-                        const float w = 1.0f / (span.q + span.dq * float(i));
-                        s *= w;
-                        t *= w;
-                    }
-                    const Rgba filtered = bilinear(*tex, width, height, GX_REPEAT, s, t);
-                    const uint8_t texel[4] = {filtered.r, filtered.g, filtered.b, filtered.a};
-                    for (int k = 0; k < 4; ++k)
-                        ASSERT_EQ(colors.c[k][i], (vertex.c[k][i] * texel[k] + 127) / 255)
-                            << "wide " << wide << " opaque " << (tex == &opaque) << " perspective "
-                            << (shading == gxshading::perspective) << " count " << count << " pixel " << i
-                            << " channel " << k;
+    for (const auto* tex : {&translucent, &opaque}) {
+        for (const auto& [shading, count] : {std::pair{gxshading::affine, 61}, std::pair{gxshading::perspective, 61},
+                                             std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3}}) {
+            SetUp();
+            std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
+            load(buffer, width, height, GX_TF_RGBA8, GX_REPEAT, GX_LINEAR);
+            ASSERT_TRUE(gx_texturing());
+            gx_texturereach(low, high);
+            span.texshading = shading;
+            gxtspancolors colors{};
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < count; ++i) colors.c[k][i] = uint8_t(i * (53 + 28 * k) + 17 * k);
+            const gxtspancolors vertex = colors;
+            gx_spantexture(span, count, nullptr, colors);
+            for (int i = 0; i < count; ++i) {
+                float s = span.st[0] + span.dst[0] * float(i), t = span.st[1] + span.dst[1] * float(i);
+                if (shading == gxshading::perspective) {
+                    const float w = 1.0f / (span.q + span.dq * float(i));
+                    s *= w;
+                    t *= w;
                 }
+                const Rgba filtered = bilinear(*tex, width, height, GX_REPEAT, s, t);
+                const uint8_t texel[4] = {filtered.r, filtered.g, filtered.b, filtered.a};
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(colors.c[k][i], (vertex.c[k][i] * texel[k] + 127) / 255)
+                        << "opaque " << (tex == &opaque) << " perspective " << (shading == gxshading::perspective)
+                        << " count " << count << " pixel " << i << " channel " << k;
             }
         }
     }
-    gx_setwidelinear(true);
 }
 
 // Colour and alpha are the vertex's times the texel's.

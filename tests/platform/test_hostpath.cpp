@@ -1,11 +1,14 @@
-// Host paths below a root: a name checked part by part is opened without following a link that
-// was planted after the check, so a swap between the two cannot reach outside the root.
+// Host paths below a root: a name checked part by part is opened, deleted, moved, made or listed
+// without following a link that was planted after the check, so a swap between the two cannot
+// reach outside the root.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,73 @@ TEST_F(HostPathTest, ALinkPlantedAfterTheCheckIsNotFollowed)
     fs::create_symlink(outer.path() + "/outside/file", root + "/moved/file");
     EXPECT_EQ(write(file, O_CREAT | O_TRUNC), ELOOP);
     EXPECT_EQ(outer.read("outside/file"), "secret");
+}
+
+// Every other operation on a checked name: it acts on the folder checked, and what is not a plain
+// file or folder is left alone.
+TEST_F(HostPathTest, DeletesMovesMakesAndListsCheckedNames)
+{
+    fs::create_symlink(outer.path() + "/outside/file", root + "/link");
+    EXPECT_EQ(hostpath_makefolder(root, checked({"dir", "made"})), 0);
+    EXPECT_EQ(hostpath_rename(root, checked({"dir", "file"}), checked({"dir", "made", "moved"})), 0);
+    EXPECT_EQ(outer.read("root/dir/made/moved"), "inside");
+    std::vector<hostpath_tentry> entries;
+    ASSERT_TRUE(hostpath_list(root, root, entries));
+    ASSERT_EQ(entries.size(), 1u) << "the link is left out";
+    EXPECT_EQ(entries[0].name, "dir");
+    EXPECT_TRUE(entries[0].folder);
+    ASSERT_TRUE(hostpath_list(root, checked({"dir", "made"}), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "moved");
+    EXPECT_FALSE(entries[0].folder);
+
+    EXPECT_EQ(hostpath_remove(root, root + "/link", false), -1);
+    EXPECT_EQ(hostpath_remove(root, checked({"dir", "made"}), false), -1) << "a folder is no file";
+    EXPECT_EQ(hostpath_remove(root, checked({"dir", "made"}), true), -1) << "not empty";
+    EXPECT_EQ(hostpath_remove(root, checked({"dir", "made", "moved"}), false), 0);
+    EXPECT_EQ(hostpath_remove(root, checked({"dir", "made"}), true), 0);
+    EXPECT_FALSE(fs::exists(root + "/dir/made"));
+    EXPECT_TRUE(fs::is_symlink(root + "/link"));
+    EXPECT_EQ(outer.read("outside/file"), "secret");
+}
+
+// Each operation with the folder of its checked name swapped for a link out of the root between
+// the check and the operation, as another program could: it is refused, and nothing outside the
+// root changes or is read.
+TEST_F(HostPathTest, AFolderSwappedForALinkAfterTheCheckStopsEveryOperation)
+{
+    fs::create_directory(outer.path() + "/outside/sub");
+    outer.write("root/other", "other");
+    std::vector<hostpath_tentry> entries;
+    struct Case {
+        const char* what;
+        std::vector<std::string> parts;
+        std::function<int(const std::string&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"delete", {"dir", "file"}, [&](const std::string& path) { return hostpath_remove(root, path, false); }},
+        {"delete folder", {"dir", "sub"}, [&](const std::string& path) { return hostpath_remove(root, path, true); }},
+        {"make folder", {"dir", "made"}, [&](const std::string& path) { return hostpath_makefolder(root, path); }},
+        {"move away", {"dir", "file"}, [&](const std::string& path) { return hostpath_rename(root, path, root + "/away"); }},
+        {"move over", {"dir", "file"}, [&](const std::string& path) { return hostpath_rename(root, root + "/other", path); }},
+        {"list", {"dir", "sub"}, [&](const std::string& path) { return hostpath_list(root, path, entries) ? 0 : -1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root + "/dir");
+        outer.write("root/dir/file", "inside");
+        fs::create_directory(root + "/dir/sub");
+        const std::string path = checked(c.parts);
+        fs::remove_all(root + "/dir");
+        fs::create_directory_symlink(outer.path() + "/outside", root + "/dir");
+        errno = 0;
+        EXPECT_EQ(c.act(path), -1);
+        EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
+        EXPECT_EQ(outer.read("outside/file"), "secret");
+        EXPECT_TRUE(fs::is_directory(outer.path() + "/outside/sub"));
+        EXPECT_FALSE(fs::exists(outer.path() + "/outside/made"));
+        EXPECT_EQ(outer.read("root/other"), "other");
+    }
 }
 
 TEST_F(HostPathTest, PathsOutsideTheRootAreRefused)

@@ -1,5 +1,8 @@
 // The window toolkit's skin, the pointer, the icon sheet, the logo and the start-up picture, drawn
-// in the toolkit's greys (64, 128, 192) with a blue title band.
+// in the toolkit's greys (64, 128, 192) with blue bands. Text stands out from what lies under it
+// (a contrast of 3 at least, as on the game's plates): the toolkit prints white on buttons, on the
+// menu bar and in drop-downs, black window titles, and white labels with a black shadow, or black
+// text, on window backgrounds, which are a middle grey for both.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,10 @@ const tkqcolor NIGHT = kqresource_rgb(8, 16, 64);
 const tkqcolor TITLE = kqresource_rgb(24, 56, 160);
 const tkqcolor TITLELIGHT = kqresource_rgb(96, 144, 232);
 const tkqcolor AMBER = kqresource_rgb(240, 176, 48);
+const tkqcolor SKY = kqresource_rgb(176, 206, 250);
+const tkqcolor STEEL = kqresource_rgb(72, 100, 148);
+const tkqcolor SLATE = kqresource_rgb(112, 120, 132);
+const tkqcolor MENUBLUE = kqresource_rgb(48, 80, 176);
 
 // A raised (or, swapped, sunken) panel: face colour inside a two-pixel bevel.
 void panel(tkqcanvas& c, int x, int y, int sx, int sy, tkqcolor face, bool raised)
@@ -58,21 +65,21 @@ tkqcanvas logo()
     return c;
 }
 
-// A quiet pattern that tiles: the toolkit's light grey with a faint diagonal weave.
+// A quiet pattern that tiles: a middle slate grey with a faint diagonal weave.
 tkqcanvas windowbackground()
 {
-    tkqcanvas c(64, 64, LIGHTGREY);
+    tkqcanvas c(64, 64, SLATE);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            if ((x + y) % 8 == 0 || (x - y + 64) % 16 == 0) c.set(x, y, kqresource_mix(LIGHTGREY, WHITE, 64));
+            if ((x + y) % 8 == 0 || (x - y + 64) % 16 == 0) c.set(x, y, kqresource_mix(SLATE, WHITE, 24));
     return c;
 }
 
 tkqcanvas menuband()
 {
     tkqcanvas c(640, 20);
-    c.gradient(0, 0, 640, 20, WHITE, LIGHTGREY, true);
-    c.box(0, 19, 640, 1, GREY);
+    c.gradient(0, 0, 640, 20, MENUBLUE, TITLE, true);
+    c.box(0, 19, 640, 1, NIGHT);
     return c;
 }
 
@@ -90,13 +97,13 @@ tkqcanvas menuselection()
 tkqcanvas titleband()
 {
     tkqcanvas c(40, 18);
-    c.gradient(0, 0, 40, 18, TITLELIGHT, TITLE, true);
+    c.gradient(0, 0, 40, 18, SKY, TITLELIGHT, true);
     c.box(0, 0, 40, 1, WHITE);
     c.box(0, 17, 40, 1, NIGHT);
     panel(c, 4, 4, 10, 10, LIGHTGREY, true);
     for (int i = 0; i < 2; ++i) {
-        c.line(27 + i, 5, 34 + i, 12, WHITE);
-        c.line(34 + i, 5, 27 + i, 12, WHITE);
+        c.line(27 + i, 5, 34 + i, 12, NIGHT);
+        c.line(34 + i, 5, 27 + i, 12, NIGHT);
     }
     return c;
 }
@@ -118,10 +125,10 @@ tkqcanvas border(int sx, int sy, bool vertical, bool lightoutside)
     return c;
 }
 
-tkqcanvas raised(int sx, int sy)
+tkqcanvas raised(int sx, int sy, tkqcolor face)
 {
     tkqcanvas c(sx, sy);
-    panel(c, 0, 0, sx, sy, LIGHTGREY, true);
+    panel(c, 0, 0, sx, sy, face, true);
     return c;
 }
 
@@ -135,7 +142,7 @@ tkqcanvas sunken(int sx, int sy, tkqcolor face)
 // A scroller thumb: a raised square with grip lines across the direction of travel.
 tkqcanvas thumb(bool vertical)
 {
-    tkqcanvas c = raised(22, 22);
+    tkqcanvas c = raised(22, 22, LIGHTGREY);
     for (int i = 7; i <= 13; i += 3) {
         if (vertical)
             c.box(6, i, 10, 1, GREY);
@@ -459,7 +466,7 @@ std::vector<tkqpicture> kqresource_skin()
         // A push button's face is this picture cut at its middle column, which is repeated to the
         // button's width: nine columns (four each side of column 4) and the height of a text button
         // (a font cell of 12 and 8), so that a button sized to its text is no wider than that text.
-        {"winbox/button.qlx", 16, raised(9, 20)},
+        {"winbox/button.qlx", 16, raised(9, 20, STEEL)},
         {"winbox/hscroller.qlx", 16, sunken(168, 22, GREY)},
         {"winbox/hcursor.qlx", 16, thumb(false)},
         {"winbox/vscroller.qlx", 16, sunken(22, 168, GREY)},

@@ -7,6 +7,7 @@
 
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_hostcpu.h"
 #include "tests/support/kq_test_fixture.h"
 
 namespace {
@@ -119,9 +120,20 @@ TEST(KqDsp, Crc)
     EXPECT_EQ(static_cast<uint32_t>(kq_dsp_getcrc("123456789", 9)), 0x2DFD2D88u);
 }
 
+// The CRCs on each tier's path: the sliced table at the baseline, carry-less multiplies from AVX2
+// (in 256-bit registers for a record where the processor has them).
+class KqDspCrc : public ::testing::TestWithParam<hostcpu_ttier> {
+protected:
+    void SetUp() override { KQ_REQUIRE_TIER(GetParam()); }
+
+    const KqCpuTier capped_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, KqDspCrc, ::testing::Values(HOSTCPU_TIERBASELINE, HOSTCPU_TIERAVX2), kq_tiername);
+
 // The buffer CRC (sixteen bytes a step) gives the results of the one-byte step of the system
 // services run over every byte, whatever the length and the alignment of the buffer.
-TEST(KqDsp, CrcIsTheByteStepForEveryLengthAndAlignment)
+TEST_P(KqDspCrc, CrcIsTheByteStepForEveryLengthAndAlignment)
 {
     std::mt19937 random(7);
     std::vector<uint8_t> buffer(300);
@@ -136,7 +148,7 @@ TEST(KqDsp, CrcIsTheByteStepForEveryLengthAndAlignment)
 }
 
 // The 64-byte record CRC (the heap's headers) is the buffer CRC of those 64 bytes.
-TEST(KqDsp, RecordCrcIsTheBufferCrcOfItsSixtyFourBytes)
+TEST_P(KqDspCrc, RecordCrcIsTheBufferCrcOfItsSixtyFourBytes)
 {
     std::mt19937 random(11);
     std::vector<uint8_t> buffer(64 + 8);
@@ -151,7 +163,7 @@ TEST(KqDsp, RecordCrcIsTheBufferCrcOfItsSixtyFourBytes)
 
 // Changing one word of a record changes its CRC by what the change of that word alone gives:
 // every word, changes of the low half only and of all 64 bits.
-TEST(KqDsp, RecordCrcFollowsTheChangeOfOneWord)
+TEST_P(KqDspCrc, RecordCrcFollowsTheChangeOfOneWord)
 {
     std::mt19937_64 random(5);
     uint8_t record[64];

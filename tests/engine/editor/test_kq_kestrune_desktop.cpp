@@ -12,6 +12,9 @@
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_screen.h"
+#include "engine/level/kq_base.h"
+#include "engine/scene/kq_world3d.h"
+#include "platform/os.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tests/support/kq_inputscript.h"
 
@@ -22,6 +25,7 @@ namespace {
 struct KestruneAsked {
     kq_tkestrunedesktop desktop;
     int treesizex, treesizey, windowy, viewleft;
+    std::string question;
 };
 struct KestruneQuit {
     std::deque<int> answers;
@@ -35,7 +39,7 @@ int kestrune_quithook(kq_tgelcontainer*, kq_tplugin*)
     kq_twbwindow* window = ptr_tkestrune->desktop.window;
     kestrune_quit.asked.push_back({ptr_tkestrune->desktop, kq_winbox_windowgetsizexressource(window, "Tree"),
                                    kq_winbox_windowgetsizeyressource(window, "Tree"), kq_winbox_windowgetposy(window),
-                                   ptr_tbaseed.viewleft});
+                                   ptr_tbaseed.viewleft, static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0))});
     if (!kestrune_quit.steps.empty()) {
         kestrune_quit.steps.front()();
         kestrune_quit.steps.pop_front();
@@ -212,6 +216,101 @@ TEST_F(KqKestruneDesktop, QuittingSavesTheOptionsInTheStartupDirectory)
     EXPECT_EQ(kq_field_getnbkey(saved), kq_field_getnbkey(kq_sys_getfield()));
     kq_field_free(saved);
     EXPECT_EQ(kq_baseed_getptrbase(), nullptr) << "the editor's documents are freed";
+}
+
+// The quit question names first the documents whose work would be lost: those without a file, and
+// those whose file saving would change.
+TEST_F(KqKestruneDesktop, TheQuitQuestionNamesTheWorkThatWouldBeLost)
+{
+    use([] {},
+        [] {
+            kq_world3d_free(kq_baseed_getptrworld3d());
+            kq_baseed_setptrworld3d(nullptr);
+            ptr_tbaseed.basefilename[0] = ptr_tbaseed.world3dfilename[0] = 0;
+        });
+    kestrune_quit.answers = {-1, -1, -1, -1};
+    auto question = [] {
+        kq_kestrune_exitrequest();
+        return kestrune_quit.asked.back().question;
+    };
+    EXPECT_EQ(question(), "Level not saved\nDo you want to quit Kestrune?") << "the room level has no file";
+    kq_base_save(level, "room.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "room.bse");
+    kq_baseed_setptrworld3d(kq_world3d_createemptyworld3d());
+    EXPECT_EQ(question(), "World not saved\nDo you want to quit Kestrune?");
+    kq_world3d_save(kq_baseed_getptrworld3d(), "empty.wld", nullptr);
+    kq_str_copy(ptr_tbaseed.world3dfilename, "empty.wld");
+    EXPECT_EQ(question(), "Do you want to quit Kestrune?");
+    kq_world3d_setname(kq_baseed_getptrworld3d(), "renamed");
+    EXPECT_EQ(question(), "World not saved: empty.wld\nDo you want to quit Kestrune?");
+}
+
+std::vector<int> kestrune_closes;
+void kestrune_closewindow() { kestrune_closes.push_back(kq_kestrune_requestclose()); }
+
+// Closing the host's window while the desktop runs asks the quit question, as File "Exit" does:
+// cancelled, the desktop goes on; outside the desktop the close is not taken.
+TEST_F(KqKestruneDesktop, ClosingTheWindowAsksTheQuitQuestion)
+{
+    EXPECT_EQ(kq_kestrune_requestclose(), 0);
+    kestrune_closes.clear();
+    const OSPowerCallback driver = OSSetPowerCallback(kestrune_closewindow);
+    use([] {}, [driver] { OSSetPowerCallback(driver); });
+    kestrune_quit.answers = {-1, 0};
+    kq_test_script("30 power\n60 power\n");
+    EXPECT_EQ(runmain(), 0);
+    EXPECT_EQ(kestrune_quit.asked.size(), 2u);
+    EXPECT_EQ(kestrune_closes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(desktop().menubar, nullptr);
+}
+
+// A file of a level's name that holds no level.
+void kestrune_writegarbage(const char* name)
+{
+    int handle = -1;
+    kq_file_open(name, &handle, 0);
+    kq_file_write(handle, "not a level at all", 18);
+    kq_file_close(handle);
+}
+
+int kestrune_consolshown = 0;
+int kestrune_consolhook(kq_tgelcontainer*, kq_tplugin*)
+{
+    ++kestrune_consolshown;
+    return 0;
+}
+
+// A level that does not load says why on the console, and the console is shown; a level that
+// loads shows nothing more.
+TEST_F(KqKestruneDesktop, ALevelThatDoesNotLoadShowsTheConsole)
+{
+    kq_base_save(level, "room.bse");
+    kestrune_writegarbage("garbage.bse");
+    kestrune_consolshown = 0;
+    kq_plugin_callbackinsert("kq_winbox_fileselectcb", quill_filehook);
+    kq_plugin_callbackinsert("kq_winbox_consolcb", kestrune_consolhook);
+    quill_dialogs.paths = {"garbage.bse", "room.bse"};
+    QuillDesk desk;
+    barmenu(desk, 0, 2); // File "Load base"
+    barmenu(desk, 0, 2);
+    quit(desk);
+    kq_test_script(desk.lines());
+    EXPECT_EQ(runmain(), 0);
+    EXPECT_EQ(kestrune_consolshown, 1);
+    EXPECT_EQ(kestrune_quit.asked.size(), 1u);
+    EXPECT_EQ(kestrune_quit.asked[0].question, "Do you want to quit Kestrune?") << "room.bse loaded as saved";
+}
+
+// The same for a damaged level named on the command line.
+TEST_F(KqKestruneDesktop, ADamagedLevelOnTheCommandLineShowsTheConsole)
+{
+    kestrune_writegarbage("garbage.bse");
+    kestrune_consolshown = 0;
+    kq_plugin_callbackinsert("kq_winbox_consolcb", kestrune_consolhook);
+    kq_sys_setcommandline("garbage.bse");
+    runmain();
+    kq_sys_setcommandline("");
+    EXPECT_EQ(kestrune_consolshown, 1);
 }
 
 // Without the toolkit the bar's poll cannot wait for a click: the desktop leaves at once instead

@@ -102,6 +102,24 @@ TEST_F(KqKestruneTools, UnpackingReplacesAnExistingFileWhole)
     EXPECT_EQ(home.read("old.txt"), "new");
 }
 
+// Attaching a pack keeps the target's bytes and appends the pack and their count; a target that
+// cannot be replaced stays as it was, and the console says so.
+TEST_F(KqKestruneTools, AttachingAppendsThePackToTheTargetKeptWhole)
+{
+    home.write("res.dat", "pack bytes");
+    home.write("host.elf", "host");
+    host->refuserename = true;
+    quill_dialogs.paths = {"res.dat", "host.elf"};
+    EXPECT_EQ(kq_kestrune_attachfilevirtual(), 1);
+    EXPECT_EQ(home.read("host.elf"), "host");
+    EXPECT_TRUE(consolehas("kq_kestrune_attachfilevirtual() error: host.elf not saved!"));
+
+    host->refuserename = false;
+    quill_dialogs.paths = {"res.dat", "host.elf"};
+    EXPECT_EQ(kq_kestrune_attachfilevirtual(), 1);
+    EXPECT_EQ(home.read("host.elf"), std::string("hostpack bytes\x04\0\0\0", 18));
+}
+
 // The references receive the result registers; a missing label runs nothing yet still reports.
 TEST_F(KqKestruneTools, RunningALabelWritesTheResultsBack)
 {

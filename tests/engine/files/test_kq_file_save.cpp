@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_types.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
@@ -142,6 +143,50 @@ TEST_F(KqFileSave, MemoryFilesTakeTheNewBytesInOneStep)
     EXPECT_EQ(std::string(magic, 4), "PAKF");
     kq_file_close(reader);
     EXPECT_EQ(kq_memoryfilebytes("memory").substr(kq_memoryfilebytes("memory").size() - 9), "new bytes");
+}
+
+// Appending to a file (linking a script program, attaching a pack) keeps every byte it held:
+// a failure on the way leaves it as it was, with nothing beside it.
+TEST_F(KqFileSave, AppendingKeepsTheDestinationAndAFailureLeavesItWhole)
+{
+    const std::string source = disc.read("source");
+    char trailer[4];
+    kq_le_set32(trailer, static_cast<uint32_t>(kOld.size()));
+    struct Case {
+        const char* what;
+        int (*append)(const char*, const char*);
+        std::string added;
+    };
+    for (const Case& c : {Case{"append", kq_file_append, source},
+                          Case{"attach", kq_filevirtual_attach, source + std::string(trailer, 4)}}) {
+        SCOPED_TRACE(c.what);
+        disc.write("target", kOld);
+        host->budget = 1000;
+        EXPECT_EQ(c.append("source", "target"), -1);
+        EXPECT_EQ(disc.read("target"), kOld);
+        EXPECT_FALSE(disc.exists("target.part"));
+
+        host->budget = -1;
+        EXPECT_EQ(c.append("source", "target"), 0);
+        EXPECT_EQ(disc.read("target"), kOld + c.added);
+        EXPECT_FALSE(disc.exists("target.part"));
+    }
+    EXPECT_EQ(kq_file_append("source", "new"), 0);
+    EXPECT_EQ(disc.read("new"), source);
+}
+
+// The bytes kept are those of the file written, not of a pack member that shares its name.
+TEST_F(KqFileSave, AppendingKeepsTheFileNotAPackMemberOfItsName)
+{
+    disc.write("target", kOld);
+    kq_filevirtual_createopen("pack.dat");
+    kq_filevirtual_createaddfile("source", "target");
+    kq_filevirtual_createclose();
+    kq_tfilevirtual* pack = kq_filevirtual_insert("pack.dat", 0);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(kq_file_append("source", "target"), 0);
+    kq_filevirtual_delete(pack);
+    EXPECT_EQ(disc.read("target"), kOld + disc.read("source"));
 }
 
 // The console's disc cannot be written: a save to it fails and says so.

@@ -12,10 +12,11 @@
 
 class KqBitmapTest : public KqFileTest {
 protected:
+    // The quantization level a test sets goes back to none, the module's first.
     void SetUp() override
     {
         KqFileTest::SetUp();
-        kq_bitmap_install();
+        use(kq_bitmap_install, [] { kq_bitmap_setquantization(0); });
     }
 
     // A plain picture whose stored pixels are the given bytes, rows from the top.

@@ -8,6 +8,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "tests/engine/image/kq_bitmap_draw_fixture.h"
+#include "tests/support/kq_hostcpu.h"
 
 namespace {
 
@@ -380,39 +381,53 @@ TEST_F(KqBitmapBlit, APictureDrawnOntoItselfIsDrawnPixelByPixelFromTheLeft)
 
 namespace {
 
-// Where the block blit's bytes from the wide path, in its AVX2 form, in its AVX-512 form and in its
-// 512-bit form (each falling back to the one before where the processor lacks it), first differ
-// from the lanes' (-1: nowhere).
-template <class Blit> std::array<long, 3> widedifferences(kq_tbitmap* original, const Blit& blit)
-{
-    const auto draw = [&](bool wide, bool ternary, bool zmm) {
-        EXPECT_EQ(kq_draw_setwide(wide), wide);
-        kq_draw_setwideternary(ternary);
-        kq_draw_setwidezmm(zmm);
-        kq_tbitmap* picture = kq_bitmap_copy(original);
-        blit(picture);
-        std::vector<uint8_t> bytes(picture->picture, picture->picture + picture->size);
-        kq_bitmap_free(picture);
-        return bytes;
-    };
-    const std::vector<uint8_t> lanes = draw(false, false, false);
-    const auto firstdifference = [&](const std::vector<uint8_t>& bytes) {
-        const auto at = std::mismatch(lanes.begin(), lanes.end(), bytes.begin(), bytes.end());
-        return at.first == lanes.end() && at.second == bytes.end() ? -1L : static_cast<long>(at.first - lanes.begin());
-    };
-    const std::array<long, 3> differences = {firstdifference(draw(true, false, false)),
-                                             firstdifference(draw(true, true, false)), firstdifference(draw(true, true, true))};
-    kq_draw_setwide(true);
-    kq_draw_setwideternary(true);
-    kq_draw_setwidezmm(true);
-    return differences;
-}
+// The block blit's wide paths at each tier above the baseline, compared with the baseline's lanes.
+class KqBitmapWideBlit : public KqBitmapBlit, public ::testing::WithParamInterface<hostcpu_ttier> {
+protected:
+    void SetUp() override
+    {
+        KqBitmapBlit::SetUp();
+        KQ_REQUIRE_TIER(GetParam());
+    }
+
+    // Where the bytes the blit draws at the test's tier (its 256-bit forms, and at AVX-512 its
+    // 512-bit ones) first differ from the lanes' (-1: nowhere).
+    template <class Blit> long widedifference(kq_tbitmap* original, const Blit& blit)
+    {
+        const auto draw = [&](hostcpu_ttier tier) {
+            const KqCpuTier capped(tier);
+            kq_tbitmap* picture = kq_bitmap_copy(original);
+            blit(picture);
+            std::vector<uint8_t> bytes(picture->picture, picture->picture + picture->size);
+            kq_bitmap_free(picture);
+            return bytes;
+        };
+        const std::vector<uint8_t> lanes = draw(HOSTCPU_TIERBASELINE), wide = draw(GetParam());
+        const auto at = std::mismatch(lanes.begin(), lanes.end(), wide.begin(), wide.end());
+        return at.first == lanes.end() && at.second == wide.end() ? -1L : static_cast<long>(at.first - lanes.begin());
+    }
+
+    // Flatalpha and gouralpha of the source over the original, under each set of factors, draw the
+    // lanes' pixels.
+    void expectblendsmatchthelanes(kq_tbitmap* original, kq_tbitmap* source, const std::vector<std::array<int, 4>>& factorsets)
+    {
+        for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
+            for (const auto& f : factorsets) {
+                const auto blit = [&](kq_tbitmap* picture) {
+                    kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
+                };
+                EXPECT_EQ(widedifference(original, blit), -1) << "mode " << mode << " factors " << f[0];
+            }
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, KqBitmapWideBlit, kq_widetiers, kq_tiername);
 
 } // namespace
 
-TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
+TEST_P(KqBitmapWideBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
 {
-    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
     // Rows of 61 pixels: three pieces of sixteen or seven of eight, then the lanes and single pixels;
     // for the 512-bit path one piece of thirty-two and a masked one of 29. Rows of 13: a masked piece
     // alone.
@@ -428,7 +443,7 @@ TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
                             kq_bitmap_drawbitmapblock(picture, 2, 1, 0, 0, width, 5, source, static_cast<int>(mode), f[0],
                                                       f[1], f[2], f[3]);
                         };
-                        EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1}))
+                        EXPECT_EQ(widedifference(original, blit), -1)
                             << "to " << to << " mode " << mode << " factors " << f[0] << " width " << width;
                     }
                 }
@@ -439,27 +454,8 @@ TEST_F(KqBitmapBlit, TheWidePathDrawsTheSamePixelsAsTheLanes)
     }
 }
 
-namespace {
-
-// Flatalpha and gouralpha of the source over the original, under each set of factors, draw the
-// lanes' pixels in every wide form.
-void expectblendsmatchthelanes(kq_tbitmap* original, kq_tbitmap* source, const std::vector<std::array<int, 4>>& factorsets)
+TEST_P(KqBitmapWideBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel)
 {
-    for (int mode : {KQ_DRAW_FLATALPHA, KQ_DRAW_GOURALPHA}) {
-        for (const auto& f : factorsets) {
-            const auto blit = [&](kq_tbitmap* picture) {
-                kq_bitmap_drawbitmap(picture, 0, 0, source, mode, f[0], f[1], f[2], f[3]);
-            };
-            EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1})) << "mode " << mode << " factors " << f[0];
-        }
-    }
-}
-
-} // namespace
-
-TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel)
-{
-    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
     // Every RGB565 value once, each under a source pixel of another alpha (every alpha 256 times),
     // the source colours noise.
     kq_tbitmap* original = kq_bitmap_create("", 256, 256, 16);
@@ -475,9 +471,8 @@ TEST_F(KqBitmapBlit, TheWideBlendsIntoRgb565MatchTheLanesOnEveryDestinationPixel
     kq_bitmap_free(original);
 }
 
-TEST_F(KqBitmapBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
+TEST_P(KqBitmapWideBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
 {
-    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
     // Every destination value under every source value once, in red (an odd byte) and green (an even
     // one), each pixel under another source alpha (every alpha 256 times); blue and the destination's
     // alpha noise. The factor sets give clear weights, weights bumped to 256 (a full alpha factor) and
@@ -499,24 +494,33 @@ TEST_F(KqBitmapBlit, TheWideBlendsInto32BitsMatchTheLanesOnEveryChannelPair)
     kq_bitmap_free(original);
 }
 
-TEST_F(KqBitmapBlit, The512BitBlendsDrawWholeRunsWhereTheProcessorHasThem)
+#if defined(__x86_64__)
+// The comparisons above reach the 512-bit forms at the AVX-512 tier alone: there they draw whole
+// runs, and below it none. Gouralpha's form into 32-bit pictures also needs VBMI and VBMI2.
+TEST_F(KqBitmapBlit, The512BitBlendsDrawWholeRunsAtTheAvx512Tier)
 {
-    // The comparisons above only reach the 512-bit forms where the processor has them: say whether
-    // they ran. Gouralpha's form also needs VBMI and VBMI2.
-    __builtin_cpu_init();
-    const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    KQ_REQUIRE_TIER(HOSTCPU_TIERAVX512);
     std::vector<uint8_t> pixels(4 * 40, 100), colours(4 * 40, 200);
     const kq_tdrawfactors factors = kq_draw_adjustfactors(255, 255, 255, 255);
-    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATALPHA, pixels.data(), 0, colours.data(), 0, 40, 1, factors), bw ? 40 : 0);
-    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_GOURALPHA, pixels.data(), 0, colours.data(), 0, 40, 1, factors),
-              bw && vbmi ? 40 : 0);
-    EXPECT_EQ(kq_draw_wideblend32zmm(KQ_DRAW_FLATADD, pixels.data(), 0, colours.data(), 0, 40, 1, factors), 0);
+    const auto drawn = [&](uint32_t mode, int destbytes) {
+        return kq_draw_wideblockrows(mode, destbytes, pixels.data(), 0, colours.data(), 0, 40, 1, factors);
+    };
+    EXPECT_EQ(drawn(KQ_DRAW_FLATALPHA, 4), 40);
+    EXPECT_EQ(drawn(KQ_DRAW_FLATALPHA, 2), 40);
+    EXPECT_EQ(drawn(KQ_DRAW_GOURALPHA, 2), 40);
+    EXPECT_EQ(drawn(KQ_DRAW_FLATADD, 4), 0);
+    {
+        const KqCpuTier avx2(HOSTCPU_TIERAVX2);
+        EXPECT_EQ(drawn(KQ_DRAW_FLATALPHA, 4), 0);
+        EXPECT_EQ(drawn(KQ_DRAW_GOURALPHA, 2), 0);
+    }
+    if (!hostcpu_uses(HOSTCPU_AVX512VBMI)) GTEST_SKIP() << "the processor has no AVX-512 VBMI and VBMI2";
+    EXPECT_EQ(drawn(KQ_DRAW_GOURALPHA, 4), 40);
 }
+#endif
 
-TEST_F(KqBitmapBlit, TheBlendsInto32BitsDrawRunsOfAnyLengthAtAnyPlaceOfACacheLine)
+TEST_P(KqBitmapWideBlit, TheBlendsInto32BitsDrawRunsOfAnyLengthAtAnyPlaceOfACacheLine)
 {
-    if (!kq_draw_setwide(true)) GTEST_SKIP() << "no AVX2";
     // The 512-bit forms draw a run's first pixels up to a cache line of the destination, and its
     // last ones, in masked steps: runs of every length around a step, at each of the sixteen pixel
     // places of a line, one row a run; and a source as wide as the destination, whose rows join into
@@ -529,7 +533,7 @@ TEST_F(KqBitmapBlit, TheBlendsInto32BitsDrawRunsOfAnyLengthAtAnyPlaceOfACacheLin
                 const auto blit = [&](kq_tbitmap* picture) {
                     kq_bitmap_drawbitmap(picture, x, 1, source, mode, f[0], f[1], f[2], f[3]);
                 };
-                EXPECT_EQ(widedifferences(original, blit), (std::array<long, 3>{-1, -1, -1}))
+                EXPECT_EQ(widedifference(original, blit), -1)
                     << "width " << source->sizex << " x " << x << " mode " << mode << " factors " << f[0] << " " << f[1];
             }
         }

@@ -44,6 +44,21 @@ TEST_F(FontRecords, MeasuringAGlyphOfASixteenPixelCell)
     kq_bitmap_free(sheet);
 }
 
+// A cell the picture's last row cuts is measured on its rows inside the picture; cells below it hold
+// nothing, whatever the edge pixels are, even where the cell's row would pass the int range.
+TEST_F(FontRecords, OnlyThePartOfACellInsideThePictureIsMeasured)
+{
+    kq_tbitmap* sheet = kq_bitmap_create("glyphs", 32, 20, 32);
+    kq_bitmap_setrawpixel(sheet, 4, 15, 0xFFFFFFFFu);      // cell 0, its last row
+    kq_bitmap_setrawpixel(sheet, 16 + 9, 19, 0xFFFFFFFFu); // cell 3, the picture's last row
+    const struct {
+        int k;
+        int width;
+    } cases[] = {{0, 7}, {1, 8}, {2, 8}, {3, 12}, {4, 8}, {5, 8}, {1 << 30, 8}};
+    for (const auto& c : cases) EXPECT_EQ(kq_font_measureglyph(sheet, c.k, 16, 16, 8), c.width) << c.k;
+    kq_bitmap_free(sheet);
+}
+
 TEST_F(FontRecords, NewRefusesWhatItCannotPrintAndAddsNoFont)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engine/render/kq_render_map_fixture.h"
+#include "tests/support/kq_hostcpu.h"
 
 namespace {
 
@@ -190,14 +191,13 @@ TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
     }
 }
 
-// Where the processor has AVX2 the flat 16-bit members draw pieces of sixteen pixels through a path
-// of their own: the same pixels and depths as the eight-lane path, over z-buffers that cut rows into
-// runs of every length, at the right edge (pieces that would pass it), and at depths beyond 2^31 and
-// 2^32 and behind the eye.
+// At the AVX2 tier the flat 16-bit members draw pieces of sixteen pixels through a path of their
+// own: the same pixels and depths as the baseline's eight-lane path, over z-buffers that cut rows
+// into runs of every length, at the right edge (pieces that would pass it), and at depths beyond
+// 2^31 and 2^32 and behind the eye.
 TEST_F(MapRender, TheWidePathDrawsThePixelsAndDepthsOfTheEightLanePath)
 {
-    if (!kq_render_setmapwide(true)) GTEST_SKIP() << "no AVX2";
-    use([] {}, [] { kq_render_setmapwide(true); });
+    KQ_REQUIRE_TIER(HOSTCPU_TIERAVX2);
     std::mt19937 random(1616);
     std::uniform_int_distribution<int> any(0, 0xFFFF), light(0, 256), alpha(1, 254), length(1, 90), coordinate(-600, 600);
     std::uniform_int_distribution<uint32_t> stored(0, 4000);
@@ -206,8 +206,8 @@ TEST_F(MapRender, TheWidePathDrawsThePixelsAndDepthsOfTheEightLanePath)
     uint16_t* screen = kq_screen_getbuffer();
     std::vector<uint16_t> before(kScreenWidth * kRows);
     std::vector<uint32_t> beforedepth(kScreenWidth * kRows);
-    const auto rows = [&](void (*member)(), bool wide, int a, int l) {
-        EXPECT_EQ(kq_render_setmapwide(wide), wide);
+    const auto rows = [&](void (*member)(), hostcpu_ttier tier, int a, int l) {
+        const KqCpuTier capped(tier);
         std::copy(before.begin(), before.end(), screen);
         std::copy(beforedepth.begin(), beforedepth.end(), kq_render_zbuffer);
         draw(member, 0, kRows, a, static_cast<float>(l), static_cast<float>(l), static_cast<float>(l));
@@ -237,8 +237,8 @@ TEST_F(MapRender, TheWidePathDrawsThePixelsAndDepthsOfTheEightLanePath)
                 };
                 maprow(y, end(xl, round % 4 == 3 ? far : depths[random() % 4]), end(xl + n, round % 4 == 3 ? far : depths[random() % 4]));
             }
-            const auto eight = rows(m.member, false, a, l);
-            ASSERT_EQ(rows(m.member, true, a, l), eight) << m.type << " round " << round << " light " << l;
+            const auto eight = rows(m.member, HOSTCPU_TIERBASELINE, a, l);
+            ASSERT_EQ(rows(m.member, HOSTCPU_TIERAVX2, a, l), eight) << m.type << " round " << round << " light " << l;
             ASSERT_NE(eight.first, before);
         }
     }

@@ -1,4 +1,6 @@
 // The toolkit's install and uninstall over the skin of the engine's resource pack.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -47,6 +49,55 @@ TEST_F(Winbox, InstallLoadsTheWholeSkinTheFourFontsAndTheColours)
     EXPECT_NE(kq_mouse_getcursorbitmap(), nullptr);
     EXPECT_EQ(kq_mouse_getcursordrawtype(), 8);
     EXPECT_EQ(kq_console_isinstalled(), 1);
+}
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(double r, double g, double b)
+{
+    auto linear = [](double c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The contrast ratio between a toolkit colour and the mean of a skin picture's columns x0 to x1.
+double contrast(kq_tbitmap* picture, int x0, int x1, int ink)
+{
+    double sum[3] = {};
+    int count = 0;
+    for (int y = 0; y < kq_bitmap_getsizey(picture); ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int32_t a = 0, r = 0, g = 0, b = 0;
+            kq_bitmap_getpixel(picture, x, y, &a, &r, &g, &b);
+            sum[0] += r, sum[1] += g, sum[2] += b, ++count;
+        }
+    const double plate = luminance(sum[0] / count, sum[1] / count, sum[2] / count);
+    const double text = luminance(kq_winbox_red(ink), kq_winbox_green(ink), kq_winbox_blue(ink));
+    return (std::max(plate, text) + 0.05) / (std::min(plate, text) + 0.05);
+}
+
+// Text stands out from the skin under it, by the rule of the game's plates (a contrast of 3): the
+// white labels of buttons (on the button face's repeated column), of the menu bar (its first
+// column, repeated) and of controls (white with a black shadow on the window background, where
+// dialogs also print black), and the black window titles (on the header's repeated middle column).
+TEST_F(Winbox, TextStandsOutFromTheSkinUnderIt)
+{
+    ASSERT_EQ(installskin(), 0);
+    struct {
+        int slot;
+        int x0, x1;
+        int ink;
+    } const cases[] = {
+        {KQ_WINBOX_BUTTON, 4, 4, kq_winbox_getcolor4()},      {KQ_WINBOX_MAINMENU, 0, 0, kq_winbox_getcolor4()},
+        {KQ_WINBOX_WINBACKGROUND, 0, 63, kq_winbox_getcolor4()}, {KQ_WINBOX_WINBACKGROUND, 0, 63, kq_winbox_getcolor0()},
+        {KQ_WINBOX_WINBUTTON, 20, 20, kq_winbox_getcolor0()},
+    };
+    for (const auto& c : cases) {
+        kq_tbitmap* picture = ptr_twinbox.skin[c.slot];
+        ASSERT_GT(kq_bitmap_getsizex(picture), c.x1);
+        EXPECT_GE(contrast(picture, c.x0, c.x1, c.ink), 3.0) << "skin slot " << c.slot << ", ink " << c.ink;
+    }
 }
 
 TEST_F(Winbox, WithoutTheLogoTheToolkitStaysOff)

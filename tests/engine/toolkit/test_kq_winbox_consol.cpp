@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_chunckform.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_window.h"
 #include "platform/vi.h"
@@ -120,6 +122,35 @@ TEST_F(WinboxConsol, TheCommandLineRunsWhatIsEntered)
 }
 
 // The frame and the rows of the full-screen console, centred on screens of two widths.
+int consol_shown = 0;
+int consol_counthook(kq_tgelcontainer*, kq_tplugin*)
+{
+    ++consol_shown;
+    return 0;
+}
+
+// A line in the error colour written since the user's last input (a document that did not load)
+// runs the console window; one the user has answered since, or a plain line, does not.
+TEST_F(WinboxConsol, AFailureSinceTheLastInputShowsTheConsole)
+{
+    use([] { kq_plugin_callbackinsert("kq_winbox_consolcb", consol_counthook); }, kq_plugin_callbackfree);
+    struct {
+        int color;
+        bool answered; // the user's input came after the line
+        int shown;
+    } const cases[] = {{KQ_CHUNCKFORM_ERRORCOLOR, false, 1}, {KQ_CHUNCKFORM_ERRORCOLOR, true, 0}, {0, false, 0}, {0xF800, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("colour " + std::to_string(c.color) + (c.answered ? ", answered" : ""));
+        kq_winbox_waitframe("Test", 1);
+        consol_shown = 0;
+        kq_winbox_printcolorconsol("kq_world3d_loadchunck() error: [WRLD] not found!", c.color);
+        kq_winbox_printconsol("Done.");
+        if (c.answered) kq_winbox_waitframe("Test", 1);
+        EXPECT_EQ(kq_winbox_showfailures(ptr_twinbox.consolemark), c.shown);
+        EXPECT_EQ(consol_shown, c.shown);
+    }
+}
+
 TEST_F(WinboxConsol, TheFullScreenConsoleFitsTheScreen)
 {
     struct Case {

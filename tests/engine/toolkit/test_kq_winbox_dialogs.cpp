@@ -241,6 +241,29 @@ TEST_F(WinboxDialogs, TheRequestAnswersItsButtonsOrItsHook)
     EXPECT_EQ(kq_consoletext(), before);
 }
 
+// Above its question the request shows what answered the user's last input (a failed save before
+// its retry question), from the top of its box, and no older console lines.
+TEST_F(WinboxDialogs, TheRequestShowsOnlyWhatFollowedTheLastInput)
+{
+    for (int i = 0; i < 8; ++i) kq_winbox_printconsol(("Older line " + std::to_string(i)).c_str());
+    kq_winbox_waitframe("Test", 1);
+    kq_winbox_printcolorconsol("Base is not saved.", 0x8000);
+    script(at(3, 286, 72, 14, 126));
+    const KqPicture shown = presented([] { EXPECT_EQ(kq_winbox_request("Retry?", -1, -1), 0); });
+    ASSERT_GT(shown.width, 0u);
+    // The box's eight text rows (their upper cells: the last row's foot lies on the box's edge): the
+    // failure, the request's blank line, the question, then nothing.
+    const int x = centredx(286, 4) + 3, y = centredy(72, 4) + 3, ch = kq_winbox_getfontsizey(1);
+    auto inked = [&](int row) {
+        for (int py = y + row * ch; py < y + row * ch + ch - 4; ++py)
+            for (int px = x; px < x + 60 * 8; ++px)
+                if (*std::min_element(shown.at(px, py), shown.at(px, py) + 3) < 160) return true;
+        return false;
+    };
+    const bool want[] = {true, false, true, false, false, false, false, false};
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(inked(row), want[row]) << "row " << row;
+}
+
 // The modes are shown sorted by text and answered by their index.
 TEST_F(WinboxDialogs, TheScreenChooserAnswersTheModeIndex)
 {

@@ -140,6 +140,24 @@ TEST_F(WinboxMenu, SeparatorAndCascadeRows)
     EXPECT_EQ(area(x, y, 200, 60), cascade);
 }
 
+// A drop-down is solid: whatever lies under it (the project tree's text) does not show through
+// its fill, around or between its entries.
+TEST_F(WinboxMenu, ADropDownHidesWhatLiesUnderIt)
+{
+    kq_winbox_addmenu(menu, "File", "Load");
+    kq_mouse_setposx(600);
+    kq_mouse_setposy(400);
+    const int x = 100, y = 50;
+    std::vector<uint16_t> fills[2];
+    for (int under : {0xFFFF, 0x1234}) {
+        fill(under);
+        kq_winbox_drawsubmenu(&menu->title[0], x, y);
+        fills[under == 0x1234] = area(x + 2, y + 3, 14 * 8 + 16, 6);
+    }
+    EXPECT_EQ(fills[0], std::vector<uint16_t>(fills[0].size(), 0x0000));
+    EXPECT_EQ(fills[1], fills[0]);
+}
+
 TEST_F(WinboxMenu, FreeingAMenuReleasesEverything)
 {
     const int blocks = kq_lowmem_getnbusedblock();

@@ -1,6 +1,8 @@
 // The program started as a user starts it, on a disc folder that holds no usable data pack: missing,
 // cut short, or a pack of other files whose tables the game does not find. It ends at once with a
-// failure status and one line naming the folder, the file and what is wrong with it.
+// failure status and one line naming the folder, the file and what is wrong with it, whether it was
+// asked to run headless or started where no display is (with one, a window's run shows the line in
+// a message box too: tests/platform/host/run_xvfb.sh).
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -33,11 +35,14 @@ struct NoDataRun {
     std::string errors; // what the program wrote to its error output
 };
 
+// How a run is made headless: asked to be, or started where no display is.
+constexpr const char* NODATA_HEADLESSWAYS[] = {"KQ_HEADLESS=1", "env -u DISPLAY -u WAYLAND_DISPLAY -u KQ_HEADLESS"};
+
 // Runs the program headless on the disc folder, with a flash folder of its own.
-NoDataRun nodata_run(const std::string& disc)
+NoDataRun nodata_run(const std::string& disc, const char* headless)
 {
     KqTempDir flash;
-    const std::string command = "KQ_HEADLESS=1 KQ_DISC='" + disc + "' KQ_FLASH='" + flash.path() + "' '" +
+    const std::string command = std::string(headless) + " KQ_DISC='" + disc + "' KQ_FLASH='" + flash.path() + "' '" +
                                 KQ_PROGRAM + "' 2>&1 >/dev/null </dev/null";
     NoDataRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -76,9 +81,12 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
                                   "/Pelvora.dat' >/dev/null 2>&1";
         ASSERT_EQ(std::system(build.c_str()), 0);
     }
-    const NoDataRun run = nodata_run(disc);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "cannot use the game data in " + disc + " (KQ_DISC): " + GetParam().problem + "\n");
+    for (const char* headless : NODATA_HEADLESSWAYS) {
+        const NoDataRun run = nodata_run(disc, headless);
+        EXPECT_EQ(run.status, 2) << headless;
+        EXPECT_EQ(run.errors, "cannot use the game data in " + disc + " (KQ_DISC): " + GetParam().problem + "\n")
+            << headless;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, ProgramNoDataTest,

@@ -312,6 +312,35 @@ TEST_F(ControlsTest, KeysNameTheWindowActions)
     }
 }
 
+// At the desk the keyboard is the desk's alone: H, Space, the arrows, S and Escape press nothing
+// of the remote nor the power button, and still reach the desk; F11 still switches full screen.
+TEST_F(ControlsTest, TheDeskKeyboardLeavesTheRemoteAlone)
+{
+    hostcontrols_deskkeyboard(true);
+    struct {
+        SDL_Scancode key;
+        hostcontrolsaction action;
+        int deskkey; // what the desk reads of a key that types nothing; 0 for a typing key
+    } const cases[] = {{SDL_SCANCODE_H, HOSTCONTROLS_NONE, 0},         {SDL_SCANCODE_SPACE, HOSTCONTROLS_NONE, 0},
+                       {SDL_SCANCODE_UP, HOSTCONTROLS_NONE, 17},       {SDL_SCANCODE_S, HOSTCONTROLS_NONE, 0},
+                       {SDL_SCANCODE_ESCAPE, HOSTCONTROLS_NONE, 27},   {SDL_SCANCODE_F11, HOSTCONTROLS_FULLSCREEN, 138}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = c.key;
+        EXPECT_EQ(hostcontrols_handle(e), c.action);
+        OSHostAdvanceTime(CONTROLS_FRAME);
+        check(0, RemoteExpect{}, 0);
+        EXPECT_EQ(DESKGetKey(), c.deskkey);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        hostcontrols_handle(e);
+        hostcontrols_endframe();
+    }
+}
+
 SDL_Event deskevent(Uint32 type)
 {
     SDL_Event e{};

@@ -3,17 +3,22 @@
 # events (xdotool's XTEST): the desk shown on its first 1024 x 768 screen, the window made 640 x 480
 # and the desk following it, a level made, a light placed, the level saved through the selector
 # (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
-# the light; a third draws a box in the paint program and saves the picture. The frame shown after
-# each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
-# folder. Exits 77, which CTest counts as skipped, where Xvfb or xdotool is missing.
+# the light; a third draws a box in the paint program and saves the picture; a fourth types a file
+# name holding an H (the keyboard is the desk's: no Home Menu ends the session), closes the window
+# over a level changed since (the quit question names it; cancelled) and opens a damaged level,
+# whose failure the console shows; a fifth imports an OBJ crate over a new level (seen framed),
+# cycles the views (no stale gutter), draws a box in a palette colour and reads the picture back.
+# The frame shown after each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
+# folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
+# xdotool is missing.
 #   run_xvfb.sh <kqdesktop> <fixtures folder> <frames folder>
 set -eu
 program=$1
 fixtures=$2
 frames=$3
 mkdir -p "$frames"
-for tool in xvfb-run xdotool; do
-    command -v $tool >/dev/null 2>&1 || { echo "$tool not found: the desktop's window test is skipped"; exit 77; }
+for tool in xvfb-run xdotool python3; do
+    command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool not found: the desktop's window is not tested"; exit 77; }
 done
 export SDL_AUDIODRIVER=dummy
 # As for the game's window test: the X libraries' blocks are beyond LeakSanitizer's reach.
@@ -21,6 +26,32 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/home"
+# What a window manager sends when its close box is clicked (xdotool has no such command).
+cat >"$work/close.py" <<'CLOSE'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x11.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+CLOSE
 cat >"$work/session.sh" <<'SESSION'
 set -eu
 program=$1
@@ -43,8 +74,9 @@ start() {
     done
     settle
 }
-# The desktop draws on the real clock: each step waits for the frames that answer it.
-settle() { sleep 2; }
+# The desktop draws on the real clock: each step waits for the frames that answer it, until the
+# screen stands still.
+settle() { sleep 0.5; calm; }
 # A click as a hand makes it: the button held over several frames, even on a busy machine where
 # the sanitized desktop draws slowly (the desk reads the button once a frame).
 click() {
@@ -89,45 +121,6 @@ leave() {
     done
     wait "$desktop" || { echo "the desktop ended with status $?"; cat "$work/out.txt"; exit 1; }
 }
-file=32 edit=91 tools=327
-
-start
-keep desk1024                               # the first screen, the window's size
-xdotool windowsize "$window" 640 480        # the desk follows the window
-keep desk640
-menu $file 0                                # "New base"
-click $edit 5; click 106 57; click 209 60   # Edit, "Light", "Insert": its property window
-keep light
-click 614 167                               # the property window closed
-menu $file 5                                # "Save as base": the selector
-typeline 100 437 lit.bse
-leave
-[ -s "$work/home/kestrune/lit.bse" ] || { echo "the level was not saved"; ls -R "$work/home"; exit 1; }
-grep -q "Base saved: lit.bse" "$work/out.txt" || { echo "no console line for the save"; cat "$work/out.txt"; exit 1; }
-
-export KQ_SCREEN=640x480                     # from here on the window opens at that size
-start
-menu $file 2                                # "Load base"
-typeline 100 437 lit.bse
-keep loaded
-leave
-
-start
-menu $tools 6                               # "Quill" on a new picture
-click 20 238                                # "Draw box"
-click 100 120; click 220 200                # two corners
-xdotool key Escape
-settle
-keep painted
-click 46 114                                # "Save": the selector
-typeline 100 437 box.qlx
-click 200 223                               # the crunch level: the default
-click 20 62                                 # "Quit", and its question
-click 50 306
-settle
-leave
-[ -s "$work/home/kestrune/box.qlx" ] || { echo "the picture was not saved"; ls -R "$work/home"; exit 1; }
-
 # Until the screen stands still, the desktop waiting for the user: two newest frames a moment
 # apart hold the same pixels (the sink writes the same file for the same pixels). On a busy
 # machine the sanitized desktop may take seconds to open a window.
@@ -173,7 +166,73 @@ rightclick() {
     sleep 0.8
 }
 # A click, then the screen left to stand still.
-calmclick() { click "$1" "$2"; calm; }
+calmclick() { click "$1" "$2"; settle; }
+file=32 edit=91 tools=327
+
+start
+keep desk1024                               # the first screen, the window's size
+xdotool windowsize "$window" 640 480        # the desk follows the window
+keep desk640
+menu $file 0                                # "New base"
+click $edit 5; click 106 57; click 209 60   # Edit, "Light", "Insert": its property window
+keep light
+click 614 167                               # the property window closed
+menu $file 5                                # "Save as base": the selector
+typeline 100 437 lit.bse
+leave
+[ -s "$work/home/kestrune/lit.bse" ] || { echo "the level was not saved"; ls -R "$work/home"; exit 1; }
+grep -q "Base saved: lit.bse" "$work/out.txt" || { echo "no console line for the save"; cat "$work/out.txt"; exit 1; }
+
+export KQ_SCREEN=640x480                     # from here on the window opens at that size
+start
+menu $file 2                                # "Load base"
+typeline 100 437 lit.bse
+keep loaded
+leave
+
+start
+menu $tools 6                               # "Quill" on a new picture
+click 20 238                                # "Draw box"
+click 100 120; click 220 200                # two corners
+xdotool key Escape
+settle
+keep painted
+click 46 114                                # "Save": the selector
+typeline 100 437 box.qlx
+click 200 223                               # the crunch level: the default
+click 20 62                                 # "Quit", and its question
+click 50 306
+settle
+leave
+[ -s "$work/home/kestrune/box.qlx" ] || { echo "the picture was not saved"; ls -R "$work/home"; exit 1; }
+
+start
+menu $file 0                                # "New base"
+menu $file 5                                # "Save as base": a name with an H in it
+typeline 100 437 shapes.bse
+xdotool key h                               # and at the desk itself
+keep typedh                                 # the desk, no Home Menu over it
+kill -0 "$desktop" 2>/dev/null || { echo "the desktop ended on an H typed"; cat "$work/out.txt"; exit 1; }
+[ -s "$work/home/kestrune/shapes.bse" ] || { echo "the level typed with an H was not saved"; ls -R "$work/home"; exit 1; }
+click $edit 5; click 106 57; click 209 60   # a light inserted: the level changed since its save
+click 614 167
+python3 "$work/close.py" "$window"          # the window's close box
+keep closing                                # the quit question, naming the level
+click 558 306                               # "Cancel": the session goes on
+kill -0 "$desktop" 2>/dev/null || { echo "closing the window ended the desktop unasked"; cat "$work/out.txt"; exit 1; }
+menu $tools 1                               # "Console": cleared, so that the build's date and
+click 36 427                                # time printed at the start stay out of the frame
+click 576 427
+printf 'not a level at all' >"$work/home/kestrune/damaged.bse"
+menu $file 2                                # "Load base": the damaged level
+typeline 100 437 damaged.bse
+keep damaged                                # the console window with the loader's lines
+click 576 427                               # the console's "Close"
+leave
+# What the run printed is all there once it has ended.
+grep -q "Level not saved: shapes.bse" "$work/out.txt" || { echo "the quit question named no level"; cat "$work/out.txt"; exit 1; }
+grep -q "\[WRLD\] not found!" "$work/out.txt" || { echo "no console line for the damaged level"; cat "$work/out.txt"; exit 1; }
+
 view=218 scene=278
 
 # A crate two units wide, its faces quads under an "o" line, imported while a level is open: it
@@ -228,4 +287,9 @@ leave
 exit $failed
 SESSION
 fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
-echo "the desktop made, saved and loaded a level with a light in its window, and saved a painted picture"
+echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, kept its session through a typed H and showed a damaged level's failure"
+# Goldens written were not compared: reported skipped, never passed.
+if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
+    echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"
+    exit 77
+fi

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/core/clock.h"
+
+inline int kq_actor_weight() { return 3; }
+int kq_actor_count();

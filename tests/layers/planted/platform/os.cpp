@@ -1,0 +1,3 @@
+#include "platform/os.h"
+
+int kq_os_ticks() { return 1; }

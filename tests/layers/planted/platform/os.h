@@ -1,0 +1,3 @@
+#pragma once
+
+int kq_os_ticks();
