@@ -68,15 +68,18 @@ void kestrune_displaytree()
 
 int kq_kestrune_viewmode() { return kq_field_getindexedkeyint(kq_sys_getfield(), ptr_tbaseed.viewmodekey, 0); }
 
+int kq_kestrune_displayall()
+{
+    // The desk drawn anew starts from a clear screen: where neither the bar, the window nor the view
+    // draws (the gutter beside the window, the strip below it), the last whole-screen view or editor
+    // would stay. A live edit's frames keep the screen, with its property window, as it is.
+    kq_screen_clear();
+    return kq_kestrune_display(1);
+}
+
 int kq_kestrune_display(int full)
 {
-    if (full != 0) {
-        // A full drawing starts from a clear screen: where neither the bar, the window nor the view
-        // draws (the gutter beside the window, the strip below it), the last whole-screen view or
-        // editor would stay.
-        kq_screen_clear();
-        kq_winbox_drawmenu(ptr_tkestrune->desktop.menubar);
-    }
+    if (full != 0) kq_winbox_drawmenu(ptr_tkestrune->desktop.menubar);
     if (kq_kestrune_viewmode() != KESTRUNE_VIEWONLY) kestrune_displaytree();
     if (full != 0) kestrune_displaylevel();
     return 0;

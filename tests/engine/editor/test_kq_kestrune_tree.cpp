@@ -209,10 +209,10 @@ TEST_F(KqKestruneTree, AFullDrawingLeavesNothingOfTheScreenBefore)
     for (const char* mode : {"0", "1"}) {
         setoption("kestrune_viewmode", mode);
         kq_screen_clear();
-        kq_kestrune_display(1);
+        kq_kestrune_displayall();
         const std::vector<uint16_t> fromclear(kq_screen_getbuffer(), kq_screen_getbuffer() + width * height);
         kq_screen_drawbox(0, 0, width, height, 255, 255, 255, 255, 0, 255, 255, 255, 255);
-        kq_kestrune_display(1);
+        kq_kestrune_displayall();
         EXPECT_TRUE(std::equal(fromclear.begin(), fromclear.end(), kq_screen_getbuffer())) << "view mode " << mode;
     }
 }
