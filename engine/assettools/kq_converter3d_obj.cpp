@@ -385,6 +385,11 @@ kq_timporter3d* obj_newrecord(const char* path)
     char name[KQ_STR_BUFFERSIZE];
     kq_str_getfilename(name, path);
     kq_importer3d_scenesetname(importer, name, path);
+    // OBJ text carries no light: with the engine's default black ambient the baking would leave
+    // every face black, unseen in the editor's filled view. Without a light of its own the model
+    // is lit white, showing the colours it was given.
+    if (importer->ambientred == 0 && importer->ambientgreen == 0 && importer->ambientblue == 0)
+        kq_importer3d_scenesetambientlight(importer, 255, 255, 255);
     return importer;
 }
 

@@ -2,6 +2,8 @@
 // picture coordinates.
 #include "engine/assettools/kq_quill.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -33,6 +35,19 @@ void quill_asknew()
     if (kq_winbox_request("Delete current picture?", -1, -1) == 0) kq_quill_newpicture();
 }
 
+// Beyond 8 bits a picture's palette is only the store of the colours the user picks, and one read
+// from a native file comes without any (all zero): it gets the colour cube a new picture starts with.
+void quill_givepalette(kq_tbitmap* picture)
+{
+    const uint8_t* table = kq_bitmap_getptrpalette(picture);
+    if (kq_bitmap_getbitpixel(picture) <= 8 ||
+        std::any_of(table, table + KQ_BITMAP_PALETTEENTRIES, [](uint8_t value) { return value != 0; }))
+        return;
+    kq_tbitmap* fresh = kq_bitmap_create("", 1, 1, 24);
+    kq_bitmap_setallpalette(picture, kq_bitmap_getptrpalette(fresh));
+    kq_bitmap_free(fresh);
+}
+
 void quill_load()
 {
     kq_quill_recordundo();
@@ -40,6 +55,7 @@ void quill_load()
     ptr_tquill.picture = kq_quill_load();
     if (!ptr_tquill.picture) ptr_tquill.picture = kq_quill_newscreenpicture();
     kq_bitmap_crunch(ptr_tquill.picture, 0);
+    quill_givepalette(ptr_tquill.picture);
 }
 
 void quill_save()
@@ -350,8 +366,13 @@ void kq_quill_pickpalette(int n)
     ptr_tquill.oldpalette = ptr_tquill.lastpalette;
     ptr_tquill.lastpalette = ptr_tquill.currentpalette;
     ptr_tquill.currentpalette = n;
-    kq_bitmap_getpalette(ptr_tquill.picture, n, &ptr_tquill.alpha, &ptr_tquill.red, &ptr_tquill.green,
-                         &ptr_tquill.blue);
+    kq_tbitmap* picture = ptr_tquill.picture;
+    kq_bitmap_getpalette(picture, n, &ptr_tquill.alpha, &ptr_tquill.red, &ptr_tquill.green, &ptr_tquill.blue);
+    // The bar shows each cell opaque, and that is the colour picked: an entry's alpha of 0 is one
+    // nobody gave it (a new picture's colour cube, a palette read without alphas) and would draw
+    // nothing. Only an 8-bit picture whose palette carries transparency means it.
+    if (ptr_tquill.alpha == 0 && !(kq_bitmap_getbitpixel(picture) == 8 && kq_bitmap_isalphapresent(picture) != 0))
+        ptr_tquill.alpha = 255;
     kq_bitmap_free(ptr_tquill.brush);
     ptr_tquill.brush = nullptr;
 }
@@ -367,6 +388,7 @@ kq_tbitmap* kq_quill_main(kq_tbitmap* picture)
     ptr_tquill = {};
     quill_leave = false;
     ptr_tquill.picture = picture ? picture : kq_quill_newscreenpicture();
+    quill_givepalette(ptr_tquill.picture);
     ptr_tquill.drawmode = KQ_QUILL_STARTDRAWMODE;
     ptr_tquill.options = KQ_QUILL_STARTOPTIONS;
     // The brush starts opaque white: a zeroed colour would draw black at alpha 0, and the first

@@ -205,6 +205,9 @@ void kq_quill_displaywindow()
     if (const char* name = kq_quill_getdrawmodename(ptr_tquill.drawmode)) kq_str_copy(ptr_tquill.render, name);
     kq_quill_display();
     if (!ptr_tquill.window) return;
+    // The window keeps the canvas just drawn as what lies behind it: dragged, it uncovers that, not
+    // the canvas it was first shown over.
+    kq_winbox_windowrefresh(ptr_tquill.window);
     kq_winbox_windowdisplay(ptr_tquill.window);
     quill_drawpreview(picture, "Picture", 256);
     if (ptr_tquill.brush) quill_drawpreview(ptr_tquill.brush, "Brush", 128);

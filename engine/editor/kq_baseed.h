@@ -53,7 +53,7 @@ struct kq_tbaseed {
     int32_t editmode;                      // KQ_BASEED_EDIT
     int32_t viewtop;                       // screen y of the 3D view's top edge
     int32_t viewleft;                      // screen x of its left edge
-    kq_tscn3d* scn3d;                      // on view when no level and no world is current
+    kq_tscn3d* scn3d;                      // on view over the level or the world, if any
     int32_t currentobj3d;                  // current object of that scene
     kq_txarray* selection;                 // int32 cells: indexes of the scene's selected objects
     kq_tworld3d* world3d;                  // on view when no level is current
@@ -404,10 +404,10 @@ void kq_baseed_closescn3d(kq_tscn3d* scene);
 int kq_baseed_ginstall(kq_tgel* program);
 
 // ---- View ------------------------------------------------------------------------------------------
-// The 3D view shows the level, else the current world, else the current scene, in one or four views
-// (the system field's "kestrune_viewmode") with the overlays the "baseeditor_display..." options
-// switch on. Install and uninstall pair on the same level: install puts the helper model into it and
-// lends it the editor camera, uninstall takes both back. Display draws one frame; the caller
+// The 3D view shows the level, else the current world, and the current scene over either, in one or
+// four views (the system field's "kestrune_viewmode") with the overlays the "baseeditor_display..."
+// options switch on. Install and uninstall pair on the same level: install puts the helper model into
+// it and lends it the editor camera, uninstall takes both back. Display draws one frame; the caller
 // flushes it.
 
 void kq_baseed_installdisplay(kq_tbase* base);

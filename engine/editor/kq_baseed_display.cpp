@@ -1,4 +1,4 @@
-// The level editor's 3D view: one or four views of the level, the world or the scene on view, with
+// The level editor's 3D view: one or four views of the level or the world, and the scene, with
 // the ground grid, axis rulers, markers and labels of the level's invisible parts, the outlines of
 // the scene's selection and the 3D cursor.
 #include <algorithm>
@@ -665,8 +665,9 @@ void baseed_drawpass(kq_tbase* base, const baseed_pass& pass, const baseed_optio
         baseed_drawlevel(base, pass, options);
     else if (ptr_tbaseed.world3d != nullptr)
         baseed_drawworld(ptr_tbaseed.world3d, pass, options);
-    else if (ptr_tbaseed.scn3d != nullptr)
-        baseed_drawscene(ptr_tbaseed.scn3d, pass, options);
+    // The scene shows over the level or the world too: a model loaded or imported while a level is
+    // open is seen at once, not only once the level is closed.
+    if (ptr_tbaseed.scn3d != nullptr) baseed_drawscene(ptr_tbaseed.scn3d, pass, options);
     if (options.grid != 0) baseed_drawrulers(pass);
     if (base != nullptr && kq_base_getworld3d(base) != nullptr) baseed_drawoverlays(base, pass, options);
 }
@@ -691,14 +692,14 @@ void kq_baseed_installdisplay(kq_tbase* base)
     } else if (s.world3d != nullptr) {
         kq_world3d_install(s.world3d);
         kq_world3d_installmaterial3d(s.world3d);
-    } else if (s.scn3d != nullptr) {
-        kq_scn3d_install(s.scn3d);
     }
+    if (s.scn3d != nullptr) kq_scn3d_install(s.scn3d);
 }
 
 void kq_baseed_uninstalldisplay(kq_tbase* base)
 {
     kq_tbaseed& s = ptr_tbaseed;
+    if (s.scn3d != nullptr) kq_scn3d_uninstall(s.scn3d);
     if (base != nullptr) {
         kq_baseed_setcamera(nullptr, kq_baseed_getcamera(base));
         kq_base_uninstall(base);
@@ -707,8 +708,6 @@ void kq_baseed_uninstalldisplay(kq_tbase* base)
     } else if (s.world3d != nullptr) {
         kq_world3d_uninstallmaterial3d(s.world3d);
         kq_world3d_uninstall(s.world3d);
-    } else if (s.scn3d != nullptr) {
-        kq_scn3d_uninstall(s.scn3d);
     }
     kq_baseed_seteditmode(KQ_BASEED_EDITOFF);
 }

@@ -92,7 +92,10 @@ void kestrune_pass()
     if (desktop.window == nullptr || kestrune_screenchanged()) kq_kestrune_buildwindow();
     kq_keyboard_setlastkey(0);
     if (desktop.redraw == 1) kq_baseed_update(kq_baseed_getptrbase());
-    kq_kestrune_display(desktop.redraw);
+    if (desktop.redraw != 0)
+        kq_kestrune_displayall();
+    else
+        kq_kestrune_display(0);
     desktop.redraw = 0;
     const int code = kq_winbox_menuuntil(desktop.menubar, kestrune_interrupted);
     // Nobody answers the desktop itself (a headless run whose input has ended): the session is over

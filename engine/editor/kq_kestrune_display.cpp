@@ -11,6 +11,7 @@
 #include "engine/editor/kq_kestrune_tree.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -66,6 +67,15 @@ void kestrune_displaytree()
 } // namespace
 
 int kq_kestrune_viewmode() { return kq_field_getindexedkeyint(kq_sys_getfield(), ptr_tbaseed.viewmodekey, 0); }
+
+int kq_kestrune_displayall()
+{
+    // The desk drawn anew starts from a clear screen: where neither the bar, the window nor the view
+    // draws (the gutter beside the window, the strip below it), the last whole-screen view or editor
+    // would stay. A live edit's frames keep the screen, with its property window, as it is.
+    kq_screen_clear();
+    return kq_kestrune_display(1);
+}
 
 int kq_kestrune_display(int full)
 {

@@ -153,6 +153,30 @@ TEST_F(KqQuill, PaletteCellsShiftTheLastTwoPicksAndTakeTheirColour)
     EXPECT_EQ(ptr_tquill.brush, nullptr);
 }
 
+// A cell is picked as the bar shows it, opaque: a new picture's colour cube has alpha 0, which
+// would draw nothing. Only an 8-bit palette with transparency gives its alpha as it is.
+TEST_F(KqQuill, APickedPaletteCellIsOpaqueUnlessAnEightBitPaletteCarriesTransparency)
+{
+    struct Case {
+        int bits, alpha9, alpha10, picked;
+    } cases[] = {
+        {24, 0, 0, 255}, // the cube of a new picture
+        {8, 0, 0, 255},  // an 8-bit palette read without alphas
+        {8, 0, 255, 0},  // transparency in an 8-bit palette
+        {32, 90, 0, 90}, // an alpha given to the stored colour
+    };
+    for (const Case& c : cases) {
+        kq_bitmap_free(ptr_tquill.picture);
+        start(kq_bitmap_create("palette", 4, 4, c.bits));
+        kq_bitmap_setpalette(ptr_tquill.picture, 9, c.alpha9, 200, 40, 96);
+        kq_bitmap_setpalette(ptr_tquill.picture, 10, c.alpha10, 1, 2, 3);
+        kq_quill_pickpalette(9);
+        int32_t a, r, g, b;
+        kq_quill_getbrushcolor(&a, &r, &g, &b);
+        EXPECT_EQ(std::make_tuple(a, r, g, b), std::make_tuple(c.picked, 200, 40, 96)) << c.bits << " " << c.alpha10;
+    }
+}
+
 TEST_F(KqQuill, TheDrawModeSelectorSetsTheModeOfTheNameChosen)
 {
     start(pattern(4, 4));
@@ -208,6 +232,24 @@ TEST_F(KqQuill, WithDitheringOnADepthChangeIsDitheredAgainstTheOriginal)
     EXPECT_NE(pixels(ptr_tquill.picture), pixels(plain)) << "the fixture shows no dithering";
     kq_bitmap_free(expected);
     kq_bitmap_free(plain);
+}
+
+// A drag moves the window step by step, putting back what it kept from behind itself: that is the
+// canvas as last drawn, not the screen the window was first shown over.
+TEST_F(KqQuill, AWindowDraggedOverTheCanvasUncoversTheCanvasAsLastDrawn)
+{
+    start(kq_bitmap_create("red", 640, 480, 24));
+    kq_bitmap_drawbox(ptr_tquill.picture, 0, 0, 640, 480, 255, 255, 0, 0, 0, 255, 255, 255, 255);
+    kq_screen_clear();
+    kq_tbitmap* content = kq_winbox_windowcreatebitmap("Quillora", 60, 40, nullptr, kq_winbox_getcolor1(),
+                                                       kq_winbox_getcolor2(), kq_winbox_getcolor3());
+    ptr_tquill.window = kq_winbox_windowcreate("Quillora", content, nullptr, 0, 400, 300);
+    kq_quill_displaywindow();
+    kq_winbox_windowsetpos(ptr_tquill.window, 500, 400);
+    kq_winbox_windowdisplay(ptr_tquill.window);
+    EXPECT_EQ(screenpixels()[305 * 640 + 405], kq_bitmap_pixelconvert24to16(255, 0, 0));
+    kq_winbox_windowkill(ptr_tquill.window);
+    ptr_tquill.window = nullptr;
 }
 
 // The window run through the desk: the close box answered Cancel keeps editing, then Ok returns the

@@ -1,6 +1,7 @@
 // The paint program's whole-picture operations: new picture and the two resizes through the value
 // editors, the load and save dialogs with plug-in extensions, backups and crunch levels in the
 // writable host folder, shifting the content, dragging the view and the media viewer.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -117,6 +118,26 @@ TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancel)
     kq_bitmap_free(loaded);
     EXPECT_EQ(kq_quill_load(), nullptr);
     EXPECT_STREQ(ptr_tquill.filename, "missing.tga");
+}
+
+// A native file keeps no palette beyond 8 bits: loaded for editing, the picture offers the colour
+// cube of a new one in the palette bar, not 256 black cells.
+TEST_F(KqQuillFile, APictureLoadedForEditingOffersTheColourCubeOfANewOne)
+{
+    kq_tbitmap* fresh = kq_bitmap_create("fresh", 3, 2, 24);
+    const std::vector<uint8_t> cube(kq_bitmap_getptrpalette(fresh), kq_bitmap_getptrpalette(fresh) + KQ_BITMAP_PALETTESIZE);
+    kq_bitmap_save(fresh, "p.qlx");
+    kq_bitmap_free(fresh);
+    start(pattern(2, 2, 24));
+    quill_dialogs.paths = {"p.qlx"};
+    const auto load = std::find_if(kq_quill_actions, kq_quill_actions + kq_quill_nbaction, [](const kq_tquillaction& row) {
+        return row.button && std::strcmp(row.button, "Load") == 0;
+    });
+    ASSERT_NE(load, kq_quill_actions + kq_quill_nbaction);
+    load->action();
+    ASSERT_EQ(kq_bitmap_getsizex(ptr_tquill.picture), 3);
+    const uint8_t* palette = kq_bitmap_getptrpalette(ptr_tquill.picture);
+    EXPECT_EQ(std::vector<uint8_t>(palette, palette + KQ_BITMAP_PALETTESIZE), cube);
 }
 
 TEST_F(KqQuillFile, ExtensionListsAreCutAtTheirBuffer)

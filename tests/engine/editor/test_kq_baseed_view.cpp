@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/assettools/kq_converter3d.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/editor/kq_kestrune_display.h"
 #include "engine/level/kq_automat.h"
@@ -249,30 +250,63 @@ TEST_F(KqBaseedView, GoldenFramesOfAFurnishedLevel)
 }
 
 // A unit-size model framed as an import frames it: each of the four views shows it across many
-// pixels (the top and front views too, which would otherwise look from 32768 away), and a reset
-// view puts the side views back at their distance.
-TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryView)
+// pixels (the top and front views too, which would otherwise look from 32768 away), with no level
+// open and over an open one, and a reset view puts the side views back at their distance.
+TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryViewWithOrWithoutALevel)
 {
     useengine();
-    kq_baseed_setptrbase(nullptr);
-    kq_tscn3d* unit = boxscene({{"Unit", {250, 250, 0}, {100, 50, -20}, {0.5f, 0.5f, 0.5f}}});
-    kq_baseed_setptrscn3d(unit);
-    kq_baseed_framescn3d(unit);
-    setoption("kestrune_viewmode", "0");
-    drawview(nullptr);
-    const int left = ptr_tbaseed.viewleft, top = ptr_tbaseed.viewtop;
-    const int midx = left + (width - left) / 2, midy = top + (height - top) / 2;
-    // The current object's outline, in each view: the camera's in wireframe, the top, the front and
-    // the camera's filled.
-    const int outline = pixelof(255, 0, 128);
-    const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
-                             {midx, midy, width, height}};
-    for (const auto& v : views)
-        EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60) << "view at " << v[0] << "," << v[1];
-    kq_baseed_resetview();
-    EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
-    kq_baseed_setptrscn3d(nullptr);
-    kq_scn3d_free(unit);
+    for (kq_tbase* open : {static_cast<kq_tbase*>(nullptr), level}) {
+        kq_baseed_setptrbase(open);
+        kq_tscn3d* unit = boxscene({{"Unit", {250, 250, 0}, {100, 50, -20}, {0.5f, 0.5f, 0.5f}}});
+        kq_baseed_setptrscn3d(unit);
+        kq_baseed_framescn3d(unit);
+        setoption("kestrune_viewmode", "0");
+        drawview(open);
+        EXPECT_FALSE(kq_base_isinstalled(level));
+        const int left = ptr_tbaseed.viewleft, top = ptr_tbaseed.viewtop;
+        const int midx = left + (width - left) / 2, midy = top + (height - top) / 2;
+        // The current object's outline, in each view: the camera's in wireframe, the top, the front
+        // and the camera's filled.
+        const int outline = pixelof(255, 0, 128);
+        const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
+                                 {midx, midy, width, height}};
+        for (const auto& v : views)
+            EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60)
+                << "view at " << v[0] << "," << v[1] << (open ? " over the level" : "");
+        kq_baseed_resetview();
+        EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
+        kq_baseed_setptrscn3d(nullptr);
+        kq_scn3d_free(unit);
+    }
+}
+
+// A crate two units wide read from OBJ text, which carries no light: imported and framed, its faces
+// fill the filled view around the cursor instead of being baked black on the view's black, with no
+// level open and over an open one.
+TEST_F(KqBaseedView, AnImportedObjCrateShowsFilledWithOrWithoutALevel)
+{
+    useengine();
+    static const char crate[] = "o Crate\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\n"
+                                "v -1 1 1\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+    kq_filememory_directinstall("crate.obj", crate, sizeof crate - 1);
+    for (kq_tbase* open : {static_cast<kq_tbase*>(nullptr), level}) {
+        kq_baseed_setptrbase(open);
+        kq_tscn3d* scene = kq_converter3d_importobj("crate.obj");
+        ASSERT_NE(scene, nullptr);
+        kq_baseed_setptrscn3d(scene);
+        kq_baseed_framescn3d(scene);
+        setoption("kestrune_viewmode", "0");
+        drawview(open);
+        // The filled view is the lower right one; a point of the front face beside the cursor.
+        const int left = ptr_tbaseed.viewleft, top = ptr_tbaseed.viewtop;
+        const int midx = left + (width - left) / 2, midy = top + (height - top) / 2;
+        const int face = pixel((midx + width) / 2 + 20, (midy + height) / 2 + 20);
+        EXPECT_NE(face, pixelof(0, 0, 0)) << (open ? "over the level" : "no level");
+        EXPECT_GT(count(face, midx, midy, width, height), 2000) << (open ? "over the level" : "no level");
+        kq_baseed_setptrscn3d(nullptr);
+        kq_scn3d_free(scene);
+    }
+    kq_filememory_uninstall("crate.obj");
 }
 
 TEST_F(KqBaseedView, GoldenFrameOfASceneWithThreeSelectedObjects)

@@ -2,6 +2,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,24 @@ TEST_F(KqKestruneTree, ViewModeTwoDrawsBarAndViewWithoutTheTree)
     kq_mouse_setleftbutton(1);
     kq_kestrune_managedesktop();
     EXPECT_EQ(desktop().open[KQ_KESTRUNE_PROJECT], 0);
+}
+
+// A full drawing shows the same desktop whatever the screen held before: no pixel of an earlier
+// whole-screen view or editor stays in the gutter beside the window or the strip below it.
+TEST_F(KqKestruneTree, AFullDrawingLeavesNothingOfTheScreenBefore)
+{
+    desktop().menubar = kq_winbox_createmenu();
+    kq_winbox_addmenu(desktop().menubar, "File", "Exit");
+    kq_kestrune_buildwindow();
+    for (const char* mode : {"0", "1"}) {
+        setoption("kestrune_viewmode", mode);
+        kq_screen_clear();
+        kq_kestrune_displayall();
+        const std::vector<uint16_t> fromclear(kq_screen_getbuffer(), kq_screen_getbuffer() + width * height);
+        kq_screen_drawbox(0, 0, width, height, 255, 255, 255, 255, 0, 255, 255, 255, 255);
+        kq_kestrune_displayall();
+        EXPECT_TRUE(std::equal(fromclear.begin(), fromclear.end(), kq_screen_getbuffer())) << "view mode " << mode;
+    }
 }
 
 // ---- Clicks ----

@@ -6,8 +6,9 @@
 # the light; a third draws a box in the paint program and saves the picture; a fourth types a file
 # name holding an H (the keyboard is the desk's: no Home Menu ends the session), closes the window
 # over a level changed since (the quit question names it; cancelled) and opens a damaged level,
-# whose failure the console shows. The frame shown after
-# each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
+# whose failure the console shows; a fifth imports an OBJ crate over a new level (seen framed),
+# cycles the views (no stale gutter), draws a box in a palette colour and reads the picture back.
+# The frame shown after each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
 # folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
 # xdotool is missing.
 #   run_xvfb.sh <kqdesktop> <fixtures folder> <frames folder>
@@ -73,8 +74,9 @@ start() {
     done
     settle
 }
-# The desktop draws on the real clock: each step waits for the frames that answer it.
-settle() { sleep 2; }
+# The desktop draws on the real clock: each step waits for the frames that answer it, until the
+# screen stands still.
+settle() { sleep 0.5; calm; }
 # A click as a hand makes it: the button held over several frames, even on a busy machine where
 # the sanitized desktop draws slowly (the desk reads the button once a frame).
 click() {
@@ -119,6 +121,52 @@ leave() {
     done
     wait "$desktop" || { echo "the desktop ended with status $?"; cat "$work/out.txt"; exit 1; }
 }
+# Until the screen stands still, the desktop waiting for the user: two newest frames a moment
+# apart hold the same pixels (the sink writes the same file for the same pixels). On a busy
+# machine the sanitized desktop may take seconds to open a window.
+calm() {
+    tries=0
+    while [ $tries -lt 120 ]; do
+        before=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
+        sleep 0.5
+        after=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
+        if [ "$before" != "$after" ] && cmp -s "$work/frames/$before" "$work/frames/$after"; then return 0; fi
+        tries=$((tries + 1))
+    done
+}
+# The frame shown once it has settled, against its golden: a step that runs long under the
+# sanitizers (an import) is looked at again until it matches, or a minute has passed.
+keepsettled() {
+    tries=0
+    while [ $tries -lt 30 ]; do
+        calm
+        lastframe "$1"
+        [ -z "${KQ_UPDATE_GOLDEN:-}" ] || break
+        ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png" || break
+        tries=$((tries + 1))
+    done
+    keep "$1"
+}
+# Until the desktop has written the file: a save packs the picture first, slowly under the sanitizers.
+waitfile() {
+    waited=0
+    until [ -s "$work/home/kestrune/$1" ]; do
+        sleep 0.5
+        waited=$((waited + 1))
+        [ $waited -lt 120 ] || { echo "$1 was not written"; ls -R "$work/home"; exit 1; }
+    done
+    calm
+}
+rightclick() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousedown 3
+    sleep 0.4
+    xdotool mouseup 3
+    sleep 0.8
+}
+# A click, then the screen left to stand still.
+calmclick() { click "$1" "$2"; settle; }
 file=32 edit=91 tools=327
 
 start
@@ -184,6 +232,58 @@ leave
 # What the run printed is all there once it has ended.
 grep -q "Level not saved: shapes.bse" "$work/out.txt" || { echo "the quit question named no level"; cat "$work/out.txt"; exit 1; }
 grep -q "\[WRLD\] not found!" "$work/out.txt" || { echo "no console line for the damaged level"; cat "$work/out.txt"; exit 1; }
+
+view=218 scene=278
+
+# A crate two units wide, its faces quads under an "o" line, imported while a level is open: it
+# shows over the level, framed in the four views. The views cycled through the whole screen and
+# back, nothing of that view stays in the gutter beside the desktop's window.
+mkdir -p "$work/home/kestrune"
+cat >"$work/home/kestrune/crate.obj" <<'OBJ'
+o Crate
+v -1 -1 -1
+v 1 -1 -1
+v 1 1 -1
+v -1 1 -1
+v -1 -1 1
+v 1 -1 1
+v 1 1 1
+v -1 1 1
+f 1 4 3 2
+f 5 6 7 8
+f 1 2 6 5
+f 2 3 7 6
+f 3 4 8 7
+f 4 1 5 8
+OBJ
+start
+menu $file 0; calm                          # "New base"
+menu $scene 4; calm                         # "Import": the selector
+typeline 100 437 crate.obj
+keepsettled imported
+for cycle in 1 2 3; do menu $view 9; calm; done # "Change view": one view, the whole screen, four again
+keep viewcycle
+
+# Then a colour picked from the paint program's palette draws (the new picture's palette has no
+# alpha); the picture saved, then read back into a new run of the program, shows the box, and its
+# palette bar the colours of a new picture, not black.
+menu $tools 6; calm                         # "Quill" on a new picture
+calmclick 373 451                           # the palette's red, entry 224
+calmclick 20 244                            # "Draw box"
+click 100 120; click 220 200                # two corners
+rightclick 300 300                          # the tool ends
+keep palettebox
+calmclick 46 114                            # "Save": the selector
+typeline 100 437 red.qlx
+calmclick 200 223                           # the crunch level: the default
+waitfile red.qlx
+calmclick 20 62; calmclick 50 306           # "Quit", and its question
+menu $tools 6; calm                         # the program again
+calmclick 20 114                            # "Load": the selector
+typeline 100 437 red.qlx
+keep readback
+calmclick 20 62; calmclick 50 306
+leave
 exit $failed
 SESSION
 fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
