@@ -4,7 +4,6 @@
 // registers them.
 #pragma once
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,23 +56,18 @@ inline std::vector<std::string> kq_namesof(const std::vector<KqScriptName>& name
     return list;
 }
 
-// The names a module registers so far, from its full list (words "verb", "verb:v" for a pointer
-// result, "verb:f" for a float result, separated by blanks) without those still to come, each with
-// the prefix; the texts live as long as the returned list's owner keeps `texts`.
+// A module's names from its full list (words "verb", "verb:v" for a pointer result, "verb:f" for a
+// float result, separated by blanks), each with the prefix; the texts live as long as the returned
+// list's owner keeps `texts`.
 inline std::vector<KqScriptName> kq_listednames(const std::string& prefix, const std::string& all,
-                                                const std::string& tocome, std::vector<std::string>& texts)
+                                                std::vector<std::string>& texts)
 {
-    std::vector<std::string> later;
-    std::istringstream pending(tocome);
-    for (std::string word; pending >> word;) later.push_back(word);
     std::vector<int> kinds;
     texts.clear();
     std::istringstream listed(all);
     for (std::string word; listed >> word;) {
         const size_t mark = word.find(':');
-        const std::string name = word.substr(0, mark);
-        if (std::find(later.begin(), later.end(), name) != later.end()) continue;
-        texts.push_back(prefix + name);
+        texts.push_back(prefix + word.substr(0, mark));
         const char kind = mark == std::string::npos ? 'i' : word[mark + 1];
         kinds.push_back(kind == 'v' ? KQ_GEL_VOID : kind == 'f' ? KQ_GEL_FLOAT : KQ_GEL_INT);
     }
@@ -82,16 +76,24 @@ inline std::vector<KqScriptName> kq_listednames(const std::string& prefix, const
     return names;
 }
 
-// A module's whole name table: `count` names listed, each bound with its result kind, registered
-// in the listed order, and `probe` reachable through the script tools' registry.
-inline void kq_expectnametable(int (*ginstall)(kq_tgel*), const std::string& prefix, const std::string& all,
-                               size_t count, const char* probe)
+// A module's names: `count` names listed, each bound with its result kind and registered in the
+// listed order.
+inline void kq_expectnamesinorder(int (*ginstall)(kq_tgel*), const std::string& prefix, const std::string& all,
+                                  size_t count)
 {
     std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames(prefix, all, "", texts);
+    const std::vector<KqScriptName> names = kq_listednames(prefix, all, texts);
     ASSERT_EQ(names.size(), count);
     EXPECT_EQ(kq_unboundnames(ginstall, names), std::vector<std::string>{});
     EXPECT_EQ(kq_registeredorder(ginstall), kq_namesof(names));
+}
+
+// A module's whole name table: its names in order, and `probe` reachable through the script tools'
+// registry.
+inline void kq_expectnametable(int (*ginstall)(kq_tgel*), const std::string& prefix, const std::string& all,
+                               size_t count, const char* probe)
+{
+    kq_expectnamesinorder(ginstall, prefix, all, count);
     kq_plugin_callbackfree();
     kq_geltools_registerplugincallback();
     EXPECT_NE(kq_plugin_callbackgetnamedfunction(probe), nullptr);

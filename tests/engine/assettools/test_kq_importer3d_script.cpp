@@ -67,7 +67,7 @@ protected:
 
     static std::vector<KqScriptName> names(std::vector<std::string>& texts)
     {
-        return kq_listednames("kq_importer3d_", allnames, "", texts);
+        return kq_listednames("kq_importer3d_", allnames, texts);
     }
 };
 

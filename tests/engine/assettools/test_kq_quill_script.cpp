@@ -42,9 +42,9 @@ protected:
 
 TEST_F(KqQuillScript, TheNamesRegisterInTheirOrderWithFourPointerFunctions)
 {
-    std::vector<std::string> all, texts;
-    ASSERT_EQ(kq_listednames("kq_quill_", quill_names, "", all).size(), 69u);
-    const std::vector<KqScriptName> names = kq_listednames("kq_quill_", quill_names, "", texts);
+    std::vector<std::string> texts;
+    const std::vector<KqScriptName> names = kq_listednames("kq_quill_", quill_names, texts);
+    ASSERT_EQ(names.size(), 69u);
     int pointers = 0;
     for (const KqScriptName& n : names) pointers += n.kind == KQ_GEL_VOID;
     EXPECT_EQ(pointers, 4);

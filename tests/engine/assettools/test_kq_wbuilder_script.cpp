@@ -33,11 +33,7 @@ protected:
 
 TEST_F(KqWbuilderScript, TheNamesRegisterInTheirOrder)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_wbuilder_", wbuilder_names, "", texts);
-    ASSERT_EQ(names.size(), 38u);
-    EXPECT_EQ(kq_unboundnames(kq_wbuilder_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_wbuilder_ginstall), kq_namesof(names));
+    kq_expectnamesinorder(kq_wbuilder_ginstall, "kq_wbuilder_", wbuilder_names, 38);
 }
 
 TEST_F(KqWbuilderScript, NullLevelsAndPicturesAreReportedAndChangeNothing)

@@ -1,5 +1,5 @@
-// The editor seen from scripts: its names in registration order (with those still to come), the
-// null report of the helper model's setter, and the edit mode through the script machine.
+// The editor seen from scripts: its names in registration order, the null report of the helper
+// model's setter, and the edit mode through the script machine.
 #include <string>
 #include <vector>
 
@@ -59,11 +59,7 @@ scn3dtexturedelete scn3dtexturereplace scn3dprintstatus
 
 TEST_F(KqBaseedScript, TheNamesAreRegisteredInTheirOrder)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_baseed_", allnames, "", texts);
-    ASSERT_EQ(names.size(), 280u);
-    EXPECT_EQ(kq_unboundnames(kq_baseed_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_baseed_ginstall), kq_namesof(names));
+    kq_expectnamesinorder(kq_baseed_ginstall, "kq_baseed_", allnames, 280);
 }
 
 TEST_F(KqBaseedScript, ANullHelperModelFromAScriptIsReportedAndKeepsTheHelper)

@@ -33,7 +33,8 @@ protected:
 
 TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
-    // The help writer's installer is still to come (see the note).
+    // kq_localizer_ginstall itself is not among the names: bound, it would hand a program the help
+    // writer's bindings (kq_help_ginstall), which live in the toolkit, above the level.
     const std::vector<KqScriptName> names = {
         {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
         {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},

@@ -1,7 +1,5 @@
-// The scenes seen from scripts: the names built so far in the order of the full list, the null-scene
+// The scenes seen from scripts: every name in the order of the full list, the null-scene
 // reports under the module's name, and the fields offered to scripts only.
-#include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,15 +31,7 @@ protected:
     }
 };
 
-std::vector<std::string> words(const char* text)
-{
-    std::vector<std::string> list;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) list.push_back(word);
-    return list;
-}
-
-// The full list, in order; pointer results marked ":v" where the name is built.
+// The full list, in order; pointer results ":v".
 const char* const allnames = R"(
 ginstall getparentclass:v setparentclass checkgeom install uninstall new:v load:v loadchunck:v save savechunck free
 display updatematrix transform2d blend2d transform3d blend3d displaytransform rebuildnormal check
@@ -62,29 +52,9 @@ setstaticgeomhandle getdynamicgeomhandle:v setdynamicgeomhandle printstatus test
 testcol3dcylinderdst testcol3dspheresrc testcol3dspheredst
 )";
 
-// The operations whose issues have not landed yet: each takes its place when it does.
-const char* const tocome = R"(
-)";
-
-TEST_F(KqScn3dScript, BuiltNamesAreRegisteredInTheOrderOfTheFullList)
+TEST_F(KqScn3dScript, EveryNameIsRegisteredInTheOrderOfTheFullList)
 {
-    const std::vector<std::string> all = words(allnames), later = words(tocome);
-    ASSERT_EQ(all.size(), 130u);
-    static std::vector<std::string> texts;  // the names the records point into
-    texts.clear();
-    std::vector<int> kinds;
-    for (const std::string& word : all) {
-        const size_t mark = word.find(':');
-        const std::string name = word.substr(0, mark);
-        if (std::find(later.begin(), later.end(), name) != later.end()) continue;
-        texts.push_back("kq_scn3d_" + name);
-        kinds.push_back(mark == std::string::npos ? KQ_GEL_INT : KQ_GEL_VOID);
-    }
-    ASSERT_EQ(texts.size() + later.size(), all.size()) << "every name still to come is in the full list";
-    std::vector<KqScriptName> built;
-    for (size_t i = 0; i < texts.size(); ++i) built.push_back({texts[i].c_str(), kinds[i]});
-    EXPECT_EQ(kq_unboundnames(kq_scn3d_ginstall, built), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_scn3d_ginstall), kq_namesof(built));
+    kq_expectnamesinorder(kq_scn3d_ginstall, "kq_scn3d_", allnames, 130);
 }
 
 TEST_F(KqScn3dScript, NullScenesAndObjectsAreReported)

@@ -1,4 +1,4 @@
-// The worlds seen from scripts: the names built so far in the order of the full list, the null-world
+// The worlds seen from scripts: every name in the order of the full list, the null-world
 // reports, and the portal and occluder functions offered to scripts only.
 #include <string>
 #include <vector>
@@ -57,11 +57,7 @@ load:v loadchunck:v save savechunck
 
 TEST_F(KqWorld3dScript, EveryNameIsRegisteredInTheOrderOfTheFullList)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> built = kq_listednames("kq_world3d_", allnames, "", texts);
-    ASSERT_EQ(built.size(), 82u);
-    EXPECT_EQ(kq_unboundnames(kq_world3d_ginstall, built), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_world3d_ginstall), kq_namesof(built));
+    kq_expectnamesinorder(kq_world3d_ginstall, "kq_world3d_", allnames, 82);
 }
 
 TEST_F(KqWorld3dScript, NullWorldsAndSecondObjectsAreReported)

@@ -1,5 +1,5 @@
-// The toolkit seen from scripts: its names in registration order (with those still to come), the
-// installer's answer, the null-window report, and bound variables the window keeps.
+// The toolkit seen from scripts: its names in registration order, the installer's answer, the
+// null-window report, and bound variables the window keeps.
 #include <string>
 #include <vector>
 
@@ -70,11 +70,7 @@ protected:
 
 TEST_F(WinboxScript, EveryNameIsRegisteredInItsOrder)
 {
-    std::vector<std::string> texts;
-    const std::vector<KqScriptName> names = kq_listednames("kq_winbox_", winbox_allnames, "", texts);
-    ASSERT_EQ(names.size(), 153u);
-    EXPECT_EQ(kq_unboundnames(kq_winbox_ginstall, names), std::vector<std::string>{});
-    EXPECT_EQ(kq_registeredorder(kq_winbox_ginstall), kq_namesof(names));
+    kq_expectnamesinorder(kq_winbox_ginstall, "kq_winbox_", winbox_allnames, 153);
 }
 
 // The installer answers what its last registration did, whatever the names before it found.
