@@ -8,12 +8,6 @@
 #include "engine/kernel/kq_plugin.h"
 
 struct kq_texternplugin;
-struct kq_tgel;
-struct kq_tsound;
-struct kq_tdrivertransform;
-struct kq_tmaterial3d;
-struct kq_tscn3d;
-struct kq_tbitmap;
 
 using kq_tdriverstartfunction = int (*)(int startargument, void* user);
 using kq_tdriverthreadfunction = void (*)(void* argument);

@@ -11,6 +11,15 @@
 #error "define KQ_DRIVER_OPERATION before including the driver's operations"
 #endif
 
+// The records the operations take or give, by pointer.
+struct kq_tbitmap;
+struct kq_tdrivertransform;
+struct kq_texternplugin;
+struct kq_tgel;
+struct kq_tmaterial3d;
+struct kq_tscn3d;
+struct kq_tsound;
+
 // Registers the script functions, then runs the hook or the low driver's own script installer.
 KQ_DRIVER_OPERATION(own, int, ginstall, (kq_tgel* program), (program))
 
