@@ -12,13 +12,9 @@
 #include "platform/pad.h"
 
 struct kq_texternplugin;
-struct kq_tgel;
-struct kq_tsound;
-struct kq_tdrivertransform;
-struct kq_tmaterial3d;
-struct kq_tscn3d;
 struct kq_tbitmap;
 struct kq_tlowdrivermaterial;
+struct kq_tmaterial3d;
 
 constexpr int KQ_LOWDRIVER_NAMESIZE = 512;
 constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;
@@ -152,76 +148,20 @@ void kq_lowdriver_install();
 int kq_lowdriver_start(int startargument, void* user);
 int kq_lowdriver_stop(void* user);
 void kq_lowdriver_uninstall();
-int kq_lowdriver_ginstall(kq_tgel* program);
 
-kq_texternplugin* kq_lowdriver_getexternplugin();
-int kq_lowdriver_setexternplugin(kq_texternplugin* table);
+// The operations the low driver shares with the facade.
+#define KQ_DRIVER_OPERATION(facade, result, name, parameters, arguments) result kq_lowdriver_##name parameters;
+#include "engine/kernel/kq_driver_operations.h"
 
-void* kq_lowdriver_memalloc(int size);
-int kq_lowdriver_memdealloc(void* block);
-void* kq_lowdriver_memrealloc(void* block, int size);
-
-// Machine and console services.
-int kq_lowdriver_getmachinetype();
-const char* kq_lowdriver_getmachinename();
-int kq_lowdriver_isconsolemode();
-int kq_lowdriver_gethardwareserial(char* serial);
-int kq_lowdriver_getdate(int* date, int* time);
-int kq_lowdriver_getexecutablefilename(char* name);
-int kq_lowdriver_printconsol(const char* text);
-int kq_lowdriver_inputconsol(const char* prompt, char* text);
-int kq_lowdriver_messagebox(const char* text);
-int kq_lowdriver_inkey();
 // 1 while input may still come: a person at the desktop, or input-script lines still ahead.
 int kq_lowdriver_isinputahead();
-float kq_lowdriver_getznearlimit();
-float kq_lowdriver_getzfarlimit();
-int kq_lowdriver_installkeyboard();
-int kq_lowdriver_uninstallkeyboard();
-float kq_lowdriver_sqrt(float value);
-float kq_lowdriver_fastsqrt(float value);
-int kq_lowdriver_threadcreate(void (*function)(void*), void* argument);
 // Ends the program with a processor fault.
 [[noreturn]] int kq_lowdriver_exception();
 // Ends the program: on the console it idles forever.
 [[noreturn]] int kq_lowdriver_exit();
-int kq_lowdriver_dspfill(void* destination, int value, int count);
-int kq_lowdriver_dspmove(const void* source, void* destination, int count);
 
-// Files, directories and volumes of the disc; names in the disc's form.
-int kq_lowdriver_convertnametofilesystem(char* name);
-int kq_lowdriver_convertnamefromfilesystem(char* name);
-void* kq_lowdriver_fileopen(const char* name, int mode, int* size);
-int kq_lowdriver_fileread(void* file, void* buffer, int size);
-int kq_lowdriver_filereadasync(void* file, void* buffer, int size);
-int kq_lowdriver_fileisasyncready();
-int kq_lowdriver_fileasyncstop();
-int kq_lowdriver_filewrite(void* file, const void* buffer, int size);
-int kq_lowdriver_fileseek(void* file, int offset, int origin);
-int kq_lowdriver_filetell(void* file);
-int kq_lowdriver_fileclose(void* file);
-int kq_lowdriver_filekill(const char* name);
-int kq_lowdriver_filerename(const char* from, const char* to);
-int kq_lowdriver_getfirstfile(char* name);
-int kq_lowdriver_getnextfile(char* name);
-int kq_lowdriver_closegetfile();
-int kq_lowdriver_getfirstdirectory(char* name);
-int kq_lowdriver_getnextdirectory(char* name);
-int kq_lowdriver_closegetdirectory();
-int kq_lowdriver_getfirstvolume(char* name);
-int kq_lowdriver_getnextvolume(char* name);
-int kq_lowdriver_closegetvolume();
-int kq_lowdriver_getcurrentdirectory(char* name);
-int kq_lowdriver_setcurrentdirectory(const char* name);
-int kq_lowdriver_setrootdirectory();
-int kq_lowdriver_setparentdirectory();
-int kq_lowdriver_createdirectory(const char* name);
-int kq_lowdriver_deletedirectory(const char* name);
-int kq_lowdriver_getcurrentvolume(char* name);
-int kq_lowdriver_setcurrentvolume(const char* name);
-
-// Flash saves: 1 done, 0 nothing to load or no room, -1 an error (the result code tells which).
-int kq_lowdriver_memorycardload(const char* name, void** buffer, int* size);
+// Flash saves, and loads (kq_lowdriver_memorycardload): 1 done, 0 nothing to load or no room, -1
+// an error (the result code tells which).
 int kq_lowdriver_memorycardsave(const char* name, const void* buffer, int size);
 int kq_lowdriver_memorycardchecksize(int bytes, int files);
 int kq_lowdriver_memorycarddeletesave(const char* name);
@@ -232,91 +172,8 @@ int kq_lowdriver_memorycardchecksavebanner();
 // Bytes of the banner file with its icon frames.
 uint32_t kq_lowdriver_bannersize();
 
-// Programs and libraries: none on the console.
-void* kq_lowdriver_openlibrary(const char* name);
-void* kq_lowdriver_getlibrary(void* library, const char* name);
-int kq_lowdriver_closelibrary(void* library);
-int kq_lowdriver_execute(const char* name, const char* arguments);
-int kq_lowdriver_run(const char* name, const char* arguments);
-
-// Sound voices 0 to 15: see driver/kq_lowdriver_sound.h.
-
-// Network: the console has none; every operation answers "no connection".
-int kq_lowdriver_networkinstall();
-int kq_lowdriver_networkuninstall();
-int kq_lowdriver_networkisenabled();
-void* kq_lowdriver_networkclientconnect(const char* address);
-int kq_lowdriver_networkdisconnect(void* connection);
-int kq_lowdriver_networkgetstatus(void* connection);
-int kq_lowdriver_networkread(void* connection, void* buffer, int count);
-int kq_lowdriver_networkwrite(void* connection, const void* buffer, int count);
-
-// Batch point transforms, handed back to the 3D engine core's own.
-int kq_lowdriver_rotatepts2d(kq_tdrivertransform* transform);
-int kq_lowdriver_rotateblendpts2d(kq_tdrivertransform* transform);
-int kq_lowdriver_rotatepts2dfix(kq_tdrivertransform* transform);
-int kq_lowdriver_rotateblendpts2dfix(kq_tdrivertransform* transform);
-int kq_lowdriver_rotatepts3d(kq_tdrivertransform* transform);
-int kq_lowdriver_rotatepts3dfix(kq_tdrivertransform* transform);
-int kq_lowdriver_rotateblendpts3d(kq_tdrivertransform* transform);
-int kq_lowdriver_rotateblendpts3dfix(kq_tdrivertransform* transform);
-int kq_lowdriver_rotatenorm3d(kq_tdrivertransform* transform);
-int kq_lowdriver_rotateblendnorm3d(kq_tdrivertransform* transform);
-int kq_lowdriver_morph3d(kq_tdrivertransform* transform);
-
-// 3D back end.
-int kq_lowdriver_render3dinstall();
-int kq_lowdriver_render3duninstall();
-int kq_lowdriver_render3dstart();
-int kq_lowdriver_render3dstop();
-int kq_lowdriver_render3dshader(kq_tmaterial3d* material, int alpha, int render, int unused);
-int kq_lowdriver_render3dbegin(int count);
-int kq_lowdriver_render3dvertex(float x, float y, float z, float r, float g, float b, float u, float v);
-int kq_lowdriver_render3dend();
-int kq_lowdriver_render3dclearscreen();
-int kq_lowdriver_render3dsetstaticcamera(float x, float y, float z, int anglex, int angley, int anglez);
-// A light for static geometry; its values mean what the back end makes of them.
-int kq_lowdriver_render3daddstaticlight(float x, float y, float z, float size, int r, int g, int b);
-void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d* scene);
-int kq_lowdriver_render3dunloadstaticgeom(void* geometry);
-int kq_lowdriver_render3ddrawstaticgeom(void* geometry);
-void* kq_lowdriver_render3dloaddynamicgeom(kq_tscn3d* scene);
-int kq_lowdriver_render3dunloaddynamicgeom(void* geometry);
-int kq_lowdriver_render3ddrawdynamicgeom(void* geometry);
-// Collision tests against static geometry: the hit point and normal through the six pointers.
-int kq_lowdriver_render3dteststaticcol3dcylinder(void* geometry, int mode, float a, float b, float c, float d,
-                                                 float* x, float* y, float* z, float* nx, float* ny, float* nz);
-int kq_lowdriver_render3dteststaticcol3dsphere(void* geometry, int mode, float a, float b, float c, float d,
-                                               float* x, float* y, float* z, float* nx, float* ny, float* nz);
-int kq_lowdriver_render3dloadmaterial(int count, kq_tmaterial3d* materials);
-int kq_lowdriver_render3dunloadmaterial(int count, kq_tmaterial3d* materials);
-int kq_lowdriver_render3dgettexturesize(kq_tmaterial3d* material);
-int kq_lowdriver_render3dscreencapture(void* buffer, int width, int height);
-int kq_lowdriver_render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* picture, int width, int height);
-int kq_lowdriver_render3dscreentomaterial(kq_tmaterial3d* material);
-
-// Extension operations: the numbered platform services (capabilities, remotes, heaps, error
-// callbacks, save banner, language, Home Menu).
-int kq_lowdriver_isextexist(int id);
-int kq_lowdriver_extrun(int id);
-int kq_lowdriver_extgetint(int id);
-float kq_lowdriver_extgetfloat(int id);
-void* kq_lowdriver_extgetvoid(int id);
-int kq_lowdriver_extsetint(int id, int value);
-int kq_lowdriver_extsetfloat(int id, float value);
-int kq_lowdriver_extsetvoid(int id, void* pointer);
 // Extension parameter n when it was last given as a pointer; null when a number was written over it.
 const void* kq_lowdriver_extparameterpointer(int n);
-
-
-// The screen: the 2D screen buffer for the current screen size (the mode argument is not read),
-// the frame flips (2D: the 2D screen converted into the graphics unit's frame; 3D: what the back
-// end drew), each presenting the frame, updating the frame timer and reading the input, and the
-// input poll alone.
-int kq_lowdriver_screensetmode(int mode);
-int kq_lowdriver_screenflush2d();
-int kq_lowdriver_screenflush3d();
-int kq_lowdriver_readinput();
 
 // Remotes: reads remote `remote` into its samples and judges it: 1 usable, 0 in error but not to
 // be shown now, -1 in error and reported through the remote-error callback.
@@ -356,15 +213,6 @@ void kq_lowdriver_pausesounds();
 void kq_lowdriver_resumesounds(const kq_tlowdriversounds* sounds);
 // Rumble off on the four remotes (extension 55).
 void kq_lowdriver_rumbleoff();
-
-// Frame timer: running, the length of the last frame in milliseconds (at least 7, a stall of
-// more than 200 counted as the mean of the previous frame and 200); stopped, 30 every frame.
-int kq_lowdriver_settimer();
-int kq_lowdriver_resettimer();
-int kq_lowdriver_gettimer();
-float kq_lowdriver_getftimer();
-int kq_lowdriver_getfasttimer();
-int kq_lowdriver_sleep(int milliseconds);
 
 // The TV mode template for a TV format and scan mode, and whether start-up waits for that TV set;
 // null for a format the console cannot drive.

@@ -32,25 +32,4 @@ struct kq_tsoundvoice {
     AXVPB* tsoundvoice_userpointer;
 };
 
-int kq_lowdriver_soundinit();
-int kq_lowdriver_soundreset();
-int kq_lowdriver_issoundenabled();
-// The voice number for a held voice; -1 for a fire-and-forget voice and on failure.
-int kq_lowdriver_soundplay(kq_tsound* sound, int volume, int pitch, int panning, int flags);
-int kq_lowdriver_soundstop(int voice);
-int kq_lowdriver_soundupdate(int voice, int volume, int pitch, int panning);
-int kq_lowdriver_soundpause(int voice);
-int kq_lowdriver_soundresume(int voice);
-// Once a frame: frees the fire-and-forget voices that have ended.
-int kq_lowdriver_soundmixer();
-// Bytes of the sound played so far, counted on the clock; paused time does not count.
-int kq_lowdriver_soundgetpos(int voice);
-// 0 free or finished, 1 playing, 2 paused.
-int kq_lowdriver_soundgetstate(int voice);
-int kq_lowdriver_soundgetvolume(int voice);
-int kq_lowdriver_soundgetpitch(int voice);
-int kq_lowdriver_soundgetpanning(int voice);
-// No streaming double buffer on the console: -1, and the reset does nothing.
-int kq_lowdriver_soundinitdoublebuffer(void* buffer, int frequency, int stereo, int size, int volume, int value);
-int kq_lowdriver_soundwritedoublebuffer(void* buffer, int volume, int value);
-int kq_lowdriver_soundresetdoublebuffer();
+// The voices' operations are the driver's shared sound operations (driver/kq_lowdriver.h).

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tgel;
 
@@ -39,14 +38,6 @@ void kq_winbox_printdirectconsol(const char* text, int color);
 void kq_winbox_printconsol(const char* text);
 void kq_winbox_printcolorconsol(const char* text, int color);
 int kq_winbox_getconsolnbline();
-// The window toolkit's full-screen console, then a wait for a click (which ends unanswered in a
-// headless run): what the fatal reports show before the program stops. Filled when the toolkit is
-// registered (kq_toolkit_register); without it the reports stop after printing.
-inline kq_ttoolhook<void()> kq_console_directhook;
-// The window toolkit's console window (engine/toolkit/kq_winbox_consol.h) as the loaders show it:
-// run until closed, or drawn once. The toolkit fills them at its install; without it they do nothing.
-inline kq_ttoolhook<void(int, int)> kq_console_windowhook;
-inline kq_ttoolhook<void(int, int)> kq_console_showwindowhook;
 
 // Registers the console's script bindings; the window toolkit's binding installer calls it.
 void kq_console_ginstall(kq_tgel* gel);

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_dsp.h"
 #include "engine/core/kq_lowmem_index.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
-#include "engine/core/kq_console.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/kernel/kq_driver.h"
 
 #if KQ_LOWMEM_POISON
@@ -1185,7 +1186,7 @@ void kq_lowmem_error(const char* message, kq_tlowmemblock* block)
     kq_winbox_printdirectconsol(text, 0);
     if (kq_driver_isconsolemode() == 0) {
         kq_winbox_printdirectconsol("Click to quit program...", 0);
-        kq_console_directhook();
+        kq_toolkithooks.console_direct();
     }
     kq_driver_exit();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_driver.h"
@@ -240,7 +241,7 @@ void kq_sys_assert(const char* message, const char* file, int line)
     if (kq_driver_isconsolemode()) return;
 
     kq_winbox_printdirectconsol("Click to continue or exit program...", 0);
-    kq_console_directhook();
+    kq_toolkithooks.console_direct();
     kq_driver_exception();
     kq_driver_exit();
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
 
 struct kq_tgel;
@@ -157,9 +156,3 @@ void kq_grapheditor_eventsetbitmap(kq_tgrapheditor* graph, kq_tgrapheditorevent*
 
 int kq_grapheditor_ginstall(kq_tgel* gel);
 
-// The graph editor and its file commands (engine/assettools/kq_grapheditor_editor.h), which the
-// script names and the toolkit's field editor reach; kq_tools_register fills them.
-inline kq_ttoolhook<kq_tgrapheditor*(kq_tgrapheditor*)> kq_grapheditor_launchhook;
-inline kq_ttoolhook<kq_tgrapheditor*()> kq_grapheditor_editorloadhook;
-inline kq_ttoolhook<void(kq_tgrapheditor*)> kq_grapheditor_editorsavehook;
-inline kq_ttoolhook<void(kq_tgrapheditor*)> kq_grapheditor_editorsaveashook;

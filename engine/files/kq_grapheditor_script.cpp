@@ -1,6 +1,7 @@
 // Script bindings of node graphs. The record accessors that only scripts use are written here.
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -137,10 +138,10 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_istinynode),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_settinynode),
-    KQ_ZAD_BINDAS("kq_grapheditor_launch", KQ_TOOLCALL(kq_grapheditor_launchhook)),
-    KQ_ZAD_BINDAS("kq_grapheditor_editorload", KQ_TOOLCALL(kq_grapheditor_editorloadhook)),
-    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsave", KQ_TOOLCALL(kq_grapheditor_editorsavehook)),
-    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsaveas", KQ_TOOLCALL(kq_grapheditor_editorsaveashook)),
+    KQ_ZAD_BINDAS("kq_grapheditor_launch", KQ_TOOLCALL(kq_toolshooks, grapheditor_launch)),
+    KQ_ZAD_BINDAS("kq_grapheditor_editorload", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorload)),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsave", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorsave)),
+    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsaveas", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorsaveas)),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundbitmap),

@@ -17,7 +17,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tgel;
 
@@ -251,11 +250,6 @@ int kq_bitmap_ginstall(kq_tgel* gel);
 // The wrapper object of a picture. It belongs to its record: constructing it registers it as the
 // record's parent class, and freeing the record (kq_bitmap_free) deletes it. Wrappers live on the
 // engine heap.
-// The paint program of the asset tools (kq_quill_main on a picture, kq_quill_load), for the modules
-// that open a picture in it; kq_tools_register fills them.
-inline kq_ttoolhook<kq_tbitmap*(kq_tbitmap*)> kq_bitmap_painthook;
-inline kq_ttoolhook<kq_tbitmap*()> kq_bitmap_paintloadhook;
-
 class kq_bitmap {
 public:
     explicit kq_bitmap(kq_tbitmap* record);

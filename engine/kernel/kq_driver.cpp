@@ -95,24 +95,6 @@ int kq_driver_stop(kq_texternplugin* table, void* user)
     return 0;
 }
 
-kq_texternplugin* kq_driver_getexternplugin()
-{
-    return kq_driver_dispatch(kq_hook_driver_getexternplugincb, kq_lowdriver_getexternplugin);
-}
-
-int kq_driver_setexternplugin(kq_texternplugin* table)
-{
-    return kq_driver_dispatch(kq_hook_driver_setexternplugincb, kq_lowdriver_setexternplugin, table);
-}
-
-int kq_driver_getmachinetype() { return kq_driver_dispatch(kq_hook_driver_getmachinetypecb, kq_lowdriver_getmachinetype); }
-const char* kq_driver_getmachinename() { return kq_driver_dispatch(kq_hook_driver_getmachinenamecb, kq_lowdriver_getmachinename); }
-
-int kq_driver_gethardwareserial(char* serial)
-{
-    return kq_driver_dispatch(kq_hook_driver_gethardwareserialcb, kq_lowdriver_gethardwareserial, serial);
-}
-
 int kq_driver_getdate(int* date, int* time)
 {
     kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_getdatecb);
@@ -121,27 +103,6 @@ int kq_driver_getdate(int* date, int* time)
     if (date) *date = kq_plugin_callbackgetintparameter(0);
     if (time) *time = kq_plugin_callbackgetintparameter(1);
     return result;
-}
-
-int kq_driver_isconsolemode() { return kq_driver_dispatch(kq_hook_driver_isconsolemodecb, kq_lowdriver_isconsolemode); }
-float kq_driver_getznearlimit() { return kq_driver_dispatch(kq_hook_driver_getznearlimitcb, kq_lowdriver_getznearlimit); }
-float kq_driver_getzfarlimit() { return kq_driver_dispatch(kq_hook_driver_getzfarlimitcb, kq_lowdriver_getzfarlimit); }
-
-int kq_driver_getexecutablefilename(char* name)
-{
-    int result = kq_driver_dispatch(kq_hook_driver_getexecutablefilenamecb, kq_lowdriver_getexecutablefilename, name);
-    kq_driver_convertnamefromfilesystem(name);
-    return result;
-}
-
-int kq_driver_printconsol(const char* text)
-{
-    return kq_driver_dispatch(kq_hook_driver_printconsolcb, kq_lowdriver_printconsol, text);
-}
-
-int kq_driver_inputconsol(const char* prompt, char* text)
-{
-    return kq_driver_dispatch(kq_hook_driver_inputconsolcb, kq_lowdriver_inputconsol, prompt, text);
 }
 
 // The text reaches the console first; a message box hook adds to the low driver's box, which
@@ -156,12 +117,6 @@ int kq_driver_messagebox(const char* text)
     return kq_lowdriver_messagebox(text);
 }
 
-int kq_driver_inkey() { return kq_driver_dispatch(kq_hook_driver_inkeycb, kq_lowdriver_inkey); }
-int kq_driver_installkeyboard() { return kq_driver_dispatch(kq_hook_driver_installkeyboardcb, kq_lowdriver_installkeyboard); }
-int kq_driver_uninstallkeyboard() { return kq_driver_dispatch(kq_hook_driver_uninstallkeyboardcb, kq_lowdriver_uninstallkeyboard); }
-
-int kq_driver_getfasttimer() { return kq_driver_dispatch(kq_hook_driver_getfasttimercb, kq_lowdriver_getfasttimer); }
-
 // A timer forced by the system module answers before any hook.
 int kq_driver_gettimer()
 {
@@ -174,12 +129,6 @@ float kq_driver_getftimer()
     if (ptr_tsys->forcedftimer != 0.0f) return ptr_tsys->forcedftimer;
     return kq_driver_dispatch(kq_hook_driver_getftimercb, kq_lowdriver_getftimer);
 }
-
-int kq_driver_settimer() { return kq_driver_dispatch(kq_hook_driver_settimercb, kq_lowdriver_settimer); }
-int kq_driver_resettimer() { return kq_driver_dispatch(kq_hook_driver_resettimercb, kq_lowdriver_resettimer); }
-int kq_driver_sleep(int milliseconds) { return kq_driver_dispatch(kq_hook_driver_sleepcb, kq_lowdriver_sleep, milliseconds); }
-float kq_driver_sqrt(float value) { return kq_driver_dispatch(kq_hook_driver_sqrtcb, kq_lowdriver_sqrt, value); }
-float kq_driver_fastsqrt(float value) { return kq_driver_dispatch(kq_hook_driver_fastsqrtcb, kq_lowdriver_fastsqrt, value); }
 
 // Memory: without a hook, the raw function of the same role given to the start comes before the
 // low driver.
@@ -203,21 +152,6 @@ void* kq_driver_memrealloc(void* block, int size)
     if (!kq_plugin_gethook(kq_hook_driver_memrealloccb) && ptr_tplugin->rawrealloc)
         return ptr_tplugin->rawrealloc(block, size);
     return kq_driver_dispatch(kq_hook_driver_memrealloccb, kq_lowdriver_memrealloc, block, size);
-}
-
-int kq_driver_dspfill(void* destination, int value, int count)
-{
-    return kq_driver_dispatch(kq_hook_driver_dspfillcb, kq_lowdriver_dspfill, destination, value, count);
-}
-
-int kq_driver_dspmove(const void* source, void* destination, int count)
-{
-    return kq_driver_dispatch(kq_hook_driver_dspmovecb, kq_lowdriver_dspmove, source, destination, count);
-}
-
-int kq_driver_threadcreate(kq_tdriverthreadfunction function, void* argument)
-{
-    return kq_driver_dispatch(kq_hook_driver_threadcreatecb, kq_lowdriver_threadcreate, function, argument);
 }
 
 int kq_driver_exception() { return kq_driver_dispatch(kq_hook_driver_exceptioncb, kq_lowdriver_exception); }

@@ -4,8 +4,10 @@
 // driver's operation of the same verb is called with the arguments themselves.
 #pragma once
 
+#include <cstring>
 #include <type_traits>
 
+#include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 
 namespace kq_driverdispatch {
@@ -47,3 +49,39 @@ Result kq_driver_dispatch(kq_tpluginhook hook, Result (*low)(Params...), std::ty
     }
     return low(args...);
 }
+
+namespace kq_driverdispatch {
+
+constexpr int NAMESIZE = 512;
+
+// A name in the platform's form, converted in a buffer of its own.
+struct tname {
+    char text[NAMESIZE];
+};
+
+inline tname platformname(const char* name)
+{
+    tname converted{};
+    if (name) std::memcpy(converted.text, name, strnlen(name, NAMESIZE - 1));
+    kq_driver_convertnametofilesystem(converted.text);
+    return converted;
+}
+
+// An operation taking one name first: the hook or the low driver gets the converted copy.
+template <typename Result, typename... Rest>
+Result namegiven(kq_tpluginhook hook, Result (*low)(const char*, Rest...), const char* name,
+                 std::type_identity_t<Rest>... rest)
+{
+    tname converted = platformname(name);
+    return kq_driver_dispatch(hook, low, converted.text, rest...);
+}
+
+// An operation filling the caller's buffer with a name, converted from the platform's form after.
+inline int namereturned(kq_tpluginhook hook, int (*low)(char*), char* name)
+{
+    int result = kq_driver_dispatch(hook, low, name);
+    kq_driver_convertnamefromfilesystem(name);
+    return result;
+}
+
+} // namespace kq_driverdispatch

@@ -8,6 +8,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
@@ -15,7 +16,6 @@
 #include "engine/image/kq_font.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
@@ -67,7 +67,7 @@ struct tkestrunemodule {
 // registered (level editor, world builder, ground generator). The tools uninstall first (ground
 // generator, world builder, level editor), then by rank: renderer 4, profiler 5, script tools 6,
 // window toolkit 7, fonts 8, pointer 9, script runtime 10, virtual packs 11, system 12. The window
-// toolkit and the script tools are reached through their hooks (kq_kestrune_toolkit.h).
+// toolkit and the script tools are reached through their hooks (kq_toolkithooks, engine/core/kq_toolhook.h).
 const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_BASE, kq_sys_install, kq_sys_uninstall, 12},
     {KESTRUNE_BASE, [] { kq_filevirtual_install(); }, kq_filevirtual_uninstall, 11},
@@ -76,8 +76,8 @@ const tkestrunemodule kestrune_modules[] = {
     {KESTRUNE_RESOURCES, kq_zad_install, kq_zad_uninstall, 10},
     {KESTRUNE_RESOURCES, kq_bitmap_install, nullptr, 0},
     {KESTRUNE_RESOURCES, kq_font_install, kq_font_uninstall, 8},
-    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_winbox_installhook), KQ_TOOLCALL(kq_winbox_uninstallhook), 7},
-    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_geltools_installhook), KQ_TOOLCALL(kq_geltools_uninstallhook), 6},
+    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_toolkithooks, winbox_install), KQ_TOOLCALL(kq_toolkithooks, winbox_uninstall), 7},
+    {KESTRUNE_RESOURCES, KQ_TOOLCALL(kq_toolkithooks, geltools_install), KQ_TOOLCALL(kq_toolkithooks, geltools_uninstall), 6},
     {KESTRUNE_RESOURCES, kq_render_install, kq_render_uninstall, 4},
 };
 
@@ -155,7 +155,7 @@ template <size_t N>
 kq_tgel* kestrune_loadfirst(const char* const (&names)[N])
 {
     for (const char* name : names)
-        if (kq_tgel* program = kq_geltools_loadgelhook(name)) return program;
+        if (kq_tgel* program = kq_toolkithooks.geltools_loadgel(name)) return program;
     return nullptr;
 }
 
@@ -198,8 +198,8 @@ int kestrune_splashstep() { return std::max(kq_driver_gettimer() >> 1, 1); }
 void kestrune_printoutlined(const char* text, int x, int y)
 {
     constexpr int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& offset : offsets) kq_winbox_printfonthook(text, x + offset[0], y + offset[1], 1, 0);
-    kq_winbox_printfonthook(text, x, y, 1, 0xFFFF);
+    for (const auto& offset : offsets) kq_toolkithooks.winbox_printfont(text, x + offset[0], y + offset[1], 1, 0);
+    kq_toolkithooks.winbox_printfont(text, x, y, 1, 0xFFFF);
 }
 
 // The start-up picture, stretched to the screen, is shown on the frame timer: a fade-in, each

@@ -6,11 +6,11 @@
 
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_profile.h"
 
 namespace {
@@ -154,8 +154,8 @@ int kq_kestrune_updateoption()
 // A program without the toolkit has no editor: the options stay as they are.
 int kq_kestrune_option()
 {
-    if (kq_winbox_fieldhook.function)
-        kq_sys_setfield(kq_winbox_fieldhook(kestrune_systemfield(), "Kestrune options", nullptr, -1, -1));
+    if (kq_toolkithooks.winbox_field.function)
+        kq_sys_setfield(kq_toolkithooks.winbox_field(kestrune_systemfield(), "Kestrune options", nullptr, -1, -1));
     return kq_kestrune_updateoption();
 }
 

@@ -2,8 +2,8 @@
 #include "engine/kernel/kq_kestrune.h"
 
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/script/kq_zad.h"
 
 namespace {
@@ -41,7 +41,7 @@ void plugin_listnames()
 {
     for (int i = 0; i < kq_kestrune_getnbplugin(); ++i) {
         const char* name = plugin_name(kq_kestrune_getindexedplugin(i));
-        kq_winbox_addselecthook(i, name ? name : "", 0);
+        kq_toolkithooks.winbox_addselect(i, name ? name : "", 0);
     }
 }
 
@@ -50,12 +50,12 @@ constexpr int PLUGIN_CANCELLED = -1;
 
 int plugin_select(const char* title)
 {
-    return kq_winbox_selecthook.function ? kq_winbox_selecthook(title, nullptr, nullptr, -1, -1, 1) : PLUGIN_CANCELLED;
+    return kq_toolkithooks.winbox_select.function ? kq_toolkithooks.winbox_select(title, nullptr, nullptr, -1, -1, 1) : PLUGIN_CANCELLED;
 }
 
 int plugin_listselect()
 {
-    return kq_winbox_listselecthook.function ? kq_winbox_listselecthook(nullptr, nullptr, -1, -1, 0) : PLUGIN_CANCELLED;
+    return kq_toolkithooks.winbox_listselect.function ? kq_toolkithooks.winbox_listselect(nullptr, nullptr, -1, -1, 0) : PLUGIN_CANCELLED;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Script functions of the engine kernel.
 #include "engine/kernel/kq_kestrune.h"
 
-#include "engine/kernel/kq_kestrune_desk.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -38,12 +38,12 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getstartupdirectory),
     KQ_ZAD_BIND(kq_kestrune_getfilebufferpointer),
     KQ_ZAD_BIND(kq_kestrune_getfilebuffersize),
-    KQ_ZAD_BINDAS("kq_kestrune_display", KQ_TOOLCALL(kq_kestrune_displayhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_main", KQ_TOOLCALL(kq_kestrune_mainhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_command", KQ_TOOLCALL(kq_kestrune_commandhook)),
+    KQ_ZAD_BINDAS("kq_kestrune_display", KQ_TOOLCALL(kq_toolshooks, kestrune_display)),
+    KQ_ZAD_BINDAS("kq_kestrune_main", KQ_TOOLCALL(kq_toolshooks, kestrune_main)),
+    KQ_ZAD_BINDAS("kq_kestrune_command", KQ_TOOLCALL(kq_toolshooks, kestrune_command)),
     KQ_ZAD_BIND(kq_kestrune_updateoption),
     KQ_ZAD_BIND(kq_kestrune_option),
-    KQ_ZAD_BINDAS("kq_kestrune_pluginload", KQ_TOOLCALL(kq_kestrune_pluginloadhook)),
+    KQ_ZAD_BINDAS("kq_kestrune_pluginload", KQ_TOOLCALL(kq_toolshooks, kestrune_pluginload)),
     KQ_ZAD_BIND(kq_kestrune_pluginclose),
     KQ_ZAD_BIND(kq_kestrune_pluginlaunch),
     KQ_ZAD_BINDOBJECTAS("kq_kestrune_insertplugin", kestrune_ginsertplugin),
@@ -53,13 +53,13 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getnamedplugin),
     KQ_ZAD_BIND(kq_kestrune_installeng3d),
     KQ_ZAD_BIND(kq_kestrune_uninstalleng3d),
-    KQ_ZAD_BINDAS("kq_kestrune_loadgel", KQ_TOOLCALL(kq_kestrune_loadgelhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_rungel", KQ_TOOLCALL(kq_kestrune_rungelhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_extractfilevirtual", KQ_TOOLCALL(kq_kestrune_extractfilevirtualhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_attachfilevirtual", KQ_TOOLCALL(kq_kestrune_attachfilevirtualhook)),
-    KQ_ZAD_BINDAS("kq_kestrune_packfile", KQ_TOOLCALL(kq_kestrune_packfilehook)),
-    KQ_ZAD_BINDAS("kq_kestrune_unpackfile", KQ_TOOLCALL(kq_kestrune_unpackfilehook)),
-    KQ_ZAD_BINDAS("kq_kestrune_benchmark", KQ_TOOLCALL(kq_kestrune_benchmarkhook)),
+    KQ_ZAD_BINDAS("kq_kestrune_loadgel", KQ_TOOLCALL(kq_toolshooks, kestrune_loadgel)),
+    KQ_ZAD_BINDAS("kq_kestrune_rungel", KQ_TOOLCALL(kq_toolshooks, kestrune_rungel)),
+    KQ_ZAD_BINDAS("kq_kestrune_extractfilevirtual", KQ_TOOLCALL(kq_toolshooks, kestrune_extractfilevirtual)),
+    KQ_ZAD_BINDAS("kq_kestrune_attachfilevirtual", KQ_TOOLCALL(kq_toolshooks, kestrune_attachfilevirtual)),
+    KQ_ZAD_BINDAS("kq_kestrune_packfile", KQ_TOOLCALL(kq_toolshooks, kestrune_packfile)),
+    KQ_ZAD_BINDAS("kq_kestrune_unpackfile", KQ_TOOLCALL(kq_toolshooks, kestrune_unpackfile)),
+    KQ_ZAD_BINDAS("kq_kestrune_benchmark", KQ_TOOLCALL(kq_toolshooks, kestrune_benchmark)),
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/script/kq_zad.h"
 
 #include <cstdio>
@@ -233,7 +233,7 @@ void* kq_plugin_installlibrary(const char* name)
         return nullptr;
     }
     // The library finds the engine's script functions by name among the callbacks.
-    kq_geltools_registerplugincallbackhook();
+    kq_toolkithooks.geltools_registerplugincallback();
     auto* table = static_cast<kq_texternplugin*>(kq_mem_allocdebug(sizeof(kq_texternplugin), __FILE__, __LINE__));
     kq_plugin_fillexternplugin(table, library);
     plugin_libraryappend(library);

@@ -7,11 +7,11 @@
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -338,7 +338,7 @@ int kq_profile_display2d()
             profile_drawbar(y, profile_share(width, element->publishedvalue, frame), PROFILE_GREEN);
         char text[KQ_STR_BUFFERSIZE];
         kq_profile_generatedisplaystring(i, text);
-        kq_winbox_printfonthook(text, PROFILE_TEXTX, y, PROFILE_FONT, kq_winbox_getcolor4hook());
+        kq_toolkithooks.winbox_printfont(text, PROFILE_TEXTX, y, PROFILE_FONT, kq_toolkithooks.winbox_getcolor4());
     }
     kq_profile_unlock();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_plugin.h"
 
@@ -20,7 +21,7 @@ kq_twinboxprogress* kq_winbox_installprogress(int x, int y)
         kq_plugin_callbacksetintparameter(1, y);
         return static_cast<kq_twinboxprogress*>(kq_plugin_callbackrunvoidfunction(hook));
     }
-    return kq_winbox_progressopenhook(x, y);
+    return kq_toolkithooks.winbox_progressopen(x, y);
 }
 
 void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int style, int fraction)
@@ -42,7 +43,7 @@ void kq_winbox_progress(kq_twinboxprogress* window, const char* text, int style,
         kq_str_append(line, text);
         kq_winbox_printconsol(line);
     }
-    if (window) kq_winbox_progressdrawhook(window, text, fraction);
+    if (window) kq_toolkithooks.winbox_progressdraw(window, text, fraction);
 }
 
 void kq_winbox_uninstallprogress(kq_twinboxprogress* window)
@@ -52,7 +53,7 @@ void kq_winbox_uninstallprogress(kq_twinboxprogress* window)
         kq_plugin_callbackrunintfunction(hook);
         return;
     }
-    kq_winbox_progressclosehook(window);
+    kq_toolkithooks.winbox_progressclose(window);
 }
 
 void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer) { progress_observer = observer; }

@@ -5,7 +5,6 @@
 // window, and in console mode the updates are printed all the same.
 #pragma once
 
-#include "engine/core/kq_toolhook.h"
 
 struct kq_twbwindow;
 
@@ -30,8 +29,3 @@ void kq_winbox_uninstallprogress(kq_twinboxprogress* window);
 using kq_twinboxprogressobserver = void (*)(const char* text, int value);
 void kq_winbox_setprogressobserver(kq_twinboxprogressobserver observer);
 
-// The toolkit's window: opened (null while the toolkit is off), drawn with the text and the
-// fraction, closed.
-inline kq_ttoolhook<kq_twinboxprogress*(int, int)> kq_winbox_progressopenhook;
-inline kq_ttoolhook<void(kq_twinboxprogress*, const char*, int)> kq_winbox_progressdrawhook;
-inline kq_ttoolhook<void(kq_twinboxprogress*)> kq_winbox_progressclosehook;

@@ -21,7 +21,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_model.h"
 
@@ -442,9 +441,6 @@ void kq_base_printstatus(kq_tbase* base);
 // The 155 level names registered into the program; the last registration's result.
 int kq_base_ginstall(kq_tgel* gel);
 
-// The level editor's edit mode (kq_baseed_geteditmode), non-zero while it edits a level; filled by
-// kq_tools_register, 0 in the game.
-inline kq_ttoolhook<int()> kq_base_editmodehook;
 
 // ---- Wrapper --------------------------------------------------------------------------------------
 // What the framework and the game hold: one level pointer, every call forwarded. Elements come back

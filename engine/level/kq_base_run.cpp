@@ -3,11 +3,11 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/kernel/kq_driver.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/level/kq_automat.h"
 #include "engine/level/kq_base_internal.h"
@@ -37,7 +37,7 @@ constexpr int base_nbskinmessage = 10;
 // The level editor shows a level without its scripts when it asks for fast rendering.
 bool base_fastrendering()
 {
-    return kq_base_editmodehook() != 0 &&
+    return kq_toolshooks.base_editmode() != 0 &&
            kq_field_getnamedkeyint(kq_sys_getfield(), "baseeditor_fastrendering", 0) != 0;
 }
 
@@ -68,7 +68,7 @@ void base_loadprogram(kq_tbase* base)
 void base_loadscripts(kq_tbase* base)
 {
     base_loadprogram(base);
-    base_forclasses([](kq_tgel* gel) { kq_geltools_ginstallhook(gel); });
+    base_forclasses([](kq_tgel* gel) { kq_toolkithooks.geltools_ginstall(gel); });
 }
 
 void base_runpreinstall(kq_tbase* base)

@@ -7,6 +7,7 @@
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/image/kq_bitmap.h"
@@ -145,7 +146,7 @@ void base_reducepicture(kq_tmaterial3d* material, int maxwidth, int colors, bool
 void base_optimizemodel(kq_tmodel* model, int minimum)
 {
     base_printline("Optimizing model animation: ", model->name);
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
     kq_tskin* skin = model->skin;
     if (skin == nullptr) return;
     bool reduced = false;
@@ -189,7 +190,7 @@ struct kq_tbasecount {
 void base_printnumber(const char* label, int value)
 {
     base_printline(label, std::to_string(value));
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
 }
 
 } // namespace
@@ -261,7 +262,7 @@ void kq_base_optimizeanim(kq_tbase* base, int minimum)
     kq_winbox_printconsol("Optimizing model animation...");
     for (int i = 0; i < base->nbmodel; ++i) base_optimizemodel(&base->model[i], minimum);
     kq_winbox_printconsol("Operation done");
-    kq_console_windowhook(-1, -1);
+    kq_toolkithooks.console_window(-1, -1);
 }
 
 void kq_base_printstatus(kq_tbase* base)
@@ -274,7 +275,7 @@ void kq_base_printstatus(kq_tbase* base)
     kq_winbox_printconsol("Base status");
     kq_winbox_printconsol("-----------");
     base_printline("Base name:", base->name);
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
     kq_tworld3d* world = base->world3d;
     const int nbsector = world != nullptr ? world->nbsector : 0;
     kq_tbasecount total;

@@ -4,13 +4,14 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
+#include "engine/kernel/kq_progress.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_base_internal.h"
 #include "engine/level/kq_model.h"
 #include "engine/level/kq_skin.h"
-#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void model_writegroups(const kq_tmodel* model, int handle)
 void kq_model_reportmissing(const char* line)
 {
     kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
-    kq_console_windowhook(-1, -1);
+    kq_toolkithooks.console_window(-1, -1);
 }
 
 bool kq_model_readgroups(int handle, int end, int version, kq_tmodel* model)

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tbitmap;
 struct kq_tgel;
@@ -191,12 +190,6 @@ void kq_material3d_setcachedtexturememory(int on);
 int kq_material3d_getinfotxc(const char* name, int32_t* alpha, int32_t* side);
 kq_tbitmap* kq_material3d_loadtxc(const char* name, int type, int side);
 int kq_material3d_generatetxc(kq_tbitmap* picture, const char* name);
-
-// ---- Edit dialog ---------------------------------------------------------------------------------
-
-// The window toolkit's "Material property" dialog (engine/toolkit/kq_material3d_edit.h), which the
-// module's script name reaches; the toolkit fills it at its install.
-inline kq_ttoolhook<void(kq_tmaterial3d*)> kq_material3d_edithook;
 
 // ---- Material arrays -----------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // material first report a null one and give 0.
 #include <iterator>
 
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
@@ -105,7 +106,7 @@ const kq_tzadbinding kq_material3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_material3d_setcompression),
     KQ_ZAD_BINDOBJECT(kq_material3d_isdynamic),
     KQ_ZAD_BINDOBJECT(kq_material3d_setdynamic),
-    KQ_ZAD_BINDOBJECTAS("kq_material3d_edit", KQ_TOOLCALL(kq_material3d_edithook)),
+    KQ_ZAD_BINDOBJECTAS("kq_material3d_edit", KQ_TOOLCALL(kq_toolkithooks, material3d_edit)),
     KQ_ZAD_BIND(kq_material3d_arraygetbitmap),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterial),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterialindex),

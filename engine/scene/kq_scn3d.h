@@ -7,7 +7,6 @@
 
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tfield;
 struct kq_tgel;
@@ -471,11 +470,6 @@ void kq_scn3d_save(kq_tscn3d* scene, const char* filename);
 
 int kq_scn3d_ginstall(kq_tgel* gel);
 
-// The light baking of the asset tools (engine/assettools/kq_scn3d_bake.h), which the module's script
-// names reach; kq_tools_register fills them.
-inline kq_ttoolhook<void(kq_tscn3d*, int, int, int, float, float, float, float)> kq_scn3d_addomniraytracehook;
-inline kq_ttoolhook<void(kq_tscn3d*, int, float, float, int)> kq_scn3d_addradiosityhook;
-inline kq_ttoolhook<void(kq_tscn3d*)> kq_scn3d_smoothlighthook;
 
 class kq_obj3d;
 

@@ -5,14 +5,15 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_profile.h"
+#include "engine/kernel/kq_progress.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
-#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void scn3d_printvalue(const char* label, const char* value)
     char line[KQ_OBJ3D_NAMESIZE + 512];
     std::snprintf(line, sizeof line, "%s%s", label, value);
     kq_winbox_printconsol(line);
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
 }
 
 void scn3d_printnumber(const char* label, int value)
@@ -151,7 +152,7 @@ void kq_scn3d_printstatus(kq_tscn3d* scene)
 {
     if (scene == nullptr) {
         kq_winbox_printconsol("No scn3d in memory");
-        kq_console_showwindowhook(-1, -1);
+        kq_toolkithooks.console_showwindow(-1, -1);
         return;
     }
     kq_winbox_printconsol("");

@@ -1,4 +1,5 @@
 // Script names of the scenes. Every binding taking a scene first reports a null one and gives 0.
+#include "engine/core/kq_toolhook.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
@@ -196,9 +197,9 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnistatic),
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnidst),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_addparallelomnidst", scn3d_addparallelomnidst),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addomniraytrace", KQ_TOOLCALL(kq_scn3d_addomniraytracehook)),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addradiosity", KQ_TOOLCALL(kq_scn3d_addradiosityhook)),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_smoothlight", KQ_TOOLCALL(kq_scn3d_smoothlighthook)),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addomniraytrace", KQ_TOOLCALL(kq_toolshooks, scn3d_addomniraytrace)),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addradiosity", KQ_TOOLCALL(kq_toolshooks, scn3d_addradiosity)),
+    KQ_ZAD_BINDOBJECTAS("kq_scn3d_smoothlight", KQ_TOOLCALL(kq_toolshooks, scn3d_smoothlight)),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_exportanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_optimizeanim),

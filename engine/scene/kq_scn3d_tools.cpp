@@ -10,9 +10,9 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_bitmap.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
 #include "engine/kernel/kq_progress.h"
 #include "engine/render/kq_rendermode.h"
 #include "engine/scene/kq_material3d.h"
@@ -371,7 +371,7 @@ void kq_scn3d_cleanupfacematerial(kq_tscn3d* scene)
         }
     }
     scn3d_progressend(window, text);
-    kq_geltools_printinthook("Number of face error found", corrections);
+    kq_toolkithooks.geltools_printint("Number of face error found", corrections);
 }
 
 void* kq_scn3d_insertoctreecallback(float* e1, float* e2, float* e3, float* radius, int32_t* index, void* user, int mode,

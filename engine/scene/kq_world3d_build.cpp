@@ -8,13 +8,14 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/kernel/kq_progress.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
-#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void world3d_print(const char* line, int color = 0)
         kq_winbox_printcolorconsol(line, color);
     else
         kq_winbox_printconsol(line);
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
 }
 
 void world3d_printindex(const char* label, int index, int color = 0)
@@ -333,7 +334,7 @@ kq_tworld3d* kq_world3d_build(const char* name, kq_tscn3d* scene)
     kq_winbox_printconsol("");
     kq_winbox_printconsol("Building level");
     kq_winbox_printconsol("--------------");
-    kq_console_showwindowhook(-1, -1);
+    kq_toolkithooks.console_showwindow(-1, -1);
     world3d_print("Building sectors...");
     if (!world3d_hassectorroot(scene)) world3d_enclose(scene);
     world3d_attachloose(scene);

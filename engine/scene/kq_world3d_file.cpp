@@ -8,15 +8,16 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_bitmap.h"
+#include "engine/kernel/kq_progress.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
-#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool world3d_readsector(const world3dreader& reader, kq_tworld3d* world, kq_twor
     kq_sys_launchprogressbar("Loading sector...");
     if (kq_filechunck_openread(handle, reader.limit, "SCEN", *position) < 0) {
         world3d_report("kq_world3d_loadchunck() error: [SCEN] not found in [SECT]!");
-        kq_console_windowhook(-1, -1);
+        kq_toolkithooks.console_window(-1, -1);
         return false;
     }
     const int sceneend = kq_filechunck_close(handle);

@@ -8,15 +8,16 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_math.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/eng3d/kq_eng3d.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/kernel/kq_progress.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/scene/kq_world3d_internal.h"
-#include "engine/kernel/kq_progress.h"
 
 namespace {
 
@@ -379,7 +380,7 @@ void kq_world3d_printstatus(kq_tworld3d* world)
 {
     if (world == nullptr) {
         kq_winbox_printconsol("No world3d in memory");
-        kq_console_showwindowhook(-1, -1);
+        kq_toolkithooks.console_showwindow(-1, -1);
         return;
     }
     kq_winbox_printconsol("");

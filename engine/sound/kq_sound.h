@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "engine/core/kq_parentclass.h"
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tfileasync;
 struct kq_tgel;
@@ -275,12 +274,6 @@ void kq_sound_resetmusic();
 // Registers the module's script names in a program.
 int kq_sound_ginstall(kq_tgel* gel);
 
-// The sound editor and its file commands, which the module's script names reach: they live with
-// the asset tools (engine/assettools/kq_sound_editor.h), and kq_tools_register fills these.
-inline kq_ttoolhook<kq_tsound*(kq_tsound*)> kq_sound_editorhook;
-inline kq_ttoolhook<kq_tsound*()> kq_sound_editorloadhook;
-inline kq_ttoolhook<void(kq_tsound*)> kq_sound_editorsavehook;
-inline kq_ttoolhook<void(kq_tsound*)> kq_sound_editorsaveashook;
 
 // Static access to the play operations for the framework and the driver.
 class kq_sound {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
@@ -151,10 +152,10 @@ const kq_tzadbinding kq_sound_bindings[] = {
     KQ_ZAD_BIND(kq_sound_updatemusic),
     KQ_ZAD_BIND(kq_sound_resetmusic),
     // The sound editor and its file commands.
-    KQ_ZAD_BINDAS("kq_sound_editor", KQ_TOOLCALL(kq_sound_editorhook)),
-    KQ_ZAD_BINDAS("kq_sound_editorload", KQ_TOOLCALL(kq_sound_editorloadhook)),
-    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsave", KQ_TOOLCALL(kq_sound_editorsavehook)),
-    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsaveas", KQ_TOOLCALL(kq_sound_editorsaveashook)),
+    KQ_ZAD_BINDAS("kq_sound_editor", KQ_TOOLCALL(kq_toolshooks, sound_editor)),
+    KQ_ZAD_BINDAS("kq_sound_editorload", KQ_TOOLCALL(kq_toolshooks, sound_editorload)),
+    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsave", KQ_TOOLCALL(kq_toolshooks, sound_editorsave)),
+    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsaveas", KQ_TOOLCALL(kq_toolshooks, sound_editorsaveas)),
 };
 
 } // namespace

@@ -15,13 +15,14 @@
 #include "engine/core/kq_memsecure.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_treenode.h"
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_virtualmem.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/eng3d/kq_eng3d.h"
-#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_chunckform.h"
+#include "engine/files/kq_crunch.h"
 #include "engine/files/kq_crypt.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -40,6 +41,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_network.h"
 #include "engine/kernel/kq_plugin.h"
+#include "engine/kernel/kq_profile.h"
 #include "engine/level/kq_automat.h"
 #include "engine/level/kq_base.h"
 #include "engine/level/kq_eventbox.h"
@@ -53,7 +55,6 @@
 #include "engine/level/kq_projectile.h"
 #include "engine/level/kq_skin.h"
 #include "engine/level/kq_weapon.h"
-#include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_fog.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_shadow3d.h"
@@ -78,7 +79,7 @@ namespace {
 kq_tgeltools geltools_global;
 
 #define GELTOOLS_INSTALLER(install) {#install, install}
-#define GELTOOLS_TOOLINSTALLER(module) {"kq_" #module "_ginstall", KQ_TOOLCALL(kq_geltools_##module##hook)}
+#define GELTOOLS_TOOLINSTALLER(module) {"kq_" #module "_ginstall", KQ_TOOLCALL(kq_toolshooks, geltools_##module)}
 
 // The engine modules' binding installers in their fixed order (the plug-in module last); a module
 // of a later subsystem takes its place here in one line. When two register the same name, the

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_types.h"
 
 struct kq_tgel;
@@ -41,14 +40,6 @@ struct kq_tgeltoolsinstaller {
 };
 // The module installers the binding installer runs, in their order.
 std::span<const kq_tgeltoolsinstaller> kq_geltools_getinstallers();
-// The installers of the level editor's and the asset tools' bindings, in the list at their places;
-// kq_tools_register fills them.
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_baseedhook;
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_wbuilderhook;
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_groundgeneratorhook;
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_quillhook;
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_importer3dhook;
-inline kq_ttoolhook<int(kq_tgel*)> kq_geltools_converter3dhook;
 
 // The module's own script names, registered after every module installer.
 int kq_geltools_scriptginstall(kq_tgel* target);

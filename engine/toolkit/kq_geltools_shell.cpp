@@ -4,10 +4,10 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_kestrune.h"
-#include "engine/kernel/kq_kestrune_desk.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/toolkit/kq_geltools_internal.h"
@@ -145,7 +145,7 @@ int geltools_rm(geltools_commandline& command)
 
 int geltools_exec(geltools_commandline& command) { return kq_driver_execute(command.first, command.second); }
 int geltools_run(geltools_commandline& command) { return kq_driver_run(command.first, command.second); }
-int geltools_open(geltools_commandline& command) { return kq_kestrune_commandhook(command.first); }
+int geltools_open(geltools_commandline& command) { return kq_toolshooks.kestrune_command(command.first); }
 
 // Any other line: compiled as a one-line program with every engine binding, run once from its
 // first instruction and released.
@@ -215,6 +215,6 @@ int kq_geltools_main()
     kq_geltools_printconsolformat("%s - %s - Sep 25 2009 - 16:03:32", kq_kestrune_getname(), kq_driver_getmachinename());
     kq_winbox_printconsol("");
     const char* line = kq_sys_getcommandline();
-    if (int opened = kq_kestrune_commandhook(line)) return opened;
+    if (int opened = kq_toolshooks.kestrune_command(line)) return opened;
     return kq_geltools_command(line);
 }

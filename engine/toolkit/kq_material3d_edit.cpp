@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/kq_toolhook.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -66,7 +67,7 @@ kq_twbwindow* material3d_open(tmaterialsettings& s)
 // The paint program's picture replaces the material's (which stays with whoever else holds it).
 void material3d_painttexture(kq_tmaterial3d* material)
 {
-    kq_tbitmap* painted = kq_bitmap_painthook(material->bitmap);
+    kq_tbitmap* painted = kq_toolshooks.bitmap_paint(material->bitmap);
     if (!painted) return;
     material->bitmap = painted;
     kq_material3d_checkbitmap(painted, (material->flags & KQ_MATERIAL3D_FLAG_NOCOMPRESSION) == 0);

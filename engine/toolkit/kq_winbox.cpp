@@ -3,6 +3,7 @@
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
@@ -70,10 +71,10 @@ void winbox_setcolor(kq_twinboxcolor& color, int32_t packed)
 // the material dialog.
 void winbox_setruntimewindows(bool installed)
 {
-    kq_console_windowhook.function = installed ? kq_winbox_consol : nullptr;
-    kq_console_showwindowhook.function = installed ? kq_winbox_showconsol : nullptr;
+    kq_toolkithooks.console_window.function = installed ? kq_winbox_consol : nullptr;
+    kq_toolkithooks.console_showwindow.function = installed ? kq_winbox_showconsol : nullptr;
     kq_winbox_setprogresswindow(installed);
-    kq_material3d_edithook.function = installed ? kq_material3d_edit : nullptr;
+    kq_toolkithooks.material3d_edit.function = installed ? kq_material3d_edit : nullptr;
 }
 
 } // namespace

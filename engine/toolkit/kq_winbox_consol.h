@@ -1,6 +1,6 @@
 // The toolkit's views of the console ring (engine/core/kq_console.h): the console window with its
 // command line, a snapshot of it, and the full-screen console (which the engine's fatal reports
-// reach through kq_console_directhook).
+// reach through kq_toolkithooks.console_direct).
 #pragma once
 
 #include <cstdint>

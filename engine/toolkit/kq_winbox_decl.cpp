@@ -1,6 +1,7 @@
 // The declaration tree of a text document: what a script writer may want to insert, from the
 // document itself, the project and the level being edited.
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
@@ -87,14 +88,14 @@ void decl_document(tdecl& d, kq_twbtexteditor* doc)
 void decl_project(tdecl& d)
 {
     int header = decl_add(d, "Project basic", -1);
-    for (int n = 0; n < kq_winbox_declnbbasichook(); ++n)
-        if (kq_twbtexteditor* module = kq_winbox_declbasichook(n)) decl_add(d, kq_winbox_texteditorgetname(module), header);
+    for (int n = 0; n < kq_toolshooks.winbox_declnbbasic(); ++n)
+        if (kq_twbtexteditor* module = kq_toolshooks.winbox_declbasic(n)) decl_add(d, kq_winbox_texteditorgetname(module), header);
     header = decl_add(d, "Project field", -1);
-    for (int n = 0; n < kq_winbox_declnbfieldhook(); ++n)
-        if (const char* name = kq_field_getnamedkeyvalue(kq_winbox_declfieldhook(n), "baseed_field")) decl_add(d, name, header);
+    for (int n = 0; n < kq_toolshooks.winbox_declnbfield(); ++n)
+        if (const char* name = kq_field_getnamedkeyvalue(kq_toolshooks.winbox_declfield(n), "baseed_field")) decl_add(d, name, header);
     header = decl_add(d, "Project grapheditor", -1);
-    for (int n = 0; n < kq_winbox_declnbgrapheditorhook(); ++n)
-        decl_add(d, kq_grapheditor_getname(kq_winbox_declgrapheditorhook(n)), header);
+    for (int n = 0; n < kq_toolshooks.winbox_declnbgrapheditor(); ++n)
+        decl_add(d, kq_grapheditor_getname(kq_toolshooks.winbox_declgrapheditor(n)), header);
 }
 
 void decl_models(tdecl& d, kq_tbase* base)
@@ -170,6 +171,6 @@ kq_twinboxtree* kq_winbox_texteditorcreatetreeselect(kq_twbtexteditor* doc)
     tdecl d{kq_winbox_createtreeselect(), 0};
     if (doc) decl_document(d, doc);
     decl_project(d);
-    if (kq_tbase* base = kq_winbox_decllevelhook()) decl_level(d, base);
+    if (kq_tbase* base = kq_toolshooks.winbox_decllevel()) decl_level(d, base);
     return d.tree;
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "engine/core/kq_toolhook.h"
 
 struct kq_tbase;
 struct kq_tfield;
@@ -30,11 +29,3 @@ int kq_winbox_texteditor(const char* title, kq_twbtexteditor** doc, int x, int y
 // is edited, the level's objects. Entries are numbered from 0 in the order added; null while the
 // toolkit is off. The caller frees it with kq_winbox_closetreeselect.
 kq_twinboxtree* kq_winbox_texteditorcreatetreeselect(kq_twbtexteditor* doc);
-// The level editor's project and level that the tree lists; kq_tools_register fills them.
-inline kq_ttoolhook<int()> kq_winbox_declnbbasichook;
-inline kq_ttoolhook<kq_twbtexteditor*(int)> kq_winbox_declbasichook;
-inline kq_ttoolhook<int()> kq_winbox_declnbfieldhook;
-inline kq_ttoolhook<kq_tfield*(int)> kq_winbox_declfieldhook;
-inline kq_ttoolhook<int()> kq_winbox_declnbgrapheditorhook;
-inline kq_ttoolhook<kq_tgrapheditor*(int)> kq_winbox_declgrapheditorhook;
-inline kq_ttoolhook<kq_tbase*()> kq_winbox_decllevelhook;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
@@ -113,7 +114,7 @@ void format_editbitmap(kq_twbeditor& e)
 {
     const int index = format_choosebitmap(e);
     if (index < 0) return;
-    kq_tbitmap* painted = kq_bitmap_painthook(kq_bitmap_copy(kq_winbox_texteditorgetptrbitmap(e.doc, index)));
+    kq_tbitmap* painted = kq_toolshooks.bitmap_paint(kq_bitmap_copy(kq_winbox_texteditorgetptrbitmap(e.doc, index)));
     kq_winbox_texteditorinsertbitmap(e.doc, painted);
 }
 
@@ -142,7 +143,7 @@ void kq_winbox_editorformat(kq_twbeditor& e, int command)
     case KQ_WINBOX_EDITENCRYPT: format_scramble(e, true); break;
     case KQ_WINBOX_EDITDECRYPT: format_scramble(e, false); break;
     case KQ_WINBOX_EDITBITMAPINSERT:
-        if (kq_tbitmap* picture = kq_bitmap_paintloadhook()) kq_winbox_texteditorinsertbitmap(e.doc, picture);
+        if (kq_tbitmap* picture = kq_toolshooks.bitmap_paintload()) kq_winbox_texteditorinsertbitmap(e.doc, picture);
         break;
     case KQ_WINBOX_EDITBITMAPDELETE: {
         const int index = format_choosebitmap(e);

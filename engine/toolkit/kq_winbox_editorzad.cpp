@@ -4,10 +4,10 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_kestrune.h"
-#include "engine/kernel/kq_kestrune_desk.h"
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/toolkit/kq_geltools.h"
@@ -148,7 +148,7 @@ void kq_winbox_editorzad(kq_twbeditor& e, int command)
     case KQ_WINBOX_EDITCOMPILE: zad_compile(e); break;
     case KQ_WINBOX_EDITLINK: zad_link(e); break;
     case KQ_WINBOX_EDITRUN: zad_run(e); break;
-    case KQ_WINBOX_EDITPLUGINLOAD: kq_kestrune_pluginloadhook(); break;
+    case KQ_WINBOX_EDITPLUGINLOAD: kq_toolshooks.kestrune_pluginload(); break;
     case KQ_WINBOX_EDITPLUGINCLOSE: kq_kestrune_pluginclose(); break;
     case KQ_WINBOX_EDITPLUGINLAUNCH: kq_kestrune_pluginlaunch("", nullptr, nullptr, nullptr); break;
     default: break;

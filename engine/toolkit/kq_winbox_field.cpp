@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
@@ -284,7 +285,7 @@ void field_edittext(tfieldeditor& f)
 void field_editgraph(tfieldeditor& f)
 {
     kq_tgrapheditor* graph = kq_field_getgrapheditor(f.field);
-    graph = kq_grapheditor_launchhook(graph ? graph : kq_grapheditor_new());
+    graph = kq_toolshooks.grapheditor_launch(graph ? graph : kq_grapheditor_new());
     if (field_graphempty(graph)) {
         kq_grapheditor_free(graph);
         graph = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
@@ -63,7 +64,7 @@ void progress_draw(kq_twinboxprogress* window, const char* text, int fraction)
 
 void kq_winbox_setprogresswindow(bool installed)
 {
-    kq_winbox_progressopenhook.function = installed ? progress_open : nullptr;
-    kq_winbox_progressdrawhook.function = installed ? progress_draw : nullptr;
-    kq_winbox_progressclosehook.function = installed ? kq_winbox_windowkill : nullptr;
+    kq_toolkithooks.winbox_progressopen.function = installed ? progress_open : nullptr;
+    kq_toolkithooks.winbox_progressdraw.function = installed ? progress_draw : nullptr;
+    kq_toolkithooks.winbox_progressclose.function = installed ? kq_winbox_windowkill : nullptr;
 }

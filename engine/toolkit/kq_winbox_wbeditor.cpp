@@ -8,11 +8,11 @@
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
-#include "engine/kernel/kq_kestrune_desk.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
@@ -431,7 +431,7 @@ bool wbeditor_barcommand(twbeditor& e, int c)
         wbeditor_follow(e, all, false);
     } else if (is("File", "Test")) wbeditor_testmode(e);
     else if (is("File", "Exit")) return kq_winbox_request("Do you want to quit window editor?", -1, -1) == 0;
-    else if (is("Plugin", "Load")) kq_kestrune_pluginloadhook();
+    else if (is("Plugin", "Load")) kq_toolshooks.kestrune_pluginload();
     else if (is("Plugin", "Close")) kq_kestrune_pluginclose();
     else if (is("Plugin", "Launch")) kq_kestrune_pluginlaunch("", nullptr, nullptr, nullptr);
     return false;

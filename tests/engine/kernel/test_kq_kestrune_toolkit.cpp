@@ -1,10 +1,16 @@
 // The engine in a program that carries no window toolkit: its hooks stay empty, the engine installs
-// and goes down all the same, and the kernel's dialogs leave the options and the plug-ins alone.
+// and goes down all the same, the kernel's dialogs leave the options and the plug-ins alone, and a
+// fatal report ends the program without the toolkit's full-screen console.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
 #include "engine/image/kq_screen.h"
-#include "engine/kernel/kq_kestrune_toolkit.h"
+#include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "tests/engine/kernel/kq_kestrune_fixture.h"
 #include "tests/support/kq_consolering.h"
@@ -17,17 +23,13 @@ protected:
     void SetUp() override
     {
         KestruneTest::SetUp();
-        unhook(kq_winbox_installhook, kq_winbox_uninstallhook, kq_geltools_installhook, kq_geltools_uninstallhook,
-               kq_geltools_ginstallhook, kq_geltools_registerplugincallbackhook, kq_geltools_loadgelhook,
-               kq_geltools_printinthook, kq_winbox_printfonthook, kq_winbox_getcolor4hook, kq_winbox_fieldhook,
-               kq_winbox_addselecthook, kq_winbox_selecthook, kq_winbox_listselecthook);
+        // Neither the toolkit nor the tools it carries: every hook empty, all filled again after.
+        use([] { kq_toolkithooks = {}; kq_toolshooks = {}; },
+            [toolkit = kq_toolkithooks, tools = kq_toolshooks] {
+                kq_toolkithooks = toolkit;
+                kq_toolshooks = tools;
+            });
         kq_screen_setmode(800, 600, 16, -1, "");
-    }
-
-    // Empties the hooks for the test; they are filled again after it.
-    template <typename... Hook> void unhook(Hook&... hooks)
-    {
-        (use([&hooks] { hooks.function = nullptr; }, [&hooks, saved = hooks.function] { hooks.function = saved; }), ...);
     }
 };
 
@@ -61,6 +63,29 @@ TEST_F(KestruneWithoutToolkitTest, NoPluginIsChosenWithoutSelectionLists)
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(kq_kestrune_pluginclose(), 0);
     EXPECT_EQ(kq_kestrune_getnbplugin(), 1);
+}
+
+// Tells on the error stream, as the program ends, whether anything was drawn on the screen.
+int toolkit_screenonexception(kq_tgelcontainer*, kq_tplugin*)
+{
+    const uint16_t* screen = kq_screen_getbuffer();
+    const int64_t pixels = int64_t{kq_screen_getsizex()} * kq_screen_getsizey();
+    bool drawn = false;
+    for (int64_t at = 0; at < pixels; ++at) drawn = drawn || screen[at] != 0;
+    std::fprintf(stderr, "%s\n", drawn ? "screen drawn" : "screen untouched");
+    return 0;
+}
+
+TEST_F(KestruneWithoutToolkitTest, AFatalReportEndsTheProgramWithoutTheToolkitsConsole)
+{
+    std::fill_n(kq_screen_getbuffer(), kq_screen_getsizex() * kq_screen_getsizey(), uint16_t{0});
+    EXPECT_EXIT(
+        {
+            kq_plugin_callbackinsert("kq_driver_exceptioncb", toolkit_screenonexception);
+            kq_sys_setdebugmode(1);
+            kq_sys_assert("count < 4", "menu.zad", 12);
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "screen untouched");
 }
 
 } // namespace
