@@ -75,12 +75,16 @@ protected:
     }
 
     // Presents frames (each pumps the window's events) until the window shows the frame at that size.
+    // Two reads in a row at that size: the first can still hold what was shown before the size took,
+    // when the X server is slow to answer (a loaded machine).
     static bool showsat(int width, int height, std::vector<uint8_t>& rgb)
     {
-        int w = 0, h = 0;
+        int w = 0, h = 0, atsize = 0;
         for (int i = 0; i < 200; ++i) {
             VIFlush();
-            if (hostwindow_readback(rgb, &w, &h) && w == width && h == height) return true;
+            const bool sized = hostwindow_readback(rgb, &w, &h) && w == width && h == height;
+            atsize = sized ? atsize + 1 : 0;
+            if (atsize == 2) return true;
             SDL_Delay(5);
         }
         ADD_FAILURE() << "shown at " << w << "x" << h << ", not " << width << "x" << height;

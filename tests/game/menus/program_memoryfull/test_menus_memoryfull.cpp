@@ -21,9 +21,10 @@ constexpr uint32_t MEMORYFULL_SIXTH = MEMORYFULL_FIRST + 6 * MEMORYFULL_LAYOUT_F
 constexpr uint32_t MEMORYFULL_SHOWN = kq_pastmovie(2900);
 constexpr uint32_t MEMORYFULL_PRESS = kq_pastmovie(3000);
 // The background about the horizon changes a little from frame to frame: over the run's seconds a
-// channel moves by less than this, while another message, or a box or button moved or missing,
-// differs by far more.
-constexpr int MEMORYFULL_DRIFT = 64;
+// channel moves by less than this (up to 80 at the menus' narrow field of view, where the horizon's
+// edge moves the most), while another message, or a box or button moved or missing, differs by far
+// more (the text's dark strokes on the light box).
+constexpr int MEMORYFULL_DRIFT = 96;
 
 TEST(MenusMemoryFullRunTest, TheMessageOffersTheDataManagementScreen)
 {
