@@ -666,7 +666,9 @@ inline void map_drawrun(const MapRow& m, const Texture texture, Light light, uin
                 kq_render_writepixels(at, kq_render_blendpixel<C>(map_lit(t, lit), dst, a, ditherrb, ditherg));
             }
         }
-        for (; count > 0; --count, ++x, iu += su, iv += sv, light.next()) {
+        // Up to the run's end column, not down a count: x stays below it, so the compiler sees that
+        // no step overflows.
+        for (const int end = x + count; x < end; ++x, iu += su, iv += sv, light.next()) {
             const int phase = (x - first) & 3;
             uint8_t* at = line + 2 * x;
             int a = alpha;

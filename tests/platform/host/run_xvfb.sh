@@ -20,14 +20,18 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Wider than 4:3, so that full screen shows bars beside the picture.
 screen="-screen 0 1920x1200x24"
+# xvfb-run -a takes the first free display from this number: two scripts searching from the same
+# one can both pick it at once, and the loser's programs then draw on the winner's server. The
+# desktop's window test searches from 150.
+servernum=120
 
-xvfb-run -a -s "$screen" "$tests" --gtest_filter='HostWindow*'
+xvfb-run -a -n "$servernum" -s "$screen" "$tests" --gtest_filter='HostWindow*'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "240 power" >"$work/input"
 mkdir "$work/frames"
-KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" xvfb-run -a -s "$screen" "$program" >"$work/out"
+KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" xvfb-run -a -n "$servernum" -s "$screen" "$program" >"$work/out"
 grep -q "^Kestrune Kq 3d game engine" "$work/out" || { echo "the program did not start"; cat "$work/out"; exit 1; }
 shown=$(ls "$work/frames" | wc -l)
 # The game's start-up screens go on until the power button.
@@ -51,7 +55,7 @@ export program work
 nodata_run() {
     KQ_HEADLESS=$3
     export KQ_HEADLESS
-    xvfb-run -a -s "$screen" sh -c '
+    xvfb-run -a -n "$servernum" -s "$screen" sh -c '
         KQ_DISC="$work/nodata" KQ_FLASH="$work/flash" timeout 120 "$program" >/dev/null 2>"$work/errors" &
         pid=$!
         box=

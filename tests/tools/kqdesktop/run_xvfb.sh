@@ -286,7 +286,8 @@ calmclick 20 62; calmclick 50 306
 leave
 exit $failed
 SESSION
-fixtures="$fixtures" frames="$frames" xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
+# From display 150 up: the platform's window test searches from 120, so the two never race for one.
+fixtures="$fixtures" frames="$frames" xvfb-run -a -n 150 -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
 echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, kept its session through a typed H and showed a damaged level's failure"
 # Goldens written were not compared: reported skipped, never passed.
 if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
