@@ -1,9 +1,10 @@
-// The functions of the window toolkit and of the tools that the runtime calls or names in its
-// script bindings. Both sit above the runtime and the game carries the toolkit only: a program
-// fills the record of each boundary it carries when it registers it, the toolkit's
-// (kq_toolkit_register, and the toolkit's install for what lives only while it is installed) and
-// the tools' (kq_tools_register). An empty hook does nothing and answers zero or null, so that
-// "unregistered" is one assignment of an empty record.
+// The functions of the window toolkit and of the tools that the runtime and the toolkit call; the
+// script names of the tools' functions are slots of the binding tables instead, filled from the
+// bindings the tools lend (engine/script/kq_zad_bind.h). Both sit above the runtime and the game
+// carries the toolkit only: a program fills the record of each boundary it carries when it
+// registers it, the toolkit's (kq_toolkit_register, and the toolkit's install for what lives only
+// while it is installed) and the tools' (kq_tools_register). An empty hook does nothing and answers
+// zero or null, so that "unregistered" is one assignment of an empty record.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,6 @@ struct kq_tbitmap;
 struct kq_tfield;
 struct kq_tgel;
 struct kq_tgrapheditor;
-struct kq_tmaterial3d;
-struct kq_tscn3d;
-struct kq_tsound;
 struct kq_twbtexteditor;
 struct kq_twbwindow;
 
@@ -65,28 +63,15 @@ struct kq_ttoolkithooks {
     kq_ttoolhook<kq_twbwindow*(int, int)> winbox_progressopen;
     kq_ttoolhook<void(kq_twbwindow*, const char*, int)> winbox_progressdraw;
     kq_ttoolhook<void(kq_twbwindow*)> winbox_progressclose;
-    // The "Material property" dialog (engine/toolkit/kq_material3d_edit.h), which the material
-    // module's script name reaches.
-    kq_ttoolhook<void(kq_tmaterial3d*)> material3d_edit;
 };
 inline kq_ttoolkithooks kq_toolkithooks;
 
 // What the runtime and the toolkit reach of the tools: the engine desktop, the level editor and the
 // asset tools. Each hook stands for the tool function of its name (kq_<hook name>) unless said.
 struct kq_ttoolshooks {
-    // The engine desktop's functions that the kernel names among its script functions and that the
-    // toolkit's menus and shell run.
-    kq_ttoolhook<int(int)> kestrune_display;
-    kq_ttoolhook<int()> kestrune_main;
+    // The engine desktop's functions that the toolkit's menus and shell run.
     kq_ttoolhook<int(const char*)> kestrune_command;
     kq_ttoolhook<int()> kestrune_pluginload;
-    kq_ttoolhook<kq_tgel*()> kestrune_loadgel;
-    kq_ttoolhook<void(const char*, int32_t*, float*, void**)> kestrune_rungel;
-    kq_ttoolhook<void()> kestrune_extractfilevirtual;
-    kq_ttoolhook<int()> kestrune_attachfilevirtual;
-    kq_ttoolhook<void()> kestrune_packfile;
-    kq_ttoolhook<void()> kestrune_unpackfile;
-    kq_ttoolhook<void()> kestrune_benchmark;
     // The binding installers of the level editor and the asset tools (kq_<module>_ginstall), in the
     // script tools' list at their places.
     kq_ttoolhook<int(kq_tgel*)> geltools_baseed;
@@ -99,21 +84,8 @@ struct kq_ttoolshooks {
     // picture in it.
     kq_ttoolhook<kq_tbitmap*(kq_tbitmap*)> bitmap_paint;
     kq_ttoolhook<kq_tbitmap*()> bitmap_paintload;
-    // The graph editor and its file commands, which the script names and the toolkit's field editor
-    // reach.
+    // The graph editor, which the toolkit's field editor opens.
     kq_ttoolhook<kq_tgrapheditor*(kq_tgrapheditor*)> grapheditor_launch;
-    kq_ttoolhook<kq_tgrapheditor*()> grapheditor_editorload;
-    kq_ttoolhook<void(kq_tgrapheditor*)> grapheditor_editorsave;
-    kq_ttoolhook<void(kq_tgrapheditor*)> grapheditor_editorsaveas;
-    // The sound editor and its file commands, which the sound module's script names reach.
-    kq_ttoolhook<kq_tsound*(kq_tsound*)> sound_editor;
-    kq_ttoolhook<kq_tsound*()> sound_editorload;
-    kq_ttoolhook<void(kq_tsound*)> sound_editorsave;
-    kq_ttoolhook<void(kq_tsound*)> sound_editorsaveas;
-    // The light baking, which the scene module's script names reach.
-    kq_ttoolhook<void(kq_tscn3d*, int, int, int, float, float, float, float)> scn3d_addomniraytrace;
-    kq_ttoolhook<void(kq_tscn3d*, int, float, float, int)> scn3d_addradiosity;
-    kq_ttoolhook<void(kq_tscn3d*)> scn3d_smoothlight;
     // The level editor's edit mode (kq_baseed_geteditmode), non-zero while it edits a level.
     kq_ttoolhook<int()> base_editmode;
     // The level editor's project and level that the toolkit's declaration tree lists
@@ -129,8 +101,8 @@ struct kq_ttoolshooks {
 };
 inline kq_ttoolshooks kq_toolshooks;
 
-// A hook of a record as a plain function of the tool's signature, for a binding table (in
-// parentheses, so that the binding macros pass it on as one argument).
+// A hook of a record as a plain function of the tool's signature, for a table of functions (in
+// parentheses, so that a macro passes it on as one argument).
 template <auto& record, auto member,
           typename Signature = typename std::remove_reference_t<decltype(record.*member)>::signature>
 struct kq_toolcaller;

@@ -1,4 +1,4 @@
-// Filling the runtime's and the toolkit's hooks with the tools.
+// Filling the runtime's and the toolkit's hooks and the slots of the binding tables with the tools.
 #include "engine/editor/kq_tools.h"
 
 #include "engine/assettools/kq_converter3d.h"
@@ -21,6 +21,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_toolkit.h"
@@ -36,19 +37,42 @@ void tools_registermodules()
     kq_kestrune_registertool(kq_groundgenerator_install, kq_groundgenerator_uninstall);
 }
 
+// The tools' script functions that the runtime's tables list at their places, as slots; each
+// reports a null object under the name of the module whose table lists it.
+constexpr char tools_kestrune[] = "kq_kestrune";
+constexpr char tools_grapheditor[] = "kq_grapheditor";
+constexpr char tools_sound[] = "kq_sound";
+constexpr char tools_scn3d[] = "kq_scn3d";
+
+const kq_tzadbinding tools_bindings[] = {
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_display),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_main),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_command),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_pluginload),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_loadgel),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_rungel),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_extractfilevirtual),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_attachfilevirtual),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_packfile),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_unpackfile),
+    KQ_ZAD_LEND(tools_kestrune, kq_kestrune_benchmark),
+    KQ_ZAD_LEND(tools_grapheditor, kq_grapheditor_launch),
+    KQ_ZAD_LEND(tools_grapheditor, kq_grapheditor_editorload),
+    KQ_ZAD_LENDOBJECT(tools_grapheditor, kq_grapheditor_editorsave),
+    KQ_ZAD_LENDOBJECT(tools_grapheditor, kq_grapheditor_editorsaveas),
+    KQ_ZAD_LEND(tools_sound, kq_sound_editor),
+    KQ_ZAD_LEND(tools_sound, kq_sound_editorload),
+    KQ_ZAD_LENDOBJECT(tools_sound, kq_sound_editorsave),
+    KQ_ZAD_LENDOBJECT(tools_sound, kq_sound_editorsaveas),
+    KQ_ZAD_LENDOBJECT(tools_scn3d, kq_scn3d_addomniraytrace),
+    KQ_ZAD_LENDOBJECT(tools_scn3d, kq_scn3d_addradiosity),
+    KQ_ZAD_LENDOBJECT(tools_scn3d, kq_scn3d_smoothlight),
+};
+
 void tools_registerdesk()
 {
-    kq_toolshooks.kestrune_display.function = kq_kestrune_display;
-    kq_toolshooks.kestrune_main.function = kq_kestrune_main;
     kq_toolshooks.kestrune_command.function = kq_kestrune_command;
     kq_toolshooks.kestrune_pluginload.function = kq_kestrune_pluginload;
-    kq_toolshooks.kestrune_loadgel.function = kq_kestrune_loadgel;
-    kq_toolshooks.kestrune_rungel.function = kq_kestrune_rungel;
-    kq_toolshooks.kestrune_extractfilevirtual.function = kq_kestrune_extractfilevirtual;
-    kq_toolshooks.kestrune_attachfilevirtual.function = kq_kestrune_attachfilevirtual;
-    kq_toolshooks.kestrune_packfile.function = kq_kestrune_packfile;
-    kq_toolshooks.kestrune_unpackfile.function = kq_kestrune_unpackfile;
-    kq_toolshooks.kestrune_benchmark.function = kq_kestrune_benchmark;
 }
 
 void tools_registerscriptinstallers()
@@ -66,16 +90,6 @@ void tools_registereditors()
     kq_toolshooks.bitmap_paint.function = kq_quill_main;
     kq_toolshooks.bitmap_paintload.function = kq_quill_load;
     kq_toolshooks.grapheditor_launch.function = kq_grapheditor_launch;
-    kq_toolshooks.grapheditor_editorload.function = kq_grapheditor_editorload;
-    kq_toolshooks.grapheditor_editorsave.function = kq_grapheditor_editorsave;
-    kq_toolshooks.grapheditor_editorsaveas.function = kq_grapheditor_editorsaveas;
-    kq_toolshooks.sound_editor.function = kq_sound_editor;
-    kq_toolshooks.sound_editorload.function = kq_sound_editorload;
-    kq_toolshooks.sound_editorsave.function = kq_sound_editorsave;
-    kq_toolshooks.sound_editorsaveas.function = kq_sound_editorsaveas;
-    kq_toolshooks.scn3d_addomniraytrace.function = kq_scn3d_addomniraytrace;
-    kq_toolshooks.scn3d_addradiosity.function = kq_scn3d_addradiosity;
-    kq_toolshooks.scn3d_smoothlight.function = kq_scn3d_smoothlight;
 }
 
 void tools_registerlevelediting()
@@ -100,4 +114,10 @@ void kq_tools_register()
     tools_registerscriptinstallers();
     tools_registereditors();
     tools_registerlevelediting();
+    kq_zad_lendbindings(tools_bindings);
+}
+
+std::span<const kq_tzadbinding> kq_tools_getbindings()
+{
+    return tools_bindings;
 }

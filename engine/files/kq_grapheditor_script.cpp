@@ -1,7 +1,6 @@
 // Script bindings of node graphs. The record accessors that only scripts use are written here.
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_str.h"
-#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -138,10 +137,11 @@ const kq_tzadbinding kq_grapheditor_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setname),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_istinynode),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_settinynode),
-    KQ_ZAD_BINDAS("kq_grapheditor_launch", KQ_TOOLCALL(kq_toolshooks, grapheditor_launch)),
-    KQ_ZAD_BINDAS("kq_grapheditor_editorload", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorload)),
-    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsave", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorsave)),
-    KQ_ZAD_BINDOBJECTAS("kq_grapheditor_editorsaveas", KQ_TOOLCALL(kq_toolshooks, grapheditor_editorsaveas)),
+    // The graph editor and its file commands, filled by a program that carries the editor.
+    KQ_ZAD_SLOT("kq_grapheditor_launch", kq_tgrapheditor*(kq_tgrapheditor*)),
+    KQ_ZAD_SLOT("kq_grapheditor_editorload", kq_tgrapheditor*()),
+    KQ_ZAD_SLOTOBJECT("kq_grapheditor_editorsave", void(kq_tgrapheditor*)),
+    KQ_ZAD_SLOTOBJECT("kq_grapheditor_editorsaveas", void(kq_tgrapheditor*)),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_setbackgroundcolor),
     KQ_ZAD_BINDOBJECT(kq_grapheditor_getbackgroundbitmap),

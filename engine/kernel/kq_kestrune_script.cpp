@@ -1,7 +1,6 @@
 // Script functions of the engine kernel.
 #include "engine/kernel/kq_kestrune.h"
 
-#include "engine/core/kq_toolhook.h"
 #include "engine/script/kq_zad_bind.h"
 
 namespace {
@@ -38,12 +37,13 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getstartupdirectory),
     KQ_ZAD_BIND(kq_kestrune_getfilebufferpointer),
     KQ_ZAD_BIND(kq_kestrune_getfilebuffersize),
-    KQ_ZAD_BINDAS("kq_kestrune_display", KQ_TOOLCALL(kq_toolshooks, kestrune_display)),
-    KQ_ZAD_BINDAS("kq_kestrune_main", KQ_TOOLCALL(kq_toolshooks, kestrune_main)),
-    KQ_ZAD_BINDAS("kq_kestrune_command", KQ_TOOLCALL(kq_toolshooks, kestrune_command)),
+    // The slots are the engine desktop's functions, filled by a program that carries it.
+    KQ_ZAD_SLOT("kq_kestrune_display", int(int)),
+    KQ_ZAD_SLOT("kq_kestrune_main", int()),
+    KQ_ZAD_SLOT("kq_kestrune_command", int(const char*)),
     KQ_ZAD_BIND(kq_kestrune_updateoption),
     KQ_ZAD_BIND(kq_kestrune_option),
-    KQ_ZAD_BINDAS("kq_kestrune_pluginload", KQ_TOOLCALL(kq_toolshooks, kestrune_pluginload)),
+    KQ_ZAD_SLOT("kq_kestrune_pluginload", int()),
     KQ_ZAD_BIND(kq_kestrune_pluginclose),
     KQ_ZAD_BIND(kq_kestrune_pluginlaunch),
     KQ_ZAD_BINDOBJECTAS("kq_kestrune_insertplugin", kestrune_ginsertplugin),
@@ -53,13 +53,13 @@ const kq_tzadbinding kestrune_bindings[] = {
     KQ_ZAD_BIND(kq_kestrune_getnamedplugin),
     KQ_ZAD_BIND(kq_kestrune_installeng3d),
     KQ_ZAD_BIND(kq_kestrune_uninstalleng3d),
-    KQ_ZAD_BINDAS("kq_kestrune_loadgel", KQ_TOOLCALL(kq_toolshooks, kestrune_loadgel)),
-    KQ_ZAD_BINDAS("kq_kestrune_rungel", KQ_TOOLCALL(kq_toolshooks, kestrune_rungel)),
-    KQ_ZAD_BINDAS("kq_kestrune_extractfilevirtual", KQ_TOOLCALL(kq_toolshooks, kestrune_extractfilevirtual)),
-    KQ_ZAD_BINDAS("kq_kestrune_attachfilevirtual", KQ_TOOLCALL(kq_toolshooks, kestrune_attachfilevirtual)),
-    KQ_ZAD_BINDAS("kq_kestrune_packfile", KQ_TOOLCALL(kq_toolshooks, kestrune_packfile)),
-    KQ_ZAD_BINDAS("kq_kestrune_unpackfile", KQ_TOOLCALL(kq_toolshooks, kestrune_unpackfile)),
-    KQ_ZAD_BINDAS("kq_kestrune_benchmark", KQ_TOOLCALL(kq_toolshooks, kestrune_benchmark)),
+    KQ_ZAD_SLOT("kq_kestrune_loadgel", kq_tgel*()),
+    KQ_ZAD_SLOT("kq_kestrune_rungel", void(const char*, int32_t*, float*, void**)),
+    KQ_ZAD_SLOT("kq_kestrune_extractfilevirtual", void()),
+    KQ_ZAD_SLOT("kq_kestrune_attachfilevirtual", int()),
+    KQ_ZAD_SLOT("kq_kestrune_packfile", void()),
+    KQ_ZAD_SLOT("kq_kestrune_unpackfile", void()),
+    KQ_ZAD_SLOT("kq_kestrune_benchmark", void()),
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 // material first report a null one and give 0.
 #include <iterator>
 
-#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
@@ -106,7 +105,8 @@ const kq_tzadbinding kq_material3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_material3d_setcompression),
     KQ_ZAD_BINDOBJECT(kq_material3d_isdynamic),
     KQ_ZAD_BINDOBJECT(kq_material3d_setdynamic),
-    KQ_ZAD_BINDOBJECTAS("kq_material3d_edit", KQ_TOOLCALL(kq_toolkithooks, material3d_edit)),
+    // The toolkit's dialog, filled while the toolkit is installed.
+    KQ_ZAD_SLOTOBJECT("kq_material3d_edit", void(kq_tmaterial3d*)),
     KQ_ZAD_BIND(kq_material3d_arraygetbitmap),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterial),
     KQ_ZAD_BIND(kq_material3d_arraygetmaterialindex),

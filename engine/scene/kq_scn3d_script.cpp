@@ -1,5 +1,4 @@
 // Script names of the scenes. Every binding taking a scene first reports a null one and gives 0.
-#include "engine/core/kq_toolhook.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_scn3d_internal.h"
@@ -197,9 +196,10 @@ const kq_tzadbinding kq_scn3d_bindings[] = {
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnistatic),
     KQ_ZAD_BINDOBJECT(kq_scn3d_addomnidst),
     KQ_ZAD_BINDOBJECTAS("kq_scn3d_addparallelomnidst", scn3d_addparallelomnidst),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addomniraytrace", KQ_TOOLCALL(kq_toolshooks, scn3d_addomniraytrace)),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_addradiosity", KQ_TOOLCALL(kq_toolshooks, scn3d_addradiosity)),
-    KQ_ZAD_BINDOBJECTAS("kq_scn3d_smoothlight", KQ_TOOLCALL(kq_toolshooks, scn3d_smoothlight)),
+    // The light baking, filled by a program that carries the asset tools.
+    KQ_ZAD_SLOTOBJECT("kq_scn3d_addomniraytrace", void(kq_tscn3d*, int, int, int, float, float, float, float)),
+    KQ_ZAD_SLOTOBJECT("kq_scn3d_addradiosity", void(kq_tscn3d*, int, float, float, int)),
+    KQ_ZAD_SLOTOBJECT("kq_scn3d_smoothlight", void(kq_tscn3d*)),
     KQ_ZAD_BINDOBJECT(kq_scn3d_updatenbmaxanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_exportanim),
     KQ_ZAD_BINDOBJECT(kq_scn3d_optimizeanim),

@@ -61,6 +61,8 @@ struct kq_tzadbinding {
     // The type words a script declaration gives the result and then each parameter, joined by
     // commas ("int,kq_tbitmap,float"); null for a hand-written binding.
     const char* declaration;
+    // A slot (below): registered as the binding of its name that a program lends, if any.
+    bool slot;
 };
 
 enum {
@@ -83,6 +85,22 @@ template <size_t N>
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding (&table)[N])
 {
     kq_zad_registerbindings(gel, table, N);
+}
+
+// Slots. A module's table lists at its place a script name whose function lives above the runtime
+// (the engine desktop's, an editor's, a toolkit dialog's): a slot (KQ_ZAD_SLOT), which keeps the
+// name's place in the registration order and its declaration. A program that carries the function
+// lends a table of bindings of those names; a slot registers the lent binding of its name (of the
+// latest table that lends one), or else its own, which reads the arguments, reports a null object
+// and answers zero, as the call does with nothing to run. Lending a table lent already changes
+// nothing; a withdrawn table is looked at no more.
+void kq_zad_lendbindings(const kq_tzadbinding* table, size_t count);
+void kq_zad_withdrawbindings(const kq_tzadbinding* table);
+
+template <size_t N>
+void kq_zad_lendbindings(const kq_tzadbinding (&table)[N])
+{
+    kq_zad_lendbindings(table, N);
 }
 
 namespace kq_zadbind {
@@ -425,11 +443,26 @@ constexpr kq_tzadbinding make(const char* name)
 {
     const char* declared = declaration<decltype(F), Kind>::text.data();
     if constexpr (Kind == KQ_ZADBIND_INT)
-        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, nullptr, declared};
+        return {name, Kind, &bindint<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, nullptr, declared, false};
     else if constexpr (Kind == KQ_ZADBIND_FLOAT)
-        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, declared};
+        return {name, Kind, nullptr, &bindfloat<F, Source, Line, Checked, NullResult, NameOnly>, nullptr, declared, false};
     else
-        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult, NameOnly>, declared};
+        return {name, Kind, nullptr, nullptr, &bindvoid<F, Source, Line, Checked, NullResult, NameOnly>, declared, false};
+}
+
+// A slot's own function: the signature of the function lent for it, doing nothing, answering zero.
+template <typename Signature>
+struct nothing;
+
+template <typename R, typename... A>
+struct nothing<R(A...)> {
+    static R call(A...) { return R(); }
+};
+
+constexpr kq_tzadbinding slot(kq_tzadbinding binding)
+{
+    binding.slot = true;
+    return binding;
 }
 
 template <auto F>
@@ -491,13 +524,27 @@ constexpr const char* declared(R (*)(A...))
 // the binding, optional: the C function it stands for, or the type words as text ("int,void,pint").
 #define KQ_ZAD_HANDINT(name, binding, ...)                                                         \
     kq_tzadbinding{name, KQ_ZADBIND_INT, binding, nullptr, nullptr,                                \
-                   kq_zadbind::declared<KQ_ZADBIND_INT>(__VA_ARGS__)}
+                   kq_zadbind::declared<KQ_ZADBIND_INT>(__VA_ARGS__), false}
 #define KQ_ZAD_HANDFLOAT(name, binding, ...)                                                       \
     kq_tzadbinding{name, KQ_ZADBIND_FLOAT, nullptr, binding, nullptr,                              \
-                   kq_zadbind::declared<KQ_ZADBIND_FLOAT>(__VA_ARGS__)}
+                   kq_zadbind::declared<KQ_ZADBIND_FLOAT>(__VA_ARGS__), false}
 #define KQ_ZAD_HANDLONG(name, binding, ...)                                                        \
     kq_tzadbinding{name, KQ_ZADBIND_LONG, nullptr, nullptr, binding,                               \
-                   kq_zadbind::declared<KQ_ZADBIND_LONG>(__VA_ARGS__)}
+                   kq_zadbind::declared<KQ_ZADBIND_LONG>(__VA_ARGS__), false}
 #define KQ_ZAD_HANDVOID(name, binding, ...)                                                        \
     kq_tzadbinding{name, KQ_ZADBIND_VOID, nullptr, nullptr, binding,                               \
-                   kq_zadbind::declared<KQ_ZADBIND_VOID>(__VA_ARGS__)}
+                   kq_zadbind::declared<KQ_ZADBIND_VOID>(__VA_ARGS__), false}
+// A slot (kq_zad_lendbindings) of the C signature of the function lent for it; SLOTOBJECT with
+// argument 0 an object that must not be null.
+#define KQ_ZAD_SLOTCHECKED(name, checked, ...)                                                     \
+    kq_zadbind::slot(kq_zadbind::make<&kq_zadbind::nothing<__VA_ARGS__>::call, kq_bindingsource,  \
+                                      __LINE__, checked, 0,                                        \
+                                      kq_zadbind::kind_of<&kq_zadbind::nothing<__VA_ARGS__>::call>>(name))
+#define KQ_ZAD_SLOT(name, ...) KQ_ZAD_SLOTCHECKED(name, false, __VA_ARGS__)
+#define KQ_ZAD_SLOTOBJECT(name, ...) KQ_ZAD_SLOTCHECKED(name, true, __VA_ARGS__)
+// A binding lent for a slot of another module's table, named in null-object reports after that
+// module (its source text); LENDOBJECT with argument 0 an object that must not be null.
+#define KQ_ZAD_LENDCHECKED(source, function, checked)                                              \
+    kq_zadbind::make<&function, source, __LINE__, checked, 0, kq_zadbind::kind_of<&function>>(#function)
+#define KQ_ZAD_LEND(source, function) KQ_ZAD_LENDCHECKED(source, function, false)
+#define KQ_ZAD_LENDOBJECT(source, function) KQ_ZAD_LENDCHECKED(source, function, true)

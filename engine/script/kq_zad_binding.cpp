@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "engine/script/kq_zad.h"
@@ -92,11 +93,43 @@ void kq_zad_setbindingobserver(kq_tzadbindingobserver observer)
     kq_zad_bindingobserver = observer;
 }
 
+// The tables lent for slots, the latest last. Lent before the engine installs (from a static
+// initialiser, in the tests) and kept across its installs: made on first use.
+static std::vector<std::span<const kq_tzadbinding>>& kq_zad_lenttables()
+{
+    static std::vector<std::span<const kq_tzadbinding>> tables;
+    return tables;
+}
+
+void kq_zad_lendbindings(const kq_tzadbinding* table, size_t count)
+{
+    std::vector<std::span<const kq_tzadbinding>>& tables = kq_zad_lenttables();
+    if (std::none_of(tables.begin(), tables.end(), [table](auto lent) { return lent.data() == table; }))
+        tables.emplace_back(table, count);
+}
+
+void kq_zad_withdrawbindings(const kq_tzadbinding* table)
+{
+    std::erase_if(kq_zad_lenttables(), [table](auto lent) { return lent.data() == table; });
+}
+
+// What a row registers: for a slot the lent binding of its name, if any.
+static const kq_tzadbinding& kq_zad_filled(const kq_tzadbinding& row)
+{
+    if (!row.slot) return row;
+    const std::vector<std::span<const kq_tzadbinding>>& tables = kq_zad_lenttables();
+    for (auto lent = tables.rbegin(); lent != tables.rend(); ++lent)
+        for (const kq_tzadbinding& binding : *lent)
+            if (std::strcmp(binding.name, row.name) == 0) return binding;
+    return row;
+}
+
 void kq_zad_registerbindings(kq_tgel* gel, const kq_tzadbinding* table, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
-        const kq_tzadbinding& binding = table[i];
-        if (kq_zad_bindingobserver) kq_zad_bindingobserver(binding);
+        // The observer sees the row as its table declares it, whoever fills a slot.
+        if (kq_zad_bindingobserver) kq_zad_bindingobserver(table[i]);
+        const kq_tzadbinding& binding = kq_zad_filled(table[i]);
         switch (binding.kind) {
         case KQ_ZADBIND_INT: kq_zad_registerintfunction(gel, binding.name, binding.intfunction); break;
         case KQ_ZADBIND_FLOAT:

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "engine/core/kq_str.h"
-#include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_plugin.h"
@@ -151,11 +150,11 @@ const kq_tzadbinding kq_sound_bindings[] = {
     KQ_ZAD_BINDAS("kq_sound_initmusic", kq_gsound_initmusic),
     KQ_ZAD_BIND(kq_sound_updatemusic),
     KQ_ZAD_BIND(kq_sound_resetmusic),
-    // The sound editor and its file commands.
-    KQ_ZAD_BINDAS("kq_sound_editor", KQ_TOOLCALL(kq_toolshooks, sound_editor)),
-    KQ_ZAD_BINDAS("kq_sound_editorload", KQ_TOOLCALL(kq_toolshooks, sound_editorload)),
-    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsave", KQ_TOOLCALL(kq_toolshooks, sound_editorsave)),
-    KQ_ZAD_BINDOBJECTAS("kq_sound_editorsaveas", KQ_TOOLCALL(kq_toolshooks, sound_editorsaveas)),
+    // The sound editor and its file commands, filled by a program that carries the editor.
+    KQ_ZAD_SLOT("kq_sound_editor", kq_tsound*(kq_tsound*)),
+    KQ_ZAD_SLOT("kq_sound_editorload", kq_tsound*()),
+    KQ_ZAD_SLOTOBJECT("kq_sound_editorsave", void(kq_tsound*)),
+    KQ_ZAD_SLOTOBJECT("kq_sound_editorsaveas", void(kq_tsound*)),
 };
 
 } // namespace

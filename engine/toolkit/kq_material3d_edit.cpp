@@ -7,6 +7,7 @@
 #include "engine/core/kq_toolhook.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_material3d.h"
+#include "engine/script/kq_zad_bind.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -103,4 +104,19 @@ void kq_material3d_edit(kq_tmaterial3d* material)
     }
     material3d_writesettings(material, settings);
     kq_winbox_windowkill(w);
+}
+
+namespace {
+
+constexpr char material3d_source[] = "kq_material3d";
+const kq_tzadbinding material3d_editbindings[] = {KQ_ZAD_LENDOBJECT(material3d_source, kq_material3d_edit)};
+
+} // namespace
+
+void kq_material3d_lendedit(bool lent)
+{
+    if (lent)
+        kq_zad_lendbindings(material3d_editbindings);
+    else
+        kq_zad_withdrawbindings(material3d_editbindings);
 }

@@ -8,7 +8,6 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/kernel/kq_mouse.h"
-#include "engine/scene/kq_material3d.h"
 #include "engine/toolkit/kq_material3d_edit.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_progress.h"
@@ -67,14 +66,14 @@ void winbox_setcolor(kq_twinboxcolor& color, int32_t packed)
     color = {packed, 255, kq_winbox_red(packed), kq_winbox_green(packed), kq_winbox_blue(packed)};
 }
 
-// The windows that the runtime shows through its hooks: the loaders' console and progress windows,
-// the material dialog.
+// The windows that the runtime shows through its hooks, the loaders' console and progress windows,
+// and the material dialog that its script name runs.
 void winbox_setruntimewindows(bool installed)
 {
     kq_toolkithooks.console_window.function = installed ? kq_winbox_consol : nullptr;
     kq_toolkithooks.console_showwindow.function = installed ? kq_winbox_showconsol : nullptr;
     kq_winbox_setprogresswindow(installed);
-    kq_toolkithooks.material3d_edit.function = installed ? kq_material3d_edit : nullptr;
+    kq_material3d_lendedit(installed);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The binding interface: registration, argument accessors, results, and the generic binding.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <strings.h>
 
@@ -455,6 +456,141 @@ TEST_F(KqZadBinding, WithoutAProgramBindingsBecomeCallbacks)
     EXPECT_EQ(kq_zad_ispluginargument(), 0);
     EXPECT_EQ(kq_plugin_callbackgetintparameter(1), 5);
     EXPECT_EQ(kq_plugin_callbackgetfloatparameter(2), 26.0f);
+}
+
+// ---- Slots ----
+
+namespace {
+
+int slotcalls;
+
+// The functions a program carrying a tool lends for the slots below.
+int slotvalue(int value)
+{
+    ++slotcalls;
+    return value * 2;
+}
+
+void slotclear(Record* record)
+{
+    record->value = 0;
+}
+
+int slotvaluetripled(kq_tgelcontainer*, kq_tplugin*)
+{
+    int value = 0;
+    kq_zad_getargumentint(0, &value);
+    return value * 3;
+}
+
+const kq_tzadbinding slotbindings[] = {
+    KQ_ZAD_SLOT("slotvalue", int(int)),
+    KQ_ZAD_SLOTOBJECT("slotclear", void(Record*)),
+};
+constexpr char lendersource[] = "kq_lender";
+const kq_tzadbinding lentbindings[] = {
+    KQ_ZAD_LEND(lendersource, slotvalue),
+    KQ_ZAD_LENDOBJECT(lendersource, slotclear),
+};
+const kq_tzadbinding laterbindings[] = {KQ_ZAD_HANDINT("slotvalue", slotvaluetripled)};
+
+class KqZadSlot : public KqZadBinding {
+protected:
+    kq_tgel* gel = nullptr;
+
+    void SetUp() override
+    {
+        KqZadBinding::SetUp();
+        slotcalls = 0;
+        use([] {},
+            [] {
+                kq_zad_withdrawbindings(lentbindings);
+                kq_zad_withdrawbindings(laterbindings);
+            });
+        gel = kq_zadasm_load(R"(class main
+dim rec,void
+label value
+  callcfunction slotvalue,21
+  ret
+label clear
+  callcfunction slotclear,rec
+  ret
+)");
+    }
+
+    // The slots registered now, then one of them called with $d0 at 7 before: what $d0 holds after.
+    int call(const char* label)
+    {
+        kq_zad_registerbindings(gel, slotbindings);
+        kq_zadasm_variable("$d0")->value.i = 7;
+        run(gel, label);
+        return intof("$d0");
+    }
+};
+
+} // namespace
+
+TEST_F(KqZadSlot, ASlotAnswersZeroUntilATableLendsItsName)
+{
+    EXPECT_EQ(call("value"), 0) << "bound to a function answering zero (an unbound call keeps 7)";
+    EXPECT_EQ(gel->instruction[kq_zadasm_label(gel, "value")].param[0].intvalue, KQ_GEL_INT);
+    kq_zad_lendbindings(lentbindings);
+    EXPECT_EQ(call("value"), 42);
+    EXPECT_EQ(slotcalls, 1);
+    kq_zad_lendbindings(laterbindings);
+    EXPECT_EQ(call("value"), 63) << "the latest table lending the name";
+    kq_zad_lendbindings(lentbindings);
+    EXPECT_EQ(call("value"), 63) << "a table lent again keeps its place";
+    kq_zad_withdrawbindings(laterbindings);
+    EXPECT_EQ(call("value"), 42);
+    kq_zad_withdrawbindings(lentbindings);
+    EXPECT_EQ(call("value"), 0);
+    EXPECT_EQ(slotcalls, 2);
+}
+
+TEST_F(KqZadSlot, AnObjectSlotReportsANullObjectWhoeverFillsIt)
+{
+    Record record{5};
+    for (bool lent : {false, true}) {
+        if (lent) kq_zad_lendbindings(lentbindings);
+        clearconsole();
+        kq_zadasm_variable("main::rec")->value.p = 0;
+        EXPECT_EQ(call("clear"), 0);
+        const std::string printed = console();
+        EXPECT_NE(printed.find(lent ? "Error C file:\"kq_lender\"" : "Error C file:\"kq_test\""), std::string::npos)
+            << printed;
+        kq_zadasm_variable("main::rec")->value.p = reinterpret_cast<kq_ptrint>(&record);
+        call("clear");
+        EXPECT_EQ(record.value, lent ? 0 : 5) << "lent " << lent;
+    }
+}
+
+namespace {
+
+std::vector<const kq_tzadbinding*> observedrows;
+
+void observerow(const kq_tzadbinding& row)
+{
+    observedrows.push_back(&row);
+}
+
+} // namespace
+
+// What the standard header declares follows the table, whoever fills its slots.
+TEST_F(KqZadSlot, TheObserverSeesTheTablesRowsWhoeverFillsThem)
+{
+    kq_zad_lendbindings(laterbindings);
+    observedrows.clear();
+    kq_zad_setbindingobserver(observerow);
+    kq_zad_registerbindings(gel, slotbindings);
+    kq_zad_setbindingobserver(nullptr);
+    ASSERT_EQ(observedrows.size(), 2u);
+    EXPECT_EQ(observedrows[0], &slotbindings[0]);
+    EXPECT_EQ(observedrows[1], &slotbindings[1]);
+    EXPECT_TRUE(observedrows[0]->slot);
+    EXPECT_STREQ(observedrows[0]->declaration, "int,int");
+    EXPECT_EQ(gel->instruction[kq_zadasm_label(gel, "value")].param[0].longvalue,
+              reinterpret_cast<kq_ptrint>(laterbindings[0].intfunction));
 }
 
 // ---- Callbacks handed over by scripts ----

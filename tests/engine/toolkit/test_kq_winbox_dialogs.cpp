@@ -35,6 +35,16 @@ protected:
         use([] {}, kq_plugin_callbackfree);
     }
 
+    // The script machine, for the dialogs' script names.
+    void usescripts()
+    {
+        use([] { kq_zad_install(); },
+            [] {
+                kq_zad_freeall();
+                kq_zad_uninstall();
+            });
+    }
+
     // A press on content pixel (x, y) of a centred window of sizex x sizey units.
     static std::string at(int frame, int sizex, int sizey, int x, int y)
     {
@@ -296,11 +306,7 @@ TEST_F(WinboxDialogs, TheShaderChoosersAnswerTheModePicked)
 // a few frames later.
 TEST_F(WinboxDialogs, TheColourChooserScriptFormHandsBackTheAlpha)
 {
-    use([] { kq_zad_install(); },
-        [] {
-            kq_zad_freeall();
-            kq_zad_uninstall();
-        });
+    usescripts();
     kq_tgel* gel = kq_zadasm_loadwith(R"(class main
 dim a,int
 dim r,int
@@ -375,6 +381,31 @@ TEST_F(WinboxDialogs, TheMaterialDialogWritesItsSettingsBack)
         EXPECT_EQ(material->animationspeed, c.wantspeed) << c.what;
         EXPECT_EQ(material->flags, c.wantflags) << c.what;
         kq_material3d_free(material);
+    }
+}
+
+// The material module's script name runs the dialog while the toolkit is installed; once the
+// toolkit takes it back, the name does nothing.
+TEST_F(WinboxDialogs, TheMaterialScriptNameRunsTheDialogWhileTheToolkitLendsIt)
+{
+    usescripts();
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim m,void
+label start
+  callcfunction kq_material3d_edit,m
+  ret
+)");
+    kq_tmaterial3d* material = kq_material3d_new();
+    use([] {}, [material] { kq_material3d_free(material); });
+    kq_zadasm_variable("main::m")->value.p = reinterpret_cast<kq_ptrint>(material);
+    const std::string untickwave = at(3, 200, 88, 198, 28) + at(6, 200, 88, 360, 156);
+    for (bool lent : {true, false}) {
+        if (!lent) use([] { kq_material3d_lendedit(false); }, [] { kq_material3d_lendedit(true); });
+        kq_material3d_ginstall(gel);
+        material->animationtype = KQ_MATERIAL3D_ANIMATIONWAVE;
+        script(untickwave);
+        kq_zad_execute(gel, kq_zadasm_label(gel, "start"), 0, 0.0f, 0);
+        EXPECT_EQ(material->animationtype, lent ? 0 : KQ_MATERIAL3D_ANIMATIONWAVE) << "lent " << lent;
     }
 }
 
