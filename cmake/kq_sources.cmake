@@ -160,6 +160,14 @@ function(kq_add_tests root)
     target_compile_definitions(kq_testsupport PUBLIC KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
 
+  # KQ_TEST_DEBUG_FLAG, where set, is the test code's own debug-information flag, after the build's
+  # (CI: -g0): a failed check names its file and line through GoogleTest's own message, and the
+  # engine's frames in a sanitizer's report keep theirs; the test code is the most of what is
+  # compiled and linked.
+  set(KQ_TEST_DEBUG_FLAG "" CACHE STRING "Debug-information flag of the test code (empty: the build's)")
+  foreach(target kq_testsupport kq_testmain)
+    target_compile_options(${target} PRIVATE ${KQ_TEST_DEBUG_FLAG})
+  endforeach()
   # GoogleTest and the headers most tests read, compiled once for every test program.
   target_precompile_headers(kq_testsupport PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <string> <vector>
@@ -188,6 +196,7 @@ function(kq_add_tests root)
     add_executable(${exe} ${sources})
     kq_unity(${exe})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
+    target_compile_options(${exe} PRIVATE ${KQ_TEST_DEBUG_FLAG})
     target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
     kq_add_testshards(${exe} ${count} ${sources})
