@@ -37,7 +37,8 @@ namespace {
 
 // The game's face queue ("render_facebuffer") and frame time.
 constexpr int FACEBUDGET = 4096, FRAMETIME = 20;
-// The atlases whose stand-ins the stage replaces: the menus' pictures and the portraits.
+// The atlases whose stand-ins the stage replaces: the menus' pictures, and the portraits that do not
+// fit beside them.
 const char* const ATLASES[] = {"GUI_Menu", "GUI_Portrait"};
 
 void reversenormals(kq_tscn3d* scene)
