@@ -2,8 +2,6 @@
 // build, whose rendered regions replace the painted stand-ins, whose kit pictures wear the kits
 // the menus' kit table gives them, and which the menu level stores as staged.
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,15 +172,8 @@ TEST_F(DatagenMenuAtlasTest, EachKitPictureStandsAloneInItsKit)
 int nearestoutfit(const std::vector<tkqcolor>& shirt, const std::vector<tkqcolor>& shorts, const std::vector<datagen_tkit>& kits)
 {
     auto distance = [](const std::vector<tkqcolor>& pixels, tkqcolor to) {
-        auto hue = [](tkqcolor c) {
-            const float sum = c.r + c.g + c.b + 1.0f;
-            return std::array<float, 3>{c.r / sum, c.g / sum, c.b / sum};
-        };
         float total = 0;
-        for (tkqcolor c : pixels) {
-            const std::array<float, 3> a = hue(c), b = hue(to);
-            total += std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-        }
+        for (tkqcolor c : pixels) total += datagen_huedistance(c, to);
         return total / static_cast<float>(std::max<size_t>(pixels.size(), 1));
     };
     int best = 0;
