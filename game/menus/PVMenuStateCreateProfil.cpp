@@ -58,16 +58,27 @@ const tmenuplace SLOTS_GOAL = {"CreateGoalLabel", 162, 223, 0, 200, 150};
 const tmenuplace SLOTS_QUESTION = {"DeleteConfirmationText", 30.6f, 74.8f, 1, 200, 68};
 constexpr Color SLOTS_DIMMING_COLOR = {12, 76, 105, 200};
 
-// By the menus' trainee order: the men European, Asian, African, then the women.
+// By the menus' trainee order: the men European, Asian, African, then the women. These portraits
+// wear the kit a new profile starts with; those of the other kits add the kit's number.
 const char* const SLOTS_AVATARS[NB_TRAINEE_TYPES] = {"MaleEuropean", "MaleAsian",   "MaleAfrican",
                                                      "FemaleEuropean", "FemaleAsian", "FemaleAfrican"};
+constexpr uint8_t SLOTS_PLAIN_KIT = 1;
 // By eGoalType.
 const char* const SLOTS_GOALS[] = {"GOALTYP1", "GOALTYP2", "GOALTYP3", "GOALTYP4", "GOALTYP5"};
 
 PVMenuStateCreateProfil* slots_state(void* state) { return static_cast<PVMenuStateCreateProfil*>(state); }
 PVProfileManager* slots_profiles() { return PVProfileManager::getsingleton(); }
 bool slots_used(int row) { return slots_profiles()->GetProfile(static_cast<uint8_t>(row))->GetIsUsed() != 0; }
-char* slots_text(const char* text) { return const_cast<char*>(text); }
+
+// The record's portrait: its avatar's sex and skin in its kit, so that the player sees the outfit the
+// trainee wears. A kit past the six (a record damaged in memory) shows the plain portrait.
+kq_string slots_portrait(const PVProfile* record)
+{
+    kq_string name(SLOTS_AVATARS[menu_traineetype(record->GetAvatarSex(), record->GetAvatarSkin())]);
+    const uint8_t kit = record->GetAvatarKit();
+    if (kit != SLOTS_PLAIN_KIT && kit <= PVProfile::MAX_KIT) name.appenddec(kit);
+    return name;
+}
 
 void slots_previousall(uint8_t id)
 {
@@ -280,8 +291,7 @@ void PVMenuStateCreateProfil::HoverRow(int row, WGWidget* pointed)
         const PVProfile* record = slots_profiles()->GetProfile(static_cast<uint8_t>(row));
         const int goal = record->GetGoalType();
         if (goal >= GOAL_LOOSE_WEIGHT && goal <= GOAL_RELAX) m_pGoalLabel->SetTextFromID(SLOTS_GOALS[goal], 1, 1, -1.0f);
-        m_pCharacterImage->SetSprite(
-            slots_text(SLOTS_AVATARS[menu_traineetype(record->GetAvatarSex(), record->GetAvatarSkin())]));
+        m_pCharacterImage->SetSprite(slots_portrait(record));
         m_pCharacterImage->SetVisible(1);
     } else {
         m_pCharacterImage->SetVisible(0);

@@ -52,22 +52,25 @@ TEST_F(MenuSlotsTest, WithoutPlayersEveryRowOffersANewProfileAndHoverShowsNothin
     EXPECT_FLOAT_EQ(screen->m_pProfileButton2->GetX(), 34.0f);
 }
 
-// The picture follows the stored avatar; a stored sex or skin out of range still picks a picture.
+// The picture follows the stored avatar in its kit (kit 1, a new profile's, has the plain name); a
+// stored sex, skin or kit out of range still picks a picture.
 TEST_F(MenuSlotsTest, HoveringAPlayerShowsItsAvatarAndGoal)
 {
     const struct {
-        int sex, skin, goal;
+        int sex, skin, kit, goal;
         const char* picture;
         const char* goalId;
-    } cases[] = {{SEX_MALE, SKIN_EUROPEAN, GOAL_LOOSE_WEIGHT, "MaleEuropean", "GOALTYP1"},
-                 {SEX_MALE, SKIN_AFRICAN, GOAL_KEEP_FIT, "MaleAfrican", "GOALTYP2"},
-                 {SEX_FEMALE, SKIN_ASIAN, GOAL_RELAX, "FemaleAsian", "GOALTYP5"},
-                 {SEX_FEMALE, SKIN_AFRICAN, GOAL_DEVELOP_MUSCLES, "FemaleAfrican", "GOALTYP4"},
-                 {7, 9, GOAL_TONE_UP, "FemaleEuropean", "GOALTYP3"}};
+    } cases[] = {{SEX_MALE, SKIN_EUROPEAN, 1, GOAL_LOOSE_WEIGHT, "MaleEuropean", "GOALTYP1"},
+                 {SEX_MALE, SKIN_AFRICAN, 4, GOAL_KEEP_FIT, "MaleAfrican4", "GOALTYP2"},
+                 {SEX_FEMALE, SKIN_ASIAN, 0, GOAL_RELAX, "FemaleAsian0", "GOALTYP5"},
+                 {SEX_FEMALE, SKIN_AFRICAN, 6, GOAL_DEVELOP_MUSCLES, "FemaleAfrican6", "GOALTYP4"},
+                 {7, 9, 2, GOAL_TONE_UP, "FemaleEuropean2", "GOALTYP3"},
+                 {SEX_MALE, SKIN_ASIAN, 9, GOAL_KEEP_FIT, "MaleAsian", "GOALTYP2"}};
     for (const auto& c : cases) {
         seed(0, u"Ana");
         record(0)->SetAvatarSex(static_cast<eSex>(c.sex));
         record(0)->SetAvatarSkin(static_cast<eSkin>(c.skin));
+        record(0)->m_iAvatarKit = static_cast<uint8_t>(c.kit);
         record(0)->SetGoalType(static_cast<eGoalType>(c.goal));
         PVMenuStateCreateProfil* screen = slots();
         EXPECT_EQ(text(screen->m_pProfileButton1), u"Ana");

@@ -33,21 +33,24 @@ protected:
     }
 };
 
-// The kit (1 to 6) whose top colour is nearest in hue to most of the pixels: shading changes their
-// brightness, not their hue.
-inline int datagen_nearestkit(const std::vector<tkqcolor>& pixels, const std::vector<datagen_tkit>& kits)
+// How far apart two colours are in hue: shading changes their brightness, not their hue.
+inline float datagen_huedistance(tkqcolor a, tkqcolor b)
 {
     auto hue = [](tkqcolor c) {
         const float sum = c.r + c.g + c.b + 1.0f;
         return std::array<float, 3>{c.r / sum, c.g / sum, c.b / sum};
     };
+    const std::array<float, 3> x = hue(a), y = hue(b);
+    return std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+}
+
+// The kit (1 to 6) whose top colour is nearest in hue to most of the pixels.
+inline int datagen_nearestkit(const std::vector<tkqcolor>& pixels, const std::vector<datagen_tkit>& kits)
+{
     std::array<int, DATAGEN_NBKIT> votes{};
     for (tkqcolor c : pixels) {
         int best = 1;
-        auto distance = [&](int k) {
-            const std::array<float, 3> a = hue(c), b = hue(kits[static_cast<size_t>(k)].top);
-            return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-        };
+        auto distance = [&](int k) { return datagen_huedistance(c, kits[static_cast<size_t>(k)].top); };
         for (int k = 2; k < DATAGEN_NBKIT; ++k)
             if (distance(k) < distance(best)) best = k;
         ++votes[static_cast<size_t>(best)];

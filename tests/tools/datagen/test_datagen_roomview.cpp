@@ -409,25 +409,29 @@ std::vector<tkqcolor> actorpixels(const tkqcanvas& with, const tkqcanvas& withou
 
 // The game dresses a trainee by rewriting its clothes texture, which it makes, as every texture,
 // from the disc's texture cache: in each kit the trainee wears that kit's colours, as the picture of
-// the kit's button shows them; the profile list's portrait wears the kit a new profile starts with.
+// the kit's button shows them and the profile list's portraits of that kit show them.
 TEST_F(DatagenRoomViewTest, EachKitDressesTheTraineeAsItsButtonShowsIt)
 {
     use([] { wg_texturecache_use(); }, [] { kq_material3d_setcachedtexturedirectory(""); });
     datagen_tbodyart art;
     std::string error;
     ASSERT_TRUE(datagen_bodies_read(KQ_DATA_DIR, art, error)) << error;
-    tkqcanvas atlas(0, 0);
-    datagen_tspriteset set;
-    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
+    // The buttons' atlas and the portraits'.
+    tkqcanvas atlases[2] = {tkqcanvas(0, 0), tkqcanvas(0, 0)};
+    datagen_tspriteset sets[2];
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlases[0], sets[0]));
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Portrait", atlases[1], sets[1]));
     // The sprite's pixels in a part of it (fractions of its size), opaque ones only.
     auto sprite = [&](const std::string& name, float left, float top, float right, float bottom) {
         std::vector<tkqcolor> pixels;
-        for (const datagen_tregion& r : set.regions) {
-            if (r.name != name) continue;
-            for (int y = static_cast<int>(top * r.h); y < static_cast<int>(bottom * r.h); ++y)
-                for (int x = static_cast<int>(left * r.w); x < static_cast<int>(right * r.w); ++x)
-                    if (const tkqcolor c = atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x]; c.a == 255) pixels.push_back(c);
-        }
+        for (int a = 0; a < 2; ++a)
+            for (const datagen_tregion& r : sets[a].regions) {
+                if (r.name != name) continue;
+                for (int y = static_cast<int>(top * r.h); y < static_cast<int>(bottom * r.h); ++y)
+                    for (int x = static_cast<int>(left * r.w); x < static_cast<int>(right * r.w); ++x)
+                        if (const tkqcolor c = atlases[a].pixel[static_cast<size_t>(r.y + y) * atlases[a].sizex + r.x + x]; c.a == 255)
+                            pixels.push_back(c);
+            }
         EXPECT_FALSE(pixels.empty()) << name;
         return pixels;
     };
@@ -456,10 +460,13 @@ TEST_F(DatagenRoomViewTest, EachKitDressesTheTraineeAsItsButtonShowsIt)
             EXPECT_EQ(datagen_nearestkit(actorpixels(dressed, without, shirt[0], shirt[1], shirt[2], shirt[3]), kits), kit) << t.sex << " kit " << kit;
             const std::string button = std::string("AvatarModel") + t.sex + std::to_string(t.sprite[kit - 1]);
             EXPECT_EQ(datagen_nearestkit(sprite(button, shirt[0], shirt[1], shirt[2], shirt[3]), kits), kit) << button;
+            // Kit 1, a new profile's, has the plain portrait name.
+            for (const char* skin : {"European", "African", "Asian"}) {
+                const std::string portrait = std::string(t.sex) + skin + (kit == 1 ? "" : std::to_string(kit));
+                const float* at = t.portraitshirt;
+                EXPECT_EQ(datagen_nearestkit(sprite(portrait, at[0], at[1], at[2], at[3]), kits), kit) << portrait;
+            }
         }
-        for (const char* skin : {"European", "African", "Asian"})
-            EXPECT_EQ(datagen_nearestkit(sprite(std::string(t.sex) + skin, t.portraitshirt[0], t.portraitshirt[1], t.portraitshirt[2], t.portraitshirt[3]), kits), 1)
-                << t.sex << skin;
     }
 }
 

@@ -52,28 +52,46 @@ TEST(DatagenThumbnails, ReducingAveragesEachBlockAndKeepsOnlyTheSubject)
     EXPECT_EQ(datagen_thumbnail_reduce(background, &background, 2).pixel[1].a, 0);
 }
 
+// A rendered sprite's region and the atlas that holds it.
+struct tsprite : datagen_tregion {
+    const tkqcanvas* atlas = nullptr;
+};
+
 class DatagenMenuAtlasTest : public DatagenThumbnailsTest {
 protected:
-    tkqcanvas atlas{0, 0};
-    datagen_tspriteset set;
+    // The menus' pictures and the portraits.
+    tkqcanvas atlas{0, 0}, portraits{0, 0};
+    datagen_tspriteset set, portraitset;
 
     void SetUp() override
     {
         DatagenThumbnailsTest::SetUp();
         ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
+        ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Portrait", portraits, portraitset));
     }
 
-    const datagen_tregion& region(const std::string& sprite) const
+    tsprite region(const std::string& sprite) const
     {
-        auto found = std::find_if(set.regions.begin(), set.regions.end(), [&](const datagen_tregion& r) { return r.name == sprite; });
-        EXPECT_NE(found, set.regions.end()) << sprite;
-        return found != set.regions.end() ? *found : set.regions.front();
+        tsprite found;
+        for (const auto& [canvas, regions] : {std::pair{&atlas, &set}, {&portraits, &portraitset}})
+            for (const datagen_tregion& r : regions->regions)
+                if (r.name == sprite) static_cast<datagen_tregion&>(found) = r, found.atlas = canvas;
+        EXPECT_NE(found.atlas, nullptr) << sprite;
+        if (found.atlas == nullptr) found.atlas = &atlas, found.w = found.h = 1;
+        return found;
     }
 
-    tkqcolor at(const datagen_tregion& r, int x, int y) const { return atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + x]; }
+    static tkqcolor at(const tsprite& r, int x, int y) { return r.atlas->pixel[static_cast<size_t>(r.y + y) * r.atlas->sizex + r.x + x]; }
+
+    // The figure alone: clear corners, an opaque body.
+    static void expectfigure(const tsprite& r)
+    {
+        for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}}) EXPECT_EQ(at(r, x, y).a, 0) << r.name;
+        EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 255) << r.name;
+    }
 
     // The opaque pixels of a part of a region (fractions of its size).
-    std::vector<tkqcolor> opaque(const datagen_tregion& r, float left, float top, float right, float bottom) const
+    static std::vector<tkqcolor> opaque(const tsprite& r, float left, float top, float right, float bottom)
     {
         std::vector<tkqcolor> pixels;
         for (int y = static_cast<int>(top * r.h); y < static_cast<int>(bottom * r.h); ++y)
@@ -92,10 +110,10 @@ TEST_F(DatagenMenuAtlasTest, RenderedPicturesReplaceThePaintedStandIns)
     ASSERT_TRUE(datagen_gui_read(text, art, error)) << error;
     ASSERT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, fonts, error)) << error;
     const std::vector<datagen_tshown> shown = datagen_thumbnails_shown();
-    ASSERT_EQ(shown.size(), 4u + 9 + 6 + 12);
+    ASSERT_EQ(shown.size(), 4u + 9 + 6 * 7 + 12);
     std::vector<std::vector<tkqcolor>> cameras;
     for (const datagen_tshown& s : shown) {
-        const datagen_tregion& r = region(s.sprite);
+        const tsprite r = region(s.sprite);
         auto recipe = std::find_if(art.recipes.begin(), art.recipes.end(), [&](const datagen_trecipe& x) { return x.name == s.sprite; });
         ASSERT_NE(recipe, art.recipes.end()) << s.sprite;
         tkqcanvas painted(0, 0);
@@ -140,10 +158,8 @@ TEST_F(DatagenMenuAtlasTest, EachKitPictureStandsAloneInItsKit)
     for (const auto& t : tables)
         for (int kit = 1; kit <= 6; ++kit) {
             const std::string sprite = std::string("AvatarModel") + t.sex + std::to_string(t.sprite[kit - 1]);
-            const datagen_tregion& r = region(sprite);
-            // The figure alone: clear corners, an opaque body.
-            for (auto [x, y] : {std::pair{0, 0}, {r.w - 1, 0}, {0, r.h - 1}, {r.w - 1, r.h - 1}}) EXPECT_EQ(at(r, x, y).a, 0) << sprite;
-            EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 255) << sprite;
+            const tsprite r = region(sprite);
+            expectfigure(r);
             // Most of its shirt below the chest stripe is nearer its kit's top in hue than any
             // other kit's.
             const int nearest = datagen_nearestkit(opaque(r, 0.4f, 0.33f, 0.6f, 0.42f), art.kits[t.index]);
@@ -151,26 +167,66 @@ TEST_F(DatagenMenuAtlasTest, EachKitPictureStandsAloneInItsKit)
         }
 }
 
-TEST_F(DatagenMenuAtlasTest, TheMenuLevelStoresTheAtlasWithItsThumbnails)
+// The kit (0 to 6) whose top and bottom are together nearest in hue to the shirt's and the shorts'
+// pixels: kits 0 and 6 share a white top and differ by their shorts.
+int nearestoutfit(const std::vector<tkqcolor>& shirt, const std::vector<tkqcolor>& shorts, const std::vector<datagen_tkit>& kits)
+{
+    auto distance = [](const std::vector<tkqcolor>& pixels, tkqcolor to) {
+        float total = 0;
+        for (tkqcolor c : pixels) total += datagen_huedistance(c, to);
+        return total / static_cast<float>(std::max<size_t>(pixels.size(), 1));
+    };
+    int best = 0;
+    float nearest = 0;
+    for (int k = 0; k < DATAGEN_NBKIT; ++k) {
+        const float d = distance(shirt, kits[static_cast<size_t>(k)].top) + distance(shorts, kits[static_cast<size_t>(k)].bottom);
+        if (k == 0 || d < nearest) best = k, nearest = d;
+    }
+    return best;
+}
+
+// The profile list's portrait of each sex, skin and kit wears the clothes the trainee is dressed in
+// for that kit, as the kit pictures above do; kit 1, a new profile's, keeps the plain name.
+TEST_F(DatagenMenuAtlasTest, EachPortraitWearsTheKitOfItsName)
+{
+    datagen_tbodyart art;
+    std::string error;
+    ASSERT_TRUE(datagen_bodies_read(KQ_DATA_DIR, art, error)) << error;
+    for (const auto& [sex, index] : {std::pair{"Female", DATAGEN_FEMALE}, {"Male", DATAGEN_MALE}})
+        for (const char* skin : {"European", "African", "Asian"})
+            for (int kit = 0; kit < DATAGEN_NBKIT; ++kit) {
+                const std::string sprite = std::string(sex) + skin + (kit == 1 ? "" : std::to_string(kit));
+                const tsprite r = region(sprite);
+                expectfigure(r);
+                // The shirt below the chest stripe and the left leg of the shorts.
+                const std::vector<tkqcolor> shirt = opaque(r, 0.4f, 0.48f, 0.6f, 0.6f), shorts = opaque(r, 0.38f, 0.75f, 0.46f, 0.8f);
+                ASSERT_FALSE(shirt.empty() || shorts.empty()) << sprite;
+                EXPECT_EQ(nearestoutfit(shirt, shorts, art.kits[index]), kit) << sprite;
+            }
+}
+
+TEST_F(DatagenMenuAtlasTest, TheMenuLevelStoresTheAtlasesWithTheirThumbnails)
 {
     std::string error;
     kq_tfilevirtual* mounted = datagen_validate_mount(KQ_DATA_OUT "/Pelvora.dat", error);
     ASSERT_NE(mounted, nullptr) << error;
     kq_tbase* menu = kq_base_load("levels/Menu_wii.wld");
     ASSERT_NE(menu, nullptr);
-    kq_tbitmap* stored = kq_base_getnamedbitmap(menu, "GUI_Menu");
-    ASSERT_NE(stored, nullptr);
-    ASSERT_EQ(kq_bitmap_getsizex(stored), atlas.sizex);
-    ASSERT_EQ(kq_bitmap_getsizey(stored), atlas.sizey);
-    int differing = 0;
-    for (int y = 0; y < atlas.sizey; ++y)
-        for (int x = 0; x < atlas.sizex; ++x) {
-            int32_t a, r, g, b;
-            kq_bitmap_getpixel(stored, x, y, &a, &r, &g, &b);
-            differing += !samecolour(atlas.pixel[static_cast<size_t>(y) * atlas.sizex + x],
-                                     {static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
-        }
-    EXPECT_EQ(differing, 0);
+    for (const auto& [name, staged] : {std::pair{"GUI_Menu", &atlas}, {"GUI_Portrait", &portraits}}) {
+        kq_tbitmap* stored = kq_base_getnamedbitmap(menu, name);
+        ASSERT_NE(stored, nullptr) << name;
+        ASSERT_EQ(kq_bitmap_getsizex(stored), staged->sizex) << name;
+        ASSERT_EQ(kq_bitmap_getsizey(stored), staged->sizey) << name;
+        int differing = 0;
+        for (int y = 0; y < staged->sizey; ++y)
+            for (int x = 0; x < staged->sizex; ++x) {
+                int32_t a, r, g, b;
+                kq_bitmap_getpixel(stored, x, y, &a, &r, &g, &b);
+                differing += !samecolour(staged->pixel[static_cast<size_t>(y) * staged->sizex + x],
+                                         {static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+            }
+        EXPECT_EQ(differing, 0) << name;
+    }
     kq_base_free(menu);
     kq_filevirtual_delete(mounted);
     kq_filememory_uninstall(DATAGEN_PACK_NAME);

@@ -176,7 +176,7 @@ bool datagen_contact_run(const fs::path& data, const fs::path& stage, const fs::
     }
     datagen_tguifonts fonts;
     if (!datagen_gui_loadfonts(data, fonts, error)) return false;
-    for (const char* set : {"GUI_Common", "GUI_Background", "GUI_Menu", "GUI_Meal", "GUI_Workout"}) {
+    for (const char* set : {"GUI_Common", "GUI_Background", "GUI_Menu", "GUI_Portrait", "GUI_Meal", "GUI_Workout"}) {
         tkqcanvas atlas(0, 0);
         datagen_tspriteset regions;
         if (!datagen_gui_loadatlas(stage, set, atlas, regions)) {
@@ -184,7 +184,10 @@ bool datagen_contact_run(const fs::path& data, const fs::path& stage, const fs::
             return false;
         }
         pictures.emplace_back(folder / (std::string(set) + ".png"), datagen_contact_fromcanvas(datagen_gui_contact(atlas, regions, fonts)));
-        if (std::string(set) == "GUI_Menu") pictures.emplace_back(folder / "thumbnails.png", datagen_contact_fromcanvas(datagen_thumbnails_contact(atlas, regions)));
+        // The rendered pictures at the sizes the menus show them.
+        const std::string name = set;
+        const char* rendered = name == "GUI_Menu" ? "thumbnails.png" : name == "GUI_Portrait" ? "portraits.png" : nullptr;
+        if (rendered != nullptr) pictures.emplace_back(folder / rendered, datagen_contact_fromcanvas(datagen_thumbnails_contact(atlas, regions)));
     }
     tkqcanvas sheet(0, 0);
     if (!datagen_pictures_contact(data, stage, fonts, sheet)) {

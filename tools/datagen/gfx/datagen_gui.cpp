@@ -13,7 +13,7 @@
 #include "tools/kq_hostfile.h"
 
 const std::vector<std::pair<std::string, std::vector<std::string>>> DATAGEN_GUI_SETS = {
-    {"config/Menu", {"GUI_Common", "GUI_Background", "GUI_Menu", "GUI_Meal"}},
+    {"config/Menu", {"GUI_Common", "GUI_Background", "GUI_Menu", "GUI_Meal", "GUI_Portrait"}},
     {"config/Encyclopedia", {"GUI_Common", "GUI_Background"}},
     {"config/Workout", {"GUI_Common", "GUI_Workout", "GUI_Meal"}},
 };

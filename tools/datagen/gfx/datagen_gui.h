@@ -79,7 +79,7 @@ std::string datagen_gui_atlasmember(const std::string& atlas);
 extern const std::vector<std::pair<std::string, std::vector<std::string>>> DATAGEN_GUI_SETS;
 // Mini-game names of sprites.txt and their directories.
 extern const std::vector<std::pair<std::string, std::string>> DATAGEN_GUI_GAMES;
-constexpr int DATAGEN_GUI_SPRITECOUNT = 229;
+constexpr int DATAGEN_GUI_SPRITECOUNT = 265;
 
 // sprites.txt: lines "<game>[,<game>...] <sprite>..."; sprite -> the directories that show it.
 bool datagen_gui_readshowings(const std::string& text, std::map<std::string, std::vector<std::string>>& showings, std::string& error);

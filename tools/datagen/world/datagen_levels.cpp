@@ -184,14 +184,15 @@ bool datagen_levels_run(datagen_tcontext& context)
     return context.errors.empty();
 }
 
-void datagen_levels_remake(datagen_tcontext& context, const std::string& picture)
+void datagen_levels_remake(datagen_tcontext& context, const std::vector<std::string>& rewritten)
 {
     datagen_ttables tables;
     datagen_tregistry registry;
     if (!readsources(context, tables, registry)) return;
     for (const tlevel& l : levelsof(tables)) {
         const std::vector<std::string> pictures = picturemembers(registry, l.folder);
-        if (std::find(pictures.begin(), pictures.end(), picture) != pictures.end()) makelevel(l, pictures, false, context);
+        if (std::find_first_of(pictures.begin(), pictures.end(), rewritten.begin(), rewritten.end()) != pictures.end())
+            makelevel(l, pictures, false, context);
     }
 }
 

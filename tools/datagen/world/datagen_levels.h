@@ -27,8 +27,8 @@ void datagen_levels_check(kq_tbase* level, const datagen_tlevelneeds& needs, std
 std::vector<std::string> datagen_levels_installedmaterials(kq_tbase* level);
 
 bool datagen_levels_run(datagen_tcontext& context);
-// Makes again, over the levels stage's files, every level that stores the staged picture: a later
-// stage that rewrote it keeps the levels in step.
-void datagen_levels_remake(datagen_tcontext& context, const std::string& picture);
+// Makes again, over the levels stage's files, every level that stores one of the staged pictures:
+// a later stage that rewrote them keeps the levels in step.
+void datagen_levels_remake(datagen_tcontext& context, const std::vector<std::string>& rewritten);
 // Every level of the pack against what its directory's sprite sets and fonts ask for.
 void datagen_levels_validate(const datagen_tvalidation& validation, std::vector<std::string>& errors);

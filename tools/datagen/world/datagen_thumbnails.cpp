@@ -37,7 +37,9 @@ namespace {
 
 // The game's face queue ("render_facebuffer") and frame time.
 constexpr int FACEBUDGET = 4096, FRAMETIME = 20;
-constexpr char MENUATLAS[] = "GUI_Menu";
+// The atlases whose stand-ins the stage replaces: the menus' pictures, and the portraits that do not
+// fit beside them.
+const char* const ATLASES[] = {"GUI_Menu", "GUI_Portrait"};
 
 void reversenormals(kq_tscn3d* scene)
 {
@@ -260,21 +262,35 @@ const datagen_tregion* regionof(const datagen_tspriteset& set, const std::string
     return nullptr;
 }
 
-// What the stage draws with: the viewer, the mini games' tables and the atlas's set; the views'
+// An atlas of the stage with its set.
+struct tatlas {
+    tkqcanvas canvas{0, 0};
+    datagen_tspriteset set;
+};
+
+// The atlas that holds the sprite and its region there; null when none does.
+tatlas* atlasof(std::vector<tatlas>& atlases, const std::string& sprite, const datagen_tregion** region)
+{
+    for (tatlas& a : atlases)
+        if ((*region = regionof(a.set, sprite)) != nullptr) return &a;
+    return nullptr;
+}
+
+// What the stage draws with: the viewer, the mini games' tables and the atlases; the views'
 // pictures by sprite name.
 struct tthumbnails {
     datagen_tviewer& viewer;
     const datagen_ttables& tables;
-    const datagen_tspriteset& set;
+    std::vector<tatlas>& atlases;
     std::vector<std::pair<std::string, tkqcanvas>> pictures;
     std::vector<std::string>& errors;
 
     // The sprite's size and the supersampling factor that fits its frame in the frame buffer.
     bool size(const std::string& sprite, int& w, int& h, int& factor)
     {
-        const datagen_tregion* r = regionof(set, sprite);
-        if (r == nullptr) {
-            errors.push_back(std::string(MENUATLAS) + ": no sprite " + sprite);
+        const datagen_tregion* r = nullptr;
+        if (atlasof(atlases, sprite, &r) == nullptr) {
+            errors.push_back("no atlas holds the sprite " + sprite);
             return false;
         }
         w = r->w, h = r->h;
@@ -346,12 +362,18 @@ const tavatar AVATARS[] = {{DATAGEN_MALE, "European"},   {DATAGEN_MALE, "African
 const int KITOFSPRITE[2][7] = {{0, 1, 6, 5, 4, 3, 2}, {0, 4, 3, 2, 6, 5, 1}};  // female, male
 // Head to knees for a portrait (the field of view is vertical); the trainee stands at the origin.
 const datagen_tview PORTRAITVIEW{{0, -112, -330}, 60, 4096, 24};
-// The profile list shows one portrait per sex and skin: it wears the kit a new profile starts with.
-constexpr int PORTRAITKIT = 1;
+// The profile list shows a portrait per sex, skin and kit; that of the kit a new profile starts
+// with keeps the plain name "<Sex><Skin>", the others add their kit's number.
+constexpr int PORTRAITPLAINKIT = 1;
 
 const char* sexname(datagen_tsex sex)
 {
     return sex == DATAGEN_FEMALE ? "Female" : "Male";
+}
+
+std::string portraitname(const tavatar& a, int kit)
+{
+    return std::string(sexname(a.sex)) + a.skin + (kit == PORTRAITPLAINKIT ? "" : std::to_string(kit));
 }
 
 } // namespace
@@ -384,15 +406,15 @@ void drawavatars(tthumbnails& t, const std::filesystem::path& stage)
 {
     for (const tavatar& a : AVATARS) {
         const std::string model = std::string("Trainee") + a.skin + (a.sex == DATAGEN_FEMALE ? "Woman" : "Man");
-        const std::string portrait = std::string(sexname(a.sex)) + a.skin;
         tminigame game;
         if (!t.open("Menu", {{model, {0, 0, 0}, 0}}, game)) continue;
         std::string error;
-        if (!datagen_thumbnails_dress(t.viewer.level(), a.sex, PORTRAITKIT, stage, error)) {
-            t.errors.push_back(error);
-            continue;
+        // Every portrait of the trainee is cut from the same empty stage.
+        const tkqcanvas stagealone = t.without(portraitname(a, PORTRAITPLAINKIT), model, PORTRAITVIEW);
+        for (int kit = 0; kit < DATAGEN_NBKIT; ++kit) {
+            if (datagen_thumbnails_dress(t.viewer.level(), a.sex, kit, stage, error)) t.cutout(portraitname(a, kit), model, PORTRAITVIEW, stagealone);
+            else t.errors.push_back(error);
         }
-        t.cutout(portrait, model, PORTRAITVIEW, t.without(portrait, model, PORTRAITVIEW));
         if (std::string(a.skin) != "European") continue;
         const std::string kits = std::string("AvatarModel") + sexname(a.sex);
         const tkqcanvas background = t.without(kits + "1", model, DATAGEN_KITVIEW);
@@ -414,7 +436,8 @@ std::vector<datagen_tshown> datagen_thumbnails_shown()
     std::vector<datagen_tshown> shown;
     for (char room = 'A'; room <= 'D'; ++room) shown.push_back({std::string("Room") + room, 180, 90});
     for (int k = 1; k <= 9; ++k) shown.push_back({"Camera" + std::to_string(k), 115, 83});
-    for (const tavatar& a : AVATARS) shown.push_back({std::string(sexname(a.sex)) + a.skin, 239, 324});
+    for (const tavatar& a : AVATARS)
+        for (int kit = 0; kit < DATAGEN_NBKIT; ++kit) shown.push_back({portraitname(a, kit), 239, 324});
     for (datagen_tsex sex : {DATAGEN_FEMALE, DATAGEN_MALE})
         for (int k = 1; k < DATAGEN_NBKIT; ++k) shown.push_back({std::string("AvatarModel") + sexname(sex) + std::to_string(k), 57, 147});
     return shown;
@@ -468,16 +491,16 @@ bool datagen_thumbnails_run(datagen_tcontext& context)
         context.errors.push_back(error);
         return false;
     }
-    tkqcanvas atlas(0, 0);
-    datagen_tspriteset set;
-    if (!datagen_gui_loadatlas(context.stage(), MENUATLAS, atlas, set)) {
-        context.errors.push_back(std::string("cannot read the atlas ") + MENUATLAS);
-        return false;
-    }
+    std::vector<tatlas> atlases(std::size(ATLASES));
+    for (size_t i = 0; i < atlases.size(); ++i)
+        if (!datagen_gui_loadatlas(context.stage(), ATLASES[i], atlases[i].canvas, atlases[i].set)) {
+            context.errors.push_back(std::string("cannot read the atlas ") + ATLASES[i]);
+            return false;
+        }
     std::vector<std::pair<std::string, tkqcanvas>> pictures;
     {
         datagen_tviewer viewer(context.stage().string());
-        tthumbnails t{viewer, tables, set, {}, context.errors};
+        tthumbnails t{viewer, tables, atlases, {}, context.errors};
         drawrooms(t);
         drawavatars(t, context.stage());
         pictures = std::move(t.pictures);
@@ -486,12 +509,19 @@ bool datagen_thumbnails_run(datagen_tcontext& context)
         if (std::none_of(pictures.begin(), pictures.end(), [&s](const auto& p) { return p.first == s.sprite; }))
             context.errors.push_back(s.sprite + ": not rendered");
     if (!context.errors.empty()) return false;
-    for (const auto& [sprite, picture] : pictures) datagen_gui_place(atlas, picture, *regionof(set, sprite));
-    const std::string member = datagen_gui_atlasmember(set.texture);
-    if (!datagen_savemember(context.stage() / member, datagen_paint_picturebytes(atlas, set.texture.c_str()))) {
-        context.errors.push_back("cannot write " + member);
-        return false;
+    for (const auto& [sprite, picture] : pictures) {
+        const datagen_tregion* region = nullptr;
+        tatlas* holder = atlasof(atlases, sprite, &region);
+        datagen_gui_place(holder->canvas, picture, *region);
     }
-    datagen_levels_remake(context, member);
+    std::vector<std::string> members;
+    for (const tatlas& a : atlases) {
+        members.push_back(datagen_gui_atlasmember(a.set.texture));
+        if (!datagen_savemember(context.stage() / members.back(), datagen_paint_picturebytes(a.canvas, a.set.texture.c_str()))) {
+            context.errors.push_back("cannot write " + members.back());
+            return false;
+        }
+    }
+    datagen_levels_remake(context, members);
     return context.errors.empty();
 }

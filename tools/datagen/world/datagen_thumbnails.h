@@ -1,8 +1,9 @@
 // The thumbnails stage: the menus' pictures of the rooms (RoomA..D), of the workout's nine camera
-// presets (Camera1..9), of the avatars (portraits, in the kit a new profile wears) and of the kits
+// presets (Camera1..9), of the avatars (portraits, one per kit 0 to 6) and of the kits
 // (AvatarModel<Sex>1..6) drawn from the generated levels and bodies by the engine's own renderer,
-// headless, each a few times larger than its sprite and averaged down. They replace the painted stand-ins in their regions
-// of the GUI_Menu atlas, and the levels that store that atlas are made again.
+// headless, each a few times larger than its sprite and averaged down. They replace the painted
+// stand-ins in their regions of the GUI_Menu atlas and of GUI_Portrait (the portraits of the kits
+// other than 1, which a new profile wears), and the levels that store those atlases are made again.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The profile wizard end to end: from the welcome screen, personalised training opens the profile
-// slots (a seeded player's row pointed at), the empty first row starts the name entry, "Ana" is
+// slots (a seeded player's row pointed at: his portrait wears his kit), the empty first row starts the name entry, "Ana" is
 // typed with Shift, then the age is dragged to 30 with the male sex chosen, and the weight raised
 // twice; each Validate leads on and writes its screen's values into the new record.
 #include <iterator>
@@ -98,6 +98,7 @@ protected:
             profiles[2]->SetName(u"Bob");
             profiles[2]->SetAvatarSex(SEX_MALE);
             profiles[2]->SetAvatarSkin(SKIN_AFRICAN);
+            profiles[2]->SetAvatarKit(4);
             profiles[2]->SetGoalType(GOAL_TONE_UP);
         };
         std::vector<KqFrameRange> drawn;
