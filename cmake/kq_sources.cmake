@@ -214,7 +214,7 @@ endfunction()
 # Test programs whose shards take minutes, longest first: they start first, in this order. A fresh
 # checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
 # of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
-# ones fill the other core. Their runs at the baseline start first in that pass likewise.
+# ones fill the other core. Their runs at the baseline are ranked likewise.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
@@ -229,7 +229,8 @@ set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_play
 # The test suites of the files that compare frames with goldens (tests/support/kq_*golden.h) also
 # run as <program>.baseline with every processor path capped at the baseline (KQ_CPU=baseline,
 # platform/hostcpu.h), labelled "baseline": the test preset leaves them out, and `make test` runs
-# them in a pass of their own (.ci/phases), so that the baseline paths draw the goldens' pixels too.
+# them among all the others (test preset "all", .ci/phases), so that the baseline paths draw the
+# goldens' pixels too.
 function(kq_add_testshards exe files)
   math(EXPR shards "(${files} + 7) / 8")
   string(REGEX REPLACE "^test_" "" rel ${exe})
@@ -317,6 +318,7 @@ function(kq_add_fuzzreplay root)
   add_executable(test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/replay/kq_fuzzreplay.cpp ${renamed} ${support})
   target_include_directories(test_fuzz_replay PRIVATE ${generated})
   target_precompile_headers(test_fuzz_replay REUSE_FROM kq_runtime)
+  target_compile_options(test_fuzz_replay PRIVATE ${KQ_TEST_DEBUG_FLAG})
   target_link_libraries(test_fuzz_replay PRIVATE kq_game kq_tools)
   # A fixed load address: relocating a position-independent program of this size takes half of its
   # start, which each target's run pays.

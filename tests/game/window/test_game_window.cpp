@@ -194,8 +194,10 @@ protected:
 #else
         if (!window_startx(server, display))
             GTEST_SKIP() << "no X server could be started (Xvfb, from .ci/deps test): the window is not tested";
-        // Kept in the build tree, as the headless runs' frames are, for a look after a failure.
-        frames = std::filesystem::absolute("frames/game_window").string();
+        // Kept in the build tree, as the headless runs' frames are, for a look after a failure; a
+        // run with its processor paths capped (KQ_CPU) in a folder of its own, as it may run beside.
+        const char* cpu = std::getenv("KQ_CPU");
+        frames = std::filesystem::absolute(cpu ? std::string("frames/") + cpu + "/game_window" : "frames/game_window").string();
         std::filesystem::remove_all(frames);
         std::string keep = "0";
         for (int f = WINDOW_KEEPEVERY; f <= WINDOW_KEEPUPTO; f += WINDOW_KEEPEVERY) keep += "," + std::to_string(f);
