@@ -160,14 +160,6 @@ function(kq_add_tests root)
     target_compile_definitions(kq_testsupport PUBLIC KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   endif()
 
-  # KQ_TEST_DEBUG_FLAG, where set, is the test code's own debug-information flag, after the build's
-  # (CI: -g0): a failed check names its file and line through GoogleTest's own message, and the
-  # engine's frames in a sanitizer's report keep theirs; the test code is the most of what is
-  # compiled and linked.
-  set(KQ_TEST_DEBUG_FLAG "" CACHE STRING "Debug-information flag of the test code (empty: the build's)")
-  foreach(target kq_testsupport kq_testmain)
-    target_compile_options(${target} PRIVATE ${KQ_TEST_DEBUG_FLAG})
-  endforeach()
   # GoogleTest and the headers most tests read, compiled once for every test program.
   target_precompile_headers(kq_testsupport PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <string> <vector>
@@ -196,7 +188,6 @@ function(kq_add_tests root)
     add_executable(${exe} ${sources})
     kq_unity(${exe})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
-    target_compile_options(${exe} PRIVATE ${KQ_TEST_DEBUG_FLAG})
     target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
     kq_add_testshards(${exe} ${count} ${sources})
@@ -318,15 +309,15 @@ function(kq_add_fuzzreplay root)
   add_executable(test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/replay/kq_fuzzreplay.cpp ${renamed} ${support})
   target_include_directories(test_fuzz_replay PRIVATE ${generated})
   target_precompile_headers(test_fuzz_replay REUSE_FROM kq_runtime)
-  target_compile_options(test_fuzz_replay PRIVATE ${KQ_TEST_DEBUG_FLAG})
   target_link_libraries(test_fuzz_replay PRIVATE kq_game kq_tools)
   # A fixed load address: relocating a position-independent program of this size takes half of its
   # start, which each target's run pays.
   target_link_options(test_fuzz_replay PRIVATE -no-pie)
   add_test(NAME fuzz_replay
            COMMAND test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/reproducers ${CMAKE_BINARY_DIR}/fuzzreplay)
-  # It runs three targets at a time.
-  set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600)
+  # It runs three targets at a time, so it waits for every core CTest has: it starts first, not at the
+  # end after the last long test.
+  set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600 COST 2100)
   add_test(NAME fuzz_replay_planted
            COMMAND ${CMAKE_SOURCE_DIR}/${root}/replay/fuzz_replay_planted.sh $<TARGET_FILE:test_fuzz_replay>)
 endfunction()
