@@ -315,9 +315,8 @@ function(kq_add_fuzzreplay root)
   target_link_options(test_fuzz_replay PRIVATE -no-pie)
   add_test(NAME fuzz_replay
            COMMAND test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/reproducers ${CMAKE_BINARY_DIR}/fuzzreplay)
-  # It runs three targets at a time, so it waits for every core CTest has: it starts first, not at the
-  # end after the last long test.
-  set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600 COST 2100)
+  # It runs three targets at a time.
+  set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600)
   add_test(NAME fuzz_replay_planted
            COMMAND ${CMAKE_SOURCE_DIR}/${root}/replay/fuzz_replay_planted.sh $<TARGET_FILE:test_fuzz_replay>)
 endfunction()
