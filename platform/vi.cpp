@@ -231,6 +231,10 @@ bool VIHostWriteFrame(const char* path)
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGB;
+    // Written for speed, not size (no filtering, light compression): a headless run writes every
+    // frame it presents, and the default's search for the smallest file takes three to four times as
+    // long (a 640 x 480 frame 7-10 ms against 2-3.5, the desktop's 1024 x 768 23 against 6).
+    image.flags = PNG_IMAGE_FLAG_FAST;
     const std::string aside = std::string(path) + ".tmp";
     bool written = png_image_write_to_file(&image, aside.c_str(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);

@@ -60,8 +60,8 @@ const VIHostState& VIHostGetState();
 // The time from one retrace to the next, in timer ticks; retraces fall on its multiples.
 OSTime VIHostGetRetracePeriod();
 // Writes the frame on screen (the configured mode's frame-buffer width and height, each RGB565
-// channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file,
-// replacing the file only once it is whole. False when nothing is shown or the write fails.
+// channel widened by shifting, black while the screen is blanked) as an 8-bit RGB PNG file written
+// for speed rather than size, replacing the file only once it is whole. False when nothing is shown or the write fails.
 bool VIHostWriteFrame(const char* path);
 // Null or empty stops writing every frame. A folder that does not exist is made with its parents;
 // false, and no frames written, when it cannot be made.
