@@ -28,7 +28,7 @@ file(GLOB KQ_DATAGEN_AUDIO CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/datagen/a
      ${CMAKE_SOURCE_DIR}/tools/datagen/body/*.cpp ${CMAKE_SOURCE_DIR}/tools/datagen/world/*.cpp)
 # Their debug information is line tables only: the optimiser drops most locals anyway, and full
 # variable tracking of optimised, sanitized code costs a third of their compile time.
-set_source_files_properties(${KQ_DATAGEN_AUDIO} PROPERTIES COMPILE_OPTIONS "-O2;${KQ_OPTIMISED_DEBUG}")
+kq_optimise(kq_datagen ${KQ_DATAGEN_AUDIO})
 set_property(TARGET datagen PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/tools/datagen/main.cpp)
 target_link_libraries(datagen PRIVATE kq_datagen)
 

@@ -60,6 +60,9 @@ set(KQ_UNITY_EXCLUDE
   tests/engine/scene/test_kq_world3d_room.cpp          # test_kq_world3d_file.cpp
   tests/engine/scene/test_kq_world3d_script.cpp        # test_kq_obj3d_script.cpp test_kq_world3d.cpp
   tests/platform/test_gx_texture.cpp                   # test_gx_draw.cpp
+  tools/datagen/body/datagen_recipe.cpp                # datagen_mesh.cpp
+  tools/datagen/gfx/datagen_pictures.cpp               # datagen_guikinds.cpp
+  tools/datagen/world/datagen_shapes.cpp               # datagen_rooms.cpp
 )
 
 # Every binding table names its source in a file-local `kq_bindingsource` (engine/script/kq_zad_bind.h):
@@ -124,6 +127,32 @@ function(kq_add_layer name)
   target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
   if(arg_DEPENDS)
     target_link_libraries(${name} ${scope} ${arg_DEPENDS})
+  endif()
+endfunction()
+
+# Moves the sources given of a library into an object library of its own, compiled optimised
+# (KQ_OPTIMISED_DEBUG: line tables, or no debug information) whatever the build type, whose objects
+# the library holds: options on the files themselves would have each compiled alone, outside the
+# unity batches. Both parts are batched anew. Without the library's precompiled headers, which are
+# made unoptimised.
+#   kq_optimise(library source...)
+function(kq_optimise target)
+  set(optimised ${target}_optimised)
+  get_target_property(sources ${target} SOURCES)
+  list(REMOVE_ITEM sources ${ARGN})
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+  if(sources)
+    kq_unity(${target})
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${optimised}>)
+  add_library(${optimised} OBJECT ${ARGN})
+  kq_unity(${optimised})
+  target_compile_options(${optimised} PRIVATE -O2 ${KQ_OPTIMISED_DEBUG})
+  target_include_directories(${optimised} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${optimised} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(links)
+    target_link_libraries(${optimised} PRIVATE ${links})
   endif()
 endfunction()
 
