@@ -155,7 +155,9 @@ uint32_t GXEndDisplayList()
 
 void GXCallDisplayList(const void* list, uint32_t nbytes)
 {
-    if (!list || gx_list.open) return;
+    // On a frame nobody looks at every primitive would drop its vertices unread: the list is not
+    // even walked (a whole workout run headless calls lists in every frame).
+    if (!list || gx_list.open || gx_drawingskipped) return;
     const auto* at = static_cast<const uint8_t*>(list);
     uint32_t offset = 0;
     while (offset < nbytes) {

@@ -222,7 +222,9 @@ VIHostPresentHook VIHostSetPresentHook(VIHostPresentHook hook)
 
 bool VIHostWriteFrame(const char* path)
 {
-    std::vector<uint8_t> rgb;
+    // Kept from frame to frame: a run with a frame folder writes every frame it presents, and a
+    // buffer of a frame's size made afresh each time is mapped, cleared and unmapped each time.
+    static std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
     if (!path || !VIHostReadFrame(rgb, &width, &height)) return false;
 
