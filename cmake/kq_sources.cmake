@@ -5,65 +5,74 @@
 # and a new file joins its folder's batches by its sorted place, so adding one needs nothing here.
 option(KQ_UNITY "Compile each folder's sources in batches (unity build)" ON)
 set(KQ_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
-# Files compiled alone, from the repository root: their file-local names clash with those of the
+# Files batched aside, from the repository root: their file-local names clash with those of the
 # files named beside them (found by compiling each folder as one batch, so no later reshuffle of the
-# batches brings a clash together). A new clash shows as a redefinition error: add the later file here.
-# Files with compile options of their own, like the heap's, are compiled alone anyway.
-set(KQ_UNITY_EXCLUDE
+# batches brings a clash together). A folder's files of one round make batches of their own, each
+# round's files clashing with files of the rounds before it; a file with compile options of its own,
+# like the heap's, is compiled alone anyway. A new clash shows as a redefinition error: add the later
+# file to the first round where nothing it clashes with lies.
+set(KQ_UNITY_ASIDE1
   driver/kq_lowdriver_render3dtexture.cpp              # kq_lowdriver_render3dgeom.cpp
   engine/core/kq_mem_class.cpp                         # kq_lowmem_class.cpp
   engine/eng3d/kq_eng3d_frame.cpp                      # kq_eng3d.cpp
   engine/eng3d/kq_eng3d_script.cpp                     # kq_eng3d.cpp
   engine/files/kq_field_file.cpp                       # kq_field.cpp
   engine/files/kq_grapheditor_file.cpp                 # kq_grapheditor.cpp
-  engine/files/kq_texteditor_file.cpp                  # kq_texteditor.cpp
   engine/image/kq_bitmap_foreign.cpp                   # kq_bitmap_file.cpp
   engine/image/kq_bitmap_kqtc.cpp                      # kq_bitmap_dct.cpp
-  engine/image/kq_crunch_frame9.cpp                    # kq_bitmap_dct.cpp
-  engine/image/kq_crunch_frame9pack.cpp                # kq_crunch_frame9.cpp
   engine/kernel/kq_plugin.cpp                          # kq_kestrune_plugin.cpp
   engine/scene/kq_material3d_array.cpp                 # kq_material3d.cpp
-  engine/scene/kq_material3d_cache.cpp                 # kq_material3d.cpp
   engine/scene/kq_scn3d_merge.cpp                      # kq_scn3d.cpp
   tests/engine/compiler/test_kq_zad_compileclasstype.cpp # test_kq_zad_compileautofunction.cpp
-  tests/engine/compiler/test_kq_zad_compileif.cpp      # test_kq_zad_compileautofunction.cpp
-  tests/engine/compiler/test_kq_zad_compileselect.cpp  # test_kq_zad_compileautofunction.cpp
-  tests/engine/compiler/test_kq_zad_lexicalrewrite.cpp # test_kq_zad_compileautofunction.cpp
   tests/engine/core/test_kq_hashtable.cpp              # test_kq_array.cpp
   tests/engine/core/test_kq_lowmem_death.cpp           # test_kq_lowmem.cpp
-  tests/engine/core/test_kq_lowmem_driver.cpp          # test_kq_lowmem_death.cpp
-  tests/engine/core/test_kq_lowmem_script.cpp          # test_kq_lowmem.cpp
-  tests/engine/core/test_kq_lowmem_stat.cpp            # test_kq_lowmem.cpp
-  tests/engine/core/test_kq_mem.cpp                    # test_kq_lowmem.cpp
-  tests/engine/core/test_kq_memsecure.cpp              # test_kq_array.cpp
-  tests/engine/core/test_kq_treenode.cpp               # test_kq_array.cpp test_kq_hashtable.cpp
-  tests/engine/core/test_kq_xarray.cpp                 # test_kq_array.cpp test_kq_hashtable.cpp
   tests/engine/eng3d/test_kq_eng3d_transform.cpp       # test_kq_eng3d_face.cpp
   tests/engine/files/test_kq_file_script.cpp           # test_kq_crunch_script.cpp
   tests/engine/image/test_kq_bitmap_script.cpp         # test_kq_bitmap.cpp
   tests/engine/image/test_kq_bitmap_vq.cpp             # test_kq_bitmap_kqtc.cpp
   tests/engine/image/test_kq_font3d.cpp                # test_kq_font.cpp
   tests/engine/kernel/test_kq_driver_script.cpp        # test_kq_driver.cpp
-  tests/engine/level/test_kq_base_script.cpp          # test_kq_actor_script.cpp
-  tests/engine/level/test_kq_pathfind_script.cpp      # test_kq_model_script.cpp
-  tests/engine/level/test_kq_skin_script.cpp          # test_kq_actor_script.cpp
+  tests/engine/level/test_kq_base_script.cpp           # test_kq_actor_script.cpp
   tests/engine/render/test_kq_render_shape.cpp         # test_kq_render_end.cpp
   tests/engine/render/test_kq_shadow3d_scene.cpp       # test_kq_shadow3d.cpp test_kq_shadow3d_golden.cpp
   tests/engine/scene/test_kq_material3d_array.cpp      # test_kq_material3d.cpp
-  tests/engine/scene/test_kq_octree.cpp                # test_kq_geom_script.cpp test_kq_material3d.cpp
   tests/engine/scene/test_kq_octree_file.cpp           # test_kq_geom_file.cpp
-  tests/engine/scene/test_kq_octree_script.cpp         # test_kq_geom_script.cpp test_kq_material3d.cpp
   tests/engine/scene/test_kq_scn3d_merge.cpp           # test_kq_light.cpp test_kq_sceneclass.cpp
   tests/engine/scene/test_kq_scn3d_script.cpp          # test_kq_obj3d_script.cpp
-  tests/engine/scene/test_kq_world3d.cpp               # test_kq_sceneclass.cpp
   tests/engine/scene/test_kq_world3d_file.cpp          # test_kq_scn3d_file.cpp test_kq_world3d_build.cpp
-  tests/engine/scene/test_kq_world3d_room.cpp          # test_kq_world3d_file.cpp
-  tests/engine/scene/test_kq_world3d_script.cpp        # test_kq_obj3d_script.cpp test_kq_world3d.cpp
   tests/platform/test_gx_texture.cpp                   # test_gx_draw.cpp
   tools/datagen/body/datagen_recipe.cpp                # datagen_mesh.cpp
   tools/datagen/gfx/datagen_pictures.cpp               # datagen_guikinds.cpp
   tools/datagen/world/datagen_shapes.cpp               # datagen_rooms.cpp
 )
+set(KQ_UNITY_ASIDE2
+  engine/files/kq_texteditor_file.cpp                  # kq_texteditor.cpp kq_field_file.cpp
+  engine/image/kq_crunch_frame9.cpp                    # kq_bitmap_dct.cpp kq_bitmap_kqtc.cpp
+  engine/scene/kq_material3d_cache.cpp                 # kq_material3d.cpp kq_material3d_array.cpp
+  tests/engine/compiler/test_kq_zad_compileif.cpp      # test_kq_zad_compileautofunction.cpp test_kq_zad_compileclasstype.cpp
+  tests/engine/core/test_kq_lowmem_driver.cpp          # test_kq_lowmem_death.cpp
+  tests/engine/core/test_kq_lowmem_script.cpp          # test_kq_lowmem.cpp test_kq_lowmem_death.cpp
+  tests/engine/core/test_kq_memsecure.cpp              # test_kq_array.cpp test_kq_hashtable.cpp
+  tests/engine/level/test_kq_pathfind_script.cpp       # test_kq_model_script.cpp test_kq_base_script.cpp
+  tests/engine/scene/test_kq_octree.cpp                # test_kq_geom_script.cpp test_kq_material3d_array.cpp
+  tests/engine/scene/test_kq_world3d.cpp               # test_kq_sceneclass.cpp test_kq_scn3d_merge.cpp
+  tests/engine/scene/test_kq_world3d_room.cpp          # test_kq_world3d_file.cpp
+)
+set(KQ_UNITY_ASIDE3
+  engine/image/kq_crunch_frame9pack.cpp                # kq_crunch_frame9.cpp kq_bitmap_kqtc.cpp
+  tests/engine/compiler/test_kq_zad_compileselect.cpp  # test_kq_zad_compileautofunction.cpp test_kq_zad_compileif.cpp
+  tests/engine/core/test_kq_lowmem_stat.cpp            # test_kq_lowmem.cpp test_kq_lowmem_script.cpp
+  tests/engine/core/test_kq_treenode.cpp               # test_kq_array.cpp test_kq_memsecure.cpp
+  tests/engine/level/test_kq_skin_script.cpp           # test_kq_actor_script.cpp test_kq_pathfind_script.cpp
+  tests/engine/scene/test_kq_octree_script.cpp         # test_kq_geom_script.cpp test_kq_octree.cpp
+  tests/engine/scene/test_kq_world3d_script.cpp        # test_kq_obj3d_script.cpp test_kq_world3d.cpp
+)
+set(KQ_UNITY_ASIDE4
+  tests/engine/compiler/test_kq_zad_lexicalrewrite.cpp # test_kq_zad_compileautofunction.cpp test_kq_zad_compileselect.cpp
+  tests/engine/core/test_kq_mem.cpp                    # test_kq_lowmem.cpp test_kq_lowmem_stat.cpp
+  tests/engine/core/test_kq_xarray.cpp                 # test_kq_array.cpp test_kq_treenode.cpp
+)
+set(KQ_UNITY_ASIDE_ROUNDS 1 2 3 4)
 
 # Every binding table names its source in a file-local `kq_bindingsource` (engine/script/kq_zad_bind.h):
 # within a batch each file gets its own through the file's unique id.
@@ -80,16 +89,27 @@ function(kq_unity target)
   set(folder "")
   foreach(source ${sources})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
-    if(NOT rel MATCHES "\\.cpp$" OR rel IN_LIST KQ_UNITY_EXCLUDE)
+    if(NOT rel MATCHES "\\.cpp$")
       continue()
     endif()
     get_filename_component(dir ${rel} DIRECTORY)
     if(NOT dir STREQUAL folder)
       set(folder ${dir})
-      set(count 0)
+      foreach(round 0 ${KQ_UNITY_ASIDE_ROUNDS})
+        set(count${round} 0)
+      endforeach()
     endif()
-    math(EXPR batch "${count} / ${KQ_UNITY_BATCH}")
-    math(EXPR count "${count} + 1")
+    set(round 0)
+    foreach(aside ${KQ_UNITY_ASIDE_ROUNDS})
+      if(rel IN_LIST KQ_UNITY_ASIDE${aside})
+        set(round ${aside})
+      endif()
+    endforeach()
+    math(EXPR batch "${count${round}} / ${KQ_UNITY_BATCH}")
+    math(EXPR count${round} "${count${round}} + 1")
+    if(round)
+      set(batch "aside${round}_${batch}")
+    endif()
     string(REPLACE "/" "_" group "${dir}_${batch}")
     set_property(SOURCE ${source} PROPERTY UNITY_GROUP ${group})
   endforeach()
