@@ -8,9 +8,9 @@
 set -eu
 tests=$1
 program=$2
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xauth xdotool; do
     if ! command -v $tool >/dev/null 2>&1; then
-        echo "skipped: $tool not found (Debian's xvfb, xdotool)"
+        echo "skipped: $tool not found (Debian's xvfb, xauth, xdotool)"
         exit 77
     fi
 done
@@ -18,20 +18,17 @@ export SDL_AUDIODRIVER=dummy
 # The X libraries SDL loads and unloads at run time leave blocks LeakSanitizer cannot trace back
 # (no module to suppress by name): leaks are checked by the headless runs of the same code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$(dirname "$0")/../../support/kq_ownx.sh"
 # Wider than 4:3, so that full screen shows bars beside the picture.
-screen="-screen 0 1920x1200x24"
-# xvfb-run -a takes the first free display from this number: two scripts searching from the same
-# one can both pick it at once, and the loser's programs then draw on the winner's server. The
-# desktop's window test searches from 150.
-servernum=120
+screen=1920x1200x24
 
-xvfb-run -a -n "$servernum" -s "$screen" "$tests" --gtest_filter='HostWindow*'
+ownx_run "$screen" "$tests" --gtest_filter='HostWindow*'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "240 power" >"$work/input"
 mkdir "$work/frames"
-KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" xvfb-run -a -n "$servernum" -s "$screen" "$program" >"$work/out"
+ownx_run "$screen" env KQ_INPUT="$work/input" KQ_FRAMEDIR="$work/frames" "$program" >"$work/out"
 grep -q "^Kestrune Kq 3d game engine" "$work/out" || { echo "the program did not start"; cat "$work/out"; exit 1; }
 shown=$(ls "$work/frames" | wc -l)
 # The game's start-up screens go on until the power button.
@@ -55,7 +52,7 @@ export program work
 nodata_run() {
     KQ_HEADLESS=$3
     export KQ_HEADLESS
-    xvfb-run -a -n "$servernum" -s "$screen" sh -c '
+    ownx_run "$screen" sh -c '
         KQ_DISC="$work/nodata" KQ_FLASH="$work/flash" timeout 120 "$program" >/dev/null 2>"$work/errors" &
         pid=$!
         box=

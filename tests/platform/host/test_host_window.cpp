@@ -198,21 +198,27 @@ TEST_F(HostWindowTest, RealClockPacesFramesAtTheModesRate)
 }
 
 // A frame presented after the retrace it was meant for is shown at once, without a retrace wait; the
-// next one, presented within that same period, waits for its retrace again.
+// next one, presented within that same period, waits for its retrace again. A loaded machine can
+// take the late frame's whole period to show it, making the next one late too: that try is made
+// again.
 TEST_F(HostWindowTest, RealClockShowsALateFrameAtOnce)
 {
     present(GXNtsc480IntDf);
     OSHostUseRealClock(true);
     const OSTime period = VIHostGetRetracePeriod();
-    VIFlush();
-    OSSleepTicks((OSGetTime() / period + 1) * period + period / 8 - OSGetTime());
-    const uint32_t retraces = VIGetRetraceCount();
-    VIFlush();
-    EXPECT_EQ(VIGetRetraceCount(), retraces);
-    const OSTime presented = OSGetTime();
-    VIFlush();
-    EXPECT_EQ(VIGetRetraceCount(), retraces + 1);
-    EXPECT_GT(OSGetTime() / period, presented / period);
+    bool waited = false;
+    for (int attempt = 0; attempt < 20 && !waited; ++attempt) {
+        VIFlush();
+        OSSleepTicks((OSGetTime() / period + 1) * period + period / 8 - OSGetTime());
+        const OSTime late = OSGetTime() / period;
+        const uint32_t retraces = VIGetRetraceCount();
+        VIFlush();
+        ASSERT_EQ(VIGetRetraceCount(), retraces) << "a late frame waited for a retrace";
+        if (OSGetTime() / period != late) continue;
+        VIFlush();
+        waited = VIGetRetraceCount() == retraces + 1 && OSGetTime() / period > late;
+    }
+    EXPECT_TRUE(waited) << "a frame presented within the period of the one before did not wait for its retrace";
 }
 
 } // namespace

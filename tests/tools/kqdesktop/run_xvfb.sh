@@ -17,7 +17,7 @@ program=$1
 fixtures=$2
 frames=$3
 mkdir -p "$frames"
-for tool in xvfb-run xdotool python3; do
+for tool in Xvfb xauth xdotool python3; do
     command -v $tool >/dev/null 2>&1 || { echo "skipped: $tool not found: the desktop's window is not tested"; exit 77; }
 done
 export SDL_AUDIODRIVER=dummy
@@ -286,8 +286,8 @@ calmclick 20 62; calmclick 50 306
 leave
 exit $failed
 SESSION
-# From display 150 up: the platform's window test searches from 120, so the two never race for one.
-fixtures="$fixtures" frames="$frames" xvfb-run -a -n 150 -s "-screen 0 1024x768x24" sh "$work/session.sh" "$program" "$work"
+. "$(dirname "$0")/../../support/kq_ownx.sh"
+ownx_run 1024x768x24 env fixtures="$fixtures" frames="$frames" sh "$work/session.sh" "$program" "$work"
 echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, kept its session through a typed H and showed a damaged level's failure"
 # Goldens written were not compared: reported skipped, never passed.
 if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
