@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/host_audio.h"
@@ -258,6 +259,20 @@ void hostwindow_present()
     hostwindow_pumpevents();
 }
 
+// Where no display answers, SDL falls back to a video driver that shows nothing (offscreen,
+// dummy): a window there is one nobody sees, run on the real clock. Unless such a driver was asked
+// for by name (SDL_VIDEODRIVER), that is no window.
+bool hostwindow_driverunseen(std::string& error)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!unseen || std::getenv("SDL_VIDEODRIVER")) return false;
+    const char* display = std::getenv("DISPLAY");
+    error = std::string("no display answers (DISPLAY=") + (display ? display : "") + "); only SDL's " + driver +
+            " driver, which shows nothing";
+    return true;
+}
+
 } // namespace
 
 bool hostwindow_open(const char* title, std::string& error)
@@ -265,6 +280,10 @@ bool hostwindow_open(const char* title, std::string& error)
     hostwindowglobal& g = hostwindow_global;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    if (hostwindow_driverunseen(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
         return false;
     }
     // Whole pixels at whole scales: the console's picture as it is.

@@ -1,10 +1,10 @@
 # A virtual X server of the caller's own (Debian's xvfb), for the window tests' scripts to source.
-# The server picks a free display itself and says which through -displayfd, so no other program
-# can be on it: xvfb-run -a looks for a free number first and starts its server after, so two runs
-# looking at once can take the same one, and the loser's windows then live on the winner's server,
-# among its clients (one there that took over the windows' placing kept the test window at its
-# first size). As xvfb-run's, the server takes only clients that hold its cookie (Debian's xauth),
-# made afresh.
+# The server picks a free display itself and says which through -displayfd, so no other run can
+# be on it (xvfb-run -a looks for a free number first and starts its server after: two runs looking
+# at once, two builds' tests say, could take the same one). As xvfb-run's, the server takes only
+# clients that hold its cookie (Debian's xauth), made afresh. It does not reset when its last
+# client leaves: a client connecting during the reset, the next test's window, had its connection
+# dropped, and SDL then fell back to a driver that shows nothing.
 #   ownx_run <width>x<height>x<depth> <command> [<argument>...]
 # runs the command with DISPLAY set to a fresh server of that screen and returns its status; the
 # server ends with it.
@@ -16,7 +16,7 @@ ownx_run() {
     touch "$ownx_dir/server" "$ownx_dir/client"
     # The server takes every cookie of its file, whatever display the entry names.
     xauth -q -f "$ownx_dir/server" add :0 . "$ownx_cookie"
-    Xvfb -displayfd 3 -auth "$ownx_dir/server" -screen 0 "$ownx_screen" -nolisten tcp 3>"$ownx_dir/display" \
+    Xvfb -displayfd 3 -auth "$ownx_dir/server" -noreset -screen 0 "$ownx_screen" -nolisten tcp 3>"$ownx_dir/display" \
         >"$ownx_dir/log" 2>&1 &
     ownx_pid=$!
     # The number comes in one write once the server takes connections.

@@ -92,6 +92,22 @@ protected:
     }
 };
 
+// A display that does not answer gives no window: SDL's fallback drivers would have made one that
+// shows nothing, the program running on the real clock with nobody seeing it. Runs without a
+// display (not a window test).
+TEST(HostDisplayTest, NoWindowWhereTheDisplayDoesNotAnswer)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    setenv("DISPLAY", ":64999", 1);
+    std::string error;
+    const bool opened = hostwindow_open("test", error);
+    if (opened) hostwindow_close();
+    display ? setenv("DISPLAY", kept.c_str(), 1) : unsetenv("DISPLAY");
+    EXPECT_FALSE(opened) << "a window opened on a display that does not answer";
+    EXPECT_FALSE(error.empty());
+}
+
 // The read-back of the window equals the presented frame scaled to the 4:3 rectangle: each pixel
 // is the frame's pixel under its centre, or at a fractional scale one beside it.
 TEST_F(HostWindowTest, ShowsThePresentedFrameScaled)
