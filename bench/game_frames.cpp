@@ -11,7 +11,7 @@
 // "logic_ms" an undrawn one (the game's own work), "drawing_ms" their difference, "median_ms" the
 // median drawn frame, and the share of a 60 Hz frame a drawn one takes. The game runs once, before
 // the first benchmark; run the program again for more samples. Under perf, the frames outside the
-// stretches cost only the game's logic.
+// stretches cost only the game's logic. The goal: a drawn frame of every screen in at most 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -15,7 +15,8 @@
 // to frame) with weights blended over the waist, textured with the grain and drawn
 // translucent (alpha 160, blended over the room, depth tested without writes) after the room; both
 // sides skin the same way inside their frame. The milliseconds are the thread's CPU time (both
-// sides draw on this thread), so that they hold on a shared, loaded machine.
+// sides draw on this thread), so that they hold on a shared, loaded machine. The goal: the
+// stand-in's frame under 8 ms.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>

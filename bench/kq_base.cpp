@@ -3,7 +3,7 @@
 // type 3 (each point light added on the transformed points); beside the same poses and lights drawn
 // through the scene calls directly (the world's frame, each skin transformed, lit and drawn), in
 // the same run. The ratio is the level's own cost: its frame step, visibility, levels of detail and
-// light selection.
+// light selection. The goal: at most 1.11 times the peer's time (0.9 of its speed).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -5,7 +5,8 @@
 // mask of the factors, flatadd as ADD, flatalpha as OVER, gouralpha as OVER through that mask.
 // pixman reads its pixels premultiplied and its channel order differs; the work per pixel is alike.
 // Counters: "engine_Mpps", "copy_Mpps" and "pixman_Mpps" (pixels per second), "ratio" = engine
-// time / copy time and "speed_vs_pixman" = pixman time / engine time.
+// time / copy time and "speed_vs_pixman" = pixman time / engine time. The goals, into both depths:
+// "ratio" at most 2 and "speed_vs_pixman" at least 1, in every mode.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 

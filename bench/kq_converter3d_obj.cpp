@@ -1,6 +1,7 @@
 // Reading a 100,000-triangle OBJ file up to the staging record beside tinyobjloader parsing the same
 // bytes: a grid of triangles with texture coordinates in one group and one material, and the same
-// with a "usemtl" before every face, cycling through 64 material names.
+// with a "usemtl" before every face, cycling through 64 material names. The goal: at most
+// tinyobjloader's time on both files.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -2,8 +2,8 @@
 // each beside its peer in the same iterations: method 5 (LZ then Huffman) against zlib's deflate at
 // level 6, methods 1 to 4 against lz4. Counters: "speed_vs_peer" is the peer's time over the
 // engine's (above 1.0 the engine is faster), "packed" and "peer_packed" the packed sizes as a
-// ratio of the unpacked size. The targets: method 5 unpacks at least 1.2x and packs at least 0.6x
-// zlib's speed on every kind of input.
+// ratio of the unpacked size. The goals: method 5 unpacks at least 1.5x and packs at least 0.6x
+// zlib's speed on every kind of input; methods 1 to 4 and the packed sizes have none.
 #include <cstdint>
 #include <random>
 #include <vector>

@@ -1,6 +1,6 @@
 // Throughput of the engine's fill and move against the C library's memset and memcpy in the same
-// iterations: the counter "speed_vs_peer" is the library's time over the engine's (the target is
-// at least 0.9 from 16 bytes).
+// iterations: the counter "speed_vs_peer" is the library's time over the engine's. The goal: at
+// least 1.0 at every size.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The engine's memory move beside the C library's memcpy from 16 bytes to 64 KiB, with the source
 // and destination at several offsets from a cache line: both aligned, each off by one, and both
-// off by odd amounts that differ. "speed_vs_peer" is memcpy's time over the move's (the target is
-// at least 1.0). Ranges are cycled over 16 places a page and a quarter apart, and the sizes read
-// back through the optimiser's blind spot, as in bench/kq_dsp.cpp.
+// off by odd amounts that differ. "speed_vs_peer" is memcpy's time over the move's (the goal: at
+// least 1.0 at every size and offset). Ranges are cycled over 16 places a page and a quarter
+// apart, and the sizes read back through the optimiser's blind spot, as in bench/kq_dsp.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Triangle strips of a grid of n x n cells (two triangles each) built as hardware geometry in the
 // strip mode, beside meshoptimizer's stripifier on the same triangles, in the same run: time per
 // build and the strips and strip vertices each makes, for n = 25, 50 and 100, so that the growth
-// with the grid's size shows.
+// with the grid's size shows. The goal: at most 10 times meshoptimizer's time at every size.
 #include "engine/scene/kq_geom.h"
 
 #include <benchmark/benchmark.h>

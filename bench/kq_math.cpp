@@ -3,7 +3,7 @@
 // counter "speed_vs_peer" is Eigen's time over the engine's. Points are turned through the batch
 // form the 3D engine's transforms use (the rotation alone, as Eigen's product), and also one call
 // per point through the 3x3 and the 4x4 forms (into point records, and into separate coordinate
-// arrays).
+// arrays). The goal: "speed_vs_peer" at least 0.8 on every form.
 #include "engine/core/kq_math.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,8 @@
 // in random order, and sizes log-uniform in 8 B to 16 KiB (many small blocks, some large ones)
 // freed in random order. Wider mixes: 256 to 20,000 blocks live, sizes uniform or log-uniform up
 // to 4 KiB or 64 KiB, freed in random order. And the start of a large heap beside malloc's.
+// The goals, in mode 0: "x_malloc" at most 1.5 / 2 / 2 on the LIFO / random-order / log-uniform
+// traces and at most 1.5 on every wider mix; mode 1 and the heap's start have none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

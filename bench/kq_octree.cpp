@@ -1,7 +1,8 @@
 // The octree over 50,000 boxes (the build also over 12,500 and 25,000): the build beside a plain
 // sort of the same boxes by the Morton code of their centres, then a view walk (sphere, then box,
 // against the six planes of a view per node; sphere per item) beside a plain loop testing every
-// item's sphere, for a wide and a narrow view, in the same run.
+// item's sphere, for a wide and a narrow view, in the same run. The goal: the build at most 10
+// times the sort's time at every size; the walk has none.
 #include "engine/scene/kq_octree.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,8 @@
 // depth GL_LEQUAL written by the opaque members only, blends SRC_ALPHA, ONE_MINUS_SRC_ALPHA,
 // textures GL_NEAREST, GL_REPEAT, GL_MODULATE by the vertex colour. Both clear the depth buffer
 // before each batch; GL ends it with glFinish. GL corrects perspective per pixel, the engine every
-// 16 pixels.
+// 16 pixels. The goals, for every member: at most 1.25 times Mesa's time on small triangles (0.8 of
+// its speed), at most 1.11 (0.9) on medium and large ones.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <GL/glext.h>

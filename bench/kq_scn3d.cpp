@@ -1,7 +1,8 @@
 // Whole-scene tools beside a peer in the same run: the deep copy and the clean-up check of a
 // 100k-face scene of 200 objects beside memcpy of the same point, face and corner arrays, and the
 // object sort of 2,000 objects beside std::stable_sort of their keys, alone and followed by the
-// records' moves.
+// records' moves. The goal: the object sort at most 2 times the peer's time, both ways (0.5 of
+// its speed); the copy and the check have none.
 #include "engine/scene/kq_scn3d.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,8 @@
 // sphere (radius 1.5) tests through the face octrees, and the portal tests through an octree of the
 // objects as well, beside the same tests without octrees (objects by bounding sphere, then every
 // face); and radius-0 cylinders, without and with the octree of the objects, beside Embree's
-// rtcIntersect1 on the same triangles.
+// rtcIntersect1 on the same triangles. The goal: the radius-0 cylinders at most 10 times Embree's
+// time, both ways (0.1 of its speed); the other queries have none.
 #include "engine/scene/kq_scn3d.h"
 
 #include <benchmark/benchmark.h>

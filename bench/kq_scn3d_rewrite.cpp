@@ -3,7 +3,8 @@
 // face reduction of triangle grids to half and the split of an object of scattered triangles beside
 // their literal forms (face by face scans, pair by pair welds) at sizes where those finish, and
 // alone up to 128 x 128, 64 x 64 and 10,000 faces. Each size is reported, so the growth from n to
-// 4n faces reads from two rows.
+// 4n faces reads from two rows. The goals: merging, reduction and the split grow at most 5 times
+// for 4 times the faces, and merging a 128 x 128 grid takes under 5 s; the rest have none.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The sound editor's waveform pass over a 10-minute 44100 Hz stereo sound of noise, beside a plain
 // loop that takes each of the 511 columns' frames, finds their lowest and highest value and draws
-// the same bars. Counter: "speed_vs_peer".
+// the same bars. Counter: "speed_vs_peer". The goal: at least 0.8.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The script machine against Lua 5.4 on the same two programs, measured together in each run so
 // that the ratio (machine time / Lua time, 1.0 is parity) holds whatever the machine's speed:
-// a counting loop of 10^7 iterations and a recursive fib(25).
+// a counting loop of 10^7 iterations and a recursive fib(25). The goal: a ratio of at most 1.3 on
+// both.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // functions, each with locals, a loop, an if with elseif, a break, a select and infix expressions),
 // and 100,000 lines (3,984 functions of 25 lines with a for loop, an if with elseif, a while loop,
 // a select and a method call on an object of one of 50 classes, each class a type, its scope and a
-// method).
+// method). The goal: 300,000 source lines a second on both sources.
 #include <benchmark/benchmark.h>
 
 #include <ctime>

@@ -1,7 +1,7 @@
 # Cross build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu), its
 # libraries from Debian's arm64 packages installed beside the host's (multiarch, found in
 # /usr/lib/aarch64-linux-gnu by the compiler's library architecture); the build's own tools and the
-# tests run under qemu-user. See README.md, "Other processors".
+# tests run under qemu-user. See docs/building.md, "Processors".
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

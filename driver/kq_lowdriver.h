@@ -11,10 +11,14 @@
 #include "platform/mem.h"
 #include "platform/pad.h"
 
-struct kq_texternplugin;
 struct kq_tbitmap;
+struct kq_tdrivertransform;
+struct kq_texternplugin;
+struct kq_tgel;
 struct kq_tlowdrivermaterial;
 struct kq_tmaterial3d;
+struct kq_tscn3d;
+struct kq_tsound;
 
 constexpr int KQ_LOWDRIVER_NAMESIZE = 512;
 constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;

@@ -38,6 +38,9 @@ struct kq_ttoolkithooks {
     // script loader that compiles or loads a program and installs the bindings into it.
     kq_ttoolhook<int(kq_tgel*)> geltools_ginstall;
     kq_ttoolhook<void()> geltools_registerplugincallback;
+    // The help writer's binding installer, which the localised text table's script installer hands
+    // to scripts.
+    kq_ttoolhook<int(kq_tgel*)> help_ginstall;
     kq_ttoolhook<kq_tgel*(const char*)> geltools_loadgel;
     // A counted progress line "text:value".
     kq_ttoolhook<void(const char*, int)> geltools_printint;

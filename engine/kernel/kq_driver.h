@@ -7,7 +7,12 @@
 #include "engine/core/kq_types.h"
 #include "engine/kernel/kq_plugin.h"
 
+struct kq_tbitmap;
+struct kq_tdrivertransform;
 struct kq_texternplugin;
+struct kq_tmaterial3d;
+struct kq_tscn3d;
+struct kq_tsound;
 
 using kq_tdriverstartfunction = int (*)(int startargument, void* user);
 using kq_tdriverthreadfunction = void (*)(void* argument);

@@ -5,18 +5,11 @@
 #include "engine/kernel/kq_driver.h"
 #include "engine/kernel/kq_driver_dispatch.h"
 
-namespace {
-
-// Renaming is no hook slot of the registry: a host that writes files registers it by this name.
-constexpr char KQ_DRIVER_FILERENAMECB[] = "kq_driver_filerenamecb";
-
-} // namespace
-
 int kq_driver_filerename(const char* from, const char* to)
 {
     kq_driverdispatch::tname source = kq_driverdispatch::platformname(from);
     kq_driverdispatch::tname target = kq_driverdispatch::platformname(to);
-    kq_tplugincallback* callback = kq_plugin_callbackgetnamedfunction(KQ_DRIVER_FILERENAMECB);
+    kq_tplugincallback* callback = kq_plugin_gethook(kq_hook_driver_filerenamecb);
     if (callback == nullptr) return kq_lowdriver_filerename(source.text, target.text);
     kq_plugin_callbacksetvoidparameter(0, source.text);
     kq_plugin_callbacksetvoidparameter(1, target.text);

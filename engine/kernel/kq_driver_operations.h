@@ -1,30 +1,33 @@
-// The driver's operations, one row each: the facade's kq_driver_<name> and the low driver's
-// kq_lowdriver_<name> share the name and the signature given here, and the facade runs the hook
-// kq_driver_<name>cb or else the low driver's operation. A reader defines
+// The driver's operations and hook slots, one row each, in the order of the registry's driver hook
+// slots (engine/kernel/kq_plugin.h makes them from this list). An operation's row gives the facade's
+// kq_driver_<name> and the low driver's kq_lowdriver_<name>, which share the name and the signature
+// given here; the facade runs the hook kq_driver_<name>cb or else the low driver's operation. A
+// hook's row names a slot whose operation is written by hand with other arguments on each side, or
+// which no operation consults. A reader defines
 //     KQ_DRIVER_OPERATION(facade, result, name, parameters, arguments)
-// and includes this list, which undefines it after. `facade` tells how the facade's operation is
-// written: dispatch (the plain dispatch rule), namegiven (the first argument is a name, converted
-// to the platform's form in a copy of its own), namereturned (the name the operation writes into the
-// caller's buffer is converted back from the platform's form after) or own (written by hand).
+// and, to see the hooks' rows, KQ_DRIVER_HOOK(name), then includes this list, which undefines them
+// after. `facade` tells how the facade's operation is written: dispatch (the plain dispatch rule),
+// namegiven (the first argument is a name, converted to the platform's form in a copy of its own),
+// namereturned (the name the operation writes into the caller's buffer is converted back from the
+// platform's form after) or own (written by hand). The records the operations take or give by
+// pointer are declared by the readers that declare the operations.
 // No include guard: each reader expands the list its own way.
 #ifndef KQ_DRIVER_OPERATION
 #error "define KQ_DRIVER_OPERATION before including the driver's operations"
 #endif
-
-// The records the operations take or give, by pointer.
-struct kq_tbitmap;
-struct kq_tdrivertransform;
-struct kq_texternplugin;
-struct kq_tgel;
-struct kq_tmaterial3d;
-struct kq_tscn3d;
-struct kq_tsound;
+#ifndef KQ_DRIVER_HOOK
+#define KQ_DRIVER_HOOK(name)
+#endif
 
 // Registers the script functions, then runs the hook or the low driver's own script installer.
 KQ_DRIVER_OPERATION(own, int, ginstall, (kq_tgel* program), (program))
+// The start and stop are written by hand beside the facade and the low driver (their arguments
+// differ); no operation consults the start's hook: the start clears the registry first.
+KQ_DRIVER_HOOK(start)
+KQ_DRIVER_HOOK(stop)
 
-KQ_DRIVER_OPERATION(dispatch, kq_texternplugin*, getexternplugin, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, setexternplugin, (kq_texternplugin* table), (table))
+KQ_DRIVER_OPERATION(dispatch, kq_texternplugin*, getexternplugin, (), ())
 
 // Machine and console services.
 KQ_DRIVER_OPERATION(dispatch, int, getmachinetype, (), ())
@@ -34,7 +37,6 @@ KQ_DRIVER_OPERATION(own, int, getdate, (int* date, int* time), (date, time))
 KQ_DRIVER_OPERATION(dispatch, int, isconsolemode, (), ())
 KQ_DRIVER_OPERATION(dispatch, float, getznearlimit, (), ())
 KQ_DRIVER_OPERATION(dispatch, float, getzfarlimit, (), ())
-KQ_DRIVER_OPERATION(namereturned, int, getexecutablefilename, (char* name), (name))
 
 // The screen: (re)create the 2D screen buffer for entry `mode` of the screen's mode table (the low
 // driver makes it for the current screen size and does not read the mode), one poll of the input
@@ -45,6 +47,7 @@ KQ_DRIVER_OPERATION(dispatch, int, screensetmode, (int mode), (mode))
 KQ_DRIVER_OPERATION(dispatch, int, readinput, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, screenflush2d, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, screenflush3d, (), ())
+KQ_DRIVER_OPERATION(namereturned, int, getexecutablefilename, (char* name), (name))
 
 KQ_DRIVER_OPERATION(dispatch, int, printconsol, (const char* text), (text))
 KQ_DRIVER_OPERATION(dispatch, int, inputconsol, (const char* prompt, char* text), (prompt, text))
@@ -68,10 +71,6 @@ KQ_DRIVER_OPERATION(dispatch, float, fastsqrt, (float value), (value))
 KQ_DRIVER_OPERATION(own, void*, memalloc, (int size), (size))
 KQ_DRIVER_OPERATION(own, int, memdealloc, (void* block), (block))
 KQ_DRIVER_OPERATION(own, void*, memrealloc, (void* block, int size), (block, size))
-// Non-zero when the platform did the work; 0 asks the caller to fill or copy the bytes itself.
-KQ_DRIVER_OPERATION(dispatch, int, dspfill, (void* destination, int value, int count), (destination, value, count))
-KQ_DRIVER_OPERATION(dispatch, int, dspmove, (const void* source, void* destination, int count),
-                    (source, destination, count))
 
 // Files, directories and volumes. Names cross the facade in the engine's form and reach the low
 // driver in the disc's: a name given is converted in a copy of its own, a name returned is
@@ -81,8 +80,8 @@ KQ_DRIVER_OPERATION(dispatch, int, convertnamefromfilesystem, (char* name), (nam
 // The handle, null on failure; the file's size in `size` (the open modes beside the facade).
 KQ_DRIVER_OPERATION(own, void*, fileopen, (const char* name, int mode, int* size), (name, mode, size))
 KQ_DRIVER_OPERATION(dispatch, int, fileread, (void* file, void* buffer, int count), (file, buffer, count))
-KQ_DRIVER_OPERATION(dispatch, int, filereadasync, (void* file, void* buffer, int count), (file, buffer, count))
 KQ_DRIVER_OPERATION(dispatch, int, fileisasyncready, (), ())
+KQ_DRIVER_OPERATION(dispatch, int, filereadasync, (void* file, void* buffer, int count), (file, buffer, count))
 KQ_DRIVER_OPERATION(dispatch, int, fileasyncstop, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, filewrite, (void* file, const void* buffer, int count), (file, buffer, count))
 // Origin 0 the start, 1 the position, 2 the end.
@@ -90,10 +89,6 @@ KQ_DRIVER_OPERATION(dispatch, int, fileseek, (void* file, int offset, int origin
 KQ_DRIVER_OPERATION(dispatch, int, filetell, (void* file), (file))
 KQ_DRIVER_OPERATION(dispatch, int, fileclose, (void* file), (file))
 KQ_DRIVER_OPERATION(namegiven, int, filekill, (const char* name), (name))
-// Moves a file over another of the same folder, replacing it at once: 0, or -1 when the driver
-// cannot. A host whose files can be written serves it with a callback registered under
-// "kq_driver_filerenamecb" (pointer cells 0 and 1: the two names; int run).
-KQ_DRIVER_OPERATION(own, int, filerename, (const char* from, const char* to), (from, to))
 KQ_DRIVER_OPERATION(namereturned, int, getfirstfile, (char* name), (name))
 KQ_DRIVER_OPERATION(namereturned, int, getnextfile, (char* name), (name))
 KQ_DRIVER_OPERATION(dispatch, int, closegetfile, (), ())
@@ -112,8 +107,10 @@ KQ_DRIVER_OPERATION(namegiven, int, deletedirectory, (const char* name), (name))
 KQ_DRIVER_OPERATION(namereturned, int, getcurrentvolume, (char* name), (name))
 KQ_DRIVER_OPERATION(namegiven, int, setcurrentvolume, (const char* name), (name))
 
-// Save data, loaded (saving takes other arguments on each side: see the facade and the low driver).
+// Save data: loading, then saving, which takes other arguments on each side (see the facade and
+// the low driver).
 KQ_DRIVER_OPERATION(own, int, memorycardload, (const char* name, void** data, int* size), (name, data, size))
+KQ_DRIVER_HOOK(memorycardsave)
 
 // Libraries and other programs: null or 0 where the platform has none (the console).
 KQ_DRIVER_OPERATION(own, void*, openlibrary, (const char* name), (name))
@@ -121,22 +118,25 @@ KQ_DRIVER_OPERATION(dispatch, void*, getlibrary, (void* library, const char* nam
 KQ_DRIVER_OPERATION(dispatch, int, closelibrary, (void* library), (library))
 KQ_DRIVER_OPERATION(namegiven, int, execute, (const char* name, const char* arguments), (name, arguments))
 KQ_DRIVER_OPERATION(namegiven, int, run, (const char* name, const char* arguments), (name, arguments))
+// Ending the program: written by hand beside the facade and the low driver, which never return.
+KQ_DRIVER_HOOK(exception)
+KQ_DRIVER_HOOK(exit)
 
 // Sound voices 0 to 15 (the low driver's voices: driver/kq_lowdriver_sound.h).
 KQ_DRIVER_OPERATION(dispatch, int, issoundenabled, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, soundinit, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, soundreset, (), ())
-// Once a frame: frees the fire-and-forget voices that have ended.
-KQ_DRIVER_OPERATION(dispatch, int, soundmixer, (), ())
 // Volume 0 to 255, pitch 0 to 8192 (256 the sound's own speed), panning -255 to 255 and the play
 // flags; the voice of a held sound, else -1 (a fire-and-forget voice, or a failure).
 KQ_DRIVER_OPERATION(dispatch, int, soundplay, (kq_tsound* sound, int volume, int pitch, int panning, int flags),
                     (sound, volume, pitch, panning, flags))
 KQ_DRIVER_OPERATION(dispatch, int, soundstop, (int voice), (voice))
-KQ_DRIVER_OPERATION(dispatch, int, soundpause, (int voice), (voice))
-KQ_DRIVER_OPERATION(dispatch, int, soundresume, (int voice), (voice))
 KQ_DRIVER_OPERATION(dispatch, int, soundupdate, (int voice, int volume, int pitch, int panning),
                     (voice, volume, pitch, panning))
+KQ_DRIVER_OPERATION(dispatch, int, soundpause, (int voice), (voice))
+KQ_DRIVER_OPERATION(dispatch, int, soundresume, (int voice), (voice))
+// Once a frame: frees the fire-and-forget voices that have ended.
+KQ_DRIVER_OPERATION(dispatch, int, soundmixer, (), ())
 // 0 free or finished, 1 playing, 2 paused.
 KQ_DRIVER_OPERATION(dispatch, int, soundgetstate, (int voice), (voice))
 // Bytes of the sound played so far, counted on the clock; paused time does not count.
@@ -152,19 +152,26 @@ KQ_DRIVER_OPERATION(dispatch, int, soundinitdoublebuffer,
 KQ_DRIVER_OPERATION(dispatch, int, soundwritedoublebuffer, (void* buffer, int first, int second),
                     (buffer, first, second))
 KQ_DRIVER_OPERATION(dispatch, int, soundresetdoublebuffer, (), ())
+KQ_DRIVER_OPERATION(dispatch, int, threadcreate, (void (*function)(void*), void* argument), (function, argument))
 
 // Network connections: a status of 0 means down; a read or write answers non-zero on success. The
 // console has none: every operation answers "no connection".
 KQ_DRIVER_OPERATION(dispatch, int, networkinstall, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, networkuninstall, (), ())
 KQ_DRIVER_OPERATION(dispatch, int, networkisenabled, (), ())
+// Serving connections is no console's: no operation consults this slot.
+KQ_DRIVER_HOOK(networkserverconnect)
 KQ_DRIVER_OPERATION(dispatch, void*, networkclientconnect, (const char* address), (address))
 KQ_DRIVER_OPERATION(dispatch, int, networkdisconnect, (void* connection), (connection))
-KQ_DRIVER_OPERATION(dispatch, int, networkgetstatus, (void* connection), (connection))
 KQ_DRIVER_OPERATION(dispatch, int, networkread, (void* connection, void* buffer, int count),
                     (connection, buffer, count))
 KQ_DRIVER_OPERATION(dispatch, int, networkwrite, (void* connection, const void* buffer, int count),
                     (connection, buffer, count))
+KQ_DRIVER_OPERATION(dispatch, int, networkgetstatus, (void* connection), (connection))
+// Non-zero when the platform did the work; 0 asks the caller to fill or copy the bytes itself.
+KQ_DRIVER_OPERATION(dispatch, int, dspfill, (void* destination, int value, int count), (destination, value, count))
+KQ_DRIVER_OPERATION(dispatch, int, dspmove, (const void* source, void* destination, int count),
+                    (source, destination, count))
 
 // Batch point transforms of the block the 3D engine core fills (the low driver hands them back to
 // the core's own).
@@ -232,11 +239,19 @@ KQ_DRIVER_OPERATION(dispatch, int, isextexist, (int id), (id))
 KQ_DRIVER_OPERATION(dispatch, int, extrun, (int id), (id))
 KQ_DRIVER_OPERATION(dispatch, int, extgetint, (int id), (id))
 KQ_DRIVER_OPERATION(dispatch, float, extgetfloat, (int id), (id))
+// No long extension operation exists: its two slots stay unconsulted.
+KQ_DRIVER_HOOK(extgetlong)
 KQ_DRIVER_OPERATION(dispatch, void*, extgetvoid, (int id), (id))
 KQ_DRIVER_OPERATION(dispatch, int, extsetint, (int id, int value), (id, value))
 KQ_DRIVER_OPERATION(dispatch, int, extsetfloat, (int id, float value), (id, value))
+KQ_DRIVER_HOOK(extsetlong)
 KQ_DRIVER_OPERATION(dispatch, int, extsetvoid, (int id, void* pointer), (id, pointer))
 
-KQ_DRIVER_OPERATION(dispatch, int, threadcreate, (void (*function)(void*), void* argument), (function, argument))
+// The host's own operation, beyond the console's: its slot follows theirs. Moves a file over another
+// of the same folder, replacing it at once: 0, or -1 when the driver cannot. A host whose files can
+// be written serves it with the hook kq_driver_filerenamecb (pointer cells 0 and 1: the two names;
+// int run).
+KQ_DRIVER_OPERATION(own, int, filerename, (const char* from, const char* to), (from, to))
 
+#undef KQ_DRIVER_HOOK
 #undef KQ_DRIVER_OPERATION

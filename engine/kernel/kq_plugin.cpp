@@ -34,9 +34,8 @@ using tpluginlibraryuninstall = kq_texternplugin* (*)();
 using tpluginlibraryginstall = int (*)(kq_tgel* program);
 
 const char* const plugin_hookname[KQ_PLUGIN_NBHOOK] = {
-#define KQ_PLUGIN_HOOKNAME(module, operation) "kq_" #module "_" #operation "cb",
-    KQ_PLUGIN_HOOKS(KQ_PLUGIN_HOOKNAME)
-#undef KQ_PLUGIN_HOOKNAME
+#define KQ_PLUGIN_HOOK(module, operation) "kq_" #module "_" #operation "cb",
+#include "engine/kernel/kq_plugin_hooks.h"
 };
 
 // A named callback matches when the first characters are equal exactly and the whole names

@@ -4,6 +4,7 @@
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
+#include "engine/core/kq_toolhook.h"
 #include "engine/core/kq_unicode.h"
 #include "engine/core/kq_xarray.h"
 #include "engine/files/kq_localizer.h"
@@ -12,6 +13,10 @@
 namespace {
 
 constexpr char kq_bindingsource[] = "kq_localizer";
+
+// The help writer lives in the toolkit, above the level: its binding installer is reached through
+// the toolkit's hook, and answers 0 in a program that carries no toolkit.
+int kq_glocalizer_ginstall(kq_tgel* program) { return kq_toolkithooks.help_ginstall(program); }
 
 char* kq_glocalizer_getprefix() { return ptr_tlocalizer->prefix; }
 void kq_glocalizer_setprefix(const char* text) { kq_str_copy(ptr_tlocalizer->prefix, text); }
@@ -75,6 +80,7 @@ void kq_glocalizer_settime(int index, int milliseconds)
 }
 
 const kq_tzadbinding kq_localizer_bindings[] = {
+    KQ_ZAD_BINDOBJECTAS("kq_localizer_ginstall", kq_glocalizer_ginstall),
     KQ_ZAD_BIND(kq_localizer_install),
     KQ_ZAD_BIND(kq_localizer_uninstall),
     KQ_ZAD_BINDAS("kq_localizer_getprefix", kq_glocalizer_getprefix),

@@ -4,6 +4,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_toolhook.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "engine/toolkit/kq_help.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_field.h"
@@ -17,6 +18,7 @@ void kq_toolkit_register()
     kq_toolkithooks.geltools_uninstall.function = kq_geltools_uninstall;
     kq_toolkithooks.geltools_ginstall.function = kq_geltools_ginstall;
     kq_toolkithooks.geltools_registerplugincallback.function = kq_geltools_registerplugincallback;
+    kq_toolkithooks.help_ginstall.function = kq_help_ginstall;
     kq_toolkithooks.geltools_loadgel.function = kq_geltools_loadgel;
     kq_toolkithooks.geltools_printint.function = kq_geltools_printint;
     kq_toolkithooks.winbox_printfont.function = kq_winbox_printfont;

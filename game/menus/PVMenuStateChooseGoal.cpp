@@ -4,63 +4,40 @@
 #include "game/PVProfileManager.h"
 #include "game/menus/PVMenuStateSuggestion.h"
 #include "game/menus/PVMenuStateSummaryProfile.h"
-#include "game/menus/PVMenuWizard.h"
 
 namespace {
 
-constexpr const char* GOAL_FILE = "PVMenuStateChooseGoal.h";
-constexpr const char* GOAL_NAMES[PVMenuStateChooseGoal::GOALS] = {"GoalButton1", "GoalButton2", "GoalButton3",
-                                                                  "GoalButton4", "GoalButton5"};
-const WGWidgetCallBack GOAL_CALLBACKS[PVMenuStateChooseGoal::GOALS] = {
-    PVMenuStateChooseGoal::OnChooseGoal1ButtonCallBack, PVMenuStateChooseGoal::OnChooseGoal2ButtonCallBack,
-    PVMenuStateChooseGoal::OnChooseGoal3ButtonCallBack, PVMenuStateChooseGoal::OnChooseGoal4ButtonCallBack,
-    PVMenuStateChooseGoal::OnChooseGoal5ButtonCallBack};
+// Every button shows its focused sprite also when activated and when disabled.
+void goal_style(WGButtonDesc* desc)
+{
+    desc->sActivatedSpriteName.copy("LongButtonFocused");
+    desc->sDisabledSpriteName.copy("LongButtonFocused");
+}
+
+const PVMenuAnswerColumn::tcolumn GOAL_COLUMN = {
+    "MenuAimScreen",
+    "CHOICEOBJECT1",
+    "PVMenuStateChooseGoal.h",
+    "SmallButtonFocused",
+    {"GoalButton1", "GoalButton2", "GoalButton3", "GoalButton4", "GoalButton5"},
+    [](int row) { return PVIDGeterLOL::getsingleton()->GetIDFromGoal(static_cast<eGoalType>(row)); },
+    goal_style,
+    {PVMenuStateChooseGoal::OnChooseGoal1ButtonCallBack, PVMenuStateChooseGoal::OnChooseGoal2ButtonCallBack,
+     PVMenuStateChooseGoal::OnChooseGoal3ButtonCallBack, PVMenuStateChooseGoal::OnChooseGoal4ButtonCallBack,
+     PVMenuStateChooseGoal::OnChooseGoal5ButtonCallBack},
+    []() -> PVState* { return new PVMenuStateSuggestion(); },
+};
 
 } // namespace
 
-void PVMenuStateChooseGoal::CreateButtons()
-{
-    WGButtonDesc back =
-        wizard_smalldesc("ReturnButton", -56.0f, WIZARD_BOTTOM_Y, "GENERIC1", true, "SmallButtonFocused");
-    m_pReturnButton = menu_addbutton(this, &back, OnReturnButtonCallBack, this, "profile button", GOAL_FILE, __LINE__);
-    for (int goal = 0; goal < GOALS; ++goal) {
-        const char* text = PVIDGeterLOL::getsingleton()->GetIDFromGoal(static_cast<eGoalType>(goal));
-        WGButtonDesc desc =
-            menu_buttondesc(MENU_LOOK_LONG, {GOAL_NAMES[goal], 13.0f, wizard_columny(0), 0, 0, 0}, text);
-        desc.sActivatedSpriteName.copy("LongButtonFocused");
-        desc.sDisabledSpriteName.copy("LongButtonFocused");
-        m_pGoalButtons[goal] =
-            menu_addbutton(this, &desc, GOAL_CALLBACKS[goal], this, "profile button", GOAL_FILE, __LINE__);
-    }
-}
-
-void PVMenuStateChooseGoal::CreateLogos() { m_pTitleLabel = wizard_addtitle(this, "SETNAME1", GOAL_FILE); }
-
-void PVMenuStateChooseGoal::InitState()
-{
-    wizard_createscreen(this, "MenuAimScreen");
-    InitMove();
-    wizard_showhint(this, "CHOICEOBJECT1");
-}
-
-void PVMenuStateChooseGoal::InitMove() { wizard_unfold(this, m_pReturnButton, m_pGoalButtons); }
-
-void PVMenuStateChooseGoal::UpdateState() { wizard_cascade(this, m_iUnfoldStep3Started, m_iUnfoldStep4Started); }
-
-int PVMenuStateChooseGoal::OnReturnButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,
-                                                  void* state)
-{
-    if (menu_buttonevent(widget, event, button) == MENU_EVENT_PRESS_A)
-        menu_changestate(static_cast<PVMenuStateChooseGoal*>(state), new PVMenuStateSuggestion());
-    return 1;
-}
+PVMenuStateChooseGoal::PVMenuStateChooseGoal() : PVMenuAnswerColumn(GOAL_COLUMN, m_pGoalButtons) {}
 
 int PVMenuStateChooseGoal::Choose(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state,
                                   eGoalType goal)
 {
     if (menu_buttonevent(widget, event, button) != MENU_EVENT_PRESS_A) return 1;
     PVProfileManager::getsingleton()->GetCurrentProfile()->SetGoalType(goal);
-    menu_changestate(static_cast<PVMenuStateChooseGoal*>(state), new PVMenuStateSummaryProfile());
+    menu_changestate(columnof(state), new PVMenuStateSummaryProfile());
     return 1;
 }
 

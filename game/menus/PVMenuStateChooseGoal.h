@@ -2,34 +2,17 @@
 // a column; the one pressed becomes the profile's goal and the summary follows.
 #pragma once
 
-#include "framework/wg_button.h"
-#include "framework/wg_label.h"
 #include "game/PVGameTypes.h"
-#include "game/PVMenuScreen.h"
-#include "game/PVState.h"
+#include "game/menus/PVMenuAnswerColumn.h"
 
-class PVMenuStateChooseGoal : public PVState, public PVMenuScreen {
+class PVMenuStateChooseGoal : public PVMenuAnswerColumn {
 public:
-    static constexpr int GOALS = 5;
-
-    WGButton* m_pReturnButton = nullptr;
     // GOAL_LOOSE_WEIGHT to GOAL_RELAX.
-    WGButton* m_pGoalButtons[GOALS] = {};
-    int m_iUnfoldStep3Started = 0;
-    int m_iUnfoldStep4Started = 0;
-    WGLabel* m_pTitleLabel = nullptr;
+    WGButton* m_pGoalButtons[ANSWERS] = {};
 
-    PVMenuStateChooseGoal() = default;
+    PVMenuStateChooseGoal();
     ~PVMenuStateChooseGoal() override = default;
 
-    void CreateButtons() override;
-    void CreateLogos() override;
-    void InitState() override;
-    void InitMove();
-    void UpdateState() override;
-    void EndState() override {}
-
-    static int OnReturnButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state);
     static int OnChooseGoal1ButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state);
     static int OnChooseGoal2ButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state);
     static int OnChooseGoal3ButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state);

@@ -1,135 +1,112 @@
+// The method-3 packer (see kq_crunchref.h). Where the format's walk over a key's candidates would
+// examine them all, the engine bounds it: the longest match is sought among the 1,024 nearest of
+// the window, the nearest of equal lengths, and a full-length match found there is taken instead
+// from the farthest of the window's 1,024 oldest candidates that has one.
 #include "tests/support/kq_crunchref.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
 
-constexpr int REF_MAXLITERAL = 128;
-constexpr int REF_MAXMATCH = 64;
-constexpr int REF_WINDOW = 65536;
-constexpr int REF_NEARDISTANCE = 256;
-constexpr int REF_MAXCANDIDATE = 1024;
-constexpr int REF_NOPOSITION = -1;
+constexpr int LONGESTLITERALS = 128;
+constexpr int LONGESTMATCH = 64;
+constexpr int WINDOW = 65536;
+constexpr int SHORTREACH = 256;  // the farthest distance the short match form holds
+constexpr int EXAMINED = 1024;
 
-struct tmatch {
-    int length;
-    int distance;
-};
-
-// Positions of each two-byte key: the first one, and the next and previous of each position.
-struct tkeychains {
-    std::vector<int> head;
-    std::vector<int> next;
-    std::vector<int> previous;
-};
-
-int refkey(const uint8_t* source, int at)
-{
-    return source[at] << 8 | source[at + 1];
-}
-
-tkeychains refchains(const uint8_t* source, int total)
-{
-    tkeychains chains{std::vector<int>(65536, REF_NOPOSITION), std::vector<int>(static_cast<size_t>(total), REF_NOPOSITION),
-                      std::vector<int>(static_cast<size_t>(total), REF_NOPOSITION)};
-    for (int i = total - 2; i >= 0; i--) {
-        int key = refkey(source, i);
-        chains.next[static_cast<size_t>(i)] = chains.head[static_cast<size_t>(key)];
-        if (chains.head[static_cast<size_t>(key)] != REF_NOPOSITION) chains.previous[static_cast<size_t>(chains.head[static_cast<size_t>(key)])] = i;
-        chains.head[static_cast<size_t>(key)] = i;
-    }
-    return chains;
-}
-
-int reflength(const uint8_t* a, const uint8_t* b, int limit)
-{
+struct match {
     int length = 0;
-    while (length < limit && a[length] == b[length]) length++;
+    int distance = 0;
+};
+
+// For each two-byte key, the positions where it starts, in increasing order.
+std::vector<std::vector<int>> positionsbykey(std::span<const uint8_t> bytes)
+{
+    std::vector<std::vector<int>> positions(65536);
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) positions[size_t{bytes[i]} << 8 | bytes[i + 1]].push_back(static_cast<int>(i));
+    return positions;
+}
+
+// How many bytes from i a copy from `distance` back reproduces, up to the longest match.
+int copiedlength(std::span<const uint8_t> bytes, int i, int distance)
+{
+    const int limit = std::min(LONGESTMATCH, static_cast<int>(bytes.size()) - i);
+    int length = 0;
+    while (length < limit && bytes[size_t(i + length)] == bytes[size_t(i - distance + length % distance)]) ++length;
     return length;
 }
 
-// The longest match among the key's nearest candidates in the window, the nearest of equal
-// lengths; a full-length match is taken instead from the farthest candidate of the window's
-// oldest ones that has one.
-tmatch reffind(const uint8_t* source, int total, int i, const tkeychains& chains)
+match bestmatch(std::span<const uint8_t> bytes, const std::vector<int>& keypositions, int i)
 {
-    tmatch best = {0, 0};
-    int lowest = std::max(0, i - REF_WINDOW);
-    int limit = std::min(REF_MAXMATCH, total - i);
-    int candidate = chains.previous[static_cast<size_t>(i)];
-    for (int examined = 0; candidate >= lowest && examined < REF_MAXCANDIDATE; examined++) {
-        int length = reflength(source + i, source + candidate, limit);
-        if (length > best.length) best = {length, i - candidate};
-        candidate = chains.previous[static_cast<size_t>(candidate)];
+    const auto first = std::lower_bound(keypositions.begin(), keypositions.end(), std::max(0, i - WINDOW));
+    const auto end = std::lower_bound(first, keypositions.end(), i);
+    const std::span<const int> window(first, end);
+    const size_t examined = std::min(window.size(), size_t{EXAMINED});
+    match best;
+    for (const int c : window.last(examined)) {
+        const int length = copiedlength(bytes, i, i - c);
+        if (length >= best.length) best = {length, i - c};
     }
-    if (best.length != REF_MAXMATCH) return best;
-    candidate = chains.head[static_cast<size_t>(refkey(source, i))];
-    while (candidate != REF_NOPOSITION && candidate < lowest) candidate = chains.next[static_cast<size_t>(candidate)];
-    for (int examined = 0; candidate != REF_NOPOSITION && candidate < i - best.distance && examined < REF_MAXCANDIDATE;
-         examined++) {
-        if (reflength(source + i, source + candidate, limit) == REF_MAXMATCH) return {REF_MAXMATCH, i - candidate};
-        candidate = chains.next[static_cast<size_t>(candidate)];
+    if (best.length != LONGESTMATCH) return best;
+    for (const int c : window.first(examined)) {
+        if (c >= i - best.distance) break;
+        if (copiedlength(bytes, i, i - c) == LONGESTMATCH) return {LONGESTMATCH, i - c};
     }
     return best;
 }
 
-bool reftake(tmatch match, int literals)
+// A match is worth its token only from a length that grows with its form's size, one byte less
+// once the literals before it nearly fill their token.
+bool worthtaking(match m, int literals)
 {
-    if (match.distance <= REF_NEARDISTANCE) return literals < 124 ? match.length > 2 : match.length > 1;
-    return literals < 125 ? match.length > 3 : match.length > 2;
+    const bool shortform = m.distance <= SHORTREACH;
+    const int shortest = shortform ? 3 : 4;
+    const int fullliterals = shortform ? 124 : 125;
+    return m.length >= (literals < fullliterals ? shortest : shortest - 1);
 }
 
-int refemit(const uint8_t* literals, int nbliteral, tmatch match, uint8_t* out)
+void emit(std::vector<uint8_t>& out, std::span<const uint8_t> literals, match m)
 {
-    int written = 0;
-    if (nbliteral != 0) {
-        out[written++] = static_cast<uint8_t>(nbliteral - 1);
-        std::memcpy(out + written, literals, static_cast<size_t>(nbliteral));
-        written += nbliteral;
+    if (!literals.empty()) {
+        out.push_back(static_cast<uint8_t>(literals.size() - 1));
+        out.insert(out.end(), literals.begin(), literals.end());
     }
-    if (match.length != 0) {
-        int distance = match.distance - 1;
-        if (match.distance <= REF_NEARDISTANCE) {
-            out[written++] = static_cast<uint8_t>(0xC0 | (match.length - 1));
-        } else {
-            out[written++] = static_cast<uint8_t>(0x80 | (match.length - 1));
-            out[written++] = static_cast<uint8_t>(distance >> 8);
-        }
-        out[written++] = static_cast<uint8_t>(distance);
+    if (m.length == 0) return;
+    const int stored = m.distance - 1;
+    if (m.distance <= SHORTREACH) {
+        out.insert(out.end(), {static_cast<uint8_t>(0xC0 + m.length - 1), static_cast<uint8_t>(stored)});
+        return;
     }
-    return written;
+    out.insert(out.end(), {static_cast<uint8_t>(0x80 + m.length - 1), static_cast<uint8_t>(stored >> 8),
+                           static_cast<uint8_t>(stored & 0xFF)});
 }
 
 } // namespace
 
 void kq_crunchref_pack3(const void* source, void* destination, int history, int* size)
 {
-    const auto* in = static_cast<const uint8_t*>(source);
-    auto* out = static_cast<uint8_t*>(destination);
-    int total = history + *size;
-    const tkeychains chains = refchains(in, total);
-    int written = 0;
-    int p = history;
-    while (p < total) {
-        int nbliteral = 0;
-        tmatch match = {0, 0};
-        for (;;) {
-            int i = p + nbliteral;
-            if (i >= total) break;
-            if (i != 0 && i != total - 1) {
-                tmatch found = reffind(in, total, i, chains);
-                if (reftake(found, nbliteral)) {
-                    match = found;
-                    break;
-                }
+    const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(source), static_cast<size_t>(history + *size));
+    const int total = static_cast<int>(bytes.size());
+    const std::vector<std::vector<int>> positions = positionsbykey(bytes);
+    std::vector<uint8_t> out;
+    for (int p = history; p < total;) {
+        int literals = 0;
+        match taken;
+        // No match is sought at the very first byte nor at the last.
+        for (int i = p; i < total && literals < LONGESTLITERALS; i = p + ++literals) {
+            if (i == 0 || i == total - 1) continue;
+            const match found = bestmatch(bytes, positions[size_t{bytes[size_t(i)]} << 8 | bytes[size_t(i + 1)]], i);
+            if (worthtaking(found, literals)) {
+                taken = found;
+                break;
             }
-            if (++nbliteral == REF_MAXLITERAL) break;
         }
-        written += refemit(in + p, nbliteral, match, out + written);
-        p += nbliteral + match.length;
+        emit(out, bytes.subspan(size_t(p), size_t(literals)), taken);
+        p += literals + taken.length;
     }
-    *size = written;
+    std::copy(out.begin(), out.end(), static_cast<uint8_t*>(destination));
+    *size = static_cast<int>(out.size());
 }

@@ -1,6 +1,6 @@
-// The method-3 packer written the plain way its matches are defined, for tests to compare the
-// engine's indexed search with: every position's candidates walked one by one along the chain of
-// its first two bytes.
+// The method-3 packer written anew from the format's rules, for tests to compare the engine's
+// indexed search with: each key's positions kept in a sorted list, the window's candidates a range
+// of it, every candidate's length counted as a copy from its distance would make the bytes.
 #pragma once
 
 // Packs size bytes that follow history bytes of source into destination (kq_crunch_getsize bytes)

@@ -1,461 +1,351 @@
-// The plain octree build (see kq_octreeref.h), kept as the build was first written.
+// The octree build as its rules state it (see kq_octreeref.h), with the engine's decisions where
+// the rules leave a case open: a box that is not finite builds nothing, a depth of 0 or below
+// counts as 1, the passes stop at the most a file holds, and an item several children take stays
+// in one of them only.
 #include "tests/support/kq_octreeref.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/kq_console.h"
-#include "engine/core/kq_math.h"
-#include "engine/core/kq_mem.h"
-#include "engine/core/kq_sys.h"
-#include "engine/scene/kq_octree.h"
-#include "engine/scene/kq_octree_internal.h"
-
 namespace {
 
-constexpr int OCTREE_NBCANDIDATE = 24;
-// Grown by the build around every box it asks about, and the least a child must be smaller than its
-// parent (length of the half-size difference) to take items away from it.
-constexpr float OCTREE_MARGIN = 0.5f;
+using vec = std::array<float, 3>;
 
-struct kq_toctreebox {
-    float posx, posy, posz;
-    float sizex, sizey, sizez;
+// Grown around the starting box, added to every fitted half-size, and the least a child must be
+// smaller than its parent to keep the items it took.
+constexpr float MARGIN = 0.5f;
+
+// The length of a vector through the driver's square root, which answers 0 for a sum that is not
+// above 0 (a not-a-number sum included).
+float lengthof(const vec& v)
+{
+    const float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return sum > 0.0f ? std::sqrt(sum) : 0.0f;
+}
+
+struct region {
+    vec centre;
+    vec half;
 };
 
-// The owner's answer to one question.
-struct kq_toctreeanswer {
+struct answer {
     void* item;
     int32_t index;
-    float sizex, sizey, sizez;
+    vec extent;
     float radius;
 };
 
-struct kq_toctreebuild {
-    kq_toctree* octree;
+struct owner {
     kq_toctreeitemfunction ask;
     void* user;
+
+    // Find mode: the first item from `from` wholly inside the region, the region's half-size and
+    // its length handed in.
+    answer find(const region& r, int32_t from) const
+    {
+        answer a{nullptr, from, r.half, lengthof(r.half)};
+        a.item = ask(&a.extent[0], &a.extent[1], &a.extent[2], &a.radius, &a.index, user, KQ_OCTREE_FIND, r.centre[0],
+                     r.centre[1], r.centre[2]);
+        return a;
+    }
+
+    // Centre or extent mode: the item's centre or half-extents, zero where it answers nothing.
+    vec measure(int32_t index, int mode, const vec& at) const
+    {
+        vec values{};
+        float radius = 0.0f;
+        ask(&values[0], &values[1], &values[2], &radius, &index, user, mode, at[0], at[1], at[2]);
+        return values;
+    }
+
+    // The exclusion query answers the next item that belongs to no node and moves the index past it.
+    std::vector<kq_reference_octreelink> excludes() const
+    {
+        std::vector<kq_reference_octreelink> found;
+        int32_t index = 0;
+        while (void* item = ask(nullptr, nullptr, nullptr, nullptr, &index, user, KQ_OCTREE_FIND, 0.0f, 0.0f, 0.0f))
+            found.push_back({index - 1, item});
+        return found;
+    }
 };
 
-float octree_length(float x, float y, float z)
+region regionof(const kq_reference_octreenode& node)
 {
-    return kq_eng3d_sqrt(x * x + y * y + z * z);
+    return {{node.centre[0], node.centre[1], node.centre[2]}, {node.half[0], node.half[1], node.half[2]}};
 }
 
-kq_toctreebox octree_nodebox(const kq_toctreenode& node)
+bool holds(const kq_reference_octreenode& node, int32_t index)
 {
-    return {node.posx, node.posy, node.posz, node.sizex, node.sizey, node.sizez};
+    return std::any_of(node.items.begin(), node.items.end(), [index](const auto& link) { return link.index == index; });
 }
 
-// The first item from `from` wholly inside the box, with the box's half-size and its length given.
-kq_toctreeanswer octree_find(const kq_toctreebuild& build, const kq_toctreebox& box, int32_t from)
+void dropitem(kq_reference_octreenode& node, int32_t index)
 {
-    kq_toctreeanswer answer{nullptr, from, box.sizex, box.sizey, box.sizez,
-                            octree_length(box.sizex, box.sizey, box.sizez)};
-    answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
-                            KQ_OCTREE_FIND, box.posx, box.posy, box.posz);
-    return answer;
+    std::erase_if(node.items, [index](const auto& link) { return link.index == index; });
 }
 
-// The centre or the half-extent of one item's bounding box.
-kq_toctreeanswer octree_measure(const kq_toctreebuild& build, const kq_toctreenode& node, int32_t index, int mode)
+// The boxes a node's split asks about, in order: the octants (x, then y, then z from low to high),
+// the centred cube, the cubes centred on the faces (+x, -x, +y, -y, +z, -z), then three slabs of
+// half the thickness across x, across y and across z (low, middle, high), whole on the other axes.
+std::vector<region> candidatesof(const region& r)
 {
-    kq_toctreeanswer answer{nullptr, index, 0.0f, 0.0f, 0.0f, 0.0f};
-    answer.item = build.ask(&answer.sizex, &answer.sizey, &answer.sizez, &answer.radius, &answer.index, build.user,
-                            mode, node.posx, node.posy, node.posz);
-    return answer;
-}
-
-// Candidate k (0 to 23) of a box: eight octants, the centred cube, six face-centred cubes, then three
-// slabs of half the thickness across each axis.
-kq_toctreebox octree_candidate(const kq_toctreebox& box, int k)
-{
-    const float hx = box.sizex / 2, hy = box.sizey / 2, hz = box.sizez / 2;
-    if (k < 8)
-        return {box.posx + ((k & 4) ? hx : -hx), box.posy + ((k & 2) ? hy : -hy), box.posz + ((k & 1) ? hz : -hz),
-                hx, hy, hz};
-    if (k == 8) return {box.posx, box.posy, box.posz, hx, hy, hz};
-    if (k < 15) {
-        const int face = k - 9;
-        const float sign = (face & 1) ? -1.0f : 1.0f;
-        return {box.posx + (face / 2 == 0 ? sign * hx : 0.0f), box.posy + (face / 2 == 1 ? sign * hy : 0.0f),
-                box.posz + (face / 2 == 2 ? sign * hz : 0.0f), hx, hy, hz};
+    const vec h{r.half[0] / 2, r.half[1] / 2, r.half[2] / 2};
+    std::vector<region> boxes;
+    for (int octant = 0; octant < 8; ++octant) {
+        region box{r.centre, h};
+        for (int axis = 0; axis < 3; ++axis) box.centre[axis] += (octant >> (2 - axis) & 1) ? h[axis] : -h[axis];
+        boxes.push_back(box);
     }
-    const int axis = (k - 15) / 3;
-    const float shift = static_cast<float>((k - 15) % 3 - 1);
-    kq_toctreebox slab = box;
-    if (axis == 0) {
-        slab.posx += shift * hx;
-        slab.sizex = hx;
-    } else if (axis == 1) {
-        slab.posy += shift * hy;
-        slab.sizey = hy;
-    } else {
-        slab.posz += shift * hz;
-        slab.sizez = hz;
-    }
-    return slab;
+    boxes.push_back({r.centre, h});
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float sign : {1.0f, -1.0f}) {
+            region box{r.centre, h};
+            box.centre[axis] += sign * h[axis];
+            boxes.push_back(box);
+        }
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float shift : {-h[axis], 0.0f, h[axis]}) {
+            region slab = r;
+            slab.centre[axis] += shift;
+            slab.half[axis] = h[axis];
+            boxes.push_back(slab);
+        }
+    return boxes;
 }
 
-// Step 2 of the build: how many times the largest half-size halves before it falls below the
-// depth, never more than a file may hold.
-int32_t octree_countlevels(float largest, float depth)
+// The node's box shrinks to the bounding box of its items, grown by the margin on every side.
+void fit(const owner& o, kq_reference_octreenode& node)
 {
-    int32_t count = 0;
-    while (largest >= depth && count < KQ_OCTREE_MAXLEVEL) {
-        largest /= 2;
-        ++count;
-    }
-    return count;
-}
-
-// The root takes every item of the box; its box shrinks to the largest extent answered.
-void octree_fillroot(const kq_toctreebuild& build, const kq_toctreebox& box)
-{
-    kq_toctreenode* root = kq_octree_appendnode(build.octree);
-    root->posx = box.posx;
-    root->posy = box.posy;
-    root->posz = box.posz;
-    const float fullradius = octree_length(box.sizex, box.sizey, box.sizez);
-    float extentx = 0.0f, extenty = 0.0f, extentz = 0.0f;
-    for (int32_t index = 0;;) {
-        const kq_toctreeanswer answer = octree_find(build, box, index);
-        if (answer.item == nullptr) break;
-        kq_octree_appendlink(&root->nbinclude, &root->include, answer.index, answer.item);
-        index = answer.index + 1;
-        root->radius = std::max(root->radius, std::min(answer.radius, fullradius));
-        extentx = std::max(extentx, answer.sizex);
-        extenty = std::max(extenty, answer.sizey);
-        extentz = std::max(extentz, answer.sizez);
-    }
-    root->sizex = std::min(box.sizex, extentx);
-    root->sizey = std::min(box.sizey, extenty);
-    root->sizez = std::min(box.sizez, extentz);
-}
-
-// Calls visit(k, j) for each link k of the child and the position j of the same item in the parent's
-// list. A child's items are always a subsequence of its parent's, in the parent's order.
-template <typename Visit>
-void octree_eachmatch(const kq_toctreenode& parent, const kq_toctreenode& child, Visit visit)
-{
-    int32_t j = 0;
-    for (int32_t k = 0; k < child.nbinclude; ++k) {
-        while (j < parent.nbinclude && parent.include[j].index != child.include[k].index) ++j;
-        if (j == parent.nbinclude) return;
-        visit(k, j++);
-    }
-}
-
-// The state of one split: the parent, its children first .. first + count - 1 in the node array,
-// and for each of the parent's items the children holding it, one bit per child.
-struct kq_toctreesplit {
-    const kq_toctreebuild* build;
-    int32_t parent;
-    int32_t first;
-    int32_t count;
-    uint32_t* holders;
-
-    kq_toctree* octree() const { return build->octree; }
-    kq_toctreenode& parentnode() const { return octree()->node[parent]; }
-    kq_toctreenode& child(int c) const { return octree()->node[first + c]; }
-};
-
-// Creates a child for each candidate in which the owner finds an item.
-int32_t octree_addcandidates(const kq_toctreebuild& build, int32_t parent)
-{
-    const kq_toctreebox box = octree_nodebox(build.octree->node[parent]);
-    const int32_t level = build.octree->node[parent].level + 1;
-    int32_t count = 0;
-    for (int k = 0; k < OCTREE_NBCANDIDATE; ++k) {
-        const kq_toctreebox candidate = octree_candidate(box, k);
-        if (octree_find(build, candidate, 0).item == nullptr) continue;
-        kq_toctreenode* child = kq_octree_appendnode(build.octree);
-        *child = kq_toctreenode{0,  level, candidate.posx, candidate.posy, candidate.posz, candidate.sizex,
-                                candidate.sizey, candidate.sizez, 0.0f, 0, nullptr, 0, nullptr};
-        kq_toctreenode& at = build.octree->node[parent];
-        kq_octree_appendlink(&at.nbchild, &at.child, build.octree->nbnode - 1, nullptr);
-        ++count;
-    }
-    return count;
-}
-
-// Each child takes the parent's items that the owner finds inside its box.
-void octree_distribute(const kq_toctreesplit& split)
-{
-    const kq_toctreenode& parent = split.parentnode();
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        const kq_toctreebox box = octree_nodebox(child);
-        for (int32_t j = 0; j < parent.nbinclude; ++j) {
-            const int32_t index = parent.include[j].index;
-            const kq_toctreeanswer answer = octree_find(*split.build, box, index);
-            if (answer.item != nullptr && answer.index == index)
-                kq_octree_appendlink(&child.nbinclude, &child.include, index, answer.item);
+    if (node.items.empty()) return;
+    vec low{}, high{};
+    bool first = true;
+    for (const kq_reference_octreelink& link : node.items) {
+        const vec at{node.centre[0], node.centre[1], node.centre[2]};
+        const vec centre = o.measure(link.index, KQ_OCTREE_CENTRE, at);
+        const vec extent = o.measure(link.index, KQ_OCTREE_EXTENT, at);
+        if (first) low = high = centre;
+        first = false;
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], centre[axis] - extent[axis]);
+            high[axis] = std::max(high[axis], centre[axis] + extent[axis]);
         }
     }
-}
-
-// The child's box becomes the bounding box of its items, grown by the margin.
-void octree_fit(const kq_toctreebuild& build, kq_toctreenode& node)
-{
-    if (node.nbinclude == 0) return;
-    float minx = 0, miny = 0, minz = 0, maxx = 0, maxy = 0, maxz = 0;
-    for (int32_t k = 0; k < node.nbinclude; ++k) {
-        const kq_toctreeanswer p = octree_measure(build, node, node.include[k].index, KQ_OCTREE_CENTRE);
-        const kq_toctreeanswer e = octree_measure(build, node, node.include[k].index, KQ_OCTREE_EXTENT);
-        if (k == 0) {
-            minx = maxx = p.sizex;
-            miny = maxy = p.sizey;
-            minz = maxz = p.sizez;
-        }
-        minx = std::min(minx, p.sizex - e.sizex);
-        miny = std::min(miny, p.sizey - e.sizey);
-        minz = std::min(minz, p.sizez - e.sizez);
-        maxx = std::max(maxx, p.sizex + e.sizex);
-        maxy = std::max(maxy, p.sizey + e.sizey);
-        maxz = std::max(maxz, p.sizez + e.sizez);
+    vec half;
+    for (int axis = 0; axis < 3; ++axis) {
+        node.centre[axis] = (low[axis] + high[axis]) / 2;
+        half[axis] = node.half[axis] = (high[axis] - low[axis]) / 2 + MARGIN;
     }
-    node.posx = (minx + maxx) / 2;
-    node.posy = (miny + maxy) / 2;
-    node.posz = (minz + maxz) / 2;
-    node.sizex = (maxx - minx) / 2 + OCTREE_MARGIN;
-    node.sizey = (maxy - miny) / 2 + OCTREE_MARGIN;
-    node.sizez = (maxz - minz) / 2 + OCTREE_MARGIN;
-    node.radius = octree_length(node.sizex, node.sizey, node.sizez);
+    node.radius = lengthof(half);
 }
 
-void octree_fitchildren(const kq_toctreesplit& split)
+// Of the children given, those whose value is the least of the values that are numbers.
+template <typename Value> std::vector<int32_t> leastof(const std::vector<int32_t>& children, Value value)
 {
-    for (int c = 0; c < split.count; ++c) octree_fit(*split.build, split.child(c));
-}
-
-void octree_markholders(const kq_toctreesplit& split)
-{
-    std::fill(split.holders, split.holders + split.parentnode().nbinclude, 0u);
-    for (int c = 0; c < split.count; ++c)
-        octree_eachmatch(split.parentnode(), split.child(c), [&](int32_t, int32_t j) { split.holders[j] |= 1u << c; });
-}
-
-// The children of the mask whose value is the smallest.
-template <typename Value>
-uint32_t octree_smallest(const kq_toctreesplit& split, uint32_t mask, Value value)
-{
+    std::vector<int32_t> least;
     float best = 0.0f;
-    uint32_t smallest = 0;
-    for (int c = 0; c < split.count; ++c) {
-        if ((mask & (1u << c)) == 0) continue;
-        const float at = value(c);
-        if (smallest == 0 || at < best) {
-            best = at;
-            smallest = 0;
+    for (const int32_t child : children) {
+        const float v = value(child);
+        if (std::isnan(v)) continue;
+        if (least.empty() || v < best) {
+            least.clear();
+            best = v;
         }
-        if (at == best) smallest |= 1u << c;
+        if (v == best) least.push_back(child);
     }
-    return smallest;
+    return least;
 }
 
-// Of the children holding one item, the one with the smallest (radius, radius answered for the
-// item); of equals, the first: an item held twice would be visited twice by every walk.
-uint32_t octree_bestholders(const kq_toctreesplit& split, uint32_t holders, int32_t index)
+// The one of the children holding an item that keeps it: of those with the least radius, the one
+// with the least radius answered for the item in its box, the first of equals; none, and the
+// parent keeps the item, where no radius is a number.
+std::optional<int32_t> keeperof(const owner& o, const std::vector<kq_reference_octreenode>& nodes,
+                                const std::vector<int32_t>& holders, int32_t index)
 {
-    const uint32_t smallest = octree_smallest(split, holders, [&](int c) { return split.child(c).radius; });
-    if ((smallest & (smallest - 1)) == 0) return smallest;
-    const uint32_t best = octree_smallest(split, smallest, [&](int c) {
-        return octree_find(*split.build, octree_nodebox(split.child(c)), index).radius;
-    });
-    return best & (~best + 1);
+    std::vector<int32_t> least = leastof(holders, [&](int32_t c) { return nodes[static_cast<size_t>(c)].radius; });
+    if (least.size() > 1)
+        least = leastof(least, [&](int32_t c) { return o.find(regionof(nodes[static_cast<size_t>(c)]), index).radius; });
+    if (least.empty()) return std::nullopt;
+    return least.front();
 }
 
-// Keeps in each child only the items whose holder bit it still has.
-void octree_dropreleased(const kq_toctreesplit& split)
+// Removes, one at a time, the first node that has neither children nor items, renumbering the
+// child links of every node.
+void removeemptynodes(std::vector<kq_reference_octreenode>& nodes)
 {
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        int32_t kept = 0;
-        octree_eachmatch(split.parentnode(), child, [&](int32_t k, int32_t j) {
-            if (split.holders[j] & (1u << c)) child.include[kept++] = child.include[k];
-        });
-        kq_octree_truncatelinks(&child.nbinclude, &child.include, kept);
-    }
-}
-
-// An item several children took stays only with the smallest of them.
-void octree_removeduplicates(const kq_toctreesplit& split)
-{
-    const kq_toctreenode& parent = split.parentnode();
-    for (int32_t j = 0; j < parent.nbinclude; ++j) {
-        const uint32_t holders = split.holders[j];
-        if ((holders & (holders - 1)) != 0) split.holders[j] = octree_bestholders(split, holders, parent.include[j].index);
-    }
-    octree_dropreleased(split);
-}
-
-// A child no smaller than its parent gives its items back; the parent gives up every item a
-// smaller child holds.
-void octree_handdown(const kq_toctreesplit& split)
-{
-    kq_toctreenode& parent = split.parentnode();
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        const float shrink =
-            octree_length(parent.sizex - child.sizex, parent.sizey - child.sizey, parent.sizez - child.sizez);
-        if (shrink > OCTREE_MARGIN) continue;
-        kq_octree_freelinks(&child.nbinclude, &child.include);
-        for (int32_t j = 0; j < parent.nbinclude; ++j) split.holders[j] &= ~(1u << c);
-    }
-    int32_t kept = 0;
-    for (int32_t j = 0; j < parent.nbinclude; ++j)
-        if (split.holders[j] == 0) parent.include[kept++] = parent.include[j];
-    kq_octree_truncatelinks(&parent.nbinclude, &parent.include, kept);
-}
-
-// Every item must still be found in its child's fitted box.
-void octree_checkfit(const kq_toctreesplit& split)
-{
-    for (int c = 0; c < split.count; ++c) {
-        const kq_toctreenode& child = split.child(c);
-        for (int32_t k = 0; k < child.nbinclude; ++k) {
-            const kq_toctreeanswer answer = octree_find(*split.build, octree_nodebox(child), child.include[k].index);
-            if (answer.item == nullptr || answer.index != child.include[k].index)
-                kq_winbox_printconsol("kq_octree_new() error: Float imprecision detected!");
+    for (;;) {
+        const auto empty = std::find_if(nodes.begin(), nodes.end(),
+                                        [](const auto& node) { return node.children.empty() && node.items.empty(); });
+        if (empty == nodes.end()) return;
+        const auto removed = static_cast<int32_t>(empty - nodes.begin());
+        nodes.erase(empty);
+        for (kq_reference_octreenode& node : nodes) {
+            std::erase(node.children, removed);
+            for (int32_t& child : node.children)
+                if (child > removed) --child;
         }
     }
 }
 
-// Removes the children left without items. Every other node of the tree holds items or children, so
-// these are the only empty nodes; they sit at the end of the array, after every node of the running
-// pass, and only their parent links to them.
-void octree_removeemptychildren(const kq_toctreesplit& split)
-{
-    kq_toctree* octree = split.octree();
-    kq_toctreenode& parent = split.parentnode();
-    int32_t kept = 0;
-    for (int c = 0; c < split.count; ++c) {
-        kq_toctreenode& child = split.child(c);
-        if (child.nbinclude == 0) {
-            kq_octree_freelinks(&child.nbinclude, &child.include);
-            continue;
+class builder {
+public:
+    builder(const owner& asked, kq_reference_octree& tree) : o(asked), nodes(tree.nodes) {}
+
+    // The root takes every item of the box; its half-size shrinks to the largest extent answered.
+    void fillroot(const region& start)
+    {
+        kq_reference_octreenode root;
+        const float startradius = lengthof(start.half);
+        vec largest{};
+        for (int32_t from = 0;;) {
+            const answer a = o.find(start, from);
+            if (a.item == nullptr) break;
+            root.items.push_back({a.index, a.item});
+            from = a.index + 1;
+            root.radius = std::max(root.radius, std::min(a.radius, startradius));
+            for (int axis = 0; axis < 3; ++axis) largest[axis] = std::max(largest[axis], a.extent[axis]);
         }
-        octree->node[split.first + kept] = child;
-        parent.child[kept].index = split.first + kept;
-        ++kept;
+        for (int axis = 0; axis < 3; ++axis) {
+            root.centre[axis] = start.centre[axis];
+            root.half[axis] = std::min(start.half[axis], largest[axis]);
+        }
+        nodes.push_back(root);
     }
-    kq_octree_truncatelinks(&parent.nbchild, &parent.child, kept);
-    kq_array_deleteblockdebug(&octree->nbnode, reinterpret_cast<void**>(&octree->node), sizeof(kq_toctreenode),
-                              split.first + kept, split.count - kept, __FILE__, __LINE__);
-}
 
-void octree_split(const kq_toctreebuild& build, int32_t parent)
-{
-    const int32_t first = build.octree->nbnode;
-    const int32_t count = octree_addcandidates(build, parent);
-    if (count == 0) return;
-    const int32_t nbitem = build.octree->node[parent].nbinclude;
-    auto* holders = static_cast<uint32_t*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(std::max(nbitem, 1)) * sizeof(uint32_t), __FILE__, __LINE__));
-    const kq_toctreesplit split{&build, parent, first, count, holders};
-    octree_distribute(split);
-    octree_fitchildren(split);
-    octree_markholders(split);
-    octree_removeduplicates(split);
-    octree_fitchildren(split);
-    octree_handdown(split);
-    kq_mem_deallocdebug(holders, __FILE__, __LINE__);
-    octree_checkfit(split);
-    octree_removeemptychildren(split);
-}
-
-void octree_askexcludes(const kq_toctreebuild& build)
-{
-    kq_toctree* octree = build.octree;
-    for (int32_t index = 0;;) {
-        void* item = build.ask(nullptr, nullptr, nullptr, nullptr, &index, build.user, KQ_OCTREE_FIND, 0.0f, 0.0f, 0.0f);
-        if (item == nullptr) break;
-        kq_octree_appendlink(&octree->nbexclude, &octree->exclude, index - 1, item);
+    void split(int32_t parent)
+    {
+        const std::vector<int32_t> children = addchildren(parent);
+        if (children.empty()) return;
+        distribute(parent, children);
+        for (const int32_t c : children) fit(o, node(c));
+        removeduplicates(parent, children);
+        for (const int32_t c : children) fit(o, node(c));
+        handdown(parent, children);
+        removeemptynodes(nodes);
     }
+
+private:
+    kq_reference_octreenode& node(int32_t at) { return nodes[static_cast<size_t>(at)]; }
+
+    // A child for each candidate in which the owner finds any item.
+    std::vector<int32_t> addchildren(int32_t parent)
+    {
+        std::vector<int32_t> children;
+        for (const region& candidate : candidatesof(regionof(node(parent)))) {
+            if (o.find(candidate, 0).item == nullptr) continue;
+            kq_reference_octreenode child;
+            child.level = node(parent).level + 1;
+            std::copy(candidate.centre.begin(), candidate.centre.end(), child.centre);
+            std::copy(candidate.half.begin(), candidate.half.end(), child.half);
+            nodes.push_back(child);
+            children.push_back(static_cast<int32_t>(nodes.size() - 1));
+            node(parent).children.push_back(children.back());
+        }
+        return children;
+    }
+
+    // Each child takes the parent's items found inside it, asked from each item's own index.
+    void distribute(int32_t parent, const std::vector<int32_t>& children)
+    {
+        for (const int32_t c : children)
+            for (const kq_reference_octreelink& link : node(parent).items) {
+                const answer a = o.find(regionof(node(c)), link.index);
+                if (a.item != nullptr && a.index == link.index) node(c).items.push_back({link.index, a.item});
+            }
+    }
+
+    void removeduplicates(int32_t parent, const std::vector<int32_t>& children)
+    {
+        for (const kq_reference_octreelink& link : node(parent).items) {
+            std::vector<int32_t> holders;
+            for (const int32_t c : children)
+                if (holds(node(c), link.index)) holders.push_back(c);
+            if (holders.size() < 2) continue;
+            const std::optional<int32_t> keeper = keeperof(o, nodes, holders, link.index);
+            for (const int32_t c : holders)
+                if (c != keeper) dropitem(node(c), link.index);
+        }
+    }
+
+    // A child no smaller than its parent gives its items back; the parent gives up those a smaller
+    // child holds.
+    void handdown(int32_t parent, const std::vector<int32_t>& children)
+    {
+        for (const int32_t c : children) {
+            const vec shrink{node(parent).half[0] - node(c).half[0], node(parent).half[1] - node(c).half[1],
+                             node(parent).half[2] - node(c).half[2]};
+            if (lengthof(shrink) <= MARGIN) {
+                node(c).items.clear();
+                continue;
+            }
+            for (const kq_reference_octreelink& link : node(c).items) dropitem(node(parent), link.index);
+        }
+    }
+
+    const owner& o;
+    std::vector<kq_reference_octreenode>& nodes;
+};
+
+int32_t passesfor(float largest, float depth)
+{
+    int32_t passes = 0;
+    for (; largest >= depth && passes < KQ_OCTREE_MAXLEVEL; ++passes) largest /= 2;
+    return passes;
 }
 
-// Every item index of the tree, excludes included, must be unique.
-void octree_checkredundancy(const kq_toctree* octree)
+void expectsamelinks(const kq_toctreelink* links, int32_t count, const std::vector<kq_reference_octreelink>& plain)
 {
-    int32_t total = octree->nbexclude;
-    for (int32_t i = 0; i < octree->nbnode; ++i) total += octree->node[i].nbinclude;
-    if (total < 2) return;
-    auto* indices = static_cast<int32_t*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(total) * sizeof(int32_t), __FILE__, __LINE__));
-    int32_t n = 0;
-    for (int32_t i = 0; i < octree->nbnode; ++i)
-        for (int32_t k = 0; k < octree->node[i].nbinclude; ++k) indices[n++] = octree->node[i].include[k].index;
-    for (int32_t k = 0; k < octree->nbexclude; ++k) indices[n++] = octree->exclude[k].index;
-    std::sort(indices, indices + n);
-    if (std::adjacent_find(indices, indices + n) != indices + n)
-        kq_sys_assert("Internal error, octree redondancies error!", __FILE__, __LINE__);
-    kq_mem_deallocdebug(indices, __FILE__, __LINE__);
-}
-
-bool octree_finite(std::initializer_list<float> values)
-{
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+    ASSERT_EQ(count, static_cast<int32_t>(plain.size()));
+    for (size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(links[k].index, plain[k].index) << "link " << k;
+        EXPECT_EQ(links[k].pointer, plain[k].item) << "link " << k;
+    }
 }
 
 }  // namespace
 
-kq_toctree* kq_reference_octreenew(kq_toctreeitemfunction item, void* user, float posx, float posy, float posz,
-                                   float sizex, float sizey, float sizez, float depth)
+std::optional<kq_reference_octree> kq_reference_octreenew(kq_toctreeitemfunction item, void* user, float posx,
+                                                          float posy, float posz, float sizex, float sizey,
+                                                          float sizez, float depth)
 {
-    if (item == nullptr || !octree_finite({posx, posy, posz, sizex, sizey, sizez, depth})) return nullptr;
-    // A depth of 0 or below would never end the count.
-    if (depth <= 0.0f) depth = 1.0f;
-    const kq_toctreebox box{posx, posy, posz, sizex + OCTREE_MARGIN, sizey + OCTREE_MARGIN, sizez + OCTREE_MARGIN};
-    const int32_t nblevel = octree_countlevels(std::max({box.sizex, box.sizey, box.sizez}), depth);
-    if (nblevel < 2) return nullptr;
-
-    kq_toctree* octree = kq_octree_alloc();
-    octree->nblevel = nblevel;
-    const kq_toctreebuild build{octree, item, user};
-    octree_fillroot(build, box);
-    for (int32_t level = 0; level < nblevel; ++level) {
-        // Nodes appended by a split have the next level and wait for the next pass.
-        for (int32_t i = 0; i < octree->nbnode; ++i)
-            if (octree->node[i].level == level) octree_split(build, i);
-    }
-    if (octree->nbnode < 2) {
-        kq_octree_free(octree);
-        return nullptr;
-    }
-    kq_octree_linkchildren(octree);
-    octree_askexcludes(build);
-    if (kq_sys_getdebugmode() != 0) octree_checkredundancy(octree);
-    return octree;
+    const float given[] = {posx, posy, posz, sizex, sizey, sizez, depth};
+    if (item == nullptr || !std::all_of(std::begin(given), std::end(given), [](float v) { return std::isfinite(v); }))
+        return std::nullopt;
+    const region start{{posx, posy, posz}, {sizex + MARGIN, sizey + MARGIN, sizez + MARGIN}};
+    kq_reference_octree tree;
+    tree.nblevel = passesfor(std::max({start.half[0], start.half[1], start.half[2]}), depth > 0.0f ? depth : 1.0f);
+    if (tree.nblevel < 2) return std::nullopt;
+    const owner o{item, user};
+    builder build(o, tree);
+    build.fillroot(start);
+    for (int32_t level = 0; level < tree.nblevel; ++level)
+        for (size_t at = 0; at < tree.nodes.size(); ++at)
+            if (tree.nodes[at].level == level) build.split(static_cast<int32_t>(at));
+    if (tree.nodes.size() < 2) return std::nullopt;
+    tree.excludes = o.excludes();
+    return tree;
 }
 
-// Every field of two trees, item links with their pointers, child links by index, floats bit for
-// bit: the same tree gives the same file.
-void kq_reference_expectsametree(const kq_toctree* a, const kq_toctree* b)
+void kq_reference_expectsametree(const kq_toctree* engine, const std::optional<kq_reference_octree>& plain)
 {
-    ASSERT_EQ(a == nullptr, b == nullptr);
-    if (a == nullptr) return;
-    auto samelinks = [](int32_t n, const kq_toctreelink* x, int32_t m, const kq_toctreelink* y, bool items = true) {
-        if (n != m) return false;
-        for (int32_t k = 0; k < n; ++k)
-            if (x[k].index != y[k].index || (items && x[k].pointer != y[k].pointer)) return false;
-        return true;
-    };
-    ASSERT_EQ(a->nblevel, b->nblevel);
-    ASSERT_EQ(a->nbnode, b->nbnode);
-    EXPECT_TRUE(samelinks(a->nbexclude, a->exclude, b->nbexclude, b->exclude));
-    for (int32_t i = 0; i < a->nbnode; ++i) {
-        SCOPED_TRACE(i);
-        const kq_toctreenode& x = a->node[i];
-        const kq_toctreenode& y = b->node[i];
-        const float fx[] = {x.posx, x.posy, x.posz, x.sizex, x.sizey, x.sizez, x.radius};
-        const float fy[] = {y.posx, y.posy, y.posz, y.sizex, y.sizey, y.sizez, y.radius};
-        EXPECT_EQ(std::memcmp(fx, fy, sizeof fx), 0);
-        EXPECT_EQ(x.level, y.level);
-        EXPECT_TRUE(samelinks(x.nbchild, x.child, y.nbchild, y.child, false));
-        EXPECT_TRUE(samelinks(x.nbinclude, x.include, y.nbinclude, y.include));
+    ASSERT_EQ(engine == nullptr, !plain.has_value());
+    if (engine == nullptr) return;
+    ASSERT_EQ(engine->nblevel, plain->nblevel);
+    ASSERT_EQ(engine->nbnode, static_cast<int32_t>(plain->nodes.size()));
+    expectsamelinks(engine->exclude, engine->nbexclude, plain->excludes);
+    for (size_t i = 0; i < plain->nodes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "node " << i);
+        const kq_toctreenode& e = engine->node[i];
+        const kq_reference_octreenode& p = plain->nodes[i];
+        const float enginefloats[] = {e.posx, e.posy, e.posz, e.sizex, e.sizey, e.sizez, e.radius};
+        const float plainfloats[] = {p.centre[0], p.centre[1], p.centre[2], p.half[0], p.half[1], p.half[2], p.radius};
+        EXPECT_EQ(std::memcmp(enginefloats, plainfloats, sizeof enginefloats), 0);
+        EXPECT_EQ(e.level, p.level);
+        ASSERT_EQ(e.nbchild, static_cast<int32_t>(p.children.size()));
+        for (size_t k = 0; k < p.children.size(); ++k) EXPECT_EQ(e.child[k].index, p.children[k]) << "child " << k;
+        expectsamelinks(e.include, e.nbinclude, p.items);
     }
 }

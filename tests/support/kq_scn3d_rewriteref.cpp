@@ -66,18 +66,74 @@ bool reference_sameedge(kq_tobj3d* object, int f, int k, int g, int j)
     return (a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0);
 }
 
+// Whether edge k of face f is an edge of another face of the object, by point indices.
+bool reference_edgeshared(kq_tobj3d* object, int f, int k)
+{
+    for (int g = 0; g < object->nbface; ++g)
+        for (int j = 0; g != f && j < object->face[g].nbpointface; ++j)
+            if (reference_sameedge(object, f, k, g, j)) return true;
+    return false;
+}
+
+bool reference_everyedgeshared(kq_tobj3d* object, int f)
+{
+    for (int k = 0; k < object->face[f].nbpointface; ++k)
+        if (!reference_edgeshared(object, f, k)) return false;
+    return true;
+}
+
+// A corner where the scene places it: the object's point moved by the object's pivot.
+kq_tobj3dpoint reference_corner(kq_tobj3d* object, int f, int k)
+{
+    kq_tobj3dpoint p;
+    kq_obj3d_getpointface(object, f, k, &p.x, &p.y, &p.z);
+    return p;
+}
+
+// The unit normal of the face's first three corners (left as it is when its length is 0).
+kq_tobj3dpoint reference_facenormal(kq_tobj3d* object, int f)
+{
+    const kq_tobj3dpoint a = reference_corner(object, f, 0), b = reference_corner(object, f, 1),
+                         c = reference_corner(object, f, 2);
+    const kq_tobj3dpoint u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - b.x, c.y - b.y, c.z - b.z};
+    kq_tobj3dpoint n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float squared = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (!(squared > 0.0f)) return n;
+    const float k = 1.0f / std::sqrt(squared);
+    return {n.x * k, n.y * k, n.z * k};
+}
+
+// The longest edge between consecutive corners, squared; the closing edge does not count.
+float reference_facecost(kq_tobj3d* object, int f)
+{
+    float cost = 0.0f;
+    for (int k = 0; k + 1 < object->face[f].nbpointface; ++k) {
+        const kq_tobj3dpoint a = reference_corner(object, f, k), b = reference_corner(object, f, k + 1);
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        cost = std::max(cost, dx * dx + dy * dy + dz * dz);
+    }
+    return cost;
+}
+
+int reference_countfaces(const kq_tscn3d* scene)
+{
+    int total = 0;
+    for (int i = 0; i < scene->nbobj3d; ++i) total += scene->obj3d[i].nbface;
+    return total;
+}
+
+// Edge k of face f may go when a face across it is turned less than 60 degrees from f and has
+// every edge shared.
 bool reference_edgepasses(kq_tscn3d* scene, int o, int f, int k)
 {
     kq_tobj3d* object = &scene->obj3d[o];
-    const kq_tobj3dpoint n = scn3d_facenormal(object, f);
+    const kq_tobj3dpoint n = reference_facenormal(object, f);
     for (int g = 0; g < object->nbface; ++g) {
         if (g == f) continue;
         for (int j = 0; j < object->face[g].nbpointface; ++j) {
             if (!reference_sameedge(object, f, k, g, j)) continue;
-            const kq_tobj3dpoint m = scn3d_facenormal(object, g);
-            if (kq_eng3d_getscalarproduct(n.x, n.y, n.z, m.x, m.y, m.z) >= 0.5f &&
-                kq_scn3d_optimizefaceisfaceoptimizable(scene, o, g) != 0)
-                return true;
+            const kq_tobj3dpoint m = reference_facenormal(object, g);
+            if (n.x * m.x + n.y * m.y + n.z * m.z >= 0.5f && reference_everyedgeshared(object, g)) return true;
         }
     }
     return false;
@@ -262,13 +318,13 @@ void kq_reference_optimizeface(kq_tscn3d* scene, int target)
 {
     if (scene == nullptr || target < 2) return;
     for (int i = 0; i < scene->nbobj3d; ++i) kq_obj3d_dropoctree(&scene->obj3d[i]);
-    for (int count = scn3d_countfaces(scene); count > target;) {
+    for (int count = reference_countfaces(scene); count > target;) {
         float best = 322122547200.0f;
         int bo = -1, bf = -1;
         for (int o = 0; o < scene->nbobj3d; ++o) {
             if (scene->obj3d[o].nbface < 2) continue;
             for (int f = 0; f < scene->obj3d[o].nbface; ++f) {
-                float cost = scn3d_facecost(&scene->obj3d[o], f);
+                float cost = reference_facecost(&scene->obj3d[o], f);
                 if (!(cost < best)) continue;
                 for (int k = 0; k < scene->obj3d[o].face[f].nbpointface; ++k)
                     if (!reference_edgepasses(scene, o, f, k)) {
@@ -283,7 +339,7 @@ void kq_reference_optimizeface(kq_tscn3d* scene, int target)
             for (int i = 0; i < scene->nbobj3d; ++i) kq_reference_weld(&scene->obj3d[i]);
             kq_reference_snapall(scene);
         }
-        const int after = scn3d_countfaces(scene);
+        const int after = reference_countfaces(scene);
         if (after == count) break;
         count = after;
     }

@@ -1,6 +1,8 @@
 // Literal forms of the scene rewrites, written the slow way their behaviour is defined (face by
 // face, every group over every face), for tests and benchmarks to compare the engine's indexed
-// forms with.
+// forms with. They choose on their own what to weld, snap, remove or split (distances, costs, face
+// normals, shared edges); of the engine they use the object's accessors and edits and the steps
+// that rewrite one face (staging and inserting a face, collapsing one, joining one pair).
 #pragma once
 
 #include <string>

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_toolhook.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_geltools.h"
+#include "tests/support/kq_toolhookcheck.h"
 #include "tests/support/kq_zad_test.h"
 
 namespace {
@@ -51,6 +53,13 @@ label bench
 )";
 
 } // namespace
+
+TEST_F(KqTools, RegisteringThemFillsEveryHookOfTheirBoundary)
+{
+    use([] { kq_toolshooks = {}; }, [hooks = kq_toolshooks] { kq_toolshooks = hooks; });
+    kq_tools_register();
+    EXPECT_EQ(kq_emptyhooks(kq_toolshooks), std::vector<size_t>{}) << "places in kq_ttoolshooks";
+}
 
 TEST_F(KqTools, EveryLentBindingFillsASlotOfItsKindAndDeclaration)
 {

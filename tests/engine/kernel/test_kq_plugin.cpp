@@ -213,7 +213,7 @@ TEST_F(PluginTest, FreeEmptiesEverythingButTheRawMemoryFunctions)
 
 namespace {
 
-// The well-known hook names in slot order.
+// The well-known hook names in slot order: the console's 189, then the host's file rename.
 const char* const plugin_hooknames[] = {
     "kq_winbox_systemcb", "kq_winbox_requestcb", "kq_winbox_installprogresscb", "kq_winbox_progresscb",
     "kq_winbox_uninstallprogresscb", "kq_winbox_isconsolcb", "kq_winbox_showconsolcb", "kq_winbox_consolcb",
@@ -273,7 +273,7 @@ const char* const plugin_hooknames[] = {
     "kq_driver_render3dupdatematerialcb", "kq_driver_render3dscreentomaterialcb", "kq_driver_isextexistcb",
     "kq_driver_extruncb", "kq_driver_extgetintcb", "kq_driver_extgetfloatcb", "kq_driver_extgetlongcb",
     "kq_driver_extgetvoidcb", "kq_driver_extsetintcb", "kq_driver_extsetfloatcb", "kq_driver_extsetlongcb",
-    "kq_driver_extsetvoidcb"
+    "kq_driver_extsetvoidcb", "kq_driver_filerenamecb"
 };
 
 TEST_F(PluginTest, HookSlotsAreTheWellKnownNamesInOrder)

@@ -11,6 +11,7 @@
 #include "engine/script/kq_zad.h"
 #include "tests/engine/files/kq_localizer_fixture.h"
 #include "tests/support/kq_bindingcheck.h"
+#include "tests/support/kq_printed.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
@@ -33,9 +34,8 @@ protected:
 
 TEST_F(KqLocalizerScript, EveryNameIsBoundInOrderWithItsResultKind)
 {
-    // kq_localizer_ginstall itself is not among the names: bound, it would hand a program the help
-    // writer's bindings (kq_help_ginstall), which live in the toolkit, above the level.
     const std::vector<KqScriptName> names = {
+        {"kq_localizer_ginstall", KQ_GEL_INT},
         {"kq_localizer_install", KQ_GEL_INT},    {"kq_localizer_uninstall", KQ_GEL_INT},
         {"kq_localizer_getprefix", KQ_GEL_VOID}, {"kq_localizer_setprefix", KQ_GEL_INT},
         {"kq_localizer_load", KQ_GEL_INT},
@@ -95,4 +95,28 @@ label badname
     EXPECT_EQ(kq_zadasm_variable("$d0")->value.i, 0);
     kq_zad_execute(gel, kq_zadasm_label(gel, "badname"), 0, 0.0f, 0);
     EXPECT_EQ(kq_zadasm_variable("$a0")->value.p, 0);
+}
+
+// The help writer lives in the toolkit: the table's installer name hands a program its bindings
+// through the toolkit's boundary, and reports a null program.
+TEST_F(KqLocalizerScript, ItsInstallerNameHandsAProgramTheHelpWritersBindings)
+{
+    kq_tgel* target = kq_zadasm_load("class target\nlabel start\n  callcfunction kq_help_titl0\n  ret\n");
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+dim target,void
+label give
+  callcfunction kq_localizer_ginstall,target
+  ret
+label givenone
+  callcfunction kq_localizer_ginstall,0
+  ret
+)");
+    kq_localizer_ginstall(gel);
+    kq_zadasm_variable("main::target")->value.p = reinterpret_cast<kq_ptrint>(target);
+    ASSERT_EQ(target->instruction[0].param[0].longvalue, 0);
+    EXPECT_EQ(kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, "give"), 0, 0.0f, 0); }), "");
+    EXPECT_NE(target->instruction[0].param[0].longvalue, 0) << "kq_help_titl0 bound";
+    EXPECT_NE(kq_printed([&] { kq_zad_execute(gel, kq_zadasm_label(gel, "givenone"), 0, 0.0f, 0); })
+                  .find("Error C file:\"kq_localizer\""),
+              std::string::npos);
 }

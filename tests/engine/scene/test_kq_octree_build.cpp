@@ -179,10 +179,9 @@ TEST_F(KqOctreeBuild, AnItemAnsweredNotANumberAmongEqualSiblingsStaysWithThePare
     kq_toctree* octree = kq_octree_new(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
     ASSERT_NE(octree, nullptr);
     EXPECT_EQ(items(octree->node[0]), std::vector<int32_t>{1});
-    kq_toctree* plain = kq_reference_octreenew(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
+    const auto plain = kq_reference_octreenew(notanumberradius, &owner, 0, 0, 0, 10, 10, 10, 1);
     kq_reference_expectsametree(octree, plain);
     kq_octree_free(octree);
-    kq_octree_free(plain);
 }
 
 TEST_F(KqOctreeBuild, AnItemTheFittedBoxLosesIsReportedAndTheBuildGoesOn)
@@ -233,11 +232,10 @@ TEST_F(KqOctreeBuild, ALoneItemGoesDownOnceAsInThePlainForm)
 {
     owner.boxes = {{3, 0, 0, 1, 1, 1}};
     kq_toctree* octree = build(0, 0, 0, 10);
-    kq_toctree* plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 0, 0, 0, 10, 10, 10, 1);
+    const auto plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 0, 0, 0, 10, 10, 10, 1);
     EXPECT_EQ(octree != nullptr ? octree->nbnode : 0, 2);
-    if (octree != nullptr && plain != nullptr) kq_reference_expectsametree(octree, plain);
+    if (octree != nullptr && plain) kq_reference_expectsametree(octree, plain);
     kq_octree_free(octree);
-    kq_octree_free(plain);
 }
 
 // Random owners: boxes spread, clustered on split planes, repeated (equal siblings) and some far
@@ -264,10 +262,9 @@ TEST_F(KqOctreeBuild, TheBuildMatchesThePlainFormOnRandomOwners)
         }
         const float depth = round % 3 == 0 ? 1.0f : round % 3 == 1 ? 4.0f : 0.3f;
         kq_toctree* engine = kq_octree_new(KqBoxOwner::item, &owner, 5, -3, 2, 90, 100, 110, depth);
-        kq_toctree* plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 5, -3, 2, 90, 100, 110, depth);
+        const auto plain = kq_reference_octreenew(KqBoxOwner::item, &owner, 5, -3, 2, 90, 100, 110, depth);
         ASSERT_NE(engine, nullptr);
         kq_reference_expectsametree(engine, plain);
         kq_octree_free(engine);
-        kq_octree_free(plain);
-    }
+        }
 }

@@ -181,12 +181,11 @@ TEST_F(KqScn3dTools, FaceOctreesMatchThePlainBuild)
         const float centre[3] = {o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez};
         kq_toctree* engine = kq_octree_new(kq_scn3d_insertoctreecallback, o, centre[0], centre[1], centre[2], o->sizex,
                                            o->sizey, o->sizez, 0.5f);
-        kq_toctree* plain = kq_reference_octreenew(kq_scn3d_insertoctreecallback, o, centre[0], centre[1], centre[2],
-                                                   o->sizex, o->sizey, o->sizez, 0.5f);
+        const auto plain = kq_reference_octreenew(kq_scn3d_insertoctreecallback, o, centre[0], centre[1], centre[2],
+                                                  o->sizex, o->sizey, o->sizez, 0.5f);
         ASSERT_NE(engine, nullptr);
         kq_reference_expectsametree(engine, plain);
         kq_octree_free(engine);
-        kq_octree_free(plain);
     }
 }
 
