@@ -167,7 +167,7 @@ function(kq_optimise target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${optimised}>)
   add_library(${optimised} OBJECT ${ARGN})
   kq_unity(${optimised})
-  target_compile_options(${optimised} PRIVATE -O2 ${KQ_OPTIMISED_DEBUG})
+  target_compile_options(${optimised} PRIVATE -O2 ${KQ_OPTIMISED_DEBUG} "${KQ_OPTIMISER_WARNINGS}")
   target_include_directories(${optimised} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${optimised} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   get_target_property(links ${target} LINK_LIBRARIES)
@@ -206,10 +206,16 @@ function(kq_add_tests root)
   target_link_libraries(kq_toolsregistered PRIVATE kq_tools)
   target_sources(kq_testsupport INTERFACE $<TARGET_OBJECTS:kq_toolsregistered>)
   get_target_property(kind kq_testsupport TYPE)
+  set(scope PUBLIC)
   if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_compile_definitions(kq_testsupport INTERFACE KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  else()
-    target_compile_definitions(kq_testsupport PUBLIC KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    set(scope INTERFACE)
+  endif()
+  target_compile_definitions(kq_testsupport ${scope} KQ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # A cross build's tests start the programs it made through the emulator that runs them
+  # (tests/support/kq_siblingprogram.h): the host starts none of them by itself.
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    target_compile_definitions(kq_testsupport ${scope} KQ_EMULATOR="${emulator}")
   endif()
 
   # GoogleTest and the headers most tests read, compiled once for every test program.
@@ -340,7 +346,8 @@ endfunction()
 # tests/fuzz/ (linking the engine once, not once per target), each compiled through a generated
 # source that renames its entry points after it, and one test replays them all, each target's seeds
 # and every file of ${root}/reproducers/<target>/ (listed when the test runs). The program's own
-# test plants a reproducer that crashes the target of ${root}/replay/kq_fuzzreplay_planted.cpp.
+# test plants a reproducer that crashes the target of ${root}/replay/kq_fuzzreplay_planted.cpp
+# (in the sanitizer build).
 function(kq_add_fuzzreplay root)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
   list(APPEND sources ${CMAKE_SOURCE_DIR}/${root}/replay/kq_fuzzreplay_planted.cpp)
@@ -369,6 +376,9 @@ function(kq_add_fuzzreplay root)
            COMMAND test_fuzz_replay ${CMAKE_SOURCE_DIR}/${root}/reproducers ${CMAKE_BINARY_DIR}/fuzzreplay)
   # It runs three targets at a time.
   set_tests_properties(fuzz_replay PROPERTIES PROCESSORS 3 TIMEOUT 600)
-  add_test(NAME fuzz_replay_planted
-           COMMAND ${CMAKE_SOURCE_DIR}/${root}/replay/fuzz_replay_planted.sh $<TARGET_FILE:test_fuzz_replay>)
+  # The planted overrun is caught by AddressSanitizer: a build without it has no such test.
+  if(KQ_SANITIZE)
+    add_test(NAME fuzz_replay_planted
+             COMMAND ${CMAKE_SOURCE_DIR}/${root}/replay/fuzz_replay_planted.sh $<TARGET_FILE:test_fuzz_replay>)
+  endif()
 endfunction()

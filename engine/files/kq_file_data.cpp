@@ -66,7 +66,9 @@ int kq_file_readpackedstring(int handle, char* buffer, int size)
     buffer[0] = 0;
     int stored = 0;
     int packedsize = 0;
-    int got = kq_file_readuint16(handle, &stored) + kq_file_readuint16(handle, &packedsize);
+    // One read after the other: as the operands of one sum they would come in the compiler's order.
+    int got = kq_file_readuint16(handle, &stored);
+    got += kq_file_readuint16(handle, &packedsize);
     if (stored < 1 || stored > size) {
         // Longer than the text buffer: refused, and passed over.
         kq_file_seek(handle, packedsize, 1);

@@ -17,6 +17,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/kernel/kq_plugin.h"
 #include "tests/support/kq_consolering.h"
+#include "tests/support/kq_siblingprogram.h"
 #include "tests/support/kq_test_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,6 +36,14 @@ inline void kq_heapsopen()
     for (int i = 0; i < ptr_tlowmem.heapcount; ++i) {
         ASAN_UNPOISON_MEMORY_REGION(ptr_tlowmem.heaptable[i], ptr_tlowmem.heaptable[i]->size);
     }
+}
+
+// The heap's death tests each start the test program afresh (GoogleTest's "threadsafe" style); a
+// test program under an emulator cannot start itself again (kq_siblingprogram.h), so there they
+// fork, as the other death tests do.
+inline void kq_heap_freshdeathtests()
+{
+    GTEST_FLAG_SET(death_test_style, kq_emulator().empty() ? "threadsafe" : "fast");
 }
 
 class HeapTest : public KqModuleTest {

@@ -108,7 +108,7 @@ void unknownprimary()
 
 TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kq_heap_freshdeathtests();
     const tdeath cases[] = {
         {"damaged header, mode 2", 2, damagedheaderthenalloc,
          "Crc check failled, file:other.cpp, line:99\\|id [0-9]+\\|test_lowmem.cpp\\|10"},
@@ -143,7 +143,7 @@ TEST_F(HeapTest, ErrorsEndTheProgramWithTheirReport)
 TEST_F(HeapTest, OverrunsInsideTheHeapAreReported)
 {
     if (!KQ_HEAP_SANITIZED) GTEST_SKIP() << "built without AddressSanitizer";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kq_heap_freshdeathtests();
     auto bytes = [](void* p) { return static_cast<volatile uint8_t*>(p); };
     const struct {
         const char* what;
@@ -178,7 +178,7 @@ TEST_F(HeapTest, OverrunsInsideTheHeapAreReported)
 
 TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kq_heap_freshdeathtests();
     ptr_tlowmem.errorcallback = showerror;
     EXPECT_EXIT(kq_lowmem_setprimaryheap(nullptr), anyexit,
                 "Error found in kq_lowmem_setprimaryheap\\(\\), heap not initialized\\|none");
@@ -186,7 +186,7 @@ TEST_F(HeapTest, PrimaryHeapBeforeInitIsAnError)
 
 TEST_F(HeapTest, WithoutCallbackTheReportIsPrintedAndTheDriverEndsTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kq_heap_freshdeathtests();
     start(S, 2);
     // The report reaches the platform console (standard output).
     EXPECT_EXIT(

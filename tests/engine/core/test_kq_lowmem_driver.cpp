@@ -40,7 +40,7 @@ class DriverHeapTest : public HeapTest {
 protected:
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        kq_heap_freshdeathtests();
         refuseabove = UINT32_MAX;
         refuseresize = false;
         refusedcount = 0;

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The engine desktop built beside the test program.
+const std::string KQDESKTOP = kq_programcommand(kq_siblingprogram("kqdesktop"));
+
 // Desk lines from an absolute frame of the program's run.
 class KestruneScript {
 public:
@@ -90,7 +93,7 @@ protected:
         work.write("desk.txt", script.text());
         const std::string command = (screen.empty() ? "" : "KQ_SCREEN=" + screen + " ") + "KQ_HEADLESS=1 KQ_INPUT=" +
                                     work.path() + "/desk.txt KQ_FRAMEDIR=" + work.path() + "/frames " +
-                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + kq_siblingprogram("kqdesktop") + " " +
+                                    (frames.empty() ? "" : "KQ_FRAMES=" + frames + " ") + KQDESKTOP + " " +
                                     home.path() + " " + commandline + " > " + work.path() + "/out.txt 2>&1";
         return std::system(command.c_str());
     }
@@ -262,7 +265,7 @@ TEST_F(KqKestruneRun, AHeadlessSessionEndsWithStatusZeroAndHelpPrintsTheUsage)
     EXPECT_EQ(work.read("out.txt").find("Nobody answered"), std::string::npos) << work.read("out.txt");
     EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/kestrune"));
 
-    const std::string help = "cd " + work.path() + " && " + kq_siblingprogram("kqdesktop") + " --help > help.txt 2>&1";
+    const std::string help = "cd " + work.path() + " && " + KQDESKTOP + " --help > help.txt 2>&1";
     ASSERT_EQ(std::system(help.c_str()), 0);
     EXPECT_EQ(work.read("help.txt").rfind("usage: kqdesktop <folder>", 0), 0u) << work.read("help.txt");
     EXPECT_FALSE(std::filesystem::exists(work.path() + "/--help"));
@@ -274,7 +277,7 @@ TEST_F(KqKestruneRun, AScreenSizeOutOfBoundsIsRefusedWithTheUsage)
 {
     for (const char* size : {"639x480", "1024x769", "800x600x", "800", "wide"}) {
         const std::string command = "KQ_SCREEN=" + std::string(size) + " KQ_HEADLESS=1 " +
-                                    kq_siblingprogram("kqdesktop") + " " + work.path() + "/folder > " + work.path() +
+                                    KQDESKTOP + " " + work.path() + "/folder > " + work.path() +
                                     "/out.txt 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << size;

@@ -24,6 +24,7 @@
 #include "platform/nand.h"
 #include "platform/vi.h"
 #include "tests/support/kq_printed.h"
+#include "tests/support/kq_siblingprogram.h"
 #include "tests/support/kq_tempdir.h"
 
 namespace {
@@ -43,8 +44,8 @@ constexpr const char* NODATA_HEADLESSWAYS[] = {"KQ_HEADLESS=1", "env -u DISPLAY 
 NoDataRun nodata_run(const std::string& disc, const char* headless)
 {
     KqTempDir flash;
-    const std::string command = std::string(headless) + " KQ_DISC='" + disc + "' KQ_FLASH='" + flash.path() + "' '" +
-                                KQ_PROGRAM + "' 2>&1 >/dev/null </dev/null";
+    const std::string command = std::string(headless) + " KQ_DISC='" + disc + "' KQ_FLASH='" + flash.path() + "' " +
+                                kq_programcommand(std::string("'") + KQ_PROGRAM + "'") + " 2>&1 >/dev/null </dev/null";
     NoDataRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -78,8 +79,8 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
     }
     if (kind == "foreign") {
         outer.write("other/readme.txt", "not the game's");
-        const std::string build = std::string("'") + KQ_PACKTOOL + "' build '" + outer.path() + "/other' '" + disc +
-                                  "/Pelvora.dat' >/dev/null 2>&1";
+        const std::string build = kq_programcommand(std::string("'") + KQ_PACKTOOL + "'") + " build '" + outer.path() +
+                                  "/other' '" + disc + "/Pelvora.dat' >/dev/null 2>&1";
         ASSERT_EQ(std::system(build.c_str()), 0);
     }
     // A whole pack, but reached through a link: the disc says which part it refused, then the game why

@@ -24,6 +24,7 @@
 
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_png.h"
+#include "tests/support/kq_siblingprogram.h"
 #include "tests/support/kq_tempdir.h"
 
 extern char** environ;
@@ -31,6 +32,13 @@ extern char** environ;
 namespace {
 
 using window_clock = std::chrono::steady_clock;
+
+// The program in its window, where it is built with one (SDL2).
+#ifdef KQ_VELMORA_WINDOW
+constexpr const char* WINDOW_PROGRAM = KQ_VELMORA_WINDOW;
+#else
+constexpr const char* WINDOW_PROGRAM = nullptr;
+#endif
 
 // Frames kept: every tenth, far beyond the run's length.
 constexpr int WINDOW_KEEPEVERY = 10;
@@ -189,9 +197,7 @@ protected:
 
     void SetUp() override
     {
-#ifndef KQ_VELMORA_WINDOW
-        GTEST_SKIP() << "the program is built without its window (SDL2, libsdl2-dev)";
-#else
+        if (WINDOW_PROGRAM == nullptr) GTEST_SKIP() << "the program is built without its window (SDL2, libsdl2-dev)";
         if (!window_startx(server, display))
             GTEST_SKIP() << "no X server could be started (Xvfb, from .ci/deps test): the window is not tested";
         // Kept in the build tree, as the headless runs' frames are, for a look after a failure; a
@@ -204,11 +210,11 @@ protected:
         std::filesystem::create_directories(folder.path() + "/flash");
         // The X libraries SDL loads and unloads leave blocks LeakSanitizer cannot trace back: the
         // headless runs check the same code for leaks.
-        ASSERT_TRUE(game.start({KQ_VELMORA_WINDOW},
-                               {"DISPLAY=" + display, "KQ_FRAMEDIR=" + frames, "KQ_FRAMES=" + keep,
-                                "KQ_FLASH=" + folder.path() + "/flash", "KQ_HEADLESS=0", "SDL_AUDIODRIVER=dummy",
-                                "ASAN_OPTIONS=detect_leaks=0"}));
-#endif
+        std::vector<std::string> program = kq_emulator();
+        program.push_back(WINDOW_PROGRAM);
+        ASSERT_TRUE(game.start(program, {"DISPLAY=" + display, "KQ_FRAMEDIR=" + frames, "KQ_FRAMES=" + keep,
+                                         "KQ_FLASH=" + folder.path() + "/flash", "KQ_HEADLESS=0",
+                                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
     }
 
     // xdotool's commands on the test's display, each event through XTEST.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "linked_data.h"
+#include "tests/support/kq_siblingprogram.h"
 #include "tests/tools/datagen/datagen_fixture.h"
 #include "tools/datagen/pack/datagen_pack.h"
 #include "tools/datagen/stage.h"
@@ -21,16 +22,19 @@ namespace {
 
 using DatagenPackTest = DatagenTest;
 
-// Runs datagen from the build folder (the tests' working folder); its exit status.
+// datagen, run from the build folder (the tests' working folder).
+const std::string DATAGEN = kq_programcommand("./bin/datagen");
+
+// Runs datagen; its exit status.
 int datagen(const std::string& arguments)
 {
-    return std::system(("./bin/datagen " + arguments + " > /dev/null 2>&1").c_str());
+    return std::system((DATAGEN + " " + arguments + " > /dev/null 2>&1").c_str());
 }
 
 std::string output(const std::string& arguments)
 {
     std::string text;
-    if (FILE* pipe = popen(("./bin/datagen " + arguments + " 2>/dev/null").c_str(), "r")) {
+    if (FILE* pipe = popen((DATAGEN + " " + arguments + " 2>/dev/null").c_str(), "r")) {
         char buffer[256];
         while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
         pclose(pipe);
@@ -41,7 +45,7 @@ std::string output(const std::string& arguments)
 // A whole data build into the folder's "out" and "generated", what it prints into "console.txt".
 int freshbuild(const KqTempDir& folder)
 {
-    return std::system(("./bin/datagen --stage all --data " KQ_DATA_DIR " --out " + folder.path() + "/out --generated " +
+    return std::system((DATAGEN + " --stage all --data " KQ_DATA_DIR " --out " + folder.path() + "/out --generated " +
                         folder.path() + "/generated > " + folder.path() + "/console.txt 2>&1")
                            .c_str());
 }

@@ -7,18 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/kq_siblingprogram.h"
 #include "tests/support/kq_tempdir.h"
 
 namespace {
 
+const std::string KQPACK = kq_programcommand("./bin/kqpack");
+
 int kqpack(const std::string& arguments)
 {
-    return std::system(("./bin/kqpack " + arguments + " > /dev/null 2>&1").c_str());
+    return std::system((KQPACK + " " + arguments + " > /dev/null 2>&1").c_str());
 }
 
 std::string output(const std::string& arguments)
 {
-    std::string command = "./bin/kqpack " + arguments + " 2>/dev/null";
+    std::string command = KQPACK + " " + arguments + " 2>/dev/null";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -56,7 +59,7 @@ TEST(KqPackTool, AFailedWriteKeepsTheOldPack)
     std::string pack = work.path() + "/data.dat";
     ASSERT_EQ(kqpack("build " + work.path() + "/small " + pack), 0);
     std::string old = work.read("data.dat");
-    std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 64; exec ./bin/kqpack build " + work.path() + "/large " + pack +
+    std::string limited = "sh -c \"trap '' XFSZ; ulimit -f 64; exec " + KQPACK + " build " + work.path() + "/large " + pack +
                           "\" > /dev/null 2>&1";
     EXPECT_NE(std::system(limited.c_str()), 0);
     EXPECT_EQ(work.read("data.dat"), old);

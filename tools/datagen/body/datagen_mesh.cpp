@@ -112,7 +112,11 @@ void datagen_mesh_tessellate(kq_tscn3d* scene, int object, const datagen_tsolid&
             if (i == 0) triangles.back() = {tcorner{i, j}, tcorner{i + 1, j}, tcorner{i + 1, j + 1}};
             for (std::array<tcorner, 3>& corners : triangles) {
                 if (!outward) std::swap(corners[1], corners[2]);
-                kq_obj3d_insertface(o, point(corners[0]), point(corners[1]), point(corners[2]));
+                // One point after the other, last corner first (the order the models' points have
+                // always had): as arguments of one call they would be made in whatever order the
+                // compiler picks, and the pack would depend on it.
+                const int p2 = point(corners[2]), p1 = point(corners[1]), p0 = point(corners[0]);
+                kq_obj3d_insertface(o, p0, p1, p2);
                 const int face = kq_obj3d_getnbface(o) - 1;
                 kq_obj3d_setfacerender(o, face, 0, KQ_RENDER_GOURMAP);
                 kq_obj3d_setfacematerial(o, face, 0, materials[part]);
