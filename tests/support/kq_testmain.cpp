@@ -1,7 +1,9 @@
 // The main of every test program. A test that could not run skips with its reason
-// (GTEST_SKIP() << "no AVX2"); the program then exits 77, which CTest reports as skipped rather than
-// passed, and prints one line a skipped test, "skipped <test>: <reason>", from which the run lists
-// every skip and CI refuses those it does not expect (.ci/skips). A skip that names no reason fails.
+// (GTEST_SKIP() << "no display"), which the program's GoogleTest report keeps, and from which the run
+// lists every skip and CI refuses those it does not expect (.ci/skips); the program prints one line
+// a skipped test too, "skipped <test>: <reason>". It exits 77, which CTest reports as skipped, only
+// where none of its tests passed: a skip beside tests that passed leaves them reported passed. A
+// skip that names no reason fails.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,5 +61,6 @@ int main(int argc, char** argv)
         }
     }
     std::fflush(stdout);
-    return named ? kq_testmain_skipped : 1;
+    if (!named) return 1;
+    return unit.successful_test_count() > 0 ? 0 : kq_testmain_skipped;
 }
