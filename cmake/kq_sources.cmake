@@ -1,8 +1,5 @@
 # Helpers that turn the folder layout into targets.
 
-# The repository, wherever this file is included from.
-get_filename_component(KQ_REPOSITORY_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
-
 # Unity builds: each folder's sources are compiled in batches of KQ_UNITY_BATCH files, one translation
 # unit per batch, so the headers they share are compiled once per batch. A batch never mixes folders,
 # and a new file joins its folder's batches by its sorted place, so adding one needs nothing here.
@@ -201,6 +198,7 @@ function(kq_add_tests root)
                DEPENDS kq_game kq_tools GTest::gtest GTest::gmock)
   # The main of every test program: one whose tests skipped exits 77.
   add_library(kq_testmain OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_testmain.cpp)
+  target_include_directories(kq_testmain PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(kq_testmain PRIVATE GTest::gtest)
   cmake_language(DEFER CALL kq_tests_skippable)
   # Every test program finds the tools registered, as the engine desktop does: an object of its own,
@@ -280,7 +278,7 @@ endfunction()
 # Test programs whose shards take minutes, longest first: they start first, in this order. A fresh
 # checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
 # of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
-# ones fill the other core. Their runs at the baseline are ranked likewise.
+# ones fill the other core.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
@@ -292,38 +290,32 @@ set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_play
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
 # they install, and the engine heap's leak report at each test's end shows any state left over.
 # Every run's GoogleTest report is written to testresults/ in the build folder, named after its
-# CTest entry (.ci/skips reads them). The tests that compared frames with goldens
-# (tests/support/kq_goldenmark.h marks them in the shards' reports) run again as <program>.baseline
-# with every processor path capped at the baseline (KQ_CPU=baseline, platform/hostcpu.h), after the
-# shards, labelled "baseline": the test preset leaves them out, and `make test` runs them among all
-# the others (test preset "all", .ci/phases), so that the baseline paths draw the goldens' pixels too.
+# CTest entry (.ci/skips reads them). Where KQ_GOLDENS_AT_BASELINE=1 (the test preset "all", which
+# `make test` runs, .ci/phases), each shard's tests that compared frames with goldens run again with
+# every processor path capped at the baseline (tests/support/kq_testmain.cpp), so that the baseline
+# paths draw the goldens' pixels too: in the shard's own run, right after it, so that no run waits
+# for another.
 function(kq_add_testshards exe files)
   math(EXPR shards "(${files} + 7) / 8")
   string(REGEX REPLACE "^test_" "" rel ${exe})
-  # A long program's runs, at the baseline too, start by its rank in KQ_TESTS_LONG; the others after.
+  # A long program's runs start by its rank in KQ_TESTS_LONG; the others after.
   list(FIND KQ_TESTS_LONG ${rel} rank)
   set(cost 0)
   if(rank GREATER_EQUAL 0)
     math(EXPR cost "2000 - 100 * ${rank}")
   endif()
-  set(reports)
+  set(baseline --kq_goldens_at_baseline)
+  if(rel IN_LIST KQ_TESTS_NOBASELINE)
+    set(baseline)
+  endif()
   foreach(index RANGE 1 ${shards})
     math(EXPR shard "${index} - 1")
     set(test ${exe}.${index}of${shards})
-    add_test(NAME ${test} COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${test}.xml
+    add_test(NAME ${test} COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${test}.xml ${baseline}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
-                         COST ${cost} FIXTURES_SETUP ${exe})
-    list(APPEND reports ${CMAKE_BINARY_DIR}/testresults/${test}.xml)
+                         COST ${cost})
   endforeach()
-  if(NOT rel IN_LIST KQ_TESTS_NOBASELINE)
-    add_test(NAME ${exe}.baseline
-             COMMAND ${KQ_REPOSITORY_DIR}/tests/support/kq_goldenrun.sh $<TARGET_FILE:${exe}>
-                     ${CMAKE_BINARY_DIR}/testresults/${exe}.baseline.xml ${reports}
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${exe}.baseline PROPERTIES LABELS baseline ENVIRONMENT KQ_CPU=baseline COST ${cost}
-                         FIXTURES_REQUIRED ${exe})
-  endif()
 endfunction()
 
 # One benchmark program per file of bench/.

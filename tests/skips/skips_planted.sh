@@ -2,7 +2,7 @@
 # Tests cannot slip out of CI's run: the small tree of tests/skips/planted is built and run with
 # CTest as the repository's tests are, and each fault planted there must show. A golden test
 # reached through a fixture runs again at the baseline, where its frame differs, and fails there,
-# while a test comparing no golden does not run there; the shard in which one test skips beside one
+# while a test comparing no golden does not run again; the shard in which one test skips beside one
 # that passes is reported passed, not skipped; and .ci/skips fails CI on the skip no machine may make,
 # the GoogleTest DISABLED_ test and the CTest entry marked DISABLED, naming each.
 #   skips_planted.sh <cmake> <ctest> <ninja>
@@ -22,20 +22,25 @@ if ! { "$cmake" -S "$repository/tests/skips/planted" -B "$build" -G Ninja -DCMAK
 fi
 # The golden, drawn as the wider paths draw it.
 KQ_UPDATE_GOLDEN=1 "$build/test_planted" --gtest_filter='PlantedFrames.*' >/dev/null || [ $? -eq 77 ]
-"$ctest" --test-dir "$build" --output-junit "$build/testresults/ctest.xml" >"$work/ctest.log" 2>&1 || true
 
 failed=0
 fail() { echo "$1"; failed=1; }
 # Each entry's status in CTest's report.
 status() { sed -n "s/.*<testcase name=\"$1\" .*status=\"\([a-z]*\)\".*/\1/p" "$build/testresults/ctest.xml"; }
 
-[ "$(status 'test_planted\.1of1')" = run ] || fail "the shard with a skip beside a pass is not reported passed"
-[ "$(status 'test_planted\.baseline')" = fail ] || fail "the run at the baseline did not fail on the golden reached through its fixture"
-sed -n '/<testcase name="test_planted\.baseline"/,/<\/testcase>/p' "$build/testresults/ctest.xml" >"$work/baseline"
+# With its tests that compared goldens run again at the baseline, the shard fails there, on the
+# golden test alone.
+KQ_GOLDENS_AT_BASELINE=1 "$ctest" --test-dir "$build" --output-junit "$build/testresults/ctest.xml" >"$work/ctest.log" 2>&1 || true
+[ "$(status 'test_planted\.1of1')" = fail ] || fail "the run at the baseline did not fail on the golden reached through its fixture"
+sed -n '/<testcase name="test_planted\.1of1"/,/<\/testcase>/p' "$build/testresults/ctest.xml" |
+    sed -n '/again with every processor path at the baseline/,$p' >"$work/baseline"
 grep -q "PlantedFrames.ComparesItsFrameWithItsGolden" "$work/baseline" ||
     fail "the run at the baseline does not name the golden test reached through its fixture"
 ! grep -q "Planted\.Passes" "$work/baseline" || fail "the run at the baseline ran a test that compares no golden"
 
+# Without, the shard in which one test skips beside one that passes is reported passed.
+"$ctest" --test-dir "$build" --output-junit "$build/testresults/ctest.xml" >>"$work/ctest.log" 2>&1 || true
+[ "$(status 'test_planted\.1of1')" = run ] || fail "the shard with a skip beside a pass is not reported passed"
 CI=true "$repository/.ci/skips" "$build/testresults/ctest.xml" >"$work/skips" && fail "CI passed over the planted faults"
 for line in "planted_disabled: disabled (a test disabled checks nothing)" \
             "test_planted.1of1 Planted.DISABLED_IsForgotten: disabled (a test disabled checks nothing)" \
