@@ -198,6 +198,7 @@ function(kq_add_tests root)
                DEPENDS kq_game kq_tools GTest::gtest GTest::gmock)
   # The main of every test program: one whose tests skipped exits 77.
   add_library(kq_testmain OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_testmain.cpp)
+  target_include_directories(kq_testmain PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(kq_testmain PRIVATE GTest::gtest)
   cmake_language(DEFER CALL kq_tests_skippable)
   # Every test program finds the tools registered, as the engine desktop does: an object of its own,
@@ -232,6 +233,7 @@ function(kq_add_tests root)
     list(APPEND dirs ${dir})
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  set(tierprograms)
   foreach(dir ${dirs})
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(dir MATCHES "/fuzz$")
@@ -248,8 +250,27 @@ function(kq_add_tests root)
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
     target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
-    kq_add_testshards(${exe} ${count} ${sources})
+    kq_add_testshards(${exe} ${count})
+    # A program with tests of the processor's tiers: its folder requires them
+    # (tests/support/kq_hostcpu.h).
+    file(GLOB texts ${dir}/*.cpp ${dir}/*.h)
+    foreach(text ${texts})
+      file(STRINGS ${text} tiered REGEX "KQ_REQUIRE_(TIER|FEATURE)\\(")
+      if(tiered)
+        list(APPEND tierprograms $<TARGET_FILE:${exe}>)
+        break()
+      endif()
+    endforeach()
   endforeach()
+  # The tiers' skips as on each machine of fixtures/cpuinfo/ (x86-64's), by the tiers' tests.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    file(GLOB machines CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/fixtures/cpuinfo/*.txt)
+    foreach(machine ${machines})
+      get_filename_component(name ${machine} NAME_WE)
+      add_test(NAME skips_machine_${name}
+               COMMAND ${CMAKE_SOURCE_DIR}/${root}/skips/skips_machines.sh ${CMAKE_CTEST_COMMAND} ${machine} ${tierprograms})
+    endforeach()
+  endif()
 endfunction()
 
 # Every test, wherever in the build it is added, is reported skipped, not passed, when it exits 77:
@@ -263,7 +284,7 @@ endfunction()
 # Test programs whose shards take minutes, longest first: they start first, in this order. A fresh
 # checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
 # of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
-# ones fill the other core. Their runs at the baseline are ranked likewise.
+# ones fill the other core.
 set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
@@ -274,49 +295,33 @@ set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_play
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
 # they install, and the engine heap's leak report at each test's end shows any state left over.
-# Every test's result is written to testresults/ in the build folder.
-# The test suites of the files that compare frames with goldens (tests/support/kq_*golden.h) also
-# run as <program>.baseline with every processor path capped at the baseline (KQ_CPU=baseline,
-# platform/hostcpu.h), labelled "baseline": the test preset leaves them out, and `make test` runs
-# them among all the others (test preset "all", .ci/phases), so that the baseline paths draw the
-# goldens' pixels too.
+# Every run's GoogleTest report is written to testresults/ in the build folder, named after its
+# CTest entry (.ci/skips reads them). Where KQ_GOLDENS_AT_BASELINE=1 (the test preset "all", which
+# `make test` runs, .ci/phases), each shard's tests that compared frames with goldens run again with
+# every processor path capped at the baseline (tests/support/kq_testmain.cpp), so that the baseline
+# paths draw the goldens' pixels too: in the shard's own run, right after it, so that no run waits
+# for another.
 function(kq_add_testshards exe files)
   math(EXPR shards "(${files} + 7) / 8")
   string(REGEX REPLACE "^test_" "" rel ${exe})
-  # A long program's runs, at the baseline too, start by its rank in KQ_TESTS_LONG; the others after.
+  # A long program's runs start by its rank in KQ_TESTS_LONG; the others after.
   list(FIND KQ_TESTS_LONG ${rel} rank)
   set(cost 0)
   if(rank GREATER_EQUAL 0)
     math(EXPR cost "2000 - 100 * ${rank}")
   endif()
+  set(baseline --kq_goldens_at_baseline)
+  if(rel IN_LIST KQ_TESTS_NOBASELINE)
+    set(baseline)
+  endif()
   foreach(index RANGE 1 ${shards})
     math(EXPR shard "${index} - 1")
-    add_test(NAME ${exe}.${index}of${shards}
-             COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${exe}.${index}.xml
+    set(test ${exe}.${index}of${shards})
+    add_test(NAME ${test} COMMAND ${exe} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/${test}.xml ${baseline}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${exe}.${index}of${shards} PROPERTIES
-                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}" COST ${cost})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+                         COST ${cost})
   endforeach()
-  set(suites)
-  foreach(source ${ARGN})
-    file(STRINGS ${source} golden REGEX "#include \"tests/support/kq_[a-z0-9]*golden\\.h\"")
-    if(golden)
-      file(STRINGS ${source} tests REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
-      foreach(test ${tests})
-        # The suite's tests, and its instances' (Instance/Suite.Test/Parameter).
-        string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2.*" suite "${test}")
-        list(APPEND suites ${suite} "*/${suite}")
-      endforeach()
-    endif()
-  endforeach()
-  if(suites AND NOT rel IN_LIST KQ_TESTS_NOBASELINE)
-    list(REMOVE_DUPLICATES suites)
-    list(JOIN suites ":" filter)
-    add_test(NAME ${exe}.baseline
-             COMMAND ${exe} --gtest_filter=${filter} --gtest_output=xml:${CMAKE_BINARY_DIR}/testresults/baseline/${exe}.xml
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${exe}.baseline PROPERTIES LABELS baseline ENVIRONMENT KQ_CPU=baseline COST ${cost})
-  endif()
 endfunction()
 
 # One benchmark program per file of bench/.

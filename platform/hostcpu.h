@@ -3,6 +3,9 @@
 // paths, AVX2 and AVX-512, are taken where the processor has them; the processor is asked once, at
 // start, and KQ_CPU=baseline|avx2|avx512 caps the tier used (an unknown value stops the program at
 // start). Every wider path gives the baseline's results, pixel for pixel and bit for bit.
+// KQ_CPUINFO, for tests only, names a file in the form of Linux's /proc/cpuinfo: the processor is
+// taken to lack every flag that file does not list, so that a test stands in for a machine without
+// them (no file can give a flag the processor lacks).
 #pragma once
 
 enum hostcpu_ttier { HOSTCPU_TIERBASELINE, HOSTCPU_TIERAVX2, HOSTCPU_TIERAVX512, HOSTCPU_NBTIER };
@@ -29,6 +32,13 @@ hostcpu_ttier hostcpu_tier();
 // Uses the paths up to `tier`, never beyond the processor's nor KQ_CPU's cap, and gives the tier
 // now in use (tests compare each tier with the baseline this way).
 hostcpu_ttier hostcpu_settier(hostcpu_ttier tier);
+
+// The tier from which `feature`'s paths are taken.
+hostcpu_ttier hostcpu_tierof(hostcpu_tfeature feature);
+
+// Why the processor cannot take the paths of `feature`: "the processor lacks one of the flags ...",
+// every flag they need, named as /proc/cpuinfo names them; null where it has them all.
+const char* hostcpu_lacking(hostcpu_tfeature feature);
 
 // Why the paths of `tier` cannot run in this process (the processor lacks them, or KQ_CPU caps
 // them), or null where they can.

@@ -1,20 +1,18 @@
 // Packs arbitrary inputs with every method and checks that each unpacks to the same bytes and
-// that no packer writes past kq_crunch_getsize.
+// that no packer writes past kq_crunch_getsize. Given an empty corpus folder, the target first fills
+// it with bytes worth packing.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
-#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 // The compressor's working memory comes from the engine heap.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    kq_lowmem_init(64 * 1024 * 1024);
+    kq_fuzz_startengine();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) kq_fuzz_writeseed(corpus, "sample", kq_fuzz_sample());
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // Packs arbitrary inputs with method 3 and checks that the indexed match search picks the matches
 // of the plain walk over each key's candidates. The first byte repeats the rest up to 16 times, a
 // byte changed in each copy, so that short inputs also reach keys with more candidates than one
-// search examines and matches of full length; the second sets the share of history.
+// search examines and matches of full length; the second sets the share of history. Given an empty
+// corpus folder, the target first fills it with bytes worth packing, repeated and with history.
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +11,16 @@
 #include "tests/support/kq_fuzzseeds.h"
 
 // The compressor's working memory comes from the engine heap.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_fuzz_startengine();
+    // Four copies, a quarter of them history.
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) {
+        std::vector<uint8_t> rest{1};
+        const std::vector<uint8_t> sample = kq_fuzz_sample();
+        rest.insert(rest.end(), sample.begin(), sample.end());
+        kq_fuzz_writeseeds(corpus, {{3, rest}});
+    }
     return 0;
 }
 

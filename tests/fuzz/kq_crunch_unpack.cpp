@@ -1,21 +1,39 @@
 // Feeds arbitrary blocks to every decoder of the compressor. The first three bytes choose the
 // method and the unpacked size; the rest is the packed block, given with its exact length, so
-// that the sanitizers see any read past it.
+// that the sanitizers see any read past it. Given an empty corpus folder, the target first fills it
+// with a block of each method, packed by the compressor.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "driver/kq_lowdriver.h"
-#include "engine/core/kq_lowmem.h"
 #include "engine/files/kq_crunch.h"
-#include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_fuzzseeds.h"
+
+namespace {
+
+// The sample packed with each method, after its method and unpacked size.
+void fuzz_writeseeds(const char* folder)
+{
+    const std::vector<uint8_t> sample = kq_fuzz_sample();
+    const int n = static_cast<int>(sample.size());
+    for (int method = 0; method <= 5; method++) {
+        std::vector<uint8_t> input{static_cast<uint8_t>(method), static_cast<uint8_t>(n - 1), static_cast<uint8_t>((n - 1) >> 8)};
+        std::vector<uint8_t> packed(static_cast<size_t>(kq_crunch_getsize(n)));
+        int packedsize = n;
+        kq_crunch_pack(sample.data(), nullptr, packed.data(), 0, &packedsize, method);
+        input.insert(input.end(), packed.begin(), packed.begin() + packedsize);
+        kq_fuzz_writeseed(folder, "method" + std::to_string(method), input);
+    }
+}
+
+} // namespace
 
 // The compressor's working memory comes from the engine heap.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    kq_lowdriver_install();
-    kq_plugin_install();
-    kq_lowmem_init(64 * 1024 * 1024);
+    kq_fuzz_startengine();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) fuzz_writeseeds(corpus);
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes, as a memory file, to the readers of the file containers: the chunk walk,
 // the hashed string table (then used: looked up, every record deleted), pack mounting (at offset
 // 0 and from the stored offset, every member then read) and the single compressed file loader.
+// Given an empty corpus folder, the target first fills it with such files, made by the engine's own
+// writers.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/kq_mem.h"
@@ -10,7 +13,7 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_stringarray.h"
-#include "tests/support/kq_fuzzseeds.h"
+#include "tests/support/kq_fuzzfiles.h"
 
 namespace {
 
@@ -83,10 +86,17 @@ void fuzz_packfile()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_fuzz_startengine();
     kq_filevirtual_install();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) {
+        kq_fuzz_writeseed(corpus, "table", kq_fuzzfiles_tablechunk());
+        kq_fuzz_writeseed(corpus, "document", kq_fuzzfiles_documentchunk(3));
+        kq_fuzz_writeseed(corpus, "pack", kq_fuzzfiles_pack());
+        kq_fuzz_writeseed(corpus, "appendedpack", kq_fuzzfiles_appendedpack());
+        for (int method : {0, 3, 5}) kq_fuzz_writeseed(corpus, "packfile" + std::to_string(method), kq_fuzzfiles_packfile(method));
+    }
     return 0;
 }
 

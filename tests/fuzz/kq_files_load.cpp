@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a memory file, to every reader of the engine's stored formats: property
 // trees, string tables, text documents, node graphs, packs and single compressed files. The first
-// byte chooses the reader.
+// byte chooses the reader. Given an empty corpus folder, the target first fills it with a file of
+// each, made by the engine's own writers.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "engine/files/kq_stringarray.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_driver.h"
+#include "tests/support/kq_fuzzfiles.h"
 
 namespace {
 
@@ -36,11 +38,20 @@ void readfile(int reader, int size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_driver_start(-1, nullptr, 256 * 1024 * 1024, nullptr, fuzzalloc, fuzzdealloc, fuzzrealloc, nullptr);
     kq_file_setcachesize(8192);
     kq_filevirtual_install();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) {
+        kq_fuzz_writeseeds(corpus, {{0, kq_fuzzfiles_treechunk(true)},
+                                    {1, kq_fuzzfiles_tablechunk()},
+                                    {2, kq_fuzzfiles_documentchunk(3)},
+                                    {3, kq_fuzzfiles_graphchunk()},
+                                    {4, kq_fuzzfiles_pack()},
+                                    {5, kq_fuzzfiles_appendedpack()},
+                                    {6, kq_fuzzfiles_packfile(3)}});
+    }
     return 0;
 }
 

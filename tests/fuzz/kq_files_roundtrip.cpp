@@ -5,9 +5,8 @@
 // first fills it with files the engine's own writers make.
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
@@ -19,34 +18,13 @@
 #include "engine/files/kq_stringarray.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_plugin.h"
+#include "tests/support/kq_fuzzfiles.h"
 
 namespace {
 
 constexpr size_t FUZZ_MAXINPUT = 8192;
 // Copies and exports of larger objects are skipped: they would only test the heap's size.
 constexpr int FUZZ_MAXRECORDS = 2048;
-
-// ---- the bytes of a memory file
-
-std::string saved(const char* name)
-{
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(name, &data, &size);
-    return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-template <typename T> std::string savedbytes(T* object, int (*save)(T*, int))
-{
-    kq_filememory_directcreate("saved.bin");
-    int handle = -1;
-    kq_file_open("saved.bin", &handle, 0);
-    save(object, handle);
-    kq_file_close(handle);
-    std::string bytes = saved("saved.bin");
-    kq_filememory_uninstall("saved.bin");
-    return bytes;
-}
 
 template <typename T> T* loadbytes(const void* data, size_t size, T* (*load)(int, int, int))
 {
@@ -146,17 +124,14 @@ void roundtrip(const uint8_t* data, size_t size, T* (*load)(int, int, int), void
     T* object = loadbytes(data, size, load);
     if (object == nullptr) return;
     use(object);
-    const std::string first = savedbytes(object, save);
+    const std::vector<uint8_t> first = kq_fuzzfiles_chunk(object, save);
     release(object);
     T* again = loadbytes(first.data(), first.size(), load);
     if (again == nullptr) __builtin_trap();
-    const std::string second = savedbytes(again, save);
+    const std::vector<uint8_t> second = kq_fuzzfiles_chunk(again, save);
     release(again);
     if (first != second) __builtin_trap();
 }
-
-int savetable(kq_tstringarray* table, int handle) { return kq_stringarray_savechunck(table, handle); }
-void freedocument(kq_twbtexteditor* doc) { kq_winbox_texteditorfree(doc); }
 
 void runform(int form, const uint8_t* data, size_t size)
 {
@@ -164,90 +139,26 @@ void runform(int form, const uint8_t* data, size_t size)
     case 0: roundtrip(data, size, kq_field_loadchunck, usetree, kq_field_savechunck, kq_field_free); break;
     case 1: roundtrip(data, size, kq_grapheditor_loadchunck, usegraph, kq_grapheditor_savechunck, kq_grapheditor_free); break;
     case 2:
-        roundtrip(data, size, kq_winbox_texteditorloadchunck, usedocument, kq_winbox_texteditorsavechunck, freedocument);
+        roundtrip(data, size, kq_winbox_texteditorloadchunck, usedocument, kq_winbox_texteditorsavechunck,
+                  kq_fuzzfiles_freedocument);
         break;
-    default: roundtrip(data, size, kq_stringarray_loadchunck, usetable, savetable, kq_stringarray_free); break;
+    default:
+        roundtrip(data, size, kq_stringarray_loadchunck, usetable, kq_fuzzfiles_savetable, kq_stringarray_free);
+        break;
     }
 }
 
-// ---- seeds from the engine's writers
+// ---- seeds from the engine's writers, each after the byte of its form
 
-kq_twbtexteditor* seeddocument(int method)
+void writeseeds(const char* folder)
 {
-    kq_twbtexteditor* doc = kq_winbox_texteditornew();
-    kq_winbox_texteditorsetname(doc, "notes");
-    for (int i = 0; i < 12; i++) kq_winbox_texteditorinsertline(doc, i % 3 ? "speed(\"3\",\"int1\")" : "", i, -1, -1);
-    kq_winbox_texteditorcrunch(doc, method);
-    return doc;
-}
-
-kq_tgrapheditor* seedgraph()
-{
-    kq_tgrapheditor* graph = kq_grapheditor_new();
-    kq_grapheditor_setname(graph, "level");
-    kq_grapheditor_insertref(graph);
-    std::strcpy(kq_grapheditor_getindexedref(graph, 0)->type, "door");
-    for (int i = 0; i < 4; i++) kq_grapheditor_insertnode(graph);
-    std::strcpy(kq_grapheditor_getindexednode(graph, 1)->type, "door");
-    for (int i = 0; i < 3; i++) kq_grapheditor_nodeinsertlink(graph, kq_grapheditor_getindexednode(graph, i), i + 1);
-    kq_grapheditor_insertevent(graph);
-    return graph;
-}
-
-kq_tfield* seedtree(bool withparts)
-{
-    kq_tfield* tree = kq_field_new();
-    kq_field_setname(tree, "options");
-    kq_field_insertkey(tree, "speed", "3", "int1limit,0,10");
-    kq_field_insertkey(tree, "ratio", "0.5", "float");
-    kq_field_insertkey(tree, "name", "Coach", "string");
-    kq_field_insertkey(tree, "on", "1", "bool");
-    if (!withparts) return tree;
-    kq_field_setindexedkeyfield(tree, 0, seedtree(false));
-    kq_field_settexteditor(tree, seeddocument(0));
-    kq_field_setgrapheditor(tree, seedgraph());
-    return tree;
-}
-
-kq_tstringarray* seedtable()
-{
-    kq_tstringarray* table = kq_stringarray_new();
-    for (const char* text : {"alpha", "beta", "Alpha", "gamma", "alpha", "menu/start"}) {
-        kq_stringarray_setuservalue(table, kq_stringarray_insertstring(table, text), 7);
-    }
-    return table;
-}
-
-void writeseed(const std::filesystem::path& folder, int form, const std::string& bytes)
-{
-    static int count = 0;
-    std::ofstream(folder / ("seed" + std::to_string(count++)), std::ios::binary) << static_cast<char>(form) << bytes;
-}
-
-template <typename T> void seed(const std::filesystem::path& folder, int form, T* object, int (*save)(T*, int), void (*release)(T*))
-{
-    writeseed(folder, form, savedbytes(object, save));
-    release(object);
-}
-
-void writeseeds(const std::filesystem::path& folder)
-{
-    seed(folder, 0, seedtree(true), kq_field_savechunck, kq_field_free);
-    seed(folder, 0, seedtree(false), kq_field_savechunck, kq_field_free);
-    seed(folder, 1, seedgraph(), kq_grapheditor_savechunck, kq_grapheditor_free);
-    for (int method : {0, 3, 5}) seed(folder, 2, seeddocument(method), kq_winbox_texteditorsavechunck, freedocument);
-    seed(folder, 3, seedtable(), savetable, kq_stringarray_free);
-}
-
-// The first folder given, when it exists and is empty.
-void seedemptycorpus(int argc, char** argv)
-{
-    for (int i = 1; i < argc; i++) {
-        if (argv[i][0] == '-') continue;
-        std::error_code error;
-        if (std::filesystem::is_directory(argv[i], error) && std::filesystem::is_empty(argv[i], error)) writeseeds(argv[i]);
-        return;
-    }
+    kq_fuzz_writeseeds(folder, {{0, kq_fuzzfiles_treechunk(true)},
+                                {0, kq_fuzzfiles_treechunk(false)},
+                                {1, kq_fuzzfiles_graphchunk()},
+                                {2, kq_fuzzfiles_documentchunk(0)},
+                                {2, kq_fuzzfiles_documentchunk(3)},
+                                {2, kq_fuzzfiles_documentchunk(5)},
+                                {3, kq_fuzzfiles_tablechunk()}});
 }
 
 int fuzz_heapblocks = 0;
@@ -261,7 +172,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     kq_console_install();
     kq_lowmem_init(64 * 1024 * 1024);
     kq_file_setcachesize(8192);
-    seedemptycorpus(*argc, *argv);
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) writeseeds(corpus);
     fuzz_heapblocks = kq_lowmem_getnbusedblock();
     return 0;
 }

@@ -1,19 +1,58 @@
 // Feeds arbitrary streams to every sound codec's decoder. The first three bytes choose the codec,
 // the channels and the frame count; the rest is the stream, given with its exact length, so that
-// the sanitizers see any read past it.
+// the sanitizers see any read past it. Given an empty corpus folder, the target first fills it with
+// a stream of each codec, mono and stereo, made by its encoder.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/sound/kq_sound.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 namespace {
 
+using tencoder = void (*)(const void*, void*, int, int*);
 using tdecoder = int (*)(const void**, int, void**, int, int);
+constexpr tencoder encoders[] = {kq_sound_crunch1, kq_sound_crunch2, kq_sound_crunch3, kq_sound_crunch4, kq_sound_crunch5};
 constexpr tdecoder decoders[] = {kq_sound_decrunch1, kq_sound_decrunch2, kq_sound_decrunch3, kq_sound_decrunch4,
                                  kq_sound_decrunch5};
 
+// A tone that rises and falls, with a louder burst: every codec's steps, small and large.
+std::vector<int16_t> fuzz_samples(int frames, int stereo)
+{
+    std::vector<int16_t> samples;
+    for (int frame = 0; frame < frames; ++frame) {
+        const int ramp = frame % 64 < 32 ? frame % 32 : 32 - frame % 32;
+        const int value = (frame / 64 % 2 ? 900 : 60) * (ramp - 16);
+        for (int channel = 0; channel <= stereo; ++channel) samples.push_back(static_cast<int16_t>(channel ? -value : value));
+    }
+    return samples;
+}
+
+void fuzz_writeseeds(const char* folder)
+{
+    constexpr int frames = 256;
+    for (int codec = 0; codec < 5; ++codec) {
+        for (int stereo = 0; stereo <= 1; ++stereo) {
+            const std::vector<int16_t> samples = fuzz_samples(frames, stereo);
+            int length = static_cast<int>(samples.size() * 2);
+            std::vector<uint8_t> input{static_cast<uint8_t>(codec + 5 * stereo), frames & 0xFF, frames >> 8};
+            std::vector<uint8_t> stream(static_cast<size_t>(kq_sound_getcrunchcount(codec + 1, stereo, length)));
+            encoders[codec](samples.data(), stream.data(), stereo, &length);
+            input.insert(input.end(), stream.begin(), stream.end());
+            kq_fuzz_writeseed(folder, "codec" + std::to_string(codec + 1) + (stereo ? "stereo" : "mono"), input);
+        }
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) fuzz_writeseeds(corpus);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Feeds precompiled header files to the compiler: the bytes as they come, or as damage done to a few
 // headers written by the compiler itself. A header that loads is saved again, and what it saved
-// must load again into an empty compilation, where a source using its names is compiled.
+// must load again into an empty compilation, where a source using its names is compiled. Given an
+// empty corpus folder, the target first fills it with those headers as they come.
 #include <cstdint>
 #include <vector>
 
@@ -99,11 +100,12 @@ void fuzz_makeseeds()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_fuzz_startengine();
     kq_zad_install();
     fuzz_makeseeds();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) kq_fuzz_writedamageseeds(corpus, fuzzseeds);
     return 0;
 }
 

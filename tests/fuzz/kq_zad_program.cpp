@@ -1,6 +1,7 @@
 // Feeds program files to the script machine: the bytes as they come, or as damage done to a few
 // programs written by the machine's own writer. Every program that loads is listed, run (every
-// label, within a budget of instructions) and saved, and what it saved must load again.
+// label, within a budget of instructions) and saved, and what it saved must load again. Given an
+// empty corpus folder, the target first fills it with those programs as they come.
 #include <cstdint>
 #include <vector>
 
@@ -120,11 +121,12 @@ kq_tgel* fuzz_load(const std::vector<uint8_t>& program)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     kq_fuzz_startengine();
     kq_zad_install();
     fuzz_makeseeds();
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv)) kq_fuzz_writedamageseeds(corpus, fuzzseeds);
     return 0;
 }
 

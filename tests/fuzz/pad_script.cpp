@@ -1,14 +1,35 @@
 // Feeds arbitrary text to the input-script parser. A refused script names its line; an accepted
 // one gives, in any frame, remote and desk states within the bounds the format states, and keys
-// that are key codes.
+// that are key codes. Given an empty corpus folder, the target first fills it with a script of
+// every statement.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/pad_script.h"
+#include "tests/support/kq_fuzzseeds.h"
 
 namespace {
+
+// Every form of frames, the console's buttons, each item of a remote and of the desk.
+constexpr std::string_view fuzzscript = R"(# a session
+0-119 1 disconnect          # remote 1 gone for two seconds
+30-34 0 buttons A 1 PLUS    # held for five frames
+40 0 pointer 0.5 -0.25 buttons B
+41- 0 pointer off
+50 2 error -3
+60-90 0 accel 0 -1 0.25
+100 0 nunchuk on stick 0.5 -1 naccel 0 0 1
+101 0 nunchuk off
+300-899 0 swing 1.5
+600 reset
+50-59 desk pointer 320 240 buttons left right
+60 desk wheel -2 held 17 42
+61 desk held none buttons none
+70 desk type "a \"b\" \\" keys 2 13
+900 power
+)";
 
 bool fuzz_within(float value, float bound) { return value >= -bound && value <= bound; }
 
@@ -28,6 +49,13 @@ bool fuzz_deskbounded(const padtdesk& desk)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    if (const char* corpus = kq_fuzz_emptycorpus(*argc, *argv))
+        kq_fuzz_writeseed(corpus, "session.txt", std::vector<uint8_t>(fuzzscript.begin(), fuzzscript.end()));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

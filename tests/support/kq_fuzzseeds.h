@@ -58,6 +58,16 @@ T* kq_fuzz_loadchunck(const char* name, const uint8_t* data, size_t size, T* (*l
     return object;
 }
 
+// The corpus folder libFuzzer was given where it exists and is empty, to be seeded; null otherwise.
+inline const char* kq_fuzz_emptycorpus(int argc, char** argv)
+{
+    const char* folder = kq_fuzz_corpusdir(argc, argv);
+    std::error_code error;
+    if (folder == nullptr || !std::filesystem::is_directory(folder, error) || !std::filesystem::is_empty(folder, error))
+        return nullptr;
+    return folder;
+}
+
 inline std::vector<uint8_t> kq_fuzz_memorybytes(const char* name)
 {
     void* data = nullptr;
@@ -83,6 +93,43 @@ inline void kq_fuzz_writeseed(const std::filesystem::path& folder, const std::st
 {
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes worth packing: words repeated with changes among them, then a ramp and a run.
+inline std::vector<uint8_t> kq_fuzz_sample()
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 24; ++i) {
+        const std::string words = "warm up, stretch " + std::to_string(i % 5) + " and breathe; ";
+        bytes.insert(bytes.end(), words.begin(), words.end());
+    }
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<uint8_t>(i * 3));
+    bytes.insert(bytes.end(), 64, 0);
+    return bytes;
+}
+
+// An input whose first byte chooses what the rest is.
+struct kq_tfuzzseed {
+    uint8_t first;
+    std::vector<uint8_t> bytes;
+};
+
+// Each input as the seed file "seed<n>" in the folder.
+inline void kq_fuzz_writeseeds(const std::filesystem::path& folder, const std::vector<kq_tfuzzseed>& seeds)
+{
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        std::vector<uint8_t> input{seeds[i].first};
+        input.insert(input.end(), seeds[i].bytes.begin(), seeds[i].bytes.end());
+        kq_fuzz_writeseed(folder, "seed" + std::to_string(i), input);
+    }
+}
+
+// Each seed as the input of kq_fuzz_damaged that takes it as it is.
+inline void kq_fuzz_writedamageseeds(const std::filesystem::path& folder, const std::vector<std::vector<uint8_t>>& seeds)
+{
+    std::vector<kq_tfuzzseed> inputs;
+    for (const std::vector<uint8_t>& seed : seeds) inputs.push_back({0, seed});
+    kq_fuzz_writeseeds(folder, inputs);
 }
 
 // After the first byte: the input itself (even first byte), or a seed with the input's damage

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
+#include "tests/support/kq_goldenmark.h"
 #include "tests/support/kq_png.h"
 
 // The embedded frame buffer's colours over a rectangle, alpha left out.
@@ -50,6 +51,7 @@ inline bool kq_writepng(const std::string& path, const KqPicture& picture)
 inline ::testing::AssertionResult kq_matchesgolden(const KqPicture& picture, const std::string& name,
                                                    int tolerance = 2)
 {
+    kq_markgolden(name);
     // Appended rather than added: gcc 12 takes a chain of temporary strings for an overrun.
     std::string path = KQ_FIXTURES_DIR "/";
     path.append(name).append(".png");

@@ -514,7 +514,7 @@ TEST_F(KqBitmapBlit, The512BitBlendsDrawWholeRunsAtTheAvx512Tier)
         EXPECT_EQ(drawn(KQ_DRAW_FLATALPHA, 4), 0);
         EXPECT_EQ(drawn(KQ_DRAW_GOURALPHA, 2), 0);
     }
-    if (!hostcpu_uses(HOSTCPU_AVX512VBMI)) GTEST_SKIP() << "the processor has no AVX-512 VBMI and VBMI2";
+    KQ_REQUIRE_FEATURE(HOSTCPU_AVX512VBMI);
     EXPECT_EQ(drawn(KQ_DRAW_GOURALPHA, 4), 40);
 }
 #endif

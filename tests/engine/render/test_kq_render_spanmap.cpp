@@ -196,7 +196,7 @@ TEST_F(MapRender, FlatEightPixelRunsMatchTheGouraudRunsOfTheSameLight)
 // own: the same pixels and depths as the baseline's eight-lane path, over z-buffers that cut rows
 // into runs of every length, at the right edge (pieces that would pass it), and at depths beyond
 // 2^31 and 2^32 and behind the eye.
-TEST_F(MapRender, TheWidePathDrawsThePixelsAndDepthsOfTheEightLanePath)
+TEST_F(MapRender, TheWidePathOfTheAvx2TierDrawsThePixelsAndDepthsOfTheEightLanePath)
 {
     KQ_REQUIRE_TIER(HOSTCPU_TIERAVX2);
     std::mt19937 random(1616);

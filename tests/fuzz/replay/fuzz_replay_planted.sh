@@ -1,7 +1,8 @@
 #!/bin/sh
-# The replay catches a reproducer that crashes its target: with a harmless reproducer planted it
-# passes; with one added that reads past its input, the same run must fail, name the target and the
-# file, and show the sanitizer's report, while the other target given still passes.
+# The replay catches each fault planted: with a harmless reproducer planted it passes; with one added
+# that reads past its input, the same run must fail, name the target and the file, and show the
+# sanitizer's report, while the other target given still passes. A target that writes no seed, and a
+# reproducer folder named after no target, must fail the replay too.
 #   fuzz_replay_planted.sh <replay program>
 set -eu
 replay=$1
@@ -18,16 +19,34 @@ if ! "$replay" "$work/reproducers" "$work/run" kq_fuzzreplay_planted kq_files_lo
 fi
 grep -q "kq_fuzzreplay_planted: passed" "$work/report" || { cat "$work/report"; echo "the planted target did not run"; exit 1; }
 
-printf 'overrun' >"$planted/overrun"
-if "$replay" "$work/reproducers" "$work/run" kq_fuzzreplay_planted kq_files_load >"$work/report" 2>&1; then
-    cat "$work/report"
-    echo "the replay passed over a reproducer that crashes"
-    exit 1
-fi
 failed=0
-for line in "kq_fuzzreplay_planted: FAILED" "$planted/overrun (7 bytes)" "heap-buffer-overflow" \
-            "kq_files_load: passed" "2 targets replayed, 1 failed"; do
-    grep -qF -- "$line" "$work/report" || { echo "missing from the replay's report: $line"; failed=1; }
-done
-[ $failed -eq 0 ] || cat "$work/report"
+# Runs the replay of the two targets, which must fail with each line given in its report.
+expect() {
+    title=$1
+    shift
+    missed=0
+    if "$replay" "$work/reproducers" "$work/run" kq_fuzzreplay_planted kq_files_load >"$work/report" 2>&1; then
+        echo "$title: the replay passed"
+        missed=1
+    fi
+    for line in "$@"; do
+        grep -qF -- "$line" "$work/report" || { echo "$title: missing from the replay's report: $line"; missed=1; }
+    done
+    [ $missed -eq 0 ] || { cat "$work/report"; failed=1; }
+}
+
+printf 'overrun' >"$planted/overrun"
+expect "a reproducer that crashes" "kq_fuzzreplay_planted: FAILED" "$planted/overrun (7 bytes)" "heap-buffer-overflow" \
+    "kq_files_load: passed" "2 targets replayed, 1 failed"
+rm "$planted/overrun"
+
+export KQ_FUZZREPLAY_NOSEED=1
+expect "a target without seeds" "kq_fuzzreplay_planted: FAILED" "kq_fuzzreplay_planted: no seed written" \
+    "kq_files_load: passed"
+unset KQ_FUZZREPLAY_NOSEED
+
+mkdir "$work/reproducers/kq_files_laod"
+printf 'kept' >"$work/reproducers/kq_files_laod/kept"
+expect "a misnamed reproducer folder" "$work/reproducers/kq_files_laod: named after no target" \
+    "kq_fuzzreplay_planted: passed" "kq_files_load: passed" "2 targets replayed, 0 failed"
 exit $failed

@@ -5,7 +5,9 @@
 //   kq_fuzzreplay <reproducers> <work> [target...]
 // replays each target given (every target when none is) in a process of its own, a few at a time,
 // its reproducers in <reproducers>/<target>/, its files and its log in <work>/<target>/; it fails
-// when any target fails, and shows that target's log.
+// when any target fails, and shows that target's log. A target that writes no seed fails, and so
+// does anything in <reproducers> but a folder named after a target: what is kept there would never
+// be replayed.
 // Every target is compiled into this one program with its two entry points renamed after it
 // (kq_fuzzreplay_initialize_<target>, kq_fuzzreplay_testoneinput_<target>); a target without an
 // initializer has none.
@@ -103,11 +105,15 @@ void fuzzreplay_run(const fuzzreplay_target& target, const fs::path& file)
     int fuzzerargc = 2;
     char** fuzzerargvp = fuzzerargv;
     if (target.initialize != nullptr) target.initialize(&fuzzerargc, &fuzzerargvp);
+    std::vector<fs::path> inputs = fuzzreplay_files(seeds);
+    if (inputs.empty()) {
+        std::fprintf(stderr, "%s: no seed written: its initializer writes none into the corpus folder\n", target.name);
+        std::exit(1);
+    }
 
     std::fprintf(stderr, "%s: the empty input\n", target.name);
     const std::unique_ptr<uint8_t[]> empty(new uint8_t[0]);
     target.testoneinput(empty.get(), 0);
-    std::vector<fs::path> inputs = fuzzreplay_files(seeds);
     const std::vector<fs::path> kept = fuzzreplay_files(reproducers);
     inputs.insert(inputs.end(), kept.begin(), kept.end());
     for (const fs::path& file : inputs) fuzzreplay_run(target, file);
@@ -160,6 +166,19 @@ bool fuzzreplay_wait(std::vector<fuzzreplay_child>& running, const fs::path& wor
     return false;
 }
 
+// How many entries of the reproducers' folder are not a folder named after a target, each named.
+int fuzzreplay_strays(const fs::path& reproducers)
+{
+    int strays = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(reproducers, error)) {
+        if (entry.is_directory() && fuzzreplay_find(entry.path().filename().c_str()) != nullptr) continue;
+        std::printf("%s: named after no target, so never replayed\n", entry.path().c_str());
+        strays++;
+    }
+    return strays;
+}
+
 // Replays the targets, fuzzreplay_jobs at a time; how many failed.
 int fuzzreplay_all(const std::vector<const fuzzreplay_target*>& targets, const fs::path& reproducers, const fs::path& work)
 {
@@ -188,7 +207,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "\n");
         return 2;
     }
-    const int failed = fuzzreplay_all(targets, fs::absolute(argv[1]), fs::absolute(argv[2]));
+    const fs::path reproducers = fs::absolute(argv[1]);
+    const int strays = fuzzreplay_strays(reproducers);
+    const int failed = fuzzreplay_all(targets, reproducers, fs::absolute(argv[2]));
     std::printf("%zu targets replayed, %d failed\n", targets.size(), failed);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && strays == 0 ? 0 : 1;
 }

@@ -239,6 +239,7 @@ protected:
     // once the screen has had time to settle becomes the golden.
     ::testing::AssertionResult awaitscreen(const WindowStep& step)
     {
+        kq_markgolden(step.golden);
         if (std::getenv("KQ_UPDATE_GOLDEN")) {
             std::this_thread::sleep_for(std::chrono::seconds(step.settle));
             return kq_matchesgolden(kq_readpng(window_newestframe(frames)), step.golden);

@@ -3,11 +3,14 @@
 # it opens its window, starts the game and ends by the console's power button; on a disc without
 # its data it shows the line it ends with in a message box, which a person closes, unless it runs
 # headless. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
-# xdotool is missing.
-#   run_xvfb.sh <test_platform_host> <velmora>
+# xdotool is missing; the window's tests write their GoogleTest report, which lists those skipped
+# (.ci/skips reads it).
+#   run_xvfb.sh <test_platform_host> <velmora> <report>
 set -eu
 tests=$1
 program=$2
+report=$3
+rm -f "$report"
 for tool in Xvfb xauth xdotool; do
     if ! command -v $tool >/dev/null 2>&1; then
         echo "skipped: $tool not found (Debian's xvfb, xauth, xdotool)"
@@ -22,7 +25,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Wider than 4:3, so that full screen shows bars beside the picture.
 screen=1920x1200x24
 
-ownx_run "$screen" "$tests" --gtest_filter='HostWindow*'
+ownx_run "$screen" "$tests" --gtest_filter='HostWindow*' --gtest_output="xml:$report"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
