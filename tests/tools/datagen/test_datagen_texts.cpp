@@ -129,21 +129,21 @@ TEST_F(DatagenTextsTest, AMissingTranslationOrANonLatin1TextFailsNamingIdAndLang
 }
 
 // A meal whose families repeat (more dishes than families) takes another food of the family each
-// time: no meal of any day of any plan names a food twice, in any language; a meal that asks a
-// family for more dishes than it has foods fails naming the dish.
+// time: no meal of any day of any plan names a food twice, in any language, nor does one that takes
+// its sides twice; a meal that asks a family for more dishes than it has foods fails naming the dish.
 TEST_F(DatagenTextsTest, NoMealNamesAFoodTwice)
 {
     datagen_ttables content = realtables();
+    // Day 1's lunch takes its cooked and its raw vegetables twice each.
+    content.meals[0].families[1] = {12, 5};
+    content.meals[0].dishes[1] = 4;
     std::vector<datagen_ttable> tables;
     std::vector<std::string> errors;
     datagen_locale_build(KQ_DATA_DIR, content, tables, errors);
     ASSERT_TRUE(errors.empty()) << joined(errors);
     const std::vector<datagen_tdishids> days = datagen_locale_dishids(content);
     ASSERT_EQ(days.size(), content.meals.size());
-    int repeating = 0;  // meals with more dishes than families: those that could repeat one
-    for (size_t d = 0; d < days.size(); ++d)
-        for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m) repeating += days[d][m].size() > content.meals[d].families[m].size();
-    EXPECT_GT(repeating, 10);
+    ASSERT_EQ(days[0][1].size(), 4u);
     for (const datagen_ttable& table : tables) {
         std::map<std::string, std::string> text;
         for (const datagen_tentry& e : table.entries) text[e.id] = e.text;
@@ -201,12 +201,12 @@ TEST_F(DatagenTextsTest, ComposedNamesAndDishesReadAsAuthoredGrammar)
     } golden[] = {
         {"en", "NAMEEXO34", "Squat with lateral raise, bent arms, feet wide apart"},
         {"en", "NAMEEXO12", "Overhead triceps extension, kneeling, right side"},
-        {"en", "MENU_BL_D_4_4", "2 hard-boiled eggs"},
+        {"en", "MENU_P_B_1_1", "2 hard-boiled eggs"},
         {"en", "MENU_B_B_1_2", "1 bowl of semi-skimmed milk"},
         {"fr", "NAMEEXO34", "Squat pieds largement écartés et élévation latérale, bras fléchis"},
         {"fr", "NAMEEXO20", "Fente et flexion des biceps, côté droit"},
         {"fr", "MENU_H_B_1_2", "150 g de courgettes grillées"},
-        {"fr", "MENU_BL_D_4_4", "2 oeufs durs"},
+        {"fr", "MENU_P_B_1_1", "2 oeufs durs"},
         {"ge", "NAMEEXO12", "Trizepsstrecken über Kopf im Kniestand, rechts"},
         {"ge", "NAMEEXO34", "Kniebeuge mit Seitheben, Arme gebeugt, Füße weit auseinander"},
         {"ge", "MENU_P_D_3_1", "120 g gegrillter Lachs"},
