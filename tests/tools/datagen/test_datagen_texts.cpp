@@ -162,6 +162,47 @@ TEST_F(DatagenTextsTest, NoMealNamesAFoodTwice)
     EXPECT_NE(errors.front().find("MENU_H_B_1_2: its meal has more dishes of food family 13"), std::string::npos) << joined(errors);
 }
 
+// The words of the workout form, the goal screen and the history: the English ones the screens are
+// made with, and in each language their translation in the same plain words (the chest, not the
+// pectorals) and the same steps (an intermediate level is not an advanced one).
+TEST_F(DatagenTextsTest, TheFormsWordsSayWhatTheirButtonsChoose)
+{
+    const char* const ids[] = {"MUSCGRP1", "MUSCGRP2", "MUSCGRP3", "MUSCGRP4", "MUSCGRP5", "MUSCGRP6", "MUSCGRP7",
+                               "GOALTYP1", "GOALTYP2", "GOALTYP3", "GOALTYP4", "GOALTYP5",
+                               "LEVELEXERCISE1", "LEVELEXERCISE2", "LEVELEXERCISE3", "TYPEEXERCISE1", "TYPEEXERCISE2"};
+    const std::map<std::string, std::vector<const char*>> words = {
+        {"en", {"Shoulders", "Arms", "Chest", "Obliques", "Thighs", "Buttocks", "Stomach",
+                "Lose weight", "Keep fit", "Tone muscles", "Build up muscles", "Relax",
+                "Beginner", "Intermediate", "Advanced", "Strengthen", "Cardiovascular"}},
+        {"fr", {"Épaules", "Bras", "Poitrine", "Obliques", "Cuisses", "Fessiers", "Ventre",
+                "Perdre du poids", "Garder la forme", "Tonifier", "Se muscler", "Se détendre",
+                "Débutant", "Intermédiaire", "Avancé", "Renforcement", "Cardio-vasculaire"}},
+        {"ge", {"Schultern", "Arme", "Brust", "Flanken", "Oberschenkel", "Po", "Bauch",
+                "Abnehmen", "Fit bleiben", "Straffen", "Muskeln aufbauen", "Entspannen",
+                "Anfänger", "Mittelstufe", "Fortgeschritten", "Kräftigung", "Herz-Kreislauf"}},
+        {"sp", {"Hombros", "Brazos", "Pecho", "Oblicuos", "Muslos", "Glúteos", "Abdomen",
+                "Perder peso", "Mantenerse en forma", "Tonificar", "Ganar músculo", "Relajarse",
+                "Principiante", "Intermedio", "Avanzado", "Fortalecimiento", "Cardiovascular"}},
+        {"it", {"Spalle", "Braccia", "Petto", "Obliqui", "Cosce", "Glutei", "Addome",
+                "Perdere peso", "Restare in forma", "Tonificare", "Sviluppare i muscoli", "Rilassarsi",
+                "Principiante", "Intermedio", "Avanzato", "Potenziamento", "Cardiovascolare"}},
+        {"du", {"Schouders", "Armen", "Borst", "Schuine buikspieren", "Dijen", "Billen", "Buik",
+                "Afvallen", "Fit blijven", "Spieren verstevigen", "Spieren opbouwen", "Ontspannen",
+                "Beginner", "Gemiddeld", "Gevorderd", "Versterken", "Conditie"}},
+        {"pt", {"Ombros", "Braços", "Peito", "Oblíquos", "Coxas", "Glúteos", "Abdómen",
+                "Perder peso", "Manter a forma", "Tonificar", "Ganhar músculo", "Relaxar",
+                "Iniciado", "Intermédio", "Avançado", "Fortalecimento", "Cardiovascular"}},
+    };
+    ASSERT_EQ(words.size(), DATAGEN_LANGUAGECODES.size());
+    for (const auto& [language, expected] : words) {
+        std::map<std::string, std::string> texts;
+        std::string error;
+        ASSERT_TRUE(datagen_locale_interfacetexts(KQ_DATA_DIR, language, texts, error)) << error;
+        ASSERT_EQ(expected.size(), std::size(ids));
+        for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(datagen_latin1_toutf8(texts[ids[i]]), expected[i]) << language << " " << ids[i];
+    }
+}
+
 TEST_F(DatagenTextsTest, TableRulesRefuseLongIdsQuotesAndOverlongLines)
 {
     const struct {
