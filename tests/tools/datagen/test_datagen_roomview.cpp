@@ -132,9 +132,9 @@ void expectcentred(const tsilhouette& s, const std::string& who)
     EXPECT_GT(s.bottom - s.top, s.right - s.left) << who << ": taller than wide";
 }
 
-// Each room from the nine presets with the coach, the trainee and their reflections in place, from
-// the flight's key 0 and from the coach view; the contemporary room's presets 0 and 4 are goldens,
-// and there the coach faces the cameras.
+// Each room from the nine presets with the coach, the trainee and their reflections in place, along
+// the intro's flight and from the warm-up and coach views, every pixel drawn; the contemporary
+// room's presets 0 and 4 are goldens, and there the coach faces the cameras.
 TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
 {
     const struct {
@@ -163,12 +163,23 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
         EXPECT_GT(reflection.count, 80) << r.level;
         EXPECT_LT(reflection.bottom - reflection.top, her.bottom - her.top) << r.level;
         EXPECT_LT(offcentre(reflection) + 20, offcentre(her)) << r.level;
+        // The flight every second and a half, then the warm-up view and the coach view.
         kq_tscn3d* flight = kq_scn3d_load(("cameras/" + std::string(r.flight) + ".scn").c_str());
         ASSERT_NE(flight, nullptr) << r.flight;
-        const kq_teng3dquatern& first = flight->camera[0];
-        views.push_back(view({{first.px, first.py, first.pz}, static_cast<int>(first.qx), static_cast<int>(first.qy)}, 50));
+        for (int k = 0; k < kq_scn3d_getnbcameraanim(flight); k += 60) {
+            const kq_teng3dquatern& key = flight->camera[k];
+            views.push_back(view({{key.px, key.py, key.pz}, static_cast<int>(key.qx), static_cast<int>(key.qy)}, 50));
+        }
         kq_scn3d_free(flight);
-        views.push_back(view({{216.30f, -120.0f, 225.0f}, 40, 2048}, 50));
+        views.push_back(view(DATAGEN_WARMUPVIEW, 50));
+        views.push_back(view(DATAGEN_COACHVIEW, 50));
+        // Every pixel is drawn: the sky closes down to the ground and the sea, leaving nothing of
+        // the clear colour (a black band lay along the horizon).
+        for (size_t v = 0; v < views.size(); ++v) {
+            int cleared = 0;
+            for (size_t i = 0; i < views[v].rgb.size(); i += 3) cleared += views[v].rgb[i] == 0 && views[v].rgb[i + 1] == 0 && views[v].rgb[i + 2] == 0;
+            EXPECT_EQ(cleared, 0) << r.level << " view " << v;
+        }
         EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_" + std::string(r.level) + ".png", kq_picturesheet(views, 4)));
         if (std::string(r.level) == "Contemporary") {
             EXPECT_TRUE(kq_matchesgolden(views[0], "datagen/room_Contemporary_preset0"));
