@@ -672,12 +672,13 @@ bool line(tpainter& p)
     return true;
 }
 
-// A word mark in the title font with a turquoise swoosh under it, clear of the picture's left
-// sixth and right twentieth: the main menu shows the trainee close beside it on the left, the coach
-// on the right.
+// A word mark in the title font with a turquoise swoosh under it, both between `left` and `right`
+// (shares of the width): the main menu shows the trainee close beside its logo on the left, the
+// coach on the right.
 bool logo(tpainter& p)
 {
-    const float w = p.w(), h = p.h(), left = 0.16f * w, right = 0.95f * w, middle = (left + right) / 2;
+    const float w = p.w(), h = p.h(), left = p.number("left", 0.05f) * w, right = p.number("right", 0.95f) * w;
+    const float middle = (left + right) / 2;
     std::vector<datagen_tpt> swoosh;
     for (int k = 0; k <= 24; ++k) swoosh.push_back({left + (right - left) * k / 24, h * (0.86f - 0.1f * std::sin(PI * k / 24))});
     for (int k = 24; k >= 0; --k) swoosh.push_back({left + (right - left) * k / 24, h * (0.8f - 0.16f * std::sin(PI * k / 24))});
