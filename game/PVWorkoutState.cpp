@@ -30,7 +30,7 @@ constexpr float BUBBLE_HIDDEN = 255.0f;
 constexpr float BUBBLE_DEPTH_ABOVE_NEAR = 6.0f;
 constexpr float BUBBLE_HEAD_LOD1 = 700.0f;
 constexpr float BUBBLE_HEAD_LOD2 = 65000.0f;
-constexpr float BUBBLE_HIGH_HEAD = 2.5f; // a head below height / 2.5 takes the bubble above it
+constexpr float BUBBLE_GUI_HEIGHT = 256.0f;
 constexpr float BUBBLE_LABEL_PERMANENT = -1.0f;
 constexpr const char* WORKOUT_FONT = "Font_FrutigerLinotype";
 
@@ -173,10 +173,15 @@ kq_vector2d PVWorkoutState::Get2DCoachHeadPosition()
     return {px, py};
 }
 
+// The bubble below the head starts at its spike's top: it leaves every head above that clear, and
+// only a head further down takes the bubble above. (A head below two fifths of the screen took the
+// bubble above, whose text and spike reach down to 117 units: a head just below that line, as in
+// the demonstrations' view, was hidden under a tip of three lines.)
 void PVWorkoutState::ChooseGoodBubble()
 {
     const kq_vector2d head = Get2DCoachHeadPosition();
-    m_iGoodBubble = head.y > static_cast<float>(kq_screen_getsizey()) / BUBBLE_HIGH_HEAD ? 1 : 0;
+    const float below = BUBBLE_BELOW_Y * static_cast<float>(kq_screen_getsizey()) / BUBBLE_GUI_HEIGHT;
+    m_iGoodBubble = head.y > below ? 1 : 0;
 }
 
 float PVWorkoutState::HeadGuiX()
@@ -216,6 +221,7 @@ void PVWorkoutState::SetBubbleHeight(float height)
 void PVWorkoutState::ResizeAndReplaceBubbleUsingALabel(WGLabel* label)
 {
     if (m_pTipsBubble[0][0][0] == nullptr) CreateBubble();
+    m_pBubbleLabel = label;
     ChooseGoodBubble();
     const float hx = HeadGuiX();
     Cell(0, 2, 0)->MoveTo(hx, BUBBLE_BELOW_Y);
@@ -242,6 +248,15 @@ void PVWorkoutState::ResizeAndReplaceBubbleUsingALabel(WGLabel* label)
 
 void PVWorkoutState::UpdateBubblePos()
 {
+    // The view may move once the bubble is placed (the glide to a demonstration's view): a head gone
+    // over to the other bubble's side has the bubble placed again around its label.
+    const int placed = m_iGoodBubble;
+    ChooseGoodBubble();
+    if (m_iGoodBubble != placed && m_pBubbleLabel != nullptr) {
+        ResizeAndReplaceBubbleUsingALabel(m_pBubbleLabel);
+        return;
+    }
+    m_iGoodBubble = placed;
     const int b = m_iGoodBubble;
     const float hx = HeadGuiX();
     const float lo = Cell(b, 1, 0)->GetX() + BUBBLE_SPIKE_SLACK;

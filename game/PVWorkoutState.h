@@ -26,6 +26,8 @@ public:
     WGImage* m_pTipsBubble[NB_BUBBLES][NB_COLUMNS][NB_ROWS] = {};
     WGLabel* m_pTipLabel = nullptr;
     int m_iGoodBubble = 0;
+    // The label the bubble was last placed around: placed again when the head changes sides.
+    WGLabel* m_pBubbleLabel = nullptr;
     // The tip shown last, by the address of its text id: only compared.
     const char* m_sLastTipsUsed = "";
 

@@ -85,15 +85,55 @@ TEST_F(WorkoutStateTest, BubbleCellsAreNamedAndPlacedAsTheirTableSays)
     EXPECT_FLOAT_EQ(cell(0, 3, 2)->GetY(), 153.6f);
 }
 
-TEST_F(WorkoutStateTest, TheBubbleAboveTheHeadStartsOnePixelBelowAFifthOfTwoOfTheScreen)
+TEST_F(WorkoutStateTest, TheBubbleAboveTheHeadStartsOnePixelBelowTheTopOfTheBubbleBelow)
 {
-    const float limit = static_cast<float>(kq_screen_getsizey()) / 2.5f;
+    const float limit = 133.6f * static_cast<float>(kq_screen_getsizey()) / 256.0f;
     screen->head = kq_vector2d(10.0f, limit);
     screen->ChooseGoodBubble();
     EXPECT_EQ(screen->m_iGoodBubble, 0);
     screen->head = kq_vector2d(10.0f, limit + 1.0f);
     screen->ChooseGoodBubble();
     EXPECT_EQ(screen->m_iGoodBubble, 1);
+}
+
+// Wherever the coach's head shows, a tip of one to four lines leaves it clear: the head rises
+// about 15 units above the point the game takes for it (the skull's base) and is about 12 wide, as
+// the demonstrations' view shows it. A three-line tip above a head just below two fifths of the
+// screen hid it.
+TEST_F(WorkoutStateTest, NoTipCoversTheCoachsHead)
+{
+    constexpr float HEAD = 15.0f, HALFWIDTH = 6.0f, HX = 128.0f;
+    const float pixels = static_cast<float>(kq_screen_getsizey()) / 256.0f;
+    screen->textwidth = 150.0f;
+    for (float lines = 1; lines <= 4; ++lines)
+        for (float at = HEAD; at < 256.0f; at += 2.0f) {
+            screen->m_pTipLabel->SetHeight(10.0f * lines);
+            headat(HX, at * pixels);
+            screen->ResizeAndReplaceBubbleUsingALabel(screen->m_pTipLabel);
+            for (int column = 0; column < 5; ++column)
+                for (int row = 0; row < 3; ++row) {
+                    const WGImage* c = cell(screen->m_iGoodBubble, column, row);
+                    const bool across = c->GetX() < HX + HALFWIDTH && c->GetX() + c->GetWidth() > HX - HALFWIDTH;
+                    const bool over = c->GetY() < at && c->GetY() + c->GetHeight() > at - HEAD;
+                    ASSERT_FALSE(across && over) << lines << " lines, head at " << at << ": cell " << column << ", " << row;
+                }
+        }
+}
+
+// A bubble placed before the view moves (a tip at the start of the glide to the demonstrations'
+// view) goes over to the side of the head where the view brings it, placed again around its label.
+TEST_F(WorkoutStateTest, ABubbleGoesOverToTheHeadsOtherSideWhenTheViewMoves)
+{
+    screen->textwidth = 100.0f;
+    headat(120.0f, 400.0f);
+    screen->ResizeAndReplaceBubbleUsingALabel(screen->m_pTipLabel);
+    ASSERT_EQ(screen->m_iGoodBubble, 1);
+    headat(120.0f, 190.0f);
+    screen->UpdateState();
+    EXPECT_EQ(screen->m_iGoodBubble, 0);
+    EXPECT_FLOAT_EQ(cell(0, 2, 0)->GetY(), 133.6f);
+    EXPECT_FLOAT_EQ(screen->m_pTipLabel->GetY(), cell(0, 1, 1)->GetY());
+    EXPECT_FLOAT_EQ(cell(1, 2, 0)->GetX(), 255.0f) << "the bubble above is put away";
 }
 
 TEST_F(WorkoutStateTest, AWideTextNearTheRightEdgeTakesItsRoomFromTheLeft)

@@ -19,6 +19,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/level/kq_actor.h"
+#include "engine/level/kq_model.h"
 #include "engine/level/kq_path.h"
 #include "engine/scene/kq_scn3d.h"
 #include "framework/wg_texturecache.h"
@@ -132,9 +133,9 @@ void expectcentred(const tsilhouette& s, const std::string& who)
     EXPECT_GT(s.bottom - s.top, s.right - s.left) << who << ": taller than wide";
 }
 
-// Each room from the nine presets with the coach, the trainee and their reflections in place, from
-// the flight's key 0 and from the coach view; the contemporary room's presets 0 and 4 are goldens,
-// and there the coach faces the cameras.
+// Each room from the nine presets with the coach, the trainee and their reflections in place, along
+// the intro's flight and from the warm-up and coach views, every pixel drawn; the contemporary
+// room's presets 0 and 4 are goldens, and there the coach faces the cameras.
 TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
 {
     const struct {
@@ -163,12 +164,23 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
         EXPECT_GT(reflection.count, 80) << r.level;
         EXPECT_LT(reflection.bottom - reflection.top, her.bottom - her.top) << r.level;
         EXPECT_LT(offcentre(reflection) + 20, offcentre(her)) << r.level;
+        // The flight every second and a half, then the warm-up view and the coach view.
         kq_tscn3d* flight = kq_scn3d_load(("cameras/" + std::string(r.flight) + ".scn").c_str());
         ASSERT_NE(flight, nullptr) << r.flight;
-        const kq_teng3dquatern& first = flight->camera[0];
-        views.push_back(view({{first.px, first.py, first.pz}, static_cast<int>(first.qx), static_cast<int>(first.qy)}, 50));
+        for (int k = 0; k < kq_scn3d_getnbcameraanim(flight); k += 60) {
+            const kq_teng3dquatern& key = flight->camera[k];
+            views.push_back(view({{key.px, key.py, key.pz}, static_cast<int>(key.qx), static_cast<int>(key.qy)}, 50));
+        }
         kq_scn3d_free(flight);
-        views.push_back(view({{216.30f, -120.0f, 225.0f}, 40, 2048}, 50));
+        views.push_back(view(DATAGEN_WARMUPVIEW, 50));
+        views.push_back(view(DATAGEN_COACHVIEW, 50));
+        // Every pixel is drawn: the sky closes down to the ground and the sea, leaving nothing of
+        // the clear colour (a black band lay along the horizon).
+        for (size_t v = 0; v < views.size(); ++v) {
+            int cleared = 0;
+            for (size_t i = 0; i < views[v].rgb.size(); i += 3) cleared += views[v].rgb[i] == 0 && views[v].rgb[i + 1] == 0 && views[v].rgb[i + 2] == 0;
+            EXPECT_EQ(cleared, 0) << r.level << " view " << v;
+        }
         EXPECT_TRUE(kq_writepng(KQ_DATA_OUT "/contact/room_" + std::string(r.level) + ".png", kq_picturesheet(views, 4)));
         if (std::string(r.level) == "Contemporary") {
             EXPECT_TRUE(kq_matchesgolden(views[0], "datagen/room_Contemporary_preset0"));
@@ -243,10 +255,52 @@ trect onscreen(const datagen_tview& view, datagen_tsex sex, datagen_tvec3 at, in
     return box;
 }
 
-// The menus' screens and the characters they show, each projected with the screen's printed camera
-// and the mini game's field of view: every character stands in the part of the picture the screen
-// leaves free of frames, buttons, logo and bars, the full figures whole and the close-ups by the
-// head, and a close-up looks the avatar in the face.
+// A sprite as a screen draws it: stretched over its place.
+struct tplaced {
+    trect place;
+    const tkqcanvas* atlas;
+    const datagen_tregion* sprite;
+    // Whether a drawn pixel of it (of more than half opacity) lies at the point, in GUI units.
+    bool covers(float gx, float gy) const
+    {
+        if (sprite == nullptr || gx < place.left || gx >= place.right || gy < place.top || gy >= place.bottom) return false;
+        const int x = static_cast<int>((gx - place.left) * sprite->w / (place.right - place.left));
+        const int y = static_cast<int>((gy - place.top) * sprite->h / (place.bottom - place.top));
+        return atlas->pixel[static_cast<size_t>(sprite->y + y) * atlas->sizex + sprite->x + x].a > 127;
+    }
+};
+
+// The times of an animation a character is drawn at: its poses over its first seconds (a track
+// plays modulo its length).
+constexpr uint32_t ANIMATIONSPAN = 4000, ANIMATIONSTEP = 2000;
+
+// What a menu screen lays over its 3D scene where the characters stand: its logo and plates (drawn
+// as their sprites), its frames and bars (whole boxes) and, from `band` down, the buttons or frame
+// it lays over their legs.
+constexpr uint32_t PICTUREX = 640, PICTUREY = 480;
+struct tlayout {
+    std::vector<tplaced> sprites;
+    std::vector<trect> panels;
+    float band;
+    // The pixels of a picture that a sprite or a panel covers above the band (below it the legs may go).
+    std::vector<bool> covered() const
+    {
+        std::vector<bool> mask(PICTUREX * PICTUREY);
+        for (uint32_t y = 0; y < PICTUREY; ++y)
+            for (uint32_t x = 0; x < PICTUREX; ++x) {
+                const float gx = (x + 0.5f) * 256 / PICTUREX, gy = (y + 0.5f) * 256 / PICTUREY;
+                const bool panel = std::any_of(panels.begin(), panels.end(), [&](const trect& r) { return gx >= r.left && gx < r.right && gy >= r.top && gy < r.bottom; });
+                mask[y * PICTUREX + x] = gy < band && (panel || std::any_of(sprites.begin(), sprites.end(), [&](const tplaced& s) { return s.covers(gx, gy); }));
+            }
+        return mask;
+    }
+};
+
+// The menus' screens and the characters they show, each drawn by the engine with the screen's
+// printed camera and the mini game's field of view, as the player sees them: no part of a
+// character above the band over the legs lies under the logo's drawn pixels or a panel; a full
+// figure stands whole above the band and fills a good share of the picture, and a close-up looks
+// the avatar in the face.
 TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
 {
     datagen_ttables tables;
@@ -260,50 +314,107 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
     };
     const float menu = fovof("config/Menu/Menu.cfg"), encyclopedia = fovof("config/Encyclopedia/Encyclopedia.cfg");
     // The information bar's plate ends where its sprite's opaque rows end (the bar is 48 units high at 35).
-    tkqcanvas atlas(0, 0);
-    datagen_tspriteset set;
-    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Common", atlas, set));
+    tkqcanvas common(0, 0), atlas(0, 0);
+    datagen_tspriteset commonset, set;
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Common", common, commonset));
+    ASSERT_TRUE(datagen_gui_loadatlas(KQ_DATA_OUT "/stage", "GUI_Menu", atlas, set));
     float infobar = 83;
-    for (const datagen_tregion& r : set.regions)
+    for (const datagen_tregion& r : commonset.regions)
         for (int y = 0; r.name == "InfoBarBackground" && y < r.h; ++y)
-            if (atlas.pixel[static_cast<size_t>(r.y + y) * atlas.sizex + r.x + r.w / 2].a == 255) infobar = 35 + 48.0f * (y + 1) / r.h;
-    // Free areas: right of the logo and above the bottom band (welcome); beside the logo above the
-    // four buttons (main menu); right of the frames, under the bar and above the buttons (avatar),
-    // above the goal frame (summary); left of the description and under the choices (encyclopedia).
-    const trect welcome{132, 0, 256, 164}, menuright{179.6f, 0, 256, 164.1f}, menuleft{0, 0, 76, 164.1f};
-    const trect avatar{180.4f, infobar, 256, 217.3f}, summary{147.7f, infobar, 256, 178.2f}, encyclopediafree{0, 88.2f, 133.6f, 217.3f};
-    const datagen_tview mainmenu{{64.23632f, -179.98723f, -247.84866f}, -190, 4630, menu};
+            if (common.pixel[static_cast<size_t>(r.y + y) * common.sizex + r.x + r.w / 2].a == 255) infobar = 35 + 48.0f * (y + 1) / r.h;
+    auto sprite = [](const tkqcanvas& in, const datagen_tspriteset& of, const char* name, trect place) {
+        for (const datagen_tregion& r : of.regions)
+            if (r.name == name) return tplaced{place, &in, &r};
+        ADD_FAILURE() << name;
+        return tplaced{place, &in, nullptr};
+    };
+    // The screens: the welcome's logo and bottom band; the main menu's logo, the current player's
+    // plate and its four buttons; the avatar screen's title, name plate and bar, its three frames and
+    // its buttons; the summary's, with its frame of the profile and its goal frame below; the
+    // encyclopedia's choices above, its description on the right and its buttons.
+    const tlayout welcome{{sprite(atlas, set, "QTV_Logo", {28.4f, 32, 28.4f + 103.6f, 32 + 122.6f})}, {}, 164};
+    const tlayout mainmenu{{sprite(atlas, set, "QTV_Logo", {76, 14, 76 + 103.6f, 14 + 122.6f}),
+                            sprite(common, commonset, "ProfileNameBackground1", {94.6f, 140.6f, 94.6f + 67.5f, 140.6f + 15.8f})},
+                           {},
+                           164.1f};
+    const trect top{0, 0, 256, infobar};
+    const tlayout avatar{{}, {top, {12.2f, 85.4f, 90.6f, 133.8f}, {101.8f, 85.4f, 180.2f, 133.8f}, {12.2f, 139.4f, 180.4f, 211}}, 217.3f};
+    const tlayout summary{{}, {top, {12.2f, 85.6f, 147.7f, 173.4f}}, 178.2f};
+    const tlayout encyclopediapage{{}, {{0, 0, 256, 88.2f}, {133.6f, 0, 256, 256}}, 217.3f};
+    const datagen_tview mainview{{64.23632f, -179.98723f, -247.84866f}, -190, 4630, menu};
+    // The animations the screens play on them: the coach's greeting and standing, a trainee's
+    // standing (a woman's is the coach's), the encyclopedia's standing coach.
+    const std::vector<const char*> greeting = {"animations/Female_ACTING_Welcome.anm", "animations/Female_STAND_WELCOME1.anm"};
+    const std::vector<const char*> standing = {"animations/Female_STAND_WELCOME1.anm"}, manstanding = {"animations/Male_Stand_Wait.anm"};
+    const std::vector<const char*> encyclopediastanding = {"animations/Female_STAND_RENFO_Debout.anm"};
     const struct {
         const char* screen;
         datagen_tview view;
+        const char* model;
+        const std::vector<const char*>* animations;
         datagen_tsex sex;
         datagen_tvec3 at;
         int yaw;
-        tpart part;
-        trect free;
+        const tlayout* layout;
+        bool full;   // the whole figure shows, head to feet
         bool faced;  // a close-up: the head's middle on the picture's middle row
     } shown[] = {
-        {"welcome, the coach", {{-11.0f, -160.02f, -230.64f}, -175, 4180, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, welcome, false},
-        {"main menu, the coach", mainmenu, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, menuright, false},
-        {"main menu, a woman", mainmenu, DATAGEN_FEMALE, {-150, 0, 100}, 1024, HEAD, menuleft, false},
-        {"main menu, a man", mainmenu, DATAGEN_MALE, {-150, 0, 100}, 1024, HEAD, menuleft, false},
-        {"avatar, a woman", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE, avatar, false},
-        {"avatar, a man", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, DATAGEN_MALE, {0, 0, 0}, 0, WHOLE, avatar, false},
-        {"avatar close-up, a woman", {{91.99f, -105.83f, -323.92f}, 195, 4675, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, avatar, true},
-        {"avatar close-up, a man", {{83.25f, -122.39f, -332.61f}, 205, 4670, menu}, DATAGEN_MALE, {0, 0, 0}, 0, HEAD, avatar, true},
-        {"summary, a woman", {{-0.6f, -175.6f, -221.4f}, -130, 4260, menu}, DATAGEN_FEMALE, {0, 0, 0}, 0, HEAD, summary, false},
-        {"summary, a man", {{-0.6f, -175.6f, -221.4f}, -15, 4260, menu}, DATAGEN_MALE, {0, 0, 0}, 0, HEAD, summary, false},
-        {"encyclopedia, the coach", {{-8.8f, -152.5f, -1181.0f}, -20, 3955, encyclopedia}, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE, encyclopediafree, false},
+        {"welcome, the coach", {{-11.0f, -160.02f, -230.64f}, -175, 4180, menu}, "Coach", &greeting, DATAGEN_FEMALE, {0, 0, 0}, 0, &welcome, false, false},
+        {"main menu, the coach", mainview, "Coach", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &mainmenu, false, false},
+        {"main menu, a woman", mainview, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {-150, 0, 100}, 1024, &mainmenu, false, false},
+        {"main menu, a man", mainview, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {-150, 0, 100}, 1024, &mainmenu, false, false},
+        {"avatar, a woman", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, true, false},
+        {"avatar, a man", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, true, false},
+        {"avatar close-up, a woman", {{91.99f, -105.83f, -323.92f}, 195, 4675, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, false, true},
+        {"avatar close-up, a man", {{83.25f, -122.39f, -332.61f}, 205, 4670, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, false, true},
+        {"summary, a woman", {{-0.6f, -175.6f, -221.4f}, -130, 4260, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &summary, false, false},
+        {"summary, a man", {{-0.6f, -175.6f, -221.4f}, -15, 4260, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &summary, false, false},
+        {"encyclopedia, the coach", {{-8.8f, -152.5f, -1181.0f}, -20, 3955, encyclopedia}, "Coach", &encyclopediastanding, DATAGEN_FEMALE, {0, 0, 0}, 0, &encyclopediapage, true, false},
     };
+    const std::vector<datagen_tplacedactor> menuactors = {{"Coach", {}, 0}, {"TraineeEuropeanWoman", {}, 0}, {"TraineeEuropeanMan", {}, 0}};
+    open("levels/Menu_wii.wld", menuactors, 96);
+    std::map<const tlayout*, std::vector<bool>> masks;
     for (const auto& c : shown) {
-        const trect box = onscreen(c.view, c.sex, c.at, c.yaw, c.part);
-        EXPECT_TRUE(within(box, c.free)) << c.screen << ": " << box << " outside " << c.free;
-        // A full figure fills a good share of the area's height.
-        if (c.part == WHOLE) {
-            EXPECT_GT(box.bottom - box.top, 0.6f * (c.free.bottom - c.free.top)) << c.screen << ": " << box;
+        if (c.layout == &encyclopediapage) open("levels/Encyclopedia_wii.wld", {{"Coach", {}, 0}}, 96);
+        // The character alone, where the screen places it, through its animations.
+        for (const datagen_tplacedactor& a : menuactors)
+            if (kq_tactor* other = viewer->actor(a.model)) kq_actor_setdisplayoff(other);
+        kq_tactor* actor = viewer->actor(c.model);
+        ASSERT_NE(actor, nullptr) << c.screen;
+        kq_actor_setpos(actor, c.at.x, c.at.y, c.at.z);
+        kq_actor_setang(actor, 0, c.yaw, 0);
+        const KqPicture without = rgbof(viewer->draw(c.view, PICTUREX, PICTUREY));
+        kq_actor_setdisplayon(actor);
+        const std::vector<bool>& covered = masks.try_emplace(c.layout, c.layout->covered()).first->second;
+        int drawn = 0, hidden = 0;
+        for (const char* animation : *c.animations) {
+            kq_tscn3d* keys = kq_scn3d_load(animation);
+            ASSERT_NE(keys, nullptr) << animation;
+            kq_model_insertanim(actor->model, keys, animation);
+            kq_actor_setnextanim(actor, kq_actor_getnbanim(actor) - 1);
+            kq_actor_resetanimcount(actor);
+            for (uint32_t at = 0; at < ANIMATIONSPAN; at += ANIMATIONSTEP) {
+                kq_actor_setanimcount(actor, at);
+                const KqPicture with = rgbof(viewer->draw(c.view, PICTUREX, PICTUREY));
+                for (size_t i = 0; i < covered.size(); ++i) {
+                    if (with.rgb[3 * i] == without.rgb[3 * i] && with.rgb[3 * i + 1] == without.rgb[3 * i + 1] && with.rgb[3 * i + 2] == without.rgb[3 * i + 2])
+                        continue;
+                    ++drawn;
+                    if (covered[i] && hidden++ == 0)
+                        ADD_FAILURE() << c.screen << ", " << animation << " at " << at << " ms: hidden at pixel (" << i % PICTUREX << ", " << i / PICTUREX << ")";
+                }
+            }
+        }
+        EXPECT_GT(drawn, 2000) << c.screen;
+        EXPECT_EQ(hidden, 0) << c.screen;
+        const trect head = onscreen(c.view, c.sex, c.at, c.yaw, HEAD), box = onscreen(c.view, c.sex, c.at, c.yaw, WHOLE);
+        // A full figure stands whole above the band and fills a good share of the picture's height.
+        if (c.full) {
+            EXPECT_LT(box.bottom, c.layout->band) << c.screen << ": " << box;
+            EXPECT_GT(box.bottom - box.top, 0.4f * c.layout->band) << c.screen << ": " << box;
         }
         if (c.faced) {
-            EXPECT_NEAR((box.top + box.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << box;
+            EXPECT_NEAR((head.top + head.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << head;
         }
     }
     // The projection and the boxes hold for the engine's own picture: the woman of the avatar screen

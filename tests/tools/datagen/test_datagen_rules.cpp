@@ -116,6 +116,8 @@ TEST_F(DatagenRulesTest, EachBrokenRuleIsReported)
         {"seven dishes", [](auto& t) { t.meals[0].dishes[1] = 7; }, "meal day 1: meal 1 has 7 dishes, not 1..6"},
         {"seven food families", [](auto& t) { t.meals[0].families[1].push_back(7); }, "has more than 6 food families"},
         {"food family 23", [](auto& t) { t.meals[0].families[0].push_back(23); }, "has a food family outside 0..22"},
+        {"pork and eggs", [](auto& t) { t.meals[3].families[2] = {16, 12, 13}; t.meals[3].dishes[2] = 3; }, "meal day 4: meal 2 serves more than one main protein (food families 16, 13)"},
+        {"poultry taken again", [](auto& t) { t.meals[0].families[1] = {19, 7, 12}; }, "meal day 1: meal 1 serves more than one main protein (food families 19, 19)"},
         {"a mini game missing", [](auto& t) { t.minigames.pop_back(); }, "config/Workout/Ship.cfg is missing"},
         {"a dot in the level stem", [](auto& t) { setkey(t, "config/Menu/Menu.cfg", "LevelFile", "levels/Menu.bse"); }, "LevelFile stem \"Menu.bse\""},
         {"no Fov", [](auto& t) { std::erase_if(t.minigames[0].keys, [](auto& k) { return k.first == "Fov"; }); }, "Menu.cfg: Fov is missing"},

@@ -129,21 +129,21 @@ TEST_F(DatagenTextsTest, AMissingTranslationOrANonLatin1TextFailsNamingIdAndLang
 }
 
 // A meal whose families repeat (more dishes than families) takes another food of the family each
-// time: no meal of any day of any plan names a food twice, in any language; a meal that asks a
-// family for more dishes than it has foods fails naming the dish.
+// time: no meal of any day of any plan names a food twice, in any language, nor does one that takes
+// its sides twice; a meal that asks a family for more dishes than it has foods fails naming the dish.
 TEST_F(DatagenTextsTest, NoMealNamesAFoodTwice)
 {
     datagen_ttables content = realtables();
+    // Day 1's lunch takes its cooked and its raw vegetables twice each.
+    content.meals[0].families[1] = {12, 5};
+    content.meals[0].dishes[1] = 4;
     std::vector<datagen_ttable> tables;
     std::vector<std::string> errors;
     datagen_locale_build(KQ_DATA_DIR, content, tables, errors);
     ASSERT_TRUE(errors.empty()) << joined(errors);
     const std::vector<datagen_tdishids> days = datagen_locale_dishids(content);
     ASSERT_EQ(days.size(), content.meals.size());
-    int repeating = 0;  // meals with more dishes than families: those that could repeat one
-    for (size_t d = 0; d < days.size(); ++d)
-        for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m) repeating += days[d][m].size() > content.meals[d].families[m].size();
-    EXPECT_GT(repeating, 10);
+    ASSERT_EQ(days[0][1].size(), 4u);
     for (const datagen_ttable& table : tables) {
         std::map<std::string, std::string> text;
         for (const datagen_tentry& e : table.entries) text[e.id] = e.text;
@@ -160,6 +160,47 @@ TEST_F(DatagenTextsTest, NoMealNamesAFoodTwice)
     datagen_locale_build(KQ_DATA_DIR, content, tables, errors);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front().find("MENU_H_B_1_2: its meal has more dishes of food family 13"), std::string::npos) << joined(errors);
+}
+
+// The words of the workout form, the goal screen and the history: the English ones the screens are
+// made with, and in each language their translation in the same plain words (the chest, not the
+// pectorals) and the same steps (an intermediate level is not an advanced one).
+TEST_F(DatagenTextsTest, TheFormsWordsSayWhatTheirButtonsChoose)
+{
+    const char* const ids[] = {"MUSCGRP1", "MUSCGRP2", "MUSCGRP3", "MUSCGRP4", "MUSCGRP5", "MUSCGRP6", "MUSCGRP7",
+                               "GOALTYP1", "GOALTYP2", "GOALTYP3", "GOALTYP4", "GOALTYP5",
+                               "LEVELEXERCISE1", "LEVELEXERCISE2", "LEVELEXERCISE3", "TYPEEXERCISE1", "TYPEEXERCISE2"};
+    const std::map<std::string, std::vector<const char*>> words = {
+        {"en", {"Shoulders", "Arms", "Chest", "Obliques", "Thighs", "Buttocks", "Stomach",
+                "Lose weight", "Keep fit", "Tone muscles", "Build up muscles", "Relax",
+                "Beginner", "Intermediate", "Advanced", "Strengthen", "Cardiovascular"}},
+        {"fr", {"Épaules", "Bras", "Poitrine", "Obliques", "Cuisses", "Fessiers", "Ventre",
+                "Perdre du poids", "Garder la forme", "Tonifier", "Se muscler", "Se détendre",
+                "Débutant", "Intermédiaire", "Avancé", "Renforcement", "Cardio-vasculaire"}},
+        {"ge", {"Schultern", "Arme", "Brust", "Flanken", "Oberschenkel", "Po", "Bauch",
+                "Abnehmen", "Fit bleiben", "Straffen", "Muskeln aufbauen", "Entspannen",
+                "Anfänger", "Mittelstufe", "Fortgeschritten", "Kräftigung", "Herz-Kreislauf"}},
+        {"sp", {"Hombros", "Brazos", "Pecho", "Oblicuos", "Muslos", "Glúteos", "Abdomen",
+                "Perder peso", "Mantenerse en forma", "Tonificar", "Ganar músculo", "Relajarse",
+                "Principiante", "Intermedio", "Avanzado", "Fortalecimiento", "Cardiovascular"}},
+        {"it", {"Spalle", "Braccia", "Petto", "Obliqui", "Cosce", "Glutei", "Addome",
+                "Perdere peso", "Restare in forma", "Tonificare", "Sviluppare i muscoli", "Rilassarsi",
+                "Principiante", "Intermedio", "Avanzato", "Potenziamento", "Cardiovascolare"}},
+        {"du", {"Schouders", "Armen", "Borst", "Schuine buikspieren", "Dijen", "Billen", "Buik",
+                "Afvallen", "Fit blijven", "Spieren verstevigen", "Spieren opbouwen", "Ontspannen",
+                "Beginner", "Gemiddeld", "Gevorderd", "Versterken", "Conditie"}},
+        {"pt", {"Ombros", "Braços", "Peito", "Oblíquos", "Coxas", "Glúteos", "Abdómen",
+                "Perder peso", "Manter a forma", "Tonificar", "Ganhar músculo", "Relaxar",
+                "Iniciado", "Intermédio", "Avançado", "Fortalecimento", "Cardiovascular"}},
+    };
+    ASSERT_EQ(words.size(), DATAGEN_LANGUAGECODES.size());
+    for (const auto& [language, expected] : words) {
+        std::map<std::string, std::string> texts;
+        std::string error;
+        ASSERT_TRUE(datagen_locale_interfacetexts(KQ_DATA_DIR, language, texts, error)) << error;
+        ASSERT_EQ(expected.size(), std::size(ids));
+        for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(datagen_latin1_toutf8(texts[ids[i]]), expected[i]) << language << " " << ids[i];
+    }
 }
 
 TEST_F(DatagenTextsTest, TableRulesRefuseLongIdsQuotesAndOverlongLines)
@@ -201,12 +242,12 @@ TEST_F(DatagenTextsTest, ComposedNamesAndDishesReadAsAuthoredGrammar)
     } golden[] = {
         {"en", "NAMEEXO34", "Squat with lateral raise, bent arms, feet wide apart"},
         {"en", "NAMEEXO12", "Overhead triceps extension, kneeling, right side"},
-        {"en", "MENU_BL_D_4_4", "2 hard-boiled eggs"},
+        {"en", "MENU_P_B_1_1", "2 hard-boiled eggs"},
         {"en", "MENU_B_B_1_2", "1 bowl of semi-skimmed milk"},
         {"fr", "NAMEEXO34", "Squat pieds largement écartés et élévation latérale, bras fléchis"},
         {"fr", "NAMEEXO20", "Fente et flexion des biceps, côté droit"},
         {"fr", "MENU_H_B_1_2", "150 g de courgettes grillées"},
-        {"fr", "MENU_BL_D_4_4", "2 oeufs durs"},
+        {"fr", "MENU_P_B_1_1", "2 oeufs durs"},
         {"ge", "NAMEEXO12", "Trizepsstrecken über Kopf im Kniestand, rechts"},
         {"ge", "NAMEEXO34", "Kniebeuge mit Seitheben, Arme gebeugt, Füße weit auseinander"},
         {"ge", "MENU_P_D_3_1", "120 g gegrillter Lachs"},

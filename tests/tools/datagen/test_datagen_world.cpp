@@ -4,6 +4,7 @@
 // the memory budget of a room, with fixture pictures added until its second heap is exhausted.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ TEST_F(DatagenWorldTest, TheRoomSourcesReadAndBrokenLinesAreRefused)
         {floor + "prop chair 0 0 0 1 Orvalis_Plancher\n", "3: unknown prop chair"},
         {floor + "lathe Orvalis_Plancher 0 0 0 8 0 0 10\n", "3: a lathe needs two rings and three sides"},
         {floor + "teapot\n", "3: unknown item teapot"},
+        {floor + "object A round\n", "3: expected symmetric or nothing after the object's name"},
         {"texture Orvalis_Plancher planks 256 808080 404040 100\n", "no level line"},
         {"level L\n", "no Orvalis_Plancher"},
         {floor + "mirror 465 Orvalis_Plancher Orvalis_Plancher 0 -300 0 100\n", "a room without Shadow"},
@@ -225,6 +227,96 @@ TEST_F(DatagenWorldTest, ShapesAndTheirMirrorImageFaceTheRightWay)
         }
         EXPECT_EQ(mesh.faces()[n].object, "room_mirror");
         EXPECT_FLOAT_EQ(mesh.faces()[n].corners.back().x, 930 - mesh.faces()[0].corners.front().x);
+    }
+}
+
+// A symmetric object's copy joins it whole; another object's copy is its reflection, kept a piece at
+// a time and only where the half-spaces given keep the whole piece.
+TEST_F(DatagenWorldTest, TheMirrorMakesSymmetricObjectsWholeAndReflectsWholePieces)
+{
+    datagen_tworldmesh mesh;
+    mesh.addmaterial(flat("T"), 256);
+    mesh.object("ground", true);
+    mesh.piece();
+    mesh.face(0, {{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}});
+    mesh.object("prop");
+    mesh.piece();
+    mesh.face(0, {{300, -40, 0}, {300, 0, 0}, {300, 0, 100}, {300, -40, 100}});
+    // A piece of two faces, the second beyond the half-spaces.
+    mesh.piece();
+    mesh.face(0, {{250, -40, 0}, {250, 0, 0}, {250, 0, 100}, {250, -40, 100}});
+    mesh.face(0, {{100, -40, 0}, {100, 0, 0}, {100, 0, 100}, {100, -40, 100}});
+    // Keeps x from 465 to 700 and y up to 50 above the floor.
+    mesh.mirror(465, "_mirror", {{{-1, 0, 0}, -700}, {{0, 1, 0}, -50}});
+    ASSERT_EQ(mesh.faces().size(), 6u) << "the second piece has no reflection";
+    const datagen_tworldface &ground = mesh.faces()[4], &prop = mesh.faces()[5];
+    EXPECT_EQ(ground.object, "ground");
+    EXPECT_FLOAT_EQ(ground.corners.back().x, 930) << "the copy of a symmetric object is whole";
+    EXPECT_EQ(prop.object, "prop_mirror");
+    for (const datagen_tvec3& p : prop.corners) EXPECT_FLOAT_EQ(p.x, 630);
+    EXPECT_LT(datagen_dot(normalof(prop), {1, 0, 0}), -0.99f) << "faces back towards the mirror";
+}
+
+// A sky's picture shows the same row at the same height on every facet of its dome, from the foot of
+// its skirt below the horizon (which closes the sky down to the far edge of the ground and the sea)
+// up to its top: mapped from above, the facets that faced down more than sideways showed another
+// part of its gradient, a pale square drifting through the intro flights' skies.
+TEST_F(DatagenWorldTest, EachSkyGoesPaleToDeepByHeightAlone)
+{
+    for (const char* stem : {"beach", "golf", "ship"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        int sky = -1;
+        for (const char* name : {"Ciel_Plage", "Ciel_Golf", "Ciel_Bateau"}) sky = std::max(sky, room.mesh.material(name));
+        ASSERT_GE(sky, 0) << stem;
+        std::map<float, float> rowat;  // the picture's row (within a repeat) by height, from the top down
+        for (const datagen_tworldface& f : room.mesh.faces())
+            for (size_t k = 0; f.material == sky && k < f.corners.size(); ++k) {
+                const float row = f.v[k] - 256 * std::floor(f.v[k] / 256);
+                const auto [at, inserted] = rowat.emplace(std::round(f.corners[k].y), row);
+                EXPECT_NEAR(at->second, row, 0.01f) << stem << " at height " << -f.corners[k].y;
+            }
+        ASSERT_GT(rowat.size(), 5u) << stem;
+        EXPECT_GT(rowat.rbegin()->first, 100.0f) << stem << ": the sky ends at the horizon";
+        for (auto above = rowat.begin(), below = std::next(above); below != rowat.end(); ++above, ++below)
+            EXPECT_LT(above->second, below->second) << stem << " between heights " << -above->first << " and " << -below->first;
+    }
+}
+
+// Behind the mirror the reflections (the copies of the objects that are not symmetric) show in the
+// pane alone: from every view of the workout, every corner of a reflected face lies behind the
+// mirror and is seen through the pane. The ship's mast and sail stood above the mirror's top bar.
+TEST_F(DatagenWorldTest, ReflectionsShowInTheMirrorsPaneAlone)
+{
+    std::vector<datagen_tview> views(std::begin(DATAGEN_WORKOUTPRESETS), std::end(DATAGEN_WORKOUTPRESETS));
+    views.insert(views.end(), {DATAGEN_WARMUPVIEW, DATAGEN_COACHVIEW});
+    constexpr float SLACK = 0.01f;
+    for (const char* stem : {"contemporary", "beach", "golf", "ship"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        float x = 0, y0 = 1e9f, y1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        for (const datagen_tworldface& f : room.mesh.faces())
+            for (const datagen_tvec3& p : f.corners)
+                if (f.object == "mirror_pane") x = p.x, y0 = std::min(y0, p.y), y1 = std::max(y1, p.y), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+        ASSERT_LT(y0, y1) << stem << ": no pane";
+        int reflected = 0, outside = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            if (!f.object.ends_with("_mirror")) continue;
+            ++reflected;
+            for (const datagen_tvec3& p : f.corners)
+                for (const datagen_tview& v : views) {
+                    const datagen_tvec3 crossing = v.at + (p - v.at) * ((x - v.at.x) / (p.x - v.at.x));
+                    const bool seen = p.x >= x - SLACK && crossing.y >= y0 - SLACK && crossing.y <= y1 + SLACK && crossing.z >= z0 - SLACK &&
+                                      crossing.z <= z1 + SLACK;
+                    if (!seen && outside++ == 0)
+                        ADD_FAILURE() << stem << " " << f.object << ": (" << p.x << ", " << p.y << ", " << p.z << ") shows outside the pane from ("
+                                      << v.at.x << ", " << v.at.y << ", " << v.at.z << ")";
+                }
+        }
+        EXPECT_EQ(outside, 0) << stem;
+        EXPECT_GT(reflected, 100) << stem;
     }
 }
 

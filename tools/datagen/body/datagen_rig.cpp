@@ -14,10 +14,12 @@ const std::array<int, DATAGEN_NBSEGMENT> DATAGEN_SEGMENTPARENT = {
 namespace {
 
 // Adult proportions: the women narrower in the shoulders, wider in the hips, slighter in the limbs.
+// The shoulders sit a little low and the women's a little narrow, so that the menus' close-ups
+// show them clear of the frames beside them (the profile summary's, the avatar screen's).
 const datagen_tproportions FEMALE = {
     168.0f,
     0.045f, 0.285f, 0.515f, 0.550f, 0.620f, 0.700f, 0.825f, 0.875f,
-    0.812f, 0.097f, 0.058f,
+    0.797f, 0.094f, 0.058f,
     0.172f, 0.150f, 0.034f,
     0.098f, 0.062f, 0.072f, 0.050f, 0.092f, 0.060f, 0.028f,
     0.047f, 0.057f,
@@ -30,7 +32,7 @@ const datagen_tproportions FEMALE = {
 const datagen_tproportions MALE = {
     188.0f,
     0.045f, 0.285f, 0.520f, 0.555f, 0.625f, 0.705f, 0.828f, 0.875f,
-    0.815f, 0.110f, 0.053f,
+    0.800f, 0.110f, 0.053f,
     0.176f, 0.152f, 0.036f,
     0.090f, 0.060f, 0.082f, 0.056f, 0.108f, 0.066f, 0.034f,
     0.048f, 0.058f,

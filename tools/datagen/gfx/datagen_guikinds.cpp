@@ -672,19 +672,22 @@ bool line(tpainter& p)
     return true;
 }
 
-// A word mark in the title font with a turquoise swoosh under it.
+// A word mark in the title font with a turquoise swoosh under it, both between `left` and `right`
+// (shares of the width): the main menu shows the trainee close beside its logo on the left, the
+// coach on the right.
 bool logo(tpainter& p)
 {
-    const float w = p.w(), h = p.h();
+    const float w = p.w(), h = p.h(), left = p.number("left", 0.05f) * w, right = p.number("right", 0.95f) * w;
+    const float middle = (left + right) / 2;
     std::vector<datagen_tpt> swoosh;
-    for (int k = 0; k <= 24; ++k) swoosh.push_back({w * (0.05f + 0.9f * k / 24), h * (0.86f - 0.1f * std::sin(PI * k / 24))});
-    for (int k = 24; k >= 0; --k) swoosh.push_back({w * (0.05f + 0.9f * k / 24), h * (0.8f - 0.16f * std::sin(PI * k / 24))});
+    for (int k = 0; k <= 24; ++k) swoosh.push_back({left + (right - left) * k / 24, h * (0.86f - 0.1f * std::sin(PI * k / 24))});
+    for (int k = 24; k >= 0; --k) swoosh.push_back({left + (right - left) * k / 24, h * (0.8f - 0.16f * std::sin(PI * k / 24))});
     fill(p.canvas, poly(swoosh), GREEN);
     // An optional smaller line above the name ("My" of "My Velmora") moves the name down.
     const std::string over = p.text("over");
-    if (!over.empty()) datagen_paint_textcentred(p.canvas, p.fonts.title, over, w / 2, h * 0.2f, h * 0.26f, w * 0.6f, p.colour("overink", BLUE));
+    if (!over.empty()) datagen_paint_textcentred(p.canvas, p.fonts.title, over, middle, h * 0.2f, h * 0.26f, w * 0.6f, p.colour("overink", BLUE));
     const float centre = over.empty() ? 0.42f : 0.53f, height = over.empty() ? 0.6f : 0.34f;
-    datagen_paint_textcentred(p.canvas, p.fonts.title, p.text("text"), w / 2, h * centre, h * height, w * 0.94f, p.colour("ink", WHITE));
+    datagen_paint_textcentred(p.canvas, p.fonts.title, p.text("text"), middle, h * centre, h * height, right - left, p.colour("ink", WHITE));
     return true;
 }
 

@@ -306,11 +306,10 @@ void adddishes(const datagen_tvocabulary& v, const datagen_ttables& tables, cons
     for (size_t d = 0; d < tables.meals.size(); ++d) {
         const datagen_tmealday& day = tables.meals[d];
         for (int m = 0; m < DATAGEN_MEALSPERDAY; ++m) {
-            const std::vector<int>& families = day.families[m];
             std::map<int, std::pair<size_t, size_t>> taken;  // by family: the food its next dish takes, its dishes so far
             for (size_t k = 1; k <= ids[d][m].size(); ++k) {
                 const std::string& id = ids[d][m][k - 1];
-                auto foods = families.empty() ? s.families.end() : s.families.find(families[(k - 1) % families.size()]);
+                auto foods = s.families.find(datagen_meal_dishfamily(day, m, static_cast<int>(k) - 1));
                 if (foods == s.families.end() || foods->second.empty()) {
                     b.fail(id, "its food family has no food in data/locales/dishes.txt");
                     continue;

@@ -494,3 +494,15 @@ const std::string* datagen_config_find(const datagen_tconfig& config, const std:
         if (kq_str_cmpcase(name.c_str(), key.c_str()) == 0) return &value;
     return nullptr;
 }
+
+int datagen_meal_dishfamily(const datagen_tmealday& day, int meal, int dish)
+{
+    const std::vector<int>& families = day.families[static_cast<size_t>(meal)];
+    return families.empty() ? -1 : families[static_cast<size_t>(dish) % families.size()];
+}
+
+bool datagen_meal_isprotein(int family)
+{
+    static constexpr int EGGS = 13, FISH = 15, PORK = 16, MEAT = 17, POULTRY = 19;
+    return family == EGGS || family == FISH || family == PORK || family == MEAT || family == POULTRY;
+}

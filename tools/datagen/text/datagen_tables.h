@@ -71,6 +71,12 @@ struct datagen_tmealday {
     std::array<std::vector<int>, DATAGEN_MEALSPERDAY> families;  // food families, without the -1
 };
 
+// The food family of dish `dish` (from 0) of a meal: the meal's families in turn, from the first
+// again once each has a dish; -1 for a meal without families.
+int datagen_meal_dishfamily(const datagen_tmealday& day, int meal, int dish);
+// Whether a food family is a main protein (eggs, fish, pork, meat, poultry): a meal serves one.
+bool datagen_meal_isprotein(int family);
+
 // A configuration file's keys in file order.
 struct datagen_tconfig {
     std::string path;  // pack member name

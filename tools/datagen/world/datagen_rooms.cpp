@@ -17,6 +17,14 @@
 const char* const DATAGEN_FLOORMATERIAL = "Orvalis_Plancher";
 const char* const DATAGEN_FLOORPREFIX = "Aire_";
 
+const datagen_tview DATAGEN_WORKOUTPRESETS[DATAGEN_WORKOUTPRESETCOUNT] = {
+    {{-107.73f, -77.44f, 810.31f}, 44, 1088},   {{-72.72f, -160.0f, 803.74f}, -144, 1054}, {{-54.93f, -212.5f, 813.41f}, -360, 1021},
+    {{-228.39f, -212.5f, 354.32f}, -281, 2042}, {{-215.70f, -160.0f, 355.34f}, -144, 2042}, {{-257.40f, -54.0f, 355.10f}, 205, 2047},
+    {{-190.47f, -63.62f, 77.08f}, 90, 2723},    {{-194.67f, -160.0f, 87.12f}, -144, 2698},  {{-231.91f, -212.5f, 71.19f}, -259, 2678},
+};
+const datagen_tview DATAGEN_WARMUPVIEW{{-7.06f, -119.70f, 224.89f}, -34, 2062};
+const datagen_tview DATAGEN_COACHVIEW{{216.30f, -120.0f, 225.0f}, 40, 2048};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,10 +109,25 @@ void readprop(tline& l, datagen_tworldmesh& mesh)
     mesh.place({});
 }
 
+// What the pane shows of the space behind it from each view of the workout: the pyramid from the
+// view's place through the pane (a glide between two views passes through places that see at least
+// what both see). A reflection within all of them shows in the pane alone.
+std::vector<datagen_tplane> seenthroughpane(const tmirror& m)
+{
+    const datagen_tvec3 corners[4] = {{m.x, m.bottom, m.z0}, {m.x, m.top, m.z0}, {m.x, m.top, m.z1}, {m.x, m.bottom, m.z1}};
+    const datagen_tvec3 middle{m.x + 1, (m.bottom + m.top) / 2, (m.z0 + m.z1) / 2};
+    std::vector<datagen_tplane> planes = {{{1, 0, 0}, m.x}};
+    std::vector<datagen_tview> views(std::begin(DATAGEN_WORKOUTPRESETS), std::end(DATAGEN_WORKOUTPRESETS));
+    views.insert(views.end(), {DATAGEN_WARMUPVIEW, DATAGEN_COACHVIEW});
+    for (const datagen_tview& v : views)
+        for (int edge = 0; edge < 4; ++edge) planes.push_back(datagen_plane_through(v.at, corners[edge], corners[(edge + 1) % 4], middle));
+    return planes;
+}
+
 // The pane faces the playing area (-x) and tints what lies behind it; the frame closes its edges.
 void addmirror(const tmirror& m, datagen_tworldmesh& mesh)
 {
-    mesh.mirror(m.x, "_mirror");
+    mesh.mirror(m.x, "_mirror", seenthroughpane(m));
     mesh.object("mirror_pane");
     mesh.render(KQ_RENDER_GOURMAPTRANS, PANEALPHA);
     mesh.face(m.pane, {{m.x, m.bottom, m.z1}, {m.x, m.bottom, m.z0}, {m.x, m.top, m.z0}, {m.x, m.top, m.z1}});
@@ -120,9 +143,16 @@ void addmirror(const tmirror& m, datagen_tworldmesh& mesh)
 bool readline(const std::string& keyword, tline& l, datagen_troom& room, tmirror& mirror)
 {
     datagen_tworldmesh& mesh = room.mesh;
+    mesh.piece();  // a line's shape or prop is reflected whole or not at all
     if (keyword == "level") room.stem = l.word("a stem");
     else if (keyword == "texture") readtexture(l, room);
-    else if (keyword == "object") mesh.object(l.word("a name"));
+    else if (keyword == "object") {
+        const std::string name = l.word("a name");
+        std::string kind;
+        l.in >> kind;
+        if (!kind.empty() && kind != "symmetric") l.error = "expected symmetric or nothing after the object's name";
+        mesh.object(name, kind == "symmetric");
+    }
     else if (keyword == "box" || keyword == "shell") {
         const int material = l.material(mesh);
         const datagen_tvec3 c = l.vec("a centre"), h = l.vec("half sizes");

@@ -3,7 +3,7 @@
 //
 //   level <stem>                                  the level's stem ("Contemporary")
 //   texture <name> <kind> <size> <colour> <colour> <repeat>   a material (kinds in datagen_textures.h)
-//   object <name>                                 the object the next shapes join
+//   object <name> [symmetric]                     the object the next shapes join (below)
 //   box|shell <material> x y z hx hy hz [open sides]  a box, or a room's shell seen from inside
 //   lathe <material> x y z <sides> <inward 0|1> <height> <radius> ...   a solid of revolution
 //   dome <material> x y z <radius> <from> <to>   a sky dome over a share of the turn
@@ -12,6 +12,13 @@
 //   camera <scene stem> <seconds>                 the flight's scene "cameras/<stem>.scn"
 //   point x y z                                   the flight's points, 6 to 8
 //   look x y z / lookend x y z                    what the flight looks at first and last
+//
+// The mirror: the playing area lies on the near side (x below the mirror's), and the room is copied
+// across the mirror's plane. A symmetric object's copy makes it whole, as the world goes on behind
+// the glass (a room's shell, the ground, the sea, the sky, a ship's hull and railings); any other
+// object's copy is its reflection, kept for each line's shape or prop that every view of the
+// workout sees whole through the pane, so that reflections show in the pane alone (a tall prop far
+// behind the views, as the ship's mast, has none: cut short, it would show its cut).
 //
 // Floors: every level has "Orvalis_Plancher" and floor textures named "Aire_..." that sort
 // before every other picture name but the two fonts', so that material 2 of the installed level
@@ -48,6 +55,20 @@ struct datagen_troom {
     bool mirrored = false;
     datagen_tflight flight;  // no points for the menu levels
 };
+
+// A camera: its place, engine angles (8192 a turn) and vertical field of view in degrees.
+struct datagen_tview {
+    datagen_tvec3 at;
+    int anglex = 0, angley = 0;
+    float fov = 50;
+};
+
+// The workout's views: its nine camera presets, its warm-up view and its coach view. Its camera
+// stands at one of them or glides between two of them (and the intro's flight ends at the last).
+constexpr int DATAGEN_WORKOUTPRESETCOUNT = 9;
+extern const datagen_tview DATAGEN_WORKOUTPRESETS[DATAGEN_WORKOUTPRESETCOUNT];
+extern const datagen_tview DATAGEN_WARMUPVIEW;
+extern const datagen_tview DATAGEN_COACHVIEW;
 
 // Reads and builds one description; false with "<line>: <reason>".
 bool datagen_room_read(const std::string& text, datagen_troom& room, std::string& error);

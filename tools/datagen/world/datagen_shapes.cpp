@@ -60,14 +60,16 @@ void datagen_tworldmesh::emit(int material, const std::vector<datagen_tvec3>& wo
     f.alpha = alpha_;
     f.corners = world;
     f.shade = unshaded_ ? 255 : bakedshade(world);
+    f.piece = piece_;
     // Planar mapping along the face's dominant axis, one repeat per `repeat` units.
     const datagen_tvec3 n = datagen_cross(world[1] - world[0], world[2] - world[1]);
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     const float k = 256.0f / materials_[static_cast<size_t>(material)].repeat;
     for (const datagen_tvec3& p : world) {
-        if (ay >= ax && ay >= az) f.u.push_back(p.x * k), f.v.push_back(p.z * k);
-        else if (ax >= az) f.u.push_back(p.z * k), f.v.push_back(p.y * k);
-        else f.u.push_back(p.x * k), f.v.push_back(p.y * k);
+        const float up = (p.y - uprightbase_) * k;
+        if (ay >= ax && ay >= az && !upright_) f.u.push_back(p.x * k), f.v.push_back(p.z * k);
+        else if (ax >= az) f.u.push_back(p.z * k), f.v.push_back(up);
+        else f.u.push_back(p.x * k), f.v.push_back(up);
     }
     faces_.push_back(std::move(f));
 }
@@ -140,16 +142,18 @@ void datagen_tworldmesh::lathe(int material, datagen_tvec3 base, const std::vect
 
 void datagen_tworldmesh::dome(int material, datagen_tvec3 centre, float radius, int sides, int rings, float from, float to)
 {
-    std::vector<float> heights, radii;
+    const float skirt = 0.1f * radius;
+    std::vector<float> heights = {-skirt}, radii = {radius};
     for (int i = 0; i <= rings; ++i) {
         const float a = 0.25f * TURN * static_cast<float>(i) / static_cast<float>(rings);
         heights.push_back(radius * std::sin(a));
         radii.push_back(i == rings ? 0.0f : radius * std::cos(a));
     }
-    // Far from every view: its facets stay whole.
-    cut_ = false;
+    // Far from every view: its facets stay whole. The picture's foot lies a little below the
+    // skirt's, clear of the row where the picture repeats.
+    cut_ = false, upright_ = true, uprightbase_ = centre.y + skirt + 0.01f * radius;
     lathe(material, centre, heights, radii, sides, true, from, to);
-    cut_ = true;
+    cut_ = true, upright_ = false, uprightbase_ = 0;
 }
 
 void datagen_tworldmesh::torus(int material, datagen_tvec3 centre, float ring, float tube, int sides, int tubesides)
@@ -163,18 +167,34 @@ void datagen_tworldmesh::torus(int material, datagen_tvec3 centre, float ring, f
         for (int j = 0; j < tubesides; ++j) face(material, {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
 }
 
-void datagen_tworldmesh::mirror(float at, const std::string& suffix)
+void datagen_tworldmesh::mirror(float at, const std::string& suffix, const std::vector<datagen_tplane>& seen)
 {
-    const size_t n = faces_.size();
-    for (size_t i = 0; i < n; ++i) {
-        datagen_tworldface copy = faces_[i];
-        copy.object += suffix;
+    std::vector<datagen_tworldface> halves, reflections;
+    std::set<int> unseen;  // the pieces whose reflection the half-spaces do not keep whole
+    for (datagen_tworldface copy : faces_) {
         for (datagen_tvec3& p : copy.corners) p.x = 2 * at - p.x;
         std::reverse(copy.corners.begin(), copy.corners.end());
         std::reverse(copy.u.begin(), copy.u.end());
         std::reverse(copy.v.begin(), copy.v.end());
-        faces_.push_back(std::move(copy));
+        if (symmetric_.count(copy.object) != 0) {
+            halves.push_back(std::move(copy));
+            continue;
+        }
+        copy.object += suffix;
+        for (const datagen_tplane& plane : seen)
+            if (!std::all_of(copy.corners.begin(), copy.corners.end(), [&plane](datagen_tvec3 p) { return plane.keeps(p); })) unseen.insert(copy.piece);
+        reflections.push_back(std::move(copy));
     }
+    faces_.insert(faces_.end(), halves.begin(), halves.end());
+    for (datagen_tworldface& f : reflections)
+        if (unseen.count(f.piece) == 0) faces_.push_back(std::move(f));
+}
+
+datagen_tplane datagen_plane_through(datagen_tvec3 a, datagen_tvec3 b, datagen_tvec3 c, datagen_tvec3 inside)
+{
+    datagen_tvec3 normal = unit(datagen_cross(b - a, c - a));
+    if (datagen_dot(normal, inside - a) < 0) normal = normal * -1.0f;
+    return {normal, datagen_dot(normal, a)};
 }
 
 kq_tscn3d* datagen_tworldmesh::scene()

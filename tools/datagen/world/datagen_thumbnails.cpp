@@ -209,12 +209,6 @@ tkqcanvas datagen_thumbnail_reduce(const tkqcanvas& frame, const tkqcanvas* back
     return out;
 }
 
-const datagen_tview DATAGEN_WORKOUTPRESETS[9] = {
-    {{-107.73f, -77.44f, 810.31f}, 44, 1088},   {{-72.72f, -160.0f, 803.74f}, -144, 1054}, {{-54.93f, -212.5f, 813.41f}, -360, 1021},
-    {{-228.39f, -212.5f, 354.32f}, -281, 2042}, {{-215.70f, -160.0f, 355.34f}, -144, 2042}, {{-257.40f, -54.0f, 355.10f}, 205, 2047},
-    {{-190.47f, -63.62f, 77.08f}, 90, 2723},    {{-194.67f, -160.0f, 87.12f}, -144, 2698},  {{-231.91f, -212.5f, 71.19f}, -259, 2678},
-};
-
 const datagen_tview DATAGEN_KITVIEW{{0, -90, -520}, 0, 4096, 22};
 
 const std::vector<datagen_tplacedactor> DATAGEN_WORKOUTACTORS = {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/world/datagen_rooms.h"
 #include "tools/datagen/world/datagen_shapes.h"
 #include "tools/kqresource/kqresource.h"
 
@@ -17,13 +18,6 @@ struct datagen_tcontext;
 struct kq_tbase;
 struct kq_tactor;
 struct kq_tfield;
-
-// A camera: its place, engine angles (8192 a turn) and vertical field of view in degrees.
-struct datagen_tview {
-    datagen_tvec3 at;
-    int anglex = 0, angley = 0;
-    float fov = 50;
-};
 
 // An actor placed in a level: the model file "models/<model>_wii.mdl" under the model's name. A
 // mirrored one is turned inside out along x with its normals reversed, as the workout does.
@@ -34,9 +28,7 @@ struct datagen_tplacedactor {
     bool mirrored = false;
 };
 
-// The workout's nine camera presets, and the coach, the trainee and their reflections in their
-// places in a room.
-extern const datagen_tview DATAGEN_WORKOUTPRESETS[9];
+// The coach, the trainee and their reflections in their places in a room.
 extern const std::vector<datagen_tplacedactor> DATAGEN_WORKOUTACTORS;
 // The kit pictures' view of a trainee standing at the origin, head to feet.
 extern const datagen_tview DATAGEN_KITVIEW;
