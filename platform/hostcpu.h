@@ -27,7 +27,8 @@ inline bool hostcpu_uses(hostcpu_tfeature feature) { return hostcpu_used[feature
 hostcpu_ttier hostcpu_tier();
 
 // Uses the paths up to `tier`, never beyond the processor's nor KQ_CPU's cap, and gives the tier
-// now in use (tests compare each tier with the baseline this way).
+// now in use (tests compare each tier with the baseline this way). The graphics unit's threads take
+// the paths too: change the tier while the unit rests (GXDrawDone).
 hostcpu_ttier hostcpu_settier(hostcpu_ttier tier);
 
 // Why the paths of `tier` cannot run in this process (the processor lacks them, or KQ_CPU caps
