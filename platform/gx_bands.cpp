@@ -24,7 +24,7 @@ constexpr size_t GX_QUEUEALIGN = 16;
 constexpr size_t GX_RESERVESLACK = 4 * GX_QUEUEALIGN;
 // The threads are let draw the items queued every so many, besides whenever the unit's thread runs
 // out of commands.
-constexpr uint32_t GX_FLUSHITEMS = 8;
+constexpr uint32_t GX_FLUSHITEMS = 32;
 
 struct gxtitemheader {
     gxtitemdraw draw;
@@ -32,13 +32,11 @@ struct gxtitemheader {
 };
 static_assert(sizeof(gxtitemheader) % GX_QUEUEALIGN == 0, "an item starts aligned after its header");
 
+// What the threads share of a band, on a cache line of its own.
 struct alignas(64) gxtband {
     std::atomic<uint32_t> published{0}; // items the threads may draw
     std::atomic<uint32_t> drawn{0};
     std::atomic<bool> held{false};
-    uint32_t queued = 0; // the unit's thread's: items queued, published or not
-    // The queue's offsets of the band's items; left unset until written.
-    std::unique_ptr<uint32_t[]> items{new uint32_t[GX_QUEUEITEMS]};
 
     bool waiting() const
     {
@@ -49,11 +47,20 @@ struct alignas(64) gxtband {
 
 struct gxtbands {
     std::unique_ptr<uint8_t[]> queue{new uint8_t[GX_QUEUEBYTES]};
+    // Each band's items, as offsets in the queue (left unset until written), and the unit's
+    // thread's own counts of them, published or not: apart from the lines the threads write.
+    std::unique_ptr<uint32_t[]> items{new uint32_t[size_t{GX_NBBAND} * GX_QUEUEITEMS]};
+    uint32_t queued[GX_NBBAND] = {};
     size_t used = 0;
-    uint32_t items = 0;
+    uint32_t count = 0;
     uint64_t round = 0;
     uint64_t unpublished = 0; // bands with items queued since the last flush, a bit each
     gxtband band[GX_NBBAND];
+
+    uint32_t* itemsof(int k) const { return &items[size_t(k) * GX_QUEUEITEMS]; }
+    // Where every thread of the unit, and a processor waiting for it, sleeps while no band waits and
+    // its own end is not reached. One is woken for items let be drawn, as any of them draws them;
+    // all are when every item is drawn, and at the unit's thread's own ends (commands sent or run).
     gxtsignal signal;
 };
 static_assert(GX_NBBAND <= 64, "a band's unpublished items are a bit of a 64-bit word");
@@ -67,8 +74,9 @@ void gx_drawband(gxtbands& b, int k)
     const uint32_t from = band.drawn.load(std::memory_order_relaxed);
     const uint32_t to = band.published.load(std::memory_order_acquire);
     const int top = k * GX_BANDROWS, bottom = top + GX_BANDROWS;
+    const uint32_t* items = b.itemsof(k);
     for (uint32_t i = from; i < to; ++i) {
-        const auto* header = reinterpret_cast<const gxtitemheader*>(&b.queue[band.items[i]]);
+        const auto* header = reinterpret_cast<const gxtitemheader*>(&b.queue[items[i]]);
         header->draw(header + 1, std::max(top, int{header->top}), std::min(bottom, int{header->bottom}));
     }
     band.drawn.store(to, std::memory_order_release);
@@ -79,20 +87,28 @@ bool gx_anybandwaits(const gxtbands& b)
     return std::any_of(std::begin(b.band), std::end(b.band), [](const gxtband& band) { return band.waiting(); });
 }
 
+// Every item let be drawn is.
+bool gx_alldrawn(const gxtbands& b)
+{
+    return std::all_of(std::begin(b.band), std::end(b.band), [](const gxtband& band) {
+        return band.drawn.load(std::memory_order_acquire) == band.published.load(std::memory_order_acquire);
+    });
+}
+
 // Every band drawn: the queue starts again from its beginning.
 void gx_newround(gxtbands& b)
 {
-    if (b.items == 0) return;
+    if (b.count == 0) return;
     for (gxtband& band : b.band) {
         // A thread may have taken the band just before it was all drawn, and finds nothing to do.
         while (band.held.exchange(true, std::memory_order_acquire)) gx_pause();
-        band.queued = 0;
         band.published.store(0, std::memory_order_relaxed);
         band.drawn.store(0, std::memory_order_relaxed);
         band.held.store(false, std::memory_order_release);
     }
+    std::fill(std::begin(b.queued), std::end(b.queued), 0);
     b.used = 0;
-    b.items = 0;
+    b.count = 0;
     ++b.round;
 }
 
@@ -111,7 +127,7 @@ void gx_bandsforked() { gx_bands = nullptr; }
 void gx_bandsreserve(size_t bytes)
 {
     const gxtbands& b = *gx_bands;
-    if (b.used + bytes + GX_RESERVESLACK > GX_QUEUEBYTES || b.items == GX_QUEUEITEMS) gx_bandsfinish();
+    if (b.used + bytes + GX_RESERVESLACK > GX_QUEUEBYTES || b.count == GX_QUEUEITEMS) gx_bandsfinish();
 }
 
 void* gx_bandsalloc(size_t bytes)
@@ -126,16 +142,15 @@ void* gx_bandsitem(gxtitemdraw draw, int top, int bottom, size_t bytes)
 {
     gxtbands& b = *gx_bands;
     // The items before this one are written by now.
-    if (b.items % GX_FLUSHITEMS == 0) gx_bandsflush();
+    if (b.count % GX_FLUSHITEMS == 0) gx_bandsflush();
     auto* header = static_cast<gxtitemheader*>(gx_bandsalloc(sizeof(gxtitemheader) + bytes));
     *header = {draw, top, bottom};
     const auto offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(header) - b.queue.get());
     for (int k = top / GX_BANDROWS; k * GX_BANDROWS < bottom; ++k) {
-        gxtband& band = b.band[k];
-        band.items[band.queued++] = offset;
+        b.itemsof(k)[b.queued[k]++] = offset;
         b.unpublished |= uint64_t{1} << k;
     }
-    ++b.items;
+    ++b.count;
     return header + 1;
 }
 
@@ -144,19 +159,19 @@ void gx_bandsflush()
     gxtbands& b = *gx_bands;
     if (!b.unpublished) return;
     for (uint64_t bits = b.unpublished; bits; bits &= bits - 1) {
-        gxtband& band = b.band[__builtin_ctzll(bits)];
-        band.published.store(band.queued, std::memory_order_release);
+        const int k = __builtin_ctzll(bits);
+        b.band[k].published.store(b.queued[k], std::memory_order_release);
     }
     b.unpublished = 0;
-    b.signal.wake();
+    b.signal.wakeone();
 }
 
 bool gx_bandsdrawn()
 {
     const gxtbands& b = *gx_bands;
-    return std::all_of(std::begin(b.band), std::end(b.band), [](const gxtband& band) {
-        return band.drawn.load(std::memory_order_acquire) == band.queued;
-    });
+    for (int k = 0; k < GX_NBBAND; ++k)
+        if (b.band[k].drawn.load(std::memory_order_acquire) != b.queued[k]) return false;
+    return true;
 }
 
 void gx_bandsfinish()
@@ -177,10 +192,12 @@ bool gx_bandsstep()
         const int k = (next + i) % GX_NBBAND;
         gxtband& band = b.band[k];
         if (!band.waiting() || band.held.exchange(true, std::memory_order_acquire)) continue;
+        // One more thread for the bands left waiting, if one sleeps: they draw beside this one.
+        if (gx_anybandwaits(b)) b.signal.wakeone();
         gx_drawband(b, k);
         band.held.store(false, std::memory_order_release);
         next = k + 1;
-        b.signal.wake();
+        if (gx_alldrawn(b)) b.signal.wake();
         return true;
     }
     return false;
@@ -194,7 +211,4 @@ void gx_bandswaitfor(bool (*ready)(const void*), const void* context)
     b.signal.wait([&] { return ready(context) || gx_anybandwaits(b); });
 }
 
-void gx_bandswake()
-{
-    if (gx_bands) gx_bands->signal.wake();
-}
+void gx_bandswake() { gx_bands->signal.wake(); }

@@ -23,10 +23,13 @@ bool gx_fifoinline = true;
 
 namespace {
 
-// The ring's bytes, and how many the processor writes before it lets the unit see them even
-// within a primitive.
+// The ring's bytes; how many the processor writes before it lets the unit see them, and the unit
+// runs before it lets the processor write over them; and how many a processor that found the ring
+// full waits to have free before it goes on (so that the two do not take turns command by command,
+// each waiting on the other's cache lines).
 constexpr size_t GX_FIFOBYTES = size_t{1} << 20;
 constexpr size_t GX_FLUSHBYTES = 4096;
+constexpr size_t GX_ROOMBYTES = GX_FIFOBYTES / 4;
 constexpr uint32_t GX_MAXTHREADS = 64;
 
 // The ring and the threads, while they run. A forked child has only the thread that forked: it
@@ -46,7 +49,6 @@ struct gxtunit {
     alignas(64) std::atomic<uint64_t> read{0};
     alignas(64) std::atomic<uint64_t> done{0};
     std::atomic<bool> stopping{false};
-    gxtsignal commands; // the unit's thread waits for commands
     std::thread unit;
     std::vector<std::thread> rasters;
 };
@@ -84,41 +86,46 @@ void gx_runcommands(gxtunit& u, uint64_t end)
         std::memcpy(&run, at, sizeof run);
         // A null run function sends the unit back to the ring's start.
         u.position += run ? run(at + sizeof run) : GX_FIFOBYTES - u.position % GX_FIFOBYTES;
-        u.read.store(u.position, std::memory_order_release);
+        if (u.position - u.read.load(std::memory_order_relaxed) >= GX_FLUSHBYTES)
+            u.read.store(u.position, std::memory_order_release);
     }
+    u.read.store(u.position, std::memory_order_release);
     gx_bandsflush();
     gx_bandswake(); // a processor may wait for room
 }
 
+// The unit's thread: it runs commands while there are any, draws while bands wait, and is done
+// once every pixel is drawn.
 void gx_unitloop(gxtunit& u)
 {
+    auto sent = [&] { return u.written.load(std::memory_order_acquire) != u.position; };
     for (;;) {
         const uint64_t end = u.written.load(std::memory_order_acquire);
         if (u.position != end) {
             gx_runcommands(u, end);
             continue;
         }
-        // Nothing more to run: the unit draws, and is done once every pixel is drawn.
         gx_bandsflush();
         if (!gx_bandsdrawn()) {
-            auto sent = [&] { return gx_bandsdrawn() || u.written.load(std::memory_order_acquire) != u.position; };
-            if (!gx_bandsstep()) gx_bandswait(sent);
+            if (!gx_bandsstep()) gx_bandswait([&] { return sent() || gx_bandsdrawn(); });
             continue;
         }
         gx_bandsfinish();
         u.done.store(u.position, std::memory_order_release);
         gx_bandswake();
-        u.commands.wait([&] { return u.stopping.load() || u.written.load(std::memory_order_acquire) != u.position; });
-        if (u.stopping.load() && u.written.load(std::memory_order_acquire) == u.position) return;
+        gx_bandswait([&] { return sent() || u.stopping.load(); });
+        if (u.stopping.load() && !sent()) return;
     }
 }
 
+// A raster thread's: it draws while bands wait.
 void gx_rasterloop(gxtunit& u)
 {
-    while (!u.stopping.load()) {
-        if (!gx_bandsstep()) gx_bandswait([&] { return u.stopping.load(); });
-    }
+    auto stopping = [&] { return u.stopping.load(); };
+    while (!stopping())
+        if (!gx_bandsstep()) gx_bandswait(stopping);
 }
+
 
 // Every command before the next runs on the processor's thread at once.
 void gx_unitstop()
@@ -126,7 +133,6 @@ void gx_unitstop()
     if (!gx_unit) return;
     gx_sync();
     gx_unit->stopping.store(true);
-    gx_unit->commands.wake();
     gx_bandswake();
     gx_unit->unit.join();
     for (std::thread& raster : gx_unit->rasters) raster.join();
@@ -181,7 +187,7 @@ void gx_fifoflushto(gxtunit& u)
     if (u.flushed == u.write) return;
     u.flushed = u.write;
     u.written.store(u.write, std::memory_order_release);
-    u.commands.wake();
+    gx_bandswake();
 }
 
 } // namespace
@@ -195,7 +201,7 @@ uint8_t* gx_fiforeserve(size_t bytes)
     const size_t skip = offset + bytes > GX_FIFOBYTES ? GX_FIFOBYTES - offset : 0;
     if (u.write + skip + bytes > u.room) {
         gx_fifoflushto(u);
-        const uint64_t needed = u.write + skip + bytes - GX_FIFOBYTES;
+        const uint64_t needed = std::min(u.write, u.write + skip + bytes - GX_FIFOBYTES + GX_ROOMBYTES);
         auto roomy = [&] { return u.read.load(std::memory_order_acquire) >= needed; };
         while (!roomy())
             if (!gx_bandsstep()) gx_bandswait(roomy);

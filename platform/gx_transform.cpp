@@ -367,12 +367,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
     if (!gx_dropping) gx_send<gx_begin>(type, format, count);
 }
 
-// The end of a primitive: the unit may start on it.
-void GXEnd()
-{
-    gx_send<gx_end>();
-    gx_fifoflush();
-}
+void GXEnd() { gx_send<gx_end>(); }
 
 void GXPosition3f32(float x, float y, float z)
 {
