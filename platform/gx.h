@@ -9,14 +9,15 @@
 // map 0), alpha compare, a 24-bit depth buffer and blending. Textures are read in the unit's own
 // tiled, big-endian formats, and the frame can be copied into a texture.
 //
-// As on the console the unit works beside the processor: each call is a command that the unit runs
-// later, in order, on a thread of its own (GXHostSetThreads), while the processor goes on. The
-// processor waits only where the console's does: GXDrawDone, GXPixModeSync, the copies of the frame
-// (GXCopyDisp, GXCopyTex), and the peeks and pokes of its pixels; the host's reads of the unit's
-// state wait likewise. So memory the unit reads (display lists, vertex arrays, texture buffers) must
-// stay as it is until GXDrawDone, as on the console, and the unit hears of the processor's writes to
-// texture buffers through DCFlushRange. With one thread every command runs at once on the
-// processor's; whatever the number, the same commands draw the same pixels.
+// As on the console the unit works beside the processor: each call, made on the processor's one
+// thread, is a command that the unit runs later, in order, on a thread of its own
+// (GXHostSetThreads), while the processor goes on. The processor waits only where the console's
+// does: GXDrawDone, GXPixModeSync, the copies of the frame (GXCopyDisp, GXCopyTex), and the peeks
+// and pokes of its pixels; the host's reads of the unit's state wait likewise. So memory the unit
+// reads (display lists, vertex arrays, texture buffers) must stay as it is until GXDrawDone, as on
+// the console, and the unit hears of the processor's writes to texture buffers through
+// DCFlushRange. With one thread every command runs at once on the processor's; whatever the
+// number, the same commands draw the same pixels.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the

@@ -53,7 +53,6 @@ struct gxtbands {
     uint32_t queued[GX_NBBAND] = {};
     size_t used = 0;
     uint32_t count = 0;
-    uint64_t round = 0;
     uint64_t unpublished = 0; // bands with items queued since the last flush, a bit each
     gxtband band[GX_NBBAND];
 
@@ -66,6 +65,8 @@ struct gxtbands {
 static_assert(GX_NBBAND <= 64, "a band's unpublished items are a bit of a 64-bit word");
 
 gxtbands* gx_bands;
+// Rounds of the queue so far, whichever threads ran them: a record is of the round it was made in.
+uint64_t gx_round;
 
 // The band's waiting items drawn by this thread.
 void gx_drawband(gxtbands& b, int k)
@@ -109,12 +110,17 @@ void gx_newround(gxtbands& b)
     std::fill(std::begin(b.queued), std::end(b.queued), 0);
     b.used = 0;
     b.count = 0;
-    ++b.round;
+    ++gx_round;
 }
 
 } // namespace
 
-void gx_bandsstart() { gx_bands = new gxtbands; }
+// A queue of threads started anew is a new round.
+void gx_bandsstart()
+{
+    gx_bands = new gxtbands;
+    ++gx_round;
+}
 
 void gx_bandsstop()
 {
@@ -203,7 +209,7 @@ bool gx_bandsstep()
     return false;
 }
 
-uint64_t gx_bandsround() { return gx_bands->round; }
+uint64_t gx_bandsround() { return gx_round; }
 
 void gx_bandswaitfor(bool (*ready)(const void*), const void* context)
 {

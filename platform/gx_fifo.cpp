@@ -23,13 +23,11 @@ bool gx_fifoinline = true;
 
 namespace {
 
-// The ring's bytes; how many the processor writes before it lets the unit see them, and the unit
-// runs before it lets the processor write over them; and how many a processor that found the ring
-// full waits to have free before it goes on (so that the two do not take turns command by command,
-// each waiting on the other's cache lines).
+// The ring's bytes, and how many the processor writes before it lets the unit see them, and the
+// unit runs before it lets the processor write over them: the two never take turns command by
+// command over the same cache lines.
 constexpr size_t GX_FIFOBYTES = size_t{1} << 20;
 constexpr size_t GX_FLUSHBYTES = 4096;
-constexpr size_t GX_ROOMBYTES = GX_FIFOBYTES / 4;
 constexpr uint32_t GX_MAXTHREADS = 64;
 
 // The ring and the threads, while they run. A forked child has only the thread that forked: it
@@ -126,7 +124,6 @@ void gx_rasterloop(gxtunit& u)
         if (!gx_bandsstep()) gx_bandswait(stopping);
 }
 
-
 // Every command before the next runs on the processor's thread at once.
 void gx_unitstop()
 {
@@ -193,7 +190,8 @@ void gx_fifoflushto(gxtunit& u)
 } // namespace
 
 // Room for `bytes` at the write position, which never runs past the ring's end: a command that
-// would is written from its start, after a null run function.
+// would is written from its start, after a null run function. A full ring waits for the unit, which
+// tells of the room it made once it has run what the ring held.
 uint8_t* gx_fiforeserve(size_t bytes)
 {
     gxtunit& u = *gx_unit;
@@ -201,7 +199,7 @@ uint8_t* gx_fiforeserve(size_t bytes)
     const size_t skip = offset + bytes > GX_FIFOBYTES ? GX_FIFOBYTES - offset : 0;
     if (u.write + skip + bytes > u.room) {
         gx_fifoflushto(u);
-        const uint64_t needed = std::min(u.write, u.write + skip + bytes - GX_FIFOBYTES + GX_ROOMBYTES);
+        const uint64_t needed = u.write + skip + bytes - GX_FIFOBYTES;
         auto roomy = [&] { return u.read.load(std::memory_order_acquire) >= needed; };
         while (!roomy())
             if (!gx_bandsstep()) gx_bandswait(roomy);

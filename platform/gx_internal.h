@@ -33,8 +33,8 @@ extern bool gx_fifoinline;
 // Room for a command of `bytes` in the ring, written by the caller and then committed.
 uint8_t* gx_fiforeserve(size_t bytes);
 void gx_fifocommit(size_t bytes);
-// Lets the unit's thread run what has been written so far, as a command that brings it much work
-// does (it is let run the others by the few kilobytes).
+// Lets the unit's thread run what has been written so far: after a command that brings it much work
+// (a display list's call); the others reach it by the few kilobytes.
 void gx_fifoflush();
 // Waits until the unit has run every command sent and drawn all their pixels (the processor helps
 // it draw meanwhile): the unit's state and the memory it writes are then the processor's to read and
@@ -124,8 +124,6 @@ private:
         if (one) changed.notify_one();
         else changed.notify_all();
     }
-
-
 };
 
 // ---- Bands of rows (gx_bands.cpp) --------------------------------------------------------------
@@ -161,8 +159,8 @@ bool gx_bandsdrawn();
 bool gx_bandsstep();
 // Counts the queue's rounds: records made in an earlier one are gone.
 uint64_t gx_bandsround();
-// Sleeps until a band waits to be drawn or `ready` holds, as every thread of the unit does, and a
-// processor waiting for it; and wakes them all, once `ready` may hold for one of them.
+// Sleeps until a band waits to be drawn or `ready` holds: every thread of the unit, and a processor
+// waiting for it, waits so. gx_bandswake wakes them all, once `ready` may hold for one of them.
 void gx_bandswaitfor(bool (*ready)(const void*), const void* context);
 template <class Ready> void gx_bandswait(const Ready& ready)
 {

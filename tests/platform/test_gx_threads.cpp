@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -92,8 +93,9 @@ void vertex(Random& r)
 }
 
 // A frame of random primitives under random state, with the frame copied into a texture on the
-// way, a texture rewritten by the processor, and a display list called with indexed arrays.
-void drawscene(Textures& textures)
+// way, a texture rewritten by the processor, and a display list called with indexed arrays;
+// `between` is called after each batch of primitives.
+void drawscene(Textures& textures, const std::function<void(int)>& between = [](int) {})
 {
     GXInit(nullptr, 0);
     GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
@@ -126,6 +128,7 @@ void drawscene(Textures& textures)
             DCFlushRange(textures.rgb565.data(), uint32_t(textures.rgb565.size()));
             GXInvalidateTexAll();
         }
+        between(batch);
     }
     // Indexed arrays read through a display list.
     struct Point {
@@ -201,6 +204,35 @@ TEST_F(GxThreadsTest, FramesAreTheSameWhateverTheThreads)
         EXPECT_TRUE(planes() == one) << threads << " threads";
         EXPECT_EQ(again.copied, copied) << threads << " threads";
     }
+}
+
+// The threads change in the middle of a frame, between batches under other states and between
+// primitives drawn under the same state: the state and the frame go on with the new ones.
+TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
+{
+    // Four triangles of the same state at batch 12, each after a change of threads when switching.
+    auto scene = [](Textures& textures, bool switching) {
+        drawscene(textures, [switching](int batch) {
+            if (switching && batch == 3) GXHostSetThreads(2);
+            if (switching && batch == 9) GXHostSetThreads(3);
+            if (batch != 12) return;
+            Random r{99};
+            for (uint32_t threads : {4, 2, 1, 3}) {
+                if (switching) GXHostSetThreads(threads);
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                for (int i = 0; i < 3; ++i) vertex(r);
+                GXEnd();
+            }
+        });
+    };
+    Textures textures, again;
+    GXHostSetThreads(1);
+    scene(textures, false);
+    const std::vector<uint8_t> one = planes();
+    GXHostSetThreads(4);
+    scene(again, true);
+    EXPECT_EQ(GXHostGetThreads(), 3u);
+    EXPECT_TRUE(planes() == one);
 }
 
 // KQ_THREADS: a number of threads from 1 to 64, or, unset, the cores the process may use; any
