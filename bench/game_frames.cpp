@@ -13,10 +13,10 @@
 // iteration a drawn frame) and as counters: "frame_ms" a drawn frame, "cpu_ms" the process's CPU
 // time over it (every thread's), "game_cpu_ms" the game's own thread's (the processor's: with the
 // graphics unit beside it, the least a frame can take), "logic_ms" an undrawn one (the game's own
-// work), "drawing_ms"
-// their difference, "median_ms" the median drawn frame, "of_one_thread" its frame's time over the
-// one-thread run's, and the share of a 60 Hz frame a drawn one takes. Under perf, the frames
-// outside the stretches cost only the game's logic.
+// work), "drawing_ms" their difference, "median_ms" the median drawn frame, "of_one_thread" its
+// frame's time over the one-thread run's, and the share of a 60 Hz frame a drawn one takes. Under
+// perf, the frames outside the stretches cost only the game's logic. The goal: a drawn frame of
+// every screen in at most 8 ms, and at two threads at most 0.55 of its one-thread time.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -19,7 +19,8 @@
 // sides skin the same way inside their frame. The milliseconds are each frame's time from its first
 // call to its end ("gx_ms", "gl_ms"), and the process's CPU time over it, every thread's
 // ("gx_cpu_ms", "gl_cpu_ms"); on a shared, loaded machine the CPU time holds better, and with one
-// thread it is the frame's time.
+// thread it is the frame's time. The goals: the stand-in's frame under 8 ms, and at most 0.5 of
+// llvmpipe's time on as many threads (1, 2 and 4).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
