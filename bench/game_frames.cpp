@@ -5,19 +5,28 @@
 //
 // On a few steady stretches of real screens every other frame is drawn and the frames between are
 // not (the graphics unit skips them, as for frames nobody looks at), so that a drawn frame and its
-// undrawn neighbour do the same game work. Each frame's time is the process's CPU time from one
-// presented frame to the next. A screen's benchmark reports the milliseconds of a drawn frame as
-// its time (manual time, one iteration a drawn frame) and as counters: "frame_ms" a drawn frame,
-// "logic_ms" an undrawn one (the game's own work), "drawing_ms" their difference, "median_ms" the
-// median drawn frame, and the share of a 60 Hz frame a drawn one takes. The game runs once, before
-// the first benchmark; run the program again for more samples. Under perf, the frames outside the
-// stretches cost only the game's logic. The goal: a drawn frame of every screen in at most 8 ms.
+// undrawn neighbour do the same game work. Each frame's time runs from one presented frame to the
+// next. The game is played once on one thread, then on two and on four (GXHostSetThreads), each in
+// a process of its own (a game runs once a process), one after the other, before the first
+// benchmark; run the program again for more samples. A screen's benchmark at a thread count
+// ("<screen>/threads:<n>") reports the milliseconds of a drawn frame as its time (manual time, one
+// iteration a drawn frame) and as counters: "frame_ms" a drawn frame, "cpu_ms" the process's CPU
+// time over it (every thread's), "game_cpu_ms" the game's own thread's (the processor's: with the
+// graphics unit beside it, the least a frame can take), "logic_ms" an undrawn one (the game's own
+// work), "drawing_ms" their difference, "median_ms" the median drawn frame, "of_one_thread" its
+// frame's time over the one-thread run's, and the share of a 60 Hz frame a drawn one takes. Under
+// perf, the frames outside the stretches cost only the game's logic. The goal: a drawn frame of
+// every screen in at most 8 ms, and at two threads at most 0.55 of its one-thread time.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -26,6 +35,7 @@
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
 #include "platform/dvd.h"
+#include "platform/gx.h"
 #include "platform/nand.h"
 #include "platform/os.h"
 #include "platform/pad.h"
@@ -102,89 +112,172 @@ std::string frames_selection(uint32_t start)
     return list;
 }
 
-double frames_cpuseconds()
+// The thread counts the game is played on; the first is the one the others are measured against.
+constexpr uint32_t kThreads[] = {1, 2, 4};
+
+double frames_seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// CPU seconds of each presented frame, by number from the run's start.
-std::vector<double> frames_seconds;
-double frames_last;
+// Seconds of each presented frame, by number from the run's start: wall, the process's CPU and the
+// game's thread's CPU seconds.
+constexpr clockid_t kClocks[] = {CLOCK_MONOTONIC, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID};
+struct FrameTimes {
+    std::vector<double> clock[std::size(kClocks)];
+};
+
+FrameTimes frames_times;
+double frames_last[std::size(kClocks)];
 
 void frames_present()
 {
-    const double now = frames_cpuseconds();
-    frames_seconds.push_back(now - frames_last);
-    frames_last = now;
+    for (size_t k = 0; k < std::size(kClocks); ++k) {
+        const double now = frames_seconds(kClocks[k]);
+        frames_times.clock[k].push_back(now - frames_last[k]);
+        frames_last[k] = now;
+    }
 }
 
 struct ProgramEnd {};
 void frames_end(OSHostExitRequest) { throw ProgramEnd{}; }
 
-// The game's run, once a process.
-const std::vector<double>& frames_run()
+// The game's run in this process, on `threads` threads.
+void frames_play(uint32_t threads)
 {
-    static const bool ran = [] {
-        const std::filesystem::path flash = std::filesystem::temp_directory_path() / "velmora_bench_frames_flash";
-        std::filesystem::remove_all(flash);
-        std::filesystem::create_directories(flash);
-        DVDHostSetRoot(KQ_DATA_OUT);
-        NANDHostSetRoot(flash.c_str());
-        std::string error;
-        if (!KPADHostLoadScript(frames_script(), error)) std::fprintf(stderr, "input script: %s\n", error.c_str());
-        VIHostSetFrameSelection(frames_selection(VIHostGetState().flushcount).c_str());
-        VIHostSetPresentHook(frames_present);
-        OSHostSetExitHandler(frames_end);
-        frames_last = frames_cpuseconds();
-        kq_toolkit_register();
-        try {
-            PVMain(pv_linkeddata());
-        } catch (const ProgramEnd&) {
-        }
-        std::filesystem::remove_all(flash);
-        return true;
-    }();
-    (void)ran;
-    return frames_seconds;
+    const std::filesystem::path flash = std::filesystem::temp_directory_path() / "velmora_bench_frames_flash";
+    std::filesystem::remove_all(flash);
+    std::filesystem::create_directories(flash);
+    DVDHostSetRoot(KQ_DATA_OUT);
+    NANDHostSetRoot(flash.c_str());
+    GXHostSetThreads(threads);
+    std::string error;
+    if (!KPADHostLoadScript(frames_script(), error)) std::fprintf(stderr, "input script: %s\n", error.c_str());
+    VIHostSetFrameSelection(frames_selection(VIHostGetState().flushcount).c_str());
+    VIHostSetPresentHook(frames_present);
+    OSHostSetExitHandler(frames_end);
+    for (size_t k = 0; k < std::size(kClocks); ++k) frames_last[k] = frames_seconds(kClocks[k]);
+    kq_toolkit_register();
+    try {
+        PVMain(pv_linkeddata());
+    } catch (const ProgramEnd&) {
+    }
+    std::filesystem::remove_all(flash);
 }
 
-void BM_GameFrame(benchmark::State& state, const Stretch& stretch)
+// The times of a run played in a child process, passed back through a pipe: the count, then each
+// clock's seconds.
+FrameTimes frames_playapart(uint32_t threads)
 {
-    const std::vector<double>& seconds = frames_run();
-    double drawn = 0, undrawn = 0;
-    int count = 0;
-    std::vector<double> drawnframes;
-    for (uint32_t frame = stretch.first; frame + 1 <= stretch.last && frame + 1 < seconds.size(); frame += 2, ++count) {
-        drawn += seconds[frame];
-        undrawn += seconds[frame + 1];
-        drawnframes.push_back(seconds[frame]);
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        frames_play(threads);
+        const uint64_t count = frames_times.clock[0].size();
+        bool written = write(ends[1], &count, sizeof count) == sizeof count;
+        for (const std::vector<double>& times : frames_times.clock) {
+            const auto* bytes = reinterpret_cast<const char*>(times.data());
+            for (size_t done = 0, size = count * sizeof(double); written && done < size;) {
+                const ssize_t n = write(ends[1], bytes + done, size - done);
+                written = n > 0;
+                done += written ? size_t(n) : 0;
+            }
+        }
+        _exit(written ? 0 : 1);
     }
-    if (count == 0) {
+    close(ends[1]);
+    std::vector<char> bytes;
+    char chunk[65536];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    FrameTimes times;
+    uint64_t count = 0;
+    if (bytes.size() < sizeof count || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return times;
+    std::memcpy(&count, bytes.data(), sizeof count);
+    if (bytes.size() != sizeof count + std::size(kClocks) * count * sizeof(double)) return times;
+    const char* at = bytes.data() + sizeof count;
+    for (std::vector<double>& clock : times.clock) {
+        clock.resize(count);
+        std::memcpy(clock.data(), at, count * sizeof(double));
+        at += count * sizeof(double);
+    }
+    return times;
+}
+
+// The runs, once a process, by thread count.
+const std::map<uint32_t, FrameTimes>& frames_runs()
+{
+    static const std::map<uint32_t, FrameTimes> runs = [] {
+        std::map<uint32_t, FrameTimes> played;
+        for (uint32_t threads : kThreads) played[threads] = frames_playapart(threads);
+        return played;
+    }();
+    return runs;
+}
+
+// A stretch's drawn frames of a run, and the means of its drawn frames by each clock and of its
+// undrawn frames.
+struct StretchTimes {
+    std::vector<double> drawn;
+    double mean[std::size(kClocks)] = {}, undrawn = 0;
+    int count = 0;
+};
+
+StretchTimes frames_stretch(const FrameTimes& times, const Stretch& stretch)
+{
+    StretchTimes s;
+    const std::vector<double>& wall = times.clock[0];
+    for (uint32_t frame = stretch.first; frame + 1 <= stretch.last && frame + 1 < wall.size(); frame += 2) {
+        s.drawn.push_back(wall[frame]);
+        for (size_t k = 0; k < std::size(kClocks); ++k) s.mean[k] += times.clock[k][frame];
+        s.undrawn += wall[frame + 1];
+        ++s.count;
+    }
+    for (double& mean : s.mean) mean /= std::max(s.count, 1);
+    s.undrawn /= std::max(s.count, 1);
+    return s;
+}
+
+void BM_GameFrame(benchmark::State& state, const Stretch& stretch, uint32_t threads)
+{
+    const FrameTimes& times = frames_runs().at(threads);
+    StretchTimes s = frames_stretch(times, stretch);
+    if (s.count == 0) {
         state.SkipWithError("the run ended before the stretch");
         return;
     }
     uint32_t frame = stretch.first;
     for (auto _ : state) {
-        state.SetIterationTime(seconds[frame]);
+        state.SetIterationTime(times.clock[0][frame]);
         frame = frame + 2 <= stretch.last ? frame + 2 : stretch.first;
     }
-    state.counters["frame_ms"] = 1e3 * drawn / count;
-    state.counters["logic_ms"] = 1e3 * undrawn / count;
-    state.counters["drawing_ms"] = 1e3 * (drawn - undrawn) / count;
-    state.counters["of_60Hz"] = drawn / count * 60;
+    state.counters["frame_ms"] = 1e3 * s.mean[0];
+    state.counters["cpu_ms"] = 1e3 * s.mean[1];
+    state.counters["game_cpu_ms"] = 1e3 * s.mean[2];
+    state.counters["logic_ms"] = 1e3 * s.undrawn;
+    state.counters["drawing_ms"] = 1e3 * (s.mean[0] - s.undrawn);
+    state.counters["of_60Hz"] = s.mean[0] * 60;
+    const StretchTimes one = frames_stretch(frames_runs().at(kThreads[0]), stretch);
+    if (one.count) state.counters["of_one_thread"] = s.mean[0] / one.mean[0];
     // On a busy machine other programs' time slices stretch some frames: the median is steadier.
-    std::nth_element(drawnframes.begin(), drawnframes.begin() + count / 2, drawnframes.end());
-    state.counters["median_ms"] = 1e3 * drawnframes[size_t(count / 2)];
+    std::nth_element(s.drawn.begin(), s.drawn.begin() + s.count / 2, s.drawn.end());
+    state.counters["median_ms"] = 1e3 * s.drawn[size_t(s.count / 2)];
 }
 
 const bool frames_registered = [] {
     for (const Stretch& stretch : kStretches)
-        benchmark::RegisterBenchmark(stretch.name, BM_GameFrame, stretch)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations((stretch.last - stretch.first + 2) / 2);
+        for (uint32_t threads : kThreads)
+            benchmark::RegisterBenchmark((std::string(stretch.name) + "/threads:" + std::to_string(threads)).c_str(),
+                                         BM_GameFrame, stretch, threads)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations((stretch.last - stretch.first + 2) / 2);
     return true;
 }();
 

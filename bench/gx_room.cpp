@@ -1,6 +1,8 @@
 // Frames per second of the graphics stand-in drawing a textured room, the size of a game room, at
-// 640 x 480, beside Mesa through OSMesa on one thread (LP_NUM_THREADS=0 unless set; llvmpipe, or
-// softpipe with GALLIUM_DRIVER=softpipe) drawing the same triangles, in the same run.
+// 640 x 480, beside Mesa through OSMesa (llvmpipe, or softpipe with GALLIUM_DRIVER=softpipe) drawing
+// the same triangles, in the same run, each on as many threads: KQ_THREADS for the stand-in (1
+// unless set), and LP_NUM_THREADS for llvmpipe (unless set, the same number, 0 for one: llvmpipe
+// then draws on the calling thread, as the stand-in does).
 //
 // The room: 10 x 3 x 8 metres, floor, ceiling and walls in 0.5 m tiles, 48 boxes of furniture on
 // the floor: 3,348 triangles with a vertex colour each corner (a light near the ceiling) and one
@@ -14,9 +16,11 @@
 // each, skinned every frame on the CPU by two bones (the upper half sways about the waist from frame
 // to frame) with weights blended over the waist, textured with the grain and drawn
 // translucent (alpha 160, blended over the room, depth tested without writes) after the room; both
-// sides skin the same way inside their frame. The milliseconds are the thread's CPU time (both
-// sides draw on this thread), so that they hold on a shared, loaded machine. The goal: the
-// stand-in's frame under 8 ms.
+// sides skin the same way inside their frame. The milliseconds are each frame's time from its first
+// call to its end ("gx_ms", "gl_ms"), and the process's CPU time over it, every thread's
+// ("gx_cpu_ms", "gl_cpu_ms"); on a shared, loaded machine the CPU time holds better, and with one
+// thread it is the frame's time. The goals: the stand-in's frame under 8 ms, and at most 0.5 of
+// llvmpipe's time on as many threads (1, 2 and 4).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
@@ -208,6 +212,7 @@ struct GxSide {
             GXInitTexObj(&textures[size_t(k)], image.data(), kTexture, kTexture, GX_TF_RGB565, GX_REPEAT, GX_REPEAT,
                          false);
         }
+        if (!std::getenv("KQ_THREADS")) GXHostSetThreads(1);
         GXInit(nullptr, 0);
         GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
         GXSetScissor(0, 0, kWidth, kHeight);
@@ -281,7 +286,8 @@ struct GlSide {
 
     GlSide()
     {
-        setenv("LP_NUM_THREADS", "0", 0);
+        const uint32_t threads = GXHostGetThreads();
+        setenv("LP_NUM_THREADS", std::to_string(threads == 1 ? 0 : threads).c_str(), 0);
         const int attributes[] = {
             OSMESA_FORMAT, OSMESA_RGBA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
         context = OSMesaCreateContextAttribs(attributes, nullptr);
@@ -352,21 +358,30 @@ struct GlSide {
     }
 };
 
+// Seconds of a clock.
+double seconds(clockid_t clock)
+{
+    timespec now;
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A side's frames: their time and the process's CPU time over them.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
 void BM_RoomFrame(benchmark::State& state)
 {
     static const Room room = makeroom();
     static GxSide gx;
     static GlSide gl;
-    double gxtime = 0, gltime = 0;
-    auto cputime = [] {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-    };
-    auto timed = [&](double& total, auto work) {
-        const double start = cputime();
+    Timing gxtime, gltime;
+    auto timed = [&](Timing& total, auto work) {
+        const double wall = seconds(CLOCK_MONOTONIC), cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
         work();
-        total += cputime() - start;
+        total.wall += seconds(CLOCK_MONOTONIC) - wall;
+        total.cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
     };
     int gxframe = 0, glframe = 0; // each side's bodies sway back and forth frame by frame
     const auto sway = [](int& frame) { return 0.6f * std::sin(0.05f * float(frame++)); };
@@ -374,11 +389,14 @@ void BM_RoomFrame(benchmark::State& state)
         state, [&] { timed(gxtime, [&] { gx.frame(room, sway(gxframe)); }); },
         [&] { timed(gltime, [&] { gl.frame(room, sway(glframe)); }); });
     const double frames = double(state.iterations());
-    const double gxms = gxtime / frames * 1000, glms = gltime / frames * 1000;
+    const double gxms = gxtime.wall / frames * 1000, glms = gltime.wall / frames * 1000;
+    state.counters["threads"] = GXHostGetThreads();
     state.counters["gx_fps"] = 1000 / gxms;
     state.counters["gl_fps"] = 1000 / glms;
     state.counters["gx_ms"] = gxms;
     state.counters["gl_ms"] = glms;
+    state.counters["gx_cpu_ms"] = gxtime.cpu / frames * 1000;
+    state.counters["gl_cpu_ms"] = gltime.cpu / frames * 1000;
     state.counters["gx_headroom_ms"] = kFrameBudget * 1000 - gxms;
     state.counters["triangles"] = double(room.triangles + bodies()[0].index.size() / 3 * bodies().size());
     state.counters["gx_covered"] = double(gx.covered());

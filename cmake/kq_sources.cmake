@@ -201,6 +201,7 @@ function(kq_add_tests root)
   target_include_directories(kq_testmain PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(kq_testmain PRIVATE GTest::gtest)
   cmake_language(DEFER CALL kq_tests_skippable)
+  cmake_language(DEFER CALL kq_tests_threads)
   # Every test program finds the tools registered, as the engine desktop does: an object of its own,
   # so that the registration is linked although nothing names it.
   add_library(kq_toolsregistered OBJECT ${CMAKE_SOURCE_DIR}/${root}/support/kq_toolsregistered.cpp)
@@ -279,6 +280,16 @@ endfunction()
 function(kq_tests_skippable)
   get_property(tests DIRECTORY PROPERTY TESTS)
   set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# The graphics unit draws on four threads in every test (KQ_THREADS, platform/gx.h); the baseline
+# pass redraws on one (tests/support/kq_testmain.cpp), and both compare their frames with the same
+# goldens. Called once every test is added.
+function(kq_tests_threads)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT KQ_THREADS=4)
+  endforeach()
 endfunction()
 
 # Test programs whose shards take minutes, longest first: they start first, in this order. A fresh

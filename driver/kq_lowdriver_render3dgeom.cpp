@@ -356,9 +356,11 @@ template <class F> void* lowdriver_load(kq_tscn3d* scene, lowdriverobjectkind ki
     return geometry;
 }
 
-// Every face list's display lists go, whatever its object is now, then the geometry.
+// Every face list's display lists go, whatever its object is now, then the geometry: once the
+// graphics unit is done with every list and array it was sent.
 int lowdriver_unload(void* handle)
 {
+    GXDrawDone();
     auto* geometry = static_cast<kq_tgeom*>(handle);
     for (int m = 0; m < kq_geom_getnbmesh(geometry); ++m) {
         kq_tgeommesh* mesh = kq_geom_getindexedmesh(geometry, m);

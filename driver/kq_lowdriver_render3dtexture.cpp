@@ -241,6 +241,8 @@ int kq_lowdriver_render3dunloadmaterial(int count, kq_tmaterial3d* materials)
     if (!g.material) return 0;
     kq_lowdriver_render3dbindtexture(nullptr);
     g.lastmap = KQ_LOWDRIVER_NOMATERIAL;
+    // The buffers go once the graphics unit is done with every primitive that reads them.
+    GXDrawDone();
     const auto first = reinterpret_cast<uintptr_t>(g.material);
     const uintptr_t end = first + g.nbbackupmaterial3d * sizeof(kq_tlowdrivermaterial);
     for (int i = 0; materials && i < std::min(count, g.nbbackupmaterial3d); ++i) {
@@ -282,6 +284,8 @@ int kq_lowdriver::render3dupdatematerial(kq_tmaterial3d* material, kq_tbitmap* p
     if (width <= 0 || height <= 0) return 0;
     const int s = record->size;
     const int64_t stepx = (int64_t{width} << 16) / s, stepy = (int64_t{height} << 16) / s;
+    // The graphics unit may still read the texels for primitives sent before: it is done first.
+    GXDrawDone();
     const uint8_t* texels = kq_bitmap_getpicture(picture);
     auto* texture = static_cast<uint8_t*>(record->buffer);
     const bool alpha = record->format == KQ_LOWDRIVER_TEXTURE16ALPHA;

@@ -35,8 +35,88 @@ GXRenderModeObj GXHostScreenMode(uint16_t width, uint16_t height)
     return mode;
 }
 
+// Commands of the set-up and the copies, run by the unit in the order they were sent.
+namespace {
+
+void gx_setviewport(float left, float top, float width, float height, float nearz, float farz)
+{
+    const float viewport[6] = {left, top, width, height, nearz, farz};
+    std::memcpy(gx_state.viewport, viewport, sizeof viewport);
+}
+
+void gx_setscissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
+{
+    const uint32_t scissor[4] = {left, top, width, height};
+    std::memcpy(gx_state.scissor, scissor, sizeof scissor);
+}
+
+void gx_setdispcopysrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    const uint16_t source[4] = {left, top, width, height};
+    std::memcpy(gx_state.copysrc, source, sizeof source);
+}
+
+void gx_setdispcopydst(uint16_t width, uint16_t height)
+{
+    gx_state.copydst[0] = width;
+    gx_state.copydst[1] = height;
+}
+
+// The copy filter's arrays, as a command carries them.
+struct gxtcopyfilter {
+    uint8_t samplepattern[12][2];
+    uint8_t vfilter[7];
+};
+
+void gx_setcopyfilter(bool aa, gxtcopyfilter filter, bool vfilteron)
+{
+    gx_state.copyaa = aa;
+    std::memcpy(gx_state.copysamplepattern, filter.samplepattern, sizeof gx_state.copysamplepattern);
+    gx_state.copyvfilteron = vfilteron;
+    std::memcpy(gx_state.copyvfilter, filter.vfilter, sizeof gx_state.copyvfilter);
+}
+
+void gx_setdispcopygamma(uint32_t gamma) { gx_state.copygamma = gamma; }
+
+void gx_setpixelfmt(GXPixelFmt pixelformat, GXZFmt16 depthformat)
+{
+    gx_state.pixelformat = pixelformat;
+    gx_state.depthformat = depthformat;
+}
+
+void gx_setzmode(bool compare, GXCompare function, bool update)
+{
+    gx_state.zcompare = compare;
+    gx_state.zfunction = function;
+    gx_state.zupdate = update;
+    gx_fragmentchanged();
+}
+
+void gx_setzcomploc(bool beforetexture)
+{
+    gx_state.zbeforetexture = beforetexture;
+    gx_fragmentchanged();
+}
+
+void gx_setcolorupdate(bool update)
+{
+    gx_state.colorupdate = update;
+    gx_fragmentchanged();
+}
+
+void gx_setcopyclear(GXColor color, uint32_t z)
+{
+    gx_state.copyclearcolor = color;
+    gx_state.copyclearz = z & GX_FARTHESTZ;
+}
+
+} // namespace
+
+// The unit starts at rest, as every GXInit leaves it.
 void* GXInit(void* fifo, uint32_t size)
 {
+    gx_unitconfigure();
+    gx_sync();
     gx_state = GXHostState{};
     gx_state.fifo = fifo;
     gx_state.fifosize = size;
@@ -69,14 +149,12 @@ void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, uint16
 
 void GXSetViewport(float left, float top, float width, float height, float nearz, float farz)
 {
-    const float viewport[6] = {left, top, width, height, nearz, farz};
-    std::memcpy(gx_state.viewport, viewport, sizeof viewport);
+    gx_send<gx_setviewport>(left, top, width, height, nearz, farz);
 }
 
 void GXSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
 {
-    const uint32_t scissor[4] = {left, top, width, height};
-    std::memcpy(gx_state.scissor, scissor, sizeof scissor);
+    gx_send<gx_setscissor>(left, top, width, height);
 }
 
 float GXGetYScaleFactor(uint16_t efbheight, uint16_t xfbheight)
@@ -84,61 +162,46 @@ float GXGetYScaleFactor(uint16_t efbheight, uint16_t xfbheight)
     return efbheight ? static_cast<float>(xfbheight) / static_cast<float>(efbheight) : 1.0f;
 }
 
+// The line count depends on the copy source set before: the unit has it once it has run that.
 uint32_t GXSetDispCopyYScale(float scale)
 {
+    gx_sync();
     gx_state.copyyscale = scale;
     return static_cast<uint32_t>(static_cast<float>(gx_state.copysrc[3]) * scale);
 }
 
 void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
 {
-    const uint16_t source[4] = {left, top, width, height};
-    std::memcpy(gx_state.copysrc, source, sizeof source);
+    gx_send<gx_setdispcopysrc>(left, top, width, height);
 }
 
-void GXSetDispCopyDst(uint16_t width, uint16_t height)
-{
-    gx_state.copydst[0] = width;
-    gx_state.copydst[1] = height;
-}
+void GXSetDispCopyDst(uint16_t width, uint16_t height) { gx_send<gx_setdispcopydst>(width, height); }
 
 void GXSetCopyFilter(bool aa, const uint8_t samplepattern[12][2], bool vfilteron, const uint8_t vfilter[7])
 {
-    gx_state.copyaa = aa;
-    std::memcpy(gx_state.copysamplepattern, samplepattern, sizeof gx_state.copysamplepattern);
-    gx_state.copyvfilteron = vfilteron;
-    std::memcpy(gx_state.copyvfilter, vfilter, sizeof gx_state.copyvfilter);
+    gxtcopyfilter filter;
+    std::memcpy(filter.samplepattern, samplepattern, sizeof filter.samplepattern);
+    std::memcpy(filter.vfilter, vfilter, sizeof filter.vfilter);
+    gx_send<gx_setcopyfilter>(aa, filter, vfilteron);
 }
 
-void GXSetDispCopyGamma(uint32_t gamma) { gx_state.copygamma = gamma; }
+void GXSetDispCopyGamma(uint32_t gamma) { gx_send<gx_setdispcopygamma>(gamma); }
+void GXSetPixelFmt(GXPixelFmt pixelformat, GXZFmt16 depthformat) { gx_send<gx_setpixelfmt>(pixelformat, depthformat); }
+void GXSetZMode(bool compare, GXCompare function, bool update) { gx_send<gx_setzmode>(compare, function, update); }
+void GXSetZCompLoc(bool beforetexture) { gx_send<gx_setzcomploc>(beforetexture); }
+void GXSetColorUpdate(bool update) { gx_send<gx_setcolorupdate>(update); }
+void GXSetCopyClear(GXColor color, uint32_t z) { gx_send<gx_setcopyclear>(color, z); }
 
-void GXSetPixelFmt(GXPixelFmt pixelformat, GXZFmt16 depthformat)
-{
-    gx_state.pixelformat = pixelformat;
-    gx_state.depthformat = depthformat;
-}
-
-void GXSetZMode(bool compare, GXCompare function, bool update)
-{
-    gx_state.zcompare = compare;
-    gx_state.zfunction = function;
-    gx_state.zupdate = update;
-}
-
-void GXSetZCompLoc(bool beforetexture) { gx_state.zbeforetexture = beforetexture; }
-void GXSetColorUpdate(bool update) { gx_state.colorupdate = update; }
-
-void GXSetCopyClear(GXColor color, uint32_t z)
-{
-    gx_state.copyclearcolor = color;
-    gx_state.copyclearz = z & GX_FARTHESTZ;
-}
-
-// Commands run at once and the stand-in keeps no vertex cache.
+// The processor's: frames nobody looks at send the unit no primitive.
 void GXHostSkipDrawing(bool skip) { gx_drawingskipped = skip; }
 bool GXHostIsDrawingSkipped() { return gx_drawingskipped; }
 
-void GXDrawDone() {}
+void GXDrawDone() { gx_sync(); }
+// The stand-in keeps no vertex cache.
 void GXInvalidateVtxCache() {}
 
-const GXHostState& GXHostGetState() { return gx_state; }
+const GXHostState& GXHostGetState()
+{
+    gx_sync();
+    return gx_state;
+}

@@ -6,9 +6,18 @@
 // directly or as 16-bit indices into arrays, a position matrix and a perspective or orthographic
 // projection, triangles, strips, fans, lines and line strips clipped to the view volume, culling,
 // one colour channel (vertex colour), one TEV stage (pass the colour or modulate it by texture
-// map 0), alpha compare, a 24-bit depth buffer and blending. Commands run at once, except while a
-// display list is being recorded. Textures are read in the unit's own tiled, big-endian formats,
-// and the frame can be copied into a texture.
+// map 0), alpha compare, a 24-bit depth buffer and blending. Textures are read in the unit's own
+// tiled, big-endian formats, and the frame can be copied into a texture.
+//
+// As on the console the unit works beside the processor: each call, made on the processor's one
+// thread, is a command that the unit runs later, in order, on a thread of its own
+// (GXHostSetThreads), while the processor goes on. The processor waits only where the console's
+// does: GXDrawDone, GXPixModeSync, the copies of the frame (GXCopyDisp, GXCopyTex), and the peeks
+// and pokes of its pixels; the host's reads of the unit's state wait likewise. So memory the unit
+// reads (display lists, vertex arrays, texture buffers) must stay as it is until GXDrawDone, as on
+// the console, and the unit hears of the processor's writes to texture buffers through
+// DCFlushRange. With one thread every command runs at once on the processor's; whatever the
+// number, the same commands draw the same pixels.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the
@@ -130,9 +139,10 @@ void GXSetColorUpdate(bool update);
 // Colour and depth that a clearing copy leaves in the EFB.
 void GXSetCopyClear(GXColor color, uint32_t z);
 // Copies the source rectangle of the EFB, scaled vertically to the copy's line count, into the
-// external frame buffer; with `clear` the rectangle then takes the copy-clear colour.
+// external frame buffer; with `clear` the rectangle then takes the copy-clear colour. Waits for the
+// unit first: the copy is in the buffer on return.
 void GXCopyDisp(void* destination, bool clear);
-// Waits until every command sent is done (the stand-in runs each at once).
+// Waits until every command sent is done, every pixel drawn.
 void GXDrawDone();
 void GXInvalidateVtxCache();
 void GXInvalidateTexAll();
@@ -160,6 +170,14 @@ bool GXHostIsDrawingSkipped();
 void GXHostSetEfbSize(uint16_t width, uint16_t height);
 uint16_t GXHostGetEfbWidth();
 uint16_t GXHostGetEfbHeight();
+// Host control: the threads that make frames, the processor's among them. 1 runs every command at
+// once on the processor's thread; n above 1 runs the unit beside it on a thread of its own, which
+// rasterises too, and n - 2 threads more that rasterise (bands of rows of the frame, each pixel
+// written by one thread at a time, in the order of the commands). Unless the host has set it, the
+// first GXInit sets it from KQ_THREADS (1 to 64; any other value stops the program there), or to
+// the cores the process may run on. Setting it waits for the unit first.
+void GXHostSetThreads(uint32_t threads);
+uint32_t GXHostGetThreads();
 
 // ---- Drawing -------------------------------------------------------------------------------
 
@@ -330,8 +348,8 @@ const GXHostState& GXHostGetState();
 
 // While a list is open, primitives and their vertices are written into the buffer as the unit's
 // command bytes (big-endian: a primitive's opcode with its vertex format and a 16-bit vertex count,
-// then each vertex's attribute data as sent, directly or as indices) instead of being drawn; every
-// other command still runs at once. The buffer must be 32-byte aligned and its size a multiple of
+// then each vertex's attribute data as sent, directly or as indices) instead of being sent; every
+// other command is sent as usual. The buffer must be 32-byte aligned and its size a multiple of
 // 32.
 constexpr uint32_t GX_DISPLAYLIST_ALIGN = 32;
 void GXBeginDisplayList(void* list, uint32_t size);
@@ -339,7 +357,8 @@ void GXBeginDisplayList(void* list, uint32_t size);
 // the commands did not fit in the buffer (what did not fit is lost).
 uint32_t GXEndDisplayList();
 // Runs the commands of a list of that many bytes, reading each vertex by the vertex descriptor and
-// formats in force now. A damaged list runs up to its first unknown or cut command.
+// formats in force when the unit runs it. A damaged list runs up to its first unknown or cut
+// command.
 void GXCallDisplayList(const void* list, uint32_t nbytes);
 
 // ---- Textures --------------------------------------------------------------------------------
@@ -394,5 +413,5 @@ void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t heigh
 void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool mipmap);
 // With `clear` the source rectangle then takes the copy-clear colour and depth.
 void GXCopyTex(void* destination, bool clear);
-// Waits until pixel copies are done (they are done at once).
+// Waits until pixel copies are done: until every command sent is.
 void GXPixModeSync();

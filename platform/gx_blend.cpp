@@ -5,8 +5,13 @@
 // per-pixel work asks what kind it is. While no alpha can fail the compare, the depth test runs
 // first: pixels behind others then cost no colour or texel. The loops over depths and over the
 // EFB's planes work four or sixteen pixels at a time in SSE2, the x86-64 baseline.
+//
+// The stages read the state only through the primitive's record (gxtfragment) and write only the
+// span's own row of the EFB and its depth bound, so that threads drawing other rows need nothing
+// from them.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
@@ -109,8 +114,6 @@ template <class Group> int gx_bysixteen(const gxtspan& span, int count, Group gr
 
 // ---- Blending -------------------------------------------------------------------------------
 
-enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
-
 gxblend gx_blendkind()
 {
     const GXHostDrawState& d = gx_draw;
@@ -143,10 +146,9 @@ uint32_t gx_factor(GXBlendFactor factor, const uint32_t* other, const uint32_t* 
 
 // Channel k of the source s over the destination d (channels r, g, b, a): source x source factor
 // + destination x destination factor, kept in 0..255.
-uint8_t gx_blendgeneral(const uint32_t* s, const uint32_t* d, int k)
+uint8_t gx_blendgeneral(const gxtfragment& f, const uint32_t* s, const uint32_t* d, int k)
 {
-    const GXHostDrawState& state = gx_draw;
-    const uint32_t sum = s[k] * gx_factor(state.blendsrc, d, s, d, k) + d[k] * gx_factor(state.blenddst, s, s, d, k);
+    const uint32_t sum = s[k] * gx_factor(f.blendsrc, d, s, d, k) + d[k] * gx_factor(f.blenddst, s, s, d, k);
     return static_cast<uint8_t>(std::min<uint32_t>(gx_div255(sum), 255));
 }
 
@@ -211,7 +213,7 @@ template <gxblend Blend> int gx_spanblend16(const gxtspan& span, int count, gxts
 }
 
 // The span's colours blended over what the EFB holds there.
-template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtspancolors& colors)
+template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtspancolors& colors, const gxtfragment& f)
 {
     int first = 0;
     if constexpr (Blend != gxblend::general) first = gx_spanblend16<Blend>(span, count, colors);
@@ -233,7 +235,7 @@ template <gxblend Blend> void gx_spanblend(const gxtspan& span, int count, gxtsp
                 s[k] = colors.c[k][i];
                 d[k] = destination.c[k][i];
             }
-            for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_blendgeneral(s, d, k);
+            for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_blendgeneral(f, s, d, k);
         }
         return;
     }
@@ -288,12 +290,11 @@ void gx_keepnearest(const gxtdepthrange& range, uint16_t y)
 // Writes the depths that pass and a pass byte per pixel, zero for the three past the span's end
 // (texturing works four pixels at a time); returns whether any pixel passed. Four pixels at a
 // time: depths are below 2^24, so signed lanes compare them as gx_depthpass does.
-bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
+bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass, const gxtfragment& f)
 {
     static_assert(GX_FARTHESTZ < 0x80000000u, "depths compare as signed 32-bit lanes");
-    const GXHostState& st = gx_state;
-    const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
-    const bool depthwrite = st.zcompare && st.zupdate;
+    const uint32_t function = f.zfunction;
+    const bool depthwrite = f.zwrite;
     const gxtdepthrange range = gx_spandepthrange(span, count);
     if (!depthwrite && gx_nearerthanrow(function, range, span.y)) {
         if (count <= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(pass), _mm_set1_epi8(1));
@@ -345,13 +346,12 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass)
 // Runs the depth test and alpha compare of each pixel, writing the depths they let through;
 // `pass` says which pixels go on to the colour write. Without branches: whether a pixel passes
 // is as good as random.
-void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, uint8_t* pass)
+void gx_spantests(const gxtspan& span, int count, const gxtspancolors& colors, uint8_t* pass, const gxtfragment& f)
 {
-    const GXHostState& st = gx_state;
-    const uint32_t function = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
-    const bool depthwrite = st.zcompare && st.zupdate;
-    const bool early = st.zbeforetexture;
-    const bool* alphapass = gx_pixel.alphapass;
+    const uint32_t function = f.zfunction;
+    const bool depthwrite = f.zwrite;
+    const bool early = f.zbeforetexture;
+    const bool* alphapass = f.alphapass;
     const uint8_t* alpha = colors.c[ALPHA];
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
     if (depthwrite) gx_keepnearest(gx_spandepthrange(span, count), span.y);
@@ -412,7 +412,53 @@ void gx_spanstore(const gxtspan& span, int count, const gxtspancolors& colors, c
     }
 }
 
+// The record the next primitive is drawn with: the state resolved, and, while items are queued,
+// its copy in the queue that they point to.
+struct gxtfragmentcache {
+    gxtfragment now;
+    bool stale = true;
+    const gxtfragment* queued;
+    uint64_t queuedround;
+};
+
+gxtfragmentcache gx_fragmentcache;
+
+void gx_fragmentresolve(gxtfragment& f)
+{
+    const GXHostState& st = gx_state;
+    f.zfunction = st.zcompare ? uint32_t{st.zfunction} : uint32_t{GX_ALWAYS};
+    f.zwrite = st.zcompare && st.zupdate;
+    f.zbeforetexture = st.zbeforetexture;
+    f.colorupdate = st.colorupdate;
+    f.alphatest = gx_pixel.alphatest;
+    std::memcpy(f.alphapass, gx_pixel.alphapass, sizeof f.alphapass);
+    f.blend = gx_blendkind();
+    f.blendsrc = gx_draw.blendsrc;
+    f.blenddst = gx_draw.blenddst;
+    const gxtsampler* sampler = gx_texturing();
+    f.texturing = sampler != nullptr;
+    f.sampler = sampler ? *sampler : gxtsampler{};
+}
+
 } // namespace
+
+void gx_fragmentchanged() { gx_fragmentcache.stale = true; }
+
+const gxtfragment* gx_fragment()
+{
+    gxtfragmentcache& c = gx_fragmentcache;
+    if (c.stale) {
+        gx_fragmentresolve(c.now);
+        c.stale = false;
+        c.queued = nullptr;
+    }
+    if (gx_fifoinline) return &c.now;
+    if (!c.queued || c.queuedround != gx_bandsround()) {
+        c.queued = new (gx_bandsalloc(sizeof(gxtfragment))) gxtfragment(c.now);
+        c.queuedround = gx_bandsround();
+    }
+    return c.queued;
+}
 
 void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t z)
 {
@@ -423,31 +469,29 @@ void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom
     }
 }
 
-void gx_fragmentspan(const gxtspan& span)
+void gx_fragmentspan(const gxtspan& span, const gxtfragment& f)
 {
     const int count = span.x1 - span.x0;
     if (count <= 0) return;
-    if (gx_state.zcompare && gx_state.zupdate) gx_framebuffer.depthuniform = false;
-    gx_framebuffer.coloruniform = false;
     // Spare bytes past the last pixel: texturing reads the pass bytes four at a time.
     uint8_t pass[GX_HOST_EFB_MAXWIDTH + 3];
-    const bool depthfirst = !gx_pixel.alphatest;
-    if (depthfirst && !gx_spandepth(span, count, pass)) return;
+    const bool depthfirst = !f.alphatest;
+    if (depthfirst && !gx_spandepth(span, count, pass, f)) return;
     gxtspancolors colors;
     switch (span.shading) {
     case gxshading::constant: gx_spanconstant(span, count, colors); break;
     case gxshading::affine: gx_spancolors<gxshading::affine>(span, count, colors); break;
     case gxshading::perspective: gx_spancolors<gxshading::perspective>(span, count, colors); break;
     }
-    if (gx_texturing()) gx_spantexture(span, count, depthfirst ? pass : nullptr, colors);
-    if (!depthfirst) gx_spantests(span, count, colors, pass);
-    if (!gx_state.colorupdate) return;
-    switch (gx_blendkind()) {
+    if (f.texturing) gx_spantexture(span, count, depthfirst ? pass : nullptr, colors, f.sampler);
+    if (!depthfirst) gx_spantests(span, count, colors, pass, f);
+    if (!f.colorupdate) return;
+    switch (f.blend) {
     case gxblend::replace: break;
-    case gxblend::alpha: gx_spanblend<gxblend::alpha>(span, count, colors); break;
-    case gxblend::add: gx_spanblend<gxblend::add>(span, count, colors); break;
-    case gxblend::subtract: gx_spanblend<gxblend::subtract>(span, count, colors); break;
-    case gxblend::general: gx_spanblend<gxblend::general>(span, count, colors); break;
+    case gxblend::alpha: gx_spanblend<gxblend::alpha>(span, count, colors, f); break;
+    case gxblend::add: gx_spanblend<gxblend::add>(span, count, colors, f); break;
+    case gxblend::subtract: gx_spanblend<gxblend::subtract>(span, count, colors, f); break;
+    case gxblend::general: gx_spanblend<gxblend::general>(span, count, colors, f); break;
     }
     gx_spanstore(span, count, colors, pass);
 }

@@ -49,26 +49,26 @@ uint32_t gx_attributebytes(GXAttr attr, GXVtxFmt format)
     }
 }
 
-// Sends one attribute read from the list, as the vertex command of its kind would.
-void gx_sendattribute(GXAttr attr, GXVtxFmt format, const uint8_t* at)
+// Runs one attribute read from the list, as the vertex command of its kind does.
+void gx_runattribute(GXAttr attr, GXVtxFmt format, const uint8_t* at)
 {
     if (gx_draw.vtxdesc[attr] == GX_INDEX16) {
         const uint16_t index = gx_get16(at);
-        if (attr == GX_VA_POS) GXPosition1x16(index);
-        else if (attr == GX_VA_CLR0) GXColor1x16(index);
-        else GXTexCoord1x16(index);
+        if (attr == GX_VA_POS) gx_positionindex(index);
+        else if (attr == GX_VA_CLR0) gx_colorindex(index);
+        else gx_texcoordindex(index);
         return;
     }
     switch (attr) {
     case GX_VA_POS:
-        if (gx_draw.vtxattrfmt[format][attr].count == GX_POS_XY) GXPosition2f32(gx_getfloat(at), gx_getfloat(at + 4));
-        else GXPosition3f32(gx_getfloat(at), gx_getfloat(at + 4), gx_getfloat(at + 8));
+        if (gx_draw.vtxattrfmt[format][attr].count == GX_POS_XY) gx_position(gx_getfloat(at), gx_getfloat(at + 4), 0.0f);
+        else gx_position(gx_getfloat(at), gx_getfloat(at + 4), gx_getfloat(at + 8));
         break;
     case GX_VA_CLR0:
-        if (gx_draw.vtxattrfmt[format][attr].type == GX_RGB8) GXColor3u8(at[0], at[1], at[2]);
-        else GXColor4u8(at[0], at[1], at[2], at[3]);
+        if (gx_draw.vtxattrfmt[format][attr].type == GX_RGB8) gx_color(at[0], at[1], at[2], 255);
+        else gx_color(at[0], at[1], at[2], at[3]);
         break;
-    default: GXTexCoord2f32(gx_getfloat(at), gx_getfloat(at + 4)); break;
+    default: gx_texcoord(gx_getfloat(at), gx_getfloat(at + 4)); break;
     }
 }
 
@@ -85,17 +85,33 @@ uint32_t gx_rundraw(const uint8_t* at, uint32_t left)
         vertexbytes += gx_attributebytes(static_cast<GXAttr>(attr), format);
     const uint64_t length = 3 + uint64_t{count} * vertexbytes;
     if (length > left) return 0;
-    GXBegin(type, format, count);
+    gx_begin(type, format, count);
     const uint8_t* vertex = at + 3;
     for (uint16_t i = 0; i < count; ++i) {
         for (uint32_t attr = 0; attr < GX_VA_MAXATTR; ++attr) {
             const uint32_t bytes = gx_attributebytes(static_cast<GXAttr>(attr), format);
-            if (bytes) gx_sendattribute(static_cast<GXAttr>(attr), format, vertex);
+            if (bytes) gx_runattribute(static_cast<GXAttr>(attr), format, vertex);
             vertex += bytes;
         }
     }
-    GXEnd();
+    gx_end();
     return static_cast<uint32_t>(length);
+}
+
+// Runs the list's commands up to the first one it cannot run.
+void gx_calllist(const void* list, uint32_t nbytes)
+{
+    const auto* at = static_cast<const uint8_t*>(list);
+    uint32_t offset = 0;
+    while (offset < nbytes) {
+        if (at[offset] == GX_NOP) {
+            ++offset;
+            continue;
+        }
+        const uint32_t length = gx_rundraw(at + offset, nbytes - offset);
+        if (length == 0) return;
+        offset += length;
+    }
 }
 
 } // namespace
@@ -153,20 +169,13 @@ uint32_t GXEndDisplayList()
     return l.failed ? 0 : l.used;
 }
 
+// The unit reads the list when it runs the call: the list's bytes, like the arrays its indices
+// read, stay as they are until the unit is done with them (GXDrawDone).
 void GXCallDisplayList(const void* list, uint32_t nbytes)
 {
     // On a frame nobody looks at every primitive would drop its vertices unread: the list is not
-    // even walked (a whole workout run headless calls lists in every frame).
+    // even sent (a whole workout run headless calls lists in every frame).
     if (!list || gx_list.open || gx_drawingskipped) return;
-    const auto* at = static_cast<const uint8_t*>(list);
-    uint32_t offset = 0;
-    while (offset < nbytes) {
-        if (at[offset] == GX_NOP) {
-            ++offset;
-            continue;
-        }
-        const uint32_t length = gx_rundraw(at + offset, nbytes - offset);
-        if (length == 0) return;
-        offset += length;
-    }
+    gx_send<gx_calllist>(list, nbytes);
+    gx_fifoflush();
 }

@@ -2,6 +2,10 @@
 // buffer, which copies rows of the RGB565 plane as they stand (and clears each row's colours right
 // after its last read when it clears). A frame nobody looks at (GXHostSkipDrawing) is not copied,
 // and its clear only changes what is not already the clear's.
+//
+// Each of these waits for the unit, as the console's processor waits before it reads the frame or
+// its copy (GXDrawDone), and then works on the unit's memory itself: the processor's peeks and pokes
+// go to the frame as the commands sent before left it, and the copy is in its buffer on return.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -123,17 +127,20 @@ void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t b
 
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color)
 {
+    gx_sync();
     if (x < gx_efb.width && y < gx_efb.height) gx_framebufferwrite(x, y, color);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color)
 {
+    gx_sync();
     *color = x < gx_efb.width && y < gx_efb.height ? gx_framebufferread(x, y) : 0;
 }
 
 void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pixels)
 {
     if (gx_drawingskipped || x >= gx_efb.width || y >= gx_efb.height) return;
+    gx_sync();
     const size_t width = std::min<uint32_t>(count, gx_efb.width - x);
     std::memcpy(gx_framebuffer.rgb565[y][x], pixels, width * 2);
     std::memset(&gx_framebuffer.lowbits[y][x], 0, width);
@@ -143,6 +150,7 @@ void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pix
 
 void GXCopyDisp(void* destination, bool clear)
 {
+    gx_sync();
     const gxtrect source = gx_copysource();
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
@@ -178,6 +186,7 @@ void GXCopyDisp(void* destination, bool clear)
 
 void GXHostSetEfbSize(uint16_t width, uint16_t height)
 {
+    gx_sync();
     gx_efb.width = std::clamp<uint16_t>(width, 1, GX_HOST_EFB_MAXWIDTH);
     gx_efb.height = std::clamp<uint16_t>(height, 1, GX_HOST_EFB_MAXHEIGHT);
     gx_framebufferreset();

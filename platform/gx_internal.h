@@ -1,19 +1,172 @@
 // State shared by the parts of the graphics stand-in: set-up and copy (gx.cpp), draw state
 // (gx_state.cpp), vertices, transform and clipping (gx_transform.cpp), display lists
-// (gx_displaylist.cpp), rasterisation (gx_raster.cpp), textures (gx_texture.cpp), and the per-pixel
-// stages from colour to blending (gx_blend.cpp).
+// (gx_displaylist.cpp), rasterisation (gx_raster.cpp), textures (gx_texture.cpp), the per-pixel
+// stages from colour to blending (gx_blend.cpp), the commands from the processor to the unit's
+// thread (gx_fifo.cpp) and the raster's bands of rows shared among threads (gx_bands.cpp).
+//
+// The processor's side of each GX call sends a command (gx_send) that the unit runs, on its own
+// thread or at once; the unit's state below belongs to whoever runs the commands. The processor
+// reads or writes it, or memory the unit writes, only after gx_sync.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <tuple>
+#include <type_traits>
 
 #include "platform/gx.h"
 
 extern GXHostState gx_state;
 extern GXHostDrawState gx_draw;
-// The frame being made will not be looked at (GXHostSkipDrawing): primitives and the 2D flip's
-// poke leave the EFB as it is.
+// The processor's: the frame being made will not be looked at (GXHostSkipDrawing), so its
+// primitives are not even sent, and the 2D flip's poke and the display copy leave the EFB and the
+// external frame buffer as they are.
 extern bool gx_drawingskipped;
+
+// ---- The unit's thread (gx_fifo.cpp) ---------------------------------------------------------
+
+// Every command runs at once on the caller's thread (one thread, or none started yet).
+extern bool gx_fifoinline;
+// Room for a command of `bytes` in the ring, written by the caller and then committed.
+uint8_t* gx_fiforeserve(size_t bytes);
+void gx_fifocommit(size_t bytes);
+// Lets the unit's thread run what has been written so far: after a command that brings it much work
+// (a display list's call); the others reach it by the few kilobytes.
+void gx_fifoflush();
+// Waits until the unit has run every command sent and drawn all their pixels (the processor helps
+// it draw meanwhile): the unit's state and the memory it writes are then the processor's to read and
+// write until it sends another command.
+void gx_sync();
+// The threads KQ_THREADS asks for (its value, or null where it is not set: the cores the process
+// may use). A malformed value stops the program.
+uint32_t gx_threadsetting(const char* value);
+// Starts the unit's threads as KQ_THREADS asks, unless the host has chosen how many.
+void gx_unitconfigure();
+
+// A command in the ring: the function that runs it, then its arguments' bytes, to a multiple of 8
+// bytes. Its run function runs it and gives its length; a null one sends the reader back to the
+// ring's start.
+using gxtcommandrun = size_t (*)(const uint8_t* arguments);
+
+template <auto F> struct gxtcommand;
+template <class... A, void (*F)(A...)> struct gxtcommand<F> {
+    static_assert((std::is_trivially_copyable_v<A> && ...), "a command's arguments are copied as bytes");
+    static constexpr size_t bytes = (sizeof(gxtcommandrun) + (sizeof(A) + ... + 0) + 7) & ~size_t{7};
+
+    static size_t run(const uint8_t* at)
+    {
+        std::tuple<A...> arguments;
+        std::apply([&](auto&... argument) { ((std::memcpy(&argument, at, sizeof argument), at += sizeof argument), ...); },
+                   arguments);
+        std::apply(F, arguments);
+        return bytes;
+    }
+
+    static void send(A... arguments)
+    {
+        if (gx_fifoinline) return F(arguments...);
+        uint8_t* at = gx_fiforeserve(bytes);
+        const gxtcommandrun runner = run;
+        std::memcpy(at, &runner, sizeof runner);
+        at += sizeof runner;
+        ((std::memcpy(at, &arguments, sizeof arguments), at += sizeof arguments), ...);
+        gx_fifocommit(bytes);
+    }
+};
+
+// The unit runs F with these arguments, in the order of the processor's calls.
+template <auto F, class... T> void gx_send(T... arguments) { gxtcommand<F>::send(arguments...); }
+
+// A moment's wait in a loop that polls another thread.
+inline void gx_pause()
+{
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Where threads sleep until what they wait for holds, woken by whoever may have made it hold. They
+// poll a little first: the unit's threads hand work to each other many times a frame.
+struct gxtsignal {
+    static constexpr int spins = 200;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<int> sleepers{0};
+
+    template <class Ready> void wait(Ready ready)
+    {
+        for (int spin = 0; spin < spins; ++spin) {
+            if (ready()) return;
+            gx_pause();
+        }
+        std::unique_lock lock(mutex);
+        sleepers.fetch_add(1, std::memory_order_acq_rel);
+        changed.wait(lock, ready);
+        sleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Call after making what a sleeper waits for hold. Both sides change the count of sleepers:
+    // either this sees the sleeper, or the sleeper sees what was made to hold.
+    void wake() { wake(false); }
+    // Wakes one sleeper, for work that any of them takes.
+    void wakeone() { wake(true); }
+
+private:
+    void wake(bool one)
+    {
+        if (sleepers.fetch_add(0, std::memory_order_acq_rel) == 0) return;
+        { const std::lock_guard lock(mutex); }
+        if (one) changed.notify_one();
+        else changed.notify_all();
+    }
+};
+
+// ---- Bands of rows (gx_bands.cpp) --------------------------------------------------------------
+//
+// With the unit on threads of its own, what it rasterises is queued as items, each drawn row by
+// row in bands of rows by whichever thread takes the band: one thread at a time a band, each band
+// in the order of its items, so a pixel sees the primitives over it in the order they were sent.
+// Items and what they point to stay until every band has drawn them all.
+
+// Draws an item's rows from `top` to `bottom` (exclusive), all inside the item's own.
+using gxtitemdraw = void (*)(const void* item, int top, int bottom);
+
+void gx_bandsstart();
+void gx_bandsstop();
+// In a forked child, which runs everything at once.
+void gx_bandsforked();
+// Room for items and records of `bytes` in all: when the queue is full, the unit's thread first waits
+// for every item queued to be drawn (gx_bandsfinish).
+void gx_bandsreserve(size_t bytes);
+// Memory for a record items point to, from the room reserved.
+void* gx_bandsalloc(size_t bytes);
+// Queues an item of `bytes`, to be written at the address given before the next flush, whose rows
+// run from `top` to `bottom`.
+void* gx_bandsitem(gxtitemdraw draw, int top, int bottom, size_t bytes);
+// Lets the threads draw the items queued so far.
+void gx_bandsflush();
+// Every item queued drawn (the unit's thread draws with the others meanwhile): the queue is empty
+// again, and what its items pointed to goes.
+void gx_bandsfinish();
+// Whether every item queued is drawn.
+bool gx_bandsdrawn();
+// Draws the items of one band that waits; false when no band does.
+bool gx_bandsstep();
+// Counts the queue's rounds: records made in an earlier one are gone.
+uint64_t gx_bandsround();
+// Sleeps until a band waits to be drawn or `ready` holds: every thread of the unit, and a processor
+// waiting for it, waits so. gx_bandswake wakes them all, once `ready` may hold for one of them.
+void gx_bandswaitfor(bool (*ready)(const void*), const void* context);
+template <class Ready> void gx_bandswait(const Ready& ready)
+{
+    gx_bandswaitfor([](const void* context) { return (*static_cast<const Ready*>(context))(); }, &ready);
+}
+void gx_bandswake();
 
 // Largest depth value, the far end of the 24-bit range.
 constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;
@@ -137,10 +290,20 @@ void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom
 // and depth, as a clearing copy does.
 void gx_framebufferclear(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
 
-// ---- Display lists --------------------------------------------------------------------------
+// ---- Vertices and display lists -------------------------------------------------------------
 
-// True while a display list is being recorded; the vertex commands then write their bytes with
-// gx_listwrite instead of drawing.
+// The vertex commands as the unit runs them, sent by the processor's calls or read from a list.
+void gx_begin(GXPrimitive type, GXVtxFmt format, uint16_t count);
+void gx_end();
+void gx_position(float x, float y, float z);
+void gx_positionindex(uint16_t index);
+void gx_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void gx_colorindex(uint16_t index);
+void gx_texcoord(float s, float t);
+void gx_texcoordindex(uint16_t index);
+
+// The processor's: true while a display list is being recorded; the vertex calls then write their
+// bytes with gx_listwrite instead of sending commands.
 bool gx_listrecording();
 void gx_listwrite(const void* bytes, uint32_t count);
 void gx_listwrite16(uint32_t value);
@@ -207,24 +370,65 @@ struct gxtspancolors {
     uint8_t c[4][GX_HOST_EFB_MAXWIDTH];
 };
 
+// The blends the per-pixel stages tell apart.
+enum class gxblend : uint8_t { replace, alpha, add, subtract, general };
+
+// Texture map 0 as the per-pixel stages sample it: its decoded texels (r, g, b, a in rows `stride`
+// bytes apart, with a border of one texel all round, gx_texture.cpp), size, wrap modes and filter.
+struct gxtsampler {
+    const uint8_t* origin; // texel (0, 0)
+    size_t stride;
+    int width, height;
+    int wrapmaskx, wrapmasky; // size - 1 for a power of two, else -1
+    GXTexWrapMode wraps, wrapt;
+    GXTexFilter filter;
+    bool opaque; // every texel read so far is opaque
+};
+
+// The state a primitive's pixels are drawn with, resolved when it is set up: a record that the
+// threads drawing its bands share, made again only when the state behind it changes.
+struct gxtfragment {
+    uint32_t zfunction; // GX_ALWAYS without the depth compare
+    bool zwrite;
+    bool zbeforetexture;
+    bool colorupdate;
+    bool alphatest; // some alpha fails the compare
+    bool texturing;
+    gxblend blend;
+    GXBlendFactor blendsrc;
+    GXBlendFactor blenddst;
+    gxtsampler sampler;
+    bool alphapass[256];
+};
+
+// The record the next primitive is drawn with (call once its texels are reached, gx_texturereach).
+const gxtfragment* gx_fragment();
+// Something the record is made from has changed.
+void gx_fragmentchanged();
+
 // Runs the pixels of the span through colour, texture, alpha compare, depth and blending into
 // the EFB.
-void gx_fragmentspan(const gxtspan& span);
+void gx_fragmentspan(const gxtspan& span, const gxtfragment& fragment);
 
 // ---- Textures -------------------------------------------------------------------------------
 
-// True when the TEV stage modulates by texture map 0 and a texture is loaded there.
-bool gx_texturing();
+// Texture map 0 as the next primitive samples it when the TEV stage modulates by a texture loaded
+// there, its texels as read so far (see gx_texturereach); null otherwise.
+const gxtsampler* gx_texturing();
 // A write over the bytes from `start` on, by the processor (flushed) or by the unit: kept textures
 // whose buffer it touches read their bytes again at their next use.
 void gx_texturewritten(const void* start, size_t bytes);
+// The processor's flush of its writes over those bytes (DCFlushRange): the unit hears of them after
+// every command sent before.
+void gx_flushed(const void* start, size_t bytes);
 // Reads the texels of map 0 that a primitive whose corners' texture coordinates lie from `low` to
 // `high` (s, then t) samples, where not read since the load (call only while gx_texturing(), before
-// its spans).
+// its spans are drawn). Texels once read stay where they are while queued items may sample them.
 void gx_texturereach(const float low[2], const float high[2]);
-// Multiplies the span's colours by the texels of map 0 (call only while gx_texturing()). With
-// `pass` (a byte per pixel and three zeros past the end), groups of four pixels that all failed
-// may be skipped: their colours are never written.
-void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors);
+// Multiplies the span's colours by the sampler's texels. With `pass` (a byte per pixel and three
+// zeros past the end), groups of four pixels that all failed may be skipped: their colours are
+// never written.
+void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                    const gxtsampler& sampler);
 // Back to no texture loaded, at GXInit.
 void gx_texturereset();

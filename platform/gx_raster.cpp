@@ -1,12 +1,17 @@
 // Rasterisation: which pixels a triangle or a line covers inside the scissor, and the values of
 // depth, 1 / w and colour there, handed to the per-pixel stages a run of pixels at a time.
 //
+// A primitive is set up whole (its edges, planes, texels reached and the state record it is drawn
+// with), then drawn row by row: at once, or, with the unit on threads of its own, queued as an item
+// whose rows the threads draw by bands (gx_bands.cpp).
+//
 // Triangles follow the top-left rule on pixel centres, with vertices snapped to 1/16 pixel: a
 // pixel whose centre lies on an edge belongs to the triangle on the edge's right or below it, so
 // triangles that share an edge cover each pixel along it exactly once. Each row's span comes from
 // exact integer edge positions; the values along it are stepped per pixel from plane equations.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
@@ -117,7 +122,7 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
     span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
 }
 
-void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
+void gx_emitspan(const gxttriangle& t, int py, int x0, int x1, const gxtfragment& fragment)
 {
     gxtspan span = t.shared;
     span.y = static_cast<uint16_t>(py);
@@ -129,7 +134,7 @@ void gx_emitspan(const gxttriangle& t, int py, int x0, int x1)
     if (span.shading != gxshading::constant)
         for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
     for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
-    gx_fragmentspan(span);
+    gx_fragmentspan(span, fragment);
 }
 
 // A plane through a value at each corner: on the screen when every corner has the same w, else
@@ -198,6 +203,79 @@ void gx_reachtexture(const gxtscreenvertex* const* v, int corners)
     gx_texturereach(low, high);
 }
 
+// A triangle set up: what its rows are drawn from.
+struct gxttriangleitem {
+    const gxtfragment* fragment;
+    gxttriangle t;
+    gxtedge longedge, upper, lower;
+    int64_t ymid; // the middle corner's y in subpixels
+    bool midright;
+    int x0, x1; // the scissor's columns
+};
+
+void gx_trianglerows(const void* item, int top, int bottom)
+{
+    const auto& d = *static_cast<const gxttriangleitem*>(item);
+    for (int py = top; py < bottom; ++py) {
+        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+        const gxtedge& shortedge = yc < d.ymid ? d.upper : d.lower;
+        const gxtedge& left = d.midright ? d.longedge : shortedge;
+        const gxtedge& right = d.midright ? shortedge : d.longedge;
+        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), d.x0));
+        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), d.x1));
+        if (x0 < x1) gx_emitspan(d.t, py, x0, x1, *d.fragment);
+    }
+}
+
+// A line set up: its ends, which way it runs and the pixel centres along its longer axis.
+struct gxtlineitem {
+    const gxtfragment* fragment;
+    gxtscreenvertex a, b;
+    bool xmajor, constant;
+    float major0, delta, minor0, minordelta;
+    int first, last;       // pixels along the longer axis
+    int minorlow, minorhigh; // the scissor across it
+};
+
+void gx_linerows(const void* item, int top, int bottom)
+{
+    const auto& d = *static_cast<const gxtlineitem*>(item);
+    const gxtscreenvertex &a = d.a, &b = d.b;
+    const float colora[4] = {a.r, a.g, a.b, a.a}, colorb[4] = {b.r, b.g, b.b, b.a};
+    for (int p = d.first; p <= d.last; ++p) {
+        const float t = (p + 0.5f - d.major0) / d.delta;
+        const int m = static_cast<int>(std::floor(d.minor0 + t * d.minordelta));
+        if (m < d.minorlow || m >= d.minorhigh) continue;
+        gxtspan span{};
+        span.y = static_cast<uint16_t>(d.xmajor ? m : p);
+        if (span.y < top || span.y >= bottom) continue;
+        span.x0 = static_cast<uint16_t>(d.xmajor ? p : m);
+        span.x1 = static_cast<uint16_t>(span.x0 + 1);
+        span.shading = d.constant ? gxshading::constant : gxshading::perspective;
+        span.texshading = gxshading::perspective;
+        const double z = a.z + (b.z - a.z) * double(t);
+        span.z = gx_spandepthfixed(z);
+        span.q = a.q + (b.q - a.q) * t;
+        for (int i = 0; i < 4; ++i)
+            span.c[i] = d.constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;
+        span.st[0] = a.s * a.q + (b.s * b.q - a.s * a.q) * t;
+        span.st[1] = a.t * a.q + (b.t * b.q - a.t * a.q) * t;
+        gx_fragmentspan(span, *d.fragment);
+    }
+}
+
+// Draws the rows `top` to `bottom` of an item set up, at once or queued for the bands, with the
+// record of the state it is drawn with; its pixels may no longer be the EFB's last clear.
+template <class Item> void gx_rasterise(Item& item, gxtitemdraw draw, int top, int bottom)
+{
+    if (!gx_fifoinline) gx_bandsreserve(sizeof item + sizeof(gxtfragment));
+    item.fragment = gx_fragment();
+    gx_framebuffer.coloruniform = false;
+    if (item.fragment->zwrite) gx_framebuffer.depthuniform = false;
+    if (gx_fifoinline) draw(&item, top, bottom);
+    else new (gx_bandsitem(draw, top, bottom, sizeof item)) Item(item);
+}
+
 } // namespace
 
 void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, const gxtscreenvertex& v2)
@@ -232,18 +310,9 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
         k.y[i] = double(Y[i]) / GX_SUBPIXEL;
     }
     k.area = double(area) / (GX_SUBPIXEL * GX_SUBPIXEL);
-    const gxttriangle t = gx_setup(k, v);
+    gxttriangleitem item{nullptr, gx_setup(k, v), longedge, upper, lower, Y[mid], midright, bounds.x0, bounds.x1};
     gx_reachtexture(v, 3);
-
-    for (int py = static_cast<int>(firstrow); py < endrow; ++py) {
-        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-        const gxtedge& shortedge = yc < Y[mid] ? upper : lower;
-        const gxtedge& left = midright ? longedge : shortedge;
-        const gxtedge& right = midright ? shortedge : longedge;
-        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), bounds.x0));
-        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), bounds.x1));
-        if (x0 < x1) gx_emitspan(t, py, x0, x1);
-    }
+    gx_rasterise(item, gx_trianglerows, static_cast<int>(firstrow), static_cast<int>(endrow));
 }
 
 // A line one pixel wide: one pixel per pixel centre along its longer axis, from its first end up
@@ -275,25 +344,8 @@ void gx_rasterline(const gxtscreenvertex& a, const gxtscreenvertex& b)
 
     const gxtscreenvertex* ends[2] = {&a, &b};
     gx_reachtexture(ends, 2);
+    if (first > last || bounds.y0 >= bounds.y1) return;
     const bool constant = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-    const float colora[4] = {a.r, a.g, a.b, a.a}, colorb[4] = {b.r, b.g, b.b, b.a};
-    for (int p = first; p <= last; ++p) {
-        const float t = (p + 0.5f - major0) / delta;
-        const int m = static_cast<int>(std::floor(minor0 + t * minordelta));
-        if (m < minorlow || m >= minorhigh) continue;
-        gxtspan span{};
-        span.y = static_cast<uint16_t>(xmajor ? m : p);
-        span.x0 = static_cast<uint16_t>(xmajor ? p : m);
-        span.x1 = static_cast<uint16_t>(span.x0 + 1);
-        span.shading = constant ? gxshading::constant : gxshading::perspective;
-        span.texshading = gxshading::perspective;
-        const double z = a.z + (b.z - a.z) * double(t);
-        span.z = gx_spandepthfixed(z);
-        span.q = a.q + (b.q - a.q) * t;
-        for (int i = 0; i < 4; ++i)
-            span.c[i] = constant ? colora[i] : colora[i] * a.q + (colorb[i] * b.q - colora[i] * a.q) * t;
-        span.st[0] = a.s * a.q + (b.s * b.q - a.s * a.q) * t;
-        span.st[1] = a.t * a.q + (b.t * b.q - a.t * a.q) * t;
-        gx_fragmentspan(span);
-    }
+    gxtlineitem item{nullptr, a, b, xmajor, constant, major0, delta, minor0, minordelta, first, last, minorlow, minorhigh};
+    gx_rasterise(item, gx_linerows, bounds.y0, bounds.y1);
 }

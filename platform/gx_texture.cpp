@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gx.h"
@@ -184,15 +185,31 @@ struct gxttexmap {
     bool loaded;  // a valid texture object was loaded
     bool decoded; // texels are the kept texture of its buffer
     uint64_t use; // this use of the texture, since its load or the last invalidation
-    int wrapmaskx; // width - 1 when the width is a power of two, else -1
-    int wrapmasky;
-    bool opaque;   // every texel of the blocks checked so far is opaque
     std::shared_ptr<gxtdecoded> texels;
-    size_t stride; // bytes from one row to the next
-    const uint8_t* origin; // texel (0, 0)
+    gxtsampler sampler; // once decoded
 };
 
 gxttexmap gx_texmap;
+
+// Kept textures let go of while the raster's queued items may still sample them (gx_bands.cpp):
+// they go once the queue has started a new round. Only the unit's thread holds kept textures.
+struct gxtretired {
+    std::shared_ptr<gxtdecoded> texels;
+    uint64_t round;
+};
+std::vector<gxtretired> gx_retired;
+
+void gx_retire(std::shared_ptr<gxtdecoded> texels)
+{
+    if (texels && !gx_fifoinline) gx_retired.push_back({std::move(texels), gx_bandsround()});
+}
+
+void gx_dropretired()
+{
+    if (gx_retired.empty()) return;
+    const uint64_t round = gx_fifoinline ? UINT64_MAX : gx_bandsround();
+    std::erase_if(gx_retired, [round](const gxtretired& retired) { return retired.round < round; });
+}
 
 constexpr uint32_t GX_KEPTIDLE = 120;
 constexpr size_t GX_KEPTBYTES = size_t{256} << 20;
@@ -258,26 +275,29 @@ uint64_t gx_blockdigest(const gxtdecoded& d, const gxttilerect& r)
     return digest;
 }
 
-// The border texels that repeat texels of rows y0 .. y1 - 1 with one of the columns x0 .. x1 - 1:
-// beside column 0 the texel at -1, beside the last the one at the width, wrapped; likewise for
-// rows, whole rows at once (their corners with them).
+// The border texels that repeat texels of the block x0 .. x1 - 1 by y0 .. y1 - 1: column -1 holds
+// the column the wrap mode reads there, column `width` likewise, and rows -1 and `height` (their
+// corners with them). A border texel is written with the texel it repeats and never otherwise, so
+// that decoding a block writes nothing that spans sampling the blocks decoded before may read.
 void gx_decodeborder(gxtdecoded& d, int x0, int y0, int x1, int y1)
 {
     const int width = d.obj.width, height = d.obj.height;
-    uint8_t* origin = d.origin();
-    const size_t stride = d.stride;
     const bool clampx = d.obj.wraps == GX_CLAMP, clampy = d.obj.wrapt == GX_CLAMP;
-    if (x0 == 0 || x1 == width) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* row = origin + size_t(y) * stride;
-            std::memcpy(row - 4, row + size_t(clampx ? 0 : width - 1) * 4, 4);
-            std::memcpy(row + size_t(width) * 4, row + size_t(clampx ? width - 1 : 0) * 4, 4);
-        }
+    // Each border column or row, and the one it repeats.
+    const std::pair<int, int> columns[2] = {{-1, clampx ? 0 : width - 1}, {width, clampx ? width - 1 : 0}};
+    const std::pair<int, int> rows[2] = {{-1, clampy ? 0 : height - 1}, {height, clampy ? height - 1 : 0}};
+    uint8_t* origin = d.origin();
+    auto texel = [&](int x, int y) { return origin + std::ptrdiff_t(y) * std::ptrdiff_t(d.stride) + std::ptrdiff_t(x) * 4; };
+    auto inside = [](int v, int low, int high) { return v >= low && v < high; };
+    for (const auto& [border, source] : columns)
+        if (inside(source, x0, x1))
+            for (int y = y0; y < y1; ++y) std::memcpy(texel(border, y), texel(source, y), 4);
+    for (const auto& [border, source] : rows) {
+        if (!inside(source, y0, y1)) continue;
+        std::memcpy(texel(x0, border), texel(x0, source), size_t(x1 - x0) * 4);
+        for (const auto& [column, repeated] : columns)
+            if (inside(repeated, x0, x1)) std::memcpy(texel(column, border), texel(repeated, source), 4);
     }
-    const size_t rowbytes = (size_t(width) + 2) * 4;
-    const int above = clampy ? 0 : height - 1, below = clampy ? height - 1 : 0; // the rows repeated
-    if (above >= y0 && above < y1) std::memcpy(origin - stride - 4, origin + size_t(above) * stride - 4, rowbytes);
-    if (below >= y0 && below < y1) std::memcpy(origin + size_t(height) * stride - 4, origin + size_t(below) * stride - 4, rowbytes);
 }
 
 // Decodes the block's tiles into the texels; whether they are all opaque.
@@ -315,6 +335,8 @@ void gx_checkblock(gxtdecoded& d, uint64_t use, int bx, int by)
         const gxttilerect r = gx_blocktiles(d, bx, by);
         const uint64_t digest = gx_blockdigest(d, r);
         if (block.checked == 0 || digest != block.digest) {
+            // Texels decoded before may be sampled by items still queued: those are drawn first.
+            if (block.checked != 0 && !gx_fifoinline) gx_bandsfinish();
             d.translucent -= block.checked != 0 && !block.opaque;
             block.opaque = gx_decodeblock(d, r);
             d.translucent += !block.opaque;
@@ -345,6 +367,7 @@ void gx_makeroom(size_t bytes)
         auto oldest = std::min_element(gx_kept.begin(), gx_kept.end(),
                                        [](const auto& a, const auto& b) { return a->usedstamp < b->usedstamp; });
         held -= (*oldest)->texels.size();
+        gx_retire(std::move(*oldest));
         gx_kept.erase(oldest);
     }
 }
@@ -375,7 +398,12 @@ std::shared_ptr<gxtdecoded> gx_keptdecoded(const GXTexObj& obj, const gxttile& t
 void gx_dropidle()
 {
     ++gx_textureepoch;
-    std::erase_if(gx_kept, [](const auto& kept) { return gx_textureepoch - kept->usedepoch > GX_KEPTIDLE; });
+    gx_dropretired();
+    std::erase_if(gx_kept, [](auto& kept) {
+        const bool idle = gx_textureepoch - kept->usedepoch > GX_KEPTIDLE;
+        if (idle) gx_retire(std::move(kept));
+        return idle;
+    });
 }
 
 void gx_decode(gxttexmap& map)
@@ -383,15 +411,13 @@ void gx_decode(gxttexmap& map)
     const GXTexObj& obj = map.obj;
     gxttile tile;
     if (!gx_tile(obj.format, &tile)) return; // only loaded (valid) objects are decoded
-    const int width = obj.width, height = obj.height;
-    map.texels = gx_keptdecoded(obj, tile);
+    gx_retire(std::exchange(map.texels, gx_keptdecoded(obj, tile)));
     map.use = ++gx_texturecount;
-    map.stride = map.texels->stride;
-    map.origin = map.texels->origin();
     auto mask = [](int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; };
-    map.wrapmaskx = mask(width);
-    map.wrapmasky = mask(height);
+    map.sampler = {map.texels->origin(), map.texels->stride, obj.width, obj.height, mask(obj.width), mask(obj.height),
+                   obj.wraps, obj.wrapt, obj.magfilter, map.sampler.opaque};
     map.decoded = true;
+    gx_fragmentchanged();
 }
 
 // Inclusive ranges of blocks along one axis.
@@ -453,7 +479,9 @@ void gx_texturereach(const float low[2], const float high[2])
         for (int by = down.first[j]; by <= down.last[j]; ++by)
             for (int i = 0; i < across.count; ++i)
                 for (int bx = across.first[i]; bx <= across.last[i]; ++bx) gx_checkblock(d, map.use, bx, by);
-    map.opaque = d.translucent == 0;
+    if (map.sampler.opaque == (d.translucent == 0)) return;
+    map.sampler.opaque = d.translucent == 0;
+    gx_fragmentchanged();
 }
 
 namespace {
@@ -476,12 +504,11 @@ float gx_texelcoordinate(float st, int size, float offset)
 }
 
 // The nearest texel to the point.
-void gx_samplenear(const gxttexmap& map, float s, float t, uint8_t* texel)
+void gx_samplenear(const gxtsampler& map, float s, float t, uint8_t* texel)
 {
-    const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
-    const int x = gx_wrap(int(std::floor(gx_texelcoordinate(s, width, 0))), width, map.wrapmaskx, obj.wraps);
-    const int y = gx_wrap(int(std::floor(gx_texelcoordinate(t, height, 0))), height, map.wrapmasky, obj.wrapt);
+    const int width = map.width, height = map.height;
+    const int x = gx_wrap(int(std::floor(gx_texelcoordinate(s, width, 0))), width, map.wrapmaskx, map.wraps);
+    const int y = gx_wrap(int(std::floor(gx_texelcoordinate(t, height, 0))), height, map.wrapmasky, map.wrapt);
     std::memcpy(texel, map.origin + size_t(y) * map.stride + size_t(x) * 4, 4);
 }
 
@@ -489,7 +516,7 @@ void gx_samplenear(const gxttexmap& map, float s, float t, uint8_t* texel)
 uint8_t gx_modulate(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * y + 127) / 255); }
 
 template <gxshading Shading>
-void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors, const gxtsampler& map)
 {
     for (int i = 0; i < count; ++i) {
         if (pass && !pass[i]) continue;
@@ -501,7 +528,7 @@ void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspan
             t *= w;
         }
         uint8_t texel[4];
-        gx_samplenear(gx_texmap, s, t, texel);
+        gx_samplenear(map, s, t, texel);
         for (int k = 0; k < 4; ++k) colors.c[k][i] = gx_modulate(colors.c[k][i], texel[k]);
     }
 }
@@ -624,11 +651,10 @@ template <bool Opaque> inline void gx_modulatefour(__m128i* texel, gxtspancolors
 }
 
 template <gxshading Shading, bool Opaque>
-void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                      const gxtsampler& map)
 {
-    const gxttexmap& map = gx_texmap;
-    const GXTexObj& obj = map.obj;
-    const int width = obj.width, height = obj.height;
+    const int width = map.width, height = map.height;
     const __m128 s0 = _mm_set1_ps(span.st[0]), ds = _mm_set1_ps(span.dst[0]);
     const __m128 t0 = _mm_set1_ps(span.st[1]), dt = _mm_set1_ps(span.dst[1]);
     const __m128 q0 = _mm_set1_ps(span.q), dq = _mm_set1_ps(span.dq);
@@ -649,8 +675,8 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
         const __m128 weight[4] = {_mm_mul_ps(bx, by), _mm_mul_ps(ax, by), _mm_mul_ps(bx, ay), _mm_mul_ps(ax, ay)};
         alignas(16) int32_t column[4], row[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(column),
-                        gx_wrap4(_mm_cvttps_epi32(fu), width, map.wrapmaskx, obj.wraps));
-        _mm_store_si128(reinterpret_cast<__m128i*>(row), gx_wrap4(_mm_cvttps_epi32(fv), height, map.wrapmasky, obj.wrapt));
+                        gx_wrap4(_mm_cvttps_epi32(fu), width, map.wrapmaskx, map.wraps));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row), gx_wrap4(_mm_cvttps_epi32(fv), height, map.wrapmasky, map.wrapt));
         const uint8_t* upper[4];
         const uint8_t* lower[4];
         for (int j = 0; j < 4; ++j) {
@@ -710,14 +736,12 @@ struct gxtlinearspan8 {
     __m256i rowstep;
 };
 
-GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span)
+GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span, const gxtsampler& map)
 {
-    const gxttexmap& map = gx_texmap;
-    const GXTexObj& obj = map.obj;
     return {_mm256_set1_ps(span.st[0]), _mm256_set1_ps(span.dst[0]), _mm256_set1_ps(span.st[1]),
             _mm256_set1_ps(span.dst[1]), _mm256_set1_ps(span.q),    _mm256_set1_ps(span.dq),
-            obj.width,                  obj.height,                 map.wrapmaskx,
-            map.wrapmasky,              obj.wraps,                  obj.wrapt,
+            map.width,                  map.height,                 map.wrapmaskx,
+            map.wrapmasky,              map.wraps,                  map.wrapt,
             _mm256_set1_epi32(int(map.stride / 4))};
 }
 
@@ -824,12 +848,13 @@ GX_WIDE inline void gx_modulateeight(const gxtcorners8& corners, const gxtbiline
 // would, without working out the lines' addresses one by one. A group with any pixel drawn writes
 // the colours of all eight: those of the others are never stored.
 template <gxshading Shading, bool Opaque>
-GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                               const gxtsampler& map)
 {
     static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
-    const gxtlinearspan8 linear = gx_linearspan8(span);
-    const auto* texels = reinterpret_cast<const int*>(gx_texmap.origin);
-    const int rowwords = int(gx_texmap.stride / 4);
+    const gxtlinearspan8 linear = gx_linearspan8(span, map);
+    const auto* texels = reinterpret_cast<const int*>(map.origin);
+    const int rowwords = int(map.stride / 4);
     // Some pixel of the group from i on is drawn.
     auto wanted = [&](int i) { return !pass || !gx_nonepass(pass + i) || (i + 4 < count && !gx_nonepass(pass + i + 4)); };
     const __m256 step = _mm256_set1_ps(8.0f);
@@ -872,43 +897,45 @@ void gx_texturereset()
 {
     gx_texmap = gxttexmap{};
     gx_kept.clear();
+    gx_retired.clear();
     gx_textureepoch = 0;
     gx_keptstamp = 0;
     gx_texturecount = 0;
     gx_texturewrites = 0;
 }
 
-bool gx_texturing()
+const gxtsampler* gx_texturing()
 {
     const GXHostDrawState& d = gx_draw;
-    if (d.tevop != GX_MODULATE || d.tevmap != GX_TEXMAP0 || !gx_texmap.loaded) return false;
+    if (d.tevop != GX_MODULATE || d.tevmap != GX_TEXMAP0 || !gx_texmap.loaded) return nullptr;
     if (!gx_texmap.decoded) gx_decode(gx_texmap);
-    return true;
+    return &gx_texmap.sampler;
 }
 
-void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors)
+void gx_spantexture(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                    const gxtsampler& map)
 {
     const bool perspective = span.texshading == gxshading::perspective;
-    if (gx_texmap.obj.magfilter == GX_NEAR) {
-        if (perspective) gx_texturenear<gxshading::perspective>(span, count, pass, colors);
-        else gx_texturenear<gxshading::affine>(span, count, pass, colors);
+    if (map.filter == GX_NEAR) {
+        if (perspective) gx_texturenear<gxshading::perspective>(span, count, pass, colors, map);
+        else gx_texturenear<gxshading::affine>(span, count, pass, colors, map);
     } else {
-        const bool opaque = gx_texmap.opaque;
+        const bool opaque = map.opaque;
         // Short spans too: a group of eight with lanes to spare costs less than the four-pixel
         // path's unpacking of a group of four.
 #if defined(__x86_64__)
         if (hostcpu_uses(HOSTCPU_AVX2)) {
-            if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors);
-            else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors);
-            else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors);
-            else gx_texturelinear8<gxshading::affine, false>(span, count, pass, colors);
+            if (perspective && opaque) gx_texturelinear8<gxshading::perspective, true>(span, count, pass, colors, map);
+            else if (perspective) gx_texturelinear8<gxshading::perspective, false>(span, count, pass, colors, map);
+            else if (opaque) gx_texturelinear8<gxshading::affine, true>(span, count, pass, colors, map);
+            else gx_texturelinear8<gxshading::affine, false>(span, count, pass, colors, map);
             return;
         }
 #endif
-        if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors);
-        else if (perspective) gx_texturelinear<gxshading::perspective, false>(span, count, pass, colors);
-        else if (opaque) gx_texturelinear<gxshading::affine, true>(span, count, pass, colors);
-        else gx_texturelinear<gxshading::affine, false>(span, count, pass, colors);
+        if (perspective && opaque) gx_texturelinear<gxshading::perspective, true>(span, count, pass, colors, map);
+        else if (perspective) gx_texturelinear<gxshading::perspective, false>(span, count, pass, colors, map);
+        else if (opaque) gx_texturelinear<gxshading::affine, true>(span, count, pass, colors, map);
+        else gx_texturelinear<gxshading::affine, false>(span, count, pass, colors, map);
     }
 }
 
@@ -920,11 +947,54 @@ uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bo
     return tilesx * tilesy * tile.bytes;
 }
 
+// Commands of textures, run by the unit in the order they were sent.
+namespace {
+
+void gx_loadtexobj(GXTexObj obj, GXTexMapID id)
+{
+    if (id != GX_TEXMAP0) return;
+    gx_fragmentchanged();
+    // An object without a valid buffer empties the map: nothing of the previous texture is kept.
+    if (!gx_validobject(obj)) {
+        gx_retire(std::move(gx_texmap.texels));
+        gx_texmap = gxttexmap{};
+        return;
+    }
+    gx_texmap.obj = obj;
+    gx_texmap.loaded = true;
+    gx_texmap.decoded = false;
+}
+
+void gx_invalidatetexall()
+{
+    gx_texmap.decoded = false;
+    gx_fragmentchanged();
+    gx_dropidle();
+}
+
+void gx_settexcopysrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    const uint16_t source[4] = {left, top, width, height};
+    std::memcpy(gx_state.texcopysrc, source, sizeof source);
+}
+
+void gx_settexcopydst(uint16_t width, uint16_t height, GXTexFmt format)
+{
+    gx_state.texcopydst[0] = width;
+    gx_state.texcopydst[1] = height;
+    gx_state.texcopyformat = format;
+}
+
+} // namespace
+
+void gx_flushed(const void* start, size_t bytes) { gx_send<gx_texturewritten>(start, bytes); }
+
+// The processor's: the object is its own, and the unit hears of the buffer's new bytes in turn.
 void GXInitTexObj(GXTexObj* obj, void* image, uint16_t width, uint16_t height, GXTexFmt format, GXTexWrapMode wraps,
                   GXTexWrapMode wrapt, bool mipmap)
 {
     *obj = GXTexObj{image, width, height, format, wraps, wrapt, GX_LINEAR, GX_LINEAR, mipmap};
-    gx_texturewritten(image, GXGetTexBufferSize(width, height, format, mipmap, 0));
+    gx_flushed(image, GXGetTexBufferSize(width, height, format, mipmap, 0));
 }
 
 void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter, float, float, float, bool, bool,
@@ -934,40 +1004,24 @@ void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter
     obj->magfilter = magfilter;
 }
 
-void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id)
-{
-    if (id != GX_TEXMAP0) return;
-    // An object without a valid buffer empties the map: nothing of the previous texture is kept.
-    if (!gx_validobject(*obj)) {
-        gx_texmap = gxttexmap{};
-        return;
-    }
-    gx_texmap.obj = *obj;
-    gx_texmap.loaded = true;
-    gx_texmap.decoded = false;
-}
-
-void GXInvalidateTexAll()
-{
-    gx_texmap.decoded = false;
-    gx_dropidle();
-}
+void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) { gx_send<gx_loadtexobj>(*obj, id); }
+void GXInvalidateTexAll() { gx_send<gx_invalidatetexall>(); }
 
 void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
 {
-    const uint16_t source[4] = {left, top, width, height};
-    std::memcpy(gx_state.texcopysrc, source, sizeof source);
+    gx_send<gx_settexcopysrc>(left, top, width, height);
 }
 
 void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool)
 {
-    gx_state.texcopydst[0] = width;
-    gx_state.texcopydst[1] = height;
-    gx_state.texcopyformat = format;
+    gx_send<gx_settexcopydst>(width, height, format);
 }
 
+// Waits for the unit, as the console's processor would before it used the texture: the texels
+// are in the buffer on return.
 void GXCopyTex(void* destination, bool clear)
 {
+    gx_sync();
     const GXHostState& st = gx_state;
     const int left = std::min<int>(st.texcopysrc[0], gx_efb.width);
     const int top = std::min<int>(st.texcopysrc[1], gx_efb.height);
@@ -987,4 +1041,4 @@ void GXCopyTex(void* destination, bool clear)
                             static_cast<uint16_t>(bottom));
 }
 
-void GXPixModeSync() {}
+void GXPixModeSync() { gx_sync(); }

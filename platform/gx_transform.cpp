@@ -281,23 +281,20 @@ const uint8_t* gx_arrayelement(GXAttr attr, uint16_t index)
 
 const GXHostVtxAttrFmt& gx_format(GXAttr attr) { return gx_draw.vtxattrfmt[gx_assembly.format][attr]; }
 
+// The processor's: the open primitive was begun on a frame nobody looks at, so its vertices are
+// dropped as they come, never sent.
+bool gx_dropping;
+
 } // namespace
 
-void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
+void gx_begin(GXPrimitive type, GXVtxFmt format, uint16_t count)
 {
-    if (gx_listrecording()) {
-        gx_listbegin(type, format, count);
-        return;
-    }
     gxtassembly& a = gx_assembly;
     a.type = type;
     a.format = format < GX_MAX_VTXFMT ? format : GX_VTXFMT0;
     a.count = count;
     a.received = 0;
     a.open = false;
-    // On a frame nobody looks at the primitive stays closed: its vertices are dropped as they come,
-    // unread, untransformed and unassembled. A display list being recorded still takes them above.
-    if (gx_drawingskipped) return;
     for (uint32_t attr = 0; attr < GX_VA_MAXATTR; ++attr) {
         if (gx_draw.vtxdesc[attr] == GX_NONE) continue;
         a.lastattr = static_cast<GXAttr>(attr);
@@ -306,7 +303,71 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
     gx_clearvertex();
 }
 
-void GXEnd() { gx_assembly.open = false; }
+void gx_end() { gx_assembly.open = false; }
+
+void gx_position(float x, float y, float z)
+{
+    if (!gx_accepting()) return;
+    gx_assembly.position[0] = x;
+    gx_assembly.position[1] = y;
+    gx_assembly.position[2] = z;
+    gx_attributedone(GX_VA_POS);
+}
+
+void gx_positionindex(uint16_t index)
+{
+    if (!gx_accepting()) return;
+    float xyz[3] = {0, 0, 0};
+    if (const uint8_t* element = gx_arrayelement(GX_VA_POS, index))
+        std::memcpy(xyz, element, gx_format(GX_VA_POS).count == GX_POS_XY ? 2 * sizeof(float) : sizeof xyz);
+    gx_position(xyz[0], xyz[1], xyz[2]);
+}
+
+void gx_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    if (!gx_accepting()) return;
+    const float color[4] = {float(r), float(g), float(b), float(a)};
+    std::memcpy(gx_assembly.color, color, sizeof color);
+    gx_attributedone(GX_VA_CLR0);
+}
+
+void gx_colorindex(uint16_t index)
+{
+    if (!gx_accepting()) return;
+    uint8_t rgba[4] = {255, 255, 255, 255};
+    if (const uint8_t* element = gx_arrayelement(GX_VA_CLR0, index))
+        std::memcpy(rgba, element, gx_format(GX_VA_CLR0).type == GX_RGB8 ? 3 : 4);
+    gx_color(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void gx_texcoord(float s, float t)
+{
+    if (!gx_accepting()) return;
+    gx_assembly.texcoord[0] = s;
+    gx_assembly.texcoord[1] = t;
+    gx_attributedone(GX_VA_TEX0);
+}
+
+void gx_texcoordindex(uint16_t index)
+{
+    if (!gx_accepting()) return;
+    float st[2] = {0, 0};
+    if (const uint8_t* element = gx_arrayelement(GX_VA_TEX0, index)) std::memcpy(st, element, sizeof st);
+    gx_texcoord(st[0], st[1]);
+}
+
+// The processor's side: each call goes into the display list being recorded, or to the unit.
+
+void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
+{
+    if (gx_listrecording()) return gx_listbegin(type, format, count);
+    // On a frame nobody looks at the primitive's vertices are dropped as they come, unsent; a
+    // display list being recorded still takes them above.
+    gx_dropping = gx_drawingskipped;
+    if (!gx_dropping) gx_send<gx_begin>(type, format, count);
+}
+
+void GXEnd() { gx_send<gx_end>(); }
 
 void GXPosition3f32(float x, float y, float z)
 {
@@ -314,11 +375,7 @@ void GXPosition3f32(float x, float y, float z)
         for (float value : {x, y, z}) gx_listwritefloat(value);
         return;
     }
-    if (!gx_accepting()) return;
-    gx_assembly.position[0] = x;
-    gx_assembly.position[1] = y;
-    gx_assembly.position[2] = z;
-    gx_attributedone(GX_VA_POS);
+    if (!gx_dropping) gx_send<gx_position>(x, y, z);
 }
 
 void GXPosition2f32(float x, float y)
@@ -327,17 +384,13 @@ void GXPosition2f32(float x, float y)
         for (float value : {x, y}) gx_listwritefloat(value);
         return;
     }
-    GXPosition3f32(x, y, 0.0f);
+    if (!gx_dropping) gx_send<gx_position>(x, y, 0.0f);
 }
 
 void GXPosition1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_accepting()) return;
-    float xyz[3] = {0, 0, 0};
-    if (const uint8_t* element = gx_arrayelement(GX_VA_POS, index))
-        std::memcpy(xyz, element, gx_format(GX_VA_POS).count == GX_POS_XY ? 2 * sizeof(float) : sizeof xyz);
-    GXPosition3f32(xyz[0], xyz[1], xyz[2]);
+    if (!gx_dropping) gx_send<gx_positionindex>(index);
 }
 
 void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -346,10 +399,7 @@ void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         const uint8_t rgba[4] = {r, g, b, a};
         return gx_listwrite(rgba, sizeof rgba);
     }
-    if (!gx_accepting()) return;
-    const float color[4] = {float(r), float(g), float(b), float(a)};
-    std::memcpy(gx_assembly.color, color, sizeof color);
-    gx_attributedone(GX_VA_CLR0);
+    if (!gx_dropping) gx_send<gx_color>(r, g, b, a);
 }
 
 void GXColor3u8(uint8_t r, uint8_t g, uint8_t b)
@@ -358,17 +408,13 @@ void GXColor3u8(uint8_t r, uint8_t g, uint8_t b)
         const uint8_t rgb[3] = {r, g, b};
         return gx_listwrite(rgb, sizeof rgb);
     }
-    GXColor4u8(r, g, b, 255);
+    if (!gx_dropping) gx_send<gx_color>(r, g, b, uint8_t{255});
 }
 
 void GXColor1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_accepting()) return;
-    uint8_t rgba[4] = {255, 255, 255, 255};
-    if (const uint8_t* element = gx_arrayelement(GX_VA_CLR0, index))
-        std::memcpy(rgba, element, gx_format(GX_VA_CLR0).type == GX_RGB8 ? 3 : 4);
-    GXColor4u8(rgba[0], rgba[1], rgba[2], rgba[3]);
+    if (!gx_dropping) gx_send<gx_colorindex>(index);
 }
 
 void GXTexCoord2f32(float s, float t)
@@ -377,17 +423,11 @@ void GXTexCoord2f32(float s, float t)
         for (float value : {s, t}) gx_listwritefloat(value);
         return;
     }
-    if (!gx_accepting()) return;
-    gx_assembly.texcoord[0] = s;
-    gx_assembly.texcoord[1] = t;
-    gx_attributedone(GX_VA_TEX0);
+    if (!gx_dropping) gx_send<gx_texcoord>(s, t);
 }
 
 void GXTexCoord1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_accepting()) return;
-    float st[2] = {0, 0};
-    if (const uint8_t* element = gx_arrayelement(GX_VA_TEX0, index)) std::memcpy(st, element, sizeof st);
-    GXTexCoord2f32(st[0], st[1]);
+    if (!gx_dropping) gx_send<gx_texcoordindex>(index);
 }

@@ -30,7 +30,8 @@ inline bool hostcpu_uses(hostcpu_tfeature feature) { return hostcpu_used[feature
 hostcpu_ttier hostcpu_tier();
 
 // Uses the paths up to `tier`, never beyond the processor's nor KQ_CPU's cap, and gives the tier
-// now in use (tests compare each tier with the baseline this way).
+// now in use (tests compare each tier with the baseline this way). The graphics unit's threads take
+// the paths too: change the tier while the unit rests (GXDrawDone).
 hostcpu_ttier hostcpu_settier(hostcpu_ttier tier);
 
 // The tier from which `feature`'s paths are taken.

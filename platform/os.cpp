@@ -145,7 +145,7 @@ void OSReturnToMenu() { os_global.exitrequest = OS_EXIT_MENU; }
 void OSReturnToDataManager() { os_global.exitrequest = OS_EXIT_DATAMANAGER; }
 
 // The host's memory is one with the unit's: what a flush tells the unit is which bytes changed.
-void DCFlushRange(void* start, uint32_t bytes) { gx_texturewritten(start, bytes); }
+void DCFlushRange(void* start, uint32_t bytes) { gx_flushed(start, bytes); }
 
 void OSSetGQR(int index, uint32_t value)
 {

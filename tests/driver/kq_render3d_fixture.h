@@ -139,6 +139,18 @@ protected:
              material);
     }
 
+    // Work that keeps a graphics unit beside the processor at it long after it is sent, and leaves
+    // the frame as it was: the whole 640 x 480 screen added black to, a hundred times over. The
+    // fixture's window, and the back end's frame start, are back afterwards.
+    static void keepunitbusy()
+    {
+        window(0, 639, 0, 479);
+        kq_lowdriver_render3dstart();
+        for (int i = 0; i < 100; ++i) rectangle(4, 255, -400, -400, 400, 400, 50, 0, 0, 0);
+        window(0, kWindow - 1, 0, kWindow - 1);
+        kq_lowdriver_render3dstart();
+    }
+
     static uint32_t pixel(int x, int y)
     {
         uint32_t argb = 0;

@@ -260,6 +260,21 @@ TEST_F(GeomTest, StaticListsDrawTheFrameOfTheImmediatePath)
     kq_lowdriver_render3dunloadstaticgeom(handle);
 }
 
+// Unloading a scene's geometry frees its lists only once the graphics unit has drawn what they were
+// sent for (beside the processor it may still be at earlier work).
+TEST_F(GeomTest, UnloadingWaitsForTheUnitToBeDoneWithTheLists)
+{
+    build({{kStatic, samplelists()}});
+    void* handle = kq_lowdriver_render3dloadstaticgeom(&scene_);
+    ASSERT_NE(handle, nullptr);
+    const KqPicture immediate = render([&] { drawimmediate(kStatic); });
+    kq_lowdriver_screenflush3d();
+    keepunitbusy();
+    kq_lowdriver_render3ddrawstaticgeom(handle);
+    kq_lowdriver_render3dunloadstaticgeom(handle);
+    EXPECT_EQ(frame().rgb, immediate.rgb);
+}
+
 // A dynamic list draws the scene's current points each frame; in the Gouraud modes its colours are
 // the lit colour times the face colour, in the others those of the load; texture coordinates are
 // read again only while the object says they changed.

@@ -245,6 +245,37 @@ TEST_F(TextureTest, DynamicUpdateShowsInTheNextFrame)
     }
 }
 
+// A material's texels are drawn, and its buffer goes, only once the graphics unit has drawn every
+// primitive sent before with it (beside the processor it may still be at earlier ones).
+TEST_F(TextureTest, UnloadingWaitsForTheUnitToBeDoneWithTheTexels)
+{
+    kq_tmaterial3d material = newmaterial(8, 24, KQ_MATERIAL3D_FLAG_NOCOMPRESSION, [](int, int) { return 0xFF0000u; });
+    kq_lowdriver_render3dloadmaterial(1, &material);
+    kq_lowdriver_screenflush3d();
+    keepunitbusy();
+    rectangle(12, 255, 0, 0, kWindow, kWindow, 100, 255, 255, 255, &material);
+    kq_lowdriver_render3dunloadmaterial(1, &material);
+    EXPECT_EQ(pixel(kWindow / 2, kWindow / 2) & 0xFFFFFF, 0xFF0000u);
+}
+
+// A dynamic material refilled in the middle of a frame leaves the primitives sent before with the
+// texels they had, however far behind the processor the graphics unit draws them.
+TEST_F(TextureTest, DynamicUpdateLeavesWhatWasSentBefore)
+{
+    kq_tmaterial3d material = newmaterial(8, 24, KQ_MATERIAL3D_FLAG_DYNAMIC, [](int, int) { return 0u; });
+    kq_lowdriver_render3dloadmaterial(1, &material);
+    kq_tbitmap* red = picture16(8, 8, [](int, int) { return uint16_t{0xF800}; });
+    kq_tbitmap* green = picture16(8, 8, [](int, int) { return uint16_t{0x07E0}; });
+    kq_lowdriver_render3dupdatematerial(&material, red, 8, 8);
+    kq_lowdriver_screenflush3d();
+    keepunitbusy();
+    rectangle(12, 255, 0, 0, kWindow, kWindow, 100, 255, 255, 255, &material);
+    kq_lowdriver_render3dupdatematerial(&material, green, 8, 8);
+    EXPECT_EQ(pixel(kWindow / 2, kWindow / 2) & 0xFFFFFF, 0xFF0000u);
+    kq_bitmap_free(green);
+    kq_bitmap_free(red);
+}
+
 // The frame's top-left corner becomes a dynamic material's texture, RGB565 from then on.
 TEST_F(TextureTest, ScreenToMaterialCopiesTheFrame)
 {

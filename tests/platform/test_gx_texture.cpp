@@ -330,14 +330,16 @@ TEST_P(GxTextureTier, BilinearSpanModulatesEachPixelsColour)
             SetUp();
             std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
             load(buffer, width, height, GX_TF_RGBA8, GX_REPEAT, GX_LINEAR);
-            ASSERT_TRUE(gx_texturing());
+            GXDrawDone(); // the unit's state is the processor's from here
+            const gxtsampler* sampler = gx_texturing();
+            ASSERT_TRUE(sampler);
             gx_texturereach(low, high);
             span.texshading = shading;
             gxtspancolors colors{};
             for (int k = 0; k < 4; ++k)
                 for (int i = 0; i < count; ++i) colors.c[k][i] = uint8_t(i * (53 + 28 * k) + 17 * k);
             const gxtspancolors vertex = colors;
-            gx_spantexture(span, count, nullptr, colors);
+            gx_spantexture(span, count, nullptr, colors, *sampler);
             for (int i = 0; i < count; ++i) {
                 float s = span.st[0] + span.dst[0] * float(i), t = span.st[1] + span.dst[1] * float(i);
                 if (shading == gxshading::perspective) {

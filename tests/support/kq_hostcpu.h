@@ -9,13 +9,23 @@
 
 #include <string>
 
+#include "platform/gx.h"
 #include "platform/hostcpu.h"
 
-// The paths capped at a tier while in scope; every path the process may use afterwards.
+// The paths capped at a tier while in scope; every path the process may use afterwards. The tier
+// changes while the graphics unit rests: its threads take the paths too.
 class KqCpuTier {
 public:
-    explicit KqCpuTier(hostcpu_ttier tier) { hostcpu_settier(tier); }
-    ~KqCpuTier() { hostcpu_settier(HOSTCPU_TIERAVX512); }
+    explicit KqCpuTier(hostcpu_ttier tier)
+    {
+        GXDrawDone();
+        hostcpu_settier(tier);
+    }
+    ~KqCpuTier()
+    {
+        GXDrawDone();
+        hostcpu_settier(HOSTCPU_TIERAVX512);
+    }
     KqCpuTier(const KqCpuTier&) = delete;
     KqCpuTier& operator=(const KqCpuTier&) = delete;
 };

@@ -106,11 +106,13 @@ std::string kq_testmain_goldens()
 // filter in one process, the frames kept apart.
 std::vector<std::string> kq_testmain_baselineenvironment()
 {
-    std::vector<std::string> environment{"KQ_CPU=baseline"};
+    // The graphics unit on one thread, where the first run had several: frames must not depend on it.
+    std::vector<std::string> environment{"KQ_CPU=baseline", "KQ_THREADS=1"};
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string entry = *variable;
         const std::string name = entry.substr(0, entry.find('='));
-        if (name == "KQ_CPU" || name == "GTEST_TOTAL_SHARDS" || name == "GTEST_SHARD_INDEX") continue;
+        if (name == "KQ_CPU" || name == "KQ_THREADS" || name == "GTEST_TOTAL_SHARDS" || name == "GTEST_SHARD_INDEX")
+            continue;
         if (name != "KQ_FRAMEDIR") {
             environment.push_back(entry);
             continue;

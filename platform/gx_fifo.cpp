@@ -1,0 +1,243 @@
+// The graphics unit beside the processor, as on the console: with more than one thread the
+// processor's GX calls are written as commands into a ring, the unit's graphics FIFO, and the unit's
+// thread runs them in order while the processor goes on with its own work; the processor waits for
+// the unit only where the console's does (gx_sync). The unit's thread rasterises what it set up by
+// bands of rows (gx_bands.cpp), helped there by the raster threads and by a processor that waits.
+//
+// Commands are the same functions whichever thread runs them, in the same order, and each pixel is
+// written by one thread at a time in the order of the primitives: frames are the same whatever the
+// number of threads. One thread (KQ_THREADS=1) runs every command at once on the processor's.
+#include <sched.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/gx.h"
+#include "platform/gx_internal.h"
+
+bool gx_fifoinline = true;
+
+namespace {
+
+// The ring's bytes, and how many the processor writes before it lets the unit see them, and the
+// unit runs before it lets the processor write over them: the two never take turns command by
+// command over the same cache lines.
+constexpr size_t GX_FIFOBYTES = size_t{1} << 20;
+constexpr size_t GX_FLUSHBYTES = 4096;
+constexpr uint32_t GX_MAXTHREADS = 64;
+
+// The ring and the threads, while they run. A forked child has only the thread that forked: it
+// runs every command at once, and leaves these alone.
+struct gxtunit {
+    std::unique_ptr<uint8_t[]> ring = std::make_unique<uint8_t[]>(GX_FIFOBYTES);
+    // The processor's own: bytes written, bytes the unit has been told of, and the bytes it may
+    // write up to without asking the unit for room.
+    uint64_t write = 0;
+    uint64_t flushed = 0;
+    uint64_t room = GX_FIFOBYTES;
+    // The unit's thread's own: bytes run.
+    uint64_t position = 0;
+    // Shared: bytes told of, bytes run (room for the processor), and bytes run with all their
+    // pixels drawn.
+    alignas(64) std::atomic<uint64_t> written{0};
+    alignas(64) std::atomic<uint64_t> read{0};
+    alignas(64) std::atomic<uint64_t> done{0};
+    std::atomic<bool> stopping{false};
+    std::thread unit;
+    std::vector<std::thread> rasters;
+};
+
+gxtunit* gx_unit;
+uint32_t gx_threads = 1;
+bool gx_threadschosen; // by the setting, or by the host
+bool gx_forked;
+
+} // namespace
+
+uint32_t gx_threadsetting(const char* value)
+{
+    if (!value) {
+        cpu_set_t cores;
+        return sched_getaffinity(0, sizeof cores, &cores) == 0 ? uint32_t(std::max(1, CPU_COUNT(&cores))) : 1;
+    }
+    char* end = nullptr;
+    const unsigned long threads = std::strtoul(value, &end, 10);
+    if (*value < '1' || *value > '9' || *end != '\0' || threads > GX_MAXTHREADS) {
+        std::fprintf(stderr, "KQ_THREADS=%s is not a number of threads from 1 to %u\n", value, GX_MAXTHREADS);
+        std::exit(EXIT_FAILURE);
+    }
+    return uint32_t(threads);
+}
+
+namespace {
+
+// Runs the commands the processor has written up to `end`.
+void gx_runcommands(gxtunit& u, uint64_t end)
+{
+    while (u.position < end) {
+        const uint8_t* at = &u.ring[u.position % GX_FIFOBYTES];
+        gxtcommandrun run;
+        std::memcpy(&run, at, sizeof run);
+        // A null run function sends the unit back to the ring's start.
+        u.position += run ? run(at + sizeof run) : GX_FIFOBYTES - u.position % GX_FIFOBYTES;
+        if (u.position - u.read.load(std::memory_order_relaxed) >= GX_FLUSHBYTES)
+            u.read.store(u.position, std::memory_order_release);
+    }
+    u.read.store(u.position, std::memory_order_release);
+    gx_bandsflush();
+    gx_bandswake(); // a processor may wait for room
+}
+
+// The unit's thread: it runs commands while there are any, draws while bands wait, and is done
+// once every pixel is drawn.
+void gx_unitloop(gxtunit& u)
+{
+    auto sent = [&] { return u.written.load(std::memory_order_acquire) != u.position; };
+    for (;;) {
+        const uint64_t end = u.written.load(std::memory_order_acquire);
+        if (u.position != end) {
+            gx_runcommands(u, end);
+            continue;
+        }
+        gx_bandsflush();
+        if (!gx_bandsdrawn()) {
+            if (!gx_bandsstep()) gx_bandswait([&] { return sent() || gx_bandsdrawn(); });
+            continue;
+        }
+        gx_bandsfinish();
+        u.done.store(u.position, std::memory_order_release);
+        gx_bandswake();
+        gx_bandswait([&] { return sent() || u.stopping.load(); });
+        if (u.stopping.load() && !sent()) return;
+    }
+}
+
+// A raster thread's: it draws while bands wait.
+void gx_rasterloop(gxtunit& u)
+{
+    auto stopping = [&] { return u.stopping.load(); };
+    while (!stopping())
+        if (!gx_bandsstep()) gx_bandswait(stopping);
+}
+
+// Every command before the next runs on the processor's thread at once.
+void gx_unitstop()
+{
+    if (!gx_unit) return;
+    gx_sync();
+    gx_unit->stopping.store(true);
+    gx_bandswake();
+    gx_unit->unit.join();
+    for (std::thread& raster : gx_unit->rasters) raster.join();
+    delete gx_unit;
+    gx_unit = nullptr;
+    gx_fifoinline = true;
+    gx_bandsstop();
+}
+
+// The unit beside the processor on one thread, and `rasters` threads that rasterise beside it.
+void gx_unitstart(uint32_t rasters)
+{
+    gx_bandsstart();
+    gx_unit = new gxtunit;
+    gx_fifoinline = false;
+    gx_unit->unit = std::thread(gx_unitloop, std::ref(*gx_unit));
+    for (uint32_t i = 0; i < rasters; ++i) gx_unit->rasters.emplace_back(gx_rasterloop, std::ref(*gx_unit));
+}
+
+void gx_unitexit()
+{
+    if (!gx_forked) gx_unitstop();
+}
+
+// A fork waits for the unit: the child, which has no thread of the unit, goes on from a unit at
+// rest and runs every command at once.
+void gx_forkprepare() { gx_sync(); }
+void gx_forkchild()
+{
+    gx_forked = true;
+    gx_unit = nullptr;
+    gx_fifoinline = true;
+    gx_bandsforked();
+}
+
+void gx_usethreads(uint32_t threads)
+{
+    static const bool hooked = [] {
+        pthread_atfork(gx_forkprepare, nullptr, gx_forkchild);
+        std::atexit(gx_unitexit);
+        return true;
+    }();
+    (void)hooked;
+    gx_threadschosen = true;
+    gx_unitstop();
+    gx_threads = std::clamp<uint32_t>(threads, 1, GX_MAXTHREADS);
+    if (gx_threads > 1 && !gx_forked) gx_unitstart(gx_threads - 2);
+}
+
+void gx_fifoflushto(gxtunit& u)
+{
+    if (u.flushed == u.write) return;
+    u.flushed = u.write;
+    u.written.store(u.write, std::memory_order_release);
+    gx_bandswake();
+}
+
+} // namespace
+
+// Room for `bytes` at the write position, which never runs past the ring's end: a command that
+// would is written from its start, after a null run function. A full ring waits for the unit, which
+// tells of the room it made once it has run what the ring held.
+uint8_t* gx_fiforeserve(size_t bytes)
+{
+    gxtunit& u = *gx_unit;
+    const size_t offset = u.write % GX_FIFOBYTES;
+    const size_t skip = offset + bytes > GX_FIFOBYTES ? GX_FIFOBYTES - offset : 0;
+    if (u.write + skip + bytes > u.room) {
+        gx_fifoflushto(u);
+        const uint64_t needed = u.write + skip + bytes - GX_FIFOBYTES;
+        auto roomy = [&] { return u.read.load(std::memory_order_acquire) >= needed; };
+        while (!roomy())
+            if (!gx_bandsstep()) gx_bandswait(roomy);
+        u.room = u.read.load(std::memory_order_acquire) + GX_FIFOBYTES;
+    }
+    if (skip) {
+        std::memset(&u.ring[offset], 0, sizeof(gxtcommandrun));
+        u.write += skip;
+    }
+    return &u.ring[u.write % GX_FIFOBYTES];
+}
+
+void gx_fifocommit(size_t bytes)
+{
+    gxtunit& u = *gx_unit;
+    u.write += bytes;
+    if (u.write - u.flushed >= GX_FLUSHBYTES) gx_fifoflushto(u);
+}
+
+void gx_fifoflush()
+{
+    if (!gx_fifoinline) gx_fifoflushto(*gx_unit);
+}
+
+void gx_sync()
+{
+    if (gx_fifoinline) return;
+    gxtunit& u = *gx_unit;
+    gx_fifoflushto(u);
+    auto finished = [&] { return u.done.load(std::memory_order_acquire) == u.write; };
+    while (!finished())
+        if (!gx_bandsstep()) gx_bandswait(finished);
+}
+
+void gx_unitconfigure()
+{
+    if (!gx_threadschosen) gx_usethreads(gx_threadsetting(std::getenv("KQ_THREADS")));
+}
+
+void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }
+uint32_t GXHostGetThreads() { return gx_threads; }

@@ -1,0 +1,251 @@
+// The graphics unit on threads of its own: the same commands draw the same frame, every plane of
+// the EFB byte for byte, whatever the number of threads; the setting of that number.
+#include <sched.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gx.h"
+#include "platform/gx_internal.h"
+#include "platform/mtx.h"
+#include "platform/os.h"
+#include "tests/support/kq_gxtiles.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// A little generator, so that every run draws the same scene.
+struct Random {
+    uint32_t seed;
+    uint32_t next()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+    float between(float low, float high) { return low + (high - low) * float(next() % 65536) / 65536.0f; }
+    uint8_t byte() { return uint8_t(next()); }
+    template <class T> T of(std::initializer_list<T> choices) { return choices.begin()[next() % choices.size()]; }
+};
+
+// Textures of the scene: translucent RGBA8 (repeated, bilinear), RGB565 (clamped, nearest), and one
+// the frame is copied into.
+struct Textures {
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(GXGetTexBufferSize(64, 64, GX_TF_RGBA8, false, 0));
+    std::vector<uint8_t> rgb565 = std::vector<uint8_t>(GXGetTexBufferSize(32, 32, GX_TF_RGB565, false, 0));
+    std::vector<uint8_t> copied = std::vector<uint8_t>(GXGetTexBufferSize(64, 64, GX_TF_RGB565, false, 0));
+    GXTexObj objects[3]{};
+
+    Textures()
+    {
+        Random r{7};
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const size_t at = kq_gxtileoffset(x, y, 64, 4, 4, 64, 2);
+                rgba[at] = uint8_t(r.next() % 2 ? 255 : r.byte());
+                rgba[at + 1] = r.byte();
+                rgba[at + 32] = r.byte();
+                rgba[at + 33] = r.byte();
+            }
+        for (uint8_t& b : rgb565) b = r.byte();
+    }
+
+    void init()
+    {
+        GXInitTexObj(&objects[0], rgba.data(), 64, 64, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, false);
+        GXInitTexObj(&objects[1], rgb565.data(), 32, 32, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+        GXInitTexObjLOD(&objects[1], GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+        GXInitTexObj(&objects[2], copied.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, false);
+    }
+};
+
+// Some state at random: blending, depth, alpha compare and texturing.
+void randomstate(Random& r, Textures& textures)
+{
+    switch (r.next() % 5) {
+    case 0: GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR); break;
+    case 1: GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); break;
+    case 2: GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR); break;
+    case 3: GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR); break;
+    default: GXSetBlendMode(GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, GX_LO_CLEAR); break;
+    }
+    GXSetZMode(r.next() % 4 != 0, r.of({GX_LEQUAL, GX_LESS, GX_GREATER, GX_ALWAYS}), r.next() % 2 == 0);
+    GXSetZCompLoc(r.next() % 2 == 0);
+    GXSetColorUpdate(r.next() % 8 != 0);
+    if (r.next() % 3 == 0) GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    else GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    const uint32_t texture = r.next() % 4;
+    GXSetTevOp(GX_TEVSTAGE0, texture == 3 ? GX_PASSCLR : GX_MODULATE);
+    if (texture < 3) GXLoadTexObj(&textures.objects[texture], GX_TEXMAP0);
+}
+
+void vertex(Random& r)
+{
+    // Around the view volume and beyond its edges and near plane, so that some are cut.
+    GXPosition3f32(r.between(-14, 14), r.between(-11, 11), -r.between(0.5f, 30));
+    GXColor4u8(r.byte(), r.byte(), r.byte(), r.byte());
+    GXTexCoord2f32(r.between(-2, 3), r.between(-2, 3));
+}
+
+// A frame of random primitives under random state, with the frame copied into a texture on the
+// way, a texture rewritten by the processor, and a display list called with indexed arrays;
+// `between` is called after each batch of primitives.
+void drawscene(Textures& textures, const std::function<void(int)>& between = [](int) {})
+{
+    GXInit(nullptr, 0);
+    GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
+    GXSetScissor(0, 0, kWidth, kHeight);
+    Mtx44 projection;
+    C_MTXPerspective(projection, 70, float(kWidth) / kHeight, 1, 100);
+    GXSetProjection(projection, GX_PERSPECTIVE);
+    GXClearVtxDesc();
+    for (GXAttr attr : {GX_VA_POS, GX_VA_CLR0, GX_VA_TEX0}) GXSetVtxDesc(attr, GX_DIRECT);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    textures.init();
+    Random r{2024};
+    for (int batch = 0; batch < 16; ++batch) {
+        randomstate(r, textures);
+        const GXPrimitive type = r.of({GX_TRIANGLES, GX_TRIANGLESTRIP, GX_TRIANGLEFAN, GX_LINESTRIP});
+        const uint16_t count = uint16_t(3 + r.next() % 16);
+        GXBegin(type, GX_VTXFMT0, count);
+        for (int i = 0; i < count; ++i) vertex(r);
+        GXEnd();
+        if (batch == 6) {
+            GXSetTexCopySrc(uint16_t(r.next() % 200), uint16_t(r.next() % 150), 64, 64);
+            GXSetTexCopyDst(64, 64, GX_TF_RGB565, false);
+            GXCopyTex(textures.copied.data(), r.next() % 2 == 0);
+            GXInitTexObj(&textures.objects[2], textures.copied.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, false);
+        }
+        if (batch == 11) {
+            GXDrawDone();
+            for (size_t i = 0; i < textures.rgb565.size(); i += 7) textures.rgb565[i] ^= 0x5A;
+            DCFlushRange(textures.rgb565.data(), uint32_t(textures.rgb565.size()));
+            GXInvalidateTexAll();
+        }
+        between(batch);
+    }
+    // Indexed arrays read through a display list.
+    struct Point {
+        float x, y, z;
+    };
+    std::vector<Point> positions(60);
+    std::vector<uint32_t> colors(60);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        positions[i] = {r.between(-12, 12), r.between(-9, 9), -r.between(2, 20)};
+        colors[i] = r.next() | 0xFF000000u;
+    }
+    alignas(GX_DISPLAYLIST_ALIGN) uint8_t list[1024];
+    GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+    GXBeginDisplayList(list, sizeof list);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, uint16_t(positions.size()));
+    for (uint16_t i = 0; i < positions.size(); ++i) {
+        GXPosition1x16(i);
+        GXColor1x16(i);
+    }
+    GXEnd();
+    const uint32_t size = GXEndDisplayList();
+    GXSetArray(GX_VA_POS, positions.data(), sizeof(Point));
+    GXSetArray(GX_VA_CLR0, colors.data(), sizeof(uint32_t));
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXCallDisplayList(list, size);
+    GXDrawDone();
+}
+
+// Every plane of the EFB as drawn, and the rows' depth bounds.
+std::vector<uint8_t> planes()
+{
+    std::vector<uint8_t> bytes;
+    auto add = [&](const void* at, size_t count) {
+        const auto* b = static_cast<const uint8_t*>(at);
+        bytes.insert(bytes.end(), b, b + count);
+    };
+    const gxtframebuffer& f = gx_framebuffer;
+    for (int y = 0; y < kHeight; ++y) {
+        add(f.rgb565[y], kWidth * 2);
+        add(f.lowbits[y], kWidth);
+        add(f.alpha[y], kWidth);
+        add(f.depth[y], kWidth * 4);
+    }
+    add(f.depthnearest, kHeight * sizeof f.depthnearest[0]);
+    return bytes;
+}
+
+class GxThreadsTest : public ::testing::Test {
+protected:
+    void TearDown() override { GXHostSetThreads(threads_); }
+
+    const uint32_t threads_ = GXHostGetThreads();
+};
+
+TEST_F(GxThreadsTest, FramesAreTheSameWhateverTheThreads)
+{
+    Textures textures;
+    GXHostSetThreads(1);
+    drawscene(textures);
+    const std::vector<uint8_t> one = planes();
+    const std::vector<uint8_t> copied = textures.copied;
+    int drawn = 0;
+    for (size_t i = 0; i < one.size(); i += 4) drawn += one[i] != 0;
+    EXPECT_GT(drawn, kWidth * kHeight / 10) << "the scene draws over much of the frame";
+    for (uint32_t threads : {2, 3, 8}) {
+        Textures again;
+        GXHostSetThreads(threads);
+        EXPECT_EQ(GXHostGetThreads(), threads);
+        drawscene(again);
+        EXPECT_TRUE(planes() == one) << threads << " threads";
+        EXPECT_EQ(again.copied, copied) << threads << " threads";
+    }
+}
+
+// The threads change in the middle of a frame, between batches under other states and between
+// primitives drawn under the same state: the state and the frame go on with the new ones.
+TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
+{
+    // Four triangles of the same state at batch 12, each after a change of threads when switching.
+    auto scene = [](Textures& textures, bool switching) {
+        drawscene(textures, [switching](int batch) {
+            if (switching && batch == 3) GXHostSetThreads(2);
+            if (switching && batch == 9) GXHostSetThreads(3);
+            if (batch != 12) return;
+            Random r{99};
+            for (uint32_t threads : {4, 2, 1, 3}) {
+                if (switching) GXHostSetThreads(threads);
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                for (int i = 0; i < 3; ++i) vertex(r);
+                GXEnd();
+            }
+        });
+    };
+    Textures textures, again;
+    GXHostSetThreads(1);
+    scene(textures, false);
+    const std::vector<uint8_t> one = planes();
+    GXHostSetThreads(4);
+    scene(again, true);
+    EXPECT_EQ(GXHostGetThreads(), 3u);
+    EXPECT_TRUE(planes() == one);
+}
+
+// KQ_THREADS: a number of threads from 1 to 64, or, unset, the cores the process may use; any
+// other value stops the program.
+TEST(GxThreadsSetting, TakesOneTo64OrTheCores)
+{
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    EXPECT_EQ(gx_threadsetting(nullptr), uint32_t(CPU_COUNT(&cores)));
+    EXPECT_EQ(gx_threadsetting("1"), 1u);
+    EXPECT_EQ(gx_threadsetting("64"), 64u);
+    for (const char* wrong : {"0", "65", "", "-2", "+2", "2x", " 2", "99999999999999999999"})
+        EXPECT_EXIT(gx_threadsetting(wrong), ::testing::ExitedWithCode(EXIT_FAILURE), "KQ_THREADS=") << wrong;
+}
+
+} // namespace
