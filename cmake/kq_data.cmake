@@ -117,6 +117,10 @@ if(TARGET test_game_program_nodata)
   target_compile_definitions(test_game_program_nodata PRIVATE KQ_PROGRAM="$<TARGET_FILE:velmora>"
                              KQ_PACKTOOL="$<TARGET_FILE:kqpack>")
 endif()
+# The tour of the screens reads the art's recipes and the fonts' styles as the generator does.
+if(TARGET test_game_program_tour)
+  target_link_libraries(test_game_program_tour PRIVATE kq_datagen)
+endif()
 if(TARGET test_tools_datagen)
   target_link_libraries(test_tools_datagen PRIVATE kq_datagen kq_linkeddata)
   target_compile_definitions(test_tools_datagen PRIVATE KQ_DATA_OUT="${KQ_DATA_OUT}" KQ_DATA_GENERATED="${KQ_DATA_GENERATED}"

@@ -340,9 +340,10 @@ void PVEncyclopediaStateRun::ArrowLook(WGButton* button, int hovered, int scaled
     if (hovered != 0) Focus(button);
 }
 
+// The button grows under the pointer; its text stays white, which alone stands out from its dark
+// plate (blue would by 3.4 to 1 only).
 void PVEncyclopediaStateRun::ChoiceButtonLook(WGButton* button, int hovered)
 {
-    button->SetTextColor(hovered != 0 ? s_MenuFontColorBlue : ENC_WHITE);
     button->ScaleImageOnly(hovered != 0 ? ENC_CHOICE_HOVER : ENC_CHOICE_SIZE, ENC_HOVER_SPEED);
     button->SetFontSize(hovered != 0 ? ENC_CHOICE_HOVER_FONT : ENC_CHOICE_FONT);
     if (hovered != 0) Focus(button);

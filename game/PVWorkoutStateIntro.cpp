@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* INTRO_FILE = "PVWorkoutStateIntro";
 constexpr float INTRO_DEFAULT_ACTING_DELAY = 2.0f;
-constexpr Color INTRO_RECOMMENDATION_COLOR = {120, 160, 180, 255};
 constexpr float INTRO_BAND_MARGIN = 15.0f;
 
 // The opening view, of the mini game and of the intro camera.
@@ -80,7 +79,7 @@ void PVWorkoutStateIntro::CreateButtons()
 {
     WGLabelDesc label = LabelDesc("RecomandationText", "ADV2HALT", kq_vector3d(0.0f, 0.0f, 0.0f),
                                   kq_vector2d(140.0f, 100.2f), kq_vector2d(15.0f, 15.0f), ALIGN_CENTER,
-                                  INTRO_RECOMMENDATION_COLOR);
+                                  s_MessageFontColor);
     m_pRecommendationLabel = CreateAndAddWidget<WGLabel>(&label, "Exception while creating MemoryLabel !",
                                                          "Exception while adding MemoryLabel !", INTRO_FILE);
     m_pRecommendationLabel->HCenterTo(nullptr);

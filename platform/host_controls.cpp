@@ -97,6 +97,19 @@ struct hostcontrolsglobal {
     bool mousein;          // inside the window
     int mousex;
     int mousey;
+    // A mouse button's press or release acts where its event happened: the game's GUI acts on the
+    // pointer it sampled the frame before, so a button that changed away from the pointer last
+    // sampled waits one sample, which shows the pointer there. The first change since the last
+    // sample, and where it happened.
+    bool clickpending;
+    int clickx;
+    int clicky;
+    // What the last sample of remote 0 showed: the pointer's pixel (if on the screen) and the mouse
+    // buttons.
+    bool sampledpointer;
+    int sampledx;
+    int sampledy;
+    uint32_t sampledmouse;
     int motionx; // mouse movement during this frame
     int motiony;
     uint32_t swingframe;
@@ -106,10 +119,45 @@ struct hostcontrolsglobal {
 
 hostcontrolsglobal hostcontrols_global;
 
+bool hostcontrols_inview(int x, int y)
+{
+    const hostcontrolsview& v = hostcontrols_global.view;
+    return v.width > 0 && v.height > 0 && x >= v.x && y >= v.y && x < v.x + v.width && y < v.y + v.height;
+}
+
+// The pixel remote 0's pointer shows: where a pending mouse button changed, else the mouse's;
+// false while off the screen.
+bool hostcontrols_pointerpixel(int& x, int& y)
+{
+    const hostcontrolsglobal& g = hostcontrols_global;
+    if (g.clickpending) {
+        x = g.clickx, y = g.clicky;
+        return hostcontrols_inview(x, y);
+    }
+    x = g.mousex, y = g.mousey;
+    return g.mousein && hostcontrols_inview(x, y);
+}
+
+// The pending mouse buttons wait while the last sample showed the pointer elsewhere than where they
+// changed (off the screen, where there is no pointer to wait for, they act at once).
+bool hostcontrols_clickwaits()
+{
+    const hostcontrolsglobal& g = hostcontrols_global;
+    if (!g.clickpending || !hostcontrols_inview(g.clickx, g.clicky)) return false;
+    return !g.sampledpointer || g.sampledx != g.clickx || g.sampledy != g.clicky;
+}
+
+// The mouse buttons remote 0 shows: those of the last sample while a change waits.
+uint32_t hostcontrols_mouseshown()
+{
+    const hostcontrolsglobal& g = hostcontrols_global;
+    return hostcontrols_clickwaits() ? g.sampledmouse : g.mousebuttons | g.mousepressed;
+}
+
 bool hostcontrols_held(const hostcontrolsbinding& binding)
 {
     const hostcontrolsglobal& g = hostcontrols_global;
-    if (binding.mousebutton) return ((g.mousebuttons | g.mousepressed) & SDL_BUTTON(binding.mousebutton)) != 0;
+    if (binding.mousebutton) return (hostcontrols_mouseshown() & SDL_BUTTON(binding.mousebutton)) != 0;
     return g.keys[binding.key] || g.keyspressed[binding.key];
 }
 
@@ -199,13 +247,12 @@ void hostcontrols_mousemove(int x, int y, int dx, int dy)
 // The mouse as remote 0's pointer: on the screen while inside the shown frame.
 void hostcontrols_pointer(padtremote& remote)
 {
-    const hostcontrolsglobal& g = hostcontrols_global;
-    const hostcontrolsview& v = g.view;
-    if (!g.mousein || v.width <= 0 || v.height <= 0) return;
-    if (g.mousex < v.x || g.mousey < v.y || g.mousex >= v.x + v.width || g.mousey >= v.y + v.height) return;
+    const hostcontrolsview& v = hostcontrols_global.view;
+    int x = 0, y = 0;
+    if (!hostcontrols_pointerpixel(x, y)) return;
     remote.pointer = true;
-    remote.pointerx = (g.mousex - v.x + 0.5f) / v.width * 2.0f - 1.0f;
-    remote.pointery = (g.mousey - v.y + 0.5f) / v.height * 2.0f - 1.0f;
+    remote.pointerx = (x - v.x + 0.5f) / v.width * 2.0f - 1.0f;
+    remote.pointery = (y - v.y + 0.5f) / v.height * 2.0f - 1.0f;
 }
 
 // Remote 0's motion: the controller's accelerometer, else the canned swing, else the mouse.
@@ -227,14 +274,20 @@ void hostcontrols_motion(padtremote& remote)
     }
 }
 
-// The presses a sample of the remote has shown the game are over once let go.
+// The presses a sample of the remote has shown the game are over once let go; mouse buttons that
+// waited for the pointer are shown by the next sample.
 void hostcontrols_sampled(int32_t chan)
 {
     hostcontrolsglobal& g = hostcontrols_global;
     g.pads[chan].pressed = 0;
     if (chan != 0) return;
     std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
+    const bool waits = hostcontrols_clickwaits();
+    g.sampledpointer = hostcontrols_pointerpixel(g.sampledx, g.sampledy);
+    if (waits) return;
+    g.sampledmouse = g.mousebuttons | g.mousepressed;
     g.mousepressed = 0;
+    g.clickpending = false;
 }
 
 padtremote hostcontrols_feed(int32_t chan, bool sampled)
@@ -277,9 +330,7 @@ void hostcontrols_deskpointer()
     const VIHostState& vi = VIHostGetState();
     const int width = vi.isconfigured ? vi.configured.fbWidth : 640;
     const int height = vi.isconfigured ? vi.configured.xfbHeight : 480;
-    padtremote inside = PAD_SCRIPT_IDLE;
-    hostcontrols_pointer(inside);
-    if (!inside.pointer) return DESKHostSetPointer(-1, -1);
+    if (!g.mousein || !hostcontrols_inview(g.mousex, g.mousey)) return DESKHostSetPointer(-1, -1);
     DESKHostSetPointer((g.mousex - v.x) * width / v.width, (g.mousey - v.y) * height / v.height);
 }
 
@@ -365,7 +416,10 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        hostcontrols_mousemove(event.button.x, event.button.y, 0, 0);
         if (event.button.button < 32) {
+            if (!g.clickpending) g.clickx = event.button.x, g.clicky = event.button.y;
+            g.clickpending = true;
             const uint32_t bit = SDL_BUTTON(event.button.button);
             g.mousebuttons = event.type == SDL_MOUSEBUTTONDOWN ? g.mousebuttons | bit : g.mousebuttons & ~bit;
             if (event.type == SDL_MOUSEBUTTONDOWN) g.mousepressed |= bit;
@@ -377,7 +431,8 @@ hostcontrolsaction hostcontrols_remotes(const SDL_Event& event)
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             std::fill(std::begin(g.keys), std::end(g.keys), false);
             std::fill(std::begin(g.keyspressed), std::end(g.keyspressed), false);
-            g.mousebuttons = g.mousepressed = 0;
+            g.mousebuttons = g.mousepressed = g.sampledmouse = 0;
+            g.clickpending = false;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED: hostcontrols_plug(event.cdevice.which); break;

@@ -5,7 +5,10 @@
 // game controller plugged in, whose buttons add to the keyboard's and whose accelerometer, where
 // SDL reports one, is the remote's motion. Further controllers are remotes 1 to 3, connected while
 // they are plugged in. Without a controller's accelerometer the motion comes from a held key that
-// plays a recorded swing, or from the mouse moved while its right button is held.
+// plays a recorded swing, or from the mouse moved while its right button is held. A mouse button
+// acts where its event happened: the game's GUI acts on the pointer of the frame before, so a
+// button pressed or let go away from the pointer the game last sampled (a click sent with a jump of
+// the pointer) waits one sample, which shows the pointer there.
 //
 // The window feeds every SDL event to hostcontrols_handle and calls hostcontrols_endframe once a
 // presented frame; the remote stand-in reads the resulting states through its live feed

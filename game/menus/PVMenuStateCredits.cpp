@@ -1,5 +1,6 @@
 #include "game/menus/PVMenuStateCredits.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/wg_screenmanager.h"
@@ -20,6 +21,10 @@ constexpr float CREDITS_SCROLL_EXTRA = 280.0f;
 // The last job's title has left the screen: the credits are over.
 constexpr float CREDITS_END_Y = -50.0f;
 constexpr float CREDITS_INPUT_DELAY = 500.0f;
+// The credits show between the top bar (the player's name) and Back, which stand in front of them:
+// a widget fades out over this many units as it comes within a unit of either.
+constexpr float CREDITS_FADE = 16.0f;
+constexpr float CREDITS_FADEMARGIN = 1.0f;
 constexpr Color CREDITS_NAME_COLOR = {12, 76, 105, 255};
 
 bool credits_heading(int job) { return job == PV_CREDITS_HEADING1 || job == PV_CREDITS_HEADING2; }
@@ -128,10 +133,22 @@ void PVMenuStateCredits::UpdateState()
         menu_changestate(this, new PVMenuStateBeginChoice());
         return;
     }
+    FadeAtTheEdges();
     WGScreenManager* manager = WGScreenManager::getsingleton();
     if (m_fTimeSinceCreation > CREDITS_INPUT_DELAY && manager->GetIsGUIInputEnabled() == 0 &&
         m_pSlide->IsAnimRunning() == 0)
         manager->SetIsGUIInputEnabled(1);
+}
+
+void PVMenuStateCredits::FadeAtTheEdges()
+{
+    const float top = m_pCurrentPlayerBackground2->GetY() + m_pCurrentPlayerBackground2->GetHeight();
+    const float bottom = m_pBackButton->GetY();
+    for (int i = 0; i < m_pScroll->m_pAnimatedWidgets->getnbcell(); ++i) {
+        WGWidget* widget = (*m_pScroll->m_pAnimatedWidgets->getcell(i))->m_pWidget;
+        const float room = std::min(widget->GetY() - top, bottom - widget->GetY() - widget->GetHeight()) - CREDITS_FADEMARGIN;
+        widget->SetAlpha(kq_float_toint(255.0f * std::clamp(room / CREDITS_FADE, 0.0f, 1.0f)));
+    }
 }
 
 int PVMenuStateCredits::OnBackButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,

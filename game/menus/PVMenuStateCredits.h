@@ -1,6 +1,7 @@
 // The credits: the logo, then each job's title followed by its people, scroll up from below the
-// screen over a fixed time; Back returns to the options menu from about half a second on, and once
-// the last job has scrolled out the main menu opens by itself.
+// screen over a fixed time, shown between the top bar and Back, which stand in front of them; Back
+// returns to the options menu from about half a second on, and once the last job has scrolled out
+// the main menu opens by itself.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ private:
     WGWidgetAnimator* m_pScroll = nullptr;
 
     void CreateCredits();
+    // Each scrolling widget faded out as it nears the top bar or Back, so that none passes under them.
+    void FadeAtTheEdges();
     // A job's title (its text id given) or a name (its text given), centred across the screen.
     WGLabel* AddCreditsLabel(const char* name, float y, const char* titleId, uint16_t* text);
 };

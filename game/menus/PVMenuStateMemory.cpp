@@ -56,7 +56,7 @@ PVMenuStateMemory::~PVMenuStateMemory()
 
 void PVMenuStateMemory::CreateButtons()
 {
-    WGLabelDesc label = menu_labeldesc(MEMORY_LABEL, kq_vector2d(15.0f, 15.0f), "ACCESMEM", {120, 160, 180, 255});
+    WGLabelDesc label = menu_labeldesc(MEMORY_LABEL, kq_vector2d(15.0f, 15.0f), "ACCESMEM", s_MessageFontColor);
     label.eAlignment = ALIGN_CENTER;
     label.iMultiline = 1;
     label.iShadow = 0;

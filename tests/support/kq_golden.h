@@ -35,18 +35,6 @@ inline KqPicture kq_efbpicture(uint16_t left, uint16_t top, uint32_t width, uint
     return picture;
 }
 
-inline bool kq_writepng(const std::string& path, const KqPicture& picture)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGB;
-    bool written = png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
-}
-
 // Every channel of every pixel within `tolerance` of the fixture tests/fixtures/<name>.png.
 inline ::testing::AssertionResult kq_matchesgolden(const KqPicture& picture, const std::string& name,
                                                    int tolerance = 2)

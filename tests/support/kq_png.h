@@ -1,4 +1,5 @@
-// Reads a PNG file written by the frame sink back through libpng, for tests of presented frames.
+// PNG files through libpng for tests of presented frames: a frame the frame sink wrote read back,
+// a picture written.
 #pragma once
 
 #include <png.h>
@@ -33,6 +34,18 @@ inline KqPicture kq_readpng(const std::string& path)
     picture.height = image.height;
     picture.rgb = std::move(rgb);
     return picture;
+}
+
+inline bool kq_writepng(const std::string& path, const KqPicture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.format = PNG_FORMAT_RGB;
+    bool written = png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
 }
 
 // Pictures of one size side by side, in rows of `columns` (a contact sheet).

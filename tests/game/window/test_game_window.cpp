@@ -1,10 +1,12 @@
 // The game in its window as a person plays it: the program, started on an empty flash under a
 // virtual X server of the test's own, is driven by real X input events (XTEST, through xdotool):
 // Space past the health screen, the welcome's immediate training, the main menu's Workout, the
-// form's choices, the planner and the room, into the workout's warm-up; Escape, the console's power
-// button, ends it. The program keeps every tenth frame (KQ_FRAMEDIR, KQ_FRAMES, in frames/game_window
-// of the working folder) and each screen is awaited until a kept frame matches its golden: the window runs on the real clock, so a screen
-// comes when it comes and its animated parts (the coach, the room) are let off by a tolerance.
+// form's choices, the planner and the room, into the workout's warm-up, each button clicked with a
+// jump of the pointer onto it; Escape, the console's power button, ends it. The program keeps
+// every tenth frame (KQ_FRAMEDIR, KQ_FRAMES, in frames/game_window of the working folder) and each
+// screen is awaited until a kept frame matches its golden: the window runs on the real clock, so a
+// screen comes when it comes and its animated parts (the coach, the room) are let off by a
+// tolerance.
 // Skipped, with the reason, where no X server can be started or the program has no window.
 #include <poll.h>
 #include <signal.h>
@@ -224,15 +226,12 @@ protected:
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
     }
 
-    // A click as a hand gives it: the pointer comes in beside the button, settles on it (the game
-    // smooths its moves), then the left button, held for a moment (a busy machine's sanitized
-    // program presents only a few frames a second).
+    // A click sent with a jump of the pointer onto the button, as a script or a tablet gives it:
+    // the button acts where the click's own event says, not where the pointer was the frame before.
     void click(WindowPoint at)
     {
-        const std::string window = "search --sync --name '^velmora$' ";
-        xdotool(window + "mousemove --window %1 " + std::to_string(at.x - 8) + " " + std::to_string(at.y) +
-                " sleep 0.4 " + window + "mousemove --window %1 " + std::to_string(at.x) + " " + std::to_string(at.y) +
-                " sleep 0.8 mousedown 1 sleep 0.4 mouseup 1 sleep 1.2");
+        xdotool("search --sync --name '^velmora$' mousemove --window %1 " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                " click 1 sleep 1.2");
     }
 
     // Waits for a kept frame that shows the step's screen; with KQ_UPDATE_GOLDEN the newest frame

@@ -26,7 +26,7 @@ struct ControlAction {
     enum Kind { KEY, MOUSEMOVE, MOUSEBUTTON, PLUG, UNPLUG, PADBUTTON, PADACCEL } kind;
     int code = 0; // scancode, mouse button, controller button; the controller for the pad kinds
     bool down = false;
-    float value[4] = {}; // mouse x, y, dx, dy; accelerometer x, y, z in g
+    float value[4] = {}; // mouse x, y, dx, dy; a mouse button's x, y; accelerometer x, y, z in g
 };
 
 ControlAction key(SDL_Scancode code, bool down) { return {ControlAction::KEY, code, down, {}}; }
@@ -34,7 +34,11 @@ ControlAction mousemove(float x, float y, float dx, float dy)
 {
     return {ControlAction::MOUSEMOVE, 0, false, {x, y, dx, dy}};
 }
-ControlAction mousebutton(int button, bool down) { return {ControlAction::MOUSEBUTTON, button, down, {}}; }
+// A mouse button where its event happens: beside the frame unless placed on it.
+ControlAction mousebutton(int button, bool down, float x = 700, float y = 100)
+{
+    return {ControlAction::MOUSEBUTTON, button, down, {x, y}};
+}
 // Controllers are counted in the order the case plugs them in.
 ControlAction plug() { return {ControlAction::PLUG, 0, false, {}}; }
 ControlAction unplug(int controller) { return {ControlAction::UNPLUG, controller, false, {}}; }
@@ -76,7 +80,7 @@ struct ControlCase {
 RemoteExpect buttons(uint32_t hold, uint32_t trig) { return {true, hold, trig, false, 0, 0, {}}; }
 // A read that gives no sample (as one of a remote that is not connected).
 constexpr RemoteExpect CONTROLS_NOSAMPLE = {false};
-RemoteExpect pointing(float x, float y) { return {true, 0, 0, true, x, y, {}}; }
+RemoteExpect pointing(float x, float y, uint32_t hold = 0, uint32_t trig = 0) { return {true, hold, trig, true, x, y, {}}; }
 RemoteExpect moving(uint32_t hold, uint32_t trig, float x, float y, float z)
 {
     return {true, hold, trig, false, 0, 0, {x, y, z}};
@@ -113,6 +117,22 @@ const ControlCase control_cases[] = {
       {{mousemove(480, 360, 0, 0)}, pointing(480.5f / 320 - 1, 360.5f / 240 - 1)},
       {{mousemove(700, 100, 0, 0)}, {}},
       {{}, {}}}},
+    {"a click sent with a jump of the pointer waits one frame, which shows the pointer where it happened",
+     {{{mousemove(100, 100, 0, 0)}, pointing(100.5f / 320 - 1, 100.5f / 240 - 1)},
+      {{mousemove(480, 360, 380, 260), mousebutton(SDL_BUTTON_LEFT, true, 480, 360), mousebutton(SDL_BUTTON_LEFT, false, 480, 360)},
+       pointing(480.5f / 320 - 1, 360.5f / 240 - 1)},
+      {{mousemove(100, 100, -380, -260)}, pointing(480.5f / 320 - 1, 360.5f / 240 - 1, KPAD_BUTTON_A, KPAD_BUTTON_A)},
+      {{}, pointing(100.5f / 320 - 1, 100.5f / 240 - 1)}}},
+    {"a button acts where its own event says, though the mouse was last seen elsewhere",
+     {{{mousemove(100, 100, 0, 0)}, pointing(100.5f / 320 - 1, 100.5f / 240 - 1)},
+      {{mousebutton(SDL_BUTTON_MIDDLE, true, 300, 200)}, pointing(300.5f / 320 - 1, 200.5f / 240 - 1)},
+      {{}, pointing(300.5f / 320 - 1, 200.5f / 240 - 1, KPAD_BUTTON_B, KPAD_BUTTON_B)},
+      {{mousebutton(SDL_BUTTON_MIDDLE, false, 300, 200)}, pointing(300.5f / 320 - 1, 200.5f / 240 - 1)}}},
+    {"a click where the pointer was sampled acts at once",
+     {{{mousemove(200, 120, 0, 0)}, pointing(200.5f / 320 - 1, 120.5f / 240 - 1)},
+      {{mousebutton(SDL_BUTTON_LEFT, true, 200, 120), mousebutton(SDL_BUTTON_LEFT, false, 200, 120)},
+       pointing(200.5f / 320 - 1, 120.5f / 240 - 1, KPAD_BUTTON_A, KPAD_BUTTON_A)},
+      {{}, pointing(200.5f / 320 - 1, 120.5f / 240 - 1)}}},
     {"the mouse moved with the right button held (here beside the frame) is the acceleration of that frame",
      {{{mousebutton(SDL_BUTTON_RIGHT, true), mousemove(700, 100, 32, -16)}, moving(0, 0, 2, 0, 1)},
       {{mousemove(700, 100, -8, 8), mousemove(700, 100, -8, 8)}, moving(0, 0, -1, 0, -1)},
@@ -200,6 +220,8 @@ protected:
             e.type = a.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             e.button.button = uint8_t(a.code);
             e.button.state = a.down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = int(a.value[0]);
+            e.button.y = int(a.value[1]);
             return push(e);
         case ControlAction::PLUG: {
             const int device =
@@ -372,11 +394,13 @@ SDL_Event deskmouse(int x, int y)
     return e;
 }
 
-SDL_Event deskbutton(int button, bool down)
+SDL_Event deskbutton(int button, bool down, int x, int y)
 {
     SDL_Event e = deskevent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
     e.button.button = uint8_t(button);
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
     return e;
 }
 
@@ -410,18 +434,19 @@ TEST_F(ControlsTest, TheDeskReadsTheKeyboardAndMouse)
     };
     const DeskFrame frames[] = {
         {{deskmouse(320, 240)}, true, 320, 240, 0, 0, 0},
-        {{deskbutton(SDL_BUTTON_LEFT, true), deskwheel(2), deskkey(SDL_SCANCODE_HOME), desktext("ab")}, true, 320, 240,
+        {{deskbutton(SDL_BUTTON_LEFT, true, 320, 240), deskwheel(2), deskkey(SDL_SCANCODE_HOME), desktext("ab")}, true, 320, 240,
          PAD_SCRIPT_LEFT, 2, 2},
-        {{deskbutton(SDL_BUTTON_RIGHT, true), deskmouse(10, 470), deskkey(SDL_SCANCODE_HOME, true)}, true, 10, 470,
+        {{deskbutton(SDL_BUTTON_RIGHT, true, 320, 240), deskmouse(10, 470), deskkey(SDL_SCANCODE_HOME, true)}, true, 10, 470,
          PAD_SCRIPT_LEFT | PAD_SCRIPT_RIGHT, 0, 'a'},
         {{desktext("\xc3\xa9"), deskkey(SDL_SCANCODE_F12), deskwheel(-1), deskwheel(-1)}, true, 10, 470,
          PAD_SCRIPT_LEFT | PAD_SCRIPT_RIGHT, -2, 'b'},
-        {{deskbutton(SDL_BUTTON_LEFT, false), deskbutton(SDL_BUTTON_RIGHT, false), deskleave()}, false, 0, 0, 0, 0, 2},
+        {{deskbutton(SDL_BUTTON_LEFT, false, 10, 470), deskbutton(SDL_BUTTON_RIGHT, false, 10, 470), deskleave()}, false, 0, 0, 0, 0, 2},
         {{deskkey(SDL_SCANCODE_Q), deskkey(SDL_SCANCODE_KP_ENTER)}, false, 0, 0, 0, 0, 139},
         {{}, false, 0, 0, 0, 0, 13},
         {{}, false, 0, 0, 0, 0, 0},
-        // A click let go before the frame reads the desk (a touchpad's tap) is the frame's click.
-        {{deskbutton(SDL_BUTTON_LEFT, true), deskbutton(SDL_BUTTON_LEFT, false)}, false, 0, 0, PAD_SCRIPT_LEFT, 0, 0},
+        // A click let go before the frame reads the desk (a touchpad's tap) is the frame's click,
+        // beside the frame too.
+        {{deskbutton(SDL_BUTTON_LEFT, true, 700, 100), deskbutton(SDL_BUTTON_LEFT, false, 700, 100)}, false, 0, 0, PAD_SCRIPT_LEFT, 0, 0},
         {{}, false, 0, 0, 0, 0, 0},
     };
     SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE); // as a window's text input turns it on

@@ -380,7 +380,8 @@ TEST_F(DatagenGuiTest, TheSpritesLaidOverOthersLetThemShowThrough)
             ++checked;
         } else if (r.name.rfind("SkinColorButton", 0) == 0) {
             EXPECT_EQ(at(r, r.w / 2, r.h / 2).a, 0) << r.name;
-            EXPECT_GT(at(r, 4, r.h / 2).a, 0) << r.name << "'s ring";
+            // The ring is round: on a wide box it stands in from the sides.
+            EXPECT_GT(at(r, std::max(0, (r.w - r.h) / 2) + 4, r.h / 2).a, 0) << r.name << "'s ring";
             ++checked;
         }
     }

@@ -1,9 +1,11 @@
 // The sprite kinds of the GUI recipes: each draws one family from its settings, the focused state
-// from the same recipe (lighter fill and the accent outline).
+// from the same recipe (a fill further from its text's colour and the accent outline).
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tools/datagen/gfx/datagen_gui.h"
 
@@ -15,7 +17,10 @@ constexpr float PI = 3.14159265358979f;
 constexpr tkqcolor SHADOWCOLOUR{110, 8, 24, 40};
 constexpr tkqcolor INKDARK{255, 30, 40, 60};
 constexpr float FOCUSLIGHTER = 0.35f;
+constexpr float FOCUSDARKER = 0.3f;
 constexpr float FOCUSRIM = 3.0f;
+// Fills at least this light carry dark text, the others white text.
+constexpr double LIGHTFILL = 0.35;
 
 // What a kind reads its settings through.
 struct tpainter {
@@ -45,6 +50,24 @@ struct tpainter {
         const float value = std::strtof(found->second.c_str(), &end);
         if (end == found->second.c_str() || *end != 0) error = std::string(key) + ": not a number " + found->second;
         return value;
+    }
+    // Comma-separated numbers, as many as the fallback has.
+    std::vector<float> numbers(const char* key, std::vector<float> fallback) const
+    {
+        auto found = recipe.settings.find(key);
+        if (found == recipe.settings.end()) return fallback;
+        const char* at = found->second.c_str();
+        for (size_t i = 0; i < fallback.size(); ++i) {
+            char* end = nullptr;
+            fallback[i] = std::strtof(at, &end);
+            const bool last = i + 1 == fallback.size();
+            if (end == at || (last ? *end != 0 : *end != ',')) {
+                error = std::string(key) + ": not " + std::to_string(fallback.size()) + " numbers " + found->second;
+                return fallback;
+            }
+            at = end + 1;
+        }
+        return fallback;
     }
 };
 
@@ -212,6 +235,15 @@ bool drawsymbol(const tpainter& p, const std::string& name, float x, float y, fl
     return true;
 }
 
+// The focused look's fill keeps its text readable: a light fill, under dark text, grows lighter; a
+// dark or saturated one, under white text, darker. Both ends of a gradient move the same way.
+void focusfill(tkqcolor& top, tkqcolor& bottom)
+{
+    const bool light = (datagen_paint_luminance(top) + datagen_paint_luminance(bottom)) / 2 >= LIGHTFILL;
+    top = light ? datagen_paint_lighter(top, FOCUSLIGHTER) : datagen_paint_darker(top, FOCUSDARKER);
+    bottom = light ? datagen_paint_lighter(bottom, FOCUSLIGHTER) : datagen_paint_darker(bottom, FOCUSDARKER);
+}
+
 // The label or the symbol a panel or a circle carries, centred.
 bool decorate(const tpainter& p, float x, float y, float size, tkqcolor ink)
 {
@@ -222,25 +254,36 @@ bool decorate(const tpainter& p, float x, float y, float size, tkqcolor ink)
     return true;
 }
 
-// A rounded plate with a soft shadow: the buttons, bands and backings.
+// Clears a box of the canvas given in fractions of its size.
+void cutout(tkqcanvas& c, const std::vector<float>& box)
+{
+    for (int y = static_cast<int>(box[1] * c.sizey); y < static_cast<int>(box[3] * c.sizey); ++y)
+        for (int x = static_cast<int>(box[0] * c.sizex); x < static_cast<int>(box[2] * c.sizex); ++x) c.set(x, y, KQRESOURCE_CLEAR);
+}
+
+// A rounded plate with a soft shadow: the buttons, bands and backings. The plate spans the sprite's
+// width but where `span` gives the part of it (from, to) it keeps to, beside what stands in front of
+// its widget; `hole` clears a box (fractions x0, y0, x1, y1) where the text it frames lies.
 bool panel(tpainter& p)
 {
     const float margin = p.number("margin", 3), r = p.number("r", 8);
+    const std::vector<float> span = p.numbers("span", {0, 1});
     tkqcolor top = p.colour("top", WHITE), bottom = p.colour("bottom", top), rim = p.colour("rim", KQRESOURCE_CLEAR);
     float rimwidth = p.number("rimwidth", 1.5f);
     if (p.recipe.focused) {
-        top = datagen_paint_lighter(top, FOCUSLIGHTER), bottom = datagen_paint_lighter(bottom, FOCUSLIGHTER);
+        focusfill(top, bottom);
         rim = GREEN, rimwidth = FOCUSRIM;
     }
     // A piece of a three-part button runs on past the edges it joins.
     const std::string piece = p.text("piece");
     const float joinleft = piece == "centre" || piece == "right" ? margin + r + 2 : 0, joinright = piece == "centre" || piece == "left" ? margin + r + 2 : 0;
-    const float x = margin - joinleft, y = margin, w = p.w() - 2 * margin + joinleft + joinright, h = p.h() - 2 * margin;
+    const float x = p.w() * span[0] + margin - joinleft, y = margin, w = p.w() * (span[1] - span[0]) - 2 * margin + joinleft + joinright, h = p.h() - 2 * margin;
     if (p.number("shadow", 1) > 0) datagen_paint_shadow(p.canvas, rrect(x, y, w, h, r), 0, margin * 0.5f, margin * 0.8f, SHADOWCOLOUR);
     fill(p.canvas, rrect(x, y, w, h, r), datagen_tink(top, bottom, y, y + h));
     // A gloss over the upper half.
     if (p.number("gloss", 1) > 0) fill(p.canvas, rrect(x + 2, y + 2, w - 4, h * 0.45f, std::max(r - 2, 0.0f)), datagen_tink({90, 255, 255, 255}, {0, 255, 255, 255}, y, y + h * 0.5f));
     if (rim.a > 0) stroke(p.canvas, rrect(x + rimwidth / 2, y + rimwidth / 2, w - rimwidth, h - rimwidth, r), rimwidth, rim);
+    if (p.recipe.settings.count("hole")) cutout(p.canvas, p.numbers("hole", {0, 0, 0, 0}));
     return decorate(p, p.w() * p.number("symbolx", 0.5f), p.h() / 2, std::min(w, h) * p.number("symbolsize", 0.7f), p.colour("ink", BLUE));
 }
 
@@ -252,7 +295,7 @@ bool circle(tpainter& p)
     tkqcolor top = p.colour("top", WHITE), bottom = p.colour("bottom", top), rim = p.colour("rim", KQRESOURCE_CLEAR);
     float rimwidth = p.number("rimwidth", 2);
     if (p.recipe.focused) {
-        top = datagen_paint_lighter(top, FOCUSLIGHTER), bottom = datagen_paint_lighter(bottom, FOCUSLIGHTER);
+        focusfill(top, bottom);
         rim = GREEN, rimwidth = FOCUSRIM;
     }
     const float cx = p.w() / 2, cy = p.h() / 2;

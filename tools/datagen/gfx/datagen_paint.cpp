@@ -96,6 +96,22 @@ tkqcolor datagen_paint_lighter(tkqcolor colour, float t)
     return lighter;
 }
 
+tkqcolor datagen_paint_darker(tkqcolor colour, float t)
+{
+    tkqcolor darker = kqresource_mix(colour, {255, 0, 0, 0}, static_cast<int>(t * 256));
+    darker.a = colour.a;
+    return darker;
+}
+
+double datagen_paint_luminance(tkqcolor colour)
+{
+    auto linear = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+}
+
 tkqcolor datagen_paint_alpha(tkqcolor colour, float alpha)
 {
     colour.a = static_cast<uint8_t>(std::lround(colour.a * std::clamp(alpha, 0.0f, 1.0f)));

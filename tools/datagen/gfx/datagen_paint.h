@@ -30,8 +30,11 @@ constexpr tkqcolor WHITE{255, 255, 255, 255};
 // A colour by palette name ("blue", "green", "hud", ...) or as hex digits "rrggbb" / "aarrggbb"; false
 // when it is neither.
 bool datagen_paint_colour(const std::string& text, tkqcolor& colour);
-// The colour moved toward white by t (0..1), its alpha kept.
+// The colour moved toward white, or toward black, by t (0..1), its alpha kept.
 tkqcolor datagen_paint_lighter(tkqcolor colour, float t);
+tkqcolor datagen_paint_darker(tkqcolor colour, float t);
+// Relative luminance of the colour's sRGB channels, 0 (black) to 1 (white).
+double datagen_paint_luminance(tkqcolor colour);
 tkqcolor datagen_paint_alpha(tkqcolor colour, float alpha);
 
 struct datagen_tpt {

@@ -1,0 +1,818 @@
+#include "tests/game/program_tour/kq_tour.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/level/kq_base.h"
+#include "engine/render/kq_rendermode.h"
+#include "framework/wg_app.h"
+#include "framework/wg_button.h"
+#include "framework/wg_cursor.h"
+#include "framework/wg_entity.h"
+#include "framework/wg_font.h"
+#include "framework/wg_image.h"
+#include "framework/wg_label.h"
+#include "framework/wg_minigame.h"
+#include "framework/wg_screenmanager.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_widgetanimator.h"
+#include "game/PVFourCorneredMenuBox.h"
+#include "game/PVMenuScreen.h"
+#include "platform/pad.h"
+#include "platform/vi.h"
+#include "tests/support/kq_png.h"
+#include "tools/datagen/gfx/datagen_glyphs.h"
+#include "tools/datagen/gfx/datagen_gui.h"
+#include "tools/kq_hostfile.h"
+
+namespace {
+
+// A pixel is a text's ink, or a button's picture, where it moved some channel this far from what
+// lies under it: a glyph covering about half of the pixel or more.
+constexpr int TOUR_INKSTEP = 96;
+// The frames a look is given to come (a row sliding aside under the pointer) before it is held.
+constexpr int TOUR_LOOKFRAMES = 120;
+// Frames a screen is given after it takes input, for its last fades.
+constexpr int TOUR_SETTLEFRAMES = 40;
+// A scroll followed in steps of its course, each given frames for the screen to follow.
+constexpr float TOUR_COURSESTEP = 0.01f;
+constexpr int TOUR_COURSEFRAMES = 2;
+// Pixels about a text where what lies under it is watched for movement while a look is held.
+constexpr int TOUR_BESIDE = 6;
+// A text's box grown by this many GUI units for its shadow and its glyphs' overhang.
+constexpr float TOUR_TEXTMARGIN = 2.0f;
+constexpr float TOUR_GUI = 256.0f;
+constexpr float TOUR_DEPTHSLACK = 0.01f;
+constexpr const char* TOUR_KEPT = "frames/game_tour";
+
+// In the order looked at: a pointed row slides aside, and back once left.
+enum TourLook { TOUR_SHOWN, TOUR_PRESSED, TOUR_POINTED, TOUR_LOOKS };
+const char* const TOUR_LOOKNAMES[TOUR_LOOKS] = {"shown", "pressed", "pointed at"};
+
+// In the order drawn: the texts' colours on the ink drawing are chosen against the nothing drawing.
+enum TourDrawing { TOUR_BARE, TOUR_SEEN, TOUR_NOTHING, TOUR_INK, TOUR_BUTTONS, TOUR_DRAWINGS };
+
+std::string tour_utf8(const uint16_t* text)
+{
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) {
+        const uint16_t c = *text;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xe0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white), and the contrast ratio of two.
+double tour_luminance(int r, int g, int b)
+{
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double tour_luminance(const uint8_t* rgb) { return tour_luminance(rgb[0], rgb[1], rgb[2]); }
+double tour_ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The largest step between two colours, channel by channel.
+int tour_step(const uint8_t* a, const uint8_t* b)
+{
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+bool tour_same(const uint8_t* a, const uint8_t* b) { return std::equal(a, a + 3, b); }
+
+WGScreen* tour_screen() { return WGScreenManager::getsingleton()->m_pCurrentScreen; }
+
+std::vector<WGWidget*> tour_widgets()
+{
+    std::vector<WGWidget*> widgets;
+    if (WGScreen* screen = tour_screen(); screen != nullptr && screen->m_pOwnedWidgets != nullptr)
+        for (int i = 0; i < screen->m_pOwnedWidgets->getnbcell(); ++i) widgets.push_back(*screen->m_pOwnedWidgets->getcell(i));
+    return widgets;
+}
+
+// The pictures a widget draws: itself, a button's image, a framed box's nine pieces.
+std::vector<WGImage*> tour_parts(WGWidget* widget)
+{
+    if (auto* image = dynamic_cast<WGImage*>(widget)) return {image};
+    if (auto* button = dynamic_cast<WGButton*>(widget))
+        return button->m_pButtonImage != nullptr ? std::vector<WGImage*>{button->m_pButtonImage} : std::vector<WGImage*>{};
+    if (auto* box = dynamic_cast<PVFourCorneredMenuBox*>(widget))
+        return {box->m_pTopRightCorner, box->m_pBottomRightCorner, box->m_pTopLeftCorner, box->m_pBottomLeftCorner, box->m_pTopLine,
+                box->m_pBottomLine,     box->m_pLeftLine,          box->m_pRightLine,     box->m_pMiddle};
+    return {};
+}
+
+// The text a widget prints: a label, a button's label.
+WGLabel* tour_text(WGWidget* widget)
+{
+    if (auto* label = dynamic_cast<WGLabel*>(widget)) return label;
+    if (auto* button = dynamic_cast<WGButton*>(widget)) return button->m_pButtonLabel;
+    return nullptr;
+}
+
+// A button's picture shows while the button does; a framed box's pieces whatever the box.
+bool tour_partshown(WGWidget* owner, WGImage* part)
+{
+    if (part == nullptr || part->m_pSprite == nullptr || part->IsVisible() == 0 || part->GetColor().m_iAlpha == 0) return false;
+    return owner == part || dynamic_cast<PVFourCorneredMenuBox*>(owner) != nullptr || owner->IsVisible() != 0;
+}
+
+bool tour_fullscreen(const WGWidget* part)
+{
+    return part->GetX() <= 1 && part->GetY() <= 1 && part->GetX() + part->GetWidth() >= TOUR_GUI - 1 &&
+           part->GetY() + part->GetHeight() >= TOUR_GUI - 1;
+}
+
+bool tour_holds(const WGWidget* part, float x, float y)
+{
+    return x >= part->GetX() && x < part->GetX() + part->GetWidth() && y >= part->GetY() && y < part->GetY() + part->GetHeight();
+}
+
+// The button whose label a text is, null for a text of its own.
+WGButton* tour_owner(const WGLabel* label)
+{
+    for (WGWidget* widget : tour_widgets())
+        if (auto* button = dynamic_cast<WGButton*>(widget); button != nullptr && button->m_pButtonLabel == label) return button;
+    return nullptr;
+}
+
+// A choice that does not apply is a disabled button with its text greyed out: not to be read as
+// the others are.
+bool tour_greyedout(const WGLabel* label, Color colour)
+{
+    const WGButton* button = tour_owner(label);
+    return button != nullptr && button->IsEnabled() == 0 && colour.m_iRed == colour.m_iGreen && colour.m_iGreen == colour.m_iBlue &&
+           colour.m_iRed > 0 && colour.m_iRed < 255;
+}
+
+// The picture that shows nothing (the art's clear solid) is no plate.
+bool tour_clear(WGSprite* sprite)
+{
+    const datagen_trecipe* recipe = kq_tour_recipe(sprite->GetName());
+    if (recipe == nullptr || recipe->kind != "solid") return false;
+    const auto colour = recipe->settings.find("colour");
+    return colour != recipe->settings.end() && colour->second == "clear";
+}
+
+// A text drawn with a dark rim about its letters stands out by the rim where its fill does not.
+bool tour_outlined(WGLabel* label) { return DATAGEN_TITLEFONT.outline > 0 && std::string(label->GetFontName()) == DATAGEN_TITLEFONT.name; }
+
+// Where a label's text prints, in GUI units.
+struct TourRect {
+    float x, y, w, h;
+    bool meets(const TourRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+TourRect tour_rect(const WGWidget* widget) { return {widget->GetX(), widget->GetY(), widget->GetWidth(), widget->GetHeight()}; }
+
+float tour_textwidth(WGLabel* label, const uint16_t* text)
+{
+    return WGFont::getsingleton()->GetUnicodeTextPixelSize(label->m_iCurrentFontIndex, text, label->m_fSymbolSpacing);
+}
+
+// Measured at the size the label prints at (its box follows its text only at the next fit): a
+// text on one line is as wide as it measures, placed by its alignment; a wrapped one keeps its
+// box's width but for a word longer than it.
+TourRect tour_textrect(WGLabel* label)
+{
+    WGFont* fonts = WGFont::getsingleton();
+    const kq_vector2d size(label->m_vFontSize.x + label->m_vFontSizeOffset.x, label->m_vFontSize.y + label->m_vFontSizeOffset.y);
+    fonts->SetFontSize(label->m_iCurrentFontIndex, size.x, size.y);
+    float w = tour_textwidth(label, label->GetText());
+    const bool wrapped = label->m_iMultiline == 1 && w > label->GetWidth();
+    if (wrapped) {
+        w = label->GetWidth();
+        std::vector<uint16_t> word;
+        for (const uint16_t* c = label->GetText();; ++c) {
+            if (*c != 0 && *c != ' ') {
+                word.push_back(*c);
+                continue;
+            }
+            word.push_back(0);
+            w = std::max(w, tour_textwidth(label, word.data()));
+            word.clear();
+            if (*c == 0) break;
+        }
+    }
+    const float h = std::max(label->GetHeight(), size.y);
+    fonts->SetDefaultFontSize(label->m_iCurrentFontIndex);
+    float x = label->GetX() + label->m_vPositionOffset.x;
+    if (!wrapped && label->m_eAlignment == ALIGN_CENTER) x += (label->GetWidth() - w) / 2;
+    if (!wrapped && label->m_eAlignment == ALIGN_RIGHT) x += label->GetWidth() - w;
+    return {x, label->GetY() + label->m_vPositionOffset.y, w, h};
+}
+
+struct TourPixels {
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    const uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    bool holds(int x, int y) const { return x >= 0 && y >= 0 && x < static_cast<int>(width) && y < static_cast<int>(height); }
+    float guix(int x) const { return (x + 0.5f) * TOUR_GUI / width; }
+    float guiy(int y) const { return (y + 0.5f) * TOUR_GUI / height; }
+};
+
+// A place on the frame, in pixels.
+struct TourBox {
+    int x0, y0, x1, y1;
+    bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+TourBox tour_box(TourRect r, float margin, const TourPixels& frame)
+{
+    const float sx = frame.width / TOUR_GUI, sy = frame.height / TOUR_GUI;
+    auto clampx = [&](float v) { return std::clamp(static_cast<int>(v * sx), 0, static_cast<int>(frame.width)); };
+    auto clampy = [&](float v) { return std::clamp(static_cast<int>(v * sy), 0, static_cast<int>(frame.height)); };
+    return {clampx(r.x - margin), clampy(r.y - margin), clampx(r.x + r.w + margin), clampy(r.y + r.h + margin)};
+}
+
+// What a held look changes of the screen, kept to be put back.
+struct TourHeld {
+    struct Part {
+        WGImage* image;
+        int visible;
+        WGWidget* owner; // the widget drawing it
+    };
+    struct Text {
+        WGLabel* label;
+        int visible, shadow;
+        Color color;
+    };
+    std::vector<Part> parts;
+    std::vector<Text> texts;
+    std::vector<Color> inks; // the texts' colours on the ink drawing
+    std::vector<std::pair<WGEntity*, float>> entities; // and their animations' time factors
+    int cursor = 0, pause = 0;
+    float factor = 1, gui = 1;
+};
+
+// The screen held still: the mini game not stepped, its level locked, both clocks and its
+// characters' animations stopped, the pointer hidden.
+TourHeld tour_hold()
+{
+    TourHeld held;
+    WGMiniGame* game = g_pMiniGame;
+    held.pause = game->m_iPause;
+    if (held.pause == 0) {
+        game->m_iPause = 1;
+        kq_base_lock(game->m_pBase);
+    }
+    held.factor = g_pApp->m_fTimeFactor;
+    held.gui = g_pApp->m_fTimeFactorGUI;
+    g_pApp->m_fTimeFactor = g_pApp->m_fTimeFactorGUI = 0.0f;
+    for (int i = 0; i < game->m_pEntityArray->getnbcell(); ++i) {
+        WGEntity* entity = *game->m_pEntityArray->getcell(i);
+        held.entities.emplace_back(entity, entity->m_fTimeFactor);
+        entity->SetTimeFactor(0.0f);
+    }
+    WGCursor* cursor = WGCursor::getsingleton();
+    held.cursor = cursor->m_iVisible[0];
+    cursor->m_iVisible[0] = 0;
+    for (WGWidget* widget : tour_widgets()) {
+        for (WGImage* part : tour_parts(widget)) held.parts.push_back({part, part->IsVisible(), widget});
+        if (WGLabel* label = tour_text(widget)) held.texts.push_back({label, label->IsVisible(), label->m_iShadow, label->GetColor()});
+    }
+    return held;
+}
+
+void tour_release(const TourHeld& held)
+{
+    for (const TourHeld::Part& part : held.parts) part.image->SetVisible(part.visible);
+    for (const TourHeld::Text& text : held.texts) {
+        text.label->SetVisible(text.visible);
+        text.label->m_iShadow = text.shadow;
+        text.label->WGWidget::SetColor(text.color);
+    }
+    WGMiniGame* game = g_pMiniGame;
+    if (held.pause == 0) {
+        game->m_iPause = 0;
+        kq_base_unlock(game->m_pBase);
+    }
+    g_pApp->m_fTimeFactor = held.factor;
+    g_pApp->m_fTimeFactorGUI = held.gui;
+    for (const auto& [entity, factor] : held.entities) entity->SetTimeFactor(factor);
+    WGCursor::getsingleton()->m_iVisible[0] = held.cursor;
+}
+
+// One drawing of the held look, from what the look showed.
+void tour_prepare(const TourHeld& held, TourDrawing drawing)
+{
+    const bool parts = drawing == TOUR_BARE || drawing == TOUR_SEEN;
+    const bool texts = drawing == TOUR_SEEN || drawing == TOUR_INK;
+    for (const TourHeld::Part& part : held.parts) {
+        const bool shown = parts || (drawing == TOUR_BUTTONS && dynamic_cast<WGButton*>(part.owner) != nullptr);
+        part.image->SetVisible(shown ? part.visible : 0);
+    }
+    for (size_t k = 0; k < held.texts.size(); ++k) {
+        const TourHeld::Text& text = held.texts[k];
+        text.label->SetVisible(texts ? text.visible : 0);
+        text.label->m_iShadow = drawing == TOUR_INK ? 0 : text.shadow;
+        Color colour = drawing == TOUR_INK ? held.inks[k] : text.color;
+        colour.m_iAlpha = text.color.m_iAlpha;
+        // A hidden text still fading prints until its alpha is gone.
+        if (!texts) colour.m_iAlpha = 0;
+        text.label->WGWidget::SetColor(colour);
+    }
+}
+
+// Each text's colour on the ink drawing: of the 26 colours of full, half and no intensity, the one
+// farthest from what lies under the text with nothing drawn.
+void tour_chooseinks(TourHeld& held, const TourPixels& nothing)
+{
+    held.inks.clear();
+    for (const TourHeld::Text& text : held.texts) {
+        const TourBox box = tour_box(tour_textrect(text.label), TOUR_TEXTMARGIN, nothing);
+        long sum[3] = {}, count = 0;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x, ++count)
+                for (int c = 0; c < 3; ++c) sum[c] += nothing.at(x, y)[c];
+        Color best{255, 0, 255, 255};
+        long farthest = -1;
+        for (int code = 1; code < 27 && count > 0; ++code) {
+            const int levels[] = {0, 128, 255};
+            const Color c{levels[code % 3], levels[code / 3 % 3], levels[code / 9], 255};
+            const long distance = std::abs(c.m_iRed - sum[0] / count) + std::abs(c.m_iGreen - sum[1] / count) + std::abs(c.m_iBlue - sum[2] / count);
+            if (distance > farthest) best = c, farthest = distance;
+        }
+        held.inks.push_back(best);
+    }
+}
+
+// The drawings of one held look, and what is told from them.
+class TourMeasure {
+public:
+    TourMeasure(KqTourRecord& record, const std::string& stop, TourLook look, const TourHeld& held, const TourPixels* drawings)
+        : m_record(record), m_stop(stop), m_look(look), m_held(held), m_drawings(drawings)
+    {
+        for (const TourHeld::Part& part : held.parts)
+            if (part.visible != 0 && part.image->m_pSprite != nullptr && part.image->GetColor().m_iAlpha > 0 && !tour_clear(part.image->m_pSprite))
+                m_plates.push_back(part);
+        for (const TourHeld::Text& text : held.texts) m_boxes.push_back(tour_box(tour_textrect(text.label), TOUR_TEXTMARGIN, drawing(TOUR_BARE)));
+    }
+
+    // Every measure of the look; its drawings kept when one tells of a fault.
+    void run()
+    {
+        bool fault = Moved();
+        for (size_t k = 0; k < m_held.texts.size(); ++k) fault = Text(k) || fault;
+        fault = Covered() || fault;
+        Added();
+        if (fault) Keep();
+    }
+
+private:
+    KqTourRecord& m_record;
+    const std::string& m_stop;
+    TourLook m_look;
+    const TourHeld& m_held;
+    const TourPixels* m_drawings;
+    std::vector<TourHeld::Part> m_plates; // the pictures shown
+    std::vector<TourBox> m_boxes;         // the texts', by their place in the held texts
+
+    const TourPixels& drawing(TourDrawing d) const { return m_drawings[d]; }
+    std::string name() const { return m_stop + ", " + TOUR_LOOKNAMES[m_look]; }
+
+    // A picture shown at (x, y) nearer than `depth` (or as near, with `level`), but `except`.
+    const TourHeld::Part* Front(int x, int y, float depth, bool level, const WGWidget* except) const
+    {
+        const TourPixels& frame = drawing(TOUR_BARE);
+        for (const TourHeld::Part& p : m_plates)
+            if (p.owner != except && p.image != except && p.image->GetZIndex() < depth + (level ? TOUR_DEPTHSLACK : -TOUR_DEPTHSLACK) &&
+                tour_holds(p.image, frame.guix(x), frame.guiy(y)))
+                return &p;
+        return nullptr;
+    }
+
+    // A widget under a layer dimming the whole screen (or nearer than it by no layer) belongs to
+    // what the layer dims: not to be read nor used then.
+    bool Dimmed(float depth) const
+    {
+        return std::any_of(m_plates.begin(), m_plates.end(),
+                           [&](const TourHeld::Part& p) { return tour_fullscreen(p.image) && p.image->GetZIndex() < depth + TOUR_DEPTHSLACK; });
+    }
+
+    // Beside every text the drawings with and without texts agree, or what lies under the texts
+    // moved while held (a character's animation may go on farther away).
+    bool Moved()
+    {
+        auto within = [&](int x, int y, int margin) {
+            return std::any_of(m_boxes.begin(), m_boxes.end(),
+                               [&](const TourBox& b) { return x >= b.x0 - margin && x < b.x1 + margin && y >= b.y0 - margin && y < b.y1 + margin; });
+        };
+        const TourPixels &bare = drawing(TOUR_BARE), &seen = drawing(TOUR_SEEN), &ink = drawing(TOUR_INK), &nothing = drawing(TOUR_NOTHING);
+        int moved = 0;
+        TourBox where{static_cast<int>(bare.width), static_cast<int>(bare.height), 0, 0};
+        for (int y = 0; y < static_cast<int>(bare.height); ++y)
+            for (int x = 0; x < static_cast<int>(bare.width); ++x)
+                if (within(x, y, TOUR_BESIDE) && !within(x, y, 0) &&
+                    (!tour_same(bare.at(x, y), seen.at(x, y)) || !tour_same(ink.at(x, y), nothing.at(x, y)))) {
+                    ++moved;
+                    where = {std::min(where.x0, x), std::min(where.y0, y), std::max(where.x1, x + 1), std::max(where.y1, y + 1)};
+                }
+        if (moved == 0) return false;
+        m_record.faults.push_back(name() + ": " + std::to_string(moved) + " pixels moved while held, within (" + std::to_string(where.x0) + ", " +
+                                  std::to_string(where.y0) + ") - (" + std::to_string(where.x1) + ", " + std::to_string(where.y1) + ")");
+        return true;
+    }
+
+    // Whether an ink pixel of the ink drawing is text k's: where texts overlap, the text whose
+    // colour it is nearest.
+    bool Ink(size_t k, int x, int y) const
+    {
+        const uint8_t* t = drawing(TOUR_INK).at(x, y);
+        if (tour_step(t, drawing(TOUR_NOTHING).at(x, y)) < TOUR_INKSTEP) return false;
+        auto distance = [&](size_t j) {
+            const Color& c = m_held.inks[j];
+            return std::abs(t[0] - c.m_iRed) + std::abs(t[1] - c.m_iGreen) + std::abs(t[2] - c.m_iBlue);
+        };
+        for (size_t j = 0; j < m_boxes.size(); ++j)
+            if (j != k && m_boxes[j].holds(x, y) && m_held.texts[j].visible != 0 && distance(j) < distance(k)) return false;
+        return true;
+    }
+
+    // Text k's ink: how much of it shows, whether it lies on a plate, and its contrast against what
+    // lies under it. True when it tells of a fault.
+    bool Text(size_t k)
+    {
+        const TourHeld::Text& text = m_held.texts[k];
+        if (text.visible == 0 || text.color.m_iAlpha == 0 || text.label->GetText() == nullptr || text.label->GetText()[0] == 0) return false;
+        const TourPixels &bare = drawing(TOUR_BARE), &seen = drawing(TOUR_SEEN);
+        const float depth = text.label->GetZIndex();
+        const WGButton* button = tour_owner(text.label);
+        KqTourText record;
+        record.stop = m_stop;
+        record.look = TOUR_LOOKNAMES[m_look];
+        record.widget = text.label->GetName();
+        record.text = tour_utf8(text.label->GetText());
+        record.colour = text.color;
+        double under = 0;
+        long sums[3] = {};
+        std::map<WGImage*, int> plates;
+        const TourBox& box = m_boxes[k];
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                if (!Ink(k, x, y)) continue;
+                ++record.ink;
+                const uint8_t* b = bare.at(x, y);
+                under += tour_luminance(b);
+                for (int c = 0; c < 3; ++c) sums[c] += b[c];
+                // Ink that would differ from what lies under it, were it not hidden.
+                const uint8_t colour[3] = {static_cast<uint8_t>(text.color.m_iRed), static_cast<uint8_t>(text.color.m_iGreen),
+                                           static_cast<uint8_t>(text.color.m_iBlue)};
+                if (tour_same(b, seen.at(x, y)) && tour_step(b, colour) >= TOUR_INKSTEP / 2) {
+                    ++record.hidden;
+                    if (const TourHeld::Part* front = Front(x, y, depth, true, button)) record.front = front->owner->GetName();
+                }
+                // The nearest picture behind the ink, the dimming layers apart.
+                WGImage* plate = nullptr;
+                for (const TourHeld::Part& p : m_plates)
+                    if (!tour_fullscreen(p.image) && p.image->GetZIndex() >= depth - TOUR_DEPTHSLACK && tour_holds(p.image, bare.guix(x), bare.guiy(y)) &&
+                        (plate == nullptr || p.image->GetZIndex() <= plate->GetZIndex()))
+                        plate = p.image;
+                if (plate != nullptr) ++plates[plate];
+            }
+        if (record.ink == 0) return false;
+        WGImage* plate = nullptr;
+        int onplate = 0;
+        for (const auto& [part, count] : plates) {
+            onplate += count;
+            if (plate == nullptr || count > plates[plate]) plate = part;
+        }
+        // A text on a plate the dimming layer covers belongs to what it dims, as one under it.
+        if (Dimmed(plate != nullptr ? std::max(depth, plate->GetZIndex()) : depth) || tour_greyedout(text.label, text.color)) return false;
+        record.plate = onplate * 2 >= record.ink;
+        if (plate != nullptr) record.platename = plate->m_pSprite->GetName();
+        for (int c = 0; c < 3; ++c) record.under[c] = static_cast<int>(sums[c] / record.ink);
+        const double background = under / record.ink;
+        record.contrast = tour_ratio(tour_luminance(text.color.m_iRed, text.color.m_iGreen, text.color.m_iBlue), background);
+        if (tour_outlined(text.label)) record.contrast = std::max(record.contrast, tour_ratio(0.0, background));
+        m_record.texts.push_back(record);
+        return record.hidden > 0 || (record.plate && record.contrast < KQ_TOUR_CONTRAST);
+    }
+
+    // The buttons' pictures drawn alone against the whole look: the opaque inside of each (its own
+    // pixels a step from what lies under it, a pixel in from its edges, which blend with what lies
+    // under them) shows the same but where a picture drawn in front stands. True when one is hidden.
+    bool Covered()
+    {
+        const TourPixels &bare = drawing(TOUR_BARE), &buttons = drawing(TOUR_BUTTONS), &nothing = drawing(TOUR_NOTHING);
+        auto body = [&](int x, int y) { return bare.holds(x, y) && tour_step(buttons.at(x, y), nothing.at(x, y)) >= TOUR_INKSTEP; };
+        bool fault = false;
+        for (const TourHeld::Part& part : m_held.parts) {
+            WGImage* image = part.image;
+            if (part.visible == 0 || dynamic_cast<WGButton*>(part.owner) == nullptr || part.owner->IsVisible() == 0 || Dimmed(image->GetZIndex())) continue;
+            KqTourCovered covered{m_stop, TOUR_LOOKNAMES[m_look], part.owner->GetName(), ""};
+            const TourBox box = tour_box(tour_rect(image), 0, bare);
+            for (int y = box.y0; y < box.y1; ++y)
+                for (int x = box.x0; x < box.x1; ++x) {
+                    if (!body(x, y) || !body(x - 1, y) || !body(x + 1, y) || !body(x, y - 1) || !body(x, y + 1)) continue;
+                    ++covered.body;
+                    const TourHeld::Part* front = Front(x, y, image->GetZIndex(), false, part.owner);
+                    if (front == nullptr || tour_step(bare.at(x, y), buttons.at(x, y)) < TOUR_INKSTEP / 2) continue;
+                    ++covered.hidden;
+                    covered.front = front->owner->GetName();
+                }
+            if (covered.hidden == 0) continue;
+            m_record.covered.push_back(covered);
+            fault = true;
+        }
+        return fault;
+    }
+
+    // The pictures drawn added to what lies under them (the workout's hint plates): over their
+    // inside, away from their rims and from what is drawn on them, the darkest the player sees.
+    void Added()
+    {
+        const TourPixels& bare = drawing(TOUR_BARE);
+        for (const TourHeld::Part& part : m_plates) {
+            WGImage* image = part.image;
+            if (image->m_iRenderType != KQ_RENDER_MAPADD) continue;
+            KqTourAdded added{m_stop, image->GetName(), image->m_pSprite->GetName()};
+            const float insetx = image->GetWidth() * 0.2f, insety = image->GetHeight() * 0.2f;
+            const TourBox box = tour_box({image->GetX() + insetx, image->GetY() + insety, image->GetWidth() - 2 * insetx, image->GetHeight() - 2 * insety}, 0, bare);
+            for (int y = box.y0; y < box.y1; ++y)
+                for (int x = box.x0; x < box.x1; ++x) {
+                    const bool drawnon = Front(x, y, image->GetZIndex(), false, image) != nullptr ||
+                                         std::any_of(m_boxes.begin(), m_boxes.end(), [&](const TourBox& b) { return b.holds(x, y); });
+                    if (!drawnon) added.darkest = std::min(added.darkest, tour_luminance(bare.at(x, y)));
+                }
+            m_record.added.push_back(added);
+        }
+    }
+
+    // The drawings side by side, kept in the build tree for a look after a failure.
+    void Keep() const
+    {
+        std::vector<KqPicture> views;
+        for (int d = 0; d < TOUR_DRAWINGS; ++d) views.push_back({m_drawings[d].width, m_drawings[d].height, m_drawings[d].rgb});
+        std::string file = name();
+        std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::filesystem::create_directories(TOUR_KEPT);
+        kq_writepng(std::string(TOUR_KEPT) + "/" + file + ".png", kq_picturesheet(views, 2));
+    }
+};
+
+// The shapes of the pictures shown, against the shapes their sprites are drawn in.
+void tour_pictures(KqTourRecord& record, const std::string& stop)
+{
+    uint32_t width = 0, height = 0;
+    if (!VIHostGetFrameSize(&width, &height)) return;
+    for (WGWidget* widget : tour_widgets())
+        for (WGImage* part : tour_parts(widget)) {
+            if (!tour_partshown(widget, part) || part->GetHeight() <= 0 || part->m_pSprite->GetHeight() <= 0) continue;
+            float shown = part->GetWidth() * width / (part->GetHeight() * height);
+            const bool quarter = (std::lround(part->m_fAngle / 90.0f) & 1) != 0;
+            if (part->m_iIsVertical != 0 || quarter) shown = 1.0f / shown;
+            record.pictures.push_back({stop, widget->GetName(), part->m_pSprite->GetName(), part->m_pSprite->GetWidth() / part->m_pSprite->GetHeight(), shown});
+        }
+}
+
+// Whether a widget of the screen, or a part of one, is still moving or growing into place (a
+// button re-places its label every frame it does, which would show it).
+bool tour_settling()
+{
+    auto moving = [](const WGWidget* w) { return w != nullptr && (w->m_iTranslateEffect != 0 || w->m_iScaleEffect != 0); };
+    for (WGWidget* widget : tour_widgets()) {
+        const std::vector<WGImage*> parts = tour_parts(widget);
+        if (moving(widget) || moving(tour_text(widget)) || std::any_of(parts.begin(), parts.end(), moving)) return true;
+    }
+    return false;
+}
+
+// Every button of the screen that takes the pointer, pressed or pointed at, and back.
+void tour_setlook(TourLook look, bool set)
+{
+    for (WGWidget* widget : tour_widgets()) {
+        auto* button = dynamic_cast<WGButton*>(widget);
+        if (button == nullptr || button->IsVisible() == 0 || button->IsEnabled() == 0) continue;
+        if (look == TOUR_PRESSED) button->m_eState = set ? E_ACTIVATED : E_UNFOCUSED;
+        if (look != TOUR_POINTED) continue;
+        if (!set) {
+            button->OnEvent(E_EVENT_MOUSE_EXITED, WGInput::BUTTON_A);
+            continue;
+        }
+        button->OnEvent(E_EVENT_MOUSE_ENTERED, WGInput::BUTTON_A);
+        button->OnEvent(E_EVENT_MOUSE_MOVED, WGInput::BUTTON_A);
+    }
+}
+
+// The next presented frame drawn, and no other.
+void tour_drawnext() { VIHostSetFrameSelection(std::to_string(VIHostGetState().flushcount).c_str()); }
+void tour_drawnone() { VIHostSetFrameSelection(std::to_string(UINT32_MAX).c_str()); }
+
+// The scrolling widgets at one point of their course: each shown (not faded out) stands clear of
+// every widget drawn in front of it but those that scroll with it.
+void tour_scrollclear(KqTourRecord& record, const std::string& stop, WGWidgetAnimator* scroll)
+{
+    std::vector<WGWidget*> scrolling;
+    for (int i = 0; i < scroll->m_pAnimatedWidgets->getnbcell(); ++i) scrolling.push_back((*scroll->m_pAnimatedWidgets->getcell(i))->m_pWidget);
+    for (WGWidget* widget : scrolling) {
+        if (widget->GetColor().m_iAlpha == 0 || widget->IsVisible() == 0) continue;
+        auto* line = dynamic_cast<WGLabel*>(widget);
+        const TourRect at = line != nullptr ? tour_textrect(line) : tour_rect(widget);
+        if (at.y + at.h < 0 || at.y > TOUR_GUI) continue;
+        ++record.scrolled;
+        const std::string name = line != nullptr ? tour_utf8(line->GetText()) : widget->GetName();
+        for (WGWidget* other : tour_widgets()) {
+            if (other->GetZIndex() >= widget->GetZIndex() || std::find(scrolling.begin(), scrolling.end(), other) != scrolling.end()) continue;
+            bool meets = false;
+            for (WGImage* part : tour_parts(other)) meets = meets || (tour_partshown(other, part) && at.meets(tour_rect(part)));
+            if (WGLabel* text = tour_text(other); text != nullptr && text->IsVisible() != 0 && other->IsVisible() != 0 && text->GetText() != nullptr)
+                meets = meets || at.meets(tour_textrect(text));
+            const KqTourCrossing crossing{stop, name, other->GetName()};
+            const bool known = std::any_of(record.crossings.begin(), record.crossings.end(), [&](const KqTourCrossing& c) {
+                return c.stop == crossing.stop && c.scrolling == crossing.scrolling && c.widget == crossing.widget;
+            });
+            if (meets && !known) record.crossings.push_back(crossing);
+        }
+    }
+}
+
+} // namespace
+
+const datagen_trecipe* kq_tour_recipe(const std::string& sprite)
+{
+    static const std::map<std::string, datagen_trecipe> recipes = [] {
+        std::string text, error;
+        datagen_tguiart art;
+        EXPECT_TRUE(kq_hostfile_read(KQ_DATA_DIR "/art/gui.txt", text));
+        EXPECT_TRUE(datagen_gui_read(text, art, error)) << error;
+        std::map<std::string, datagen_trecipe> byname;
+        for (const datagen_trecipe& recipe : art.recipes) byname[recipe.name] = recipe;
+        return byname;
+    }();
+    const auto found = recipes.find(sprite);
+    return found != recipes.end() ? &found->second : nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const KqTourText& t)
+{
+    return out << t.stop << ", " << t.look << ": " << t.widget << " \"" << t.text << "\" (" << t.colour.m_iRed << "," << t.colour.m_iGreen << ","
+               << t.colour.m_iBlue << " on " << t.under[0] << "," << t.under[1] << "," << t.under[2] << " of " << t.platename << ")";
+}
+
+void KqTour::frame()
+{
+    while (!m_steps.empty()) {
+        const Result result = m_steps.front()();
+        if (result == WAIT) return;
+        if (result == ABANDON) {
+            m_steps.clear();
+            end();
+            return;
+        }
+        m_steps.pop_front();
+        if (result == NEXT) return;
+    }
+}
+
+void KqTour::call(std::function<void()> action)
+{
+    then([action] {
+        action();
+        return GO_ON;
+    });
+}
+
+void KqTour::wait(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    then([left] { return --*left > 0 ? WAIT : NEXT; });
+}
+
+void KqTour::waitfor(std::function<bool()> condition, int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    then([condition, left] { return condition() || --*left <= 0 ? GO_ON : WAIT; });
+}
+
+void KqTour::until(const std::string& stop, std::function<bool()> condition, int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    then([this, stop, condition, left] {
+        if (condition()) return GO_ON;
+        if (--*left > 0) return WAIT;
+        m_record.faults.push_back(stop + ": never reached");
+        return ABANDON;
+    });
+}
+
+void KqTour::press(const char* button)
+{
+    const std::string script = std::string("1 0 buttons ") + button + "\n";
+    call([script] {
+        std::string error;
+        EXPECT_TRUE(KPADHostLoadScript(script, error)) << error;
+    });
+    wait(4);
+}
+
+void KqTour::pressbutton(const char* name)
+{
+    call([this, name] {
+        WGScreen* screen = tour_screen();
+        WGWidget* button = screen != nullptr ? screen->GetWidgetByName(const_cast<char*>(name)) : nullptr;
+        if (button == nullptr) {
+            m_record.faults.push_back(std::string("no button ") + name);
+            return;
+        }
+        button->OnEvent(E_EVENT_BUTTON_JUST_PRESSED, WGInput::BUTTON_A);
+        // The press may have left the screen, and the button with it.
+        if (tour_screen() == screen) button->OnEvent(E_EVENT_BUTTON_JUST_RELEASED, WGInput::BUTTON_A);
+    });
+    wait(2);
+}
+
+void KqTour::look(const std::string& stop)
+{
+    until(stop, [] {
+        return tour_screen() != nullptr && tour_screen()->IsDisplayed() != 0 && WGScreenManager::getsingleton()->GetIsGUIInputEnabled() != 0;
+    });
+    wait(TOUR_SETTLEFRAMES);
+    call([this, stop] {
+        std::fprintf(stderr, "tour: %s at frame %u\n", stop.c_str(), VIHostGetState().flushcount);
+        m_record.stops.push_back(stop);
+        tour_pictures(m_record, stop);
+    });
+    for (int look = 0; look < TOUR_LOOKS; ++look) probe(stop, look);
+}
+
+// One look held and drawn, a drawing a frame, then measured and let go.
+void KqTour::probe(const std::string& stop, int look)
+{
+    auto held = std::make_shared<TourHeld>();
+    auto drawings = std::make_shared<std::vector<TourPixels>>(TOUR_DRAWINGS);
+    call([look] { tour_setlook(static_cast<TourLook>(look), true); });
+    wait(1);
+    waitfor([] { return !tour_settling(); }, TOUR_LOOKFRAMES);
+    then([held] {
+        *held = tour_hold();
+        tour_prepare(*held, TOUR_BARE);
+        tour_drawnext();
+        return NEXT;
+    });
+    for (int d = 0; d < TOUR_DRAWINGS; ++d)
+        then([this, held, drawings, d, stop, look] {
+            TourPixels& pixels = (*drawings)[d];
+            if (!VIHostReadFrame(pixels.rgb, &pixels.width, &pixels.height)) {
+                m_record.faults.push_back(stop + ": a held look not drawn");
+                tour_drawnone();
+                tour_release(*held);
+                return ABANDON;
+            }
+            if (d + 1 < TOUR_DRAWINGS) {
+                if (d + 1 == TOUR_INK) tour_chooseinks(*held, (*drawings)[TOUR_NOTHING]);
+                tour_prepare(*held, static_cast<TourDrawing>(d + 1));
+                tour_drawnext();
+                return NEXT;
+            }
+            tour_drawnone();
+            tour_release(*held);
+            TourMeasure(m_record, stop, static_cast<TourLook>(look), *held, drawings->data()).run();
+            tour_setlook(static_cast<TourLook>(look), false);
+            return GO_ON;
+        });
+}
+
+void KqTour::scrollcourse(const std::string& stop, int scroll)
+{
+    auto course = std::make_shared<float>(0.0f);
+    auto frames = std::make_shared<int>(0);
+    auto* screen = static_cast<WGScreen*>(nullptr);
+    then([this, stop, scroll, course, frames, screen]() mutable {
+        if (screen == nullptr) screen = tour_screen();
+        auto* menu = dynamic_cast<PVMenuScreen*>(screen);
+        if (menu == nullptr || tour_screen() != screen || *course > 1.0f) return GO_ON;
+        if (++*frames < TOUR_COURSEFRAMES) return WAIT;
+        *frames = 0;
+        WGWidgetAnimator* animator = menu->GetAnimatorByID(scroll);
+        tour_scrollclear(m_record, stop, animator);
+        animator->m_fAnimCursor = *course;
+        *course += TOUR_COURSESTEP;
+        return WAIT;
+    });
+}
+
+void KqTour::end()
+{
+    if (m_ended) return;
+    std::string error;
+    EXPECT_TRUE(KPADHostLoadScript("1 power\n", error)) << error;
+    m_ended = true;
+}
