@@ -219,6 +219,10 @@ void kq_kestrune_buildwindow()
     ptr_tbaseed.viewtop = KESTRUNE_VIEWTOP;
     ptr_tbaseed.viewleft = KESTRUNE_VIEWLEFT[wide];
 
+    // The scrollers start where the tree is shown: their cells hold the position they move the tree
+    // to, and one left from another visit would scroll it there over the next drawings.
+    kestrune_run.rowcell = desktop.firstrow;
+    kestrune_run.columncell = desktop.firstcolumn;
     const int half = kestrune_run.screensizey >> 1;
     const int right = KESTRUNE_RIGHTCOLUMN[wide];
     kq_tbitmap* picture = kq_winbox_windowcreatebitmap(KESTRUNE_WINDOWTITLE, KESTRUNE_WINDOWUNITS[wide], half - 24,
