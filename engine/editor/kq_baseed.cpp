@@ -47,6 +47,7 @@ void kq_baseed_install()
     ptr_tbaseed.cameraposy = BASEED_CAMERAY;
     ptr_tbaseed.cameraposz = BASEED_CAMERAZ;
     ptr_tbaseed.sideviewdistance = KQ_BASEED_SIDEDISTANCE;
+    ptr_tbaseed.sideviewfocus = 0.0f;
     ptr_tbaseed.viewmodekey = kq_field_getkeyindex(kq_sys_getfield(), "kestrune_viewmode");
 }
 

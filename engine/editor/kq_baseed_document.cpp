@@ -200,6 +200,8 @@ kq_tscn3d* kq_baseed_loadscn3d(kq_tscn3d* scene)
     if (!document_ask("Load scn3d", document_scenefilter, name)) return nullptr;
     kq_tscn3d* loaded = document_readscene(name);
     kq_str_copy(ptr_tbaseed.scn3dfilename, name);
+    // Framed as an import is: over a level, the level's far camera would show it a speck or not at all.
+    if (loaded != nullptr) kq_baseed_framescn3d(loaded);
     return loaded;
 }
 
