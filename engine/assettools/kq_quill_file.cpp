@@ -12,6 +12,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_videostream.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -122,7 +123,10 @@ void quill_viewvideo(const char* path, int flags)
 void quill_viewpicture(const char* path)
 {
     kq_tbitmap* picture = kq_bitmap_load(path);
-    if (!picture) return;
+    if (!picture) {
+        kq_winbox_showunloaded("Picture", path);
+        return;
+    }
     kq_bitmap_changesize(picture, kq_screen_getsizex(), kq_screen_getsizey());
     kq_screen_drawbitmap(0, 0, picture, 0, 255, 255, 255, 255);
     kq_winbox_waitclick("Media viewer");

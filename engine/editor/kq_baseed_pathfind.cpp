@@ -357,7 +357,7 @@ void kq_baseed_pathfindload(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
     if (base == nullptr || !baseed_graphfile(filename, "Load pathfind", path)) return;
-    kq_tpathfind* graph = kq_pathfind_load(path);
+    kq_tpathfind* graph = kq_baseed_loaded(kq_pathfind_load(path), "Pathfind", filename, path);
     if (graph != nullptr) kq_base_insertpathfind(base, graph);
 }
 
