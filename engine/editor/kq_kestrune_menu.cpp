@@ -82,6 +82,13 @@ void menu_basiceditor()
     kq_winbox_texteditorfree(document);
 }
 
+// The paint program on a new picture, freed when it ends: the program's state would go on naming it.
+void menu_quill()
+{
+    kq_bitmap_free(kq_quill_main(nullptr));
+    ptr_tquill.picture = nullptr;
+}
+
 // ---- Commands that free a document: each asks first when its work would be lost ----
 
 constexpr int LEVEL = KQ_KESTRUNE_WORKLEVEL, WORLD = KQ_KESTRUNE_WORKWORLD, SCENE = KQ_KESTRUNE_WORKSCENE;
@@ -376,7 +383,7 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"Tools", "Reset options", menu_resetoptions, {}},
     {"Tools", "Zad execute", [] { kq_kestrune_rungel("main", nullptr, nullptr, nullptr); }, {}},
     {"Tools", "Basic editor", menu_basiceditor, {}},
-    {"Tools", "Quill", [] { kq_bitmap_free(kq_quill_main(nullptr)); }, {}},
+    {"Tools", "Quill", menu_quill, {}},
     {"Tools", "Field editor", [] { kq_field_free(kq_winbox_field(nullptr, "Field editor", nullptr, -1, -1)); }, {}},
     {"Tools", "Attach res", [] { kq_kestrune_attachfilevirtual(); }, {}},
     {"Tools", "Extract res", kq_kestrune_extractfilevirtual, {}},
