@@ -191,6 +191,9 @@ void kq_lowdriver_powercallback();
 void kq_lowdriver_checkresetshutdown();
 // Sounds paused, rumble off, the screen black, then the console's data manager: the program ends.
 [[noreturn]] void kq_lowdriver_returntodatamanager();
+// The same, then the console's power-off, whatever the reset and power switch says: what a power
+// press does, for a user who has already confirmed leaving.
+[[noreturn]] void kq_lowdriver_shutdown();
 // The disc-error screen: while the disc cannot be read the game stays here, the host's disc-error
 // callback drawing the screen. A fatal drive error ends the program.
 void kq_lowdriver_checkdvderror();

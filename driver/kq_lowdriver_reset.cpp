@@ -39,7 +39,9 @@ void kq_lowdriver_checkresetshutdown()
         HBMStartBlackOut();
         g.flag &= ~KQ_LOWDRIVER_FLAG_RESET;
     }
-    if (g.flag & KQ_LOWDRIVER_FLAG_POWER) reset_leave(OSShutdownSystem);
+    if (g.flag & KQ_LOWDRIVER_FLAG_POWER) kq_lowdriver_shutdown();
 }
 
 void kq_lowdriver_returntodatamanager() { reset_leave(OSReturnToDataManager); }
+
+void kq_lowdriver_shutdown() { reset_leave(OSShutdownSystem); }

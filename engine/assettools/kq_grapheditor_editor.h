@@ -11,7 +11,8 @@ extern char ptr_tglobalgrapheditor[KQ_GRAPHEDITOR_TEXTSIZE];
 // Runs the editor on the graph (a new empty one for null) until the user confirms "Exit" and returns
 // the graph it then holds. "New" and "Load" free the graph given: callers take the result in its place.
 kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph);
-// Asks for a graph file and reads it: null when none was chosen or the file holds no graph.
+// Asks for a graph file and reads it: null when none was chosen or the file holds no graph (which
+// the console window then shows).
 kq_tgrapheditor* kq_grapheditor_editorload();
 // Saves to the editor path (the old file kept as ".bak"), or asks for a path when there is none.
 void kq_grapheditor_editorsave(kq_tgrapheditor* graph);

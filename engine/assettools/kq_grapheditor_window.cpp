@@ -15,6 +15,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -313,8 +314,9 @@ kq_tgrapheditor* kq_grapheditor_editorload()
     kq_winbox_fileselect("Load graph", GRAPHEDITOR_EXTENSION, name, -1, -1);
     if (!name[0]) return nullptr;
     kq_str_copy(ptr_tglobalgrapheditor, name);
-    if (kq_file_getsize(name) == 0) return nullptr;
-    return kq_grapheditor_load(name);
+    kq_tgrapheditor* graph = kq_file_getsize(name) != 0 ? kq_grapheditor_load(name) : nullptr;
+    if (!graph) kq_winbox_showunloaded("Graph", name);
+    return graph;
 }
 
 void kq_grapheditor_editorsave(kq_tgrapheditor* graph)

@@ -2,12 +2,14 @@
 // flags, the GRND files and the generation that replaces the level editor's scene.
 #include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_quill.h"
+#include "engine/core/kq_console.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -91,7 +93,10 @@ void groundgenerator_pickpicture(const groundgenerator_picturecontrol& c)
         return;
     }
     kq_tbitmap* loaded = kq_bitmap_loadall(path);
-    if (loaded == nullptr) return;
+    if (loaded == nullptr) {
+        kq_winbox_showunloaded("Picture", path);
+        return;
+    }
     groundgenerator_release(c);
     groundgenerator_store(c, loaded);
 }
@@ -114,7 +119,11 @@ void groundgenerator_loadfile()
 {
     char path[KQ_WINBOX_NAMESIZE] = {};
     kq_winbox_fileselect("Load ground generator", GROUNDGENERATOR_EXTENSION, path, -1, -1);
-    if (path[0] != '\0') kq_groundgenerator_load(path);
+    if (path[0] == '\0') return;
+    // The reader says on the console what it did not find there: the console shows it.
+    const uint32_t before = kq_console_getrowswritten();
+    kq_groundgenerator_load(path);
+    kq_winbox_showfailures(before);
 }
 
 void groundgenerator_savefile()

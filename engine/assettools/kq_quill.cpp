@@ -53,9 +53,11 @@ void quill_load()
     kq_quill_recordundo();
     kq_bitmap_free(ptr_tquill.picture);
     ptr_tquill.picture = kq_quill_load();
-    if (!ptr_tquill.picture) ptr_tquill.picture = kq_quill_newscreenpicture();
+    const bool loaded = ptr_tquill.picture != nullptr;
+    if (!loaded) ptr_tquill.picture = kq_quill_newscreenpicture();
     kq_bitmap_crunch(ptr_tquill.picture, 0);
     quill_givepalette(ptr_tquill.picture);
+    if (loaded) kq_quill_marksaved(ptr_tquill.filename);
 }
 
 void quill_save()
@@ -283,9 +285,6 @@ void quill_close()
     }
 }
 
-
-
-
 void quill_readcontrols()
 {
     kq_twbwindow* w = ptr_tquill.window;
@@ -379,13 +378,14 @@ void kq_quill_pickpalette(int n)
 
 kq_tbitmap* kq_quill_newscreenpicture()
 {
-    return kq_bitmap_create("Quill", kq_screen_getsizex(), kq_screen_getsizey(), 24);
+    return kq_bitmap_create(KQ_QUILL_NEWNAME, kq_screen_getsizex(), kq_screen_getsizey(), 24);
 }
 
 kq_tbitmap* kq_quill_main(kq_tbitmap* picture)
 {
     kq_screen_clear();
     ptr_tquill = {};
+    kq_quill_forgetsaved();
     quill_leave = false;
     ptr_tquill.picture = picture ? picture : kq_quill_newscreenpicture();
     quill_givepalette(ptr_tquill.picture);

@@ -25,6 +25,8 @@ constexpr int32_t KQ_QUILL_STARTOPTIONS = KQ_QUILL_CHANNELS;
 constexpr int32_t KQ_QUILL_STARTDRAWMODE = 8;
 constexpr int32_t KQ_QUILL_MAXZOOM = 3;
 constexpr int KQ_QUILL_NBPALETTE = 256;
+// The name of a new picture.
+constexpr char KQ_QUILL_NEWNAME[] = "Quill";
 
 // The one state record, zeroed by every start of kq_quill_main.
 struct kq_tquill {
@@ -83,7 +85,8 @@ const char* kq_quill_getdrawmodename(int mode);
 void kq_quill_newpicture();
 void kq_quill_setsize();
 void kq_quill_changesize();
-// The picture chosen in the "Load picture" selector, null when cancelled or unreadable.
+// The picture chosen in the "Load picture" selector, null when cancelled or unreadable. A picture
+// bearing a new picture's name (or none) takes its file's name, here and when saved as a file.
 kq_tbitmap* kq_quill_load();
 void kq_quill_save(kq_tbitmap* picture);
 void kq_quill_saveas(kq_tbitmap* picture);
@@ -93,6 +96,9 @@ void kq_quill_shiftpicture();
 void kq_quill_viewpict();
 // A new 24-bit picture "Quill" of the screen's size.
 kq_tbitmap* kq_quill_newscreenpicture();
+// While the program runs, whether its picture holds work its file does not: it has no file, or it
+// changed since it was last loaded from or saved to that file. False when the program does not run.
+bool kq_quill_isunsaved();
 // The comma-separated extension list: the base list, then each picture plug-in's callback of that
 // name adds its extension; cut at the buffer's 511 characters.
 void kq_quill_extensionlist(char* list, const char* base, const char* callback);

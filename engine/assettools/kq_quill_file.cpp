@@ -1,8 +1,10 @@
 // The paint program's whole-picture operations: new picture, sizes, the picture files, scrolling
 // the view, shifting the content around and the media viewer.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/assettools/kq_quill_internal.h"
+#include "engine/assettools/kq_savedwork.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
@@ -12,6 +14,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_videostream.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -24,6 +27,31 @@ constexpr char quill_savelist[] = "qlx,qly,txc,tga,gif";
 constexpr int quill_maxbitmapsize = 8192;
 constexpr int quill_nbcrunchlevel = 11;
 constexpr int quill_defaultcrunchlevel = 5;
+
+// What the program's picture was when last loaded or saved.
+kq_tsavedwork quill_saved;
+
+// A print of what a save stores: the picture's size, depth, name, palette and pixels.
+int32_t quill_print(kq_tbitmap* picture)
+{
+    const int32_t header[] = {kq_bitmap_getsizex(picture), kq_bitmap_getsizey(picture), kq_bitmap_getbitpixel(picture)};
+    const char* name = kq_bitmap_getname(picture);
+    return kq_savedwork_print({{header, sizeof header},
+                               {name, kq_str_getsize(name)},
+                               {kq_bitmap_getptrpalette(picture), KQ_BITMAP_PALETTESIZE},
+                               {kq_bitmap_getpicture(picture), kq_bitmap_getsize(picture)}});
+}
+
+// A picture that still bears the name a new one gets, or none, takes its file's: the name the
+// engine gives a picture made from a path.
+void quill_nameafterfile(kq_tbitmap* picture, const char* path)
+{
+    const char* name = kq_bitmap_getname(picture);
+    if (name[0] != '\0' && kq_str_cmp(name, KQ_QUILL_NEWNAME) != 0) return;
+    char stem[KQ_STR_BUFFERSIZE];
+    kq_str_getfilename(stem, path);
+    kq_bitmap_setname(picture, stem);
+}
 
 // Asks the three values of a new size and depth, each starting from the value given.
 void quill_asksize(int32_t* sizex, int32_t* sizey, int32_t* bits)
@@ -48,15 +76,12 @@ void quill_resize(int32_t bits, bool resample)
 }
 
 // A qlx file stores the picture packed at the level chosen (the engine's own when cancelled); other
-// formats store it as it is.
-void quill_write(kq_tbitmap* picture, const char* path)
+// formats store it as it is. 0 once written.
+int quill_store(kq_tbitmap* picture, const char* path)
 {
     char extension[KQ_STR_BUFFERSIZE];
     kq_str_getfileextension(extension, path);
-    if (kq_str_cmpcase(extension, "qlx") != 0) {
-        kq_bitmap_saveall(picture, path);
-        return;
-    }
+    if (kq_str_cmpcase(extension, "qlx") != 0) return kq_bitmap_saveall(picture, path);
     for (int level = 0; level < quill_nbcrunchlevel; ++level) {
         char entry[KQ_STR_BUFFERSIZE] = "Crunch level ";
         kq_str_appenddec(entry, level);
@@ -66,8 +91,15 @@ void quill_write(kq_tbitmap* picture, const char* path)
     const int chosen = kq_winbox_listselect(nullptr, nullptr, -1, -1, 0);
     kq_tbitmap* packed = kq_bitmap_copy(picture);
     kq_bitmap_crunch(packed, chosen >= 0 ? chosen : kq_sys_getpack());
-    kq_bitmap_saveall(packed, path);
+    const int written = kq_bitmap_saveall(packed, path);
     kq_bitmap_free(packed);
+    return written;
+}
+
+// The program's picture written is its file's content from then on.
+void quill_write(kq_tbitmap* picture, const char* path)
+{
+    if (quill_store(picture, path) == 0 && picture == ptr_tquill.picture) kq_quill_marksaved(path);
 }
 
 // One frame of a drag loop: the canvas and the pointer; false once nobody answers.
@@ -122,7 +154,10 @@ void quill_viewvideo(const char* path, int flags)
 void quill_viewpicture(const char* path)
 {
     kq_tbitmap* picture = kq_bitmap_load(path);
-    if (!picture) return;
+    if (!picture) {
+        kq_winbox_showunloaded("Picture", path);
+        return;
+    }
     kq_bitmap_changesize(picture, kq_screen_getsizex(), kq_screen_getsizey());
     kq_screen_drawbitmap(0, 0, picture, 0, 255, 255, 255, 255);
     kq_winbox_waitclick("Media viewer");
@@ -151,6 +186,15 @@ kq_twbwindow* quill_openviewer(char* path, int32_t* flags, int32_t* kind)
 }
 
 } // namespace
+
+void kq_quill_forgetsaved() { quill_saved = {}; }
+
+void kq_quill_marksaved(const char* file) { quill_saved.mark(file, quill_print(ptr_tquill.picture)); }
+
+bool kq_quill_isunsaved()
+{
+    return ptr_tquill.window != nullptr && quill_saved.differs(ptr_tquill.filename, quill_print(ptr_tquill.picture));
+}
 
 void kq_quill_extensionlist(char* list, const char* base, const char* callback)
 {
@@ -202,7 +246,10 @@ kq_tbitmap* kq_quill_load()
     kq_winbox_fileselect("Load picture", list, path, -1, -1);
     if (path[0] == '\0') return nullptr;
     kq_str_copy(ptr_tquill.filename, path);
-    return kq_bitmap_loadall(path);
+    kq_tbitmap* picture = kq_bitmap_loadall(path);
+    if (picture == nullptr) kq_winbox_showunloaded("Picture", path);
+    else quill_nameafterfile(picture, path);
+    return picture;
 }
 
 void kq_quill_saveas(kq_tbitmap* picture)
@@ -214,6 +261,7 @@ void kq_quill_saveas(kq_tbitmap* picture)
     kq_winbox_fileselect("Save picture", list, path, -1, -1);
     if (path[0] == '\0') return;
     kq_str_copy(ptr_tquill.filename, path);
+    quill_nameafterfile(picture, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
     kq_file_backup(path);
     quill_write(picture, path);

@@ -22,6 +22,11 @@ extern const int kq_quill_nbaction;
 // "Color" and the cell's index.
 void kq_quill_palettecellname(char* name, int n);
 
+// What kq_quill_isunsaved compares with: the program's picture just loaded from or saved to the
+// file (its print kept), or no file at all.
+void kq_quill_marksaved(const char* file);
+void kq_quill_forgetsaved();
+
 // The zoom as a shift, whatever the field holds.
 inline int kq_quill_zoomshift() { return std::clamp(ptr_tquill.zoom, 0, KQ_QUILL_MAXZOOM); }
 

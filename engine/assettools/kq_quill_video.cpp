@@ -210,6 +210,7 @@ void kq_quill_printvideoinfo()
     kq_tvideostream* stream = kq_videostream_new();
     if (!kq_videostream_open(stream, path, KQ_VIDEOSTREAM_READ)) {
         kq_videostream_free(stream);
+        kq_winbox_showunloaded("Video", path);
         return;
     }
     kq_tbitmap* frame = kq_videostream_getbitmap(stream);

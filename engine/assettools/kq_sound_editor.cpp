@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "engine/assettools/kq_savedwork.h"
 #include "engine/assettools/kq_sound_editor_internal.h"
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
@@ -53,6 +54,18 @@ constexpr const char* editor_menu[][18] = {
     {"Playlst", "Edit", "Run"},
     {"Plugin", "Load", "Close", "Launch"},
 };
+
+// The editor running, and what its sound was when last loaded or saved.
+kq_tsoundeditor* editor_running = nullptr;
+kq_tsavedwork editor_saved;
+
+// A print of what a save stores: the sound's rate, channels, packing, name and data.
+int32_t editor_print(const kq_tsound* sound)
+{
+    const int32_t header[] = {sound->frequency, sound->stereo, sound->codectype, sound->size};
+    return kq_savedwork_print(
+        {{header, sizeof header}, {sound->name, kq_str_getsize(sound->name)}, {sound->buffer, sound->packedsize}});
+}
 
 int editor_frames(const kq_tsound* sound) { return kq_sound_getnbsample(sound); }
 int editor_framebytes(const kq_tsound* sound) { return 2 << sound->stereo; }
@@ -142,7 +155,7 @@ kq_tsound* editor_choosesound(const char* title)
 {
     char path[KQ_STR_BUFFERSIZE] = "";
     kq_winbox_fileselect(title, editor_soundfiles, path, -1, -1);
-    return path[0] ? kq_sound_loadall(path) : nullptr;
+    return path[0] ? kq_sound_editorread(path) : nullptr;
 }
 
 void editor_replace(kq_tsoundeditor* e, kq_tsound* sound)
@@ -286,7 +299,20 @@ void editor_new(kq_tsoundeditor* e)
 
 void editor_load(kq_tsoundeditor* e)
 {
-    if (kq_tsound* sound = kq_sound_editorload()) editor_replace(e, sound);
+    kq_tsound* sound = kq_sound_editorload();
+    if (!sound) return;
+    editor_replace(e, sound);
+    kq_sound_editorsaved(sound);
+}
+
+// A native file's packing level packs the sound itself: the editor draws and edits it plain again,
+// what the file keeps of it, which stays saved.
+void editor_save(kq_tsoundeditor* e, void (*save)(kq_tsound*))
+{
+    save(e->sound);
+    const bool saved = !kq_sound_editorisunsaved();
+    kq_sound_crunch(e->sound, KQ_SOUND_PLAIN);
+    if (saved) kq_sound_editorsaved(e->sound);
 }
 
 void editor_setname(kq_tsoundeditor* e)
@@ -408,7 +434,8 @@ void editor_runplaylist(kq_tsoundeditor* e)
     for (int line = 0; line < kq_winbox_texteditorgetnbline(e->playlist); ++line) {
         char* path = nullptr;
         kq_winbox_texteditorgetline(e->playlist, &path, nullptr, nullptr, line);
-        kq_tsound* sound = path ? kq_sound_loadall(path) : nullptr;
+        // A blank line ends the list quietly, a file that does not load says so.
+        kq_tsound* sound = path && path[0] ? kq_sound_editorread(path) : nullptr;
         if (!sound) {
             editor_replace(e, kq_sound_editordefault());
             break;
@@ -437,8 +464,8 @@ struct kq_tsoundeditorcommand {
 const kq_tsoundeditorcommand editor_commands[] = {
     {"File", "New", "New", editor_new, false},
     {"File", "Load", "Load", editor_load, true},
-    {"File", "Save", "Save", [](kq_tsoundeditor* e) { kq_sound_editorsave(e->sound); }, false},
-    {"File", "Save as", nullptr, [](kq_tsoundeditor* e) { kq_sound_editorsaveas(e->sound); }, false},
+    {"File", "Save", "Save", [](kq_tsoundeditor* e) { editor_save(e, kq_sound_editorsave); }, false},
+    {"File", "Save as", nullptr, [](kq_tsoundeditor* e) { editor_save(e, kq_sound_editorsaveas); }, false},
     {"File", "Set name", nullptr, editor_setname, false},
     {"File", "Option", nullptr, [](kq_tsoundeditor*) { kq_kestrune_option(); }, false},
     {"File", "Quit", nullptr, editor_quit, false},
@@ -506,6 +533,17 @@ const kq_tsoundeditorcommand* editor_chosen(kq_tsoundeditor* e, int code)
 
 kq_tsound* kq_sound_editordefault() { return kq_sound_create("Sound", 11050, 0, 500); }
 
+void kq_sound_editorsaved(const kq_tsound* sound)
+{
+    if (editor_running && editor_running->sound == sound)
+        editor_saved.mark(ptr_tglobalsound.editorpath, editor_print(sound));
+}
+
+bool kq_sound_editorisunsaved()
+{
+    return editor_running && editor_saved.differs(ptr_tglobalsound.editorpath, editor_print(editor_running->sound));
+}
+
 void kq_sound_editorinfo(char* text, const kq_tsound* sound)
 {
     kq_str_copy(text, sound->name);
@@ -560,6 +598,8 @@ kq_tsound* kq_sound_editor(kq_tsound* sound)
     e.pitch = KQ_SOUNDEDITOR_STARTPITCH;
     ptr_tglobalsound.editorpath[0] = '\0';
     kq_sound_crunch(e.sound, KQ_SOUND_PLAIN);
+    editor_running = &e;
+    editor_saved = {};
     editor_open(&e);
     int code = -1;
     while (!e.leave) {
@@ -576,6 +616,7 @@ kq_tsound* kq_sound_editor(kq_tsound* sound)
         code = kq_winbox_windowtest(e.window, &x, &y);
         if (code == -1) editor_quit(&e);
     }
+    editor_running = nullptr;
     kq_winbox_texteditorfree(e.playlist);
     kq_sound_free(e.sound);
     kq_winbox_windowkill(e.window);

@@ -27,6 +27,13 @@ struct kq_tsoundeditor {
     bool leave;
 };
 
+// The sound file the user chose, read; null, and the failure shown, when it does not load.
+kq_tsound* kq_sound_editorread(const char* path);
+
+// The sound just written to (or loaded from) the editor's path: when it is the running editor's,
+// what kq_sound_editorisunsaved compares with from then on.
+void kq_sound_editorsaved(const kq_tsound* sound);
+
 // "Sound", 11050 Hz, mono, 500 silent frames.
 kq_tsound* kq_sound_editordefault();
 // The information line: name, rate, channels, frames and bytes, with a final blank.

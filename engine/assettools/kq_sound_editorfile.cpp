@@ -2,11 +2,12 @@
 // with a backup of the old file, and saving it under a chosen path; native ".snd" files are packed
 // at a chosen codec level first.
 #include "engine/assettools/kq_quill.h"
-#include "engine/assettools/kq_sound_editor.h"
+#include "engine/assettools/kq_sound_editor_internal.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/sound/kq_sound.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
@@ -32,6 +33,12 @@ void editorfile_chooselevel(kq_tsound* sound, const char* path)
     kq_sound_crunch(sound, chosen != -1 ? chosen : kq_sys_getpack());
 }
 
+void editorfile_write(kq_tsound* sound, const char* path)
+{
+    editorfile_chooselevel(sound, path);
+    if (kq_sound_saveall(sound, path) == 0) kq_sound_editorsaved(sound);
+}
+
 // The file selector over the sound extensions and those the plug-ins add; empty when cancelled.
 void editorfile_choose(char* path, const char* title, const char* callback)
 {
@@ -43,13 +50,20 @@ void editorfile_choose(char* path, const char* title, const char* callback)
 
 } // namespace
 
+kq_tsound* kq_sound_editorread(const char* path)
+{
+    kq_tsound* sound = kq_sound_loadall(path);
+    if (!sound) kq_winbox_showunloaded("Sound", path);
+    return sound;
+}
+
 kq_tsound* kq_sound_editorload()
 {
     char path[KQ_STR_BUFFERSIZE];
     editorfile_choose(path, "Load sound", "kq_sound_extensionload");
     if (path[0] == '\0') return nullptr;
     kq_str_copy(ptr_tglobalsound.editorpath, path);
-    return kq_sound_loadall(path);
+    return kq_sound_editorread(path);
 }
 
 void kq_sound_editorsave(kq_tsound* sound)
@@ -61,8 +75,7 @@ void kq_sound_editorsave(kq_tsound* sound)
         return;
     }
     kq_file_backup(path);
-    editorfile_chooselevel(sound, path);
-    kq_sound_saveall(sound, path);
+    editorfile_write(sound, path);
 }
 
 void kq_sound_editorsaveas(kq_tsound* sound)
@@ -74,6 +87,5 @@ void kq_sound_editorsaveas(kq_tsound* sound)
     kq_str_copy(ptr_tglobalsound.editorpath, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
     kq_file_backup(path);
-    editorfile_chooselevel(sound, path);
-    kq_sound_saveall(sound, path);
+    editorfile_write(sound, path);
 }

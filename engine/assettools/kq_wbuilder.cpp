@@ -3,6 +3,7 @@
 
 #include "engine/assettools/kq_wbuilder_internal.h"
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
@@ -10,6 +11,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/scene/kq_light.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -169,7 +171,10 @@ void kq_wbuilder_editorload()
     kq_winbox_fileselect("Load world builder", WBUILDER_EXTENSION, path, -1, -1);
     if (path[0] == '\0') return;
     kq_wbuilder_free();
+    // The reader says on the console what it did not find there: the console shows it.
+    const uint32_t before = kq_console_getrowswritten();
     kq_wbuilder_load(path);
+    kq_winbox_showfailures(before);
     kq_str_copy(ptr_twbuilder.filename, path);
 }
 

@@ -62,7 +62,10 @@ kq_tscn3d* wbuilder_pickscene(const char* title)
     kq_winbox_fileselect(title, "scn", path, -1, -1);
     if (path[0] == '\0') return nullptr;
     kq_tscn3d* scene = kq_scn3d_load(path);
-    if (scene == nullptr) return nullptr;
+    if (scene == nullptr) {
+        kq_winbox_showunloaded("Scene", path);
+        return nullptr;
+    }
     char name[KQ_WBUILDER_NAMESIZE];
     kq_str_getfilename(name, path);
     kq_winbox_stringmodify("Model name", name, -1, -1);

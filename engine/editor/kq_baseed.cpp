@@ -7,6 +7,7 @@
 #include "engine/core/kq_math.h"
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/editor/kq_baseed_place.h"
 #include "engine/editor/kq_baseed_view.h"
 #include "engine/files/kq_field.h"
 #include "engine/kernel/kq_kestrune.h"
@@ -47,6 +48,7 @@ void kq_baseed_install()
     ptr_tbaseed.cameraposy = BASEED_CAMERAY;
     ptr_tbaseed.cameraposz = BASEED_CAMERAZ;
     ptr_tbaseed.sideviewdistance = KQ_BASEED_SIDEDISTANCE;
+    ptr_tbaseed.sideviewfocus = 0.0f;
     ptr_tbaseed.viewmodekey = kq_field_getkeyindex(kq_sys_getfield(), "kestrune_viewmode");
 }
 
@@ -105,7 +107,7 @@ void kq_baseed_loadhelpermodel()
     baseed_freescene(&ptr_tbaseed.helpermodel);
     char name[KQ_BASEED_NAMESIZE] = {};
     kq_winbox_fileselect("Load helper model", "scn", name, -1, -1);
-    if (name[0] != 0) ptr_tbaseed.helpermodel = kq_scn3d_load(name);
+    if (name[0] != 0) ptr_tbaseed.helpermodel = kq_baseed_loaded(kq_scn3d_load(name), "Scene", nullptr, name);
 }
 
 kq_tscn3d* kq_baseed_gethelpermodel() { return ptr_tbaseed.helpermodel; }

@@ -87,6 +87,7 @@ struct kq_tbaseed {
     kq_tscn3d* helpermodel;                // drawn in the level while it is edited, owned
     int32_t helpermodelindex;              // its model "helpermodel" in the level while on view
     float sideviewdistance;                // how far the top and front views look from
+    float sideviewfocus;                   // how far in front of the camera they centre
 };
 
 extern kq_tbaseed ptr_tbaseed;
@@ -562,8 +563,8 @@ void kq_baseed_setfrontview();
 void kq_baseed_setleftview();
 void kq_baseed_settopview();
 // Turns the camera to the front and backs it off the scene's box until the box fills the perspective
-// view, the cursor at the box's centre, and brings the top and front views near enough to show the
-// box too; nothing for a scene without points.
+// view, the cursor at the box's centre, and centres the top and front views on the box, near enough
+// to show it whole too; nothing for a scene without points.
 void kq_baseed_framescn3d(kq_tscn3d* scene);
 // Four views -> one view -> whole screen -> four views.
 void kq_baseed_changeview();

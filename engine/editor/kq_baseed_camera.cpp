@@ -257,6 +257,7 @@ void kq_baseed_resetview()
 {
     kq_baseed_setcamera(nullptr, {0.0f, -1000.0f, 2000.0f, 0, 0, 0});
     ptr_tbaseed.sideviewdistance = KQ_BASEED_SIDEDISTANCE;
+    ptr_tbaseed.sideviewfocus = 0.0f;
     ptr_tbaseed.cursorposx = ptr_tbaseed.cursorposy = ptr_tbaseed.cursorposz = 0.0f;
 }
 
@@ -300,11 +301,10 @@ void kq_baseed_framescn3d(kq_tscn3d* scene)
     const float away = 2.0f * radius + 1.0f;
     const kq_tbaseedcamera camera{centre[0], centre[1], centre[2] + away, 0, 0, 0};
     kq_baseed_setcamera(nullptr, camera);
-    // The top view is centred under the camera, that far in front of the box: its half height
-    // reaches past the box's far side; the front view, centred on the box, then shows it whole too.
-    const float halfheight = (away + radius) * BASEED_SIDEMARGIN;
-    ptr_tbaseed.sideviewdistance =
-        std::min(KQ_BASEED_SIDEDISTANCE, halfheight / kq_eng3d_getftan((KQ_BASEED_SIDEFOV + 1) >> 1));
+    // The top and front views centre on the box, from where its sphere fills most of them.
+    ptr_tbaseed.sideviewfocus = away;
+    ptr_tbaseed.sideviewdistance = std::min(
+        KQ_BASEED_SIDEDISTANCE, radius * BASEED_SIDEMARGIN / kq_eng3d_getftan((KQ_BASEED_SIDEFOV + 1) >> 1));
     if (ptr_tbaseed.base != nullptr) kq_baseed_setcamera(ptr_tbaseed.base, camera);
     ptr_tbaseed.cursorposx = centre[0], ptr_tbaseed.cursorposy = centre[1], ptr_tbaseed.cursorposz = centre[2];
 }

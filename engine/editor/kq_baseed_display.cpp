@@ -172,9 +172,10 @@ kq_tbaseedcamera baseed_setupview(int mode, int pass, const kq_tbaseedcamera& fr
     kq_tbaseedcamera camera = frame;
     if (pass == 1) {
         camera.posy -= ptr_tbaseed.sideviewdistance;
+        camera.posz -= ptr_tbaseed.sideviewfocus;
         camera.angx = -KQ_BASEED_QUARTERTURN, camera.angy = 0, camera.angz = 0;
     } else if (pass == 2) {
-        camera.posz += ptr_tbaseed.sideviewdistance;
+        camera.posz += ptr_tbaseed.sideviewdistance - ptr_tbaseed.sideviewfocus;
         camera.angx = camera.angy = camera.angz = 0;
     }
     return camera;

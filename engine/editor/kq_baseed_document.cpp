@@ -49,16 +49,40 @@ void document_export(kq_tscn3d* scene, const char* name, bool obj)
         kq_chunckform_reportunsaved(obj ? "kq_converter3d_exportobj" : "kq_converter3d_exportaxa", name);
 }
 
-kq_tscn3d* document_readscene(const char* name)
+// An exchange text read as AXA, or as OBJ for that extension. Text that yields no object held
+// nothing the user could see: it is not taken for a scene.
+kq_tscn3d* document_readexchange(const char* name)
+{
+    kq_tscn3d* scene = document_kindof(name) == document_kind::obj ? kq_converter3d_importobj(name)
+                                                                    : kq_converter3d_importaxa(name);
+    if (scene != nullptr && kq_scn3d_getnbobj3d(scene) == 0) {
+        kq_scn3d_free(scene);
+        return nullptr;
+    }
+    return scene;
+}
+
+kq_tscn3d* document_readkind(const char* name)
 {
     switch (document_kindof(name)) {
     case document_kind::scene:
     case document_kind::animation: return kq_scn3d_load(name);
-    case document_kind::axa: return kq_converter3d_importaxa(name);
-    case document_kind::obj: return kq_converter3d_importobj(name);
+    case document_kind::axa:
+    case document_kind::obj: return document_readexchange(name);
     case document_kind::other: break;
     }
     return nullptr;
+}
+
+// The documents are always picked by the user: what does not load is shown.
+kq_tscn3d* document_shown(kq_tscn3d* loaded, const char* name)
+{
+    return kq_baseed_loaded(loaded, "Scene", nullptr, name);
+}
+kq_tscn3d* document_readscene(const char* name) { return document_shown(document_readkind(name), name); }
+kq_tworld3d* document_readworld(const char* name)
+{
+    return kq_baseed_loaded(kq_world3d_load(name, nullptr), "World", nullptr, name);
 }
 
 void document_writescene(kq_tscn3d* scene, const char* name)
@@ -116,7 +140,8 @@ kq_tworld3d* kq_baseed_buildworld3d(kq_tworld3d* world)
 {
     kq_tscn3d* scene = document_takeeditorscene();
     char name[KQ_BASEED_NAMESIZE];
-    if (scene == nullptr && document_ask("Load 3d scene", "scn", name)) scene = kq_scn3d_load(name);
+    if (scene == nullptr && document_ask("Load 3d scene", "scn", name))
+        scene = document_shown(kq_scn3d_load(name), name);
     if (scene == nullptr) return world;
     document_forgetworld(world);
     // The build consumes the scene, name included.
@@ -130,7 +155,7 @@ kq_tworld3d* kq_baseed_loadworld3d(kq_tworld3d* world)
     char name[KQ_BASEED_NAMESIZE];
     if (!document_ask("Load world3d", document_worldfilter, name)) return nullptr;
     kq_str_copy(ptr_tbaseed.world3dfilename, name);
-    return kq_world3d_load(name, nullptr);
+    return document_readworld(name);
 }
 
 void kq_baseed_saveworld3d(kq_tworld3d* world)
@@ -163,11 +188,7 @@ void kq_baseed_mergeworld3duserdata(kq_tworld3d* world)
     if (world == nullptr) return;
     char name[KQ_BASEED_NAMESIZE];
     if (!document_ask("Select world3d", document_worldfilter, name)) return;
-    int handle = -1;
-    kq_file_open(name, &handle, 1);
-    if (handle >= 0) kq_file_close(handle);
-    if (handle < 0 || kq_file_error != 0) return;
-    kq_tworld3d* loaded = kq_world3d_load(name, nullptr);
+    kq_tworld3d* loaded = document_readworld(name);
     if (loaded == nullptr) return;
     int32_t size = 0;
     void* data = nullptr;
@@ -200,6 +221,8 @@ kq_tscn3d* kq_baseed_loadscn3d(kq_tscn3d* scene)
     if (!document_ask("Load scn3d", document_scenefilter, name)) return nullptr;
     kq_tscn3d* loaded = document_readscene(name);
     kq_str_copy(ptr_tbaseed.scn3dfilename, name);
+    // Framed as an import is: over a level, the level's far camera would show it a speck or not at all.
+    if (loaded != nullptr) kq_baseed_framescn3d(loaded);
     return loaded;
 }
 
@@ -223,7 +246,8 @@ void kq_baseed_mergescn3d(kq_tscn3d* scene)
     char name[KQ_BASEED_NAMESIZE];
     if (!document_ask("Select scene", document_scenefilter, name)) return;
     const document_kind kind = document_kindof(name);
-    kq_tscn3d* loaded = kind == document_kind::other ? kq_scn3d_load(name) : document_readscene(name);
+    kq_tscn3d* loaded =
+        kind == document_kind::other ? document_shown(kq_scn3d_load(name), name) : document_readscene(name);
     if (loaded != nullptr && kind == document_kind::animation) {
         kq_scn3d_freeanim(scene);
         kq_scn3d_insertanim(scene, 0, loaded);
@@ -239,8 +263,7 @@ kq_tscn3d* kq_baseed_importscn3d(kq_tscn3d* scene)
     document_forgetscene(scene);
     char name[KQ_BASEED_NAMESIZE];
     if (!document_ask("Import 3d scene file", document_exchangefilter, name)) return nullptr;
-    kq_tscn3d* imported = document_kindof(name) == document_kind::obj ? kq_converter3d_importobj(name)
-                                                                       : kq_converter3d_importaxa(name);
+    kq_tscn3d* imported = document_shown(document_readexchange(name), name);
     if (imported != nullptr) kq_baseed_framescn3d(imported);
     return imported;
 }

@@ -202,7 +202,7 @@ void kq_baseed_eventboxload(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
     if (base == nullptr || !kq_baseed_filename(filename, "Load eventbox", BASEED_EVENTBOXEXTENSION, path)) return;
-    kq_teventbox* loaded = kq_eventbox_load(path);
+    kq_teventbox* loaded = kq_baseed_loaded(kq_eventbox_load(path), "Eventbox", filename, path);
     if (loaded != nullptr) kq_base_inserteventbox(base, loaded);
 }
 

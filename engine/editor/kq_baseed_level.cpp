@@ -7,6 +7,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_place.h"
 #include "engine/editor/kq_baseed_scn3d_internal.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -217,7 +218,7 @@ kq_tbase* kq_baseed_loadbase(kq_tbase* old, const char* filename)
     char name[KQ_STR_BUFFERSIZE];
     levelcmd_filename(name, filename, "Load base", LEVELCMD_LEVELFILTER);
     if (name[0] == 0) return nullptr;
-    kq_tbase* base = kq_base_load(name);
+    kq_tbase* base = kq_baseed_loaded(kq_base_load(name), "Level", filename, name);
     kq_str_copy(ptr_tbaseed.basefilename, name);
     if (base == nullptr) return nullptr;
     kq_base_check(base);
@@ -261,7 +262,7 @@ void kq_baseed_mergebase(kq_tbase* base, const char* filename)
     char name[KQ_STR_BUFFERSIZE];
     levelcmd_filename(name, filename, "Select base", LEVELCMD_LEVELFILTER);
     if (name[0] == 0) return;
-    kq_tbase* other = kq_base_load(name);
+    kq_tbase* other = kq_baseed_loaded(kq_base_load(name), "Level", filename, name);
     if (other == nullptr) return;
     kq_base_merge(base, other);
     kq_base_free(other);
@@ -332,9 +333,9 @@ void kq_baseed_insertworld3d(kq_tbase* base)
     if (base == nullptr) return;
     char name[KQ_STR_BUFFERSIZE] = {};
     kq_winbox_fileselect("Select world3d", "wld", name, -1, -1);
-    if (name[0] != 0 && kq_file_getsize(name) != 0) {
-        kq_tworld3d* world = kq_world3d_load(name, nullptr);
-        if (world != nullptr) kq_base_insertworld3d(base, world);
+    if (name[0] != 0) {
+        kq_tworld3d* world = kq_file_getsize(name) != 0 ? kq_world3d_load(name, nullptr) : nullptr;
+        if (kq_baseed_loaded(world, "World", nullptr, name) != nullptr) kq_base_insertworld3d(base, world);
     }
     kq_baseed_projectgotoworkingdirectory();
 }
@@ -366,7 +367,7 @@ void kq_baseed_importassetfromscn3d(kq_tbase* base, kq_tscn3d* scene)
     if (scene == nullptr) {
         char name[KQ_STR_BUFFERSIZE] = {};
         kq_winbox_fileselect("Select scene to import", "scn", name, -1, -1);
-        if (name[0] != 0) scene = kq_scn3d_load(name);
+        if (name[0] != 0) scene = kq_baseed_loaded(kq_scn3d_load(name), "Scene", nullptr, name);
         if (scene == nullptr) return;
     }
     const int count = kq_scn3d_getnbobj3d(scene);

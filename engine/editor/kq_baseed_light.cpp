@@ -188,7 +188,7 @@ void kq_baseed_loadlight(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
     if (base == nullptr || !kq_baseed_filename(filename, "Load light", BASEED_LIGHTFILTER, path)) return;
-    kq_tlight* loaded = kq_light_load(path);
+    kq_tlight* loaded = kq_baseed_loaded(kq_light_load(path), "Light", filename, path);
     if (loaded == nullptr) return;
     kq_base_insertlight(base, "");
     kq_light_merge(baseed_light(base, kq_base_getnblight(base) - 1), loaded);

@@ -17,7 +17,6 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_field.h"
-#include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -27,14 +26,6 @@ constexpr char BASEED_MODELFILTER[] = "mdl";
 constexpr char BASEED_SCENEFILTER[] = "scn";
 constexpr int BASEED_CYLINDERMAX = 32768;
 constexpr char BASEED_USEDMARK[] = " (*)";
-
-// The name given, else the one picked in the file selector; false when still empty.
-bool baseed_modelfile(const char* given, const char* title, const char* filter, char (&path)[KQ_STR_BUFFERSIZE])
-{
-    kq_str_copy(path, given != nullptr ? given : "");
-    if (path[0] == 0) kq_winbox_fileselect(title, filter, path, -1, -1);
-    return path[0] != 0;
-}
 
 // The model names for the delete list, each used model marked.
 std::vector<std::string> baseed_deletenames(kq_tbase* base)
@@ -206,15 +197,15 @@ void kq_baseed_modelproperty(kq_tbase* base, int n)
 void kq_baseed_loadmodel(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
-    if (base == nullptr || !baseed_modelfile(filename, "Load model", BASEED_MODELFILTER, path)) return;
-    kq_model_load(base, path);
+    if (base == nullptr || !kq_baseed_filename(filename, "Load model", BASEED_MODELFILTER, path)) return;
+    kq_baseed_loaded(kq_model_load(base, path), "Model", filename, path);
 }
 
 void kq_baseed_savemodel(kq_tbase* base, int n, const char* filename)
 {
     n = kq_baseed_choosemodel(base, n, "Select model");
     char path[KQ_STR_BUFFERSIZE];
-    if (n < 0 || !baseed_modelfile(filename, "Save model", BASEED_MODELFILTER, path)) return;
+    if (n < 0 || !kq_baseed_filename(filename, "Save model", BASEED_MODELFILTER, path)) return;
     kq_model_save(kq_baseed_model(base, n), path);
 }
 
@@ -226,7 +217,7 @@ void kq_baseed_exportmodel(kq_tbase* base, int n, int lod, const char* filename)
     if (lod == -1) lod = kq_baseed_chooselod(skin, "Lod ", "Select lod");
     kq_tscn3d* scene = kq_skin_getscn3d(skin, lod);
     char path[KQ_STR_BUFFERSIZE];
-    if (scene == nullptr || !baseed_modelfile(filename, "Export scene", BASEED_SCENEFILTER, path)) return;
+    if (scene == nullptr || !kq_baseed_filename(filename, "Export scene", BASEED_SCENEFILTER, path)) return;
     // The writer's clean-up drops unused materials with their pictures, and a skin's pictures are the
     // world's: a copy is written.
     kq_tscn3d* copy = kq_scn3d_copy(scene);

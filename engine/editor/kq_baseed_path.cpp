@@ -239,7 +239,7 @@ void kq_baseed_pathimport(kq_tbase* base)
 {
     char filename[KQ_STR_BUFFERSIZE];
     if (base == nullptr || !kq_baseed_filename("", "Select scene", "scn", filename)) return;
-    kq_tscn3d* scene = kq_scn3d_load(filename);
+    kq_tscn3d* scene = kq_baseed_loaded(kq_scn3d_load(filename), "Scene", nullptr, filename);
     if (scene == nullptr) return;
     if (kq_scn3d_getnbcameraanim(scene) > 0) {
         kq_tpath* path = kq_path_new();
@@ -259,7 +259,7 @@ void kq_baseed_pathload(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
     if (base == nullptr || !kq_baseed_filename(filename, "Load path", BASEED_PATHEXTENSION, path)) return;
-    kq_tpath* loaded = kq_path_load(path);
+    kq_tpath* loaded = kq_baseed_loaded(kq_path_load(path), "Path", filename, path);
     if (loaded != nullptr) kq_base_insertpath(base, loaded);
 }
 

@@ -21,7 +21,6 @@
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
-#include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
 namespace {
@@ -56,14 +55,6 @@ int baseed_chooselinked(kq_tpathfind* graph, int parent, const char* title)
         return kq_pathfind_getnodename(graph, kq_pathfind_getnodelink(graph, parent, i));
     }, title);
     return link < 0 ? -1 : kq_pathfind_getnodelink(graph, parent, link);
-}
-
-// The name given, else the one picked in the file selector; false when still empty.
-bool baseed_graphfile(const char* given, const char* title, char (&path)[KQ_STR_BUFFERSIZE])
-{
-    kq_str_copy(path, given != nullptr ? given : "");
-    if (path[0] == 0) kq_winbox_fileselect(title, BASEED_GRAPHFILTER, path, -1, -1);
-    return path[0] != 0;
 }
 
 // Links a and b both ways with the radius asked for.
@@ -356,8 +347,8 @@ void kq_baseed_pathfinddelete(kq_tbase* base, int n)
 void kq_baseed_pathfindload(kq_tbase* base, const char* filename)
 {
     char path[KQ_STR_BUFFERSIZE];
-    if (base == nullptr || !baseed_graphfile(filename, "Load pathfind", path)) return;
-    kq_tpathfind* graph = kq_pathfind_load(path);
+    if (base == nullptr || !kq_baseed_filename(filename, "Load pathfind", BASEED_GRAPHFILTER, path)) return;
+    kq_tpathfind* graph = kq_baseed_loaded(kq_pathfind_load(path), "Pathfind", filename, path);
     if (graph != nullptr) kq_base_insertpathfind(base, graph);
 }
 
@@ -366,7 +357,7 @@ void kq_baseed_pathfindsave(kq_tbase* base, int n, const char* filename)
     kq_tpathfind* graph = baseed_choosegraphof(base, n);
     char path[KQ_STR_BUFFERSIZE];
     // The saver replaces the file whole, and keeps the old one when the new one cannot be written.
-    if (graph != nullptr && baseed_graphfile(filename, "Save pathfind", path)) kq_pathfind_save(graph, path);
+    if (graph != nullptr && kq_baseed_filename(filename, "Save pathfind", BASEED_GRAPHFILTER, path)) kq_pathfind_save(graph, path);
 }
 
 void kq_baseed_pathfindrename(kq_tbase* base, int n)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "engine/toolkit/kq_winbox_consol.h"
+
 struct kq_tbase;
 struct kq_tfield;
 struct kq_twbwindow;
@@ -62,6 +64,16 @@ kq_tfield* kq_baseed_editobjectfield(kq_tfield* field, const char* title);
 // The file name given, else the one picked in the file selector under that title and extension
 // (512 bytes written); false when still empty.
 bool kq_baseed_filename(const char* given, const char* title, const char* extension, char* path);
+
+// What a loader read from the file at path, passed on: nothing read from a file the user picked
+// (no name was given: a script's own names are not shown) is shown on the console window as not
+// loaded, naming what it should have been.
+template <typename Loaded>
+Loaded* kq_baseed_loaded(Loaded* loaded, const char* what, const char* given, const char* path)
+{
+    if (loaded == nullptr && (given == nullptr || given[0] == 0)) kq_winbox_showunloaded(what, path);
+    return loaded;
+}
 
 // A field's copy of a float, cut toward zero; a value that is not a number shows as the lowest int.
 int32_t kq_baseed_fieldint(float value);

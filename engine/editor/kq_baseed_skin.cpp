@@ -30,7 +30,7 @@ kq_tscn3d* baseed_scenefile(const char* title, const char* filter, baseed_text& 
 {
     path[0] = 0;
     kq_winbox_fileselect(title, filter, path, -1, -1);
-    return path[0] != 0 ? kq_scn3d_load(path) : nullptr;
+    return path[0] != 0 ? kq_baseed_loaded(kq_scn3d_load(path), "Scene", nullptr, path) : nullptr;
 }
 
 // The model given or chosen under "Select model"; null when none.

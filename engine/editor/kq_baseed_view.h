@@ -8,7 +8,8 @@ struct kq_tbase;
 constexpr int KQ_BASEED_QUARTERTURN = 2048;  // engine angle units
 // The top and front views look through this narrow field, from the side-view distance away
 // (KQ_BASEED_SIDEDISTANCE unless a framed scene brought them nearer), so that they show the
-// level almost without perspective.
+// level almost without perspective. They centre on the point the side-view focus lies in front of
+// the camera: the camera's own place, unless a framed scene lies further ahead.
 constexpr int KQ_BASEED_SIDEFOV = 256;
 constexpr float KQ_BASEED_SIDEDISTANCE = 32768.0f;
 

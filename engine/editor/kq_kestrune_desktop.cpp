@@ -3,12 +3,8 @@
 // menu entry it chose.
 #include "engine/editor/kq_kestrune_desktop.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
@@ -17,6 +13,7 @@
 #include "engine/editor/kq_kestrune_display.h"
 #include "engine/editor/kq_kestrune_menu.h"
 #include "engine/editor/kq_kestrune_tree.h"
+#include "engine/editor/kq_kestrune_work.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -25,9 +22,6 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/editor/kq_kestrune_command.h"
 #include "engine/kernel/kq_keyboard.h"
-#include "engine/level/kq_base.h"
-#include "engine/scene/kq_scn3d.h"
-#include "engine/scene/kq_world3d.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
@@ -39,8 +33,6 @@ namespace {
 constexpr const char KESTRUNE_WINDOWTITLE[] = "Kestrune Kq";
 constexpr const char KESTRUNE_OPTIONFILE[] = "kestrune.fld";
 constexpr const char KESTRUNE_QUITQUESTION[] = "Do you want to quit Kestrune?";
-// The memory file a document is written into to be compared with its own file.
-constexpr const char KESTRUNE_COMPAREFILE[] = "kestrune_unsaved.tmp";
 // The level view starts below the menu bar, right of the narrow or the wide window.
 constexpr int KESTRUNE_VIEWTOP = 19;
 constexpr int KESTRUNE_VIEWLEFT[2] = {184, 320};
@@ -53,12 +45,12 @@ constexpr int32_t KESTRUNE_LASTCOLUMN = 504;
 
 // What the desktop keeps beside its state block while it runs: the cells the scrollers write the
 // user's position into, their fixed bounds, the screen size the window was built for, whether the
-// host asked to close the desktop and whether the user confirmed leaving.
+// desk waits for the user on its menu bar (no command runs) and whether the user confirmed leaving.
 struct kestrunerun {
     int32_t rowcell = 0, columncell = 0;
     int32_t zero = 0, lastcolumn = KESTRUNE_LASTCOLUMN;
     int screensizex = 0, screensizey = 0;
-    bool closing = false;
+    bool polling = false;
     bool leaving = false;
 };
 kestrunerun kestrune_run;
@@ -80,8 +72,8 @@ bool kestrune_screenchanged()
     return kq_screen_getsizex() != kestrune_run.screensizex || kq_screen_getsizey() != kestrune_run.screensizey;
 }
 
-// The wait for a click ends early when the host's window asks for another size or to be closed.
-int kestrune_interrupted() { return kestrune_run.closing || kq_lowdriver_hostscreenpending() != 0 ? 1 : 0; }
+// The wait for a click ends early when the host's window asks for another size.
+int kestrune_interrupted() { return kq_lowdriver_hostscreenpending() != 0 ? 1 : 0; }
 
 void kestrune_pass()
 {
@@ -97,20 +89,14 @@ void kestrune_pass()
     else
         kq_kestrune_display(0);
     desktop.redraw = 0;
+    kestrune_run.polling = true;
     const int code = kq_winbox_menuuntil(desktop.menubar, kestrune_interrupted);
+    kestrune_run.polling = false;
     // Nobody answers the desktop itself (a headless run whose input has ended): the session is over
     // and the desktop leaves as by its quit command.
-    if (ptr_twinbox.idleframes >= KQ_WINBOX_PATIENCE) {
-        kestrune_run.leaving = true;
-        return;
-    }
-    // The window closed: the quit question, as File "Exit" asks it (a close meanwhile is answered too).
-    if (kestrune_run.closing) {
-        kq_kestrune_exitrequest();
-        kestrune_run.closing = false;
-        desktop.redraw = 1;
-        return;
-    }
+    if (ptr_twinbox.idleframes >= KQ_WINBOX_PATIENCE) kestrune_run.leaving = true;
+    // The window's close confirmed while the desk waited: the wait gave up, and no click is left.
+    if (kestrune_run.leaving) return;
     // A click that chose a menu entry is the menu's: the drop-down may lie over the tree or the
     // level view, which must not act on it too.
     if (kq_kestrune_findmenu(desktop.menubar, kq_kestrune_menubar(), code) == nullptr) kq_kestrune_managedesktop();
@@ -123,7 +109,15 @@ void kestrune_pass()
     if (kq_winbox_showfailures(ptr_twinbox.consolemark) != 0) desktop.redraw = 1;
 }
 
-// Takes the desktop down and saves the engine options where the engine started; the save's result.
+// Saves the engine options where the engine started; the save's result.
+int kestrune_saveoptions()
+{
+    kq_file_setcurrentdirectory(ptr_tkestrune->startupdirectory);
+    kq_tfield* options = kq_sys_getfield();
+    return options != nullptr ? kq_chunckform_savefile(options, KESTRUNE_OPTIONFILE, kq_field_savechunck) : -1;
+}
+
+// Takes the desktop down and saves the engine options; the save's result.
 int kestrune_leave()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
@@ -132,80 +126,42 @@ int kestrune_leave()
     desktop.window = nullptr;
     kq_winbox_freemenu(desktop.menubar);
     desktop.menubar = nullptr;
-    kq_file_setcurrentdirectory(ptr_tkestrune->startupdirectory);
-    kq_tfield* options = kq_sys_getfield();
-    return options != nullptr ? kq_chunckform_savefile(options, KESTRUNE_OPTIONFILE, kq_field_savechunck) : -1;
+    return kestrune_saveoptions();
 }
 
-// The bytes of a file; none when it is missing or cannot be read.
-std::vector<uint8_t> kestrune_filebytes(const char* name)
+// The quit question, naming first the work that would be lost; true for "Ok".
+bool kestrune_confirmquit()
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(kq_file_getsize(name), 0)));
-    if (bytes.empty()) return bytes;
-    int handle = -1;
-    kq_file_open(name, &handle, 1);
-    if (handle < 0 || kq_file_read(handle, bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
-        bytes.clear();
-    kq_file_close(handle);
-    return bytes;
+    const std::string question = kq_kestrune_unsavedwork(KQ_KESTRUNE_WORKALL) + KESTRUNE_QUITQUESTION;
+    return kq_winbox_request(question.c_str(), -1, -1) == 0;
 }
 
-// Whether saving a document would change its file: what the writer makes of it, in memory, against
-// the file's bytes. A document without a file is unsaved.
-bool kestrune_unsaved(const char* file, void (*write)(const char* name))
+// The host's window closed: the quit question at once, over whatever waits (the desk, an editor, a
+// dialog). Confirmed while the desk waits, the wait gives up and the loop leaves as by File "Exit".
+// Inside a command, which would not return to the loop before its editor or dialog ended, the
+// options are saved and the program ends there, as the console's power button ends it (what the
+// command holds stays untouched until then).
+int kestrune_answerclose()
 {
-    if (file[0] == 0) return true;
-    const std::vector<uint8_t> saved = kestrune_filebytes(file);
-    kq_filememory_directcreate(KESTRUNE_COMPAREFILE);
-    write(KESTRUNE_COMPAREFILE);
-    void* data = nullptr;
-    int size = 0;
-    kq_filememory_getbuffer(KESTRUNE_COMPAREFILE, &data, &size);
-    const bool differs =
-        size != static_cast<int>(saved.size()) || (size > 0 && std::memcmp(data, saved.data(), saved.size()) != 0);
-    kq_filememory_uninstall(KESTRUNE_COMPAREFILE);
-    return differs;
-}
-
-void kestrune_writelevel(const char* name) { kq_base_save(ptr_tbaseed.base, name); }
-void kestrune_writeworld(const char* name) { kq_world3d_save(ptr_tbaseed.world3d, name, nullptr); }
-void kestrune_writescene(const char* name) { kq_scn3d_save(ptr_tbaseed.scn3d, name); }
-
-// The lines of the quit question that name the documents held whose work would be lost.
-std::string kestrune_unsavedwork()
-{
-    const kq_tbaseed& s = ptr_tbaseed;
-    const struct {
-        const char* kind;
-        bool held;
-        const char* file;
-        void (*write)(const char* name);
-    } documents[] = {{"Level", s.base != nullptr, s.basefilename, kestrune_writelevel},
-                     {"World", s.world3d != nullptr, s.world3dfilename, kestrune_writeworld},
-                     {"Scene", s.scn3d != nullptr, s.scn3dfilename, kestrune_writescene}};
-    std::string lines;
-    for (const auto& document : documents) {
-        if (!document.held || !kestrune_unsaved(document.file, document.write)) continue;
-        lines += std::string(document.kind) + " not saved";
-        if (document.file[0] != 0) lines += std::string(": ") + document.file;
-        lines += "\n";
-    }
-    return lines;
+    if (!kestrune_confirmquit()) return 0;
+    kestrune_run.leaving = true;
+    if (kestrune_run.polling) return 1;
+    kestrune_saveoptions();
+    kq_lowdriver_shutdown();
 }
 
 } // namespace
 
 void kq_kestrune_exitrequest()
 {
-    const std::string question = kestrune_unsavedwork() + KESTRUNE_QUITQUESTION;
-    if (kq_winbox_request(question.c_str(), -1, -1) == 0) kestrune_run.leaving = true;
+    if (kestrune_confirmquit()) kestrune_run.leaving = true;
 }
 
 int kq_kestrune_requestclose()
 {
     // The bar exists only while the desktop's loop runs.
     if (ptr_tkestrune->desktop.menubar == nullptr) return 0;
-    kestrune_run.closing = true;
+    kq_winbox_postquestion(kestrune_answerclose);
     return 1;
 }
 
@@ -219,6 +175,10 @@ void kq_kestrune_buildwindow()
     ptr_tbaseed.viewtop = KESTRUNE_VIEWTOP;
     ptr_tbaseed.viewleft = KESTRUNE_VIEWLEFT[wide];
 
+    // The scrollers start where the tree is shown: their cells hold the position they move the tree
+    // to, and one left from another visit would scroll it there over the next drawings.
+    kestrune_run.rowcell = desktop.firstrow;
+    kestrune_run.columncell = desktop.firstcolumn;
     const int half = kestrune_run.screensizey >> 1;
     const int right = KESTRUNE_RIGHTCOLUMN[wide];
     kq_tbitmap* picture = kq_winbox_windowcreatebitmap(KESTRUNE_WINDOWTITLE, KESTRUNE_WINDOWUNITS[wide], half - 24,

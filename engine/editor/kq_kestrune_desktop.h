@@ -21,11 +21,13 @@ void kq_kestrune_scrolltree(int firstrow, int firstcolumn);
 // scrollers and the project tree's lines (fold, default action, popup).
 int kq_kestrune_managedesktop();
 
-// File "Exit": asks whether to quit, naming first the level, world and scene held whose work would
-// be lost (saving them would change their files, or they have none); a confirmation ends the
-// desktop's loop after this pass.
+// File "Exit": asks whether to quit, naming first the work that would be lost (the level, world
+// and scene held, the picture and sound of a running paint program or sound editor: see
+// kq_kestrune_work.h); a confirmation ends the desktop's loop after this pass.
 void kq_kestrune_exitrequest();
 
-// The host asks to close the desktop (its window was closed): while the desktop runs, 1, and it
-// asks its quit question as soon as it waits for a click again; 0 when no desktop runs.
+// The host asks to close the desktop (its window was closed): while the desktop runs, 1, and the
+// quit question is asked at the next frame, whatever editor or dialog waits then. Confirmed, the
+// desktop leaves: from its own wait as by File "Exit", from inside a command at once, the options
+// saved and the program ended as the console's power button ends it. 0 when no desktop runs.
 int kq_kestrune_requestclose();

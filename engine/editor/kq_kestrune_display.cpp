@@ -56,12 +56,17 @@ bool kestrune_drawline(const kq_tkestruneline& line, void* user)
     return false;
 }
 
+bool kestrune_countline(const kq_tkestruneline&, void*) { return false; }
+
 void kestrune_displaytree()
 {
     kq_tkestrunedesktop& desktop = ptr_tkestrune->desktop;
+    // The window's scroller reads the row count: counted first, it shows the tree drawn now, not
+    // the one drawn before (none at all on a first drawing).
+    desktop.rowcount = kq_kestrune_walktree(kestrune_countline, nullptr);
     kq_winbox_windowdisplay(desktop.window);
     kestrunedraw draw{kq_kestrune_treearea(), desktop.firstrow, desktop.firstcolumn, kq_kestrune_treecolumns()};
-    desktop.rowcount = kq_kestrune_walktree(kestrune_drawline, &draw);
+    kq_kestrune_walktree(kestrune_drawline, &draw);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/editor/kq_kestrune_benchmark.h"
 #include "engine/editor/kq_kestrune_desktop.h"
 #include "engine/editor/kq_kestrune_tools.h"
+#include "engine/editor/kq_kestrune_work.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
@@ -79,6 +80,74 @@ void menu_basiceditor()
     kq_twbtexteditor* document = kq_winbox_texteditornew();
     kq_winbox_texteditor("Basic editor", &document, -1, -1, -1, -1, 0);
     kq_winbox_texteditorfree(document);
+}
+
+// The paint program on a new picture, freed when it ends: the program's state would go on naming it.
+void menu_quill()
+{
+    kq_bitmap_free(kq_quill_main(nullptr));
+    ptr_tquill.picture = nullptr;
+}
+
+// ---- Commands that free a document: each asks first when its work would be lost ----
+
+constexpr int LEVEL = KQ_KESTRUNE_WORKLEVEL, WORLD = KQ_KESTRUNE_WORKWORLD, SCENE = KQ_KESTRUNE_WORKSCENE;
+bool menu_discard(int kind) { return kq_kestrune_discard(kind); }
+// Closing the project frees the level too; an open project asks itself whether to save both.
+bool menu_discardproject() { return ptr_tbaseed.projectfield != nullptr || menu_discard(LEVEL); }
+
+void menu_newbase()
+{
+    if (menu_discard(LEVEL)) kq_baseed_setptrbase(kq_baseed_newbase(menu_level()));
+}
+void menu_loadbase()
+{
+    if (menu_discard(LEVEL)) kq_baseed_setptrbase(kq_baseed_loadbase(menu_level(), ""));
+}
+void menu_safeload()
+{
+    if (menu_discard(LEVEL)) kq_baseed_setptrbase(kq_baseed_safeloadbase(menu_level(), ""));
+}
+void menu_closebase()
+{
+    if (menu_discard(LEVEL)) kq_baseed_closebase(menu_level()), kq_baseed_setptrbase(nullptr);
+}
+void menu_loadproject()
+{
+    if (menu_discardproject()) kq_baseed_setptrbase(kq_baseed_loadprojectfile(menu_level()));
+}
+void menu_closeproject()
+{
+    if (menu_discardproject()) kq_baseed_closeproject();
+}
+void menu_loadscene()
+{
+    if (menu_discard(SCENE)) kq_baseed_setptrscn3d(kq_baseed_loadscn3d(menu_scene()));
+}
+void menu_importscene()
+{
+    if (menu_discard(SCENE)) kq_baseed_setptrscn3d(kq_baseed_importscn3d(menu_scene()));
+}
+void menu_closescene()
+{
+    if (menu_discard(SCENE)) kq_baseed_closescn3d(menu_scene()), kq_baseed_setptrscn3d(nullptr);
+}
+void menu_buildworld()
+{
+    if (menu_discard(WORLD)) kq_baseed_setptrworld3d(kq_baseed_buildworld3d(menu_world()));
+}
+void menu_loadworld()
+{
+    if (menu_discard(WORLD)) kq_baseed_setptrworld3d(kq_baseed_loadworld3d(menu_world()));
+}
+// The world becomes the scene, in place of the one held.
+void menu_worldtoscene()
+{
+    if (menu_world() != nullptr && menu_discard(SCENE)) kq_baseed_convertworld3dtoscn3d(menu_world());
+}
+void menu_closeworld()
+{
+    if (menu_discard(WORLD)) kq_baseed_closeworld3d(menu_world()), kq_baseed_setptrworld3d(nullptr);
 }
 
 // ---- Child menus of "Edit" ----
@@ -220,16 +289,16 @@ constexpr kq_tkestrunemenuentry KESTRUNE_GRAPHMENU[] = {
 // ---- The bar ----
 
 constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
-    {"File", "New base", [] { kq_baseed_setptrbase(kq_baseed_newbase(menu_level())); }, {}},
+    {"File", "New base", menu_newbase, {}},
     {"File", "Set name", [] { kq_baseed_setbasename(menu_level()); }, {}},
-    {"File", "Load base", [] { kq_baseed_setptrbase(kq_baseed_loadbase(menu_level(), "")); }, {}},
-    {"File", "Safe load", [] { kq_baseed_setptrbase(kq_baseed_safeloadbase(menu_level(), "")); }, {}},
+    {"File", "Load base", menu_loadbase, {}},
+    {"File", "Safe load", menu_safeload, {}},
     {"File", "Save base", [] { kq_baseed_savebase(menu_level()); }, {}},
     {"File", "Save as base", [] { kq_baseed_saveasbase(menu_level(), ""); }, {}},
     {"File", "Merge base", [] { kq_baseed_mergebase(menu_level(), ""); }, {}},
     {"File", "Import base", [] { kq_baseed_importassetfromscn3d(menu_level(), nullptr); }, {}},
     {"File", "Insert world3d", [] { kq_baseed_insertworld3d(menu_level()); }, {}},
-    {"File", "Close base", [] { kq_baseed_closebase(menu_level()), kq_baseed_setptrbase(nullptr); }, {}},
+    {"File", "Close base", menu_closebase, {}},
     {"File", KESTRUNE_SEPARATOR, nullptr, {}},
     {"File", "Optimize anim", [] { kq_baseed_optimizeanim(menu_level()); }, {}},
     {"File", "Optimize text", [] { kq_baseed_optimizetexture(menu_level()); }, {}},
@@ -254,10 +323,10 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"Edit", "Pathfind     >", nullptr, menu_tableof(KESTRUNE_PATHFINDMENU)},
     {"Edit", "Path         >", nullptr, menu_tableof(KESTRUNE_PATHMENU)},
 
-    {"Project", "Load", [] { kq_baseed_setptrbase(kq_baseed_loadprojectfile(menu_level())); }, {}},
+    {"Project", "Load", menu_loadproject, {}},
     {"Project", "Save", [] { kq_baseed_saveprojectfile(); }, {}},
     {"Project", "Save as", [] { kq_baseed_saveasprojectfile(); }, {}},
-    {"Project", "Close", [] { kq_baseed_closeproject(); }, {}},
+    {"Project", "Close", menu_closeproject, {}},
     {"Project", "Create", [] { kq_baseed_projectcreate(); }, {}},
     {"Project", "Update", [] { kq_baseed_projectupdate(); }, {}},
     {"Project", "Project field", [] { kq_baseed_projecteditfield(); }, {}},
@@ -289,24 +358,24 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"View", "Change render", menu_changerender, {}},
     {"View", "Change cursor", [] { kq_baseed_setcursormode(kq_baseed_getcursormode() ^ 1); }, {}},
 
-    {"Scene", "Load", [] { kq_baseed_setptrscn3d(kq_baseed_loadscn3d(menu_scene())); }, {}},
+    {"Scene", "Load", menu_loadscene, {}},
     {"Scene", "Save", [] { kq_baseed_savescn3d(menu_scene()); }, {}},
     {"Scene", "Save as", [] { kq_baseed_saveasscn3d(menu_scene()); }, {}},
     {"Scene", "Merge", [] { kq_baseed_mergescn3d(menu_scene()); }, {}},
-    {"Scene", "Import", [] { kq_baseed_setptrscn3d(kq_baseed_importscn3d(menu_scene())); }, {}},
+    {"Scene", "Import", menu_importscene, {}},
     {"Scene", "Export", [] { kq_baseed_exportscn3d(menu_scene()); }, {}},
     {"Scene", "Launch tool", [] { kq_baseed_launchscn3dtools(menu_scene()); }, {}},
-    {"Scene", "Close", [] { kq_baseed_closescn3d(menu_scene()), kq_baseed_setptrscn3d(nullptr); }, {}},
+    {"Scene", "Close", menu_closescene, {}},
     {"Scene", KESTRUNE_SEPARATOR, nullptr, {}},
-    {"Scene", "Build world3d", [] { kq_baseed_setptrworld3d(kq_baseed_buildworld3d(menu_world())); }, {}},
-    {"Scene", "Load world3d", [] { kq_baseed_setptrworld3d(kq_baseed_loadworld3d(menu_world())); }, {}},
+    {"Scene", "Build world3d", menu_buildworld, {}},
+    {"Scene", "Load world3d", menu_loadworld, {}},
     {"Scene", "Save world3d", [] { kq_baseed_saveworld3d(menu_world()); }, {}},
     {"Scene", "Save as wld3d", [] { kq_baseed_saveasworld3d(menu_world()); }, {}},
-    {"Scene", "World3d to scn", [] { kq_baseed_convertworld3dtoscn3d(menu_world()); }, {}},
+    {"Scene", "World3d to scn", menu_worldtoscene, {}},
     {"Scene", "Merge wld user", [] { kq_baseed_mergeworld3duserdata(menu_world()); }, {}},
     {"Scene", "Build wld geom", [] { kq_baseed_generateworld3dgeom(menu_world()); }, {}},
     {"Scene", "World3d status", [] { kq_world3d_printstatus(menu_world()); }, {}},
-    {"Scene", "Close world3d", [] { kq_baseed_closeworld3d(menu_world()), kq_baseed_setptrworld3d(nullptr); }, {}},
+    {"Scene", "Close world3d", menu_closeworld, {}},
 
     {"Tools", "System", [] { kq_winbox_system(); }, {}},
     {"Tools", "Console", menu_console, {}},
@@ -314,7 +383,7 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"Tools", "Reset options", menu_resetoptions, {}},
     {"Tools", "Zad execute", [] { kq_kestrune_rungel("main", nullptr, nullptr, nullptr); }, {}},
     {"Tools", "Basic editor", menu_basiceditor, {}},
-    {"Tools", "Quill", [] { kq_bitmap_free(kq_quill_main(nullptr)); }, {}},
+    {"Tools", "Quill", menu_quill, {}},
     {"Tools", "Field editor", [] { kq_field_free(kq_winbox_field(nullptr, "Field editor", nullptr, -1, -1)); }, {}},
     {"Tools", "Attach res", [] { kq_kestrune_attachfilevirtual(); }, {}},
     {"Tools", "Extract res", kq_kestrune_extractfilevirtual, {}},

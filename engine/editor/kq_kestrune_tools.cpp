@@ -86,10 +86,9 @@ kq_tgel* kq_kestrune_loadgel()
     const toolpath path = tools_choosescript();
     if (path.empty()) return nullptr;
     kq_tgel* program = kq_geltools_loadgel(path.text);
-    // A source that did not compile: the console window shows the compiler's errors.
-    char extension[KQ_STR_BUFFERSIZE];
-    kq_str_getfileextension(extension, path.text);
-    if (program == nullptr && kq_str_cmpcase(extension, "zad") == 0) kq_winbox_consol(-1, -1);
+    // A source that did not compile, or a program file that did not load: the console window shows
+    // why, the compiler's errors above the line naming the file.
+    if (program == nullptr) kq_winbox_showunloaded("Script", path.text);
     return program;
 }
 
@@ -106,7 +105,7 @@ void kq_kestrune_rungel(const char* label, int32_t* intvalue, float* floatvalue,
     kq_tgel* program = kq_geltools_loadgel(path.text);
     if (program == nullptr) {
         kq_winbox_printconsol("Errors found!");
-        kq_winbox_consol(-1, -1);
+        kq_winbox_showunloaded("Script", path.text);
         return;
     }
     // A missing label gives an index the script machine refuses: nothing runs, the results still

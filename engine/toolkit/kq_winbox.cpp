@@ -109,6 +109,7 @@ void kq_winbox_uninstall()
     kq_twinboxstate& w = ptr_twinbox;
     kq_winbox_freefont();
     winbox_setruntimewindows(false);
+    w.postedquestion = nullptr;
     if (!kq_winbox_ison()) return;
     kq_array_freedebug(&w.nbclipboard, &w.clipboard, __FILE__, __LINE__);
     kq_winbox_uninstallselect();

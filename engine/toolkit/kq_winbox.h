@@ -65,6 +65,10 @@ struct kq_twinboxstate {
     // The console's rows written (kq_console_getrowswritten) at the user's last input: the rows
     // after it are what answered that input, and the dialogs show those alone.
     uint32_t consolemark;
+    // A question posted from outside the modal loops (see kq_winbox_postquestion), and whether one
+    // is being asked.
+    int (*postedquestion)();
+    bool asking;
 };
 
 extern kq_twinboxstate ptr_twinbox;
@@ -131,8 +135,14 @@ bool kq_winbox_inputline(char* text, int visible, int x, int y, int background, 
 // KQ_WINBOX_PATIENCE idle frames the loop is told to give its neutral answer; after twice that the
 // program ends with a report naming the window.
 constexpr int KQ_WINBOX_PATIENCE = 600;
-// 1 while the loop goes on, 0 once it must give up.
+// 1 while the loop goes on, 0 once it must give up. A posted question is asked first.
 int kq_winbox_waitframe(const char* window, int active);
+// A question from outside the modal loops (the host's window closed): asked at the next frame a
+// toolkit wait presents, in whatever loop waits then (the desk's, an editor's, a dialog's), so that
+// it is answered when it is made. It answers 1 when the loop that waits must give up at once (its
+// neutral answer), 0 to let it go on. A question posted while one is asked is dropped: it is
+// already on the screen.
+void kq_winbox_postquestion(int (*question)());
 // Presents one frame with the pointer drawn and reads the input: whether the pointer moved, a
 // button was freshly pressed or a key came (returned in *key, 0 without one).
 int kq_winbox_waitinput(int* key);

@@ -3,6 +3,7 @@
 #include "engine/toolkit/kq_winbox_consol.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
@@ -51,6 +52,14 @@ bool winbox_runhook(kq_tpluginhook hook, int x, int y)
     kq_plugin_callbacksetintparameter(1, y);
     kq_plugin_callbackrunintfunction(callback);
     return true;
+}
+
+// The console window run over the rows just written: those are seen, and a later look for
+// failures starts after them.
+void winbox_showconsolrows()
+{
+    kq_winbox_consol(-1, -1);
+    ptr_twinbox.consolemark = kq_console_getrowswritten();
 }
 
 bool winbox_openconsol(twinboxconsol& c, int x, int y)
@@ -160,10 +169,18 @@ int kq_winbox_showfailures(uint32_t since)
         int color = 0;
         kq_console_getline(row, text, &color);
         if (color != KQ_CHUNCKFORM_ERRORCOLOR) continue;
-        kq_winbox_consol(-1, -1);
+        winbox_showconsolrows();
         return 1;
     }
     return 0;
+}
+
+void kq_winbox_showunloaded(const char* what, const char* path)
+{
+    char line[2 * KQ_WINBOX_TEXTSIZE];
+    std::snprintf(line, sizeof line, "%s not loaded: %s", what, path);
+    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
+    winbox_showconsolrows();
 }
 
 void kq_winbox_consol(int x, int y)

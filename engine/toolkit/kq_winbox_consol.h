@@ -11,8 +11,12 @@ void kq_winbox_consol(int x, int y);
 // A failure that only the console tells of (a file that did not load) brought to the user: when a
 // line in the error colour (KQ_CHUNCKFORM_ERRORCOLOR) was written since the console's count
 // `since` (kq_console_getrowswritten; ptr_twinbox.consolemark: since the user's last input), the
-// console window is run, centred. 1 when it was.
+// console window is run, centred. 1 when it was. Rows shown so are not shown again.
 int kq_winbox_showfailures(uint32_t since);
+// A file the user chose that did not load, seen where it happened (in an editor as on the desk): the
+// line "<what> not loaded: <path>" in the error colour below whatever the loader said, and the
+// console window run, centred.
+void kq_winbox_showunloaded(const char* what, const char* path);
 // Draws the console window once at x, y and presents the screen without waiting.
 void kq_winbox_showconsol(int x, int y);
 // The newest 27 rows over the whole screen in white, presented.

@@ -612,6 +612,13 @@ int kq_winbox_windowtestressource(kq_twbwindow* window, const char* name)
     return std::exchange(r->activated, 0);
 }
 
+void kq_winbox_windowpaintswatches(kq_twbwindow* window)
+{
+    if (!window) return;
+    for (int i = 0; i < window->nbressource; ++i)
+        if (window->ressource[i].kind == KQ_WINBOX_RESCOLOR) winbox_paintswatch(window, window->ressource[i]);
+}
+
 void kq_winbox_windowdrawressources(kq_twbwindow* window)
 {
     if (!window) return;
@@ -624,7 +631,6 @@ void kq_winbox_windowdrawressources(kq_twbwindow* window)
             break;
         case KQ_WINBOX_RESINPUT:
         case KQ_WINBOX_RESPASSWORD: winbox_drawfield(window, r); break;
-        case KQ_WINBOX_RESCOLOR: winbox_paintswatch(window, r); break;
         case KQ_WINBOX_RESHSCROLLER:
         case KQ_WINBOX_RESVSCROLLER: winbox_drawthumb(window, r); break;
         default: break;

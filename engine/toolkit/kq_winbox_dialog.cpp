@@ -275,9 +275,10 @@ int kq_winbox_request(const char* text, int x, int y)
         return 0;
     }
     // What answered the user's last input (a failed save before its retry question) stays above
-    // the question; older lines do not.
-    const uint32_t since = ptr_twinbox.consolemark;
+    // the question, below a blank line; older lines do not, nor the blank line with nothing above it.
+    const bool answered = kq_console_getrowswritten() != ptr_twinbox.consolemark;
     kq_winbox_printconsol("");
+    const uint32_t since = answered ? ptr_twinbox.consolemark : kq_console_getrowswritten();
     kq_winbox_printconsol(text ? text : "");
     kq_twbwindow* w = kq_winbox_ison() ? dialog_window("Request", 286, 72, x, y) : nullptr;
     if (!w) return -1;
@@ -295,6 +296,8 @@ int kq_winbox_request(const char* text, int x, int y)
         else if (kq_winbox_windowtest(w, &px, &py) == -1 && dialog_unanswered()) result = -1;
     }
     kq_winbox_printconsol(result == 0 ? "Ok." : "Cancel.");
+    // The answer closes this question: a question asked next does not show it.
+    ptr_twinbox.consolemark = kq_console_getrowswritten();
     kq_winbox_windowkill(w);
     return result;
 }

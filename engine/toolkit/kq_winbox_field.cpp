@@ -17,6 +17,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad_line.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -308,7 +309,10 @@ void field_load(tfieldeditor& f)
     if (working[0] == 0) return;
     kq_str_copy(f.filename, working);
     kq_tfield* loaded = kq_field_load(working);
-    if (!loaded) return;
+    if (!loaded) {
+        kq_winbox_showunloaded("Field", working);
+        return;
+    }
     kq_field_free(f.field);
     f.field = loaded;
 }

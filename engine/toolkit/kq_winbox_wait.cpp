@@ -1,6 +1,9 @@
 // The end of every toolkit wait: a modal loop presents a frame per input read, and when nobody
 // answers (a headless run whose input script has nothing more to say) it is told to give up, and
-// the program ends if it keeps waiting all the same.
+// the program ends if it keeps waiting all the same. Every wait also asks a question posted from
+// outside the loops, whichever loop waits.
+#include <utility>
+
 #include "driver/kq_lowdriver.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
@@ -44,8 +47,19 @@ int kq_winbox_waitinput(int* key)
     return moved || *key != 0;
 }
 
+void kq_winbox_postquestion(int (*question)())
+{
+    if (!ptr_twinbox.asking) ptr_twinbox.postedquestion = question;
+}
+
 int kq_winbox_waitframe(const char* window, int active)
 {
+    if (int (*question)() = std::exchange(ptr_twinbox.postedquestion, nullptr)) {
+        ptr_twinbox.asking = true;
+        const int giveup = question();
+        ptr_twinbox.asking = false;
+        if (giveup != 0) return 0;
+    }
     int32_t& idle = ptr_twinbox.idleframes;
     if (active) ptr_twinbox.consolemark = kq_console_getrowswritten();
     if (active || kq_lowdriver_isinputahead()) {

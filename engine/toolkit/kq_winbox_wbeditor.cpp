@@ -15,6 +15,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
@@ -392,7 +393,7 @@ void wbeditor_load(twbeditor& e)
     if (!path[0]) return;
     kq_str_copy(e.filename, path);
     kq_winbox_wbeditorfreeressources(&e.design);
-    kq_winbox_wbeditorload(path, &e.design);
+    if (kq_winbox_wbeditorload(path, &e.design) != 0) kq_winbox_showunloaded("Resource", path);
 }
 
 // The window test's own wait reads the keys of the frames it waits: the key that came with the

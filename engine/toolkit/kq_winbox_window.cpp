@@ -257,6 +257,7 @@ void kq_winbox_windowdisplay(kq_twbwindow* window)
     if (!kq_winbox_ison() || !window) return;
     winbox_copyarea(*window, false);
     if (!(window->flags & KQ_WINBOX_NOHEADER)) winbox_drawframe(*window);
+    kq_winbox_windowpaintswatches(window);
     kq_screen_drawbitmap(winbox_contentx(*window), winbox_contenty(*window), window->picture, KQ_DRAW_FLAT, 255, 255,
                          255, 255);
     if (window->menu) winbox_drawmenutitles(*window);

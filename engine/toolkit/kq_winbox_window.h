@@ -217,7 +217,10 @@ int kq_winbox_windowgetrealposyressource(kq_twbwindow* window, const char* name)
 // The activated flag, cleared as it is read.
 int kq_winbox_windowtestressource(kq_twbwindow* window, const char* name);
 
-// What the window event loop runs. The live parts of every control, drawn by window display.
+// What the window event loop runs. The live parts of every control, drawn by window display: the
+// colour swatches into the content picture before it is shown, so that a swatch shows the colour
+// bound at this display, the others over it on the screen.
+void kq_winbox_windowpaintswatches(kq_twbwindow* window);
 void kq_winbox_windowdrawressources(kq_twbwindow* window);
 // The controls' answer to the press at content pixel (x, y): each control under a fresh left press
 // (the button read anew for each) is activated and reacts, the others are deactivated. The blocking

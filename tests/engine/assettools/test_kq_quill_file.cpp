@@ -140,6 +140,38 @@ TEST_F(KqQuillFile, APictureLoadedForEditingOffersTheColourCubeOfANewOne)
     EXPECT_EQ(std::vector<uint8_t>(palette, palette + KQ_BITMAP_PALETTESIZE), cube);
 }
 
+// A picture still bearing a new picture's name, or none, takes its file's name when saved as one or
+// loaded from one (a file written before, holding the new picture's name, too); a name the user
+// gave stays.
+TEST_F(KqQuillFile, APictureNamedAsANewOneTakesItsFilesName)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* named;
+    };
+    const Case cases[] = {{KQ_QUILL_NEWNAME, "red.qlx", "red"}, {"", "blue.qlx", "blue"}, {"Hero", "hero2.qlx", "Hero"}};
+    for (const Case& c : cases) {
+        start(pattern(4, 4, 24));
+        kq_bitmap_setname(ptr_tquill.picture, c.name);
+        quill_dialogs.paths = {c.path, c.path};
+        kq_quill_saveas(ptr_tquill.picture);
+        EXPECT_STREQ(kq_bitmap_getname(ptr_tquill.picture), c.named) << c.path;
+        kq_tbitmap* loaded = kq_quill_load();
+        ASSERT_NE(loaded, nullptr) << c.path;
+        EXPECT_STREQ(kq_bitmap_getname(loaded), c.named) << c.path;
+        kq_bitmap_free(loaded);
+    }
+    kq_tbitmap* old = kq_bitmap_create(KQ_QUILL_NEWNAME, 2, 2, 24);
+    kq_bitmap_save(old, "old.qlx");
+    kq_bitmap_free(old);
+    quill_dialogs.paths = {"old.qlx"};
+    kq_tbitmap* loaded = kq_quill_load();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(kq_bitmap_getname(loaded), "old");
+    kq_bitmap_free(loaded);
+}
+
 TEST_F(KqQuillFile, ExtensionListsAreCutAtTheirBuffer)
 {
     kq_plugin_callbackinsert("kq_bitmap_extensionsave", quill_longplugin);

@@ -185,6 +185,32 @@ TEST_F(KqQuillRun, ADeskSessionEditsSavesAndReturnsThePicture)
     EXPECT_TRUE(kq_matchesgolden(quill_frames[f + 58], "assettools/quill_zoomed"));
 }
 
+// What the program says of its picture at each quit question, all cancelled but the last.
+std::vector<bool> quill_unsavedseen;
+int quill_unsavedprobe(kq_tgelcontainer*, kq_tplugin*)
+{
+    quill_unsavedseen.push_back(kq_quill_isunsaved());
+    return quill_unsavedseen.size() < 4 ? -1 : 0;
+}
+
+// The picture holds unsaved work without a file, none once saved, some again once changed, and none
+// once undone back to what was saved; nothing is said once the program has ended.
+TEST_F(KqQuillRun, ThePictureIsUnsavedUntilSavedAndAgainOnceChanged)
+{
+    learnplaces();
+    kq_plugin_callbackinsert("kq_winbox_requestcb", quill_unsavedprobe);
+    quill_unsavedseen.clear();
+    quill_dialogs.paths = {"a.qlx"};
+    quill_dialogs.lists = {2};
+    const uint32_t f = 10;
+    script(press(f, "Quit") + press(f + 10, "Save") + press(f + 20, "Quit") +
+           press(f + 30, "Bit per pixel [8;16;24;32]") + type(f + 35, "24") + press(f + 50, "Quit") +
+           press(f + 60, "Undo") + press(f + 70, "Quit"));
+    ptr_tquill.picture = kq_quill_main(stripes()); // freed by the fixture
+    EXPECT_EQ(quill_unsavedseen, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(kq_quill_isunsaved());
+}
+
 // The window's buttons and palette cells pressed, its menu entries chosen, and the tools' clicks
 // on the canvas, frame after frame.
 class QuillSession : public QuillDesk {

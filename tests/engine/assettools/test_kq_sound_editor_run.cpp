@@ -108,4 +108,36 @@ TEST_F(KqSoundEditorRun, ASineAddedPlayedAndSavedReloadsWithTheSameSamples)
     EXPECT_TRUE(kq_matchesgolden(soundeditor_frames[playing], "assettools/soundeditor_playing"));
 }
 
+// What the editor says of its sound at each quit question, all cancelled but the last.
+std::vector<bool> soundeditor_unsavedseen;
+int soundeditor_unsavedprobe(kq_tgelcontainer*, kq_tplugin*)
+{
+    soundeditor_unsavedseen.push_back(kq_sound_editorisunsaved());
+    return soundeditor_unsavedseen.size() < 3 ? -1 : 0;
+}
+
+// The sound holds unsaved work without a file, none once saved (packed by its level, and drawn
+// plain again), and some again once changed; nothing is said once the editor has ended.
+TEST_F(KqSoundEditorRun, TheSoundIsUnsavedUntilSavedAndAgainOnceChanged)
+{
+    kq_plugin_callbackinsert("kq_winbox_requestcb", soundeditor_unsavedprobe);
+    soundeditor_unsavedseen.clear();
+    quill_dialogs.paths = {"s.snd"};
+    quill_dialogs.lists = {2}; // "Crunch level 2 (4 bits adpcm)"
+    quill_dialogs.values = {440, 12000}; // Gen sinus
+    const auto close = [this] {
+        desk += KqWinboxTest::pressclose(static_cast<int>(f + 2), editor_sizex, editor_sizey);
+        f += 5;
+    };
+    close();
+    menu(0, 2); // File "Save"
+    close();
+    menu(1, 10); // Edit "Gen sinus"
+    close();
+    script(desk);
+    EXPECT_EQ(kq_sound_editor(nullptr), nullptr);
+    EXPECT_EQ(soundeditor_unsavedseen, (std::vector<bool>{true, false, true}));
+    EXPECT_FALSE(kq_sound_editorisunsaved());
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assettools/kq_converter3d.h"
@@ -218,27 +219,38 @@ TEST_F(KqBaseedDocument, AnImportedSceneHasNoFileAndItsFirstSaveAsksForOne)
     EXPECT_STREQ(ptr_tbaseed.scn3dfilename, "");
 }
 
-// A unit-size model far from the default camera would be a dot: the camera comes to face it from
-// twice its radius (plus the near plane) and the cursor goes to its centre.
-TEST_F(KqBaseedDocument, AnImportedModelIsFramedInTheView)
+// A unit-size model far from the default camera would be a dot: imported or loaded, the camera
+// comes to face it from twice its radius (plus the near plane), the top and front views centre on
+// it that far ahead, and the cursor goes to its centre.
+TEST_F(KqBaseedDocument, AnImportedOrLoadedModelIsFramedInTheView)
 {
     kq_tscn3d* unit = kq_scn3d_new();
     kq_scn3d_createbox(unit, "unit", 0, 2, 255, 255, 255, 255, 100.0f, 50.0f, -20.0f, 0.5f, 0.5f, 0.5f);
     ASSERT_EQ(kq_converter3d_exportobj(unit, "unit.obj"), 0);
+    kq_scn3d_save(unit, "unit.scn");
     kq_scn3d_free(unit);
-    kq_baseed_settopview();
-    answer({"unit.obj"});
-    kq_tscn3d* imported = kq_baseed_importscn3d(nullptr);
-    ASSERT_NE(imported, nullptr);
-    const kq_tbaseedcamera camera = kq_baseed_getcamera(nullptr);
-    EXPECT_NEAR(camera.posx, 100.0f, 1e-3f);
-    EXPECT_NEAR(camera.posy, 50.0f, 1e-3f);
-    EXPECT_NEAR(camera.posz, -20.0f + 2.0f * std::sqrt(0.75f) + 1.0f, 1e-3f);
-    EXPECT_EQ((std::vector<int32_t>{camera.angx, camera.angy, camera.angz}), (std::vector<int32_t>{0, 0, 0}));
-    EXPECT_NEAR(ptr_tbaseed.cursorposx, 100.0f, 1e-3f);
-    EXPECT_NEAR(ptr_tbaseed.cursorposy, 50.0f, 1e-3f);
-    EXPECT_NEAR(ptr_tbaseed.cursorposz, -20.0f, 1e-3f);
-    kq_baseed_closescn3d(imported);
+    const float away = 2.0f * std::sqrt(0.75f) + 1.0f;
+    using opener = kq_tscn3d* (*)(kq_tscn3d*);
+    const std::pair<const char*, opener> ways[] = {{"unit.obj", kq_baseed_importscn3d},
+                                                   {"unit.scn", kq_baseed_loadscn3d}};
+    for (const auto& [file, open] : ways) {
+        SCOPED_TRACE(file);
+        kq_baseed_resetview();
+        kq_baseed_settopview();
+        answer({file});
+        kq_tscn3d* opened = open(nullptr);
+        ASSERT_NE(opened, nullptr);
+        const kq_tbaseedcamera camera = kq_baseed_getcamera(nullptr);
+        EXPECT_NEAR(camera.posx, 100.0f, 1e-3f);
+        EXPECT_NEAR(camera.posy, 50.0f, 1e-3f);
+        EXPECT_NEAR(camera.posz, -20.0f + away, 1e-3f);
+        EXPECT_EQ((std::vector<int32_t>{camera.angx, camera.angy, camera.angz}), (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_NEAR(ptr_tbaseed.sideviewfocus, away, 1e-3f);
+        EXPECT_NEAR(ptr_tbaseed.cursorposx, 100.0f, 1e-3f);
+        EXPECT_NEAR(ptr_tbaseed.cursorposy, 50.0f, 1e-3f);
+        EXPECT_NEAR(ptr_tbaseed.cursorposz, -20.0f, 1e-3f);
+        kq_baseed_closescn3d(opened);
+    }
 }
 
 TEST_F(KqBaseedDocument, AModelWithoutPointsLeavesTheCameraAlone)

@@ -3,7 +3,10 @@
 // desktop's level-view frame, and golden frames of a furnished level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/assettools/kq_converter3d.h"
 #include "engine/core/kq_xarray.h"
@@ -97,6 +100,19 @@ protected:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += pixel(x, y) == colour;
         return n;
+    }
+
+    // The middle of the box around the pixels of that colour in the rectangle.
+    static std::pair<int, int> middleof(int colour, int x0, int y0, int x1, int y1)
+    {
+        int left = x1, right = x0, top = y1, bottom = y0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pixel(x, y) == colour) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return {(left + right) / 2, (top + bottom) / 2};
     }
 };
 
@@ -270,11 +286,19 @@ TEST_F(KqBaseedView, AFramedUnitModelShowsInEveryViewWithOrWithoutALevel)
         const int outline = pixelof(255, 0, 128);
         const int views[4][4] = {{left, top, midx, midy}, {midx, top, width, midy}, {left, midy, midx, height},
                                  {midx, midy, width, height}};
-        for (const auto& v : views)
+        for (const auto& v : views) {
             EXPECT_GT(count(outline, v[0], v[1], v[2], v[3]), 60)
                 << "view at " << v[0] << "," << v[1] << (open ? " over the level" : "");
+            // Framed: the outline's middle lies in the middle third of the view.
+            const auto [x, y] = middleof(outline, v[0], v[1], v[2], v[3]);
+            EXPECT_LT(std::abs(3 * (2 * x - v[0] - v[2])), v[2] - v[0])
+                << "view at " << v[0] << "," << v[1] << (open ? " over the level" : "");
+            EXPECT_LT(std::abs(3 * (2 * y - v[1] - v[3])), v[3] - v[1])
+                << "view at " << v[0] << "," << v[1] << (open ? " over the level" : "");
+        }
         kq_baseed_resetview();
         EXPECT_EQ(ptr_tbaseed.sideviewdistance, KQ_BASEED_SIDEDISTANCE);
+        EXPECT_EQ(ptr_tbaseed.sideviewfocus, 0.0f);
         kq_baseed_setptrscn3d(nullptr);
         kq_scn3d_free(unit);
     }

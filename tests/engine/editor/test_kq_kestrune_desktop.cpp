@@ -3,18 +3,32 @@
 // visits, and the quit that saves the options where the engine started.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/assettools/kq_grapheditor_editor.h"
+#include "engine/assettools/kq_quill.h"
+#include "engine/assettools/kq_sound_editor.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_sys.h"
+#include "engine/editor/kq_kestrune_tools.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
+#include "engine/files/kq_grapheditor.h"
+#include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/level/kq_base.h"
+#include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/sound/kq_sound.h"
+#include "engine/toolkit/kq_winbox_field.h"
 #include "platform/os.h"
+#include "platform/pad.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
 #include "tests/support/kq_inputscript.h"
 
@@ -264,14 +278,58 @@ TEST_F(KqKestruneDesktop, ClosingTheWindowAsksTheQuitQuestion)
     EXPECT_EQ(desktop().menubar, nullptr);
 }
 
-// A file of a level's name that holds no level.
-void kestrune_writegarbage(const char* name)
+// The question's text on the error output too, where a test whose program ended reads it.
+int kestrune_printquithook(kq_tgelcontainer* container, kq_tplugin* plugin)
+{
+    std::fprintf(stderr, "asked: %s\n", static_cast<const char*>(kq_plugin_callbackgetvoidparameter(0)));
+    return kestrune_quithook(container, plugin);
+}
+
+// A close made while the paint program runs is answered there and then, naming its picture beside
+// the level: cancelled, the program goes on, and nothing is asked again once it ends.
+TEST_F(KqKestruneDesktop, AWindowCloseInsideThePaintProgramIsAnsweredAtOnce)
+{
+    const OSPowerCallback driver = OSSetPowerCallback(kestrune_closewindow);
+    use([] {}, [driver] { OSSetPowerCallback(driver); });
+    QuillDesk desk;
+    barmenu(desk, 5, 6); // Tools "Quill"
+    // The close cancelled; the paint program's own question, once nobody answers it, confirmed.
+    kestrune_quit.answers = {-1, 0};
+    kq_test_script(desk.lines() + std::to_string(desk.frame() + 10) + " power\n");
+    EXPECT_EQ(runmain(), 0);
+    std::vector<std::string> questions;
+    for (const KestruneAsked& asked : kestrune_quit.asked) questions.push_back(asked.question);
+    EXPECT_EQ(questions, (std::vector<std::string>{"Level not saved\nPicture not saved\nDo you want to quit Kestrune?",
+                                                   "Do you want to quit Quillora?"}));
+}
+
+// Confirmed inside an editor (the sound editor here), the close ends the program there with status
+// 0, the options saved where the engine started.
+TEST_F(KqKestruneDesktop, AConfirmedCloseInsideAnEditorEndsTheProgramThere)
+{
+    ASSERT_EQ(kq_file_createdirectory("start"), 0);
+    ASSERT_EQ(kq_file_setcurrentdirectory("start"), 0);
+    kq_file_getcurrentdirectory(ptr_tkestrune->startupdirectory);
+    const OSPowerCallback driver = OSSetPowerCallback(kestrune_closewindow);
+    use([] {}, [driver] { OSSetPowerCallback(driver); });
+    kq_plugin_callbackinsert("kq_winbox_requestcb", kestrune_printquithook);
+    QuillDesk desk;
+    barmenu(desk, 5, 12); // Tools "Sound editor"
+    kq_test_script(desk.lines() + std::to_string(desk.frame() + 10) + " power\n");
+    EXPECT_EXIT(runmain(), testing::ExitedWithCode(0), "asked: Level not saved.Sound not saved.Do you want to quit");
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.path() + "/start/kestrune.fld"));
+}
+
+void kestrune_writefile(const char* name, const std::string& bytes)
 {
     int handle = -1;
     kq_file_open(name, &handle, 0);
-    kq_file_write(handle, "not a level at all", 18);
+    kq_file_write(handle, bytes.data(), static_cast<int>(bytes.size()));
     kq_file_close(handle);
 }
+
+// A file of a level's name that holds no level.
+void kestrune_writegarbage(const char* name) { kestrune_writefile(name, "not a level at all"); }
 
 int kestrune_consolshown = 0;
 int kestrune_consolhook(kq_tgelcontainer*, kq_tplugin*)
@@ -285,6 +343,7 @@ int kestrune_consolhook(kq_tgelcontainer*, kq_tplugin*)
 TEST_F(KqKestruneDesktop, ALevelThatDoesNotLoadShowsTheConsole)
 {
     kq_base_save(level, "room.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "room.bse"); // nothing to lose by loading another
     kestrune_writegarbage("garbage.bse");
     kestrune_consolshown = 0;
     kq_plugin_callbackinsert("kq_winbox_fileselectcb", quill_filehook);
@@ -311,6 +370,109 @@ TEST_F(KqKestruneDesktop, ADamagedLevelOnTheCommandLineShowsTheConsole)
     runmain();
     kq_sys_setcommandline("");
     EXPECT_EQ(kestrune_consolshown, 1);
+}
+
+// Bytes that are no file of any kind, the same on every run.
+std::string kestrune_noise()
+{
+    std::string bytes(600, '\0');
+    uint32_t state = 7;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+int kestrune_failures = 0;
+std::string kestrune_failure;
+// The console window shown: the last line in the error colour it would show.
+int kestrune_failurehook(kq_tgelcontainer*, kq_tplugin*)
+{
+    ++kestrune_failures;
+    for (int row = KQ_CONSOLE_ROWS - 1; row >= 0; --row) {
+        char text[KQ_CONSOLE_COLUMNS + 1];
+        int color = 0;
+        kq_console_getline(row, text, &color);
+        if (color != KQ_CHUNCKFORM_ERRORCOLOR) continue;
+        kestrune_failure = text;
+        break;
+    }
+    return 0;
+}
+
+// Desk lines pressing content pixel (x, y) of a window of sizex x sizey units centred on the screen,
+// from the frame given.
+std::string kestrune_centredpress(int frame, int sizex, int sizey, int x, int y)
+{
+    const int px = ((kq_screen_getsizex() - 2 * sizex) >> 1) +
+                   kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]) + x;
+    const int header = kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON]);
+    const int py = ((kq_screen_getsizey() - 2 * sizey - header) >> 1) + header + y;
+    const std::string at = " desk pointer " + std::to_string(px) + " " + std::to_string(py);
+    return std::to_string(frame - 1) + at + "\n" + std::to_string(frame) + at + " buttons left\n" +
+           std::to_string(frame + 1) + at + "\n";
+}
+
+// The field editor's "Load" pressed, then its close box.
+void kestrune_fieldeditorload()
+{
+    constexpr int sizex = 307, sizey = 224;
+    const int frame = static_cast<int>(KPADHostGetFrame()) + 5;
+    kq_test_script(kestrune_centredpress(frame, sizex, sizey, 2 * 285 + 6, 2 * 164 + 5) +
+                   kestrune_centredpress(frame + 20, sizex, sizey, 2 * sizex - 1, 5 - 24));
+    kq_field_free(kq_winbox_field(nullptr, "Field editor", nullptr, -1, -1));
+}
+
+// Every loader the desktop offers, its file picked in the selector and holding no such document:
+// the console window shows, its last failure naming the file and what it should have held.
+TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileInTheConsoleWindow)
+{
+    kq_plugin_callbackinsert("kq_winbox_fileselectcb", quill_filehook);
+    kq_plugin_callbackinsert("kq_winbox_consolcb", kestrune_failurehook);
+    use([] {},
+        [] {
+            kq_baseed_setptrscn3d(nullptr);
+            ptr_tbaseed.basefilename[0] = ptr_tbaseed.world3dfilename[0] = ptr_tbaseed.scn3dfilename[0] = 0;
+        });
+    struct Loader {
+        const char* what;
+        const char* file;
+        std::function<void()> load;
+    };
+    kq_tbase* open = level;
+    const Loader loaders[] = {
+        {"Level", "damaged.bse", [] { kq_base_free(kq_baseed_loadbase(nullptr, "")); }},
+        {"Level", "damaged.bse", [open] { kq_baseed_mergebase(open, ""); }},
+        {"World", "damaged.wld", [] { kq_world3d_free(kq_baseed_loadworld3d(nullptr)); }},
+        {"World", "damaged.wld", [open] { kq_baseed_insertworld3d(open); }},
+        {"Scene", "damaged.scn", [] { kq_scn3d_free(kq_baseed_loadscn3d(nullptr)); }},
+        {"Scene", "damaged.anm", [open] { kq_baseed_importassetfromscn3d(open, nullptr); }},
+        {"Scene", "damaged.obj", [] { kq_scn3d_free(kq_baseed_importscn3d(nullptr)); }},
+        {"Scene", "damaged.axa", [] { kq_scn3d_free(kq_baseed_importscn3d(nullptr)); }},
+        {"Light", "damaged.lgt", [open] { kq_baseed_loadlight(open, ""); }},
+        {"Path", "damaged.pth", [open] { kq_baseed_pathload(open, ""); }},
+        {"Eventbox", "damaged.evb", [open] { kq_baseed_eventboxload(open, ""); }},
+        {"Pathfind", "damaged.pfd", [open] { kq_baseed_pathfindload(open, ""); }},
+        {"Model", "damaged.mdl", [open] { kq_baseed_loadmodel(open, ""); }},
+        {"Scene", "damaged.scn", [] { kq_baseed_loadhelpermodel(); }},
+        {"Picture", "damaged.qlx", [] { kq_bitmap_free(kq_quill_load()); }},
+        {"Sound", "damaged.snd", [] { kq_sound_free(kq_sound_editorload()); }},
+        {"Graph", "damaged.grp", [] { kq_grapheditor_free(kq_grapheditor_editorload()); }},
+        {"Field", "damaged.fld", kestrune_fieldeditorload},
+        {"Script", "damaged.gel", [] { kq_kestrune_rungel("main", nullptr, nullptr, nullptr); }},
+    };
+    const std::string noise = kestrune_noise();
+    for (const Loader& loader : loaders) {
+        SCOPED_TRACE(loader.file);
+        kestrune_writefile(loader.file, noise);
+        quill_dialogs.paths = {loader.file};
+        kestrune_failures = 0;
+        kestrune_failure.clear();
+        loader.load();
+        EXPECT_EQ(kestrune_failures, 1);
+        EXPECT_EQ(kestrune_failure, std::string(loader.what) + " not loaded: " + loader.file);
+    }
 }
 
 // Without the toolkit the bar's poll cannot wait for a click: the desktop leaves at once instead

@@ -149,6 +149,54 @@ TEST_F(KqKestruneMenu, ClosesLeaveNothingAndLaterCommandsDoNothing)
     EXPECT_EQ(kq_baseed_getptrworld3d(), nullptr);
 }
 
+// The commands that free a document ask first when its work would be lost, naming it: cancelled,
+// the document stays held; a document its file holds as it is goes without a question.
+TEST_F(KqKestruneMenu, CommandsThatFreeUnsavedWorkAskFirst)
+{
+    kq_tscn3d* scene = kq_scn3d_new();
+    kq_tworld3d* world = kq_world3d_new("world");
+    kq_baseed_setptrscn3d(scene);
+    kq_baseed_setptrworld3d(world);
+    use([] {},
+        [] {
+            kq_scn3d_free(kq_baseed_getptrscn3d());
+            kq_world3d_free(kq_baseed_getptrworld3d());
+            kq_baseed_setptrscn3d(nullptr);
+            kq_baseed_setptrworld3d(nullptr);
+        });
+    struct Case {
+        const char* title;
+        const char* entry;
+        const char* work; // the line naming it
+    };
+    const Case cases[] = {
+        {"File", "New base", "Level not saved"},       {"File", "Load base", "Level not saved"},
+        {"File", "Safe load", "Level not saved"},      {"File", "Close base", "Level not saved"},
+        {"Project", "Load", "Level not saved"},        {"Project", "Close", "Level not saved"},
+        {"Scene", "Load", "Scene not saved"},          {"Scene", "Import", "Scene not saved"},
+        {"Scene", "Close", "Scene not saved"},         {"Scene", "World3d to scn", "Scene not saved"},
+        {"Scene", "Build world3d", "World not saved"}, {"Scene", "Load world3d", "World not saved"},
+        {"Scene", "Close world3d", "World not saved"},
+    };
+    for (const Case& c : cases) {
+        quill_dialogs.asked.clear();
+        quill_dialogs.requests = {-1};
+        EXPECT_TRUE(choose(c.title, c.entry));
+        EXPECT_EQ(quill_dialogs.asked, (std::vector<std::string>{std::string(c.work) + "\nDo you want to discard it?"}))
+            << c.title << " " << c.entry;
+        EXPECT_EQ(kq_baseed_getptrbase(), level) << c.title << " " << c.entry;
+        EXPECT_EQ(kq_baseed_getptrscn3d(), scene) << c.title << " " << c.entry;
+        EXPECT_EQ(kq_baseed_getptrworld3d(), world) << c.title << " " << c.entry;
+    }
+    kq_base_save(level, "room.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "room.bse");
+    quill_dialogs.asked.clear();
+    EXPECT_TRUE(choose("File", "Close base"));
+    EXPECT_TRUE(quill_dialogs.asked.empty());
+    EXPECT_EQ(kq_baseed_getptrbase(), nullptr);
+    level = nullptr; // the close freed it
+}
+
 TEST_F(KqKestruneMenu, ChangeRenderTogglesWireframe)
 {
     struct Case {

@@ -200,17 +200,17 @@ TEST_F(KqKestruneTree, ViewModeTwoDrawsBarAndViewWithoutTheTree)
 }
 
 // A full drawing shows the same desktop whatever the screen held before: no pixel of an earlier
-// whole-screen view or editor stays in the gutter beside the window or the strip below it.
+// whole-screen view or editor stays in the gutter beside the window or the strip below it. A
+// scroll left by another visit (another test) does not move the tree between drawings either.
 TEST_F(KqKestruneTree, AFullDrawingLeavesNothingOfTheScreenBefore)
 {
+    kq_kestrune_scrolltree(3, 12);
+    desktop() = {};
     desktop().menubar = kq_winbox_createmenu();
     kq_winbox_addmenu(desktop().menubar, "File", "Exit");
     kq_kestrune_buildwindow();
     for (const char* mode : {"0", "1"}) {
         setoption("kestrune_viewmode", mode);
-        // A first drawing after some other tests shows a 3D frame they left behind; the gutter is
-        // compared from the second drawing on.
-        kq_kestrune_displayall();
         kq_screen_clear();
         kq_kestrune_displayall();
         const std::vector<uint16_t> fromclear(kq_screen_getbuffer(), kq_screen_getbuffer() + width * height);

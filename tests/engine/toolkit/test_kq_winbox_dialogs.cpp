@@ -68,6 +68,22 @@ protected:
         std::sort(names.begin(), names.end());
         return names.empty() ? KqPicture{} : kq_readpng(names.front());
     }
+
+    // Which of a centred request's eight text rows hold ink (their upper cells: the last row's foot
+    // lies on the box's edge).
+    static std::vector<bool> inkedrows(const KqPicture& shown)
+    {
+        const int x = centredx(286, 4) + 3, y = centredy(72, 4) + 3, ch = kq_winbox_getfontsizey(1);
+        auto inked = [&](int row) {
+            for (int py = y + row * ch; py < y + row * ch + ch - 4; ++py)
+                for (int px = x; px < x + 60 * 8; ++px)
+                    if (*std::min_element(shown.at(px, py), shown.at(px, py) + 3) < 160) return true;
+            return false;
+        };
+        std::vector<bool> rows;
+        for (int row = 0; row < 8 && shown.width > 0; ++row) rows.push_back(inked(row));
+        return rows;
+    }
 };
 
 // The columns of a bar row that a fraction changes against an empty bar: the bar covers 2f pixels
@@ -260,18 +276,23 @@ TEST_F(WinboxDialogs, TheRequestShowsOnlyWhatFollowedTheLastInput)
     kq_winbox_printcolorconsol("Base is not saved.", 0x8000);
     script(at(3, 286, 72, 14, 126));
     const KqPicture shown = presented([] { EXPECT_EQ(kq_winbox_request("Retry?", -1, -1), 0); });
-    ASSERT_GT(shown.width, 0u);
-    // The box's eight text rows (their upper cells: the last row's foot lies on the box's edge): the
-    // failure, the request's blank line, the question, then nothing.
-    const int x = centredx(286, 4) + 3, y = centredy(72, 4) + 3, ch = kq_winbox_getfontsizey(1);
-    auto inked = [&](int row) {
-        for (int py = y + row * ch; py < y + row * ch + ch - 4; ++py)
-            for (int px = x; px < x + 60 * 8; ++px)
-                if (*std::min_element(shown.at(px, py), shown.at(px, py) + 3) < 160) return true;
-        return false;
-    };
-    const bool want[] = {true, false, true, false, false, false, false, false};
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(inked(row), want[row]) << "row " << row;
+    // The failure, the request's blank line, the question, then nothing.
+    EXPECT_EQ(inkedrows(shown), (std::vector<bool>{true, false, true, false, false, false, false, false}));
+}
+
+// A question asked right after another was answered shows itself alone, from the top of its box:
+// neither the other's answer line nor the blank line above the question.
+TEST_F(WinboxDialogs, ARequestAfterAnotherShowsOnlyItsQuestion)
+{
+    for (int button : {14, 530}) { // "Ok", "Cancel"
+        kq_winbox_waitframe("Test", 1);
+        script(at(3, 286, 72, button, 126));
+        kq_winbox_request("Save first?", -1, -1);
+        script(at(3, 286, 72, 14, 126));
+        const KqPicture shown = presented([] { kq_winbox_request("Quit?", -1, -1); });
+        EXPECT_EQ(inkedrows(shown), (std::vector<bool>{true, false, false, false, false, false, false, false}))
+            << "after " << (button == 14 ? "Ok." : "Cancel.");
+    }
 }
 
 // The modes are shown sorted by text and answered by their index.
@@ -346,6 +367,26 @@ TEST_F(WinboxDialogs, AColourControlOpensTheChooserOnItsChannels)
     kq_mouse_setleftbutton(1);
     kq_winbox_windowpressressources(w, 22, 22, 0);
     EXPECT_EQ(r, 77);
+    kq_winbox_windowkill(w);
+}
+
+// A colour control shows the colour bound at the display that shows it, not at the next one.
+TEST_F(WinboxDialogs, AColourSwatchShowsTheColourBoundAtItsDisplay)
+{
+    kq_twbwindow* w = kq_winbox_windowcreate("Tint", kq_bitmap_create("content", 100, 60, 16), nullptr, 0, 10, 10);
+    ASSERT_NE(w, nullptr);
+    int32_t a = 255, r = 255, g = 255, b = 255;
+    kq_winbox_windowcreatecolorressource(w, "colour", "Colour", 10, 10, &a, &r, &g, &b, 0);
+    const int sx = kq_winbox_windowgetrealposxressource(w, "colour") + 8;
+    const int sy = kq_winbox_windowgetrealposyressource(w, "colour") + 8;
+    kq_winbox_windowdisplay(w);
+    const uint16_t white = pixel(sx, sy);
+    g = b = 0;
+    kq_winbox_windowdisplay(w);
+    const uint16_t red = pixel(sx, sy);
+    kq_winbox_windowdisplay(w);
+    EXPECT_NE(red, white);
+    EXPECT_EQ(red, pixel(sx, sy));
     kq_winbox_windowkill(w);
 }
 

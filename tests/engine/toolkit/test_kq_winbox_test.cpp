@@ -228,4 +228,35 @@ TEST_F(WinboxTest, NobodyAnsweringEndsTheBlockingTest)
     EXPECT_EQ(x, UNTOUCHED);
 }
 
+// A question posted from outside the loops (the host's window closed) posts itself again while it
+// is asked, and answers whether the loop must give up.
+int posted_asked = 0;
+int posted_giveup = 0;
+int posted_question()
+{
+    ++posted_asked;
+    kq_winbox_postquestion(posted_question);
+    return posted_giveup;
+}
+
+// The loop that waits asks it at its next frame, once (what is posted while it is asked is
+// dropped); told to go on, the loop still answers its press, told to give up, it ends at once
+// with its neutral answer.
+TEST_F(WinboxTest, APostedQuestionIsAskedOnceByTheLoopThatWaits)
+{
+    open(0);
+    const int px = WX + 40, py = WY + 60;
+    for (int giveup : {0, 1}) {
+        posted_asked = 0;
+        posted_giveup = giveup;
+        kq_winbox_postquestion(posted_question);
+        script("1" + at(px, py) + "\n2" + at(px, py) + " buttons left\n");
+        x = y = UNTOUCHED;
+        EXPECT_EQ(kq_winbox_windowtest(window, &x, &y), giveup ? -1 : 0) << giveup;
+        EXPECT_EQ(x, giveup ? UNTOUCHED : px - cx()) << giveup;
+        kq_winbox_waitframe("Test", 1);
+        EXPECT_EQ(posted_asked, 1) << giveup;
+    }
+}
+
 } // namespace

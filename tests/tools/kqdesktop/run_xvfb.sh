@@ -3,11 +3,14 @@
 # events (xdotool's XTEST): the desk shown on its first 1024 x 768 screen, the window made 640 x 480
 # and the desk following it, a level made, a light placed, the level saved through the selector
 # (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
-# the light; a third draws a box in the paint program and saves the picture; a fourth types a file
-# name holding an H (the keyboard is the desk's: no Home Menu ends the session), closes the window
-# over a level changed since (the quit question names it; cancelled) and opens a damaged level,
-# whose failure the console shows; a fifth imports an OBJ crate over a new level (seen framed),
-# cycles the views (no stale gutter), draws a box in a palette colour and reads the picture back.
+# the light; a third draws a box in the paint program, closes the window there (the quit question
+# comes at once, naming the picture; cancelled) and saves the picture; a fourth types a file name
+# holding an H (the keyboard is the desk's: no Home Menu ends the session), closes the window over
+# a level changed since (the quit question names it; cancelled), closes that level (asked first),
+# and opens a damaged level, a damaged picture in the paint program and a damaged sound in the
+# sound editor, each failure shown by the console; a fifth imports an OBJ crate over a new level
+# (seen framed), cycles the views (no stale gutter), draws a box in a palette colour and reads the
+# picture back.
 # The frame shown after each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
 # folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
 # xdotool is missing.
@@ -197,6 +200,10 @@ click 100 120; click 220 200                # two corners
 xdotool key Escape
 settle
 keep painted
+python3 "$work/close.py" "$window"          # the window's close box, inside the paint program
+keep quillclose                             # answered at once, naming the picture
+click 558 306                               # "Cancel": the painting goes on
+kill -0 "$desktop" 2>/dev/null || { echo "closing the window ended the paint program unasked"; cat "$work/out.txt"; exit 1; }
 click 46 114                                # "Save": the selector
 typeline 100 437 box.qlx
 click 200 223                               # the crunch level: the default
@@ -220,18 +227,37 @@ python3 "$work/close.py" "$window"          # the window's close box
 keep closing                                # the quit question, naming the level
 click 558 306                               # "Cancel": the session goes on
 kill -0 "$desktop" 2>/dev/null || { echo "closing the window ended the desktop unasked"; cat "$work/out.txt"; exit 1; }
+menu $file 9                                # "Close base" over the changed level
+keep closebase                              # asks before the work is lost
+click 50 306                                # "Ok": discarded
 menu $tools 1                               # "Console": cleared, so that the build's date and
 click 36 427                                # time printed at the start stay out of the frame
 click 576 427
 printf 'not a level at all' >"$work/home/kestrune/damaged.bse"
+printf 'not a picture at all' >"$work/home/kestrune/damaged.qlx"
+printf 'not a sound at all' >"$work/home/kestrune/damaged.snd"
 menu $file 2                                # "Load base": the damaged level
 typeline 100 437 damaged.bse
 keep damaged                                # the console window with the loader's lines
 click 576 427                               # the console's "Close"
+menu $tools 6                               # "Quill", "Load": the damaged picture
+click 20 114
+typeline 100 437 damaged.qlx
+keep damagedpicture                         # shown over the paint program
+click 576 427
+click 20 62; click 50 306                   # "Quit", and its question
+menu $tools 12                              # "Sound editor", "Load": the damaged sound
+click 170 405
+typeline 100 437 damaged.snd
+keep damagedsound                           # shown over the sound editor
+click 576 427
+click 581 67; click 50 306                  # its close box, and its question
 leave
 # What the run printed is all there once it has ended.
 grep -q "Level not saved: shapes.bse" "$work/out.txt" || { echo "the quit question named no level"; cat "$work/out.txt"; exit 1; }
-grep -q "\[WRLD\] not found!" "$work/out.txt" || { echo "no console line for the damaged level"; cat "$work/out.txt"; exit 1; }
+for kind in Level Picture Sound; do
+    grep -q "$kind not loaded: damaged" "$work/out.txt" || { echo "no console line for the damaged $kind"; cat "$work/out.txt"; exit 1; }
+done
 
 view=218 scene=278
 
@@ -288,7 +314,7 @@ exit $failed
 SESSION
 . "$(dirname "$0")/../../support/kq_ownx.sh"
 ownx_run 1024x768x24 env fixtures="$fixtures" frames="$frames" sh "$work/session.sh" "$program" "$work"
-echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, kept its session through a typed H and showed a damaged level's failure"
+echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, answered a close inside the paint program, kept its session through a typed H, asked before closing a changed level and showed a damaged level's, picture's and sound's failures"
 # Goldens written were not compared: reported skipped, never passed.
 if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
     echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"
