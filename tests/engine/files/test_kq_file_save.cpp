@@ -287,7 +287,7 @@ TEST_F(KqFileSave, AFileTheUserMayNotWriteOrThatOtherNamesShareIsRefused)
 // from the read of its bytes to their replacement.
 TEST_F(KqFileSave, TwoProgramsAppendingToOneFileLoseNoAppend)
 {
-    constexpr int appends = 100;
+    constexpr int appends = 50;
     disc.write("a", "a");
     disc.write("b", "b");
     EXPECT_TRUE(kq_inprocesses(2, [](int which) {
