@@ -75,8 +75,9 @@ thomename home_lookup(const char* name, bool maybenew, std::string& path)
     if (hostpath_resolve(home_global.folder, parts, maybenew, path, &refused)) return thomename::found;
     if (!refused) return thomename::missing;
     // The path ends with the part refused: the name's last when it has as many parts.
-    const auto depth = std::count(path.begin() + static_cast<std::ptrdiff_t>(home_global.folder.size()), path.end(), '/');
-    return static_cast<size_t>(depth) == parts.size() ? thomename::lastnotplain : thomename::notplain;
+    const std::string refusedpart = path.substr(home_global.folder.size());
+    const auto depth = static_cast<size_t>(std::count(refusedpart.begin(), refusedpart.end(), '/'));
+    return depth == parts.size() ? thomename::lastnotplain : thomename::notplain;
 }
 
 // A console line for a name refused.
@@ -355,8 +356,9 @@ int home_rename(kq_tgelcontainer*, kq_tplugin*)
     if (part == home_global.parts.end()) return -1;
     const int moved = hostpath_replace(home_global.folder, part->second->fd, from, to, part->second->madewith);
     if (moved < 0) {
-        if (errno == EMLINK) home_say("File refused, other names are linked to it: ", target);
-        if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)
+        const int error = errno;
+        if (error == EMLINK) home_say("File refused, other names are linked to it: ", target);
+        if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)
             home_say("File refused, not writable: ", target);
         return -1;
     }

@@ -86,8 +86,8 @@ void kq_file_opennew(const char* name, int* handle, bool* taken);
 // meanwhile. As kq_file_open otherwise.
 void kq_file_openappend(const char* name, int* handle);
 // True when the driver refuses to read the name although something may be there (the disc follows
-// no symbolic link), so that it is not reported missing. Memory files and pack members are never
-// refused.
+// no symbolic link; a file the user may not read, or past 2 GiB), so that it is not reported
+// missing. Memory files and pack members are never refused.
 bool kq_file_isrefused(const char* name);
 int kq_file_read(int handle, void* buffer, int n);
 int kq_file_readcpu(int handle, void* buffer, int n);

@@ -30,9 +30,10 @@ int kq_driver_stop(kq_texternplugin* table, void* user);
 // name holds (made when missing): its position and `size` start at its end, and each write lands at
 // the end, whatever another program appended meanwhile. KQ_DRIVER_FILEKEEP reads a file whose
 // bytes a save keeps: a host folder holds it, against other programs' saves that keep it too,
-// until it is closed, and holds a missing one as an empty file, as they would make it. A failed open tells in `size` a name refused by the driver
-// (KQ_DRIVER_FILEREFUSED: the disc follows no symbolic link; a file the user may not read; a file
-// past the 2 GiB the engine's sizes reach) from a missing one (0).
+// until it is closed, and holds a missing one as an empty file, as they would make it. A failed
+// open tells in `size` a name refused by the driver (KQ_DRIVER_FILEREFUSED: the disc follows no
+// symbolic link; a file the user may not read; a file past the 2 GiB the engine's sizes reach)
+// from a missing one (0).
 constexpr int KQ_DRIVER_FILECREATE = 2;
 constexpr int KQ_DRIVER_FILEAPPEND = 3;
 constexpr int KQ_DRIVER_FILEKEEP = 4;

@@ -102,7 +102,8 @@ TEST_F(NandTest, AMoveNotFlushedStandsAndIsNamedToTheHost)
     hostpath_hostfailnextflush();
     testing::internal::CaptureStderr();
     EXPECT_EQ(NANDMove("/tmp/save.sav", "."), NAND_RESULT_OK);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "nand: /tmp/save.sav moved, but its folder could not be flushed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "nand: /tmp/save.sav moved, but its folder could not be flushed\n");
     EXPECT_EQ(flash.read(home.substr(1) + "/save.sav"), "new!");
 }
 

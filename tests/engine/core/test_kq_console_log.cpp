@@ -114,7 +114,8 @@ TEST_F(KqConsoleLog, TwoProgramsLoggingAtOnceKeepEveryLine)
     KqHostDriver host(home.path());
     kq_sys_enablelog();
     EXPECT_TRUE(kq_inprocesses(2, [](int which) {
-        for (int i = 0; i < lines; ++i) kq_winbox_printconsol((std::to_string(which) + " line " + std::to_string(i)).c_str());
+        for (int i = 0; i < lines; ++i)
+            kq_winbox_printconsol((std::to_string(which) + " line " + std::to_string(i)).c_str());
         return true;
     }));
     std::set<std::string> expected;

@@ -104,7 +104,8 @@ protected:
         const std::string source = disc.read("source");
         char trailer[4];
         kq_le_set32(trailer, static_cast<uint32_t>(kOld.size()));
-        return {{"append", kq_file_append, source}, {"attach", kq_filevirtual_attach, source + std::string(trailer, 4)}};
+        return {{"append", kq_file_append, source},
+                {"attach", kq_filevirtual_attach, source + std::string(trailer, 4)}};
     }
 
     // The target's old bytes with these permission bits, made anew.
