@@ -71,9 +71,8 @@ int kq_lowdriver_convertnamefromfilesystem(char* name)
 
 int kq_lowdriver_filewrite(void*, const void*, int) { return 0; }
 int kq_lowdriver_filekill(const char*) { return 0; }
-// Nothing on the disc can be replaced, nor is anything left behind there.
+// Nothing on the disc can be replaced.
 int kq_lowdriver_filerename(const char*, const char*) { return -1; }
-int kq_lowdriver_fileremoveleftover(const char*) { return -1; }
 
 int kq_lowdriver_getfirstfile(char* name) { return lowdriver_nextentry(name, true, false); }
 int kq_lowdriver_getnextfile(char* name) { return lowdriver_nextentry(name, false, false); }

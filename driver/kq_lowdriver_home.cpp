@@ -149,23 +149,24 @@ int home_openkept(const std::string& path)
 }
 
 // A part a save left behind (a plain file no running save holds: its program ended before the
-// rename) is deleted, through a handle on that very file: true once deleted.
-bool home_removepart(const std::string& path)
+// rename) is deleted, through a handle on that very file; anything else is left alone.
+void home_removepart(const std::string& path)
 {
     const int fd = hostpath_open(home_global.folder, path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return;
     struct stat info;
-    const bool removed = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         hostpath_removeopen(home_global.folder, path, fd) == 0;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        hostpath_removeopen(home_global.folder, path, fd);
     close(fd);
-    return removed;
 }
 
-// A save's new file, made new and locked until it is renamed or killed, so that no other save takes
-// it for a leftover; readable by its owner alone until it takes its target's permission bits.
-// `madewith` tells those of a file made new.
+// A save's new file, made new (once a part an earlier save left under the name is removed) and
+// locked until it is renamed or killed, so that no other save takes it for a leftover; readable by
+// its owner alone until it takes its target's permission bits. `madewith` tells those of a file
+// made new.
 int home_makepart(const std::string& path, mode_t& madewith)
 {
+    home_removepart(path);
     const int fd = hostpath_open(home_global.folder, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return -1;
     struct stat info;
@@ -333,14 +334,6 @@ int home_kill(kq_tgelcontainer*, kq_tplugin*)
     return removed == 0 ? 0 : -1;
 }
 
-// What a name holds is removed only when it is a part a save left behind, without a word about
-// anything else (the open that follows says what is refused).
-int home_removeleftover(kq_tgelcontainer*, kq_tplugin*)
-{
-    std::string path;
-    return home_lookup(home_name(0), false, path) == thomename::found && home_removepart(path) ? 0 : -1;
-}
-
 // Only a save's new file is moved, over its target, which keeps what it was: its permission bits,
 // and its refusal of a user who may not write it. A target with other names (hard links) is refused
 // as well: a replacement would part it from them, a write in place could leave it cut. A refused
@@ -499,7 +492,6 @@ int kq_lowdriver_homeinstall(const char* folder)
         {"kq_driver_fileclosecb", as(home_close)},
         {"kq_driver_filekillcb", as(home_kill)},
         {"kq_driver_filerenamecb", as(home_rename)},
-        {"kq_driver_fileremoveleftovercb", as(home_removeleftover)},
         {"kq_driver_getfirstfilecb", as(home_firstfile)},
         {"kq_driver_getnextfilecb", as(home_next)},
         {"kq_driver_closegetfilecb", as(home_closelisting)},

@@ -93,7 +93,6 @@ void kq_file_saveopen(const char* name, int* handle)
     // over, never overwritten.
     bool taken = true;
     for (int number = 0; taken && number < KQ_FILE_SAVEPARTS && filesave_partname(name, number, part); ++number) {
-        kq_driver_fileremoveleftover(part);
         kq_file_opennew(part, handle, &taken);
         if (*handle >= 0) {
             ptr_tfileglobal.handle[*handle].index = number;

@@ -7,10 +7,8 @@
 
 namespace {
 
-// The whole-file save's renaming and removal of leftovers are no hook slots of the registry: a host
-// that writes files registers them by these names.
+// Renaming is no hook slot of the registry: a host that writes files registers it by this name.
 constexpr char KQ_DRIVER_FILERENAMECB[] = "kq_driver_filerenamecb";
-constexpr char KQ_DRIVER_FILEREMOVELEFTOVERCB[] = "kq_driver_fileremoveleftovercb";
 
 } // namespace
 
@@ -22,15 +20,6 @@ int kq_driver_filerename(const char* from, const char* to)
     if (callback == nullptr) return kq_lowdriver_filerename(source.text, target.text);
     kq_plugin_callbacksetvoidparameter(0, source.text);
     kq_plugin_callbacksetvoidparameter(1, target.text);
-    return kq_plugin_callbackrunintfunction(callback);
-}
-
-int kq_driver_fileremoveleftover(const char* name)
-{
-    kq_driverdispatch::tname converted = kq_driverdispatch::platformname(name);
-    kq_tplugincallback* callback = kq_plugin_callbackgetnamedfunction(KQ_DRIVER_FILEREMOVELEFTOVERCB);
-    if (callback == nullptr) return kq_lowdriver_fileremoveleftover(converted.text);
-    kq_plugin_callbacksetvoidparameter(0, converted.text);
     return kq_plugin_callbackrunintfunction(callback);
 }
 

@@ -90,15 +90,10 @@ KQ_DRIVER_OPERATION(dispatch, int, fileseek, (void* file, int offset, int origin
 KQ_DRIVER_OPERATION(dispatch, int, filetell, (void* file), (file))
 KQ_DRIVER_OPERATION(dispatch, int, fileclose, (void* file), (file))
 KQ_DRIVER_OPERATION(namegiven, int, filekill, (const char* name), (name))
-// Moves a whole-file save's new file over its target in the same folder, replacing it at once: 0,
-// or -1 when the driver cannot (a host folder refuses a target the user may not write). A host whose files can be written serves it with a callback registered under
+// Moves a file over another of the same folder, replacing it at once: 0, or -1 when the driver
+// cannot. A host whose files can be written serves it with a callback registered under
 // "kq_driver_filerenamecb" (pointer cells 0 and 1: the two names; int run).
 KQ_DRIVER_OPERATION(own, int, filerename, (const char* from, const char* to), (from, to))
-// Removes what a whole-file save left behind under the name, its program having ended before the
-// rename: a plain file that no running save holds. 0 once removed, -1 when there is no such file or
-// the driver cannot. A host whose files can be written serves it with a callback registered under
-// "kq_driver_fileremoveleftovercb" (pointer cell 0: the name; int run).
-KQ_DRIVER_OPERATION(own, int, fileremoveleftover, (const char* name), (name))
 KQ_DRIVER_OPERATION(namereturned, int, getfirstfile, (char* name), (name))
 KQ_DRIVER_OPERATION(namereturned, int, getnextfile, (char* name), (name))
 KQ_DRIVER_OPERATION(dispatch, int, closegetfile, (), ())

@@ -1,6 +1,9 @@
 // The writable host folder through the engine's file layer: files, directories and listings round
 // trip, a failed whole-file save keeps the old file, and no name reaches outside the folder.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -281,15 +284,19 @@ TEST_F(HomeTest, NoWritePassesTheLastPositionOfAFile)
     EXPECT_EQ(root.tail("home/edge", 5), "endab");
 }
 
-// Another program's file that appears under the part name after the save chose it, just before
-// the save opens it, is left alone too: the save's file is always made new, never emptied.
+// Another program's save whose part appears under the part name after the save chose it, just
+// before the save opens it, is left alone too: the save's file is always made new, never emptied,
+// and a part that its program holds is no leftover.
 void* (*home_realopen)(kq_tgelcontainer*, kq_tplugin*) = nullptr;
 std::string home_racedpart;
+int home_racedpartheld = -1;
 void* home_racingopen(kq_tgelcontainer* container, kq_tplugin* plugin)
 {
     const bool writing = kq_plugin_callbackgetintparameter(1) != 1;
     if (writing && !home_racedpart.empty() && !fs::exists(home_racedpart)) {
         std::ofstream(home_racedpart) << "theirs";
+        home_racedpartheld = open(home_racedpart.c_str(), O_RDONLY | O_CLOEXEC);
+        flock(home_racedpartheld, LOCK_EX);
         home_racedpart.clear();
     }
     return home_realopen(container, plugin);
@@ -305,6 +312,7 @@ TEST_F(HomeTest, AFileAppearingUnderThePartNameIsLeftAlone)
     hook->function = reinterpret_cast<kq_tpluginfunction>(home_racingopen);
     kq_field_save(tree, "tree.fld");
     hook->function = reinterpret_cast<kq_tpluginfunction>(home_realopen);
+    close(home_racedpartheld);
     EXPECT_EQ(kq_file_error, 0);
     EXPECT_EQ(root.read("home/tree.fld.part"), "theirs");
     EXPECT_FALSE(root.exists("home/tree.fld.part1"));

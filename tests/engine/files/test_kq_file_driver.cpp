@@ -104,7 +104,6 @@ TEST_F(KqFileDriver, ReadsAcrossTheWindowEnd)
     kq_file_close(handle);
 }
 
-// A driver that delivers less than asked: the position moves by what came, and the handle fails.
 // Small reads through the window at the end of a file of 2 GiB, where the window's end lies past
 // what an int holds.
 TEST_F(KqFileDriver, TheWindowReadsTheLastBytesOfAFileOfTwoGib)
@@ -119,6 +118,7 @@ TEST_F(KqFileDriver, TheWindowReadsTheLastBytesOfAFileOfTwoGib)
     kq_file_close(handle);
 }
 
+// A driver that delivers less than asked: the position moves by what came, and the handle fails.
 TEST_F(KqFileDriver, ShortDriverReadFailsTheHandle)
 {
     drivershortfall = 10;
