@@ -2,6 +2,7 @@
 #include "driver/kq_lowdriver_home.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/kq_lowdriver.h"
@@ -24,8 +28,13 @@ namespace {
 
 struct thomefile {
     int fd;
+    int mode; // the facade's open mode
     bool written;
+    std::string part; // a save's new file (KQ_DRIVER_FILECREATE): its host path
+    mode_t madewith;  // a save's new file: the permission bits a file made new gets
 };
+
+using thomeid = std::pair<dev_t, ino_t>;
 
 struct thomeglobal {
     std::string folder;
@@ -34,6 +43,11 @@ struct thomeglobal {
     size_t next = 0;
     kq_tlowdriverhomefaults faults;
     std::vector<kq_tplugincallback*> hooks;
+    // The new files of saves closed but not yet renamed or killed, by host path: still open, so that
+    // they stay locked.
+    std::map<std::string, thomefile*> parts;
+    // The files whose bytes a save of this program keeps (KQ_DRIVER_FILEKEEP) while it holds them.
+    std::set<thomeid> kept;
 };
 
 thomeglobal home_global;
@@ -41,20 +55,46 @@ thomeglobal home_global;
 const char* home_name(unsigned cell) { return static_cast<const char*>(kq_plugin_callbackgetvoidparameter(cell)); }
 thomefile* home_file() { return static_cast<thomefile*>(kq_plugin_callbackgetvoidparameter(0)); }
 
+void home_say(const char* what, const char* name) { kq_winbox_printconsol((std::string(what) + name).c_str()); }
+
+// What a name below the current directory resolves to.
+enum class thomename {
+    found,        // the host path (with `maybenew`, maybe of a last part missing)
+    missing,
+    outside,      // the name would leave the folder
+    notplain,     // a folder of it is no plain folder (a symbolic link...)
+    lastnotplain, // its last part is no plain file or folder
+};
+
+thomename home_lookup(const char* name, bool maybenew, std::string& path)
+{
+    std::vector<std::string> parts;
+    if (!name) return thomename::missing;
+    if (!hostpath_split(home_global.current, name, parts)) return thomename::outside;
+    bool refused = false;
+    if (hostpath_resolve(home_global.folder, parts, maybenew, path, &refused)) return thomename::found;
+    if (!refused) return thomename::missing;
+    // The path ends with the part refused: the name's last when it has as many parts.
+    const std::string refusedpart = path.substr(home_global.folder.size());
+    const auto depth = static_cast<size_t>(std::count(refusedpart.begin(), refusedpart.end(), '/'));
+    return depth == parts.size() ? thomename::lastnotplain : thomename::notplain;
+}
+
+// A console line for a name refused.
+void home_sayrefused(thomename looked, const char* name)
+{
+    if (looked == thomename::outside) home_say("Name refused, outside the home folder: ", name);
+    if (looked == thomename::notplain || looked == thomename::lastnotplain)
+        home_say("Name refused, not a plain file or folder: ", name);
+}
+
 // The host path of a name below the current directory; refused with a console line when the name
 // would leave the folder or holds a part that is no plain file or folder (a symbolic link).
 bool home_resolve(const char* name, bool maybenew, std::string& path)
 {
-    std::vector<std::string> parts;
-    if (!name) return false;
-    if (!hostpath_split(home_global.current, name, parts)) {
-        kq_winbox_printconsol((std::string("Name refused, outside the home folder: ") + name).c_str());
-        return false;
-    }
-    bool refused = false;
-    if (hostpath_resolve(home_global.folder, parts, maybenew, path, &refused)) return true;
-    if (refused) kq_winbox_printconsol((std::string("Name refused, not a plain file or folder: ") + name).c_str());
-    return false;
+    const thomename looked = home_lookup(name, maybenew, path);
+    home_sayrefused(looked, name);
+    return looked == thomename::found;
 }
 
 bool home_iskind(const std::string& path, bool folder)
@@ -63,31 +103,155 @@ bool home_iskind(const std::string& path, bool folder)
     return lstat(path.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
 }
 
-// The open flags of each mode of the facade.
-int home_openflags(int mode)
+thomeid home_id(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
+// Locks the open file for this program's save, waiting while another program's save holds it
+// (from its read to its rename); 0, or the errno of the failure.
+int home_lockkept(int fd, struct stat& info)
 {
-    if (mode == 1) return O_RDONLY;
-    if (mode == KQ_DRIVER_FILEAPPEND) return O_WRONLY | O_CREAT;
-    return O_WRONLY | O_CREAT | (mode == KQ_DRIVER_FILECREATE ? O_EXCL : O_TRUNC);
+    if (fstat(fd, &info) != 0) return errno;
+    // A second hold of this program's own would wait for itself for ever.
+    if (home_global.kept.count(home_id(info))) return EDEADLK;
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
+
+bool home_missing(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// A file whose bytes a save keeps, locked; when it is missing, its folder is locked instead, so
+// that of two saves that would make it, the second keeps the first's bytes. The rename that ends
+// another program's hold gives the name another file, which is then locked in turn. -1 with errno
+// set.
+int home_openkept(const std::string& path)
+{
+    for (;;) {
+        int fd = hostpath_open(home_global.folder, path, O_RDONLY | O_NONBLOCK);
+        const bool missing = fd < 0 && errno == ENOENT;
+        if (missing) fd = hostpath_openfolder(home_global.folder, path);
+        if (fd < 0) return -1;
+        struct stat info;
+        if (const int error = home_lockkept(fd, info); error != 0) {
+            close(fd);
+            errno = error;
+            return -1;
+        }
+        if (missing ? home_missing(path) : hostpath_names(home_global.folder, path, fd)) {
+            home_global.kept.insert(home_id(info));
+            return fd;
+        }
+        close(fd);
+    }
+}
+
+// A part a save left behind (a plain file no running save holds: its program ended before the
+// rename) is deleted, through a handle on that very file; anything else is left alone.
+void home_removepart(const std::string& path)
+{
+    const int fd = hostpath_open(home_global.folder, path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        hostpath_removeopen(home_global.folder, path, fd);
+    close(fd);
+}
+
+// A save's new file, made new (once a part an earlier save left under the name is removed) and
+// locked until it is renamed or killed, so that no other save takes it for a leftover; readable by
+// its owner alone until it takes its target's permission bits. `madewith` tells those of a file
+// made new.
+int home_makepart(const std::string& path, mode_t& madewith)
+{
+    home_removepart(path);
+    const int fd = hostpath_open(home_global.folder, path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return -1;
+    struct stat info;
+    // Another save that took this new file for a leftover before it was locked has the name now.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !hostpath_names(home_global.folder, path, fd) || fstat(fd, &info) != 0 ||
+        fchmod(fd, info.st_mode & S_IRWXU) != 0) {
+        close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    madewith = info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    return fd;
+}
+
+// The descriptor of the path opened in the facade's mode; -1 with errno set.
+int home_openpath(const std::string& path, int mode, mode_t& madewith)
+{
+    const std::string& folder = home_global.folder;
+    switch (mode) {
+    case 1: return hostpath_open(folder, path, O_RDONLY | O_NONBLOCK);
+    case KQ_DRIVER_FILEKEEP: return home_openkept(path);
+    case KQ_DRIVER_FILECREATE: return home_makepart(path, madewith);
+    // Every write lands at the end, whatever another program appended meanwhile.
+    case KQ_DRIVER_FILEAPPEND: return hostpath_open(folder, path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    default: return hostpath_open(folder, path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+}
+
+// The facade's answer to an open failed with that errno: the name taken, the file missing, or the
+// file refused although something is there (one the user may not read...).
+int home_failedanswer(int error)
+{
+    if (error == EEXIST) return KQ_DRIVER_FILETAKEN;
+    return error == ENOENT || error == ENOTDIR ? 0 : KQ_DRIVER_FILEREFUSED;
+}
+
+// Closes the file and forgets it; false when the close failed.
+bool home_release(thomefile* file)
+{
+    struct stat info;
+    if (file->mode == KQ_DRIVER_FILEKEEP && fstat(file->fd, &info) == 0) home_global.kept.erase(home_id(info));
+    const bool closed = close(file->fd) == 0;
+    delete file;
+    return closed;
 }
 
 void* home_open(kq_tgelcontainer*, kq_tplugin*)
 {
     const int mode = kq_plugin_callbackgetintparameter(1);
     const bool reading = mode == 1;
+    const char* name = home_name(0);
     std::string path;
-    kq_plugin_callbacksetintparameter(2, 0);
-    if (!home_resolve(home_name(0), !reading, path) || (reading && !home_iskind(path, false))) return nullptr;
-    const int fd = hostpath_open(home_global.folder, path, home_openflags(mode), 0644);
-    if (fd < 0 && errno == EEXIST) kq_plugin_callbacksetintparameter(2, KQ_DRIVER_FILETAKEN);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (mode == KQ_DRIVER_FILEAPPEND && lseek(fd, 0, SEEK_END) < 0)) {
-        if (fd >= 0) close(fd);
+    const thomename looked = home_lookup(name, !reading, path);
+    // A save's new file cannot be made where something is: the name is merely taken.
+    const bool taken = mode == KQ_DRIVER_FILECREATE && looked == thomename::lastnotplain;
+    if (!taken) home_sayrefused(looked, name);
+    if (looked != thomename::found || (reading && !home_iskind(path, false))) {
+        // A folder of the name is no file, as on the disc; a name refused is no missing file.
+        const bool missing = looked == thomename::missing || looked == thomename::found;
+        kq_plugin_callbacksetintparameter(2, taken ? KQ_DRIVER_FILETAKEN : missing ? 0 : KQ_DRIVER_FILEREFUSED);
         return nullptr;
     }
-    kq_plugin_callbacksetintparameter(2, static_cast<int>(std::min<off_t>(info.st_size, INT32_MAX)));
-    return new thomefile{fd, false};
+    mode_t madewith = 0;
+    const int fd = home_openpath(path, mode, madewith);
+    if (fd < 0) {
+        kq_plugin_callbacksetintparameter(2, home_failedanswer(errno));
+        return nullptr;
+    }
+    auto* file = new thomefile{fd, mode, false, mode == KQ_DRIVER_FILECREATE ? path : std::string(), madewith};
+    struct stat info;
+    const bool known = fstat(fd, &info) == 0;
+    // A file a save keeps that is missing has its folder held in its stead, and reads as empty.
+    const bool absent = known && mode == KQ_DRIVER_FILEKEEP && S_ISDIR(info.st_mode);
+    const bool plain = known && S_ISREG(info.st_mode);
+    // The engine's sizes and positions are 32-bit signed: a longer file could be neither read whole
+    // nor written after.
+    const bool addressed = plain && info.st_size <= INT32_MAX;
+    if (plain && !addressed) home_say("File refused, larger than 2 GiB: ", name);
+    if (!addressed && !absent) {
+        home_release(file);
+        kq_plugin_callbacksetintparameter(2, KQ_DRIVER_FILEREFUSED);
+        return nullptr;
+    }
+    kq_plugin_callbacksetintparameter(2, absent ? 0 : static_cast<int>(info.st_size));
+    return file;
 }
 
 int home_read(kq_tgelcontainer*, kq_tplugin*)
@@ -130,32 +294,71 @@ int home_tell(kq_tgelcontainer*, kq_tplugin*)
     return static_cast<int>(std::min<off_t>(lseek(home_file()->fd, 0, SEEK_CUR), INT32_MAX));
 }
 
-// A written file is flushed to the disc before it is reported closed.
+// A written file is flushed to the disc before it is reported closed, but for one appended to (a
+// log), whose every line needs no flush of its own. A save's new file stays open, and locked,
+// until it is renamed or killed.
 int home_close(kq_tgelcontainer*, kq_tplugin*)
 {
     thomefile* file = home_file();
     if (!file) return -1;
-    bool flushed = !file->written || fsync(file->fd) == 0;
-    flushed = close(file->fd) == 0 && flushed;
-    delete file;
+    bool flushed = !file->written || file->mode == KQ_DRIVER_FILEAPPEND || fsync(file->fd) == 0;
+    if (file->mode == KQ_DRIVER_FILECREATE) {
+        thomefile*& held = home_global.parts[file->part];
+        if (held) home_release(held);
+        held = file;
+    } else {
+        flushed = home_release(file) && flushed;
+    }
     return flushed && !home_global.faults.failclose ? 0 : -1;
 }
 
+// The save's new file held under the path, taken out of the table; null when none is.
+thomefile* home_takepart(const std::string& path)
+{
+    auto found = home_global.parts.find(path);
+    if (found == home_global.parts.end()) return nullptr;
+    thomefile* part = found->second;
+    home_global.parts.erase(found);
+    return part;
+}
+
+// A save's new file is deleted through its handle, so that nothing else given its name meanwhile is.
 int home_kill(kq_tgelcontainer*, kq_tplugin*)
 {
     std::string path;
     if (!home_resolve(home_name(0), false, path)) return -1;
-    return hostpath_remove(home_global.folder, path, false) == 0 ? 0 : -1;
+    thomefile* part = home_takepart(path);
+    const int removed = part ? hostpath_removeopen(home_global.folder, path, part->fd)
+                             : hostpath_remove(home_global.folder, path, false);
+    if (part) home_release(part);
+    return removed == 0 ? 0 : -1;
 }
 
+// Only a save's new file is moved, over its target, which keeps what it was: its permission bits,
+// and its refusal of a user who may not write it. A target with other names (hard links) is refused
+// as well: a replacement would part it from them, a write in place could leave it cut. A refused
+// new file stays held for the kill that follows.
 int home_rename(kq_tgelcontainer*, kq_tplugin*)
 {
     std::string from;
     std::string to;
-    if (home_global.faults.refuserename || !home_resolve(home_name(0), false, from) ||
-        !home_resolve(home_name(1), true, to))
+    const char* target = home_name(1);
+    if (home_global.faults.refuserename || !home_resolve(home_name(0), false, from) || !home_resolve(target, true, to))
         return -1;
-    return hostpath_rename(home_global.folder, from, to) == 0 ? 0 : -1;
+    auto part = home_global.parts.find(from);
+    if (part == home_global.parts.end()) return -1;
+    const int moved = hostpath_replace(home_global.folder, part->second->fd, from, to, part->second->madewith);
+    if (moved < 0) {
+        const int error = errno;
+        if (error == EMLINK) home_say("File refused, other names are linked to it: ", target);
+        if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)
+            home_say("File refused, not writable: ", target);
+        return -1;
+    }
+    home_release(home_takepart(from));
+    // The file is replaced: only its surviving a power cut is in doubt.
+    if (moved > 0) home_say("File replaced, but its folder could not be flushed: ", target);
+    return 0;
 }
 
 // The current directory's entries of one kind, in name order so that listings repeat exactly.
@@ -309,6 +512,7 @@ int kq_lowdriver_homeinstall(const char* folder)
 void kq_lowdriver_homeuninstall()
 {
     for (kq_tplugincallback* hook : home_global.hooks) kq_plugin_callbackdelete(hook);
+    for (const auto& [path, part] : home_global.parts) home_release(part);
     home_global = thomeglobal{};
 }
 

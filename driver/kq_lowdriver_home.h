@@ -4,7 +4,11 @@
 // the editors, tools and tests can write where the console's disc and flash cannot. Names resolve
 // inside the folder by hostpath's rules (a leading "/" is the folder itself, ".." may not leave it,
 // each part matched ignoring case); a name that would leave it is refused with a console line.
-// Faults can be injected to test the callers' handling of failed writes.
+// A whole-file save's new file is locked from its making to its rename, which keeps the target's
+// permission bits and refuses a target the user may not write or that other names link to; a save
+// that keeps its target's bytes locks the target from its read to that rename, so that programs
+// saving the same file at once lose nothing. A file past 2 GiB, beyond the engine's sizes, is
+// refused. Faults can be injected to test the callers' handling of failed writes.
 #pragma once
 
 #include <cstdint>

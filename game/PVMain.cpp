@@ -113,7 +113,8 @@ const char* main_packproblem(int size)
 {
     if (size > 0) return " is damaged: not a data pack";
     if (kq_file_isrefused(MAIN_PACK))
-        return " is refused: a symbolic link or special file (the disc reads plain files only)";
+        return " is refused: a symbolic link, a special file or a file past 2 GiB (the disc reads plain files "
+               "of up to 2 GiB only)";
     return " is missing";
 }
 

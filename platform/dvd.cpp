@@ -33,17 +33,22 @@ struct tdvdglobal {
 
 tdvdglobal dvd_global;
 
-// The disc follows no symbolic link (nor opens a device): a name that meets one is refused, and the
-// host is told which part it was (not again while the next refusal is the same), so that a pack
-// reached through a link is not taken for a missing one.
-void dvd_reportrefused(const char* path, const std::string& hostpath)
+// The disc follows no symbolic link (nor opens a device), nor a file longer than its 32-bit signed
+// sizes reach: a name that meets one is refused, and the host is told which part it was and why
+// (not again while the next refusal is the same), so that a pack refused is not taken for a
+// missing one.
+void dvd_reportrefused(const char* path, const std::string& hostpath, const char* why)
 {
     if (hostpath == dvd_global.lastrefused) return;
     dvd_global.lastrefused = hostpath;
+    std::fprintf(stderr, "disc: %s refused: %s is %s\n", path, hostpath.c_str(), why);
+}
+
+const char* dvd_notplain(const std::string& hostpath)
+{
     struct stat info;
     const bool link = lstat(hostpath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    std::fprintf(stderr, "disc: %s refused: %s is %s\n", path, hostpath.c_str(),
-                 link ? "a symbolic link (the disc follows none)" : "no plain file or folder");
+    return link ? "a symbolic link (the disc follows none)" : "no plain file or folder";
 }
 
 // `refused`, when given, tells a path refused from one that names nothing of the kind asked for.
@@ -54,7 +59,7 @@ bool dvd_hostpath(const char* path, bool wantfolder, std::string& hostpath, std:
     bool notplain = false;
     if (!path || !hostpath_split(dvd_global.current, path, split)) return false;
     if (!hostpath_resolve(dvd_global.root, split, false, hostpath, &notplain)) {
-        if (notplain) dvd_reportrefused(path, hostpath);
+        if (notplain) dvd_reportrefused(path, hostpath, dvd_notplain(hostpath));
         if (refused) *refused = notplain;
         return false;
     }
@@ -118,7 +123,10 @@ bool DVDOpen(const char* path, DVDFileInfo* fileinfo)
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+    const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    dvd_global.openrefused = plain && info.st_size > INT32_MAX;
+    if (dvd_global.openrefused) dvd_reportrefused(path, hostpath, "larger than the 2 GiB the disc addresses");
+    if (!plain || dvd_global.openrefused) {
         close(fd);
         return false;
     }

@@ -92,6 +92,56 @@ int hostpath_at(const std::string& root, const std::string& hostpath,
     return result;
 }
 
+bool hostpath_failnextflush = false;
+
+// The folder flushed to its storage, as a move needs to outlast a power cut.
+bool hostpath_flushfolder(int folder)
+{
+    if (hostpath_failnextflush) {
+        hostpath_failnextflush = false;
+        errno = EIO;
+        return false;
+    }
+    return fsync(folder) == 0;
+}
+
+// Moves the entry and flushes both folders: 0, 1 when moved but not flushed, -1 when not moved.
+int hostpath_move(int fromfolder, const char* fromname, int tofolder, const char* toname)
+{
+    if (renameat(fromfolder, fromname, tofolder, toname) != 0) return -1;
+    return hostpath_flushfolder(tofolder) && hostpath_flushfolder(fromfolder) ? 0 : 1;
+}
+
+// Whether the folder's entry of that name is the file open as `file`; ESTALE when it is another.
+bool hostpath_namesat(int folder, const char* name, int file)
+{
+    struct stat named;
+    struct stat opened;
+    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || fstat(file, &opened) != 0) return false;
+    if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) return true;
+    errno = ESTALE;
+    return false;
+}
+
+// The permission bits a file replacing the folder's entry of that name takes: the entry's, when
+// it is a plain file the user may write with no other name, or `mode` when there is none. -1 with
+// errno set when it may not be replaced: the open's error (EACCES...) for a file the user may not
+// write, EMLINK for one with other names.
+int hostpath_replacedmode(int folder, const char* name, mode_t mode)
+{
+    const int target = openat(folder, name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (target < 0) return errno == ENOENT ? static_cast<int>(mode) : -1;
+    struct stat info;
+    const bool known = fstat(target, &info) == 0;
+    hostpath_close(target);
+    if (!known) return -1;
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+        errno = S_ISREG(info.st_mode) ? EMLINK : EPERM;
+        return -1;
+    }
+    return static_cast<int>(info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+}
+
 } // namespace
 
 bool hostpath_split(const std::vector<std::string>& current, const char* path, std::vector<std::string>& parts)
@@ -170,15 +220,48 @@ int hostpath_makefolder(const std::string& root, const std::string& hostpath)
     return hostpath_at(root, hostpath, [](int folder, const char* name) { return mkdirat(folder, name, 0755); });
 }
 
+int hostpath_openfolder(const std::string& root, const std::string& hostpath)
+{
+    std::string name;
+    return hostpath_openparent(root, hostpath, name);
+}
+
+bool hostpath_names(const std::string& root, const std::string& hostpath, int file)
+{
+    return hostpath_at(root, hostpath, [file](int folder, const char* name) {
+        return hostpath_namesat(folder, name, file) ? 0 : -1;
+    }) == 0;
+}
+
+int hostpath_removeopen(const std::string& root, const std::string& hostpath, int file)
+{
+    return hostpath_at(root, hostpath, [file](int folder, const char* name) {
+        return hostpath_namesat(folder, name, file) ? unlinkat(folder, name, 0) : -1;
+    });
+}
+
 int hostpath_rename(const std::string& root, const std::string& from, const std::string& to)
 {
     return hostpath_at(root, from, [&](int fromfolder, const char* fromname) {
         return hostpath_at(root, to, [&](int tofolder, const char* toname) {
-            if (renameat(fromfolder, fromname, tofolder, toname) != 0) return -1;
-            return fsync(tofolder) == 0 && fsync(fromfolder) == 0 ? 0 : -1;
+            return hostpath_move(fromfolder, fromname, tofolder, toname);
         });
     });
 }
+
+int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode)
+{
+    return hostpath_at(root, from, [&](int fromfolder, const char* fromname) {
+        return hostpath_at(root, to, [&](int tofolder, const char* toname) {
+            if (!hostpath_namesat(fromfolder, fromname, file)) return -1;
+            const int kept = hostpath_replacedmode(tofolder, toname, mode);
+            if (kept < 0 || fchmod(file, static_cast<mode_t>(kept)) != 0) return -1;
+            return hostpath_move(fromfolder, fromname, tofolder, toname);
+        });
+    });
+}
+
+void hostpath_hostfailnextflush() { hostpath_failnextflush = true; }
 
 bool hostpath_list(const std::string& root, const std::string& hostpath, std::vector<hostpath_tentry>& entries)
 {

@@ -30,14 +30,30 @@ bool hostpath_resolve(const std::string& root, const std::vector<std::string>& p
 
 // Opens the path as open(2) does; the descriptor. The last part is not followed either.
 int hostpath_open(const std::string& root, const std::string& hostpath, int flags, mode_t mode = 0);
+// Opens the folder holding the path's last part (the root itself, for a part of the root); the
+// descriptor.
+int hostpath_openfolder(const std::string& root, const std::string& hostpath);
 // Deletes the path: a plain file, or an empty folder when `folder` is set; anything else (a link
 // planted meanwhile) is left alone. 0 once deleted.
 int hostpath_remove(const std::string& root, const std::string& hostpath, bool folder);
+// Whether the path names the file open as `file`.
+bool hostpath_names(const std::string& root, const std::string& hostpath, int file);
+// Deletes the path while it names the file open as `file` (ESTALE otherwise); 0 once deleted.
+int hostpath_removeopen(const std::string& root, const std::string& hostpath, int file);
 // Makes a folder at the path; 0 once made.
 int hostpath_makefolder(const std::string& root, const std::string& hostpath);
 // Moves `from` to `to`, replacing what `to` names, and flushes both folders to their storage, so
-// that the new name stays there through a power cut. 0 once moved and flushed.
+// that the new name stays there through a power cut. 0 once moved and flushed; 1 once moved when a
+// folder could then not be flushed (errno set): the move stands, only its surviving a power cut is
+// in doubt; -1 when nothing moved.
 int hostpath_rename(const std::string& root, const std::string& from, const std::string& to);
+// Moves the file open as `file`, named `from` (ESTALE when the name was given to another file), over
+// `to` as a whole-file save replaces a file: a file at `to` must be a plain file the user may write
+// (the open's error otherwise, EACCES...) with no other name linked to it (EMLINK), and the moved
+// file takes its permission bits, or `mode` when `to` names nothing. Results as hostpath_rename's.
+int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode);
+// For tests: the folder flush of the next move fails (EIO), as a failing disc's would.
+void hostpath_hostfailnextflush();
 
 struct hostpath_tentry {
     std::string name;

@@ -138,6 +138,8 @@ int32_t NANDGetLength(NANDFileInfo* info, uint32_t* length)
 {
     struct stat status;
     if (fstat(info->fd, &status) != 0) return nand_fromerrno();
+    // The console's lengths are 32 bits: a longer host file is none the flash memory could hold.
+    if (static_cast<uint64_t>(status.st_size) > UINT32_MAX) return NAND_RESULT_INVALID;
     *length = static_cast<uint32_t>(status.st_size);
     return NAND_RESULT_OK;
 }
@@ -171,7 +173,11 @@ int32_t NANDMove(const char* path, const char* folder)
     if (!nand_parts(folder, targetparts)) return NAND_RESULT_INVALID;
     targetparts.push_back(sourceparts.back());
     if (!hostpath_resolve(nand_global.root, targetparts, true, target)) return NAND_RESULT_NOEXISTS;
-    return hostpath_rename(nand_global.root, source, target) == 0 ? NAND_RESULT_OK : nand_fromerrno();
+    const int moved = hostpath_rename(nand_global.root, source, target);
+    if (moved < 0) return nand_fromerrno();
+    // The file is in its place: only its surviving a power cut is in doubt, which the host is told.
+    if (moved > 0) std::fprintf(stderr, "nand: %s moved, but its folder could not be flushed\n", path);
+    return NAND_RESULT_OK;
 }
 
 int32_t NANDCheck(uint32_t blocks, uint32_t files, uint32_t* answer)

@@ -50,17 +50,22 @@ void writering(const char* text, int color)
 }
 
 // One line and a line feed at the end of "console.log", opened and closed for every line, and opened
-// so that the lines before stay (a host folder empties a file opened for plain writing). A log that
-// cannot be opened is skipped (the file layer ignores the invalid handle); a line the open itself
-// prints (a host name refused) reaches the console but not the log, which would refuse it again.
+// so that the lines before stay (a host folder empties a file opened for plain writing). The line
+// goes in one write, which lands whole at the end of the log, whatever other programs logging there
+// write meanwhile. A log that cannot be opened is skipped (the file layer ignores the invalid
+// handle); a line the open itself prints (a host name refused) reaches the console but not the log,
+// which would refuse it again.
 void appendlog(const char* text)
 {
     if (console_state.appending) return;
     console_state.appending = true;
+    char line[KQ_STR_BUFFERSIZE];
+    kq_str_copy(line, text);
+    const int length = kq_str_getsize(line);
+    line[length] = '\n';
     int handle = -1;
     kq_file_openappend("console.log", &handle);
-    kq_file_write(handle, text, kq_str_getsize(text));
-    kq_file_write(handle, "\n", 1);
+    kq_file_write(handle, line, length + 1);
     kq_file_close(handle);
     console_state.appending = false;
 }

@@ -47,6 +47,22 @@ bool file_windowactive(const kq_tfilehandle* file)
     return file->cachecursor != -1;
 }
 
+// The file position past the window's last byte, which a window near the end of a file of 2 GiB
+// puts beyond what an int holds.
+int64_t file_windowend(const kq_tfilehandle* file)
+{
+    return int64_t{file->windowstart} + file->cachesize;
+}
+
+// Whether n more bytes from the position stay within what 32-bit positions hold; the file fails
+// when they would not.
+bool file_roomfor(kq_tfilehandle* file, int n)
+{
+    if (n <= INT32_MAX - file->position) return true;
+    file_fail(file);
+    return false;
+}
+
 // ---- driver files and their window
 
 // Reads count bytes at the driver's position; a short count fails the handle.
@@ -61,9 +77,8 @@ int file_driverread(kq_tfilehandle* file, void* buffer, int count)
 // Refills count bytes at the window's end, as far as the file goes.
 void file_windowrefill(kq_tfilehandle* file, int at, int count)
 {
-    int end = file->windowstart + file->cachesize;
-    int wanted = std::min(count, std::max(file->size - end, 0));
-    file_driverread(file, file->cache + at, wanted);
+    const int64_t wanted = std::clamp(file->size - file_windowend(file), int64_t{0}, int64_t{count});
+    file_driverread(file, file->cache + at, static_cast<int>(wanted));
 }
 
 // Slides the window forward by half or a quarter once enough of it has been used.
@@ -102,15 +117,15 @@ int file_readwindowfirst(kq_tfilehandle* file, uint8_t* buffer, int n)
 int file_readwindow(kq_tfilehandle* file, uint8_t* buffer, int n)
 {
     n = std::min(n, file->size - file->cachecursor);
-    int windowend = file->windowstart + file->cachesize;
-    if (file->cachecursor + n < windowend) {
+    const int64_t windowend = file_windowend(file);
+    if (file->cachecursor + int64_t{n} < windowend) {
         std::memcpy(buffer, file->cache + (file->cachecursor - file->windowstart), static_cast<size_t>(n));
         file->cachecursor += n;
         file->position += n;
         file_windowslide(file);
         return n;
     }
-    int rest = windowend - file->cachecursor;
+    const int rest = static_cast<int>(windowend - file->cachecursor);
     std::memcpy(buffer, file->cache + (file->cachecursor - file->windowstart), static_cast<size_t>(rest));
     file->cachecursor = -1;
     int got = file_driverread(file, buffer + rest, n - rest);
@@ -147,7 +162,7 @@ void file_seekdriver(kq_tfilehandle* file, int target)
     file->position = target;
     if (file_windowactive(file)) {
         if (target == file->cachecursor) return;
-        if (target > file->windowstart && target < file->windowstart + file->cachesize) {
+        if (target > file->windowstart && target < file_windowend(file)) {
             file->cachecursor = target;
             return;
         }
@@ -200,11 +215,7 @@ int file_writememory(kq_tfilehandle* file, const void* buffer, int n)
         return 0;
     }
     file->position = std::min(file->position, memory->size);
-    if (n > INT32_MAX - file->position) {
-        // The file's size would pass what its 32-bit positions can hold.
-        file_fail(file);
-        return 0;
-    }
+    if (!file_roomfor(file, n)) return 0;
     kq_filememory_reserve(memory, file->position + n);
     std::memcpy(memory->data + file->position, buffer, static_cast<size_t>(n));
     file->position += n;
@@ -227,6 +238,7 @@ kq_tfilehandle* file_addrecord()
     std::memset(file, 0, sizeof *file);
     file->cachesize = ptr_tfileglobal.cachesize;
     file->cachecursor = -1;
+    file->keeping = -1;
     return file;
 }
 
@@ -268,9 +280,18 @@ bool file_opendriver(kq_tfilehandle* file, const char* name, int mode)
     return true;
 }
 
-// A name opens its newest memory file, else, for reading and when packs are looked in, a member of
-// a mounted pack, else the driver's file.
-bool file_openrecord(kq_tfilehandle* file, const char* name, int mode, bool packs)
+// A name opens its newest memory file, else the driver's file in that mode.
+bool file_openmemoryordriver(kq_tfilehandle* file, const char* name, int mode)
+{
+    kq_tfilememory* memory = kq_filememory_findnewest(name);
+    if (memory == nullptr) return file_opendriver(file, name, mode);
+    file_openmemory(file, memory);
+    return true;
+}
+
+// A name opens its newest memory file, else, for reading, a member of a mounted pack, else the
+// driver's file.
+bool file_openrecord(kq_tfilehandle* file, const char* name, int mode)
 {
     if (mode != 0 && mode != 1) return true;
     kq_tfilememory* memory = kq_filememory_findnewest(name);
@@ -278,7 +299,7 @@ bool file_openrecord(kq_tfilehandle* file, const char* name, int mode, bool pack
         file_openmemory(file, memory);
         return true;
     }
-    if (mode == 1 && packs && file_openmember(file, name)) return file->packhandle != -1;
+    if (mode == 1 && file_openmember(file, name)) return file->packhandle != -1;
     return file_opendriver(file, name, mode);
 }
 
@@ -301,16 +322,22 @@ template <typename topen> void file_openwith(const char* name, int* handle, tope
     *handle = index;
 }
 
-// Opens the driver's file alone: the driver's answer when the open fails, else 0.
-int file_opendriveronly(const char* name, int mode, int* handle)
+// As file_openwith: the driver's answer when the open fails, else 0.
+template <typename topen> int file_openanswered(const char* name, int* handle, topen open)
 {
     int answer = 0;
-    file_openwith(name, handle, [name, mode, &answer](kq_tfilehandle* file) {
-        const bool opened = file_opendriver(file, name, mode);
+    file_openwith(name, handle, [&open, &answer](kq_tfilehandle* file) {
+        const bool opened = open(file);
         if (!opened) answer = file->size;
         return opened;
     });
     return answer;
+}
+
+// Opens the driver's file alone: the driver's answer when the open fails, else 0.
+int file_opendriveronly(const char* name, int mode, int* handle)
+{
+    return file_openanswered(name, handle, [name, mode](kq_tfilehandle* file) { return file_opendriver(file, name, mode); });
 }
 
 int file_readtyped(int handle, void* value, int n)
@@ -353,12 +380,14 @@ int kq_file_getcachesize()
 
 void kq_file_open(const char* name, int* handle, int mode)
 {
-    file_openwith(name, handle, [name, mode](kq_tfilehandle* file) { return file_openrecord(file, name, mode, true); });
+    file_openwith(name, handle, [name, mode](kq_tfilehandle* file) { return file_openrecord(file, name, mode); });
 }
 
-void kq_file_openwritten(const char* name, int* handle)
+int kq_file_openwritten(const char* name, int* handle)
 {
-    file_openwith(name, handle, [name](kq_tfilehandle* file) { return file_openrecord(file, name, 1, false); });
+    return file_openanswered(name, handle, [name](kq_tfilehandle* file) {
+        return file_openmemoryordriver(file, name, KQ_DRIVER_FILEKEEP);
+    });
 }
 
 void kq_file_opennew(const char* name, int* handle, bool* taken)
@@ -369,11 +398,7 @@ void kq_file_opennew(const char* name, int* handle, bool* taken)
 void kq_file_openappend(const char* name, int* handle)
 {
     file_openwith(name, handle, [name](kq_tfilehandle* file) {
-        kq_tfilememory* memory = kq_filememory_findnewest(name);
-        if (memory != nullptr)
-            file_openmemory(file, memory);
-        else if (!file_opendriver(file, name, KQ_DRIVER_FILEAPPEND))
-            return false;
+        if (!file_openmemoryordriver(file, name, KQ_DRIVER_FILEAPPEND)) return false;
         file->position = file->size;
         return true;
     });
@@ -420,7 +445,7 @@ int kq_file_write(int handle, const void* buffer, int n)
     switch (file->kind) {
     case KQ_FILE_KINDDRIVER:
         kq_driver_fileasyncstop();
-        if (!file_dropwindow(file)) return 0;
+        if (!file_dropwindow(file) || !file_roomfor(file, n)) return 0;
         written = std::max(kq_driver_filewrite(file->driverfile, buffer, n), 0);
         file->position += written;
         if (written != n) file_fail(file);

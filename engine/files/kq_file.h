@@ -30,6 +30,8 @@ struct kq_tfilehandle {
     int32_t cachecursor;  // file position of the next byte the window delivers, -1 without window
     int32_t windowstart;  // file position of the cache buffer's first byte
     uint8_t* cache;       // cachesize bytes, allocated at the first cached read
+    int32_t keeping;      // a whole-file save's: the handle reading the target's bytes it keeps,
+                          // held until the save is closed; -1 for none
 };
 
 // A named byte buffer opened like a file. Handles refer to it by its id, which never changes.
@@ -71,18 +73,21 @@ void kq_file_setcachesize(int size);
 int kq_file_getcachesize();
 void kq_file_open(const char* name, int* handle, int mode);
 // Opens for reading the file that writes under the name reach: its memory file, else the driver's
-// file, never a member of a mounted pack. As kq_file_open otherwise.
-void kq_file_openwritten(const char* name, int* handle);
+// file, never a member of a mounted pack, held as a save that keeps its bytes holds it
+// (KQ_DRIVER_FILEKEEP). As kq_file_open otherwise; 0, or when the open failed the driver's answer
+// (KQ_DRIVER_FILEREFUSED when something is there that cannot be read, 0 when nothing is).
+int kq_file_openwritten(const char* name, int* handle);
 // Opens for writing a new driver file under a name that no file of the driver holds yet: -1 in
 // *handle when none can be made, `taken` telling that a file of that name is there.
 void kq_file_opennew(const char* name, int* handle, bool* taken);
 // Opens for writing after the bytes the name's file holds, made when missing: its memory file, else
-// the driver's file, never emptied as an open of mode 0 empties it; the position starts at its end.
-// As kq_file_open otherwise.
+// the driver's file, never emptied as an open of mode 0 empties it; the position starts at its end,
+// and each write lands at the end of the driver's file, whatever another program appended
+// meanwhile. As kq_file_open otherwise.
 void kq_file_openappend(const char* name, int* handle);
 // True when the driver refuses to read the name although something may be there (the disc follows
-// no symbolic link), so that it is not reported missing. Memory files and pack members are never
-// refused.
+// no symbolic link; a file the user may not read, or past 2 GiB), so that it is not reported
+// missing. Memory files and pack members are never refused.
 bool kq_file_isrefused(const char* name);
 int kq_file_read(int handle, void* buffer, int n);
 int kq_file_readcpu(int handle, void* buffer, int n);
@@ -123,7 +128,8 @@ int kq_file_transfer(int source, int destination, int length);
 
 // Whole-file saves. The new bytes are written beside the target, under the target's name followed
 // by ".part" (a memory file when the target is one, else a driver file; a driver file of that name
-// already there is left alone and ".part1", ".part2"... is tried), and put in the target's
+// already there is left alone, but for a part an earlier save left behind, which the host folder
+// removes, and ".part1", ".part2"... is tried), and put in the target's
 // place only once complete: the driver file is closed (which flushes it) and renamed over the
 // target, the memory file's bytes handed to the target. A save that fails on the way, or that the
 // caller closes as incomplete, removes the new bytes and leaves the old file whole.
@@ -131,8 +137,10 @@ int kq_file_transfer(int source, int destination, int length);
 // target was replaced, else -1; kq_file_error tells the same.
 void kq_file_saveopen(const char* name, int* handle);
 // Writes the bytes the target holds (those kq_file_openwritten reads; none when it is missing) into
-// the save just opened, so that what follows is appended to them: 0, or -1 when they could not all
-// be copied (the save is then to be closed as incomplete).
+// the save just opened, so that what follows is appended to them, and holds the target until the
+// save is closed, so that another program's save that keeps it too waits and keeps these bytes as
+// well: 0, or -1 when they could not all be copied, or when something is there that cannot be read
+// (the save is then to be closed as incomplete).
 int kq_file_savekeep(int handle, const char* name);
 int kq_file_saveclose(int handle, const char* name, bool complete);
 

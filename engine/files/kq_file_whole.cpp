@@ -88,8 +88,9 @@ void kq_file_saveopen(const char* name, int* handle)
         kq_file_open(part, handle, 0);
         return;
     }
-    // A driver target's is made new under the first part name no file holds: a file of the user's
-    // named like a part, however short before it came, is never overwritten.
+    // A driver target's is made new under the first part name nothing holds, once a part an earlier
+    // save left there is removed: whatever else is there, however short before it came, is passed
+    // over, never overwritten.
     bool taken = true;
     for (int number = 0; taken && number < KQ_FILE_SAVEPARTS && filesave_partname(name, number, part); ++number) {
         kq_file_opennew(part, handle, &taken);
@@ -104,14 +105,14 @@ void kq_file_saveopen(const char* name, int* handle)
 int kq_file_savekeep(int handle, const char* name)
 {
     int old = -1;
-    kq_file_openwritten(name, &old);
+    const int answer = handle >= 0 && handle < ptr_tfileglobal.nbhandle ? kq_file_openwritten(name, &old) : -1;
     if (old < 0) {
-        kq_file_error = 0;
-        return 0;
+        // Only a target that is not there has no bytes to keep: one that cannot be read fails the save.
+        kq_file_error = answer == 0 ? 0 : -1;
+        return kq_file_error;
     }
-    const int kept = kq_file_transfer(old, handle, ptr_tfileglobal.handle[old].size);
-    kq_file_close(old);
-    return kept == 0 && kq_file_error == 0 ? 0 : -1;
+    ptr_tfileglobal.handle[handle].keeping = old;
+    return kq_file_transfer(old, handle, ptr_tfileglobal.handle[old].size);
 }
 
 int kq_file_saveclose(int handle, const char* name, bool complete)
@@ -128,6 +129,7 @@ int kq_file_saveclose(int handle, const char* name, bool complete)
     bool placed = false;
     if (file.kind == KQ_FILE_KINDMEMORY) placed = filesave_placememory(file.index, name, complete);
     if (file.kind == KQ_FILE_KINDDRIVER) placed = filesave_placedriver(part, name, complete);
+    kq_file_close(file.keeping);
     kq_file_error = placed ? 0 : -1;
     return kq_file_error;
 }

@@ -104,7 +104,8 @@ bool chunck_searchbounds(int handle, int end, int start, int* from, int* limit)
         return true;
     }
     const kq_tfilechunck& parent = ptr_tfileglobal.chunck[enclosing];
-    *from = parent.start + KQ_FILECHUNCK_HEADERSIZE + start;
+    // A start past the parent's end finds nothing there.
+    *from = static_cast<int>(std::min<int64_t>(int64_t{parent.start} + KQ_FILECHUNCK_HEADERSIZE + start, parent.end));
     *limit = parent.end;
     return end >= parent.end;
 }
@@ -127,7 +128,7 @@ int kq_filechunck_openread(int handle, int end, const char* tag, int start)
             return at;
         }
         kq_file_seek(handle, size - KQ_FILECHUNCK_HEADERSIZE, 1);
-        if (kq_file_getpos(handle) + KQ_FILECHUNCK_HEADERSIZE >= limit) return -1;
+        if (int64_t{kq_file_getpos(handle)} + KQ_FILECHUNCK_HEADERSIZE >= limit) return -1;
     }
 }
 

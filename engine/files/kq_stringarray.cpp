@@ -390,11 +390,14 @@ void kq_stringarray_appendrecords(kq_tstringarray* to, const kq_tstringarray* fr
 {
     if (to == nullptr || from == nullptr) return;
     // The record of `to` that each text of `from` answers (by the text's offset, which its twins
-    // share), once one of its records is in: -1 before.
-    const int textsize = kq_xarray_getnbcell(from->text);
-    auto* answers = static_cast<int32_t*>(
-        kq_mem_allocdebug(static_cast<uint32_t>(textsize + 1) * sizeof(int32_t), kq_stringarraysource, __LINE__));
-    std::fill_n(answers, textsize + 1, KQ_STRINGARRAY_NONE);
+    // share), once one of its records is in: -1 before. Without them (texts of a gigabyte or more,
+    // whose answers no 32-bit size holds, or no memory for them) each text is looked up as it comes.
+    const size_t offsets = static_cast<size_t>(kq_xarray_getnbcell(from->text)) + 1;
+    const uint64_t bytes = uint64_t{offsets} * sizeof(int32_t);
+    int32_t* answers = nullptr;
+    if (bytes <= UINT32_MAX)
+        answers = static_cast<int32_t*>(kq_mem_allocdebug(static_cast<uint32_t>(bytes), kq_stringarraysource, __LINE__));
+    if (answers != nullptr) std::fill_n(answers, offsets, KQ_STRINGARRAY_NONE);
     const char* texts = stringarray_text(from);
     for (int k = 0; k < count; k++) {
         const int index = indexes ? indexes[k] : k;
@@ -407,7 +410,8 @@ void kq_stringarray_appendrecords(kq_tstringarray* to, const kq_tstringarray* fr
             copy = kq_stringarray_insertstring(to, renamed);
         } else if (text[0] != 0) {
             // A text is looked up in `to` once: a text renamed into it may have entered first.
-            int32_t& answer = answers[record.textoffset];
+            int32_t unkept = KQ_STRINGARRAY_NONE;
+            int32_t& answer = answers != nullptr ? answers[record.textoffset] : unkept;
             if (answer == KQ_STRINGARRAY_NONE) answer = kq_stringarray_getstringindexcrc(to, text, record.crc);
             copy = stringarray_append(to, text, record.crc, answer);
             if (answer == KQ_STRINGARRAY_NONE) answer = copy;

@@ -1,5 +1,11 @@
 // The writable host folder through the engine's file layer: files, directories and listings round
 // trip, a failed whole-file save keeps the old file, and no name reaches outside the folder.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +22,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_sound.h"
+#include "platform/hostpath.h"
 #include "tests/support/kq_consolering.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
@@ -176,32 +183,120 @@ TEST_F(HomeTest, PictureAndSoundSavesKeepTheOldFileWhenCutAndSaySo)
     kq_bitmap_free(picture);
 }
 
-// The user's own files named as the save's new bytes would be are left alone: the save writes
-// beside them under the next free name, and leaves nothing behind.
-TEST_F(HomeTest, ASaveLeavesTheUsersPartFilesAlone)
+// Whatever is at a part name and no save could write (a link, a FIFO, a folder) is passed over for
+// the next name without a word, and a part that a save left behind (its program ended before the
+// rename) is removed before the name is taken again: leftovers never pile up to block every save
+// of the name.
+TEST_F(HomeTest, ASavePassesOverWhatIsAtAPartNameAndRemovesALeftover)
 {
     kq_tfield* tree = kq_field_new();
     kq_field_insertkey(tree, "key", "a value", "string");
-    root.write("home/tree.fld.part", "mine");
-    root.write("home/tree.fld.part1", "");
+    fs::create_symlink(outside + "/keep", home + "/tree.fld.part");
+    ASSERT_EQ(mkfifo((home + "/tree.fld.part1").c_str(), 0644), 0);
+    fs::create_directory(home + "/tree.fld.part2");
+    for (int n = 3; n < 100; ++n) root.write("home/tree.fld.part" + std::to_string(n), "left behind");
     kq_field_save(tree, "tree.fld");
     EXPECT_EQ(kq_file_error, 0);
-    EXPECT_EQ(root.read("home/tree.fld.part"), "mine");
-    EXPECT_TRUE(root.exists("home/tree.fld.part1"));
-    EXPECT_FALSE(root.exists("home/tree.fld.part2"));
     EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(home + "/tree.fld.part"));
+    EXPECT_TRUE(fs::is_fifo(home + "/tree.fld.part1"));
+    EXPECT_TRUE(fs::is_directory(home + "/tree.fld.part2"));
+    EXPECT_FALSE(fs::exists(home + "/tree.fld.part3"));
+    EXPECT_EQ(kq_consoletext().find("refused"), std::string::npos) << kq_consoletext();
+    EXPECT_EQ(root.read("outside/keep"), "outside");
     kq_field_free(tree);
 }
 
-// Another program's file that appears under the part name after the save chose it, just before
-// the save opens it, is left alone too: the save's file is always made new, never emptied.
+// The part of a save still at work is no leftover: a save of the same name meanwhile writes beside
+// it, and both complete. The new bytes are readable by their owner alone until they take the
+// target's place and permission bits.
+TEST_F(HomeTest, APartAtWorkIsLeftToItsSave)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_insertkey(tree, "key", "a value", "string");
+    root.write("home/tree.fld", "old bytes");
+    int running = -1;
+    kq_file_saveopen("tree.fld", &running);
+    ASSERT_GE(running, 0);
+    EXPECT_EQ(kq_file_write(running, "first", 5), 5);
+    EXPECT_EQ(fs::status(home + "/tree.fld.part").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    kq_field_save(tree, "tree.fld");
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
+    EXPECT_EQ(kq_file_saveclose(running, "tree.fld", true), 0);
+    EXPECT_EQ(root.read("home/tree.fld"), "first");
+    EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile), std::vector<std::string>{"tree.fld"});
+    kq_field_free(tree);
+}
+
+// A folder that cannot be flushed once the new file has taken the target's place: the file was
+// replaced, which the save reports, and the console tells that the replacement may not survive a
+// power cut.
+TEST_F(HomeTest, AFolderNotFlushedAfterTheReplacementIsReportedAsItIs)
+{
+    kq_tfield* tree = kq_field_new();
+    kq_field_insertkey(tree, "key", "a value", "string");
+    root.write("home/tree.fld", "old bytes");
+    hostpath_hostfailnextflush();
+    kq_field_save(tree, "tree.fld");
+    EXPECT_EQ(kq_file_error, 0);
+    EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File replaced, but its folder could not be flushed: tree.fld");
+    EXPECT_EQ(listing(kq_file_getfirstfile, kq_file_getnextfile), std::vector<std::string>{"tree.fld"});
+    kq_field_free(tree);
+}
+
+// A file past the 2 GiB that the engine's sizes and positions reach is refused, with a console
+// line, by every open that would keep its bytes (a read, an append, a save that keeps them), and
+// keeps every byte: an append does not cut it to 2 GiB.
+TEST_F(HomeTest, AFilePastTwoGibIsRefusedWhole)
+{
+    constexpr int64_t size = 2147487744;
+    root.sparse("home/big", size, "first bytes", "last bytes");
+    root.write("home/small", "added");
+    int handle = 0;
+    kq_file_open("big", &handle, 1);
+    EXPECT_EQ(handle, -1);
+    EXPECT_TRUE(kq_file_isrefused("big"));
+    kq_file_openappend("big", &handle);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(kq_file_append("small", "big"), -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, larger than 2 GiB: big");
+    EXPECT_EQ(fs::file_size(home + "/big"), static_cast<uintmax_t>(size));
+    EXPECT_EQ(root.tail("home/big", 10), "last bytes");
+    EXPECT_EQ(root.read("home/small"), "added");
+    EXPECT_FALSE(fs::exists(home + "/big.part"));
+}
+
+// A file of 2 GiB less a byte or two takes the bytes up to the last position an int holds, and a
+// write past it fails, leaving the file as it was.
+TEST_F(HomeTest, NoWritePassesTheLastPositionOfAFile)
+{
+    root.sparse("home/edge", INT32_MAX - 2, "", "end");
+    int handle = -1;
+    kq_file_openappend("edge", &handle);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(kq_file_write(handle, "ab", 2), 2);
+    EXPECT_EQ(kq_file_write(handle, "c", 1), 0);
+    EXPECT_EQ(kq_file_error, -1);
+    kq_file_close(handle);
+    EXPECT_EQ(fs::file_size(home + "/edge"), static_cast<uintmax_t>(INT32_MAX));
+    EXPECT_EQ(root.tail("home/edge", 5), "endab");
+}
+
+// Another program's save whose part appears under the part name after the save chose it, just
+// before the save opens it, is left alone too: the save's file is always made new, never emptied,
+// and a part that its program holds is no leftover.
 void* (*home_realopen)(kq_tgelcontainer*, kq_tplugin*) = nullptr;
 std::string home_racedpart;
+int home_racedpartheld = -1;
 void* home_racingopen(kq_tgelcontainer* container, kq_tplugin* plugin)
 {
     const bool writing = kq_plugin_callbackgetintparameter(1) != 1;
     if (writing && !home_racedpart.empty() && !fs::exists(home_racedpart)) {
         std::ofstream(home_racedpart) << "theirs";
+        home_racedpartheld = open(home_racedpart.c_str(), O_RDONLY | O_CLOEXEC);
+        flock(home_racedpartheld, LOCK_EX);
         home_racedpart.clear();
     }
     return home_realopen(container, plugin);
@@ -217,6 +312,7 @@ TEST_F(HomeTest, AFileAppearingUnderThePartNameIsLeftAlone)
     hook->function = reinterpret_cast<kq_tpluginfunction>(home_racingopen);
     kq_field_save(tree, "tree.fld");
     hook->function = reinterpret_cast<kq_tpluginfunction>(home_realopen);
+    close(home_racedpartheld);
     EXPECT_EQ(kq_file_error, 0);
     EXPECT_EQ(root.read("home/tree.fld.part"), "theirs");
     EXPECT_FALSE(root.exists("home/tree.fld.part1"));
@@ -224,7 +320,8 @@ TEST_F(HomeTest, AFileAppearingUnderThePartNameIsLeftAlone)
     kq_field_free(tree);
 }
 
-// A part that is a link is refused with a console line of its own, whichever way it is reached.
+// A part that is a link is refused with a console line of its own, whichever way it is reached, and
+// is told from a missing file.
 TEST_F(HomeTest, ALinkIsRefusedWithAConsoleLine)
 {
     fs::create_symlink(outside + "/keep", home + "/link");
@@ -235,6 +332,7 @@ TEST_F(HomeTest, ALinkIsRefusedWithAConsoleLine)
         kq_file_open(name, &handle, 0);
         EXPECT_EQ(handle, -1);
         EXPECT_EQ(kq_consolelastrows(1)[0], std::string("Name refused, not a plain file or folder: ") + name);
+        EXPECT_TRUE(kq_file_isrefused(name)) << "something is there";
     }
     EXPECT_EQ(root.read("outside/keep"), "outside");
 }

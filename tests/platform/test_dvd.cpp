@@ -82,6 +82,19 @@ TEST(DvdRootTest, ALinkRefusedIsNamedToTheHost)
               "disc: Pelvora.dat refused: " + disc + "/Pelvora.dat is a symbolic link (the disc follows none)\n");
 }
 
+// A file past the 2 GiB the disc's sizes reach is refused, and named to the host with why, rather
+// than taken for a missing one.
+TEST_F(DvdTest, AFilePastTwoGibIsRefusedAndNamedToTheHost)
+{
+    disc.sparse("huge.pak", 2147487744, "", "end");
+    DVDFileInfo file;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DVDOpen("huge.pak", &file));
+    EXPECT_TRUE(DVDHostWasOpenRefused());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "disc: huge.pak refused: " + disc.path() + "/huge.pak is larger than the 2 GiB the disc addresses\n");
+}
+
 TEST_F(DvdTest, ChangeDirMakesNamesRelative)
 {
     ASSERT_TRUE(DVDChangeDir("data/sub"));

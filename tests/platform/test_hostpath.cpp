@@ -142,6 +142,18 @@ TEST_F(HostPathTest, AFolderSwappedForALinkAfterTheCheckStopsEveryOperation)
     }
 }
 
+// A move stands once made: a folder that cannot then be flushed is told apart from a move that
+// failed.
+TEST_F(HostPathTest, AMoveWhoseFolderIsNotFlushedStands)
+{
+    hostpath_hostfailnextflush();
+    errno = 0;
+    EXPECT_EQ(hostpath_rename(root, checked({"dir", "file"}), checked({"moved"})), 1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(outer.read("root/moved"), "inside");
+    EXPECT_EQ(hostpath_rename(root, checked({"moved"}), checked({"dir", "file"})), 0) << "the next move is flushed";
+}
+
 TEST_F(HostPathTest, PathsOutsideTheRootAreRefused)
 {
     EXPECT_EQ(write(outer.path() + "/outside/file", 0), EINVAL);

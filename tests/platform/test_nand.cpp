@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hostpath.h"
 #include "tests/support/kq_tempdir.h"
 
 namespace {
@@ -90,6 +91,32 @@ TEST_F(NandTest, MoveReplacesTheTarget)
     EXPECT_EQ(NANDMove("/tmp/save.sav", "."), NAND_RESULT_OK);
     EXPECT_EQ(flash.read(home.substr(1) + "/save.sav"), "new!");
     EXPECT_FALSE(flash.exists("tmp/save.sav"));
+}
+
+// A move whose folder cannot be flushed afterwards stands: the file is in its place, which the
+// move reports, and the host is told the rest.
+TEST_F(NandTest, AMoveNotFlushedStandsAndIsNamedToTheHost)
+{
+    writefile("save.sav", "old");
+    writefile("/tmp/save.sav", "new!");
+    hostpath_hostfailnextflush();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NANDMove("/tmp/save.sav", "."), NAND_RESULT_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "nand: /tmp/save.sav moved, but its folder could not be flushed\n");
+    EXPECT_EQ(flash.read(home.substr(1) + "/save.sav"), "new!");
+}
+
+// The console's lengths are 32 bits: a host file past 4 GiB has none, rather than its length cut.
+TEST_F(NandTest, AFileLongerThanALengthHoldsHasNone)
+{
+    flash.sparse(home.substr(1) + "/huge.sav", (int64_t{1} << 32) + 10, "", "tail");
+    NANDFileInfo info;
+    ASSERT_EQ(NANDOpen("huge.sav", &info, NAND_ACCESS_READ), NAND_RESULT_OK);
+    uint32_t length = 0;
+    EXPECT_EQ(NANDGetLength(&info, &length), NAND_RESULT_INVALID);
+    EXPECT_EQ(length, 0u);
+    NANDClose(&info);
 }
 
 TEST_F(NandTest, LimitedWriteStoresOnlyItsFirstBytes)

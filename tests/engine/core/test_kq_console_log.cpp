@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/core/kq_console.h"
@@ -9,6 +11,7 @@
 #include "engine/script/kq_zad.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_hostdriver.h"
+#include "tests/support/kq_processes.h"
 #include "tests/support/kq_zadasm.h"
 
 namespace {
@@ -99,4 +102,28 @@ TEST_F(KqConsoleLog, ARefusedHostLogIsSkipped)
     kq_sys_enablelog();
     kq_winbox_printconsol("line");
     EXPECT_EQ(home.read("elsewhere.log"), "");
+}
+
+// Two programs logging into one host folder's "console.log" at once: every line of both is there,
+// whole.
+TEST_F(KqConsoleLog, TwoProgramsLoggingAtOnceKeepEveryLine)
+{
+    constexpr int lines = 300;
+    kq_filememory_uninstall("console.log");
+    KqTempDir home;
+    KqHostDriver host(home.path());
+    kq_sys_enablelog();
+    EXPECT_TRUE(kq_inprocesses(2, [](int which) {
+        for (int i = 0; i < lines; ++i)
+            kq_winbox_printconsol((std::to_string(which) + " line " + std::to_string(i)).c_str());
+        return true;
+    }));
+    std::set<std::string> expected;
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < lines; ++i) expected.insert(std::to_string(which) + " line " + std::to_string(i));
+    std::istringstream log(home.read("console.log"));
+    std::multiset<std::string> logged;
+    for (std::string line; std::getline(log, line);) logged.insert(line);
+    EXPECT_EQ(logged.size(), expected.size());
+    EXPECT_EQ(std::set<std::string>(logged.begin(), logged.end()), expected);
 }

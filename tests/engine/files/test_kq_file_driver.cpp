@@ -104,6 +104,20 @@ TEST_F(KqFileDriver, ReadsAcrossTheWindowEnd)
     kq_file_close(handle);
 }
 
+// Small reads through the window at the end of a file of 2 GiB, where the window's end lies past
+// what an int holds.
+TEST_F(KqFileDriver, TheWindowReadsTheLastBytesOfAFileOfTwoGib)
+{
+    disc.sparse("edge.bin", INT32_MAX, "", "the end");
+    int handle = openhandle("edge.bin", 1);
+    kq_file_seek(handle, INT32_MAX - 7, 0);
+    std::string got;
+    for (char byte; kq_file_read(handle, &byte, 1) == 1;) got.push_back(byte);
+    EXPECT_EQ(got, "the end");
+    EXPECT_EQ(kq_file_getpos(handle), INT32_MAX);
+    kq_file_close(handle);
+}
+
 // A driver that delivers less than asked: the position moves by what came, and the handle fails.
 TEST_F(KqFileDriver, ShortDriverReadFailsTheHandle)
 {

@@ -1,12 +1,18 @@
 // Whole-file saves replace the file only once every byte is written: a write cut short, a close
 // that fails or a refused rename leaves the old file whole and no new file beside it. Every saver
 // of the engine goes through them, on a host driver's files and on memory files alike.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -14,8 +20,11 @@
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
+#include "tests/support/kq_asuser.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_hostdriver.h"
+#include "tests/support/kq_processes.h"
 
 namespace {
 
@@ -31,6 +40,7 @@ protected:
     void SetUp() override
     {
         KqFileTest::SetUp();
+        use(kq_console_install, kq_console_uninstall);
         use([this] { host = std::make_unique<KqHostDriver>(disc.path()); }, [this] { host.reset(); });
         use([this] { makeobjects(); }, [this] { freeobjects(); });
         disc.write("source", std::string(3000, 's') + "tail");
@@ -77,7 +87,46 @@ protected:
                  kq_filevirtual_createaddfile("source", "member");
                  kq_filevirtual_createclose();
              }},
+            {"append", [](const char* name) { kq_file_append("source", name); }},
+            {"attach", [](const char* name) { kq_filevirtual_attach("source", name); }},
         };
+    }
+
+    // The savers that keep the target's bytes, with what each adds to them.
+    struct Appender {
+        const char* what;
+        int (*append)(const char*, const char*);
+        std::string added;
+    };
+
+    std::vector<Appender> appenders() const
+    {
+        const std::string source = disc.read("source");
+        char trailer[4];
+        kq_le_set32(trailer, static_cast<uint32_t>(kOld.size()));
+        return {{"append", kq_file_append, source},
+                {"attach", kq_filevirtual_attach, source + std::string(trailer, 4)}};
+    }
+
+    // The target's old bytes with these permission bits, made anew.
+    void target(const char* name, mode_t mode) const
+    {
+        std::filesystem::remove(host->path(name));
+        disc.write(name, kOld);
+        ASSERT_EQ(chmod(host->path(name).c_str(), mode), 0);
+    }
+
+    mode_t modeof(const char* name) const
+    {
+        struct stat info;
+        return lstat(host->path(name).c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+    }
+
+    bool anypart() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(disc.path()))
+            if (entry.path().filename().string().find(".part") != std::string::npos) return true;
+        return false;
     }
 
     // The bytes the saver writes, saved into a memory file.
@@ -149,16 +198,7 @@ TEST_F(KqFileSave, MemoryFilesTakeTheNewBytesInOneStep)
 // a failure on the way leaves it as it was, with nothing beside it.
 TEST_F(KqFileSave, AppendingKeepsTheDestinationAndAFailureLeavesItWhole)
 {
-    const std::string source = disc.read("source");
-    char trailer[4];
-    kq_le_set32(trailer, static_cast<uint32_t>(kOld.size()));
-    struct Case {
-        const char* what;
-        int (*append)(const char*, const char*);
-        std::string added;
-    };
-    for (const Case& c : {Case{"append", kq_file_append, source},
-                          Case{"attach", kq_filevirtual_attach, source + std::string(trailer, 4)}}) {
+    for (const Appender& c : appenders()) {
         SCOPED_TRACE(c.what);
         disc.write("target", kOld);
         host->budget = 1000;
@@ -172,7 +212,95 @@ TEST_F(KqFileSave, AppendingKeepsTheDestinationAndAFailureLeavesItWhole)
         EXPECT_FALSE(disc.exists("target.part"));
     }
     EXPECT_EQ(kq_file_append("source", "new"), 0);
-    EXPECT_EQ(disc.read("new"), source);
+    EXPECT_EQ(disc.read("new"), disc.read("source"));
+}
+
+// As an ordinary user: a target the user may not read is no missing one. The savers that keep its
+// bytes fail and leave it as it was, rather than make it the added bytes alone.
+TEST_F(KqFileSave, AnUnreadableTargetIsNotTakenForAMissingOne)
+{
+    for (const Appender& c : appenders()) {
+        SCOPED_TRACE(c.what);
+        {
+            KqAsUser user(disc.path());
+            KQ_ASUSER_OR_SKIP(user);
+            target("target", 0200);
+            EXPECT_EQ(c.append("source", "target"), -1);
+            EXPECT_FALSE(anypart());
+        }
+        EXPECT_EQ(disc.read("target"), kOld);
+    }
+}
+
+// A file replaced keeps its permission bits, whoever saves it: an executable stays one, a private
+// file private. A file made new gets the bits any new file of the user's gets.
+TEST_F(KqFileSave, AReplacedFileKeepsItsPermissionBits)
+{
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        for (mode_t mode : {0755, 0600, 0604}) {
+            target("target", mode);
+            saver.save("target");
+            EXPECT_EQ(kq_file_error, 0);
+            EXPECT_NE(disc.read("target"), kOld);
+            EXPECT_EQ(modeof("target"), mode);
+        }
+    }
+    const int made = open(host->path("made").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(made, 0);
+    close(made);
+    EXPECT_EQ(kq_file_copy("source", "new"), 0);
+    EXPECT_EQ(modeof("new"), modeof("made"));
+}
+
+// As an ordinary user: a file the user may not write is refused by every saver, as a write to it
+// is; so is a file that other names are linked to (hard links), which a replacement would part from
+// them and a write in place could leave cut. Each stays as it was, with nothing beside it, and the
+// console says why.
+TEST_F(KqFileSave, AFileTheUserMayNotWriteOrThatOtherNamesShareIsRefused)
+{
+    KqAsUser user(disc.path());
+    KQ_ASUSER_OR_SKIP(user);
+    disc.write("linked", kOld);
+    ASSERT_EQ(link(host->path("linked").c_str(), host->path("other name").c_str()), 0);
+    const std::pair<const char*, std::string> refusals[] = {
+        {"readonly", "File refused, not writable: readonly"},
+        {"linked", "File refused, other names are linked to it: linked"},
+    };
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        target("readonly", 0444);
+        for (const auto& [name, line] : refusals) {
+            kq_console_cleartext();
+            saver.save(name);
+            EXPECT_EQ(kq_file_error, -1) << name;
+            EXPECT_EQ(disc.read(name), kOld) << name;
+            EXPECT_NE(kq_consoletext().find(line), std::string::npos) << kq_consoletext();
+            EXPECT_FALSE(anypart());
+        }
+        EXPECT_EQ(modeof("readonly"), 0444u);
+    }
+    EXPECT_EQ(disc.read("other name"), kOld);
+    EXPECT_EQ(std::filesystem::hard_link_count(host->path("linked")), 2u);
+}
+
+// Two programs appending to one file at once: every append of both lands, each holding the file
+// from the read of its bytes to their replacement.
+TEST_F(KqFileSave, TwoProgramsAppendingToOneFileLoseNoAppend)
+{
+    constexpr int appends = 50;
+    disc.write("a", "a");
+    disc.write("b", "b");
+    EXPECT_TRUE(kq_inprocesses(2, [](int which) {
+        bool appended = true;
+        for (int i = 0; i < appends; ++i) appended = kq_file_append(which == 0 ? "a" : "b", "target") == 0 && appended;
+        return appended;
+    }));
+    const std::string bytes = disc.read("target");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'a'), appends);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'b'), appends);
+    EXPECT_EQ(bytes.size(), 2u * appends);
+    EXPECT_FALSE(anypart());
 }
 
 // The bytes kept are those of the file written, not of a pack member that shares its name.

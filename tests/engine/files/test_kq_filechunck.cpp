@@ -20,13 +20,19 @@ protected:
         return openhandle(name, 0);
     }
 
-    // Chunks built by hand: tag and size, then size - 8 zero bytes.
-    static std::string chunk(const char* tag, int size)
+    // A chunk's header built by hand: tag and size.
+    static std::string header(const char* tag, int size)
     {
-        std::string bytes(static_cast<size_t>(size), '\0');
+        std::string bytes(8, '\0');
         std::memcpy(bytes.data(), tag, 4);
         kq_le_set32(bytes.data() + 4, static_cast<uint32_t>(size));
         return bytes;
+    }
+
+    // Chunks built by hand: the header, then size - 8 zero bytes.
+    static std::string chunk(const char* tag, int size)
+    {
+        return header(tag, size) + std::string(static_cast<size_t>(size) - 8, '\0');
     }
 
     static int install(const char* name, const std::string& bytes)
@@ -95,6 +101,22 @@ TEST_F(KqFileChunck, EmptyChunkAtTheLimit)
     EXPECT_EQ(kq_filechunck_openread(handle, 20, "LAST", 12), 12);
     kq_filechunck_close(handle);
     EXPECT_EQ(kq_filechunck_openread(handle, 20, "LAST", 0), -1);
+    kq_file_close(handle);
+}
+
+// Searches whose positions pass what an int holds find nothing there: a walk whose next header
+// would lie in the last bytes of a file of 2 GiB, and a start that far inside an open chunk.
+TEST_F(KqFileChunck, SearchesPastWhatAnIntHoldsFindNothing)
+{
+    disc.sparse("edge.bin", INT32_MAX, header("SKIP", INT32_MAX - 3), "end");
+    int handle = openhandle("edge.bin", 1);
+    EXPECT_EQ(kq_filechunck_openread(handle, INT32_MAX, "WANT", 0), -1);
+    kq_file_close(handle);
+
+    handle = install("parent", chunk("PARE", 16));
+    ASSERT_EQ(kq_filechunck_openread(handle, 16, "PARE", 0), 0);
+    EXPECT_EQ(kq_filechunck_openread(handle, 16, "WANT", INT32_MAX), -1);
+    kq_filechunck_close(handle);
     kq_file_close(handle);
 }
 

@@ -267,6 +267,23 @@ TEST_F(KqStringArray, AppendedRecordsMakeTheTableInsertionsMake)
     }
 }
 
+// A source whose texts take a gigabyte: the answers kept by text offset would take four, more than
+// a 32-bit size holds, and are done without. (The count of its text buffer stands for the gigabyte:
+// the texts lie at its start.)
+TEST_F(KqStringArray, AppendingFromAGigabyteOfTextsKeepsNoAnswersTooLargeToHold)
+{
+    kq_tstringarray* from = kq_stringarray_new();
+    for (const char* text : {"one", "two", "ONE"}) kq_stringarray_insertstring(from, text);
+    const int32_t textsize = from->text->nbcell;
+    from->text->nbcell = 1 << 30;
+    kq_stringarray_appendrecords(table, from, nullptr, 3, nullptr, nullptr);
+    from->text->nbcell = textsize;
+    EXPECT_EQ(kq_stringarray_getnbstring(table), 3);
+    EXPECT_EQ(visit("one"), (std::vector<int>{0, 2}));
+    EXPECT_EQ(kq_stringarray_getstringindex(table, "two"), 1);
+    kq_stringarray_free(from);
+}
+
 // Before 5974: five ints per record and a text buffer packed with method 5, the buckets rebuilt;
 // before 6227 the name is a 512-byte field.
 TEST_F(KqStringArray, OldLayoutsLoad)

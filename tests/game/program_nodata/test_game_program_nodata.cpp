@@ -1,6 +1,6 @@
 // The program started as a user starts it, on a disc folder that holds no usable data pack: missing,
-// reached through a symbolic link (which the disc follows none of), cut short, or a pack of other
-// files whose tables the game does not find. It ends at once with a
+// reached through a symbolic link (which the disc follows none of), past 2 GiB, cut short, or a
+// pack of other files whose tables the game does not find. It ends at once with a
 // failure status and one line naming the folder, the file and what is wrong with it, whether it was
 // asked to run headless or started where no display is (with one, a window's run shows the line in
 // a message box too: tests/platform/host/run_xvfb.sh).
@@ -58,6 +58,9 @@ NoDataRun nodata_run(const std::string& disc, const char* headless)
     return run;
 }
 
+constexpr char NODATA_REFUSED[] = "Pelvora.dat is refused: a symbolic link, a special file or a file past 2 GiB "
+                                  "(the disc reads plain files of up to 2 GiB only)";
+
 struct NoDataCase {
     const char* name;
     const char* problem; // what the line says is wrong, after the folder
@@ -90,6 +93,11 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
         std::filesystem::create_symlink(std::string(KQ_DATA_OUT) + "/Pelvora.dat", disc + "/Pelvora.dat");
         refusal = "disc: Pelvora.dat refused: " + disc + "/Pelvora.dat is a symbolic link (the disc follows none)\n";
     }
+    // A pack past the 2 GiB the disc's sizes reach (a sparse file, taking no room): refused too.
+    if (kind == "huge") {
+        outer.sparse("disc/Pelvora.dat", 2147487744, "", "end");
+        refusal = "disc: Pelvora.dat refused: " + disc + "/Pelvora.dat is larger than the 2 GiB the disc addresses\n";
+    }
     for (const char* headless : NODATA_HEADLESSWAYS) {
         const NoDataRun run = nodata_run(disc, headless);
         EXPECT_EQ(run.status, 2) << headless;
@@ -102,8 +110,8 @@ TEST_P(ProgramNoDataTest, EndsWithAFailureAndOneLineNamingTheFolderAndTheFile)
 INSTANTIATE_TEST_SUITE_P(Discs, ProgramNoDataTest,
                          ::testing::Values(NoDataCase{"missing", "no such folder"},
                                            NoDataCase{"empty", "Pelvora.dat is missing"},
-                                           NoDataCase{"linked", "Pelvora.dat is refused: a symbolic link or special "
-                                                                "file (the disc reads plain files only)"},
+                                           NoDataCase{"linked", NODATA_REFUSED},
+                                           NoDataCase{"huge", NODATA_REFUSED},
                                            NoDataCase{"truncated", "Pelvora.dat is damaged: not a data pack"},
                                            NoDataCase{"foreign",
                                                       "Pelvora.dat is damaged: Invalid Number of meals in Meal file ! "}),
