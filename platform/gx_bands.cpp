@@ -128,7 +128,16 @@ void gx_bandsstop()
     gx_bands = nullptr;
 }
 
-void gx_bandsforked() { gx_bands = nullptr; }
+// A forked child's copy of its parent's queue: never used (the threads it served did not come
+// along), but kept reachable, so that the child's exit does not report it lost (volatile: only
+// stored, in a file built optimised).
+gxtbands* volatile gx_bandsofparent;
+
+void gx_bandsforked()
+{
+    gx_bandsofparent = gx_bands;
+    gx_bands = nullptr;
+}
 
 void gx_bandsreserve(size_t bytes)
 {

@@ -52,6 +52,8 @@ struct gxtunit {
 };
 
 gxtunit* gx_unit;
+// A forked child's copy of its parent's unit, kept as gx_bandsofparent is.
+gxtunit* volatile gx_unitofparent;
 uint32_t gx_threads = 1;
 bool gx_threadschosen; // by the setting, or by the host
 bool gx_forked;
@@ -160,6 +162,7 @@ void gx_forkprepare() { gx_sync(); }
 void gx_forkchild()
 {
     gx_forked = true;
+    gx_unitofparent = gx_unit;
     gx_unit = nullptr;
     gx_fifoinline = true;
     gx_bandsforked();
