@@ -80,7 +80,11 @@ void gx_drawband(gxtbands& b, int k)
         const auto* header = reinterpret_cast<const gxtitemheader*>(&b.queue[items[i]]);
         header->draw(header + 1, std::max(top, int{header->top}), std::min(bottom, int{header->bottom}));
     }
-    band.drawn.store(to, std::memory_order_release);
+    // Sequentially consistent, as are the loads of gx_alldrawn: two threads that finish the last
+    // two bands at once each store their own band and then read the other's, and with release and
+    // acquire alone both could read the other's as it was, neither wake the unit's thread, and the
+    // unit sleep for ever. In one order of all these, the later of the two sees both drawn.
+    band.drawn.store(to, std::memory_order_seq_cst);
 }
 
 bool gx_anybandwaits(const gxtbands& b)
@@ -92,7 +96,7 @@ bool gx_anybandwaits(const gxtbands& b)
 bool gx_alldrawn(const gxtbands& b)
 {
     return std::all_of(std::begin(b.band), std::end(b.band), [](const gxtband& band) {
-        return band.drawn.load(std::memory_order_acquire) == band.published.load(std::memory_order_acquire);
+        return band.drawn.load(std::memory_order_seq_cst) == band.published.load(std::memory_order_acquire);
     });
 }
 

@@ -2,10 +2,15 @@
 // the EFB byte for byte, whatever the number of threads; the setting of that number.
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,6 +238,87 @@ TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
     scene(again, true);
     EXPECT_EQ(GXHostGetThreads(), 3u);
     EXPECT_TRUE(planes() == one);
+}
+
+// Ends the process, naming what it was doing, when a frame of the unit takes longer than any could:
+// a unit asleep for ever leaves no test to fail, only a run that never ends.
+class FrameWatchdog {
+public:
+    explicit FrameWatchdog(std::chrono::seconds limit) : limit_(limit) {}
+    ~FrameWatchdog()
+    {
+        stop_.store(true);
+        watcher_.join();
+    }
+    void framedone(uint32_t threads)
+    {
+        threads_.store(threads, std::memory_order_relaxed);
+        frames_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    void watch()
+    {
+        using clock = std::chrono::steady_clock;
+        uint64_t seen = frames_.load();
+        auto since = clock::now();
+        while (!stop_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (frames_.load() != seen) {
+                seen = frames_.load();
+                since = clock::now();
+            } else if (clock::now() - since > limit_) {
+                std::fprintf(stderr, "the unit never finished frame %llu at %u threads: its threads sleep for ever\n",
+                             static_cast<unsigned long long>(seen + 1), threads_.load());
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    const std::chrono::seconds limit_;
+    std::atomic<uint64_t> frames_{0};
+    std::atomic<uint32_t> threads_{0};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_{[this] { watch(); }};
+};
+
+// Frames of two little triangles in bands of their own, each waited for: the threads that draw
+// the last bands of a frame finish together again and again, and one of them must wake the
+// unit's thread, asleep by then, every time (on two cores a lost wake-up came every few thousand
+// frames).
+TEST_F(GxThreadsTest, EveryFrameEndsWhenItsLastBandsFinishTogether)
+{
+    FrameWatchdog watchdog(std::chrono::seconds(20));
+    GXInit(nullptr, 0);
+    GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
+    GXSetScissor(0, 0, kWidth, kHeight);
+    Mtx44 projection;
+    C_MTXOrtho(projection, 0, kHeight, 0, kWidth, 0, 1);
+    GXSetProjection(projection, GX_ORTHOGRAPHIC);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    for (uint32_t threads : {3, 4, 8}) {
+        GXHostSetThreads(threads);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        for (int frame = 0; std::chrono::steady_clock::now() < end; ++frame) {
+            for (float top : {float(frame % 40), float(kHeight - 20 - frame % 40)}) {
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                GXPosition3f32(0, top, 0);
+                GXColor4u8(255, 0, 0, 255);
+                GXPosition3f32(24, top, 0);
+                GXColor4u8(0, 255, 0, 255);
+                GXPosition3f32(0, top + 12, 0);
+                GXColor4u8(0, 0, 255, 255);
+                GXEnd();
+            }
+            GXDrawDone();
+            watchdog.framedone(threads);
+        }
+    }
 }
 
 // KQ_THREADS: a number of threads from 1 to 64, or, unset, the cores the process may use; any
