@@ -80,10 +80,11 @@ void gx_drawband(gxtbands& b, int k)
         const auto* header = reinterpret_cast<const gxtitemheader*>(&b.queue[items[i]]);
         header->draw(header + 1, std::max(top, int{header->top}), std::min(bottom, int{header->bottom}));
     }
-    // Sequentially consistent, as are the loads of gx_alldrawn: two threads that finish the last
-    // two bands at once each store their own band and then read the other's, and with release and
-    // acquire alone both could read the other's as it was, neither wake the unit's thread, and the
-    // unit sleep for ever. In one order of all these, the later of the two sees both drawn.
+    // Sequentially consistent, as are the loads of gx_alldrawn and gx_bandsdrawn: two threads that
+    // finish the last two bands at once each store their own band and then read the other's, and
+    // with release and acquire alone both could read the other's as it was, neither wake the
+    // unit's thread, and the unit sleep for ever. In one order of all these, the later of the two
+    // sees both drawn.
     band.drawn.store(to, std::memory_order_seq_cst);
 }
 
@@ -189,7 +190,7 @@ bool gx_bandsdrawn()
 {
     const gxtbands& b = *gx_bands;
     for (int k = 0; k < GX_NBBAND; ++k)
-        if (b.band[k].drawn.load(std::memory_order_acquire) != b.queued[k]) return false;
+        if (b.band[k].drawn.load(std::memory_order_seq_cst) != b.queued[k]) return false;
     return true;
 }
 
