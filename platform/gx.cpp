@@ -193,7 +193,12 @@ void GXSetColorUpdate(bool update) { gx_send<gx_setcolorupdate>(update); }
 void GXSetCopyClear(GXColor color, uint32_t z) { gx_send<gx_setcopyclear>(color, z); }
 
 // The processor's: frames nobody looks at send the unit no primitive.
-void GXHostSkipDrawing(bool skip) { gx_drawingskipped = skip; }
+void GXHostSkipDrawing(bool skip)
+{
+    if (skip == gx_drawingskipped) return;
+    gx_drawingskipped = skip;
+    gx_unitrest(skip);
+}
 bool GXHostIsDrawingSkipped() { return gx_drawingskipped; }
 
 void GXDrawDone() { gx_sync(); }

@@ -179,7 +179,7 @@ void gx_usethreads(uint32_t threads)
     gx_threadschosen = true;
     gx_unitstop();
     gx_threads = std::clamp<uint32_t>(threads, 1, GX_MAXTHREADS);
-    if (gx_threads > 1 && !gx_forked) gx_unitstart(gx_threads - 2);
+    if (gx_threads > 1 && !gx_forked && !gx_drawingskipped) gx_unitstart(gx_threads - 2);
 }
 
 void gx_fifoflushto(gxtunit& u)
@@ -240,6 +240,16 @@ void gx_sync()
 void gx_unitconfigure()
 {
     if (!gx_threadschosen) gx_usethreads(gx_threadsetting(std::getenv("KQ_THREADS")));
+}
+
+// Frames nobody looks at send the unit no primitive, only state and the frame's syncs: while they
+// last, the unit's threads stop and the processor runs those commands at once, rather than hand the
+// unit a few of them and wait for it several times a frame (a headless run that keeps one frame in
+// hundreds spent a third of its time so).
+void gx_unitrest(bool rest)
+{
+    if (rest) gx_unitstop();
+    else if (gx_threadschosen && gx_threads > 1 && !gx_forked && !gx_unit) gx_unitstart(gx_threads - 2);
 }
 
 void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }

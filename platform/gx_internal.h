@@ -40,6 +40,8 @@ void gx_fifoflush();
 // it draw meanwhile): the unit's state and the memory it writes are then the processor's to read and
 // write until it sends another command.
 void gx_sync();
+// The unit's threads stopped while frames are not drawn, and started again after (gx_fifo.cpp).
+void gx_unitrest(bool rest);
 // The threads KQ_THREADS asks for (its value, or null where it is not set: the cores the process
 // may use). A malformed value stops the program.
 uint32_t gx_threadsetting(const char* value);

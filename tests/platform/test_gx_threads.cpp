@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <thread>
@@ -186,7 +187,11 @@ std::vector<uint8_t> planes()
 
 class GxThreadsTest : public ::testing::Test {
 protected:
-    void TearDown() override { GXHostSetThreads(threads_); }
+    void TearDown() override
+    {
+        GXHostSkipDrawing(false);
+        GXHostSetThreads(threads_);
+    }
 
     const uint32_t threads_ = GXHostGetThreads();
 };
@@ -319,6 +324,29 @@ TEST_F(GxThreadsTest, EveryFrameEndsWhenItsLastBandsFinishTogether)
             watchdog.framedone(threads);
         }
     }
+}
+
+// The process's threads, as the system counts them.
+size_t processthreads()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(begin(tasks), end(tasks)));
+}
+
+// While frames are not drawn the unit's threads stop, so that no frame hands the unit its few
+// commands and waits for them; a number of threads chosen meanwhile starts once frames are drawn
+// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run at four threads).
+TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
+{
+    GXHostSetThreads(4);
+    const size_t drawing = processthreads();
+    GXHostSkipDrawing(true);
+    EXPECT_EQ(processthreads(), drawing - 3) << "the unit's thread and two raster threads rest";
+    GXHostSetThreads(3);
+    EXPECT_EQ(processthreads(), drawing - 3);
+    GXHostSkipDrawing(false);
+    EXPECT_EQ(GXHostGetThreads(), 3u);
+    EXPECT_EQ(processthreads(), drawing - 1) << "the unit's thread and one raster thread";
 }
 
 // KQ_THREADS: a number of threads from 1 to 64, or, unset, the cores the process may use; any
