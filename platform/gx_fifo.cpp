@@ -179,7 +179,7 @@ void gx_usethreads(uint32_t threads)
     gx_threadschosen = true;
     gx_unitstop();
     gx_threads = std::clamp<uint32_t>(threads, 1, GX_MAXTHREADS);
-    if (gx_threads > 1 && !gx_forked && !gx_drawingskipped) gx_unitstart(gx_threads - 2);
+    gx_unitrest(gx_drawingskipped);
 }
 
 void gx_fifoflushto(gxtunit& u)
