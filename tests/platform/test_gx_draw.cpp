@@ -14,6 +14,7 @@
 #include "platform/gx_internal.h"
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
+#include "tests/support/kq_gxframe.h"
 
 namespace {
 
@@ -31,22 +32,8 @@ class GxDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GXInit(nullptr, 0);
-        GXSetViewport(0, 0, kSize, kSize, 0, 1);
-        GXSetScissor(0, 0, kSize, kSize);
+        kq_gxpixelframe(kSize, kSize);
         GXSetZMode(true, GX_LEQUAL, true);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetCullMode(GX_CULL_NONE);
-        orthographic();
-    }
-
-    static void orthographic()
-    {
-        Mtx44 m;
-        C_MTXOrtho(m, 0, kSize, 0, kSize, 0, 1);
-        GXSetProjection(m, GX_ORTHOGRAPHIC);
     }
 
     static void perspective()

@@ -14,6 +14,7 @@
 #include "platform/mtx.h"
 #include "platform/os.h"
 #include "tests/support/kq_golden.h"
+#include "tests/support/kq_gxframe.h"
 #include "tests/support/kq_gxtiles.h"
 #include "tests/support/kq_hostcpu.h"
 
@@ -80,17 +81,8 @@ class GxTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GXInit(nullptr, 0);
-        GXSetViewport(0, 0, kSize, kSize, 0, 1);
-        GXSetScissor(0, 0, kSize, kSize);
-        Mtx44 m;
-        C_MTXOrtho(m, 0, kSize, 0, kSize, 0, 1);
-        GXSetProjection(m, GX_ORTHOGRAPHIC);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        kq_gxpixelframe(kSize, kSize);
         GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetCullMode(GX_CULL_NONE);
         GXSetZMode(false, GX_ALWAYS, false);
         GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
         GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);

@@ -20,6 +20,7 @@
 #include "platform/gx_internal.h"
 #include "platform/mtx.h"
 #include "platform/os.h"
+#include "tests/support/kq_gxframe.h"
 #include "tests/support/kq_gxtiles.h"
 
 namespace {
@@ -294,16 +295,7 @@ private:
 TEST_F(GxThreadsTest, EveryFrameEndsWhenItsLastBandsFinishTogether)
 {
     FrameWatchdog watchdog(std::chrono::seconds(20));
-    GXInit(nullptr, 0);
-    GXSetViewport(0, 0, kWidth, kHeight, 0, 1);
-    GXSetScissor(0, 0, kWidth, kHeight);
-    Mtx44 projection;
-    C_MTXOrtho(projection, 0, kHeight, 0, kWidth, 0, 1);
-    GXSetProjection(projection, GX_ORTHOGRAPHIC);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetCullMode(GX_CULL_NONE);
+    kq_gxpixelframe(kWidth, kHeight);
     GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
     for (uint32_t threads : {3, 4, 8}) {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
-#include "platform/mtx.h"
 #include "platform/vi.h"
 #include "tests/support/kq_tempdir.h"
+#include "tests/support/kq_gxframe.h"
 
 namespace {
 
@@ -36,19 +36,10 @@ protected:
 
     void SetUp() override
     {
-        GXInit(nullptr, 0);
+        kq_gxpixelframe(FRAMES_WIDTH, FRAMES_HEIGHT);
         VIConfigure(&GXNtsc480IntDf);
-        GXSetViewport(0, 0, FRAMES_WIDTH, FRAMES_HEIGHT, 0, 1);
-        GXSetScissor(0, 0, FRAMES_WIDTH, FRAMES_HEIGHT);
         GXSetDispCopySrc(0, 0, FRAMES_WIDTH, FRAMES_HEIGHT);
         GXSetDispCopyDst(FRAMES_WIDTH, FRAMES_HEIGHT);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetCullMode(GX_CULL_NONE);
-        Mtx44 projection;
-        C_MTXOrtho(projection, 0, FRAMES_HEIGHT, 0, FRAMES_WIDTH, 0, 1);
-        GXSetProjection(projection, GX_ORTHOGRAPHIC);
         for (size_t i = 0; i < screenrow.size(); ++i) screenrow[i] = static_cast<uint8_t>(i * 7);
         previous = VIHostSetPresentHook(frames_record);
     }
