@@ -354,6 +354,50 @@ void tour_chooseinks(TourHeld& held, const TourPixels& nothing)
     }
 }
 
+// The texels of a sprite's art that its shape covers wholly, a texel's reach of the filter in
+// from the shape's edge: what the art alone decides there, however it is drawn.
+struct TourSolid {
+    int sizex = 0, sizey = 0;
+    std::vector<bool> texel;
+    double darkest = 1; // of those texels: the least light the art adds to what lies under it
+    // (u, v) in fractions of the sprite's size.
+    bool holds(float u, float v) const
+    {
+        const int x = static_cast<int>(std::floor(u * sizex)), y = static_cast<int>(std::floor(v * sizey));
+        return x >= 0 && y >= 0 && x < sizex && y < sizey && texel[static_cast<size_t>(y) * sizex + x];
+    }
+};
+
+const TourSolid& tour_solid(const std::string& sprite)
+{
+    static std::map<std::string, TourSolid> solids;
+    auto [found, added] = solids.try_emplace(sprite);
+    if (!added) return found->second;
+    static const datagen_tguifonts fonts = [] {
+        datagen_tguifonts loaded;
+        std::string error;
+        EXPECT_TRUE(datagen_gui_loadfonts(KQ_DATA_DIR, loaded, error)) << error;
+        return loaded;
+    }();
+    const datagen_trecipe* recipe = kq_tour_recipe(sprite);
+    tkqcanvas art(0, 0);
+    std::string error;
+    if (recipe == nullptr || !datagen_gui_paint(*recipe, fonts, art, error)) {
+        ADD_FAILURE() << sprite << ": no art to measure " << error;
+        return found->second;
+    }
+    TourSolid& solid = found->second;
+    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size())};
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < art.sizex && y < art.sizey && art.pixel[static_cast<size_t>(y) * art.sizex + x].a == 255; };
+    for (int y = 0; y < art.sizey; ++y)
+        for (int x = 0; x < art.sizex; ++x) {
+            const size_t at = static_cast<size_t>(y) * art.sizex + x;
+            solid.texel[at] = opaque(x, y) && opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1);
+            if (solid.texel[at]) solid.darkest = std::min(solid.darkest, tour_luminance(art.pixel[at].r, art.pixel[at].g, art.pixel[at].b));
+        }
+    return solid;
+}
+
 // The drawings of one held look, and what is told from them.
 class TourMeasure {
 public:
@@ -535,8 +579,9 @@ private:
         return fault;
     }
 
-    // The pictures drawn added to what lies under them (the workout's hint plates): over their
-    // inside, away from their rims and from what is drawn on them, the darkest the player sees.
+    // The pictures drawn added to what lies under them (the workout's hint plates): over the whole
+    // of the shape their art covers, rounded ends and rims included, but where a picture is drawn
+    // on them, the darkest the player sees, and the darkest they would show over black.
     void Added()
     {
         const TourPixels& bare = drawing(TOUR_BARE);
@@ -544,13 +589,14 @@ private:
             WGImage* image = part.image;
             if (image->m_iRenderType != KQ_RENDER_MAPADD) continue;
             KqTourAdded added{m_stop, image->GetName(), image->m_pSprite->GetName()};
-            const float insetx = image->GetWidth() * 0.2f, insety = image->GetHeight() * 0.2f;
-            const TourBox box = tour_box({image->GetX() + insetx, image->GetY() + insety, image->GetWidth() - 2 * insetx, image->GetHeight() - 2 * insety}, 0, bare);
+            const TourSolid& solid = tour_solid(added.sprite);
+            added.overblack = solid.darkest;
+            const TourBox box = tour_box(tour_rect(image), 0, bare);
             for (int y = box.y0; y < box.y1; ++y)
                 for (int x = box.x0; x < box.x1; ++x) {
-                    const bool drawnon = Front(x, y, image->GetZIndex(), false, image) != nullptr ||
-                                         std::any_of(m_boxes.begin(), m_boxes.end(), [&](const TourBox& b) { return b.holds(x, y); });
-                    if (!drawnon) added.darkest = std::min(added.darkest, tour_luminance(bare.at(x, y)));
+                    const float u = (bare.guix(x) - image->GetX()) / image->GetWidth(), v = (bare.guiy(y) - image->GetY()) / image->GetHeight();
+                    if (solid.holds(u, v) && Front(x, y, image->GetZIndex(), false, image) == nullptr)
+                        added.darkest = std::min(added.darkest, tour_luminance(bare.at(x, y)));
                 }
             m_record.added.push_back(added);
         }

@@ -46,10 +46,11 @@ struct KqTourPicture {
     float drawn = 0, shown = 0;
 };
 
-// A picture drawn added to what lies under it, and the darkest it shows over its inside.
+// A picture drawn added to what lies under it, and the darkest it shows over its shape: over the
+// room where it stands, and over black (a shadow), from its art alone.
 struct KqTourAdded {
     std::string stop, widget, sprite;
-    double darkest = 1;
+    double darkest = 1, overblack = 1;
 };
 
 // A scrolling widget shown where a widget drawn in front of it stands.

@@ -297,13 +297,15 @@ TEST_F(GameTourTest, NothingDrawnInFrontHidesPartOfAButton)
                       << " pixels hidden by " << covered.front;
 }
 
-// A plate added to what lies under it shows light over all of its inside, the darkest of the room
-// (a character's shadow) included: nothing under it shows through.
+// A plate added to what lies under it shows light over the whole of its shape, its rounded ends and
+// rims included, the darkest of the room (a character's shadow) under it: nothing shows through.
 TEST_F(GameTourTest, PlatesAddedOverTheRoomHideWhatLiesUnderThem)
 {
     EXPECT_FALSE(record().added.empty());
-    for (const KqTourAdded& added : record().added)
+    for (const KqTourAdded& added : record().added) {
         EXPECT_GE(added.darkest, TOUR_ADDEDLIGHT) << added.stop << ": " << added.widget << " (" << added.sprite << ")";
+        EXPECT_GE(added.overblack, TOUR_ADDEDLIGHT) << added.stop << ": " << added.widget << " (" << added.sprite << ") over a shadow";
+    }
 }
 
 TEST_F(GameTourTest, TheCreditsScrollUnderNothingInFrontOfThem)
