@@ -282,13 +282,16 @@ function(kq_tests_skippable)
   set_tests_properties(${tests} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# The graphics unit draws on four threads in every test (KQ_THREADS, platform/gx.h); the baseline
+# The graphics unit draws on two threads in every test (KQ_THREADS, platform/gx.h); the baseline
 # pass redraws on one (tests/support/kq_testmain.cpp), and both compare their frames with the same
-# goldens. Called once every test is added.
+# goldens. Two, not more: CI runs two tests at once on two cores, where more threads than cores only
+# add hand-overs (the tour on two cores beside another test: 91 s at one thread, 156 s at two, 171 s
+# at four). The unit's own tests under ThreadSanitizer run at four and more. Called once every test
+# is added.
 function(kq_tests_threads)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT KQ_THREADS=4)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT KQ_THREADS=2)
   endforeach()
 endfunction()
 

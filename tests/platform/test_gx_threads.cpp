@@ -327,7 +327,7 @@ size_t processthreads()
 
 // While frames are not drawn the unit's threads stop, so that no frame hands the unit its few
 // commands and waits for them; a number of threads chosen meanwhile starts once frames are drawn
-// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run at four threads).
+// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run on the unit's threads).
 TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
 {
     GXHostSetThreads(4);
