@@ -47,8 +47,9 @@ void lowdriver_commonflip()
     void* target = g.framebuffer[g.currentscreenbuffer == 0 ? 1 : 0];
     // A stopped driver has given its buffers back (a program's last report may still flush): the
     // graphics unit keeps the copy it was set up for, which has nowhere to go.
+    // The unit makes the copy after the frame's last pixel while the next frame is made here: the
+    // video waits for it before it shows the buffer, and the next copy into the buffer follows it.
     if (target) GXCopyDisp(target, true);
-    GXDrawDone();
     VISetNextFrameBuffer(target);
     VIFlush();
     if (g.flag & KQ_LOWDRIVER_FLAG_WAITRETRACE) VIWaitForRetrace();
