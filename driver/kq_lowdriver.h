@@ -125,6 +125,8 @@ struct kq_tlowdriverglobal {
     float render3dr0, render3dg0, render3db0;
     float staticgeomcameraposx, staticgeomcameraposy, staticgeomcameraposz;
     int staticgeomcameraangx, staticgeomcameraangy, staticgeomcameraangz;
+    // the token of the last draw sync sent after a dynamic mesh's draw
+    uint16_t dynamicdrawsync;
     // textures: one record per material of the last uploaded list, and that list
     kq_tlowdrivermaterial* material;
     int nbbackupmaterial3d;

@@ -149,6 +149,13 @@ void GXCopyDisp(void* destination, bool clear);
 void GXHostWaitDisplayCopies();
 // Waits until every command sent is done, every pixel drawn.
 void GXDrawDone();
+// A draw sync: the unit writes the token into its register once every command sent before is done
+// and every pixel drawn; GXReadDrawSync reads the register (0 after GXInit).
+void GXSetDrawSync(uint16_t token);
+uint16_t GXReadDrawSync();
+// Waits until the unit has reached the last draw sync sent with this token (at once if none was), as
+// the console's processor sleeps until its draw-sync interrupt; here it helps the unit draw meanwhile.
+void GXHostWaitDrawSync(uint16_t token);
 void GXInvalidateVtxCache();
 void GXInvalidateTexAll();
 // One EFB pixel as A, R, G, B from the high byte down; pixels outside the EFB are ignored (a
