@@ -39,8 +39,9 @@ struct gxtunit {
     uint64_t write = 0;
     uint64_t flushed = 0;
     uint64_t room = GX_FIFOBYTES;
-    // The unit's thread's own: bytes run.
-    uint64_t position = 0;
+    // The unit's thread's own: bytes run. On a line of its own: the two threads each change their
+    // count at every command, and on one line would pass it to and fro at every command.
+    alignas(64) uint64_t position = 0;
     // Shared: bytes told of, bytes run (room for the processor), and bytes run with all their
     // pixels drawn.
     alignas(64) std::atomic<uint64_t> written{0};
