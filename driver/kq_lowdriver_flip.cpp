@@ -49,7 +49,12 @@ void lowdriver_commonflip()
     // graphics unit keeps the copy it was set up for, which has nowhere to go.
     // The unit makes the copy after the frame's last pixel while the next frame is made here: the
     // video waits for it before it shows the buffer, and the next copy into the buffer follows it.
+    // The processor keeps at most a frame ahead of the unit: it goes on once the last frame's copy
+    // is made.
     if (target) GXCopyDisp(target, true);
+    const uint16_t lastcopy = g.copydrawsync;
+    g.copydrawsync = kq_lowdriver_senddrawsync();
+    GXHostWaitDrawSync(lastcopy);
     VISetNextFrameBuffer(target);
     VIFlush();
     if (g.flag & KQ_LOWDRIVER_FLAG_WAITRETRACE) VIWaitForRetrace();
@@ -58,6 +63,16 @@ void lowdriver_commonflip()
 }
 
 } // namespace
+
+uint16_t kq_lowdriver_nextdrawsync() { return static_cast<uint16_t>(ptr_tlowdriverglobal->drawsync + 1); }
+
+uint16_t kq_lowdriver_senddrawsync()
+{
+    const uint16_t token = kq_lowdriver_nextdrawsync();
+    GXSetDrawSync(token);
+    ptr_tlowdriverglobal->drawsync = token;
+    return token;
+}
 
 int kq_lowdriver_screenflush2d() { return kq_lowdriver::screenflush2d(); }
 int kq_lowdriver_screenflush3d() { return kq_lowdriver::screenflush3d(); }

@@ -432,8 +432,7 @@ void lowdriver_setvertexinput(GXAttrType type)
 // that marks this draw. The unit goes on with the rest of the frame meanwhile.
 void lowdriver_drawdynamicmesh(kq_tgeommesh* mesh, bool coordinates)
 {
-    kq_tlowdriverglobal& g = *ptr_tlowdriverglobal;
-    const auto token = static_cast<uint16_t>(g.dynamicdrawsync + 1);
+    const uint16_t token = kq_lowdriver_nextdrawsync();
     bool drawn = false;
     for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f) {
         kq_tgeomfacelist* facelist = kq_geom_meshgetindexedfacelist(mesh, f);
@@ -452,9 +451,7 @@ void lowdriver_drawdynamicmesh(kq_tgeommesh* mesh, bool coordinates)
             drawn = true;
         }
     }
-    if (!drawn) return;
-    GXSetDrawSync(token);
-    g.dynamicdrawsync = token;
+    if (drawn) kq_lowdriver_senddrawsync();
 }
 
 } // namespace
