@@ -58,8 +58,6 @@ gxtunit* volatile gx_unitofparent;
 uint32_t gx_threads = 1;
 bool gx_threadschosen; // by the setting, or by the host
 bool gx_forked;
-// Frames are not drawn: the unit's threads stop at the processor's next wait for them (gx_unitrest).
-bool gx_restwanted;
 // Marks sent (the processor's) and reached (the unit's, whichever thread runs it).
 uint64_t gx_markssent;
 std::atomic<uint64_t> gx_marksreached{0};
@@ -135,7 +133,6 @@ void gx_rasterloop(gxtunit& u)
 // Every command before the next runs on the processor's thread at once.
 void gx_unitstop()
 {
-    gx_restwanted = false;
     if (!gx_unit) return;
     gx_sync();
     gx_unit->stopping.store(true);
@@ -237,7 +234,6 @@ void gx_fifoflush()
 void gx_sync()
 {
     if (gx_fifoinline) return;
-    if (gx_restwanted) return gx_unitstop();
     gxtunit& u = *gx_unit;
     gx_fifoflushto(u);
     auto finished = [&] { return u.done.load(std::memory_order_acquire) == u.write; };
@@ -268,7 +264,6 @@ bool gx_reached(uint64_t mark) { return gx_marksreached.load(std::memory_order_a
 void gx_waitfor(uint64_t mark)
 {
     if (gx_fifoinline || gx_reached(mark)) return;
-    if (gx_restwanted) return gx_unitstop();
     auto reached = [mark] { return gx_reached(mark); };
     while (!reached())
         if (!gx_bandsstep()) gx_bandswait(reached);
@@ -287,12 +282,11 @@ void gx_unitconfigure()
 // Frames nobody looks at send the unit no primitive, only state and the frame's syncs: while they
 // last, the unit's threads stop and the processor runs those commands at once, rather than hand the
 // unit a few of them and wait for it several times a frame (a headless run that keeps one frame in
-// hundreds spent a third of its time so). They stop only at the processor's first wait for the unit,
-// so that the unit finishes the last frame drawn while the processor makes the next.
+// hundreds spent a third of its time so).
 void gx_unitrest(bool rest)
 {
-    gx_restwanted = rest && gx_unit;
-    if (!rest && gx_threadschosen && gx_threads > 1 && !gx_forked && !gx_unit) gx_unitstart(gx_threads - 2);
+    if (rest) gx_unitstop();
+    else if (gx_threadschosen && gx_threads > 1 && !gx_forked && !gx_unit) gx_unitstart(gx_threads - 2);
 }
 
 void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }

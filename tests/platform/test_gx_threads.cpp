@@ -383,17 +383,13 @@ size_t processthreads()
 }
 
 // While frames are not drawn the unit's threads stop, so that no frame hands the unit its few
-// commands and waits for them; they stop at the processor's first wait for the unit, having
-// finished the last frame drawn beside the processor. A number of threads chosen meanwhile starts
-// once frames are drawn again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run
-// at four threads).
+// commands and waits for them; a number of threads chosen meanwhile starts once frames are drawn
+// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run at four threads).
 TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
 {
     GXHostSetThreads(4);
     const size_t drawing = processthreads();
     GXHostSkipDrawing(true);
-    EXPECT_EQ(processthreads(), drawing) << "the last frame drawn is finished beside the processor";
-    GXDrawDone();
     EXPECT_EQ(processthreads(), drawing - 3) << "the unit's thread and two raster threads rest";
     GXHostSetThreads(3);
     EXPECT_EQ(processthreads(), drawing - 3);
