@@ -47,11 +47,11 @@ void lowdriver_commonflip()
     void* target = g.framebuffer[g.currentscreenbuffer == 0 ? 1 : 0];
     // A stopped driver has given its buffers back (a program's last report may still flush): the
     // graphics unit keeps the copy it was set up for, which has nowhere to go.
+    if (target) GXCopyDisp(target, true);
     // The unit makes the copy after the frame's last pixel while the next frame is made here: the
     // video waits for it before it shows the buffer, and the next copy into the buffer follows it.
     // The processor keeps at most a frame ahead of the unit: it goes on once the last frame's copy
     // is made.
-    if (target) GXCopyDisp(target, true);
     const uint16_t lastcopy = g.copydrawsync;
     g.copydrawsync = kq_lowdriver_senddrawsync();
     GXHostWaitDrawSync(lastcopy);

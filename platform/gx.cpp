@@ -231,6 +231,7 @@ void GXHostWaitDrawSync(uint16_t token)
     const auto sent = gx_drawsyncmarks.find(token);
     if (sent != gx_drawsyncmarks.end()) gx_waitfor(sent->second);
 }
+
 // The stand-in keeps no vertex cache.
 void GXInvalidateVtxCache() {}
 

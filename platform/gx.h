@@ -14,11 +14,11 @@
 // (GXHostSetThreads), while the processor goes on. The processor waits only where the console's
 // does: GXDrawDone, GXPixModeSync, the copy of the frame into a texture (GXCopyTex), and the peeks
 // and pokes of its pixels; the host's reads of the unit's state wait likewise. The display copy
-// (GXCopyDisp) is the unit's: the video stand-in waits for it before it reads the frame buffer. So memory the unit
-// reads (display lists, vertex arrays, texture buffers) must stay as it is until GXDrawDone, as on
-// the console, and the unit hears of the processor's writes to texture buffers through
-// DCFlushRange. With one thread every command runs at once on the processor's; whatever the
-// number, the same commands draw the same pixels.
+// (GXCopyDisp) is the unit's: the video stand-in waits for it before it reads the frame buffer. So
+// memory the unit reads (display lists, vertex arrays, texture buffers) must stay as it is until
+// GXDrawDone (or a draw sync sent after its last use), as on the console, and the unit hears of
+// the processor's writes to texture buffers through DCFlushRange. With one thread every command
+// runs at once on the processor's; whatever the number, the same commands draw the same pixels.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the

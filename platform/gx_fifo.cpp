@@ -243,6 +243,8 @@ void gx_sync()
 
 namespace {
 
+bool gx_reached(uint64_t mark) { return gx_marksreached.load(std::memory_order_acquire) >= mark; }
+
 void gx_reachmark(uint64_t mark)
 {
     gx_pixelsdrawn();
@@ -258,8 +260,6 @@ uint64_t gx_mark()
     gx_fifoflush();
     return gx_markssent;
 }
-
-bool gx_reached(uint64_t mark) { return gx_marksreached.load(std::memory_order_acquire) >= mark; }
 
 void gx_waitfor(uint64_t mark)
 {
