@@ -266,6 +266,8 @@ struct GxSide {
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
         GXSetZMode(true, GX_LEQUAL, true);
         GXCopyDisp(xfb.data(), true);
+        // The frame ends once the unit has copied it.
+        GXDrawDone();
     }
 
     int64_t covered() const

@@ -284,6 +284,8 @@ int kq_lowdriver::stop(void*)
     AXQuit();
     KPADReset();
     lowdriver_freealign(g.axbuffer);
+    // The graphics unit may still be copying the last frame into its buffer.
+    GXDrawDone();
     lowdriver_freealign(g.framebuffer[0]);
     lowdriver_freealign(g.framebuffer[1]);
     kq_screen::freemode();

@@ -125,6 +125,10 @@ struct kq_tlowdriverglobal {
     float render3dr0, render3dg0, render3db0;
     float staticgeomcameraposx, staticgeomcameraposy, staticgeomcameraposz;
     int staticgeomcameraangx, staticgeomcameraangy, staticgeomcameraangz;
+    // graphics unit: the token of the last draw sync sent, and of the one sent after the last
+    // frame's copy to the display
+    uint16_t drawsync;
+    uint16_t copydrawsync;
     // textures: one record per material of the last uploaded list, and that list
     kq_tlowdrivermaterial* material;
     int nbbackupmaterial3d;
@@ -150,6 +154,10 @@ extern kq_tlowdriverglobal* const ptr_tlowdriverglobal;
 
 void kq_lowdriver_install();
 int kq_lowdriver_start(int startargument, void* user);
+// The token of the next draw sync the driver sends, and the sending of it (the unit writes it once
+// it has drawn everything sent before).
+uint16_t kq_lowdriver_nextdrawsync();
+uint16_t kq_lowdriver_senddrawsync();
 int kq_lowdriver_stop(void* user);
 void kq_lowdriver_uninstall();
 

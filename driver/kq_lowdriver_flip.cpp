@@ -48,7 +48,13 @@ void lowdriver_commonflip()
     // A stopped driver has given its buffers back (a program's last report may still flush): the
     // graphics unit keeps the copy it was set up for, which has nowhere to go.
     if (target) GXCopyDisp(target, true);
-    GXDrawDone();
+    // The unit makes the copy after the frame's last pixel while the next frame is made here: the
+    // video waits for it before it shows the buffer, and the next copy into the buffer follows it.
+    // The processor keeps at most a frame ahead of the unit: it goes on once the last frame's copy
+    // is made.
+    const uint16_t lastcopy = g.copydrawsync;
+    g.copydrawsync = kq_lowdriver_senddrawsync();
+    GXHostWaitDrawSync(lastcopy);
     VISetNextFrameBuffer(target);
     VIFlush();
     if (g.flag & KQ_LOWDRIVER_FLAG_WAITRETRACE) VIWaitForRetrace();
@@ -57,6 +63,16 @@ void lowdriver_commonflip()
 }
 
 } // namespace
+
+uint16_t kq_lowdriver_nextdrawsync() { return static_cast<uint16_t>(ptr_tlowdriverglobal->drawsync + 1); }
+
+uint16_t kq_lowdriver_senddrawsync()
+{
+    const uint16_t token = kq_lowdriver_nextdrawsync();
+    GXSetDrawSync(token);
+    ptr_tlowdriverglobal->drawsync = token;
+    return token;
+}
 
 int kq_lowdriver_screenflush2d() { return kq_lowdriver::screenflush2d(); }
 int kq_lowdriver_screenflush3d() { return kq_lowdriver::screenflush3d(); }

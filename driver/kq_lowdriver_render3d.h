@@ -60,6 +60,8 @@ struct kq_tlowdrivergeom {
     kq_txarray* colorpointer;  // per vertex, its face colour then its lit colour (bytes 1 to 3 r, g, b)
     kq_txarray* texmappointer; // per vertex, its channel's u (v lies four floats further)
     kq_tlowdrivergeom* next;
+    // Dynamic geometry: the token of the draw sync sent after the last draw of these arrays.
+    uint16_t drawsync;
 };
 
 // The 3D engine draws every face as an outline.

@@ -427,6 +427,33 @@ void lowdriver_setvertexinput(GXAttrType type)
     for (GXAttr attr : {GX_VA_POS, GX_VA_CLR0, GX_VA_TEX0}) GXSetVtxDesc(attr, type);
 }
 
+// A dynamic mesh's face lists, each with its arrays refreshed once the graphics unit has drawn
+// their last draw (it may still read them: the mesh's draw sync sent after it), then a draw sync
+// that marks this draw. The unit goes on with the rest of the frame meanwhile.
+void lowdriver_drawdynamicmesh(kq_tgeommesh* mesh, bool coordinates)
+{
+    const uint16_t token = kq_lowdriver_nextdrawsync();
+    bool drawn = false;
+    for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f) {
+        kq_tgeomfacelist* facelist = kq_geom_meshgetindexedfacelist(mesh, f);
+        auto* record = static_cast<kq_tlowdrivergeom*>(kq_geom_facelistgettrianglepointer(facelist));
+        if (!record) continue;
+        kq_geom_facelistshader(facelist);
+        const bool gouraud = lowdriver_gouraud(kq_geom_facelistgetrender(facelist));
+        for (; record; record = record->next) {
+            GXHostWaitDrawSync(record->drawsync);
+            lowdriver_refresh(record, gouraud, coordinates);
+            GXSetArray(GX_VA_POS, kq_xarray_getptrcell(record->vertexarray), sizeof(kq_tlowdriververtex));
+            GXSetArray(GX_VA_CLR0, kq_xarray_getptrcell(record->colorarray), sizeof(kq_tlowdrivercolor));
+            GXSetArray(GX_VA_TEX0, kq_xarray_getptrcell(record->texmaparray), sizeof(kq_tlowdrivertexmap));
+            GXCallDisplayList(record->pointer, static_cast<uint32_t>(record->size));
+            record->drawsync = token;
+            drawn = true;
+        }
+    }
+    if (drawn) kq_lowdriver_senddrawsync();
+}
+
 } // namespace
 
 void* kq_lowdriver_render3dloadstaticgeom(kq_tscn3d* scene)
@@ -480,8 +507,6 @@ int kq_lowdriver_render3ddrawstaticgeom(void* handle)
 int kq_lowdriver_render3ddrawdynamicgeom(void* handle)
 {
     auto* geometry = static_cast<kq_tgeom*>(handle);
-    // The unit may still be reading last frame's arrays.
-    GXDrawDone();
     GXInvalidateVtxCache();
     GXSetCullMode(lowdriver_cullmode());
     lowdriver_setvertexinput(GX_INDEX16);
@@ -490,21 +515,7 @@ int kq_lowdriver_render3ddrawdynamicgeom(void* handle)
         kq_tobj3d* object = kq_geom_meshgetobj3d(mesh);
         if (!kq_obj3d_isdynamicgeom(object) || kq_obj3d_ishided(object) || !kq_obj3d_isdisplay(object)) continue;
         lowdriver_countmesh(mesh);
-        const bool coordinates = kq_obj3d_isdynamicuvset(object) != 0;
-        for (int f = 0; f < kq_geom_meshgetnbfacelist(mesh); ++f) {
-            kq_tgeomfacelist* facelist = kq_geom_meshgetindexedfacelist(mesh, f);
-            auto* record = static_cast<kq_tlowdrivergeom*>(kq_geom_facelistgettrianglepointer(facelist));
-            if (!record) continue;
-            kq_geom_facelistshader(facelist);
-            const bool gouraud = lowdriver_gouraud(kq_geom_facelistgetrender(facelist));
-            for (; record; record = record->next) {
-                lowdriver_refresh(record, gouraud, coordinates);
-                GXSetArray(GX_VA_POS, kq_xarray_getptrcell(record->vertexarray), sizeof(kq_tlowdriververtex));
-                GXSetArray(GX_VA_CLR0, kq_xarray_getptrcell(record->colorarray), sizeof(kq_tlowdrivercolor));
-                GXSetArray(GX_VA_TEX0, kq_xarray_getptrcell(record->texmaparray), sizeof(kq_tlowdrivertexmap));
-                GXCallDisplayList(record->pointer, static_cast<uint32_t>(record->size));
-            }
-        }
+        lowdriver_drawdynamicmesh(mesh, kq_obj3d_isdynamicuvset(object) != 0);
     }
     lowdriver_setvertexinput(GX_DIRECT);
     GXSetCullMode(GX_CULL_NONE);

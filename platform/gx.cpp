@@ -1,7 +1,9 @@
 #include "platform/gx.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/gx_internal.h"
 
@@ -110,6 +112,17 @@ void gx_setcopyclear(GXColor color, uint32_t z)
     gx_state.copyclearz = z & GX_FARTHESTZ;
 }
 
+// The unit's register, which the processor reads whenever it likes.
+std::atomic<uint16_t> gx_drawsyncregister;
+// The processor's: the mark of the last draw sync sent with each token.
+std::unordered_map<uint16_t, uint64_t> gx_drawsyncmarks;
+
+void gx_setdrawsync(uint16_t token)
+{
+    gx_pixelsdrawn();
+    gx_drawsyncregister.store(token, std::memory_order_relaxed);
+}
+
 } // namespace
 
 // The unit starts at rest, as every GXInit leaves it.
@@ -117,6 +130,8 @@ void* GXInit(void* fifo, uint32_t size)
 {
     gx_unitconfigure();
     gx_sync();
+    gx_drawsyncregister.store(0, std::memory_order_relaxed);
+    gx_drawsyncmarks.clear();
     gx_state = GXHostState{};
     gx_state.fifo = fifo;
     gx_state.fifosize = size;
@@ -202,6 +217,21 @@ void GXHostSkipDrawing(bool skip)
 bool GXHostIsDrawingSkipped() { return gx_drawingskipped; }
 
 void GXDrawDone() { gx_sync(); }
+
+void GXSetDrawSync(uint16_t token)
+{
+    gx_send<gx_setdrawsync>(token);
+    gx_drawsyncmarks[token] = gx_mark();
+}
+
+uint16_t GXReadDrawSync() { return gx_drawsyncregister.load(std::memory_order_relaxed); }
+
+void GXHostWaitDrawSync(uint16_t token)
+{
+    const auto sent = gx_drawsyncmarks.find(token);
+    if (sent != gx_drawsyncmarks.end()) gx_waitfor(sent->second);
+}
+
 // The stand-in keeps no vertex cache.
 void GXInvalidateVtxCache() {}
 

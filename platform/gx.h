@@ -12,12 +12,13 @@
 // As on the console the unit works beside the processor: each call, made on the processor's one
 // thread, is a command that the unit runs later, in order, on a thread of its own
 // (GXHostSetThreads), while the processor goes on. The processor waits only where the console's
-// does: GXDrawDone, GXPixModeSync, the copies of the frame (GXCopyDisp, GXCopyTex), and the peeks
-// and pokes of its pixels; the host's reads of the unit's state wait likewise. So memory the unit
-// reads (display lists, vertex arrays, texture buffers) must stay as it is until GXDrawDone, as on
-// the console, and the unit hears of the processor's writes to texture buffers through
-// DCFlushRange. With one thread every command runs at once on the processor's; whatever the
-// number, the same commands draw the same pixels.
+// does: GXDrawDone, GXPixModeSync, the copy of the frame into a texture (GXCopyTex), and the peeks
+// and pokes of its pixels; the host's reads of the unit's state wait likewise. The display copy
+// (GXCopyDisp) is the unit's: the video stand-in waits for it before it reads the frame buffer. So
+// memory the unit reads (display lists, vertex arrays, texture buffers) must stay as it is until
+// GXDrawDone (or a draw sync sent after its last use), as on the console, and the unit hears of
+// the processor's writes to texture buffers through DCFlushRange. With one thread every command
+// runs at once on the processor's; whatever the number, the same commands draw the same pixels.
 //
 // External frame buffers here hold RGB565 pixels stored low byte first (red in the high bits),
 // rows of the copy destination's width rounded up to 16 pixels: 2 bytes a pixel, as on the
@@ -139,11 +140,22 @@ void GXSetColorUpdate(bool update);
 // Colour and depth that a clearing copy leaves in the EFB.
 void GXSetCopyClear(GXColor color, uint32_t z);
 // Copies the source rectangle of the EFB, scaled vertically to the copy's line count, into the
-// external frame buffer; with `clear` the rectangle then takes the copy-clear colour. Waits for the
-// unit first: the copy is in the buffer on return.
+// external frame buffer; with `clear` the rectangle then takes the copy-clear colour. The unit makes
+// the copy once it has drawn what was sent before: the copy is in the buffer after GXDrawDone, or
+// GXHostWaitDisplayCopies.
 void GXCopyDisp(void* destination, bool clear);
+// Waits until the unit has made every display copy sent so far (the video stand-in, before it reads
+// a frame buffer).
+void GXHostWaitDisplayCopies();
 // Waits until every command sent is done, every pixel drawn.
 void GXDrawDone();
+// A draw sync: the unit writes the token into its register once every command sent before is done
+// and every pixel drawn; GXReadDrawSync reads the register (0 after GXInit).
+void GXSetDrawSync(uint16_t token);
+uint16_t GXReadDrawSync();
+// Waits until the unit has reached the last draw sync sent with this token (at once if none was), as
+// the console's processor sleeps until its draw-sync interrupt; here it helps the unit draw meanwhile.
+void GXHostWaitDrawSync(uint16_t token);
 void GXInvalidateVtxCache();
 void GXInvalidateTexAll();
 // One EFB pixel as A, R, G, B from the high byte down; pixels outside the EFB are ignored (a

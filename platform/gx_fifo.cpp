@@ -39,8 +39,9 @@ struct gxtunit {
     uint64_t write = 0;
     uint64_t flushed = 0;
     uint64_t room = GX_FIFOBYTES;
-    // The unit's thread's own: bytes run.
-    uint64_t position = 0;
+    // The unit's thread's own: bytes run. On a line of its own: the two threads each change their
+    // count at every command, and on one line would pass it to and fro at every command.
+    alignas(64) uint64_t position = 0;
     // Shared: bytes told of, bytes run (room for the processor), and bytes run with all their
     // pixels drawn.
     alignas(64) std::atomic<uint64_t> written{0};
@@ -57,6 +58,9 @@ gxtunit* volatile gx_unitofparent;
 uint32_t gx_threads = 1;
 bool gx_threadschosen; // by the setting, or by the host
 bool gx_forked;
+// Marks sent (the processor's) and reached (the unit's, whichever thread runs it).
+uint64_t gx_markssent;
+std::atomic<uint64_t> gx_marksreached{0};
 
 } // namespace
 
@@ -235,6 +239,39 @@ void gx_sync()
     auto finished = [&] { return u.done.load(std::memory_order_acquire) == u.write; };
     while (!finished())
         if (!gx_bandsstep()) gx_bandswait(finished);
+}
+
+namespace {
+
+bool gx_reached(uint64_t mark) { return gx_marksreached.load(std::memory_order_acquire) >= mark; }
+
+void gx_reachmark(uint64_t mark)
+{
+    gx_pixelsdrawn();
+    gx_marksreached.store(mark, std::memory_order_release);
+    if (!gx_fifoinline) gx_bandswake();
+}
+
+} // namespace
+
+uint64_t gx_mark()
+{
+    gx_send<gx_reachmark>(++gx_markssent);
+    gx_fifoflush();
+    return gx_markssent;
+}
+
+void gx_waitfor(uint64_t mark)
+{
+    if (gx_fifoinline || gx_reached(mark)) return;
+    auto reached = [mark] { return gx_reached(mark); };
+    while (!reached())
+        if (!gx_bandsstep()) gx_bandswait(reached);
+}
+
+void gx_pixelsdrawn()
+{
+    if (!gx_fifoinline) gx_bandsfinish();
 }
 
 void gx_unitconfigure()

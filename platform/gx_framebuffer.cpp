@@ -3,9 +3,10 @@
 // after its last read when it clears). A frame nobody looks at (GXHostSkipDrawing) is not copied,
 // and its clear only changes what is not already the clear's.
 //
-// Each of these waits for the unit, as the console's processor waits before it reads the frame or
-// its copy (GXDrawDone), and then works on the unit's memory itself: the processor's peeks and pokes
-// go to the frame as the commands sent before left it, and the copy is in its buffer on return.
+// The peeks and pokes wait for the unit, as the console's processor waits before it reads the
+// frame (GXDrawDone), and then work on the unit's memory themselves: they go to the frame as the
+// commands sent before left it. The display copy is the unit's own command, made once every pixel
+// sent before it is drawn, while the processor goes on with the next frame.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -148,14 +149,20 @@ void GXHostPokeRGB565(uint16_t x, uint16_t y, uint32_t count, const uint8_t* pix
     gx_framebuffer.coloruniform = false;
 }
 
-void GXCopyDisp(void* destination, bool clear)
+namespace {
+
+// The last display copy sent, as a mark in the unit's commands.
+uint64_t gx_displaycopy;
+
+// `skipped`: the frame's drawing was skipped when the processor sent the copy.
+void gx_copydisp(void* destination, bool clear, bool skipped)
 {
-    gx_sync();
+    gx_pixelsdrawn();
     const gxtrect source = gx_copysource();
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
     // Nothing is drawn on such a frame: its clear is all that may change what later frames show.
-    if (gx_drawingskipped) {
+    if (skipped) {
         if (clear) gx_framebufferclear(source.left, source.top, source.right, source.bottom);
         return;
     }
@@ -183,6 +190,16 @@ void GXCopyDisp(void* destination, bool clear)
     gx_colorfilled(source, argb);
     gx_filldepth(source, gx_state.copyclearz);
 }
+
+} // namespace
+
+void GXCopyDisp(void* destination, bool clear)
+{
+    gx_send<gx_copydisp>(destination, clear, gx_drawingskipped);
+    gx_displaycopy = gx_mark();
+}
+
+void GXHostWaitDisplayCopies() { gx_waitfor(gx_displaycopy); }
 
 void GXHostSetEfbSize(uint16_t width, uint16_t height)
 {

@@ -40,6 +40,14 @@ void gx_fifoflush();
 // it draw meanwhile): the unit's state and the memory it writes are then the processor's to read and
 // write until it sends another command.
 void gx_sync();
+// Marks in the unit's stream of commands, counted from the program's start: the unit reaches a
+// mark once every command sent before it has run and drawn all its pixels. Sends one (and lets the
+// unit see it), and gives its number.
+uint64_t gx_mark();
+// Waits until the unit has reached the mark (the processor helps it draw meanwhile).
+void gx_waitfor(uint64_t mark);
+// The unit's, before a command that reads the EFB: every pixel of the commands before it drawn.
+void gx_pixelsdrawn();
 // The unit's threads stopped while frames are not drawn, and started again after (gx_fifo.cpp).
 void gx_unitrest(bool rest);
 // The threads KQ_THREADS asks for (its value, or null where it is not set: the cores the process

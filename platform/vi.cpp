@@ -37,10 +37,12 @@ bool vi_shownsize(uint32_t* width, uint32_t* height)
 }
 
 // Each pixel of the shown external frame buffer's rows, its channels widened by shifting, handed to
-// put(red, green, blue) row by row; black while the screen is blanked.
+// put(red, green, blue) row by row; black while the screen is blanked. The graphics unit may still
+// be copying a frame into it: the screen shows the copy once made.
 template <typename Put>
 void vi_eachshownpixel(uint32_t width, uint32_t height, Put put)
 {
+    GXHostWaitDisplayCopies();
     const auto* xfb = static_cast<const uint8_t*>(vi_state.shownframebuffer);
     const uint32_t stride = GXHostXfbStride(width);
     for (uint32_t y = 0; y < height; ++y) {

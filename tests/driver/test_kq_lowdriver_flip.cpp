@@ -50,9 +50,11 @@ protected:
         return kq_readpng(path);
     }
 
-    // The colour a pixel of the external frame buffer shows, as the frame sink widens it.
+    // The colour a pixel of the external frame buffer shows, as the frame sink widens it, once the
+    // graphics unit has made the copies sent into it (as the video waits for them).
     static uint32_t xfbcolor(const void* buffer, int x, int y)
     {
+        GXHostWaitDisplayCopies();
         uint16_t c = kq_le_get16(static_cast<const uint8_t*>(buffer) + 2 * (y * GXHostXfbStride(640) + x));
         return (((c >> 8) & 0xF8u) << 16) | (((c >> 3) & 0xFCu) << 8) | ((c << 3) & 0xF8u);
     }

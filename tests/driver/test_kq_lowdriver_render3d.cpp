@@ -255,6 +255,26 @@ TEST_F(Render3dTest, FrameEndRestoresDepthAndColourWrites)
     EXPECT_EQ(s.zfunction, GX_LEQUAL);
 }
 
+// The flip sends the frame's copy to the display and goes on while the graphics unit draws and
+// copies it; the next flip goes on only once that copy is made: one flip later the frame buffer
+// holds the whole frame, with no wait of its reader's own, however busy the unit was.
+TEST_F(Render3dTest, TheNextFlipFindsTheLastFramesCopyMade)
+{
+    kq_lowdriver_screenflush3d();
+    kq_lowdriver_render3dstart();
+    keepunitbusy();
+    rectangle(2, 255, 8, 8, 56, 56, 700, 255, 0, 0);
+    kq_lowdriver_render3dstop();
+    kq_lowdriver_screenflush3d();
+    const auto* copied = static_cast<const uint8_t*>(VIHostGetState().shownframebuffer);
+    kq_lowdriver_screenflush3d();
+    const size_t at = 2 * (32 * GXHostXfbStride(640) + 32);
+    const uint16_t seen = uint16_t(copied[at] | copied[at + 1] << 8);
+    GXDrawDone();
+    EXPECT_EQ(seen, uint16_t(copied[at] | copied[at + 1] << 8));
+    EXPECT_EQ(seen & 0xF800, 0xF800) << "the rectangle's red";
+}
+
 // The static camera is only stored; lights, collisions and the clear do nothing.
 TEST_F(Render3dTest, StaticGeometryServicesAreStoredOrInert)
 {

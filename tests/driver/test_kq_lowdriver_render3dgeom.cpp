@@ -94,6 +94,23 @@ protected:
     kq_tobj3dpoint& point(int object, int k) { return objects_[object].pointdst3d[k]; }
     ObjectPlan& plan(int object) { return plans_[object]; }
 
+    // Each corner of the first object is changed by `change` in the scene, and a Gouraud corner's
+    // expected colour becomes its lit colour times its face colour.
+    void update(const std::function<void(int, Corner&)>& change)
+    {
+        int k = 0;
+        for (FaceList& list : plan(0).lists) {
+            for (Primitive& primitive : list.primitives) {
+                for (Corner& c : primitive.corners) {
+                    change(k, c);
+                    for (int channel = 0; list.render == 8 && channel < 3; ++channel)
+                        (&c.r)[channel] = float((corner(0, k).colordst[1 + channel] * facerecord(0, k).color[0][1 + channel]) >> 8);
+                    ++k;
+                }
+            }
+        }
+    }
+
     kq_tmaterial3d materials_[2] = {};
     kq_tscn3d scene_{};
     std::vector<kq_tobj3d> objects_;
@@ -285,21 +302,6 @@ TEST_F(GeomTest, DynamicListsFollowTheScenesCurrentValues)
     build({{kDynamic, lists}});
     void* handle = kq_lowdriver_render3dloaddynamicgeom(&scene_);
     ASSERT_NE(handle, nullptr);
-    // Each corner of `change` is changed in the scene, and a Gouraud corner's expected colour is
-    // its lit colour times its face colour.
-    auto update = [&](const std::function<void(int, Corner&)>& change) {
-        int k = 0;
-        for (FaceList& list : plan(0).lists) {
-            for (Primitive& primitive : list.primitives) {
-                for (Corner& c : primitive.corners) {
-                    change(k, c);
-                    for (int channel = 0; list.render == 8 && channel < 3; ++channel)
-                        (&c.r)[channel] = float((corner(0, k).colordst[1 + channel] * facerecord(0, k).color[0][1 + channel]) >> 8);
-                    ++k;
-                }
-            }
-        }
-    };
     update([](int, Corner&) {});
     EXPECT_EQ(render([&] { kq_lowdriver_render3ddrawdynamicgeom(handle); }).rgb,
               render([&] { drawimmediate(kDynamic); }).rgb);
@@ -324,6 +326,33 @@ TEST_F(GeomTest, DynamicListsFollowTheScenesCurrentValues)
     EXPECT_NE(moved.rgb, stale.rgb);
     EXPECT_EQ(GXHostGetDrawState().cullmode, GX_CULL_NONE);
     EXPECT_EQ(GXHostGetDrawState().vtxdesc[GX_VA_POS], GX_DIRECT);
+    kq_lowdriver_render3dunloaddynamicgeom(handle);
+}
+
+// A dynamic mesh drawn twice in a frame (in a mirror, then in the room) has its arrays refreshed
+// for the second draw only once the graphics unit has drawn the first: beside the processor the
+// unit may still be at earlier work, and would read the second draw's points for both.
+TEST_F(GeomTest, ADynamicMeshIsRefreshedOnceItsLastDrawIsDrawn)
+{
+    build({{kDynamic, samplelists()}});
+    void* handle = kq_lowdriver_render3dloaddynamicgeom(&scene_);
+    ASSERT_NE(handle, nullptr);
+    update([](int, Corner&) {});
+    const float step = cx(44, kDepth) - cx(32, kDepth);
+    auto move = [&](float dx) { update([&](int k, Corner& c) { c.x = point(0, k).x += dx; }); };
+    const KqPicture immediate = render([&] {
+        drawimmediate(kDynamic);
+        move(step);
+        drawimmediate(kDynamic);
+    });
+    move(-step);
+    const KqPicture listed = render([&] {
+        keepunitbusy();
+        kq_lowdriver_render3ddrawdynamicgeom(handle);
+        move(step);
+        kq_lowdriver_render3ddrawdynamicgeom(handle);
+    });
+    EXPECT_EQ(listed.rgb, immediate.rgb);
     kq_lowdriver_render3dunloaddynamicgeom(handle);
 }
 

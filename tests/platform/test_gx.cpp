@@ -29,6 +29,7 @@ protected:
         GXSetDispCopyYScale(scale);
         GXSetDispCopyDst(width, lines);
         GXCopyDisp(xfb.data(), clear);
+        GXDrawDone();
         return xfb;
     }
 };

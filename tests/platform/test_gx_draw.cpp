@@ -585,6 +585,7 @@ TEST_F(GxDrawTest, SkippedFramesCopyNothingButClearWhatChanged)
         GXSetCopyClear(color, 0xFFFFFF);
         GXHostSkipDrawing(true);
         GXCopyDisp(xfb.data(), true);
+        GXDrawDone();
         GXHostSkipDrawing(false);
         EXPECT_TRUE(std::all_of(xfb.begin(), xfb.end(), [](uint8_t b) { return b == 0xEE; })) << "copied";
     };

@@ -246,6 +246,63 @@ TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
     EXPECT_TRUE(planes() == one);
 }
 
+// The display copy and draw syncs are commands of the unit, which the processor does not wait for
+// as it sends them: a copy is whole once GXHostWaitDisplayCopies returns, and a draw sync's token
+// is in the register, with every copy sent before it whole, once GXHostWaitDrawSync returns, though
+// the unit was still at the frame's many large blended triangles when they were sent and more is
+// sent after. The copies are those of one thread.
+TEST_F(GxThreadsTest, CopiesAndDrawSyncsAreWholeOnceWaitedFor)
+{
+    struct Seen {
+        std::vector<uint8_t> copied, synced;
+        uint16_t token = 0;
+    };
+    auto scene = [](uint32_t threads) {
+        GXHostSetThreads(threads);
+        Textures textures;
+        Seen seen;
+        std::vector<uint8_t> xfb(GXHostXfbStride(kWidth) * kHeight * 2);
+        drawscene(textures, [&](int batch) {
+            if (batch == 0) {
+                GXSetDispCopySrc(0, 0, kWidth, kHeight);
+                GXSetDispCopyYScale(1.0f);
+                GXSetDispCopyDst(kWidth, kHeight);
+            }
+            if (batch != 4 && batch != 8 && batch != 9) return;
+            if (batch == 9) {
+                GXHostWaitDrawSync(8);
+                seen.token = GXReadDrawSync();
+                seen.synced = xfb;
+                return;
+            }
+            Random r{uint32_t(batch)};
+            for (int i = 0; i < 200; ++i) {
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                for (const auto& [x, y] : {std::pair{-14.0f, -11.0f}, std::pair{14.0f, -11.0f}, std::pair{0.0f, 11.0f}}) {
+                    GXPosition3f32(x, y, -1.0f - float(i % 7));
+                    GXColor4u8(r.byte(), r.byte(), r.byte(), 96);
+                    GXTexCoord2f32(r.between(-2, 3), r.between(-2, 3));
+                }
+                GXEnd();
+            }
+            GXCopyDisp(xfb.data(), false);
+            if (batch == 8) return GXSetDrawSync(8);
+            GXHostWaitDisplayCopies();
+            seen.copied = xfb;
+        });
+        return seen;
+    };
+    const Seen one = scene(1);
+    EXPECT_EQ(one.token, 8);
+    EXPECT_NE(one.copied, one.synced);
+    for (uint32_t threads : {2, 4}) {
+        const Seen seen = scene(threads);
+        EXPECT_EQ(seen.token, 8) << threads << " threads";
+        EXPECT_TRUE(seen.copied == one.copied) << threads << " threads";
+        EXPECT_TRUE(seen.synced == one.synced) << threads << " threads";
+    }
+}
+
 // Ends the process, naming what it was doing, when a frame of the unit takes longer than any could:
 // a unit asleep for ever leaves no test to fail, only a run that never ends.
 class FrameWatchdog {
