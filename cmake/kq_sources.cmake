@@ -220,6 +220,14 @@ function(kq_add_tests root)
     target_compile_definitions(kq_testsupport ${scope} KQ_EMULATOR="${emulator}")
   endif()
 
+  # The tests' own code under AddressSanitizer alone: UndefinedBehaviorSanitizer's checks on every
+  # sum, shift and cast of the tests themselves took two fifths of their compile time (a batch of 32
+  # test files: 31 s against 18) and guard none of the system's code, which keeps both. The test
+  # programs reuse the support library's precompiled headers, so both are compiled alike.
+  set(testcode_options $<$<BOOL:${KQ_SANITIZE}>:-fno-sanitize=undefined>)
+  target_compile_options(kq_testsupport PRIVATE ${testcode_options})
+  target_compile_options(kq_testmain PRIVATE ${testcode_options})
+
   # GoogleTest and the headers most tests read, compiled once for every test program.
   target_precompile_headers(kq_testsupport PRIVATE
     <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <string> <vector>
@@ -248,6 +256,7 @@ function(kq_add_tests root)
     string(REPLACE "/" "_" exe "test_${rel}")
     add_executable(${exe} ${sources})
     kq_unity(${exe})
+    target_compile_options(${exe} PRIVATE ${testcode_options})
     target_precompile_headers(${exe} REUSE_FROM kq_testsupport)
     target_link_libraries(${exe} PRIVATE kq_testsupport kq_testmain)
     list(LENGTH sources count)
