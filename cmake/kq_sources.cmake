@@ -313,7 +313,10 @@ set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardi
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
 # runs take the most time of all (a whole data build compared byte for byte, two whole workouts, and
 # the second run that needs the first's flash), and test_game_workout's frames cover those scenes.
-set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_playthroughagain game_program_stillcardio)
+# The game's window too: its frames, drawn on the real clock, are compared within a tolerance, so a
+# second run at the baseline could not show a pixel drawn otherwise (71 s of a two-core run).
+set(KQ_TESTS_NOBASELINE tools_datagen game_program_playthrough game_program_playthroughagain game_program_stillcardio
+    game_window)
 
 # A test program run as a few processes (GoogleTest shards, one per eight test files) rather than one
 # per test: starting a sanitized process costs more than most tests. Their fixtures uninstall what
