@@ -42,12 +42,21 @@ std::string output(const std::string& arguments)
     return text;
 }
 
-// A whole data build into the folder's "out" and "generated", what it prints into "console.txt".
+// A whole data build into the folder's "out" and "generated", stage by stage, what it prints into
+// "console.txt"; all but the validation, which the build's own data, equal to it, has passed (the
+// validator runs on it below, once a difference is planted: a run of it takes half a minute in the
+// sanitized build).
 int freshbuild(const KqTempDir& folder)
 {
-    return std::system((DATAGEN + " --stage all --data " KQ_DATA_DIR " --out " + folder.path() + "/out --generated " +
-                        folder.path() + "/generated > " + folder.path() + "/console.txt 2>&1")
-                           .c_str());
+    for (const datagen_tstage& stage : datagen_stage_all()) {
+        if (std::string(stage.name) == "validate") continue;
+        const int status = std::system((DATAGEN + " --stage " + stage.name + " --data " KQ_DATA_DIR " --out " +
+                                        folder.path() + "/out --generated " + folder.path() + "/generated >> " +
+                                        folder.path() + "/console.txt 2>&1")
+                                           .c_str());
+        if (status != 0) return status;
+    }
+    return 0;
 }
 
 std::string hashlist(const KqTempDir& folder)
@@ -157,8 +166,6 @@ TEST(DatagenBuild, AFreshBuildEqualsTheBuildsOwnAndTheValidatorFailsOnADifferenc
     ASSERT_EQ(freshbuild(fresh), 0) << fresh.read("console.txt");
     // What the stages print goes to their reports, so that the build's log keeps one line a stage.
     EXPECT_EQ(fresh.read("console.txt"), "");
-    for (const datagen_tstage& stage : datagen_stage_all())
-        EXPECT_TRUE(fresh.exists(std::string("out/reports/") + stage.name + ".txt")) << stage.name;
     const std::string hashes = hashlist(fresh);
     EXPECT_NE(hashes.find("  Pelvora.dat\n"), std::string::npos);
     EXPECT_NE(hashes.find("  stage/config/Exercises/Exercises.cfg\n"), std::string::npos);
@@ -175,6 +182,8 @@ TEST(DatagenBuild, AFreshBuildEqualsTheBuildsOwnAndTheValidatorFailsOnADifferenc
     EXPECT_NE(fresh.read("out/validate.txt").find("error pack: config/Music/Music.cfg: the pack's bytes differ from the staged file"),
               std::string::npos);
     EXPECT_NE(fresh.read("out/timing.txt").find("validate "), std::string::npos);
+    for (const datagen_tstage& stage : datagen_stage_all())
+        EXPECT_TRUE(fresh.exists(std::string("out/reports/") + stage.name + ".txt")) << stage.name;
 }
 
 TEST(DatagenBuild, RefusesUnknownStagesAndBadContent)
