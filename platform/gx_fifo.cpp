@@ -280,13 +280,20 @@ void gx_unitconfigure()
 }
 
 // Frames nobody looks at send the unit no primitive, only state and the frame's syncs: while they
-// last, the unit's threads stop and the processor runs those commands at once, rather than hand the
-// unit a few of them and wait for it several times a frame (a headless run that keeps one frame in
-// hundreds spent a third of its time so).
+// last, the processor runs those commands at once, rather than hand the unit a few of them and wait
+// for it several times a frame (a headless run that keeps one frame in hundreds spent a third of its
+// time so). The unit's threads sleep meanwhile, keeping their ring and queue: stopping them cost
+// every drawn frame after a rest new threads and fresh pages for the ring and the queue.
 void gx_unitrest(bool rest)
 {
-    if (rest) gx_unitstop();
-    else if (gx_threadschosen && gx_threads > 1 && !gx_forked && !gx_unit) gx_unitstart(gx_threads - 2);
+    if (rest) {
+        gx_sync();
+        gx_fifoinline = true;
+    } else if (gx_unit) {
+        gx_fifoinline = false;
+    } else if (gx_threadschosen && gx_threads > 1 && !gx_forked) {
+        gx_unitstart(gx_threads - 2);
+    }
 }
 
 void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }

@@ -48,7 +48,8 @@ uint64_t gx_mark();
 void gx_waitfor(uint64_t mark);
 // The unit's, before a command that reads the EFB: every pixel of the commands before it drawn.
 void gx_pixelsdrawn();
-// The unit's threads stopped while frames are not drawn, and started again after (gx_fifo.cpp).
+// While frames are not drawn the processor runs every command at once and the unit's threads sleep;
+// they draw again after (gx_fifo.cpp).
 void gx_unitrest(bool rest);
 // The threads KQ_THREADS asks for (its value, or null where it is not set: the cores the process
 // may use). A malformed value stops the program.

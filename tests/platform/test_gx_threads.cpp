@@ -382,19 +382,27 @@ size_t processthreads()
     return size_t(std::distance(begin(tasks), end(tasks)));
 }
 
-// While frames are not drawn the unit's threads stop, so that no frame hands the unit its few
-// commands and waits for them; a number of threads chosen meanwhile starts once frames are drawn
-// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run on the unit's threads).
+// While frames are not drawn the processor runs every command at once, so that no frame hands the
+// unit its few commands and waits for them, and the unit's threads sleep, kept for the frames drawn
+// after; a number of threads chosen meanwhile starts once frames are drawn again. Frames drawn after
+// are the same (SkippedFrames... in test_gx_draw run on the unit's threads).
 TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
 {
     GXHostSetThreads(4);
     const size_t drawing = processthreads();
     GXHostSkipDrawing(true);
-    EXPECT_EQ(processthreads(), drawing - 3) << "the unit's thread and two raster threads rest";
+    EXPECT_TRUE(gx_fifoinline) << "commands run at once";
+    EXPECT_EQ(processthreads(), drawing) << "the unit's thread and two raster threads kept";
+    GXHostSkipDrawing(false);
+    EXPECT_FALSE(gx_fifoinline);
+    EXPECT_EQ(processthreads(), drawing);
+    GXHostSkipDrawing(true);
     GXHostSetThreads(3);
-    EXPECT_EQ(processthreads(), drawing - 3);
+    EXPECT_TRUE(gx_fifoinline);
+    EXPECT_EQ(processthreads(), drawing - 3) << "the threads chosen start once frames are drawn";
     GXHostSkipDrawing(false);
     EXPECT_EQ(GXHostGetThreads(), 3u);
+    EXPECT_FALSE(gx_fifoinline);
     EXPECT_EQ(processthreads(), drawing - 1) << "the unit's thread and one raster thread";
 }
 
