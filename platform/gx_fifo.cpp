@@ -35,8 +35,9 @@ constexpr uint32_t GX_MAXTHREADS = 64;
 struct gxtunit {
     std::unique_ptr<uint8_t[]> ring = std::make_unique<uint8_t[]>(GX_FIFOBYTES);
     // The processor's own: bytes written, bytes the unit has been told of, and the bytes it may
-    // write up to without asking the unit for room.
-    uint64_t write = 0;
+    // write up to without asking the unit for room. On a line of their own, apart from the ring's
+    // address, which the unit's thread reads at every command.
+    alignas(64) uint64_t write = 0;
     uint64_t flushed = 0;
     uint64_t room = GX_FIFOBYTES;
     // The unit's thread's own: bytes run. On a line of its own: the two threads each change their
