@@ -20,6 +20,7 @@
 #include "platform/gx_internal.h"
 
 bool gx_fifoinline = true;
+gxtbatch gx_batch;
 
 namespace {
 
@@ -187,8 +188,39 @@ void gx_usethreads(uint32_t threads)
     gx_unitrest(gx_drawingskipped);
 }
 
+// A batch: its records' bytes, then the records, padded to a multiple of 8 bytes.
+constexpr size_t GX_BATCHHEADER = sizeof(gxtcommandrun) + sizeof(uint32_t);
+// The room a batch asks for: records of about seventy vertices.
+constexpr size_t GX_BATCHBYTES = 2048;
+
+size_t gx_batchlength(uint32_t records) { return (GX_BATCHHEADER + records + 7) & ~size_t{7}; }
+
+size_t gx_runbatch(const uint8_t* at)
+{
+    uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const uint8_t* record = at + sizeof bytes;
+    const uint8_t* const end = record + bytes;
+    while (record < end) record = gxtvertexrecords::runs[*record](record + 1);
+    return gx_batchlength(bytes);
+}
+
+// The batch open, if any, becomes a command: it starts at the write position.
+void gx_batchclose(gxtunit& u)
+{
+    if (!gx_batch.next) return;
+    uint8_t* const header = &u.ring[u.write % GX_FIFOBYTES];
+    const auto records = uint32_t(gx_batch.next - header - GX_BATCHHEADER);
+    const gxtcommandrun run = gx_runbatch;
+    std::memcpy(header, &run, sizeof run);
+    std::memcpy(header + sizeof run, &records, sizeof records);
+    gx_batch = {};
+    gx_fifocommit(gx_batchlength(records));
+}
+
 void gx_fifoflushto(gxtunit& u)
 {
+    gx_batchclose(u);
     if (u.flushed == u.write) return;
     u.flushed = u.write;
     u.written.store(u.write, std::memory_order_release);
@@ -203,6 +235,7 @@ void gx_fifoflushto(gxtunit& u)
 uint8_t* gx_fiforeserve(size_t bytes)
 {
     gxtunit& u = *gx_unit;
+    gx_batchclose(u);
     const size_t offset = u.write % GX_FIFOBYTES;
     const size_t skip = offset + bytes > GX_FIFOBYTES ? GX_FIFOBYTES - offset : 0;
     if (u.write + skip + bytes > u.room) {
@@ -218,6 +251,13 @@ uint8_t* gx_fiforeserve(size_t bytes)
         u.write += skip;
     }
     return &u.ring[u.write % GX_FIFOBYTES];
+}
+
+void gx_batchopen(size_t bytes)
+{
+    const size_t room = std::max(bytes, GX_BATCHBYTES);
+    uint8_t* const records = gx_fiforeserve(GX_BATCHHEADER + room) + GX_BATCHHEADER;
+    gx_batch = {records, records + room};
 }
 
 void gx_fifocommit(size_t bytes)

@@ -246,6 +246,34 @@ TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
     EXPECT_TRUE(planes() == one);
 }
 
+// A primitive of the most vertices the processor can send, small triangles in rows over the frame:
+// its vertices go to the unit's thread in many batches and past the end of its ring, drawn the
+// same as on one thread.
+TEST_F(GxThreadsTest, PrimitivesOfManyVerticesDrawTheSame)
+{
+    auto scene = [](Textures& textures) {
+        drawscene(textures, [](int batch) {
+            if (batch != 15) return;
+            constexpr int columns = 400, count = 65535;
+            GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, count);
+            for (int i = 0; i < count; ++i) {
+                const int column = (i / 2) % columns, row = i / (2 * columns);
+                GXPosition3f32(-12.0f + 24.0f * float(column) / columns, -9.0f + 0.22f * float(row) + 0.1f * float(i % 2), -10.0f);
+                GXColor4u8(uint8_t(i), uint8_t(column), uint8_t(row), 200);
+                GXTexCoord2f32(float(column) / 64, float(row) / 16);
+            }
+            GXEnd();
+        });
+    };
+    Textures textures, again;
+    GXHostSetThreads(1);
+    scene(textures);
+    const std::vector<uint8_t> one = planes();
+    GXHostSetThreads(2);
+    scene(again);
+    EXPECT_TRUE(planes() == one);
+}
+
 // The display copy and draw syncs are commands of the unit, which the processor does not wait for
 // as it sends them: a copy is whole once GXHostWaitDisplayCopies returns, and a draw sync's token
 // is in the register, with every copy sent before it whole, once GXHostWaitDrawSync returns, though
