@@ -18,8 +18,9 @@ constexpr float GX_GUARDBAND = 16.0f;
 // Vertices a triangle can have after the six planes have cut it.
 constexpr int GX_MAXCLIPVERTEX = 9;
 
-// The vertex being sent and the primitive it belongs to.
-struct gxtassembly {
+// The vertex being sent and the primitive it belongs to. On cache lines of its own: the unit's
+// thread writes it at every attribute, and the processor reads its own flags at every call.
+struct alignas(64) gxtassembly {
     GXPrimitive type;
     GXVtxFmt format;
     uint16_t count;    // vertices the primitive declared
