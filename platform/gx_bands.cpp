@@ -50,7 +50,9 @@ struct gxtbands {
     // Each band's items, as offsets in the queue (left unset until written), and the unit's
     // thread's own counts of them, published or not: apart from the lines the threads write.
     std::unique_ptr<uint32_t[]> items{new uint32_t[size_t{GX_NBBAND} * GX_QUEUEITEMS]};
-    uint32_t queued[GX_NBBAND] = {};
+    // On lines of their own: the unit's thread changes them at every item, and the threads that
+    // draw read the queue's addresses above at every item they draw.
+    alignas(64) uint32_t queued[GX_NBBAND] = {};
     size_t used = 0;
     uint32_t count = 0;
     uint64_t unpublished = 0; // bands with items queued since the last flush, a bit each

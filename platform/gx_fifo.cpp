@@ -20,6 +20,7 @@
 #include "platform/gx_internal.h"
 
 bool gx_fifoinline = true;
+gxtbatch gx_batch;
 
 namespace {
 
@@ -35,8 +36,9 @@ constexpr uint32_t GX_MAXTHREADS = 64;
 struct gxtunit {
     std::unique_ptr<uint8_t[]> ring = std::make_unique<uint8_t[]>(GX_FIFOBYTES);
     // The processor's own: bytes written, bytes the unit has been told of, and the bytes it may
-    // write up to without asking the unit for room.
-    uint64_t write = 0;
+    // write up to without asking the unit for room. On a line of their own, apart from the ring's
+    // address, which the unit's thread reads at every command.
+    alignas(64) uint64_t write = 0;
     uint64_t flushed = 0;
     uint64_t room = GX_FIFOBYTES;
     // The unit's thread's own: bytes run. On a line of its own: the two threads each change their
@@ -186,8 +188,39 @@ void gx_usethreads(uint32_t threads)
     gx_unitrest(gx_drawingskipped);
 }
 
+// A batch: its records' bytes, then the records, padded to a multiple of 8 bytes.
+constexpr size_t GX_BATCHHEADER = sizeof(gxtcommandrun) + sizeof(uint32_t);
+// The room a batch asks for: records of about seventy vertices.
+constexpr size_t GX_BATCHBYTES = 2048;
+
+size_t gx_batchlength(uint32_t records) { return (GX_BATCHHEADER + records + 7) & ~size_t{7}; }
+
+size_t gx_runbatch(const uint8_t* at)
+{
+    uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const uint8_t* record = at + sizeof bytes;
+    const uint8_t* const end = record + bytes;
+    while (record < end) record = gxtvertexrecords::runs[*record](record + 1);
+    return gx_batchlength(bytes);
+}
+
+// The batch open, if any, becomes a command: it starts at the write position.
+void gx_batchclose(gxtunit& u)
+{
+    if (!gx_batch.next) return;
+    uint8_t* const header = &u.ring[u.write % GX_FIFOBYTES];
+    const auto records = uint32_t(gx_batch.next - header - GX_BATCHHEADER);
+    const gxtcommandrun run = gx_runbatch;
+    std::memcpy(header, &run, sizeof run);
+    std::memcpy(header + sizeof run, &records, sizeof records);
+    gx_batch = {};
+    gx_fifocommit(gx_batchlength(records));
+}
+
 void gx_fifoflushto(gxtunit& u)
 {
+    gx_batchclose(u);
     if (u.flushed == u.write) return;
     u.flushed = u.write;
     u.written.store(u.write, std::memory_order_release);
@@ -202,6 +235,7 @@ void gx_fifoflushto(gxtunit& u)
 uint8_t* gx_fiforeserve(size_t bytes)
 {
     gxtunit& u = *gx_unit;
+    gx_batchclose(u);
     const size_t offset = u.write % GX_FIFOBYTES;
     const size_t skip = offset + bytes > GX_FIFOBYTES ? GX_FIFOBYTES - offset : 0;
     if (u.write + skip + bytes > u.room) {
@@ -217,6 +251,13 @@ uint8_t* gx_fiforeserve(size_t bytes)
         u.write += skip;
     }
     return &u.ring[u.write % GX_FIFOBYTES];
+}
+
+void gx_batchopen(size_t bytes)
+{
+    const size_t room = std::max(bytes, GX_BATCHBYTES);
+    uint8_t* const records = gx_fiforeserve(GX_BATCHHEADER + room) + GX_BATCHHEADER;
+    gx_batch = {records, records + room};
 }
 
 void gx_fifocommit(size_t bytes)
@@ -280,13 +321,20 @@ void gx_unitconfigure()
 }
 
 // Frames nobody looks at send the unit no primitive, only state and the frame's syncs: while they
-// last, the unit's threads stop and the processor runs those commands at once, rather than hand the
-// unit a few of them and wait for it several times a frame (a headless run that keeps one frame in
-// hundreds spent a third of its time so).
+// last, the processor runs those commands at once, rather than hand the unit a few of them and wait
+// for it several times a frame (a headless run that keeps one frame in hundreds spent a third of its
+// time so). The unit's threads sleep meanwhile, keeping their ring and queue: stopping them cost
+// every drawn frame after a rest new threads and fresh pages for the ring and the queue.
 void gx_unitrest(bool rest)
 {
-    if (rest) gx_unitstop();
-    else if (gx_threadschosen && gx_threads > 1 && !gx_forked && !gx_unit) gx_unitstart(gx_threads - 2);
+    if (rest) {
+        gx_sync();
+        gx_fifoinline = true;
+    } else if (gx_unit) {
+        gx_fifoinline = false;
+    } else if (gx_threadschosen && gx_threads > 1 && !gx_forked) {
+        gx_unitstart(gx_threads - 2);
+    }
 }
 
 void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }

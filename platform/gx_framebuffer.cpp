@@ -5,11 +5,13 @@
 //
 // The peeks and pokes wait for the unit, as the console's processor waits before it reads the
 // frame (GXDrawDone), and then work on the unit's memory themselves: they go to the frame as the
-// commands sent before left it. The display copy is the unit's own command, made once every pixel
-// sent before it is drawn, while the processor goes on with the next frame.
+// commands sent before left it. The display copy is the unit's own command, made while the
+// processor goes on with the next frame: with the unit on threads of its own it is drawn by bands of
+// rows as primitives are, each band's rows copied once every pixel sent before in them is drawn.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
@@ -91,16 +93,28 @@ void gx_clearcolor(const gxtrect& r, uint32_t argb)
     gx_colorfilled(r, argb);
 }
 
-void gx_filldepth(const gxtrect& r, uint32_t z)
+// Whether filling the rectangle's depths with z changes any: not when it is inside the rectangle
+// last filled with z and no depth was written since. Marks the rectangle so when it does.
+bool gx_depthfillneeded(const gxtrect& r, uint32_t z)
 {
     gxtframebuffer& f = gx_framebuffer;
-    gx_depthfilled(r.left, r.top, r.right, r.bottom, z);
-    if (f.depthuniform && f.depthvalue == z && gx_inside(r, f.depthuniformrect)) return;
-    for (uint16_t y = r.top; y < r.bottom; ++y) gx_fill32(&f.depth[y][r.left], z, r.right - r.left);
+    if (f.depthuniform && f.depthvalue == z && gx_inside(r, f.depthuniformrect)) return false;
     f.depthuniform = true;
     f.depthuniformrect = r;
     f.depthvalue = z;
+    return true;
 }
+
+// The rectangle's rows from `top` to `bottom` filled with depth z (`fill`), or left as they are
+// (already z), their bounds kept either way.
+void gx_filldepthrows(const gxtrect& r, uint16_t top, uint16_t bottom, uint32_t z, bool fill)
+{
+    gx_depthfilled(r.left, top, r.right, bottom, z);
+    if (!fill) return;
+    for (uint16_t y = top; y < bottom; ++y) gx_fill32(&gx_framebuffer.depth[y][r.left], z, r.right - r.left);
+}
+
+void gx_filldepth(const gxtrect& r, uint32_t z) { gx_filldepthrows(r, r.top, r.bottom, z, gx_depthfillneeded(r, z)); }
 
 // The copy-clear colour as A, R, G, B from the high byte down.
 uint32_t gx_clearargb()
@@ -154,41 +168,66 @@ namespace {
 // The last display copy sent, as a mark in the unit's commands.
 uint64_t gx_displaycopy;
 
+// A display copy with the unit's state it was sent under: the source's rows from `top` to `bottom`
+// are copied into the lines of the external frame buffer that show them and, when it clears,
+// cleared after, band by band with the unit on threads of its own.
+struct gxtcopy {
+    uint8_t* xfb;
+    gxtrect source;
+    uint32_t stride; // of the external frame buffer, in pixels
+    uint32_t width;
+    uint32_t lines;
+    bool clear;
+    bool filldepth; // the clear's depths are not all the clear's already
+    uint32_t argb;
+    uint32_t z;
+};
+
+// Rows a clearing copy clears at a time, once it has copied the lines that show them: no other line
+// reads them, and they are still in the cache.
+constexpr int GX_COPYROWS = 16;
+
+void gx_copyrows(const void* item, int top, int bottom)
+{
+    const auto& c = *static_cast<const gxtcopy*>(item);
+    const uint32_t height = c.source.bottom - c.source.top;
+    // Line j shows source row top + j * height / lines: the first one at or below `top`.
+    uint32_t j = height ? uint32_t((uint64_t(top - c.source.top) * c.lines + height - 1) / height) : c.lines;
+    for (int from = top; from < bottom; from += GX_COPYROWS) {
+        const int to = std::min(bottom, from + GX_COPYROWS);
+        for (; j < c.lines; ++j) {
+            const uint32_t y = c.source.top + j * height / c.lines;
+            if (y >= uint32_t(to)) break;
+            std::memcpy(c.xfb + size_t{j} * c.stride * 2, gx_framebuffer.rgb565[y][c.source.left], size_t{c.width} * 2);
+        }
+        if (!c.clear) continue;
+        gx_fillcolor({c.source.left, uint16_t(from), c.source.right, uint16_t(to)}, c.argb);
+        gx_filldepthrows(c.source, uint16_t(from), uint16_t(to), c.z, c.filldepth);
+    }
+}
+
 // `skipped`: the frame's drawing was skipped when the processor sent the copy.
 void gx_copydisp(void* destination, bool clear, bool skipped)
 {
-    gx_pixelsdrawn();
     const gxtrect source = gx_copysource();
     gx_state.lastcopy = destination;
     ++gx_state.copycount;
     // Nothing is drawn on such a frame: its clear is all that may change what later frames show.
     if (skipped) {
+        gx_pixelsdrawn();
         if (clear) gx_framebufferclear(source.left, source.top, source.right, source.bottom);
         return;
     }
-    const uint32_t height = source.bottom - source.top;
     const uint32_t stride = GXHostXfbStride(gx_state.copydst[0]);
-    const uint32_t width = std::min<uint32_t>(source.right - source.left, stride);
-    const uint32_t lines = gx_copylines(height);
-    auto* xfb = static_cast<uint8_t*>(destination);
-    // A clearing copy clears each source row's colours once no later line reads it, while the row
-    // is still in the cache.
-    const uint32_t argb = gx_clearargb();
-    auto clearrows = [&](uint32_t from, uint32_t to) {
-        if (clear && from < to)
-            gx_fillcolor({source.left, uint16_t(from), source.right, uint16_t(to)}, argb);
-    };
-    uint32_t uncleared = source.top;
-    for (uint32_t j = 0; j < lines; ++j) {
-        const uint32_t y = source.top + j * height / lines;
-        clearrows(uncleared, y);
-        uncleared = std::max(uncleared, y);
-        std::memcpy(xfb + size_t{j} * stride * 2, gx_framebuffer.rgb565[y][source.left], size_t{width} * 2);
+    gxtcopy copy{static_cast<uint8_t*>(destination), source, stride, std::min<uint32_t>(source.right - source.left, stride),
+                 gx_copylines(source.bottom - source.top), clear, false, gx_clearargb(), gx_state.copyclearz};
+    if (clear) {
+        gx_colorfilled(source, copy.argb);
+        copy.filldepth = gx_depthfillneeded(source, copy.z);
     }
-    clearrows(uncleared, source.bottom);
-    if (!clear) return;
-    gx_colorfilled(source, argb);
-    gx_filldepth(source, gx_state.copyclearz);
+    if (gx_fifoinline) return gx_copyrows(&copy, source.top, source.bottom);
+    gx_bandsreserve(sizeof copy);
+    new (gx_bandsitem(gx_copyrows, source.top, source.bottom, sizeof copy)) gxtcopy(copy);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ uint64_t gx_mark();
 void gx_waitfor(uint64_t mark);
 // The unit's, before a command that reads the EFB: every pixel of the commands before it drawn.
 void gx_pixelsdrawn();
-// The unit's threads stopped while frames are not drawn, and started again after (gx_fifo.cpp).
+// While frames are not drawn the processor runs every command at once and the unit's threads sleep;
+// they draw again after (gx_fifo.cpp).
 void gx_unitrest(bool rest);
 // The threads KQ_THREADS asks for (its value, or null where it is not set: the cores the process
 // may use). A malformed value stops the program.
@@ -311,6 +312,72 @@ void gx_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 void gx_colorindex(uint16_t index);
 void gx_texcoord(float s, float t);
 void gx_texcoordindex(uint16_t index);
+
+// Vertex commands (a primitive's begin and end, its vertices' attributes) are many and small: the
+// processor writes a run of them as records of one command, a batch, each record a byte naming its
+// function and then its arguments' bytes, rather than each as a command of its own (a function's
+// address and arguments padded to 8 bytes). A vertex then hands the unit's thread half the bytes,
+// and the ring is asked for room once a batch.
+using gxtrecordrun = const uint8_t* (*)(const uint8_t* arguments);
+
+template <auto F> struct gxtrecord;
+template <class... A, void (*F)(A...)> struct gxtrecord<F> {
+    static constexpr size_t bytes = 1 + (sizeof(A) + ... + 0);
+
+    // Writes the record, named `name`, at `at`, and gives the end of the record.
+    static uint8_t* write(uint8_t* at, uint8_t name, A... arguments)
+    {
+        *at++ = name;
+        ((std::memcpy(at, &arguments, sizeof arguments), at += sizeof arguments), ...);
+        return at;
+    }
+
+    // Runs the record whose arguments start at `at`, and gives the end of the record.
+    static const uint8_t* run(const uint8_t* at)
+    {
+        std::tuple<A...> arguments;
+        std::apply([&](auto&... argument) { ((std::memcpy(&argument, at, sizeof argument), at += sizeof argument), ...); },
+                   arguments);
+        std::apply(F, arguments);
+        return at;
+    }
+};
+
+// The functions records may name, by the byte that names them.
+template <auto... F> struct gxtrecords {
+    static constexpr gxtrecordrun runs[] = {gxtrecord<F>::run...};
+
+    template <auto G> static constexpr uint8_t name()
+    {
+        constexpr bool named[] = {std::is_same_v<gxtrecord<G>, gxtrecord<F>>...};
+        for (size_t name = 0; name < sizeof...(F); ++name)
+            if (named[name]) return uint8_t(name);
+        throw "a record's function is one of the records'";
+    }
+};
+using gxtvertexrecords = gxtrecords<gx_begin, gx_end, gx_position, gx_positionindex, gx_color, gx_colorindex,
+                                    gx_texcoord, gx_texcoordindex>;
+
+// The processor's batch open at the ring's end: where its next record goes, and the end of the room
+// it has. Records are written there, and the batch is sent whole before any other command and
+// before the unit is let see what the processor wrote.
+struct gxtbatch {
+    uint8_t* next = nullptr;
+    uint8_t* end = nullptr;
+};
+extern gxtbatch gx_batch;
+// Closes the batch open, if any, and opens one with room for at least `bytes` of records.
+void gx_batchopen(size_t bytes);
+
+// The unit runs F with these arguments, in the order of the processor's calls, as a record.
+template <auto F, class... T> void gx_sendrecord(T... values)
+{
+    using record = gxtrecord<F>;
+    if (gx_fifoinline) return F(values...);
+    constexpr uint8_t name = gxtvertexrecords::name<F>();
+    if (size_t(gx_batch.end - gx_batch.next) < record::bytes) gx_batchopen(record::bytes);
+    gx_batch.next = record::write(gx_batch.next, name, values...);
+}
 
 // The processor's: true while a display list is being recorded; the vertex calls then write their
 // bytes with gx_listwrite instead of sending commands.

@@ -18,8 +18,9 @@ constexpr float GX_GUARDBAND = 16.0f;
 // Vertices a triangle can have after the six planes have cut it.
 constexpr int GX_MAXCLIPVERTEX = 9;
 
-// The vertex being sent and the primitive it belongs to.
-struct gxtassembly {
+// The vertex being sent and the primitive it belongs to. On cache lines of its own: the unit's
+// thread writes it at every attribute, and the processor reads its own flags at every call.
+struct alignas(64) gxtassembly {
     GXPrimitive type;
     GXVtxFmt format;
     uint16_t count;    // vertices the primitive declared
@@ -364,10 +365,10 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t count)
     // On a frame nobody looks at the primitive's vertices are dropped as they come, unsent; a
     // display list being recorded still takes them above.
     gx_dropping = gx_drawingskipped;
-    if (!gx_dropping) gx_send<gx_begin>(type, format, count);
+    if (!gx_dropping) gx_sendrecord<gx_begin>(type, format, count);
 }
 
-void GXEnd() { gx_send<gx_end>(); }
+void GXEnd() { gx_sendrecord<gx_end>(); }
 
 void GXPosition3f32(float x, float y, float z)
 {
@@ -375,7 +376,7 @@ void GXPosition3f32(float x, float y, float z)
         for (float value : {x, y, z}) gx_listwritefloat(value);
         return;
     }
-    if (!gx_dropping) gx_send<gx_position>(x, y, z);
+    if (!gx_dropping) gx_sendrecord<gx_position>(x, y, z);
 }
 
 void GXPosition2f32(float x, float y)
@@ -384,13 +385,13 @@ void GXPosition2f32(float x, float y)
         for (float value : {x, y}) gx_listwritefloat(value);
         return;
     }
-    if (!gx_dropping) gx_send<gx_position>(x, y, 0.0f);
+    if (!gx_dropping) gx_sendrecord<gx_position>(x, y, 0.0f);
 }
 
 void GXPosition1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_dropping) gx_send<gx_positionindex>(index);
+    if (!gx_dropping) gx_sendrecord<gx_positionindex>(index);
 }
 
 void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -399,7 +400,7 @@ void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         const uint8_t rgba[4] = {r, g, b, a};
         return gx_listwrite(rgba, sizeof rgba);
     }
-    if (!gx_dropping) gx_send<gx_color>(r, g, b, a);
+    if (!gx_dropping) gx_sendrecord<gx_color>(r, g, b, a);
 }
 
 void GXColor3u8(uint8_t r, uint8_t g, uint8_t b)
@@ -408,13 +409,13 @@ void GXColor3u8(uint8_t r, uint8_t g, uint8_t b)
         const uint8_t rgb[3] = {r, g, b};
         return gx_listwrite(rgb, sizeof rgb);
     }
-    if (!gx_dropping) gx_send<gx_color>(r, g, b, uint8_t{255});
+    if (!gx_dropping) gx_sendrecord<gx_color>(r, g, b, uint8_t{255});
 }
 
 void GXColor1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_dropping) gx_send<gx_colorindex>(index);
+    if (!gx_dropping) gx_sendrecord<gx_colorindex>(index);
 }
 
 void GXTexCoord2f32(float s, float t)
@@ -423,11 +424,11 @@ void GXTexCoord2f32(float s, float t)
         for (float value : {s, t}) gx_listwritefloat(value);
         return;
     }
-    if (!gx_dropping) gx_send<gx_texcoord>(s, t);
+    if (!gx_dropping) gx_sendrecord<gx_texcoord>(s, t);
 }
 
 void GXTexCoord1x16(uint16_t index)
 {
     if (gx_listrecording()) return gx_listwrite16(index);
-    if (!gx_dropping) gx_send<gx_texcoordindex>(index);
+    if (!gx_dropping) gx_sendrecord<gx_texcoordindex>(index);
 }

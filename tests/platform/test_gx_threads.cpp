@@ -246,6 +246,34 @@ TEST_F(GxThreadsTest, ThreadsChangedInAFrameDrawOn)
     EXPECT_TRUE(planes() == one);
 }
 
+// A primitive of the most vertices the processor can send, small triangles in rows over the frame:
+// its vertices go to the unit's thread in many batches and past the end of its ring, drawn the
+// same as on one thread.
+TEST_F(GxThreadsTest, PrimitivesOfManyVerticesDrawTheSame)
+{
+    auto scene = [](Textures& textures) {
+        drawscene(textures, [](int batch) {
+            if (batch != 15) return;
+            constexpr int columns = 400, count = 65535;
+            GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, count);
+            for (int i = 0; i < count; ++i) {
+                const int column = (i / 2) % columns, row = i / (2 * columns);
+                GXPosition3f32(-12.0f + 24.0f * float(column) / columns, -9.0f + 0.22f * float(row) + 0.1f * float(i % 2), -10.0f);
+                GXColor4u8(uint8_t(i), uint8_t(column), uint8_t(row), 200);
+                GXTexCoord2f32(float(column) / 64, float(row) / 16);
+            }
+            GXEnd();
+        });
+    };
+    Textures textures, again;
+    GXHostSetThreads(1);
+    scene(textures);
+    const std::vector<uint8_t> one = planes();
+    GXHostSetThreads(2);
+    scene(again);
+    EXPECT_TRUE(planes() == one);
+}
+
 // The display copy and draw syncs are commands of the unit, which the processor does not wait for
 // as it sends them: a copy is whole once GXHostWaitDisplayCopies returns, and a draw sync's token
 // is in the register, with every copy sent before it whole, once GXHostWaitDrawSync returns, though
@@ -382,19 +410,27 @@ size_t processthreads()
     return size_t(std::distance(begin(tasks), end(tasks)));
 }
 
-// While frames are not drawn the unit's threads stop, so that no frame hands the unit its few
-// commands and waits for them; a number of threads chosen meanwhile starts once frames are drawn
-// again. Frames drawn after are the same (SkippedFrames... in test_gx_draw run on the unit's threads).
+// While frames are not drawn the processor runs every command at once, so that no frame hands the
+// unit its few commands and waits for them, and the unit's threads sleep, kept for the frames drawn
+// after; a number of threads chosen meanwhile starts once frames are drawn again. Frames drawn after
+// are the same (SkippedFrames... in test_gx_draw run on the unit's threads).
 TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
 {
     GXHostSetThreads(4);
     const size_t drawing = processthreads();
     GXHostSkipDrawing(true);
-    EXPECT_EQ(processthreads(), drawing - 3) << "the unit's thread and two raster threads rest";
+    EXPECT_TRUE(gx_fifoinline) << "commands run at once";
+    EXPECT_EQ(processthreads(), drawing) << "the unit's thread and two raster threads kept";
+    GXHostSkipDrawing(false);
+    EXPECT_FALSE(gx_fifoinline);
+    EXPECT_EQ(processthreads(), drawing);
+    GXHostSkipDrawing(true);
     GXHostSetThreads(3);
-    EXPECT_EQ(processthreads(), drawing - 3);
+    EXPECT_TRUE(gx_fifoinline);
+    EXPECT_EQ(processthreads(), drawing - 3) << "the threads chosen start once frames are drawn";
     GXHostSkipDrawing(false);
     EXPECT_EQ(GXHostGetThreads(), 3u);
+    EXPECT_FALSE(gx_fifoinline);
     EXPECT_EQ(processthreads(), drawing - 1) << "the unit's thread and one raster thread";
 }
 
