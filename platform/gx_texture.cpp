@@ -142,7 +142,7 @@ void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
 // after such a write over the texture's buffer, at the block's first use after the next load (or
 // invalidation), and then only for a digest: while that matches the one its texels were decoded
 // from, they stay as they are. The map shares the kept texels, never a copy. A kept texture unused
-// for GX_KEPTIDLE invalidations (a second or so of frames) goes, and so do the least lately used
+// for GX_KEPTIDLE invalidations of drawn frames (a second or so) goes, and so do the least lately used
 // beyond GX_KEPTBYTES of texels.
 
 constexpr int GX_BLOCKTILES = 8; // a block's tiles across and down
@@ -394,11 +394,14 @@ std::shared_ptr<gxtdecoded> gx_keptdecoded(const GXTexObj& obj, const gxttile& t
     return *kept;
 }
 
-// At an invalidation: the kept textures the game has stopped using go.
-void gx_dropidle()
+// At an invalidation of a drawn frame: the kept textures the game has stopped using go. Frames not
+// drawn use no texture and do not count: a run that draws one frame in many would otherwise decode
+// every texture anew at each frame it draws.
+void gx_dropidle(bool drawing)
 {
-    ++gx_textureepoch;
     gx_dropretired();
+    if (!drawing) return;
+    ++gx_textureepoch;
     std::erase_if(gx_kept, [](auto& kept) {
         const bool idle = gx_textureepoch - kept->usedepoch > GX_KEPTIDLE;
         if (idle) gx_retire(std::move(kept));
@@ -965,11 +968,11 @@ void gx_loadtexobj(GXTexObj obj, GXTexMapID id)
     gx_texmap.decoded = false;
 }
 
-void gx_invalidatetexall()
+void gx_invalidatetexall(bool drawing)
 {
     gx_texmap.decoded = false;
     gx_fragmentchanged();
-    gx_dropidle();
+    gx_dropidle(drawing);
 }
 
 void gx_settexcopysrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
@@ -1005,7 +1008,7 @@ void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minfilter, GXTexFilter magfilter
 }
 
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) { gx_send<gx_loadtexobj>(*obj, id); }
-void GXInvalidateTexAll() { gx_send<gx_invalidatetexall>(); }
+void GXInvalidateTexAll() { gx_send<gx_invalidatetexall>(!gx_drawingskipped); }
 
 void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
 {

@@ -398,6 +398,31 @@ TEST_F(GxTextureTest, BufferIsReadAtFirstUseAfterLoadOrInvalidation)
     EXPECT_EQ(drawn(), 0xFF0000FFu);
 }
 
+// A kept texture goes once unused for a second or so of drawn frames' invalidations, and is then
+// read again from its buffer (here with a write never flushed); frames not drawn use no texture and
+// do not count, so a run drawing one frame in many keeps its textures.
+TEST_F(GxTextureTest, KeptTextureGoesAfterDrawnFramesUnusedOnly)
+{
+    struct Case {
+        bool skipped;
+        uint32_t drawn;
+    };
+    for (const Case c : {Case{true, 0xFFFF0000u}, Case{false, 0xFFFFFFFFu}}) {
+        SCOPED_TRACE(c.skipped ? "frames not drawn" : "frames drawn");
+        std::vector<uint8_t> buffer = texture16(4, 4, [](int, int) { return uint16_t{0xF800}; });
+        load(buffer, 4, 4, GX_TF_RGB565);
+        quad(0, 0, 4, 4, 0, 0, 1, 1);
+        ASSERT_EQ(pixel(1, 1), 0xFFFF0000u);
+        std::fill(buffer.begin(), buffer.end(), uint8_t{0xFF});
+        GXHostSkipDrawing(c.skipped);
+        for (int frame = 0; frame < 1000; ++frame) GXInvalidateTexAll();
+        GXHostSkipDrawing(false);
+        GXLoadTexObj(&texture_, GX_TEXMAP0);
+        quad(0, 0, 4, 4, 0, 0, 1, 1);
+        EXPECT_EQ(pixel(1, 1), c.drawn);
+    }
+}
+
 // Decoded textures are kept by their bytes, format, size and wrap modes: textures loaded in turn
 // show their own texels, a buffer rewritten between loads shows its new bytes, and the same bytes
 // under another wrap mode give that mode's border.
