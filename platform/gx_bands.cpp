@@ -25,6 +25,8 @@ constexpr size_t GX_RESERVESLACK = 4 * GX_QUEUEALIGN;
 // The threads are let draw the items queued every so many, besides whenever the unit's thread runs
 // out of commands.
 constexpr uint32_t GX_FLUSHITEMS = 32;
+// The bytes of an item asked for ahead: a triangle's set-up and its header.
+constexpr size_t GX_PREFETCHBYTES = 512;
 
 struct gxtitemheader {
     gxtitemdraw draw;
@@ -70,6 +72,13 @@ gxtbands* gx_bands;
 // Rounds of the queue so far, whichever threads ran them: a record is of the round it was made in.
 uint64_t gx_round;
 
+// An item's first lines, most often written by the unit's thread on another core, asked for
+// while the item before is drawn, so that the wait for them overlaps its work.
+void gx_prefetchitem(const uint8_t* item)
+{
+    for (size_t line = 0; line < GX_PREFETCHBYTES; line += 64) __builtin_prefetch(item + line);
+}
+
 // The band's waiting items drawn by this thread.
 void gx_drawband(gxtbands& b, int k)
 {
@@ -79,6 +88,7 @@ void gx_drawband(gxtbands& b, int k)
     const int top = k * GX_BANDROWS, bottom = top + GX_BANDROWS;
     const uint32_t* items = b.itemsof(k);
     for (uint32_t i = from; i < to; ++i) {
+        if (i + 1 < to) gx_prefetchitem(&b.queue[items[i + 1]]);
         const auto* header = reinterpret_cast<const gxtitemheader*>(&b.queue[items[i]]);
         header->draw(header + 1, std::max(top, int{header->top}), std::min(bottom, int{header->bottom}));
     }
