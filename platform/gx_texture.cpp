@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -154,14 +155,35 @@ struct gxtblock {
     bool opaque;      // every texel's alpha is 255
 };
 
+// Zeroed bytes from calloc: pages fresh from the system come zeroed, so a large texture's texels
+// cost nothing until its blocks are decoded, where zeroing them first faulted in and wrote every
+// page of the texture at its first use.
+class gxtzeroed {
+public:
+    gxtzeroed() = default;
+    explicit gxtzeroed(size_t size) : bytes_(static_cast<uint8_t*>(std::calloc(size, 1))), size_(size)
+    {
+        if (!bytes_) throw std::bad_alloc();
+    }
+    uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    struct gxtfree {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t, gxtfree> bytes_;
+    size_t size_ = 0;
+};
+
 // Decoded texels of a texture: r, g, b, a, rows from the top, with a border of one texel all round
 // holding the texel the wrap mode reads there, so that a bilinear sample's four texels are always
 // two neighbouring pairs.
 struct gxtdecoded {
     GXTexObj obj;
     gxttile tile;
-    std::vector<uint8_t> texels;
     size_t stride; // bytes from one row to the next
+    gxtzeroed texels;
     int blocksx, blocksy;
     std::vector<gxtblock> blocks; // rows of blocks from the top
     int translucent;  // blocks decoded with some alpha under 255
@@ -377,12 +399,13 @@ std::shared_ptr<gxtdecoded> gx_keptdecoded(const GXTexObj& obj, const gxttile& t
 {
     auto kept = std::find_if(gx_kept.begin(), gx_kept.end(), [&](const auto& k) { return k->isof(obj); });
     if (kept == gx_kept.end()) {
+        const size_t stride = (size_t(obj.width) + 2) * 4, bytes = stride * (size_t(obj.height) + 2);
+        gx_makeroom(bytes);
         auto made = std::make_shared<gxtdecoded>();
         made->obj = obj;
         made->tile = tile;
-        made->stride = (size_t(obj.width) + 2) * 4;
-        gx_makeroom(made->stride * (size_t(obj.height) + 2));
-        made->texels.assign(made->stride * (size_t(obj.height) + 2), 0);
+        made->stride = stride;
+        made->texels = gxtzeroed(bytes);
         made->blocksx = (obj.width + GX_BLOCKTILES * tile.width - 1) / (GX_BLOCKTILES * tile.width);
         made->blocksy = (obj.height + GX_BLOCKTILES * tile.height - 1) / (GX_BLOCKTILES * tile.height);
         made->blocks.assign(size_t(made->blocksx) * size_t(made->blocksy), gxtblock{});
