@@ -776,11 +776,22 @@ struct gxtcorners8 {
 };
 
 // `texels` as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the two
-// a row below.
+// a row below. Each row's pair is one 64-bit lane of a gather, half the lanes of gathering the
+// texels one by one: pixels 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other, so that the
+// even and odd words of the two, interleaved within each half, come out in the pixels' order.
 GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowwords)
 {
-    return {{_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
-             _mm256_i32gather_epi32(texels + rowwords, at, 4), _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)}};
+    const __m256i order = _mm256_permutevar8x32_epi32(at, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m128i first = _mm256_castsi256_si128(order), second = _mm256_extracti128_si256(order, 1);
+    gxtcorners8 corners;
+    for (int row = 0; row < 2; ++row) {
+        const auto* pairs = reinterpret_cast<const long long*>(texels + row * rowwords);
+        const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, first, 4));
+        const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, second, 4));
+        corners.texel[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        corners.texel[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    return corners;
 }
 
 // Channel K of the eight samples filtered: the weighted texels summed from the top-left one, plus
