@@ -469,6 +469,23 @@ void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom
     }
 }
 
+void gx_spanprefetch(const gxtspan& span, const gxtfragment& f)
+{
+    constexpr int line = 64;
+    auto ask = [](const void* start, size_t bytes) {
+        const auto* at = static_cast<const char*>(start);
+        for (size_t offset = 0; offset < bytes; offset += line) __builtin_prefetch(at + offset);
+        __builtin_prefetch(at + bytes - 1);
+    };
+    const int y = span.y, x0 = span.x0;
+    const auto count = size_t(span.x1 - span.x0);
+    if (f.zfunction != GX_ALWAYS || f.zwrite) ask(&gx_framebuffer.depth[y][x0], count * 4);
+    if (!f.colorupdate) return;
+    ask(&gx_framebuffer.rgb565[y][x0], count * 2);
+    ask(&gx_framebuffer.lowbits[y][x0], count);
+    ask(&gx_framebuffer.alpha[y][x0], count);
+}
+
 void gx_fragmentspan(const gxtspan& span, const gxtfragment& f)
 {
     const int count = span.x1 - span.x0;

@@ -122,7 +122,7 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
     span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
 }
 
-void gx_emitspan(const gxttriangle& t, int py, int x0, int x1, const gxtfragment& fragment)
+gxtspan gx_makespan(const gxttriangle& t, int py, int x0, int x1)
 {
     gxtspan span = t.shared;
     span.y = static_cast<uint16_t>(py);
@@ -134,7 +134,7 @@ void gx_emitspan(const gxttriangle& t, int py, int x0, int x1, const gxtfragment
     if (span.shading != gxshading::constant)
         for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
     for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
-    gx_fragmentspan(span, fragment);
+    return span;
 }
 
 // A plane through a value at each corner: on the screen when every corner has the same w, else
@@ -213,17 +213,40 @@ struct gxttriangleitem {
     int x0, x1; // the scissor's columns
 };
 
+// The columns x0 .. x1 - 1 of row py inside the triangle and the scissor (none when x0 >= x1).
+struct gxtrowspan {
+    int x0, x1;
+};
+
+gxtrowspan gx_rowspan(const gxttriangleitem& d, int py)
+{
+    const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+    const gxtedge& shortedge = yc < d.ymid ? d.upper : d.lower;
+    const gxtedge& left = d.midright ? d.longedge : shortedge;
+    const gxtedge& right = d.midright ? shortedge : d.longedge;
+    return {static_cast<int>(std::max<int64_t>(left.pixel(py), d.x0)),
+            static_cast<int>(std::min<int64_t>(right.pixel(py), d.x1))};
+}
+
+// Each row's span is made a row ahead, and the memory it will read asked for then, so that the
+// wait for it overlaps the row drawn meanwhile.
 void gx_trianglerows(const void* item, int top, int bottom)
 {
     const auto& d = *static_cast<const gxttriangleitem*>(item);
+    auto make = [&](int py, gxtspan& span) {
+        const gxtrowspan columns = py < bottom ? gx_rowspan(d, py) : gxtrowspan{0, 0};
+        if (columns.x0 >= columns.x1) return false;
+        span = gx_makespan(d.t, py, columns.x0, columns.x1);
+        gx_spanprefetch(span, *d.fragment);
+        return true;
+    };
+    gxtspan span, next;
+    bool drawn = make(top, span);
     for (int py = top; py < bottom; ++py) {
-        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-        const gxtedge& shortedge = yc < d.ymid ? d.upper : d.lower;
-        const gxtedge& left = d.midright ? d.longedge : shortedge;
-        const gxtedge& right = d.midright ? shortedge : d.longedge;
-        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), d.x0));
-        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), d.x1));
-        if (x0 < x1) gx_emitspan(d.t, py, x0, x1, *d.fragment);
+        const bool nextdrawn = make(py + 1, next);
+        if (drawn) gx_fragmentspan(span, *d.fragment);
+        span = next;
+        drawn = nextdrawn;
     }
 }
 
