@@ -313,16 +313,21 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass, const gxtfragme
     __m128i z23 = _mm_set_epi64x(span.z + 3 * span.dz, span.z + 2 * span.dz);
     const __m128i step = _mm_set1_epi64x(4 * span.dz);
     __m128i any = _mm_setzero_si128();
+    // A last group of fewer than four is done whole, its lanes past the span's end failing, where
+    // the row has room for it (short spans then cost no pixel-by-pixel loop).
+    const int grouped = span.x0 + ((count + 3) & ~3) <= GX_HOST_EFB_MAXWIDTH ? count : count & ~3;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i < grouped; i += 4) {
+        const __m128i inside = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(count - i));
         const __m128i zi = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(z01, 16)),
                                                            _mm_castsi128_ps(_mm_srli_epi64(z23, 16)),
                                                            _MM_SHUFFLE(2, 0, 2, 0)));
         auto* at = reinterpret_cast<__m128i*>(depth + i);
         const __m128i stored = _mm_loadu_si128(at);
-        const __m128i passes = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(zi, stored), less),
-                                                         _mm_and_si128(_mm_cmpeq_epi32(zi, stored), equal)),
-                                            _mm_and_si128(_mm_cmpgt_epi32(zi, stored), greater));
+        const __m128i outcome = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(zi, stored), less),
+                                                          _mm_and_si128(_mm_cmpeq_epi32(zi, stored), equal)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(zi, stored), greater));
+        const __m128i passes = _mm_and_si128(outcome, inside);
         const __m128i written = _mm_and_si128(passes, write);
         _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(written, zi), _mm_andnot_si128(written, stored)));
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(passes, passes), passes);
@@ -467,6 +472,24 @@ void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom
         uint32_t& bound = gx_framebuffer.depthnearest[y];
         bound = wholerows ? z : std::min(bound, z);
     }
+}
+
+void gx_spanprefetch(const gxtspan& span, const gxtfragment& f)
+{
+    // A plane's first and last line of the span: the hardware prefetcher follows a longer span's
+    // lines between once they are read in order.
+    auto ask = [](const void* start, size_t bytes) {
+        const auto* at = static_cast<const char*>(start);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + bytes - 1);
+    };
+    const int y = span.y, x0 = span.x0;
+    const auto count = size_t(span.x1 - span.x0);
+    if (f.zfunction != GX_ALWAYS || f.zwrite) ask(&gx_framebuffer.depth[y][x0], count * 4);
+    if (!f.colorupdate) return;
+    ask(&gx_framebuffer.rgb565[y][x0], count * 2);
+    ask(&gx_framebuffer.lowbits[y][x0], count);
+    ask(&gx_framebuffer.alpha[y][x0], count);
 }
 
 void gx_fragmentspan(const gxtspan& span, const gxtfragment& f)

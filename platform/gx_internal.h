@@ -486,6 +486,8 @@ void gx_fragmentchanged();
 // Runs the pixels of the span through colour, texture, alpha compare, depth and blending into
 // the EFB.
 void gx_fragmentspan(const gxtspan& span, const gxtfragment& fragment);
+// Asks for the EFB memory that the span drawn with the record will read, ahead of drawing it.
+void gx_spanprefetch(const gxtspan& span, const gxtfragment& fragment);
 
 // ---- Textures -------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
@@ -49,23 +50,58 @@ int64_t gx_firstcentre(int64_t subpixel) { return gx_ceildiv(subpixel - GX_HALFP
 // under 2^43, so n is exact as a double and the estimate's error, under |n| 2^-51 / d, is less
 // than the 1 / d between neighbouring quotients. The estimate is then within one of the
 // quotient, and the remainder's sign corrects it.
+//
+// From one row to the next n grows by 1 pixel dx, d stays: the quotient then moves by floor(dx / dy)
+// pixels, or one more, as the remainder carried in integers says (gxtedgewalk), exactly as the
+// division of each row would give it.
 struct gxtedge {
     int64_t xa, ya, dx, dy;
     double reciprocal; // 1 / (GX_SUBPIXEL dy); 0 for a level edge, which has no rows
+    int64_t rowpixels; // floor(dx / dy): pixels the quotient moves a row, at least
+    int64_t rowexcess; // GX_SUBPIXEL (dx - rowpixels dy): what n grows by beyond that, in [0, d)
 
     gxtedge(int64_t xa_, int64_t ya_, int64_t dx_, int64_t dy_)
-        : xa(xa_), ya(ya_), dx(dx_), dy(dy_), reciprocal(dy_ > 0 ? 1.0 / double(GX_SUBPIXEL * dy_) : 0.0)
+        : xa(xa_), ya(ya_), dx(dx_), dy(dy_), reciprocal(dy_ > 0 ? 1.0 / double(GX_SUBPIXEL * dy_) : 0.0),
+          rowpixels(dy_ > 0 ? dx_ / dy_ - int64_t{dx_ % dy_ < 0} : 0), rowexcess(GX_SUBPIXEL * (dx_ - rowpixels * dy_))
     {
+    }
+
+    int64_t numerator(int py) const
+    {
+        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
+        return (xa - GX_HALFPIXEL) * dy + (yc - ya) * dx;
     }
 
     int64_t pixel(int py) const
     {
-        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-        const int64_t n = (xa - GX_HALFPIXEL) * dy + (yc - ya) * dx;
+        const int64_t n = numerator(py);
         const int64_t d = GX_SUBPIXEL * dy;
         const auto estimate = static_cast<int64_t>(double(n) * reciprocal); // truncated
         const int64_t remainder = n - estimate * d;                         // in [-d, d]
         return estimate + int64_t{remainder > 0} - int64_t{remainder <= -d};
+    }
+};
+
+// An edge's first pixels down its rows from row py on, one row a call of next().
+struct gxtedgewalk {
+    const gxtedge* edge;
+    int64_t pixel;
+    int64_t excess; // pixel d - n, in [0, d)
+
+    gxtedgewalk(const gxtedge& e, int py)
+        : edge(&e), pixel(e.pixel(py)), excess(pixel * GX_SUBPIXEL * e.dy - e.numerator(py))
+    {
+    }
+
+    void next()
+    {
+        // n grows by rowpixels d + rowexcess: one pixel more than rowpixels unless that leaves a
+        // whole d of excess.
+        const int64_t d = GX_SUBPIXEL * edge->dy;
+        excess += d - edge->rowexcess;
+        const bool over = excess >= d;
+        pixel += edge->rowpixels + 1 - int64_t{over};
+        excess -= over ? d : 0;
     }
 };
 
@@ -122,7 +158,7 @@ void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
     span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
 }
 
-void gx_emitspan(const gxttriangle& t, int py, int x0, int x1, const gxtfragment& fragment)
+gxtspan gx_makespan(const gxttriangle& t, int py, int x0, int x1)
 {
     gxtspan span = t.shared;
     span.y = static_cast<uint16_t>(py);
@@ -134,7 +170,7 @@ void gx_emitspan(const gxttriangle& t, int py, int x0, int x1, const gxtfragment
     if (span.shading != gxshading::constant)
         for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
     for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
-    gx_fragmentspan(span, fragment);
+    return span;
 }
 
 // A plane through a value at each corner: on the screen when every corner has the same w, else
@@ -213,17 +249,57 @@ struct gxttriangleitem {
     int x0, x1; // the scissor's columns
 };
 
+// The triangle's rows in order from a first one: the columns each covers, its two edges walked
+// down the rows, the short one changing at the middle corner.
+struct gxtrowwalk {
+    const gxttriangleitem& d;
+    gxtedgewalk longedge, shortedge;
+    bool upper; // the short edge walked is the upper one
+
+    static bool above(const gxttriangleitem& d, int py) { return int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL < d.ymid; }
+
+    gxtrowwalk(const gxttriangleitem& d_, int py)
+        : d(d_), longedge(d.longedge, py), shortedge(above(d, py) ? d.upper : d.lower, py), upper(above(d, py))
+    {
+    }
+
+    // The columns x0 .. x1 - 1 of row py, the row after the last one asked for (or the first),
+    // inside the triangle and the scissor: none when x0 >= x1.
+    std::pair<int, int> columns(int py)
+    {
+        if (upper && !above(d, py)) {
+            shortedge = gxtedgewalk(d.lower, py);
+            upper = false;
+        }
+        const int64_t left = d.midright ? longedge.pixel : shortedge.pixel;
+        const int64_t right = d.midright ? shortedge.pixel : longedge.pixel;
+        longedge.next();
+        shortedge.next();
+        return {static_cast<int>(std::max<int64_t>(left, d.x0)), static_cast<int>(std::min<int64_t>(right, d.x1))};
+    }
+};
+
+// Each row's span is made a row ahead, and the memory it will read asked for then, so that the
+// wait for it overlaps the row drawn meanwhile.
 void gx_trianglerows(const void* item, int top, int bottom)
 {
     const auto& d = *static_cast<const gxttriangleitem*>(item);
+    gxtrowwalk rows(d, top);
+    auto make = [&](int py, gxtspan& span) {
+        if (py >= bottom) return false;
+        const auto [x0, x1] = rows.columns(py);
+        if (x0 >= x1) return false;
+        span = gx_makespan(d.t, py, x0, x1);
+        gx_spanprefetch(span, *d.fragment);
+        return true;
+    };
+    gxtspan span, next;
+    bool drawn = make(top, span);
     for (int py = top; py < bottom; ++py) {
-        const int64_t yc = int64_t{py} * GX_SUBPIXEL + GX_HALFPIXEL;
-        const gxtedge& shortedge = yc < d.ymid ? d.upper : d.lower;
-        const gxtedge& left = d.midright ? d.longedge : shortedge;
-        const gxtedge& right = d.midright ? shortedge : d.longedge;
-        const int x0 = static_cast<int>(std::max<int64_t>(left.pixel(py), d.x0));
-        const int x1 = static_cast<int>(std::min<int64_t>(right.pixel(py), d.x1));
-        if (x0 < x1) gx_emitspan(d.t, py, x0, x1, *d.fragment);
+        const bool nextdrawn = make(py + 1, next);
+        if (drawn) gx_fragmentspan(span, *d.fragment);
+        span = next;
+        drawn = nextdrawn;
     }
 }
 

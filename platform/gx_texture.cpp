@@ -802,11 +802,25 @@ struct gxtcorners8 {
 };
 
 // `texels` as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the two
-// a row below.
+// a row below. Each row's pair is one 64-bit load, two pixels' pairs to a register half: plain
+// loads cost this processor less than gathers, whose lanes wait on one another.
 GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowwords)
 {
-    return {{_mm256_i32gather_epi32(texels, at, 4), _mm256_i32gather_epi32(texels + 1, at, 4),
-             _mm256_i32gather_epi32(texels + rowwords, at, 4), _mm256_i32gather_epi32(texels + rowwords + 1, at, 4)}};
+    alignas(32) int32_t word[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(word), at);
+    gxtcorners8 corners;
+    for (int row = 0; row < 2; ++row) {
+        const int* base = texels + row * rowwords;
+        // Pixels j and k's pairs: left j, right j, left k, right k.
+        auto pairs = [&](int j, int k) {
+            const __m128d first = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + word[j])));
+            return _mm_castpd_ps(_mm_loadh_pd(first, reinterpret_cast<const double*>(base + word[k])));
+        };
+        const __m256 a = _mm256_set_m128(pairs(4, 5), pairs(0, 1)), b = _mm256_set_m128(pairs(6, 7), pairs(2, 3));
+        corners.texel[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        corners.texel[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    return corners;
 }
 
 // Channel K of the eight samples filtered: the weighted texels summed from the top-left one, plus
@@ -869,10 +883,10 @@ GX_WIDE inline void gx_modulateeight(const gxtcorners8& corners, const gxtbiline
     if constexpr (!Opaque) _mm_storeh_pd(reinterpret_cast<double*>(a), _mm_castsi128_pd(blue_alpha));
 }
 
-// Each group of eight pixels gathers the texels of the next group before it filters its own, so
-// that the gathers' waits on memory overlap its work (out of order), as asking for their lines
-// would, without working out the lines' addresses one by one. A group with any pixel drawn writes
-// the colours of all eight: those of the others are never stored.
+// Each group of eight pixels reads the texels of the next group before it filters its own, so
+// that the reads' waits on memory overlap its work (out of order), as asking for their lines
+// would. A group with any pixel drawn writes the colours of all eight: those of the others are
+// never stored.
 template <gxshading Shading, bool Opaque>
 GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
                                const gxtsampler& map)
