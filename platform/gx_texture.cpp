@@ -143,8 +143,8 @@ void gx_decodetile(GXTexFmt format, const uint8_t* tile, gxttiletexels& out)
 // after such a write over the texture's buffer, at the block's first use after the next load (or
 // invalidation), and then only for a digest: while that matches the one its texels were decoded
 // from, they stay as they are. The map shares the kept texels, never a copy. A kept texture unused
-// for GX_KEPTIDLE invalidations of drawn frames (a second or so) goes, and so do the least lately used
-// beyond GX_KEPTBYTES of texels.
+// for GX_KEPTIDLE invalidations of drawn frames (a second or so) goes, and so do the least lately
+// used beyond GX_KEPTBYTES of texels.
 
 constexpr int GX_BLOCKTILES = 8; // a block's tiles across and down
 
