@@ -14,7 +14,8 @@
 // time over it (every thread's), "game_cpu_ms" the game's own thread's (the processor's: with the
 // graphics unit beside it, the least a frame can take), "logic_ms" an undrawn one (the game's own
 // work), "drawing_ms" their difference, "median_ms" the median drawn frame, "of_one_thread" its
-// frame's time over the one-thread run's, and the share of a 60 Hz frame a drawn one takes. Under
+// frame's time over the one-thread run's, the share of a 60 Hz frame a drawn one takes, and
+// "first_ms" the stretch's first drawn frame (a screen's first frames draw its new textures). Under
 // perf, the frames outside the stretches cost only the game's logic. The goal: a drawn frame of
 // every screen in at most 8 ms, and at two threads at most 0.55 of its one-thread time.
 #include <benchmark/benchmark.h>
@@ -263,6 +264,7 @@ void BM_GameFrame(benchmark::State& state, const Stretch& stretch, uint32_t thre
     state.counters["logic_ms"] = 1e3 * s.undrawn;
     state.counters["drawing_ms"] = 1e3 * (s.mean[0] - s.undrawn);
     state.counters["of_60Hz"] = s.mean[0] * 60;
+    state.counters["first_ms"] = 1e3 * s.drawn.front();
     const StretchTimes one = frames_stretch(frames_runs().at(kThreads[0]), stretch);
     if (one.count) state.counters["of_one_thread"] = s.mean[0] / one.mean[0];
     // On a busy machine other programs' time slices stretch some frames: the median is steadier.
