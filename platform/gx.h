@@ -147,6 +147,10 @@ void GXCopyDisp(void* destination, bool clear);
 // Waits until the unit has made every display copy sent so far (the video stand-in, before it reads
 // a frame buffer).
 void GXHostWaitDisplayCopies();
+// The display copies sent so far, as a number GXHostDisplayCopiesMade takes: whether the unit has
+// made them, asked without waiting.
+uint64_t GXHostDisplayCopiesSent();
+bool GXHostDisplayCopiesMade(uint64_t sent);
 // Waits until every command sent is done, every pixel drawn.
 void GXDrawDone();
 // A draw sync: the unit writes the token into its register once every command sent before is done

@@ -282,9 +282,9 @@ void gx_sync()
         if (!gx_bandsstep()) gx_bandswait(finished);
 }
 
-namespace {
+bool gx_reached(uint64_t mark) { return gx_fifoinline || gx_marksreached.load(std::memory_order_acquire) >= mark; }
 
-bool gx_reached(uint64_t mark) { return gx_marksreached.load(std::memory_order_acquire) >= mark; }
+namespace {
 
 void gx_reachmark(uint64_t mark)
 {
@@ -304,7 +304,7 @@ uint64_t gx_mark()
 
 void gx_waitfor(uint64_t mark)
 {
-    if (gx_fifoinline || gx_reached(mark)) return;
+    if (gx_reached(mark)) return;
     auto reached = [mark] { return gx_reached(mark); };
     while (!reached())
         if (!gx_bandsstep()) gx_bandswait(reached);

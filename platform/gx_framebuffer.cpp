@@ -239,6 +239,8 @@ void GXCopyDisp(void* destination, bool clear)
 }
 
 void GXHostWaitDisplayCopies() { gx_waitfor(gx_displaycopy); }
+uint64_t GXHostDisplayCopiesSent() { return gx_displaycopy; }
+bool GXHostDisplayCopiesMade(uint64_t sent) { return gx_reached(sent); }
 
 void GXHostSetEfbSize(uint16_t width, uint16_t height)
 {

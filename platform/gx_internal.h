@@ -44,6 +44,8 @@ void gx_sync();
 // mark once every command sent before it has run and drawn all its pixels. Sends one (and lets the
 // unit see it), and gives its number.
 uint64_t gx_mark();
+// Whether the unit has reached the mark, without waiting.
+bool gx_reached(uint64_t mark);
 // Waits until the unit has reached the mark (the processor helps it draw meanwhile).
 void gx_waitfor(uint64_t mark);
 // The unit's, before a command that reads the EFB: every pixel of the commands before it drawn.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gx.h"
 #include "platform/os.h"
 
 namespace {
@@ -18,6 +19,19 @@ VIHostState vi_state;
 std::string vi_framefolder;
 // A frame was presented and no retrace has been waited for since: its retrace is the next one.
 bool vi_presented;
+// A frame buffer flushed to the screen, and the display copies sent by then (the copy into it among
+// them).
+struct vi_tflushed {
+    const void* buffer;
+    uint64_t copies;
+};
+// The frame on screen, and the one flushed before it.
+vi_tflushed vi_shown, vi_before;
+
+// A new mode or a new start may come with new frame buffers, the earlier ones given back: frames
+// flushed before are not read again.
+void vi_forgetflushed() { vi_shown = vi_before = vi_tflushed{}; }
+
 VIHostPresentHook vi_presenthook;
 
 // The frames kept, inclusive ranges; empty keeps every frame.
@@ -36,14 +50,32 @@ bool vi_shownsize(uint32_t* width, uint32_t* height)
     return true;
 }
 
-// Each pixel of the shown external frame buffer's rows, its channels widened by shifting, handed to
-// put(red, green, blue) row by row; black while the screen is blanked. The graphics unit may still
-// be copying a frame into it: the screen shows the copy once made.
-template <typename Put>
-void vi_eachshownpixel(uint32_t width, uint32_t height, Put put)
+// The frame on screen. The graphics unit may still be copying a frame into it: the screen shows the
+// copy once made.
+const void* vi_copiedshown()
 {
     GXHostWaitDisplayCopies();
-    const auto* xfb = static_cast<const uint8_t*>(vi_state.shownframebuffer);
+    return vi_state.shownframebuffer;
+}
+
+// The newest frame the graphics unit has finished: the frame on screen once its copy is made, else
+// the frame flushed before it, in the other buffer, once that one's copy is made. While the unit
+// draws one frame and the processor makes the next, a window shows the frame before rather than
+// wait: waiting there would hold the processor until the unit is done with the frame.
+const void* vi_newestcopied()
+{
+    if (vi_shown.buffer == vi_state.shownframebuffer && !GXHostDisplayCopiesMade(vi_shown.copies) &&
+        vi_before.buffer && vi_before.buffer != vi_shown.buffer && GXHostDisplayCopiesMade(vi_before.copies))
+        return vi_before.buffer;
+    return vi_copiedshown();
+}
+
+// Each pixel of the external frame buffer `frame`'s rows, at the frame on screen's size, its channels
+// widened by shifting, handed to put(red, green, blue) row by row; black while the screen is blanked.
+template <typename Put>
+void vi_eachpixel(const void* frame, uint32_t width, uint32_t height, Put put)
+{
+    const auto* xfb = static_cast<const uint8_t*>(frame);
     const uint32_t stride = GXHostXfbStride(width);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* pixel = xfb + size_t{y} * stride * 2;
@@ -107,6 +139,7 @@ void VIInit()
     vi_state.initialised = true;
     // A program started again in the same process has presented nothing yet.
     vi_presented = false;
+    vi_forgetflushed();
     const char* folder = std::getenv("KQ_FRAMEDIR");
     if (folder && !VIHostSetFrameFolder(folder)) {
         std::fprintf(stderr, "frame sink: cannot make the folder %s (KQ_FRAMEDIR)\n", folder);
@@ -128,6 +161,7 @@ void VIConfigure(const GXRenderModeObj* mode)
 {
     vi_state.configured = *mode;
     vi_state.isconfigured = true;
+    vi_forgetflushed();
 }
 
 void VISetNextFrameBuffer(void* buffer) { vi_state.nextframebuffer = buffer; }
@@ -135,6 +169,8 @@ void VISetNextFrameBuffer(void* buffer) { vi_state.nextframebuffer = buffer; }
 void VIFlush()
 {
     vi_state.shownframebuffer = vi_state.nextframebuffer;
+    vi_before = vi_shown;
+    vi_shown = {vi_state.shownframebuffer, GXHostDisplayCopiesSent()};
     vi_sinkframe();
     ++vi_state.flushcount;
     vi_presented = true;
@@ -186,7 +222,7 @@ bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* heigh
     if (!vi_shownsize(width, height)) return false;
     rgb.resize(size_t{*width} * *height * 3);
     uint8_t* out = rgb.data();
-    vi_eachshownpixel(*width, *height, [&](uint32_t, uint32_t r, uint32_t g, uint32_t b) {
+    vi_eachpixel(vi_copiedshown(), *width, *height, [&](uint32_t, uint32_t r, uint32_t g, uint32_t b) {
         out[0] = static_cast<uint8_t>(r);
         out[1] = static_cast<uint8_t>(g);
         out[2] = static_cast<uint8_t>(b);
@@ -203,7 +239,7 @@ bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch)
     if (!vi_shownsize(&width, &height)) return false;
     uint32_t row = 0;
     uint8_t* out = pixels;
-    vi_eachshownpixel(width, height, [&](uint32_t y, uint32_t r, uint32_t g, uint32_t b) {
+    vi_eachpixel(vi_newestcopied(), width, height, [&](uint32_t y, uint32_t r, uint32_t g, uint32_t b) {
         if (y != row) out = pixels + size_t{row = y} * pitch;
         const uint32_t xrgb = r << 16 | g << 8 | b;
         std::memcpy(out, &xrgb, 4);

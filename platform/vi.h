@@ -71,9 +71,13 @@ bool VIHostSetFrameFolder(const char* folder);
 bool VIHostReadFrame(std::vector<uint8_t>& rgb, uint32_t* width, uint32_t* height);
 // The size VIHostReadFrame gives; false when nothing is shown.
 bool VIHostGetFrameSize(uint32_t* width, uint32_t* height);
-// The frame on screen as VIHostReadFrame gives it, as 32-bit host-order pixels 0x00RRGGBB in rows
-// `pitch` bytes apart (at least four bytes a pixel of VIHostGetFrameSize's width), straight into a
-// window's texture. False, and nothing written, when nothing is shown.
+// The newest finished frame, as VIHostReadFrame gives a frame, as 32-bit host-order pixels
+// 0x00RRGGBB in rows `pitch` bytes apart (at least four bytes a pixel of VIHostGetFrameSize's
+// width), straight into a window's texture: the frame on screen once the graphics unit has copied
+// it, else the frame flushed before it once that one is copied, so that a window does not hold the
+// processor while the unit finishes the frame (it shows that frame at its next flush); only when
+// neither is copied, a wait for the frame on screen. False, and nothing written, when nothing is
+// shown.
 bool VIHostReadFrameXRGB(uint8_t* pixels, uint32_t pitch);
 // Called at the end of every VIFlush, once the new frame is the one on screen (a desktop window
 // shows it there). Null removes it; returns the hook it replaces.

@@ -1,14 +1,19 @@
 // The frame selection of long headless runs: only the frames kept are written, the others are not
-// drawn, and a kept frame is the same whether the frames before it were drawn or not.
+// drawn, and a kept frame is the same whether the frames before it were drawn or not. The frame a
+// window shows while the graphics unit is still copying the one on screen.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/gx.h"
+#include "platform/gx_internal.h"
 #include "platform/vi.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_gxframe.h"
@@ -148,6 +153,101 @@ TEST_F(ViFramesTest, SelectionLists)
         if (!c.valid) {
             EXPECT_TRUE(VIHostIsFrameSelected(7)) << c.list;
         }
+    }
+}
+
+// While the unit is held, every command sent after stays undone: a display copy stays unmade.
+std::atomic<bool> window_unitheld{false};
+void window_holdunit()
+{
+    while (window_unitheld.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+constexpr uint32_t WINDOW_RED = 0xF80000, WINDOW_BLUE = 0x0000F8;
+
+class ViWindowFrameTest : public ::testing::Test {
+protected:
+    const uint32_t threads = GXHostGetThreads();
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(GXHostXfbStride(FRAMES_WIDTH) * FRAMES_HEIGHT * 2);
+    std::vector<uint8_t> first = scratch, second = scratch;
+    std::thread releaser;
+
+    void SetUp() override
+    {
+        GXHostSetThreads(2);
+        kq_gxpixelframe(FRAMES_WIDTH, FRAMES_HEIGHT);
+        VIConfigure(&GXNtsc480IntDf);
+        GXSetDispCopySrc(0, 0, FRAMES_WIDTH, FRAMES_HEIGHT);
+        GXSetDispCopyDst(FRAMES_WIDTH, FRAMES_HEIGHT);
+    }
+
+    void TearDown() override
+    {
+        window_unitheld.store(false, std::memory_order_release);
+        if (releaser.joinable()) releaser.join();
+        GXDrawDone();
+        GXHostSetThreads(threads);
+    }
+
+    // A frame of one colour copied into `xfb` and flushed, as the driver's flip does; `held`, the
+    // unit held before the copy and let go a while later, long after the window has looked.
+    void flush(std::vector<uint8_t>& xfb, GXColor colour, bool held)
+    {
+        GXSetCopyClear(colour, GX_FARTHESTZ);
+        GXCopyDisp(scratch.data(), true); // the EFB cleared to the colour
+        if (held) {
+            window_unitheld.store(true, std::memory_order_release);
+            releaser = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                window_unitheld.store(false, std::memory_order_release);
+            });
+            gx_send<window_holdunit>();
+        }
+        GXCopyDisp(xfb.data(), true);
+        VISetNextFrameBuffer(xfb.data());
+        VIFlush();
+    }
+
+    // The first pixel of the frame the window would show.
+    static uint32_t windowpixel()
+    {
+        std::vector<uint32_t> pixels(size_t{FRAMES_WIDTH} * FRAMES_HEIGHT);
+        EXPECT_TRUE(VIHostReadFrameXRGB(reinterpret_cast<uint8_t*>(pixels.data()), FRAMES_WIDTH * 4));
+        return pixels[0];
+    }
+};
+
+// The processor goes on with the next frame while the unit finishes this one: the window shows the
+// frame before meanwhile, and this one once copied, whereas the frame sink waits for it.
+TEST_F(ViWindowFrameTest, ShowsTheFrameBeforeWhileTheOneOnScreenIsCopied)
+{
+    flush(first, GXColor{255, 0, 0, 255}, false);
+    EXPECT_EQ(windowpixel(), WINDOW_RED);
+    flush(second, GXColor{0, 0, 255, 255}, true);
+    EXPECT_EQ(windowpixel(), WINDOW_RED);
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(VIHostReadFrame(rgb, &width, &height));
+    EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[1], rgb[2]}), (std::vector<uint8_t>{0, 0, 0xF8}));
+    EXPECT_EQ(windowpixel(), WINDOW_BLUE);
+}
+
+// Where the frame before is not another finished frame, the window waits for the one on screen: a
+// frame made again in the same buffer, the first frame after a new mode (whose buffers may be new,
+// the earlier ones given back).
+TEST_F(ViWindowFrameTest, WaitsForTheFrameOnScreenWhereThereIsNoOtherFrameBefore)
+{
+    struct Case {
+        const char* name;
+        bool samebuffer, newmode;
+    };
+    for (const Case& c : {Case{"the same buffer", true, false}, Case{"a new mode", false, true}}) {
+        flush(first, GXColor{255, 0, 0, 255}, false);
+        EXPECT_EQ(windowpixel(), WINDOW_RED) << c.name;
+        if (c.newmode) VIConfigure(&GXNtsc480IntDf);
+        flush(c.samebuffer ? first : second, GXColor{0, 0, 255, 255}, true);
+        EXPECT_EQ(windowpixel(), WINDOW_BLUE) << c.name;
+        releaser.join();
     }
 }
 
