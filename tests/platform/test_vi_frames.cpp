@@ -181,24 +181,31 @@ protected:
         GXSetDispCopyDst(FRAMES_WIDTH, FRAMES_HEIGHT);
     }
 
-    void TearDown() override
+    void release()
     {
         window_unitheld.store(false, std::memory_order_release);
         if (releaser.joinable()) releaser.join();
+    }
+
+    void TearDown() override
+    {
+        release();
         GXDrawDone();
         GXHostSetThreads(threads);
     }
 
-    // A frame of one colour copied into `xfb` and flushed, as the driver's flip does; `held`, the
-    // unit held before the copy and let go a while later, long after the window has looked.
-    void flush(std::vector<uint8_t>& xfb, GXColor colour, bool held)
+    // A frame of one colour copied into `xfb` and flushed, as the driver's flip does; with a time
+    // held, the unit held before the copy until let go (release) or that time has passed.
+    void flush(std::vector<uint8_t>& xfb, GXColor colour, std::chrono::milliseconds held = {})
     {
         GXSetCopyClear(colour, GX_FARTHESTZ);
         GXCopyDisp(scratch.data(), true); // the EFB cleared to the colour
-        if (held) {
+        if (held.count()) {
             window_unitheld.store(true, std::memory_order_release);
-            releaser = std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            releaser = std::thread([held] {
+                const auto until = std::chrono::steady_clock::now() + held;
+                while (window_unitheld.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 window_unitheld.store(false, std::memory_order_release);
             });
             gx_send<window_holdunit>();
@@ -218,13 +225,15 @@ protected:
 };
 
 // The processor goes on with the next frame while the unit finishes this one: the window shows the
-// frame before meanwhile, and this one once copied, whereas the frame sink waits for it.
+// frame before meanwhile, and once it is copied the frame on screen, which the frame sink reads.
 TEST_F(ViWindowFrameTest, ShowsTheFrameBeforeWhileTheOneOnScreenIsCopied)
 {
-    flush(first, GXColor{255, 0, 0, 255}, false);
+    flush(first, GXColor{255, 0, 0, 255});
     EXPECT_EQ(windowpixel(), WINDOW_RED);
-    flush(second, GXColor{0, 0, 255, 255}, true);
+    // Held far longer than the look takes, however busy the machine.
+    flush(second, GXColor{0, 0, 255, 255}, std::chrono::seconds(10));
     EXPECT_EQ(windowpixel(), WINDOW_RED);
+    release();
     std::vector<uint8_t> rgb;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(VIHostReadFrame(rgb, &width, &height));
@@ -242,12 +251,12 @@ TEST_F(ViWindowFrameTest, WaitsForTheFrameOnScreenWhereThereIsNoOtherFrameBefore
         bool samebuffer, newmode;
     };
     for (const Case& c : {Case{"the same buffer", true, false}, Case{"a new mode", false, true}}) {
-        flush(first, GXColor{255, 0, 0, 255}, false);
+        flush(first, GXColor{255, 0, 0, 255});
         EXPECT_EQ(windowpixel(), WINDOW_RED) << c.name;
         if (c.newmode) VIConfigure(&GXNtsc480IntDf);
-        flush(c.samebuffer ? first : second, GXColor{0, 0, 255, 255}, true);
+        flush(c.samebuffer ? first : second, GXColor{0, 0, 255, 255}, std::chrono::milliseconds(100));
         EXPECT_EQ(windowpixel(), WINDOW_BLUE) << c.name;
-        releaser.join();
+        release();
     }
 }
 
