@@ -7,6 +7,7 @@
 #include "engine/kernel/kq_profile.h"
 #include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_scn3d_face.h"
 #include "engine/scene/kq_scn3d_internal.h"
 
 namespace {

@@ -69,31 +69,6 @@ void scn3d_markvisible(kq_tscn3d* scene, kq_tobj3d* object);
 // The window-edge crossing bits of an object's flags.
 constexpr uint32_t scn3d_crossxy = 0x800 | 0x1000;
 
-struct kq_tobj3dface;
-
-// False for a face left with fewer than three corners by mesh editing: it has no area to draw,
-// and with none its first corner may lie past the corner array.
-bool scn3d_faceisarea(const kq_tobj3dface* face);
-// The screen box and depth range of a face's projected corners (at least three), and whether one
-// fan triangle of them turns toward the viewer: both from one read of the corners.
-struct scn3d_facebounds_t {
-    float xmin, xmax, ymin, ymax, zmin, zmax;
-    bool facing;
-};
-scn3d_facebounds_t scn3d_facebounds(const kq_tobj3d* object, const kq_tobj3dface* face);
-// True when the box is less than a pixel wide or high.
-bool scn3d_facebelowpixel(const scn3d_facebounds_t& b);
-// True when the box lies wholly beyond one side of the engine's float window.
-bool scn3d_faceoutsidewindow(const scn3d_facebounds_t& b);
-// The near and far tests of a face whose object crosses them, with the level-of-detail drop: -1
-// skips the face, 1 means it crosses (the object's near/far bit set), 0 that it lies between
-// (the bit clear). The sort depth is written unless the face is skipped.
-int scn3d_depthtest(kq_tobj3d* object, kq_tobj3dface* face, const scn3d_facebounds_t& b);
-// The face operation of a face within the depth range: the 4d pair on a depth-buffer back end,
-// else clipped only when the crossing bits say it may cross a window edge.
-void scn3d_drawface(kq_tobj3d* object, const kq_tobj3dface* face, uint32_t crossing);
-// The face operation of a face crossing the near plane or the far limit.
-void scn3d_drawcrossingface(kq_tobj3d* object, const kq_tobj3dface* face);
 // The per-frame effects whose flags the object has, in their fixed order.
 void scn3d_runeffects(kq_tscn3d* scene, kq_tobj3d* object);
 // Calls a geometry slot with the handle when the engine flag is set and the handle not null.
