@@ -160,7 +160,7 @@ struct gxtcorners {
 // every span of it shares (kinds of shading, steps along x, and the colour when constant).
 struct gxttriangle {
     gxtplanes planes;
-    gxtspan shared{};
+    gxtspan shared;
 };
 
 bool gx_culled(int64_t area)
@@ -215,6 +215,7 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 {
     gxttriangle t;
     gxtspan& shared = t.shared;
+    shared = gxtspan{};
     const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
     const float gxtscreenvertex::*spaced[] = {&gxtscreenvertex::s, &gxtscreenvertex::t, &gxtscreenvertex::r,
                                               &gxtscreenvertex::g, &gxtscreenvertex::b, &gxtscreenvertex::a};
