@@ -72,16 +72,23 @@ template <gxshading S> void gx_spancolors(const gxtspan& span, int count, gxtspa
     }
 }
 
-// One colour for every pixel. Spans of up to sixteen pixels take one store a
-// channel (the rows have room past any span's end) instead of a call to memset.
+__m128i gx_load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+void gx_store16(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// The first `count` bytes of a span's row of bytes (its colours or pass bytes) set to `value`, by
+// stores of sixteen: such rows hold GX_HOST_EFB_MAXWIDTH bytes, room for the last store's bytes
+// past the span's end. Spans are short: a few stores cost less than a call to memset.
+void gx_fillrow(uint8_t* row, uint8_t value, int count)
+{
+    static_assert(GX_HOST_EFB_MAXWIDTH % 16 == 0, "a span's row of bytes is filled sixteen at a time");
+    const __m128i bytes = _mm_set1_epi8(static_cast<char>(value));
+    for (int i = 0; i < count; i += 16) gx_store16(row + i, bytes);
+}
+
+// One colour for every pixel.
 void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
 {
-    for (int k = 0; k < 4; ++k) {
-        const uint8_t value = gx_channel(span.c[k]);
-        auto* row = reinterpret_cast<__m128i*>(out.c[k]);
-        if (count <= 16) _mm_storeu_si128(row, _mm_set1_epi8(static_cast<char>(value)));
-        else std::memset(out.c[k], value, size_t(count));
-    }
+    for (int k = 0; k < 4; ++k) gx_fillrow(out.c[k], gx_channel(span.c[k]), count);
 }
 
 // Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
@@ -92,9 +99,6 @@ __m128i gx_select(__m128i keep, __m128i old, __m128i value)
 
 // Each byte shifted, as the 16-bit shifts carry bits across bytes: masked afterwards.
 __m128i gx_bytes(__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(mask))); }
-
-__m128i gx_load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-void gx_store16(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
 
 // Calls group(i, past) for the span's pixels sixteen at a time from its start, `past` all ones in
 // the lanes beyond the span's end; returns how many pixels it did. A last group of fewer is done
@@ -297,8 +301,7 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass, const gxtfragme
     const bool depthwrite = f.zwrite;
     const gxtdepthrange range = gx_spandepthrange(span, count);
     if (!depthwrite && gx_nearerthanrow(function, range, span.y)) {
-        if (count <= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(pass), _mm_set1_epi8(1));
-        else std::memset(pass, 1, size_t(count));
+        gx_fillrow(pass, 1, count);
         std::memset(pass + count, 0, 3);
         return true;
     }

@@ -16,6 +16,7 @@
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
+#include "platform/hostsse.h"
 
 namespace {
 
@@ -105,33 +106,61 @@ struct gxtedgewalk {
     }
 };
 
-// A value over the screen: value(x, y) = c + dx x + dy y, x and y in pixels.
-struct gxtplane {
-    double c, dx, dy;
-    double at(double x, double y) const { return c + dx * x + dy * y; }
+// The values a triangle's spans take from planes over the screen, one lane each:
+// value(x, y) = c + dx x + dy y, x and y in pixels. The lanes are set up and evaluated side by side,
+// two to an SSE2 register, where one at a time each waited on its own chain of double operations:
+// every lane still goes through the same operations in the same order, so the same values.
+enum gxtlane { GX_LANEQ, GX_LANES, GX_LANET, GX_LANER, GX_LANEG, GX_LANEB, GX_LANEA, GX_LANEZ, GX_NBLANE };
+static_assert(GX_NBLANE % 2 == 0, "lanes go two to a register");
+
+struct gxtplanes {
+    alignas(16) double c[GX_NBLANE];
+    alignas(16) double dx[GX_NBLANE];
+    alignas(16) double dy[GX_NBLANE];
+
+    double at(int lane, double x, double y) const { return c[lane] + dx[lane] * x + dy[lane] * y; }
+
+    // Every lane's value at (x, y).
+    void at(double x, double y, double (&value)[GX_NBLANE]) const
+    {
+        const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+        for (int i = 0; i < GX_NBLANE; i += 2) {
+            const __m128d along = _mm_add_pd(_mm_load_pd(&c[i]), _mm_mul_pd(_mm_load_pd(&dx[i]), px));
+            _mm_storeu_pd(&value[i], _mm_add_pd(along, _mm_mul_pd(_mm_load_pd(&dy[i]), py)));
+        }
+    }
 };
 
-// The snapped corners of a triangle in pixels, and the plane through a value at each corner.
+// The snapped corners of a triangle in pixels, and the planes through values at each corner.
 struct gxtcorners {
     double x[3], y[3];
     double area; // twice the signed area
 
-    gxtplane plane(double f0, double f1, double f2) const
+    // The planes through f[j][lane] at corner j.
+    gxtplanes planes(const double (&f)[3][GX_NBLANE]) const
     {
-        const double dx = ((f1 - f0) * (y[2] - y[0]) - (f2 - f0) * (y[1] - y[0])) / area;
-        const double dy = ((f2 - f0) * (x[1] - x[0]) - (f1 - f0) * (x[2] - x[0])) / area;
-        return {f0 - dx * x[0] - dy * y[0], dx, dy};
+        const __m128d x0 = _mm_set1_pd(x[0]), y0 = _mm_set1_pd(y[0]), twice = _mm_set1_pd(area);
+        const __m128d x10 = _mm_set1_pd(x[1] - x[0]), x20 = _mm_set1_pd(x[2] - x[0]);
+        const __m128d y10 = _mm_set1_pd(y[1] - y[0]), y20 = _mm_set1_pd(y[2] - y[0]);
+        gxtplanes p;
+        for (int i = 0; i < GX_NBLANE; i += 2) {
+            const __m128d f0 = _mm_loadu_pd(&f[0][i]);
+            const __m128d f10 = _mm_sub_pd(_mm_loadu_pd(&f[1][i]), f0), f20 = _mm_sub_pd(_mm_loadu_pd(&f[2][i]), f0);
+            const __m128d dx = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(f10, y20), _mm_mul_pd(f20, y10)), twice);
+            const __m128d dy = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(f20, x10), _mm_mul_pd(f10, x20)), twice);
+            _mm_store_pd(&p.dx[i], dx);
+            _mm_store_pd(&p.dy[i], dy);
+            _mm_store_pd(&p.c[i], _mm_sub_pd(_mm_sub_pd(f0, _mm_mul_pd(dx, x0)), _mm_mul_pd(dy, y0)));
+        }
+        return p;
     }
 };
 
 // Everything a triangle's spans are stepped from: the planes of the values that vary, and what
 // every span of it shares (kinds of shading, steps along x, and the colour when constant).
 struct gxttriangle {
-    gxtplane z;
-    gxtplane q;
-    gxtplane c[4];
-    gxtplane st[2];
-    gxtspan shared{};
+    gxtplanes planes;
+    gxtspan shared;
 };
 
 bool gx_culled(int64_t area)
@@ -145,17 +174,21 @@ bool gx_culled(int64_t area)
     return false;
 }
 
-// Depth of the span's first pixel and its step, from the plane at both ends of the span, each
-// kept inside the depth range so that every pixel between is too. The step is the quotient
-// truncated, as integer division gives it: the difference is under 2^41 and the pixels under 2^11,
-// so the double quotient, rounded once, cannot reach or cross a whole number it does not equal,
-// and a double division costs far less than a 64-bit integer one.
-void gx_spandepth(gxtspan& span, const gxtplane& z, double y)
+// Depth of the span's first pixel (its plane's value `first` there) and its step, from the plane
+// at both ends of the span, each kept inside the depth range so that every pixel between is too.
+// The step is the quotient truncated, as integer division gives it: the difference is under 2^41
+// and the pixels under 2^11, so the double quotient, rounded once, cannot reach or cross a whole
+// number it does not equal, and a double division costs far less than a 64-bit integer one.
+void gx_spandepth(gxtspan& span, const gxtplanes& planes, double first, double y)
 {
-    auto fixed = [&](int x) { return gx_spandepthfixed(z.at(x + 0.5, y)); };
     const int last = span.x1 - 1;
-    span.z = fixed(span.x0);
-    span.dz = last > span.x0 ? static_cast<int64_t>(double(fixed(last) - span.z) / double(last - span.x0)) : 0;
+    span.z = gx_spandepthfixed(first);
+    if (last <= span.x0) {
+        span.dz = 0;
+        return;
+    }
+    const int64_t difference = gx_spandepthfixed(planes.at(GX_LANEZ, last + 0.5, y)) - span.z;
+    span.dz = static_cast<int64_t>(double(difference) / double(last - span.x0));
 }
 
 gxtspan gx_makespan(const gxttriangle& t, int py, int x0, int x1)
@@ -165,44 +198,41 @@ gxtspan gx_makespan(const gxttriangle& t, int py, int x0, int x1)
     span.x0 = static_cast<uint16_t>(x0);
     span.x1 = static_cast<uint16_t>(x1);
     const double x = x0 + 0.5, y = py + 0.5;
-    gx_spandepth(span, t.z, y);
-    span.q = static_cast<float>(t.q.at(x, y));
+    double value[GX_NBLANE];
+    t.planes.at(x, y, value);
+    gx_spandepth(span, t.planes, value[GX_LANEZ], y);
+    span.q = static_cast<float>(value[GX_LANEQ]);
     if (span.shading != gxshading::constant)
-        for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(t.c[i].at(x, y));
-    for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(t.st[i].at(x, y));
+        for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(value[GX_LANER + i]);
+    for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(value[GX_LANES + i]);
     return span;
 }
 
-// A plane through a value at each corner: on the screen when every corner has the same w, else
-// through value / w.
-gxtplane gx_spaceplane(const gxtcorners& k, const gxtscreenvertex* v[3], const float gxtscreenvertex::*value,
-                        bool flat)
-{
-    double f[3];
-    for (int j = 0; j < 3; ++j) f[j] = double(v[j]->*value) * (flat ? 1.0 : double(v[j]->q));
-    return k.plane(f[0], f[1], f[2]);
-}
-
-// The planes of the triangle's values: texture coordinates always, colours too unless the
-// corners agree on one colour.
+// The planes of the triangle's values: depth, 1 / w and texture coordinates always, colours too
+// unless the corners agree on one colour. Texture coordinates and colours are on the screen when
+// every corner has the same w, else through value / w.
 gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 {
     gxttriangle t;
     gxtspan& shared = t.shared;
-    t.z = k.plane(v[0]->z, v[1]->z, v[2]->z);
-    t.q = k.plane(v[0]->q, v[1]->q, v[2]->q);
-    shared.dq = static_cast<float>(t.q.dx);
+    shared = gxtspan{};
     const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
+    const float gxtscreenvertex::*spaced[] = {&gxtscreenvertex::s, &gxtscreenvertex::t, &gxtscreenvertex::r,
+                                              &gxtscreenvertex::g, &gxtscreenvertex::b, &gxtscreenvertex::a};
+    double f[3][GX_NBLANE];
+    for (int j = 0; j < 3; ++j) {
+        f[j][GX_LANEQ] = v[j]->q;
+        f[j][GX_LANEZ] = v[j]->z;
+        for (int i = 0; i < 6; ++i) f[j][GX_LANES + i] = double(v[j]->*spaced[i]) * (flat ? 1.0 : double(v[j]->q));
+    }
+    t.planes = k.planes(f);
+    shared.dq = static_cast<float>(t.planes.dx[GX_LANEQ]);
     shared.texshading = flat ? gxshading::affine : gxshading::perspective;
-    t.st[0] = gx_spaceplane(k, v, &gxtscreenvertex::s, flat);
-    t.st[1] = gx_spaceplane(k, v, &gxtscreenvertex::t, flat);
-    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.st[i].dx);
-    const float gxtscreenvertex::*channel[4] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
-                                                &gxtscreenvertex::a};
+    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.planes.dx[GX_LANES + i]);
     bool same = true;
     for (int i = 0; i < 4; ++i) {
-        const float c0 = v[0]->*channel[i];
-        same = same && c0 == v[1]->*channel[i] && c0 == v[2]->*channel[i];
+        const float c0 = v[0]->*spaced[2 + i];
+        same = same && c0 == v[1]->*spaced[2 + i] && c0 == v[2]->*spaced[2 + i];
         shared.c[i] = c0;
         shared.dc[i] = 0.0f;
     }
@@ -211,10 +241,7 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
         return t;
     }
     shared.shading = shared.texshading;
-    for (int i = 0; i < 4; ++i) {
-        t.c[i] = gx_spaceplane(k, v, channel[i], flat);
-        shared.dc[i] = static_cast<float>(t.c[i].dx);
-    }
+    for (int i = 0; i < 4; ++i) shared.dc[i] = static_cast<float>(t.planes.dx[GX_LANER + i]);
     return t;
 }
 

@@ -760,6 +760,7 @@ struct gxtlinearspan8 {
     int width, height, wrapmaskx, wrapmasky;
     GXTexWrapMode wraps, wrapt;
     __m256i rowstep;
+    __m256i border; // words from texel (-1, -1) to texel (0, 0)
 };
 
 GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span, const gxtsampler& map)
@@ -768,12 +769,13 @@ GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span, const gxtsampl
             _mm256_set1_ps(span.dst[1]), _mm256_set1_ps(span.q),    _mm256_set1_ps(span.dq),
             map.width,                  map.height,                 map.wrapmaskx,
             map.wrapmasky,              map.wraps,                  map.wrapt,
-            _mm256_set1_epi32(int(map.stride / 4))};
+            _mm256_set1_epi32(int(map.stride / 4)), _mm256_set1_epi32(int(map.stride / 4) + 1)};
 }
 
 // Where eight pixels at `index` (their offsets in the span as floats) sample: the word of each
-// one's top-left texel, from texel (0, 0), and its place between the texels, across and down
-// (the weights are made from these when the group is filtered: fewer registers carried over).
+// one's top-left texel, from texel (-1, -1) (the border's first, so that no word is negative), and
+// its place between the texels, across and down (the weights are made from these when the group
+// is filtered: fewer registers carried over).
 struct gxtbilinear8 {
     __m256i at;
     __m256 ax, ay;
@@ -793,7 +795,8 @@ template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtl
     const __m256 fu = _mm256_floor_ps(u), fv = _mm256_floor_ps(v);
     const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.width, span.wrapmaskx, span.wraps);
     const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), span.height, span.wrapmasky, span.wrapt);
-    return {_mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column), _mm256_sub_ps(u, fu), _mm256_sub_ps(v, fv)};
+    const __m256i word = _mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column);
+    return {_mm256_add_epi32(word, span.border), _mm256_sub_ps(u, fu), _mm256_sub_ps(v, fv)};
 }
 
 // The eight samples' four texels: top-left, top-right, bottom-left, bottom-right.
@@ -801,12 +804,13 @@ struct gxtcorners8 {
     __m256i texel[4];
 };
 
-// `texels` as 32-bit words from texel (0, 0): a sample's four are its word, the next, and the two
-// a row below. Each row's pair is one 64-bit load, two pixels' pairs to a register half: plain
-// loads cost this processor less than gathers, whose lanes wait on one another.
+// `texels` as 32-bit words from texel (-1, -1): a sample's four are its word, the next, and the
+// two a row below. Each row's pair is one 64-bit load, two pixels' pairs to a register half: plain
+// loads cost this processor less than gathers, whose lanes wait on one another. The words are
+// unsigned, so each address takes its word as it is, with no widening of its sign.
 GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowwords)
 {
-    alignas(32) int32_t word[8];
+    alignas(32) uint32_t word[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(word), at);
     gxtcorners8 corners;
     for (int row = 0; row < 2; ++row) {
@@ -893,8 +897,8 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
 {
     static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
     const gxtlinearspan8 linear = gx_linearspan8(span, map);
-    const auto* texels = reinterpret_cast<const int*>(map.origin);
     const int rowwords = int(map.stride / 4);
+    const auto* texels = reinterpret_cast<const int*>(map.origin) - rowwords - 1;
     // Some pixel of the group from i on is drawn.
     auto wanted = [&](int i) { return !pass || !gx_nonepass(pass + i) || (i + 4 < count && !gx_nonepass(pass + i + 4)); };
     const __m256 step = _mm256_set1_ps(8.0f);
