@@ -148,7 +148,9 @@ void frames_end(OSHostExitRequest) { throw ProgramEnd{}; }
 // The game's run in this process, on `threads` threads.
 void frames_play(uint32_t threads)
 {
-    const std::filesystem::path flash = std::filesystem::temp_directory_path() / "velmora_bench_frames_flash";
+    // A folder of this process's own: two runs at once would otherwise clear each other's saves.
+    std::filesystem::path flash = std::filesystem::temp_directory_path() / "velmora_bench_frames_flash.";
+    flash += std::to_string(getpid());
     std::filesystem::remove_all(flash);
     std::filesystem::create_directories(flash);
     DVDHostSetRoot(KQ_DATA_OUT);
