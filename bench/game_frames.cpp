@@ -108,8 +108,10 @@ std::string frames_selection(uint32_t start)
 {
     std::string list;
     for (const Stretch& stretch : kStretches)
-        for (uint32_t frame = stretch.first; frame <= stretch.last; frame += 2)
-            list += (list.empty() ? "" : ",") + std::to_string(start + frame);
+        for (uint32_t frame = stretch.first; frame <= stretch.last; frame += 2) {
+            if (!list.empty()) list += ',';
+            list += std::to_string(start + frame);
+        }
     return list;
 }
 
