@@ -245,7 +245,29 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
     return t;
 }
 
-int64_t gx_snap(float coordinate) { return std::llround(double(coordinate) * GX_SUBPIXEL); }
+// llround inline, as six calls a triangle cost more than their rounding: below 2^52 the fraction
+// v - trunc(v) is exact, so halves go away from zero as llround's do; larger values and NaN, which
+// no drawn triangle has, go to llround itself.
+int64_t gx_snap(float coordinate)
+{
+    const double v = double(coordinate) * GX_SUBPIXEL;
+    if (!(std::fabs(v) < 0x1p52)) return std::llround(v);
+    const auto whole = static_cast<int64_t>(v);
+    const double fraction = v - double(whole);
+    return whole + int64_t{fraction >= 0.5} - int64_t{fraction <= -0.5};
+}
+
+// The corners' indexes by y, ties in their order (as std::sort leaves three): compared and swapped
+// in place rather than through the library's sort loops, a call and a move each triangle.
+void gx_sortbyy(int (&order)[3], const int64_t (&Y)[3])
+{
+    auto arrange = [&](int a, int b) {
+        if (Y[order[b]] < Y[order[a]]) std::swap(order[a], order[b]);
+    };
+    arrange(0, 1);
+    arrange(1, 2);
+    arrange(0, 1);
+}
 
 // Every pixel's texture coordinates lie between its primitive's corners' (pixels are weighted sums
 // of the corners, weighted by 1 / w when that differs): the texels there are read before the spans
@@ -266,7 +288,8 @@ void gx_reachtexture(const gxtscreenvertex* const* v, int corners)
     gx_texturereach(low, high);
 }
 
-// A triangle set up: what its rows are drawn from.
+// A triangle set up: what its rows are drawn from. Built member by member: braces around so large
+// a record made the compiler clear all of it before filling it in.
 struct gxttriangleitem {
     const gxtfragment* fragment;
     gxttriangle t;
@@ -274,6 +297,13 @@ struct gxttriangleitem {
     int64_t ymid; // the middle corner's y in subpixels
     bool midright;
     int x0, x1; // the scissor's columns
+
+    gxttriangleitem(const gxtcorners& k, const gxtscreenvertex* v[3], const gxtedge& longedge_, const gxtedge& upper_,
+                    const gxtedge& lower_, int64_t ymid_, bool midright_, const gxtbounds& bounds)
+        : fragment(nullptr), t(gx_setup(k, v)), longedge(longedge_), upper(upper_), lower(lower_), ymid(ymid_),
+          midright(midright_), x0(bounds.x0), x1(bounds.x1)
+    {
+    }
 };
 
 // The triangle's rows in order from a first one: the columns each covers, its two edges walked
@@ -394,7 +424,7 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
 
     // Rows from the top corner to the bottom one, the middle corner splitting the short side.
     int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b]; });
+    gx_sortbyy(order, Y);
     const int top = order[0], mid = order[1], bottom = order[2];
     const gxtbounds bounds = gx_scissorbounds();
     const int64_t firstrow = std::max<int64_t>(gx_firstcentre(Y[top]), bounds.y0);
@@ -413,7 +443,7 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
         k.y[i] = double(Y[i]) / GX_SUBPIXEL;
     }
     k.area = double(area) / (GX_SUBPIXEL * GX_SUBPIXEL);
-    gxttriangleitem item{nullptr, gx_setup(k, v), longedge, upper, lower, Y[mid], midright, bounds.x0, bounds.x1};
+    gxttriangleitem item(k, v, longedge, upper, lower, Y[mid], midright, bounds);
     gx_reachtexture(v, 3);
     gx_rasterise(item, gx_trianglerows, static_cast<int>(firstrow), static_cast<int>(endrow));
 }
