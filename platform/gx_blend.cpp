@@ -86,10 +86,20 @@ void gx_fillrow(uint8_t* row, uint8_t value, int count)
     for (int i = 0; i < count; i += 16) gx_store16(row + i, bytes);
 }
 
-// One colour for every pixel.
+// One colour for every pixel: its four channels rounded side by side as gx_channel rounds each
+// (the maximum's second operand is taken for a NaN: 0), and each channel's byte spread over sixteen
+// lanes by doubling it twice and repeating its four, stored sixteen pixels at a time (as
+// gx_fillrow) into the four rows at once.
 void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
 {
-    for (int k = 0; k < 4; ++k) gx_fillrow(out.c[k], gx_channel(span.c[k]), count);
+    const __m128 kept = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(span.c), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i channels = _mm_cvttps_epi32(_mm_add_ps(kept, _mm_set1_ps(0.5f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, channels), _mm_setzero_si128());
+    const __m128i fours = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+    const __m128i rows[4] = {_mm_shuffle_epi32(fours, 0x00), _mm_shuffle_epi32(fours, 0x55),
+                             _mm_shuffle_epi32(fours, 0xAA), _mm_shuffle_epi32(fours, 0xFF)};
+    for (int i = 0; i < count; i += 16)
+        for (int k = 0; k < 4; ++k) gx_store16(out.c[k] + i, rows[k]);
 }
 
 // Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
