@@ -301,14 +301,15 @@ void gx_keepnearest(const gxtdepthrange& range, uint16_t y)
 }
 
 #if defined(__x86_64__)
-// gx_spandepth's test where the processor's AVX2 paths are used, eight pixels at a time: the same
-// integer compares, so the same depths and pass bytes. The span's groups of eight are all done
-// whole, which the row must have room for, their lanes past the span's end failing.
+// gx_outcomemask in eight lanes.
 GX_WIDE inline __m256i gx_outcomemask8(uint32_t function, uint32_t outcome)
 {
     return _mm256_set1_epi32((function >> outcome) & 1 ? -1 : 0);
 }
 
+// gx_spandepth's test where the processor's AVX2 paths are used, eight pixels at a time: the same
+// integer compares, so the same depths and pass bytes. The span's groups of eight are all done
+// whole, which the row must have room for, their lanes past the span's end failing.
 GX_WIDE bool gx_spandepth8(const gxtspan& span, int count, uint8_t* pass, uint32_t function, bool depthwrite)
 {
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];

@@ -252,8 +252,8 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
 }
 
 // llround inline, as six calls a triangle cost more than their rounding: below 2^52 the fraction
-// v - trunc(v) is exact, so halves go away from zero as llround's do; larger values and NaN, which
-// no drawn triangle has, go to llround itself.
+// v - trunc(v) is exact, so halves go away from zero as llround's do; larger values and NaN go to
+// llround itself.
 int64_t gx_snap(float coordinate)
 {
     const double v = double(coordinate) * GX_SUBPIXEL;
