@@ -15,6 +15,7 @@
 
 #include "platform/gx.h"
 #include "platform/gx_internal.h"
+#include "platform/hostcpu.h"
 #include "platform/hostsse.h"
 
 namespace {
@@ -85,10 +86,20 @@ void gx_fillrow(uint8_t* row, uint8_t value, int count)
     for (int i = 0; i < count; i += 16) gx_store16(row + i, bytes);
 }
 
-// One colour for every pixel.
+// One colour for every pixel: its four channels rounded side by side as gx_channel rounds each
+// (the maximum's second operand is taken for a NaN: 0), and each channel's byte spread over sixteen
+// lanes by doubling it twice and repeating its four, stored sixteen pixels at a time (as
+// gx_fillrow) into the four rows at once.
 void gx_spanconstant(const gxtspan& span, int count, gxtspancolors& out)
 {
-    for (int k = 0; k < 4; ++k) gx_fillrow(out.c[k], gx_channel(span.c[k]), count);
+    const __m128 kept = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(span.c), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i channels = _mm_cvttps_epi32(_mm_add_ps(kept, _mm_set1_ps(0.5f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, channels), _mm_setzero_si128());
+    const __m128i fours = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, bytes), _mm_unpacklo_epi8(bytes, bytes));
+    const __m128i rows[4] = {_mm_shuffle_epi32(fours, 0x00), _mm_shuffle_epi32(fours, 0x55),
+                             _mm_shuffle_epi32(fours, 0xAA), _mm_shuffle_epi32(fours, 0xFF)};
+    for (int i = 0; i < count; i += 16)
+        for (int k = 0; k < 4; ++k) gx_store16(out.c[k] + i, rows[k]);
 }
 
 // Bytes of sixteen pixels: `value` where `keep` is clear, else `old`.
@@ -289,6 +300,55 @@ void gx_keepnearest(const gxtdepthrange& range, uint16_t y)
     bound = std::min(bound, range.nearest);
 }
 
+#if defined(__x86_64__)
+// gx_outcomemask in eight lanes.
+GX_WIDE inline __m256i gx_outcomemask8(uint32_t function, uint32_t outcome)
+{
+    return _mm256_set1_epi32((function >> outcome) & 1 ? -1 : 0);
+}
+
+// gx_spandepth's test where the processor's AVX2 paths are used, eight pixels at a time: the same
+// integer compares, so the same depths and pass bytes. The span's groups of eight are all done
+// whole, which the row must have room for, their lanes past the span's end failing.
+GX_WIDE bool gx_spandepth8(const gxtspan& span, int count, uint8_t* pass, uint32_t function, bool depthwrite)
+{
+    uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
+    const __m256i less = gx_outcomemask8(function, 0), equal = gx_outcomemask8(function, 1);
+    const __m256i greater = gx_outcomemask8(function, 2);
+    const __m256i write = _mm256_set1_epi32(depthwrite ? -1 : 0);
+    // Depths with 16 fraction bits of a group's pixels 0 to 3 and 4 to 7; never negative.
+    __m256i first = _mm256_setr_epi64x(span.z, span.z + span.dz, span.z + 2 * span.dz, span.z + 3 * span.dz);
+    __m256i second = _mm256_add_epi64(first, _mm256_set1_epi64x(4 * span.dz));
+    const __m256i step = _mm256_set1_epi64x(8 * span.dz);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i any = _mm256_setzero_si256();
+    for (int i = 0; i < count; i += 8) {
+        // The whole depths: the shuffle leaves pixels 0, 1, 4, 5 in the low half and 2, 3, 6, 7 in
+        // the high one, and the permutation puts them in order.
+        const __m256 halves = _mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(first, 16)),
+                                                _mm256_castsi256_ps(_mm256_srli_epi64(second, 16)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256i zi = _mm256_permute4x64_epi64(_mm256_castps_si256(halves), _MM_SHUFFLE(3, 1, 2, 0));
+        auto* at = reinterpret_cast<__m256i*>(depth + i);
+        const __m256i stored = _mm256_loadu_si256(at);
+        const __m256i outcome = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(stored, zi), less),
+                            _mm256_and_si256(_mm256_cmpeq_epi32(zi, stored), equal)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(zi, stored), greater));
+        const __m256i passes = _mm256_and_si256(outcome, _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane));
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(stored, zi, _mm256_and_si256(passes, write)));
+        // Each half's four lanes as bytes, then the two halves' four side by side.
+        const __m256i words = _mm256_packs_epi32(passes, passes);
+        const __m256i bytes = _mm256_packs_epi16(words, words);
+        const __m128i eight = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pass + i), _mm_and_si128(eight, _mm_set1_epi8(1)));
+        any = _mm256_or_si256(any, passes);
+        first = _mm256_add_epi64(first, step);
+        second = _mm256_add_epi64(second, step);
+    }
+    return !_mm256_testz_si256(any, any);
+}
+#endif
+
 // The depth test alone, for spans drawn while no alpha fails the compare: a pixel then passes
 // exactly when its depth does, whatever its colour, so the test runs before the colours are made.
 // Writes the depths that pass and a pass byte per pixel, zero for the three past the span's end
@@ -307,6 +367,10 @@ bool gx_spandepth(const gxtspan& span, int count, uint8_t* pass, const gxtfragme
     }
     std::memset(pass + count, 0, 3);
     if (depthwrite) gx_keepnearest(range, span.y);
+#if defined(__x86_64__)
+    if (hostcpu_uses(HOSTCPU_AVX2) && span.x0 + ((count + 7) & ~7) <= GX_HOST_EFB_MAXWIDTH)
+        return gx_spandepth8(span, count, pass, function, depthwrite);
+#endif
     uint32_t* depth = &gx_framebuffer.depth[span.y][span.x0];
     const __m128i less = gx_outcomemask(function, 0), equal = gx_outcomemask(function, 1);
     const __m128i greater = gx_outcomemask(function, 2);

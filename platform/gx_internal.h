@@ -19,6 +19,12 @@
 
 #include "platform/gx.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+// The functions of the AVX2 paths, called only where the processor's are used (platform/hostcpu.h).
+#define GX_WIDE __attribute__((target("avx2")))
+#endif
+
 extern GXHostState gx_state;
 extern GXHostDrawState gx_draw;
 // The processor's: the frame being made will not be looked at (GXHostSkipDrawing), so its

@@ -109,9 +109,14 @@ struct gxtedgewalk {
 // The values a triangle's spans take from planes over the screen, one lane each:
 // value(x, y) = c + dx x + dy y, x and y in pixels. The lanes are set up and evaluated side by side,
 // two to an SSE2 register, where one at a time each waited on its own chain of double operations:
-// every lane still goes through the same operations in the same order, so the same values.
-enum gxtlane { GX_LANEQ, GX_LANES, GX_LANET, GX_LANER, GX_LANEG, GX_LANEB, GX_LANEA, GX_LANEZ, GX_NBLANE };
-static_assert(GX_NBLANE % 2 == 0, "lanes go two to a register");
+// every lane still goes through the same operations in the same order, so the same values. The
+// colours' lanes come last: a triangle of one colour (most are) sets up and evaluates the others
+// alone.
+enum gxtlane { GX_LANEQ, GX_LANES, GX_LANET, GX_LANEZ, GX_LANER, GX_LANEG, GX_LANEB, GX_LANEA, GX_NBLANE };
+static_assert(GX_NBLANE % 2 == 0 && GX_LANER % 2 == 0, "lanes go two to a register, the colours' apart");
+
+// The lanes a triangle's spans use: all, or all but the colours'.
+int gx_lanes(gxshading shading) { return shading == gxshading::constant ? int{GX_LANER} : int{GX_NBLANE}; }
 
 struct gxtplanes {
     alignas(16) double c[GX_NBLANE];
@@ -120,11 +125,11 @@ struct gxtplanes {
 
     double at(int lane, double x, double y) const { return c[lane] + dx[lane] * x + dy[lane] * y; }
 
-    // Every lane's value at (x, y).
-    void at(double x, double y, double (&value)[GX_NBLANE]) const
+    // The values of the first `lanes` lanes at (x, y).
+    void at(double x, double y, int lanes, double (&value)[GX_NBLANE]) const
     {
         const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
-        for (int i = 0; i < GX_NBLANE; i += 2) {
+        for (int i = 0; i < lanes; i += 2) {
             const __m128d along = _mm_add_pd(_mm_load_pd(&c[i]), _mm_mul_pd(_mm_load_pd(&dx[i]), px));
             _mm_storeu_pd(&value[i], _mm_add_pd(along, _mm_mul_pd(_mm_load_pd(&dy[i]), py)));
         }
@@ -136,14 +141,14 @@ struct gxtcorners {
     double x[3], y[3];
     double area; // twice the signed area
 
-    // The planes through f[j][lane] at corner j.
-    gxtplanes planes(const double (&f)[3][GX_NBLANE]) const
+    // The planes of the first `lanes` lanes through f[j][lane] at corner j.
+    gxtplanes planes(const double (&f)[3][GX_NBLANE], int lanes) const
     {
         const __m128d x0 = _mm_set1_pd(x[0]), y0 = _mm_set1_pd(y[0]), twice = _mm_set1_pd(area);
         const __m128d x10 = _mm_set1_pd(x[1] - x[0]), x20 = _mm_set1_pd(x[2] - x[0]);
         const __m128d y10 = _mm_set1_pd(y[1] - y[0]), y20 = _mm_set1_pd(y[2] - y[0]);
         gxtplanes p;
-        for (int i = 0; i < GX_NBLANE; i += 2) {
+        for (int i = 0; i < lanes; i += 2) {
             const __m128d f0 = _mm_loadu_pd(&f[0][i]);
             const __m128d f10 = _mm_sub_pd(_mm_loadu_pd(&f[1][i]), f0), f20 = _mm_sub_pd(_mm_loadu_pd(&f[2][i]), f0);
             const __m128d dx = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(f10, y20), _mm_mul_pd(f20, y10)), twice);
@@ -191,21 +196,20 @@ void gx_spandepth(gxtspan& span, const gxtplanes& planes, double first, double y
     span.dz = static_cast<int64_t>(double(difference) / double(last - span.x0));
 }
 
-gxtspan gx_makespan(const gxttriangle& t, int py, int x0, int x1)
+void gx_makespan(const gxttriangle& t, int py, int x0, int x1, gxtspan& span)
 {
-    gxtspan span = t.shared;
+    span = t.shared;
     span.y = static_cast<uint16_t>(py);
     span.x0 = static_cast<uint16_t>(x0);
     span.x1 = static_cast<uint16_t>(x1);
     const double x = x0 + 0.5, y = py + 0.5;
     double value[GX_NBLANE];
-    t.planes.at(x, y, value);
+    t.planes.at(x, y, gx_lanes(span.shading), value);
     gx_spandepth(span, t.planes, value[GX_LANEZ], y);
     span.q = static_cast<float>(value[GX_LANEQ]);
     if (span.shading != gxshading::constant)
         for (int i = 0; i < 4; ++i) span.c[i] = static_cast<float>(value[GX_LANER + i]);
     for (int i = 0; i < 2; ++i) span.st[i] = static_cast<float>(value[GX_LANES + i]);
-    return span;
 }
 
 // The planes of the triangle's values: depth, 1 / w and texture coordinates always, colours too
@@ -217,35 +221,59 @@ gxttriangle gx_setup(const gxtcorners& k, const gxtscreenvertex* v[3])
     gxtspan& shared = t.shared;
     shared = gxtspan{};
     const bool flat = v[0]->q == v[1]->q && v[0]->q == v[2]->q;
-    const float gxtscreenvertex::*spaced[] = {&gxtscreenvertex::s, &gxtscreenvertex::t, &gxtscreenvertex::r,
-                                              &gxtscreenvertex::g, &gxtscreenvertex::b, &gxtscreenvertex::a};
-    double f[3][GX_NBLANE];
-    for (int j = 0; j < 3; ++j) {
-        f[j][GX_LANEQ] = v[j]->q;
-        f[j][GX_LANEZ] = v[j]->z;
-        for (int i = 0; i < 6; ++i) f[j][GX_LANES + i] = double(v[j]->*spaced[i]) * (flat ? 1.0 : double(v[j]->q));
-    }
-    t.planes = k.planes(f);
-    shared.dq = static_cast<float>(t.planes.dx[GX_LANEQ]);
     shared.texshading = flat ? gxshading::affine : gxshading::perspective;
-    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.planes.dx[GX_LANES + i]);
+    const float gxtscreenvertex::*colour[] = {&gxtscreenvertex::r, &gxtscreenvertex::g, &gxtscreenvertex::b,
+                                              &gxtscreenvertex::a};
     bool same = true;
     for (int i = 0; i < 4; ++i) {
-        const float c0 = v[0]->*spaced[2 + i];
-        same = same && c0 == v[1]->*spaced[2 + i] && c0 == v[2]->*spaced[2 + i];
+        const float c0 = v[0]->*colour[i];
+        same = same && c0 == v[1]->*colour[i] && c0 == v[2]->*colour[i];
         shared.c[i] = c0;
         shared.dc[i] = 0.0f;
     }
-    if (same) {
-        shared.shading = gxshading::constant;
-        return t;
+    shared.shading = same ? gxshading::constant : shared.texshading;
+    const int lanes = gx_lanes(shared.shading);
+    // Texture coordinates and colours on the screen, or over w.
+    auto spaced = [&](const gxtscreenvertex& corner, float value) { return double(value) * (flat ? 1.0 : double(corner.q)); };
+    double f[3][GX_NBLANE];
+    for (int j = 0; j < 3; ++j) {
+        f[j][GX_LANEQ] = v[j]->q;
+        f[j][GX_LANES] = spaced(*v[j], v[j]->s);
+        f[j][GX_LANET] = spaced(*v[j], v[j]->t);
+        f[j][GX_LANEZ] = v[j]->z;
+        for (int i = GX_LANER; i < lanes; ++i) f[j][i] = spaced(*v[j], v[j]->*colour[i - GX_LANER]);
     }
-    shared.shading = shared.texshading;
-    for (int i = 0; i < 4; ++i) shared.dc[i] = static_cast<float>(t.planes.dx[GX_LANER + i]);
+    t.planes = k.planes(f, lanes);
+    shared.dq = static_cast<float>(t.planes.dx[GX_LANEQ]);
+    for (int i = 0; i < 2; ++i) shared.dst[i] = static_cast<float>(t.planes.dx[GX_LANES + i]);
+    if (!same)
+        for (int i = 0; i < 4; ++i) shared.dc[i] = static_cast<float>(t.planes.dx[GX_LANER + i]);
     return t;
 }
 
-int64_t gx_snap(float coordinate) { return std::llround(double(coordinate) * GX_SUBPIXEL); }
+// llround inline, as six calls a triangle cost more than their rounding: below 2^52 the fraction
+// v - trunc(v) is exact, so halves go away from zero as llround's do; larger values and NaN go to
+// llround itself.
+int64_t gx_snap(float coordinate)
+{
+    const double v = double(coordinate) * GX_SUBPIXEL;
+    if (!(std::fabs(v) < 0x1p52)) return std::llround(v);
+    const auto whole = static_cast<int64_t>(v);
+    const double fraction = v - double(whole);
+    return whole + int64_t{fraction >= 0.5} - int64_t{fraction <= -0.5};
+}
+
+// The corners' indexes by y, ties in their order (as std::sort leaves three): compared and swapped
+// in place rather than through the library's sort loops, a call and a move each triangle.
+void gx_sortbyy(int (&order)[3], const int64_t (&Y)[3])
+{
+    auto arrange = [&](int a, int b) {
+        if (Y[order[b]] < Y[order[a]]) std::swap(order[a], order[b]);
+    };
+    arrange(0, 1);
+    arrange(1, 2);
+    arrange(0, 1);
+}
 
 // Every pixel's texture coordinates lie between its primitive's corners' (pixels are weighted sums
 // of the corners, weighted by 1 / w when that differs): the texels there are read before the spans
@@ -266,7 +294,8 @@ void gx_reachtexture(const gxtscreenvertex* const* v, int corners)
     gx_texturereach(low, high);
 }
 
-// A triangle set up: what its rows are drawn from.
+// A triangle set up: what its rows are drawn from. Built member by member: braces around so large
+// a record made the compiler clear all of it before filling it in.
 struct gxttriangleitem {
     const gxtfragment* fragment;
     gxttriangle t;
@@ -274,6 +303,13 @@ struct gxttriangleitem {
     int64_t ymid; // the middle corner's y in subpixels
     bool midright;
     int x0, x1; // the scissor's columns
+
+    gxttriangleitem(const gxtcorners& k, const gxtscreenvertex* v[3], const gxtedge& longedge_, const gxtedge& upper_,
+                    const gxtedge& lower_, int64_t ymid_, bool midright_, const gxtbounds& bounds)
+        : fragment(nullptr), t(gx_setup(k, v)), longedge(longedge_), upper(upper_), lower(lower_), ymid(ymid_),
+          midright(midright_), x0(bounds.x0), x1(bounds.x1)
+    {
+    }
 };
 
 // The triangle's rows in order from a first one: the columns each covers, its two edges walked
@@ -316,16 +352,16 @@ void gx_trianglerows(const void* item, int top, int bottom)
         if (py >= bottom) return false;
         const auto [x0, x1] = rows.columns(py);
         if (x0 >= x1) return false;
-        span = gx_makespan(d.t, py, x0, x1);
+        gx_makespan(d.t, py, x0, x1, span);
         gx_spanprefetch(span, *d.fragment);
         return true;
     };
-    gxtspan span, next;
-    bool drawn = make(top, span);
-    for (int py = top; py < bottom; ++py) {
-        const bool nextdrawn = make(py + 1, next);
-        if (drawn) gx_fragmentspan(span, *d.fragment);
-        span = next;
+    // The row's span and the next one's, by turns: made in place rather than copied along.
+    gxtspan spans[2];
+    bool drawn = make(top, spans[0]);
+    for (int py = top, now = 0; py < bottom; ++py, now ^= 1) {
+        const bool nextdrawn = make(py + 1, spans[now ^ 1]);
+        if (drawn) gx_fragmentspan(spans[now], *d.fragment);
         drawn = nextdrawn;
     }
 }
@@ -394,7 +430,7 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
 
     // Rows from the top corner to the bottom one, the middle corner splitting the short side.
     int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return Y[a] < Y[b]; });
+    gx_sortbyy(order, Y);
     const int top = order[0], mid = order[1], bottom = order[2];
     const gxtbounds bounds = gx_scissorbounds();
     const int64_t firstrow = std::max<int64_t>(gx_firstcentre(Y[top]), bounds.y0);
@@ -413,7 +449,7 @@ void gx_rastertriangle(const gxtscreenvertex& v0, const gxtscreenvertex& v1, con
         k.y[i] = double(Y[i]) / GX_SUBPIXEL;
     }
     k.area = double(area) / (GX_SUBPIXEL * GX_SUBPIXEL);
-    gxttriangleitem item{nullptr, gx_setup(k, v), longedge, upper, lower, Y[mid], midright, bounds.x0, bounds.x1};
+    gxttriangleitem item(k, v, longedge, upper, lower, Y[mid], midright, bounds);
     gx_reachtexture(v, 3);
     gx_rasterise(item, gx_trianglerows, static_cast<int>(firstrow), static_cast<int>(endrow));
 }

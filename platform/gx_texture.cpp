@@ -18,10 +18,6 @@
 #include "platform/hostcpu.h"
 #include "platform/hostsse.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // A format's tile: texels across and down, and bytes.
@@ -727,8 +723,6 @@ void gx_texturelinear(const gxtspan& span, int count, const uint8_t* pass, gxtsp
 // the same single-precision operations in the same order (some of them on values scaled by a power
 // of two, which changes no rounding), so the same texels.
 #if defined(__x86_64__)
-
-#define GX_WIDE __attribute__((target("avx2")))
 
 GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
 {

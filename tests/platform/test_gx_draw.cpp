@@ -15,6 +15,7 @@
 #include "platform/mtx.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_gxframe.h"
+#include "tests/support/kq_hostcpu.h"
 
 namespace {
 
@@ -380,6 +381,52 @@ TEST_F(GxDrawTest, DepthCompareFunctions)
             rectangle(0, 0, 8, 8, depths[outcome], 0x00FF00);
             const bool passes = (function >> outcome) & 1;
             EXPECT_EQ(pixel(4, 4), passes ? 0x00FF00u : 0x0000FFu) << function << " " << outcome;
+        }
+    }
+}
+
+// The depth test on each tier's path (four pixels at a time at the baseline, eight at AVX2): spans
+// of one pixel, of less than a group, of whole groups and of parts of several, starting anywhere
+// in a group, with each compare function and with or without the write, let through exactly the
+// pixels whose outcome it lets through and write exactly their depths; the pixels beside the span,
+// in the same groups, keep their colour and depth. A probe drawn at the first depth with the equal
+// compare finds which depths are still the first.
+class GxDepthTier : public GxDrawTest, public ::testing::WithParamInterface<hostcpu_ttier> {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, GxDepthTier, ::testing::Values(HOSTCPU_TIERBASELINE, HOSTCPU_TIERAVX2), kq_tiername);
+
+TEST_P(GxDepthTier, SpansPassAndWriteExactlyTheirPixels)
+{
+    KQ_REQUIRE_TIER(GetParam());
+    const KqCpuTier capped(GetParam());
+    constexpr uint32_t first = 0x0000FF, second = 0x00FF00, probe = 0xFF0000;
+    const float depths[3] = {0.25f, 0.5f, 0.75f}; // nearer, the same and farther than the first
+    const std::pair<int, int> spans[] = {{3, 1}, {5, 6}, {8, 8}, {1, 17}, {13, 20}, {30, 3}};
+    for (uint32_t function = GX_NEVER; function <= GX_ALWAYS; ++function) {
+        for (int outcome = 0; outcome < 3; ++outcome) {
+            for (bool write : {true, false}) {
+                for (const auto& [x0, width] : spans) {
+                    SetUp();
+                    rectangle(0, 0, kSize, 2, 0.5f, first);
+                    GXSetZMode(true, static_cast<GXCompare>(function), write);
+                    rectangle(float(x0), 0, float(x0 + width), 2, depths[outcome], second);
+                    uint32_t drawnrow[kSize];
+                    for (int x = 0; x < kSize; ++x) drawnrow[x] = pixel(x, 1);
+                    GXSetZMode(true, GX_EQUAL, false);
+                    rectangle(0, 0, kSize, 2, 0.5f, probe);
+                    const bool passes = (function >> outcome) & 1;
+                    for (int x = 0; x < kSize; ++x) {
+                        const bool drawn = x >= x0 && x < x0 + width && passes;
+                        const bool moved = drawn && write && outcome != 1;
+                        ASSERT_EQ(drawnrow[x], drawn ? second : first) << "function " << function << " outcome "
+                                                                       << outcome << " span " << x0 << "+" << width
+                                                                       << " at " << x;
+                        ASSERT_EQ(pixel(x, 1), moved ? second : probe)
+                            << "function " << function << " outcome " << outcome << " write " << write << " span "
+                            << x0 << "+" << width << " at " << x;
+                    }
+                }
+            }
         }
     }
 }
