@@ -75,6 +75,16 @@ kq_teng3dvertex* kq_eng3d_takevertices(kq_teng3d& e, int count, Fill fill)
     return first;
 }
 
+// A caller drawing many polygons over shared points transforms each point once and hands
+// kq_eng3d_renderstaged's steps the corners: the screen position and depth of (x, y, z) through
+// the camera, as kq_eng3d_renderstaged computes them for a staged corner under those options...
+void kq_eng3d_stagedcorner(int options, const kq_teng3dcamera& camera, float x, float y, float z,
+                           kq_teng3dclipcorner* corner);
+// ...and kq_eng3d_renderstaged over the staged polygon whose corners are already transformed
+// (corner[i] for staged corner i).
+void kq_eng3d_renderstagedcorners(int options, const kq_teng3dclipcorner* corner, int nbchannel,
+                                  const kq_teng3dshader* shader);
+
 // Whether the pools hold a face and that many vertices; a short pool's request word is set
 // (the face pool's first).
 bool kq_eng3d_poolshold(kq_teng3d& e, int nbface, int nbvertex);
