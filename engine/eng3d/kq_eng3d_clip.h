@@ -37,6 +37,7 @@ struct kq_teng3dcliplist {
 enum : int {
     KQ_ENG3D_CLIPSCREEN = 0x1,  // cuts interpolate the screen positions, not camera space
     KQ_ENG3D_CLIPNODEPTH = 0x2, // every corner is taken as lying within the slab
+    KQ_ENG3D_CLIPPOSITIONS = 0x4, // only the screen x and y are made: for the tests alone
 };
 
 // The corners (positions in corner, plain colour and coordinates in attribute) as clip records in

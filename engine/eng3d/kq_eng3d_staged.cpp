@@ -196,12 +196,14 @@ void staged_screenunclipped(kq_teng3d& e, int nbchannel, const kq_teng3dshader* 
 void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner* corner,
                         const kq_teng3dvertex* attribute, int count, int nbchannel, kq_teng3dcliplist& out)
 {
+    const bool positions = mode & KQ_ENG3D_CLIPPOSITIONS;
     auto emit = [&](int i) {
         kq_teng3dvertex* v = out.add();
         if (!v) return;
-        const float inverse = 1.0f / corner[i].depth;
         v->x = corner[i].sx;
         v->y = corner[i].sy;
+        if (positions) return;
+        const float inverse = 1.0f / corner[i].depth;
         v->z = inverse;
         staged_attributes(*v, attribute[i], attribute[i], nbchannel,
                           [inverse](float a, float) { return a * KQ_ENG3D_ATTRIBUTESCALE * inverse; });
@@ -219,6 +221,7 @@ void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner*
             v->x = (pa.cx + t * (pb.cx - pa.cx)) / (plane * e.projection) + e.centerx;
             v->y = (pa.cy + t * (pb.cy - pa.cy)) / (plane * e.projection) + e.centery;
         }
+        if (positions) return;
         const float inverse = 1.0f / plane;
         v->z = inverse;
         staged_attributes(*v, attribute[a], attribute[b], nbchannel, [t, inverse](float x, float y) {
@@ -323,7 +326,10 @@ void staged_render(kq_teng3d& e, int options, const kq_teng3dclipcorner* point, 
     const int nbstaged = e.nbstagedvertex;
     if (!staged_finite(nbstaged, point)) return;
     kq_teng3dcliplist clipped{e.clipbuffera};
-    const int mode = (options & KQ_ENG3D_STAGEDSCREEN) ? KQ_ENG3D_CLIPSCREEN : 0;
+    // A depth-buffer back end takes the staged corners: the clipped points serve the tests only.
+    const bool depthbuffer = e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER;
+    const int mode = ((options & KQ_ENG3D_STAGEDSCREEN) ? KQ_ENG3D_CLIPSCREEN : 0) |
+                     (depthbuffer ? KQ_ENG3D_CLIPPOSITIONS : 0);
     kq_eng3d_clipdepth(e, mode, point, e.clipbufferb, nbstaged, nbchannel, clipped);
     if (clipped.overflow || clipped.count == 0) return;
     const int key = staged_depthkey(nbstaged, [point](int i) { return point[i].depth; }, e.farlimit, 0);
@@ -331,13 +337,13 @@ void staged_render(kq_teng3d& e, int options, const kq_teng3dclipcorner* point, 
     if (!(options & (KQ_ENG3D_STAGEDDOUBLESIDED | KQ_ENG3D_STAGEDSCREEN)) && !kq_eng3d_clipfacesfront(clipped)) return;
     bool passx = false, passy = false;
     if (!kq_eng3d_clipinwindow(e, clipped, &passx, &passy)) return;
-    if (!(e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) {
+    if (!depthbuffer) {
         int count = 0;
         kq_teng3dvertex* vertex = kq_eng3d_clipwindow(e, clipped, passx, passy, nbchannel, &count);
         if (vertex) staged_queue(e, vertex, count, nbchannel, shader, key);
         return;
     }
-    // The clipped points served the tests only: the face is every staged corner in camera space.
+    // The face is every staged corner in camera space.
     const kq_teng3dvertex* staged = e.clipbufferb;
     kq_teng3dvertex* vertex = kq_eng3d_takevertices(e, nbstaged, [&](int i, kq_teng3dvertex& v) {
         v = staged[i];
