@@ -37,6 +37,7 @@ struct kq_teng3dcliplist {
 enum : int {
     KQ_ENG3D_CLIPSCREEN = 0x1,  // cuts interpolate the screen positions, not camera space
     KQ_ENG3D_CLIPNODEPTH = 0x2, // every corner is taken as lying within the slab
+    KQ_ENG3D_CLIPPOSITIONS = 0x4, // only the screen x and y are made: for the tests alone
 };
 
 // The corners (positions in corner, plain colour and coordinates in attribute) as clip records in
@@ -74,6 +75,16 @@ kq_teng3dvertex* kq_eng3d_takevertices(kq_teng3d& e, int count, Fill fill)
     *link = nullptr;
     return first;
 }
+
+// A caller drawing many polygons over shared points transforms each point once and hands
+// kq_eng3d_renderstaged's steps the corners: the screen position and depth of (x, y, z) through
+// the camera, as kq_eng3d_renderstaged computes them for a staged corner under those options...
+void kq_eng3d_stagedcorner(int options, const kq_teng3dcamera& camera, float x, float y, float z,
+                           kq_teng3dclipcorner* corner);
+// ...and kq_eng3d_renderstaged over the staged polygon whose corners are already transformed
+// (corner[i] for staged corner i).
+void kq_eng3d_renderstagedcorners(int options, const kq_teng3dclipcorner* corner, int nbchannel,
+                                  const kq_teng3dshader* shader);
 
 // Whether the pools hold a face and that many vertices; a short pool's request word is set
 // (the face pool's first).

@@ -250,7 +250,7 @@ void kq_eng3d_render4d(kq_tobj3d* object, const kq_tobj3dface* face)
     }
     for (int k = 0; k + 2 < face->nbpointface; ++k) {
         kq_teng3dcliplist clipped{e.clipbuffera};
-        if (!face_cliptriangle(e, *object, *face, k, 0, 0, clipped)) return;
+        if (!face_cliptriangle(e, *object, *face, k, KQ_ENG3D_CLIPPOSITIONS, 0, clipped)) return;
         if (clipped.count > 0 && kq_eng3d_clipfacesfront(clipped)) {
             face_sendwhole(e, *object, *face, true);
             return;

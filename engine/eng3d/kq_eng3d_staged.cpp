@@ -64,36 +64,38 @@ bool staged_validmodes(const kq_teng3dshader* shader, int nbchannel)
     return true;
 }
 
-// Screen position and depth of each staged corner; false when one of them is not finite, which
-// no depth or window test could catch.
-bool staged_transform(const kq_teng3d& e, int options, const kq_teng3dcamera& camera, kq_teng3dclipcorner* point)
+// Screen position and depth of one staged corner.
+void staged_transformcorner(const kq_teng3d& e, int options, const kq_teng3dcamera& camera, float x, float y, float z,
+                            kq_teng3dclipcorner& p)
 {
-    const float* m = camera.matrix.m;
-    const float width = e.fclipxmax - e.fclipxmin, height = e.fclipymax - e.fclipymin;
-    for (int i = 0; i < e.nbstagedvertex; ++i) {
-        const kq_teng3dvertex& s = e.clipbufferb[i];
-        kq_teng3dclipcorner& p = point[i];
-        if (options & KQ_ENG3D_STAGEDSCREEN) {
-            p.sx = e.fclipxmin + s.x * width / STAGED_SCREENSPAN;
-            p.sy = e.fclipymin + s.y * height / STAGED_SCREENSPAN;
-            p.depth = s.z;
-        } else {
-            if (options & KQ_ENG3D_STAGEDTURNED) {
-                p.cx = s.x - (m[0] * camera.x + m[1] * camera.y + m[2] * camera.z);
-                p.cy = s.y - (m[3] * camera.x + m[4] * camera.y + m[5] * camera.z);
-                p.depth = s.z - (m[6] * camera.x + m[7] * camera.y + m[8] * camera.z);
-            } else {
-                const float dx = s.x - camera.x, dy = s.y - camera.y, dz = s.z - camera.z;
-                p.cx = m[0] * dx + m[1] * dy + m[2] * dz;
-                p.cy = m[3] * dx + m[4] * dy + m[5] * dz;
-                p.depth = m[6] * dx + m[7] * dy + m[8] * dz;
-            }
-            const float w = std::max(p.depth, KQ_ENG3D_NEAR);
-            p.sx = p.cx / (w * e.projection) + e.centerx;
-            p.sy = p.cy / (w * e.projection) + e.centery;
-        }
-        if (!std::isfinite(p.sx) || !std::isfinite(p.sy) || !std::isfinite(p.depth)) return false;
+    if (options & KQ_ENG3D_STAGEDSCREEN) {
+        const float width = e.fclipxmax - e.fclipxmin, height = e.fclipymax - e.fclipymin;
+        p.sx = e.fclipxmin + x * width / STAGED_SCREENSPAN;
+        p.sy = e.fclipymin + y * height / STAGED_SCREENSPAN;
+        p.depth = z;
+        return;
     }
+    const float* m = camera.matrix.m;
+    if (options & KQ_ENG3D_STAGEDTURNED) {
+        p.cx = x - (m[0] * camera.x + m[1] * camera.y + m[2] * camera.z);
+        p.cy = y - (m[3] * camera.x + m[4] * camera.y + m[5] * camera.z);
+        p.depth = z - (m[6] * camera.x + m[7] * camera.y + m[8] * camera.z);
+    } else {
+        const float dx = x - camera.x, dy = y - camera.y, dz = z - camera.z;
+        p.cx = m[0] * dx + m[1] * dy + m[2] * dz;
+        p.cy = m[3] * dx + m[4] * dy + m[5] * dz;
+        p.depth = m[6] * dx + m[7] * dy + m[8] * dz;
+    }
+    const float w = std::max(p.depth, KQ_ENG3D_NEAR);
+    p.sx = p.cx / (w * e.projection) + e.centerx;
+    p.sy = p.cy / (w * e.projection) + e.centery;
+}
+
+// False when a corner is not finite, which no depth or window test could catch.
+bool staged_finite(int count, const kq_teng3dclipcorner* point)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(point[i].sx) || !std::isfinite(point[i].sy) || !std::isfinite(point[i].depth)) return false;
     return true;
 }
 
@@ -194,12 +196,14 @@ void staged_screenunclipped(kq_teng3d& e, int nbchannel, const kq_teng3dshader* 
 void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner* corner,
                         const kq_teng3dvertex* attribute, int count, int nbchannel, kq_teng3dcliplist& out)
 {
+    const bool positions = mode & KQ_ENG3D_CLIPPOSITIONS;
     auto emit = [&](int i) {
         kq_teng3dvertex* v = out.add();
         if (!v) return;
-        const float inverse = 1.0f / corner[i].depth;
         v->x = corner[i].sx;
         v->y = corner[i].sy;
+        if (positions) return;
+        const float inverse = 1.0f / corner[i].depth;
         v->z = inverse;
         staged_attributes(*v, attribute[i], attribute[i], nbchannel,
                           [inverse](float a, float) { return a * KQ_ENG3D_ATTRIBUTESCALE * inverse; });
@@ -217,6 +221,7 @@ void kq_eng3d_clipdepth(const kq_teng3d& e, int mode, const kq_teng3dclipcorner*
             v->x = (pa.cx + t * (pb.cx - pa.cx)) / (plane * e.projection) + e.centerx;
             v->y = (pa.cy + t * (pb.cy - pa.cy)) / (plane * e.projection) + e.centery;
         }
+        if (positions) return;
         const float inverse = 1.0f / plane;
         v->z = inverse;
         staged_attributes(*v, attribute[a], attribute[b], nbchannel, [t, inverse](float x, float y) {
@@ -302,36 +307,43 @@ kq_tmaterial3d* kq_eng3d_getloadedmaterial(int index)
     return e.loadedmaterial + index;
 }
 
-void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbchannel, const kq_teng3dshader* shader)
+namespace {
+
+// The checks every staged polygon passes before its corners are read.
+bool staged_accepts(kq_teng3d& e, int nbchannel, const kq_teng3dshader* shader)
 {
-    kq_teng3d& e = *ptr_teng3d;
-    if (!(e.flags & KQ_ENG3D_FLAG_ENABLED)) return;
-    if (nbchannel < 1 || nbchannel > KQ_ENG3D_NBCHANNEL || !staged_validmodes(shader, nbchannel)) return;
+    if (!(e.flags & KQ_ENG3D_FLAG_ENABLED)) return false;
+    if (nbchannel < 1 || nbchannel > KQ_ENG3D_NBCHANNEL || !staged_validmodes(shader, nbchannel)) return false;
     const int nbstaged = e.nbstagedvertex;
-    if (!kq_eng3d_poolshold(e, 1, nbstaged + STAGED_POOLMARGIN)) return;
-    if (nbstaged < 3 || nbstaged > KQ_ENG3D_MAXSTAGEDVERTEX) return;
-    if ((options & KQ_ENG3D_STAGEDSCREEN) && (e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) {
-        staged_screenunclipped(e, nbchannel, shader);
-        return;
-    }
-    kq_teng3dclipcorner point[KQ_ENG3D_MAXSTAGEDVERTEX];
-    if (!staged_transform(e, options, camera, point)) return;
+    if (!kq_eng3d_poolshold(e, 1, nbstaged + STAGED_POOLMARGIN)) return false;
+    return nbstaged >= 3 && nbstaged <= KQ_ENG3D_MAXSTAGEDVERTEX;
+}
+
+// The staged polygon, its corners transformed into `point`, clipped, culled and queued.
+void staged_render(kq_teng3d& e, int options, const kq_teng3dclipcorner* point, int nbchannel,
+                   const kq_teng3dshader* shader)
+{
+    const int nbstaged = e.nbstagedvertex;
+    if (!staged_finite(nbstaged, point)) return;
     kq_teng3dcliplist clipped{e.clipbuffera};
-    const int mode = (options & KQ_ENG3D_STAGEDSCREEN) ? KQ_ENG3D_CLIPSCREEN : 0;
+    // A depth-buffer back end takes the staged corners: the clipped points serve the tests only.
+    const bool depthbuffer = e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER;
+    const int mode = ((options & KQ_ENG3D_STAGEDSCREEN) ? KQ_ENG3D_CLIPSCREEN : 0) |
+                     (depthbuffer ? KQ_ENG3D_CLIPPOSITIONS : 0);
     kq_eng3d_clipdepth(e, mode, point, e.clipbufferb, nbstaged, nbchannel, clipped);
     if (clipped.overflow || clipped.count == 0) return;
-    const int key = staged_depthkey(nbstaged, [&point](int i) { return point[i].depth; }, e.farlimit, 0);
+    const int key = staged_depthkey(nbstaged, [point](int i) { return point[i].depth; }, e.farlimit, 0);
     if (key == 0) return;
     if (!(options & (KQ_ENG3D_STAGEDDOUBLESIDED | KQ_ENG3D_STAGEDSCREEN)) && !kq_eng3d_clipfacesfront(clipped)) return;
     bool passx = false, passy = false;
     if (!kq_eng3d_clipinwindow(e, clipped, &passx, &passy)) return;
-    if (!(e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) {
+    if (!depthbuffer) {
         int count = 0;
         kq_teng3dvertex* vertex = kq_eng3d_clipwindow(e, clipped, passx, passy, nbchannel, &count);
         if (vertex) staged_queue(e, vertex, count, nbchannel, shader, key);
         return;
     }
-    // The clipped points served the tests only: the face is every staged corner in camera space.
+    // The face is every staged corner in camera space.
     const kq_teng3dvertex* staged = e.clipbufferb;
     kq_teng3dvertex* vertex = kq_eng3d_takevertices(e, nbstaged, [&](int i, kq_teng3dvertex& v) {
         v = staged[i];
@@ -340,4 +352,40 @@ void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbcha
         v.z = point[i].depth;
     });
     if (vertex) staged_queue(e, vertex, nbstaged, nbchannel, shader, key);
+}
+
+// The screen form on a depth-buffer back end keeps its corners unclipped: drawn here, true.
+bool staged_drawnunclipped(kq_teng3d& e, int options, int nbchannel, const kq_teng3dshader* shader)
+{
+    if (!(options & KQ_ENG3D_STAGEDSCREEN) || !(e.flags & KQ_ENG3D_FLAG_DEPTHBUFFER)) return false;
+    staged_screenunclipped(e, nbchannel, shader);
+    return true;
+}
+
+} // namespace
+
+void kq_eng3d_renderstaged(int options, const kq_teng3dcamera& camera, int nbchannel, const kq_teng3dshader* shader)
+{
+    kq_teng3d& e = *ptr_teng3d;
+    if (!staged_accepts(e, nbchannel, shader) || staged_drawnunclipped(e, options, nbchannel, shader)) return;
+    kq_teng3dclipcorner point[KQ_ENG3D_MAXSTAGEDVERTEX];
+    for (int i = 0; i < e.nbstagedvertex; ++i) {
+        const kq_teng3dvertex& s = e.clipbufferb[i];
+        staged_transformcorner(e, options, camera, s.x, s.y, s.z, point[i]);
+    }
+    staged_render(e, options, point, nbchannel, shader);
+}
+
+void kq_eng3d_stagedcorner(int options, const kq_teng3dcamera& camera, float x, float y, float z,
+                           kq_teng3dclipcorner* corner)
+{
+    staged_transformcorner(*ptr_teng3d, options, camera, x, y, z, *corner);
+}
+
+void kq_eng3d_renderstagedcorners(int options, const kq_teng3dclipcorner* corner, int nbchannel,
+                                  const kq_teng3dshader* shader)
+{
+    kq_teng3d& e = *ptr_teng3d;
+    if (!staged_accepts(e, nbchannel, shader) || staged_drawnunclipped(e, options, nbchannel, shader)) return;
+    staged_render(e, options, corner, nbchannel, shader);
 }

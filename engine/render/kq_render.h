@@ -10,6 +10,7 @@
 #include "engine/render/kq_rendermode.h"
 
 struct kq_tgel;
+struct kq_teng3dclipcorner;
 
 // Coordinate modes of kq_render_begin; any other value draws as KQ_RENDER_BEGINBOTHSIDES.
 enum : int32_t {
@@ -48,6 +49,11 @@ void kq_render_vertex(float x, float y, float z, float r, float g, float b);
 // Ignored before the first corner and after a fourth channel of one corner.
 void kq_render_mapchannel(float u, float v);
 void kq_render_end();
+// For many polygons over shared points: a point transformed once as kq_render_end would transform
+// it under the begin mode, and kq_render_end over staged corners whose transforms are given in
+// order (those of the corners staged, at most KQ_ENG3D_MAXSTAGEDVERTEX).
+void kq_render_corner(int mode, float x, float y, float z, kq_teng3dclipcorner* corner);
+void kq_render_endcorners(const kq_teng3dclipcorner* corner);
 // Leaves the staged corners readable in the 3D engine's staging area.
 void kq_render_abort();
 

@@ -1,5 +1,6 @@
 // The immediate-mode polygon end: the staged polygon goes through the 3D engine's staged-face
 // clipper with the options of its begin mode.
+#include "engine/eng3d/kq_eng3d_clip.h"
 #include "engine/render/kq_render.h"
 
 namespace {
@@ -22,4 +23,16 @@ void kq_render_end()
     kq_trenderdirect& direct = *ptr_trenderdirect;
     if (direct.nbchannel == 0) direct.nbchannel = 1;
     kq_eng3d_renderstaged(render_stagedoptions(direct.beginmode), direct.camera, direct.nbchannel, direct.shader);
+}
+
+void kq_render_corner(int mode, float x, float y, float z, kq_teng3dclipcorner* corner)
+{
+    kq_eng3d_stagedcorner(render_stagedoptions(mode), ptr_trenderdirect->camera, x, y, z, corner);
+}
+
+void kq_render_endcorners(const kq_teng3dclipcorner* corner)
+{
+    kq_trenderdirect& direct = *ptr_trenderdirect;
+    if (direct.nbchannel == 0) direct.nbchannel = 1;
+    kq_eng3d_renderstagedcorners(render_stagedoptions(direct.beginmode), corner, direct.nbchannel, direct.shader);
 }

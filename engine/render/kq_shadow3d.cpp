@@ -6,6 +6,7 @@
 #include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
 #include "engine/eng3d/kq_eng3d.h"
+#include "engine/eng3d/kq_eng3d_clip.h"
 #include "engine/kernel/kq_profile.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_shadow3d_internal.h"
@@ -59,18 +60,21 @@ struct tplanecall {
     float originu, originv;
 };
 
-// A caster's points, each met once per call: where it lies (the pivot added in the src form) and
-// where the light puts it on the plane, kept when shadow3d_project would keep it. Its faces then
-// read their corners from here instead of projecting each corner of each face.
+// A caster's points, each met once per call: where it lies (the pivot added in the src form),
+// where the light puts it on the plane, kept when shadow3d_project would keep it, and that place
+// through the camera. Its faces then read their corners from here instead of projecting and
+// transforming each corner of each face (a point is shared by about six).
 struct tcasterpoints {
     std::vector<kq_tshadow3dvector> at, onplane;
     std::vector<uint8_t> kept;
+    std::vector<kq_teng3dclipcorner> corner;
 };
 
 tcasterpoints shadow3d_points;
 
 // The caster read from its placed points (src form) and every point projected, in loops without
-// branches; the same arithmetic as shadow3d_project, so the same places.
+// branches; the same arithmetic as shadow3d_project, so the same places. Then each kept place put
+// through the render camera as the polygon end would put it.
 kq_tshadow3dcaster shadow3d_projectpoints(const kq_tshadow3dplane& plane, const kq_tshadow3dcaster& caster)
 {
     const kq_tobj3d& object = *caster.object;
@@ -80,6 +84,7 @@ kq_tshadow3dcaster shadow3d_projectpoints(const kq_tshadow3dplane& plane, const 
         s.at.resize(n);
         s.onplane.resize(n);
         s.kept.resize(n);
+        s.corner.resize(n);
     }
     const kq_tshadow3dvector* at = caster.points;
     if (caster.pivot) {
@@ -95,6 +100,9 @@ kq_tshadow3dcaster shadow3d_projectpoints(const kq_tshadow3dplane& plane, const 
         s.kept[p] = dn != 0.0f && t >= 1.0f;
         s.onplane[p] = shadow3d_along(shadow3d_along(light, t, v), plane.precision, normal);
     }
+    for (size_t p = 0; p < n; ++p)
+        if (s.kept[p])
+            kq_render_corner(KQ_RENDER_BEGINFRONTSIDE, s.onplane[p].x, s.onplane[p].y, s.onplane[p].z, &s.corner[p]);
     return {&object, at, false, caster.centre, caster.radius};
 }
 
@@ -102,10 +110,13 @@ kq_tshadow3dcaster shadow3d_projectpoints(const kq_tshadow3dplane& plane, const 
 void shadow3d_drawplaneface(tplanecall& call, const kq_tobj3d& object, const kq_tobj3dface& face)
 {
     const tcasterpoints& s = shadow3d_points;
+    kq_teng3dclipcorner corner[KQ_ENG3D_MAXSTAGEDVERTEX];
+    int nbcorner = 0;
     kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);
     for (int j = 0; j < face.nbpointface; ++j) {
         const uint32_t point = object.pointface[face.firstpointface + j].point;
         if (!s.kept[point]) continue;
+        if (nbcorner < KQ_ENG3D_MAXSTAGEDVERTEX) corner[nbcorner++] = s.corner[point];
         const kq_tshadow3dvector& x = s.onplane[point];
         const float u = x.*call.axes.u, v = x.*call.axes.v;
         if (j == 0 || !call.hasorigin) {
@@ -116,7 +127,7 @@ void shadow3d_drawplaneface(tplanecall& call, const kq_tobj3d& object, const kq_
         kq_render_vertex(x.x, x.y, x.z, SHADOW3D_WHITE, SHADOW3D_WHITE, SHADOW3D_WHITE);
         kq_render_mapchannel(u - call.originu, v - call.originv);
     }
-    kq_render_end();
+    kq_render_endcorners(corner);
 }
 
 // One caster: rejected whole by the light's reach, the plane's place and the shadow's visibility,

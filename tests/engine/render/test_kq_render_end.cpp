@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/eng3d/kq_eng3d_clip.h"
 #include "engine/scene/kq_material3d.h"
 #include "tests/engine/render/kq_render_fixture.h"
 
@@ -321,6 +322,37 @@ TEST_P(RenderEndEveryForm, TheDepthBufferFormHandsOnCrossingPolygonsWhole)
     } else {
         EXPECT_EQ(faces[0].size(), 5u);
     }
+}
+
+// A caller that puts shared points through the camera once and closes each polygon with their
+// corners draws exactly what kq_render_end draws from the same staged corners.
+TEST_P(RenderEndEveryForm, CornersTransformedAheadDrawWhatTheEndDraws)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const kq_teng3dmatrix turn = {{0.8f, -0.6f, 0, 0.6f, 0.8f, 0, 0, 0, 1}};
+    kq_render_camera(1, 2, 3, &turn);
+    const std::vector<std::vector<Corner>> polygons = {
+        {{5, 6, 20}, {6, 6, 20}, {5, 7, 20}},           // inside
+        {{5, 7, 20}, {6, 6, 20}, {5, 6, 20}},           // the other way round
+        {{-40, 6, 3.5f}, {60, 6, 30}, {5, 70, 30}},     // across the near plane and the window
+        {{5, 6, 20}, {nan, 6, 20}, {5, 7, 20}},         // not finite
+        {{0, 0, 10}, {256, 0, 10}, {128, 200, 10}},     // inside as a screen polygon
+    };
+    size_t drawn = 0;
+    for (int mode : {0, 1, 2, 3})
+        for (size_t p = 0; p < polygons.size(); ++p) {
+            const std::vector<Corner>& polygon = polygons[p];
+            stage(mode, polygon);
+            const auto ended = draw();
+            drawn += ended.size();
+            std::vector<kq_teng3dclipcorner> corners(polygon.size());
+            for (size_t i = 0; i < polygon.size(); ++i)
+                kq_render_corner(mode, polygon[i].x, polygon[i].y, polygon[i].z, &corners[i]);
+            stage(mode, polygon);
+            EXPECT_EQ(drawframe([&] { kq_render_endcorners(corners.data()); }), ended) << mode << " " << p;
+        }
+    EXPECT_GE(drawn, 8u);
+    EXPECT_TRUE(poolsempty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RenderEndEveryForm, ::testing::Values(Form::Screen, Form::CameraSpace, Form::DepthBuffer));
