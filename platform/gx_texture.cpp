@@ -537,8 +537,10 @@ void gx_samplenear(const gxtsampler& map, float s, float t, uint8_t* texel)
 // x y / 255 rounded.
 uint8_t gx_modulate(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * y + 127) / 255); }
 
+// Not inlined: the texture dispatch would then save and restore its registers for every span.
 template <gxshading Shading>
-void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors, const gxtsampler& map)
+[[gnu::noinline]] void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                                      const gxtsampler& map)
 {
     for (int i = 0; i < count; ++i) {
         if (pass && !pass[i]) continue;
