@@ -742,11 +742,14 @@ GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mod
 }
 
 // Channel K (r, g, b, a) of eight texels as floats, red, green and blue left in place, so times
-// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down.
+// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down. The mask is
+// taken as a float's bits: the compiler broadcasts such a constant from memory in one instruction,
+// where it builds an integer one in three for every span.
 template <int K> GX_WIDE inline __m256 gx_channel8(__m256i texels)
 {
     if constexpr (K == 3) return _mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24));
-    return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF << (8 * K))));
+    const __m256 mask = _mm256_set1_ps(std::bit_cast<float>(uint32_t{0xFFu << (8 * K)}));
+    return _mm256_cvtepi32_ps(_mm256_castps_si256(_mm256_and_ps(_mm256_castsi256_ps(texels), mask)));
 }
 
 // A span's values and its texture's as eight lanes, worked out once for all its groups (in the
