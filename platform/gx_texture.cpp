@@ -537,8 +537,10 @@ void gx_samplenear(const gxtsampler& map, float s, float t, uint8_t* texel)
 // x y / 255 rounded.
 uint8_t gx_modulate(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x * y + 127) / 255); }
 
+// Not inlined: the texture dispatch would then save and restore its registers for every span.
 template <gxshading Shading>
-void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors, const gxtsampler& map)
+[[gnu::noinline]] void gx_texturenear(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                                      const gxtsampler& map)
 {
     for (int i = 0; i < count; ++i) {
         if (pass && !pass[i]) continue;
@@ -740,11 +742,14 @@ GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mod
 }
 
 // Channel K (r, g, b, a) of eight texels as floats, red, green and blue left in place, so times
-// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down.
+// 2^(8K): masked, not shifted. Alpha, whose top bit is the sign's, is shifted down. The mask is
+// taken as a float's bits: the compiler broadcasts such a constant from memory in one instruction,
+// where it builds an integer one in three for every span.
 template <int K> GX_WIDE inline __m256 gx_channel8(__m256i texels)
 {
     if constexpr (K == 3) return _mm256_cvtepi32_ps(_mm256_srli_epi32(texels, 24));
-    return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF << (8 * K))));
+    const __m256 mask = _mm256_set1_ps(std::bit_cast<float>(uint32_t{0xFFu << (8 * K)}));
+    return _mm256_cvtepi32_ps(_mm256_castps_si256(_mm256_and_ps(_mm256_castsi256_ps(texels), mask)));
 }
 
 // A span's values and its texture's as eight lanes, worked out once for all its groups (in the
@@ -881,18 +886,33 @@ GX_WIDE inline void gx_modulateeight(const gxtcorners8& corners, const gxtbiline
     if constexpr (!Opaque) _mm_storeh_pd(reinterpret_cast<double*>(a), _mm_castsi128_pd(blue_alpha));
 }
 
+// The texels as 32-bit words from texel (-1, -1), the first a sample's word counts from.
+GX_WIDE inline const int* gx_bordercorner(const gxtsampler& map)
+{
+    return reinterpret_cast<const int*>(map.origin) - int(map.stride / 4) - 1;
+}
+
+// A span of one group: with no next group to read ahead for, fewer values are held, and none of
+// them spilled to the stack. Its pixels are filtered whether drawn or not (their colours are
+// never stored): a span reaching the texture has some pixel drawn, most often in its only group.
+template <gxshading Shading, bool Opaque>
+GX_WIDE void gx_textureshort8(const gxtspan& span, gxtspancolors& colors, const gxtsampler& map)
+{
+    const gxtbilinear8 at = gx_bilinear8<Shading>(gx_linearspan8(span, map), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    gx_modulateeight<Opaque>(gx_gather8(gx_bordercorner(map), at.at, int(map.stride / 4)), at, colors, 0);
+}
+
 // Each group of eight pixels reads the texels of the next group before it filters its own, so
 // that the reads' waits on memory overlap its work (out of order), as asking for their lines
 // would. A group with any pixel drawn writes the colours of all eight: those of the others are
-// never stored.
+// never stored. Not inlined: the short spans' path would then share its frame and its spills.
 template <gxshading Shading, bool Opaque>
-GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
-                               const gxtsampler& map)
+[[gnu::noinline]] GX_WIDE void gx_texturelong8(const gxtspan& span, int count, const uint8_t* pass,
+                                               gxtspancolors& colors, const gxtsampler& map)
 {
-    static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
     const gxtlinearspan8 linear = gx_linearspan8(span, map);
     const int rowwords = int(map.stride / 4);
-    const auto* texels = reinterpret_cast<const int*>(map.origin) - rowwords - 1;
+    const int* texels = gx_bordercorner(map);
     // Some pixel of the group from i on is drawn.
     auto wanted = [&](int i) { return !pass || !gx_nonepass(pass + i) || (i + 4 < count && !gx_nonepass(pass + i + 4)); };
     const __m256 step = _mm256_set1_ps(8.0f);
@@ -910,6 +930,15 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
         }
         if (wanted(i)) gx_modulateeight<Opaque>(corners, now, colors, i);
     }
+}
+
+template <gxshading Shading, bool Opaque>
+GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pass, gxtspancolors& colors,
+                               const gxtsampler& map)
+{
+    static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
+    if (count <= 8) gx_textureshort8<Shading, Opaque>(span, colors, map);
+    else gx_texturelong8<Shading, Opaque>(span, count, pass, colors, map);
 }
 
 #endif

@@ -318,7 +318,8 @@ TEST_P(GxTextureTier, BilinearSpanModulatesEachPixelsColour)
     span.dq = -0.0071f;
     for (const auto* tex : {&translucent, &opaque}) {
         for (const auto& [shading, count] : {std::pair{gxshading::affine, 61}, std::pair{gxshading::perspective, 61},
-                                             std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3}}) {
+                                             std::pair{gxshading::affine, 3}, std::pair{gxshading::perspective, 3},
+                                             std::pair{gxshading::affine, 8}, std::pair{gxshading::perspective, 9}}) {
             SetUp();
             std::vector<uint8_t> buffer = texturergba8(width, height, *tex);
             load(buffer, width, height, GX_TF_RGBA8, GX_REPEAT, GX_LINEAR);
