@@ -11,13 +11,16 @@
 // benchmark; run the program again for more samples. A screen's benchmark at a thread count
 // ("<screen>/threads:<n>") reports the milliseconds of a drawn frame as its time (manual time, one
 // iteration a drawn frame) and as counters: "frame_ms" a drawn frame, "cpu_ms" the process's CPU
-// time over it (every thread's), "game_cpu_ms" the game's own thread's (the processor's: with the
-// graphics unit beside it, the least a frame can take), "logic_ms" an undrawn one (the game's own
-// work), "drawing_ms" their difference, "median_ms" the median drawn frame, "of_one_thread" its
-// frame's time over the one-thread run's, the share of a 60 Hz frame a drawn one takes, and
-// "first_ms" the stretch's first drawn frame (a screen's first frames draw its new textures). Under
-// perf, the frames outside the stretches cost only the game's logic. The goal: a drawn frame of
-// every screen in at most 8 ms, and at two threads at most 0.55 of its one-thread time.
+// time over it (every thread's), "game_cpu_ms" the game's own thread's (with the graphics unit
+// beside it, its bands drawn while it waits for the unit included), "unit_wait_ms" the time it waits
+// for the unit (the rest of the frame is the processor's own part, the least a frame can take),
+// "logic_ms" an undrawn one (the game's own work), "drawing_ms" their difference, "median_ms" the
+// median drawn frame, "of_one_thread" its frame's time over the one-thread run's, the share of a
+// 60 Hz frame a drawn one takes, and "first_ms" the stretch's first drawn frame (a screen's first
+// frames draw its new textures). Under perf, the frames outside the stretches cost only the game's
+// logic, and they are most of a run: a profile of the whole run is mostly theirs. The goal: a
+// drawn frame of every screen in at most 8 ms, and at two threads at most 0.55 of its one-thread
+// time.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,19 +129,22 @@ double frames_seconds(clockid_t clock)
 }
 
 // Seconds of each presented frame, by number from the run's start: wall, the process's CPU and the
-// game's thread's CPU seconds.
+// game's thread's CPU seconds, then the game's thread's seconds waiting for the graphics unit.
 constexpr clockid_t kClocks[] = {CLOCK_MONOTONIC, CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID};
+constexpr size_t kMeasures = std::size(kClocks) + 1;
 struct FrameTimes {
-    std::vector<double> clock[std::size(kClocks)];
+    std::vector<double> clock[kMeasures];
 };
 
+double frames_measure(size_t k) { return k < std::size(kClocks) ? frames_seconds(kClocks[k]) : GXHostGetUnitWaitSeconds(); }
+
 FrameTimes frames_times;
-double frames_last[std::size(kClocks)];
+double frames_last[kMeasures];
 
 void frames_present()
 {
-    for (size_t k = 0; k < std::size(kClocks); ++k) {
-        const double now = frames_seconds(kClocks[k]);
+    for (size_t k = 0; k < kMeasures; ++k) {
+        const double now = frames_measure(k);
         frames_times.clock[k].push_back(now - frames_last[k]);
         frames_last[k] = now;
     }
@@ -163,7 +169,7 @@ void frames_play(uint32_t threads)
     VIHostSetFrameSelection(frames_selection(VIHostGetState().flushcount).c_str());
     VIHostSetPresentHook(frames_present);
     OSHostSetExitHandler(frames_end);
-    for (size_t k = 0; k < std::size(kClocks); ++k) frames_last[k] = frames_seconds(kClocks[k]);
+    for (size_t k = 0; k < kMeasures; ++k) frames_last[k] = frames_measure(k);
     kq_toolkit_register();
     try {
         PVMain(pv_linkeddata());
@@ -173,7 +179,7 @@ void frames_play(uint32_t threads)
 }
 
 // The times of a run played in a child process, passed back through a pipe: the count, then each
-// clock's seconds.
+// measure's seconds.
 FrameTimes frames_playapart(uint32_t threads)
 {
     int ends[2];
@@ -205,7 +211,7 @@ FrameTimes frames_playapart(uint32_t threads)
     uint64_t count = 0;
     if (bytes.size() < sizeof count || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return times;
     std::memcpy(&count, bytes.data(), sizeof count);
-    if (bytes.size() != sizeof count + std::size(kClocks) * count * sizeof(double)) return times;
+    if (bytes.size() != sizeof count + kMeasures * count * sizeof(double)) return times;
     const char* at = bytes.data() + sizeof count;
     for (std::vector<double>& clock : times.clock) {
         clock.resize(count);
@@ -226,11 +232,11 @@ const std::map<uint32_t, FrameTimes>& frames_runs()
     return runs;
 }
 
-// A stretch's drawn frames of a run, and the means of its drawn frames by each clock and of its
+// A stretch's drawn frames of a run, and the means of its drawn frames by each measure and of its
 // undrawn frames.
 struct StretchTimes {
     std::vector<double> drawn;
-    double mean[std::size(kClocks)] = {}, undrawn = 0;
+    double mean[kMeasures] = {}, undrawn = 0;
     int count = 0;
 };
 
@@ -240,7 +246,7 @@ StretchTimes frames_stretch(const FrameTimes& times, const Stretch& stretch)
     const std::vector<double>& wall = times.clock[0];
     for (uint32_t frame = stretch.first; frame + 1 <= stretch.last && frame + 1 < wall.size(); frame += 2) {
         s.drawn.push_back(wall[frame]);
-        for (size_t k = 0; k < std::size(kClocks); ++k) s.mean[k] += times.clock[k][frame];
+        for (size_t k = 0; k < kMeasures; ++k) s.mean[k] += times.clock[k][frame];
         s.undrawn += wall[frame + 1];
         ++s.count;
     }
@@ -265,6 +271,7 @@ void BM_GameFrame(benchmark::State& state, const Stretch& stretch, uint32_t thre
     state.counters["frame_ms"] = 1e3 * s.mean[0];
     state.counters["cpu_ms"] = 1e3 * s.mean[1];
     state.counters["game_cpu_ms"] = 1e3 * s.mean[2];
+    state.counters["unit_wait_ms"] = 1e3 * s.mean[3];
     state.counters["logic_ms"] = 1e3 * s.undrawn;
     state.counters["drawing_ms"] = 1e3 * (s.mean[0] - s.undrawn);
     state.counters["of_60Hz"] = s.mean[0] * 60;

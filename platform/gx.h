@@ -194,6 +194,9 @@ uint16_t GXHostGetEfbHeight();
 // the cores the process may run on. Setting it waits for the unit first.
 void GXHostSetThreads(uint32_t threads);
 uint32_t GXHostGetThreads();
+// The processor's seconds so far waiting for the unit (drawing its bands meanwhile), whatever it
+// waited for: a frame's time less its share of this is the processor's own work.
+double GXHostGetUnitWaitSeconds();
 
 // ---- Drawing -------------------------------------------------------------------------------
 

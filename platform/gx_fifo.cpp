@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,6 +64,18 @@ bool gx_forked;
 // Marks sent (the processor's) and reached (the unit's, whichever thread runs it).
 uint64_t gx_markssent;
 std::atomic<uint64_t> gx_marksreached{0};
+// The processor's seconds so far waiting for the unit.
+double gx_unitwaitseconds;
+
+// The processor waits until `ready`, drawing the unit's bands meanwhile.
+template <class Ready> void gx_waituntil(const Ready& ready)
+{
+    if (ready()) return;
+    const auto start = std::chrono::steady_clock::now();
+    while (!ready())
+        if (!gx_bandsstep()) gx_bandswait(ready);
+    gx_unitwaitseconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 } // namespace
 
@@ -241,9 +254,7 @@ uint8_t* gx_fiforeserve(size_t bytes)
     if (u.write + skip + bytes > u.room) {
         gx_fifoflushto(u);
         const uint64_t needed = u.write + skip + bytes - GX_FIFOBYTES;
-        auto roomy = [&] { return u.read.load(std::memory_order_acquire) >= needed; };
-        while (!roomy())
-            if (!gx_bandsstep()) gx_bandswait(roomy);
+        gx_waituntil([&] { return u.read.load(std::memory_order_acquire) >= needed; });
         u.room = u.read.load(std::memory_order_acquire) + GX_FIFOBYTES;
     }
     if (skip) {
@@ -277,9 +288,7 @@ void gx_sync()
     if (gx_fifoinline) return;
     gxtunit& u = *gx_unit;
     gx_fifoflushto(u);
-    auto finished = [&] { return u.done.load(std::memory_order_acquire) == u.write; };
-    while (!finished())
-        if (!gx_bandsstep()) gx_bandswait(finished);
+    gx_waituntil([&] { return u.done.load(std::memory_order_acquire) == u.write; });
 }
 
 bool gx_reached(uint64_t mark) { return gx_fifoinline || gx_marksreached.load(std::memory_order_acquire) >= mark; }
@@ -304,10 +313,7 @@ uint64_t gx_mark()
 
 void gx_waitfor(uint64_t mark)
 {
-    if (gx_reached(mark)) return;
-    auto reached = [mark] { return gx_reached(mark); };
-    while (!reached())
-        if (!gx_bandsstep()) gx_bandswait(reached);
+    gx_waituntil([mark] { return gx_reached(mark); });
 }
 
 void gx_pixelsdrawn()
@@ -339,3 +345,4 @@ void gx_unitrest(bool rest)
 
 void GXHostSetThreads(uint32_t threads) { gx_usethreads(threads); }
 uint32_t GXHostGetThreads() { return gx_threads; }
+double GXHostGetUnitWaitSeconds() { return gx_unitwaitseconds; }

@@ -434,6 +434,22 @@ TEST_F(GxThreadsTest, TheUnitsThreadsRestWhileFramesAreNotDrawn)
     EXPECT_EQ(processthreads(), drawing - 1) << "the unit's thread and one raster thread";
 }
 
+// The processor's time waiting for the unit (what a frame's time splits into, the processor's own
+// work and its wait) grows only where it waits: never at one thread, where every command runs at
+// once, and at a scene's draw done on more.
+TEST_F(GxThreadsTest, TheProcessorsWaitForTheUnitIsCounted)
+{
+    Textures textures;
+    GXHostSetThreads(1);
+    const double inline_wait = GXHostGetUnitWaitSeconds();
+    drawscene(textures);
+    EXPECT_EQ(GXHostGetUnitWaitSeconds(), inline_wait);
+    GXHostSetThreads(2);
+    const double before = GXHostGetUnitWaitSeconds();
+    drawscene(textures);
+    EXPECT_GT(GXHostGetUnitWaitSeconds(), before) << "the draw done waits for the commands it flushes";
+}
+
 // KQ_THREADS: a number of threads from 1 to 64, or, unset, the cores the process may use; any
 // other value stops the program.
 TEST(GxThreadsSetting, TakesOneTo64OrTheCores)
