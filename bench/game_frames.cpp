@@ -136,7 +136,10 @@ struct FrameTimes {
     std::vector<double> clock[kMeasures];
 };
 
-double frames_measure(size_t k) { return k < std::size(kClocks) ? frames_seconds(kClocks[k]) : GXHostGetUnitWaitSeconds(); }
+double frames_measure(size_t k)
+{
+    return k < std::size(kClocks) ? frames_seconds(kClocks[k]) : GXHostGetUnitWaitSeconds();
+}
 
 FrameTimes frames_times;
 double frames_last[kMeasures];

@@ -441,9 +441,9 @@ TEST_F(GxThreadsTest, TheProcessorsWaitForTheUnitIsCounted)
 {
     Textures textures;
     GXHostSetThreads(1);
-    const double inline_wait = GXHostGetUnitWaitSeconds();
+    const double atonce = GXHostGetUnitWaitSeconds();
     drawscene(textures);
-    EXPECT_EQ(GXHostGetUnitWaitSeconds(), inline_wait);
+    EXPECT_EQ(GXHostGetUnitWaitSeconds(), atonce);
     GXHostSetThreads(2);
     const double before = GXHostGetUnitWaitSeconds();
     drawscene(textures);
