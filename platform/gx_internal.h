@@ -466,6 +466,7 @@ struct gxtsampler {
     int width, height;
     int wrapmaskx, wrapmasky; // size - 1 for a power of two, else -1
     GXTexWrapMode wraps, wrapt;
+    bool wrapsbymask; // each axis clamps or repeats a power of two: the 8-lane bilinear path serves it
     GXTexFilter filter;
     bool opaque; // every texel read so far is opaque
 };

@@ -436,8 +436,10 @@ void gx_decode(gxttexmap& map)
     gx_retire(std::exchange(map.texels, gx_keptdecoded(obj, tile)));
     map.use = ++gx_texturecount;
     auto mask = [](int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; };
-    map.sampler = {map.texels->origin(), map.texels->stride, obj.width, obj.height, mask(obj.width), mask(obj.height),
-                   obj.wraps, obj.wrapt, obj.magfilter, map.sampler.opaque};
+    const int maskx = mask(obj.width), masky = mask(obj.height);
+    auto bymask = [](int mask, GXTexWrapMode mode) { return mode == GX_CLAMP || mask >= 0; };
+    map.sampler = {map.texels->origin(), map.texels->stride, obj.width, obj.height, maskx, masky, obj.wraps, obj.wrapt,
+                   bymask(maskx, obj.wraps) && bymask(masky, obj.wrapt), obj.magfilter, map.sampler.opaque};
     map.decoded = true;
     gx_fragmentchanged();
 }
@@ -732,13 +734,24 @@ GX_WIDE inline __m256 gx_texelcoordinate8(__m256 st, int size, float offset)
     return _mm256_min_ps(_mm256_max_ps(u, _mm256_set1_ps(-GX_TEXELLIMIT)), _mm256_set1_ps(GX_TEXELLIMIT));
 }
 
-// gx_wrap4 of eight lanes.
-GX_WIDE inline __m256i gx_wrap8(__m256i i, int size, int mask, GXTexWrapMode mode)
+// An axis's wrap as the 8-lane path takes it, one form for both modes, with no branch: a repeat of
+// a power of two keeps the coordinate's low bits, which the clamp after them then leaves as they
+// are; a clamp keeps all the bits. A texture repeating another size (gxtsampler::wrapsbymask) takes
+// the four-pixel path, whose lanes wrap one by one as they did here too, where their scalar code
+// held registers and had every span realign its stack.
+struct gxtwrap8 {
+    __m256i bits, last;
+};
+
+GX_WIDE inline gxtwrap8 gx_wrap8of(int size, int mask, GXTexWrapMode mode)
 {
-    if (mode == GX_CLAMP) return _mm256_max_epi32(_mm256_min_epi32(i, _mm256_set1_epi32(size - 1)), _mm256_set1_epi32(-1));
-    if (mask >= 0) return _mm256_and_si256(i, _mm256_set1_epi32(mask));
-    return _mm256_set_m128i(gx_wrap4(_mm256_extracti128_si256(i, 1), size, mask, mode),
-                            gx_wrap4(_mm256_castsi256_si128(i), size, mask, mode));
+    return {_mm256_set1_epi32(mode == GX_CLAMP ? -1 : mask), _mm256_set1_epi32(size - 1)};
+}
+
+// gx_wrap4 of eight lanes, for the wraps it serves.
+GX_WIDE inline __m256i gx_wrap8(__m256i i, const gxtwrap8& wrap)
+{
+    return _mm256_max_epi32(_mm256_min_epi32(_mm256_and_si256(i, wrap.bits), wrap.last), _mm256_set1_epi32(-1));
 }
 
 // Channel K (r, g, b, a) of eight texels as floats, red, green and blue left in place, so times
@@ -756,8 +769,8 @@ template <int K> GX_WIDE inline __m256 gx_channel8(__m256i texels)
 // loop they would be read again after every colour store, which may alias them).
 struct gxtlinearspan8 {
     __m256 s0, ds, t0, dt, q0, dq;
-    int width, height, wrapmaskx, wrapmasky;
-    GXTexWrapMode wraps, wrapt;
+    int width, height;
+    gxtwrap8 wrapx, wrapy;
     __m256i rowstep;
     __m256i border; // words from texel (-1, -1) to texel (0, 0)
 };
@@ -766,8 +779,8 @@ GX_WIDE inline gxtlinearspan8 gx_linearspan8(const gxtspan& span, const gxtsampl
 {
     return {_mm256_set1_ps(span.st[0]), _mm256_set1_ps(span.dst[0]), _mm256_set1_ps(span.st[1]),
             _mm256_set1_ps(span.dst[1]), _mm256_set1_ps(span.q),    _mm256_set1_ps(span.dq),
-            map.width,                  map.height,                 map.wrapmaskx,
-            map.wrapmasky,              map.wraps,                  map.wrapt,
+            map.width,                  map.height,
+            gx_wrap8of(map.width, map.wrapmaskx, map.wraps), gx_wrap8of(map.height, map.wrapmasky, map.wrapt),
             _mm256_set1_epi32(int(map.stride / 4)), _mm256_set1_epi32(int(map.stride / 4) + 1)};
 }
 
@@ -792,8 +805,8 @@ template <gxshading Shading> GX_WIDE inline gxtbilinear8 gx_bilinear8(const gxtl
     }
     const __m256 u = gx_texelcoordinate8(s, span.width, 0.5f), v = gx_texelcoordinate8(t, span.height, 0.5f);
     const __m256 fu = _mm256_floor_ps(u), fv = _mm256_floor_ps(v);
-    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.width, span.wrapmaskx, span.wraps);
-    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), span.height, span.wrapmasky, span.wrapt);
+    const __m256i column = gx_wrap8(_mm256_cvttps_epi32(fu), span.wrapx);
+    const __m256i row = gx_wrap8(_mm256_cvttps_epi32(fv), span.wrapy);
     const __m256i word = _mm256_add_epi32(_mm256_mullo_epi32(row, span.rowstep), column);
     return {_mm256_add_epi32(word, span.border), _mm256_sub_ps(u, fu), _mm256_sub_ps(v, fv)};
 }
@@ -811,17 +824,21 @@ GX_WIDE inline gxtcorners8 gx_gather8(const int* texels, __m256i at, int rowword
 {
     alignas(32) uint32_t word[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(word), at);
+    // Pixels j and k's pairs in the row from `base`: left j, right j, left k, right k.
+    auto pairs = [&](const int* base, int j, int k) {
+        const __m128d first = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + word[j])));
+        return _mm_castpd_ps(_mm_loadh_pd(first, reinterpret_cast<const double*>(base + word[k])));
+    };
+    // Both rows of a pixel are read one after the other, so that few words and pairs are held at
+    // once: pixels 0, 1 and 4, 5 in a register each row, then 2, 3 and 6, 7.
+    const int* const base[2] = {texels, texels + rowwords};
+    __m256 a[2], b[2];
+    for (int row = 0; row < 2; ++row) a[row] = _mm256_set_m128(pairs(base[row], 4, 5), pairs(base[row], 0, 1));
+    for (int row = 0; row < 2; ++row) b[row] = _mm256_set_m128(pairs(base[row], 6, 7), pairs(base[row], 2, 3));
     gxtcorners8 corners;
     for (int row = 0; row < 2; ++row) {
-        const int* base = texels + row * rowwords;
-        // Pixels j and k's pairs: left j, right j, left k, right k.
-        auto pairs = [&](int j, int k) {
-            const __m128d first = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + word[j])));
-            return _mm_castpd_ps(_mm_loadh_pd(first, reinterpret_cast<const double*>(base + word[k])));
-        };
-        const __m256 a = _mm256_set_m128(pairs(4, 5), pairs(0, 1)), b = _mm256_set_m128(pairs(6, 7), pairs(2, 3));
-        corners.texel[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        corners.texel[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        corners.texel[2 * row] = _mm256_castps_si256(_mm256_shuffle_ps(a[row], b[row], _MM_SHUFFLE(2, 0, 2, 0)));
+        corners.texel[2 * row + 1] = _mm256_castps_si256(_mm256_shuffle_ps(a[row], b[row], _MM_SHUFFLE(3, 1, 3, 1)));
     }
     return corners;
 }
@@ -937,7 +954,8 @@ GX_WIDE void gx_texturelinear8(const gxtspan& span, int count, const uint8_t* pa
                                const gxtsampler& map)
 {
     static_assert(GX_HOST_EFB_MAXWIDTH % 8 == 0, "a span's colours are written eight pixels at a time");
-    if (count <= 8) gx_textureshort8<Shading, Opaque>(span, colors, map);
+    if (!map.wrapsbymask) gx_texturelinear<Shading, Opaque>(span, count, pass, colors, map);
+    else if (count <= 8) gx_textureshort8<Shading, Opaque>(span, colors, map);
     else gx_texturelong8<Shading, Opaque>(span, count, pass, colors, map);
 }
 

@@ -59,14 +59,17 @@ std::vector<uint8_t> texturergba8(int width, int height, const std::function<Rgb
 }
 
 // The bilinear filter of a texture at the point (s, t), as the unit computes it: float weights,
-// the products summed from the top-left texel, plus a half, truncated.
-Rgba bilinear(const std::function<Rgba(int, int)>& texel, int width, int height, GXTexWrapMode wrap, float s, float t)
+// the products summed from the top-left texel, plus a half, truncated. Each axis wraps by its mode.
+Rgba bilinear(const std::function<Rgba(int, int)>& texel, int width, int height, GXTexWrapMode wraps,
+              GXTexWrapMode wrapt, float s, float t)
 {
-    auto wrapped = [&](int i, int size) { return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size; };
+    auto wrapped = [&](int i, int size, GXTexWrapMode wrap) {
+        return wrap == GX_CLAMP ? std::clamp(i, 0, size - 1) : ((i % size) + size) % size;
+    };
     const float u = s * float(width) - 0.5f, v = t * float(height) - 0.5f;
     const float fu = std::floor(u), fv = std::floor(v), ax = u - fu, ay = v - fv;
-    const int x0 = wrapped(int(fu), width), x1 = wrapped(int(fu) + 1, width);
-    const int y0 = wrapped(int(fv), height), y1 = wrapped(int(fv) + 1, height);
+    const int x0 = wrapped(int(fu), width, wraps), x1 = wrapped(int(fu) + 1, width, wraps);
+    const int y0 = wrapped(int(fv), height, wrapt), y1 = wrapped(int(fv) + 1, height, wrapt);
     const Rgba c00 = texel(x0, y0), c10 = texel(x1, y0);
     const Rgba c01 = texel(x0, y1), c11 = texel(x1, y1);
     auto filter = [&](uint8_t Rgba::*channel) {
@@ -74,6 +77,11 @@ Rgba bilinear(const std::function<Rgba(int, int)>& texel, int width, int height,
                        c01.*channel * ((1 - ax) * ay) + c11.*channel * (ax * ay) + 0.5f);
     };
     return Rgba{filter(&Rgba::r), filter(&Rgba::g), filter(&Rgba::b), filter(&Rgba::a)};
+}
+
+Rgba bilinear(const std::function<Rgba(int, int)>& texel, int width, int height, GXTexWrapMode wrap, float s, float t)
+{
+    return bilinear(texel, width, height, wrap, wrap, s, t);
 }
 
 // A 64 x 64 frame, orthographic in pixels; the TEV stage modulates the vertex colour by map 0.
@@ -91,7 +99,13 @@ protected:
     void load(std::vector<uint8_t>& buffer, int width, int height, GXTexFmt format,
               GXTexWrapMode wrap = GX_CLAMP, GXTexFilter filter = GX_NEAR)
     {
-        GXInitTexObj(&texture_, buffer.data(), uint16_t(width), uint16_t(height), format, wrap, wrap, false);
+        load(buffer, width, height, format, wrap, wrap, filter);
+    }
+
+    void load(std::vector<uint8_t>& buffer, int width, int height, GXTexFmt format, GXTexWrapMode wraps,
+              GXTexWrapMode wrapt, GXTexFilter filter)
+    {
+        GXInitTexObj(&texture_, buffer.data(), uint16_t(width), uint16_t(height), format, wraps, wrapt, false);
         GXInitTexObjLOD(&texture_, filter, filter, 0, 0, 0, false, false, GX_ANISO_1);
         GXLoadTexObj(&texture_, GX_TEXMAP0);
     }
@@ -240,8 +254,9 @@ TEST_F(GxTextureTest, FilteringAndWrapping)
 
 // Bilinear filtering works four or eight pixels at a time; every pixel still gets exactly the filter of
 // its own point (float weights, the products summed from the top-left texel, plus a half,
-// truncated), across both edges under either wrap, with a width that is not a power of two, and
-// with an opaque texture (whose alpha the filter may take as 255 without summing). The quad's
+// truncated), across both edges under either wrap, each axis by its own, with a width that is not
+// a power of two, and with an opaque texture (whose alpha the filter may take as 255 without
+// summing). The quad's
 // coordinates step by powers of two, so each pixel's point is known exactly. Behind a nearer
 // surface in bands (whole groups of eight pixels, one of them between two drawn groups, and parts
 // of groups) the hidden pixels keep that surface and the others still get their filter, so the
@@ -268,7 +283,8 @@ TEST_P(GxTextureTier, BilinearPixelsMatchTheFilterOfTheirPoint)
     };
     for (bool behind : {false, true}) {
         for (const Texture& tex : textures) {
-            for (GXTexWrapMode wrap : {GX_CLAMP, GX_REPEAT}) {
+            for (const auto& [wraps, wrapt] : {std::pair{GX_CLAMP, GX_CLAMP}, std::pair{GX_REPEAT, GX_REPEAT},
+                                               std::pair{GX_CLAMP, GX_REPEAT}, std::pair{GX_REPEAT, GX_CLAMP}}) {
                 SetUp();
                 if (behind) {
                     GXSetZMode(true, GX_LEQUAL, true);
@@ -278,16 +294,17 @@ TEST_P(GxTextureTier, BilinearPixelsMatchTheFilterOfTheirPoint)
                     GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
                 }
                 std::vector<uint8_t> buffer = texturergba8(tex.width, tex.height, tex.texel);
-                load(buffer, tex.width, tex.height, GX_TF_RGBA8, wrap, GX_LINEAR);
+                load(buffer, tex.width, tex.height, GX_TF_RGBA8, wraps, wrapt, GX_LINEAR);
                 quad(0, 0, kSize, rows, s0, t0, s1, t1);
                 for (int y = 0; y < rows; ++y) {
                     for (int x = 0; x < kSize; ++x) {
                         const float s = s0 + (s1 - s0) / kSize * (float(x) + 0.5f);
                         const float t = t0 + (t1 - t0) / rows * (float(y) + 0.5f);
                         const Rgba expected =
-                            behind && hidden(x) ? surface : bilinear(tex.texel, tex.width, tex.height, wrap, s, t);
-                        ASSERT_EQ(pixel(x, y), argb(expected)) << tex.width << "x" << tex.height << " wrap " << wrap
-                                                               << " behind " << behind << " at " << x << "," << y;
+                            behind && hidden(x) ? surface : bilinear(tex.texel, tex.width, tex.height, wraps, wrapt, s, t);
+                        ASSERT_EQ(pixel(x, y), argb(expected))
+                            << tex.width << "x" << tex.height << " wrap " << wraps << "," << wrapt << " behind "
+                            << behind << " at " << x << "," << y;
                     }
                 }
             }
