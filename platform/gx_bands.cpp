@@ -56,6 +56,7 @@ struct gxtbands {
     // draw read the queue's addresses above at every item they draw.
     alignas(64) uint32_t queued[GX_NBBAND] = {};
     size_t used = 0;
+    gxtwriteahead ahead; // the lines the last round's items were read from, asked for to be written
     uint32_t count = 0;
     uint64_t unpublished = 0; // bands with items queued since the last flush, a bit each
     gxtband band[GX_NBBAND];
@@ -126,6 +127,7 @@ void gx_newround(gxtbands& b)
     }
     std::fill(std::begin(b.queued), std::end(b.queued), 0);
     b.used = 0;
+    b.ahead = {};
     b.count = 0;
     ++gx_round;
 }
@@ -162,11 +164,15 @@ void gx_bandsreserve(size_t bytes)
     if (b.used + bytes + GX_RESERVESLACK > GX_QUEUEBYTES || b.count == GX_QUEUEITEMS) gx_bandsfinish();
 }
 
+// A band's item offsets a cache line holds.
+constexpr uint32_t GX_LINEOFFSETS = 64 / sizeof(uint32_t);
+
 void* gx_bandsalloc(size_t bytes)
 {
     gxtbands& b = *gx_bands;
     void* at = &b.queue[b.used];
     b.used += (bytes + GX_QUEUEALIGN - 1) & ~(GX_QUEUEALIGN - 1);
+    b.ahead.ask(b.used, GX_QUEUEBYTES, [&](uint64_t offset) { return &b.queue[offset]; });
     return at;
 }
 
@@ -179,6 +185,9 @@ void* gx_bandsitem(gxtitemdraw draw, int top, int bottom, size_t bytes)
     *header = {draw, top, bottom};
     const auto offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(header) - b.queue.get());
     for (int k = top / GX_BANDROWS; k * GX_BANDROWS < bottom; ++k) {
+        // The band's next line of offsets, which the threads that drew it last round read.
+        if (b.queued[k] % GX_LINEOFFSETS == 0 && b.queued[k] + GX_LINEOFFSETS < GX_QUEUEITEMS)
+            gx_prefetchwrite(&b.itemsof(k)[b.queued[k] + GX_LINEOFFSETS]);
         b.itemsof(k)[b.queued[k]++] = offset;
         b.unpublished |= uint64_t{1} << k;
     }

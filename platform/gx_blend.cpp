@@ -544,19 +544,23 @@ void gx_depthfilled(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom
 void gx_spanprefetch(const gxtspan& span, const gxtfragment& f)
 {
     // A plane's first and last line of the span: the hardware prefetcher follows a longer span's
-    // lines between once they are read in order.
-    auto ask = [](const void* start, size_t bytes) {
+    // lines between once they are read in order. With the unit on threads, those the span writes
+    // are asked for to be written: the rows were often last drawn on another core.
+    const bool claim = !gx_fifoinline;
+    auto ask = [claim](const void* start, size_t bytes, bool write) {
         const auto* at = static_cast<const char*>(start);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + bytes - 1);
+        for (const char* line : {at, at + bytes - 1}) {
+            if (write && claim) gx_prefetchwrite(line);
+            else __builtin_prefetch(line);
+        }
     };
     const int y = span.y, x0 = span.x0;
     const auto count = size_t(span.x1 - span.x0);
-    if (f.zfunction != GX_ALWAYS || f.zwrite) ask(&gx_framebuffer.depth[y][x0], count * 4);
+    if (f.zfunction != GX_ALWAYS || f.zwrite) ask(&gx_framebuffer.depth[y][x0], count * 4, f.zwrite);
     if (!f.colorupdate) return;
-    ask(&gx_framebuffer.rgb565[y][x0], count * 2);
-    ask(&gx_framebuffer.lowbits[y][x0], count);
-    ask(&gx_framebuffer.alpha[y][x0], count);
+    ask(&gx_framebuffer.rgb565[y][x0], count * 2, true);
+    ask(&gx_framebuffer.lowbits[y][x0], count, true);
+    ask(&gx_framebuffer.alpha[y][x0], count, true);
 }
 
 void gx_fragmentspan(const gxtspan& span, const gxtfragment& f)

@@ -9,6 +9,9 @@
 // number of threads. One thread (KQ_THREADS=1) runs every command at once on the processor's.
 #include <sched.h>
 #include <pthread.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +25,13 @@
 
 bool gx_fifoinline = true;
 gxtbatch gx_batch;
+
+#if defined(__x86_64__)
+const gxtwriteprefetch gx_writeprefetch = [] {
+    unsigned eax, ebx, ecx, edx;
+    return gxtwriteprefetch{__get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_PRFCHW) != 0};
+}();
+#endif
 
 namespace {
 
@@ -40,6 +50,7 @@ struct gxtunit {
     // write up to without asking the unit for room. On a line of their own, apart from the ring's
     // address, which the unit's thread reads at every command.
     alignas(64) uint64_t write = 0;
+    gxtwriteahead ahead; // the lines the unit read last time round, asked for to be written
     uint64_t flushed = 0;
     uint64_t room = GX_FIFOBYTES;
     // The unit's thread's own: bytes run. On a line of its own: the two threads each change their
@@ -261,6 +272,7 @@ uint8_t* gx_fiforeserve(size_t bytes)
         std::memset(&u.ring[offset], 0, sizeof(gxtcommandrun));
         u.write += skip;
     }
+    u.ahead.ask(u.write + bytes, UINT64_MAX, [&](uint64_t count) { return &u.ring[count % GX_FIFOBYTES]; });
     return &u.ring[u.write % GX_FIFOBYTES];
 }
 

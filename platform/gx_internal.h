@@ -99,6 +99,45 @@ template <class... A, void (*F)(A...)> struct gxtcommand<F> {
 // The unit runs F with these arguments, in the order of the processor's calls.
 template <auto F, class... T> void gx_send(T... arguments) { gxtcommand<F>::send(arguments...); }
 
+#if defined(__x86_64__)
+// Whether the processor asks for lines to write (PREFETCHW); where it cannot, a plain prefetch
+// stands in. On a cache line of its own: every thread of the unit reads it at every span, and a
+// neighbour that one of them writes as often would pass the line to and fro.
+struct alignas(64) gxtwriteprefetch {
+    bool supported;
+};
+extern const gxtwriteprefetch gx_writeprefetch;
+#endif
+
+// Asks for a cache line this thread is about to write. A line that another thread last read or
+// wrote, on another core, then comes already claimed for writing, ahead of the store: otherwise the
+// store waits for the line and then for its claim, and the stores and loads behind it wait too:
+// between two cache complexes, a two-thread frame took about a tenth longer so.
+inline void gx_prefetchwrite(const void* at)
+{
+#if defined(__x86_64__)
+    if (gx_writeprefetch.supported) asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+    else __builtin_prefetch(at);
+#else
+    __builtin_prefetch(at, 1);
+#endif
+}
+
+// A writer's lines asked for ahead of it as it goes through a buffer that other threads read: up to
+// `bytes` past its position, half of that at a time.
+struct gxtwriteahead {
+    static constexpr uint64_t bytes = 4096;
+    uint64_t fetched = 0; // bytes asked for
+
+    // `position`: the writer's bytes so far, `end` none beyond, `at` a byte's address.
+    template <class At> void ask(uint64_t position, uint64_t end, const At& at)
+    {
+        if (fetched >= position + bytes / 2) return;
+        fetched = std::max(fetched, position & ~uint64_t{63});
+        for (const uint64_t to = std::min(position + bytes, end); fetched < to; fetched += 64) gx_prefetchwrite(at(fetched));
+    }
+};
+
 // A moment's wait in a loop that polls another thread.
 inline void gx_pause()
 {

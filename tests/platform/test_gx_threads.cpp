@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -462,5 +464,20 @@ TEST(GxThreadsSetting, TakesOneTo64OrTheCores)
     for (const char* wrong : {"0", "65", "", "-2", "+2", "2x", " 2", "99999999999999999999"})
         EXPECT_EXIT(gx_threadsetting(wrong), ::testing::ExitedWithCode(EXIT_FAILURE), "KQ_THREADS=") << wrong;
 }
+
+#if defined(__x86_64__)
+// The unit's threads ask for the lines they write as to be written only where the processor can
+// (PREFETCHW, which Linux lists as "3dnowprefetch"), and do wherever it can.
+TEST(GxWritePrefetch, FollowsTheProcessorsFlag)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    ASSERT_TRUE(cpuinfo) << "/proc/cpuinfo";
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("flags", 0), 0u) << "a flags line";
+    EXPECT_EQ(gx_writeprefetch.supported, (line + ' ').find(" 3dnowprefetch ") != std::string::npos);
+}
+#endif
 
 } // namespace
