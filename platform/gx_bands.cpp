@@ -9,6 +9,7 @@
 // unit's thread then starts it again from its beginning (a new round), when it has nothing else to
 // do or when the queue is full.
 #include <memory>
+#include <mutex>
 
 #include "platform/gx_internal.h"
 
@@ -47,6 +48,17 @@ struct alignas(64) gxtband {
     }
 };
 
+// Work shared out by the unit's thread (gx_bandsshare): seldom, in large pieces, so taken under a
+// lock; whether pieces wait is read without it by every thread looking for work.
+struct alignas(64) gxtsharing {
+    std::atomic<bool> open{false};
+    std::atomic<uint32_t> left{0}; // pieces not yet run
+    std::mutex lock;
+    gxtpiece piece = nullptr;
+    void* context = nullptr;
+    uint32_t next = 0, count = 0;
+};
+
 struct gxtbands {
     std::unique_ptr<uint8_t[]> queue{new uint8_t[GX_QUEUEBYTES]};
     // Each band's items, as offsets in the queue (left unset until written), and the unit's
@@ -66,6 +78,7 @@ struct gxtbands {
     // its own end is not reached. One is woken for items let be drawn, as any of them draws them;
     // all are when every item is drawn, and at the unit's thread's own ends (commands sent or run).
     gxtsignal signal;
+    gxtsharing sharing;
 };
 static_assert(GX_NBBAND <= 64, "a band's unpublished items are a bit of a 64-bit word");
 
@@ -99,6 +112,27 @@ void gx_drawband(gxtbands& b, int k)
     // unit's thread, and the unit sleep for ever. In one order of all these, the later of the two
     // sees both drawn.
     band.drawn.store(to, std::memory_order_seq_cst);
+}
+
+// Runs a piece of the work shared, if one waits; false when none does.
+bool gx_sharedstep(gxtbands& b)
+{
+    gxtsharing& s = b.sharing;
+    if (!s.open.load(std::memory_order_acquire)) return false;
+    gxtpiece piece;
+    void* context;
+    uint32_t taken;
+    {
+        const std::lock_guard hold(s.lock);
+        if (s.next == s.count) return false;
+        piece = s.piece;
+        context = s.context;
+        taken = s.next++;
+        if (s.next == s.count) s.open.store(false, std::memory_order_relaxed);
+    }
+    piece(context, taken);
+    if (s.left.fetch_sub(1, std::memory_order_acq_rel) == 1) b.signal.wake();
+    return true;
 }
 
 bool gx_anybandwaits(const gxtbands& b)
@@ -227,6 +261,8 @@ void gx_bandsfinish()
 bool gx_bandsstep()
 {
     gxtbands& b = *gx_bands;
+    // Work shared out holds the unit's commands up: it goes first.
+    if (gx_sharedstep(b)) return true;
     // Each thread goes round the bands from where it last drew.
     thread_local int next = 0;
     for (int i = 0; i < GX_NBBAND; ++i) {
@@ -249,7 +285,32 @@ uint64_t gx_bandsround() { return gx_round; }
 void gx_bandswaitfor(bool (*ready)(const void*), const void* context)
 {
     gxtbands& b = *gx_bands;
-    b.signal.wait([&] { return ready(context) || gx_anybandwaits(b); });
+    b.signal.wait([&] {
+        return ready(context) || gx_anybandwaits(b) || b.sharing.open.load(std::memory_order_acquire);
+    });
 }
 
 void gx_bandswake() { gx_bands->signal.wake(); }
+
+void gx_bandsshare(uint32_t count, gxtpiece piece, void* context)
+{
+    if (gx_fifoinline || count < 2) {
+        for (uint32_t i = 0; i < count; ++i) piece(context, i);
+        return;
+    }
+    gxtbands& b = *gx_bands;
+    gxtsharing& s = b.sharing;
+    {
+        const std::lock_guard hold(s.lock);
+        s.piece = piece;
+        s.context = context;
+        s.next = 0;
+        s.count = count;
+        s.left.store(count, std::memory_order_relaxed);
+        s.open.store(true, std::memory_order_release);
+    }
+    b.signal.wake();
+    auto finished = [&] { return s.left.load(std::memory_order_acquire) == 0; };
+    while (!finished())
+        if (!gx_bandsstep()) gx_bandswait(finished);
+}

@@ -225,6 +225,11 @@ template <class Ready> void gx_bandswait(const Ready& ready)
     gx_bandswaitfor([](const void* context) { return (*static_cast<const Ready*>(context))(); }, &ready);
 }
 void gx_bandswake();
+// Work the unit's thread shares with the threads free to help (the raster threads, a processor
+// waiting for the unit): `count` pieces, each run once by whichever thread takes it, every one run
+// on return. With the unit inline the caller runs them all.
+using gxtpiece = void (*)(void* context, uint32_t piece);
+void gx_bandsshare(uint32_t count, gxtpiece piece, void* context);
 
 // Largest depth value, the far end of the 24-bit range.
 constexpr uint32_t GX_FARTHESTZ = 0xFFFFFF;

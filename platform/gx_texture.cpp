@@ -4,6 +4,8 @@
 // A loaded texture is decoded into plain R, G, B, A texels (the stand-in's texture cache), kept by
 // the texture's identity while its bytes stay the same; the per-pixel work then only addresses and
 // filters them.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -151,24 +153,37 @@ struct gxtblock {
     bool opaque;      // every texel's alpha is 255
 };
 
-// Zeroed bytes from calloc: pages fresh from the system come zeroed, so a large texture's texels
-// cost nothing until its blocks are decoded, where zeroing them first faulted in and wrote every
-// page of the texture at its first use.
+// Zeroed bytes: pages fresh from the system come zeroed, so a large texture's texels cost nothing
+// until its blocks are decoded, where zeroing them first faulted in and wrote every page of the
+// texture at its first use. Large ones are mapped apart and asked for in huge pages: the first
+// frame a texture of several megabytes is drawn in otherwise takes a fault every 4 KB of it (some
+// thousand faults for a 1024 x 1024 texture, a third of that frame on a virtual machine).
 class gxtzeroed {
 public:
     gxtzeroed() = default;
-    explicit gxtzeroed(size_t size) : bytes_(static_cast<uint8_t*>(std::calloc(size, 1))), size_(size)
-    {
-        if (!bytes_) throw std::bad_alloc();
-    }
+    explicit gxtzeroed(size_t size) : bytes_(gx_zeroedbytes(size), gxtrelease{size}), size_(size) {}
     uint8_t* data() const { return bytes_.get(); }
     size_t size() const { return size_; }
 
 private:
-    struct gxtfree {
-        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    static constexpr size_t hugepage = size_t{2} << 20; // so many bytes or more are mapped apart
+    static uint8_t* gx_zeroedbytes(size_t size)
+    {
+        void* bytes = size < hugepage ? std::calloc(size, 1)
+                                    : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (!bytes || bytes == MAP_FAILED) throw std::bad_alloc();
+        if (size >= hugepage) madvise(bytes, size, MADV_HUGEPAGE); // a hint: small pages where none are to be had
+        return static_cast<uint8_t*>(bytes);
+    }
+    struct gxtrelease {
+        size_t size;
+        void operator()(uint8_t* bytes) const
+        {
+            if (size < hugepage) std::free(bytes);
+            else munmap(bytes, size);
+        }
     };
-    std::unique_ptr<uint8_t, gxtfree> bytes_;
+    std::unique_ptr<uint8_t, gxtrelease> bytes_{nullptr, gxtrelease{0}};
     size_t size_ = 0;
 };
 
@@ -190,6 +205,7 @@ struct gxtdecoded {
     uint64_t written;   // gx_texturewrites at the last write reported over its buffer
 
     uint8_t* origin() { return texels.data() + stride + 4; }
+    gxtblock& blockat(int bx, int by) { return blocks[size_t(by) * size_t(blocksx) + size_t(bx)]; }
     bool isof(const GXTexObj& other) const
     {
         return obj.image == other.image && obj.format == other.format && obj.width == other.width &&
@@ -318,6 +334,17 @@ void gx_decodeborder(gxtdecoded& d, int x0, int y0, int x1, int y1)
     }
 }
 
+// A row of a tile's texels into the texture: a whole row (any but at a texture's right edge) as one
+// copy of a size known here rather than a call, a texture's first use making hundreds of thousands.
+void gx_puttilerow(uint8_t* to, const uint8_t (*row)[4], int columns)
+{
+    switch (columns) {
+    case 4: std::memcpy(to, row, 16); break;
+    case 8: std::memcpy(to, row, 32); break;
+    default: std::memcpy(to, row, size_t(columns) * 4);
+    }
+}
+
 // Decodes the block's tiles into the texels; whether they are all opaque.
 bool gx_decodeblock(gxtdecoded& d, const gxttilerect& r)
 {
@@ -326,36 +353,40 @@ bool gx_decodeblock(gxtdecoded& d, const gxttilerect& r)
     const auto* image = static_cast<const uint8_t*>(d.obj.image);
     uint8_t* origin = d.origin();
     gxttiletexels texels;
-    bool opaque = true;
+    uint8_t alpha = 255; // every alpha decoded, and-ed together
     for (int ty = r.ty0; ty < r.ty1; ++ty) {
         for (int tx = r.tx0; tx < r.tx1; ++tx) {
             gx_decodetile(d.obj.format, image + (size_t(ty) * tilesx + tx) * d.tile.bytes, texels);
             const int x0 = tx * d.tile.width, y0 = ty * d.tile.height;
             const int columns = std::min(d.tile.width, width - x0);
             for (int y = 0; y < std::min(d.tile.height, height - y0); ++y) {
-                std::memcpy(origin + size_t(y0 + y) * d.stride + size_t(x0) * 4, texels[y], size_t(columns) * 4);
-                for (int x = 0; x < columns; ++x) opaque = opaque && texels[y][x][3] == 255;
+                gx_puttilerow(origin + size_t(y0 + y) * d.stride + size_t(x0) * 4, texels[y], columns);
+                for (int x = 0; x < columns; ++x) alpha &= texels[y][x][3];
             }
         }
     }
     gx_decodeborder(d, r.tx0 * d.tile.width, r.ty0 * d.tile.height, std::min(width, r.tx1 * d.tile.width),
                     std::min(height, r.ty1 * d.tile.height));
-    return opaque;
+    return alpha == 255;
 }
 
 // The block as the unit sees the buffer at this use of the texture: read again only when a write
-// was reported over the buffer since it was last read.
+// was reported over the buffer since it was last read. A block never decoded before was decoded
+// just now, with the others of its primitive's reach (gx_decodefreshrow).
 void gx_checkblock(gxtdecoded& d, uint64_t use, int bx, int by)
 {
-    gxtblock& block = d.blocks[size_t(by) * size_t(d.blocksx) + size_t(bx)];
+    gxtblock& block = d.blockat(bx, by);
     if (block.checked == use) return;
-    if (block.checked == 0 || block.read < d.written) {
+    if (block.checked == 0) {
+        d.translucent += !block.opaque;
+        block.read = gx_texturewrites;
+    } else if (block.read < d.written) {
         const gxttilerect r = gx_blocktiles(d, bx, by);
         const uint64_t digest = gx_blockdigest(d, r);
-        if (block.checked == 0 || digest != block.digest) {
+        if (digest != block.digest) {
             // Texels decoded before may be sampled by items still queued: those are drawn first.
-            if (block.checked != 0 && !gx_fifoinline) gx_bandsfinish();
-            d.translucent -= block.checked != 0 && !block.opaque;
+            if (!gx_fifoinline) gx_bandsfinish();
+            d.translucent -= !block.opaque;
             block.opaque = gx_decodeblock(d, r);
             d.translucent += !block.opaque;
             block.digest = digest;
@@ -474,6 +505,56 @@ gxtblockranges gx_blockranges(float low, float high, int size, int blocktexels, 
     return {2, {0, a / blocktexels}, {b / blocktexels, lastblock}};
 }
 
+template <class Visit> void gx_forblocks(const gxtblockranges& ranges, const Visit& visit)
+{
+    for (int j = 0; j < ranges.count; ++j)
+        for (int b = ranges.first[j]; b <= ranges.last[j]; ++b) visit(b);
+}
+
+// The blocks a primitive samples, and the rows of them holding blocks never decoded.
+struct gxtreach {
+    gxtdecoded* d;
+    gxtblockranges across, down;
+    std::vector<int> freshrows;
+    int fresh = 0; // blocks never decoded
+};
+
+// A texture's blocks never decoded are decoded a row of blocks at a time, the rows shared among the
+// threads free to help (a texture's first frame decodes most of its blocks at once): a row's
+// texels lie on pages of their own, which a thread faults in alone. Fewer blocks than this are not
+// worth waking another thread for.
+constexpr int GX_SHAREDBLOCKS = 4;
+
+void gx_findfresh(gxtreach& reach)
+{
+    reach.freshrows.clear();
+    reach.fresh = 0;
+    gx_forblocks(reach.down, [&](int by) {
+        int fresh = 0;
+        gx_forblocks(reach.across, [&](int bx) { fresh += reach.d->blockat(bx, by).checked == 0; });
+        if (fresh) reach.freshrows.push_back(by);
+        reach.fresh += fresh;
+    });
+}
+
+// The blocks never decoded in a row of the reach: their digests and texels (gx_checkblock counts
+// them in).
+void gx_decodefreshrow(void* context, uint32_t row)
+{
+    gxtreach& reach = *static_cast<gxtreach*>(context);
+    gxtdecoded& d = *reach.d;
+    const int by = reach.freshrows[row];
+    gx_forblocks(reach.across, [&](int bx) {
+        gxtblock& block = d.blockat(bx, by);
+        if (block.checked != 0) return;
+        const gxttilerect r = gx_blocktiles(d, bx, by);
+        block.digest = gx_blockdigest(d, r);
+        block.opaque = gx_decodeblock(d, r);
+    });
+}
+
+gxtreach gx_reach; // the unit's thread's own, kept for its rows' room
+
 } // namespace
 
 void gx_texturewritten(const void* start, size_t bytes)
@@ -495,14 +576,19 @@ void gx_texturereach(const float low[2], const float high[2])
     gxttexmap& map = gx_texmap;
     gxtdecoded& d = *map.texels;
     if (d.checked == map.use && d.checkedblocks == int(d.blocks.size())) return;
-    const gxtblockranges across =
-        gx_blockranges(low[0], high[0], d.obj.width, GX_BLOCKTILES * d.tile.width, d.obj.wraps);
-    const gxtblockranges down =
-        gx_blockranges(low[1], high[1], d.obj.height, GX_BLOCKTILES * d.tile.height, d.obj.wrapt);
-    for (int j = 0; j < down.count; ++j)
-        for (int by = down.first[j]; by <= down.last[j]; ++by)
-            for (int i = 0; i < across.count; ++i)
-                for (int bx = across.first[i]; bx <= across.last[i]; ++bx) gx_checkblock(d, map.use, bx, by);
+    gxtreach& reach = gx_reach;
+    reach.d = &d;
+    reach.across = gx_blockranges(low[0], high[0], d.obj.width, GX_BLOCKTILES * d.tile.width, d.obj.wraps);
+    reach.down = gx_blockranges(low[1], high[1], d.obj.height, GX_BLOCKTILES * d.tile.height, d.obj.wrapt);
+    gx_findfresh(reach);
+    const auto rows = uint32_t(reach.freshrows.size());
+    if (reach.fresh >= GX_SHAREDBLOCKS)
+        gx_bandsshare(rows, gx_decodefreshrow, &reach);
+    else
+        for (uint32_t row = 0; row < rows; ++row) gx_decodefreshrow(&reach, row);
+    gx_forblocks(reach.down, [&](int by) {
+        gx_forblocks(reach.across, [&](int bx) { gx_checkblock(d, map.use, bx, by); });
+    });
     if (map.sampler.opaque == (d.translucent == 0)) return;
     map.sampler.opaque = d.translucent == 0;
     gx_fragmentchanged();

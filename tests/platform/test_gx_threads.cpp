@@ -276,6 +276,99 @@ TEST_F(GxThreadsTest, PrimitivesOfManyVerticesDrawTheSame)
     EXPECT_TRUE(planes() == one);
 }
 
+// Textures of many blocks, decoded at their first use by every thread free to help: each format,
+// sizes not a whole number of blocks (nor of tiles), repeated and clamped, filtered both ways, and
+// an opaque texture but for one texel in its last block. Drawn blended over the whole frame, from
+// outside their edges, they give the frame one thread gives.
+TEST_F(GxThreadsTest, LargeTexturesDecodedByManyThreadsDrawTheSame)
+{
+    struct Large {
+        GXTexFmt format;
+        uint16_t width, height;
+        GXTexWrapMode wrap;
+        GXTexFilter filter;
+    };
+    constexpr Large kLarge[] = {{GX_TF_RGB565, 300, 170, GX_REPEAT, GX_LINEAR},
+                                {GX_TF_RGB5A3, 258, 130, GX_CLAMP, GX_NEAR},
+                                {GX_TF_RGBA8, 196, 262, GX_REPEAT, GX_NEAR},
+                                {GX_TF_CMPR, 328, 200, GX_CLAMP, GX_LINEAR},
+                                {GX_TF_RGBA8, 256, 256, GX_CLAMP, GX_LINEAR}};
+    // Buffers of every run kept to the end, so that no texture of a run is one of the run before.
+    std::vector<std::vector<uint8_t>> buffers;
+    auto draw = [&](uint32_t threads) {
+        GXHostSetThreads(threads);
+        kq_gxpixelframe(kWidth, kHeight);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        Random r{31};
+        for (const Large& large : kLarge) {
+            const uint32_t bytes = GXGetTexBufferSize(large.width, large.height, large.format, false, 0);
+            std::vector<uint8_t>& texels = buffers.emplace_back(bytes);
+            for (uint8_t& b : texels) b = r.byte();
+            if (&large == &kLarge[4]) {
+                for (size_t at = 0; at < texels.size(); at += 64) std::memset(&texels[at], 255, 32);
+                texels[kq_gxtileoffset(250, 253, 256, 4, 4, 64, 2)] = 0x40;
+            }
+            GXTexObj object;
+            GXInitTexObj(&object, texels.data(), large.width, large.height, large.format, large.wrap, large.wrap,
+                         false);
+            GXInitTexObjLOD(&object, large.filter, large.filter, 0, 0, 0, false, false, GX_ANISO_1);
+            GXLoadTexObj(&object, GX_TEXMAP0);
+            GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+            for (int i = 0; i < 4; ++i) {
+                GXPosition3f32(i & 1 ? kWidth : 0, i & 2 ? kHeight : 0, -0.5f);
+                GXColor4u8(255, 255, 255, 160);
+                GXTexCoord2f32(i & 1 ? 1.2f : -0.3f, i & 2 ? 1.1f : -0.2f);
+            }
+            GXEnd();
+        }
+        GXDrawDone();
+        return planes();
+    };
+    const std::vector<uint8_t> one = draw(1);
+    for (uint32_t threads : {2, 4}) EXPECT_TRUE(draw(threads) == one) << threads << " threads";
+}
+
+// Work the unit's thread shares out is run once a piece, and by the threads free to help: the
+// unit's thread holds on to the first piece it takes until another thread has run one, which a
+// processor waiting for the unit does, as the raster threads do.
+struct SharedWork {
+    std::atomic<int> runs[16] = {};
+    std::atomic<bool> helped{false};
+    std::atomic<bool> held{false}; // the unit's thread has held on to a piece
+    std::thread::id unit;
+};
+
+void shared_piece(void* context, uint32_t piece)
+{
+    auto& work = *static_cast<SharedWork*>(context);
+    work.runs[piece].fetch_add(1);
+    if (std::this_thread::get_id() != work.unit) return work.helped.store(true);
+    if (work.held.exchange(true)) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!work.helped.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+}
+
+void shared_share(SharedWork* work)
+{
+    work->unit = std::this_thread::get_id();
+    gx_bandsshare(uint32_t(std::size(work->runs)), shared_piece, work);
+}
+
+TEST_F(GxThreadsTest, WorkSharedByTheUnitIsRunOnceAPieceByTheThreadsThatWait)
+{
+    for (uint32_t threads : {2, 4}) {
+        GXHostSetThreads(threads);
+        SharedWork work;
+        gx_send<shared_share>(&work);
+        GXDrawDone();
+        EXPECT_TRUE(work.helped.load()) << threads << " threads";
+        for (const std::atomic<int>& runs : work.runs) EXPECT_EQ(runs.load(), 1) << threads << " threads";
+    }
+}
+
 // The display copy and draw syncs are commands of the unit, which the processor does not wait for
 // as it sends them: a copy is whole once GXHostWaitDisplayCopies returns, and a draw sync's token
 // is in the register, with every copy sent before it whole, once GXHostWaitDrawSync returns, though
