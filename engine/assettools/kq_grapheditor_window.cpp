@@ -39,11 +39,34 @@ void grapheditor_new(kq_tgrapheditorsession& s)
     s.graph = kq_grapheditor_new();
 }
 
+// The graph file the user picks; empty when cancelled.
+void grapheditor_pickfile(char (&name)[KQ_GRAPHEDITOR_TEXTSIZE])
+{
+    kq_winbox_fileselect("Load graph", GRAPHEDITOR_EXTENSION, name, -1, -1);
+}
+
+// The graph in a picked file, which becomes the editor's path; null, shown on the console and the
+// path left, when it holds none.
+kq_tgrapheditor* grapheditor_readpicked(const char* name)
+{
+    kq_tgrapheditor* graph = kq_file_getsize(name) != 0 ? kq_grapheditor_load(name) : nullptr;
+    if (!graph) {
+        kq_winbox_showunloaded("Graph", name);
+        return nullptr;
+    }
+    kq_str_copy(ptr_tglobalgrapheditor, name);
+    return graph;
+}
+
+// A cancelled choice gives an empty graph; a file that does not load leaves the graph held.
 void grapheditor_load(kq_tgrapheditorsession& s)
 {
+    char name[KQ_GRAPHEDITOR_TEXTSIZE] = {};
+    grapheditor_pickfile(name);
+    kq_tgrapheditor* loaded = name[0] ? grapheditor_readpicked(name) : kq_grapheditor_new();
+    if (!loaded) return;
     kq_grapheditor_free(s.graph);
-    s.graph = kq_grapheditor_editorload();
-    if (!s.graph) s.graph = kq_grapheditor_new();
+    s.graph = loaded;
 }
 
 void grapheditor_save(kq_tgrapheditorsession& s) { kq_grapheditor_editorsave(s.graph); }
@@ -311,12 +334,8 @@ kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph)
 kq_tgrapheditor* kq_grapheditor_editorload()
 {
     char name[KQ_GRAPHEDITOR_TEXTSIZE] = {};
-    kq_winbox_fileselect("Load graph", GRAPHEDITOR_EXTENSION, name, -1, -1);
-    if (!name[0]) return nullptr;
-    kq_str_copy(ptr_tglobalgrapheditor, name);
-    kq_tgrapheditor* graph = kq_file_getsize(name) != 0 ? kq_grapheditor_load(name) : nullptr;
-    if (!graph) kq_winbox_showunloaded("Graph", name);
-    return graph;
+    grapheditor_pickfile(name);
+    return name[0] ? grapheditor_readpicked(name) : nullptr;
 }
 
 void kq_grapheditor_editorsave(kq_tgrapheditor* graph)

@@ -1,8 +1,8 @@
 // The ground generator's editor window: four picture slots picked from files or painted, the two
 // flags, the GRND files and the generation that replaces the level editor's scene.
 #include "engine/assettools/kq_groundgenerator.h"
+#include "engine/assettools/kq_groundgenerator_internal.h"
 #include "engine/assettools/kq_quill.h"
-#include "engine/core/kq_console.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
@@ -119,11 +119,7 @@ void groundgenerator_loadfile()
 {
     char path[KQ_WINBOX_NAMESIZE] = {};
     kq_winbox_fileselect("Load ground generator", GROUNDGENERATOR_EXTENSION, path, -1, -1);
-    if (path[0] == '\0') return;
-    // The reader says on the console what it did not find there: the console shows it.
-    const uint32_t before = kq_console_getrowswritten();
-    kq_groundgenerator_load(path);
-    kq_winbox_showfailures(before);
+    if (path[0] != '\0' && !groundgenerator_readfile(path)) kq_winbox_showunloaded("Ground generator", path);
 }
 
 void groundgenerator_savefile()

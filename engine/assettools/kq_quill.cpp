@@ -48,16 +48,27 @@ void quill_givepalette(kq_tbitmap* picture)
     kq_bitmap_free(fresh);
 }
 
+// The picture of a file the user picks, for one of the program's slots: null when the choice was
+// cancelled; false when the file does not load, which leaves the slot as it is.
+bool quill_pickload(kq_tbitmap** loaded)
+{
+    char path[KQ_STR_BUFFERSIZE];
+    kq_quill_pickpicture(path);
+    *loaded = path[0] != '\0' ? kq_quill_readpicture(path) : nullptr;
+    return path[0] == '\0' || *loaded != nullptr;
+}
+
+// A cancelled choice starts a new picture.
 void quill_load()
 {
+    kq_tbitmap* loaded = nullptr;
+    if (!quill_pickload(&loaded)) return;
     kq_quill_recordundo();
     kq_bitmap_free(ptr_tquill.picture);
-    ptr_tquill.picture = kq_quill_load();
-    const bool loaded = ptr_tquill.picture != nullptr;
-    if (!loaded) ptr_tquill.picture = kq_quill_newscreenpicture();
+    ptr_tquill.picture = loaded != nullptr ? loaded : kq_quill_newscreenpicture();
     kq_bitmap_crunch(ptr_tquill.picture, 0);
     quill_givepalette(ptr_tquill.picture);
-    if (loaded) kq_quill_marksaved(ptr_tquill.filename);
+    if (loaded != nullptr) kq_quill_marksaved(ptr_tquill.filename);
 }
 
 void quill_save()
@@ -72,10 +83,13 @@ void quill_saveas()
     kq_bitmap_crunch(ptr_tquill.picture, 0);
 }
 
+// A cancelled choice leaves no brush.
 void quill_loadbrush()
 {
+    kq_tbitmap* loaded = nullptr;
+    if (!quill_pickload(&loaded)) return;
     kq_bitmap_free(ptr_tquill.brush);
-    ptr_tquill.brush = kq_quill_load();
+    ptr_tquill.brush = loaded;
     if (ptr_tquill.brush) kq_bitmap_crunch(ptr_tquill.brush, 0);
 }
 

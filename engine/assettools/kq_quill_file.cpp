@@ -148,7 +148,7 @@ void quill_viewvideo(const char* path, int flags)
     // Each try presents a frame and reads the input again.
     while (held())
         if (!kq_winbox_waitframe("Media viewer", kq_winbox_pointerframe())) break;
-    kq_quill_viewvideo(path, "", 0, 0, flags);
+    kq_quill_showvideo(path, flags);
 }
 
 void quill_viewpicture(const char* path)
@@ -238,18 +238,31 @@ void kq_quill_changesize()
     quill_resize(kq_bitmap_getbitpixel(ptr_tquill.picture), true);
 }
 
-kq_tbitmap* kq_quill_load()
+void kq_quill_pickpicture(char* path)
 {
     char list[KQ_STR_BUFFERSIZE];
     kq_quill_extensionlist(list, quill_loadlist, "kq_bitmap_extensionload");
-    char path[KQ_STR_BUFFERSIZE] = "";
+    path[0] = '\0';
     kq_winbox_fileselect("Load picture", list, path, -1, -1);
-    if (path[0] == '\0') return nullptr;
-    kq_str_copy(ptr_tquill.filename, path);
+}
+
+kq_tbitmap* kq_quill_readpicture(const char* path)
+{
     kq_tbitmap* picture = kq_bitmap_loadall(path);
-    if (picture == nullptr) kq_winbox_showunloaded("Picture", path);
-    else quill_nameafterfile(picture, path);
+    if (picture == nullptr) {
+        kq_winbox_showunloaded("Picture", path);
+        return nullptr;
+    }
+    kq_str_copy(ptr_tquill.filename, path);
+    quill_nameafterfile(picture, path);
     return picture;
+}
+
+kq_tbitmap* kq_quill_load()
+{
+    char path[KQ_STR_BUFFERSIZE];
+    kq_quill_pickpicture(path);
+    return path[0] != '\0' ? kq_quill_readpicture(path) : nullptr;
 }
 
 void kq_quill_saveas(kq_tbitmap* picture)

@@ -62,8 +62,10 @@ kq_tsound* kq_sound_editorload()
     char path[KQ_STR_BUFFERSIZE];
     editorfile_choose(path, "Load sound", "kq_sound_extensionload");
     if (path[0] == '\0') return nullptr;
-    kq_str_copy(ptr_tglobalsound.editorpath, path);
-    return kq_sound_editorread(path);
+    // The path is the loaded sound's: a file that does not load leaves the path of the sound held.
+    kq_tsound* sound = kq_sound_editorread(path);
+    if (sound) kq_str_copy(ptr_tglobalsound.editorpath, path);
+    return sound;
 }
 
 void kq_sound_editorsave(kq_tsound* sound)

@@ -30,6 +30,20 @@ inline void kq_chunckform_writeint(int handle, const char* tag, int value)
     kq_filechunck_close(handle);
 }
 
+// Runs read(handle, size) over the whole file opened for reading, and answers its result; false,
+// nothing read, for a missing or empty file.
+template <typename Read> bool kq_chunckform_readfile(const char* filename, Read read)
+{
+    const int size = kq_file_getsize(filename);
+    if (size <= 0) return false;
+    int handle = -1;
+    kq_file_open(filename, &handle, 1);
+    if (handle < 0) return false;
+    const bool done = read(handle, size);
+    kq_file_close(handle);
+    return done;
+}
+
 // Reads the int32 of the first chunk of that tag from start; false when there is none.
 inline bool kq_chunckform_readint(int handle, int end, const char* tag, int start, int* value)
 {

@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_kestrune.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor_internal.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -37,22 +38,23 @@ void editor_newdocument(kq_twbeditor& e)
     kq_winbox_texteditorinsertline(e.doc, "", -1, -1, -1);
 }
 
-// The document the user chose replaces the current one, which goes first; a file that does not
-// load leaves an empty document.
+// The document the user chose replaces the current one; a file that does not load leaves the
+// current one, with its file name.
 void editor_load(kq_twbeditor& e)
 {
     char path[KQ_WINBOX_TEXTSIZE] = "";
     kq_winbox_fileselect("Load document", EDITOR_DOCUMENTS, path, -1, -1);
     if (path[0] == 0) return;
-    kq_str_copy(e.filename, path);
-    kq_winbox_texteditorfree(e.doc);
-    if (editor_isetx(path)) {
-        e.doc = kq_winbox_texteditorload(path);
-        if (e.doc) kq_winbox_texteditorcrunch(e.doc, 0);
-    } else {
-        e.doc = kq_winbox_texteditorloadtxt(path);
+    const bool etx = editor_isetx(path);
+    kq_twbtexteditor* loaded = etx ? kq_winbox_texteditorload(path) : kq_winbox_texteditorloadtxt(path);
+    if (!loaded) {
+        kq_winbox_showunloaded("Document", path);
+        return;
     }
-    if (!e.doc) e.doc = kq_winbox_texteditornew();
+    if (etx) kq_winbox_texteditorcrunch(loaded, 0);
+    kq_winbox_texteditorfree(e.doc);
+    e.doc = loaded;
+    kq_str_copy(e.filename, path);
     kq_winbox_texteditordecrypt(e.doc, e.password);
 }
 

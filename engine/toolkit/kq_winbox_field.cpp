@@ -307,12 +307,13 @@ void field_load(tfieldeditor& f)
     char working[KQ_WINBOX_TEXTSIZE] = "";
     kq_winbox_fileselect("Load field", FIELD_FILES, working, -1, -1);
     if (working[0] == 0) return;
-    kq_str_copy(f.filename, working);
     kq_tfield* loaded = kq_field_load(working);
+    // A file that holds no field leaves the field held, with its file.
     if (!loaded) {
         kq_winbox_showunloaded("Field", working);
         return;
     }
+    kq_str_copy(f.filename, working);
     kq_field_free(f.field);
     f.field = loaded;
 }

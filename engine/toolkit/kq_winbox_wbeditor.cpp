@@ -391,9 +391,18 @@ void wbeditor_load(twbeditor& e)
     char path[KQ_WBEDITOR_TEXTSIZE] = {};
     kq_winbox_fileselect("Load resource", WBEDITOR_FILTER, path, -1, -1);
     if (!path[0]) return;
-    kq_str_copy(e.filename, path);
+    // Read over a copy of the window's items: a file that holds no design leaves the one held.
+    kq_twbeditordesign loaded = e.design;
+    loaded.nbressource = 0;
+    loaded.ressource = nullptr;
+    if (kq_winbox_wbeditorload(path, &loaded) != 0) {
+        kq_winbox_wbeditorfreeressources(&loaded);
+        kq_winbox_showunloaded("Resource", path);
+        return;
+    }
     kq_winbox_wbeditorfreeressources(&e.design);
-    if (kq_winbox_wbeditorload(path, &e.design) != 0) kq_winbox_showunloaded("Resource", path);
+    e.design = loaded;
+    kq_str_copy(e.filename, path);
 }
 
 // The window test's own wait reads the keys of the frames it waits: the key that came with the

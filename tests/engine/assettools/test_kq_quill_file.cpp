@@ -100,7 +100,7 @@ TEST_F(KqQuillFile, SetSizeCropsOrExtendsAndChangeSizeResamples)
     kq_bitmap_free(expected);
 }
 
-TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancel)
+TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancelOrFailure)
 {
     start(pattern(2, 2));
     kq_str_copy(ptr_tquill.filename, "kept.qlx");
@@ -117,7 +117,7 @@ TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancel)
     EXPECT_STREQ(ptr_tquill.filename, "p.qlx");
     kq_bitmap_free(loaded);
     EXPECT_EQ(kq_quill_load(), nullptr);
-    EXPECT_STREQ(ptr_tquill.filename, "missing.tga");
+    EXPECT_STREQ(ptr_tquill.filename, "p.qlx") << "a file that does not load leaves the file name";
 }
 
 // A native file keeps no palette beyond 8 bits: loaded for editing, the picture offers the colour
