@@ -554,8 +554,8 @@ TEST_F(DatagenRoomViewTest, EachKitDressesTheTraineeAsItsButtonShowsIt)
         const char* model;
         int sprite[6];
         float portraitshirt[4];
-    } tables[] = {{"Female", DATAGEN_FEMALE, "TraineeEuropeanWoman", {1, 6, 5, 4, 3, 2}, {0.44f, 0.59f, 0.56f, 0.64f}},
-                  {"Male", DATAGEN_MALE, "TraineeEuropeanMan", {6, 3, 2, 1, 5, 4}, {0.44f, 0.50f, 0.56f, 0.55f}}};
+    } tables[] = {{"Female", DATAGEN_FEMALE, "TraineeEuropeanWoman", {1, 6, 5, 4, 3, 2}, {0.44f, 0.40f, 0.56f, 0.44f}},
+                  {"Male", DATAGEN_MALE, "TraineeEuropeanMan", {6, 3, 2, 1, 5, 4}, {0.44f, 0.37f, 0.56f, 0.40f}}};
     // The kit pictures' frame and, in it and in the sprites, the shirt below the chest stripe.
     constexpr int WIDTH = 114, HEIGHT = 294;
     const float shirt[4] = {0.4f, 0.33f, 0.6f, 0.42f};
