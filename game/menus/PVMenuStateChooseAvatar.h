@@ -21,6 +21,16 @@ class PVMenuStateChooseAvatar : public PVState, public PVMenuScreen {
 public:
     static constexpr int KITS = 6;
 
+    // A place of the camera and its angles (x, y, z; 8192 a turn).
+    struct tcamera {
+        kq_vector3d position;
+        kq_vector3d angles;
+    };
+    // The full figure, on entering and after a kit; after a skin, the close-up of the avatar's sex:
+    // the figure still whole, as large as the room right of the frames and above the buttons lets
+    // it stand.
+    static const tcamera FULL_FIGURE, CLOSE_UP_MALE, CLOSE_UP_FEMALE;
+
     WGButton* m_pReturnButton = nullptr;
     WGButton* m_pValidateButton = nullptr;
     WGCheckBoxV2* m_pWhiteSkinButton = nullptr;

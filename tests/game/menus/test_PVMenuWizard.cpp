@@ -129,8 +129,8 @@ TEST_F(MenuWizardTest, ANewProfileShowsTheEuropeanWomanInKitOneWithoutAGlide)
 }
 
 // A skin glides 67 frames to the close-up of the avatar's sex, every button inert meanwhile, and the
-// next frame puts the camera on it (the angles keep the last step's, which went 0.5 % past); a
-// second skin while zoomed changes the model without a glide; a kit glides back.
+// next frame puts the camera on it; a second skin while zoomed changes the model without a glide; a
+// kit glides back.
 TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
 {
     profile()->SetAvatarSex(SEX_MALE);
@@ -141,14 +141,14 @@ TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
     EXPECT_EQ(avatar->m_pBlackSkinButton->m_iState, E_CHECKED);
     EXPECT_EQ(avatar->m_pWhiteSkinButton->m_iState, E_UNCHECKED);
     step(67);
-    EXPECT_FALSE(camerais(kq_vector3d(83.25f, -122.39f, -332.61f)));
+    EXPECT_FALSE(camerais(PVMenuStateChooseAvatar::CLOSE_UP_MALE.position));
     EXPECT_EQ(manager()->GetIsGUIInputEnabled(), 0);
     pressat(avatar->m_pValidateButton);
     EXPECT_EQ(machine->m_pCurrentState, avatar);
     step();
-    EXPECT_TRUE(camerais(kq_vector3d(83.25f, -122.39f, -332.61f)));
-    EXPECT_EQ(game->m_iCamOrientX, 205);
-    EXPECT_EQ(game->m_iCamOrientY, 4668);
+    EXPECT_TRUE(camerais(PVMenuStateChooseAvatar::CLOSE_UP_MALE.position));
+    EXPECT_EQ(game->m_iCamOrientX, 80);
+    EXPECT_EQ(game->m_iCamOrientY, 4930);
     EXPECT_NE(manager()->GetIsGUIInputEnabled(), 0);
 
     pressat(avatar->m_pYellowSkinButton);
@@ -163,7 +163,7 @@ TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
     EXPECT_EQ(avatar->m_pKitButtons[0]->m_iState, E_UNCHECKED);
     step(68);
     EXPECT_TRUE(camerais(kq_vector3d(464.05f, -56.39f, -922.94f)));
-    EXPECT_EQ(game->m_iCamOrientY, 4931);
+    EXPECT_EQ(game->m_iCamOrientY, 4930);
 }
 
 TEST_F(MenuWizardTest, ValidateWritesKitSexAndSkinTogether)
