@@ -203,10 +203,8 @@ void PVMenuStateChooseAvatar::SelectSkinColor(eSkin skin)
         box->ChangeState(E_UNCHECKED);
         box->SetColor(MENU_WHITE);
     }
-    if (m_bCameraMoving == 0) {
-        const tcamera& closeUp = m_eSex == SEX_MALE ? CLOSE_UP_MALE : CLOSE_UP_FEMALE;
-        SetCameraTarget(closeUp.position, closeUp.angles);
-    }
+    const tcamera& closeUp = m_eSex == SEX_MALE ? CLOSE_UP_MALE : CLOSE_UP_FEMALE;
+    SetCameraTarget(closeUp.position, closeUp.angles);
     boxes[skin]->ChangeState(E_CHECKED);
     boxes[skin]->SetColor(s_MenuFontColorGreen);
     m_eSkin = skin;
@@ -266,7 +264,6 @@ void PVMenuStateChooseAvatar::StartGlide()
 
 void PVMenuStateChooseAvatar::UpdateState()
 {
-    WGScreenManager* screens = WGScreenManager::getsingleton();
     WGMiniGame* game = g_pMiniGame;
     const bool away =
         game != nullptr && (game->m_vCamPos.x != m_v3CamPosTarget.x || game->m_vCamPos.y != m_v3CamPosTarget.y ||
@@ -277,13 +274,14 @@ void PVMenuStateChooseAvatar::UpdateState()
         game->m_iCamOrientX = static_cast<int>(m_v3CamOrientOld.x + m_v3CamOrientMove.x * m_fPercentMove);
         game->m_iCamOrientY = static_cast<int>(m_v3CamOrientOld.y + m_v3CamOrientMove.y * m_fPercentMove);
         game->m_iCamOrientZ = static_cast<int>(m_v3CamOrientOld.z + m_v3CamOrientMove.z * m_fPercentMove);
-        screens->SetIsGUIInputEnabled(0);
     }
     else {
         if (m_bCameraMoving == 1 && game != nullptr) game->m_vCamPos = m_v3CamPosTarget;
-        screens->SetIsGUIInputEnabled(1);
         m_bCameraMoving = 0;
     }
+    // The screen takes clicks from its first frame on, a glide under way or not: a kit chosen while
+    // the camera still glides to a skin's close-up turns the glide back.
+    WGScreenManager::getsingleton()->SetIsGUIInputEnabled(1);
     if (m_fTraineeShowDelay > 1.0f) {
         if (m_pTrainee != nullptr && m_pTrainee->m_pActor != nullptr) {
             kq_actor_setdisplayon(m_pTrainee->m_pActor);
@@ -340,7 +338,7 @@ int PVMenuStateChooseAvatar::Choose(WGWidget* widget, WGEventType event, WGInput
     else
         avatar->SelectKit(static_cast<uint8_t>(value));
     avatar->UpdateModel();
-    if (avatar->m_bCameraMoving == 0) avatar->StartGlide();
+    avatar->StartGlide();
     // The box toggles itself once this press is handled: it ends checked.
     static_cast<WGCheckBoxV2*>(widget)->ChangeState(E_UNCHECKED);
     return 1;
