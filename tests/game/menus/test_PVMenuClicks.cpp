@@ -65,13 +65,7 @@ protected:
         });
         // The options', the block planner's and the room's pictures beside the menus' own.
         std::vector<std::string> sprites = kq_optionsprites();
-        for (const char* name :
-             {"ChoiceButtonWorkoutSelected", "ChoiceButtonWorkoutUnselected", "ChoiceButtonWorkoutMouseEnter",
-              "ModifyWorkoutUnfocused", "ModifyWorkoutFocused", "DestroyWorkoutUnfocused", "DestroyWorkoutFocused",
-              "EmptyImage", "RoomBorder", "RoomBorderOnMouseOver", "RoomBorderSelected", "MusicPlay",
-              "MusicPlayMouseOver", "MusicPause", "MusicPauseMouseOver", "MusicNext", "MusicNextOnMouseOver",
-              "MusicPrevious", "MusicPreviousOnMouseOver", "RoomA", "RoomB", "RoomC", "RoomD", "MusicHUD"})
-            sprites.push_back(std::string(name) + " 0 192 16 16");
+        kq_addplannersprites(sprites);
         write("clicksprites.cfg", kq_spritesettext(sprites));
         ASSERT_NE(WGSpriteSetManager::getsingleton()->LoadSpriteSet("clicksprites.cfg", nullptr), nullptr);
         // The menu's camera: a mini game without a level, whose end deletes every screen.
