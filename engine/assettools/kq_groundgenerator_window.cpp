@@ -7,7 +7,6 @@
 
 #include "engine/assettools/kq_quill.h"
 #include "engine/core/kq_console.h"
-#include "engine/core/kq_str.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_kestrune_work.h"
 #include "engine/files/kq_file.h"
@@ -129,18 +128,16 @@ void groundgenerator_generate()
     kq_baseed_setptrscn3d(kq_groundgenerator_generatescn3d());
 }
 
-// The generator's document, the four pictures and the flags, as one window holds it: the file it
-// was last loaded from or saved to, and what it held then. Its work is the pictures, which the
-// window's close frees: without any there is none to lose.
+// The generator's document, the four pictures and the flags, as one window holds it: its file is
+// the one it was last loaded from or saved to whole. Its work is the pictures, which the window's
+// close frees: without any there is none to lose.
 struct groundgenerator_session {
-    char file[KQ_WINBOX_NAMESIZE];
-    kq_twrittenwork work;
+    kq_twrittenwork work{kq_groundgenerator_save};
 
-    groundgenerator_session() : file{}, work{kq_groundgenerator_save} {}
     kq_tworkdocument document() const
     {
-        return {"Ground generator", [this]() -> const char* { return file; },
-                [this] { return groundgenerator_haspicture() && work.unsaved(file); }};
+        return {"Ground generator", [this]() -> const char* { return work.saved.file; },
+                [this] { return groundgenerator_haspicture() && work.unsaved(work.saved.file); }};
     }
 };
 
@@ -154,7 +151,6 @@ void groundgenerator_loadfile(groundgenerator_session& g)
     const uint32_t before = kq_console_getrowswritten();
     kq_groundgenerator_load(path);
     kq_winbox_showfailures(before);
-    kq_str_copy(g.file, path);
     g.work.heldby(path);
 }
 
@@ -164,7 +160,6 @@ void groundgenerator_savefile(groundgenerator_session& g)
     kq_winbox_fileselect("Save ground generator", GROUNDGENERATOR_EXTENSION, path, -1, -1);
     if (path[0] == '\0') return;
     kq_groundgenerator_save(path);
-    kq_str_copy(g.file, path);
     g.work.heldby(path);
 }
 
