@@ -14,6 +14,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -29,6 +30,9 @@ constexpr int quill_palettecolumns = 64;
 
 // Set by "Quit quill" once the user confirmed.
 bool quill_leave = false;
+
+const kq_tworkdocument quill_work{"Picture", []() -> const char* { return ptr_tquill.filename; },
+                                  kq_quill_isunsaved};
 
 void quill_asknew()
 {
@@ -61,6 +65,7 @@ bool quill_pickload(kq_tbitmap** loaded)
 // A cancelled choice starts a new picture.
 void quill_load()
 {
+    if (!quill_work.discard()) return;
     kq_tbitmap* loaded = nullptr;
     if (!quill_pickload(&loaded)) return;
     kq_quill_recordundo();
@@ -409,6 +414,7 @@ kq_tbitmap* kq_quill_main(kq_tbitmap* picture)
     // stroke on a new (black) picture would show nothing.
     ptr_tquill.alpha = ptr_tquill.red = ptr_tquill.green = ptr_tquill.blue = 255;
     quill_open();
+    const kq_trunningwork running(quill_work);
     ptr_tquill.precision = 255;
     kq_quill_displaywindow();
     int code = -1;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/assettools/kq_quill_internal.h"
-#include "engine/assettools/kq_savedwork.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
@@ -14,6 +13,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_videostream.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"

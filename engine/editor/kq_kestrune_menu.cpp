@@ -120,6 +120,11 @@ void menu_closeproject()
 {
     if (menu_discardproject()) kq_baseed_closeproject();
 }
+// A new project takes the place of the one held, and of its level.
+void menu_createproject()
+{
+    if (menu_discardproject()) kq_baseed_projectcreate();
+}
 void menu_loadscene()
 {
     if (menu_discard(SCENE)) kq_baseed_setptrscn3d(kq_baseed_loadscn3d(menu_scene()));
@@ -327,7 +332,7 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"Project", "Save", [] { kq_baseed_saveprojectfile(); }, {}},
     {"Project", "Save as", [] { kq_baseed_saveasprojectfile(); }, {}},
     {"Project", "Close", menu_closeproject, {}},
-    {"Project", "Create", [] { kq_baseed_projectcreate(); }, {}},
+    {"Project", "Create", menu_createproject, {}},
     {"Project", "Update", [] { kq_baseed_projectupdate(); }, {}},
     {"Project", "Project field", [] { kq_baseed_projecteditfield(); }, {}},
     {"Project", "Import asset", [] { kq_baseed_projectimportasset(""); }, {}},

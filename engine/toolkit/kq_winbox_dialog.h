@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct kq_twbwindow;
 
@@ -27,6 +28,11 @@ void kq_winbox_passwordmodify(const char* title, char* buffer, int x, int y);
 void kq_winbox_idmodify(const char* title, int32_t* id, int x, int y);
 // Moves the four channels (0 .. 255) towards the colour chosen. Hook cells 0 to 3: the pointers.
 void kq_winbox_selectcolor(int32_t* alpha, int32_t* red, int32_t* green, int32_t* blue);
+
+// A value editor's loop over its window, until its buttons say it ends or the window is closed:
+// the field named (null for none) takes what is typed as the window opens; then each pass tests
+// the buttons (true ends), displays the window and waits for the blocking window test.
+void kq_winbox_dialogrun(kq_twbwindow* window, const char* field, const std::function<bool(kq_twbwindow*)>& buttons);
 
 // In the window's "Consol" box, from its top, the console rows written since the count `since`
 // (kq_console_getrowswritten), the newest eight at most; the console view set to the last eight.

@@ -15,6 +15,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -216,7 +217,13 @@ struct twbeditor {
     kq_twinboxmenu* bar;
     kq_twinboxmenu* popup;
     char type[KQ_WBEDITOR_TEXTSIZE];
+    kq_twrittenwork work; // what the design was when last loaded or saved
 };
+
+kq_tworkdocument wbeditor_document(const twbeditor& e)
+{
+    return kq_savedwork_document("Resource", [&e]() -> const char* { return e.filename; }, e.work);
+}
 
 void wbeditor_display(twbeditor& e)
 {
@@ -375,6 +382,7 @@ std::vector<int> wbeditor_copy(twbeditor& e, const std::vector<int>& selected)
 void wbeditor_save(twbeditor& e, const char* name)
 {
     kq_winbox_wbeditorsave(&e.design, name);
+    e.work.heldby(name);
 }
 
 void wbeditor_saveas(twbeditor& e)
@@ -388,6 +396,7 @@ void wbeditor_saveas(twbeditor& e)
 
 void wbeditor_load(twbeditor& e)
 {
+    if (!wbeditor_document(e).discard()) return;
     char path[KQ_WBEDITOR_TEXTSIZE] = {};
     kq_winbox_fileselect("Load resource", WBEDITOR_FILTER, path, -1, -1);
     if (!path[0]) return;
@@ -403,6 +412,14 @@ void wbeditor_load(twbeditor& e)
     kq_winbox_wbeditorfreeressources(&e.design);
     e.design = loaded;
     kq_str_copy(e.filename, path);
+    e.work.loaded(path);
+}
+
+void wbeditor_new(twbeditor& e)
+{
+    if (!wbeditor_document(e).discard()) return;
+    kq_winbox_wbeditorreset(&e.design);
+    e.filename[0] = 0;
 }
 
 // The window test's own wait reads the keys of the frames it waits: the key that came with the
@@ -423,10 +440,8 @@ void wbeditor_testmode(twbeditor& e)
 bool wbeditor_barcommand(twbeditor& e, int c)
 {
     auto is = [&e, c](const char* title, const char* entry) { return c == kq_winbox_getmenu(e.bar, title, entry); };
-    if (is("File", "New")) {
-        kq_winbox_wbeditorreset(&e.design);
-        e.filename[0] = 0;
-    } else if (is("File", "Load")) wbeditor_load(e);
+    if (is("File", "New")) wbeditor_new(e);
+    else if (is("File", "Load")) wbeditor_load(e);
     else if (is("File", "Save")) {
         if (!e.filename[0] || kq_file_getsize(e.filename) == 0) wbeditor_saveas(e);
         else {
@@ -498,6 +513,9 @@ void wbeditor_end(twbeditor& e)
 void kq_winbox_windoweditor()
 {
     twbeditor e{};
+    e.work.write = [&e](const char* name) { kq_winbox_wbeditorsave(&e.design, name); };
+    const kq_tworkdocument document = wbeditor_document(e);
+    const kq_trunningwork running(document);
     kq_winbox_wbeditorreset(&e.design);
     wbeditor_buildmenus(e);
     for (;;) {

@@ -104,13 +104,7 @@ protected:
     }
 
     // Steps on the screen's menu bar: a title's slot, then the entry of its drop-down.
-    static void barmenu(QuillDesk& desk, int title, int entry)
-    {
-        const int x = kq_winbox_menuslotx(title) + 15;
-        const int row = 18 + 10 + entry * kq_winbox_getfontsizey(KQ_WINBOX_MENUFONT) + 5;
-        desk.hold(x, 5, "none").hold(x, 5, "left").hold(x + 15, row, "none");
-        desk.hold(x + 15, row, "left").hold(x + 15, row, "none", 3);
-    }
+    static void barmenu(QuillDesk& desk, int title, int entry) { desk.bar(title, entry); }
     static void quit(QuillDesk& desk) { barmenu(desk, 0, 23); } // File "Exit"
     static void press(QuillDesk& desk, int x, int y) { desk.hold(x, y, "none").hold(x, y, "left").hold(x, y, "none"); }
 

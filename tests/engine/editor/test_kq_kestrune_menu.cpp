@@ -173,6 +173,7 @@ TEST_F(KqKestruneMenu, CommandsThatFreeUnsavedWorkAskFirst)
         {"File", "New base", "Level not saved"},       {"File", "Load base", "Level not saved"},
         {"File", "Safe load", "Level not saved"},      {"File", "Close base", "Level not saved"},
         {"Project", "Load", "Level not saved"},        {"Project", "Close", "Level not saved"},
+        {"Project", "Create", "Level not saved"},
         {"Scene", "Load", "Scene not saved"},          {"Scene", "Import", "Scene not saved"},
         {"Scene", "Close", "Scene not saved"},         {"Scene", "World3d to scn", "Scene not saved"},
         {"Scene", "Build world3d", "World not saved"}, {"Scene", "Load world3d", "World not saved"},
