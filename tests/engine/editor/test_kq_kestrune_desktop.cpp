@@ -646,6 +646,9 @@ TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileAndKeepsWhatWasHeld)
     text.doc = kq_winbox_texteditornew();
     kq_winbox_texteditorinsertline(text.doc, "held line", -1, -1, -1);
     kq_str_copy(text.filename, "held.txt");
+    // Held as loaded from its file, as the editor marks it: its Load asks nothing first.
+    text.work.write = [&text](const char* n) { kq_winbox_editorwrite(text, n); };
+    text.work.loaded(text.filename);
     use([] {}, [&text] { kq_winbox_texteditorfree(text.doc); });
     const auto textprint = [&text] {
         return kestrune_document(text.doc, text.filename,
