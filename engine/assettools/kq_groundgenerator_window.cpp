@@ -120,11 +120,12 @@ bool groundgenerator_haspicture()
                        [](const groundgenerator_picturecontrol& c) { return ptr_tgroundgenerator.*c.picture != nullptr; });
 }
 
-// The generated scene takes the place of the level editor's.
+// The generated scene takes the place of the level editor's, without its file: a save asks for one
+// rather than writing the ground over the old scene's file.
 void groundgenerator_generate()
 {
     if (ptr_tgroundgenerator.height == nullptr || !kq_kestrune_discard(KQ_KESTRUNE_WORKSCENE)) return;
-    kq_scn3d_free(kq_baseed_getptrscn3d());
+    kq_baseed_closescn3d(kq_baseed_getptrscn3d());
     kq_baseed_setptrscn3d(kq_groundgenerator_generatescn3d());
 }
 

@@ -93,8 +93,12 @@ void menu_quill()
 
 constexpr int LEVEL = KQ_KESTRUNE_WORKLEVEL, WORLD = KQ_KESTRUNE_WORKWORLD, SCENE = KQ_KESTRUNE_WORKSCENE;
 bool menu_discard(int kind) { return kq_kestrune_discard(kind); }
-// Closing the project frees the level too; an open project asks itself whether to save both.
-bool menu_discardproject() { return ptr_tbaseed.projectfield != nullptr || menu_discard(LEVEL); }
+// Closing the project frees the level and the world builder's world too; an open project asks
+// itself whether to save them.
+bool menu_discardproject()
+{
+    return ptr_tbaseed.projectfield != nullptr || menu_discard(LEVEL | KQ_KESTRUNE_WORKWBUILDER);
+}
 
 void menu_newbase()
 {

@@ -1,5 +1,6 @@
 // The work the desktop's documents hold that their files do not: the level, world and scene the
-// level editor holds, and the documents of the editors running (kq_savedwork.h). The quit question
+// level editor holds, the world builder's world (kept after its window closes), and the documents
+// of the editors running (kq_savedwork.h). The quit question
 // names it, and the commands that free a document ask before it goes.
 #pragma once
 
@@ -11,7 +12,8 @@ enum : int {
     KQ_KESTRUNE_WORKWORLD = 2,
     KQ_KESTRUNE_WORKSCENE = 4,
     KQ_KESTRUNE_WORKEDITORS = 8,
-    KQ_KESTRUNE_WORKALL = 15,
+    KQ_KESTRUNE_WORKWBUILDER = 16,
+    KQ_KESTRUNE_WORKALL = 31,
 };
 
 // One line per document of those kinds whose work would be lost, "Level not saved: lit.bse" (or

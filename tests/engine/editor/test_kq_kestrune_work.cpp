@@ -271,6 +271,10 @@ TEST_F(KqKestruneWork, TheGroundGeneratorAsksBeforeReplacingAnUnsavedScene)
         questions.push_back(work_question("Ground generator")); // the close over its unsaved picture
         EXPECT_EQ(work_asked.questions, questions);
         EXPECT_EQ(kq_baseed_getptrscn3d() != scene, c.replaced);
+        // The ground has no file of its own: a save asks for one, never writes over the old scene's.
+        if (c.replaced) {
+            EXPECT_STREQ(ptr_tbaseed.scn3dfilename, "");
+        }
     }
 }
 
