@@ -99,7 +99,12 @@ void kq_file_resetcache(int handle);
 // kq_file_error is -1 after it when the handle had failed or the driver could not close the file.
 void kq_file_close(int handle);
 void kq_file_kill(const char* name);
+// The size of the named file: its memory file's, its pack member's, else the driver's file's; 0 for
+// an empty name or a file that cannot be opened (kq_file_error -1).
 int kq_file_getsize(const char* name);
+// As kq_file_getsize, for a file about to be read whole: -1 when the driver refuses to read it
+// although something is there (kq_file_isrefused), which is no empty file.
+int kq_file_getsourcesize(const char* name);
 
 int kq_file_readuint8(int handle, int* value);
 int kq_file_writeint8(int handle, int value);
@@ -144,8 +149,10 @@ void kq_file_saveopen(const char* name, int* handle);
 int kq_file_savekeep(int handle, const char* name);
 int kq_file_saveclose(int handle, const char* name, bool complete);
 
-// Whole files by name; each returns 0, or -1 when an open, read or write failed. Each replaces its
-// destination with a whole-file save: append writes the destination's own bytes first.
+// Whole files by name; each returns 0, or -1 when an open, read or write failed, a source that is
+// there cannot be read (kq_file_getsourcesize) included: an empty or missing source does nothing
+// and returns 0. Each replaces its destination with a whole-file save: append writes the
+// destination's own bytes first.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);
 int kq_file_middle(const char* source, const char* destination, int start, int length);

@@ -116,10 +116,10 @@ protected:
         ASSERT_EQ(chmod(host->path(name).c_str(), mode), 0);
     }
 
-    mode_t modeof(const char* name) const
+    mode_t modeof(const char* name, mode_t bits = 0777) const
     {
         struct stat info;
-        return lstat(host->path(name).c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+        return lstat(host->path(name).c_str(), &info) == 0 ? info.st_mode & bits : 0;
     }
 
     bool anypart() const
@@ -251,6 +251,113 @@ TEST_F(KqFileSave, AReplacedFileKeepsItsPermissionBits)
     close(made);
     EXPECT_EQ(kq_file_copy("source", "new"), 0);
     EXPECT_EQ(modeof("new"), modeof("made"));
+}
+
+// As an ordinary user: a source that is there and cannot be read is no empty one. Every whole-file
+// operation fails on it and leaves its destination as it was; an empty or a missing source still
+// does nothing.
+TEST_F(KqFileSave, AWholeFileOperationFailsOnASourceThatCannotBeRead)
+{
+    KqAsUser user(disc.path());
+    KQ_ASUSER_OR_SKIP(user);
+    disc.write("unreadable", "bytes the user may not read");
+    ASSERT_EQ(chmod(host->path("unreadable").c_str(), 0200), 0);
+    ASSERT_EQ(mkfifo(host->path("fifo").c_str(), 0644), 0);
+    disc.sparse("big", 2147487744, "first bytes", "last bytes");
+    disc.write("empty", "");
+    const std::pair<const char*, std::function<int(const char*)>> operations[] = {
+        {"copy", [](const char* source) { return kq_file_copy(source, "target"); }},
+        {"append", [](const char* source) { return kq_file_append(source, "target"); }},
+        {"range", [](const char* source) { return kq_file_middle(source, "target", 0, 4); }},
+        {"backup", [](const char* source) { return kq_file_backup(source); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        SCOPED_TRACE(what);
+        for (const char* source : {"unreadable", "fifo", "big"}) {
+            disc.write("target", kOld);
+            EXPECT_EQ(operation(source), -1) << source;
+            EXPECT_EQ(kq_file_error, -1) << source;
+            EXPECT_EQ(disc.read("target"), kOld) << source;
+            EXPECT_FALSE(disc.exists(std::string(source) + ".bak")) << source;
+        }
+        for (const char* source : {"empty", "missing"}) {
+            EXPECT_EQ(operation(source), 0) << source;
+            EXPECT_EQ(disc.read("target"), kOld) << source;
+            EXPECT_FALSE(disc.exists(std::string(source) + ".bak")) << source;
+        }
+        EXPECT_FALSE(anypart());
+    }
+    EXPECT_EQ(disc.tail("big", 10), "last bytes");
+}
+
+// As an ordinary user: every saver refused by the host folder fails, leaves the file as it was with
+// nothing beside it, and the console says why: a folder of the name, every part name taken (here by
+// links), a folder the user may not write, a disc that fills up. The savers that keep a file's bytes
+// say so of a file the user may not read.
+TEST_F(KqFileSave, EveryRefusalOfASaveIsSaidOnTheConsole)
+{
+    KqAsUser user(disc.path());
+    KQ_ASUSER_OR_SKIP(user);
+    std::filesystem::create_directory(host->path("folder"));
+    disc.write("folder/inside", kOld);
+    disc.write("taken", kOld);
+    for (int number = 0; number < 100; ++number) {
+        const std::string part = host->path("taken") + ".part" + (number > 0 ? std::to_string(number) : "");
+        std::filesystem::create_symlink(host->path("source"), part);
+    }
+    std::filesystem::create_directory(host->path("shut"));
+    disc.write("shut/file", kOld);
+    ASSERT_EQ(chmod(host->path("shut").c_str(), 0555), 0);
+    const std::pair<const char*, std::string> refusals[] = {
+        {"folder", "File refused, a folder has its name: folder"},
+        {"taken", "File not saved, every part name is taken: taken"},
+        {"shut/file", "File refused, its folder is not writable: shut/file"},
+        {"full", "File not saved, the disc is full: full"},
+    };
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        disc.write("full", kOld);
+        for (const auto& [name, line] : refusals) {
+            // Attaching to a name that holds no file does nothing, a folder's included.
+            if (saver.what == std::string("attach") && name == std::string("folder")) continue;
+            kq_console_cleartext();
+            host->budget = std::string(name) == "full" ? 1000 : -1;
+            saver.save(name);
+            host->budget = -1;
+            EXPECT_EQ(kq_file_error, -1) << name;
+            EXPECT_NE(kq_consoletext().find(line), std::string::npos) << kq_consoletext();
+        }
+        for (const char* name : {"full", "taken", "shut/file", "folder/inside"}) EXPECT_EQ(disc.read(name), kOld) << name;
+        for (const char* name : {"full", "folder", "shut/file"}) EXPECT_FALSE(disc.exists(name + std::string(".part"))) << name;
+    }
+    for (const Appender& c : appenders()) {
+        SCOPED_TRACE(c.what);
+        target("unreadable", 0200);
+        kq_console_cleartext();
+        EXPECT_EQ(c.append("source", "unreadable"), -1);
+        EXPECT_NE(kq_consoletext().find("File refused, not readable: unreadable"), std::string::npos) << kq_consoletext();
+    }
+    ASSERT_EQ(chmod(host->path("shut").c_str(), 0755), 0);
+}
+
+// As an ordinary user: a file replaced keeps its set-group-ID and sticky bits with its permission
+// bits; the set-user-ID bit goes, as the system takes it from a file an ordinary user writes.
+TEST_F(KqFileSave, AReplacedFileKeepsItsSetGroupIdAndStickyBits)
+{
+    KqAsUser user(disc.path());
+    KQ_ASUSER_OR_SKIP(user);
+    const std::pair<mode_t, mode_t> modes[] = {{02775, 02775}, {01644, 01644}, {03770, 03770}, {04755, 0755}};
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        for (const auto& [mode, kept] : modes) {
+            target("target", mode);
+            ASSERT_EQ(modeof("target", 07777), mode);
+            saver.save("target");
+            EXPECT_EQ(kq_file_error, 0);
+            EXPECT_NE(disc.read("target"), kOld);
+            EXPECT_EQ(modeof("target", 07777), kept) << std::oct << mode;
+        }
+    }
 }
 
 // As an ordinary user: a file the user may not write is refused by every saver, as a write to it
