@@ -10,6 +10,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_packfile.h"
@@ -439,10 +440,13 @@ void kq_filevirtual_createclose()
     kq_filechunck_close(handle);
     kq_stringarray_savechunck(ptr_tfilevirtualmake.members, handle);
     kq_filechunck_close(handle);
-    kq_file_saveclose(handle, ptr_tfilevirtualmake.path, true);
+    if (kq_file_saveclose(handle, ptr_tfilevirtualmake.path, true) != 0)
+        kq_chunckform_reportunsaved("kq_filevirtual_createclose", ptr_tfilevirtualmake.path);
+    const int32_t saved = kq_file_error;
     kq_stringarray_free(ptr_tfilevirtualmake.members);
     ptr_tfilevirtualmake = {nullptr, -1, 0, {}};
     kq_winbox_printconsol("Filevirtual builder terminated.");
+    kq_file_error = saved;
 }
 
 bool kq_filevirtual_issafename(const char* name)

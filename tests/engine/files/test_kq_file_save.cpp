@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_sys.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -228,6 +229,43 @@ TEST_F(KqFileSave, AnUnreadableTargetIsNotTakenForAMissingOne)
             EXPECT_EQ(c.append("source", "target"), -1);
             EXPECT_FALSE(anypart());
         }
+        EXPECT_EQ(disc.read("target"), kOld);
+    }
+}
+
+// The savers without a result say on the console when the file could not be written, and leave
+// kq_file_error -1 for their callers, though the console log (a memory file here, which the full
+// disc does not refuse) wrote that line after them.
+TEST_F(KqFileSave, EverySaverWithoutAResultSaysWhenItFailed)
+{
+    use(kq_sys_install, kq_sys_uninstall);
+    use([] { kq_filememory_directcreate("console.log"); }, [] { kq_filememory_uninstall("console.log"); });
+    kq_sys_enablelog();
+    const std::pair<const char*, std::function<void(const char*)>> savers[] = {
+        {"kq_field_save", [this](const char* name) { kq_field_save(tree, name); }},
+        {"kq_winbox_texteditorsave", [this](const char* name) { kq_winbox_texteditorsave(doc, name); }},
+        {"kq_winbox_texteditorsavetxt", [this](const char* name) { kq_winbox_texteditorsavetxt(doc, name); }},
+        {"kq_grapheditor_save", [this](const char* name) { kq_grapheditor_save(graph, name); }},
+        {"kq_packfile_save",
+         [](const char* name) { kq_packfile_save(name, "data", std::string(3000, 'p').data(), 0, 3000); }},
+        {"kq_filevirtual_createclose",
+         [](const char* name) {
+             kq_filevirtual_createopen(name);
+             kq_filevirtual_createaddfile("source", "member");
+             kq_filevirtual_createclose();
+         }},
+    };
+    for (const auto& [saver, save] : savers) {
+        SCOPED_TRACE(saver);
+        disc.write("target", kOld);
+        kq_console_cleartext();
+        host->budget = 1000;
+        save("target");
+        host->budget = -1;
+        EXPECT_EQ(kq_file_error, -1);
+        const std::string line = std::string(saver) + "() error: target not saved!";
+        EXPECT_NE(kq_consoletext().find(line), std::string::npos) << kq_consoletext();
+        EXPECT_NE(kq_memoryfilebytes("console.log").find(line), std::string::npos);
         EXPECT_EQ(disc.read("target"), kOld);
     }
 }

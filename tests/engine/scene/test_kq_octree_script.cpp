@@ -282,6 +282,22 @@ label dropexclude
     kq_octree_free(octree);
 }
 
+// A save the disc refuses says so on the console: the script has no result to look at.
+TEST_F(KqOctreeScript, ASaveThatCannotWriteSaysSo)
+{
+    kq_toctree* octree = smalltree();
+    kq_tgel* gel = load(R"(class main
+dim octree,void
+label save
+  callcfunction kq_octree_save,octree,string::"/no/such/dir/tree.otr"
+  ret
+)");
+    setpointer("main::octree", octree);
+    const std::string printed = run(gel, "save");
+    EXPECT_NE(printed.find("kq_octree_save() error: /no/such/dir/tree.otr not saved!"), std::string::npos) << printed;
+    kq_octree_free(octree);
+}
+
 TEST_F(KqOctreeScript, FilesAreLoadedAndSavedByName)
 {
     kq_toctree* octree = smalltree();

@@ -240,6 +240,22 @@ label start
     kq_sound_free(loaded);
 }
 
+// A save the disc refuses says so on the console: the script has no result to look at.
+TEST_F(SoundScript, ASaveThatCannotWriteSaysSo)
+{
+    kq_tgel* gel = load(R"(class main
+dim s,void
+label start
+  callcfunction kq_sound_create,string::"chime",11025,0,8
+  mov s,$a0
+  callcfunction kq_sound_save,s,string::"/no/such/dir/s.snd"
+  callcfunction kq_sound_free,s
+  ret
+)");
+    const std::string printed = run(gel);
+    EXPECT_NE(printed.find("kq_sound_save() error: /no/such/dir/s.snd not saved!"), std::string::npos) << printed;
+}
+
 // One channel of the rendered output: the left sample of every frame.
 std::vector<int> leftchannel(kq_tsound* rendered)
 {
