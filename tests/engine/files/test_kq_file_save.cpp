@@ -1,6 +1,8 @@
 // Whole-file saves replace the file only once every byte is written: a write cut short, a close
 // that fails or a refused rename leaves the old file whole and no new file beside it. Every saver
 // of the engine goes through them, on a host driver's files and on memory files alike.
+#include <grp.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,8 +332,8 @@ TEST_F(KqFileSave, AWholeFileOperationFailsOnASourceThatCannotBeRead)
 
 // As an ordinary user: every saver refused by the host folder fails, leaves the file as it was with
 // nothing beside it, and the console says why: a folder of the name, every part name taken (here by
-// links), a folder the user may not write, a disc that fills up. The savers that keep a file's bytes
-// say so of a file the user may not read.
+// links), a folder the user may not write or that is missing, a disc that fills up, a flush that
+// fails. The savers that keep a file's bytes say so of a file the user may not read.
 TEST_F(KqFileSave, EveryRefusalOfASaveIsSaidOnTheConsole)
 {
     KqAsUser user(disc.path());
@@ -350,23 +352,31 @@ TEST_F(KqFileSave, EveryRefusalOfASaveIsSaidOnTheConsole)
         {"folder", "File refused, a folder has its name: folder"},
         {"taken", "File not saved, every part name is taken: taken"},
         {"shut/file", "File refused, its folder is not writable: shut/file"},
+        {"missing/file", "File not saved, its folder is missing: missing/file"},
         {"full", "File not saved, the disc is full: full"},
+        {"unflushed", "File not saved, Input/output error: unflushed"},
     };
     for (const Saver& saver : savers()) {
         SCOPED_TRACE(saver.what);
         disc.write("full", kOld);
+        disc.write("unflushed", kOld);
         for (const auto& [name, line] : refusals) {
             // Attaching to a name that holds no file does nothing, a folder's included.
-            if (saver.what == std::string("attach") && name == std::string("folder")) continue;
+            const bool nofile = std::string(name) == "folder" || std::string(name) == "missing/file";
+            if (saver.what == std::string("attach") && nofile) continue;
             kq_console_cleartext();
             host->budget = std::string(name) == "full" ? 1000 : -1;
+            host->failclose = std::string(name) == "unflushed";
             saver.save(name);
             host->budget = -1;
+            host->failclose = false;
             EXPECT_EQ(kq_file_error, -1) << name;
             EXPECT_NE(kq_consoletext().find(line), std::string::npos) << kq_consoletext();
         }
-        for (const char* name : {"full", "taken", "shut/file", "folder/inside"}) EXPECT_EQ(disc.read(name), kOld) << name;
-        for (const char* name : {"full", "folder", "shut/file"}) EXPECT_FALSE(disc.exists(name + std::string(".part"))) << name;
+        for (const char* name : {"full", "unflushed", "taken", "shut/file", "folder/inside"})
+            EXPECT_EQ(disc.read(name), kOld) << name;
+        for (const char* name : {"full", "unflushed", "folder", "shut/file"})
+            EXPECT_FALSE(disc.exists(name + std::string(".part"))) << name;
     }
     for (const Appender& c : appenders()) {
         SCOPED_TRACE(c.what);
@@ -395,6 +405,40 @@ TEST_F(KqFileSave, AReplacedFileKeepsItsSetGroupIdAndStickyBits)
             EXPECT_NE(disc.read("target"), kOld);
             EXPECT_EQ(modeof("target", 07777), kept) << std::oct << mode;
         }
+    }
+}
+
+// As an ordinary user: a file replaced stays in its group, one of the user's other groups, rather
+// than take the user's own. Run as root, the ordinary user is given root's group as its other one
+// (root's supplementary groups are its groups too).
+TEST_F(KqFileSave, AReplacedFileKeepsItsGroup)
+{
+    std::vector<gid_t> rootgroups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    rootgroups.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(rootgroups.size()), rootgroups.data()), 0)));
+    const gid_t rootgroup = 0;
+    if (geteuid() == 0) {
+        ASSERT_EQ(setgroups(1, &rootgroup), 0);
+    }
+    use([] {}, [rootgroups] {
+        if (geteuid() == 0) setgroups(rootgroups.size(), rootgroups.data());
+    });
+    KqAsUser user(disc.path());
+    KQ_ASUSER_OR_SKIP(user);
+    const gid_t own = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    const auto other = std::find_if(groups.begin(), groups.end(), [own](gid_t group) { return group != own; });
+    if (other == groups.end()) GTEST_SKIP() << "the user belongs to no other group";
+    for (const Saver& saver : savers()) {
+        SCOPED_TRACE(saver.what);
+        target("target", 0664);
+        ASSERT_EQ(lchown(host->path("target").c_str(), static_cast<uid_t>(-1), *other), 0);
+        saver.save("target");
+        EXPECT_EQ(kq_file_error, 0);
+        struct stat info;
+        ASSERT_EQ(lstat(host->path("target").c_str(), &info), 0);
+        EXPECT_EQ(info.st_gid, *other);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
     }
 }
 
