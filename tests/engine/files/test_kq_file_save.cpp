@@ -71,17 +71,21 @@ protected:
     struct Saver {
         const char* what;
         std::function<void(const char*)> save;
+        const char* reporter = nullptr; // a saver without a result: the name its failure line gives
     };
 
     std::vector<Saver> savers()
     {
         return {
-            {"property tree", [this](const char* name) { kq_field_save(tree, name); }},
-            {"text document", [this](const char* name) { kq_winbox_texteditorsave(doc, name); }},
-            {"node graph", [this](const char* name) { kq_grapheditor_save(graph, name); }},
-            {"plain text", [this](const char* name) { kq_winbox_texteditorsavetxt(doc, name); }},
+            {"property tree", [this](const char* name) { kq_field_save(tree, name); }, "kq_field_save"},
+            {"text document", [this](const char* name) { kq_winbox_texteditorsave(doc, name); },
+             "kq_winbox_texteditorsave"},
+            {"node graph", [this](const char* name) { kq_grapheditor_save(graph, name); }, "kq_grapheditor_save"},
+            {"plain text", [this](const char* name) { kq_winbox_texteditorsavetxt(doc, name); },
+             "kq_winbox_texteditorsavetxt"},
             {"single compressed file",
-             [](const char* name) { kq_packfile_save(name, "data", std::string(3000, 'p').data(), 0, 3000); }},
+             [](const char* name) { kq_packfile_save(name, "data", std::string(3000, 'p').data(), 0, 3000); },
+             "kq_packfile_save"},
             {"copy", [](const char* name) { kq_file_copy("source", name); }},
             {"range", [](const char* name) { kq_file_middle("source", name, 100, 2900); }},
             {"pack builder",
@@ -89,7 +93,8 @@ protected:
                  kq_filevirtual_createopen(name);
                  kq_filevirtual_createaddfile("source", "member");
                  kq_filevirtual_createclose();
-             }},
+             },
+             "kq_filevirtual_createclose"},
             {"append", [](const char* name) { kq_file_append("source", name); }},
             {"attach", [](const char* name) { kq_filevirtual_attach("source", name); }},
         };
@@ -243,29 +248,16 @@ TEST_F(KqFileSave, EverySaverWithoutAResultSaysWhenItFailed)
     use(kq_sys_install, kq_sys_uninstall);
     use([] { kq_filememory_directcreate("console.log"); }, [] { kq_filememory_uninstall("console.log"); });
     kq_sys_enablelog();
-    const std::pair<const char*, std::function<void(const char*)>> savers[] = {
-        {"kq_field_save", [this](const char* name) { kq_field_save(tree, name); }},
-        {"kq_winbox_texteditorsave", [this](const char* name) { kq_winbox_texteditorsave(doc, name); }},
-        {"kq_winbox_texteditorsavetxt", [this](const char* name) { kq_winbox_texteditorsavetxt(doc, name); }},
-        {"kq_grapheditor_save", [this](const char* name) { kq_grapheditor_save(graph, name); }},
-        {"kq_packfile_save",
-         [](const char* name) { kq_packfile_save(name, "data", std::string(3000, 'p').data(), 0, 3000); }},
-        {"kq_filevirtual_createclose",
-         [](const char* name) {
-             kq_filevirtual_createopen(name);
-             kq_filevirtual_createaddfile("source", "member");
-             kq_filevirtual_createclose();
-         }},
-    };
-    for (const auto& [saver, save] : savers) {
-        SCOPED_TRACE(saver);
+    for (const Saver& saver : savers()) {
+        if (saver.reporter == nullptr) continue;
+        SCOPED_TRACE(saver.what);
         disc.write("target", kOld);
         kq_console_cleartext();
         host->budget = 1000;
-        save("target");
+        saver.save("target");
         host->budget = -1;
         EXPECT_EQ(kq_file_error, -1);
-        const std::string line = std::string(saver) + "() error: target not saved!";
+        const std::string line = std::string(saver.reporter) + "() error: target not saved!";
         EXPECT_NE(kq_consoletext().find(line), std::string::npos) << kq_consoletext();
         EXPECT_NE(kq_memoryfilebytes("console.log").find(line), std::string::npos);
         EXPECT_EQ(disc.read("target"), kOld);
