@@ -51,6 +51,8 @@ struct thomeglobal {
     std::map<std::string, thomefile*> parts;
     // The files whose bytes a save of this program keeps (KQ_DRIVER_FILEKEEP) while it holds them.
     std::set<thomeid> kept;
+    // The files this program appends to (KQ_DRIVER_FILEAPPEND) while it holds them, once an open.
+    std::multiset<thomeid> appended;
 };
 
 thomeglobal home_global;
@@ -73,10 +75,15 @@ constexpr thomereason home_reasons[] = {
     {EISDIR, "File refused, a folder has its name: "},
     {EMLINK, "File refused, other names are linked to it: "},
     {EFBIG, "File refused, larger than 2 GiB: "},
-    {ENOSPC, "File not saved, the disc is full: "},
-    {EDQUOT, "File not saved, the disc is full: "},
-    {EDEADLK, "File refused, a save of this program holds it: "},
+    {EDEADLK, "File refused, this program holds it: "},
 };
+
+// A write or flush the disc did not take: a full disc by name, anything else in the system's words.
+void home_saynotwritten(int error, const char* name)
+{
+    if (error == ENOSPC || error == EDQUOT) home_say("File not saved, the disc is full: ", name);
+    else home_say((std::string("File not saved, ") + std::strerror(error) + ": ").c_str(), name);
+}
 
 // The console line of a file refused or not saved, by the errno of the failure.
 void home_sayfailed(int error, thomeact act, const char* name)
@@ -93,7 +100,7 @@ void home_sayfailed(int error, thomeact act, const char* name)
             home_say(reason.line, name);
             return;
         }
-    home_say((std::string("File not saved, ") + std::strerror(error) + ": ").c_str(), name);
+    home_saynotwritten(error, name);
 }
 
 // What a name below the current directory resolves to.
@@ -168,8 +175,9 @@ thomeid home_id(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 int home_lock(int fd, struct stat& info, int operation)
 {
     if (fstat(fd, &info) != 0) return errno;
-    // A hold beside one of this program's own saves would wait for itself for ever.
-    if (home_global.kept.count(home_id(info))) return EDEADLK;
+    // A hold beside one of this program's own that excludes it would wait for itself for ever.
+    const thomeid id = home_id(info);
+    if (home_global.kept.count(id) || (operation == LOCK_EX && home_global.appended.count(id))) return EDEADLK;
     while (flock(fd, operation) != 0)
         if (errno != EINTR) return errno;
     return 0;
@@ -212,7 +220,8 @@ int home_openheld(const std::string& path, bool appending)
             if (made >= 0) close(made);
         } else if (missing ? home_missing(path) : hostpath_names(home_global.folder, path, fd)) {
             if (!missing && !S_ISREG(info.st_mode)) return home_fail(fd, S_ISDIR(info.st_mode) ? EISDIR : EPERM);
-            if (!appending) home_global.kept.insert(home_id(info));
+            if (appending) home_global.appended.insert(home_id(info));
+            else home_global.kept.insert(home_id(info));
             return fd;
         }
         close(fd);
@@ -345,7 +354,13 @@ int home_openfailed(int error, int mode, const std::string& path, const std::str
 bool home_release(thomefile* file)
 {
     struct stat info;
-    if (file->mode == KQ_DRIVER_FILEKEEP && fstat(file->fd, &info) == 0) home_global.kept.erase(home_id(info));
+    if (fstat(file->fd, &info) == 0) {
+        const thomeid id = home_id(info);
+        if (file->mode == KQ_DRIVER_FILEKEEP) home_global.kept.erase(id);
+        const auto appended = home_global.appended.find(id);
+        if (file->mode == KQ_DRIVER_FILEAPPEND && appended != home_global.appended.end())
+            home_global.appended.erase(appended);
+    }
     const bool closed = close(file->fd) == 0;
     delete file;
     return closed;
@@ -443,7 +458,7 @@ int home_write(kq_tgelcontainer*, kq_tplugin*)
     }
     if (put < count && !file->failed) {
         file->failed = true;
-        home_sayfailed(errno, thomeact::writing, file->name.c_str());
+        home_saynotwritten(errno, file->name.c_str());
     }
     return put;
 }
@@ -473,7 +488,7 @@ int home_close(kq_tgelcontainer*, kq_tplugin*)
     const bool failing = home_global.faults.failclose;
     if (failing) errno = EIO;
     bool flushed = !flushing || (!failing && fsync(file->fd) == 0);
-    if (!flushed && !file->failed) home_sayfailed(errno, thomeact::writing, file->name.c_str());
+    if (!flushed && !file->failed) home_saynotwritten(errno, file->name.c_str());
     if (file->mode == KQ_DRIVER_FILECREATE) {
         thomefile*& held = home_global.parts[file->part];
         if (held) home_release(held);

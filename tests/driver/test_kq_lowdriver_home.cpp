@@ -273,6 +273,36 @@ TEST_F(HomeTest, APartAtWorkIsLeftToItsSave)
     kq_field_free(tree);
 }
 
+// A file this program holds for appending is refused to its own save that keeps its bytes, and a
+// file such a save of its own holds is refused to its appends: either would wait for the other for
+// ever. The console says why; once the hold ends, both go through.
+TEST_F(HomeTest, ThisProgramsOwnHoldRefusesRatherThanWaitsForEver)
+{
+    save("log", "first\n");
+    root.write("home/added", "added\n");
+    int appending = -1;
+    kq_file_openappend("log", &appending);
+    ASSERT_GE(appending, 0);
+    EXPECT_EQ(kq_file_append("added", "log"), -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, this program holds it: log");
+    kq_file_close(appending);
+
+    int saving = -1;
+    kq_file_saveopen("log", &saving);
+    ASSERT_GE(saving, 0);
+    EXPECT_EQ(kq_file_savekeep(saving, "log"), 0);
+    kq_file_openappend("log", &appending);
+    EXPECT_EQ(appending, -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, this program holds it: log");
+    EXPECT_EQ(kq_file_saveclose(saving, "log", true), 0);
+
+    EXPECT_EQ(kq_file_append("added", "log"), 0);
+    kq_file_openappend("log", &appending);
+    EXPECT_EQ(kq_file_write(appending, "last\n", 5), 5);
+    kq_file_close(appending);
+    EXPECT_EQ(root.read("home/log"), "first\nadded\nlast\n");
+}
+
 // A folder that cannot be flushed once the new file has taken the target's place: the file was
 // replaced, which the save reports, and the console tells that the replacement may not survive a
 // power cut.
