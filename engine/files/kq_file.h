@@ -133,13 +133,14 @@ int kq_file_transfer(int source, int destination, int length);
 
 // Whole-file saves. The new bytes are written beside the target, under the target's name followed
 // by ".part" (a memory file when the target is one, else a driver file; a driver file of that name
-// already there is left alone, but for a part an earlier save left behind, which the host folder
-// removes, and ".part1", ".part2"... is tried), and put in the target's
+// already there is left alone, but for the parts earlier saves left behind, which the host folder
+// removes, and ".part1", ".part2"... to ".part99" is tried), and put in the target's
 // place only once complete: the driver file is closed (which flushes it) and renamed over the
 // target, the memory file's bytes handed to the target. A save that fails on the way, or that the
 // caller closes as incomplete, removes the new bytes and leaves the old file whole.
-// saveopen gives the handle to write to, -1 when none can be opened. saveclose returns 0 when the
-// target was replaced, else -1; kq_file_error tells the same.
+// saveopen gives the handle to write to, -1 when none can be opened (the console says so when
+// every part name is taken). saveclose returns 0 when the target was replaced, else -1;
+// kq_file_error tells the same.
 void kq_file_saveopen(const char* name, int* handle);
 // Writes the bytes the target holds (those kq_file_openwritten reads; none when it is missing) into
 // the save just opened, so that what follows is appended to them, and holds the target until the
