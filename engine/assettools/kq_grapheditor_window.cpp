@@ -366,8 +366,7 @@ void kq_grapheditor_editorsave(kq_tgrapheditor* graph)
     }
     // The graph layer saves the whole file aside and puts it in place once complete: a failed write
     // leaves the old file as it was.
-    kq_file_backup(ptr_tglobalgrapheditor);
-    kq_grapheditor_save(graph, ptr_tglobalgrapheditor);
+    if (kq_winbox_backup(ptr_tglobalgrapheditor)) kq_grapheditor_save(graph, ptr_tglobalgrapheditor);
 }
 
 void kq_grapheditor_editorsaveas(kq_tgrapheditor* graph)

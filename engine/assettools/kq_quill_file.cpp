@@ -276,8 +276,7 @@ void kq_quill_saveas(kq_tbitmap* picture)
     kq_str_copy(ptr_tquill.filename, path);
     quill_nameafterfile(picture, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
-    kq_file_backup(path);
-    quill_write(picture, path);
+    if (kq_winbox_backup(path)) quill_write(picture, path);
 }
 
 void kq_quill_save(kq_tbitmap* picture)
@@ -287,8 +286,7 @@ void kq_quill_save(kq_tbitmap* picture)
         kq_quill_saveas(picture);
         return;
     }
-    kq_file_backup(ptr_tquill.filename);
-    quill_write(picture, ptr_tquill.filename);
+    if (kq_winbox_backup(ptr_tquill.filename)) quill_write(picture, ptr_tquill.filename);
 }
 
 void kq_quill_shiftview()

@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
@@ -76,8 +77,7 @@ void kq_sound_editorsave(kq_tsound* sound)
         kq_sound_editorsaveas(sound);
         return;
     }
-    kq_file_backup(path);
-    editorfile_write(sound, path);
+    if (kq_winbox_backup(path)) editorfile_write(sound, path);
 }
 
 void kq_sound_editorsaveas(kq_tsound* sound)
@@ -88,6 +88,5 @@ void kq_sound_editorsaveas(kq_tsound* sound)
     if (path[0] == '\0') return;
     kq_str_copy(ptr_tglobalsound.editorpath, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
-    kq_file_backup(path);
-    editorfile_write(sound, path);
+    if (kq_winbox_backup(path)) editorfile_write(sound, path);
 }

@@ -184,8 +184,7 @@ void kq_wbuilder_editorsave()
         kq_wbuilder_editorsaveas();
         return;
     }
-    kq_file_backup(filename);
-    kq_wbuilder_save(filename);
+    if (kq_winbox_backup(filename)) kq_wbuilder_save(filename);
 }
 
 void kq_wbuilder_editorsaveas()

@@ -12,6 +12,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ void document_save(Document* document, const char* name, Write write, SaveAs sav
         saveas(document);
         return;
     }
-    kq_file_backup(name);
-    write(document, name);
+    if (kq_winbox_backup(name)) write(document, name);
 }
 
 void document_writeworld(kq_tworld3d* world, const char* name) { kq_world3d_save(world, name, nullptr); }

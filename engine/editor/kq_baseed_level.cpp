@@ -247,8 +247,7 @@ void kq_baseed_savebase(kq_tbase* base)
         kq_baseed_saveasbase(base, "");
         return;
     }
-    kq_file_backup(name);
-    levelcmd_save(base, name);
+    if (kq_winbox_backup(name)) levelcmd_save(base, name);
 }
 
 void kq_baseed_saveasbase(kq_tbase* base, const char* filename)

@@ -273,8 +273,7 @@ template <typename Save> void project_retry(const char* question, Save save)
 void project_savelevel()
 {
     const char* name = ptr_tbaseed.basefilename;
-    if (ptr_tbaseed.base == nullptr || name[0] == 0) return;
-    kq_file_backup(name);
+    if (ptr_tbaseed.base == nullptr || name[0] == 0 || !kq_winbox_backup(name)) return;
     project_retry("Base is read only, do you want to retry?", [name] {
         kq_file_error = 0;
         kq_base_save(ptr_tbaseed.base, name);
@@ -285,8 +284,7 @@ void project_savelevel()
 void project_savewbuilder()
 {
     const char* name = ptr_tbaseed.wbuilderfilename;
-    if (name[0] == 0) return;
-    kq_file_backup(name);
+    if (name[0] == 0 || !kq_winbox_backup(name)) return;
     kq_wbuilder_save(name);
 }
 
@@ -424,8 +422,8 @@ void kq_baseed_saveprojectfile()
     kq_baseed_projectgotoworkingdirectory();
     const char* name = ptr_tbaseed.projectfilename;
     if (kq_file_getsize(name) > 0) {
-        kq_file_backup(name);
-        project_retry("Project is read only, do you want to retry?", [name] { return project_save(name); });
+        if (kq_winbox_backup(name))
+            project_retry("Project is read only, do you want to retry?", [name] { return project_save(name); });
     } else {
         kq_baseed_saveasprojectfile();
     }

@@ -69,14 +69,14 @@ void* tools_readwhole(const char* name, int size)
     return nullptr;
 }
 
-// The bytes replace the named file whole; a failed write keeps the old file.
+// The bytes replace the named file whole; a failed write keeps the old file and says so.
 void tools_savewhole(const char* name, const void* bytes, int size)
 {
     int handle = -1;
     kq_file_saveopen(name, &handle);
-    if (handle < 0) return;
-    const bool written = kq_file_write(handle, bytes, size) == size;
-    kq_file_saveclose(handle, name, written);
+    const bool written = handle >= 0 && kq_file_write(handle, bytes, size) == size;
+    if (handle < 0 || kq_file_saveclose(handle, name, written) != 0)
+        kq_chunckform_reportunsaved("kq_kestrune_unpackfile", name);
 }
 
 } // namespace

@@ -137,3 +137,11 @@ template <typename T> int kq_chunckform_savefile(T* object, const char* filename
     savechunck(object, handle);
     return kq_file_saveclose(handle, filename, true);
 }
+
+// As kq_chunckform_savefile, for the saver named, which has no result: a failure prints its one
+// line (kq_file_error stays -1).
+template <typename T>
+void kq_chunckform_savereported(T* object, const char* filename, int (*savechunck)(T*, int), const char* saver)
+{
+    if (kq_chunckform_savefile(object, filename, savechunck) != 0) kq_chunckform_reportunsaved(saver, filename);
+}

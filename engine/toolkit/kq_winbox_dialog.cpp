@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
@@ -25,6 +27,7 @@ constexpr int DIALOG_CONSOLFONT = 1;
 constexpr int DIALOG_LASTROWS = 8;
 constexpr int DIALOG_INSET = 3;
 constexpr int DIALOG_INTMAXIMUM = INT32_MAX;
+constexpr int DIALOG_ERRORCOLOR = 0x8000;
 
 kq_twbwindow* dialog_window(const char* title, int sizex, int sizey, int x, int y)
 {
@@ -300,6 +303,13 @@ int kq_winbox_request(const char* text, int x, int y)
     ptr_twinbox.consolemark = kq_console_getrowswritten();
     kq_winbox_windowkill(w);
     return result;
+}
+
+bool kq_winbox_backup(const char* name)
+{
+    if (kq_file_backup(name) == 0) return true;
+    kq_winbox_printcolorconsol((std::string("Backup not made: ") + name + ".bak").c_str(), DIALOG_ERRORCOLOR);
+    return kq_winbox_request("No backup made, do you want to save anyway?", -1, -1) == 0;
 }
 
 int kq_winbox_screenselect(int x, int y)

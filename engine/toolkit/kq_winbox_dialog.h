@@ -15,6 +15,11 @@ void kq_winbox_system();
 // 0 for "Ok", -1 for "Cancel" (also when nobody answers); a close from the frame does not end it.
 // In console mode "Ok." is printed and 0 answered at once. Hook cells: 0 text, 1 x, 2 y.
 int kq_winbox_request(const char* text, int x, int y);
+// The backup a Save makes of the file it is about to replace (kq_file_backup: the name followed by
+// ".bak"): true when the file may be replaced, its backup made or nothing there to keep. A backup
+// that failed is said in a red line, and the user asked whether to save anyway: true for "Ok",
+// false (the file kept) for "Cancel" or nobody answering.
+bool kq_winbox_backup(const char* name);
 // The chosen screen mode's index, or -1.
 int kq_winbox_screenselect(int x, int y);
 // Value editors: they edit a copy and write it back when they end. Hook cells: 0 title, 1 value,

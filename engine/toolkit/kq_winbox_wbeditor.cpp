@@ -444,8 +444,7 @@ bool wbeditor_barcommand(twbeditor& e, int c)
     else if (is("File", "Load")) wbeditor_load(e);
     else if (is("File", "Save")) {
         if (!e.filename[0] || kq_file_getsize(e.filename) == 0) wbeditor_saveas(e);
-        else {
-            kq_file_backup(e.filename);
+        else if (kq_winbox_backup(e.filename)) {
             wbeditor_save(e, e.filename);
         }
     } else if (is("File", "Save as")) wbeditor_saveas(e);
