@@ -50,6 +50,9 @@ constexpr int TOUR_BESIDE = 6;
 constexpr float TOUR_TEXTMARGIN = 2.0f;
 constexpr float TOUR_GUI = 256.0f;
 constexpr float TOUR_DEPTHSLACK = 0.01f;
+constexpr int TOUR_OPAQUE = 255;
+// Edges this close in GUI units meet (a pixel is some 0.4 units).
+constexpr float TOUR_SEAMSLACK = 0.05f;
 constexpr const char* TOUR_KEPT = "frames/game_tour";
 
 // In the order looked at: a pointed row slides aside, and back once left.
@@ -358,7 +361,9 @@ void tour_chooseinks(TourHeld& held, const TourPixels& nothing)
 // from the shape's edge: what the art alone decides there, however it is drawn.
 struct TourSolid {
     int sizex = 0, sizey = 0;
-    std::vector<bool> texel;
+    std::vector<bool> texel; // covered wholly, a texel in from the shape's edge
+    std::vector<uint8_t> alpha;
+    int alphaat(int x, int y) const { return alpha[static_cast<size_t>(std::clamp(y, 0, sizey - 1)) * sizex + std::clamp(x, 0, sizex - 1)]; }
     double darkest = 1; // of those texels: the least light the art adds to what lies under it
     // (u, v) in fractions of the sprite's size.
     bool holds(float u, float v) const
@@ -387,11 +392,12 @@ const TourSolid& tour_solid(const std::string& sprite)
         return found->second;
     }
     TourSolid& solid = found->second;
-    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size())};
+    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size()), std::vector<uint8_t>(art.pixel.size())};
     auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < art.sizex && y < art.sizey && art.pixel[static_cast<size_t>(y) * art.sizex + x].a == 255; };
     for (int y = 0; y < art.sizey; ++y)
         for (int x = 0; x < art.sizex; ++x) {
             const size_t at = static_cast<size_t>(y) * art.sizex + x;
+            solid.alpha[at] = art.pixel[at].a;
             solid.texel[at] = opaque(x, y) && opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1);
             if (solid.texel[at]) solid.darkest = std::min(solid.darkest, tour_luminance(art.pixel[at].r, art.pixel[at].g, art.pixel[at].b));
         }
@@ -417,6 +423,7 @@ public:
         for (size_t k = 0; k < m_held.texts.size(); ++k) fault = Text(k) || fault;
         fault = Covered() || fault;
         Added();
+        Seams();
         if (fault) Keep();
     }
 
@@ -600,6 +607,60 @@ private:
                 }
             m_record.added.push_back(added);
         }
+    }
+
+    // Two pictures of one layer whose edges meet in GUI units (the pieces of one plate) show no
+    // seam between them: along the whole of their common span, the art of each runs on to the edge
+    // they share (its edge texels at least half as opaque as those a texel in, where those are),
+    // and at the edge neither is opaque where the other is clear. Where it ends short of the edge,
+    // rounds off or stops where the other goes on, what lies under them shows between their
+    // pixels; an outline crossing the edge is no seam. Pictures drawn turned, and those of no art
+    // of ours, are not read.
+    void Seams()
+    {
+        auto plain = [](const WGImage* image) { return image->m_iIsVertical == 0 && image->m_fAngle == 0.0f && kq_tour_recipe(image->m_pSprite->GetName()) != nullptr; };
+        for (const TourHeld::Part& a : m_plates)
+            for (const TourHeld::Part& b : m_plates) {
+                if (a.image == b.image || tour_fullscreen(a.image) || tour_fullscreen(b.image) || !plain(a.image) || !plain(b.image) ||
+                    std::abs(a.image->GetZIndex() - b.image->GetZIndex()) > TOUR_DEPTHSLACK)
+                    continue;
+                const TourRect ra = tour_rect(a.image), rb = tour_rect(b.image);
+                // b below a, or b right of a.
+                if (std::abs(ra.y + ra.h - rb.y) < TOUR_SEAMSLACK) Seam({a.image, ra.x, ra.w}, {b.image, rb.x, rb.w}, false);
+                if (std::abs(ra.x + ra.w - rb.x) < TOUR_SEAMSLACK) Seam({a.image, ra.y, ra.h}, {b.image, rb.y, rb.h}, true);
+            }
+    }
+
+    // A picture's side along a seam: where it starts and how long it is, in GUI units.
+    struct Side {
+        WGImage* image;
+        float start, length;
+    };
+
+    // The seam along a's far edge (bottom, or right when `across`) and b's near one, sampled at the
+    // finer of their texels over the span their sides share.
+    void Seam(const Side& a, const Side& b, bool across)
+    {
+        const float from = std::max(a.start, b.start), to = std::min(a.start + a.length, b.start + b.length);
+        if (to - from < TOUR_SEAMSLACK) return;
+        KqTourSeam seam{m_stop, a.image->GetName(), b.image->GetName(), 0, 0};
+        const TourSolid &arta = tour_solid(a.image->m_pSprite->GetName()), &artb = tour_solid(b.image->m_pSprite->GetName());
+        auto along = [across](const TourSolid& art) { return across ? art.sizey : art.sizex; };
+        // The art's alpha at the edge and a texel in, at the place g (GUI units) of the seam.
+        auto alpha = [across, along](const TourSolid& art, const Side& side, float g, bool far) {
+            const int k = static_cast<int>(std::floor((g - side.start) / side.length * along(art)));
+            const int last = (across ? art.sizex : art.sizey) - 1, edge = far ? last : 0, inner = far ? last - 1 : 1;
+            return std::pair{across ? art.alphaat(edge, k) : art.alphaat(k, edge), across ? art.alphaat(inner, k) : art.alphaat(k, inner)};
+        };
+        auto fades = [](std::pair<int, int> a) { return 2 * a.second >= TOUR_OPAQUE && 2 * a.first < a.second; };
+        const int samples = static_cast<int>(std::ceil((to - from) * std::max(along(arta) / a.length, along(artb) / b.length)));
+        for (int i = 0; i < samples; ++i) {
+            const float g = from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(samples);
+            const auto ea = alpha(arta, a, g, true), eb = alpha(artb, b, g, false);
+            ++seam.places;
+            if (fades(ea) || fades(eb) || 2 * std::abs(ea.first - eb.first) > TOUR_OPAQUE) ++seam.open;
+        }
+        m_record.seams.push_back(seam);
     }
 
     // The drawings side by side, kept in the build tree for a look after a failure.

@@ -4,8 +4,9 @@
 // encyclopedia), in English with a man's profile and in German with a woman's, and looks at every
 // button in every look. Every text on a button, plate, tab or panel stands out from what lies under
 // it; nothing drawn in front hides part of a text or of a button; the plates drawn added over the
-// room hide what lies under them; the credits scroll under nothing; round art is drawn in the shape
-// it is shown in; the meal plans picture the dishes they list.
+// room hide what lies under them; pictures meeting edge to edge show nothing between them; the
+// credits scroll under nothing; round art is drawn in the shape it is shown in; the meal plans
+// picture the dishes they list.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -348,6 +349,16 @@ TEST_F(GameTourTest, PlatesAddedOverTheRoomHideWhatLiesUnderThem)
         EXPECT_GE(added.darkest, TOUR_ADDEDLIGHT) << added.stop << ": " << added.widget << " (" << added.sprite << ")";
         EXPECT_GE(added.overblack, TOUR_ADDEDLIGHT) << added.stop << ": " << added.widget << " (" << added.sprite << ") over a shadow";
     }
+}
+
+// Pictures that meet in GUI units meet in pixels: the art of each runs opaque to the edge they
+// share, so that no row of what lies under them shows between (the hint plates' two bars).
+TEST_F(GameTourTest, PicturesMeetingEdgeToEdgeShowNothingBetweenThem)
+{
+    EXPECT_FALSE(record().seams.empty());
+    for (const KqTourSeam& seam : record().seams)
+        EXPECT_EQ(seam.open, 0) << seam.stop << ": " << seam.first << " and " << seam.second << ", " << seam.open << " of " << seam.places
+                                << " places along their edge open";
 }
 
 TEST_F(GameTourTest, TheCreditsScrollUnderNothingInFrontOfThem)

@@ -274,10 +274,14 @@ bool panel(tpainter& p)
         focusfill(top, bottom);
         rim = GREEN, rimwidth = FOCUSRIM;
     }
-    // A piece of a three-part button runs on past the edges it joins.
+    // A piece of a plate drawn in parts (a three-part button; a hint's two bars, one above the
+    // other) runs on past the edges it joins, so that the parts meet with no seam.
     const std::string piece = p.text("piece");
-    const float joinleft = piece == "centre" || piece == "right" ? margin + r + 2 : 0, joinright = piece == "centre" || piece == "left" ? margin + r + 2 : 0;
-    const float x = p.w() * span[0] + margin - joinleft, y = margin, w = p.w() * (span[1] - span[0]) - 2 * margin + joinleft + joinright, h = p.h() - 2 * margin;
+    const float join = margin + r + 2;
+    const float joinleft = piece == "centre" || piece == "right" ? join : 0, joinright = piece == "centre" || piece == "left" ? join : 0;
+    const float jointop = piece == "bottom" ? join : 0, joinbottom = piece == "top" ? join : 0;
+    const float x = p.w() * span[0] + margin - joinleft, y = margin - jointop, w = p.w() * (span[1] - span[0]) - 2 * margin + joinleft + joinright,
+                h = p.h() - 2 * margin + jointop + joinbottom;
     if (p.number("shadow", 1) > 0) datagen_paint_shadow(p.canvas, rrect(x, y, w, h, r), 0, margin * 0.5f, margin * 0.8f, SHADOWCOLOUR);
     fill(p.canvas, rrect(x, y, w, h, r), datagen_tink(top, bottom, y, y + h));
     // A gloss over the upper half.
@@ -362,6 +366,9 @@ bool cursor(tpainter& p)
     return true;
 }
 
+// The rim's share of the depth of the bubble's edge pieces (2.5 texels of their 24).
+constexpr float BUBBLERIMSHARE = 2.5f / 24;
+
 // The speech bubble in nine pieces (3 x 5 with the spikes): white, a blue rim on the outer edges.
 bool bubble(tpainter& p)
 {
@@ -370,12 +377,24 @@ bool bubble(tpainter& p)
     const tkqcolor edge = BLUE;
     if (part == "centre") return solid(p);
     if (part == "spike" || part == "spikereverse") {
+        // The spike's cell takes the place of the bubble's edge band where the spike stands out of
+        // it: its band (`band` texels deep, the rim on its outer side but where the spike opens
+        // into it) meets the bands on either side, and the spike narrows from it to its tip. A
+        // bubble below its speaker has the cell on top, the spike pointing up (spike); one above
+        // its speaker under it, pointing down and the other way (spikereverse). Along the cell,
+        // s runs from the bubble's side (0) to the tip's (h).
         const bool reverse = part == "spikereverse";
         auto x = [&](float t) { return reverse ? w - t * w : t * w; };
-        const datagen_tshape tip = poly({{x(0.2f), 0}, {x(0.75f), 0}, {x(0.05f), h}});
-        fill(p.canvas, tip, WHITE);
-        fill(p.canvas, segment(x(0.2f), 0, x(0.05f), h - 1, rim), edge);
-        fill(p.canvas, segment(x(0.75f), 0, x(0.05f), h - 1, rim), edge);
+        auto y = [&](float s) { return reverse ? s : h - s; };
+        const float band = p.number("band", h / 4), bandrim = band * BUBBLERIMSHARE;
+        const float base0 = std::min(x(0.2f), x(0.75f)), base1 = std::max(x(0.2f), x(0.75f));
+        fill(p.canvas, rrect(-1, std::min(y(0), y(band)), w + 2, band, 0), WHITE);
+        fill(p.canvas, rrect(-1, std::min(y(band - bandrim), y(band)), base0 + 1, bandrim, 0), edge);
+        fill(p.canvas, rrect(base1, std::min(y(band - bandrim), y(band)), w + 1 - base1, bandrim, 0), edge);
+        const float root = band - bandrim;
+        fill(p.canvas, poly({{x(0.2f), y(root)}, {x(0.75f), y(root)}, {x(0.05f), y(h)}}), WHITE);
+        fill(p.canvas, segment(x(0.2f), y(band), x(0.05f), y(h - 1), rim), edge);
+        fill(p.canvas, segment(x(0.75f), y(band), x(0.05f), y(h - 1), rim), edge);
         return true;
     }
     // The corners are quarter discs, the sides straight bands, each with the rim on its outer edge.
