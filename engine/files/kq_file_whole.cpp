@@ -31,7 +31,6 @@ int kq_file_transfer(int source, int destination, int length)
 namespace {
 
 constexpr char KQ_FILE_SAVESUFFIX[] = ".part";
-constexpr size_t KQ_FILE_NAMESIZE = 512;
 // Part names tried beside a target before the save gives up: ".part", then ".part1" to ".part99".
 constexpr int KQ_FILE_SAVEPARTS = 100;
 constexpr size_t KQ_FILE_PARTDIGITS = 2;

@@ -310,7 +310,7 @@ bool scn3d_readcells(const scn3dreader& reader, int64_t count, int cellbytes, in
                      Cell** cells, Convert convert)
 {
     if (count < 0 || count > INT32_MAX || packedsize < 0 ||
-        !kq_chunckform_validpacked(static_cast<int>(count), cellbytes, packedsize, reader.method))
+        !kq_chunckform_validpacked(reader.handle, static_cast<int>(count), cellbytes, packedsize, reader.method))
         return false;
     if (count == 0) return true;
     const int size = static_cast<int>(count) * cellbytes;
