@@ -165,7 +165,7 @@ kq_tpath* kq_path_loadchunck(int handle, int end, int start)
     kq_tpath* path = nullptr;
     if (kq_chunckform_readint(handle, end, "PACK", 0, &reader.method)) path = path_readcontent(reader);
     kq_filechunck_close(handle);
-    return path;
+    return kq_chunckform_undamaged(handle, path, kq_path_free);
 }
 
 void kq_path_save(kq_tpath* path, const char* filename)
