@@ -15,6 +15,7 @@
 #include "engine/compiler/kq_zad_compile.h"
 #include "engine/compiler/kq_zad_compile_internal.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_mem.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/files/kq_chunckform.h"
@@ -490,7 +491,7 @@ protected:
 };
 
 // Each kind's whole file loads; cut a byte short, to 99, 90 or 50 per cent or to its header alone,
-// it is refused with an error line naming it.
+// it is refused with an error line naming it, and the heap holds nothing more than before.
 TEST_F(KqDamagedFiles, EveryReaderRefusesItsFileCutShortAndNamesIt)
 {
     for (const KqStoredKind& kind : kinds()) {
@@ -505,7 +506,9 @@ TEST_F(KqDamagedFiles, EveryReaderRefusesItsFileCutShortAndNamesIt)
             kq_filememory_uninstall(kind.file);
             kq_filememory_directinstall(kind.file, whole.data(), cut);
             const uint32_t since = kq_console_getrowswritten();
+            const uint32_t used = kq_lowmem_getused();
             EXPECT_FALSE(kind.load(kind.file));
+            EXPECT_EQ(kq_lowmem_getused(), used) << "nothing read from it is kept";
             EXPECT_TRUE(kq_consolesayssince(since, std::string(kind.file) + " damaged: "));
         }
         kq_filememory_uninstall(kind.file);
