@@ -50,7 +50,8 @@ kq_tbitmap* kq_groundgenerator_getbitmapground();
 kq_tbitmap* kq_groundgenerator_getbitmapheightceiling();
 kq_tbitmap* kq_groundgenerator_getbitmapgroundceiling();
 
-// Files: the "GRND" chunk between start and end; the result of closing it (0 when none).
+// Files: the "GRND" chunk between start and end; the result of closing it (0 when none, and when
+// the file is damaged, the generator then left empty).
 int kq_groundgenerator_loadchunck(int handle, int end, int start);
 int kq_groundgenerator_savechunck(int handle);
 void kq_groundgenerator_load(const char* filename);

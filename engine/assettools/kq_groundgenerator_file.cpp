@@ -42,7 +42,12 @@ int kq_groundgenerator_loadchunck(int handle, int end, int start)
     kq_chunckform_readint(handle, end, "FLAG", 0, &s.flags);
     for (const groundgenerator_slot& slot : groundgenerator_slots)
         s.*slot.picture = groundgenerator_readpicture(handle, end, slot.tag);
-    return kq_filechunck_close(handle);
+    const int after = kq_filechunck_close(handle);
+    if (!kq_file_isdamaged(handle)) return after;
+    // What a damaged file gave is not kept: the generator is left empty.
+    kq_groundgenerator_free();
+    s.flags = 0;
+    return 0;
 }
 
 int kq_groundgenerator_savechunck(int handle)

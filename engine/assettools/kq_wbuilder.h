@@ -91,6 +91,7 @@ void kq_wbuilder_load(const char* filename);
 bool kq_wbuilder_readfile(const char* filename);
 // Replaces the file as a whole; a failed write is printed and keeps the old file.
 void kq_wbuilder_save(const char* filename);
+// The "WBUI" chunk between start and end; from a damaged file the builder is left empty.
 void kq_wbuilder_loadchunck(int handle, int end, int start);
 void kq_wbuilder_savechunck(int handle);
 void kq_wbuilder_editorload();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "engine/assettools/kq_wbuilder_internal.h"
 #include "engine/core/kq_array.h"
@@ -89,13 +90,23 @@ void wbuilder_decodecell(kq_twbuildercell* cell, const uint8_t* at, int version)
     wbuilder_decodeslots(cell, at);
 }
 
-// The grid stays only when its "BLOC" holds every cell; else the builder has none.
+// A builder without a grid stores it as 0 x 0. Any other grid must be one a builder can have, and
+// its "BLOC" must hold every cell: else the file is damaged.
 void wbuilder_readcells(int handle, int end, int version, int32_t sizex, int32_t sizey)
 {
-    if (!wbuilder_validgrid(sizex, sizey) || kq_filechunck_openread(handle, end, "BLOC", 0) < 0) return;
+    if (sizex == 0 && sizey == 0) return;
+    if (!wbuilder_validgrid(sizex, sizey)) {
+        kq_file_setdamaged(handle, "[GRID] of %d x %d cells", sizex, sizey);
+        return;
+    }
+    if (kq_filechunck_openread(handle, end, "BLOC", 0) < 0) {
+        kq_file_setdamaged(handle, "[GRID] without [BLOC]");
+        return;
+    }
     const int cellints = version >= WBUILDER_V_SHORTCELL ? WBUILDER_CELLINTS : WBUILDER_OLDCELLINTS;
     const int64_t count = int64_t{sizex} * sizey;
-    if (count * cellints * 4 <= kq_filechunck_getremaining(handle) && wbuilder_allocgrid(sizex, sizey)) {
+    if (kq_chunckform_present(handle, "BLOC", count * cellints * 4, kq_filechunck_getremaining(handle)) &&
+        wbuilder_allocgrid(sizex, sizey)) {
         uint8_t entry[WBUILDER_OLDCELLINTS * 4];
         for (int64_t i = 0; i < count; ++i) {
             kq_filechunck_read(handle, entry, cellints * 4);
@@ -118,7 +129,8 @@ int wbuilder_openlist(int handle, int end, const char* tag)
 }
 
 // A bank: slot i takes the next entry chunk from the running position, or stays null. An empty
-// entry is a slot the writer had empty: it stays null without a word.
+// entry is a slot the writer had empty: it stays null without a word; an entry the count claims
+// but the bank does not hold is damage.
 template <typename T>
 void wbuilder_readbank(int handle, int end, const char* tag, const char* entrytag, int32_t* nbslot, T*** slots,
                        T* (*load)(int, int, int))
@@ -130,8 +142,11 @@ void wbuilder_readbank(int handle, int end, const char* tag, const char* entryta
     for (int i = 0; i < *nbslot; ++i) {
         const int from = position;
         bool filled = false;
-        kq_chunckform_readchild(handle, end, entrytag, &position,
-                                [&] { filled = kq_filechunck_getremaining(handle) > 0; });
+        if (!kq_chunckform_readchild(handle, end, entrytag, &position,
+                                     [&] { filled = kq_filechunck_getremaining(handle) > 0; })) {
+            kq_chunckform_missingentry(handle, tag, i, *nbslot);
+            break;
+        }
         if (filled) (*slots)[i] = load(handle, end, from);
     }
     kq_filechunck_close(handle);
@@ -289,12 +304,14 @@ int wbuilder_savebuilder(kq_twbuilder*, int handle)
     return 0;
 }
 
-// The "WBUI" chunk in place of the current world; false, the world kept, when there is none.
+// The "WBUI" chunk in place of the current world; false, the world kept, when there is none or the
+// file is damaged.
 bool wbuilder_readchunck(int handle, int end, int start)
 {
     if (!kq_chunckform_openread(handle, end, "WBUI", start, "kq_wbuilder_loadchunck() error: [WBUI] not found!"))
         return false;
-    kq_wbuilder_free();
+    // The world held stays aside until the file has been read whole.
+    const kq_twbuilder held = std::exchange(ptr_twbuilder, kq_twbuilder{});
     kq_twbuilder& s = ptr_twbuilder;
     int version = 0;
     kq_chunckform_readint(handle, end, "VERS", 0, &version);
@@ -318,8 +335,14 @@ bool wbuilder_readchunck(int handle, int end, int start)
     wbuilder_readinstances(handle, end, version);
     wbuilder_readlights(handle, end, version);
     kq_filechunck_close(handle);
-    kq_wbuilder_check();
-    return true;
+    // What a damaged file gave is freed and the world held comes back; else the world held is freed.
+    const bool damaged = kq_file_isdamaged(handle);
+    const kq_twbuilder kept = damaged ? held : ptr_twbuilder;
+    if (!damaged) ptr_twbuilder = held;
+    kq_wbuilder_free();
+    ptr_twbuilder = kept;
+    if (!damaged) kq_wbuilder_check();
+    return !damaged;
 }
 
 } // namespace

@@ -451,10 +451,12 @@ void kq_header_report(const char* text)
     kq_zad_compileerror("Internal error", 0, text);
 }
 
-void kq_header_reportdamaged(const char* tag)
+// A chunk of values no header holds: reported, and the file marked damaged.
+void kq_header_reportdamaged(int handle, const char* tag)
 {
     std::string text = std::string("kq_zad_loadprecompiledheader() error: [") + tag + "] damaged!";
     kq_header_report(text.c_str());
+    kq_file_setdamaged(handle, "[%s] damaged", tag);
 }
 
 // Whether the chunk just opened at `at` lies whole in the file, so that a file cut short is not
@@ -478,7 +480,7 @@ bool kq_header_read(int handle, int size, kq_theader* header)
     bool ok = !reader.damaged && kq_header_readall(reader);
     kq_filechunck_close(handle);
     if (!ok) {
-        kq_header_reportdamaged(reader.damaged);
+        kq_header_reportdamaged(handle, reader.damaged);
         return false;
     }
     if (reader.header.version < kq_header_oldestversion) {
@@ -524,14 +526,12 @@ int kq_zad_loadprecompiledheader(const char* name)
     if (handle < 0) return 0;
     kq_theader header;
     bool ok = kq_header_read(handle, size, &header);
-    kq_file_close(handle);
-    if (!ok) return 0;
     const kq_tgelcompilestate* open = kq_zad_compilestate();
     kq_theaderbase base{open ? open->types.count : 0, kq_stringarray_getnbstring(open ? open->classtypenames : nullptr)};
-    if (const char* tag = kq_header_rebaseall(header, base)) {
-        kq_header_reportdamaged(tag);
-        return 0;
-    }
+    const char* tag = ok ? kq_header_rebaseall(header, base) : nullptr;
+    if (tag != nullptr) kq_header_reportdamaged(handle, tag);
+    kq_file_close(handle);
+    if (!ok || tag != nullptr) return 0;
     kq_tgelcompilestate* state = kq_zad_compileopen();
     kq_zad_compilecreatenametables(state);
     kq_header_enter(state, header);

@@ -217,7 +217,7 @@ int kq_baseed_compilebasicdependency(const char* name);
 
 // Closes the open project (which may ask to save it) and reads the file's. Answers the base given, or
 // null when it was the current base (the close frees that one). A missing or empty file changes
-// nothing; damaged parts load as far as their bytes go.
+// nothing; from a damaged file no project is kept.
 kq_tbase* kq_baseed_loadproject(kq_tbase* base, const char* filename);
 // Replaces the file as a whole; a failed write keeps the old file and prints one dark-red line.
 void kq_baseed_saveproject(const char* filename);

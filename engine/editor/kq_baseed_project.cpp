@@ -75,8 +75,8 @@ void project_readfield(const project_reader& r)
     kq_filechunck_close(r.handle);
 }
 
-// The header is kept only when its unpacked size is within what its bytes can unpack to with a known
-// method, and they unpack whole.
+// The header (none for a size of 0) is kept when its unpacked size is within what its bytes can
+// unpack to with a known method, and they unpack whole; anything else is damage.
 void project_readheader(const project_reader& r)
 {
     const int at = kq_filechunck_openread(r.handle, r.end, "PCHD", 0);
@@ -84,8 +84,9 @@ void project_readheader(const project_reader& r)
     const int packedsize = kq_filechunck_getinnermost(r.handle, KQ_FILECHUNCK_READ)->end - at - PROJECT_HEADERBYTES;
     int size = 0;
     kq_filechunck_readint(r.handle, &size);
-    if (size > 0 && r.method >= 0 && r.method <= PROJECT_MAXMETHOD &&
-        size <= kq_crunch_getunpackedbound(packedsize, r.method)) {
+    if (kq_chunckform_present(r.handle, "PCHD", PROJECT_HEADERBYTES, PROJECT_HEADERBYTES + packedsize) && size != 0 &&
+        kq_chunckform_inrange(r.handle, "PACK", r.method, 0, PROJECT_MAXMETHOD) &&
+        kq_chunckform_inrange(r.handle, "PCHD", size, 1, kq_crunch_getunpackedbound(packedsize, r.method))) {
         void* data = kq_mem_allocdebug(static_cast<uint32_t>(size), __FILE__, __LINE__);
         if (kq_filechunck_readdata(r.handle, packedsize, size, data, r.method) == 0) {
             ptr_tbaseed.precompiledheader = data;
@@ -114,7 +115,8 @@ void project_readobject(const project_reader& r, int position, kq_tbaseedbasic& 
     if (kq_filechunck_openread(r.handle, r.end, "GEXB", position) < 0) return;
     int size = 0;
     kq_filechunck_readint(r.handle, &size);
-    if (size > 0 && size <= kq_filechunck_getremaining(r.handle)) {
+    if (kq_chunckform_inrange(r.handle, "GEXB", size, 0, INT32_MAX) &&
+        kq_chunckform_present(r.handle, "GEXB", size, kq_filechunck_getremaining(r.handle)) && size > 0) {
         basic.object = kq_mem_allocdebug(static_cast<uint32_t>(size), __FILE__, __LINE__);
         basic.objectsize = static_cast<uint32_t>(size);
         kq_filechunck_read(r.handle, basic.object, size);
@@ -160,8 +162,8 @@ void project_readmodules(const project_reader& r)
     kq_filechunck_close(r.handle);
 }
 
-// A list chunk whose entries are chunks of the same tag, read in turn; the list ends at the first
-// entry missing and leaves out entries that do not load.
+// A list chunk whose entries are chunks of the same tag, read in turn; an entry the count claims
+// but the list does not hold is damage. Entries that do not load are left out.
 template <typename T>
 void project_readlist(const project_reader& r, const char* tag, const kq_tbaseedlist<T>& list,
                       T* (*load)(int, int, int))
@@ -172,7 +174,10 @@ void project_readlist(const project_reader& r, const char* tag, const kq_tbaseed
         int position = PROJECT_FIRSTENTRY;
         for (int i = 0; i < count; ++i) {
             const int from = position;
-            if (!kq_chunckform_readchild(r.handle, r.end, tag, &position, [] {})) break;
+            if (!kq_chunckform_readchild(r.handle, r.end, tag, &position, [] {})) {
+                kq_chunckform_missingentry(r.handle, tag, i, count);
+                break;
+            }
             if (T* item = load(r.handle, r.end, from)) list.append(item);
         }
     }
@@ -372,6 +377,20 @@ void project_freemodules()
     ptr_tbaseed.basic = nullptr;
 }
 
+// Frees what a project file holds: the field, the header, the modules, the fields and the graphs.
+void project_freecontent()
+{
+    kq_tbaseed& s = ptr_tbaseed;
+    kq_mem_deallocdebug(s.precompiledheader, __FILE__, __LINE__);
+    s.precompiledheader = nullptr;
+    s.precompiledheadersize = 0;
+    project_freemodules();
+    kq_baseed_fieldlist().clear(kq_field_free);
+    kq_baseed_graphlist().clear(kq_grapheditor_free);
+    kq_field_free(s.projectfield);
+    s.projectfield = nullptr;
+}
+
 } // namespace
 
 kq_tbase* kq_baseed_loadproject(kq_tbase* base, const char* filename)
@@ -387,6 +406,8 @@ kq_tbase* kq_baseed_loadproject(kq_tbase* base, const char* filename)
     if (kq_filechunck_openread(handle, size, "PRJT", 0) >= 0) {
         project_read({handle, size, 0, 0});
         kq_filechunck_close(handle);
+        // What a damaged file gave is not kept: no project is open.
+        if (kq_file_isdamaged(handle)) project_freecontent();
         kq_baseed_update(result);
     }
     kq_file_close(handle);
@@ -453,17 +474,10 @@ void kq_baseed_closeproject()
 void kq_baseed_freeproject()
 {
     kq_tbaseed& s = ptr_tbaseed;
-    kq_mem_deallocdebug(s.precompiledheader, __FILE__, __LINE__);
-    s.precompiledheader = nullptr;
-    s.precompiledheadersize = 0;
-    project_freemodules();
-    kq_baseed_fieldlist().clear(kq_field_free);
-    kq_baseed_graphlist().clear(kq_grapheditor_free);
+    project_freecontent();
     kq_wbuilder_free();
     if (s.helpermodel != nullptr) kq_scn3d_free(s.helpermodel);
     s.helpermodel = nullptr;
-    kq_field_free(s.projectfield);
-    s.projectfield = nullptr;
     s.basefilename[0] = 0;
     s.wbuilderfilename[0] = 0;
     s.password[0] = 0;

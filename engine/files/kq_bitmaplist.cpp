@@ -84,7 +84,10 @@ bool kq_bitmaplist_loadchunck(int handle, int end, int32_t* count, void** list)
         kq_array_createdebug(count, list, CELLSIZE, stored, __FILE__, __LINE__);
         for (int i = 0, at = 4; i < stored; ++i) {
             const int start = at;
-            if (!kq_chunckform_readchild(handle, end, "QLXF", &at, [] {})) break;
+            if (!kq_chunckform_readchild(handle, end, "QLXF", &at, [] {})) {
+                kq_chunckform_missingentry(handle, "BITM", i, stored);
+                break;
+            }
             pictures(*list)[i] = kq_bitmap_loadchunck(handle, end, start);
         }
     }

@@ -2,6 +2,7 @@
 // tables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -92,18 +93,82 @@ constexpr int KQ_CHUNCKFORM_MINTEXT = KQ_FILECHUNCK_HEADERSIZE + 4 + 2;
 // A chunk holding n int32 values.
 constexpr int kq_chunckform_intschunk(int n) { return KQ_FILECHUNCK_HEADERSIZE + 4 * n; }
 
+// A stored size must not claim more bytes than are there: one that does marks the file damaged
+// ("[TAG] claims 1008 bytes, 504 there"). True when the bytes are there.
+inline bool kq_chunckform_present(int handle, const char* tag, int64_t claimed, int64_t present)
+{
+    if (claimed <= present) return true;
+    kq_file_setdamaged(handle, "[%s] claims %lld bytes, %lld there", tag, static_cast<long long>(claimed),
+                       static_cast<long long>(present));
+    return false;
+}
+
+// A stored value must lie within what its kind allows: one that no file of the kind can hold marks
+// the file damaged ("[FREQ] holds 1380275712, not 0 to 192000"). True when it lies there.
+inline bool kq_chunckform_inrange(int handle, const char* tag, int64_t value, int64_t low, int64_t high)
+{
+    if (value >= low && value <= high) return true;
+    kq_file_setdamaged(handle, "[%s] holds %lld, not %lld to %lld", tag, static_cast<long long>(value),
+                       static_cast<long long>(low), static_cast<long long>(high));
+    return false;
+}
+
 // A count read from a file may only allocate what the bytes really there can describe: count
-// records of at least recordsize bytes each must fit in what is left of the open chunk.
+// records of at least recordsize bytes each must fit in what is left of the open chunk. A count
+// that does not is damage.
 inline bool kq_chunckform_validcount(int handle, int count, int recordsize)
 {
-    return count >= 0 && count <= kq_filechunck_getremaining(handle) / recordsize;
+    const int remaining = kq_filechunck_getremaining(handle);
+    if (count >= 0 && int64_t{count} * recordsize <= remaining) return true;
+    kq_file_setdamaged(handle, "a count of %d records, %d bytes there", count, remaining);
+    return false;
+}
+
+// A count of things no file of the kind holds more than cap of (lines, keys): more is damage.
+inline bool kq_chunckform_validcap(int handle, int count, int cap)
+{
+    if (count <= cap) return true;
+    kq_file_setdamaged(handle, "a count of %d, more than %d", count, cap);
+    return false;
 }
 
 // The same for cells unpacked from a packed stream of packedsize bytes: count cells of cellsize
 // bytes must not exceed what the stream can unpack to with the method.
-inline bool kq_chunckform_validpacked(int count, int cellsize, int packedsize, int method)
+inline bool kq_chunckform_validpacked(int handle, int count, int cellsize, int packedsize, int method)
 {
-    return count >= 0 && int64_t{count} * cellsize <= kq_crunch_getunpackedbound(packedsize, method);
+    if (count >= 0 && int64_t{count} * cellsize <= kq_crunch_getunpackedbound(packedsize, method)) return true;
+    kq_file_setdamaged(handle, "a count of %d cells, %d bytes packed by %d", count, packedsize, method);
+    return false;
+}
+
+// A list whose count claims more entries than it holds is damaged: entry `index` of `count` is not
+// there.
+inline void kq_chunckform_missingentry(int handle, const char* tag, int index, int count)
+{
+    kq_file_setdamaged(handle, "[%s] holds %d of its %d entries", tag, index, count);
+}
+
+// A text of the 6225 and 6226 versions: an int32 count, then that many bytes, into a buffer of size
+// bytes (a longer text keeps its first size - 1 characters). A count of bytes that are not there is
+// damage, and gives an empty text.
+inline void kq_chunckform_readcountedtext(int handle, char* buffer, int size)
+{
+    int count = 0;
+    kq_filechunck_readint(handle, &count);
+    const bool valid = kq_chunckform_inrange(handle, "NAME", count, 0, INT32_MAX) &&
+                       kq_chunckform_present(handle, "NAME", count, kq_filechunck_getremaining(handle));
+    const int kept = valid ? std::min(count, size - 1) : 0;
+    kq_filechunck_read(handle, buffer, kept);
+    buffer[kept] = 0;
+}
+
+// What a reader took from a file found damaged (kq_file_setdamaged) is no object: it is released and
+// null given instead, as for a file of another kind.
+template <typename T, typename Release> T* kq_chunckform_undamaged(int handle, T* object, Release release)
+{
+    if (object == nullptr || !kq_file_isdamaged(handle)) return object;
+    release(object);
+    return nullptr;
 }
 
 // A whole file holding one chunk: the object read by loadchunck(handle, file size, 0); empty() (or

@@ -96,7 +96,8 @@ char* readoldarray(int handle, int end, const char* tag, int method, int cellsiz
     kq_filechunck_readint(handle, count);
     const int packedsize = kq_filechunck_getremaining(handle);
     char* cells = nullptr;
-    if (*count <= MAXOLDKEYS && kq_chunckform_validpacked(*count, cellsize, packedsize, method)) {
+    if (kq_chunckform_validcap(handle, *count, MAXOLDKEYS) &&
+        kq_chunckform_validpacked(handle, *count, cellsize, packedsize, method)) {
         const int size = *count * cellsize;
         cells = static_cast<char*>(kq_mem_clearallocdebug(static_cast<uint32_t>(size > 0 ? size : 1), __FILE__, __LINE__));
         if (size > 0) kq_filechunck_readdata(handle, packedsize, size, cells, method);
@@ -152,7 +153,7 @@ kq_tfield* kq_field_loadchunck(int handle, int end, int start)
     kq_tfield* tree = readtree(handle, end);
     --ptr_tfieldload.depth;
     kq_filechunck_close(handle);
-    return tree;
+    return kq_chunckform_undamaged(handle, tree, kq_field_free);
 }
 
 int kq_field_savechunck(kq_tfield* field, int handle)

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_filevirtual.h"
 #include "engine/kernel/kq_driver.h"
@@ -312,6 +315,7 @@ template <typename topen> void file_openwith(const char* name, int* handle, tope
         return;
     }
     kq_tfilehandle* file = file_addrecord();
+    std::snprintf(file->name, sizeof file->name, "%s", name);
     kq_file_error = 0;
     int index = ptr_tfileglobal.nbhandle - 1;
     if (!open(file)) {
@@ -426,6 +430,32 @@ int kq_file_read(int handle, void* buffer, int n)
     case KQ_FILE_KINDMEMORY: return file_readmemory(file, bytes, n);
     default: return 0;
     }
+}
+
+void kq_file_vsetdamaged(int handle, const char* format, va_list arguments)
+{
+    kq_tfilehandle* file = file_get(handle);
+    if (file == nullptr || file->damaged != 0) return;
+    file->damaged = 1;
+    char what[KQ_CHUNCKFORM_LINESIZE];
+    std::vsnprintf(what, sizeof what, format, arguments);
+    char line[sizeof file->name + sizeof " damaged: !" + sizeof what];
+    std::snprintf(line, sizeof line, "%s damaged: %s!", file->name, what);
+    kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
+}
+
+void kq_file_setdamaged(int handle, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    kq_file_vsetdamaged(handle, format, arguments);
+    va_end(arguments);
+}
+
+bool kq_file_isdamaged(int handle)
+{
+    const kq_tfilehandle* file = file_get(handle);
+    return file != nullptr && file->damaged != 0;
 }
 
 int kq_file_readcpu(int handle, void* buffer, int n)

@@ -3,6 +3,7 @@
 // little-endian reads and writes, whole-file operations and an asynchronous read request.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 struct kq_tgel;
@@ -15,6 +16,10 @@ enum {
     KQ_FILE_KINDMEMORY = 3,
     KQ_FILE_KINDCLOSED = 4,
 };
+
+// The longest file name kept whole: a handle keeps the name of its file, for the reports that name
+// it, and whole-file saves build their part names in it.
+constexpr int KQ_FILE_NAMESIZE = 512;
 
 struct kq_tfilehandle {
     int32_t kind;         // KQ_FILE_KIND...
@@ -32,6 +37,8 @@ struct kq_tfilehandle {
     uint8_t* cache;       // cachesize bytes, allocated at the first cached read
     int32_t keeping;      // a whole-file save's: the handle reading the target's bytes it keeps,
                           // held until the save is closed; -1 for none
+    int32_t damaged;      // 1 once a reader found the file damaged (kq_file_setdamaged)
+    char name[KQ_FILE_NAMESIZE]; // the name it was opened by
 };
 
 // A named byte buffer opened like a file. Handles refer to it by its id, which never changes.
@@ -90,6 +97,14 @@ void kq_file_openappend(const char* name, int* handle);
 // missing. Memory files and pack members are never refused.
 bool kq_file_isrefused(const char* name);
 int kq_file_read(int handle, void* buffer, int n);
+// A file that cannot hold what it claims (a stored size past the bytes there, a value no file of its
+// kind holds) is damaged: the handle is marked, and its first damage reported in the error colour,
+// naming the file ("<name> damaged: <what>!", what as printf formats it). Readers refuse what they
+// read through a marked handle, as they refuse a file of another kind. The mark lasts until the
+// handle is closed.
+void kq_file_setdamaged(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void kq_file_vsetdamaged(int handle, const char* format, va_list arguments);
+bool kq_file_isdamaged(int handle);
 int kq_file_readcpu(int handle, void* buffer, int n);
 int kq_file_write(int handle, const void* buffer, int n);
 int kq_file_writecpu(int handle, void* buffer, int n);
@@ -119,9 +134,10 @@ int kq_file_writeint(int handle, int value);
 
 // Data blocks (method 0 to 5) and packed strings (uint16 length with the NUL, uint16 packed
 // length, method-3 bytes) at the handle's position. readdata fills size bytes (zeros when the data
-// is missing or damaged, then -1); readpackedstring fills a buffer of `size` bytes and refuses a
-// text that does not fit it (empty text, the stored bytes passed over); both return what they
-// consumed or 0/-1 as said; the writers the bytes written (a text of at most 511 characters).
+// is missing or damaged, then -1, the file marked damaged); readpackedstring fills a buffer of
+// `size` bytes and refuses a text that does not fit it (empty text, the stored bytes passed over);
+// both return what they consumed or 0/-1 as said; the writers the bytes written (a text of at most
+// 511 characters).
 int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int method);
 int kq_file_writedata(int handle, int size, const void* buffer, int method);
 int kq_file_readpackedstring(int handle, char* buffer, int size);

@@ -21,6 +21,13 @@ int filedata_remaining(int handle)
     return file.size > file.position ? file.size - file.position : 0;
 }
 
+// A block that is not all there, or does not unpack to its size, is damage of the file.
+int filedata_result(int handle, int result, int packedsize, int size)
+{
+    if (result != 0) kq_file_setdamaged(handle, "a block of %d bytes does not give its %d", packedsize, size);
+    return result;
+}
+
 } // namespace
 
 int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int method)
@@ -31,7 +38,7 @@ int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int met
         int wanted = std::min(std::max(packedsize, 0), size);
         int got = kq_file_read(handle, out, wanted);
         std::memset(out + got, 0, static_cast<size_t>(size - got));
-        return got == wanted ? 0 : -1;
+        return filedata_result(handle, got == wanted ? 0 : -1, packedsize, size);
     }
     int result = -1;
     // A packed size read from a file is checked against the bytes there before it is allocated.
@@ -45,7 +52,7 @@ int kq_file_readdata(int handle, int packedsize, int size, void* buffer, int met
         kq_mem_deallocdebug(packed, kq_filedatasource, __LINE__);
     }
     if (result != 0) std::memset(out, 0, static_cast<size_t>(size));
-    return result;
+    return filedata_result(handle, result, packedsize, size);
 }
 
 int kq_file_writedata(int handle, int size, const void* buffer, int method)

@@ -32,7 +32,6 @@ int kq_file_transfer(int source, int destination, int length)
 
 namespace {
 
-constexpr size_t KQ_FILE_NAMESIZE = 512;
 constexpr size_t KQ_FILE_PARTDIGITS = 2;
 static_assert(KQ_DRIVER_PARTCOUNT <= 100, "part numbers of two digits at most");
 

@@ -7,6 +7,7 @@
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 
 namespace {
@@ -94,6 +95,15 @@ int chunck_clampedend(int handle, int at, int size, int limit)
     return static_cast<int>(std::min<int64_t>(end, chunck_filesize(handle)));
 }
 
+// A chunk whose stated size runs past its parent (the caller's end at top level) or past the file
+// claims bytes that are not there: the file is damaged.
+void chunck_checkend(int handle, int at, const char* tag, int size, int limit)
+{
+    char shown[5] = {};
+    for (int i = 0; i < 4; ++i) shown[i] = tag[i] >= ' ' && tag[i] <= '~' ? tag[i] : '?';
+    kq_chunckform_present(handle, shown, size, std::min(limit, chunck_filesize(handle)) - at);
+}
+
 // Bounds of the search: inside the innermost open chunk, or from start to end at top level.
 bool chunck_searchbounds(int handle, int end, int start, int* from, int* limit)
 {
@@ -117,13 +127,18 @@ int kq_filechunck_openread(int handle, int end, const char* tag, int start)
     int from;
     int limit;
     if (!chunck_searchbounds(handle, end, start, &from, &limit) || from >= limit) return -1;
+    // Inside a chunk every sibling is a chunk; at top level a search may pass over bytes of another
+    // kind (a pack after a program), so only the chunk found there is held to its size.
+    const bool inside = chunck_find(handle, KQ_FILECHUNCK_ANY) >= 0;
     kq_file_seek(handle, from, 0);
     for (;;) {
         int at = kq_file_getpos(handle);
         char found[5] = {};
         int size = 0;
         if (!chunck_readheader(handle, limit, found, &size)) return -1;
-        if (kq_str_cmpcase(found, tag) == 0) {
+        const bool match = kq_str_cmpcase(found, tag) == 0;
+        if (match || inside) chunck_checkend(handle, at, found, size, limit);
+        if (match) {
             chunck_push({KQ_FILECHUNCK_READ, at, chunck_clampedend(handle, at, size, limit), 0, handle});
             return at;
         }

@@ -27,7 +27,10 @@ struct kq_tfilechunck {
 };
 
 // The position of the chunk's tag, or -1. A header that does not lie whole before the limit and in
-// the file, or whose size is below 8, is no chunk: the search ends there and pushes nothing.
+// the file, or whose size is below 8, is no chunk: the search ends there and pushes nothing. A
+// chunk whose size runs past its parent (at top level the end given) or past the file is opened
+// with its end clamped, and the file marked damaged (kq_file_setdamaged); so is a sibling passed
+// over inside a chunk (at top level the search may pass over bytes that are no chunks).
 int kq_filechunck_openread(int handle, int end, const char* tag, int start);
 void kq_filechunck_openwrite(int handle, const char* tag);
 int kq_filechunck_close(int handle);

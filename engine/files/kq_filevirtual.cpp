@@ -126,13 +126,17 @@ void filevirtual_release(kq_tfilevirtual* pack)
 }
 
 // Every member lies inside the pack's file: reads of a member never reach past the file, and
-// positions computed from its offset never wrap.
-bool filevirtual_membersinside(const kq_tstringarray* members, int filesize)
+// positions computed from its offset never wrap. A member that does not claims bytes that are not
+// there: the file is damaged.
+bool filevirtual_membersinside(const kq_tstringarray* members, int handle, int filesize)
 {
     for (int i = 0; i < kq_stringarray_getnbstring(members); i++) {
         int64_t offset = kq_stringarray_getuserid(members, i);
         int64_t size = kq_stringarray_getuservalue(members, i);
-        if (offset < 0 || size < 0 || offset + size > filesize) return false;
+        if (offset >= 0 && size >= 0 && offset + size <= filesize) continue;
+        kq_file_setdamaged(handle, "member %d of %lld bytes at %lld", i, static_cast<long long>(size),
+                           static_cast<long long>(offset));
+        return false;
     }
     return true;
 }
@@ -261,7 +265,8 @@ kq_tfilevirtual* kq_filevirtual_insert(const char* name, int offset)
         // A legacy directory needs at least its first byte inside the file.
         pack->members = filevirtual_readlegacy(pack, offset);
     }
-    if (pack->members != nullptr && filevirtual_membersinside(pack->members, size)) return pack;
+    if (pack->members != nullptr && !kq_file_isdamaged(handle) && filevirtual_membersinside(pack->members, handle, size))
+        return pack;
     filevirtual_release(pack);
     return nullptr;
 }

@@ -238,7 +238,7 @@ kq_tgrapheditor* kq_grapheditor_loadchunck(int handle, int end, int start)
         return nullptr;
     kq_tgrapheditor* graph = readgraph(handle, end);
     kq_filechunck_close(handle);
-    return graph;
+    return kq_chunckform_undamaged(handle, graph, kq_grapheditor_free);
 }
 
 int kq_grapheditor_savechunck(kq_tgrapheditor* graph, int handle)

@@ -23,7 +23,8 @@ struct kq_tpackfileheader {
     int size;
 };
 
-// Reads the header after the magic; false when a field is missing or does not fit the file.
+// Reads the header after the magic; false, the file marked damaged, when a field is missing or
+// does not fit the file.
 bool packfile_readheader(int handle, int filesize, kq_tpackfileheader* header)
 {
     bool complete = kq_file_readint(handle, &header->total) == 4 &&
@@ -31,14 +32,20 @@ bool packfile_readheader(int handle, int filesize, kq_tpackfileheader* header)
                     kq_file_readint(handle, &header->method) == 4 && kq_file_readint(handle, &header->packedsize) == 4 &&
                     kq_file_readint(handle, &header->size) == 4;
     header->name[KQ_PACKFILE_NAMESIZE - 1] = 0;
-    if (!complete || header->method < 0 || header->method > KQ_PACKFILE_MAXMETHOD) return false;
-    if (header->packedsize < 0 || header->size < 0) return false;
-    if (header->packedsize > filesize - KQ_PACKFILE_HEADERSIZE) return false;
+    if (!complete) kq_file_setdamaged(handle, "its header is cut");
+    if (!complete || !kq_chunckform_inrange(handle, "method", header->method, 0, KQ_PACKFILE_MAXMETHOD) ||
+        !kq_chunckform_inrange(handle, "size", header->size, 0, INT32_MAX) ||
+        !kq_chunckform_inrange(handle, "packed size", header->packedsize, 0, INT32_MAX) ||
+        !kq_chunckform_present(handle, "packed size", header->packedsize, filesize - KQ_PACKFILE_HEADERSIZE))
+        return false;
     // The unpacked size is allocated before unpacking: no more than the packed bytes can give.
-    return header->size <= kq_crunch_getunpackedbound(header->packedsize, header->method) || header->size == 0;
+    if (header->size == 0 || header->size <= kq_crunch_getunpackedbound(header->packedsize, header->method)) return true;
+    kq_file_setdamaged(handle, "a size its packed bytes cannot give");
+    return false;
 }
 
-// Unpacks into a new block of the unpacked size; null when the data is damaged.
+// Unpacks into a new block of the unpacked size; null, the file marked damaged, when the data does
+// not unpack.
 void* packfile_readdata(int handle, const kq_tpackfileheader* header)
 {
     auto* packed = static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(header->packedsize), kq_packfilesource, __LINE__));
@@ -51,6 +58,7 @@ void* packfile_readdata(int handle, const kq_tpackfileheader* header)
     }
     kq_mem_deallocdebug(packed, kq_packfilesource, __LINE__);
     if (ok) return result;
+    kq_file_setdamaged(handle, "its packed bytes do not unpack");
     kq_mem_deallocdebug(result, kq_packfilesource, __LINE__);
     return nullptr;
 }

@@ -693,10 +693,11 @@ kq_tstringarray* kq_stringarray_loadchunck(int handle, int end, int start)
 {
     if (!kq_chunckform_openread(handle, end, "SARR", start, "kq_stringarray_loadchunck() error: [SARR] not found!"))
         return nullptr;
-    kq_tstringarray* table = stringarray_read(handle);
+    kq_tstringarray* table = kq_chunckform_undamaged(handle, stringarray_read(handle), kq_stringarray_free);
     kq_filechunck_close(handle);
     if (table == nullptr) {
         kq_winbox_printcolorconsol("kq_stringarray_loadchunck() error: [SARR] damaged!", KQ_CHUNCKFORM_ERRORCOLOR);
+        kq_file_setdamaged(handle, "[SARR] damaged");
     }
     return table;
 }

@@ -81,7 +81,8 @@ bool readtext(kq_twbtexteditor* doc, int handle, int end, int version)
     const int streamsize = kq_filechunck_getremaining(handle);
     const bool packed = version < VERSION_RAWTEXT || doc->pack != 0;
     const int method = packed ? doc->pack : 0;
-    const bool valid = count <= MAXLINES && kq_chunckform_validpacked(count, LINESIZE, streamsize, method);
+    const bool valid =
+        kq_chunckform_validcap(handle, count, MAXLINES) && kq_chunckform_validpacked(handle, count, LINESIZE, streamsize, method);
     if (valid && version >= VERSION_RAWTEXT && packed && count > 0) {
         doc->line = readstream(handle, streamsize);
         doc->nbline = count;
@@ -100,7 +101,7 @@ bool readtext(kq_twbtexteditor* doc, int handle, int end, int version)
 
 bool readplainattributes(kq_twbtexteditor* doc, int handle, int count)
 {
-    if (count > MAXLINES || !kq_chunckform_validcount(handle, count, ATTRIBUTESIZE)) return false;
+    if (!kq_chunckform_validcap(handle, count, MAXLINES) || !kq_chunckform_validcount(handle, count, ATTRIBUTESIZE)) return false;
     kq_array_createdebug(&doc->nbattribute, &doc->attribute, ATTRIBUTESIZE, count, __FILE__, __LINE__);
     for (int32_t i = 0; i < count; ++i) {
         kq_filechunck_readint(handle, &kq_texteditor_attributes(doc)[i].color);
@@ -121,8 +122,9 @@ bool readattributes(kq_twbtexteditor* doc, int handle, int end, int version)
         kq_filechunck_readint(handle, &size);
         kq_filechunck_readint(handle, &count);
         if (doc->pack != 0) {
-            valid = count <= MAXLINES && size >= 0 && size <= kq_filechunck_getremaining(handle) &&
-                    kq_chunckform_validpacked(count, ATTRIBUTESIZE, size, doc->pack);
+            valid = kq_chunckform_validcap(handle, count, MAXLINES) &&
+                    kq_chunckform_inrange(handle, "XLIN", size, 0, kq_filechunck_getremaining(handle)) &&
+                    kq_chunckform_validpacked(handle, count, ATTRIBUTESIZE, size, doc->pack);
             if (valid && count > 0) {
                 doc->attribute = readstream(handle, size);
                 doc->nbattribute = count;
@@ -165,7 +167,7 @@ kq_twbtexteditor* kq_winbox_texteditorloadchunck(int handle, int end, int start)
         return nullptr;
     kq_twbtexteditor* doc = readdocument(handle, end);
     kq_filechunck_close(handle);
-    return doc;
+    return kq_chunckform_undamaged(handle, doc, kq_winbox_texteditorfree);
 }
 
 int kq_winbox_texteditorsavechunck(kq_twbtexteditor* doc, int handle)

@@ -56,17 +56,6 @@ void fillrgbpalette(uint8_t* palette, const uint8_t* rgb, int alpha)
     for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n) kq_bitmap_writeentry(palette, n, alpha, rgb[n * 3], rgb[n * 3 + 1], rgb[n * 3 + 2]);
 }
 
-// The name of a version 6225 or 6226 chunk: a count and that many bytes; a longer name keeps its
-// first 511 characters.
-void readcountedname(int handle, char* name)
-{
-    int count = 0;
-    kq_filechunck_readint(handle, &count);
-    const int kept = std::min(std::max(count, 0), KQ_BITMAP_NAMESIZE - 1);
-    kq_filechunck_read(handle, name, kept);
-    name[kept] = 0;
-}
-
 template <size_t N>
 bool readname(const kq_tbitmapreader& reader, char (&name)[N])
 {
@@ -74,7 +63,7 @@ bool readname(const kq_tbitmapreader& reader, char (&name)[N])
     if (reader.version >= VERSION_PACKEDNAME)
         kq_filechunck_readpackedstring(reader.handle, name, N);
     else if (reader.version >= VERSION_COUNTEDNAME)
-        readcountedname(reader.handle, name);
+        kq_chunckform_readcountedtext(reader.handle, name, N);
     else
         kq_filechunck_readstring(reader.handle, name, N);
     kq_filechunck_close(reader.handle);
@@ -121,11 +110,16 @@ bool readheader(const kq_tbitmapreader& reader, kq_tbitmap* picture)
     return true;
 }
 
-bool validheader(const kq_tbitmap* picture)
+// Sizes, depth and stored bytes a picture can have; others mark the file damaged.
+bool validheader(int handle, const kq_tbitmap* picture)
 {
     const int bits = picture->bitpixel;
-    return (bits == 8 || bits == 16 || bits == 24 || bits == 32) && kq_bitmap_fits(picture->sizex, picture->sizey, bits) &&
-           kq_bitmap_validstored(picture);
+    if ((bits == 8 || bits == 16 || bits == 24 || bits == 32) && kq_bitmap_fits(picture->sizex, picture->sizey, bits) &&
+        kq_bitmap_validstored(picture))
+        return true;
+    kq_file_setdamaged(handle, "a picture of %d x %d at %d bits in %d bytes packed by %d", picture->sizex, picture->sizey,
+                       bits, picture->size, picture->crunch);
+    return false;
 }
 
 // The palette of an 8-bit picture in the form of its version; false when the chunk cannot hold it.
@@ -135,13 +129,13 @@ bool readpalette(const kq_tbitmapreader& reader, kq_tbitmap* picture)
     const int payload = kq_filechunck_getremaining(reader.handle);
     if (reader.version < VERSION_PALETTEBLOCK) {
         uint8_t rgb[RGBPALETTESIZE];
-        if (payload < RGBPALETTESIZE) return false;
+        if (!kq_chunckform_present(reader.handle, "PALE", RGBPALETTESIZE, payload)) return false;
         kq_filechunck_read(reader.handle, rgb, RGBPALETTESIZE);
         fillrgbpalette(palette, rgb, 0);
         return true;
     }
     if (reader.version < VERSION_COUNTEDNAME) {
-        if (payload < KQ_BITMAP_PALETTESIZE) return false;
+        if (!kq_chunckform_present(reader.handle, "PALE", KQ_BITMAP_PALETTESIZE, payload)) return false;
         kq_filechunck_read(reader.handle, palette, KQ_BITMAP_PALETTESIZE);
         return true;
     }
@@ -163,7 +157,8 @@ kq_tbitmapread readchild(const kq_tbitmapreader& reader, const char* tag, bool (
 
 bool readpixels(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
-    if (kq_filechunck_getremaining(reader.handle) < picture->size) return false;
+    if (!kq_chunckform_present(reader.handle, "SIZE", picture->size, kq_filechunck_getremaining(reader.handle)))
+        return false;
     picture->picture = kq_bitmap_newdata(picture->size);
     return kq_filechunck_read(reader.handle, picture->picture, picture->size) == picture->size;
 }
@@ -173,7 +168,7 @@ kq_tbitmapread readpicture(const kq_tbitmapreader& reader, kq_tbitmap* picture)
 {
     if (!readheader(reader, picture)) return kq_tbitmapread::missing;
     if (picture->name[0] == 0) kq_str_copy(picture->name, EMPTYNAME);
-    if (!validheader(picture)) return kq_tbitmapread::damaged;
+    if (!validheader(reader.handle, picture)) return kq_tbitmapread::damaged;
     if (picture->bitpixel == 8) {
         const kq_tbitmapread palette = readchild(reader, "PALE", readpalette, picture);
         if (palette != kq_tbitmapread::ok) return palette;
@@ -227,11 +222,11 @@ bool readqly(int handle, int filesize, kq_tbitmap* picture)
 {
     char header[QLYHEADERSIZE];
     uint8_t rgb[RGBPALETTESIZE];
-    if (filesize < QLYDATASTART || kq_file_read(handle, header, QLYHEADERSIZE) != QLYHEADERSIZE) return false;
-    if (!readqlyheader(header, picture)) return false;
+    if (kq_file_read(handle, header, QLYHEADERSIZE) != QLYHEADERSIZE || !readqlyheader(header, picture)) return false;
+    if (!kq_chunckform_present(handle, "colour table", QLYDATASTART, filesize)) return false;
     picture->size = filesize - QLYDATASTART;
-    if (!kq_bitmap_fits(picture->sizex, picture->sizey, 8) || !kq_bitmap_validstored(picture)) return false;
-    if (kq_file_read(handle, rgb, RGBPALETTESIZE) != RGBPALETTESIZE) return false;
+    if (!validheader(handle, picture)) return false;
+    kq_file_read(handle, rgb, RGBPALETTESIZE);
     fillrgbpalette(picture->palette, rgb, 255);
     picture->picture = kq_bitmap_newdata(picture->size);
     return kq_file_read(handle, picture->picture, picture->size) == picture->size;
@@ -357,7 +352,7 @@ bool savebyplugin(kq_tbitmap* picture, const char* path, const char* extension)
         });
 }
 
-// The path's other files of the same name, in the readers' order.
+// The path's other files of the same name, in the readers' order (the path itself was read already).
 kq_tbitmap* loadsibling(const char* path)
 {
     char base[KQ_STR_BUFFERSIZE];
@@ -370,6 +365,7 @@ kq_tbitmap* loadsibling(const char* path)
         kq_str_copy(sibling, base);
         kq_str_append(sibling, ".");
         kq_str_append(sibling, reader.extension);
+        if (kq_str_cmp(sibling, path) == 0) continue;
         kq_tbitmap* picture = reader.load(sibling);
         if (picture == nullptr) continue;
         if (&reader != &kq_bitmap_readers[NATIVEREADER]) kq_str_copy(picture->name, name);
@@ -386,7 +382,8 @@ kq_tbitmap* kq_bitmap_loadchunck(int handle, int end, int start)
     kq_tbitmapreader reader{handle, end, VERSION_FIRST};
     kq_chunckform_readint(handle, end, "VERS", 0, &reader.version);
     kq_tbitmap* picture = kq_bitmap_newrecord();
-    const kq_tbitmapread result = readpicture(reader, picture);
+    kq_tbitmapread result = readpicture(reader, picture);
+    if (result == kq_tbitmapread::ok && kq_file_isdamaged(handle)) result = kq_tbitmapread::damaged;
     kq_filechunck_close(handle);
     if (result == kq_tbitmapread::ok) return picture;
     if (result == kq_tbitmapread::damaged) kq_winbox_printcolorconsol(DAMAGED, KQ_CHUNCKFORM_ERRORCOLOR);

@@ -1,10 +1,12 @@
 // Foreign picture files: the steps the readers and writers share, and the IFF, PCX, BMP and DDS
 // readers. Every reader takes the whole file into memory and reads it through a cursor bounded by
-// it; a picture is made only when the file's bytes can describe all its pixels (plain pixel data
-// must be there whole, packed data must be able to unpack to them).
+// it; a picture is made only when the file's bytes describe all its pixels (plain pixel data must
+// be there whole, packed data must unpack to every pixel): a file whose fields claim more than its
+// bytes hold is damaged.
 #include "engine/image/kq_bitmap_foreign.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -37,17 +39,27 @@ bool sizesfit(int64_t sizex, int64_t sizey, int bits)
 // The bytes of part of a file as a file of their own (the part clamped to the file).
 kq_tbitmapbytes partof(const kq_tbitmapbytes& file, int64_t start, int64_t length)
 {
-    kq_tbitmapbytes part{file.data, file.size, 0};
+    kq_tbitmapbytes part{file.data, file.size, 0, file.handle};
     part.seek(start);
     const int64_t end = std::min<int64_t>(int64_t{part.at} + std::max<int64_t>(length, 0), file.size);
-    return {file.data + part.at, static_cast<int>(end - part.at), 0};
+    return {file.data + part.at, static_cast<int>(end - part.at), 0, file.handle};
 }
 
 // IFF: chunks found by scanning the file byte by byte for their tag.
 struct kq_tiffchunk {
-    int at; // position of the tag
+    int at;         // position of the tag
+    int64_t length; // as stored
     kq_tbitmapbytes content;
 };
+
+// A chunk whose stored length runs past the file is damage.
+bool iffwhole(const kq_tbitmapbytes& file, const kq_tiffchunk& chunk, const char* tag)
+{
+    if (chunk.length <= chunk.content.size) return true;
+    kq_bitmap_damaged(file, "[%s] claims %lld bytes, %d there", tag, static_cast<long long>(chunk.length),
+                      chunk.content.size);
+    return false;
+}
 
 bool findiffchunk(const kq_tbitmapbytes& file, const char* tag, int from, kq_tiffchunk* chunk)
 {
@@ -57,28 +69,29 @@ bool findiffchunk(const kq_tbitmapbytes& file, const char* tag, int from, kq_tif
         if (!cursor.sametext(tag, 4)) continue;
         cursor.skip(4);
         const int64_t length = cursor.be32();
-        *chunk = {at, partof(file, int64_t{at} + 8, length)};
+        *chunk = {at, length, partof(file, int64_t{at} + 8, length)};
         return true;
     }
     return false;
 }
 
 // ByteRun1: a count n above 128 repeats the next byte 257 - n times, one of 0 to 128 copies the next
-// n + 1 bytes; runs are cut at the end of the output, and output the input cannot fill stays 0.
-void unpackbyterun1(kq_tbitmapbytes& in, uint8_t* out, int size)
+// n + 1 bytes; runs are cut at the end of the output. False when the input ends before the output
+// is full.
+bool unpackbyterun1(kq_tbitmapbytes& in, uint8_t* out, int size)
 {
-    for (int at = 0; at < size && in.remaining() > 0;) {
+    int at = 0;
+    while (at < size && in.remaining() > 0) {
         const int n = in.u8();
-        if (n > 128) {
-            const int count = std::min(257 - n, size - at);
+        const int count = std::min(n > 128 ? 257 - n : n + 1, size - at);
+        if (in.remaining() < (n > 128 ? 1 : count)) return false;
+        if (n > 128)
             std::memset(out + at, in.u8(), static_cast<size_t>(count));
-            at += count;
-        } else {
-            const int count = std::min(n + 1, size - at);
+        else
             in.read(out + at, count);
-            at += count;
-        }
+        at += count;
     }
+    return at == size;
 }
 
 kq_tbitmap* readiff(const char* path, kq_tbitmapbytes& file)
@@ -87,8 +100,8 @@ kq_tbitmap* readiff(const char* path, kq_tbitmapbytes& file)
     if (!findiffchunk(file, "FORM", 0, &form)) return nullptr;
     kq_tbitmapbytes formtype = partof(file, int64_t{form.at} + 8, 4);
     const int after = form.at + 12;
-    if (!formtype.sametext("PBM ", 4) || !findiffchunk(file, "BMHD", after, &header) ||
-        !findiffchunk(file, "BODY", after, &body))
+    if (!formtype.sametext("PBM ", 4) || !iffwhole(file, form, "FORM") || !findiffchunk(file, "BMHD", after, &header) ||
+        !findiffchunk(file, "BODY", after, &body) || !iffwhole(file, body, "BODY"))
         return nullptr;
     const int sizex = header.content.be16();
     const int sizey = header.content.be16();
@@ -97,18 +110,19 @@ kq_tbitmap* readiff(const char* path, kq_tbitmapbytes& file)
     header.content.skip(1);
     const int compression = header.content.u8();
     const int64_t plain = int64_t{sizex} * sizey;
-    if (planes != 8 || !candescribe(plain, body.content.size, compression != 0 ? BYTERUN1RATIO : 1)) return nullptr;
+    if (planes != 8 || !kq_bitmap_sidesvalid(file, sizex, sizey, 8) ||
+        !kq_bitmap_datavalid(file, plain, body.content.size, compression != 0 ? BYTERUN1RATIO : 1))
+        return nullptr;
     kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, 8);
-    if (picture == nullptr) return nullptr;
     // The colour map is 256 entries whatever its chunk's length says.
     uint8_t rgb[RGBPALETTESIZE] = {};
     kq_tiffchunk map;
     if (findiffchunk(file, "CMAP", after, &map)) partof(file, int64_t{map.at} + 8, RGBPALETTESIZE).read(rgb, RGBPALETTESIZE);
     kq_bitmap_setrgbpalette(picture, rgb);
-    if (compression != 0)
-        unpackbyterun1(body.content, picture->picture, picture->size);
-    else
+    if (compression == 0)
         body.content.read(picture->picture, picture->size);
+    else if (!unpackbyterun1(body.content, picture->picture, picture->size))
+        return kq_bitmap_unfilled(file, picture);
     return picture;
 }
 
@@ -143,6 +157,7 @@ struct kq_tpcxrun {
     kq_tbitmapbytes* in;
     int left;
     int value;
+    bool dry; // a pixel was wanted after the data's end
 
     int next()
     {
@@ -150,42 +165,49 @@ struct kq_tpcxrun {
             --left;
             return value;
         }
+        dry = dry || in->remaining() == 0;
         const int c = in->u8();
         if (c <= 0xC0) return c;
+        dry = dry || in->remaining() == 0;
         left = c - 0xC0 - 1;
         value = in->u8();
         return value;
     }
-    bool exhausted() const { return left == 0 && in->remaining() == 0; }
 };
 
-void unpackpcx(kq_tbitmapbytes& data, const kq_tpcxheader& h, kq_tbitmap* picture)
+// False when the data ends before every pixel is filled (the last row's padding may be missing).
+bool unpackpcx(kq_tbitmapbytes& data, const kq_tpcxheader& h, kq_tbitmap* picture)
 {
-    kq_tpcxrun run{&data, 0, 0};
-    for (int y = 0; y < h.sizey && !run.exhausted(); ++y) {
+    kq_tpcxrun run{&data, 0, 0, false};
+    for (int y = 0; y < h.sizey; ++y) {
         uint8_t* row = picture->picture + static_cast<size_t>(y) * h.sizex;
         for (int x = 0; x < h.bytesperline; ++x) {
             const int pixel = run.next();
-            if (x < h.sizex) row[x] = static_cast<uint8_t>(pixel);
+            if (x >= h.sizex) continue;
+            if (run.dry) return false;
+            row[x] = static_cast<uint8_t>(pixel);
         }
     }
+    return true;
 }
 
 kq_tbitmap* readpcx(const char* path, kq_tbitmapbytes& file)
 {
-    if (file.size < PCXHEADER + PCXTRAILER || file.data[file.size - PCXTRAILER] != PCXMARKER) return nullptr;
+    if (file.size < PCXHEADER) return nullptr;
     const kq_tpcxheader h = readpcxheader(partof(file, 0, PCXHEADER));
+    if (h.version != 5 || h.bits != 8 || h.planes != 1) return nullptr;
+    if (file.size < PCXHEADER + PCXTRAILER || file.data[file.size - PCXTRAILER] != PCXMARKER)
+        return kq_bitmap_damaged(file, "no colour map at its end");
     kq_tbitmapbytes data = partof(file, PCXHEADER, file.size - PCXHEADER - PCXTRAILER);
     // Rows are bytes-per-line long: a shorter one cannot hold the width.
     const int64_t stored = int64_t{h.bytesperline} * h.sizey;
-    if (h.version != 5 || h.bits != 8 || h.planes != 1 || h.bytesperline < h.sizex ||
-        !candescribe(stored, data.size, h.encoding != 0 ? PCXRUNRATIO : 1))
+    if (h.bytesperline < h.sizex) return kq_bitmap_damaged(file, "rows of %d bytes for %d pixels", h.bytesperline, h.sizex);
+    if (!kq_bitmap_sidesvalid(file, h.sizex, h.sizey, 8) || !kq_bitmap_datavalid(file, stored, data.size, h.encoding != 0 ? PCXRUNRATIO : 1))
         return nullptr;
     kq_tbitmap* picture = kq_bitmap_newforeign(path, h.sizex, h.sizey, 8);
-    if (picture == nullptr) return nullptr;
     kq_bitmap_setrgbpalette(picture, file.data + file.size - RGBPALETTESIZE);
     if (h.encoding != 0) {
-        unpackpcx(data, h, picture);
+        if (!unpackpcx(data, h, picture)) return kq_bitmap_unfilled(file, picture);
     } else {
         for (int y = 0; y < h.sizey; ++y) {
             data.seek(int64_t{y} * h.bytesperline);
@@ -229,11 +251,11 @@ kq_tbitmap* readbmp(const char* path, kq_tbitmapbytes& file)
     file.seek(dataoffset >= paletteend ? dataoffset : paletteend);
     const int bytes = bits / 8;
     const int64_t stride = (int64_t{sizex} * bytes + 3) & ~int64_t{3};
-    if (!sizesfit(sizex, sizey, bits) || !candescribe((sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
+    if (!kq_bitmap_sidesvalid(file, sizex, sizey, bits) ||
+        !kq_bitmap_datavalid(file, (sizey - 1) * stride + int64_t{sizex} * bytes, file.remaining(), 1))
         return nullptr;
     // Every pixel is read below.
     kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, bits, false);
-    if (picture == nullptr) return nullptr;
     if (bits == 8)
         for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
             kq_bitmap_writeentry(picture->palette, n, 255, bgrx[n * 4 + 2], bgrx[n * 4 + 1], bgrx[n * 4]);
@@ -275,6 +297,7 @@ kq_tbitmap* readdds(kq_tbitmapbytes& file)
     if (!file.sametext("dds ", 4)) return nullptr;
     file.skip(4);
     if (file.le32() != DDSHEADERSIZE) return nullptr;
+    if (file.size < DDSHEADER) return kq_bitmap_damaged(file, "its header is cut");
     file.skip(4);
     const int32_t sizey = file.le32();
     const int32_t sizex = file.le32();
@@ -282,13 +305,13 @@ kq_tbitmap* readdds(kq_tbitmapbytes& file)
     if (file.le32() != DDSFORMATSIZE) return nullptr;
     file.skip(4);
     const int mode = ddsmode(file);
-    if (mode < 0 || sizex < 1 || sizey < 1) return nullptr;
+    if (mode < 0) return nullptr;
     // The blocks of every 4x4 tile the picture touches must be in the file.
     const kq_tbitmapbytes blocks = partof(file, DDSHEADER, file.size);
-    if (!kq_bitmap_fits(sizex, sizey, 32) || !candescribe(kq_bitmap_kqtcdatasize(sizex, sizey, mode), blocks.size, 1))
+    if (!kq_bitmap_sidesvalid(file, sizex, sizey, 32) || !kq_bitmap_datavalid(file, kq_bitmap_kqtcdatasize(sizex, sizey, mode), blocks.size, 1))
         return nullptr;
     kq_tbitmap* picture = kq_bitmap_newforeign("kqtc", sizex, sizey, mode == 0 ? 24 : 32);
-    if (picture != nullptr) kq_bitmap_convertfromkqtc(picture, blocks.data, mode);
+    kq_bitmap_convertfromkqtc(picture, blocks.data, mode);
     return picture;
 }
 
@@ -318,10 +341,46 @@ bool kq_bitmap_readfile(const char* path, kq_tbitmapbytes* bytes)
     if (handle < 0) return false;
     uint8_t* data = kq_bitmap_newdata(size);
     const int got = kq_file_read(handle, data, size);
-    kq_file_close(handle);
-    *bytes = {data, std::max(got, 0), 0};
+    *bytes = {data, std::max(got, 0), 0, handle};
     if (got > 0) return true;
-    kq_bitmap_freedata(data);
+    kq_bitmap_closefile(bytes);
+    return false;
+}
+
+void kq_bitmap_closefile(kq_tbitmapbytes* bytes)
+{
+    kq_file_close(bytes->handle);
+    kq_bitmap_freedata(const_cast<uint8_t*>(bytes->data));
+}
+
+kq_tbitmap* kq_bitmap_damaged(const kq_tbitmapbytes& file, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    kq_file_vsetdamaged(file.handle, format, arguments);
+    va_end(arguments);
+    return nullptr;
+}
+
+kq_tbitmap* kq_bitmap_unfilled(const kq_tbitmapbytes& file, kq_tbitmap* picture)
+{
+    kq_bitmap_free(picture);
+    return kq_bitmap_damaged(file, "its pixel data ends before its pixels");
+}
+
+bool kq_bitmap_sidesvalid(const kq_tbitmapbytes& file, int64_t sizex, int64_t sizey, int bits)
+{
+    if (sizesfit(sizex, sizey, bits)) return true;
+    kq_bitmap_damaged(file, "a picture of %lld x %lld at %d bits", static_cast<long long>(sizex),
+                      static_cast<long long>(sizey), bits);
+    return false;
+}
+
+bool kq_bitmap_datavalid(const kq_tbitmapbytes& file, int64_t plainbytes, int64_t streambytes, int64_t ratio)
+{
+    if (candescribe(plainbytes, streambytes, ratio)) return true;
+    kq_bitmap_damaged(file, "%lld bytes of pixel data for %lld bytes of pixels", static_cast<long long>(streambytes),
+                      static_cast<long long>(plainbytes));
     return false;
 }
 

@@ -14,6 +14,7 @@ struct kq_tbitmapbytes {
     const uint8_t* data;
     int size;
     int at;
+    int handle = -1; // the file's, open while it is read, where its damage is marked
 
     int remaining() const { return size - at; }
     // Moves the cursor to a position, clamped to 0..size.
@@ -46,9 +47,10 @@ struct kq_tbitmapbytes {
     bool sametext(const char* text, int n) const;
 };
 
-// The whole file in a new heap block (released with kq_bitmap_freedata); false, with nothing to
-// release, for a missing, empty or unreadable file.
+// The whole file in a new heap block, its handle kept open (kq_bitmap_closefile releases both);
+// false, with nothing to release, for a missing, empty or unreadable file.
 bool kq_bitmap_readfile(const char* path, kq_tbitmapbytes* bytes);
+void kq_bitmap_closefile(kq_tbitmapbytes* bytes);
 
 // Runs read(file) over the whole file and releases it; null for a file that cannot be read.
 template <class Read> kq_tbitmap* kq_bitmap_readwhole(const char* path, Read read)
@@ -56,9 +58,20 @@ template <class Read> kq_tbitmap* kq_bitmap_readwhole(const char* path, Read rea
     kq_tbitmapbytes file;
     if (!kq_bitmap_readfile(path, &file)) return nullptr;
     kq_tbitmap* picture = read(file);
-    kq_bitmap_freedata(const_cast<uint8_t*>(file.data));
+    kq_bitmap_closefile(&file);
     return picture;
 }
+
+// A file whose fields claim bytes that are not there, or sides no picture has, is damaged: marked
+// so (kq_file_setdamaged, with the text the format makes) and read as no picture. Null.
+kq_tbitmap* kq_bitmap_damaged(const kq_tbitmapbytes& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The picture the file's data could not fill is released and the file damaged likewise. Null.
+kq_tbitmap* kq_bitmap_unfilled(const kq_tbitmapbytes& file, kq_tbitmap* picture);
+// Sides that make a picture the module allows; other sides are damage (false).
+bool kq_bitmap_sidesvalid(const kq_tbitmapbytes& file, int64_t sizex, int64_t sizey, int bits);
+// Pixel data of streambytes, each unpacking to at most ratio bytes, can fill plainbytes of pixels;
+// less is damage (false).
+bool kq_bitmap_datavalid(const kq_tbitmapbytes& file, int64_t plainbytes, int64_t streambytes, int64_t ratio);
 
 // A new plain picture of the path's file name and those sizes (the colour cube in its palette), or
 // null when there are no pixels or too many for the module's limit. Its pixels are 0, or left as

@@ -59,26 +59,36 @@ bool findimage(kq_tbitmapbytes& file)
 }
 
 // The image data's codes, least significant bit first, from sub-blocks that end with an empty one
-// or at the end of the file.
+// or at the end of the file, which cuts them.
 struct kq_tgifcodes {
     kq_tbitmapbytes* in;
     int blockleft = 0;
     uint32_t bits = 0;
     int count = 0;
     bool ended = false;
+    bool cut = false;
 
     int nextbyte()
     {
         if (blockleft == 0) {
+            cut = cut || in->remaining() == 0;
             blockleft = in->remaining() > 0 ? in->u8() : 0;
             if (blockleft == 0) ended = true;
         }
         if (ended || in->remaining() == 0) {
+            cut = cut || !ended;
             ended = true;
             return 0;
         }
         --blockleft;
         return in->u8();
+    }
+
+    // Passes what is left of the sub-blocks up to the empty one; false when the file cuts them.
+    bool finish()
+    {
+        while (!ended) nextbyte();
+        return !cut;
     }
 
     // The next code of that size, or -1 when the data ends.
@@ -126,11 +136,12 @@ struct kq_tgiftable {
 };
 
 // Decodes the image data into the picture; decoding ends at the end code, at a code the table does
-// not know, at the end of the data, or when every row is full.
-void decodeimage(kq_tbitmapbytes& data, kq_tbitmap* picture, bool interlaced)
+// not know, at the end of the data, or when every row is full. True when every row was filled and
+// the data's sub-blocks are all there.
+bool decodeimage(kq_tbitmapbytes& data, kq_tbitmap* picture, bool interlaced)
 {
     const int minsize = data.u8();
-    if (minsize < SMALLESTROOT || minsize > LARGESTROOT) return;
+    if (minsize < SMALLESTROOT || minsize > LARGESTROOT) return false;
     const int clear = 1 << minsize, end = clear + 1;
     auto* table = static_cast<kq_tgiftable*>(kq_mem_allocdebug(sizeof(kq_tgiftable), kq_bitmapsource, __LINE__));
     uint8_t* line = kq_bitmap_newdata(picture->sizex);
@@ -179,6 +190,7 @@ void decodeimage(kq_tbitmapbytes& data, kq_tbitmap* picture, bool interlaced)
     }
     kq_bitmap_freedata(line);
     kq_mem_deallocdebug(table, kq_bitmapsource, __LINE__);
+    return rows.row >= picture->sizey && codes.finish();
 }
 
 // The most pixels LZW data of that many bytes can give: every code is at least size bits, and
@@ -197,7 +209,7 @@ kq_tbitmap* readgif(const char* path, kq_tbitmapbytes& file)
     file.skip(2);
     uint8_t table[COLOURTABLESIZE] = {};
     readcolourtable(file, screenflags, table);
-    if (!findimage(file)) return nullptr;
+    if (!findimage(file)) return kq_bitmap_damaged(file, "no image before its end");
     file.skip(4); // left and top
     const int sizex = file.le16();
     const int sizey = file.le16();
@@ -205,11 +217,14 @@ kq_tbitmap* readgif(const char* path, kq_tbitmapbytes& file)
     // A local colour table is read over the global one.
     readcolourtable(file, flags, table);
     const int minsize = file.remaining() > 0 ? file.data[file.at] : 0;
-    if (int64_t{sizex} * sizey > lzwbound(file.remaining(), std::clamp(minsize, 1, MAXCODESIZE - 1))) return nullptr;
+    const int64_t pixels = int64_t{sizex} * sizey;
+    if (!kq_bitmap_sidesvalid(file, sizex, sizey, 8)) return nullptr;
+    if (pixels > lzwbound(file.remaining(), std::clamp(minsize, 1, MAXCODESIZE - 1)))
+        return kq_bitmap_damaged(file, "%d bytes of image data for %lld pixels", file.remaining(),
+                                 static_cast<long long>(pixels));
     kq_tbitmap* picture = kq_bitmap_newforeign(path, sizex, sizey, 8);
-    if (picture == nullptr) return nullptr;
     kq_bitmap_setrgbpalette(picture, table);
-    decodeimage(file, picture, (flags & INTERLACED) != 0);
+    if (!decodeimage(file, picture, (flags & INTERLACED) != 0)) return kq_bitmap_unfilled(file, picture);
     return picture;
 }
 

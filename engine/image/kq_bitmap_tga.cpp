@@ -42,14 +42,17 @@ kq_ttgaheader readheader(kq_tbitmapbytes& file)
     return h;
 }
 
-// Packets of pixels of that many bytes into size bytes; what the data cannot fill is 0.
-void unpackruns(kq_tbitmapbytes& in, uint8_t* out, int size, int bytes)
+// Packets of pixels of that many bytes into size bytes; false when the data ends before they are
+// all filled.
+bool unpackruns(kq_tbitmapbytes& in, uint8_t* out, int size, int bytes)
 {
     int at = 0;
     while (at < size && in.remaining() > 0) {
         const int packet = in.u8();
+        const bool repeat = (packet & REPEAT) != 0;
         const int count = std::min(((packet & (REPEAT - 1)) + 1) * bytes, size - at);
-        if ((packet & REPEAT) != 0) {
+        if (in.remaining() < (repeat ? bytes : count)) return false;
+        if (repeat) {
             uint8_t pixel[4];
             in.read(pixel, bytes);
             for (int i = 0; i < count; ++i) out[at + i] = pixel[i % bytes];
@@ -58,7 +61,7 @@ void unpackruns(kq_tbitmapbytes& in, uint8_t* out, int size, int bytes)
         }
         at += count;
     }
-    std::memset(out + at, 0, static_cast<size_t>(size - at));
+    return at == size;
 }
 
 // Stored pixels to the picture's forms (in place when in is out): 16-bit A1 R5 G5 B5 to RGB565, B,
@@ -122,10 +125,11 @@ kq_tbitmap* readtga(const char* path, kq_tbitmapbytes& file)
     file.read(map, std::min(mapbytes, MAPENTRIES));
     file.seek(int64_t{mapstart} + mapbytes);
     const int64_t plain = int64_t{h.sizex} * h.sizey * (h.depth / 8);
-    if (plain > int64_t{file.remaining()} * (packed ? PACKEDRATIO : 1)) return nullptr;
+    if (!kq_bitmap_sidesvalid(file, h.sizex, h.sizey, h.depth) ||
+        !kq_bitmap_datavalid(file, plain, file.remaining(), packed ? PACKEDRATIO : 1))
+        return nullptr;
     // Every byte of the pixels is written below.
     kq_tbitmap* picture = kq_bitmap_newforeign(path, h.sizex, h.sizey, h.depth, false);
-    if (picture == nullptr) return nullptr;
     if (h.depth == 8)
         for (int n = 0; n < KQ_BITMAP_NBCOLOR; ++n)
             kq_bitmap_writeentry(picture->palette, n, 255, map[n * 3 + 2], map[n * 3 + 1], map[n * 3]);
@@ -134,7 +138,7 @@ kq_tbitmap* readtga(const char* path, kq_tbitmapbytes& file)
         readplainrows(file, picture, topdown);
         return picture;
     }
-    unpackruns(file, picture->picture, picture->size, h.depth / 8);
+    if (!unpackruns(file, picture->picture, picture->size, h.depth / 8)) return kq_bitmap_unfilled(file, picture);
     if (!topdown) fliprows(picture);
     topixels(picture->picture, picture->picture, kq_bitmap_pixelcount(picture), h.depth);
     return picture;

@@ -75,7 +75,10 @@ bool kq_base_loadeventboxes(kq_tbase* base, int handle, int end, int start)
         base->eventbox = kq_xarray_newarraydebug(sizeof(kq_teventbox*), kq_basesource, __LINE__);
     int position = 4;
     for (int i = 0; valid && i < count; ++i) {
-        if (kq_filechunck_openread(handle, end, "EVTB", position) < 0) break;
+        if (kq_filechunck_openread(handle, end, "EVTB", position) < 0) {
+            kq_chunckform_missingentry(handle, "EVTB", i, count);
+            break;
+        }
         const int next = kq_filechunck_close(handle);
         kq_base_inserteventbox(base, kq_eventbox_loadchunck(handle, end, position));
         position = next;

@@ -790,8 +790,9 @@ int kq_base_loadchunck(kq_tworld3d* world, int handle, int end, int start)
     }
     kq_filechunck_close(handle);
     base_restoreheap(previous);
-    if (read) return 0;
-    // What was read goes: a level with empty cells of models not read would be used as it is.
+    if (read && !kq_file_isdamaged(handle)) return 0;
+    // What was read goes: a level with empty cells of models not read, or read from a damaged file,
+    // would be used as it is.
     kq_world3d_setuserptr(world, nullptr);
     kq_base_freeexceptworld(base);
     return -1;

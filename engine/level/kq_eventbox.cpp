@@ -158,7 +158,7 @@ kq_teventbox* kq_eventbox_loadchunck(int handle, int end, int start)
         eventbox->field = kq_field_loadchunck(handle, end, reader.after);
     }
     kq_filechunck_close(handle);
-    return eventbox;
+    return kq_chunckform_undamaged(handle, eventbox, kq_eventbox_free);
 }
 
 int kq_eventbox_savechunck(kq_teventbox* eventbox, int handle)

@@ -157,19 +157,18 @@ kq_tmodel* model_readcontent(const modelreader& reader, kq_tbase* base)
     kq_tmodel* model = &base->model[index];
     model_readsettings(reader, model);
     model->skin = kq_skin_loadchunck(base->world3d, reader.handle, reader.end, 0);
-    if (!model_readgani(reader, model)) {
-        // A reloaded model stays, emptied: removing it would renumber the actors' models.
-        if (reload)
-            kq_model_release(base->world3d, model);
-        else
-            kq_base_deletemodel(base, index);
-        return nullptr;
-    }
-    if (kq_filechunck_openread(reader.handle, reader.end, "FIEL", 0) >= 0) {
+    const bool read = model_readgani(reader, model);
+    if (read && kq_filechunck_openread(reader.handle, reader.end, "FIEL", 0) >= 0) {
         kq_filechunck_close(reader.handle);
         model->field = kq_field_loadchunck(reader.handle, reader.end, 0);
     }
-    return model;
+    if (read && !kq_file_isdamaged(reader.handle)) return model;
+    // A reloaded model stays, emptied: removing it would renumber the actors' models.
+    if (reload)
+        kq_model_release(base->world3d, model);
+    else
+        kq_base_deletemodel(base, index);
+    return nullptr;
 }
 
 void model_writecylinder(const kq_tmodel* model, int handle)

@@ -69,7 +69,7 @@ bool path_readkeys(const pathreader& reader, kq_tpath* path)
     const int cellbytes = reader.version < PATH_V_KEY28 ? PATH_OLDKEYBYTES : PATH_KEYBYTES;
     if (kq_filechunck_openread(reader.handle, reader.end, "QUAT", 0) < 0) return false;
     const int packedsize = kq_filechunck_getremaining(reader.handle);
-    bool read = kq_chunckform_validpacked(count, cellbytes, packedsize, reader.method);
+    bool read = kq_chunckform_validpacked(reader.handle, count, cellbytes, packedsize, reader.method);
     if (read) {
         const int size = count * cellbytes;
         auto* bytes = static_cast<uint8_t*>(kq_mem_allocdebug(static_cast<uint32_t>(size), kq_pathsource, __LINE__));
@@ -165,7 +165,7 @@ kq_tpath* kq_path_loadchunck(int handle, int end, int start)
     kq_tpath* path = nullptr;
     if (kq_chunckform_readint(handle, end, "PACK", 0, &reader.method)) path = path_readcontent(reader);
     kq_filechunck_close(handle);
-    return path;
+    return kq_chunckform_undamaged(handle, path, kq_path_free);
 }
 
 void kq_path_save(kq_tpath* path, const char* filename)

@@ -231,7 +231,7 @@ kq_tpathfind* kq_pathfind_loadchunck(int handle, int end, int start)
     pathfindreader reader{handle, end, 0};
     kq_tpathfind* pathfind = pathfind_readcontent(reader);
     kq_filechunck_close(handle);
-    return pathfind;
+    return kq_chunckform_undamaged(handle, pathfind, kq_pathfind_free);
 }
 
 int kq_pathfind_savechunck(kq_tpathfind* pathfind, int handle)

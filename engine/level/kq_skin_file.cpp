@@ -242,7 +242,8 @@ kq_tskin* kq_skin_loadchunck(kq_tworld3d* world, int handle, int end, int start)
     skinreader reader{handle, end, 0};
     kq_chunckform_readint(handle, end, "VERS", 0, &reader.version);
     kq_tskin* skin = kq_skin_new();
-    const bool read = skin_readscenes(reader, world, skin) && skin_readwelds(reader, skin) && skin_readanims(reader, skin);
+    const bool read = skin_readscenes(reader, world, skin) && skin_readwelds(reader, skin) &&
+                      skin_readanims(reader, skin) && !kq_file_isdamaged(handle);
     kq_filechunck_close(handle);
     if (read) {
         skin_settlewelds(skin);

@@ -148,7 +148,7 @@ kq_tgeom* kq_geom_loadchunck(int handle, int end, int start)
         }
     }
     kq_filechunck_close(handle);
-    return geometry;
+    return kq_chunckform_undamaged(handle, geometry, kq_geom_free);
 }
 
 void kq_geom_savechunck(kq_tgeom* geometry, int handle)

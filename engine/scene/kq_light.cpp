@@ -135,7 +135,7 @@ kq_tlight* kq_light_loadchunck(int handle, int end, int start)
     kq_tlight* light = kq_light_new();
     light_readcontent(handle, end, light);
     kq_filechunck_close(handle);
-    return light;
+    return kq_chunckform_undamaged(handle, light, kq_light_free);
 }
 
 void kq_light_save(kq_tlight* light, const char* filename)

@@ -384,7 +384,7 @@ kq_tmaterial3d* kq_material3d_loadchunck(int handle, int end, int start)
         return nullptr;
     kq_tmaterial3d* material = material3d_readchunck(handle, end);
     kq_filechunck_close(handle);
-    return material;
+    return kq_chunckform_undamaged(handle, material, kq_material3d_free);
 }
 
 int kq_material3d_savechunck(kq_tmaterial3d* material, int handle)

@@ -562,7 +562,7 @@ int kq_material3d_getinfotxc(const char* name, int32_t* alpha, int32_t* side)
                                        "kq_material3d_isalphatxc() error: obsolete version found:"},
                                       &version);
     if (read) {
-        read = material3d_readinfo(handle, end, name, alpha, side);
+        read = material3d_readinfo(handle, end, name, alpha, side) && !kq_file_isdamaged(handle);
         kq_filechunck_close(handle);
     }
     kq_file_close(handle);
@@ -582,7 +582,7 @@ kq_tbitmap* kq_material3d_loadtxc(const char* name, int type, int side)
                                "kq_material3d_loadtxc() error: [VERS] not found in [TXCH]:",
                                "kq_material3d_loadtxc() error: obsolete version found:"},
                               &reader.version)) {
-        texture = material3d_findbatch(reader, type, side);
+        texture = kq_chunckform_undamaged(handle, material3d_findbatch(reader, type, side), kq_bitmap_free);
         kq_filechunck_close(handle);
     }
     kq_file_close(handle);

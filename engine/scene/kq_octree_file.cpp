@@ -31,10 +31,11 @@ int octree_remaining(const kq_toctreereader& reader)
                     0);
 }
 
-// A count of records of that many bytes each that the bytes left can hold.
+// A count of records of that many bytes each that the bytes left can hold; any other is damage.
 bool octree_validcount(const kq_toctreereader& reader, int64_t count, int recordbytes)
 {
-    return count >= 0 && count * recordbytes <= octree_remaining(reader);
+    return kq_chunckform_inrange(reader.handle, "count", count, 0, INT32_MAX) &&
+           kq_chunckform_present(reader.handle, "count", count * recordbytes, octree_remaining(reader));
 }
 
 // The count that opens a list chunk; false when the chunk ends before it.
@@ -128,9 +129,12 @@ kq_toctree* octree_readtree(kq_toctreereader reader)
         reader.version < OCTREE_OLDESTVERSION)
         return nullptr;
     kq_toctree* octree = kq_octree_alloc();
-    const bool complete = kq_chunckform_readint(reader.handle, reader.end, "LEVL", 0, &octree->nblevel) &&
-                          octree_readnodes(reader, octree) && octree_readexcludes(reader, octree) &&
-                          octree_validlinks(octree);
+    bool complete = kq_chunckform_readint(reader.handle, reader.end, "LEVL", 0, &octree->nblevel) &&
+                    octree_readnodes(reader, octree) && octree_readexcludes(reader, octree);
+    if (complete && !octree_validlinks(octree)) {
+        kq_file_setdamaged(reader.handle, "[NODE] links no tree has");
+        complete = false;
+    }
     if (complete) return octree;
     kq_octree_free(octree);
     return nullptr;
@@ -167,7 +171,7 @@ kq_toctree* kq_octree_loadchunck(int handle, int end, int start)
     const int treeend = kq_file_getpos(handle) + kq_filechunck_getremaining(handle);
     kq_toctree* octree = octree_readtree({handle, end, 0, treeend});
     kq_filechunck_close(handle);
-    return octree;
+    return kq_chunckform_undamaged(handle, octree, kq_octree_free);
 }
 
 void kq_octree_savechunck(kq_toctree* octree, int handle)

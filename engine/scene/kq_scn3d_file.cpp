@@ -83,9 +83,11 @@ void scn3d_report(const char* kind, const char* tag, const char* where)
 void scn3d_missing(const char* tag) { scn3d_report("error", tag, ""); }
 void scn3d_warnmissing(const char* tag) { scn3d_report("warning", tag, ""); }
 
-void scn3d_refusedamaged()
+// A scene of values no scene has: the file is damaged.
+void scn3d_refusedamaged(int handle, const char* what)
 {
     kq_winbox_printcolorconsol("kq_scn3d_loadchunck() error: damaged scene refused!", KQ_CHUNCKFORM_ERRORCOLOR);
+    kq_file_setdamaged(handle, "%s", what);
 }
 
 // At most SCN3D_NBPROGRESS calls per list, spread evenly over it.
@@ -310,7 +312,7 @@ bool scn3d_readcells(const scn3dreader& reader, int64_t count, int cellbytes, in
                      Cell** cells, Convert convert)
 {
     if (count < 0 || count > INT32_MAX || packedsize < 0 ||
-        !kq_chunckform_validpacked(static_cast<int>(count), cellbytes, packedsize, reader.method))
+        !kq_chunckform_validpacked(reader.handle, static_cast<int>(count), cellbytes, packedsize, reader.method))
         return false;
     if (count == 0) return true;
     const int size = static_cast<int>(count) * cellbytes;
@@ -604,6 +606,7 @@ bool scn3d_readobjects(const scn3dreader& reader, kq_tscn3d* scene)
             kq_tobj3d* object = &scene->obj3d[i];
             if (kq_filechunck_openread(reader.handle, reader.end, "MODL", position) < 0) {
                 scn3d_report("error", "MODL", " in [OBJE]");
+                kq_chunckform_missingentry(reader.handle, "OBJE", i, count);
                 read = false;
                 break;
             }
@@ -779,7 +782,7 @@ kq_tscn3d* scn3d_readscene(scn3dreader reader)
     scn3d_readsettings(reader, scene);
     bool hasroots = false;
     const bool knownmethod = reader.method >= 0 && reader.method < SCN3D_NBPACKMETHOD;
-    if (!knownmethod) scn3d_refusedamaged();
+    if (!knownmethod) scn3d_refusedamaged(reader.handle, "[PACK] no method packs with");
     bool read = knownmethod && scn3d_readmaterials(reader, scene) && scn3d_readobjects(reader, scene);
     for (int32_t i = 0; read && i < scene->nbobj3d; ++i) kq_obj3d_makepointer(&scene->obj3d[i], scene);
     read = read && scn3d_readroots(reader, scene, &hasroots) &&
@@ -792,7 +795,7 @@ kq_tscn3d* scn3d_readscene(scn3dreader reader)
         if (scn3d_haschild(reader.handle, reader.end, "GEOM"))
             scene->geom = kq_geom_loadchunck(reader.handle, reader.end, 0);
         read = scn3d_finish(reader.version, hasroots, scene);
-        if (!read) scn3d_refusedamaged();
+        if (!read) scn3d_refusedamaged(reader.handle, "objects whose indexes lead nowhere");
     }
     if (read) return scene;
     kq_scn3d_free(scene);
@@ -912,7 +915,7 @@ kq_tscn3d* kq_scn3d_loadchunck(int handle, int end, int start)
             kq_winbox_printcolorconsol("kq_scn3d_loadchunck() error: obsolete version found!", KQ_CHUNCKFORM_ERRORCOLOR);
     }
     kq_filechunck_close(handle);
-    return scene;
+    return kq_chunckform_undamaged(handle, scene, kq_scn3d_free);
 }
 
 void kq_scn3d_savechunck(kq_tscn3d* scene, int handle)

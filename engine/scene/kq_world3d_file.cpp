@@ -258,7 +258,7 @@ kq_tworld3d* kq_world3d_loadchunck(int handle, int limit, int start, kq_tworld3d
         return nullptr;
     world3dreader read{handle, limit, 0};
     kq_chunckform_readint(handle, limit, "VERS", 0, &read.version);
-    kq_tworld3d* world = world3d_readcontent(read, reader);
+    kq_tworld3d* world = kq_chunckform_undamaged(handle, world3d_readcontent(read, reader), kq_world3d_free);
     kq_filechunck_close(handle);
     if (world == nullptr) return nullptr;
     world3d_repair(read.version, world);

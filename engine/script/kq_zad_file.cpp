@@ -59,6 +59,7 @@ bool kq_gelfile_damaged(kq_tgelreader& reader, const char* tag)
 {
     reader.failed = tag;
     reader.missing = false;
+    kq_file_setdamaged(reader.handle, "[%s] damaged", tag);
     kq_filechunck_close(reader.handle);
     return false;
 }
@@ -451,7 +452,13 @@ kq_tgel* kq_zad_loadchunck(int handle, int end, int start)
         kq_zad_addtogroup(group, gel);
         if (!first) first = gel;
     }
-    if (!first) kq_zad_removegroup(state->nbgroup - 1);
+    if (first != nullptr && kq_file_isdamaged(handle)) {
+        // A damaged file gives no class: those read from it go with their group.
+        kq_zad_freelink(first);
+        first = nullptr;
+    } else if (!first) {
+        kq_zad_removegroup(state->nbgroup - 1);
+    }
     kq_zad_freeifempty(); // a load that left no class (its only class damaged) keeps nothing
     if (!first) return nullptr;
     kq_zad_resolveall();

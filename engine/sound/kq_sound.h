@@ -13,6 +13,9 @@ struct kq_tgel;
 struct kq_txarray;
 
 constexpr int KQ_SOUND_NAMESIZE = 512;
+// The highest sampling frequency a stored sound may have (Hz): the highest of the usual audio rates,
+// six times the console's output. Every byte rate made from it fits 32 bits.
+constexpr int KQ_SOUND_MAXFREQUENCY = 192000;
 
 // Codec types: plain samples, or the intermediate stream of one of five lossy codecs packed by
 // compression method 5.

@@ -1,6 +1,7 @@
 // Sounds in files: the engine's "SOUN" chunk, RIFF WAVE files, and loading and saving by extension
 // with the script plug-ins that handle other extensions.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/kq_array.h"
@@ -41,13 +42,6 @@ constexpr char SOUND_EXTENSIONSAVE[] = "kq_sound_extensionsave";
 
 int sound_framebytes(const kq_tsound* sound) { return 2 * (1 + sound->stereo); }
 
-// A byte count read from a file, bounded by the bytes there; a cut count keeps whole units.
-int sound_present(int claimed, int present, int unit)
-{
-    if (claimed <= present) return std::max(claimed, 0);
-    return present / unit * unit;
-}
-
 bool sound_hasextension(const char* path, const char* extension)
 {
     char found[KQ_STR_BUFFERSIZE];
@@ -64,30 +58,37 @@ void sound_readname(int handle, int end, int version, char (&name)[N])
     if (version < VERSION_COUNTEDNAME) {
         kq_filechunck_readstring(handle, name, N);
     } else if (version < VERSION_PACKEDNAME) {
-        int length = 0;
-        kq_filechunck_readint(handle, &length);
-        length = std::clamp(length, 0, std::min(KQ_SOUND_NAMESIZE - 1, kq_filechunck_getremaining(handle)));
-        kq_filechunck_read(handle, name, length);
-        name[length] = 0;
+        kq_chunckform_readcountedtext(handle, name, N);
     } else {
         kq_filechunck_readpackedstring(handle, name, N);
     }
     kq_filechunck_close(handle);
 }
 
-void sound_readplain(int handle, int payload, kq_tsound* sound)
+// A stored byte count: not negative, and no more than the bytes there.
+bool sound_validcount(int handle, const char* tag, int count, int payload)
 {
-    const int size = sound_present(sound->size, payload, sound_framebytes(sound));
+    return kq_chunckform_inrange(handle, tag, count, 0, INT32_MAX) && kq_chunckform_present(handle, tag, count, payload);
+}
+
+bool sound_readplain(int handle, int payload, kq_tsound* sound)
+{
+    if (!sound_validcount(handle, "SIZE", sound->size, payload)) return false;
+    const int size = sound->size;
     kq_array_createdebug(&sound->size, &sound->buffer, 1, size, KQ_SOUND_SOURCE, __LINE__);
     kq_filechunck_read(handle, sound->buffer, sound->size);
     kq_sound_swapsamples(sound->buffer, sound->size);
     sound->packedsize = sound->size;
+    return true;
 }
 
 bool sound_readpacked(int handle, int payload, int version, kq_tsound* sound)
 {
-    sound->packedsize = sound_present(sound->packedsize, payload, 1);
-    if (!kq_sound_packedfits(sound, version)) return false;
+    if (!sound_validcount(handle, "CSZE", sound->packedsize, payload)) return false;
+    if (!kq_sound_packedfits(sound, version)) {
+        kq_file_setdamaged(handle, "[SIZE] more than [SAMP] unpacks to");
+        return false;
+    }
     if (sound->packedsize > 0) {
         sound->buffer = kq_mem_allocdebug(sound->packedsize, KQ_SOUND_SOURCE, __LINE__);
         kq_filechunck_read(handle, sound->buffer, sound->packedsize);
@@ -98,8 +99,9 @@ bool sound_readpacked(int handle, int payload, int version, kq_tsound* sound)
 // The whole payload is the codec's stream, which must hold every code of the samples.
 bool sound_readstream(int handle, int payload, kq_tsound* sound)
 {
+    if (!kq_chunckform_inrange(handle, "SIZE", sound->size, 0, INT32_MAX)) return false;
     const int count = kq_sound_getcrunchcount(sound->codectype, sound->stereo, sound->size);
-    if (sound->size < 0 || count > payload) return false;
+    if (!kq_chunckform_present(handle, "SAMP", count, payload)) return false;
     if (payload > 0) {
         sound->buffer = kq_mem_allocdebug(payload, KQ_SOUND_SOURCE, __LINE__);
         kq_filechunck_read(handle, sound->buffer, payload);
@@ -120,9 +122,9 @@ bool sound_readsamples(int handle, int end, int version, kq_tsound* sound)
         return true;
     }
     const int payload = kq_filechunck_getremaining(handle);
-    bool described = true;
+    bool described;
     if (sound->codectype == KQ_SOUND_PLAIN)
-        sound_readplain(handle, payload, sound);
+        described = sound_readplain(handle, payload, sound);
     else if (version < VERSION_PACKEDSTREAM)
         described = sound_readstream(handle, payload, sound);
     else
@@ -177,18 +179,25 @@ int wav_readat(int handle, int position, int (*read)(int, int*))
     return value;
 }
 
-// The description of a RIFF WAVE file, its data size bounded by the bytes the file holds.
-bool wav_readinfo(const char* path, kq_twavinfo* info)
+// The stored size of the RIFF chunk at that position, checked against the bytes after its header.
+bool wav_chunkpresent(int handle, const char* tag, int at)
 {
-    const int riff = wav_findchunk(path, "RIFF", 0);
-    if (riff < 0) return false;
+    uint32_t size = 0;
+    kq_file_seek(handle, at + 4, 0);
+    kq_file_readuint32(handle, &size);
+    return kq_chunckform_present(handle, tag, size, ptr_tfileglobal.handle[handle].size - at - RIFF_CHUNKHEADER);
+}
+
+// The description of the WAVE form of the open file. A form whose chunks claim bytes that are not
+// there, without a channel, or whose rate no sound can have, is damaged (the file marked so).
+bool wav_readform(int handle, const char* path, int riff, kq_twavinfo* info)
+{
+    info->formtype = wav_readat(handle, riff + RIFF_FORMTYPE, kq_file_readint32);
+    if (info->formtype != static_cast<int32_t>(kq_le_get32(WAV_FORMWAVE))) return false;
+    if (!wav_chunkpresent(handle, "RIFF", riff)) return false;
     const int format = wav_findchunk(path, "fmt ", riff + RIFF_FIRSTCHUNK);
     const int data = wav_findchunk(path, "data", riff + RIFF_FIRSTCHUNK);
-    if (format < 0 || data < 0) return false;
-    int handle = -1;
-    kq_file_open(path, &handle, 1);
-    if (handle < 0) return false;
-    info->formtype = wav_readat(handle, riff + RIFF_FORMTYPE, kq_file_readint32);
+    if (format < 0 || data < 0 || !wav_chunkpresent(handle, "data", data)) return false;
     kq_file_seek(handle, format + RIFF_CHUNKHEADER, 0);
     kq_file_readuint16(handle, &info->formattag);
     kq_file_readuint16(handle, &info->channels);
@@ -196,14 +205,22 @@ bool wav_readinfo(const char* path, kq_twavinfo* info)
     kq_file_readint32(handle, &info->byterate);
     kq_file_readuint16(handle, &info->blockalign);
     kq_file_readuint16(handle, &info->bitspersample);
-    uint32_t datasize = 0;
-    kq_file_seek(handle, data + 4, 0);
-    kq_file_readuint32(handle, &datasize);
-    kq_file_close(handle);
+    info->datasize = wav_readat(handle, data + 4, kq_file_readint32);
     info->dataoffset = data + RIFF_CHUNKHEADER;
-    const int present = std::max(kq_file_getsize(path) - info->dataoffset, 0);
-    info->datasize = static_cast<int>(std::min<uint32_t>(datasize, static_cast<uint32_t>(present)));
-    return info->formtype == static_cast<int32_t>(kq_le_get32(WAV_FORMWAVE));
+    return kq_chunckform_inrange(handle, "fmt ", info->channels, 1, UINT16_MAX) &&
+           kq_chunckform_inrange(handle, "fmt ", info->samplerate, 1, KQ_SOUND_MAXFREQUENCY);
+}
+
+bool wav_readinfo(const char* path, kq_twavinfo* info)
+{
+    const int riff = wav_findchunk(path, "RIFF", 0);
+    if (riff < 0) return false;
+    int handle = -1;
+    kq_file_open(path, &handle, 1);
+    if (handle < 0) return false;
+    const bool read = wav_readform(handle, path, riff, info);
+    kq_file_close(handle);
+    return read;
 }
 
 // 8-bit samples are unsigned: each byte b becomes (b - 128) x 256.
@@ -220,19 +237,21 @@ void wav_readbytes(int handle, int count, void* samples)
     kq_mem_deallocdebug(bytes, KQ_SOUND_SOURCE, __LINE__);
 }
 
+// The header's sizes and rates are worked out in 64 bits; the rate being one a reader takes (1 to
+// KQ_SOUND_MAXFREQUENCY), every value fits its field.
 bool wav_writeheader(int handle, const kq_tsound* sound, int databytes)
 {
-    const int channels = 1 + sound->stereo;
+    const int64_t channels = 1 + sound->stereo;
     uint8_t header[WAV_HEADERSIZE];
     std::memcpy(header, "RIFF", 4);
-    kq_le_set32(header + 4, static_cast<uint32_t>(databytes + WAV_HEADERSIZE - RIFF_CHUNKHEADER));
+    kq_le_set32(header + 4, static_cast<uint32_t>(int64_t{databytes} + WAV_HEADERSIZE - RIFF_CHUNKHEADER));
     std::memcpy(header + 8, WAV_FORMWAVE, 4);
     std::memcpy(header + 12, "fmt ", 4);
     kq_le_set32(header + 16, WAV_FORMATSIZE);
     kq_le_set16(header + 20, WAV_PCM);
     kq_le_set16(header + 22, static_cast<uint16_t>(channels));
     kq_le_set32(header + 24, static_cast<uint32_t>(sound->frequency));
-    kq_le_set32(header + 28, static_cast<uint32_t>(sound->frequency * 2 * channels));
+    kq_le_set32(header + 28, static_cast<uint32_t>(int64_t{sound->frequency} * 2 * channels));
     kq_le_set16(header + 32, static_cast<uint16_t>(2 * channels));
     kq_le_set16(header + 34, WAV_BITS);
     std::memcpy(header + 36, "data", 4);
@@ -307,9 +326,10 @@ kq_tsound* kq_sound_loadchunck(int handle, int end, int start)
     sound->packedsize = sound->size;
     kq_chunckform_readint(handle, end, "CSZE", 0, &sound->packedsize);
     // The frame size is a shift by the stereo flag: only 0 and 1 mean anything.
-    sound->stereo = std::clamp(sound->stereo, 0, 1);
-    const bool known = sound->codectype >= KQ_SOUND_PLAIN && sound->codectype < KQ_SOUND_NBCODEC;
-    const bool described = known && sound_readsamples(handle, end, version, sound);
+    const bool valid = kq_chunckform_inrange(handle, "PACK", sound->codectype, KQ_SOUND_PLAIN, KQ_SOUND_NBCODEC - 1) &&
+                       kq_chunckform_inrange(handle, "FREQ", sound->frequency, 0, KQ_SOUND_MAXFREQUENCY) &&
+                       kq_chunckform_inrange(handle, "STER", sound->stereo, 0, 1);
+    const bool described = valid && sound_readsamples(handle, end, version, sound) && !kq_file_isdamaged(handle);
     kq_filechunck_close(handle);
     if (!described) {
         kq_sound_free(sound);
@@ -406,7 +426,8 @@ int kq_sound_savewav(kq_tsound* sound, const char* path)
     if (!sound) return -1;
     kq_sound_crunch(sound, KQ_SOUND_PLAIN);
     int handle = -1;
-    kq_file_saveopen(path, &handle);
+    // A rate that no reader takes is not written.
+    if (sound->frequency >= 1 && sound->frequency <= KQ_SOUND_MAXFREQUENCY) kq_file_saveopen(path, &handle);
     if (handle < 0) return sound_saved(false, "kq_sound_savewav", path);
     const int databytes = kq_sound_getnbsample(sound) * sound_framebytes(sound);
     const bool written = wav_writeheader(handle, sound, databytes) && wav_writesamples(handle, sound, databytes);
@@ -428,7 +449,9 @@ kq_tsound* kq_sound_loadall(const char* path)
             return sound != nullptr;
         });
     }
-    return sound ? sound : kq_sound_load(path);
+    // A "snd" file was read as a "SOUN" chunk file already.
+    if (sound != nullptr || sound_hasextension(path, "snd")) return sound;
+    return kq_sound_load(path);
 }
 
 int kq_sound_saveall(kq_tsound* sound, const char* path)

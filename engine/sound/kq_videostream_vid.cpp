@@ -35,15 +35,19 @@ constexpr kq_tvidfield vid_fields[] = {
 constexpr char VID_FRAMECOUNT[] = "NBFR";
 // The quantisation of pack methods 9 and 10 goes no higher.
 constexpr int VID_MAXQUANTIZATION = 256;
+// Pictures are packed by method 0 to 10.
+constexpr int VID_LASTMETHOD = 10;
 
 kq_tvideovidstate* vid_state(kq_tvideostream* stream) { return static_cast<kq_tvideovidstate*>(stream->videopointer); }
 
-// Sizes and counts that buffers are made from stay within the module's bounds.
+// Sizes and counts that buffers are made from stay within the module's bounds, and the sound's rate
+// within a sound's.
 bool vid_validheader(const kq_tvideostream* stream)
 {
     return stream->sizex >= 1 && stream->sizex <= KQ_VIDEOSTREAM_MAXSIZE && stream->sizey >= 1 &&
            stream->sizey <= KQ_VIDEOSTREAM_MAXSIZE && stream->sampleperframe >= 0 &&
-           stream->sampleperframe <= KQ_VIDEOSTREAM_MAXSAMPLEPERFRAME && stream->soundfrequency >= 0;
+           stream->sampleperframe <= KQ_VIDEOSTREAM_MAXSAMPLEPERFRAME && stream->soundfrequency >= 0 &&
+           stream->soundfrequency <= KQ_SOUND_MAXFREQUENCY;
 }
 
 int vid_slicebytes(const kq_tvideostream* stream) { return stream->sampleperframe * 2 * (1 + stream->soundstereo); }
@@ -136,8 +140,15 @@ bool vid_readheader(kq_tvideostream* stream, int file, int end, int* position)
         if (!kq_chunckform_readchild(file, end, field.tag, position, [&] { kq_filechunck_readint(file, &value); }))
             return false;
     }
-    stream->soundstereo = std::clamp(stream->soundstereo, 0, 1);
-    return vid_validheader(stream);
+    // What no video holds is damage; the writer stores none of it.
+    if (!kq_chunckform_inrange(file, "PACK", stream->videocrunch, 0, VID_LASTMETHOD) ||
+        !kq_chunckform_inrange(file, "NBFR", stream->nbframe, 0, INT32_MAX) ||
+        !kq_chunckform_inrange(file, "FSEC", stream->framepersecond, 0, INT32_MAX) ||
+        !kq_chunckform_inrange(file, "STER", stream->soundstereo, 0, 1))
+        return false;
+    if (vid_validheader(stream)) return true;
+    kq_file_setdamaged(file, "sizes no video has");
+    return false;
 }
 
 uint8_t* vid_newbuffer(int size) { return static_cast<uint8_t*>(kq_mem_allocdebug(size, KQ_VIDEOSTREAM_SOURCE, __LINE__)); }
@@ -149,7 +160,7 @@ bool vid_openread(kq_tvideostream* stream, kq_tvideovidstate* state, const char*
     if (state->file < 0) return false;
     int position = 0;
     const bool opened = kq_filechunck_openread(state->file, state->filesize, "KQVD", 0) >= 0;
-    if (!opened || !vid_readheader(stream, state->file, state->filesize, &position)) {
+    if (!opened || !vid_readheader(stream, state->file, state->filesize, &position) || kq_file_isdamaged(state->file)) {
         if (opened) kq_filechunck_close(state->file);
         kq_file_close(state->file);
         return false;

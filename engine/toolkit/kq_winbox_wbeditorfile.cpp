@@ -1,6 +1,6 @@
 // The window resource file: a resource section of "wbeditor_" statements, then the generated C and
-// script sections. Reading takes the statements in their fixed order, skipping every other line,
-// and stops quietly at the end of the file.
+// script sections. Reading takes the statements in their fixed order, skipping every other line; a
+// resource section the file's end cuts short is damage.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +8,7 @@
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/script/kq_zad_line.h"
@@ -29,8 +30,8 @@ constexpr int WBEDITOR_RULEWIDTH = 103;
 // A console line in this colour tells of a failed save.
 constexpr int WBEDITOR_ERRORCOLOR = 0x8000;
 
-// A control block is 22 statement lines: a count is cut to what the bytes left could hold at one
-// byte a line, so a file cut inside a block keeps its count.
+// A control block is 22 statement lines: a count of more blocks than the bytes left could hold at
+// one byte a line is damage.
 constexpr int WBEDITOR_BLOCKLINES = 22;
 
 void wbeditor_number(std::string& out, const char* word, int value)
@@ -99,7 +100,7 @@ bool wbeditor_readcontrol(twbeditorreader& r, kq_twbeditorressource* control)
     return true;
 }
 
-// The statements after the version; false where the file ended.
+// The statements after the version, up to the section's end; false where the file ended first.
 bool wbeditor_readdesign(twbeditorreader& r, kq_twbeditordesign* design, int version)
 {
     if (!wbeditor_findsize(r, "wbeditor_sizex", &design->sizex)) return false;
@@ -115,15 +116,17 @@ bool wbeditor_readdesign(twbeditorreader& r, kq_twbeditordesign* design, int ver
     if (!wbeditor_findtext(r, "wbeditor_menuname", design->menuname)) return false;
     if (!wbeditor_findtext(r, "wbeditor_bitmapname", design->bitmapname)) return false;
     int32_t count = 0;
-    if (!wbeditor_findnumber(r, "wbeditor_nbresource", &count)) return false;
-    count = std::min(count, (r.end - r.position) / WBEDITOR_BLOCKLINES);
-    if (count <= 0) return true;
-    design->ressource = static_cast<kq_twbeditorressource*>(kq_lowmem_clearallocdebug(
-        static_cast<uint32_t>(sizeof(kq_twbeditorressource) * count), __FILE__, __LINE__));
-    design->nbressource = count;
+    if (!wbeditor_findnumber(r, "wbeditor_nbresource", &count) ||
+        !kq_chunckform_inrange(r.handle, "wbeditor_nbresource", count, 0, (r.end - r.position) / WBEDITOR_BLOCKLINES))
+        return false;
+    if (count > 0) {
+        design->ressource = static_cast<kq_twbeditorressource*>(kq_lowmem_clearallocdebug(
+            static_cast<uint32_t>(sizeof(kq_twbeditorressource) * count), __FILE__, __LINE__));
+        design->nbressource = count;
+    }
     for (int i = 0; i < count; ++i)
         if (!wbeditor_readcontrol(r, &design->ressource[i])) return false;
-    return true;
+    return wbeditor_find(r, "wbeditor_end");
 }
 
 } // namespace
@@ -180,7 +183,12 @@ int kq_winbox_wbeditorload(const char* name, kq_twbeditordesign* design)
     if (r.handle < 0) return -1;
     int32_t version = 0;
     const bool found = wbeditor_findnumber(r, "wbeditor_start", &version);
-    if (found) wbeditor_readdesign(r, design, version);
+    const bool whole = found && wbeditor_readdesign(r, design, version);
+    if (found && !whole) {
+        kq_file_setdamaged(r.handle, "its resource section is cut");
+        kq_winbox_wbeditorfreeressources(design);
+        kq_winbox_wbeditorreset(design);
+    }
     kq_file_close(r.handle);
-    return found ? 0 : -1;
+    return whole ? 0 : -1;
 }

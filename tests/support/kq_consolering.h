@@ -1,6 +1,8 @@
 // What the engine's console ring holds, read back by the tests of its reports.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,4 +35,19 @@ inline std::string kq_consoletext()
         text += (ring->color[row] == 0xF800 ? "!" : "") + line + "\n";
     }
     return text;
+}
+
+// The rows written since the count given (kq_console_getrowswritten), oldest first.
+inline std::vector<std::string> kq_consolerowssince(uint32_t since)
+{
+    const uint32_t written = kq_console_getrowswritten() - since;
+    return kq_consolelastrows(static_cast<int>(std::min<uint32_t>(written, KQ_CONSOLE_ROWS)));
+}
+
+// Whether a row written since the count given holds the text.
+inline bool kq_consolesayssince(uint32_t since, const std::string& text)
+{
+    for (const std::string& row : kq_consolerowssince(since))
+        if (row.find(text) != std::string::npos) return true;
+    return false;
 }

@@ -48,8 +48,16 @@ inline void kq_fuzzsound_writeseeds(const char* extension, int (*save)(kq_tsound
     }
 }
 
-// Decodes the sound, reads every sample, and for sounds of moderate size packs and writes it again:
-// a loaded sound's fields must describe its buffer.
+// The sound written again in a memory file of that name.
+inline void kq_fuzzsound_save(kq_tsound* sound, const char* name, int (*save)(kq_tsound*, const char*))
+{
+    kq_filememory_directcreate(name);
+    save(sound, name);
+    kq_filememory_uninstall(name);
+}
+
+// Decodes the sound, reads every sample, and for sounds of moderate size writes it again as a WAV
+// file and packed: a loaded sound's fields must describe its buffer, and be ones its files hold.
 inline void kq_fuzzsound_use(kq_tsound* sound)
 {
     if (sound == nullptr) return;
@@ -58,10 +66,9 @@ inline void kq_fuzzsound_use(kq_tsound* sound)
     volatile int sum = 0;
     for (int i = 0; i < kq_sound_getnbsample(sound) * (1 + sound->stereo); ++i) sum = sum + samples[i];
     if (sound->size <= 1 << 18) {
+        kq_fuzzsound_save(sound, "again.wav", kq_sound_savewav);
         kq_sound_crunch(sound, 4);
-        kq_filememory_directcreate("again.snd");
-        kq_sound_saveall(sound, "again.snd");
-        kq_filememory_uninstall("again.snd");
+        kq_fuzzsound_save(sound, "again.snd", kq_sound_saveall);
     }
     kq_sound_free(sound);
 }

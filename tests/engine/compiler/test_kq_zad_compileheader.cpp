@@ -256,7 +256,8 @@ TEST_F(KqCompileHeader, AHeaderWrittenAfterAnotherHoldsOnlyWhatItsSourceAdded)
     EXPECT_EQ(declarations(), both);
     discardcompilation();
     EXPECT_EQ(kq_zad_loadprecompiledheader("line.gph"), 0);
-    EXPECT_EQ(console(), "!Internal error\n!Line:0\n!kq_zad_loadprecompiledheader() error: [FUNC] damaged!\n");
+    EXPECT_EQ(console(), "!Internal error\n!Line:0\n!kq_zad_loadprecompiledheader() error: [FUNC] damaged!\n"
+                         "line.gph damaged: [FUNC] damaged!\n");
 }
 
 // A header's types and class scopes move to where it lands when the state holds some already:
@@ -378,9 +379,15 @@ TEST_F(KqCompileHeader, DamagedHeadersAreRefusedWhole)
         install("damaged.gph", data);
         clearconsole();
         EXPECT_EQ(kq_zad_loadprecompiledheader("damaged.gph"), 0) << d.reported << "@" << d.at;
-        EXPECT_EQ(console(), std::string("!Internal error\n!Line:0\n!kq_zad_loadprecompiledheader() error: [") +
-                                 d.reported + "] damaged!\n")
-            << d.reported << "@" << d.at;
+        // The reader's report, and the file named as damaged: by the chunk layer first when the
+        // header's own size runs past the file.
+        const std::string report =
+            std::string("!Internal error\n!Line:0\n!kq_zad_loadprecompiledheader() error: [") + d.reported + "] damaged!\n";
+        const std::string named = std::strcmp(d.reported, "GPCH") == 0
+                                      ? "damaged.gph damaged: [GPCH] claims 65536 bytes, " + std::to_string(good.size()) +
+                                            " there!\n" + report
+                                      : report + "damaged.gph damaged: [" + d.reported + "] damaged!\n";
+        EXPECT_EQ(console(), named) << d.reported << "@" << d.at;
         EXPECT_EQ(state(), nullptr) << d.reported << "@" << d.at;
     }
     // Cut anywhere, the file loads whole or not at all.

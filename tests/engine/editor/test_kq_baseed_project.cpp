@@ -276,40 +276,46 @@ std::string damagedproject(const Damage& d)
                      project_chunk("GRPH", project_i32(d.graphcount) + graphbytes));
 }
 
-TEST_F(KqBaseedProject, DamagedPartsAreRefusedWithoutTouchingTheRest)
+// A sound project loads whole; one with a damaged part is refused whole, the file named: no
+// project is open, nothing of it kept.
+TEST_F(KqBaseedProject, DamagedProjectsAreRefusedWhole)
 {
+    reload(damagedproject({}));
+    EXPECT_EQ(kq_baseed_getnbbasic(), 1);
+    EXPECT_EQ(kq_baseed_getnbfield(), 1);
+    EXPECT_EQ(kq_baseed_getnbgrapheditor(), 1);
+    EXPECT_EQ(header(), "HDR");
+    ASSERT_EQ(kq_baseed_getnbbasic(), 1);
+    EXPECT_EQ(ptr_tbaseed.basic[0].objectsize, 3u);
+
     constexpr int huge = 0x7FFFFFFF;
     const struct {
         const char* what;
         Damage damage;
-        int modules, fields, graphs;
-        std::string header;
-        int objectsize;
-        std::vector<std::string> lines;
+        std::string line;
     } cases[] = {
-        {"sound", {}, 1, 1, 1, "HDR", 3, {}},
-        {"module count 2^31-1", {.basicount = huge}, 0, 1, 1, "HDR", 0, {"kq_baseed_loadproject() error: [BASI] damaged!"}},
-        {"field count 2^31-1", {.fieldcount = huge}, 1, 0, 1, "HDR", 3, {"kq_baseed_loadproject() error: [FIEL] damaged!"}},
-        {"graph count 2^31-1", {.graphcount = huge}, 1, 1, 0, "HDR", 3, {"kq_baseed_loadproject() error: [GRPH] damaged!"}},
-        {"field count 3 of 1 chunk", {.fieldcount = 3}, 1, 1, 1, "HDR", 3, {}},
-        {"header of 2^31-1 bytes", {.header = project_i32(huge) + "HDR"}, 1, 1, 1, "", 3, {}},
-        {"header method 9", {.method = 9}, 1, 1, 1, "", 3, {}},
-        {"header chunk below 12 bytes", {.header = "\x01\x02"}, 1, 1, 1, "", 3, {}},
-        {"compiled program larger than its chunk", {.objectsize = 4}, 1, 1, 1, "HDR", 0, {}},
-        {"no PRJT", {.outer = "PRJX"}, 0, 0, 0, "", 0, {"kq_baseed_loadproject() error: [PRJT] not found!"}},
+        {"module count 2^31-1", {.basicount = huge}, "load.prj damaged: a count of 2147483647 records"},
+        {"field count 2^31-1", {.fieldcount = huge}, "load.prj damaged: a count of 2147483647 records"},
+        {"graph count 2^31-1", {.graphcount = huge}, "load.prj damaged: a count of 2147483647 records"},
+        {"field count 3 of 1 chunk", {.fieldcount = 3}, "load.prj damaged: [FIEL] holds 1 of its 3 entries!"},
+        {"header of 2^31-1 bytes", {.header = project_i32(huge) + "HDR"}, "load.prj damaged: [PCHD] holds 2147483647"},
+        {"header method 9", {.method = 9}, "load.prj damaged: [PACK] holds 9, not 0 to 5!"},
+        {"header chunk below 12 bytes", {.header = "\x01\x02"}, "load.prj damaged: [PCHD] claims 12 bytes, 10 there!"},
+        {"compiled program larger than its chunk", {.objectsize = 4}, "load.prj damaged: [GEXB] claims 4 bytes, 3 there!"},
+        {"no PRJT", {.outer = "PRJX"}, "kq_baseed_loadproject() error: [PRJT] not found!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearconsole();
         reload(damagedproject(c.damage));
-        EXPECT_EQ(kq_baseed_getnbbasic(), c.modules);
-        EXPECT_EQ(kq_baseed_getnbfield(), c.fields);
-        EXPECT_EQ(kq_baseed_getnbgrapheditor(), c.graphs);
-        EXPECT_EQ(header(), c.header);
-        if (c.modules > 0) {
-            EXPECT_EQ(ptr_tbaseed.basic[0].objectsize, static_cast<uint32_t>(c.objectsize));
-        }
-        EXPECT_EQ(project_darkred(), c.lines);
+        EXPECT_EQ(ptr_tbaseed.projectfield, nullptr);
+        EXPECT_EQ(kq_baseed_getnbbasic(), 0);
+        EXPECT_EQ(kq_baseed_getnbfield(), 0);
+        EXPECT_EQ(kq_baseed_getnbgrapheditor(), 0);
+        EXPECT_EQ(header(), "");
+        const std::vector<std::string> lines = project_darkred();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind(c.line, 0), 0u) << lines.front();
     }
 }
 

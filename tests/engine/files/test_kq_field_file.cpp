@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
@@ -10,6 +11,7 @@
 #include "engine/files/kq_filevirtual.h"
 #include "engine/files/kq_grapheditor.h"
 #include "tests/engine/files/kq_chunckbytes.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_printed.h"
 
@@ -208,9 +210,11 @@ TEST_F(KqFieldFile, DamagedCountsAndDeepNestingAreRefused)
 
 // A key count may claim no more keys than the bytes left in "NODE" can hold at 312 bytes a key;
 // the older layout's name and value counts no more cells than their streams unpack to at most,
-// and no more than 2^16 keys. Each bound is tried at its value and one past.
+// and no more than 2^16 keys. Each bound is tried at its value, where the count is taken (and the
+// tree refused only when its stream does not unpack), and one past, where the count is damage.
 TEST_F(KqFieldFile, CountsAreBoundedAtTheirCaps)
 {
+    use(kq_console_install, kq_console_uninstall);
     const std::string keys = keychunks("a", "1") + keychunks("b", "2") + keychunks("c", "3");
     for (int count : {3, 4}) {
         kq_tfield* tree = loadbytes(treebytes(6400, kq_chunckbytes("NODE", kq_chunckint(count) + keys)));
@@ -226,17 +230,20 @@ TEST_F(KqFieldFile, CountsAreBoundedAtTheirCaps)
         int method;
         std::string stream;
         int cap;
+        bool unpacks;
     } cases[] = {
-        {"plain names", 0, kq_chunckfield("a", 64) + kq_chunckfield("b", 64), 2},
-        {"names packed with method 3 (32 bytes a byte)", 3, std::string(6, '\x5A'), 3},
-        {"at most 2^16 keys", 2, junk + junk + junk, maxkeys},
+        {"plain names", 0, kq_chunckfield("a", 64) + kq_chunckfield("b", 64), 2, true},
+        {"names packed with method 3 (32 bytes a byte)", 3, std::string(6, '\x5A'), 3, false},
+        {"at most 2^16 keys", 2, junk + junk + junk, maxkeys, false},
     };
     for (const auto& c : cases) {
         for (int count : {c.cap, c.cap + 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", count " << count);
+            const uint32_t before = kq_console_getrowswritten();
             kq_tfield* tree =
                 loadbytes(treebytes(2066, kq_chunckbytes("KEY_", kq_chunckint(count) + c.stream) + value, "FIEL", c.method));
-            ASSERT_EQ(tree != nullptr, count == c.cap);
+            EXPECT_EQ(kq_consolesayssince(before, "damaged: a count of"), count > c.cap);
+            ASSERT_EQ(tree != nullptr, count == c.cap && c.unpacks);
             if (tree != nullptr) {
                 EXPECT_EQ(kq_field_getnbkey(tree), count);
             }

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
+#include "tests/engine/files/kq_chunckbytes.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 
 namespace {
@@ -173,6 +176,75 @@ TEST_F(KqFileChunck, EndsAreClampedToTheParentAndTheFile)
     EXPECT_EQ(kq_filechunck_getremaining(alone), 8);
     EXPECT_EQ(kq_filechunck_close(alone), 16);
     kq_file_close(alone);
+}
+
+// A chunk whose stated size runs past its parent or past the file claims bytes that are not there:
+// the file is marked damaged, once, with a line naming it; so is one a search passes over inside
+// a parent, but not one passed over at top level, where the bytes searched may be of another kind.
+// A new handle on the file starts unmarked.
+TEST_F(KqFileChunck, ChunksPastTheirParentOrTheFileMarkItDamaged)
+{
+    use(kq_console_install, kq_console_uninstall);
+    std::string past = chunk("CHIL", 12);
+    kq_le_set32(past.data() + 4, 40);
+    const std::string inside = chunk("PARE", 8 + 12).substr(0, 8) + past + chunk("NEXT", 8);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<const char*> opens; // searched in turn, each one found left open
+        const char* line;               // the damage line, or "" for none
+    };
+    const Case cases[] = {
+        {"whole", chunk("PARE", 8 + 12).substr(0, 8) + chunk("CHIL", 12), {"PARE", "CHIL"}, ""},
+        {"file cut", chunk("DATA", 16).substr(0, 12), {"DATA"}, "case damaged: [DATA] claims 16 bytes, 12 there!"},
+        {"child past parent", inside, {"PARE", "CHIL"}, "case damaged: [CHIL] claims 40 bytes, 12 there!"},
+        {"sibling passed over", inside, {"PARE", "NEXT"}, "case damaged: [CHIL] claims 40 bytes, 12 there!"},
+        {"top level passed over", header("SKIP", 1000) + chunk("WANT", 8), {"WANT"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int handle = install("case", c.file);
+        const uint32_t before = kq_console_getrowswritten();
+        for (const char* tag : c.opens) kq_filechunck_openread(handle, static_cast<int>(c.file.size()), tag, 0);
+        const bool damaged = c.line[0] != 0;
+        EXPECT_EQ(kq_file_isdamaged(handle), damaged);
+        EXPECT_EQ(kq_console_getrowswritten() - before, damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_EQ(kq_consolerow(KQ_CONSOLE_ROWS - 1), c.line);
+        }
+        kq_file_close(handle);
+        const int again = openhandle("case", 1);
+        EXPECT_FALSE(kq_file_isdamaged(again));
+        kq_file_close(again);
+        kq_filememory_uninstall("case");
+    }
+}
+
+// A data block that is not all there, or does not unpack, marks the file damaged.
+TEST_F(KqFileChunck, DataBlocksThatDoNotUnpackMarkTheFileDamaged)
+{
+    const std::string packed = kq_chunckpack(std::string(64, 'a'), 3);
+    const struct {
+        const char* what;
+        std::string payload;
+        bool whole;
+    } blocks[] = {
+        {"whole", packed, true},
+        {"garbage", std::string(packed.size(), '\x7F'), false},
+        {"cut", packed.substr(0, packed.size() / 2), false},
+    };
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.what);
+        const std::string file = kq_chunckbytes("DATA", block.payload);
+        const int handle = install("block", file);
+        ASSERT_EQ(kq_filechunck_openread(handle, static_cast<int>(file.size()), "DATA", 0), 0);
+        char out[64];
+        EXPECT_EQ(kq_filechunck_readdata(handle, static_cast<int>(packed.size()), 64, out, 3), block.whole ? 0 : -1);
+        EXPECT_EQ(kq_file_isdamaged(handle), !block.whole);
+        kq_filechunck_close(handle);
+        kq_file_close(handle);
+        kq_filememory_uninstall("block");
+    }
 }
 
 TEST_F(KqFileChunck, RunsAreWalkedWithTheStartsCloseGives)

@@ -133,9 +133,9 @@ TEST_F(KqGraphEditorFile, OldNamesAndBadIndexesLoadSafely)
               std::string::npos);
 }
 
-// Counts that the bytes cannot back leave their list empty, link targets that name no node are
-// dropped, and a short chunk is read no further than the file holds.
-TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
+// Counts that the bytes cannot back are damage: the graph is refused; link targets that name no
+// node are dropped, and a short chunk is read no further than the file holds.
+TEST_F(KqGraphEditorFile, DamagedCountsAreRefusedAndStrayTargetsDropped)
 {
     const std::string empty = kq_chunckbytes("NAME", kq_chunckpacked("")) + kq_chunckbytes("TYPE", kq_chunckpacked(""));
     auto node = [&](const std::string& links) {
@@ -149,21 +149,31 @@ TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
     auto graph = [](const std::string& children) {
         return kq_chunckbytes("GRPH", kq_chunckbytes("VERS", ints({6400})) + children);
     };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"negative node count", graph(kq_chunckbytes("NODE", ints({-1})))},
+        {"node count past the chunk", graph(kq_chunckbytes("NODE", ints({1000000}) + node(ints({0}))))},
+        {"link count past the chunk", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({99999}) + link(0))))},
+        {"negative link count", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({-3}))))},
+        {"reference count past the chunk", graph(kq_chunckbytes("REFR", ints({5000})))},
+        {"negative event count", graph(kq_chunckbytes("EVEN", ints({-7})))},
+    };
+    for (const auto& c : damaged) {
+        EXPECT_NE(kq_printed([&] { EXPECT_EQ(loadbytes(c.bytes), nullptr) << c.what; }).find("in.grp damaged: a count of"),
+                  std::string::npos)
+            << c.what;
+    }
     struct Case {
         const char* what;
         std::string bytes;
         int nodes, links, refs, events;
     };
     const Case cases[] = {
-        {"negative node count", graph(kq_chunckbytes("NODE", ints({-1}))), 0, 0, 0, 0},
-        {"node count past the chunk", graph(kq_chunckbytes("NODE", ints({1000000}) + node(ints({0})))), 0, 0, 0, 0},
-        {"link count past the chunk", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({99999}) + link(0)))), 1, 0, 0, 0},
-        {"negative link count", graph(kq_chunckbytes("NODE", ints({1}) + node(ints({-3})))), 1, 0, 0, 0},
         {"targets before, at and past the nodes",
          graph(kq_chunckbytes("NODE", ints({2}) + node(ints({3}) + link(-1) + link(1) + link(2)) + node(ints({0})))), 2,
          1, 0, 0},
-        {"reference count past the chunk", graph(kq_chunckbytes("REFR", ints({5000}))), 0, 0, 0, 0},
-        {"negative event count", graph(kq_chunckbytes("EVEN", ints({-7}))), 0, 0, 0, 0},
         {"short background", graph(kq_chunckbytes("BACK", ints({1, 2}))), 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -181,7 +191,8 @@ TEST_F(KqGraphEditorFile, DamagedCountsAndTargetsLoadSafely)
 
 // Each list count may claim no more records than the bytes left in its chunk can hold at the
 // size of the smallest record a writer stores (empty texts, no property tree, no links): 58 bytes
-// a reference, 100 a node, 72 a link, 74 an event, 8 a picture (an empty chunk). Each bound is tried at its value and one past.
+// a reference, 100 a node, 72 a link, 74 an event, 8 a picture (an empty chunk). Each bound is
+// tried at its value and one past, where the count is damage and the graph refused.
 TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
 {
     const std::string empty = kq_chunckbytes("NAME", kq_chunckpacked(""));
@@ -219,8 +230,12 @@ TEST_F(KqGraphEditorFile, CountsAreBoundedAtTheirCaps)
         for (int count : {2, 3}) {
             SCOPED_TRACE(testing::Message() << list.what << ", count " << count);
             kq_tgrapheditor* loaded = loadbytes(list.bytes(count));
+            if (count == 3) {
+                EXPECT_EQ(loaded, nullptr) << "a count past its records is damage";
+                continue;
+            }
             ASSERT_NE(loaded, nullptr);
-            EXPECT_EQ(list.loaded(loaded), count == 2 ? 2 : 0);
+            EXPECT_EQ(list.loaded(loaded), 2);
             kq_grapheditor_free(loaded);
         }
     }
@@ -262,7 +277,9 @@ TEST_F(KqGraphEditorFile, PicturesRoundTripWithTheGraph)
     kq_grapheditor_free(graph);
 }
 
-TEST_F(KqGraphEditorFile, MissingPicturesLeaveEmptyEntries)
+// An empty picture chunk is an empty entry, kept as one; a count of more entries than the list
+// holds is damage.
+TEST_F(KqGraphEditorFile, EmptyPictureChunksLeaveEmptyEntries)
 {
     kq_tbitmap* picture = kq_bitmap_create("sky", 2, 1, 24);
     kq_filememory_directcreate("sky.qlx");
@@ -270,20 +287,24 @@ TEST_F(KqGraphEditorFile, MissingPicturesLeaveEmptyEntries)
     const std::string sky = kq_memoryfilebytes("sky.qlx");
     kq_filememory_uninstall("sky.qlx");
     kq_bitmap_free(picture);
-    // An empty picture chunk, a picture, then none where the third should be.
-    const std::string bytes = kq_chunckbytes(
-        "GRPH", kq_chunckbytes("VERS", ints({6400})) +
-                    kq_chunckbytes("BITM", ints({3}) + kq_chunckbytes("QLXF", "") + sky + kq_chunckbytes("XXXX", "")));
-    kq_tgrapheditor* graph = loadbytes(bytes);
+    auto graphbytes = [&](int count) {
+        return kq_chunckbytes("GRPH", kq_chunckbytes("VERS", ints({6400})) +
+                                          kq_chunckbytes("BITM", ints({count}) + kq_chunckbytes("QLXF", "") + sky +
+                                                                     kq_chunckbytes("XXXX", "")));
+    };
+    kq_tgrapheditor* graph = loadbytes(graphbytes(2));
     ASSERT_NE(graph, nullptr);
-    ASSERT_EQ(kq_grapheditor_getnbbitmap(graph), 3);
+    ASSERT_EQ(kq_grapheditor_getnbbitmap(graph), 2);
     EXPECT_EQ(kq_grapheditor_getindexedbitmap(graph, 0), nullptr);
     EXPECT_EQ(kq_grapheditor_getnamedbitmap(graph, "SKY"), kq_grapheditor_getindexedbitmap(graph, 1));
-    EXPECT_EQ(kq_grapheditor_getindexedbitmap(graph, 2), nullptr);
     kq_tgrapheditor* again = loadbytes(savedbytes(graph));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(kq_grapheditor_getnbbitmap(again), 3);
+    EXPECT_EQ(kq_grapheditor_getnbbitmap(again), 2);
+    EXPECT_EQ(kq_grapheditor_getindexedbitmap(again, 0), nullptr);
     EXPECT_NE(kq_grapheditor_getindexedbitmap(again, 1), nullptr);
     kq_grapheditor_free(again);
     kq_grapheditor_free(graph);
+    // None where a third should be.
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(graphbytes(3)), nullptr); }),
+              "in.grp damaged: [BITM] holds 2 of its 3 entries!\n");
 }

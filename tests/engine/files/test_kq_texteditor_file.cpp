@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/files/kq_chunckbytes.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_printed.h"
 
@@ -244,9 +246,12 @@ TEST_F(KqTextEditorFile, DamagedCountsSizesAndStreams)
 
 // Every count is bounded by what the bytes there can describe: lines of 512 bytes in a plain
 // stream, in the most a packed stream can unpack to (kept packed or unpacked at once), 8-byte
-// attributes likewise, and never more than 2^18 lines. Each bound is tried at its value and one past.
+// attributes likewise, and never more than 2^18 lines. Each bound is tried at its value, where the
+// count is taken (the document refused only when a stream unpacked at once does not unpack), and
+// one past.
 TEST_F(KqTextEditorFile, CountsAreBoundedAtTheirCaps)
 {
+    use(kq_console_install, kq_console_uninstall);
     auto document = [](int version, int method, const std::string& text, const std::string& xlin) {
         return kq_chunckbytes("ETXT", kq_chunckbytes("VERS", kq_chunckint(version)) +
                                           kq_chunckbytes("PACK", kq_chunckint(method)) +
@@ -263,19 +268,22 @@ TEST_F(KqTextEditorFile, CountsAreBoundedAtTheirCaps)
         std::string stream;
         int cap;
         std::string xlin;
+        bool unpacks = true;
     };
     const Case cases[] = {
         {"plain lines", 6400, 0, std::string(2 * 512, 'a'), 2, noattributes},
         {"packed lines kept packed (method 2: 512 bytes a byte)", 6400, 2, junk, 48, noattributes},
-        {"old packed lines (method 3: 32 bytes a byte)", 4000, 3, junk, 3, noattributes},
+        {"old packed lines (method 3: 32 bytes a byte)", 4000, 3, junk, 3, noattributes, false},
         {"old plain lines", 4000, 0, std::string(3 * 512, 'a'), 3, noattributes},
         {"at most 2^18 lines", 6400, 2, bigjunk, maxlines, noattributes},
     };
     for (const Case& c : cases) {
         for (int count : {c.cap, c.cap + 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", count " << count);
+            const uint32_t before = kq_console_getrowswritten();
             kq_twbtexteditor* doc = loadbytes(document(c.version, c.method, kq_chunckint(count) + c.stream, c.xlin));
-            if (count > c.cap) {
+            EXPECT_EQ(kq_consolesayssince(before, "damaged: a count of"), count > c.cap);
+            if (count > c.cap || !c.unpacks) {
                 EXPECT_EQ(doc, nullptr);
                 continue;
             }

@@ -256,6 +256,7 @@ TEST_F(KqBitmapFile, MissingChunksGiveNullSilently)
     }
 }
 
+// A damaged picture is refused with two lines: the file named with its damage, then the reader's.
 TEST_F(KqBitmapFile, DamagedFieldsAreRefusedWithAReport)
 {
     const std::string name = kq_chunckbytes("NAME", kq_chunckpacked("n"));
@@ -263,23 +264,32 @@ TEST_F(KqBitmapFile, DamagedFieldsAreRefusedWithAReport)
     auto qlxf = [&](int version, const std::string& body) {
         return kq_chunckbytes("QLXF", field("VERS", version) + name + body);
     };
-    const std::string cases[] = {
-        qlxf(6400, sizes(0, 1, 24, 0, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(1, -5, 24, 0, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(1, 1, 12, 0, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(1, 1, 24, 11, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(1, 1, 24, -1, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(65536, 65536, 32, 0, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(2, 1, 24, 0, 3) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(1, 1, 24, 0, 0) + kq_chunckbytes("PICT", "")),
-        qlxf(6400, sizes(1, 1, 24, 0, 30) + kq_chunckbytes("PICT", "abc")),
-        qlxf(6400, sizes(100, 100, 8, 1, 2) + palette + kq_chunckbytes("PICT", "ab")),
-        qlxf(6400, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", "\xFF\xFF\xFF") + kq_chunckbytes("PICT", "a")),
-        qlxf(6000, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", std::string(1000, '\0')) + kq_chunckbytes("PICT", "a")),
-        qlxf(1285, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", std::string(700, '\0')) + kq_chunckbytes("PICT", "a")),
+    const struct {
+        std::string bytes;
+        const char* damage;
+    } cases[] = {
+        {qlxf(6400, sizes(0, 1, 24, 0, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 0 x 1 at 24 bits in 3 bytes packed by 0"},
+        {qlxf(6400, sizes(1, -5, 24, 0, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 1 x -5 at 24 bits in 3 bytes packed by 0"},
+        {qlxf(6400, sizes(1, 1, 12, 0, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 1 x 1 at 12 bits in 3 bytes packed by 0"},
+        {qlxf(6400, sizes(1, 1, 24, 11, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 1 x 1 at 24 bits in 3 bytes packed by 11"},
+        {qlxf(6400, sizes(1, 1, 24, -1, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 1 x 1 at 24 bits in 3 bytes packed by -1"},
+        {qlxf(6400, sizes(65536, 65536, 32, 0, 3) + kq_chunckbytes("PICT", "abc")),
+         "a picture of 65536 x 65536 at 32 bits in 3 bytes packed by 0"},
+        {qlxf(6400, sizes(2, 1, 24, 0, 3) + kq_chunckbytes("PICT", "abc")), "a picture of 2 x 1 at 24 bits in 3 bytes packed by 0"},
+        {qlxf(6400, sizes(1, 1, 24, 0, 0) + kq_chunckbytes("PICT", "")), "a picture of 1 x 1 at 24 bits in 0 bytes packed by 0"},
+        {qlxf(6400, sizes(1, 1, 24, 0, 30) + kq_chunckbytes("PICT", "abc")), "[SIZE] claims 30 bytes, 3 there"},
+        {qlxf(6400, sizes(100, 100, 8, 1, 2) + palette + kq_chunckbytes("PICT", "ab")),
+         "a picture of 100 x 100 at 8 bits in 2 bytes packed by 1"},
+        {qlxf(6400, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", "\xFF\xFF\xFF") + kq_chunckbytes("PICT", "a")),
+         "a block of 3 bytes does not give its 1024"},
+        {qlxf(6000, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", std::string(1000, '\0')) + kq_chunckbytes("PICT", "a")),
+         "[PALE] claims 1536 bytes, 1000 there"},
+        {qlxf(1285, sizes(1, 1, 8, 0, 1) + kq_chunckbytes("PALE", std::string(700, '\0')) + kq_chunckbytes("PICT", "a")),
+         "[PALE] claims 768 bytes, 700 there"},
     };
-    for (const std::string& bytes : cases) {
-        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED).append("\n"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(c.bytes), nullptr); }),
+                  std::string("in.qlx damaged: ") + c.damage + "!\n" + DAMAGED + "\n");
     }
 }
 
@@ -293,7 +303,10 @@ TEST_F(KqBitmapFile, FrameCodedPicturesLargerThanTheirStoredBytesCanCodeAreRefus
             "QLXF", field("VERS", 6400) + kq_chunckbytes("NAME", kq_chunckpacked("n")) +
                         sizes(16384, 16384, 16, method, 4) + kq_chunckbytes("PICT", std::string("\x00\x01\x00\x00", 4)));
         const uint32_t used = kq_lowmem_getused();
-        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }), std::string(DAMAGED) + "\n") << method;
+        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(loadbytes(bytes), nullptr); }),
+                  "in.qlx damaged: a picture of 16384 x 16384 at 16 bits in 4 bytes packed by " + std::to_string(method) +
+                      "!\n" + DAMAGED + "\n")
+            << method;
         EXPECT_LT(kq_lowmem_getmaxused() - used, 1u << 20) << method;
     }
 }

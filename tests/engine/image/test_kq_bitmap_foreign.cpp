@@ -49,11 +49,11 @@ TEST_F(KqBitmapForeign, IffByteRun1IsBoundedByTheDataAndThePicture)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{9, 9, 9, 7, 8, 5, 5, 5}));
     kq_bitmap_free(picture);
-    // Data that stops early leaves the rest of the picture 0.
-    picture = kq_loadforeign(kq_bitmap_loadiff, "a.iff", kq_iffbytes(4, 2, 8, 1, {0xFF, 6, 0x05, 1}));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{6, 6, 1, 0, 0, 0, 0, 0}));
-    kq_bitmap_free(picture);
+    // Data that stops before the picture is full is damage.
+    EXPECT_EQ(kq_printed([] {
+                  EXPECT_EQ(kq_loadforeign(kq_bitmap_loadiff, "a.iff", kq_iffbytes(4, 2, 8, 1, {0xFF, 6, 0x05, 1})), nullptr);
+              }),
+              "a.iff damaged: its pixel data ends before its pixels!\n");
 }
 
 TEST_F(KqBitmapForeign, IffFilesOfOtherKindsAreRefused)

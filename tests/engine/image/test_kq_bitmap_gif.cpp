@@ -7,6 +7,7 @@
 #include "tests/engine/image/kq_codec_pictures.h"
 #include "tests/support/kq_benchpicture.h"
 #include "tests/support/kq_foreignpictures.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -108,33 +109,31 @@ TEST_F(KqBitmapGif, InterlacedLinesFillTheFourPasses)
     kq_bitmap_free(picture);
 }
 
-TEST_F(KqBitmapGif, RootSizesOutsideTwoToEightLeaveThePixelsUndecoded)
+// Image data that cannot fill the picture is damage, decoded no further than the file: root sizes
+// outside 2 to 8, a code that names no string yet, a sub-block claiming more bytes than the file
+// holds; and so is data whose sub-blocks the file cuts after the last pixel.
+TEST_F(KqBitmapGif, DataThatCannotFillThePictureIsDamage)
 {
-    for (int minsize : {1, 9}) {
-        kq_tbitmap* picture = load(kq_gifbytes(3, 2, kq_gifdata(minsize, {2, 1, 1, 1, 1, 1, 1, 3}, minsize + 1)));
-        ASSERT_NE(picture, nullptr) << minsize;
-        EXPECT_EQ(picture->sizex, 3);
-        EXPECT_EQ(picture->sizey, 2);
-        EXPECT_EQ(bytesof(picture), KqBytes(6, 0)) << minsize;
-        kq_bitmap_free(picture);
+    KqBytes past = kq_gifbytes(1, 4, kq_gifdata(8, {256, 7, 8, 9}, 9));
+    past.resize(past.size() - 2); // the empty block and the trailer
+    past[past.size() - 6] = 200;  // the sub-block's length
+    KqBytes unended = kq_gifbytes(1, 3, kq_gifdata(8, {256, 7, 8, 9, 257}, 9));
+    unended.resize(unended.size() - 2);
+    const struct {
+        const char* what;
+        KqBytes bytes;
+    } cases[] = {
+        {"root size 1", kq_gifbytes(3, 2, kq_gifdata(1, {2, 1, 1, 1, 1, 1, 1, 3}, 2))},
+        {"root size 9", kq_gifbytes(3, 2, kq_gifdata(9, {2, 1, 1, 1, 1, 1, 1, 3}, 10))},
+        {"a code naming no string", kq_gifbytes(1, 4, kq_gifdata(2, {4, 1, 7, 3, 5}, 3))},
+        {"a sub-block past the file", past},
+        {"no empty block", unended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kq_printed([&] { EXPECT_EQ(load(c.bytes), nullptr); }),
+                  "dir/pic.gif damaged: its pixel data ends before its pixels!\n");
     }
-}
-
-TEST_F(KqBitmapGif, DamagedDataStopsDecodingWithinTheFile)
-{
-    // Code 7 names no string yet: the lines before it stay, the others are 0.
-    kq_tbitmap* picture = load(kq_gifbytes(1, 4, kq_gifdata(2, {4, 1, 7, 3, 5}, 3)));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(bytesof(picture), (KqBytes{1, 0, 0, 0}));
-    kq_bitmap_free(picture);
-    // A sub-block claiming more bytes than the file holds, and no end code.
-    KqBytes file = kq_gifbytes(1, 4, kq_gifdata(8, {256, 7, 8, 9}, 9));
-    file.resize(file.size() - 2);                   // the empty block and the trailer
-    file[file.size() - 6] = 200;                     // the sub-block's length
-    picture = load(file);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(bytesof(picture), (KqBytes{7, 8, 9, 0}));
-    kq_bitmap_free(picture);
 }
 
 TEST_F(KqBitmapGif, ExtensionsArePassedWhole)

@@ -5,6 +5,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "tests/engine/image/kq_bitmap_fixture.h"
 #include "tests/support/kq_foreignpictures.h"
+#include "tests/support/kq_printed.h"
 
 namespace {
 
@@ -74,11 +75,9 @@ TEST_F(KqBitmapTga, PackedPixelsAreBoundedByTheDataAndThePicture)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{4, 3, 2, 1, 4, 3, 2, 1, 8, 7, 6, 5, 9, 9, 9, 9}));
     kq_bitmap_free(picture);
-    // Packets that stop early leave the rest 0.
-    picture = load(kq_tgabytes(9, 8, 4, 1, 0x20, {0x01, 7}));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(bytesof(picture), (std::vector<uint8_t>{7, 0, 0, 0}));
-    kq_bitmap_free(picture);
+    // Packets that stop before the picture is full are damage.
+    EXPECT_EQ(kq_printed([&] { EXPECT_EQ(load(kq_tgabytes(9, 8, 4, 1, 0x20, {0x01, 7})), nullptr); }),
+              "dir/pic.tga damaged: its pixel data ends before its pixels!\n");
 }
 
 TEST_F(KqBitmapTga, ColourMapsKeepTheirFirst256Entries)

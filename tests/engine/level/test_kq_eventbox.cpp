@@ -219,7 +219,7 @@ TEST_F(KqEventbox, OlderLayoutsChooseTheNameFormAndTheAngles)
     }
 }
 
-TEST_F(KqEventbox, DamagedChunksAreRefusedOrReadAsFarAsTheyGo)
+TEST_F(KqEventbox, DamagedChunksAreRefused)
 {
     Rows rows;
     EXPECT_EQ(read(kq_chunckbytes("EVTX", ""), &rows), nullptr);
@@ -227,17 +227,19 @@ TEST_F(KqEventbox, DamagedChunksAreRefusedOrReadAsFarAsTheyGo)
     EXPECT_EQ(rows[0], (std::pair<std::string, int>{"kq_eventbox_loadchunck() error: [EVTB] not found!", 0x8000}));
     EXPECT_EQ(read(""), nullptr);
 
-    // Cut anywhere, the box reads what lies whole before the cut.
+    // Cut anywhere, or claiming a size past the file, the box is refused, the file named.
     const std::string whole = written(fullbox());
-    for (size_t cut = 8; cut < whole.size(); cut += 7) {
-        kq_teventbox* box = read(whole.substr(0, cut));
-        ASSERT_NE(box, nullptr) << cut;
-        EXPECT_EQ(box->currentsector, -1);
-    }
-    // A size past the file, a short payload, and a tree before the settings, where it is not looked for.
     std::string oversized = legacybox(6400);
     kq_le_set32(oversized.data() + 4, 0x7ffffff0);
-    EXPECT_STREQ(read(oversized)->name, "old");
+    std::vector<std::string> damaged{oversized};
+    for (size_t cut = 8; cut < whole.size(); cut += 7) damaged.push_back(whole.substr(0, cut));
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(read(bytes, &rows), nullptr);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].first.rfind("in.evb damaged: [EVTB] claims ", 0), 0u) << rows[0].first;
+    }
+    // A short payload, and a tree before the settings, where it is not looked for.
     const std::string shortangles = kq_chunckbytes(
         "EVTB", kq_chunckbytes("VERS", kq_chunckint(6400)) + kq_chunckbytes("ANGL", std::string(6, '\x01')));
     EXPECT_EQ(read(shortangles)->ang[2], 0);

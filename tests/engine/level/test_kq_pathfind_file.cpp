@@ -159,9 +159,9 @@ TEST_F(KqPathfindFile, MissingAndDamagedChunksAreRefusedWhole)
         {"route count neither 0 nor the nodes", [](KqLegacyPathfind& g) { g.nodes[0].ways.assign(2, {-1, 0, 0}); },
          damaged},
         {"node count beyond the bytes", [](KqLegacyPathfind& g) { g.nodes.resize(1), g.nodes[0].links.clear(); },
-         damaged, 1000},
+         {{"in.pth damaged: a count of 1000 records, 47 bytes there!", red}, damaged[0]}, 1000},
         {"link count beyond the bytes", [](KqLegacyPathfind& g) { g.nodes.resize(1), g.nodes[0].links.clear(); },
-         damaged, -1, 500},
+         {{"in.pth damaged: a count of 500 records, 4 bytes there!", red}, damaged[0]}, -1, 500},
     };
     for (const Case& c : cases) {
         KqLegacyPathfind legacy;

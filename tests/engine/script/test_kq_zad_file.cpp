@@ -332,19 +332,27 @@ TEST_F(KqZadFile, AClassWithoutOperandNamesSavesWhatItReadsBack)
 }
 
 // A count may only allocate what the bytes in the file can hold, whatever size its chunk states.
+// A count of records its chunk cannot hold is damage; so is a class whose chunks claim room for
+// them past the file. Neither is read further.
 TEST_F(KqZadFile, CountsAreBoundedByTheBytesInTheFile)
 {
     std::vector<uint8_t> good = saved(kq_program);
     const char* tags[][2] = {{"NLAB", "LABE"}, {"NKWD", "KYWD"}, {"NTBS", "TABS"}, {"NVAR", "VARB"}};
-    for (const auto& [count, records] : tags) {
-        std::vector<uint8_t> data = good;
-        setint(data, 4, 0x7FFFFF00);                         // the class chunk claims 2 GB ...
-        setint(data, field(data, records) - 4, 0x7FFFFF00);  // ... and so does the records' chunk,
-        setint(data, field(data, count), 100000000);         // room for this many records, not present
+    auto refused = [](const std::vector<uint8_t>& data, const std::string& line) {
+        kq_console_cleartext();
         install("huge.gex", data);
-        EXPECT_EQ(kq_zad_load("huge.gex"), nullptr) << records;
-        EXPECT_NE(console().find(std::string("[") + records + "] damaged!"), std::string::npos) << records;
+        EXPECT_EQ(kq_zad_load("huge.gex"), nullptr);
+        EXPECT_NE(console().find(line), std::string::npos) << console();
         kq_filememory_uninstall("huge.gex");
+    };
+    for (const auto& [count, records] : tags) {
+        SCOPED_TRACE(records);
+        std::vector<uint8_t> data = good;
+        setint(data, field(data, count), 100000000); // this many records, not present
+        refused(data, std::string("huge.gex damaged: [") + records + "] damaged!");
+        setint(data, 4, 0x7FFFFF00);                        // the class chunk claims 2 GB ...
+        setint(data, field(data, records) - 4, 0x7FFFFF00); // ... and so does the records' chunk
+        refused(data, "huge.gex damaged: [GELX] claims 2147483392 bytes");
     }
 }
 

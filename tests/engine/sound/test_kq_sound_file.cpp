@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
@@ -9,6 +10,7 @@
 #include "engine/sound/kq_sound.h"
 #include "tests/engine/files/kq_chunckbytes.h"
 #include "tests/engine/sound/kq_sound_testutil.h"
+#include "tests/support/kq_consolering.h"
 #include "tests/support/kq_file_fixture.h"
 
 namespace {
@@ -30,6 +32,14 @@ protected:
         kq_tsound* sound = kq_sound_loadall(name);
         kq_filememory_uninstall(name);
         return sound;
+    }
+
+    // A damaged file gives no sound, and a console line says which file is damaged.
+    void refused(const std::string& bytes, const char* name)
+    {
+        const uint32_t before = kq_console_getrowswritten();
+        EXPECT_EQ(loaded(bytes, name), nullptr);
+        EXPECT_TRUE(kq_consolesayssince(before, std::string(name) + " damaged: "));
     }
 };
 
@@ -68,13 +78,14 @@ std::string riffchunk(const char* tag, const std::string& payload)
 
 // A RIFF WAVE file: the format chunk, then the data chunk claiming `claimed` bytes (its size by
 // default).
-std::string wav(int channels, int bits, const std::string& data, int claimed = -1, const char* form = "WAVE")
+std::string wav(int channels, int bits, const std::string& data, int claimed = -1, const char* form = "WAVE",
+                int rate = 8000)
 {
     std::string format(16, '\0');
     kq_le_set16(&format[0], 1);
     kq_le_set16(&format[2], static_cast<uint16_t>(channels));
-    kq_le_set32(&format[4], 8000);
-    kq_le_set32(&format[8], static_cast<uint32_t>(8000 * channels * bits / 8));
+    kq_le_set32(&format[4], static_cast<uint32_t>(rate));
+    kq_le_set32(&format[8], static_cast<uint32_t>(int64_t{rate} * channels * bits / 8));
     kq_le_set16(&format[12], static_cast<uint16_t>(channels * bits / 8));
     kq_le_set16(&format[14], static_cast<uint16_t>(bits));
     std::string chunk = riffchunk("data", data);
@@ -143,44 +154,54 @@ TEST_F(SoundFileTest, MissingChunksTakeTheirDefaults)
     kq_sound_free(sound);
 }
 
-// Sizes read from a file are bounded by the bytes there: a plain sound keeps the whole frames the
-// chunk holds, a packed one the bytes present, and sizes no stream could fill are refused.
-TEST_F(SoundFileTest, DamagedSizesAreBoundedByTheSampleChunk)
+// Stored sizes must describe the bytes there and values be ones a sound has: a packed stream of
+// its stated size loads whole; a size claiming bytes that are not there, or a value no sound has
+// (as the writer stores a frequency set past the highest), is damage: no sound, a line naming the
+// file.
+TEST_F(SoundFileTest, SizesPastTheSamplesAndValuesNoSoundHasAreDamage)
 {
-    kq_tsound* sound = loaded(soun(6400, 0, 1, 4000, le16({1, 2, 3, 4, 5})));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->size, 8);
-    EXPECT_EQ(sound->packedsize, 8);
-    EXPECT_EQ(kq_soundsamples(sound), (std::vector<int16_t>{1, 2, 3, 4}));
-    kq_sound_free(sound);
-
+    use(kq_console_install, kq_console_uninstall);
     kq_tsound* tone = kq_soundof(kq_soundtone(100, 0, 0.01, 9000), 0);
     kq_sound_crunch(tone, 4);
     const std::string stream(static_cast<char*>(tone->buffer), static_cast<size_t>(tone->packedsize));
-    sound = loaded(soun(6400, 4, 0, 200, stream, field("CSZE", 1 << 30)));
+    const std::string csze = field("CSZE", tone->packedsize);
+    kq_tsound* sound = loaded(soun(6400, 4, 0, 200, stream, csze));
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->packedsize, tone->packedsize);
     kq_sound_crunch(sound, 0);
     kq_sound_crunch(tone, 0);
     EXPECT_EQ(kq_soundsamples(sound), kq_soundsamples(tone));
     kq_sound_free(sound);
     kq_sound_free(tone);
 
-    EXPECT_EQ(loaded(soun(6400, 4, 0, 1 << 30, stream)), nullptr);
-    EXPECT_EQ(loaded(soun(6400, 4, 0, -8, stream)), nullptr);
-    EXPECT_EQ(loaded(soun(6400, 9, 0, 4, le16({1, 2}))), nullptr);
-
-    sound = loaded(soun(6400, 0, 7, 8, le16({1, 2, 3, 4})));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->stereo, 1);
-    EXPECT_EQ(kq_sound_getnbsample(sound), 2);
-    kq_sound_free(sound);
+    kq_tsound* fast = kq_soundof({1, 2}, 0);
+    fast->frequency = 1380275712;
+    const std::string written = saved(fast);
+    kq_sound_free(fast);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"plain size past its samples", soun(6400, 0, 1, 4000, le16({1, 2, 3, 4, 5}))},
+        {"packed size past its stream", soun(6400, 4, 0, 200, stream, field("CSZE", 1 << 30))},
+        {"packed size missing, the size past its stream", soun(6400, 4, 0, 200, stream)},
+        {"size its stream cannot give", soun(6400, 4, 0, 1 << 30, stream, csze)},
+        {"negative size", soun(6400, 4, 0, -8, stream, csze)},
+        {"unknown codec", soun(6400, 9, 0, 4, le16({1, 2}))},
+        {"stereo flag of 7", soun(6400, 0, 7, 8, le16({1, 2, 3, 4}))},
+        {"frequency past the highest", written},
+        {"counted name past its chunk", kq_chunckbytes("SOUN", field("VERS", 6226) +
+                                                                   kq_chunckbytes("NAME", kq_chunckint(900) + "long"))},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.what);
+        refused(file.bytes, "in.snd");
+    }
 }
 
 // A packed stream that does not unpack leaves the sound silent.
 TEST_F(SoundFileTest, DamagedStreamDecodesToSilence)
 {
-    kq_tsound* sound = loaded(soun(6400, 1, 0, 20, std::string(6, '\xFF')));
+    kq_tsound* sound = loaded(soun(6400, 1, 0, 20, std::string(6, '\xFF'), field("CSZE", 6)));
     ASSERT_NE(sound, nullptr);
     kq_sound_crunch(sound, 0);
     EXPECT_EQ(kq_soundsamples(sound), std::vector<int16_t>(10, 0));
@@ -194,11 +215,10 @@ TEST_F(SoundFileTest, OldNameForms)
         std::string stored;
         const char* name;
     };
-    // A counted name longer than its chunk keeps the bytes there; without a version the name is
-    // read as the present version writes it.
+    // Without a version the name is read as the present version writes it.
     for (const Case& c : {Case{6000, kq_chunckfield("field"), "field"},
                           Case{6225, kq_chunckint(7) + "counted", "counted"},
-                          Case{6226, kq_chunckint(900) + "long", "long"},
+                          Case{6226, kq_chunckint(4) + "long", "long"},
                           Case{6227, kq_chunckpacked("packed"), "packed"}, Case{0, kq_chunckpacked("new"), "new"}}) {
         const std::string version = c.version ? field("VERS", c.version) : "";
         kq_tsound* sound = loaded(kq_chunckbytes("SOUN", version + kq_chunckbytes("NAME", c.stored)));
@@ -284,15 +304,45 @@ TEST_F(SoundFileTest, SixteenBitStereoWav)
     kq_sound_free(sound);
 }
 
-TEST_F(SoundFileTest, WavDataLargerThanTheFileIsCut)
+// A WAV file whose chunks claim bytes that are not there, without a channel, or whose rate no sound
+// has, is damage: no sound and no description, a line naming the file.
+TEST_F(SoundFileTest, WavChunksPastTheFileAndRatesNoSoundHasAreDamage)
 {
-    kq_tsound* sound = loaded(wav(1, 16, le16({5, 6, 7}), 0x7FFFFFF0), "in.wav");
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(kq_soundsamples(sound), (std::vector<int16_t>{5, 6, 7}));
-    kq_sound_free(sound);
-    sound = loaded(wav(1, 8, "ab", -16), "in.wav");
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->size, 4);
+    use(kq_console_install, kq_console_uninstall);
+    std::string riffpast = wav(1, 16, le16({5, 6, 7}));
+    kq_le_set32(&riffpast[4], static_cast<uint32_t>(riffpast.size()));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"data past the file", wav(1, 16, le16({5, 6, 7}), 0x7FFFFFF0)},
+        {"data past what 31 bits hold", wav(1, 8, "ab", -16)},
+        {"data a byte past the file", wav(1, 16, le16({5, 6, 7}), 7)},
+        {"form past the file", riffpast},
+        {"no channel", wav(0, 16, le16({5, 6}))},
+        {"rate of 0", wav(1, 16, le16({5, 6}), -1, "WAVE", 0)},
+        {"rate past the highest", wav(1, 16, le16({5, 6}), -1, "WAVE", 1380275712)},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.what);
+        refused(file.bytes, "in.wav");
+        kq_filememory_directinstall("in.wav", file.bytes.data(), static_cast<int>(file.bytes.size()));
+        EXPECT_EQ(kq_sound_loadwavinfo("in.wav"), nullptr);
+        kq_filememory_uninstall("in.wav");
+    }
+}
+
+// Every size and rate of the header fits its field: the highest rate's byte rate is written whole,
+// and a sound of a rate no reader takes is not written, the old file kept.
+TEST_F(SoundFileTest, WavHeadersHoldTheirRatesWhole)
+{
+    kq_tsound* sound = kq_soundof({1, -1}, 1, KQ_SOUND_MAXFREQUENCY);
+    EXPECT_EQ(saved(sound, "out.wav").substr(24, 8), ints({KQ_SOUND_MAXFREQUENCY, 4 * KQ_SOUND_MAXFREQUENCY}));
+    sound->frequency = 1380275712;
+    kq_filememory_directinstall("out.wav", "keep", 4);
+    EXPECT_EQ(kq_sound_savewav(sound, "out.wav"), -1);
+    EXPECT_EQ(kq_memoryfilebytes("out.wav"), "keep");
+    kq_filememory_uninstall("out.wav");
     kq_sound_free(sound);
 }
 

@@ -100,7 +100,7 @@ TEST_F(VideoStreamTest, ChunksLargerThanTheirBuffersArePassedOver)
     movie.sizex = 256;
     movie.sizey = 160;
     movie.framepersecond = 1;
-    movie.frequency = KQ_VIDEOSTREAM_MAXSAMPLEPERFRAME;
+    movie.frequency = KQ_SOUND_MAXFREQUENCY;
     writemovie("movie.vid", movie);
     patchint("movie.vid", "SIZX", 8);
     patchint("movie.vid", "SIZY", 8);

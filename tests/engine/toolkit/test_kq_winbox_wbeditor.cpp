@@ -73,17 +73,34 @@ protected:
         return bytes;
     }
 
-    // Loads the bytes into the design as the editor does: controls freed first. Bytes without the
-    // start statement (in any case) hold no design: -1.
-    void load(const std::string& bytes)
+    // Loads the bytes into the design as the editor does (controls freed first): 0, or -1.
+    int loaded(const std::string& bytes)
     {
         kq_winbox_wbeditorfreeressources(&design);
         kq_filememory_directinstall(kFile, bytes.data(), static_cast<int>(bytes.size()));
+        const int result = kq_winbox_wbeditorload(kFile, &design);
+        kq_filememory_uninstall(kFile);
+        return result;
+    }
+    // Bytes without the start statement (in any case) hold no design: -1.
+    void load(const std::string& bytes)
+    {
         std::string lower = bytes;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        const int expected = lower.find("wbeditor_start(") != std::string::npos ? 0 : -1;
-        EXPECT_EQ(kq_winbox_wbeditorload(kFile, &design), expected);
-        kq_filememory_uninstall(kFile);
+        EXPECT_EQ(loaded(bytes), lower.find("wbeditor_start(") != std::string::npos ? 0 : -1);
+    }
+
+    // A damaged file is refused, the design left at its start values.
+    void refused(const std::string& bytes)
+    {
+        kq_str_copy(design.windowname, "held");
+        design.flags = 9;
+        EXPECT_EQ(loaded(bytes), -1);
+        EXPECT_EQ(design.nbressource, 0);
+        EXPECT_STREQ(design.windowname, "");
+        EXPECT_EQ(design.flags, 0);
+        EXPECT_EQ(design.sizex, 256);
+        EXPECT_EQ(design.sizey, 128);
     }
 
     static std::string section(void (*write)(const kq_twbeditordesign*, std::string&), const kq_twbeditordesign& d)
@@ -205,11 +222,12 @@ TEST_F(WbeditorFile, ASavedDesignReadsBackEqual)
 }
 
 // Hand-made files: old versions have no flags, sizes are kept within 8 and 1024, statement words
-// match in any case, other lines are skipped, counts are cut to the bytes present and unknown
-// types keep their texts.
+// match in any case, other lines are skipped, unknown types keep their texts and long texts are cut
+// to their fields.
 TEST_F(WbeditorFile, EditedFilesLoadWithinBounds)
 {
-    const std::string old = head("0x00001000", "wbeditor_flag(7)\n") + "wbeditor_nbresource(0)\n";
+    const std::string end = "wbeditor_end()\n";
+    const std::string old = head("0x00001000", "wbeditor_flag(7)\n") + "wbeditor_nbresource(0)\n" + end;
     load(old);
     EXPECT_EQ(design.flags, 0);
     EXPECT_EQ(design.sizex, 8);
@@ -218,15 +236,17 @@ TEST_F(WbeditorFile, EditedFilesLoadWithinBounds)
 
     const std::string upper = "WBEDITOR_START(6400)\nsomething else(1)\nWBeditor_SizeX(40)\n// note\n"
                               "wbeditor_sizey(50)\n"
-                              "wbeditor_flag(-1)\n";
+                              "wbeditor_flag(-1)\nWBEDITOR_WINDOWNAME(\"Up\")\nwbeditor_ptrwindowname(\"\")\n"
+                              "wbeditor_menuname(\"\")\nwbeditor_bitmapname(\"\")\nWbeditor_NbResource(0)\nWBEDITOR_END()\n";
     load(upper);
     EXPECT_EQ(design.sizex, 40);
     EXPECT_EQ(design.sizey, 50);
     EXPECT_EQ(design.flags, -1);
+    EXPECT_STREQ(design.windowname, "Up");
 
     const std::string odd99 = block(99, "odd");
-    load(head("6400", "wbeditor_flag(2)\n") + "wbeditor_nbresource(2147483647)\n" + odd99);
-    ASSERT_EQ(design.nbressource, static_cast<int>(odd99.size() / 22)) << "one line of a block is at least a byte";
+    load(head("6400", "wbeditor_flag(2)\n") + "wbeditor_nbresource(1)\n" + odd99 + end);
+    ASSERT_EQ(design.nbressource, 1);
     kq_twbeditorressource& odd = design.ressource[0];
     EXPECT_EQ(odd.type, 99u);
     EXPECT_EQ(odd.x, 5);
@@ -237,35 +257,28 @@ TEST_F(WbeditorFile, EditedFilesLoadWithinBounds)
     EXPECT_STREQ(kq_winbox_wbeditortypename(odd.type), "");
 
     const std::string longtext(600, 'x');
-    load(head("6400", "wbeditor_flag(1)\n") + "wbeditor_bitmapname(\"" + longtext + "\")\nwbeditor_nbresource(-4)\n" +
-         block(0, longtext));
-    EXPECT_LT(std::strlen(design.bitmapname), static_cast<size_t>(KQ_WBEDITOR_TEXTSIZE));
-    EXPECT_EQ(design.nbressource, 0);
+    load(head("6400", "wbeditor_flag(1)\n") + "wbeditor_nbresource(1)\n" + block(0, longtext) + end);
+    ASSERT_EQ(design.nbressource, 1);
+    EXPECT_LT(std::strlen(design.ressource[0].field[KQ_WBEDITOR_NAME]), static_cast<size_t>(KQ_WBEDITOR_TEXTSIZE));
 }
 
-// A file cut anywhere loads what came before the cut, with no more controls than its bytes could
-// hold; a file cut in the third of five controls keeps five controls, the rest zeroed.
-TEST_F(WbeditorFile, AFileCutAtEveryStatementLoadsCleanly)
+// A resource section cut at any statement, or whose count claims more controls than its bytes can
+// hold, or fewer than none, is damaged: refused, nothing of it kept.
+TEST_F(WbeditorFile, AFileCutOrMiscountedIsRefused)
 {
     for (int i = 0; i < 5; ++i)
         add(design, static_cast<uint32_t>(i), i, i, {{KQ_WBEDITOR_NAME, ("c" + std::to_string(i)).c_str()}});
     const std::string bytes = saved(design);
-    const size_t third = bytes.find("wbeditor_resourcename(\"c2\")");
-    ASSERT_NE(third, std::string::npos);
-    for (size_t cut = bytes.find('\n'); cut < bytes.find("wbeditor_end"); cut = bytes.find('\n', cut + 1)) {
-        kq_winbox_wbeditorreset(&design);
-        load(bytes.substr(0, cut + 1));
-        ASSERT_LE(design.nbressource, 5) << cut;
+    const size_t start = bytes.find("wbeditor_start");
+    for (size_t cut = bytes.find('\n', start); cut < bytes.find("wbeditor_end"); cut = bytes.find('\n', cut + 1)) {
+        SCOPED_TRACE(cut);
+        refused(bytes.substr(0, cut + 1));
     }
-    kq_winbox_wbeditorreset(&design);
-    load(bytes.substr(0, bytes.find('\n', third) + 1));
-    ASSERT_EQ(design.nbressource, 5);
-    EXPECT_EQ(design.ressource[2].type, 2u);
-    EXPECT_STREQ(design.ressource[2].field[KQ_WBEDITOR_NAME], "c2");
-    EXPECT_STREQ(design.ressource[2].field[KQ_WBEDITOR_TEXTFIELD], "");
-    EXPECT_STREQ(design.ressource[1].field[KQ_WBEDITOR_SHORTCUT], "0");
-    const kq_twbeditorressource zero{};
-    for (int i = 3; i < 5; ++i) EXPECT_EQ(std::memcmp(&design.ressource[i], &zero, sizeof(zero)), 0) << i;
+    const std::string odd99 = block(99, "odd") + "wbeditor_end()\n";
+    for (const char* count : {"2147483647", "2", "-4"}) {
+        SCOPED_TRACE(count);
+        refused(head("6400", "wbeditor_flag(2)\n") + "wbeditor_nbresource(" + count + ")\n" + odd99);
+    }
 }
 
 // A save that cannot be written keeps the old file and says so.
