@@ -333,15 +333,15 @@ void project_loadlevel(int n)
     if (file[0] != 0) ptr_tbaseed.helpermodel = kq_baseed_loaded(kq_scn3d_load(file), "Scene", nullptr, file);
 }
 
-// Whether the file holds a project, a "PRJT" chunk among its top-level chunks; the console says
-// so when it holds none.
+// Whether the file holds a project, a "PRJT" chunk among its top-level chunks, whole to its stated
+// end (a file cut short is damaged); the console says so when it holds none.
 bool project_holdsproject(const char* filename)
 {
     return kq_chunckform_readfile(filename, [](int handle, int size) {
         if (!kq_chunckform_openread(handle, size, "PRJT", 0, "kq_baseed_loadproject() error: [PRJT] not found!"))
             return false;
         kq_filechunck_close(handle);
-        return true;
+        return !kq_file_isdamaged(handle);
     });
 }
 

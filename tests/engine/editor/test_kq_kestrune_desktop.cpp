@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -850,11 +851,9 @@ TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileAndKeepsWhatWasHeld)
         {"Command line (level)", "Level", "damaged.bse", [] { kq_kestrune_opencommand("damaged.bse"); }},
         {"Command line (script)", "Script", "damaged.gez", [] { kq_kestrune_opencommand("damaged.gez"); }},
     };
-    const std::string noise = kestrune_noise();
-    for (const Loader& loader : loaders) {
-        SCOPED_TRACE(loader.command);
+    const auto refused = [](const Loader& loader, const std::string& bytes) {
         loader.setup();
-        kestrune_writefile(loader.file, noise);
+        kestrune_writefile(loader.file, bytes);
         quill_dialogs.paths = {loader.file};
         quill_dialogs.lists = {0};
         kestrune_failures = 0;
@@ -864,6 +863,24 @@ TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileAndKeepsWhatWasHeld)
         EXPECT_EQ(kestrune_failures, loader.shown);
         EXPECT_EQ(kestrune_failure, std::string(loader.what) + " not loaded: " + loader.file);
         EXPECT_TRUE(loader.held() == before) << "what the command works on changed";
+    };
+    const std::string noise = kestrune_noise();
+    for (const Loader& loader : loaders) {
+        SCOPED_TRACE(loader.command);
+        refused(loader, noise);
+    }
+    // A whole file of the kind, as the desk's own savers wrote it above, cut in half (a window
+    // resource in its design, whose generated code follows it): refused alike.
+    const std::map<std::string, std::string> wholefiles = {
+        {".bse", "held.bse"}, {".scn", "held.scn"}, {".wld", "held.wld"}, {".prj", "held.prj"},
+        {".wbr", "held.wbr"}, {".qlx", "held.qlx"}, {".snd", "held.snd"}, {".rsc", "held.rsc"}};
+    for (const Loader& loader : loaders) {
+        const auto whole = wholefiles.find(std::filesystem::path(loader.file).extension().string());
+        if (whole == wholefiles.end()) continue;
+        SCOPED_TRACE(std::string(loader.command) + ", cut in half");
+        const std::string bytes = kestrune_filebytes(whole->second.c_str());
+        ASSERT_FALSE(bytes.empty()) << whole->second;
+        refused(loader, bytes.substr(0, whole->first == ".rsc" ? bytes.find("wbeditor_end") : bytes.size() / 2));
     }
 }
 
