@@ -7,10 +7,10 @@
 # program, closes the window there (the quit question comes at once, naming the picture;
 # cancelled) and saves the picture; a fourth types a file name holding an H (the keyboard is the
 # desk's: no Home Menu ends the session), closes the window over a level changed since (the quit
-# question names it; cancelled), closes that level (asked first), and opens a damaged level, a
-# damaged picture in the paint program and a damaged sound in the sound editor, the paint
-# program's and the sound editor's Load asking first over their unsaved work, each failure shown
-# by the console; a fifth imports an OBJ crate over a new level (seen framed), cycles the views (no
+# question names it; cancelled), closes that level (asked first), and opens a damaged level, the
+# first run's level cut short, a damaged picture in the paint program and a damaged sound in the
+# sound editor, the paint program's and the sound editor's Load asking first over their unsaved
+# work, each failure shown by the console; a fifth imports an OBJ crate over a new level (seen framed), cycles the views (no
 # stale gutter), draws a box in a palette colour and reads the picture back.
 # The frame shown after each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
 # folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
@@ -304,6 +304,12 @@ menu $file 2                                # "Load base": the damaged level
 typeline 100 437 damaged.bse
 keep damaged                                # the console window with the loader's lines
 click 576 427                               # the console's "Close"
+size=$(stat -c %s "$work/home/kestrune/lit.bse")
+head -c $((size * 9 / 10)) "$work/home/kestrune/lit.bse" >"$work/home/kestrune/cut.bse"
+menu $file 2                                # "Load base": the first run's level cut to 90 %
+typeline 100 437 cut.bse
+keep cutlevel                               # refused as damaged, named
+click 576 427
 menu $tools 6                               # "Quill", "Load" over its new picture: asked first
 click 20 114
 keep quillload                              # the question, naming the picture
@@ -323,6 +329,7 @@ click 581 67; click 50 306                  # its close box, and its question
 leave
 # What the run printed is all there once it has ended.
 grep -q "Level not saved: shapes.bse" "$work/out.txt" || { echo "the quit question named no level"; cat "$work/out.txt"; exit 1; }
+grep -q "Level not loaded: cut.bse" "$work/out.txt" || { echo "no console line for the level cut short"; cat "$work/out.txt"; exit 1; }
 for kind in Level Picture Sound; do
     grep -q "$kind not loaded: damaged" "$work/out.txt" || { echo "no console line for the damaged $kind"; cat "$work/out.txt"; exit 1; }
     [ $kind = Level ] || grep -qx "$kind not saved" "$work/out.txt" || { echo "the $kind's Load asked nothing"; cat "$work/out.txt"; exit 1; }
@@ -384,7 +391,7 @@ exit $failed
 SESSION
 . "$(dirname "$0")/../../support/kq_ownx.sh"
 ownx_run 1024x768x24 env fixtures="$fixtures" frames="$frames" sh "$work/session.sh" "$program" "$work"
-echo "the desktop made, saved (its name typed into a freshly opened selector) and loaded a level with a light in its window, saved a painted picture, answered a close inside the paint program, kept its session through a typed H, asked before closing a changed level and before loading over the paint program's and sound editor's work, and showed a damaged level's, picture's and sound's failures"
+echo "the desktop made, saved (its name typed into a freshly opened selector) and loaded a level with a light in its window, saved a painted picture, answered a close inside the paint program, kept its session through a typed H, asked before closing a changed level and before loading over the paint program's and sound editor's work, and showed a damaged level's, a level cut short's, a picture's and a sound's failures"
 # Goldens written were not compared: reported skipped, never passed.
 if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
     echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"
