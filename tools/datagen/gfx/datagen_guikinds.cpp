@@ -457,11 +457,14 @@ bool flag(tpainter& p)
     return true;
 }
 
+// The flag column's frame: its rim, and its corners' radius as a share of its width.
+constexpr float CONTOURRIM = 3, CONTOURROUND = 0.25f;
+
 // The frame drawn around the flag column: its top and bottom caps and the repeated middle.
 bool contour(tpainter& p)
 {
     const std::string part = p.text("part");
-    const float w = p.w(), h = p.h(), rim = 3, r = w * 0.25f;
+    const float w = p.w(), h = p.h(), rim = CONTOURRIM, r = w * CONTOURROUND;
     const datagen_tshape frame = part == "up" ? rrect(rim / 2, rim / 2, w - rim, h + 2 * r, r)
                                : part == "down" ? rrect(rim / 2, -2 * r, w - rim, h + 2 * r - rim / 2, r)
                                                 : rrect(rim / 2, -r, w - rim, h + 2 * r, 0);
@@ -664,11 +667,12 @@ bool beat(tpainter& p)
     return true;
 }
 
-// Where the HUD's two halves put their parts, as fractions of a half's size: the navy band under
+// Where the HUD's two halves put their parts, as fractions of a half's height: the navy band under
 // the white "Exercise" and "Duration" titles and the progress bar, and the light dial on the seam
-// under the calorie count, ringed by the beat bars.
+// under the calorie count, ringed by the beat bars: a disc, the halves being drawn in the shape
+// they are shown in.
 constexpr float HUDBANDBOTTOM = 0.5f;
-constexpr float HUDDIALY = 0.53f, HUDDIALRX = 0.22f, HUDDIALRY = 0.37f;
+constexpr float HUDDIALY = 0.52f, HUDDIALR = 0.44f;
 
 // The HUD's halves: light plates under the HUD-blue texts, joined flat at the seam so that the
 // phase title and the calorie dial run across it; the "Empty" form (warm-up and stretches) is the
@@ -685,8 +689,8 @@ bool hud(tpainter& p)
         // A sharp step from the band to the light field.
         const float band = h * HUDBANDBOTTOM;
         fill(p.canvas, plate, datagen_tink(datagen_paint_lighter(HUD, 0.1f), lightbottom, band - 0.5f, band + 0.5f));
-        const datagen_tshape dial = ellipse(right ? 0 : w, h * HUDDIALY, w * HUDDIALRX, h * HUDDIALRY);
-        fill(p.canvas, dial, datagen_tink(light, lightbottom, h * (HUDDIALY - HUDDIALRY), h * (HUDDIALY + HUDDIALRY)));
+        const datagen_tshape dial = ellipse(right ? 0 : w, h * HUDDIALY, h * HUDDIALR, h * HUDDIALR);
+        fill(p.canvas, dial, datagen_tink(light, lightbottom, h * (HUDDIALY - HUDDIALR), h * (HUDDIALY + HUDDIALR)));
         stroke(p.canvas, dial, 2, GREEN);
     }
     stroke(p.canvas, plate, 2, GREEN);
@@ -815,6 +819,32 @@ const std::map<std::string, bool (*)(tpainter&)>& kinds()
 }
 
 } // namespace
+
+datagen_tborder datagen_gui_border(const datagen_trecipe& recipe)
+{
+    std::string error;
+    const datagen_tguifonts fonts;
+    tkqcanvas unpainted(0, 0);
+    const tpainter p{recipe, fonts, unpainted, error};
+    const std::string piece = p.text("piece"), part = p.text("part");
+    const bool plate = recipe.kind == "panel" && p.number("r", 8) > 0 && p.text("symbol").empty() && p.text("text").empty() &&
+                       !recipe.settings.count("span") && !recipe.settings.count("hole") && piece != "centre";
+    const bool bar = recipe.kind == "track" || recipe.kind == "beat";
+    const bool cap = recipe.kind == "contour" && part != "middle";
+    // The corners' reach in from the sides: a plate's margin and radius, a bar's half height (its
+    // ends are round), a cap's rim and radius.
+    const float corner = plate ? p.number("margin", 3) + p.number("r", 8)
+                         : bar ? recipe.sizey / 2.0f
+                         : cap ? CONTOURRIM + CONTOURROUND * recipe.sizex
+                               : 0;
+    if (corner <= 0) return {};
+    // A piece of a three-part plate, or a cap of a frame, runs on past the side it joins: its other
+    // side's border may take its whole width or height.
+    const bool oneside = piece == "left" || piece == "right";
+    const int across = std::min(static_cast<int>(std::ceil(corner)), oneside ? recipe.sizex : recipe.sizex / 2);
+    const int down = std::min(static_cast<int>(std::ceil(corner)), cap ? recipe.sizey : recipe.sizey / 2);
+    return {piece == "right" ? 0 : across, part == "down" ? 0 : down, piece == "left" ? 0 : across, part == "up" ? 0 : down};
+}
 
 bool datagen_gui_knownkind(const std::string& kind)
 {
