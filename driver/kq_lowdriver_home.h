@@ -4,11 +4,15 @@
 // the editors, tools and tests can write where the console's disc and flash cannot. Names resolve
 // inside the folder by hostpath's rules (a leading "/" is the folder itself, ".." may not leave it,
 // each part matched ignoring case); a name that would leave it is refused with a console line.
-// A whole-file save's new file is locked from its making to its rename, which keeps the target's
-// permission bits and refuses a target the user may not write or that other names link to; a save
-// that keeps its target's bytes locks the target from its read to that rename, so that programs
-// saving the same file at once lose nothing. A file past 2 GiB, beyond the engine's sizes, is
-// refused. Faults can be injected to test the callers' handling of failed writes.
+// A whole-file save's new file is made under its exact name, locked and marked as a part from its
+// making to its rename, which keeps the target's permission, set-group-ID and sticky bits and its
+// group, and refuses a target the user may not write or that other names link to; only a marked
+// part that no running save holds is removed as a leftover. A save that keeps its target's bytes
+// locks the target from its read to that rename, and an append locks it shared, so that programs
+// saving or appending to the same file at once lose nothing. A file past 2 GiB, beyond the
+// engine's sizes, is refused. Every refusal and failed write of a save is said on the console.
+// Faults can be injected to test the callers' handling of failed writes (a budget spent fails as
+// a full disc).
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,13 @@
 namespace {
 
 constexpr float WORKOUT_LIGHT_RADIUS = 100000.0f;
+// Within it every character casts its shadow onto the room's faces.
+constexpr float WORKOUT_SHADOWDISTANCE = 65536.0f;
+// A face in a shadow keeps about half its light, a little more of the sky's blue: the shadow's
+// colour applies twice, to the face's light (over 255) and to the piece (over 256).
+constexpr Color WORKOUT_SHADE = {176, 176, 188, 255};
+// Under the half unit the mats stand above the floor.
+constexpr float WORKOUT_SHADOWLIFT = 0.25f;
 constexpr int WORKOUT_NB_PLAYERS = 4;
 constexpr const char* WORKOUT_INSERTING = "Inserting Animation...";
 
@@ -246,12 +253,18 @@ void PVWorkout::LinkWeights()
     }
 }
 
+// The characters' shadows are cut out of the room's own faces, which keep their pictures and their
+// light dimmed to the shade: on the floor plane they took a near-black colour over whatever lay
+// under them (the mats' stripes included). The pieces lie a little above their faces, below the
+// tops of the mats lying on the floor, so that a mat hides the floor's piece under it.
 void PVWorkout::InstallLevelShadows()
 {
     kq_base_setshadowcolor(m_pBase, 0, 210, 10, 10, 10);
     kq_base_setshadowpos(m_pBase, 0, 0.0f, 2.0f, 0.0f);
-    kq_base_setglobalshadowdistancelod1(m_pBase, 0.0f);
-    kq_base_setglobalshadowdistancelod2(m_pBase, 65536.0f);
+    kq_base_setglobalshadowdistancelod1(m_pBase, WORKOUT_SHADOWDISTANCE);
+    kq_base_setglobalshadowdistancelod2(m_pBase, WORKOUT_SHADOWDISTANCE);
+    kq_base_setglobalshadowcolor(m_pBase, 255, WORKOUT_SHADE.m_iRed, WORKOUT_SHADE.m_iGreen, WORKOUT_SHADE.m_iBlue);
+    kq_base_setglobalshadowprecision(m_pBase, WORKOUT_SHADOWLIFT);
     kq_base_setglobalshadowplanecolor(m_pBase, 10, 60, 60, 32);
     kq_base_setglobalshadowplanerender(m_pBase, 19);
     kq_tworld3d* world = kq_base_getworld3d(m_pBase);

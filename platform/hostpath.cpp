@@ -123,23 +123,31 @@ bool hostpath_namesat(int folder, const char* name, int file)
     return false;
 }
 
-// The permission bits a file replacing the folder's entry of that name takes: the entry's, when
-// it is a plain file the user may write with no other name, or `mode` when there is none. -1 with
-// errno set when it may not be replaced: the open's error (EACCES...) for a file the user may not
-// write, EMLINK for one with other names.
-int hostpath_replacedmode(int folder, const char* name, mode_t mode)
+// The mode bits a replaced file keeps: its permission bits, set-group-ID and sticky bits. The
+// set-user-ID bit is not kept, as the system drops it from a file that an ordinary user writes: the
+// program it was given to is no longer there.
+constexpr mode_t HOSTPATH_KEPTBITS = S_ISGID | S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
+
+// Gives the open file what the folder's entry of that name keeps through its replacement: its kept
+// mode bits, and its group where the user belongs to it (else the file stays in the user's); or
+// `mode` when there is no entry. False with errno set when the entry may not be replaced: the
+// open's error (EACCES...) for a file the user may not write, EMLINK for one with other names,
+// EFBIG for one larger than `largest`.
+bool hostpath_takeover(int file, int folder, const char* name, mode_t mode, off_t largest)
 {
     const int target = openat(folder, name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (target < 0) return errno == ENOENT ? static_cast<int>(mode) : -1;
+    if (target < 0) return errno == ENOENT && fchmod(file, mode) == 0;
     struct stat info;
     const bool known = fstat(target, &info) == 0;
     hostpath_close(target);
-    if (!known) return -1;
-    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
-        errno = S_ISREG(info.st_mode) ? EMLINK : EPERM;
-        return -1;
+    if (!known) return false;
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1 || info.st_size > largest) {
+        errno = !S_ISREG(info.st_mode) ? EPERM : info.st_nlink > 1 ? EMLINK : EFBIG;
+        return false;
     }
-    return static_cast<int>(info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+    // Before the mode: a change of group drops the set-group-ID bit.
+    if (fchown(file, static_cast<uid_t>(-1), info.st_gid) != 0 && errno != EPERM) return false;
+    return fchmod(file, info.st_mode & HOSTPATH_KEPTBITS) == 0;
 }
 
 } // namespace
@@ -249,13 +257,13 @@ int hostpath_rename(const std::string& root, const std::string& from, const std:
     });
 }
 
-int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode)
+int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode,
+                     off_t largest)
 {
     return hostpath_at(root, from, [&](int fromfolder, const char* fromname) {
         return hostpath_at(root, to, [&](int tofolder, const char* toname) {
-            if (!hostpath_namesat(fromfolder, fromname, file)) return -1;
-            const int kept = hostpath_replacedmode(tofolder, toname, mode);
-            if (kept < 0 || fchmod(file, static_cast<mode_t>(kept)) != 0) return -1;
+            if (!hostpath_namesat(fromfolder, fromname, file) || !hostpath_takeover(file, tofolder, toname, mode, largest))
+                return -1;
             return hostpath_move(fromfolder, fromname, tofolder, toname);
         });
     });

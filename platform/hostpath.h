@@ -49,9 +49,13 @@ int hostpath_makefolder(const std::string& root, const std::string& hostpath);
 int hostpath_rename(const std::string& root, const std::string& from, const std::string& to);
 // Moves the file open as `file`, named `from` (ESTALE when the name was given to another file), over
 // `to` as a whole-file save replaces a file: a file at `to` must be a plain file the user may write
-// (the open's error otherwise, EACCES...) with no other name linked to it (EMLINK), and the moved
-// file takes its permission bits, or `mode` when `to` names nothing. Results as hostpath_rename's.
-int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode);
+// (the open's error otherwise, EACCES...) with no other name linked to it (EMLINK) and of at most
+// `largest` bytes (EFBIG), and the moved file takes its permission bits, set-group-ID and sticky
+// bits included (not set-user-ID, which the system drops from a file an ordinary user writes), and
+// its group where the user belongs to it; or `mode` when `to` names nothing. Results as
+// hostpath_rename's.
+int hostpath_replace(const std::string& root, int file, const std::string& from, const std::string& to, mode_t mode,
+                     off_t largest);
 // For tests: the folder flush of the next move fails (EIO), as a failing disc's would.
 void hostpath_hostfailnextflush();
 

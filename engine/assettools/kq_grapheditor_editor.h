@@ -5,11 +5,12 @@
 
 #include "engine/files/kq_grapheditor.h"
 
-// The path of the graph file last chosen for loading or saving; emptied at every start and by "New".
+// The path of the graph file last loaded or chosen for saving; emptied at every start and by "New".
 extern char ptr_tglobalgrapheditor[KQ_GRAPHEDITOR_TEXTSIZE];
 
 // Runs the editor on the graph (a new empty one for null) until the user confirms "Exit" and returns
-// the graph it then holds. "New" and "Load" free the graph given: callers take the result in its place.
+// the graph it then holds. "New" and "Load" free the graph given (a file that does not load leaves
+// it): callers take the result in its place.
 kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph);
 // Asks for a graph file and reads it: null when none was chosen or the file holds no graph (which
 // the console window then shows).

@@ -10,6 +10,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_grapheditor.h"
+#include "engine/toolkit/kq_savedwork.h"
 
 struct kq_twinboxmenu;
 
@@ -19,11 +20,12 @@ constexpr int KQ_GRAPHEDITOR_TOP = 12;
 constexpr int KQ_GRAPHEDITOR_NODEX = 128;
 constexpr int KQ_GRAPHEDITOR_NODEY = 32;
 
-// The running editor: its graph and both menus.
+// The running editor: its graph, both menus and the graph's saved work.
 struct kq_tgrapheditorsession {
     kq_tgrapheditor* graph;
     kq_twinboxmenu* menubar;
     kq_twinboxmenu* popup;
+    kq_twrittenwork work; // what the graph was when last loaded or saved
 };
 
 // The nearest multiple of 8, halves going up.

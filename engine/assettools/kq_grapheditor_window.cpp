@@ -31,23 +31,62 @@ constexpr char GRAPHEDITOR_EXTENSION[] = "grp";
 // Set by "Exit" once the user confirmed.
 bool grapheditor_leave = false;
 
+kq_tworkdocument grapheditor_document(const kq_tgrapheditorsession& s)
+{
+    return kq_savedwork_document("Graph", []() -> const char* { return ptr_tglobalgrapheditor; }, s.work);
+}
+
 // The current graph is replaced by a new empty one.
 void grapheditor_new(kq_tgrapheditorsession& s)
 {
+    if (!grapheditor_document(s).discard()) return;
     ptr_tglobalgrapheditor[0] = '\0';
     kq_grapheditor_free(s.graph);
     s.graph = kq_grapheditor_new();
 }
 
-void grapheditor_load(kq_tgrapheditorsession& s)
+// The graph file the user picks; empty when cancelled.
+void grapheditor_pickfile(char (&name)[KQ_GRAPHEDITOR_TEXTSIZE])
 {
-    kq_grapheditor_free(s.graph);
-    s.graph = kq_grapheditor_editorload();
-    if (!s.graph) s.graph = kq_grapheditor_new();
+    kq_winbox_fileselect("Load graph", GRAPHEDITOR_EXTENSION, name, -1, -1);
 }
 
-void grapheditor_save(kq_tgrapheditorsession& s) { kq_grapheditor_editorsave(s.graph); }
-void grapheditor_saveas(kq_tgrapheditorsession& s) { kq_grapheditor_editorsaveas(s.graph); }
+// The graph in a picked file, which becomes the editor's path; null, shown on the console and the
+// path left, when it holds none.
+kq_tgrapheditor* grapheditor_readpicked(const char* name)
+{
+    kq_tgrapheditor* graph = kq_file_getsize(name) != 0 ? kq_grapheditor_load(name) : nullptr;
+    if (!graph) {
+        kq_winbox_showunloaded("Graph", name);
+        return nullptr;
+    }
+    kq_str_copy(ptr_tglobalgrapheditor, name);
+    return graph;
+}
+
+// A cancelled choice gives an empty graph; a file that does not load leaves the graph held.
+void grapheditor_load(kq_tgrapheditorsession& s)
+{
+    if (!grapheditor_document(s).discard()) return;
+    char name[KQ_GRAPHEDITOR_TEXTSIZE] = {};
+    grapheditor_pickfile(name);
+    kq_tgrapheditor* loaded = name[0] ? grapheditor_readpicked(name) : kq_grapheditor_new();
+    if (!loaded) return;
+    kq_grapheditor_free(s.graph);
+    s.graph = loaded;
+    if (name[0]) s.work.loaded(ptr_tglobalgrapheditor);
+}
+
+void grapheditor_save(kq_tgrapheditorsession& s)
+{
+    kq_grapheditor_editorsave(s.graph);
+    s.work.heldby(ptr_tglobalgrapheditor);
+}
+void grapheditor_saveas(kq_tgrapheditorsession& s)
+{
+    kq_grapheditor_editorsaveas(s.graph);
+    s.work.heldby(ptr_tglobalgrapheditor);
+}
 void grapheditor_property(kq_tgrapheditorsession& s) { kq_grapheditor_graphwindow(s.graph); }
 
 void grapheditor_exit(kq_tgrapheditorsession&)
@@ -291,7 +330,10 @@ int kq_grapheditor_choosebitmap(kq_tgrapheditor* graph, const char* title)
 kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph)
 {
     ptr_tglobalgrapheditor[0] = '\0';
-    kq_tgrapheditorsession s{graph ? graph : kq_grapheditor_new(), nullptr, nullptr};
+    kq_tgrapheditorsession s{graph ? graph : kq_grapheditor_new(), nullptr, nullptr, {}};
+    s.work.write = [&s](const char* name) { kq_grapheditor_save(s.graph, name); };
+    const kq_tworkdocument document = grapheditor_document(s);
+    const kq_trunningwork running(document);
     grapheditor_buildmenus(s);
     grapheditor_leave = false;
     while (!grapheditor_leave) {
@@ -311,12 +353,8 @@ kq_tgrapheditor* kq_grapheditor_launch(kq_tgrapheditor* graph)
 kq_tgrapheditor* kq_grapheditor_editorload()
 {
     char name[KQ_GRAPHEDITOR_TEXTSIZE] = {};
-    kq_winbox_fileselect("Load graph", GRAPHEDITOR_EXTENSION, name, -1, -1);
-    if (!name[0]) return nullptr;
-    kq_str_copy(ptr_tglobalgrapheditor, name);
-    kq_tgrapheditor* graph = kq_file_getsize(name) != 0 ? kq_grapheditor_load(name) : nullptr;
-    if (!graph) kq_winbox_showunloaded("Graph", name);
-    return graph;
+    grapheditor_pickfile(name);
+    return name[0] ? grapheditor_readpicked(name) : nullptr;
 }
 
 void kq_grapheditor_editorsave(kq_tgrapheditor* graph)
@@ -328,8 +366,7 @@ void kq_grapheditor_editorsave(kq_tgrapheditor* graph)
     }
     // The graph layer saves the whole file aside and puts it in place once complete: a failed write
     // leaves the old file as it was.
-    kq_file_backup(ptr_tglobalgrapheditor);
-    kq_grapheditor_save(graph, ptr_tglobalgrapheditor);
+    if (kq_winbox_backup(ptr_tglobalgrapheditor)) kq_grapheditor_save(graph, ptr_tglobalgrapheditor);
 }
 
 void kq_grapheditor_editorsaveas(kq_tgrapheditor* graph)

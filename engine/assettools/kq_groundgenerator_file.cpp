@@ -1,6 +1,7 @@
 // The ground generator's "GRND" chunk: its flags and four picture chunks, each read inside its own
 // chunk so that a missing or empty picture never takes the next one's.
 #include "engine/assettools/kq_groundgenerator.h"
+#include "engine/assettools/kq_groundgenerator_internal.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/image/kq_bitmap.h"
@@ -60,16 +61,14 @@ int kq_groundgenerator_savechunck(int handle)
     return 0;
 }
 
-void kq_groundgenerator_load(const char* filename)
+bool groundgenerator_readfile(const char* filename)
 {
-    const int size = kq_file_getsize(filename);
-    if (size <= 0) return;
-    int handle = -1;
-    kq_file_open(filename, &handle, 1);
-    if (handle < 0) return;
-    kq_groundgenerator_loadchunck(handle, size, 0);
-    kq_file_close(handle);
+    return kq_chunckform_readfile(filename, [](int handle, int size) {
+        return kq_groundgenerator_loadchunck(handle, size, 0) != 0;
+    });
 }
+
+void kq_groundgenerator_load(const char* filename) { groundgenerator_readfile(filename); }
 
 void kq_groundgenerator_save(const char* filename)
 {

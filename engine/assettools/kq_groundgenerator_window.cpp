@@ -1,13 +1,19 @@
 // The ground generator's editor window: four picture slots picked from files or painted, the two
 // flags, the GRND files and the generation that replaces the level editor's scene.
 #include "engine/assettools/kq_groundgenerator.h"
+#include "engine/assettools/kq_groundgenerator_internal.h"
+
+#include <algorithm>
+#include <iterator>
+
 #include "engine/assettools/kq_quill.h"
-#include "engine/core/kq_console.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_kestrune_work.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/scene/kq_scn3d.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -108,40 +114,65 @@ void groundgenerator_paint(const groundgenerator_picturecontrol& c)
     groundgenerator_store(c, painted);
 }
 
+bool groundgenerator_haspicture()
+{
+    return std::any_of(std::begin(groundgenerator_controls), std::end(groundgenerator_controls),
+                       [](const groundgenerator_picturecontrol& c) { return ptr_tgroundgenerator.*c.picture != nullptr; });
+}
+
+// The generated scene takes the place of the level editor's, without its file: a save asks for one
+// rather than writing the ground over the old scene's file.
 void groundgenerator_generate()
 {
-    if (ptr_tgroundgenerator.height == nullptr) return;
-    kq_scn3d_free(kq_baseed_getptrscn3d());
+    if (ptr_tgroundgenerator.height == nullptr || !kq_kestrune_discard(KQ_KESTRUNE_WORKSCENE)) return;
+    kq_baseed_closescn3d(kq_baseed_getptrscn3d());
     kq_baseed_setptrscn3d(kq_groundgenerator_generatescn3d());
 }
 
-void groundgenerator_loadfile()
+// The generator's document, the four pictures and the flags, as one window holds it: its file is
+// the one it was last loaded from or saved to whole. Its work is the pictures, which the window's
+// close frees: without any there is none to lose.
+struct groundgenerator_session {
+    kq_twrittenwork work{kq_groundgenerator_save};
+
+    kq_tworkdocument document() const
+    {
+        return {"Ground generator", [this]() -> const char* { return work.saved.file; },
+                [this] { return groundgenerator_haspicture() && work.unsaved(work.saved.file); }};
+    }
+};
+
+void groundgenerator_loadfile(groundgenerator_session& g)
 {
+    if (!g.document().discard()) return;
     char path[KQ_WINBOX_NAMESIZE] = {};
     kq_winbox_fileselect("Load ground generator", GROUNDGENERATOR_EXTENSION, path, -1, -1);
     if (path[0] == '\0') return;
-    // The reader says on the console what it did not find there: the console shows it.
-    const uint32_t before = kq_console_getrowswritten();
-    kq_groundgenerator_load(path);
-    kq_winbox_showfailures(before);
+    if (!groundgenerator_readfile(path)) {
+        kq_winbox_showunloaded("Ground generator", path);
+        return;
+    }
+    g.work.heldby(path);
 }
 
-void groundgenerator_savefile()
+void groundgenerator_savefile(groundgenerator_session& g)
 {
     char path[KQ_WINBOX_NAMESIZE] = {};
     kq_winbox_fileselect("Save ground generator", GROUNDGENERATOR_EXTENSION, path, -1, -1);
-    if (path[0] != '\0') kq_groundgenerator_save(path);
+    if (path[0] == '\0') return;
+    kq_groundgenerator_save(path);
+    g.work.heldby(path);
 }
 
-void groundgenerator_handle(kq_twbwindow* w)
+void groundgenerator_handle(kq_twbwindow* w, groundgenerator_session& g)
 {
     for (const groundgenerator_picturecontrol& c : groundgenerator_controls) {
         if (kq_winbox_windowtestressource(w, c.button)) groundgenerator_pickpicture(c);
         if (kq_winbox_windowtestressource(w, c.box)) groundgenerator_paint(c);
     }
     if (kq_winbox_windowtestressource(w, "Generate")) groundgenerator_generate();
-    if (kq_winbox_windowtestressource(w, "Load")) groundgenerator_loadfile();
-    if (kq_winbox_windowtestressource(w, "Save")) groundgenerator_savefile();
+    if (kq_winbox_windowtestressource(w, "Load")) groundgenerator_loadfile(g);
+    if (kq_winbox_windowtestressource(w, "Save")) groundgenerator_savefile(g);
 }
 
 // Each set picture shown 64 x 64 inside its box.
@@ -161,16 +192,20 @@ void groundgenerator_previews(kq_twbwindow* w)
 
 } // namespace
 
+// Closing the window frees the pictures: it asks first when their work would be lost.
 void kq_groundgenerator_launch()
 {
     kq_twbwindow* w = groundgenerator_window();
+    groundgenerator_session g;
+    const kq_tworkdocument document = g.document();
+    const kq_trunningwork running(document);
     int32_t x = 0, y = 0;
     do {
         kq_keyboard_inkey();
-        groundgenerator_handle(w);
+        groundgenerator_handle(w, g);
         kq_winbox_windowdisplay(w);
         groundgenerator_previews(w);
-    } while (kq_winbox_windowtest(w, &x, &y) != -1);
+    } while (kq_winbox_windowtest(w, &x, &y) != -1 || !document.discard());
     kq_winbox_windowkill(w);
     kq_groundgenerator_free();
 }

@@ -14,6 +14,7 @@
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_select.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -29,6 +30,9 @@ constexpr int quill_palettecolumns = 64;
 
 // Set by "Quit quill" once the user confirmed.
 bool quill_leave = false;
+
+const kq_tworkdocument quill_work{"Picture", []() -> const char* { return ptr_tquill.filename; },
+                                  kq_quill_isunsaved};
 
 void quill_asknew()
 {
@@ -48,16 +52,28 @@ void quill_givepalette(kq_tbitmap* picture)
     kq_bitmap_free(fresh);
 }
 
+// The picture of a file the user picks, for one of the program's slots: null when the choice was
+// cancelled; false when the file does not load, which leaves the slot as it is.
+bool quill_pickload(kq_tbitmap** loaded)
+{
+    char path[KQ_STR_BUFFERSIZE];
+    kq_quill_pickpicture(path);
+    *loaded = path[0] != '\0' ? kq_quill_readpicture(path) : nullptr;
+    return path[0] == '\0' || *loaded != nullptr;
+}
+
+// A cancelled choice starts a new picture.
 void quill_load()
 {
+    if (!quill_work.discard()) return;
+    kq_tbitmap* loaded = nullptr;
+    if (!quill_pickload(&loaded)) return;
     kq_quill_recordundo();
     kq_bitmap_free(ptr_tquill.picture);
-    ptr_tquill.picture = kq_quill_load();
-    const bool loaded = ptr_tquill.picture != nullptr;
-    if (!loaded) ptr_tquill.picture = kq_quill_newscreenpicture();
+    ptr_tquill.picture = loaded != nullptr ? loaded : kq_quill_newscreenpicture();
     kq_bitmap_crunch(ptr_tquill.picture, 0);
     quill_givepalette(ptr_tquill.picture);
-    if (loaded) kq_quill_marksaved(ptr_tquill.filename);
+    if (loaded != nullptr) kq_quill_marksaved(ptr_tquill.filename);
 }
 
 void quill_save()
@@ -72,10 +88,13 @@ void quill_saveas()
     kq_bitmap_crunch(ptr_tquill.picture, 0);
 }
 
+// A cancelled choice leaves no brush.
 void quill_loadbrush()
 {
+    kq_tbitmap* loaded = nullptr;
+    if (!quill_pickload(&loaded)) return;
     kq_bitmap_free(ptr_tquill.brush);
-    ptr_tquill.brush = kq_quill_load();
+    ptr_tquill.brush = loaded;
     if (ptr_tquill.brush) kq_bitmap_crunch(ptr_tquill.brush, 0);
 }
 
@@ -395,6 +414,7 @@ kq_tbitmap* kq_quill_main(kq_tbitmap* picture)
     // stroke on a new (black) picture would show nothing.
     ptr_tquill.alpha = ptr_tquill.red = ptr_tquill.green = ptr_tquill.blue = 255;
     quill_open();
+    const kq_trunningwork running(quill_work);
     ptr_tquill.precision = 255;
     kq_quill_displaywindow();
     int code = -1;

@@ -85,8 +85,9 @@ const char* kq_quill_getdrawmodename(int mode);
 void kq_quill_newpicture();
 void kq_quill_setsize();
 void kq_quill_changesize();
-// The picture chosen in the "Load picture" selector, null when cancelled or unreadable. A picture
-// bearing a new picture's name (or none) takes its file's name, here and when saved as a file.
+// The picture chosen in the "Load picture" selector, null when cancelled or unreadable (which the
+// console window shows). A picture bearing a new picture's name (or none) takes its file's name,
+// here and when saved as a file; a picture loaded names the program's file.
 kq_tbitmap* kq_quill_load();
 void kq_quill_save(kq_tbitmap* picture);
 void kq_quill_saveas(kq_tbitmap* picture);
@@ -155,5 +156,8 @@ void kq_quill_filteralphatorgb();
 // properties printed to the console.
 void kq_quill_createvideo();
 void kq_quill_printvideoinfo();
+// A video file played whole (the player's flags), or, when it does not open as a video, shown on
+// the console as not loaded.
+void kq_quill_showvideo(const char* path, int flags);
 
 int kq_quill_ginstall(kq_tgel* program);

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/assettools/kq_quill_internal.h"
-#include "engine/assettools/kq_savedwork.h"
 #include "engine/core/kq_sys.h"
 #include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
@@ -14,6 +13,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_videostream.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -148,7 +148,7 @@ void quill_viewvideo(const char* path, int flags)
     // Each try presents a frame and reads the input again.
     while (held())
         if (!kq_winbox_waitframe("Media viewer", kq_winbox_pointerframe())) break;
-    kq_quill_viewvideo(path, "", 0, 0, flags);
+    kq_quill_showvideo(path, flags);
 }
 
 void quill_viewpicture(const char* path)
@@ -238,18 +238,31 @@ void kq_quill_changesize()
     quill_resize(kq_bitmap_getbitpixel(ptr_tquill.picture), true);
 }
 
-kq_tbitmap* kq_quill_load()
+void kq_quill_pickpicture(char* path)
 {
     char list[KQ_STR_BUFFERSIZE];
     kq_quill_extensionlist(list, quill_loadlist, "kq_bitmap_extensionload");
-    char path[KQ_STR_BUFFERSIZE] = "";
+    path[0] = '\0';
     kq_winbox_fileselect("Load picture", list, path, -1, -1);
-    if (path[0] == '\0') return nullptr;
-    kq_str_copy(ptr_tquill.filename, path);
+}
+
+kq_tbitmap* kq_quill_readpicture(const char* path)
+{
     kq_tbitmap* picture = kq_bitmap_loadall(path);
-    if (picture == nullptr) kq_winbox_showunloaded("Picture", path);
-    else quill_nameafterfile(picture, path);
+    if (picture == nullptr) {
+        kq_winbox_showunloaded("Picture", path);
+        return nullptr;
+    }
+    kq_str_copy(ptr_tquill.filename, path);
+    quill_nameafterfile(picture, path);
     return picture;
+}
+
+kq_tbitmap* kq_quill_load()
+{
+    char path[KQ_STR_BUFFERSIZE];
+    kq_quill_pickpicture(path);
+    return path[0] != '\0' ? kq_quill_readpicture(path) : nullptr;
 }
 
 void kq_quill_saveas(kq_tbitmap* picture)
@@ -263,8 +276,7 @@ void kq_quill_saveas(kq_tbitmap* picture)
     kq_str_copy(ptr_tquill.filename, path);
     quill_nameafterfile(picture, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
-    kq_file_backup(path);
-    quill_write(picture, path);
+    if (kq_winbox_backup(path)) quill_write(picture, path);
 }
 
 void kq_quill_save(kq_tbitmap* picture)
@@ -274,8 +286,7 @@ void kq_quill_save(kq_tbitmap* picture)
         kq_quill_saveas(picture);
         return;
     }
-    kq_file_backup(ptr_tquill.filename);
-    quill_write(picture, ptr_tquill.filename);
+    if (kq_winbox_backup(ptr_tquill.filename)) quill_write(picture, ptr_tquill.filename);
 }
 
 void kq_quill_shiftview()

@@ -19,6 +19,13 @@ struct kq_tquillaction {
 extern const kq_tquillaction kq_quill_actions[];
 extern const int kq_quill_nbaction;
 
+// The two steps of kq_quill_load: the picture file the user picks under "Load picture" (path of
+// KQ_STR_BUFFERSIZE bytes, empty when cancelled), and the picture read from it, which names the
+// program's file from then on; null, shown on the console and the file name left, when the file
+// holds no picture.
+void kq_quill_pickpicture(char* path);
+kq_tbitmap* kq_quill_readpicture(const char* path);
+
 // "Color" and the cell's index.
 void kq_quill_palettecellname(char* name, int n);
 

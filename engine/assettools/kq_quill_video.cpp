@@ -145,6 +145,7 @@ bool kq_quill_videoconvert(const kq_tquillvideo* v)
     kq_videostream_setframepersecond(input, v->framepersecond);
     if (!kq_videostream_open(input, v->input, KQ_VIDEOSTREAM_READ)) {
         kq_videostream_free(input);
+        kq_winbox_showunloaded("Video", v->input);
         return true;
     }
     kq_tvideostream* output = kq_videostream_new();
@@ -200,6 +201,18 @@ void kq_quill_createvideo()
         if (kq_winbox_windowtest(w, &x, &y) != 0) break;
     }
     kq_winbox_windowkill(w);
+}
+
+void kq_quill_showvideo(const char* path, int flags)
+{
+    kq_tvideostream* stream = kq_videostream_new();
+    const bool opened = kq_videostream_open(stream, path, KQ_VIDEOSTREAM_READ);
+    if (opened) kq_videostream_close(stream);
+    kq_videostream_free(stream);
+    if (opened)
+        kq_quill_viewvideo(path, "", 0, 0, flags);
+    else
+        kq_winbox_showunloaded("Video", path);
 }
 
 void kq_quill_printvideoinfo()

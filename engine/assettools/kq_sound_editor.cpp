@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iterator>
 
-#include "engine/assettools/kq_savedwork.h"
 #include "engine/assettools/kq_sound_editor_internal.h"
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
@@ -20,6 +19,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/sound/kq_sound_internal.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
@@ -58,6 +58,8 @@ constexpr const char* editor_menu[][18] = {
 // The editor running, and what its sound was when last loaded or saved.
 kq_tsoundeditor* editor_running = nullptr;
 kq_tsavedwork editor_saved;
+const kq_tworkdocument editor_work{"Sound", []() -> const char* { return ptr_tglobalsound.editorpath; },
+                                   kq_sound_editorisunsaved};
 
 // A print of what a save stores: the sound's rate, channels, packing, name and data.
 int32_t editor_print(const kq_tsound* sound)
@@ -293,12 +295,14 @@ void editor_play(kq_tsoundeditor* e, int flags)
 
 void editor_new(kq_tsoundeditor* e)
 {
+    if (!editor_work.discard()) return;
     editor_replace(e, kq_sound_editordefault());
     ptr_tglobalsound.editorpath[0] = '\0';
 }
 
 void editor_load(kq_tsoundeditor* e)
 {
+    if (!editor_work.discard()) return;
     kq_tsound* sound = kq_sound_editorload();
     if (!sound) return;
     editor_replace(e, sound);
@@ -451,7 +455,8 @@ void editor_runplaylist(kq_tsoundeditor* e)
 }
 
 // One command: its menu entry, the button that does the same, and whether the loop starts its
-// next pass at once afterwards (the commands that change the sound or play it).
+// next pass at once afterwards (the commands that replace or change the sound, or play it), so
+// that the window shows the sound it holds.
 struct kq_tsoundeditorcommand {
     const char* title;
     const char* entry;
@@ -462,7 +467,7 @@ struct kq_tsoundeditorcommand {
 
 // In the order the loop tests them.
 const kq_tsoundeditorcommand editor_commands[] = {
-    {"File", "New", "New", editor_new, false},
+    {"File", "New", "New", editor_new, true},
     {"File", "Load", "Load", editor_load, true},
     {"File", "Save", "Save", [](kq_tsoundeditor* e) { editor_save(e, kq_sound_editorsave); }, false},
     {"File", "Save as", nullptr, [](kq_tsoundeditor* e) { editor_save(e, kq_sound_editorsaveas); }, false},
@@ -601,6 +606,7 @@ kq_tsound* kq_sound_editor(kq_tsound* sound)
     editor_running = &e;
     editor_saved = {};
     editor_open(&e);
+    const kq_trunningwork running(editor_work);
     int code = -1;
     while (!e.leave) {
         editor_draw(&e);

@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/sound/kq_sound.h"
 #include "engine/toolkit/kq_winbox_consol.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 #include "engine/toolkit/kq_winbox_select.h"
 
@@ -62,8 +63,10 @@ kq_tsound* kq_sound_editorload()
     char path[KQ_STR_BUFFERSIZE];
     editorfile_choose(path, "Load sound", "kq_sound_extensionload");
     if (path[0] == '\0') return nullptr;
-    kq_str_copy(ptr_tglobalsound.editorpath, path);
-    return kq_sound_editorread(path);
+    // The path is the loaded sound's: a file that does not load leaves the path of the sound held.
+    kq_tsound* sound = kq_sound_editorread(path);
+    if (sound) kq_str_copy(ptr_tglobalsound.editorpath, path);
+    return sound;
 }
 
 void kq_sound_editorsave(kq_tsound* sound)
@@ -74,8 +77,7 @@ void kq_sound_editorsave(kq_tsound* sound)
         kq_sound_editorsaveas(sound);
         return;
     }
-    kq_file_backup(path);
-    editorfile_write(sound, path);
+    if (kq_winbox_backup(path)) editorfile_write(sound, path);
 }
 
 void kq_sound_editorsaveas(kq_tsound* sound)
@@ -86,6 +88,5 @@ void kq_sound_editorsaveas(kq_tsound* sound)
     if (path[0] == '\0') return;
     kq_str_copy(ptr_tglobalsound.editorpath, path);
     // A file chosen over another keeps the other as a backup, as a save over the same file does.
-    kq_file_backup(path);
-    editorfile_write(sound, path);
+    if (kq_winbox_backup(path)) editorfile_write(sound, path);
 }

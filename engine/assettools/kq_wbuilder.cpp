@@ -3,7 +3,6 @@
 
 #include "engine/assettools/kq_wbuilder_internal.h"
 #include "engine/core/kq_array.h"
-#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_xarray.h"
@@ -170,11 +169,11 @@ void kq_wbuilder_editorload()
     char path[KQ_WBUILDER_NAMESIZE] = {};
     kq_winbox_fileselect("Load world builder", WBUILDER_EXTENSION, path, -1, -1);
     if (path[0] == '\0') return;
-    kq_wbuilder_free();
-    // The reader says on the console what it did not find there: the console shows it.
-    const uint32_t before = kq_console_getrowswritten();
-    kq_wbuilder_load(path);
-    kq_winbox_showfailures(before);
+    // A file that holds no builder world leaves the world held, with its file name.
+    if (!kq_wbuilder_readfile(path)) {
+        kq_winbox_showunloaded("World builder", path);
+        return;
+    }
     kq_str_copy(ptr_twbuilder.filename, path);
 }
 
@@ -185,8 +184,7 @@ void kq_wbuilder_editorsave()
         kq_wbuilder_editorsaveas();
         return;
     }
-    kq_file_backup(filename);
-    kq_wbuilder_save(filename);
+    if (kq_winbox_backup(filename)) kq_wbuilder_save(filename);
 }
 
 void kq_wbuilder_editorsaveas()

@@ -87,6 +87,8 @@ int64_t kq_wbuilder_getnbcell();
 
 // ---- Files ----
 void kq_wbuilder_load(const char* filename);
+// The load of a file the user named: false, the current world kept, when it holds no builder world.
+bool kq_wbuilder_readfile(const char* filename);
 // Replaces the file as a whole; a failed write is printed and keeps the old file.
 void kq_wbuilder_save(const char* filename);
 void kq_wbuilder_loadchunck(int handle, int end, int start);

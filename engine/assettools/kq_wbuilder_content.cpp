@@ -88,8 +88,8 @@ void wbuilder_printpath(const char* text, const char* path)
 }
 
 template <typename T>
-void wbuilder_reloadbank(const char* directory, int count, T** slots, const char* extension, const char* replaced,
-                         const char* (*name)(T*), T* (*load)(const char*), void (*release)(T*))
+void wbuilder_reloadbank(const char* directory, int count, T** slots, const char* extension, const char* what,
+                         const char* replaced, const char* (*name)(T*), T* (*load)(const char*), void (*release)(T*))
 {
     for (int i = 0; i < count; ++i) {
         if (slots[i] == nullptr) continue;
@@ -97,7 +97,7 @@ void wbuilder_reloadbank(const char* directory, int count, T** slots, const char
         wbuilder_reloadpath(path, directory, name(slots[i]), extension);
         T* loaded = load(path);
         if (loaded == nullptr) {
-            wbuilder_printpath("Warning, file not found: ", path);
+            if (!kq_winbox_printdamaged(what, path)) wbuilder_printpath("Warning, file not found: ", path);
             continue;
         }
         release(slots[i]);
@@ -358,14 +358,15 @@ void kq_wbuilder_importbitmap(kq_tbitmap* picture)
 
 void kq_wbuilder_importmodel(const char* directory)
 {
-    wbuilder_reloadbank<kq_tscn3d>(directory, ptr_twbuilder.nbmodel, ptr_twbuilder.model, ".scn", "Replaced model: ",
+    wbuilder_reloadbank<kq_tscn3d>(directory, ptr_twbuilder.nbmodel, ptr_twbuilder.model, ".scn", "Scene",
+                                   "Replaced model: ",
                                    [](kq_tscn3d* scene) -> const char* { return kq_scn3d_getname(scene); },
                                    wbuilder_loadnamedscene, kq_scn3d_free);
 }
 
 void kq_wbuilder_importtexture(const char* directory)
 {
-    wbuilder_reloadbank<kq_tbitmap>(directory, ptr_twbuilder.nbbitmap, ptr_twbuilder.bitmap, ".qlx",
+    wbuilder_reloadbank<kq_tbitmap>(directory, ptr_twbuilder.nbbitmap, ptr_twbuilder.bitmap, ".qlx", "Picture",
                                     "Replaced bitmap: ",
                                     [](kq_tbitmap* picture) -> const char* { return kq_bitmap_getname(picture); },
                                     kq_bitmap_loadall, kq_bitmap_free);

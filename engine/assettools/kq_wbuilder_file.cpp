@@ -289,29 +289,11 @@ int wbuilder_savebuilder(kq_twbuilder*, int handle)
     return 0;
 }
 
-} // namespace
-
-void kq_wbuilder_load(const char* filename)
-{
-    const int size = kq_file_getsize(filename);
-    if (size <= 0) return;
-    int handle = -1;
-    kq_file_open(filename, &handle, 1);
-    if (handle < 0) return;
-    kq_wbuilder_loadchunck(handle, size, 0);
-    kq_file_close(handle);
-}
-
-void kq_wbuilder_save(const char* filename)
-{
-    if (kq_chunckform_savefile(&ptr_twbuilder, filename, wbuilder_savebuilder) != 0)
-        kq_chunckform_reportunsaved("kq_wbuilder_save", filename);
-}
-
-void kq_wbuilder_loadchunck(int handle, int end, int start)
+// The "WBUI" chunk in place of the current world; false, the world kept, when there is none.
+bool wbuilder_readchunck(int handle, int end, int start)
 {
     if (!kq_chunckform_openread(handle, end, "WBUI", start, "kq_wbuilder_loadchunck() error: [WBUI] not found!"))
-        return;
+        return false;
     kq_wbuilder_free();
     kq_twbuilder& s = ptr_twbuilder;
     int version = 0;
@@ -337,7 +319,25 @@ void kq_wbuilder_loadchunck(int handle, int end, int start)
     wbuilder_readlights(handle, end, version);
     kq_filechunck_close(handle);
     kq_wbuilder_check();
+    return true;
 }
+
+} // namespace
+
+bool kq_wbuilder_readfile(const char* filename)
+{
+    return kq_chunckform_readfile(filename, [](int handle, int size) { return wbuilder_readchunck(handle, size, 0); });
+}
+
+void kq_wbuilder_load(const char* filename) { kq_wbuilder_readfile(filename); }
+
+void kq_wbuilder_save(const char* filename)
+{
+    if (kq_chunckform_savefile(&ptr_twbuilder, filename, wbuilder_savebuilder) != 0)
+        kq_chunckform_reportunsaved("kq_wbuilder_save", filename);
+}
+
+void kq_wbuilder_loadchunck(int handle, int end, int start) { wbuilder_readchunck(handle, end, start); }
 
 void kq_wbuilder_savechunck(int handle)
 {

@@ -18,6 +18,7 @@
 #include "engine/level/kq_base.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/sound/kq_sound.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_window.h"
@@ -45,6 +46,7 @@ struct wbuilder_form {
     int32_t rowstarget, columnstarget, striptarget;
     int32_t firsttexture;
     bool leave;
+    kq_twrittenwork work; // what the builder held when last loaded or saved
 };
 
 // ---- Menu ----
@@ -55,12 +57,41 @@ struct wbuilder_command {
     void (*run)(wbuilder_form&); // null for a separator
 };
 
+kq_tworkdocument wbuilder_document(const wbuilder_form& f)
+{
+    return kq_savedwork_document("World builder", []() -> const char* { return ptr_twbuilder.filename; }, f.work);
+}
+
+// The commands that free or replace the builder's content ask first when its work would be lost.
+template <void (*Command)(wbuilder_form&)> void wbuilder_discarding(wbuilder_form& f)
+{
+    if (wbuilder_document(f).discard()) Command(f);
+}
+
 void wbuilder_menunew(wbuilder_form& f)
 {
     kq_wbuilder_new();
     f.rowsmax = ptr_twbuilder.sizey;
     f.columnsmax = ptr_twbuilder.sizex;
     ptr_twbuilder.filename[0] = '\0';
+}
+
+// A load says on the console what failed: the builder's content counts as its file's when the
+// file holds what a save would store.
+void wbuilder_menuload(wbuilder_form& f)
+{
+    kq_wbuilder_editorload();
+    f.work.heldby(ptr_twbuilder.filename);
+}
+
+// The grid cleared and made again from a picture's pixels.
+void wbuilder_menuimportbitmap(wbuilder_form&) { kq_wbuilder_importbitmap(nullptr); }
+void wbuilder_menuclose(wbuilder_form&) { kq_wbuilder_free(); }
+
+template <void (*Save)()> void wbuilder_filed(wbuilder_form& f)
+{
+    Save();
+    f.work.heldby(ptr_twbuilder.filename);
 }
 
 void wbuilder_menugenerate(wbuilder_form& f)
@@ -76,14 +107,14 @@ void wbuilder_menuungenerate(wbuilder_form& f)
 }
 
 const wbuilder_command wbuilder_commands[] = {
-    {"File", "New", wbuilder_menunew},
-    {"File", "Load", [](wbuilder_form&) { kq_wbuilder_editorload(); }},
-    {"File", "Save", [](wbuilder_form&) { kq_wbuilder_editorsave(); }},
-    {"File", "Save as", [](wbuilder_form&) { kq_wbuilder_editorsaveas(); }},
-    {"File", "Import bitmap", [](wbuilder_form&) { kq_wbuilder_importbitmap(nullptr); }},
+    {"File", "New", wbuilder_discarding<wbuilder_menunew>},
+    {"File", "Load", wbuilder_discarding<wbuilder_menuload>},
+    {"File", "Save", wbuilder_filed<kq_wbuilder_editorsave>},
+    {"File", "Save as", wbuilder_filed<kq_wbuilder_editorsaveas>},
+    {"File", "Import bitmap", wbuilder_discarding<wbuilder_menuimportbitmap>},
     {"File", "Generate", wbuilder_menugenerate},
     {"File", "Ungenerate", wbuilder_menuungenerate},
-    {"File", "Close", [](wbuilder_form&) { kq_wbuilder_free(); }},
+    {"File", "Close", wbuilder_discarding<wbuilder_menuclose>},
     {"File", KQ_WINBOX_MENUSEPARATOR, nullptr},
     {"File", "Import model", [](wbuilder_form&) { kq_wbuilder_importmodeldialog(); }},
     {"File", "Import texture", [](wbuilder_form&) { kq_wbuilder_importtexturedialog(); }},
@@ -563,6 +594,9 @@ void kq_wbuilder_launch(kq_tbase* base)
     s.flags &= ~KQ_WBUILDER_COPYMODE;
     s.filename[0] = '\0';
     wbuilder_form f{};
+    f.work.write = kq_wbuilder_save;
+    const kq_tworkdocument document = wbuilder_document(f);
+    const kq_trunningwork running(document);
     f.level = base;
     f.rowsmax = s.sizey;
     f.columnsmax = s.sizex;

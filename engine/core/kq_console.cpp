@@ -54,11 +54,13 @@ void writering(const char* text, int color)
 // goes in one write, which lands whole at the end of the log, whatever other programs logging there
 // write meanwhile. A log that cannot be opened is skipped (the file layer ignores the invalid
 // handle); a line the open itself prints (a host name refused) reaches the console but not the log,
-// which would refuse it again.
+// which would refuse it again. The file layer's outcome stays that of the caller's last operation,
+// so that a line printed after a failed save does not take it for a success.
 void appendlog(const char* text)
 {
     if (console_state.appending) return;
     console_state.appending = true;
+    const int32_t outcome = kq_file_error;
     char line[KQ_STR_BUFFERSIZE];
     kq_str_copy(line, text);
     const int length = kq_str_getsize(line);
@@ -67,6 +69,7 @@ void appendlog(const char* text)
     kq_file_openappend("console.log", &handle);
     kq_file_write(handle, line, length + 1);
     kq_file_close(handle);
+    kq_file_error = outcome;
     console_state.appending = false;
 }
 

@@ -102,12 +102,15 @@ kq_tbase* kq_baseed_getptrbase() { return ptr_tbaseed.base; }
 
 void kq_baseed_setptrbase(kq_tbase* base) { ptr_tbaseed.base = base; }
 
+// A cancelled choice takes the helper model away; a file that does not load leaves it.
 void kq_baseed_loadhelpermodel()
 {
-    baseed_freescene(&ptr_tbaseed.helpermodel);
     char name[KQ_BASEED_NAMESIZE] = {};
     kq_winbox_fileselect("Load helper model", "scn", name, -1, -1);
-    if (name[0] != 0) ptr_tbaseed.helpermodel = kq_baseed_loaded(kq_scn3d_load(name), "Scene", nullptr, name);
+    kq_tscn3d* loaded = name[0] != 0 ? kq_baseed_loaded(kq_scn3d_load(name), "Scene", nullptr, name) : nullptr;
+    if (name[0] != 0 && loaded == nullptr) return;
+    baseed_freescene(&ptr_tbaseed.helpermodel);
+    ptr_tbaseed.helpermodel = loaded;
 }
 
 kq_tscn3d* kq_baseed_gethelpermodel() { return ptr_tbaseed.helpermodel; }

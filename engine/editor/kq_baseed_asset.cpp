@@ -16,6 +16,7 @@
 #include "engine/editor/kq_baseed_place.h"
 #include "engine/assettools/kq_wbuilder.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/level/kq_base.h"
@@ -120,16 +121,17 @@ void asset_fielderror()
     kq_winbox_consol(-1, -1);
 }
 
-void asset_notfound(const char* file)
+// A file the field names that did not load: one that is there holds no such document, and is
+// shown as not loaded; a missing one is "not found", with the console window when asked.
+void asset_notloaded(const char* what, const char* file, bool show)
 {
+    if (kq_file_getsize(file) > 0) {
+        kq_winbox_showunloaded(what, file);
+        return;
+    }
     kq_baseed_basicwarn("Error, file not found:");
     kq_winbox_printconsol(file);
-}
-
-void asset_filemissing(const char* file)
-{
-    asset_notfound(file);
-    kq_winbox_consol(-1, -1);
+    if (show) kq_winbox_consol(-1, -1);
 }
 
 // ---- Importing ----------------------------------------------------------------------------------------
@@ -145,7 +147,7 @@ bool asset_importworld(const asset_field& a, int k)
     kq_winbox_printconsol(file);
     kq_tworld3d* world = kq_world3d_load(file, nullptr);
     if (world == nullptr) {
-        asset_notfound(file);
+        asset_notloaded("World", file, false);
         return false;
     }
     kq_base_insertworld3d(a.base, world);
@@ -162,7 +164,7 @@ bool asset_importanim(const asset_field& a, int k, kq_tmodel* model, bool alone)
     if (alone) kq_winbox_printconsol(file);
     kq_tscn3d* scene = kq_scn3d_load(file);
     if (scene == nullptr) {
-        asset_filemissing(file);
+        asset_notloaded("Scene", file, true);
         return false;
     }
     kq_tskin* skin = kq_model_getskin(model);
@@ -187,7 +189,7 @@ bool asset_importmodel(const asset_field& a, int k, kq_tmodel* model, bool alone
     if (alone) kq_winbox_printconsol(file);
     kq_tscn3d* scene = kq_scn3d_load(file);
     if (scene == nullptr) {
-        asset_filemissing(file);
+        asset_notloaded("Scene", file, true);
         return false;
     }
     kq_model_insertskin(a.base, model, scene);
@@ -203,7 +205,7 @@ bool asset_importbitmap(const asset_field& a, int k, kq_tbitmap* held)
     a.argument(k, 0, name);
     kq_tbitmap* picture = kq_bitmap_loadall(a.argument(k, 1, file));
     if (picture == nullptr) {
-        asset_filemissing(file);
+        asset_notloaded("Picture", file, true);
         return false;
     }
     kq_bitmap_setname(picture, name);

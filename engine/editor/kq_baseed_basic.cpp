@@ -17,6 +17,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/toolkit/kq_geltools_internal.h"
 #include "engine/toolkit/kq_winbox.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -81,6 +82,13 @@ void baseed_replacetext(kq_tbaseedbasic& basic, kq_twbtexteditor* doc)
     basic.text = doc;
 }
 
+void baseed_takeobject(kq_tbaseedbasic& basic, uint8_t* bytes, int size)
+{
+    baseed_freeobject(basic);
+    basic.object = bytes;
+    basic.objectsize = static_cast<uint32_t>(size);
+}
+
 // The whole file read into the module's object. A missing file, or one that reads short, leaves the
 // object the module had.
 void baseed_loadobject(kq_tbaseedbasic& basic, const char* name)
@@ -95,9 +103,7 @@ void baseed_loadobject(kq_tbaseedbasic& basic, const char* name)
         kq_baseed_basicwarn("Warning, file not read!");
         return;
     }
-    baseed_freeobject(basic);
-    basic.object = bytes;
-    basic.objectsize = static_cast<uint32_t>(size);
+    baseed_takeobject(basic, bytes, size);
 }
 
 void baseed_warnunsaved(const char* name)
@@ -291,7 +297,15 @@ void baseed_importobjectcode(kq_tbaseedbasic& basic)
 {
     char name[KQ_STR_BUFFERSIZE] = {};
     kq_winbox_fileselect("Load gex", "gex", name, -1, -1);
-    if (name[0] != 0 && kq_file_getsize(name) > 0) baseed_loadobject(basic, name);
+    if (name[0] == 0 || kq_file_getsize(name) <= 0) return;
+    // The user picked it as object code: a file that holds no compiled program is refused.
+    int size = 0;
+    uint8_t* bytes = kq_geltools_readprogram(name, &size);
+    if (bytes == nullptr) {
+        kq_winbox_showunloaded("Script", name);
+        return;
+    }
+    baseed_takeobject(basic, bytes, size);
 }
 
 void baseed_exportobjectcode(const kq_tbaseedbasic& basic)

@@ -12,6 +12,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
+#include "engine/toolkit/kq_winbox_dialog.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ void document_save(Document* document, const char* name, Write write, SaveAs sav
         saveas(document);
         return;
     }
-    kq_file_backup(name);
-    write(document, name);
+    if (kq_winbox_backup(name)) write(document, name);
 }
 
 void document_writeworld(kq_tworld3d* world, const char* name) { kq_world3d_save(world, name, nullptr); }
@@ -122,6 +122,37 @@ void document_forgetscene(kq_tscn3d* scene)
 {
     if (scene != nullptr) kq_scn3d_free(scene);
     ptr_tbaseed.scn3dfilename[0] = 0;
+}
+
+// A document read from a file the user picks, in place of the one held: a cancelled choice closes
+// the one held, a file that does not load leaves it held with its file name (filename: null when the
+// new document has no file of its own).
+template <typename Document>
+Document* document_replace(Document* held, const char* title, const char* filter, Document* (*read)(const char*),
+                           void (*forget)(Document*), char* filename)
+{
+    char name[KQ_BASEED_NAMESIZE];
+    if (!document_ask(title, filter, name)) {
+        forget(held);
+        return nullptr;
+    }
+    Document* loaded = read(name);
+    if (loaded == nullptr) return held;
+    forget(held);
+    if (filename != nullptr) kq_str_copy(filename, name);
+    return loaded;
+}
+
+// Framed as an import is: over a level, the level's far camera would show it a speck or not at all.
+kq_tscn3d* document_framed(kq_tscn3d* scene)
+{
+    if (scene != nullptr) kq_baseed_framescn3d(scene);
+    return scene;
+}
+kq_tscn3d* document_loadscene(const char* name) { return document_framed(document_readscene(name)); }
+kq_tscn3d* document_importscene(const char* name)
+{
+    return document_framed(document_shown(document_readexchange(name), name));
 }
 
 // The editor's scene, taken out of the state with its current object and selection emptied.
@@ -151,11 +182,8 @@ kq_tworld3d* kq_baseed_buildworld3d(kq_tworld3d* world)
 
 kq_tworld3d* kq_baseed_loadworld3d(kq_tworld3d* world)
 {
-    document_forgetworld(world);
-    char name[KQ_BASEED_NAMESIZE];
-    if (!document_ask("Load world3d", document_worldfilter, name)) return nullptr;
-    kq_str_copy(ptr_tbaseed.world3dfilename, name);
-    return document_readworld(name);
+    return document_replace(world, "Load world3d", document_worldfilter, document_readworld, document_forgetworld,
+                            ptr_tbaseed.world3dfilename);
 }
 
 void kq_baseed_saveworld3d(kq_tworld3d* world)
@@ -216,14 +244,8 @@ void kq_baseed_closeworld3d(kq_tworld3d* world)
 
 kq_tscn3d* kq_baseed_loadscn3d(kq_tscn3d* scene)
 {
-    document_forgetscene(scene);
-    char name[KQ_BASEED_NAMESIZE];
-    if (!document_ask("Load scn3d", document_scenefilter, name)) return nullptr;
-    kq_tscn3d* loaded = document_readscene(name);
-    kq_str_copy(ptr_tbaseed.scn3dfilename, name);
-    // Framed as an import is: over a level, the level's far camera would show it a speck or not at all.
-    if (loaded != nullptr) kq_baseed_framescn3d(loaded);
-    return loaded;
+    return document_replace(scene, "Load scn3d", document_scenefilter, document_loadscene, document_forgetscene,
+                            ptr_tbaseed.scn3dfilename);
 }
 
 void kq_baseed_savescn3d(kq_tscn3d* scene)
@@ -260,12 +282,8 @@ void kq_baseed_mergescn3d(kq_tscn3d* scene)
 
 kq_tscn3d* kq_baseed_importscn3d(kq_tscn3d* scene)
 {
-    document_forgetscene(scene);
-    char name[KQ_BASEED_NAMESIZE];
-    if (!document_ask("Import 3d scene file", document_exchangefilter, name)) return nullptr;
-    kq_tscn3d* imported = document_shown(document_readexchange(name), name);
-    if (imported != nullptr) kq_baseed_framescn3d(imported);
-    return imported;
+    return document_replace(scene, "Import 3d scene file", document_exchangefilter, document_importscene,
+                            document_forgetscene, nullptr);
 }
 
 void kq_baseed_exportscn3d(kq_tscn3d* scene)

@@ -21,6 +21,7 @@
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/script/kq_zad_line.h"
+#include "engine/toolkit/kq_geltools_internal.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
@@ -214,13 +215,17 @@ void kq_baseed_setbasename(kq_tbase* base)
 
 kq_tbase* kq_baseed_loadbase(kq_tbase* old, const char* filename)
 {
-    levelcmd_forgetlevel(old);
     char name[KQ_STR_BUFFERSIZE];
     levelcmd_filename(name, filename, "Load base", LEVELCMD_LEVELFILTER);
-    if (name[0] == 0) return nullptr;
+    if (name[0] == 0) {
+        levelcmd_forgetlevel(old);
+        return nullptr;
+    }
     kq_tbase* base = kq_baseed_loaded(kq_base_load(name), "Level", filename, name);
+    // A file that holds no level leaves the level held, with its file name.
+    if (base == nullptr) return old;
+    levelcmd_forgetlevel(old);
     kq_str_copy(ptr_tbaseed.basefilename, name);
-    if (base == nullptr) return nullptr;
     kq_base_check(base);
     kq_world3d_check(kq_base_getworld3d(base));
     kq_baseed_resetview();
@@ -230,7 +235,7 @@ kq_tbase* kq_baseed_loadbase(kq_tbase* old, const char* filename)
 kq_tbase* kq_baseed_safeloadbase(kq_tbase* old, const char* filename)
 {
     kq_tbase* base = kq_baseed_loadbase(old, filename);
-    if (base != nullptr) levelcmd_freegez(base);
+    if (base != nullptr && base != old) levelcmd_freegez(base);
     return base;
 }
 
@@ -242,8 +247,7 @@ void kq_baseed_savebase(kq_tbase* base)
         kq_baseed_saveasbase(base, "");
         return;
     }
-    kq_file_backup(name);
-    levelcmd_save(base, name);
+    if (kq_winbox_backup(name)) levelcmd_save(base, name);
 }
 
 void kq_baseed_saveasbase(kq_tbase* base, const char* filename)
@@ -343,21 +347,21 @@ void kq_baseed_insertworld3d(kq_tbase* base)
 void kq_baseed_insertgez(kq_tbase* base)
 {
     if (base == nullptr) return;
-    levelcmd_freegez(base);
     char name[KQ_STR_BUFFERSIZE] = {};
     kq_winbox_fileselect("Select packed gez", "gez", name, -1, -1);
-    const int size = name[0] != 0 ? kq_file_getsize(name) : 0;
-    if (size <= 0) return;
-    void* data = kq_mem_allocdebug(static_cast<uint32_t>(size), __FILE__, __LINE__);
-    int handle = -1;
-    kq_file_open(name, &handle, 1);
-    const int read = handle >= 0 ? kq_file_read(handle, data, size) : -1;
-    if (handle >= 0) kq_file_close(handle);
-    // A file that cannot be read whole leaves the level without a packed script.
-    if (read != size) {
-        kq_mem_deallocdebug(data, __FILE__, __LINE__);
+    // Cancelling is the way to take the packed script out.
+    if (name[0] == 0) {
+        levelcmd_freegez(base);
         return;
     }
+    int size = 0;
+    uint8_t* data = kq_geltools_readpacked(name, &size);
+    // A file that is no pack, or cannot be read whole, leaves the level's packed script as it was.
+    if (data == nullptr) {
+        kq_winbox_showunloaded("Script", name);
+        return;
+    }
+    levelcmd_freegez(base);
     kq_base_setgez(base, size, data);
 }
 

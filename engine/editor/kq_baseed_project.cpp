@@ -22,6 +22,7 @@
 #include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/script/kq_zad_line.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
 
@@ -272,8 +273,7 @@ template <typename Save> void project_retry(const char* question, Save save)
 void project_savelevel()
 {
     const char* name = ptr_tbaseed.basefilename;
-    if (ptr_tbaseed.base == nullptr || name[0] == 0) return;
-    kq_file_backup(name);
+    if (ptr_tbaseed.base == nullptr || name[0] == 0 || !kq_winbox_backup(name)) return;
     project_retry("Base is read only, do you want to retry?", [name] {
         kq_file_error = 0;
         kq_base_save(ptr_tbaseed.base, name);
@@ -284,8 +284,7 @@ void project_savelevel()
 void project_savewbuilder()
 {
     const char* name = ptr_tbaseed.wbuilderfilename;
-    if (name[0] == 0) return;
-    kq_file_backup(name);
+    if (name[0] == 0 || !kq_winbox_backup(name)) return;
     kq_wbuilder_save(name);
 }
 
@@ -311,21 +310,34 @@ int project_chooselevel()
     }, "Select level", false);
 }
 
-// A level key's value: the level file, the world-builder file and the helper model's scene.
+// A level key's value: the level file, the world-builder file and the helper model's scene. The
+// user chose the level: a file named there that does not load is shown.
 void project_loadlevel(int n)
 {
     const char* value = kq_field_getnamedkeyvalue(ptr_tbaseed.projectfield, project_levelkey(n).c_str());
     char file[KQ_BASEED_NAMESIZE] = {};
     kq_zad_getfield(file, value, 0);
     kq_str_copy(ptr_tbaseed.basefilename, file);
-    ptr_tbaseed.base = kq_base_load(file);
+    ptr_tbaseed.base = file[0] != 0 ? kq_baseed_loaded(kq_base_load(file), "Level", nullptr, file) : nullptr;
     file[0] = 0;
     kq_zad_getfield(file, value, 1);
     kq_str_copy(ptr_tbaseed.wbuilderfilename, file);
-    if (file[0] != 0) kq_wbuilder_load(file);
+    if (file[0] != 0 && !kq_wbuilder_readfile(file)) kq_winbox_showunloaded("World builder", file);
     file[0] = 0;
     kq_zad_getfield(file, value, 2);
-    if (file[0] != 0) ptr_tbaseed.helpermodel = kq_scn3d_load(file);
+    if (file[0] != 0) ptr_tbaseed.helpermodel = kq_baseed_loaded(kq_scn3d_load(file), "Scene", nullptr, file);
+}
+
+// Whether the file holds a project, a "PRJT" chunk among its top-level chunks; the console says
+// so when it holds none.
+bool project_holdsproject(const char* filename)
+{
+    return kq_chunckform_readfile(filename, [](int handle, int size) {
+        if (!kq_chunckform_openread(handle, size, "PRJT", 0, "kq_baseed_loadproject() error: [PRJT] not found!"))
+            return false;
+        kq_filechunck_close(handle);
+        return true;
+    });
 }
 
 void project_importconfig()
@@ -364,14 +376,15 @@ void project_freemodules()
 
 kq_tbase* kq_baseed_loadproject(kq_tbase* base, const char* filename)
 {
+    // A file that holds no project changes nothing, as a missing one: the open project stays.
+    if (!project_holdsproject(filename)) return base;
     const int size = kq_file_getsize(filename);
-    if (size <= 0) return base;
     kq_tbase* result = base == ptr_tbaseed.base ? nullptr : base;
     kq_baseed_closeproject();
     int handle = -1;
     kq_file_open(filename, &handle, 1);
     if (handle < 0) return result;
-    if (kq_chunckform_openread(handle, size, "PRJT", 0, "kq_baseed_loadproject() error: [PRJT] not found!")) {
+    if (kq_filechunck_openread(handle, size, "PRJT", 0) >= 0) {
         project_read({handle, size, 0, 0});
         kq_filechunck_close(handle);
         kq_baseed_update(result);
@@ -384,12 +397,19 @@ void kq_baseed_saveproject(const char* filename) { project_save(filename); }
 
 kq_tbase* kq_baseed_loadprojectfile(kq_tbase* base)
 {
-    kq_tbase* result = base == ptr_tbaseed.base ? nullptr : base;
-    kq_baseed_closeproject();
     char path[KQ_BASEED_NAMESIZE] = {};
     kq_winbox_fileselect("Load project", PROJECT_FILTER, path, -1, -1);
-    if (path[0] == 0) return result;
-    kq_baseed_loadproject(result, path);
+    if (path[0] == 0) {
+        kq_tbase* result = base == ptr_tbaseed.base ? nullptr : base;
+        kq_baseed_closeproject();
+        return result;
+    }
+    // A file that holds no project leaves the project open and the level held.
+    if (!project_holdsproject(path)) {
+        kq_winbox_showunloaded("Project", path);
+        return base;
+    }
+    kq_baseed_loadproject(base, path);
     project_settarget(path);
     const int level = project_chooselevel();
     if (level >= 0) project_loadlevel(level);
@@ -402,8 +422,8 @@ void kq_baseed_saveprojectfile()
     kq_baseed_projectgotoworkingdirectory();
     const char* name = ptr_tbaseed.projectfilename;
     if (kq_file_getsize(name) > 0) {
-        kq_file_backup(name);
-        project_retry("Project is read only, do you want to retry?", [name] { return project_save(name); });
+        if (kq_winbox_backup(name))
+            project_retry("Project is read only, do you want to retry?", [name] { return project_save(name); });
     } else {
         kq_baseed_saveasprojectfile();
     }

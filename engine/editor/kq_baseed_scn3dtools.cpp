@@ -7,6 +7,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
+#include "engine/editor/kq_baseed_place.h"
 #include "engine/editor/kq_baseed_scn3d.h"
 #include "engine/editor/kq_baseed_scn3d_internal.h"
 #include "engine/files/kq_field.h"
@@ -201,7 +202,7 @@ void kq_baseed_scn3dinsertcamera(kq_tscn3d* scene)
     char path[KQ_WINBOX_TEXTSIZE] = {};
     kq_winbox_fileselect("Select scene", "scn", path, -1, -1);
     if (path[0] != '\0') {
-        if (kq_tscn3d* loaded = kq_scn3d_load(path)) {
+        if (kq_tscn3d* loaded = kq_baseed_loaded(kq_scn3d_load(path), "Scene", nullptr, path)) {
             kq_scn3d_check(loaded);
             kq_scn3d_insertcameraanim(scene, kq_scn3d_getnbcameraanim(scene), loaded);
             kq_scn3d_free(loaded);

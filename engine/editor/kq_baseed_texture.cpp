@@ -93,20 +93,22 @@ void texture_filename(char* file, kq_tbitmap* picture, const char* extension)
     kq_str_append(file, extension);
 }
 
-// The texture's file loaded (its name printed), or null with the red warning.
+// The texture's file loaded (its name printed), or null with the red warning: a file that is there
+// but holds no picture is told apart from a missing one.
 kq_tbitmap* texture_load(kq_tbitmap* picture, const char* extension)
 {
     char file[KQ_STR_BUFFERSIZE];
     texture_filename(file, picture, extension);
     kq_tbitmap* loaded = kq_bitmap_loadall(file);
-    if (loaded == nullptr) {
-        char warning[KQ_STR_BUFFERSIZE] = "Warning, texture not found: ";
-        kq_str_append(warning, file);
-        kq_baseed_basicwarn(warning);
-        return nullptr;
+    if (loaded != nullptr) {
+        kq_winbox_printconsol(file);
+        return loaded;
     }
-    kq_winbox_printconsol(file);
-    return loaded;
+    if (kq_winbox_printdamaged("Picture", file)) return nullptr;
+    char warning[KQ_STR_BUFFERSIZE] = "Warning, texture not found: ";
+    kq_str_append(warning, file);
+    kq_baseed_basicwarn(warning);
+    return nullptr;
 }
 
 void texture_importall(kq_tbase* base, kq_tworld3d* world)
@@ -114,6 +116,7 @@ void texture_importall(kq_tbase* base, kq_tworld3d* world)
     const char* extension = texture_chooseformat(nullptr);
     if (extension == nullptr) return;
     texture_choosedirectory();
+    const uint32_t before = kq_console_getrowswritten();
     kq_twinboxprogress* progress = kq_winbox_installprogress(-1, -1);
     kq_winbox_printconsol("Importing textures...");
     const char* text = "Importing world3d textures...";
@@ -144,6 +147,7 @@ void texture_importall(kq_tbase* base, kq_tworld3d* world)
     }
     kq_winbox_progress(progress, text, 0, texture_fullfraction);
     kq_winbox_uninstallprogress(progress);
+    kq_winbox_showfailures(before);
 }
 
 void texture_exportall(kq_tworld3d* world)

@@ -3,6 +3,7 @@
 // scripts run from "main".
 #include "engine/editor/kq_kestrune_command.h"
 
+#include "engine/assettools/kq_quill.h"
 #include "engine/assettools/kq_sound_editor.h"
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_str.h"
@@ -20,7 +21,6 @@
 #include "engine/script/kq_zad.h"
 #include "engine/script/kq_zad_line.h"
 #include "engine/sound/kq_sound.h"
-#include "engine/sound/kq_videostream.h"
 #include "engine/toolkit/kq_geltools.h"
 #include "engine/toolkit/kq_winbox.h"
 #include "engine/toolkit/kq_winbox_consol.h"
@@ -30,10 +30,18 @@ namespace {
 
 using commandopen = int (*)(const char* path);
 
+// A document named on the command line that does not load: the console says so (the desktop's
+// entry shows it), and the desktop opens.
+int command_unloaded(const char* what, const char* path)
+{
+    kq_winbox_printunloaded(what, path);
+    return 0;
+}
+
 int command_picture(const char* path)
 {
     kq_tbitmap* picture = kq_bitmap_loadall(path);
-    if (picture == nullptr) return 0;
+    if (picture == nullptr) return command_unloaded("Picture", path);
     // Cut at the right and bottom edges, or extended with black.
     picture = kq_bitmap_setsize(picture, kq_screen_getsizex(), kq_screen_getsizey());
     kq_screen_drawbitmap(0, 0, picture, 0, 255, 255, 255, 255);
@@ -47,14 +55,14 @@ int command_picture(const char* path)
 
 int command_video(const char* path)
 {
-    kq_quill_viewvideo(path, "", -1, -1, 5);
+    kq_quill_showvideo(path, 5);
     return 1;
 }
 
 int command_sound(const char* path)
 {
     kq_tsound* sound = kq_sound_loadall(path);
-    if (sound == nullptr) return 0;
+    if (sound == nullptr) return command_unloaded("Sound", path);
     kq_sound_free(kq_sound_editor(sound));
     return 1;
 }
@@ -62,7 +70,7 @@ int command_sound(const char* path)
 int command_scene(const char* path)
 {
     kq_tscn3d* scene = kq_scn3d_load(path);
-    if (scene == nullptr) return 0;
+    if (scene == nullptr) return command_unloaded("Scene", path);
     kq_baseed_testscn3d(scene);
     kq_scn3d_free(scene);
     return 1;
@@ -71,7 +79,7 @@ int command_scene(const char* path)
 int command_world(const char* path)
 {
     kq_tworld3d* world = kq_world3d_load(path, nullptr);
-    if (world == nullptr) return 0;
+    if (world == nullptr) return command_unloaded("World", path);
     kq_baseed_testworld3d(world);
     kq_world3d_free(world);
     return 1;
@@ -80,7 +88,7 @@ int command_world(const char* path)
 int command_level(const char* path)
 {
     kq_tbase* level = kq_base_load(path);
-    if (level == nullptr) return 0;
+    if (level == nullptr) return command_unloaded("Level", path);
     kq_baseed_test(level);
     kq_base_free(level);
     return 1;
@@ -119,7 +127,7 @@ int command_script(const char* path)
     kq_tgel* program = kq_geltools_loadgel(name);
     if (program == nullptr) {
         kq_winbox_printconsol("Errors found!");
-        kq_winbox_consol(-1, -1);
+        kq_winbox_showunloaded("Script", name);
         return 1;
     }
     kq_winbox_printconsol("Executing...");
@@ -191,4 +199,12 @@ int kq_kestrune_command(const char* text)
     kq_str_getfiledirectory(directory, path);
     if (directory[0] != 0) kq_file_setcurrentdirectory(directory);
     return kind->open(command_lastname(path));
+}
+
+int kq_kestrune_opencommand(const char* name)
+{
+    ptr_twinbox.consolemark = kq_console_getrowswritten();
+    const int opened = kq_kestrune_command(name);
+    kq_winbox_showfailures(ptr_twinbox.consolemark);
+    return opened;
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "driver/kq_lowdriver.h"
-#include "engine/core/kq_console.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed.h"
 #include "engine/editor/kq_kestrune_display.h"
@@ -206,10 +205,7 @@ int kq_kestrune_main()
 {
     kq_screen_clear();
     if (kq_driver_isconsolemode() != 0) return kq_geltools_main();
-    const uint32_t before = kq_console_getrowswritten();
-    const int opened = kq_kestrune_command(kq_sys_getcommandline());
-    // A document named there that did not load: the console tells why.
-    kq_winbox_showfailures(before);
+    const int opened = kq_kestrune_opencommand(kq_sys_getcommandline());
     if (opened != 0) return opened;
     // Opening a project clears the command line: read it again.
     const char* line = kq_sys_getcommandline();

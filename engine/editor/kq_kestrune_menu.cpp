@@ -93,8 +93,12 @@ void menu_quill()
 
 constexpr int LEVEL = KQ_KESTRUNE_WORKLEVEL, WORLD = KQ_KESTRUNE_WORKWORLD, SCENE = KQ_KESTRUNE_WORKSCENE;
 bool menu_discard(int kind) { return kq_kestrune_discard(kind); }
-// Closing the project frees the level too; an open project asks itself whether to save both.
-bool menu_discardproject() { return ptr_tbaseed.projectfield != nullptr || menu_discard(LEVEL); }
+// Closing the project frees the level and the world builder's world too; an open project asks
+// itself whether to save them.
+bool menu_discardproject()
+{
+    return ptr_tbaseed.projectfield != nullptr || menu_discard(LEVEL | KQ_KESTRUNE_WORKWBUILDER);
+}
 
 void menu_newbase()
 {
@@ -119,6 +123,11 @@ void menu_loadproject()
 void menu_closeproject()
 {
     if (menu_discardproject()) kq_baseed_closeproject();
+}
+// A new project takes the place of the one held, and of its level.
+void menu_createproject()
+{
+    if (menu_discardproject()) kq_baseed_projectcreate();
 }
 void menu_loadscene()
 {
@@ -327,7 +336,7 @@ constexpr kq_tkestrunemenuentry KESTRUNE_MENUBAR[] = {
     {"Project", "Save", [] { kq_baseed_saveprojectfile(); }, {}},
     {"Project", "Save as", [] { kq_baseed_saveasprojectfile(); }, {}},
     {"Project", "Close", menu_closeproject, {}},
-    {"Project", "Create", [] { kq_baseed_projectcreate(); }, {}},
+    {"Project", "Create", menu_createproject, {}},
     {"Project", "Update", [] { kq_baseed_projectupdate(); }, {}},
     {"Project", "Project field", [] { kq_baseed_projecteditfield(); }, {}},
     {"Project", "Import asset", [] { kq_baseed_projectimportasset(""); }, {}},

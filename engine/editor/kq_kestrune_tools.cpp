@@ -69,14 +69,14 @@ void* tools_readwhole(const char* name, int size)
     return nullptr;
 }
 
-// The bytes replace the named file whole; a failed write keeps the old file.
+// The bytes replace the named file whole; a failed write keeps the old file and says so.
 void tools_savewhole(const char* name, const void* bytes, int size)
 {
     int handle = -1;
     kq_file_saveopen(name, &handle);
-    if (handle < 0) return;
-    const bool written = kq_file_write(handle, bytes, size) == size;
-    kq_file_saveclose(handle, name, written);
+    const bool written = handle >= 0 && kq_file_write(handle, bytes, size) == size;
+    if (handle < 0 || kq_file_saveclose(handle, name, written) != 0)
+        kq_chunckform_reportunsaved("kq_kestrune_unpackfile", name);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ void kq_kestrune_extractfilevirtual()
     kq_file_open(pack.text, &handle, 1);
     kq_file_close(handle);
     if (kq_file_error != 0) return;
-    kq_filevirtual_extract(pack.text);
+    if (kq_filevirtual_extract(pack.text) < 0) kq_winbox_showunloaded("Resource", pack.text);
 }
 
 int kq_kestrune_attachfilevirtual()
@@ -169,8 +169,12 @@ void kq_kestrune_unpackfile()
     void* bytes = nullptr;
     int size = 0;
     kq_packfile_load(pack.text, name, &bytes, &size);
+    if (bytes == nullptr) {
+        kq_winbox_showunloaded("Pack", pack.text);
+        return;
+    }
     // The stored name comes from the file: one that is empty, absolute or climbs out of the
     // current folder writes nothing, and nothing is deleted before the new bytes are complete.
-    if (bytes != nullptr && kq_filevirtual_issafename(name)) tools_savewhole(name, bytes, size);
+    if (kq_filevirtual_issafename(name)) tools_savewhole(name, bytes, size);
     kq_mem_deallocdebug(bytes, kestrune_toolsource, __LINE__);
 }

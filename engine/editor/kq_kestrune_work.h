@@ -1,6 +1,7 @@
 // The work the desktop's documents hold that their files do not: the level, world and scene the
-// level editor holds, and the picture and sound of the paint program and the sound editor while
-// they run. The quit question names it, and the commands that free a document ask before it goes.
+// level editor holds, the world builder's world (kept after its window closes), and the documents
+// of the editors running (kq_savedwork.h). The quit question
+// names it, and the commands that free a document ask before it goes.
 #pragma once
 
 #include <string>
@@ -10,8 +11,8 @@ enum : int {
     KQ_KESTRUNE_WORKLEVEL = 1,
     KQ_KESTRUNE_WORKWORLD = 2,
     KQ_KESTRUNE_WORKSCENE = 4,
-    KQ_KESTRUNE_WORKPICTURE = 8,
-    KQ_KESTRUNE_WORKSOUND = 16,
+    KQ_KESTRUNE_WORKEDITORS = 8,
+    KQ_KESTRUNE_WORKWBUILDER = 16,
     KQ_KESTRUNE_WORKALL = 31,
 };
 

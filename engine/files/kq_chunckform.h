@@ -30,6 +30,20 @@ inline void kq_chunckform_writeint(int handle, const char* tag, int value)
     kq_filechunck_close(handle);
 }
 
+// Runs read(handle, size) over the whole file opened for reading, and answers its result; false,
+// nothing read, for a missing or empty file.
+template <typename Read> bool kq_chunckform_readfile(const char* filename, Read read)
+{
+    const int size = kq_file_getsize(filename);
+    if (size <= 0) return false;
+    int handle = -1;
+    kq_file_open(filename, &handle, 1);
+    if (handle < 0) return false;
+    const bool done = read(handle, size);
+    kq_file_close(handle);
+    return done;
+}
+
 // Reads the int32 of the first chunk of that tag from start; false when there is none.
 inline bool kq_chunckform_readint(int handle, int end, const char* tag, int start, int* value)
 {
@@ -122,4 +136,12 @@ template <typename T> int kq_chunckform_savefile(T* object, const char* filename
     if (handle < 0) return -1;
     savechunck(object, handle);
     return kq_file_saveclose(handle, filename, true);
+}
+
+// As kq_chunckform_savefile, for the saver named, which has no result: a failure prints its one
+// line (kq_file_error stays -1).
+template <typename T>
+void kq_chunckform_savereported(T* object, const char* filename, int (*savechunck)(T*, int), const char* saver)
+{
+    if (kq_chunckform_savefile(object, filename, savechunck) != 0) kq_chunckform_reportunsaved(saver, filename);
 }

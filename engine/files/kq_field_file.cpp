@@ -187,5 +187,5 @@ kq_tfield* kq_field_load(const char* filename)
 
 void kq_field_save(kq_tfield* field, const char* filename)
 {
-    if (field != nullptr) kq_chunckform_savefile(field, filename, kq_field_savechunck);
+    if (field != nullptr) kq_chunckform_savereported(field, filename, kq_field_savechunck, "kq_field_save");
 }

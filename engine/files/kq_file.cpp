@@ -541,17 +541,23 @@ void kq_file_kill(const char* name)
 
 int kq_file_getsize(const char* name)
 {
+    const int size = kq_file_getsourcesize(name);
+    return std::max(size, 0);
+}
+
+int kq_file_getsourcesize(const char* name)
+{
     if (name == nullptr || name[0] == 0) return 0;
     kq_tfilememory* memory = kq_filememory_findoldest(name);
     if (memory != nullptr) return memory->size;
     int member = -1;
     kq_tfilevirtual* pack = kq_filevirtual_findfile(name, &member);
     if (pack != nullptr) return kq_filevirtual_getfilesize(pack, member);
+    // Neither a memory file nor a member: the driver's file, opened once.
     int handle;
-    kq_file_open(name, &handle, 1);
-    if (kq_file_error != 0) return 0;
-    kq_file_seek(handle, 0, 2);
-    int size = kq_file_getpos(handle);
+    const int answer = file_opendriveronly(name, 1, &handle);
+    if (handle < 0) return answer == KQ_DRIVER_FILEREFUSED ? -1 : 0;
+    const int size = ptr_tfileglobal.handle[handle].size;
     kq_file_close(handle);
     return size;
 }

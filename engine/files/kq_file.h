@@ -99,7 +99,12 @@ void kq_file_resetcache(int handle);
 // kq_file_error is -1 after it when the handle had failed or the driver could not close the file.
 void kq_file_close(int handle);
 void kq_file_kill(const char* name);
+// The size of the named file: its memory file's, its pack member's, else the driver's file's; 0 for
+// an empty name or a file that cannot be opened (kq_file_error -1).
 int kq_file_getsize(const char* name);
+// As kq_file_getsize, for a file about to be read whole: -1 when the driver refuses to read it
+// although something is there (kq_file_isrefused), which is no empty file.
+int kq_file_getsourcesize(const char* name);
 
 int kq_file_readuint8(int handle, int* value);
 int kq_file_writeint8(int handle, int value);
@@ -128,13 +133,14 @@ int kq_file_transfer(int source, int destination, int length);
 
 // Whole-file saves. The new bytes are written beside the target, under the target's name followed
 // by ".part" (a memory file when the target is one, else a driver file; a driver file of that name
-// already there is left alone, but for a part an earlier save left behind, which the host folder
-// removes, and ".part1", ".part2"... is tried), and put in the target's
+// already there is left alone, but for the parts earlier saves left behind, which the host folder
+// removes, and ".part1", ".part2"... to ".part99" is tried), and put in the target's
 // place only once complete: the driver file is closed (which flushes it) and renamed over the
 // target, the memory file's bytes handed to the target. A save that fails on the way, or that the
 // caller closes as incomplete, removes the new bytes and leaves the old file whole.
-// saveopen gives the handle to write to, -1 when none can be opened. saveclose returns 0 when the
-// target was replaced, else -1; kq_file_error tells the same.
+// saveopen gives the handle to write to, -1 when none can be opened (the console says so when
+// every part name is taken). saveclose returns 0 when the target was replaced, else -1;
+// kq_file_error tells the same.
 void kq_file_saveopen(const char* name, int* handle);
 // Writes the bytes the target holds (those kq_file_openwritten reads; none when it is missing) into
 // the save just opened, so that what follows is appended to them, and holds the target until the
@@ -144,8 +150,10 @@ void kq_file_saveopen(const char* name, int* handle);
 int kq_file_savekeep(int handle, const char* name);
 int kq_file_saveclose(int handle, const char* name, bool complete);
 
-// Whole files by name; each returns 0, or -1 when an open, read or write failed. Each replaces its
-// destination with a whole-file save: append writes the destination's own bytes first.
+// Whole files by name; each returns 0, or -1 when an open, read or write failed, a source that is
+// there cannot be read (kq_file_getsourcesize) included: an empty or missing source does nothing
+// and returns 0. Each replaces its destination with a whole-file save: append writes the
+// destination's own bytes first.
 int kq_file_copy(const char* source, const char* destination);
 int kq_file_append(const char* source, const char* destination);
 int kq_file_middle(const char* source, const char* destination, int start, int length);

@@ -1,8 +1,10 @@
 // Script bindings of the file layer, the memory files and the single compressed files.
 #include <cstring>
+#include <string>
 
 #include "engine/core/kq_containerscript.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_file_typed.h"
 #include "engine/files/kq_packfile.h"
@@ -20,6 +22,33 @@ template <typename R, typename... A, R (*F)(A...)>
 struct kq_filevoided<F> {
     static void call(A... arguments) { F(arguments...); }
 };
+
+// The whole-file operations, which scripts call for no result: a failure says on the console which
+// file was not saved.
+void file_reportunsaved(int result, const char* operation, const char* name)
+{
+    if (result != 0) kq_chunckform_reportunsaved(operation, name);
+}
+
+void file_copy(const char* source, const char* destination)
+{
+    file_reportunsaved(kq_file_copy(source, destination), "kq_file_copy", destination);
+}
+
+void file_append(const char* source, const char* destination)
+{
+    file_reportunsaved(kq_file_append(source, destination), "kq_file_append", destination);
+}
+
+void file_middle(const char* source, const char* destination, int start, int length)
+{
+    file_reportunsaved(kq_file_middle(source, destination, start, length), "kq_file_middle", destination);
+}
+
+void file_backup(const char* name)
+{
+    if (kq_file_backup(name) != 0) kq_chunckform_reportunsaved("kq_file_backup", (std::string(name) + ".bak").c_str());
+}
 
 // Transfers of the script's buffer: a null buffer is reported and gives -1.
 template <int (*F)(int, void*, int), int Line>
@@ -105,10 +134,10 @@ const kq_tzadbinding kq_file_bindings[] = {
     KQ_ZAD_BIND(kq_file_close),
     KQ_ZAD_BIND(kq_file_kill),
     KQ_ZAD_BIND(kq_file_getsize),
-    KQ_ZAD_BINDAS("kq_file_copy", kq_filevoided<&kq_file_copy>::call),
-    KQ_ZAD_BINDAS("kq_file_append", kq_filevoided<&kq_file_append>::call),
-    KQ_ZAD_BINDAS("kq_file_middle", kq_filevoided<&kq_file_middle>::call),
-    KQ_ZAD_BINDAS("kq_file_backup", kq_filevoided<&kq_file_backup>::call),
+    KQ_ZAD_BINDAS("kq_file_copy", file_copy),
+    KQ_ZAD_BINDAS("kq_file_append", file_append),
+    KQ_ZAD_BINDAS("kq_file_middle", file_middle),
+    KQ_ZAD_BINDAS("kq_file_backup", file_backup),
     KQ_ZAD_BINDAS("kq_file_getfirstfile", kq_filevoided<&kq_file_getfirstfile>::call),
     KQ_ZAD_BINDAS("kq_file_getnextfile", kq_filevoided<&kq_file_getnextfile>::call),
     KQ_ZAD_BINDAS("kq_file_closegetfile", kq_filevoided<&kq_file_closegetfile>::call),

@@ -2,7 +2,9 @@
 // open, read and write is checked: a failure closes what was opened and returns -1.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "engine/core/kq_console.h"
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
@@ -30,21 +32,19 @@ int kq_file_transfer(int source, int destination, int length)
 
 namespace {
 
-constexpr char KQ_FILE_SAVESUFFIX[] = ".part";
 constexpr size_t KQ_FILE_NAMESIZE = 512;
-// Part names tried beside a target before the save gives up: ".part", then ".part1" to ".part99".
-constexpr int KQ_FILE_SAVEPARTS = 100;
 constexpr size_t KQ_FILE_PARTDIGITS = 2;
+static_assert(KQ_DRIVER_PARTCOUNT <= 100, "part numbers of two digits at most");
 
 // The name the new bytes are written under, beside the target: the number's part name; false when
 // it would not fit.
 bool filesave_partname(const char* name, int number, char (&part)[KQ_FILE_NAMESIZE])
 {
     if (name == nullptr || name[0] == 0 ||
-        std::strlen(name) + sizeof KQ_FILE_SAVESUFFIX + KQ_FILE_PARTDIGITS > sizeof part)
+        std::strlen(name) + sizeof KQ_DRIVER_PARTSUFFIX + KQ_FILE_PARTDIGITS > sizeof part)
         return false;
     kq_str_copy(part, name);
-    kq_str_append(part, KQ_FILE_SAVESUFFIX);
+    kq_str_append(part, KQ_DRIVER_PARTSUFFIX);
     if (number > 0) kq_str_appenddec(part, number);
     return true;
 }
@@ -88,17 +88,21 @@ void kq_file_saveopen(const char* name, int* handle)
         kq_file_open(part, handle, 0);
         return;
     }
-    // A driver target's is made new under the first part name nothing holds, once a part an earlier
-    // save left there is removed: whatever else is there, however short before it came, is passed
+    // A driver target's is made new under the first part name nothing holds, once the parts earlier
+    // saves left there are removed: whatever else is there, however short before it came, is passed
     // over, never overwritten.
     bool taken = true;
-    for (int number = 0; taken && number < KQ_FILE_SAVEPARTS && filesave_partname(name, number, part); ++number) {
+    int number = 0;
+    for (; taken && number < KQ_DRIVER_PARTCOUNT && filesave_partname(name, number, part); ++number) {
         kq_file_opennew(part, handle, &taken);
         if (*handle >= 0) {
             ptr_tfileglobal.handle[*handle].index = number;
             return;
         }
     }
+    // The driver says why a part could not be made; every name taken is the save's own refusal.
+    if (taken && number == KQ_DRIVER_PARTCOUNT)
+        kq_winbox_printconsol((std::string("File not saved, every part name is taken: ") + name).c_str());
     kq_file_error = -1;
 }
 
@@ -159,38 +163,58 @@ int filewhole_replacerange(const char* source, const char* destination, int star
     return kq_file_saveclose(to, destination, copied);
 }
 
+// The size of a source read whole: an empty or missing source has nothing to give (0), one that is
+// there and cannot be read (refused by the driver: unreadable, past 2 GiB, no plain file) fails
+// (-1, with kq_file_error).
+int filewhole_sourcesize(const char* source)
+{
+    const int size = kq_file_getsourcesize(source);
+    if (size < 0) kq_file_error = -1;
+    return size;
+}
+
+// The source's range (length -1: the whole source) replaces the destination, after its own bytes
+// when they are kept; an empty or missing source, or a range beyond its end, does nothing.
+int filewhole_replacefrom(const char* source, const char* destination, int start, int length, bool keep)
+{
+    const int size = filewhole_sourcesize(source);
+    if (size <= 0) return size;
+    if (length < 0) length = size;
+    if (start < 0 || start > size - length) return 0;
+    return filewhole_replacerange(source, destination, start, length, keep);
+}
+
 } // namespace
 
 int kq_file_copy(const char* source, const char* destination)
 {
-    if (source == nullptr || source[0] == 0) return 0;
-    int size = kq_file_getsize(source);
-    if (size <= 0) return 0;
-    return filewhole_replacerange(source, destination, 0, size, false);
+    return filewhole_replacefrom(source, destination, 0, -1, false);
 }
 
 // The destination is replaced by its bytes followed by the source's, so that a failure on the way
 // leaves it as it was.
 int kq_file_append(const char* source, const char* destination)
 {
-    if (source == nullptr || source[0] == 0) return 0;
-    int size = kq_file_getsize(source);
-    if (size <= 0) return 0;
-    return filewhole_replacerange(source, destination, 0, size, true);
+    return filewhole_replacefrom(source, destination, 0, -1, true);
 }
 
 int kq_file_middle(const char* source, const char* destination, int start, int length)
 {
-    int size = kq_file_getsize(source);
-    if (size <= 0 || start < 0 || length < 0 || start > size - length) return 0;
-    return filewhole_replacerange(source, destination, start, length, false);
+    if (length < 0) return 0;
+    return filewhole_replacefrom(source, destination, start, length, false);
 }
 
 int kq_file_backup(const char* name)
 {
-    if (kq_file_getsize(name) == 0) return 0;
-    char backup[512];
+    const int size = filewhole_sourcesize(name);
+    if (size <= 0) return size;
+    constexpr char suffix[] = ".bak";
+    char backup[KQ_FILE_NAMESIZE];
+    if (std::strlen(name) + sizeof suffix > sizeof backup) {
+        kq_file_error = -1;
+        return -1;
+    }
     kq_str_copy(backup, name);
-    kq_str_append(backup, ".bak");
-    return kq_file_copy(name, backup);
+    kq_str_append(backup, suffix);
+    return filewhole_replacerange(name, backup, 0, size, false);
 }

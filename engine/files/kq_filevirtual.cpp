@@ -10,6 +10,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_filechunck.h"
 #include "engine/files/kq_packfile.h"
@@ -439,10 +440,13 @@ void kq_filevirtual_createclose()
     kq_filechunck_close(handle);
     kq_stringarray_savechunck(ptr_tfilevirtualmake.members, handle);
     kq_filechunck_close(handle);
-    kq_file_saveclose(handle, ptr_tfilevirtualmake.path, true);
+    if (kq_file_saveclose(handle, ptr_tfilevirtualmake.path, true) != 0)
+        kq_chunckform_reportunsaved("kq_filevirtual_createclose", ptr_tfilevirtualmake.path);
+    const int32_t saved = kq_file_error;
     kq_stringarray_free(ptr_tfilevirtualmake.members);
     ptr_tfilevirtualmake = {nullptr, -1, 0, {}};
     kq_winbox_printconsol("Filevirtual builder terminated.");
+    kq_file_error = saved;
 }
 
 bool kq_filevirtual_issafename(const char* name)
@@ -474,20 +478,25 @@ int kq_filevirtual_extract(const char* name)
 }
 
 // The host is replaced whole by its bytes, the pack and the trailer, so that a failure on the way
-// leaves it as it was; the trailer names the host bytes actually kept.
+// leaves it as it was; the trailer names the host bytes actually kept. A host that is there and
+// cannot be read goes to the save, which refuses it and says why.
 int kq_filevirtual_attach(const char* pack, const char* host)
 {
-    int packsize = kq_file_getsize(pack);
-    int hostsize = kq_file_getsize(host);
-    if (packsize <= 0 || hostsize <= 0) return -1;
-    int from;
-    kq_file_open(pack, &from, 1);
-    if (kq_file_error != 0) return -1;
+    const int packsize = kq_file_getsourcesize(pack);
+    const int hostsize = kq_file_getsourcesize(host);
+    int from = -1;
+    if (packsize > 0 && hostsize != 0) kq_file_open(pack, &from, 1);
+    if (from < 0) {
+        kq_file_error = -1;
+        return -1;
+    }
     int to;
     kq_file_saveopen(host, &to);
     bool complete = to >= 0 && kq_file_savekeep(to, host) == 0;
     const int kept = complete ? kq_file_getpos(to) : 0;
     complete = complete && kept > 0 && kq_file_transfer(from, to, packsize) == 0 && kq_file_writeint(to, kept) == 4;
     kq_file_close(from);
-    return to >= 0 ? kq_file_saveclose(to, host, complete) : -1;
+    if (to >= 0) return kq_file_saveclose(to, host, complete);
+    kq_file_error = -1;
+    return -1;
 }

@@ -2,6 +2,7 @@
 #include "engine/files/kq_filevirtual.h"
 
 #include "engine/core/kq_xarray.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_stringarray.h"
 #include "engine/script/kq_zad_bind.h"
 
@@ -47,7 +48,7 @@ void filevirtual_extract(const char* name)
 
 void filevirtual_attach(const char* pack, const char* host)
 {
-    kq_filevirtual_attach(pack, host);
+    if (kq_filevirtual_attach(pack, host) != 0) kq_chunckform_reportunsaved("kq_filevirtual_attach", host);
 }
 
 const kq_tzadbinding kq_filevirtual_bindings[] = {

@@ -282,5 +282,5 @@ kq_tgrapheditor* kq_grapheditor_load(const char* filename)
 // A null graph is written as an empty "GRPH".
 void kq_grapheditor_save(kq_tgrapheditor* graph, const char* filename)
 {
-    kq_chunckform_savefile(graph, filename, kq_grapheditor_savechunck);
+    kq_chunckform_savereported(graph, filename, kq_grapheditor_savechunck, "kq_grapheditor_save");
 }

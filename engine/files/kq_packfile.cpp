@@ -4,6 +4,7 @@
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_crunch.h"
 #include "engine/files/kq_file.h"
 
@@ -95,7 +96,7 @@ void kq_packfile_save(const char* filename, const char* name, const void* data, 
         kq_file_writeint(handle, header.packedsize);
         kq_file_writeint(handle, header.size);
         kq_file_write(handle, work, header.packedsize);
-        kq_file_saveclose(handle, filename, true);
     }
     kq_mem_deallocdebug(work, kq_packfilesource, __LINE__);
+    if (handle < 0 || kq_file_saveclose(handle, filename, true) != 0) kq_chunckform_reportunsaved("kq_packfile_save", filename);
 }

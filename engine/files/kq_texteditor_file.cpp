@@ -197,7 +197,7 @@ kq_twbtexteditor* kq_winbox_texteditorload(const char* filename)
 
 void kq_winbox_texteditorsave(kq_twbtexteditor* doc, const char* filename)
 {
-    if (doc != nullptr) kq_chunckform_savefile(doc, filename, kq_winbox_texteditorsavechunck);
+    if (doc != nullptr) kq_chunckform_savereported(doc, filename, kq_winbox_texteditorsavechunck, "kq_winbox_texteditorsave");
 }
 
 kq_twbtexteditor* kq_winbox_texteditorloadtxt(const char* filename)
@@ -223,9 +223,8 @@ void kq_winbox_texteditorsavetxt(kq_twbtexteditor* doc, const char* filename)
     kq_winbox_texteditorconverttobuffer(doc, &buffer, &size);
     int handle = -1;
     kq_file_saveopen(filename, &handle);
-    if (handle >= 0) {
-        if (size > 1) kq_file_write(handle, buffer, size - 1);  // no line feed after the last line
-        kq_file_saveclose(handle, filename, true);
-    }
+    if (handle >= 0 && size > 1) kq_file_write(handle, buffer, size - 1);  // no line feed after the last line
     kq_mem_deallocdebug(buffer, __FILE__, __LINE__);
+    if (handle < 0 || kq_file_saveclose(handle, filename, true) != 0)
+        kq_chunckform_reportunsaved("kq_winbox_texteditorsavetxt", filename);
 }

@@ -30,13 +30,16 @@ int kq_driver_stop(kq_texternplugin* table, void* user);
 // Opens a file: the handle, null on failure; its size in `size`. Mode 1 reads, 0 writes (emptying a
 // file of that name). KQ_DRIVER_FILECREATE makes a whole-file save's new file, which is renamed
 // over its target or killed once closed: refused, with `size` KQ_DRIVER_FILETAKEN, when the name
-// is taken, so that a save never empties a file it did not make (a host folder removes a part that
-// an earlier save left behind first). KQ_DRIVER_FILEAPPEND writes after the bytes a file of that
-// name holds (made when missing): its position and `size` start at its end, and each write lands at
-// the end, whatever another program appended meanwhile. KQ_DRIVER_FILEKEEP reads a file whose
-// bytes a save keeps: a host folder holds it, against other programs' saves that keep it too,
-// until it is closed, and holds a missing one as an empty file, as they would make it. A failed
-// open tells in `size` a name refused by the driver (KQ_DRIVER_FILEREFUSED: the disc follows no
+// is taken, so that a save never empties a file it did not make. Its name is the target's followed
+// by KQ_DRIVER_PARTSUFFIX and, past the first, a number below KQ_DRIVER_PARTCOUNT (a host folder
+// removes the parts that earlier saves of the target left behind when the first is made).
+// KQ_DRIVER_FILEAPPEND writes after the bytes a file of that name holds (made when missing): its
+// position and `size` start at its end, and each write lands at the end, whatever another program
+// appended meanwhile; a host folder holds it, shared with other appends, against the saves that
+// keep its bytes, until it is closed. KQ_DRIVER_FILEKEEP reads a file whose bytes a save keeps: a
+// host folder holds it, against other programs' saves that keep it too and their appends, until
+// it is closed, and holds a missing one as an empty file, as they would make it. A failed open
+// tells in `size` a name refused by the driver (KQ_DRIVER_FILEREFUSED: the disc follows no
 // symbolic link; a file the user may not read; a file past the 2 GiB the engine's sizes reach)
 // from a missing one (0).
 constexpr int KQ_DRIVER_FILECREATE = 2;
@@ -44,6 +47,9 @@ constexpr int KQ_DRIVER_FILEAPPEND = 3;
 constexpr int KQ_DRIVER_FILEKEEP = 4;
 constexpr int KQ_DRIVER_FILETAKEN = -1;
 constexpr int KQ_DRIVER_FILEREFUSED = -2;
+// Part names of a whole-file save: the target's name followed by ".part", then ".part1" to ".part99".
+constexpr char KQ_DRIVER_PARTSUFFIX[] = ".part";
+constexpr int KQ_DRIVER_PARTCOUNT = 100;
 
 // Save data: the bytes are packed (method 0 to 5) into a self-checking record that the platform
 // stores whole. Save returns the storage's result (1 saved, 0 no room, -1 error). Load returns 1

@@ -83,6 +83,7 @@ int kq_keyboard_inkey()
     int key = kq_driver_inkey();
     if (!key) key = keyboard_global.pushedkey;
     keyboard_global.pushedkey = 0;
+    keyboard_global.looked = 0;
     keyboard_global.lastkey = key;
     return keyboard_active(key);
 }
@@ -90,7 +91,17 @@ int kq_keyboard_inkey()
 int kq_keyboard_outkey(int code)
 {
     keyboard_global.pushedkey = code;
+    keyboard_global.looked = 0;
     return 0;
+}
+
+int kq_keyboard_lookkey()
+{
+    if (keyboard_global.looked) keyboard_global.pushedkey = 0;
+    const int key = kq_keyboard_inkey();
+    kq_keyboard_outkey(key);
+    keyboard_global.looked = key != 0;
+    return key;
 }
 
 int kq_keyboard_getlastkey() { return keyboard_global.lastkey; }

@@ -15,6 +15,7 @@ struct kq_tkeyboard {
     int32_t flags;
     int32_t pushedkey; // answered by the next inkey when the platform has no key
     int32_t lastkey;   // the last key inkey answered
+    int32_t looked;    // the pushed key is the last look's, which no inkey has taken since
     int8_t table[KQ_KEYBOARD_NBCODE];
     uint8_t translation[KQ_KEYBOARD_NBKEY];
 };
@@ -37,6 +38,10 @@ int kq_keyboard_settablevalue(int code, int value);
 int kq_keyboard_inkey();
 // Pushes a code back for the next inkey (a later one replaces it).
 int kq_keyboard_outkey(int code);
+// A look at the next key, as inkey answers it, left for the next inkey. A key an earlier look
+// left that no inkey took before this one reached no reader: it goes, and is not held for a later
+// one (keys typed while no field takes them must not land in the next field that opens).
+int kq_keyboard_lookkey();
 int kq_keyboard_getlastkey();
 int kq_keyboard_setlastkey(int code);
 

@@ -90,11 +90,10 @@ bool mouse_justpressed()
     return m.leftbutton == 1 || m.middlebutton == 1 || m.rightbutton == 1;
 }
 
-// A key is read and pushed back at once, so that the caller still receives it.
+// A key is looked at, so that the caller still receives it.
 bool mouse_active(int x, int y)
 {
-    const int key = kq_keyboard_inkey();
-    kq_keyboard_outkey(key);
+    const int key = kq_keyboard_lookkey();
     const kq_tmouse& m = *ptr_tmouse;
     return mouse_moved(x, y) || m.leftbutton || m.middlebutton || m.rightbutton || key;
 }

@@ -35,7 +35,7 @@ kq_tmaterial3d* material3d_load(const char* path)
 
 int material3d_save(kq_tmaterial3d* material, const char* path)
 {
-    kq_chunckform_savefile(material, path, kq_material3d_savechunck);
+    kq_chunckform_savereported(material, path, kq_material3d_savechunck, "kq_material3d_save");
     return 0;
 }
 

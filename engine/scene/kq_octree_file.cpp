@@ -195,5 +195,5 @@ kq_toctree* kq_octree_load(const char* filename)
 
 void kq_octree_save(kq_toctree* octree, const char* filename)
 {
-    kq_chunckform_savefile(octree, filename, octree_savechunckforfile);
+    kq_chunckform_savereported(octree, filename, octree_savechunckforfile, "kq_octree_save");
 }

@@ -247,6 +247,9 @@ void kq_world3d_installmaterial3d(kq_tworld3d* world)
     if (world == nullptr) return;
     kq_world3d_sortmaterial3d(world);
     kq_material3d_render3dloadmaterial(world->nbmaterial, world->material);
+    // Each record's renderer index is its place in the list the renderer now holds: the faces cut
+    // from a sector's scene (its shadows) name their picture by it.
+    for (int m = 0; m < world->nbmaterial; ++m) world->material[m].handle3dindex = m;
     world3d_eachscene(world, world3d_sharehandles);
     world->flags |= KQ_WORLD3D_MATERIALINSTALLED;
 }

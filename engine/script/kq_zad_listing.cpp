@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/kq_str.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/script/kq_zad.h"
@@ -268,7 +269,6 @@ void kq_zad_disassembletofile(kq_tgel* gel, const char* name)
     if (!gel) return;
     int handle = -1;
     kq_file_saveopen(name, &handle);
-    if (handle < 0) return;
-    kq_zad_listclass(gel, kq_listing_writeline, &handle);
-    kq_file_saveclose(handle, name, true);
+    if (handle >= 0) kq_zad_listclass(gel, kq_listing_writeline, &handle);
+    if (handle < 0 || kq_file_saveclose(handle, name, true) != 0) kq_chunckform_reportunsaved("kq_zad_disassembletofile", name);
 }

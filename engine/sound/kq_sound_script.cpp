@@ -34,7 +34,10 @@ int kq_gsound_initmusic(const char* path, int volume, int value)
     return 0;
 }
 
-void kq_gsound_save(kq_tsound* sound, const char* path) { kq_chunckform_savefile(sound, path, kq_sound_savechunck); }
+void kq_gsound_save(kq_tsound* sound, const char* path)
+{
+    kq_chunckform_savereported(sound, path, kq_sound_savechunck, "kq_sound_save");
+}
 
 // Plug-ins that load and save other extensions: the function, already checked to be a registered
 // one, is added under the extension name, or the first callback of that name running it removed.

@@ -327,7 +327,8 @@ void kq_videostream_closevid(kq_tvideostream* stream)
         kq_file_seek(state->file, state->framecountposition, 0);
         kq_file_writeint(state->file, stream->nbframe);
         kq_filechunck_close(state->file);
-        kq_file_saveclose(state->file, state->path, true);
+        if (kq_file_saveclose(state->file, state->path, true) != 0)
+            kq_chunckform_reportunsaved("kq_videostream_close", state->path);
     }
     vid_release(state);
     stream->videopointer = nullptr;

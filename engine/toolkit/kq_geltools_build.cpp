@@ -11,6 +11,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_packfile.h"
 #include "engine/files/kq_texteditor.h"
@@ -191,6 +192,47 @@ uint8_t* kq_geltools_readfile(const char* name, int* size)
     }
     *size = filesize;
     return bytes;
+}
+
+namespace {
+
+bool geltools_isprogram(const char* name)
+{
+    return kq_chunckform_readfile(name, [](int handle, int size) {
+        if (kq_filechunck_openread(handle, size, "GELX", 0) < 0) return false;
+        kq_filechunck_close(handle);
+        return true;
+    });
+}
+
+bool geltools_ispacked(const char* name)
+{
+    void* unpacked = nullptr;
+    int size = 0;
+    kq_packfile_load(name, nullptr, &unpacked, &size);
+    kq_mem_deallocdebug(unpacked, __FILE__, __LINE__);
+    return unpacked != nullptr;
+}
+
+uint8_t* geltools_readchecked(const char* name, int* size, bool (*holds)(const char*))
+{
+    uint8_t* bytes = kq_geltools_readfile(name, size);
+    if (bytes == nullptr || holds(name)) return bytes;
+    kq_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    *size = 0;
+    return nullptr;
+}
+
+} // namespace
+
+uint8_t* kq_geltools_readprogram(const char* name, int* size)
+{
+    return geltools_readchecked(name, size, geltools_isprogram);
+}
+
+uint8_t* kq_geltools_readpacked(const char* name, int* size)
+{
+    return geltools_readchecked(name, size, geltools_ispacked);
 }
 
 kq_geltoolsmemoryfile::kq_geltoolsmemoryfile(const void* data, int size)

@@ -17,6 +17,10 @@ void kq_geltools_reportunsaved(const char* step, const char* name);
 // The whole file in a new heap block (free it with kq_mem_deallocdebug); null and 0 for a missing,
 // empty or unreadable file.
 uint8_t* kq_geltools_readfile(const char* name, int* size);
+// The same for a file that holds a compiled program (a "GELX" chunk first), or a packed one (a
+// pack that unpacks whole); null and 0 for anything else.
+uint8_t* kq_geltools_readprogram(const char* name, int* size);
+uint8_t* kq_geltools_readpacked(const char* name, int* size);
 
 // A memory file of the script tools' own, removed with its owner: under a fresh temporary name
 // holding a copy of bytes, or the copy of a named file (which then hides the file under its name).

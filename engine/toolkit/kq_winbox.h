@@ -11,6 +11,7 @@
 
 struct kq_tbitmap;
 struct kq_tgel;
+class kq_trunningwork;
 
 constexpr int KQ_WINBOX_NBCOLOR = 5;
 constexpr int KQ_WINBOX_PATHSIZE = 512;
@@ -69,6 +70,8 @@ struct kq_twinboxstate {
     // is being asked.
     int (*postedquestion)();
     bool asking;
+    // The innermost editor running whose document the quit question names (kq_savedwork.h).
+    const kq_trunningwork* runningwork;
 };
 
 extern kq_twinboxstate ptr_twinbox;

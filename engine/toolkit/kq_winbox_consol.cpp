@@ -9,6 +9,7 @@
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
 #include "engine/files/kq_chunckform.h"
+#include "engine/files/kq_file.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
 #include "engine/kernel/kq_driver.h"
@@ -175,11 +176,23 @@ int kq_winbox_showfailures(uint32_t since)
     return 0;
 }
 
-void kq_winbox_showunloaded(const char* what, const char* path)
+void kq_winbox_printunloaded(const char* what, const char* path)
 {
     char line[2 * KQ_WINBOX_TEXTSIZE];
     std::snprintf(line, sizeof line, "%s not loaded: %s", what, path);
     kq_winbox_printcolorconsol(line, KQ_CHUNCKFORM_ERRORCOLOR);
+}
+
+bool kq_winbox_printdamaged(const char* what, const char* path)
+{
+    if (kq_file_getsize(path) <= 0) return false;
+    kq_winbox_printunloaded(what, path);
+    return true;
+}
+
+void kq_winbox_showunloaded(const char* what, const char* path)
+{
+    kq_winbox_printunloaded(what, path);
     winbox_showconsolrows();
 }
 

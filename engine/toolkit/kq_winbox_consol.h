@@ -13,6 +13,12 @@ void kq_winbox_consol(int x, int y);
 // `since` (kq_console_getrowswritten; ptr_twinbox.consolemark: since the user's last input), the
 // console window is run, centred. 1 when it was. Rows shown so are not shown again.
 int kq_winbox_showfailures(uint32_t since);
+// The line "<what> not loaded: <path>" in the error colour, for a batch of files that shows the
+// console once at its end (kq_winbox_showfailures).
+void kq_winbox_printunloaded(const char* what, const char* path);
+// The same for a file a batch named that did not load, when it is there (true); false when it is
+// missing, which the batch tells in its own words.
+bool kq_winbox_printdamaged(const char* what, const char* path);
 // A file the user chose that did not load, seen where it happened (in an editor as on the desk): the
 // line "<what> not loaded: <path>" in the error colour below whatever the loader said, and the
 // console window run, centred.

@@ -653,6 +653,23 @@ int kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int bloc
     return handedon ? 1 : 0;
 }
 
+int kq_winbox_windoweditressource(kq_twbwindow* window, const char* name)
+{
+    kq_twbressource* r = winbox_named(window, name);
+    if (!r || (r->kind != KQ_WINBOX_RESINPUT && r->kind != KQ_WINBOX_RESPASSWORD)) return 0;
+    r->activated = 1;
+    return winbox_react(window, *r, r->x, r->y, true) ? 1 : 0;
+}
+
+int kq_winbox_windowtyperessource(kq_twbwindow* window, const char* name)
+{
+    const kq_twbressource* r = winbox_named(window, name);
+    if (!r || r->kind != KQ_WINBOX_RESINPUT || r->value) return 0;
+    return kq_winbox_inputfontdynamic(r->buffer, r->maximum, kq_winbox_windowgetuserposx(window) + r->x + 3,
+                                      kq_winbox_windowgetuserposy(window) + r->y + 3, WINBOX_INPUTBACKGROUND,
+                                      WINBOX_TEXTFONT, 0);
+}
+
 int kq_winbox_ressourcetrack(kq_twbressource* control, int x, int y)
 {
     if (!control || (control->kind != KQ_WINBOX_RESHSCROLLER && control->kind != KQ_WINBOX_RESVSCROLLER) ||

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "engine/core/kq_console.h"
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_types.h"
+#include "engine/files/kq_file.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_drawmode.h"
 #include "engine/image/kq_screen.h"
@@ -25,6 +27,7 @@ constexpr int DIALOG_CONSOLFONT = 1;
 constexpr int DIALOG_LASTROWS = 8;
 constexpr int DIALOG_INSET = 3;
 constexpr int DIALOG_INTMAXIMUM = INT32_MAX;
+constexpr int DIALOG_ERRORCOLOR = 0x8000;
 
 kq_twbwindow* dialog_window(const char* title, int sizex, int sizey, int x, int y)
 {
@@ -166,18 +169,6 @@ tsystemend system_run(kq_twbwindow* w, tsystemfigures& f)
 
 // ---- Value editors
 
-// The editors' loop: test the buttons, display, test the window, until an ending button or a close.
-template <typename Buttons>
-void dialog_edit(kq_twbwindow* w, Buttons buttons)
-{
-    for (;;) {
-        if (buttons(w)) return;
-        kq_winbox_windowdisplay(w);
-        int32_t x = 0, y = 0;
-        if (kq_winbox_windowtest(w, &x, &y) == -1) return;
-    }
-}
-
 void dialog_textedit(const char* title, char* buffer, int x, int y, bool password)
 {
     if (!kq_winbox_ison() || !buffer) return;
@@ -190,7 +181,7 @@ void dialog_textedit(const char* title, char* buffer, int x, int y, bool passwor
     else kq_winbox_windowcreatecharinputressource(w, "Name", "", 2, 2, 64, copy, 0);
     dialog_button(w, "Ok", 2, 14);
     dialog_button(w, "Cancel", 234, 14);
-    dialog_edit(w, [&](kq_twbwindow* window) {
+    kq_winbox_dialogrun(w, "Name", [&](kq_twbwindow* window) {
         if (kq_winbox_windowtestressource(window, "Cancel")) kq_str_copy(copy, original);
         return kq_winbox_windowtestressource(window, "Ok") != 0;
     });
@@ -223,6 +214,18 @@ int kq_winbox_gaugefree(uint32_t used, uint32_t total)
     if (total == 0) return 250;
     const int f = kq_float_toint(250.0f * static_cast<float>(used) / static_cast<float>(total));
     return std::clamp(250 - f, 0, 250);
+}
+
+void kq_winbox_dialogrun(kq_twbwindow* window, const char* field, const std::function<bool(kq_twbwindow*)>& buttons)
+{
+    kq_winbox_windowdisplay(window);
+    if (kq_winbox_windowfocusressource(window, field) == -1) return;
+    for (;;) {
+        if (buttons(window)) return;
+        kq_winbox_windowdisplay(window);
+        int32_t x = 0, y = 0;
+        if (kq_winbox_windowtest(window, &x, &y) == -1) return;
+    }
 }
 
 void kq_winbox_dialogconsolrows(kq_twbwindow* window, uint32_t since)
@@ -302,6 +305,13 @@ int kq_winbox_request(const char* text, int x, int y)
     return result;
 }
 
+bool kq_winbox_backup(const char* name)
+{
+    if (kq_file_backup(name) == 0) return true;
+    kq_winbox_printcolorconsol((std::string("Backup not made: ") + name + ".bak").c_str(), DIALOG_ERRORCOLOR);
+    return kq_winbox_request("No backup made, do you want to save anyway?", -1, -1) == 0;
+}
+
 int kq_winbox_screenselect(int x, int y)
 {
     for (int i = 0; i < kq_screen_getnbmode(); ++i) {
@@ -339,7 +349,7 @@ void kq_winbox_modify(const char* title, int32_t* value, int minimum, int maximu
     kq_winbox_windowcreateintinputressource(w, "Value", "", 2, 2, 32, minimum, maximum, &copy, 0);
     dialog_button(w, "Ok", 3, 14);
     dialog_button(w, "Cancel", 106, 14);
-    dialog_edit(w, [&](kq_twbwindow* window) {
+    kq_winbox_dialogrun(w, "Value", [&](kq_twbwindow* window) {
         if (kq_winbox_windowtestressource(window, "Cancel")) {
             copy = *value;
             return true;
@@ -371,7 +381,7 @@ void kq_winbox_floatmodify(const char* title, float* value, float minimum, float
     dialog_button(w, "Ok", 3, 14);
     dialog_button(w, "Cancel", 106, 14);
     kq_winbox_windowcreatecharinputressource(w, "Value", "", 2, 1, 32, text, 0);
-    dialog_edit(w, [&](kq_twbwindow* window) {
+    kq_winbox_dialogrun(w, "Value", [&](kq_twbwindow* window) {
         if (kq_winbox_windowtestressource(window, "Cancel")) {
             current = *value;
             return true;
@@ -424,7 +434,7 @@ void kq_winbox_idmodify(const char* title, int32_t* id, int x, int y)
     dialog_button(w, "All", 45, 89);
     dialog_button(w, "Invert", 64, 89);
     dialog_button(w, "Cancel", 100, 89);
-    dialog_edit(w, [&](kq_twbwindow* window) {
+    kq_winbox_dialogrun(w, nullptr, [&](kq_twbwindow* window) {
         if (kq_winbox_windowtestressource(window, "None")) copy = 0;
         if (kq_winbox_windowtestressource(window, "All")) copy = -1;
         if (kq_winbox_windowtestressource(window, "Invert")) copy = ~copy;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct kq_twbwindow;
 
@@ -14,6 +15,11 @@ void kq_winbox_system();
 // 0 for "Ok", -1 for "Cancel" (also when nobody answers); a close from the frame does not end it.
 // In console mode "Ok." is printed and 0 answered at once. Hook cells: 0 text, 1 x, 2 y.
 int kq_winbox_request(const char* text, int x, int y);
+// The backup a Save makes of the file it is about to replace (kq_file_backup: the name followed by
+// ".bak"): true when the file may be replaced, its backup made or nothing there to keep. A backup
+// that failed is said in a red line, and the user asked whether to save anyway: true for "Ok",
+// false (the file kept) for "Cancel" or nobody answering.
+bool kq_winbox_backup(const char* name);
 // The chosen screen mode's index, or -1.
 int kq_winbox_screenselect(int x, int y);
 // Value editors: they edit a copy and write it back when they end. Hook cells: 0 title, 1 value,
@@ -27,6 +33,11 @@ void kq_winbox_passwordmodify(const char* title, char* buffer, int x, int y);
 void kq_winbox_idmodify(const char* title, int32_t* id, int x, int y);
 // Moves the four channels (0 .. 255) towards the colour chosen. Hook cells 0 to 3: the pointers.
 void kq_winbox_selectcolor(int32_t* alpha, int32_t* red, int32_t* green, int32_t* blue);
+
+// A value editor's loop over its window, until its buttons say it ends or the window is closed:
+// the field named (null for none) takes what is typed as the window opens; then each pass tests
+// the buttons (true ends), displays the window and waits for the blocking window test.
+void kq_winbox_dialogrun(kq_twbwindow* window, const char* field, const std::function<bool(kq_twbwindow*)>& buttons);
 
 // In the window's "Consol" box, from its top, the console rows written since the count `since`
 // (kq_console_getrowswritten), the newest eight at most; the console view set to the last eight.

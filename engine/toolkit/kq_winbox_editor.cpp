@@ -1,5 +1,6 @@
 // The text and script editor's call: opening, the frame loop, the menu and closing.
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/kq_array.h"
 #include "engine/core/kq_str.h"
@@ -296,7 +297,12 @@ int kq_winbox_texteditor(const char* title, kq_twbtexteditor** doc, int x, int y
     ptr_twinbox.firstcolumn = ptr_twinbox.firstline = 0;
     e.columns = editor_columns(columns);
     e.rows = editor_rows(rows);
-    // Without a window (the toolkit off) nobody could answer: the call ends at once.
+    // Without a window (the toolkit off) nobody could answer: the call ends at once. A read-only
+    // call holds no work.
+    e.work.write = [&e](const char* name) { kq_winbox_editorwrite(e, name); };
+    const kq_tworkdocument document = kq_winbox_editordocument(e);
+    std::optional<kq_trunningwork> running;
+    if (!kq_winbox_editorreadonly(e)) running.emplace(document);
     if (editor_open(e, title ? title : "", x, y))
         for (int menucode = 0; !e.done;) menucode = editor_frame(e, menucode);
     editor_close(e, doc);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_editor.h"
 #include "engine/toolkit/kq_winbox_window.h"
 
@@ -103,6 +104,7 @@ struct kq_twbeditor {
     char find[KQ_WINBOX_TEXTSIZE], replace[KQ_WINBOX_TEXTSIZE];
     int32_t wordonly, matchcase;
     int32_t alpha, red, green, blue; // the colour dialog's last choice
+    kq_twrittenwork work;            // what the document was when last loaded or saved
 };
 
 inline bool kq_winbox_editorreadonly(const kq_twbeditor& e) { return (e.flags & KQ_WINBOX_EDITORREADONLY) != 0; }
@@ -136,6 +138,11 @@ void kq_winbox_editorclip(const char* text);
 // The commands of the File, Find, Format, Bitmap, Zad and Plugin menus; those that change the
 // document do nothing in a read-only call.
 void kq_winbox_editorcommand(kq_twbeditor& e, int command);
+// The document written to a file in the file's format ("etx" packed, any other plain text); the file
+// holds the scrambled text, the document stays plain.
+void kq_winbox_editorwrite(kq_twbeditor& e, const char* path);
+// The document as work its file keeps ("Text not saved: notes.txt").
+kq_tworkdocument kq_winbox_editordocument(const kq_twbeditor& e);
 // Find and Replace with their dialogs, their next-occurrence forms, and the three Gotos.
 void kq_winbox_editorfind(kq_twbeditor& e, int command);
 // The Format menu (line formats, pictures of lines, scrambling) and the Bitmap menu.

@@ -8,6 +8,7 @@
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/kernel/kq_kestrune.h"
+#include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor_internal.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -37,38 +38,33 @@ void editor_newdocument(kq_twbeditor& e)
     kq_winbox_texteditorinsertline(e.doc, "", -1, -1, -1);
 }
 
-// The document the user chose replaces the current one, which goes first; a file that does not
-// load leaves an empty document.
+// The document the user chose replaces the current one; a file that does not load leaves the
+// current one, with its file name.
 void editor_load(kq_twbeditor& e)
 {
+    if (!kq_winbox_editordocument(e).discard()) return;
     char path[KQ_WINBOX_TEXTSIZE] = "";
     kq_winbox_fileselect("Load document", EDITOR_DOCUMENTS, path, -1, -1);
     if (path[0] == 0) return;
-    kq_str_copy(e.filename, path);
-    kq_winbox_texteditorfree(e.doc);
-    if (editor_isetx(path)) {
-        e.doc = kq_winbox_texteditorload(path);
-        if (e.doc) kq_winbox_texteditorcrunch(e.doc, 0);
-    } else {
-        e.doc = kq_winbox_texteditorloadtxt(path);
+    const bool etx = editor_isetx(path);
+    kq_twbtexteditor* loaded = etx ? kq_winbox_texteditorload(path) : kq_winbox_texteditorloadtxt(path);
+    if (!loaded) {
+        kq_winbox_showunloaded("Document", path);
+        return;
     }
-    if (!e.doc) e.doc = kq_winbox_texteditornew();
+    if (etx) kq_winbox_texteditorcrunch(loaded, 0);
+    kq_winbox_texteditorfree(e.doc);
+    e.doc = loaded;
+    kq_str_copy(e.filename, path);
     kq_winbox_texteditordecrypt(e.doc, e.password);
+    e.work.loaded(path);
 }
 
-// The file holds the scrambled text; the document stays plain.
-void editor_write(kq_twbeditor& e, const char* path)
+// The document written, and saved once its file holds it.
+void editor_store(kq_twbeditor& e, const char* path)
 {
-    if (path[0] == 0) return;
-    kq_winbox_texteditorencrypt(e.doc, e.password);
-    if (editor_isetx(path)) {
-        kq_winbox_texteditorcrunch(e.doc, EDITOR_SAVEPACK);
-        kq_winbox_texteditorsave(e.doc, path);
-        kq_winbox_texteditorcrunch(e.doc, 0);
-    } else {
-        kq_winbox_texteditorsavetxt(e.doc, path);
-    }
-    kq_winbox_texteditordecrypt(e.doc, e.password);
+    kq_winbox_editorwrite(e, path);
+    e.work.heldby(path);
 }
 
 // To the remembered name while its file is there; else to a name asked for this save only.
@@ -79,7 +75,7 @@ void editor_save(kq_twbeditor& e)
         kq_winbox_fileselect("Save document", EDITOR_DOCUMENTS, path, -1, -1);
     else
         kq_str_copy(path, e.filename);
-    editor_write(e, path);
+    editor_store(e, path);
 }
 
 void editor_saveas(kq_twbeditor& e)
@@ -88,7 +84,7 @@ void editor_saveas(kq_twbeditor& e)
     kq_winbox_fileselect("Save document", EDITOR_DOCUMENTS, path, -1, -1);
     if (path[0] == 0) return;
     kq_str_copy(e.filename, path);
-    editor_write(e, path);
+    editor_store(e, path);
 }
 
 // Bytes into clipboard lines: line feeds end lines, carriage returns are dropped.
@@ -166,6 +162,25 @@ bool editor_writes(int command)
 }
 
 } // namespace
+
+void kq_winbox_editorwrite(kq_twbeditor& e, const char* path)
+{
+    if (path[0] == 0) return;
+    kq_winbox_texteditorencrypt(e.doc, e.password);
+    if (editor_isetx(path)) {
+        kq_winbox_texteditorcrunch(e.doc, EDITOR_SAVEPACK);
+        kq_winbox_texteditorsave(e.doc, path);
+        kq_winbox_texteditorcrunch(e.doc, 0);
+    } else {
+        kq_winbox_texteditorsavetxt(e.doc, path);
+    }
+    kq_winbox_texteditordecrypt(e.doc, e.password);
+}
+
+kq_tworkdocument kq_winbox_editordocument(const kq_twbeditor& e)
+{
+    return kq_savedwork_document("Text", [&e]() -> const char* { return e.filename; }, e.work);
+}
 
 void kq_winbox_editorcommand(kq_twbeditor& e, int command)
 {

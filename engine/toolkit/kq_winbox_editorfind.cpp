@@ -89,15 +89,11 @@ bool find_dialog(kq_twbeditor& e, bool replace)
         kq_winbox_windowcreatecheckboxressource(w, "Match case", "Match case", 2, 31, 1, 0, &e.matchcase, 0);
     }
     bool chosen = false;
-    for (;;) {
-        kq_winbox_windowdisplay(w);
-        int32_t x = 0, y = 0;
-        if (kq_winbox_windowtest(w, &x, &y) == -1 || kq_winbox_windowtestressource(w, "Cancel")) break;
-        if (kq_winbox_windowtestressource(w, title)) {
-            chosen = true;
-            break;
-        }
-    }
+    kq_winbox_dialogrun(w, replace ? "Findtext" : "Findstring", [&](kq_twbwindow* window) {
+        if (kq_winbox_windowtestressource(window, "Cancel")) return true;
+        chosen = kq_winbox_windowtestressource(window, title) != 0;
+        return chosen;
+    });
     kq_winbox_windowkill(w);
     return chosen;
 }

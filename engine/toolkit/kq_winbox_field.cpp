@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/kq_str.h"
 #include "engine/core/kq_toolhook.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_file.h"
 #include "engine/files/kq_grapheditor.h"
 #include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
@@ -17,6 +19,7 @@
 #include "engine/kernel/kq_mouse.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/script/kq_zad_line.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_editor.h"
@@ -54,7 +57,13 @@ struct tfieldeditor {
     int32_t alpha, red, green, blue;
     char filename[KQ_WINBOX_TEXTSIZE];
     bool done;
+    kq_twrittenwork work; // what the tree was when last loaded or saved
 };
+
+kq_tworkdocument field_document(const tfieldeditor& f)
+{
+    return kq_savedwork_document("Field", [&f]() -> const char* { return f.filename; }, f.work);
+}
 
 struct tfieldbutton {
     const char* name;
@@ -304,17 +313,20 @@ void field_textedition(tfieldeditor& f)
 
 void field_load(tfieldeditor& f)
 {
+    if (!field_document(f).discard()) return;
     char working[KQ_WINBOX_TEXTSIZE] = "";
     kq_winbox_fileselect("Load field", FIELD_FILES, working, -1, -1);
     if (working[0] == 0) return;
-    kq_str_copy(f.filename, working);
     kq_tfield* loaded = kq_field_load(working);
+    // A file that holds no field leaves the field held, with its file.
     if (!loaded) {
         kq_winbox_showunloaded("Field", working);
         return;
     }
+    kq_str_copy(f.filename, working);
     kq_field_free(f.field);
     f.field = loaded;
+    f.work.loaded(working);
 }
 
 // To the remembered file while it is there, else (or always for "Save as") to a name asked for.
@@ -328,6 +340,7 @@ void field_save(tfieldeditor& f, bool ask)
     if (working[0] == 0) return;
     kq_str_copy(f.filename, working);
     kq_field_save(f.field, working);
+    f.work.heldby(working);
 }
 
 void field_treeselection(tfieldeditor& f)
@@ -385,6 +398,7 @@ void field_controls(tfieldeditor& f)
         if (selected) kq_field_deletekey(f.field, f.selected--);
         break;
     case FIELD_CLEAR:
+        if (!field_document(f).discard()) break;
         kq_field_deleteall(f.field);
         f.selected = -1;
         break;
@@ -488,6 +502,7 @@ kq_tfield* kq_winbox_field(kq_tfield* field, const char* title, kq_twbtexteditor
     }
     if (!kq_winbox_ison()) return field;
     tfieldeditor f{};
+    f.work.write = [&f](const char* name) { kq_field_save(f.field, name); };
     f.field = field;
     f.title = title;
     f.source = source;
@@ -496,6 +511,10 @@ kq_tfield* kq_winbox_field(kq_tfield* field, const char* title, kq_twbtexteditor
     f.selected = -1;
     f.alpha = 255;
     ++ptr_twinbox.fieldeditdepth;
+    // A nested editor's tree is a child of the outer one's, whose work it is.
+    const kq_tworkdocument document = field_document(f);
+    std::optional<kq_trunningwork> running;
+    if (ptr_twinbox.fieldeditdepth == 1) running.emplace(document);
     if (field_open(f)) field_run(f);
     kq_winbox_windowkill(f.window);
     --ptr_twinbox.fieldeditdepth;

@@ -1,6 +1,8 @@
 // The file selector and the name lists it shows.
 #include "engine/toolkit/kq_winbox_file.h"
 
+#include <cstring>
+
 #include "engine/core/kq_lowmem.h"
 #include "engine/core/kq_str.h"
 #include "engine/files/kq_file.h"
@@ -161,13 +163,16 @@ bool file_act(int k, const tfilelists& l, const char* filter, char* type, char* 
     return false;
 }
 
-// A name of another type becomes its bare name with the type's (first) extension.
+// A name typed with an extension of its own stays as typed: a file of another type is the one the
+// user asked for, and a reader that refuses it names it. A bare name becomes that name with the
+// type's (first) extension.
 void file_forcetype(char* path, const char* type)
 {
     if (kq_str_cmp(type, "*") == 0 || path[0] == 0) return;
+    char directory[KQ_WINBOX_PATHSIZE];
+    kq_str_getfiledirectory(directory, path);
+    if (std::strchr(path + kq_str_getsize(directory), '.') != nullptr) return;
     char extension[KQ_WINBOX_PATHSIZE];
-    kq_str_getfileextension(extension, path);
-    if (file_oftype(type, extension)) return;
     file_typeextension(type, 0, extension);
     char name[KQ_WINBOX_PATHSIZE];
     kq_str_getfilename(name, path);

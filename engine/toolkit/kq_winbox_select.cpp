@@ -126,6 +126,13 @@ int select_rows(tselector& s)
     return chosen;
 }
 
+// Enter ended the typing in the input line: the line is taken as "Select" takes it.
+bool select_entered(tselector& s)
+{
+    return s.layout->input && kq_winbox_windowtestressource(s.window, "Input") &&
+           kq_keyboard_getlastkey() == SELECT_ENTER;
+}
+
 int select_end(tselector& s, int result)
 {
     kq_winbox_windowkill(s.window);
@@ -159,6 +166,8 @@ int select_run(const tselectlayout& layout, const char* title, int32_t* id, char
     bool entered = false;
     for (;;) {
         kq_winbox_windowdisplay(s.window);
+        // What is typed while the list waits lands in the input line, from the selector's opening.
+        if (layout.input && kq_winbox_windowtyperessource(s.window, "Input")) entered = true;
         const int chosen = select_rows(s);
         if (chosen >= 0) {
             const kq_twinboxselect& entry = *select_entry(chosen);
@@ -177,8 +186,7 @@ int select_run(const tselectlayout& layout, const char* title, int32_t* id, char
         const bool active = kq_winbox_pointerframe() || wheel != 0;
         int32_t px = 0, py = 0;
         if (kq_winbox_windowtestdynamic(s.window, &px, &py) == -1) return select_end(s, -1);
-        entered = layout.input && kq_winbox_windowtestressource(s.window, "Input") &&
-                  kq_keyboard_getlastkey() == SELECT_ENTER;
+        entered = select_entered(s);
         if (!kq_winbox_waitframe(layout.title, active)) return select_end(s, -1);
     }
 }

@@ -186,6 +186,14 @@ int kq_winbox_windowtest(kq_twbwindow* window, int32_t* x, int32_t* y)
     }
 }
 
+int kq_winbox_windowfocusressource(kq_twbwindow* window, const char* name)
+{
+    if (!kq_winbox_ison() || !window || !kq_winbox_windoweditressource(window, name)) return 0;
+    int32_t x = 0, y = 0;
+    const int result = winbox_answerpresses(*window, &x, &y, true);
+    return result == WINBOX_WAITAGAIN ? 0 : result;
+}
+
 int kq_winbox_windowtestdynamic(kq_twbwindow* window, int32_t* x, int32_t* y)
 {
     if (!kq_winbox_ison() || !window) return -1;

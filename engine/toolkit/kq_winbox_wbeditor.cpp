@@ -15,6 +15,7 @@
 #include "engine/kernel/kq_kestrune.h"
 #include "engine/kernel/kq_keyboard.h"
 #include "engine/kernel/kq_mouse.h"
+#include "engine/toolkit/kq_savedwork.h"
 #include "engine/toolkit/kq_winbox_consol.h"
 #include "engine/toolkit/kq_winbox_dialog.h"
 #include "engine/toolkit/kq_winbox_file.h"
@@ -216,7 +217,13 @@ struct twbeditor {
     kq_twinboxmenu* bar;
     kq_twinboxmenu* popup;
     char type[KQ_WBEDITOR_TEXTSIZE];
+    kq_twrittenwork work; // what the design was when last loaded or saved
 };
+
+kq_tworkdocument wbeditor_document(const twbeditor& e)
+{
+    return kq_savedwork_document("Resource", [&e]() -> const char* { return e.filename; }, e.work);
+}
 
 void wbeditor_display(twbeditor& e)
 {
@@ -375,6 +382,7 @@ std::vector<int> wbeditor_copy(twbeditor& e, const std::vector<int>& selected)
 void wbeditor_save(twbeditor& e, const char* name)
 {
     kq_winbox_wbeditorsave(&e.design, name);
+    e.work.heldby(name);
 }
 
 void wbeditor_saveas(twbeditor& e)
@@ -388,12 +396,30 @@ void wbeditor_saveas(twbeditor& e)
 
 void wbeditor_load(twbeditor& e)
 {
+    if (!wbeditor_document(e).discard()) return;
     char path[KQ_WBEDITOR_TEXTSIZE] = {};
     kq_winbox_fileselect("Load resource", WBEDITOR_FILTER, path, -1, -1);
     if (!path[0]) return;
-    kq_str_copy(e.filename, path);
+    // Read over a copy of the window's items: a file that holds no design leaves the one held.
+    kq_twbeditordesign loaded = e.design;
+    loaded.nbressource = 0;
+    loaded.ressource = nullptr;
+    if (kq_winbox_wbeditorload(path, &loaded) != 0) {
+        kq_winbox_wbeditorfreeressources(&loaded);
+        kq_winbox_showunloaded("Resource", path);
+        return;
+    }
     kq_winbox_wbeditorfreeressources(&e.design);
-    if (kq_winbox_wbeditorload(path, &e.design) != 0) kq_winbox_showunloaded("Resource", path);
+    e.design = loaded;
+    kq_str_copy(e.filename, path);
+    e.work.loaded(path);
+}
+
+void wbeditor_new(twbeditor& e)
+{
+    if (!wbeditor_document(e).discard()) return;
+    kq_winbox_wbeditorreset(&e.design);
+    e.filename[0] = 0;
 }
 
 // The window test's own wait reads the keys of the frames it waits: the key that came with the
@@ -414,14 +440,11 @@ void wbeditor_testmode(twbeditor& e)
 bool wbeditor_barcommand(twbeditor& e, int c)
 {
     auto is = [&e, c](const char* title, const char* entry) { return c == kq_winbox_getmenu(e.bar, title, entry); };
-    if (is("File", "New")) {
-        kq_winbox_wbeditorreset(&e.design);
-        e.filename[0] = 0;
-    } else if (is("File", "Load")) wbeditor_load(e);
+    if (is("File", "New")) wbeditor_new(e);
+    else if (is("File", "Load")) wbeditor_load(e);
     else if (is("File", "Save")) {
         if (!e.filename[0] || kq_file_getsize(e.filename) == 0) wbeditor_saveas(e);
-        else {
-            kq_file_backup(e.filename);
+        else if (kq_winbox_backup(e.filename)) {
             wbeditor_save(e, e.filename);
         }
     } else if (is("File", "Save as")) wbeditor_saveas(e);
@@ -489,6 +512,9 @@ void wbeditor_end(twbeditor& e)
 void kq_winbox_windoweditor()
 {
     twbeditor e{};
+    e.work.write = [&e](const char* name) { kq_winbox_wbeditorsave(&e.design, name); };
+    const kq_tworkdocument document = wbeditor_document(e);
+    const kq_trunningwork running(document);
     kq_winbox_wbeditorreset(&e.design);
     wbeditor_buildmenus(e);
     for (;;) {

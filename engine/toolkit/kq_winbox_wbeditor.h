@@ -90,7 +90,7 @@ void kq_winbox_wbeditornormalise(kq_twbeditorressource* control);
 // save: 0, or -1 with the old file left whole and a console line naming the file.
 int kq_winbox_wbeditorsave(const kq_twbeditordesign* design, const char* name);
 // Reads the resource section into the design, whose controls the caller has freed; stops quietly
-// at the end of the file. -1 when the file cannot be opened, else 0.
+// at the end of the file. -1 when the file cannot be opened or holds no "wbeditor_start", else 0.
 int kq_winbox_wbeditorload(const char* name, kq_twbeditordesign* design);
 // The resource section, then the two generated sections, appended line by line.
 void kq_winbox_wbeditorressourcesection(const kq_twbeditordesign* design, std::string& out);

@@ -179,7 +179,8 @@ int kq_winbox_wbeditorload(const char* name, kq_twbeditordesign* design)
     kq_file_open(name, &r.handle, 1);
     if (r.handle < 0) return -1;
     int32_t version = 0;
-    if (wbeditor_findnumber(r, "wbeditor_start", &version)) wbeditor_readdesign(r, design, version);
+    const bool found = wbeditor_findnumber(r, "wbeditor_start", &version);
+    if (found) wbeditor_readdesign(r, design, version);
     kq_file_close(r.handle);
-    return 0;
+    return found ? 0 : -1;
 }

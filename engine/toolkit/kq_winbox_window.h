@@ -168,6 +168,11 @@ bool kq_winbox_windowinputline(kq_twbwindow* window, char* text, int visible, in
 // test looks once, leaves integer inputs unclamped and lets scrollers follow their target.
 int kq_winbox_windowtest(kq_twbwindow* window, int32_t* x, int32_t* y);
 int kq_winbox_windowtestdynamic(kq_twbwindow* window, int32_t* x, int32_t* y);
+// The named text control takes the keys typed from now on, as a press on it gives them: its line
+// opens and the control is activated, so that what is typed as a dialog opens lands in its field.
+// A press that ends the typing is answered as the blocking test answers it, and so is the result
+// (-1 for a close); 0 when a key ended it, or for no text control of that name.
+int kq_winbox_windowfocusressource(kq_twbwindow* window, const char* name);
 
 // Controls. A creator whose window or arguments are refused adds nothing.
 void kq_winbox_windowcreatetextressource(kq_twbwindow* window, const char* name, const char* text, int x, int y,
@@ -229,6 +234,15 @@ void kq_winbox_windowdrawressources(kq_twbwindow* window);
 // 1 when an input line was ended by a press of its own: the pass stops there, leaving that press
 // for the window test to answer where it lies (a click on "Ok" after typing is the click on "Ok").
 int kq_winbox_windowpressressources(kq_twbwindow* window, int x, int y, int blocking);
+// The named text control's line opened and the control activated, as a press on it does: 1 when
+// the line was ended by a press of its own, which the window answers next; 0 else, or for no text
+// control of that name.
+int kq_winbox_windoweditressource(kq_twbwindow* window, const char* name);
+// One frame's typing into the named text control of a window whose loop goes on meanwhile (its
+// line is not opened): the frame's key goes in at the end, Backspace takes the last character, and
+// the text is drawn with its cursor over the displayed window. 1 when the key was Enter; 0 else, or
+// for no text control of that name.
+int kq_winbox_windowtyperessource(kq_twbwindow* window, const char* name);
 // A held left button on a scroller's track at content pixel (x, y) sets its target there: 1 when it
 // did.
 int kq_winbox_ressourcetrack(kq_twbressource* control, int x, int y);

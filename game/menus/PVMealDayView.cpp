@@ -228,15 +228,16 @@ void PVMealDayView::DeleteLabels(PVMenuScreen* screen)
     }
 }
 
+// Every picture shows a family of the meal or nothing: a meal of fewer families than the meal
+// before leaves none of that meal's pictures showing.
 void PVMealDayView::LoadNutrition(eMealDay meal)
 {
     const PVMeal* shown = m_pMealDayCurrent->GetMeal(meal);
     const int count = shown->GetNbNutrition();
-    for (int k = 0; k < count && k < NB_IMAGES; ++k)
-        m_pImage[k]->SetSprite(const_cast<char*>(FamilyKey(shown->GetNutrition(k))));
-    // One family leaves the pictures as the meal before left them.
-    if (count < 2 || count > NB_IMAGES) return;
-    for (int k = 2; k < NB_IMAGES; ++k) m_pImage[k]->SetVisible(k < count ? 1 : 0);
+    for (int k = 0; k < NB_IMAGES; ++k) {
+        if (k < count) m_pImage[k]->SetSprite(const_cast<char*>(FamilyKey(shown->GetNutrition(k))));
+        m_pImage[k]->SetVisible(k < count ? 1 : 0);
+    }
 }
 
 void PVMealDayView::SwitchMeal(PVMenuScreen* screen, eMealDay meal)

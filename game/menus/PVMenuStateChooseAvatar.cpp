@@ -18,14 +18,6 @@ constexpr float AVATAR_OPTIMIZE_ANIM_FACTOR = 4.0f;
 constexpr float AVATAR_KIT_Y = 155.0f;
 constexpr float AVATAR_KIT_XS[PVMenuStateChooseAvatar::KITS] = {32, 54, 76, 98, 120, 142};
 
-struct tavatarcamera {
-    kq_vector3d position;
-    kq_vector3d angles;
-};
-const tavatarcamera AVATAR_FULL_FIGURE = {{464.05f, -56.39f, -922.94f}, {80, 4930, 0}};
-const tavatarcamera AVATAR_CLOSE_UP_MALE = {{83.25f, -122.39f, -332.61f}, {205, 4670, 0}};
-const tavatarcamera AVATAR_CLOSE_UP_FEMALE = {{91.99f, -105.83f, -323.92f}, {195, 4675, 0}};
-
 // Each kit's box sprite, for a male and for a female avatar.
 constexpr const char* AVATAR_KIT_SPRITES[PVMenuStateChooseAvatar::KITS][2] = {
     {"AvatarModelMale6", "AvatarModelFemale1"}, {"AvatarModelMale3", "AvatarModelFemale6"},
@@ -98,6 +90,13 @@ WGImage* avatar_addimage(PVMenuStateChooseAvatar* state, const tmenuplace& place
 PVMenuStateChooseAvatar* avatar_state(void* state) { return static_cast<PVMenuStateChooseAvatar*>(state); }
 
 } // namespace
+
+// The close-ups look as the full figure does, from nearer and a little lower: the figure fills the
+// height between the information bar and the buttons, which the menu's narrow field of view (22
+// degrees) leaves no nearer.
+const PVMenuStateChooseAvatar::tcamera PVMenuStateChooseAvatar::FULL_FIGURE = {{464.05f, -56.39f, -922.94f}, {80, 4930, 0}};
+const PVMenuStateChooseAvatar::tcamera PVMenuStateChooseAvatar::CLOSE_UP_MALE = {{446.71f, -66.78f, -899.64f}, {80, 4930, 0}};
+const PVMenuStateChooseAvatar::tcamera PVMenuStateChooseAvatar::CLOSE_UP_FEMALE = {{383.95f, -59.68f, -815.28f}, {80, 4930, 0}};
 
 void PVMenuStateChooseAvatar::CreateButtons()
 {
@@ -174,7 +173,7 @@ void PVMenuStateChooseAvatar::InitState()
         for (int type = 0; type < NB_TRAINEE_TYPES; ++type)
             if (PVTrainee* trainee = menu->GetTrainee(static_cast<eTraineeType>(type)))
                 trainee->Init(kq_vector3d(0.0f, 0.0f, 0.0f), 0, 0, 0);
-    const tavatarcamera& full = AVATAR_FULL_FIGURE;
+    const tcamera& full = FULL_FIGURE;
     menu_setcamera(full.position, static_cast<int>(full.angles.x), static_cast<int>(full.angles.y),
                    static_cast<int>(full.angles.z));
     SetCameraTarget(full.position, full.angles);
@@ -204,10 +203,8 @@ void PVMenuStateChooseAvatar::SelectSkinColor(eSkin skin)
         box->ChangeState(E_UNCHECKED);
         box->SetColor(MENU_WHITE);
     }
-    if (m_bCameraMoving == 0) {
-        const tavatarcamera& closeUp = m_eSex == SEX_MALE ? AVATAR_CLOSE_UP_MALE : AVATAR_CLOSE_UP_FEMALE;
-        SetCameraTarget(closeUp.position, closeUp.angles);
-    }
+    const tcamera& closeUp = m_eSex == SEX_MALE ? CLOSE_UP_MALE : CLOSE_UP_FEMALE;
+    SetCameraTarget(closeUp.position, closeUp.angles);
     boxes[skin]->ChangeState(E_CHECKED);
     boxes[skin]->SetColor(s_MenuFontColorGreen);
     m_eSkin = skin;
@@ -217,7 +214,7 @@ void PVMenuStateChooseAvatar::SelectSex(eSex sex)
 {
     if (sex < SEX_MALE || sex > SEX_FEMALE)
         throw PVException("Invalid sex used in 'SelectSex()'", AVATAR_FILE, __LINE__);
-    if (m_bCameraMoving == 0) SetCameraTarget(AVATAR_FULL_FIGURE.position, AVATAR_FULL_FIGURE.angles);
+    if (m_bCameraMoving == 0) SetCameraTarget(FULL_FIGURE.position, FULL_FIGURE.angles);
     for (int kit = 0; kit < KITS; ++kit) {
         const char* sprite = AVATAR_KIT_SPRITES[kit][avatar_sexcolumn(sex)];
         m_pKitButtons[kit]->ChangeAllSpriteCheck(sprite);
@@ -229,7 +226,7 @@ void PVMenuStateChooseAvatar::SelectSex(eSex sex)
 
 void PVMenuStateChooseAvatar::SelectKit(uint8_t kit)
 {
-    SetCameraTarget(AVATAR_FULL_FIGURE.position, AVATAR_FULL_FIGURE.angles);
+    SetCameraTarget(FULL_FIGURE.position, FULL_FIGURE.angles);
     for (int i = 0; i < KITS; ++i) {
         m_pKitButtons[i]->ChangeState(E_UNCHECKED);
         m_pKitImages[i]->SetColor(MENU_WHITE);
@@ -267,7 +264,6 @@ void PVMenuStateChooseAvatar::StartGlide()
 
 void PVMenuStateChooseAvatar::UpdateState()
 {
-    WGScreenManager* screens = WGScreenManager::getsingleton();
     WGMiniGame* game = g_pMiniGame;
     const bool away =
         game != nullptr && (game->m_vCamPos.x != m_v3CamPosTarget.x || game->m_vCamPos.y != m_v3CamPosTarget.y ||
@@ -278,13 +274,14 @@ void PVMenuStateChooseAvatar::UpdateState()
         game->m_iCamOrientX = static_cast<int>(m_v3CamOrientOld.x + m_v3CamOrientMove.x * m_fPercentMove);
         game->m_iCamOrientY = static_cast<int>(m_v3CamOrientOld.y + m_v3CamOrientMove.y * m_fPercentMove);
         game->m_iCamOrientZ = static_cast<int>(m_v3CamOrientOld.z + m_v3CamOrientMove.z * m_fPercentMove);
-        screens->SetIsGUIInputEnabled(0);
     }
     else {
         if (m_bCameraMoving == 1 && game != nullptr) game->m_vCamPos = m_v3CamPosTarget;
-        screens->SetIsGUIInputEnabled(1);
         m_bCameraMoving = 0;
     }
+    // The screen takes clicks from its first frame on, a glide under way or not: a kit chosen while
+    // the camera still glides to a skin's close-up turns the glide back.
+    WGScreenManager::getsingleton()->SetIsGUIInputEnabled(1);
     if (m_fTraineeShowDelay > 1.0f) {
         if (m_pTrainee != nullptr && m_pTrainee->m_pActor != nullptr) {
             kq_actor_setdisplayon(m_pTrainee->m_pActor);
@@ -341,7 +338,7 @@ int PVMenuStateChooseAvatar::Choose(WGWidget* widget, WGEventType event, WGInput
     else
         avatar->SelectKit(static_cast<uint8_t>(value));
     avatar->UpdateModel();
-    if (avatar->m_bCameraMoving == 0) avatar->StartGlide();
+    avatar->StartGlide();
     // The box toggles itself once this press is handled: it ends checked.
     static_cast<WGCheckBoxV2*>(widget)->ChangeState(E_UNCHECKED);
     return 1;

@@ -1,6 +1,7 @@
 // The wizard's avatar screen: the player picks one of three skins and one of six kits for the 3D
 // character of the avatar's sex (chosen earlier). The camera glides to a close-up of the character
-// when a skin is chosen and back to the full figure when a kit is; Validate stores the three.
+// when a skin is chosen and back to the full figure when a kit is, every button taking clicks
+// meanwhile; Validate stores the three.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,16 @@ class PVTrainee;
 class PVMenuStateChooseAvatar : public PVState, public PVMenuScreen {
 public:
     static constexpr int KITS = 6;
+
+    // A place of the camera and its angles (x, y, z; 8192 a turn).
+    struct tcamera {
+        kq_vector3d position;
+        kq_vector3d angles;
+    };
+    // The full figure, on entering and after a kit; after a skin, the close-up of the avatar's sex:
+    // the figure still whole, as large as the room right of the frames and above the buttons lets
+    // it stand.
+    static const tcamera FULL_FIGURE, CLOSE_UP_MALE, CLOSE_UP_FEMALE;
 
     WGButton* m_pReturnButton = nullptr;
     WGButton* m_pValidateButton = nullptr;
@@ -91,7 +102,8 @@ private:
     // Hides the six trainees of the running menu.
     static void HideTrainees();
     enum eChoice { CHOICE_SKIN, CHOICE_KIT };
-    // The choice of a press of A, then a glide unless one runs; the box pressed ends checked.
+    // The choice of a press of A, then a glide from wherever the camera is to the choice's view;
+    // the box pressed ends checked.
     static int Choose(WGWidget* widget, WGEventType event, WGInput::eButtons button, void* state, eChoice choice,
                       int value);
 };

@@ -23,7 +23,9 @@
 #include "engine/kernel/kq_plugin.h"
 #include "engine/sound/kq_sound.h"
 #include "platform/hostpath.h"
+#include "tests/support/kq_asuser.h"
 #include "tests/support/kq_consolering.h"
+#include "tests/support/kq_processes.h"
 #include "tests/support/kq_tempdir.h"
 #include "tests/support/kq_test_fixture.h"
 
@@ -183,28 +185,70 @@ TEST_F(HomeTest, PictureAndSoundSavesKeepTheOldFileWhenCutAndSaySo)
     kq_bitmap_free(picture);
 }
 
+// Saves of the name whose program ends before their renames: each leaves its part behind.
+void home_leaveparts(const char* name, int count)
+{
+    EXPECT_TRUE(kq_inprocesses(1, [name, count](int) {
+        for (int i = 0; i < count; ++i) {
+            int handle = -1;
+            kq_file_saveopen(name, &handle);
+            if (handle < 0 || kq_file_write(handle, "left behind", 11) != 11) return false;
+        }
+        return true;
+    }));
+}
+
 // Whatever is at a part name and no save could write (a link, a FIFO, a folder) is passed over for
-// the next name without a word, and a part that a save left behind (its program ended before the
-// rename) is removed before the name is taken again: leftovers never pile up to block every save
-// of the name.
-TEST_F(HomeTest, ASavePassesOverWhatIsAtAPartNameAndRemovesALeftover)
+// the next name without a word, and the parts that saves left behind (their programs ended before
+// the renames) are removed, every one of them, once a save makes its first: leftovers never pile
+// up to block every save of the name.
+TEST_F(HomeTest, ASavePassesOverWhatIsAtAPartNameAndRemovesTheLeftovers)
 {
     kq_tfield* tree = kq_field_new();
     kq_field_insertkey(tree, "key", "a value", "string");
     fs::create_symlink(outside + "/keep", home + "/tree.fld.part");
     ASSERT_EQ(mkfifo((home + "/tree.fld.part1").c_str(), 0644), 0);
     fs::create_directory(home + "/tree.fld.part2");
-    for (int n = 3; n < 100; ++n) root.write("home/tree.fld.part" + std::to_string(n), "left behind");
+    home_leaveparts("tree.fld", 97);
+    ASSERT_TRUE(fs::exists(home + "/tree.fld.part99"));
     kq_field_save(tree, "tree.fld");
     EXPECT_EQ(kq_file_error, 0);
     EXPECT_NE(root.read("home/tree.fld").find("a value"), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(home + "/tree.fld.part"));
     EXPECT_TRUE(fs::is_fifo(home + "/tree.fld.part1"));
     EXPECT_TRUE(fs::is_directory(home + "/tree.fld.part2"));
-    EXPECT_FALSE(fs::exists(home + "/tree.fld.part3"));
+    for (int n = 3; n < 100; ++n) EXPECT_FALSE(fs::exists(home + "/tree.fld.part" + std::to_string(n))) << n;
     EXPECT_EQ(kq_consoletext().find("refused"), std::string::npos) << kq_consoletext();
     EXPECT_EQ(root.read("outside/keep"), "outside");
     kq_field_free(tree);
+}
+
+// As an ordinary user: a file the engine did not make is never taken for a leftover part, whatever
+// its name and mode: one named as a part but for its case, one of the very name, one with the
+// owner-only mode of a part. Each stays byte for byte, and the save writes beside it.
+TEST_F(HomeTest, AUsersFileAtAPartNameIsNeverRemoved)
+{
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0) << "the user reaches the home folder";
+    KqAsUser user(home);
+    KQ_ASUSER_OR_SKIP(user);
+    const std::tuple<const char*, const char*, mode_t> files[] = {
+        {"NOTES.PART", "notes", 0644},
+        {"plain.part", "plain", 0644},
+        {"private.part", "private", 0600},
+    };
+    const std::string bytes = "the user's own notes";
+    for (const auto& [file, name, mode] : files) {
+        SCOPED_TRACE(file);
+        root.write(std::string("home/") + file, bytes);
+        ASSERT_EQ(chmod((home + "/" + file).c_str(), mode), 0);
+        int handle = -1;
+        kq_file_saveopen(name, &handle);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(kq_file_write(handle, "replaced", 8), 8);
+        EXPECT_EQ(kq_file_saveclose(handle, name, true), 0);
+        EXPECT_EQ(root.read(std::string("home/") + name), "replaced");
+        EXPECT_EQ(root.read(std::string("home/") + file), bytes);
+    }
 }
 
 // The part of a save still at work is no leftover: a save of the same name meanwhile writes beside
@@ -229,6 +273,36 @@ TEST_F(HomeTest, APartAtWorkIsLeftToItsSave)
     kq_field_free(tree);
 }
 
+// A file this program holds for appending is refused to its own save that keeps its bytes, and a
+// file such a save of its own holds is refused to its appends: either would wait for the other for
+// ever. The console says why; once the hold ends, both go through.
+TEST_F(HomeTest, ThisProgramsOwnHoldRefusesRatherThanWaitsForEver)
+{
+    save("log", "first\n");
+    root.write("home/added", "added\n");
+    int appending = -1;
+    kq_file_openappend("log", &appending);
+    ASSERT_GE(appending, 0);
+    EXPECT_EQ(kq_file_append("added", "log"), -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, this program holds it: log");
+    kq_file_close(appending);
+
+    int saving = -1;
+    kq_file_saveopen("log", &saving);
+    ASSERT_GE(saving, 0);
+    EXPECT_EQ(kq_file_savekeep(saving, "log"), 0);
+    kq_file_openappend("log", &appending);
+    EXPECT_EQ(appending, -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, this program holds it: log");
+    EXPECT_EQ(kq_file_saveclose(saving, "log", true), 0);
+
+    EXPECT_EQ(kq_file_append("added", "log"), 0);
+    kq_file_openappend("log", &appending);
+    EXPECT_EQ(kq_file_write(appending, "last\n", 5), 5);
+    kq_file_close(appending);
+    EXPECT_EQ(root.read("home/log"), "first\nadded\nlast\n");
+}
+
 // A folder that cannot be flushed once the new file has taken the target's place: the file was
 // replaced, which the save reports, and the console tells that the replacement may not survive a
 // power cut.
@@ -247,8 +321,9 @@ TEST_F(HomeTest, AFolderNotFlushedAfterTheReplacementIsReportedAsItIs)
 }
 
 // A file past the 2 GiB that the engine's sizes and positions reach is refused, with a console
-// line, by every open that would keep its bytes (a read, an append, a save that keeps them), and
-// keeps every byte: an append does not cut it to 2 GiB.
+// line, by every open that would keep its bytes (a read, an append, a save that keeps them) and by
+// the writes that would replace them (an open for writing, a whole-file save), and keeps every
+// byte: an append does not cut it to 2 GiB, an open for writing does not empty it.
 TEST_F(HomeTest, AFilePastTwoGibIsRefusedWhole)
 {
     constexpr int64_t size = 2147487744;
@@ -261,6 +336,12 @@ TEST_F(HomeTest, AFilePastTwoGibIsRefusedWhole)
     kq_file_openappend("big", &handle);
     EXPECT_EQ(handle, -1);
     EXPECT_EQ(kq_file_append("small", "big"), -1);
+    EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, larger than 2 GiB: big");
+    kq_file_open("big", &handle, 0);
+    EXPECT_EQ(handle, -1);
+    kq_file_close(handle);
+    kq_console_cleartext();
+    EXPECT_EQ(kq_file_copy("small", "big"), -1);
     EXPECT_EQ(kq_consolelastrows(1)[0], "File refused, larger than 2 GiB: big");
     EXPECT_EQ(fs::file_size(home + "/big"), static_cast<uintmax_t>(size));
     EXPECT_EQ(root.tail("home/big", 10), "last bytes");

@@ -13,6 +13,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/kernel/kq_plugin.h"
 #include "engine/toolkit/kq_winbox_select.h"
+#include "engine/toolkit/kq_winbox_window.h"
 #include "tests/engine/toolkit/kq_winbox_fixture.h"
 
 // What the dialog hooks answer, in turn, and what they were shown.
@@ -103,6 +104,14 @@ public:
         hold(titlex + 20, row, "left").hold(titlex + 20, row, "none", 4);
         return *this;
     }
+    // Title and entry by their rank on the screen's menu bar.
+    QuillDesk& bar(int title, int entry)
+    {
+        const int x = kq_winbox_menuslotx(title) + 15;
+        const int row = 18 + 10 + entry * kq_winbox_getfontsizey(KQ_WINBOX_MENUFONT) + 5;
+        hold(x, 5, "none").hold(x, 5, "left").hold(x + 15, row, "none");
+        return hold(x + 15, row, "left").hold(x + 15, row, "none", 3);
+    }
     const std::string& lines() const { return text; }
     // The frame the next step starts in.
     uint32_t frame() const { return next; }
@@ -110,6 +119,45 @@ public:
 private:
     uint32_t next = KPADHostGetFrame() + 3;
     std::string text;
+};
+
+// Where the toolkit puts the content of a window centred on the screen.
+struct QuillPlaces : KqWinboxTest {
+    using KqWinboxTest::centredx;
+    using KqWinboxTest::centredy;
+    using KqWinboxTest::closex;
+    using KqWinboxTest::closey;
+};
+
+// Steps on a window centred on the screen, at content units.
+class QuillWindowDesk : public QuillDesk {
+public:
+    // A window of sizex x sizey units: its content picture has two pixels more each way and the
+    // menu's band below the title bar.
+    QuillWindowDesk& on(int sizex, int sizey, bool menu = false)
+    {
+        width = sizex + 1, height = sizey + 1 + (menu ? 9 : 0);
+        return *this;
+    }
+    int x(int units) const { return QuillPlaces::centredx(width, 2 * units); }
+    int y(int units) const { return QuillPlaces::centredy(height, 2 * units); }
+    // A press at a screen pixel, the pointer there the frame before.
+    QuillWindowDesk& pressat(int px, int py)
+    {
+        hold(px, py, "none").hold(px, py, "left").hold(px, py, "none", 3);
+        return *this;
+    }
+    // A control whose top left corner lies at those units pressed a few pixels inside it.
+    QuillWindowDesk& press(int ux, int uy) { return pressat(x(ux) + 6, y(uy) + 6); }
+    QuillWindowDesk& menu(int title, int entry)
+    {
+        QuillDesk::menu(x(0), y(0), title, entry);
+        return *this;
+    }
+    QuillWindowDesk& close() { return pressat(QuillPlaces::closex(width), QuillPlaces::closey(height)); }
+
+private:
+    int width = 0, height = 0;
 };
 
 class KqQuillTest : public KqWinboxTest {

@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/assettools/kq_grapheditor_editor.h"
+#include "engine/assettools/kq_sound_editor.h"
 #include "engine/core/kq_sys.h"
+#include "engine/files/kq_grapheditor.h"
+#include "engine/sound/kq_sound.h"
 #include "tests/engine/assettools/kq_quill_fixture.h"
 #include "tests/support/kq_hostdriver.h"
 #include "tests/support/kq_tempdir.h"
@@ -100,7 +106,7 @@ TEST_F(KqQuillFile, SetSizeCropsOrExtendsAndChangeSizeResamples)
     kq_bitmap_free(expected);
 }
 
-TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancel)
+TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancelOrFailure)
 {
     start(pattern(2, 2));
     kq_str_copy(ptr_tquill.filename, "kept.qlx");
@@ -117,7 +123,7 @@ TEST_F(KqQuillFile, LoadListsPluginExtensionsAndKeepsTheFileNameOnCancel)
     EXPECT_STREQ(ptr_tquill.filename, "p.qlx");
     kq_bitmap_free(loaded);
     EXPECT_EQ(kq_quill_load(), nullptr);
-    EXPECT_STREQ(ptr_tquill.filename, "missing.tga");
+    EXPECT_STREQ(ptr_tquill.filename, "p.qlx") << "a file that does not load leaves the file name";
 }
 
 // A native file keeps no palette beyond 8 bits: loaded for editing, the picture offers the colour
@@ -193,6 +199,42 @@ TEST_F(KqQuillFile, SaveBacksTheFileUpAndWritesItWithoutAskingALevel)
     EXPECT_EQ(home.read("a.tga.bak"), oldbytes);
     EXPECT_EQ(filepixels("a.tga", 24), pixels(ptr_tquill.picture));
     EXPECT_EQ(quill_dialogs.asked, std::vector<std::string>{});
+}
+
+// Every Save of the asset editors that backs a file up before it replaces it (the paint program's,
+// the sound editor's, the graph editor's, Save and Save as) asks first when the backup could not be
+// made (here a folder has the backup's name): "Cancel" keeps the file as it was, "Ok" replaces it.
+TEST_F(KqQuillFile, AnEditorSaveWhoseBackupFailedAsksBeforeReplacingTheFile)
+{
+    use(kq_sound_install, kq_sound_uninstall);
+    start(pattern(5, 2, 24));
+    kq_tsound* sound = kq_sound_create("sound", 8000, 0, 16);
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_insertnode(graph);
+    const std::tuple<const char*, const char*, std::function<void()>> saves[] = {
+        {"paint save", "a.tga", [] { kq_quill_save(ptr_tquill.picture); }},
+        {"paint save as", "b.tga", [] { kq_quill_saveas(ptr_tquill.picture); }},
+        {"sound save", "a.wav", [sound] { kq_sound_editorsave(sound); }},
+        {"sound save as", "b.wav", [sound] { kq_sound_editorsaveas(sound); }},
+        {"graph save", "a.grp", [graph] { kq_grapheditor_editorsave(graph); }},
+    };
+    const std::string question = "No backup made, do you want to save anyway?";
+    for (const auto& [what, name, save] : saves) {
+        SCOPED_TRACE(what);
+        home.write(name, "old bytes");
+        std::filesystem::create_directory(home.path() + "/" + name + ".bak");
+        for (int answer : {-1, 0}) {
+            for (char* file : {ptr_tquill.filename, ptr_tglobalsound.editorpath, ptr_tglobalgrapheditor}) kq_str_copy(file, name);
+            quill_dialogs = {};
+            quill_dialogs.paths = {name};
+            quill_dialogs.requests = {answer};
+            save();
+            EXPECT_EQ(std::count(quill_dialogs.asked.begin(), quill_dialogs.asked.end(), question), 1);
+            EXPECT_EQ(home.read(name) == "old bytes", answer == -1) << answer;
+        }
+    }
+    kq_grapheditor_free(graph);
+    kq_sound_free(sound);
 }
 
 // A file chosen in Save as over an existing one keeps that one as a backup, as Save does.

@@ -198,16 +198,19 @@ TEST_F(KqQuillVideo, TheDialogsControlsSetLimitsRatesAndKeepTheBoundsInOrder)
     kq_winbox_windowkill(w);
 }
 
+// An input that does not open is shown on the console, naming it.
 TEST_F(KqQuillVideo, UnopenableStreamsWriteNothing)
 {
     writesequence("g", 2);
     kq_tquillvideo missing = dialog("none0.qlx", "a.vid");
     EXPECT_TRUE(kq_quill_videoconvert(&missing)) << "a missing input: the dialog goes on";
     EXPECT_FALSE(home.exists("a.vid"));
+    EXPECT_EQ(video_consoles, 1);
+    EXPECT_EQ(kq_consolerow(KQ_CONSOLE_ROWS - 1), "Video not loaded: none0.qlx");
     kq_tquillvideo avi = dialog("g0.qlx", "b.avi");
     EXPECT_FALSE(kq_quill_videoconvert(&avi)) << "an output that cannot open ends the dialog";
     EXPECT_FALSE(home.exists("b.avi"));
-    EXPECT_EQ(video_consoles, 0);
+    EXPECT_EQ(video_consoles, 1);
 }
 
 TEST_F(KqQuillVideo, InformationOfASequenceWithoutSoundShowsNoSound)

@@ -140,4 +140,33 @@ TEST_F(KqSoundEditorRun, TheSoundIsUnsavedUntilSavedAndAgainOnceChanged)
     EXPECT_FALSE(kq_sound_editorisunsaved());
 }
 
+// "New", once answered, shows the sound it makes: the window then is the window of an editor
+// opened on that sound, its waveform and information line those of the default sound (the right
+// part of the window's content, clear of the pointer on the menu).
+TEST_F(KqSoundEditorRun, NewShowsTheNewSound)
+{
+    const auto shown = [this](kq_tsound* given, bool renew) {
+        desk.clear();
+        f = KPADHostGetFrame() + 4;
+        if (renew) menu(0, 0); // File "New", its question answered Ok
+        const uint32_t look = f + 10;
+        soundeditor_frames = {{look, {}}};
+        desk += KqWinboxTest::pressclose(static_cast<int>(look + 5), editor_sizex, editor_sizey);
+        script(desk);
+        kq_sound_editor(given);
+        const KqPicture& frame = soundeditor_frames[look];
+        std::vector<uint8_t> right;
+        for (int y = centredy(editor_sizey, 20); y < centredy(editor_sizey, 320) && frame.width > 0; ++y)
+            right.insert(right.end(), frame.at(centredx(editor_sizex, 270), y), frame.at(centredx(editor_sizex, 520), y));
+        return right;
+    };
+    kq_tsound* tone = kq_sound_create("Tone", 11050, 0, 2000);
+    kq_sound_generatesinus(tone, 440, 20000);
+    const std::vector<uint8_t> renewed = shown(tone, true);
+    const std::vector<uint8_t> fresh = shown(nullptr, false);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(renewed, fresh);
+    EXPECT_EQ(quill_dialogs.asked.front(), "Sound not saved\nDo you want to discard it?");
+}
+
 } // namespace

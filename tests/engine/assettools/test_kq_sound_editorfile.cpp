@@ -38,7 +38,7 @@ TEST_F(KqSoundEditorFile, LoadFiltersOnSoundFilesAndSetsThePath)
     EXPECT_STREQ(ptr_tglobalsound.editorpath, "a.wav");
     kq_sound_free(loaded);
     EXPECT_EQ(kq_sound_editorload(), nullptr) << "a file that does not load";
-    EXPECT_STREQ(ptr_tglobalsound.editorpath, "gone.snd") << "the chosen name is kept";
+    EXPECT_STREQ(ptr_tglobalsound.editorpath, "a.wav") << "the path of the sound held is kept";
     EXPECT_EQ(quill_dialogs.asked, (std::vector<std::string>(3, "snd,wav")));
 }
 

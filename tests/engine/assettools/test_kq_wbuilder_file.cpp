@@ -254,6 +254,25 @@ TEST_F(KqWbuilderFile, SaveAfterLoadBacksUpTheLoadedFile)
     kq_filememory_uninstall("w.wbr.bak");
 }
 
+// A Save whose backup could not be made (the disc takes no ".bak" beside a memory file) asks
+// first: "Cancel" keeps the file as it was, "Ok" replaces it.
+TEST_F(KqWbuilderFile, SaveWhoseBackupFailedAsksBeforeReplacingTheFile)
+{
+    newgrid(1, 1);
+    const std::string before = savedbytes();
+    kq_filememory_directinstall("w.wbr", before.data(), static_cast<int>(before.size()));
+    kq_str_copy(ptr_twbuilder.filename, "w.wbr");
+    cell(0, 0).floorlevel = 9;
+    for (int answer : {-1, 0}) {
+        quill_dialogs = {};
+        quill_dialogs.requests = {answer};
+        kq_wbuilder_editorsave();
+        EXPECT_EQ(quill_dialogs.asked, std::vector<std::string>{"No backup made, do you want to save anyway?"});
+        EXPECT_EQ(kq_memoryfilebytes("w.wbr") == before, answer == -1) << answer;
+    }
+    kq_filememory_uninstall("w.wbr");
+}
+
 TEST_F(KqWbuilderFile, SaveWithoutAFileNameAsksForOne)
 {
     newgrid(1, 1);

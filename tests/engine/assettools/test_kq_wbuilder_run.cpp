@@ -28,13 +28,6 @@
 
 namespace {
 
-// Where the toolkit puts the content of a window centred on the screen.
-struct WbuilderPlaces : KqWinboxTest {
-    using KqWinboxTest::centredx;
-    using KqWinboxTest::centredy;
-    using KqWinboxTest::closex;
-    using KqWinboxTest::closey;
-};
 
 // The editor's view: the screen's last pixels, bottom right.
 int wbuilder_viewwidth, wbuilder_viewheight;
@@ -67,29 +60,22 @@ int wbuilder_keepview(kq_tgelcontainer*, kq_tplugin*)
 // The model name asked for a scene picked: the file's own name kept.
 int wbuilder_keepname(kq_tgelcontainer*, kq_tplugin*) { return 0; }
 
-// Steps on a window centred on the screen, at content units.
-class WbuilderDesk : public QuillDesk {
+// The world builder's own steps on its centred window.
+class WbuilderDesk : public QuillWindowDesk {
 public:
-    // A window of sizex x sizey units: its content picture has two pixels more each way and the
-    // menu's band below the title bar.
     WbuilderDesk& on(int sizex, int sizey, bool menu = false)
     {
-        width = sizex + 1, height = sizey + 1 + (menu ? 9 : 0);
+        QuillWindowDesk::on(sizex, sizey, menu);
         return *this;
     }
-    int x(int units) const { return WbuilderPlaces::centredx(width, 2 * units); }
-    int y(int units) const { return WbuilderPlaces::centredy(height, 2 * units); }
-    // A press at a screen pixel, the pointer there the frame before.
-    WbuilderDesk& pressat(int px, int py)
+    WbuilderDesk& press(int ux, int uy)
     {
-        hold(px, py, "none").hold(px, py, "left").hold(px, py, "none", 3);
+        QuillWindowDesk::press(ux, uy);
         return *this;
     }
-    // A control whose top left corner lies at those units pressed a few pixels inside it.
-    WbuilderDesk& press(int ux, int uy) { return pressat(x(ux) + 6, y(uy) + 6); }
     WbuilderDesk& menu(int title, int entry)
     {
-        QuillDesk::menu(x(0), y(0), title, entry);
+        QuillWindowDesk::menu(title, entry);
         return *this;
     }
     // A number input: its value erased (digits), the number typed and Enter.
@@ -109,10 +95,11 @@ public:
         click(cellx(c), celly(r)).hold(cellx(c), celly(r), "none", 2);
         return *this;
     }
-    WbuilderDesk& close() { return pressat(WbuilderPlaces::closex(width), WbuilderPlaces::closey(height)); }
-
-private:
-    int width = 0, height = 0;
+    WbuilderDesk& close()
+    {
+        QuillWindowDesk::close();
+        return *this;
+    }
 };
 
 class KqWbuilderRun : public KqBaseedDeskTest {

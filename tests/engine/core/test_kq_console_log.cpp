@@ -127,3 +127,34 @@ TEST_F(KqConsoleLog, TwoProgramsLoggingAtOnceKeepEveryLine)
     EXPECT_EQ(logged.size(), expected.size());
     EXPECT_EQ(std::set<std::string>(logged.begin(), logged.end()), expected);
 }
+
+// A program logging into a host folder's "console.log" beside another that appends to it whole-file
+// (a save that keeps its bytes and replaces it): no line of either is lost, neither to an append
+// that replaced the log after reading it, nor to a log that was replaced between two lines.
+TEST_F(KqConsoleLog, ProgramsAppendingToTheLogBesideItsWriterKeepEveryLine)
+{
+    constexpr int lines = 5000;
+    constexpr int appends = 100;
+    kq_filememory_uninstall("console.log");
+    KqTempDir home;
+    KqHostDriver host(home.path());
+    home.write("added", "appended whole\n");
+    kq_sys_enablelog();
+    EXPECT_TRUE(kq_inprocesses(2, [](int which) {
+        bool done = true;
+        for (int i = 0; which == 0 && i < lines; ++i) kq_winbox_printconsol(("line " + std::to_string(i)).c_str());
+        for (int i = 0; which == 1 && i < appends; ++i) done = kq_file_append("added", "console.log") == 0 && done;
+        return done;
+    }));
+    std::istringstream log(home.read("console.log"));
+    std::set<std::string> logged;
+    int appended = 0;
+    int count = 0;
+    for (std::string line; std::getline(log, line); ++count) {
+        if (line == "appended whole") ++appended;
+        else logged.insert(line);
+    }
+    EXPECT_EQ(appended, appends);
+    EXPECT_EQ(static_cast<int>(logged.size()), lines);
+    EXPECT_EQ(count, lines + appends);
+}

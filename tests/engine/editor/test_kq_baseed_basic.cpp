@@ -191,7 +191,9 @@ TEST_F(KqBaseedBasic, AFailedAutosaveKeepsTheEditAndLeavesAutosave)
     kq_baseed_editbasic(n);
     EXPECT_EQ(text(n), "line 1\nline 2\n");
     EXPECT_EQ(flags(n), uint32_t{KQ_BASEED_BASICRECOMPILE}) << "off autosave, so no build reloads a stale file";
-    EXPECT_EQ(kq_consoletext().rfind("!Warning, file not saved: uuu", 0), 0u) << kq_consoletext();
+    // The text's own saver says it first, then the editor's warning.
+    EXPECT_EQ(kq_consoletext().rfind("kq_winbox_texteditorsavetxt() error: uuu", 0), 0u) << kq_consoletext();
+    EXPECT_NE(kq_consoletext().find("!Warning, file not saved: uuu"), std::string::npos) << kq_consoletext();
 }
 
 TEST_F(KqBaseedBasic, ThePasswordScramblesTextsAndAutosavedFiles)

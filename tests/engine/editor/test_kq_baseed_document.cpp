@@ -189,16 +189,20 @@ TEST_F(KqBaseedDocument, AWorldOfSectorsAndPortalsSavedLoadsBack)
     EXPECT_STREQ(ptr_tbaseed.world3dfilename, "");
 }
 
-TEST_F(KqBaseedDocument, AnUnknownExtensionLoadsNoSceneButNamesTheFileAndSavingWritesNothing)
+// A file of no scene kind loads nothing: the scene held stays, with its own file; saved as that
+// name, the scene writes nothing there.
+TEST_F(KqBaseedDocument, AnUnknownExtensionLoadsNoSceneAndSavingAsItWritesNothing)
 {
     home.write("notes.txt", "some text");
-    answer({"notes.txt"});
-    EXPECT_EQ(kq_baseed_loadscn3d(nullptr), nullptr);
-    EXPECT_STREQ(ptr_tbaseed.scn3dfilename, "notes.txt");
     kq_tscn3d* scene = boxes({"a"});
-    kq_baseed_savescn3d(scene);
+    kq_str_copy(ptr_tbaseed.scn3dfilename, "held.scn");
+    answer({"notes.txt", "notes.txt"});
+    EXPECT_EQ(kq_baseed_loadscn3d(scene), scene);
+    EXPECT_STREQ(ptr_tbaseed.scn3dfilename, "held.scn");
+    EXPECT_EQ(names(scene), std::vector<std::string>{"a"});
+    kq_baseed_saveasscn3d(scene);
     EXPECT_EQ(home.read("notes.txt"), "some text");
-    EXPECT_EQ(asked(), std::vector<std::string>{"Load scn3d"});
+    EXPECT_EQ(asked(), (std::vector<std::string>{"Load scn3d", "Save scn3d"}));
     kq_scn3d_free(scene);
 }
 

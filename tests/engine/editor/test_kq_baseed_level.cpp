@@ -7,6 +7,7 @@
 
 #include "engine/core/kq_mem.h"
 #include "engine/files/kq_field.h"
+#include "engine/files/kq_packfile.h"
 #include "engine/level/kq_actor.h"
 #include "engine/level/kq_eventbox.h"
 #include "engine/level/kq_model.h"
@@ -32,14 +33,22 @@ TEST_F(KqBaseedLevel, ACancelledLoadFreesTheOldLevelAndAnswersNull)
     // The fixture's heap check fails if the old level was kept.
 }
 
-TEST_F(KqBaseedLevel, AFailedLoadStillNamesTheLevelFile)
+// A file that holds no level, picked or named, leaves the level held (the fixture's heap check
+// fails if it was freed), with its file name, for a plain and a safe load alike.
+TEST_F(KqBaseedLevel, AFailedLoadKeepsTheLevelAndItsFileName)
 {
     home.write("text.bse", "not a level");
-    basic_dialogs.paths = {"text.bse"};
-    EXPECT_EQ(kq_baseed_loadbase(nullptr, ""), nullptr);
-    EXPECT_STREQ(ptr_tbaseed.basefilename, "text.bse");
-    EXPECT_EQ(kq_baseed_loadbase(nullptr, "missing.bse"), nullptr);
-    EXPECT_STREQ(ptr_tbaseed.basefilename, "missing.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "old.bse");
+    kq_base_setgez(level, 4, kq_mem_clearallocdebug(4, __FILE__, __LINE__));
+    for (auto load : {kq_baseed_loadbase, kq_baseed_safeloadbase}) {
+        basic_dialogs.paths = {"text.bse"};
+        EXPECT_EQ(load(level, ""), level);
+        EXPECT_EQ(load(level, "missing.bse"), level);
+        EXPECT_STREQ(ptr_tbaseed.basefilename, "old.bse");
+        int32_t size = 0;
+        kq_base_getgez(level, &size, nullptr);
+        EXPECT_EQ(size, 4) << "the packed script stays";
+    }
 }
 
 TEST_F(KqBaseedLevel, ASafeLoadDropsThePackedScriptAPlainLoadKeepsIt)
@@ -131,14 +140,15 @@ TEST_F(KqBaseedLevel, NewAndCloseForgetTheLevelFile)
 TEST_F(KqBaseedLevel, InsertingAPackedScriptReplacesTheOldOne)
 {
     kq_base_setgez(level, 4, kq_mem_clearallocdebug(4, __FILE__, __LINE__));
-    home.write("s.gez", "packed script");
+    kq_packfile_save("s.gez", "s.gex", "packed script", 0, 13);
+    const std::string packed = home.read("s.gez");
     basic_dialogs.paths = {"s.gez"};
     kq_baseed_insertgez(level);
     int32_t size = 0;
     void* data = nullptr;
     kq_base_getgez(level, &size, &data);
-    ASSERT_EQ(size, 13);
-    EXPECT_EQ(std::string(static_cast<const char*>(data), 13), "packed script");
+    ASSERT_EQ(size, static_cast<int32_t>(packed.size()));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), packed.size()), packed);
 
     kq_baseed_insertgez(level);
     kq_base_getgez(level, &size, &data);

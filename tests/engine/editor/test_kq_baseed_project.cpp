@@ -1,11 +1,15 @@
 // The project file: its layout, what reads back, the older layouts, damaged files, and the desktop's
 // interactive load and save (the save question, levels, ".bak" copies, writes that fail).
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
 #include "engine/editor/kq_baseed_basic.h"
+#include "engine/scene/kq_scn3d.h"
+#include "engine/scene/kq_world3d.h"
 #include "tests/engine/editor/kq_baseed_project_fixture.h"
 
 namespace {
@@ -355,6 +359,50 @@ TEST_F(KqBaseedProject, TheInteractiveLoadOffersTheLevelsUpToTheFirstNumberMissi
     EXPECT_STREQ(ptr_tbaseed.basefilename, "a.bse");
 }
 
+// Every Save of the desktop that backs a file up before it replaces it (the project file, the
+// project's level, a level, a scene, a world) asks first when the backup could not be made (here
+// a folder has the backup's name): "Cancel" keeps the file as it was, "Ok" replaces it.
+TEST_F(KqBaseedProject, ASaveWhoseBackupFailedAsksBeforeReplacingTheFile)
+{
+    kq_tscn3d* scene = kq_scn3d_new();
+    kq_scn3d_createbox(scene, "box", 0, 2, 255, 255, 255, 255, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, 4.0f);
+    kq_tscn3d* sectors = kq_scn3d_new();
+    kq_scn3d_createbox(sectors, "sector_a", 0, 2, 255, 255, 255, 255, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, 4.0f);
+    kq_tworld3d* world = kq_world3d_build("w", sectors);
+    const std::pair<const char*, std::function<void()>> saves[] = {
+        {"game.prj", [] { kq_baseed_saveprojectfile(); }},
+        {"p.bse",
+         [this] {
+             kq_str_copy(ptr_tbaseed.projectfilename, "other.prj");
+             ptr_tbaseed.base = level;
+             kq_baseed_saveprojectfile();
+             ptr_tbaseed.base = nullptr;
+         }},
+        {"a.bse", [this] { kq_baseed_savebase(level); }},
+        {"s.scn", [scene] { kq_baseed_savescn3d(scene); }},
+        {"w.wld", [world] { kq_baseed_saveworld3d(world); }},
+    };
+    const std::string question = "No backup made, do you want to save anyway?";
+    home.write("other.prj", "old bytes");
+    for (const auto& [name, save] : saves) {
+        SCOPED_TRACE(name);
+        for (char* file : {ptr_tbaseed.projectfilename, ptr_tbaseed.basefilename, ptr_tbaseed.scn3dfilename,
+                           ptr_tbaseed.world3dfilename})
+            kq_str_copy(file, name);
+        home.write(name, "old bytes");
+        std::filesystem::create_directory(home.path() + "/" + name + ".bak");
+        for (int answer : {-1, 0}) {
+            project_dialogs.questions.clear();
+            basic_dialogs.requests = {answer};
+            save();
+            EXPECT_EQ(project_dialogs.questions, std::vector<std::string>{question});
+            EXPECT_EQ(home.read(name) == "old bytes", answer == -1) << answer;
+        }
+    }
+    kq_world3d_free(world);
+    kq_scn3d_free(scene);
+}
+
 TEST_F(KqBaseedProject, SavingTwiceKeepsThePreviousFileAsBak)
 {
     ptr_tbaseed.projectfield = newfield({{"version", "1"}});
@@ -370,17 +418,19 @@ TEST_F(KqBaseedProject, SavingTwiceKeepsThePreviousFileAsBak)
     EXPECT_EQ(keysof(ptr_tbaseed.projectfield), std::vector<std::string>{"version=2"});
 }
 
+// The fault fails the backup first (its question answered "Ok": save anyway), then the save.
 TEST_F(KqBaseedProject, AFailedSaveAsksToRetryAndCancelKeepsTheOldFile)
 {
     ptr_tbaseed.projectfield = newfield({{"version", "1"}});
     kq_str_copy(ptr_tbaseed.projectfilename, "game.prj");
     const std::string old = saved("game.prj");
     kq_field_setnamedkeyvalue(ptr_tbaseed.projectfield, "version", "2");
+    const char* const nobackup = "No backup made, do you want to save anyway?";
     const char* const question = "Project is read only, do you want to retry?";
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "disc full" : "rename refused");
         project_dialogs = {};
-        basic_dialogs.requests = {0, -1};
+        basic_dialogs.requests = {0, 0, -1};
         clearconsole();
         if (full)
             host->budget = 0;
@@ -389,7 +439,7 @@ TEST_F(KqBaseedProject, AFailedSaveAsksToRetryAndCancelKeepsTheOldFile)
         kq_baseed_saveprojectfile();
         host->budget = -1;
         host->refuserename = false;
-        EXPECT_EQ(project_dialogs.questions, (std::vector<std::string>{question, question}));
+        EXPECT_EQ(project_dialogs.questions, (std::vector<std::string>{nobackup, question, question}));
         EXPECT_EQ(project_file("game.prj"), old);
         const std::vector<std::string> red = project_darkred();
         ASSERT_FALSE(red.empty());
@@ -398,9 +448,12 @@ TEST_F(KqBaseedProject, AFailedSaveAsksToRetryAndCancelKeepsTheOldFile)
 
     project_dialogs = {};
     host->budget = 0;
-    project_dialogs.asked = [this] { host->budget = -1; };
+    project_dialogs.asked = [this, question] {
+        if (project_dialogs.questions.back() == question) host->budget = -1;
+    };
     kq_baseed_saveprojectfile();
-    EXPECT_EQ(project_dialogs.questions, std::vector<std::string>{question}) << "Ok retried and the write went through";
+    EXPECT_EQ(project_dialogs.questions, (std::vector<std::string>{nobackup, question}))
+        << "Ok retried and the write went through";
     reload(project_file("game.prj"));
     EXPECT_EQ(keysof(ptr_tbaseed.projectfield), std::vector<std::string>{"version=2"});
 }

@@ -11,25 +11,38 @@
 #include <vector>
 
 #include "engine/assettools/kq_grapheditor_editor.h"
+#include "engine/assettools/kq_groundgenerator.h"
 #include "engine/assettools/kq_quill.h"
+#include "engine/assettools/kq_quill_internal.h"
 #include "engine/assettools/kq_sound_editor.h"
+#include "engine/assettools/kq_sound_editor_internal.h"
+#include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_console.h"
+#include "engine/core/kq_mem.h"
 #include "engine/core/kq_sys.h"
+#include "engine/editor/kq_baseed_scn3d.h"
+#include "engine/editor/kq_kestrune_command.h"
+#include "engine/editor/kq_kestrune_menu.h"
 #include "engine/editor/kq_kestrune_tools.h"
 #include "engine/files/kq_chunckform.h"
 #include "engine/files/kq_field.h"
 #include "engine/files/kq_file.h"
 #include "engine/files/kq_grapheditor.h"
+#include "engine/files/kq_texteditor.h"
 #include "engine/image/kq_bitmap.h"
 #include "engine/image/kq_screen.h"
 #include "engine/level/kq_base.h"
+#include "engine/scene/kq_material3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "engine/scene/kq_world3d.h"
 #include "engine/sound/kq_sound.h"
+#include "engine/toolkit/kq_winbox_editor_internal.h"
 #include "engine/toolkit/kq_winbox_field.h"
+#include "engine/toolkit/kq_winbox_wbeditor.h"
 #include "platform/os.h"
 #include "platform/pad.h"
 #include "tests/engine/editor/kq_kestrune_fixture.h"
+#include "tests/support/kq_file_fixture.h"
 #include "tests/support/kq_inputscript.h"
 
 namespace {
@@ -91,13 +104,7 @@ protected:
     }
 
     // Steps on the screen's menu bar: a title's slot, then the entry of its drop-down.
-    static void barmenu(QuillDesk& desk, int title, int entry)
-    {
-        const int x = kq_winbox_menuslotx(title) + 15;
-        const int row = 18 + 10 + entry * kq_winbox_getfontsizey(KQ_WINBOX_MENUFONT) + 5;
-        desk.hold(x, 5, "none").hold(x, 5, "left").hold(x + 15, row, "none");
-        desk.hold(x + 15, row, "left").hold(x + 15, row, "none", 3);
-    }
+    static void barmenu(QuillDesk& desk, int title, int entry) { desk.bar(title, entry); }
     static void quit(QuillDesk& desk) { barmenu(desk, 0, 23); } // File "Exit"
     static void press(QuillDesk& desk, int x, int y) { desk.hold(x, y, "none").hold(x, y, "left").hold(x, y, "none"); }
 
@@ -414,64 +421,449 @@ std::string kestrune_centredpress(int frame, int sizex, int sizey, int x, int y)
            std::to_string(frame + 1) + at + "\n";
 }
 
-// The field editor's "Load" pressed, then its close box.
-void kestrune_fieldeditorload()
+// ---- Every loader the desktop offers ----
+
+// The bytes a writer makes of a document, through a memory file.
+std::string kestrune_written(const std::function<void(const char*)>& write)
 {
-    constexpr int sizex = 307, sizey = 224;
-    const int frame = static_cast<int>(KPADHostGetFrame()) + 5;
-    kq_test_script(kestrune_centredpress(frame, sizex, sizey, 2 * 285 + 6, 2 * 164 + 5) +
-                   kestrune_centredpress(frame + 20, sizex, sizey, 2 * sizex - 1, 5 - 24));
-    kq_field_free(kq_winbox_field(nullptr, "Field editor", nullptr, -1, -1));
+    constexpr char name[] = "kestrune_print.tmp";
+    kq_filememory_directcreate(name);
+    write(name);
+    std::string bytes = kq_memoryfilebytes(name);
+    kq_filememory_uninstall(name);
+    return bytes;
 }
 
-// Every loader the desktop offers, its file picked in the selector and holding no such document:
-// the console window shows, its last failure naming the file and what it should have held.
-TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileInTheConsoleWindow)
+// A document as its owner holds it: which record, under which file, and what its writer stores.
+std::string kestrune_document(const void* held, const char* file, const std::function<void(const char*)>& write)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(held)) + " " + file + "\n" +
+           (held != nullptr ? kestrune_written(write) : std::string()) + "\n";
+}
+
+// What the desk holds: the level, world, scene and helper model, the project (its modules, fields
+// and graphs), the world builder's world, the ground generator's pictures and the plug-ins.
+std::string kestrune_deskprint()
+{
+    const kq_tbaseed& s = ptr_tbaseed;
+    return kestrune_document(s.base, s.basefilename, [&s](const char* n) { kq_base_save(s.base, n); }) +
+           kestrune_document(s.world3d, s.world3dfilename,
+                             [&s](const char* n) { kq_world3d_save(s.world3d, n, nullptr); }) +
+           kestrune_document(s.scn3d, s.scn3dfilename, [&s](const char* n) { kq_scn3d_save(s.scn3d, n); }) +
+           kestrune_document(s.helpermodel, "", [&s](const char* n) { kq_scn3d_save(s.helpermodel, n); }) +
+           kestrune_document(s.projectfield, s.projectfilename, kq_baseed_saveproject) +
+           kestrune_document(&ptr_twbuilder, ptr_twbuilder.filename, kq_wbuilder_save) +
+           kestrune_document(&ptr_tgroundgenerator, "", kq_groundgenerator_save) +
+           std::to_string(kq_kestrune_getnbplugin());
+}
+
+// A picture as the paint program holds it.
+std::string kestrune_pictureprint(kq_tbitmap* picture)
+{
+    return kestrune_document(picture, "", [picture](const char* n) { kq_bitmap_saveall(picture, n); });
+}
+
+// The bytes of a file, for the editors whose work is seen through what they save.
+std::string kestrune_filebytes(const char* name)
+{
+    int size = kq_file_getsize(name), handle = -1;
+    std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+    kq_file_open(name, &handle, 1);
+    if (handle >= 0) kq_file_read(handle, bytes.data(), size);
+    kq_file_close(handle);
+    return bytes;
+}
+
+// Runs the command of a menu entry of the desktop's bar, or of the child menu it opens.
+void kestrune_menurun(const char* title, const char* entry, const char* child = nullptr)
+{
+    const kq_tkestrunemenutable bar = kq_kestrune_menubar();
+    for (size_t e = 0; e < bar.count; ++e) {
+        const kq_tkestrunemenuentry& row = bar.entries[e];
+        const std::string text = row.entry;
+        if (std::string(row.title) != title || text.substr(0, text.find("  ")) != entry) continue;
+        if (child == nullptr) return row.run();
+        for (size_t c = 0; c < row.child.count; ++c)
+            if (std::string(row.child.entries[c].entry) == child) return row.child.entries[c].run();
+    }
+    ADD_FAILURE() << "no entry " << title << " " << entry;
+}
+
+// Runs the paint program's entry on its record.
+void kestrune_quillrun(const char* title, const char* entry)
+{
+    for (int i = 0; i < kq_quill_nbaction; ++i)
+        if (kq_quill_actions[i].entry != nullptr && std::string(kq_quill_actions[i].title) == title &&
+            std::string(kq_quill_actions[i].entry) == entry)
+            return kq_quill_actions[i].action();
+    ADD_FAILURE() << "no entry " << title << " " << entry;
+}
+
+// Desk lines of presses on content pixels of a window of sizex x sizey units centred on the screen,
+// one every 20 frames from a few frames on.
+std::string kestrune_presses(int sizex, int sizey, std::initializer_list<std::pair<int, int>> pixels)
+{
+    std::string lines;
+    int frame = static_cast<int>(KPADHostGetFrame()) + 5;
+    for (const auto& [x, y] : pixels) {
+        lines += kestrune_centredpress(frame, sizex, sizey, x, y);
+        frame += 20;
+    }
+    return lines;
+}
+// The close box of such a window, and a control at (x, y) units.
+std::pair<int, int> kestrune_closebox(int sizex)
+{
+    return {2 * sizex + kq_bitmap_getsizex(ptr_twinbox.skin[KQ_WINBOX_WINBORDERLEFT]) - 3,
+            5 - kq_bitmap_getsizey(ptr_twinbox.skin[KQ_WINBOX_WINBUTTON])};
+}
+constexpr std::pair<int, int> kestrune_button(int x, int y) { return {2 * x + 6, 2 * y + 6}; }
+
+// The ground generator holds its height picture (its window frees its pictures when it closes),
+// as saved in "ground.gnd".
+void kestrune_heldground()
+{
+    if (ptr_tgroundgenerator.height == nullptr)
+        kq_groundgenerator_setbitmapheight(kq_bitmap_create("height", 16, 16, 8));
+    kq_groundgenerator_save("ground.gnd");
+}
+
+// The ground generator's window: the button at (x, y) units pressed (its file picked), then "Save"
+// to "ground.gnd", which shows what the window held, and the close box.
+void kestrune_groundbutton(int x, int y)
+{
+    constexpr int sizex = 156, sizey = 104;
+    quill_dialogs.paths.emplace_back("ground.gnd");
+    kq_test_script(
+        kestrune_presses(sizex, sizey, {kestrune_button(x, y), kestrune_button(134, 91), kestrune_closebox(sizex)}));
+    kestrune_menurun("Project", "Ground generat");
+}
+std::string kestrune_groundprint() { return kestrune_filebytes("ground.gnd"); }
+
+// The work the desk holds while the loaders fail, each document with a file of its own: the level
+// (a model, a texture named "damaged", a packed script), a world, a scene, the helper model, a
+// project with one module, the world builder (a grid, a model and a texture both named "damaged")
+// and the ground generator's height picture. All of it goes when the test ends.
+void kestrune_holdwork(kq_tbase* level)
+{
+    kq_base_setname(level, "room");
+    kq_base_insertmodel(level, "held");
+    kq_tbitmap* texture = kq_bitmap_create("damaged", 8, 8, 24);
+    kq_tmaterial3d* material = kq_material3d_new();
+    kq_material3d_setbitmap(material, texture);
+    kq_world3d_insertmaterial3d(kq_base_getworld3d(level), material);
+    const std::string gez = "held packed script";
+    kq_base_setgez(level, static_cast<int>(gez.size()),
+                   kq_mem_copyallocdebug(gez.data(), static_cast<uint32_t>(gez.size()), __FILE__, __LINE__));
+    kq_base_save(level, "held.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "held.bse");
+
+    kq_tscn3d* scene = kq_scn3d_new();
+    kq_scn3d_createbox(scene, "crate", 0, 2, 255, 255, 255, 255, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, 4.0f);
+    kq_scn3d_save(scene, "held.scn");
+    kq_baseed_setptrscn3d(scene);
+    kq_str_copy(ptr_tbaseed.scn3dfilename, "held.scn");
+    kq_baseed_sethelpermodel(kq_scn3d_load("held.scn"));
+    kq_tworld3d* world = kq_world3d_createemptyworld3d();
+    kq_world3d_save(world, "held.wld", nullptr);
+    kq_baseed_setptrworld3d(world);
+    kq_str_copy(ptr_tbaseed.world3dfilename, "held.wld");
+
+    ptr_tbaseed.projectfield = kq_field_new();
+    kq_field_insertkey(ptr_tbaseed.projectfield, "world", "room,damaged.wld", "");
+    kq_baseed_insertbasic();
+    kq_baseed_saveproject("held.prj");
+    kq_str_copy(ptr_tbaseed.projectfilename, "held.prj");
+
+    quill_dialogs.values = {4, 4, 256};
+    kq_wbuilder_new();
+    kq_bitmap_saveall(texture, "bank.qlx");
+    quill_dialogs.paths = {"held.scn", "", "bank.qlx"};
+    kestrune_names.names = {"damaged"};
+    kq_wbuilder_modelinsert();
+    kq_wbuilder_bitmapinsert();
+    kq_wbuilder_save("held.wbr");
+    kq_str_copy(ptr_twbuilder.filename, "held.wbr");
+    kestrune_heldground();
+}
+
+// The desk's documents freed; a level the desk holds in place of the fixture's is freed too, and
+// then the fixture's is gone already.
+void kestrune_dropwork(kq_tbase*& level)
+{
+    kq_tbase* held = ptr_tbaseed.base;
+    ptr_tbaseed.base = nullptr;
+    kq_baseed_freeproject();
+    kq_world3d_free(ptr_tbaseed.world3d);
+    kq_baseed_setptrworld3d(nullptr);
+    kq_scn3d_free(ptr_tbaseed.scn3d);
+    kq_baseed_setptrscn3d(nullptr);
+    ptr_tbaseed.world3dfilename[0] = ptr_tbaseed.scn3dfilename[0] = 0;
+    kq_groundgenerator_free();
+    if (held != level) {
+        kq_base_free(held);
+        level = nullptr;
+    }
+    kq_baseed_setptrbase(level);
+}
+
+// Every loader the desktop offers, in its menus, its tree's popups (the same commands), the tool
+// windows they open and its command line, its file picked (or named) and holding random bytes: the
+// console window shows once, its last failure naming the file and what it should have held, and
+// what the command works on is held as before, not freed, not renamed, not changed.
+TEST_F(KqKestruneDesktop, EveryLoaderShowsADamagedFileAndKeepsWhatWasHeld)
 {
     kq_plugin_callbackinsert("kq_winbox_fileselectcb", quill_filehook);
     kq_plugin_callbackinsert("kq_winbox_consolcb", kestrune_failurehook);
+    kq_plugin_callbackinsert("kq_winbox_modifycb", quill_modifyhook);
+    kq_plugin_callbackinsert("kq_winbox_listselectcb", quill_listhook);
+    use([this] { kestrune_holdwork(level); }, [this] { kestrune_dropwork(level); });
     use([] {},
         [] {
-            kq_baseed_setptrscn3d(nullptr);
-            ptr_tbaseed.basefilename[0] = ptr_tbaseed.world3dfilename[0] = ptr_tbaseed.scn3dfilename[0] = 0;
+            for (kq_tbitmap* picture : {ptr_tquill.picture, ptr_tquill.brush, ptr_tquill.undo}) kq_bitmap_free(picture);
+            ptr_tquill = {};
         });
+
+    // The editors' own work, held while their commands run.
+    ptr_tquill.picture = kq_bitmap_create("held", 8, 8, 24);
+    ptr_tquill.brush = kq_bitmap_create("brush", 4, 4, 24);
+    kq_bitmap_saveall(ptr_tquill.picture, "held.qlx");
+    kq_str_copy(ptr_tquill.filename, "held.qlx");
+    const auto quillprint = [] {
+        return kestrune_pictureprint(ptr_tquill.picture) + kestrune_pictureprint(ptr_tquill.brush) +
+               ptr_tquill.filename;
+    };
+    kq_tsoundeditor sound{};
+    sound.sound = kq_sound_editordefault();
+    kq_sound_saveall(sound.sound, "held.snd");
+    kq_str_copy(ptr_tglobalsound.editorpath, "held.snd");
+    use([] {}, [&sound] { kq_sound_free(sound.sound); });
+    const auto soundprint = [&sound] {
+        return kestrune_document(sound.sound, ptr_tglobalsound.editorpath,
+                                 [&sound](const char* n) { kq_sound_saveall(sound.sound, n); });
+    };
+    kq_twbeditor text{};
+    text.doc = kq_winbox_texteditornew();
+    kq_winbox_texteditorinsertline(text.doc, "held line", -1, -1, -1);
+    kq_str_copy(text.filename, "held.txt");
+    // Held as loaded from its file, as the editor marks it: its Load asks nothing first.
+    text.work.write = [&text](const char* n) { kq_winbox_editorwrite(text, n); };
+    text.work.loaded(text.filename);
+    use([] {}, [&text] { kq_winbox_texteditorfree(text.doc); });
+    const auto textprint = [&text] {
+        return kestrune_document(text.doc, text.filename,
+                                 [&text](const char* n) { kq_winbox_texteditorsavetxt(text.doc, n); });
+    };
+    kq_tgrapheditor* graph = kq_grapheditor_new();
+    kq_grapheditor_insertref(graph);
+    use([] {}, [&graph] { kq_grapheditor_free(graph); });
+    const auto graphprint = [&graph] {
+        return kestrune_document(graph, "", [&graph](const char* n) { kq_grapheditor_save(graph, n); });
+    };
+    // The graph editor's entry (title, entry) chosen, then "File", "Exit": it hands back its graph.
+    const auto grapheditor = [&graph](int title, int entry) {
+        QuillDesk desk;
+        barmenu(desk, title, entry);
+        barmenu(desk, 0, 6);
+        kq_test_script(desk.lines());
+        graph = kq_grapheditor_launch(graph);
+    };
+    kq_tfield* field = kq_field_new();
+    kq_field_insertkey(field, "held", "1", "");
+    use([] {}, [&field] { kq_field_free(field); });
+    const auto fieldprint = [&field] {
+        return kestrune_document(field, "", [&field](const char* n) { kq_field_save(field, n); });
+    };
+    kq_twbeditordesign design{};
+    kq_winbox_wbeditorreset(&design);
+    kq_str_copy(design.windowname, "held");
+    const int control = kq_winbox_wbeditoraddressource(&design, nullptr);
+    kq_winbox_wbeditornormalise(&design.ressource[control]);
+    kq_winbox_wbeditorsave(&design, "held.rsc");
+    kq_winbox_wbeditorfreeressources(&design);
+
+    // Desk lines for the tools with windows of their own.
+    const auto quillviewer = [](bool video) {
+        constexpr int sizex = 204, sizey = 71;
+        std::initializer_list<std::pair<int, int>> asvideo = {kestrune_button(2, 37), kestrune_button(125, 15),
+                                                              kestrune_button(2, 59), kestrune_button(174, 59)};
+        std::initializer_list<std::pair<int, int>> aspicture = {kestrune_button(2, 37), kestrune_button(2, 59),
+                                                                kestrune_button(174, 59)};
+        kq_test_script(kestrune_presses(sizex, sizey, video ? asvideo : aspicture));
+        kq_quill_viewpict();
+    };
+
     struct Loader {
+        const char* command; // where the desktop offers it
         const char* what;
         const char* file;
-        std::function<void()> load;
+        std::function<void()> load; // the command, the damaged file picked
+        std::function<std::string()> held = kestrune_deskprint;
+        std::function<void()> setup = [] {};
+        int shown = 1; // times the console window shows (some commands show their help first)
     };
-    kq_tbase* open = level;
     const Loader loaders[] = {
-        {"Level", "damaged.bse", [] { kq_base_free(kq_baseed_loadbase(nullptr, "")); }},
-        {"Level", "damaged.bse", [open] { kq_baseed_mergebase(open, ""); }},
-        {"World", "damaged.wld", [] { kq_world3d_free(kq_baseed_loadworld3d(nullptr)); }},
-        {"World", "damaged.wld", [open] { kq_baseed_insertworld3d(open); }},
-        {"Scene", "damaged.scn", [] { kq_scn3d_free(kq_baseed_loadscn3d(nullptr)); }},
-        {"Scene", "damaged.anm", [open] { kq_baseed_importassetfromscn3d(open, nullptr); }},
-        {"Scene", "damaged.obj", [] { kq_scn3d_free(kq_baseed_importscn3d(nullptr)); }},
-        {"Scene", "damaged.axa", [] { kq_scn3d_free(kq_baseed_importscn3d(nullptr)); }},
-        {"Light", "damaged.lgt", [open] { kq_baseed_loadlight(open, ""); }},
-        {"Path", "damaged.pth", [open] { kq_baseed_pathload(open, ""); }},
-        {"Eventbox", "damaged.evb", [open] { kq_baseed_eventboxload(open, ""); }},
-        {"Pathfind", "damaged.pfd", [open] { kq_baseed_pathfindload(open, ""); }},
-        {"Model", "damaged.mdl", [open] { kq_baseed_loadmodel(open, ""); }},
-        {"Scene", "damaged.scn", [] { kq_baseed_loadhelpermodel(); }},
-        {"Picture", "damaged.qlx", [] { kq_bitmap_free(kq_quill_load()); }},
-        {"Sound", "damaged.snd", [] { kq_sound_free(kq_sound_editorload()); }},
-        {"Graph", "damaged.grp", [] { kq_grapheditor_free(kq_grapheditor_editorload()); }},
-        {"Field", "damaged.fld", kestrune_fieldeditorload},
-        {"Script", "damaged.gel", [] { kq_kestrune_rungel("main", nullptr, nullptr, nullptr); }},
+        {"File > Load base", "Level", "damaged.bse", [] { kestrune_menurun("File", "Load base"); }},
+        {"File > Safe load", "Level", "damaged.bse", [] { kestrune_menurun("File", "Safe load"); }},
+        {"File > Merge base", "Level", "damaged.bse", [] { kestrune_menurun("File", "Merge base"); }},
+        {"File > Import base", "Scene", "damaged.scn", [] { kestrune_menurun("File", "Import base"); }},
+        {"File > Insert world3d", "World", "damaged.wld", [] { kestrune_menurun("File", "Insert world3d"); }},
+        {"File > Insert gez", "Script", "damaged.gez", [] { kestrune_menurun("File", "Insert gez"); }},
+        {"File > Edit texture > File > Import all", "Picture", "damaged.tga",
+         [] {
+             constexpr int sizex = 289, sizey = 174;
+             const int x = kq_winbox_menuslotx(0);
+             const auto row = [](int n) { return 18 + n * kq_winbox_getfontsizey(2) + 5; };
+             quill_dialogs.lists = {2}; // "Tga - Targa file format"
+             quill_dialogs.paths = {""};
+             kq_test_script(
+                 kestrune_presses(sizex, sizey, {{x + 4, 4}, {x + 14, row(0)}, {x + 4, 4}, {x + 14, row(4)}}));
+             kestrune_menurun("File", "Edit texture");
+         }},
+        {"Edit > Model > Load model", "Model", "damaged.mdl", [] { kestrune_menurun("Edit", "Model", "Load model"); }},
+        {"Edit > Model > Insert skin", "Scene", "damaged.scn",
+         [] { kestrune_menurun("Edit", "Model", "Insert skin"); }},
+        {"Edit > Model > Insert lod", "Scene", "damaged.scn", [] { kestrune_menurun("Edit", "Model", "Insert lod"); }},
+        {"Edit > Model > Insert anim", "Scene", "damaged.anm",
+         [] { kestrune_menurun("Edit", "Model", "Insert anim"); }},
+        {"Edit > Model > Replace anim", "Scene", "damaged.scn",
+         [] { kestrune_menurun("Edit", "Model", "Replace anim"); }},
+        {"Edit > Light > Load", "Light", "damaged.lgt", [] { kestrune_menurun("Edit", "Light", "Load"); }},
+        {"Edit > Bitmap > Insert", "Picture", "damaged.qlx", [] { kestrune_menurun("Edit", "Bitmap", "Insert"); }},
+        {"Edit > Eventbox > Load", "Eventbox", "damaged.evb", [] { kestrune_menurun("Edit", "Eventbox", "Load"); }},
+        {"Edit > Pathfind > Load", "Pathfind", "damaged.pfd", [] { kestrune_menurun("Edit", "Pathfind", "Load"); }},
+        {"Edit > Path > Import", "Scene", "damaged.scn", [] { kestrune_menurun("Edit", "Path", "Import"); }},
+        {"Edit > Path > Load", "Path", "damaged.pth", [] { kestrune_menurun("Edit", "Path", "Load"); }},
+        {"Project > Load", "Project", "damaged.prj", [] { kestrune_menurun("Project", "Load"); }},
+        {"Project > Import asset", "World", "damaged.wld",
+         [] {
+             quill_dialogs.lists = {3}; // "World:room"
+             kestrune_menurun("Project", "Import asset");
+         }},
+        {"Project > Helper model", "Scene", "damaged.scn", [] { kestrune_menurun("Project", "Helper model"); }},
+        {"Project > Basic > Property > Import object code", "Script", "damaged.gex",
+         [] {
+             kq_test_script(kestrune_presses(300, 79, {kestrune_button(64, 67), kestrune_closebox(300)}));
+             kq_baseed_basicproperty(0);
+         }},
+        {"Project > World builder > File > Load", "World builder", "damaged.wbr", kq_wbuilder_editorload},
+        {"Project > World builder > File > Import bitmap", "Picture", "damaged.qlx",
+         [] { kq_wbuilder_importbitmap(nullptr); }, kestrune_deskprint, [] {}, 2},
+        {"Project > World builder > File > Import model", "Scene", "damaged.scn",
+         [] {
+             quill_dialogs.paths = {""};
+             kq_wbuilder_importmodeldialog();
+         }},
+        {"Project > World builder > File > Import texture", "Picture", "damaged.qlx",
+         [] {
+             quill_dialogs.paths = {""};
+             kq_wbuilder_importtexturedialog();
+         }},
+        {"Project > World builder > Bitmap > Insert", "Picture", "damaged.qlx", kq_wbuilder_bitmapinsert},
+        {"Project > World builder > Model > Insert", "Scene", "damaged.scn", kq_wbuilder_modelinsert},
+        {"Project > World builder > Model > Replace", "Scene", "damaged.scn", kq_wbuilder_modelreplace},
+        {"Project > Ground generat > Load", "Ground generator", "damaged.gnd", [] { kestrune_groundbutton(110, 91); },
+         kestrune_groundprint, kestrune_heldground},
+        {"Project > Ground generat > Height bitmap", "Picture", "damaged.qlx", [] { kestrune_groundbutton(4, 42); },
+         kestrune_groundprint, kestrune_heldground},
+        {"Project > Grapheditor > Edit (graph editor) > File > Load", "Graph", "damaged.grp",
+         [grapheditor] { grapheditor(0, 1); }, graphprint},
+        {"Graph editor > Bitmap > Insert", "Picture", "damaged.qlx", [grapheditor] { grapheditor(2, 0); }, graphprint},
+        {"Scene > Load", "Scene", "damaged.scn", [] { kestrune_menurun("Scene", "Load"); }},
+        {"Scene > Merge", "Scene", "damaged.scn", [] { kestrune_menurun("Scene", "Merge"); }},
+        {"Scene > Import (axa)", "Scene", "damaged.axa", [] { kestrune_menurun("Scene", "Import"); }},
+        {"Scene > Import (obj)", "Scene", "damaged.obj", [] { kestrune_menurun("Scene", "Import"); }},
+        {"Scene > Launch tool > Insert camera", "Scene", "damaged.scn",
+         [] { kq_baseed_scn3dinsertcamera(kq_baseed_getptrscn3d()); }},
+        {"Scene > Launch tool > Texture insert", "Picture", "damaged.qlx",
+         [] { kq_baseed_scn3dtextureinsert(kq_baseed_getptrscn3d()); }},
+        {"Scene > Launch tool > Texture replace", "Picture", "damaged.qlx",
+         [] { kq_baseed_scn3dtexturereplace(kq_baseed_getptrscn3d()); }},
+        {"Scene > Build world3d (no scene held)", "Scene", "damaged.scn",
+         [] {
+             kq_tscn3d* scene = kq_baseed_getptrscn3d();
+             kq_baseed_setptrscn3d(nullptr);
+             kestrune_menurun("Scene", "Build world3d");
+             kq_baseed_setptrscn3d(scene);
+         }},
+        {"Scene > Load world3d", "World", "damaged.wld", [] { kestrune_menurun("Scene", "Load world3d"); }},
+        {"Scene > Merge wld user", "World", "damaged.wld", [] { kestrune_menurun("Scene", "Merge wld user"); }},
+        {"Tools > Zad execute", "Script", "damaged.gel", [] { kestrune_menurun("Tools", "Zad execute"); }},
+        {"Tools > Basic editor > File > Load", "Document", "damaged.etx",
+         [&text] { kq_winbox_editorcommand(text, KQ_WINBOX_EDITLOAD); }, textprint},
+        {"Tools > Basic editor > Bitmap > Insert", "Picture", "damaged.qlx",
+         [&text] { kq_winbox_editorcommand(text, KQ_WINBOX_EDITBITMAPINSERT); }, textprint},
+        {"Tools > Quill > File > Load", "Picture", "damaged.qlx", [] { kestrune_quillrun("File", "Load"); },
+         quillprint},
+        {"Tools > Quill > File > Load brush", "Picture", "damaged.qlx", [] { kestrune_quillrun("File", "Load brush"); },
+         quillprint},
+        {"Tools > Quill > File > View file (picture)", "Picture", "damaged.qlx", [quillviewer] { quillviewer(false); },
+         quillprint},
+        {"Tools > Quill > File > View file (video)", "Video", "damaged.vid", [quillviewer] { quillviewer(true); },
+         quillprint},
+        {"Tools > Quill > Colors > Import", "Picture", "damaged.qlx", [] { kestrune_quillrun("Colors", "Import"); },
+         quillprint},
+        {"Tools > Quill > Video > Make video", "Video", "damaged.vid",
+         [] {
+             kq_tquillvideo video{};
+             kq_str_copy(video.input, "damaged.vid");
+             kq_str_copy(video.output, "made.vid");
+             kq_quill_videoconvert(&video);
+         },
+         [] { return kestrune_filebytes("made.vid"); }},
+        {"Tools > Quill > Video > Video info", "Video", "damaged.vid", [] { kestrune_quillrun("Video", "Video info"); },
+         quillprint},
+        {"Tools > Field editor > Load", "Field", "damaged.fld",
+         [&field] {
+             constexpr int sizex = 307, sizey = 224;
+             kq_test_script(kestrune_presses(sizex, sizey, {kestrune_button(285, 164), kestrune_closebox(sizex)}));
+             field = kq_winbox_field(field, "Field editor", nullptr, -1, -1);
+         },
+         fieldprint},
+        {"Tools > Extract res", "Resource", "damaged.dat", [] { kestrune_menurun("Tools", "Extract res"); }},
+        {"Tools > Unpack file", "Pack", "damaged.pak", [] { kestrune_menurun("Tools", "Unpack file"); }},
+        {"Tools > Sound editor > File > Load", "Sound", "damaged.snd",
+         [&sound] { kq_sound_editorrun(&sound, "File", "Load"); }, soundprint},
+        {"Tools > Sound editor > Edit > Append sound", "Sound", "damaged.wav",
+         [&sound] { kq_sound_editorrun(&sound, "Edit", "Append sound"); }, soundprint},
+        {"Tools > Sound editor > Edit > Mix sound", "Sound", "damaged.snd",
+         [&sound] { kq_sound_editorrun(&sound, "Edit", "Mix sound"); }, soundprint},
+        {"Tools > Window editor > File > Load", "Resource", "damaged.rsc",
+         [] {
+             quill_dialogs.paths = {"held.rsc", "damaged.rsc", "design.rsc"};
+             QuillDesk desk;
+             barmenu(desk, 0, 1);
+             barmenu(desk, 0, 1);
+             barmenu(desk, 0, 3);
+             barmenu(desk, 0, 8);
+             kq_test_script(desk.lines());
+             kq_winbox_windoweditor();
+         },
+         [] { return kestrune_filebytes("design.rsc"); },
+         [] { kq_file_copy("held.rsc", "design.rsc"); }},
+        {"Plugin > Load", "Script", "damaged.gez", [] { kestrune_menurun("Plugin", "Load"); }},
+        {"Command line (picture)", "Picture", "damaged.qlx", [] { kq_kestrune_opencommand("damaged.qlx"); }},
+        {"Command line (video)", "Video", "damaged.vid", [] { kq_kestrune_opencommand("damaged.vid"); }},
+        {"Command line (sound)", "Sound", "damaged.snd", [] { kq_kestrune_opencommand("damaged.snd"); }},
+        {"Command line (scene)", "Scene", "damaged.scn", [] { kq_kestrune_opencommand("damaged.scn"); }},
+        {"Command line (world)", "World", "damaged.wld", [] { kq_kestrune_opencommand("damaged.wld"); }},
+        {"Command line (level)", "Level", "damaged.bse", [] { kq_kestrune_opencommand("damaged.bse"); }},
+        {"Command line (script)", "Script", "damaged.gez", [] { kq_kestrune_opencommand("damaged.gez"); }},
     };
     const std::string noise = kestrune_noise();
     for (const Loader& loader : loaders) {
-        SCOPED_TRACE(loader.file);
+        SCOPED_TRACE(loader.command);
+        loader.setup();
         kestrune_writefile(loader.file, noise);
         quill_dialogs.paths = {loader.file};
+        quill_dialogs.lists = {0};
         kestrune_failures = 0;
         kestrune_failure.clear();
+        const std::string before = loader.held();
         loader.load();
-        EXPECT_EQ(kestrune_failures, 1);
+        EXPECT_EQ(kestrune_failures, loader.shown);
         EXPECT_EQ(kestrune_failure, std::string(loader.what) + " not loaded: " + loader.file);
+        EXPECT_TRUE(loader.held() == before) << "what the command works on changed";
     }
 }
 

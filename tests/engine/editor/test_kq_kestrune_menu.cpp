@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assettools/kq_wbuilder.h"
 #include "engine/core/kq_sys.h"
+#include "engine/editor/kq_kestrune_work.h"
 #include "engine/editor/kq_kestrune_menu.h"
 #include "engine/files/kq_field.h"
 #include "engine/level/kq_base.h"
@@ -173,6 +175,7 @@ TEST_F(KqKestruneMenu, CommandsThatFreeUnsavedWorkAskFirst)
         {"File", "New base", "Level not saved"},       {"File", "Load base", "Level not saved"},
         {"File", "Safe load", "Level not saved"},      {"File", "Close base", "Level not saved"},
         {"Project", "Load", "Level not saved"},        {"Project", "Close", "Level not saved"},
+        {"Project", "Create", "Level not saved"},
         {"Scene", "Load", "Scene not saved"},          {"Scene", "Import", "Scene not saved"},
         {"Scene", "Close", "Scene not saved"},         {"Scene", "World3d to scn", "Scene not saved"},
         {"Scene", "Build world3d", "World not saved"}, {"Scene", "Load world3d", "World not saved"},
@@ -195,6 +198,31 @@ TEST_F(KqKestruneMenu, CommandsThatFreeUnsavedWorkAskFirst)
     EXPECT_TRUE(quill_dialogs.asked.empty());
     EXPECT_EQ(kq_baseed_getptrbase(), nullptr);
     level = nullptr; // the close freed it
+}
+
+// The world builder's world outlives its window: with no project open, the project commands that
+// would free it ask first, naming it, as the quit question does; cancelled, it stays.
+TEST_F(KqKestruneMenu, ProjectCommandsAskBeforeFreeingTheWorldBuildersWorld)
+{
+    use(kq_wbuilder_install, kq_wbuilder_free);
+    kq_plugin_callbackinsert("kq_winbox_modifycb", quill_modifyhook);
+    kq_base_save(level, "room.bse");
+    kq_str_copy(ptr_tbaseed.basefilename, "room.bse"); // the level asks nothing
+    quill_dialogs.values = {4, 4, 256};
+    kq_wbuilder_new();
+    ASSERT_GT(kq_wbuilder_getnbcell(), 0);
+    const std::string work = "World builder not saved\n";
+    for (const char* entry : {"Load", "Close", "Create"}) {
+        quill_dialogs.asked.clear();
+        quill_dialogs.requests = {-1};
+        EXPECT_TRUE(choose("Project", entry));
+        EXPECT_EQ(quill_dialogs.asked, (std::vector<std::string>{work + "Do you want to discard it?"})) << entry;
+        EXPECT_GT(kq_wbuilder_getnbcell(), 0) << entry;
+    }
+    EXPECT_EQ(kq_kestrune_unsavedwork(KQ_KESTRUNE_WORKALL), work);
+    kq_wbuilder_save("held.wbr");
+    kq_str_copy(ptr_twbuilder.filename, "held.wbr");
+    EXPECT_EQ(kq_kestrune_unsavedwork(KQ_KESTRUNE_WORKALL), "");
 }
 
 TEST_F(KqKestruneMenu, ChangeRenderTogglesWireframe)

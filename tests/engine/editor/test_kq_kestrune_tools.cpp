@@ -102,6 +102,18 @@ TEST_F(KqKestruneTools, UnpackingReplacesAnExistingFileWhole)
     EXPECT_EQ(home.read("old.txt"), "new");
 }
 
+// A stored name the folder refuses (a folder has it) is not unpacked, and the console says so.
+TEST_F(KqKestruneTools, UnpackingThatCannotWriteSaysSo)
+{
+    const std::string data = "new";
+    kq_packfile_save("p.pak", "taken", data.data(), 0, static_cast<int>(data.size()));
+    ASSERT_EQ(kq_file_createdirectory("taken"), 0);
+    quill_dialogs.paths = {"p.pak"};
+    kq_kestrune_unpackfile();
+    EXPECT_TRUE(std::filesystem::is_directory(home.path() + "/taken"));
+    EXPECT_TRUE(consolehas("kq_kestrune_unpackfile() error: taken not saved!"));
+}
+
 // Attaching a pack keeps the target's bytes and appends the pack and their count; a target that
 // cannot be replaced stays as it was, and the console says so.
 TEST_F(KqKestruneTools, AttachingAppendsThePackToTheTargetKeptWhole)

@@ -52,6 +52,30 @@ label getbuffer
   ret
 )";
 
+// Scripts call the whole-file operations for no result: each one that fails says on the console
+// which file it did not save (here the disc takes no file).
+TEST_F(KqFileScript, AWholeFileOperationThatFailsForAScriptSaysSo)
+{
+    kq_filememory_directinstall("src", "bytes", 5);
+    kq_tgel* gel = kq_zadasm_load(R"(class main
+label start
+  callcfunction kq_file_copy,"src","copied"
+  callcfunction kq_file_append,"src","appended"
+  callcfunction kq_file_middle,"src","range",1,2
+  callcfunction kq_file_backup,"src"
+  callcfunction kq_filevirtual_attach,"src","host"
+  ret
+)");
+    kq_file_ginstall(gel);
+    kq_filevirtual_ginstall(gel);
+    const std::string printed = kq_printed([&] { run(gel); });
+    for (const char* line : {"kq_file_copy() error: copied not saved!", "kq_file_append() error: appended not saved!",
+                             "kq_file_middle() error: range not saved!", "kq_file_backup() error: src.bak not saved!",
+                             "kq_filevirtual_attach() error: host not saved!"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+    kq_filememory_uninstall("src");
+}
+
 TEST_F(KqFileScript, TypedReadsAndMemoryFilesThroughTheBindings)
 {
     uint8_t bytes[16];

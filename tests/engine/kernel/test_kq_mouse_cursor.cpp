@@ -234,4 +234,26 @@ TEST_F(CursorTest, TheDynamicDisplayPollsOnlyAfterHalfASecondAtRest)
     EXPECT_EQ(ptr_tmouse->idletime, 0);
 }
 
+// A key each frame's look finds reaches a read in that frame; one no read takes before the next
+// look is dropped, not held for the first read that comes, however many looks later: keys typed
+// while nothing reads them (no field open) must not land in the next field.
+TEST_F(CursorTest, AKeyNoReadTookBeforeTheNextLookIsDropped)
+{
+    struct Case {
+        const char* what;
+        int looksbetween; // looks between the key's and the read
+        int read;         // what the read answers
+    };
+    for (const Case& c : {Case{"read in its frame", 0, 'x'}, Case{"one look later", 1, 0}, Case{"ten looks later", 10, 0}}) {
+        cursor_key = 'x';
+        kq_mouse_displaydynamic();
+        for (int look = 0; look < c.looksbetween; ++look) kq_mouse_displaydynamic();
+        EXPECT_EQ(kq_keyboard_inkey(), c.read) << c.what;
+    }
+    // A key a script pushed back is no look's: a look leaves it for the read.
+    kq_keyboard_outkey('y');
+    kq_mouse_displaydynamic();
+    EXPECT_EQ(kq_keyboard_inkey(), 'y');
+}
+
 } // namespace

@@ -282,6 +282,8 @@ label dropexclude
     kq_octree_free(octree);
 }
 
+// Files are loaded and saved by name; a save the disc refuses says so on the console, the script
+// having no result to look at.
 TEST_F(KqOctreeScript, FilesAreLoadedAndSavedByName)
 {
     kq_toctree* octree = smalltree();
@@ -293,8 +295,13 @@ label save
 label load
   callcfunction kq_octree_load,string::"tree.otr"
   ret
+label nowhere
+  callcfunction kq_octree_save,octree,string::"/no/such/dir/tree.otr"
+  ret
 )");
     setpointer("main::octree", octree);
+    const std::string printed = run(gel, "nowhere");
+    EXPECT_NE(printed.find("kq_octree_save() error: /no/such/dir/tree.otr not saved!"), std::string::npos) << printed;
     kq_filememory_directcreate("tree.otr");
     run(gel, "save");
     run(gel, "load");

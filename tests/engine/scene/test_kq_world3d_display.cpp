@@ -301,6 +301,9 @@ TEST_F(KqWorld3dDisplay, InstallSetsSceneFlagsAndSharedMaterialsSortWithoutCase)
     EXPECT_EQ(order, (std::vector<kq_tbitmap*>{pictures[1], pictures[3], pictures[0], pictures[2]}));
     EXPECT_EQ(world->flags & KQ_WORLD3D_MATERIALINSTALLED, KQ_WORLD3D_MATERIALINSTALLED);
     const int c = kq_world3d_getmaterial3dindex(world, kq_world3d_getnamedmaterial3d(world, "c"));
+    // The renderer's index of the sector's picture is its place in the world's list, which the
+    // renderer now holds.
+    EXPECT_EQ(near->material[0].handle3dindex, c);
     EXPECT_EQ(near->material[0].handle3dindex, world->material[c].handle3dindex);
     EXPECT_EQ(near->material[0].handle3d, world->material[c].handle3d);
     kq_world3d_uninstallmaterial3d(world);

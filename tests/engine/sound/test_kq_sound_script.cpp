@@ -220,6 +220,8 @@ label load
     EXPECT_EQ(countextensions("kq_sound_extensionload"), 0);
 }
 
+// A save writes a sound chunk file; one the disc refuses says so on the console, the script having
+// no result to look at.
 TEST_F(SoundScript, SaveWritesASoundChunkFile)
 {
     kq_filememory_directcreate("saved.snd");
@@ -229,10 +231,12 @@ label start
   callcfunction kq_sound_create,string::"chime",11025,0,8
   mov s,$a0
   callcfunction kq_sound_save,s,string::"saved.snd"
+  callcfunction kq_sound_save,s,string::"/no/such/dir/s.snd"
   callcfunction kq_sound_free,s
   ret
 )");
-    run(gel);
+    const std::string printed = run(gel);
+    EXPECT_NE(printed.find("kq_sound_save() error: /no/such/dir/s.snd not saved!"), std::string::npos) << printed;
     kq_tsound* loaded = kq_sound_load("saved.snd");
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->name, "chime");

@@ -217,6 +217,59 @@ TEST_F(WinboxDialogs, OneClickOnOkWhileTypingEndsTheDialog)
     EXPECT_EQ(real, 0.5f);
 }
 
+// Every dialog that asks for a text opens with its field taking what is typed, no click on it
+// first: the name, typed and ended by Enter (which in the Selector also takes it), is the answer
+// once the dialog's "Ok" is pressed.
+TEST_F(WinboxDialogs, ADialogAskingForATextTakesWhatIsTypedAsItOpens)
+{
+    int32_t number = 7;
+    float real = 0.5f;
+    char text[KQ_WINBOX_TEXTSIZE] = {};
+    // A text editor over the buffer, from that text.
+    const auto asktext = [&text](void (*modify)(const char*, char*, int, int), const char* start) {
+        return [&text, modify, start] {
+            kq_str_copy(text, start);
+            modify("Name", text, -1, -1);
+            return std::string(text);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::string ok; // the press on "Ok", when the dialog has one
+        std::function<std::string()> ask;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Selector", "",
+         [&] {
+             kq_winbox_addselect(0, "listed", 0);
+             kq_str_copy(text, "");
+             kq_winbox_select("Pick", nullptr, text, -1, -1, 1);
+             return std::string(text);
+         },
+         "42"},
+        {"name question", at(20, 264, 26, 12, 34), asktext(kq_winbox_stringmodify, "name"), "name42"},
+        {"password question", at(20, 264, 26, 12, 34), asktext(kq_winbox_passwordmodify, "word"), "word42"},
+        {"int question", at(20, 136, 26, 14, 34),
+         [&] {
+             kq_winbox_modify("Count", &number, 0, 1000, -1, -1);
+             return std::to_string(number);
+         },
+         "742"},
+        {"float question", at(20, 136, 26, 14, 34),
+         [&] {
+             kq_winbox_floatmodify("Scale", &real, 0.0f, 1.0f, -1, -1);
+             return std::to_string(real);
+         },
+         "0.500004"}, // "0.50000" shown, "42" typed after it
+    };
+    for (const Case& c : cases) {
+        script(type(3, "42") + keys(6, 13) + c.ok);
+        EXPECT_EQ(c.ask(), c.answer) << c.what;
+        EXPECT_LE(KPADHostGetFrame(), 30u) << c.what << ": answered by the presses, not by the patience";
+    }
+}
+
 // The box labelled 13 sits at units (34, 32); "Invert" flips every bit.
 TEST_F(WinboxDialogs, TheIdEditorSetsBitsAndInverts)
 {

@@ -1,6 +1,7 @@
 // The text editor's commands driven from its menu and function keys: document files with and
 // without a password, the clipboard file, find and replace, the Gotos, line colours, functions,
 // and building and running the text as a script program.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,41 @@ TEST_F(WinboxEditorCommands, FindWordOnlySkipsTheRestOfALineAndFindNextGoesOn)
     EXPECT_EQ(clipboard(), Lines{"ab"});
     EXPECT_EQ(cursor(), std::make_pair(5, 2));
     kq_winbox_texteditorfree(doc);
+}
+
+// The Find and Replace dialogs open with their first field taking what is typed, no click on it
+// first.
+TEST_F(WinboxEditorCommands, FindAndReplaceTakeWhatIsTypedAsTheyOpen)
+{
+    struct Case {
+        const char* what;
+        int entry;
+        std::function<void()> steps; // after the text to find, typed and ended by Enter
+        Lines after;
+        std::pair<int, int> cursor;
+    };
+    const Case cases[] = {
+        {"Find", 0, [this] { control(264, 53, 2, 41); }, {"xx", "ab"}, {2, 1}},
+        {"Replace", 2,
+         [this] {
+             input(264, 71, 2, 27, "XY");
+             control(264, 71, 2, 59);
+         },
+         {"xx", "XY"}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        desk.clear();
+        frame = SETTLED;
+        kq_twbtexteditor* doc = document({"xx", "ab"});
+        menu(TITLEFIND, c.entry);
+        type("ab");
+        key(ENTER);
+        c.steps();
+        run(&doc);
+        EXPECT_EQ(lines(doc), c.after) << c.what;
+        EXPECT_EQ(cursor(), c.cursor) << c.what;
+        kq_winbox_texteditorfree(doc);
+    }
 }
 
 // One letter replaced by two in overwrite mode: insert mode while typing, overwrite again after.

@@ -1,5 +1,5 @@
 // The file selector over a host folder: the listing it shows, the answers it acts on, the type it
-// forces onto the name, and one walk through the desk.
+// gives a bare name, and one walk through the desk.
 #include "engine/toolkit/kq_winbox_file.h"
 
 #include <deque>
@@ -127,8 +127,9 @@ TEST_F(WinboxFile, ACancelledTypeChoiceGoesBackToTheFirstType)
     EXPECT_EQ(listed[4][2], row(" [zad]", "Type"));
 }
 
-// The chosen type's extension is forced onto a typed name of another type.
-TEST_F(WinboxFile, TypedNamesTakeTheType)
+// A typed name without an extension takes the chosen type's; one typed with an extension keeps it,
+// of another type too: the file tried is the one typed, which a reader that refuses it names.
+TEST_F(WinboxFile, BareTypedNamesTakeTheTypeAndOthersStayAsTyped)
 {
     struct Case {
         const char* filter;
@@ -138,12 +139,15 @@ TEST_F(WinboxFile, TypedNamesTakeTheType)
     const Case cases[] = {
         {"zad,geh,txt,*", "script", "script.zad"},
         {"zad,geh,txt,*", "script.ZAD", "script.ZAD"},
-        {"zad,geh,txt,*", "a/b.txt", "b.zad"},
+        {"zad,geh,txt,*", "a/b.txt", "a/b.txt"},
         {"*,zad", "script", "script"},
         {"axa|obj,axa,obj", "model.obj", "model.obj"},
         {"axa|obj,axa,obj", "model.OBJ", "model.OBJ"},
         {"axa|obj,axa,obj", "model", "model.axa"},
-        {"axa|obj", "d/model.txt", "model.axa"},
+        {"axa|obj", "d/model.txt", "d/model.txt"},
+        {"scn", "rnd_bse.bse", "rnd_bse.bse"},
+        {"snd,wav", "voice.wav", "voice.wav"},
+        {"scn", "d.v2/scene", "scene.scn"},
     };
     hooked();
     for (const Case& c : cases) {

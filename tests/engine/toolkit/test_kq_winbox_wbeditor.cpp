@@ -1,5 +1,7 @@
 // The window editor's design as files and source: the resource file written and read back, damaged
 // files, the generated C and script sections, and the normalisation of controls.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,12 +73,16 @@ protected:
         return bytes;
     }
 
-    // Loads the bytes into the design as the editor does: controls freed first.
+    // Loads the bytes into the design as the editor does: controls freed first. Bytes without the
+    // start statement (in any case) hold no design: -1.
     void load(const std::string& bytes)
     {
         kq_winbox_wbeditorfreeressources(&design);
         kq_filememory_directinstall(kFile, bytes.data(), static_cast<int>(bytes.size()));
-        EXPECT_EQ(kq_winbox_wbeditorload(kFile, &design), 0);
+        std::string lower = bytes;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const int expected = lower.find("wbeditor_start(") != std::string::npos ? 0 : -1;
+        EXPECT_EQ(kq_winbox_wbeditorload(kFile, &design), expected);
         kq_filememory_uninstall(kFile);
     }
 

@@ -56,3 +56,16 @@ inline const std::vector<std::string>& kq_menusprites()
         "Pizza 72 232 8 8", "Pancakes 80 232 8 8"};
     return sprites;
 }
+
+// The block planner's and the room screen's pictures, added to the sprites given.
+inline void kq_addplannersprites(std::vector<std::string>& sprites)
+{
+    for (const char* name :
+         {"ChoiceButtonWorkoutSelected", "ChoiceButtonWorkoutUnselected", "ChoiceButtonWorkoutMouseEnter",
+          "SmallButtonUnfocused", "SmallButtonFocused", "ModifyWorkoutUnfocused", "ModifyWorkoutFocused",
+          "DestroyWorkoutUnfocused", "DestroyWorkoutFocused", "EmptyImage", "RoomBorder", "RoomBorderOnMouseOver",
+          "RoomBorderSelected", "MusicPlay", "MusicPlayMouseOver", "MusicPause", "MusicPauseMouseOver",
+          "MusicNext", "MusicNextOnMouseOver", "MusicPrevious", "MusicPreviousOnMouseOver", "RoomA", "RoomB",
+          "RoomC", "RoomD", "MusicHUD"})
+        sprites.push_back(std::string(name) + " 0 192 16 16");
+}

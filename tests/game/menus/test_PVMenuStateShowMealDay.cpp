@@ -94,11 +94,10 @@ TEST_F(MealScreenTest, ATabShowsItsMealsDishesFrameAndPictures)
         EXPECT_EQ(sprite(view().m_pImage[k]), lunch[k]) << k;
         EXPECT_EQ(view().m_pImage[k]->IsVisible(), 1) << k;
     }
-    // One family: the first picture changes and the others keep what lunch left.
+    // One family: its one picture, none left from lunch.
     pressat(view().m_pMealButton[MEAL_DAY_DINNER]);
     EXPECT_EQ(sprite(view().m_pImage[0]), "Viandes");
-    EXPECT_EQ(sprite(view().m_pImage[1]), "Boissons");
-    EXPECT_EQ(view().m_pImage[5]->IsVisible(), 1);
+    for (int k = 0; k < PVMealDayView::NB_IMAGES; ++k) EXPECT_EQ(view().m_pImage[k]->IsVisible(), k == 0 ? 1 : 0) << k;
 }
 
 // The labels of a new day are made anew, as many as the new day's dishes; the meal shown stays.

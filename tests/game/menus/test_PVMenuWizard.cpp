@@ -128,9 +128,9 @@ TEST_F(MenuWizardTest, ANewProfileShowsTheEuropeanWomanInKitOneWithoutAGlide)
     EXPECT_NE(manager()->GetIsGUIInputEnabled(), 0); // from the first frame on
 }
 
-// A skin glides 67 frames to the close-up of the avatar's sex, every button inert meanwhile, and the
-// next frame puts the camera on it (the angles keep the last step's, which went 0.5 % past); a
-// second skin while zoomed changes the model without a glide; a kit glides back.
+// A skin glides 67 frames to the close-up of the avatar's sex, and the next frame puts the camera on
+// it; a second skin there changes the model without a glide; a kit glides back. Every button takes
+// clicks throughout.
 TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
 {
     profile()->SetAvatarSex(SEX_MALE);
@@ -141,14 +141,12 @@ TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
     EXPECT_EQ(avatar->m_pBlackSkinButton->m_iState, E_CHECKED);
     EXPECT_EQ(avatar->m_pWhiteSkinButton->m_iState, E_UNCHECKED);
     step(67);
-    EXPECT_FALSE(camerais(kq_vector3d(83.25f, -122.39f, -332.61f)));
-    EXPECT_EQ(manager()->GetIsGUIInputEnabled(), 0);
-    pressat(avatar->m_pValidateButton);
-    EXPECT_EQ(machine->m_pCurrentState, avatar);
+    EXPECT_FALSE(camerais(PVMenuStateChooseAvatar::CLOSE_UP_MALE.position));
+    EXPECT_NE(manager()->GetIsGUIInputEnabled(), 0);
     step();
-    EXPECT_TRUE(camerais(kq_vector3d(83.25f, -122.39f, -332.61f)));
-    EXPECT_EQ(game->m_iCamOrientX, 205);
-    EXPECT_EQ(game->m_iCamOrientY, 4668);
+    EXPECT_TRUE(camerais(PVMenuStateChooseAvatar::CLOSE_UP_MALE.position));
+    EXPECT_EQ(game->m_iCamOrientX, 80);
+    EXPECT_EQ(game->m_iCamOrientY, 4930);
     EXPECT_NE(manager()->GetIsGUIInputEnabled(), 0);
 
     pressat(avatar->m_pYellowSkinButton);
@@ -162,8 +160,42 @@ TEST_F(MenuWizardTest, SkinsGlideToTheCloseUpAndKitsBackToTheFullFigure)
     EXPECT_EQ(avatar->m_pKitButtons[3]->m_iState, E_CHECKED);
     EXPECT_EQ(avatar->m_pKitButtons[0]->m_iState, E_UNCHECKED);
     step(68);
-    EXPECT_TRUE(camerais(kq_vector3d(464.05f, -56.39f, -922.94f)));
-    EXPECT_EQ(game->m_iCamOrientY, 4931);
+    EXPECT_TRUE(camerais(PVMenuStateChooseAvatar::FULL_FIGURE.position));
+    EXPECT_EQ(game->m_iCamOrientY, 4930);
+}
+
+// A second click 0.4 s after a skin acts, the camera still gliding to the close-up: the choice is
+// taken and the camera turns to the second's view; Validate leaves with the skin stored.
+TEST_F(MenuWizardTest, AClickDuringAGlideActs)
+{
+    enum eSecond { KIT6, SKIN, VALIDATE };
+    const struct {
+        eSex sex;
+        eSecond second;
+    } cases[] = {{SEX_FEMALE, KIT6}, {SEX_MALE, KIT6}, {SEX_MALE, SKIN}, {SEX_FEMALE, VALIDATE}};
+    for (const auto& c : cases) {
+        const std::string which = std::to_string(c.sex) + " " + std::to_string(c.second);
+        profile()->SetAvatarSex(c.sex);
+        auto* avatar = enter<PVMenuStateChooseAvatar>();
+        step();
+        pressat(avatar->m_pBlackSkinButton);
+        step(20);
+        WGWidget* second[] = {avatar->m_pKitButtons[5], avatar->m_pYellowSkinButton, avatar->m_pValidateButton};
+        pressat(second[c.second]);
+        if (c.second == VALIDATE) {
+            ASSERT_NE(current<PVMenuStateSports>(), nullptr) << which;
+            EXPECT_EQ(profile()->GetAvatarSkin(), SKIN_AFRICAN) << which;
+            enter<KqNoScreenState>();
+            continue;
+        }
+        EXPECT_EQ(avatar->m_iKit, c.second == KIT6 ? 6 : 1) << which;
+        EXPECT_EQ(avatar->m_eSkin, c.second == SKIN ? SKIN_ASIAN : SKIN_AFRICAN) << which;
+        step(68);
+        const PVMenuStateChooseAvatar::tcamera& closeUp =
+            c.sex == SEX_MALE ? PVMenuStateChooseAvatar::CLOSE_UP_MALE : PVMenuStateChooseAvatar::CLOSE_UP_FEMALE;
+        EXPECT_TRUE(camerais(c.second == SKIN ? closeUp.position : PVMenuStateChooseAvatar::FULL_FIGURE.position)) << which;
+        enter<KqNoScreenState>();
+    }
 }
 
 TEST_F(MenuWizardTest, ValidateWritesKitSexAndSkinTogether)

@@ -31,14 +31,7 @@ protected:
         });
         PVProfileManager::getsingleton()->Init();
         std::vector<std::string> sprites = kq_menusprites();
-        for (const char* name :
-             {"ChoiceButtonWorkoutSelected", "ChoiceButtonWorkoutUnselected", "ChoiceButtonWorkoutMouseEnter",
-              "SmallButtonUnfocused", "SmallButtonFocused", "ModifyWorkoutUnfocused", "ModifyWorkoutFocused",
-              "DestroyWorkoutUnfocused", "DestroyWorkoutFocused", "EmptyImage", "RoomBorder", "RoomBorderOnMouseOver",
-              "RoomBorderSelected", "MusicPlay", "MusicPlayMouseOver", "MusicPause", "MusicPauseMouseOver",
-              "MusicNext", "MusicNextOnMouseOver", "MusicPrevious", "MusicPreviousOnMouseOver", "RoomA", "RoomB",
-              "RoomC", "RoomD", "MusicHUD"})
-            sprites.push_back(std::string(name) + " 0 192 16 16");
+        kq_addplannersprites(sprites);
         loadsprites(sprites);
     }
 

@@ -3,8 +3,9 @@
 // between them show each sports room and each trainee body, then the encyclopedia. In each workout
 // the intro places the characters and the room's lights; a test state then shows the dumbbells,
 // starts the coach on a strength cycle and takes its shots: the room from the nine camera presets
-// and the coach's view (one sheet a room), the coach close up (the contemporary room only) and the
-// trainee in each kit (one sheet a body). The encyclopedia's first page is taken with the coach
+// and the coach's view (one sheet a room), the coach close up (the contemporary room only), the
+// trainee in each kit (one sheet a body), and the coach's view again with the characters held, once
+// without their shadows and once with them. The encyclopedia's first page is taken with the coach
 // performing. Only the shots are drawn: each view is set in one frame and the next frame is drawn
 // and kept. About 15 s under the sanitizers on two cores, the levels' loading included.
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/level/kq_actor.h"
 #include "engine/level/kq_base.h"
 #include "game/PVApplication.h"
 #include "game/PVCoach.h"
@@ -62,6 +64,12 @@ constexpr float CONTENT_CAMERAHEIGHT = -90.0f;
 constexpr int CONTENT_CAMERAPITCH = 0;
 constexpr uint32_t CONTENT_BODYLEFT = 195, CONTENT_BODYTOP = 50, CONTENT_BODYWIDTH = 220, CONTENT_BODYHEIGHT = 380;
 constexpr uint8_t CONTENT_NBKIT = PVTrainee::NB_KITS + 1;
+// What a shadow keeps of the light of what it falls on, where that light is enough to tell (a
+// luminance of CONTENT_SHADEFLOOR): at least CONTENT_SHADEMIN, and about CONTENT_SHADE for most;
+// and the least of the coach's view its shadows cover.
+constexpr float CONTENT_SHADEMIN = 0.33f, CONTENT_SHADE = 0.55f, CONTENT_SHADESPREAD = 0.15f;
+constexpr float CONTENT_SHADEFLOOR = 48;
+constexpr size_t CONTENT_SHADOWPIXELS = 300;
 
 // One workout of the run: its room, the avatar's body, and whether the room's sheet is taken there.
 struct ContentWorkout {
@@ -170,6 +178,18 @@ void content_facetrainee(PVWorkout* workout)
     workout->m_fPercentMove = 1.0f;
 }
 
+// The four characters held in their poses, casting their shadows or not: a room's pair of shade
+// shots differs by the shadows alone.
+void content_castshadows(PVWorkout* workout, bool cast)
+{
+    for (WGEntity* character : {static_cast<WGEntity*>(workout->GetCoach()), static_cast<WGEntity*>(workout->GetCoachReflection()),
+                                static_cast<WGEntity*>(workout->GetTrainee()), static_cast<WGEntity*>(workout->GetTraineeReflection())}) {
+        kq_actor_pauseanim(character->m_pActor);
+        if (cast) kq_actor_enableshadow(character->m_pActor);
+        else kq_actor_disableshadow(character->m_pActor);
+    }
+}
+
 // A shot of a workout: its name and how the view is set for it.
 struct ContentAim {
     std::string name;
@@ -198,6 +218,14 @@ std::vector<ContentAim> content_aims(const ContentWorkout& plan)
                             for (PVTrainee* trainee : {w->GetTrainee(), w->GetTraineeReflection()}) trainee->SetKit(k);
                             content_facetrainee(w);
                         }});
+    // Last, as they stop the characters: the coach's view without the shadows, then with them.
+    const std::string shade = std::string("shade_") + plan.roomname + "_";
+    for (const bool cast : {false, true})
+        if (plan.roomsheet)
+            aims.push_back({shade + (cast ? "shadows" : "none"), [coachview, cast](PVWorkout* w) {
+                                content_castshadows(w, cast);
+                                coachview(w);
+                            }});
     return aims;
 }
 
@@ -354,13 +382,13 @@ TEST_F(GameContentTest, APressSkipsTheStartUpMovie)
 TEST_F(GameContentTest, EveryShotWasTaken)
 {
     EXPECT_TRUE(record().failures.empty()) << record().failures[0];
-    // Per room its nine presets and the coach's view, the coach close up, per body its kits, and
-    // the encyclopedia.
+    // Per room its nine presets, the coach's view and the pair of shade shots, the coach close up,
+    // per body its kits, and the encyclopedia.
     const size_t rooms = std::count_if(std::begin(CONTENT_WORKOUTS), std::end(CONTENT_WORKOUTS),
                                        [](const ContentWorkout& plan) { return plan.roomsheet; });
     const size_t bodies = std::size(CONTENT_WORKOUTS);
     EXPECT_EQ(rooms, size_t{SPORTS_ROOM_COUNT});
-    EXPECT_EQ(record().shots.size(), rooms * (PVWorkout::NB_CAMERA_PRESETS + 1) + 1 + bodies * CONTENT_NBKIT + 1);
+    EXPECT_EQ(record().shots.size(), rooms * (PVWorkout::NB_CAMERA_PRESETS + 1 + 2) + 1 + bodies * CONTENT_NBKIT + 1);
 }
 
 // Each room from the workout's nine presets and from the coach's view, lit as the game lights it.
@@ -374,6 +402,35 @@ TEST_F(GameContentTest, EachRoomFromEveryPresetMatchesItsSheet)
         ASSERT_EQ(views.size(), PVWorkout::NB_CAMERA_PRESETS + 1u) << plan.roomname;
         EXPECT_TRUE(kq_matchesgolden(kq_picturesheet(views, CONTENT_ROOMCOLUMNS),
                                      std::string("game/content_room_") + plan.roomname));
+    }
+}
+
+// In every room the characters' shadows darken what they fall on (the ground, the mats) as the
+// shade would, keeping its picture: no shadowed pixel keeps less than a third of its light, as the
+// near black a shadow drawn in its own colour did, and half of them keep about half of it.
+TEST_F(GameContentTest, EachRoomsShadowsDimWhatTheyFallOnToItsShade)
+{
+    const auto luminance = [](const uint8_t* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; };
+    for (const ContentWorkout& plan : CONTENT_WORKOUTS) {
+        if (!plan.roomsheet) continue;
+        const std::vector<KqPicture> none = shots(std::string("shade_") + plan.roomname + "_none");
+        const std::vector<KqPicture> shadows = shots(std::string("shade_") + plan.roomname + "_shadows");
+        ASSERT_EQ(none.size(), 1u) << plan.roomname;
+        ASSERT_EQ(shadows.size(), 1u) << plan.roomname;
+        std::vector<float> kept;
+        std::string darkest;
+        float least = 1;
+        for (uint32_t y = 0; y < none[0].height; ++y)
+            for (uint32_t x = 0; x < none[0].width; ++x) {
+                const uint8_t *lit = none[0].at(x, y), *dim = shadows[0].at(x, y);
+                if (std::equal(lit, lit + 3, dim) || luminance(lit) < CONTENT_SHADEFLOOR) continue;
+                kept.push_back(luminance(dim) / luminance(lit));
+                if (kept.back() < least) least = kept.back(), darkest = std::to_string(x) + ", " + std::to_string(y);
+            }
+        ASSERT_GT(kept.size(), CONTENT_SHADOWPIXELS) << plan.roomname << ": the characters cast no shadow";
+        EXPECT_GE(least, CONTENT_SHADEMIN) << plan.roomname << ": at (" << darkest << ")";
+        std::nth_element(kept.begin(), kept.begin() + kept.size() / 2, kept.end());
+        EXPECT_NEAR(kept[kept.size() / 2], CONTENT_SHADE, CONTENT_SHADESPREAD) << plan.roomname << ": the median";
     }
 }
 

@@ -58,6 +58,9 @@ constexpr float TOUR_GUI = 256.0f;
 constexpr float TOUR_DEPTHSLACK = 0.01f;
 // The pieces of one plate may stand a layer apart (the welcome's bands).
 constexpr float TOUR_LAYERSLACK = 1.5f;
+constexpr int TOUR_OPAQUE = 255;
+// Edges this close in GUI units meet (a pixel is some 0.4 units).
+constexpr float TOUR_SEAMSLACK = 0.05f;
 constexpr const char* TOUR_KEPT = "frames/game_tour";
 
 // In the order looked at: a pointed row slides aside, and back once left.
@@ -384,6 +387,8 @@ void tour_chooseinks(TourHeld& held, const TourPixels& nothing)
 struct TourSolid {
     int sizex = 0, sizey = 0;
     std::vector<bool> texel, covered; // wholly covered, a texel in from the edge; at least half covered
+    std::vector<uint8_t> alpha;
+    int alphaat(int x, int y) const { return alpha[static_cast<size_t>(std::clamp(y, 0, sizey - 1)) * sizex + std::clamp(x, 0, sizex - 1)]; }
     double darkest = 1; // of the wholly covered texels: the least light the art adds to what lies under it
     int curve[4] = {}; // in from its left, top, right and bottom sides
     // Whether the texel at (u, v), in fractions of the sprite's size, is in the mask.
@@ -431,12 +436,13 @@ const TourSolid& tour_solid(const std::string& sprite)
         return found->second;
     }
     TourSolid& solid = found->second;
-    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size()), std::vector<bool>(art.pixel.size())};
+    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size()), std::vector<bool>(art.pixel.size()), std::vector<uint8_t>(art.pixel.size())};
     auto alpha = [&](int x, int y) { return art.pixel[static_cast<size_t>(y) * art.sizex + x].a; };
     auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < art.sizex && y < art.sizey && alpha(x, y) == 255; };
     for (int y = 0; y < art.sizey; ++y)
         for (int x = 0; x < art.sizex; ++x) {
             const size_t at = static_cast<size_t>(y) * art.sizex + x;
+            solid.alpha[at] = alpha(x, y);
             solid.covered[at] = alpha(x, y) >= 128;
             solid.texel[at] = opaque(x, y) && opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1);
             if (solid.texel[at]) solid.darkest = std::min(solid.darkest, tour_luminance(art.pixel[at].r, art.pixel[at].g, art.pixel[at].b));
@@ -505,6 +511,21 @@ struct TourShape {
         return false;
     }
 
+    // For a picture drawn plain: the share of its sprite's width (its height, `down`) shown
+    // `local` GUI units from its left (its top).
+    float spriteshare(float local, bool down) const
+    {
+        WGSprite* sprite = image->m_pSprite;
+        for (int k = 0; k < count; ++k) {
+            const WGImagePiece& p = pieces[k];
+            const float from = down ? p.y0 : p.x0, to = down ? p.y1 : p.x1, start = down ? p.top : p.left, end = down ? p.bottom : p.right;
+            if (local < from || local >= to) continue;
+            const float texture = start + (local - from) / (to - from) * (end - start);
+            return down ? (texture - sprite->GetY()) / sprite->GetHeight() : (texture - sprite->GetX()) / sprite->GetWidth();
+        }
+        return local / (down ? image->GetHeight() : image->GetWidth());
+    }
+
     // Its shape on the screen against its sprite's, whole or at its corners, as the tour notes it.
     KqTourPicture picture(const std::string& stop, const std::string& look) const
     {
@@ -553,6 +574,7 @@ public:
         if (m_drawn == TOUR_DRAWINGS) {
             fault = Covered() || fault;
             Shapes();
+            Seams();
         }
         Added();
         if (fault) Keep();
@@ -804,6 +826,62 @@ private:
         for (const TourShape& shape : m_shapes)
             if (tour_partshown(shape.part->owner, shape.image) && shape.count > 0 && shape.image->m_pSprite->GetHeight() > 0)
                 m_record.pictures.push_back(shape.picture(m_stop, TOUR_LOOKNAMES[m_look]));
+    }
+
+    // Two pictures of one layer whose edges meet in GUI units (the pieces of one plate) show no
+    // seam between them: along the whole of their common span, the art of each runs on to the edge
+    // they share (its edge texels at least half as opaque as those a texel in, where those are),
+    // and at the edge neither is opaque where the other is clear. Where it ends short of the edge,
+    // rounds off or stops where the other goes on, what lies under them shows between their
+    // pixels; an outline crossing the edge is no seam. Pictures drawn turned, and those of no art
+    // of ours, are not read.
+    void Seams()
+    {
+        auto plain = [](const WGImage* image) { return image->m_iIsVertical == 0 && image->m_fAngle == 0.0f && kq_tour_recipe(image->m_pSprite->GetName()) != nullptr; };
+        for (const TourShape& a : m_shapes)
+            for (const TourShape& b : m_shapes) {
+                if (a.image == b.image || tour_fullscreen(a.image) || tour_fullscreen(b.image) || !plain(a.image) || !plain(b.image) ||
+                    std::abs(a.image->GetZIndex() - b.image->GetZIndex()) > TOUR_DEPTHSLACK)
+                    continue;
+                const TourRect ra = tour_rect(a.image), rb = tour_rect(b.image);
+                // b below a, or b right of a.
+                if (std::abs(ra.y + ra.h - rb.y) < TOUR_SEAMSLACK) Seam({&a, ra.x}, {&b, rb.x}, false);
+                if (std::abs(ra.x + ra.w - rb.x) < TOUR_SEAMSLACK) Seam({&a, ra.y}, {&b, rb.y}, true);
+            }
+    }
+
+    // A picture's side along a seam: the picture as drawn and where the side starts, in GUI units.
+    struct Side {
+        const TourShape* shape;
+        float start;
+        float length(bool across) const { return across ? shape->image->GetHeight() : shape->image->GetWidth(); }
+    };
+
+    // The seam along a's far edge (bottom, or right when `across`) and b's near one, sampled at the
+    // finer of their texels over the span their sides share.
+    void Seam(const Side& a, const Side& b, bool across)
+    {
+        const float from = std::max(a.start, b.start), to = std::min(a.start + a.length(across), b.start + b.length(across));
+        if (to - from < TOUR_SEAMSLACK) return;
+        KqTourSeam seam{m_stop, a.shape->image->GetName(), b.shape->image->GetName(), 0, 0};
+        const TourSolid &arta = *a.shape->solid, &artb = *b.shape->solid;
+        auto along = [across](const TourSolid& art) { return across ? art.sizey : art.sizex; };
+        // The art's alpha at the edge and a texel in, at the place g (GUI units) of the seam, as its
+        // pieces draw it.
+        auto alpha = [across, along](const TourSolid& art, const Side& side, float g, bool far) {
+            const int k = static_cast<int>(std::floor(side.shape->spriteshare(g - side.start, across) * along(art)));
+            const int last = (across ? art.sizex : art.sizey) - 1, edge = far ? last : 0, inner = far ? last - 1 : 1;
+            return std::pair{across ? art.alphaat(edge, k) : art.alphaat(k, edge), across ? art.alphaat(inner, k) : art.alphaat(k, inner)};
+        };
+        auto fades = [](std::pair<int, int> a) { return 2 * a.second >= TOUR_OPAQUE && 2 * a.first < a.second; };
+        const int samples = static_cast<int>(std::ceil((to - from) * std::max(along(arta) / a.length(across), along(artb) / b.length(across))));
+        for (int i = 0; i < samples; ++i) {
+            const float g = from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(samples);
+            const auto ea = alpha(arta, a, g, true), eb = alpha(artb, b, g, false);
+            ++seam.places;
+            if (fades(ea) || fades(eb) || 2 * std::abs(ea.first - eb.first) > TOUR_OPAQUE) ++seam.open;
+        }
+        m_record.seams.push_back(seam);
     }
 
     // The drawings side by side, kept in the build tree for a look after a failure.

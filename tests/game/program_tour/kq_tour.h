@@ -62,6 +62,13 @@ struct KqTourAdded {
     double darkest = 1, overblack = 1;
 };
 
+// Two pictures whose edges meet: the places of their art sampled along the edge they share, and
+// at how many of those what lies under them shows between them.
+struct KqTourSeam {
+    std::string stop, first, second;
+    int places = 0, open = 0;
+};
+
 // A scrolling widget shown where a widget drawn in front of it stands.
 struct KqTourCrossing {
     std::string stop, scrolling, widget;
@@ -73,6 +80,7 @@ struct KqTourRecord {
     std::vector<KqTourCovered> covered;
     std::vector<KqTourPicture> pictures;
     std::vector<KqTourAdded> added;
+    std::vector<KqTourSeam> seams;
     std::vector<KqTourCrossing> crossings;
     int scrolled = 0;                // scrolling widgets looked at on their way
     std::vector<std::string> faults; // the tour's own: a stop not reached, a look that moved

@@ -8,7 +8,8 @@
 // of a button; a text on a picture keeps to its shape, clear of its rounded ends, and no text runs
 // into another; the plates drawn added over the room hide what lies under them; the credits scroll
 // under nothing; round art, and every plate with rounded corners, is drawn in the shape it is shown
-// in, or in pieces whose corners are.
+// in, or in pieces whose corners are; pictures meeting edge to edge show nothing between them; the
+// meal plans picture the dishes they list.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/PVEncyclopediaStateRun.h"
 #include "game/PVLinkedBlobs.h"
 #include "game/PVMain.h"
+#include "game/PVMealManager.h"
 #include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
 #include "game/PVState.h"
@@ -31,6 +33,7 @@
 #include "game/PVWorkoutStateDebrief.h"
 #include "game/PVWorkoutStateIntro.h"
 #include "game/PVWorkoutStateRun.h"
+#include "game/menus/PVMealDayView.h"
 #include "game/menus/PVMenuStateBeginChoice.h"
 #include "game/menus/PVMenuStateBeginSession.h"
 #include "game/menus/PVMenuStateChooseAvatar.h"
@@ -79,6 +82,14 @@ constexpr int TOUR_LOADFRAMES = 6000;
 
 KqTourRecord tour_record;
 
+// The meal a meal plan shows: its dishes, the food families of its data, the pictures shown.
+struct TourMeal {
+    std::string stop;
+    int dishes = 0;
+    std::vector<std::string> families, pictures;
+};
+std::vector<TourMeal> tour_meals;
+
 PVMenu* tour_menu() { return dynamic_cast<PVMenu*>(g_pMiniGame); }
 PVWorkout* tour_workout() { return dynamic_cast<PVWorkout*>(g_pMiniGame); }
 
@@ -113,6 +124,34 @@ void tour_menuscreen(KqTour& tour, const std::string& stop, int profile = -1)
     tour.look(stop);
 }
 
+// The meal plan of the current screen, in the menus or after a workout; null on another screen.
+PVMealDayView* tour_mealview()
+{
+    if (auto* menu = tour_menu(); menu != nullptr)
+        if (auto* plan = dynamic_cast<PVMenuStateShowMealDay*>(menu->m_pCurrentState)) return &plan->m_oMealDay;
+    if (auto* workout = tour_workout(); workout != nullptr)
+        if (auto* plan = dynamic_cast<PVWorkoutStateShowMealDay*>(workout->m_pCurrentState)) return &plan->m_oMealDay;
+    return nullptr;
+}
+
+// The meal plan looked at: the meal it shows, by its data and by its pictures.
+void tour_meal(KqTour& tour, const std::string& stop)
+{
+    tour.call([stop] {
+        PVMealDayView* view = tour_mealview();
+        if (view == nullptr) {
+            tour_record.faults.push_back(stop + ": no meal plan");
+            return;
+        }
+        const PVMeal* meal = view->m_pMealDayCurrent->GetMeal(view->m_eCurrentMealDay);
+        TourMeal seen{stop, meal->GetNbDish(), {}, {}};
+        for (int k = 0; k < meal->GetNbNutrition(); ++k) seen.families.push_back(PVMealDayView::FamilyKey(meal->GetNutrition(k)));
+        for (WGImage* picture : view->m_pImage)
+            if (picture->IsVisible() != 0) seen.pictures.push_back(picture->m_pSprite->GetName());
+        tour_meals.push_back(seen);
+    });
+}
+
 // The menus' screens for the profile, in its language (`in` names it), with the options the
 // screens offer picked on the way: a row's deletion asked, each meal, each kind of block, a room.
 void tour_menus(KqTour& tour, uint8_t profile, const std::string& in)
@@ -133,10 +172,13 @@ void tour_menus(KqTour& tour, uint8_t profile, const std::string& in)
     tour_menuscreen<PVMenuStateProfileManagerData>(tour, in + " profile data");
     tour_menuscreen<PVMenuStateHistory>(tour, in + " history");
     tour_menuscreen<PVMenuStateShowMealDay>(tour, in + " meal plan, breakfast");
+    tour_meal(tour, in + " meal plan, breakfast");
     tour.pressbutton("LunchMealButton");
     tour.look(in + " meal plan, lunch");
+    tour_meal(tour, in + " meal plan, lunch");
     tour.pressbutton("DinnerMealButton");
     tour.look(in + " meal plan, dinner");
+    tour_meal(tour, in + " meal plan, dinner");
     tour_menuscreen<PVMenuStateChooseUpdateProfile>(tour, in + " update question");
     tour_menuscreen<PVMenuStateSummaryProfile>(tour, in + " summary");
     tour_menuscreen<PVMenuStateChooseWorkout>(tour, in + " workout form");
@@ -218,6 +260,7 @@ void tour_workoutscreens(KqTour& tour, const std::string& in)
     tour.press("B");
     tour.until(in + " workout meal plan", [] { return tour_in<PVWorkoutStateShowMealDay>(tour_workout()); });
     tour.look(in + " workout meal plan");
+    tour_meal(tour, in + " workout meal plan");
     tour.pressbutton("ValiderButton");
     tour.until(in + " menus after the workout", [] { return tour_in<PVMenuStateBeginChoice>(tour_menu()); }, TOUR_LOADFRAMES);
 }
@@ -356,11 +399,31 @@ TEST_F(GameTourTest, PlatesAddedOverTheRoomHideWhatLiesUnderThem)
     }
 }
 
+// Pictures that meet in GUI units meet in pixels: the art of each runs opaque to the edge they
+// share, so that no row of what lies under them shows between (the hint plates' two bars).
+TEST_F(GameTourTest, PicturesMeetingEdgeToEdgeShowNothingBetweenThem)
+{
+    EXPECT_FALSE(record().seams.empty());
+    for (const KqTourSeam& seam : record().seams)
+        EXPECT_EQ(seam.open, 0) << seam.stop << ": " << seam.first << " and " << seam.second << ", " << seam.open << " of " << seam.places
+                                << " places along their edge open";
+}
+
 TEST_F(GameTourTest, TheCreditsScrollUnderNothingInFrontOfThem)
 {
     EXPECT_GT(record().scrolled, 0);
     for (const KqTourCrossing& crossing : record().crossings)
         ADD_FAILURE() << crossing.stop << ": \"" << crossing.scrolling << "\" scrolls under " << crossing.widget;
+}
+
+// Each meal plan pictures the food family of each dish it lists, one picture a dish, and no other.
+TEST_F(GameTourTest, TheMealPlansPictureTheDishesTheyList)
+{
+    EXPECT_FALSE(tour_meals.empty());
+    for (const TourMeal& meal : tour_meals) {
+        EXPECT_EQ(meal.pictures, meal.families) << meal.stop;
+        EXPECT_EQ(static_cast<int>(meal.pictures.size()), meal.dishes) << meal.stop << ": " << ::testing::PrintToString(meal.pictures);
+    }
 }
 
 // Round art shows whole in the shape it is drawn in; a plate with rounded corners too, or drawn in

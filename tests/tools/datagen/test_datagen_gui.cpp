@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,27 +182,28 @@ TEST_F(DatagenGuiTest, RoundedPlatesCarryTheirBordersInTheirSets)
         {"InfoBarBackground", {17, 17, 17, 17}},   // margin 3, radius 14
         {"LongButtonUnfocused", {11, 11, 11, 11}}, // margin 1, radius 10
         {"PauseButton1Left", {12, 12, 0, 12}},     // joined at its right
+        {"BackgroundAButton1", {10, 10, 10, 0}},   // a hint's upper bar, joined at its bottom: margin 1, radius 9
         {"ProgressBarExercise", {8, 8, 8, 8}},     // a bar, its ends round
-        {"FlagButtonContourUp", {21, 21, 21, 0}},  // a frame's top cap: rim 3, radius 18
+        {"FlagButtonContourUp", {}},               // a frame's cap, drawn in the shape shown
         {"ChoiceButtonArrowLeftUnfocused", {}},    // a symbol across its middle
         {"NewProfileButtonUnfocused", {}},         // spans part of its width
         {"BackgroundBand", {}},                    // square corners
         {"AButton", {}},                           // a disc
     };
-    int found = 0;
+    std::set<std::string> found;
     for (const auto& [folder, sets] : stagedsets())
         for (const datagen_tspriteset& set : sets)
             for (const datagen_tregion& region : set.regions) {
                 const auto expected = cases.find(region.name);
                 if (expected == cases.end()) continue;
-                ++found;
+                found.insert(region.name);
                 const auto given = set.borders.find(region.name);
                 const datagen_tborder b = given != set.borders.end() ? given->second : datagen_tborder{};
                 EXPECT_EQ((std::vector<int>{b.left, b.top, b.right, b.bottom}),
                           (std::vector<int>{expected->second.left, expected->second.top, expected->second.right, expected->second.bottom}))
                     << region.name;
             }
-    EXPECT_GE(found, static_cast<int>(cases.size()));
+    for (const auto& [sprite, border] : cases) EXPECT_TRUE(found.count(sprite)) << sprite << " not staged";
 }
 
 TEST(DatagenGui, ShelfPackingKeepsPaddingAndRefusesWhatDoesNotFit)

@@ -23,6 +23,7 @@
 #include "engine/level/kq_path.h"
 #include "engine/scene/kq_scn3d.h"
 #include "framework/wg_texturecache.h"
+#include "game/menus/PVMenuStateChooseAvatar.h"
 #include "tests/support/kq_golden.h"
 #include "tests/support/kq_test_fixture.h"
 #include "tests/tools/datagen/datagen_fixture.h"
@@ -194,6 +195,12 @@ TEST_F(DatagenRoomViewTest, EachRoomReadsAsARoomFromEveryView)
     }
 }
 
+// A camera of the avatar screen, as the game places it, with the field of view given.
+datagen_tview avatarview(const PVMenuStateChooseAvatar::tcamera& camera, float fov)
+{
+    return {{camera.position.x, camera.position.y, camera.position.z}, static_cast<int>(camera.angles.x), static_cast<int>(camera.angles.y), fov};
+}
+
 // The menu's stage from each menu camera with the coach at the centre and the trainee beside her:
 // from the welcome camera the coach stands in the middle of the picture, her face towards it.
 TEST_F(DatagenRoomViewTest, TheMenuStageShowsTheCoachFacingTheWelcomeCamera)
@@ -201,7 +208,8 @@ TEST_F(DatagenRoomViewTest, TheMenuStageShowsTheCoachFacingTheWelcomeCamera)
     const datagen_tview welcome{{-11.0f, -160.02f, -230.64f}, -175, 4180};
     const datagen_tview menus[] = {
         welcome, {{64.24f, -179.99f, -247.85f}, -190, 4630}, {{-0.6f, -175.6f, -221.4f}, -205, 4200},
-        {{464.05f, -56.39f, -922.94f}, 80, 4930}, {{83.25f, -122.39f, -332.61f}, 205, 4670}, {{91.99f, -105.83f, -323.92f}, 195, 4675},
+        avatarview(PVMenuStateChooseAvatar::FULL_FIGURE, 45), avatarview(PVMenuStateChooseAvatar::CLOSE_UP_MALE, 45),
+        avatarview(PVMenuStateChooseAvatar::CLOSE_UP_FEMALE, 45),
     };
     open("levels/Menu_wii.wld", {{"Coach", {0, 0, 0}, 0}, {"TraineeEuropeanWoman", {-150, 0, 100}, 1024}}, 96);
     // Close up, she fills the picture from top to bottom with her arms held out.
@@ -234,19 +242,18 @@ bool within(const trect& box, const trect& area)
     return box.left >= area.left && box.top >= area.top && box.right <= area.right && box.bottom <= area.bottom;
 }
 
-// A character's whole body or head, as the box about it that its proportions give, standing at `at`
-// turned `yaw`, seen from the view: its box on the screen in GUI units.
-enum tpart { WHOLE, HEAD };
-trect onscreen(const datagen_tview& view, datagen_tsex sex, datagen_tvec3 at, int yaw, tpart part)
+// A character's whole body, as the box about it that its proportions give, standing at `at` turned
+// `yaw`, seen from the view: its box on the screen in GUI units.
+trect onscreen(const datagen_tview& view, datagen_tsex sex, datagen_tvec3 at, int yaw)
 {
     const datagen_tproportions& p = datagen_rig_proportions(sex);
-    const float h = p.height, halfwidth = (part == WHOLE ? p.shoulderhalf + p.upperarmradius : p.headwidth) * h;
-    const float halfdepth = p.headdepth * h, bottom = part == WHOLE ? 0 : p.skull * h;
+    const float h = p.height, halfwidth = (p.shoulderhalf + p.upperarmradius) * h;
+    const float halfdepth = p.headdepth * h;
     const float turn = static_cast<float>(yaw) * 6.2831853f / 8192.0f;
     trect box{256, 256, 0, 0};
     for (float x : {-halfwidth, halfwidth})
         for (float z : {-halfdepth, halfdepth})
-            for (float y : {-bottom, -h}) {
+            for (float y : {0.0f, -h}) {
                 const datagen_tvec3 point{at.x + x * std::cos(turn) + z * std::sin(turn), y, at.z - x * std::sin(turn) + z * std::cos(turn)};
                 const datagen_tscreenpoint s = datagen_project(view, point, 640, 480);
                 const float gx = s.x * 256 / 640, gy = s.y * 256 / 480;
@@ -299,8 +306,8 @@ struct tlayout {
 // The menus' screens and the characters they show, each drawn by the engine with the screen's
 // printed camera and the mini game's field of view, as the player sees them: no part of a
 // character above the band over the legs lies under the logo's drawn pixels or a panel; a full
-// figure stands whole above the band and fills a good share of the picture, and a close-up looks
-// the avatar in the face.
+// figure (the avatar's, its close-ups too) stands whole above the band and fills a good share of
+// the picture.
 TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
 {
     datagen_ttables tables;
@@ -356,20 +363,19 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
         datagen_tvec3 at;
         int yaw;
         const tlayout* layout;
-        bool full;   // the whole figure shows, head to feet
-        bool faced;  // a close-up: the head's middle on the picture's middle row
+        bool full;  // the whole figure shows, head to feet
     } shown[] = {
-        {"welcome, the coach", {{-11.0f, -160.02f, -230.64f}, -175, 4180, menu}, "Coach", &greeting, DATAGEN_FEMALE, {0, 0, 0}, 0, &welcome, false, false},
-        {"main menu, the coach", mainview, "Coach", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &mainmenu, false, false},
-        {"main menu, a woman", mainview, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {-150, 0, 100}, 1024, &mainmenu, false, false},
-        {"main menu, a man", mainview, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {-150, 0, 100}, 1024, &mainmenu, false, false},
-        {"avatar, a woman", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, true, false},
-        {"avatar, a man", {{464.05f, -56.39f, -922.94f}, 80, 4930, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, true, false},
-        {"avatar close-up, a woman", {{91.99f, -105.83f, -323.92f}, 195, 4675, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, false, true},
-        {"avatar close-up, a man", {{83.25f, -122.39f, -332.61f}, 205, 4670, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, false, true},
-        {"summary, a woman", {{-0.6f, -175.6f, -221.4f}, -130, 4260, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &summary, false, false},
-        {"summary, a man", {{-0.6f, -175.6f, -221.4f}, -15, 4260, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &summary, false, false},
-        {"encyclopedia, the coach", {{-8.8f, -152.5f, -1181.0f}, -20, 3955, encyclopedia}, "Coach", &encyclopediastanding, DATAGEN_FEMALE, {0, 0, 0}, 0, &encyclopediapage, true, false},
+        {"welcome, the coach", {{-11.0f, -160.02f, -230.64f}, -175, 4180, menu}, "Coach", &greeting, DATAGEN_FEMALE, {0, 0, 0}, 0, &welcome, false},
+        {"main menu, the coach", mainview, "Coach", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &mainmenu, false},
+        {"main menu, a woman", mainview, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {-150, 0, 100}, 1024, &mainmenu, false},
+        {"main menu, a man", mainview, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {-150, 0, 100}, 1024, &mainmenu, false},
+        {"avatar, a woman", avatarview(PVMenuStateChooseAvatar::FULL_FIGURE, menu), "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, true},
+        {"avatar, a man", avatarview(PVMenuStateChooseAvatar::FULL_FIGURE, menu), "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, true},
+        {"avatar close-up, a woman", avatarview(PVMenuStateChooseAvatar::CLOSE_UP_FEMALE, menu), "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &avatar, true},
+        {"avatar close-up, a man", avatarview(PVMenuStateChooseAvatar::CLOSE_UP_MALE, menu), "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &avatar, true},
+        {"summary, a woman", {{-0.6f, -175.6f, -221.4f}, -130, 4260, menu}, "TraineeEuropeanWoman", &standing, DATAGEN_FEMALE, {0, 0, 0}, 0, &summary, false},
+        {"summary, a man", {{-0.6f, -175.6f, -221.4f}, -15, 4260, menu}, "TraineeEuropeanMan", &manstanding, DATAGEN_MALE, {0, 0, 0}, 0, &summary, false},
+        {"encyclopedia, the coach", {{-8.8f, -152.5f, -1181.0f}, -20, 3955, encyclopedia}, "Coach", &encyclopediastanding, DATAGEN_FEMALE, {0, 0, 0}, 0, &encyclopediapage, true},
     };
     const std::vector<datagen_tplacedactor> menuactors = {{"Coach", {}, 0}, {"TraineeEuropeanWoman", {}, 0}, {"TraineeEuropeanMan", {}, 0}};
     open("levels/Menu_wii.wld", menuactors, 96);
@@ -407,14 +413,11 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
         }
         EXPECT_GT(drawn, 2000) << c.screen;
         EXPECT_EQ(hidden, 0) << c.screen;
-        const trect head = onscreen(c.view, c.sex, c.at, c.yaw, HEAD), box = onscreen(c.view, c.sex, c.at, c.yaw, WHOLE);
         // A full figure stands whole above the band and fills a good share of the picture's height.
         if (c.full) {
+            const trect box = onscreen(c.view, c.sex, c.at, c.yaw);
             EXPECT_LT(box.bottom, c.layout->band) << c.screen << ": " << box;
             EXPECT_GT(box.bottom - box.top, 0.4f * c.layout->band) << c.screen << ": " << box;
-        }
-        if (c.faced) {
-            EXPECT_NEAR((head.top + head.bottom) / 2, 128.0f, 6.0f) << c.screen << ": " << head;
         }
     }
     // The projection and the boxes hold for the engine's own picture: the woman of the avatar screen
@@ -426,7 +429,7 @@ TEST_F(DatagenRoomViewTest, EachMenuScreenShowsItsCharactersInItsFreeArea)
     const KqPicture without = rgbof(viewer->draw(shown[4].view, 640, 480));
     kq_actor_setdisplayon(woman);
     const tsilhouette drawn = difference(rgbof(viewer->draw(shown[4].view, 640, 480)), without);
-    const trect box = onscreen(shown[4].view, DATAGEN_FEMALE, {0, 0, 0}, 0, WHOLE);
+    const trect box = onscreen(shown[4].view, DATAGEN_FEMALE, {0, 0, 0}, 0);
     const float gx = 256.0f / 640, gy = 256.0f / 480;
     EXPECT_NEAR(drawn.left * gx, box.left, 3) << box;
     EXPECT_NEAR((drawn.right + 1) * gx, box.right, 3) << box;
@@ -488,7 +491,7 @@ TEST_F(DatagenRoomViewTest, TheIntroShowsTheCharactersAndNeverTurnsOver)
         const datagen_tview opening{first, angles[0][0], angles[0][1], fov};
         for (const datagen_tplacedactor& a : DATAGEN_WORKOUTACTORS)
             for (datagen_tsex sex : {DATAGEN_FEMALE, DATAGEN_MALE}) {
-                const trect box = onscreen(opening, sex, a.at, a.yaw, WHOLE);
+                const trect box = onscreen(opening, sex, a.at, a.yaw);
                 EXPECT_TRUE(within(box, below)) << r.flight << " " << a.model << " sex " << sex << ": " << box << " outside " << below;
             }
         // Key to key the view turns a little: the keys are shown as they are, a whole turn apart
@@ -554,8 +557,8 @@ TEST_F(DatagenRoomViewTest, EachKitDressesTheTraineeAsItsButtonShowsIt)
         const char* model;
         int sprite[6];
         float portraitshirt[4];
-    } tables[] = {{"Female", DATAGEN_FEMALE, "TraineeEuropeanWoman", {1, 6, 5, 4, 3, 2}, {0.44f, 0.59f, 0.56f, 0.64f}},
-                  {"Male", DATAGEN_MALE, "TraineeEuropeanMan", {6, 3, 2, 1, 5, 4}, {0.44f, 0.50f, 0.56f, 0.55f}}};
+    } tables[] = {{"Female", DATAGEN_FEMALE, "TraineeEuropeanWoman", {1, 6, 5, 4, 3, 2}, {0.44f, 0.40f, 0.56f, 0.44f}},
+                  {"Male", DATAGEN_MALE, "TraineeEuropeanMan", {6, 3, 2, 1, 5, 4}, {0.44f, 0.37f, 0.56f, 0.40f}}};
     // The kit pictures' frame and, in it and in the sprites, the shirt below the chest stripe.
     constexpr int WIDTH = 114, HEIGHT = 294;
     const float shirt[4] = {0.4f, 0.33f, 0.6f, 0.42f};

@@ -48,7 +48,7 @@ datagen_ttables validtables()
         datagen_tmealday day;
         day.type = d / 10;
         day.dishes = {3, 4, 5};
-        day.families = {std::vector<int>{0, 22}, std::vector<int>{1, 2, 3, 4, 5, 6}, std::vector<int>{}};
+        day.families = {std::vector<int>{0, 22, 1}, std::vector<int>{1, 2, 3, 4}, std::vector<int>{5, 6, 7, 8, 9}};
         t.meals.push_back(day);
     }
     for (const std::string& path : DATAGEN_MINIGAME_FILES)
@@ -114,7 +114,9 @@ TEST_F(DatagenRulesTest, EachBrokenRuleIsReported)
         {"39 meals", [](auto& t) { t.mealcount = 39; }, "MealCount 39 is not 40"},
         {"day 11 hypo", [](auto& t) { t.meals[10].type = 0; }, "meal day 11: type 0, not 1"},
         {"seven dishes", [](auto& t) { t.meals[0].dishes[1] = 7; }, "meal day 1: meal 1 has 7 dishes, not 1..6"},
-        {"seven food families", [](auto& t) { t.meals[0].families[1].push_back(7); }, "has more than 6 food families"},
+        {"seven food families", [](auto& t) { t.meals[0].families[1] = {1, 2, 3, 4, 5, 6, 7}; }, "has more than 6 food families"},
+        {"a picture without its dish", [](auto& t) { t.meals[0].families[0].push_back(14); }, "meal day 1: meal 0 pictures 4 food families for its 3 dishes"},
+        {"a dish without its picture", [](auto& t) { t.meals[39].families[2].pop_back(); }, "meal day 40: meal 2 pictures 4 food families for its 5 dishes"},
         {"food family 23", [](auto& t) { t.meals[0].families[0].push_back(23); }, "has a food family outside 0..22"},
         {"pork and eggs", [](auto& t) { t.meals[3].families[2] = {16, 12, 13}; t.meals[3].dishes[2] = 3; }, "meal day 4: meal 2 serves more than one main protein (food families 16, 13)"},
         {"poultry taken again", [](auto& t) { t.meals[0].families[1] = {19, 7, 12}; }, "meal day 1: meal 1 serves more than one main protein (food families 19, 19)"},

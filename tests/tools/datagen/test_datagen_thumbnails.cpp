@@ -185,24 +185,57 @@ int nearestoutfit(const std::vector<tkqcolor>& shirt, const std::vector<tkqcolor
     return best;
 }
 
-// The profile list's portrait of each sex, skin and kit wears the clothes the trainee is dressed in
-// for that kit, as the kit pictures above do; kit 1, a new profile's, keeps the plain name.
+// The profile list's portraits: one per sex, skin and kit; kit 1, a new profile's, keeps the plain
+// name.
+struct tportrait {
+    std::string sprite;
+    datagen_tsex sex;
+    int kit;
+};
+std::vector<tportrait> everyportrait()
+{
+    std::vector<tportrait> all;
+    for (const auto& [sex, index] : {std::pair{"Female", DATAGEN_FEMALE}, {"Male", DATAGEN_MALE}})
+        for (const char* skin : {"European", "African", "Asian"})
+            for (int kit = 0; kit < DATAGEN_NBKIT; ++kit) all.push_back({std::string(sex) + skin + (kit == 1 ? "" : std::to_string(kit)), index, kit});
+    return all;
+}
+
+// Each portrait wears the clothes the trainee is dressed in for its kit, as the kit pictures above
+// do.
 TEST_F(DatagenMenuAtlasTest, EachPortraitWearsTheKitOfItsName)
 {
     datagen_tbodyart art;
     std::string error;
     ASSERT_TRUE(datagen_bodies_read(KQ_DATA_DIR, art, error)) << error;
-    for (const auto& [sex, index] : {std::pair{"Female", DATAGEN_FEMALE}, {"Male", DATAGEN_MALE}})
-        for (const char* skin : {"European", "African", "Asian"})
-            for (int kit = 0; kit < DATAGEN_NBKIT; ++kit) {
-                const std::string sprite = std::string(sex) + skin + (kit == 1 ? "" : std::to_string(kit));
-                const tsprite r = region(sprite);
-                expectfigure(r);
-                // The shirt below the chest stripe and the left leg of the shorts.
-                const std::vector<tkqcolor> shirt = opaque(r, 0.4f, 0.48f, 0.6f, 0.6f), shorts = opaque(r, 0.38f, 0.75f, 0.46f, 0.8f);
-                ASSERT_FALSE(shirt.empty() || shorts.empty()) << sprite;
-                EXPECT_EQ(nearestoutfit(shirt, shorts, art.kits[index]), kit) << sprite;
-            }
+    for (const tportrait& p : everyportrait()) {
+        const tsprite r = region(p.sprite);
+        expectfigure(r);
+        // The shirt below the chest stripe and the left leg of the shorts.
+        const std::vector<tkqcolor> shirt = opaque(r, 0.43f, 0.37f, 0.57f, 0.4f), shorts = opaque(r, 0.42f, 0.49f, 0.47f, 0.52f);
+        ASSERT_FALSE(shirt.empty() || shorts.empty()) << p.sprite;
+        EXPECT_EQ(nearestoutfit(shirt, shorts, art.kits[p.sex]), p.kit) << p.sprite;
+    }
+}
+
+// The profile chooser shows the pointed player's portrait in its panel, above the goal: the figure
+// stands whole in its picture, head to feet, clear of every edge (an edge across it would show as
+// a hard cut), and fills most of its height.
+TEST_F(DatagenMenuAtlasTest, EachPortraitShowsTheWholeFigure)
+{
+    for (const tportrait& p : everyportrait()) {
+        const tsprite r = region(p.sprite);
+        int left = r.w, top = r.h, right = -1, bottom = -1;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                if (at(r, x, y).a > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        const int margin = r.h / 50;
+        EXPECT_GE(top, margin) << p.sprite;
+        EXPECT_LT(bottom, r.h - margin) << p.sprite;
+        EXPECT_GE(left, margin) << p.sprite;
+        EXPECT_LT(right, r.w - margin) << p.sprite;
+        EXPECT_GT(bottom - top + 1, r.h * 3 / 4) << p.sprite;
+    }
 }
 
 TEST_F(DatagenMenuAtlasTest, TheMenuLevelStoresTheAtlasesWithTheirThumbnails)

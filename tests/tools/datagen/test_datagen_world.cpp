@@ -164,9 +164,9 @@ TEST_F(DatagenWorldTest, EveryRoomFaceHasARenderModeOfItsOwn)
     }
 }
 
-// The characters' shadows are drawn 1 unit above the floor (the workout's shadow plane at y = 2,
-// pushed 3 units towards the light): what the coach and the trainee stand on lies below that, or
-// it hides their shadows but for strokes sticking out of the mats.
+// What the coach and the trainee stand on lies within a unit of the floor: the mats are thin, as
+// the floor's plane shadow once needed (drawn a unit above the floor, it showed only as strokes
+// sticking out of thicker mats); the shadows now cut out of the mats' own tops lie on them.
 TEST_F(DatagenWorldTest, TheWorkoutShadowsLieOnTheMats)
 {
     constexpr float SHADOWY = 2.0f - 3.0f;
@@ -317,6 +317,42 @@ TEST_F(DatagenWorldTest, ReflectionsShowInTheMirrorsPaneAlone)
         }
         EXPECT_EQ(outside, 0) << stem;
         EXPECT_GT(reflected, 100) << stem;
+    }
+}
+
+// The floor picture the levels' plane shadow names is in a room's level for that alone, on the
+// underside of a mat: no view of the workout, nor of the intro's flight, sees a face of it, in the
+// room or through the mirror. A pale rectangle of it lay out of every view on the ground, and
+// showed in the mirrors with nothing in the room to match it.
+TEST_F(DatagenWorldTest, TheFloorPictureOfThePlaneShadowShowsInNoViewOfARoom)
+{
+    for (const char* stem : {"contemporary", "beach", "golf", "ship"}) {
+        datagen_troom room;
+        std::string error;
+        ASSERT_TRUE(datagen_room_read(source(stem), room, error)) << stem << ": " << error;
+        std::vector<datagen_tview> views(std::begin(DATAGEN_WORKOUTPRESETS), std::end(DATAGEN_WORKOUTPRESETS));
+        views.insert(views.end(), {DATAGEN_WARMUPVIEW, DATAGEN_COACHVIEW});
+        for (const datagen_tcamerakey& key : datagen_flight_keys(room.flight)) views.push_back({key.at, key.anglex, key.angley});
+        const int floor = room.mesh.material(DATAGEN_FLOORMATERIAL);
+        int faces = 0, seen = 0;
+        for (const datagen_tworldface& f : room.mesh.faces()) {
+            if (f.material != floor) continue;
+            ++faces;
+            const bool shown = std::any_of(views.begin(), views.end(), [&](const datagen_tview& v) {
+                if (datagen_dot(normalof(f), v.at - f.corners[0]) <= 0) return false;
+                const datagen_tvec3 ahead = datagen_camera_direction(v.anglex, v.angley);
+                const datagen_tvec3 side = unit(datagen_cross({0, -1, 0}, ahead)), up = datagen_cross(ahead, side);
+                const float half = std::tan(v.fov * 3.14159265f / 360);
+                return std::any_of(f.corners.begin(), f.corners.end(), [&](datagen_tvec3 p) {
+                    const datagen_tvec3 d = p - v.at;
+                    const float depth = datagen_dot(d, ahead);
+                    return depth > 0 && std::abs(datagen_dot(d, side)) <= depth * half * 4 / 3 && std::abs(datagen_dot(d, up)) <= depth * half;
+                });
+            });
+            if (shown && seen++ == 0) ADD_FAILURE() << stem << ": a face of " << f.object << " at (" << centreof(f).x << ", " << centreof(f).z << ") shows";
+        }
+        EXPECT_GT(faces, 0) << stem << ": the level needs the picture";
+        EXPECT_EQ(seen, 0) << stem;
     }
 }
 

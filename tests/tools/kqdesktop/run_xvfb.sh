@@ -2,15 +2,16 @@
 # The engine desktop in its window under a virtual X server (Debian's xvfb), driven by real X input
 # events (xdotool's XTEST): the desk shown on its first 1024 x 768 screen, the window made 640 x 480
 # and the desk following it, a level made, a light placed, the level saved through the selector
-# (its name typed and Enter pressed) and the desktop left; a second run loads the level and shows
-# the light; a third draws a box in the paint program, closes the window there (the quit question
-# comes at once, naming the picture; cancelled) and saves the picture; a fourth types a file name
-# holding an H (the keyboard is the desk's: no Home Menu ends the session), closes the window over
-# a level changed since (the quit question names it; cancelled), closes that level (asked first),
-# and opens a damaged level, a damaged picture in the paint program and a damaged sound in the
-# sound editor, each failure shown by the console; a fifth imports an OBJ crate over a new level
-# (seen framed), cycles the views (no stale gutter), draws a box in a palette colour and reads the
-# picture back.
+# (its name typed as the selector opens, with no click on its line, and Enter pressed) and the
+# desktop left; a second run loads the level and shows the light; a third draws a box in the paint
+# program, closes the window there (the quit question comes at once, naming the picture;
+# cancelled) and saves the picture; a fourth types a file name holding an H (the keyboard is the
+# desk's: no Home Menu ends the session), closes the window over a level changed since (the quit
+# question names it; cancelled), closes that level (asked first), and opens a damaged level, a
+# damaged picture in the paint program and a damaged sound in the sound editor, the paint
+# program's and the sound editor's Load asking first over their unsaved work, each failure shown
+# by the console; a fifth imports an OBJ crate over a new level (seen framed), cycles the views (no
+# stale gutter), draws a box in a palette colour and reads the picture back.
 # The frame shown after each phase is compared with its golden (KQ_UPDATE_GOLDEN=1 writes them) and kept in the frames
 # folder. Exits 77, which CTest counts as skipped, with a line "skipped: <reason>", where Xvfb or
 # xdotool is missing.
@@ -60,8 +61,33 @@ set -eu
 program=$1
 work=$2
 failed=0
+# Every presented frame is written, frame<n>.png, n counting the frames; the waits follow them, so
+# that a step takes as long as the desktop needs to answer it, on a fast machine as on a busy one.
+# The newest frame written (a whole file: the sink renames it into place) and its number, found
+# without a process started, since the waits look for them often.
+findnewest() {
+    newest=
+    for path in "$work"/frames/frame*.png; do [ ! -e "$path" ] || newest=${path##*/}; done
+    number=${newest#frame}
+    number=${number%.png}
+    while [ "${number#0}" != "$number" ]; do number=${number#0}; done
+    number=${number:-0}
+}
+# Until n more frames have been shown, the desktop having looked at the input meanwhile, or it has
+# ended. A long step (an import, a save) holds the frames back: a minute at most.
+waitframes() {
+    findnewest
+    until=$((number + $1))
+    waited=0
+    while findnewest; [ "$number" -lt $until ]; do
+        kill -0 "$desktop" 2>/dev/null || return 0
+        sleep 0.05
+        waited=$((waited + 1))
+        [ $waited -lt 1200 ] || { echo "the desktop showed no new frame"; cat "$work/out.txt"; exit 1; }
+    done
+}
 # One desktop run in the background (on a screen of KQ_SCREEN's size where one is given), its
-# window found; every presented frame is written.
+# window found.
 start() {
     rm -rf "$work/frames"
     mkdir "$work/frames"
@@ -70,37 +96,59 @@ start() {
     window=$(xdotool search --sync --onlyvisible --name '^kqdesktop$' | head -1)
     # Ready once the desktop's menu has waited some frames for the user.
     waited=0
-    while [ "$(ls "$work/frames" | wc -l)" -lt 60 ]; do
+    while findnewest; [ "$number" -lt 60 ]; do
         sleep 0.5
         waited=$((waited + 1))
         [ $waited -lt 120 ] || { echo "the desktop showed no frames"; cat "$work/out.txt"; exit 1; }
     done
     settle
 }
-# The desktop draws on the real clock: each step waits for the frames that answer it, until the
-# screen stands still.
-settle() { sleep 0.5; calm; }
-# A click as a hand makes it: the button held over several frames, even on a busy machine where
-# the sanitized desktop draws slowly (the desk reads the button once a frame).
-click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.4
-    xdotool mouseup 1
-    sleep 0.8
+# Until the screen stands still, the desktop waiting for the user: the newest frame and one shown
+# some frames later hold the same pixels (the sink writes the same file for the same pixels).
+settle() {
+    tries=0
+    while [ $tries -lt 200 ]; do
+        # The older frames go, so that the folder stays small.
+        ls "$work/frames" | grep '\.png$' | head -n -2 | sed "s#^#$work/frames/#" | xargs -r rm -f
+        findnewest
+        before=$newest
+        waitframes 6
+        cmp -s "$work/frames/$before" "$work/frames/$newest" && return 0
+        tries=$((tries + 1))
+    done
 }
+# A press of a mouse button as a hand makes it: held over frames the desktop shows, even on a busy
+# machine where the sanitized desktop draws slowly (the desk reads the buttons once a frame) and
+# where the X server passes the events on late.
+press() {
+    xdotool mousemove --window "$window" "$2" "$3"
+    waitframes 2
+    xdotool mousedown "$1"
+    sleep 0.1
+    waitframes 3
+    xdotool mouseup "$1"
+    sleep 0.1
+    waitframes 3
+}
+click() { press 1 "$1" "$2"; }
+rightclick() { press 3 "$1" "$2"; }
 menu() { click "$1" 5; click "$(($1 + 15))" "$((33 + 12 * $2))"; }
-# Typed into the line under the pointer, then Enter.
-typeline() {
-    click "$1" "$2"
-    xdotool type --delay 80 "$3"
-    sleep 0.3
+# Typed into the line that has the keys, then Enter.
+typename() {
+    xdotool type --delay 80 "$1"
     xdotool key --delay 100 Return
     settle
 }
-# The newest frame written (a whole file: the sink renames it into place), kept under a name.
-lastframe() { cp "$work/frames/$(ls "$work/frames" | grep '\.png$' | sort | tail -1)" "$frames/$1.png"; }
+# Typed into the line under the pointer, then Enter.
+typeline() {
+    click "$1" "$2"
+    typename "$3"
+}
+# The newest frame, kept under a name.
+lastframe() {
+    findnewest
+    cp "$work/frames/$newest" "$frames/$1.png"
+}
 # The frame shown now against its golden: the same pixels give the same file from the same sink.
 keep() {
     settle
@@ -123,18 +171,12 @@ leave() {
         [ $waited -lt 40 ] || { kill "$desktop"; lastframe stuck; echo "the desktop did not leave (its frame kept in $frames)"; cat "$work/out.txt"; exit 1; }
     done
     wait "$desktop" || { echo "the desktop ended with status $?"; cat "$work/out.txt"; exit 1; }
-}
-# Until the screen stands still, the desktop waiting for the user: two newest frames a moment
-# apart hold the same pixels (the sink writes the same file for the same pixels). On a busy
-# machine the sanitized desktop may take seconds to open a window.
-calm() {
-    tries=0
-    while [ $tries -lt 120 ]; do
-        before=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
-        sleep 0.5
-        after=$(ls "$work/frames" | grep '\.png$' | sort | tail -1)
-        if [ "$before" != "$after" ] && cmp -s "$work/frames/$before" "$work/frames/$after"; then return 0; fi
-        tries=$((tries + 1))
+    # Its window gone too, so that the next run's search finds that run's own.
+    waited=0
+    while xdotool search --onlyvisible --name '^kqdesktop$' >/dev/null 2>&1; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ $waited -lt 100 ] || { echo "the desktop's window stayed"; exit 1; }
     done
 }
 # The frame shown once it has settled, against its golden: a step that runs long under the
@@ -142,10 +184,11 @@ calm() {
 keepsettled() {
     tries=0
     while [ $tries -lt 30 ]; do
-        calm
+        settle
         lastframe "$1"
         [ -z "${KQ_UPDATE_GOLDEN:-}" ] || break
         ! cmp -s "$frames/$1.png" "$fixtures/editor/kqdesktop_$1.png" || break
+        sleep 1
         tries=$((tries + 1))
     done
     keep "$1"
@@ -158,15 +201,7 @@ waitfile() {
         waited=$((waited + 1))
         [ $waited -lt 120 ] || { echo "$1 was not written"; ls -R "$work/home"; exit 1; }
     done
-    calm
-}
-rightclick() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 3
-    sleep 0.4
-    xdotool mouseup 3
-    sleep 0.8
+    settle
 }
 # A click, then the screen left to stand still.
 calmclick() { click "$1" "$2"; settle; }
@@ -181,7 +216,10 @@ click $edit 5; click 106 57; click 209 60   # Edit, "Light", "Insert": its prope
 keep light
 click 614 167                               # the property window closed
 menu $file 5                                # "Save as base": the selector
-typeline 100 437 lit.bse
+xdotool type --delay 80 lit.bse             # typed as it opens, no click on its line
+keep typedname                              # the name in its line
+xdotool key Return
+settle
 leave
 [ -s "$work/home/kestrune/lit.bse" ] || { echo "the level was not saved"; ls -R "$work/home"; exit 1; }
 grep -q "Base saved: lit.bse" "$work/out.txt" || { echo "no console line for the save"; cat "$work/out.txt"; exit 1; }
@@ -240,14 +278,18 @@ menu $file 2                                # "Load base": the damaged level
 typeline 100 437 damaged.bse
 keep damaged                                # the console window with the loader's lines
 click 576 427                               # the console's "Close"
-menu $tools 6                               # "Quill", "Load": the damaged picture
+menu $tools 6                               # "Quill", "Load" over its new picture: asked first
 click 20 114
+keep quillload                              # the question, naming the picture
+click 50 306                                # "Ok": the selector, and the damaged picture
 typeline 100 437 damaged.qlx
 keep damagedpicture                         # shown over the paint program
 click 576 427
 click 20 62; click 50 306                   # "Quit", and its question
-menu $tools 12                              # "Sound editor", "Load": the damaged sound
+menu $tools 12                              # "Sound editor", "Load" over its new sound: asked first
 click 170 405
+keep soundload                              # the question, naming the sound
+click 50 306                                # "Ok": the selector, and the damaged sound
 typeline 100 437 damaged.snd
 keep damagedsound                           # shown over the sound editor
 click 576 427
@@ -257,6 +299,7 @@ leave
 grep -q "Level not saved: shapes.bse" "$work/out.txt" || { echo "the quit question named no level"; cat "$work/out.txt"; exit 1; }
 for kind in Level Picture Sound; do
     grep -q "$kind not loaded: damaged" "$work/out.txt" || { echo "no console line for the damaged $kind"; cat "$work/out.txt"; exit 1; }
+    [ $kind = Level ] || grep -qx "$kind not saved" "$work/out.txt" || { echo "the $kind's Load asked nothing"; cat "$work/out.txt"; exit 1; }
 done
 
 view=218 scene=278
@@ -283,17 +326,17 @@ f 3 4 8 7
 f 4 1 5 8
 OBJ
 start
-menu $file 0; calm                          # "New base"
-menu $scene 4; calm                         # "Import": the selector
+menu $file 0; settle                        # "New base"
+menu $scene 4; settle                       # "Import": the selector
 typeline 100 437 crate.obj
 keepsettled imported
-for cycle in 1 2 3; do menu $view 9; calm; done # "Change view": one view, the whole screen, four again
+for cycle in 1 2 3; do menu $view 9; settle; done # "Change view": one view, the whole screen, four again
 keep viewcycle
 
 # Then a colour picked from the paint program's palette draws (the new picture's palette has no
 # alpha); the picture saved, then read back into a new run of the program, shows the box, and its
 # palette bar the colours of a new picture, not black.
-menu $tools 6; calm                         # "Quill" on a new picture
+menu $tools 6; settle                       # "Quill" on a new picture
 calmclick 373 451                           # the palette's red, entry 224
 calmclick 20 244                            # "Draw box"
 click 100 120; click 220 200                # two corners
@@ -304,8 +347,9 @@ typeline 100 437 red.qlx
 calmclick 200 223                           # the crunch level: the default
 waitfile red.qlx
 calmclick 20 62; calmclick 50 306           # "Quit", and its question
-menu $tools 6; calm                         # the program again
-calmclick 20 114                            # "Load": the selector
+menu $tools 6; settle                       # the program again
+calmclick 20 114                            # "Load", over the new picture
+calmclick 50 306                            # "Ok": the selector
 typeline 100 437 red.qlx
 keep readback
 calmclick 20 62; calmclick 50 306
@@ -314,7 +358,7 @@ exit $failed
 SESSION
 . "$(dirname "$0")/../../support/kq_ownx.sh"
 ownx_run 1024x768x24 env fixtures="$fixtures" frames="$frames" sh "$work/session.sh" "$program" "$work"
-echo "the desktop made, saved and loaded a level with a light in its window, saved a painted picture, answered a close inside the paint program, kept its session through a typed H, asked before closing a changed level and showed a damaged level's, picture's and sound's failures"
+echo "the desktop made, saved (its name typed into a freshly opened selector) and loaded a level with a light in its window, saved a painted picture, answered a close inside the paint program, kept its session through a typed H, asked before closing a changed level and before loading over the paint program's and sound editor's work, and showed a damaged level's, picture's and sound's failures"
 # Goldens written were not compared: reported skipped, never passed.
 if [ -n "${KQ_UPDATE_GOLDEN:-}" ]; then
     echo "skipped: wrote $fixtures/editor/kqdesktop_*.png"

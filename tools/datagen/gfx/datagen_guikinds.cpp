@@ -274,10 +274,14 @@ bool panel(tpainter& p)
         focusfill(top, bottom);
         rim = GREEN, rimwidth = FOCUSRIM;
     }
-    // A piece of a three-part button runs on past the edges it joins.
+    // A piece of a plate drawn in parts (a three-part button; a hint's two bars, one above the
+    // other) runs on past the edges it joins, so that the parts meet with no seam.
     const std::string piece = p.text("piece");
-    const float joinleft = piece == "centre" || piece == "right" ? margin + r + 2 : 0, joinright = piece == "centre" || piece == "left" ? margin + r + 2 : 0;
-    const float x = p.w() * span[0] + margin - joinleft, y = margin, w = p.w() * (span[1] - span[0]) - 2 * margin + joinleft + joinright, h = p.h() - 2 * margin;
+    const float join = margin + r + 2;
+    const float joinleft = piece == "centre" || piece == "right" ? join : 0, joinright = piece == "centre" || piece == "left" ? join : 0;
+    const float jointop = piece == "bottom" ? join : 0, joinbottom = piece == "top" ? join : 0;
+    const float x = p.w() * span[0] + margin - joinleft, y = margin - jointop, w = p.w() * (span[1] - span[0]) - 2 * margin + joinleft + joinright,
+                h = p.h() - 2 * margin + jointop + joinbottom;
     if (p.number("shadow", 1) > 0) datagen_paint_shadow(p.canvas, rrect(x, y, w, h, r), 0, margin * 0.5f, margin * 0.8f, SHADOWCOLOUR);
     fill(p.canvas, rrect(x, y, w, h, r), datagen_tink(top, bottom, y, y + h));
     // A gloss over the upper half.
@@ -362,6 +366,22 @@ bool cursor(tpainter& p)
     return true;
 }
 
+// A corner piece of a framed box (a menu box, the speech bubble): a corner of a rounded rectangle
+// running on past the two sides it joins, filled, its rim on its outer edges where the side pieces
+// beside it have theirs. A piece wider than tall (shown square) runs straight where its quarter
+// circle ends.
+void framecorner(tkqcanvas& canvas, bool left, bool top, float rim, tkqcolor inside, tkqcolor edge)
+{
+    const float w = static_cast<float>(canvas.sizex), h = static_cast<float>(canvas.sizey), r = std::min(w, h) - rim / 2;
+    const float x0 = left ? rim / 2 : -w, x1 = left ? 2 * w : w - rim / 2, y0 = top ? rim / 2 : -h, y1 = top ? 2 * h : h - rim / 2;
+    const datagen_tshape corner = rrect(x0, y0, x1 - x0, y1 - y0, r);
+    fill(canvas, corner, inside);
+    stroke(canvas, corner, rim, edge);
+}
+
+// The rim's share of the depth of the bubble's edge pieces (2.5 texels of their 24).
+constexpr float BUBBLERIMSHARE = 2.5f / 24;
+
 // The speech bubble in nine pieces (3 x 5 with the spikes): white, a blue rim on the outer edges.
 bool bubble(tpainter& p)
 {
@@ -370,21 +390,31 @@ bool bubble(tpainter& p)
     const tkqcolor edge = BLUE;
     if (part == "centre") return solid(p);
     if (part == "spike" || part == "spikereverse") {
+        // The spike's cell takes the place of the bubble's edge band where the spike stands out of
+        // it: its band (`band` texels deep, the rim on its outer side but where the spike opens
+        // into it) meets the bands on either side, and the spike narrows from it to its tip. A
+        // bubble below its speaker has the cell on top, the spike pointing up (spike); one above
+        // its speaker under it, pointing down and the other way (spikereverse). Along the cell,
+        // s runs from the bubble's side (0) to the tip's (h).
         const bool reverse = part == "spikereverse";
         auto x = [&](float t) { return reverse ? w - t * w : t * w; };
-        const datagen_tshape tip = poly({{x(0.2f), 0}, {x(0.75f), 0}, {x(0.05f), h}});
-        fill(p.canvas, tip, WHITE);
-        fill(p.canvas, segment(x(0.2f), 0, x(0.05f), h - 1, rim), edge);
-        fill(p.canvas, segment(x(0.75f), 0, x(0.05f), h - 1, rim), edge);
+        auto y = [&](float s) { return reverse ? s : h - s; };
+        const float band = p.number("band", h / 4), bandrim = band * BUBBLERIMSHARE;
+        const float base0 = std::min(x(0.2f), x(0.75f)), base1 = std::max(x(0.2f), x(0.75f));
+        fill(p.canvas, rrect(-1, std::min(y(0), y(band)), w + 2, band, 0), WHITE);
+        fill(p.canvas, rrect(-1, std::min(y(band - bandrim), y(band)), base0 + 1, bandrim, 0), edge);
+        fill(p.canvas, rrect(base1, std::min(y(band - bandrim), y(band)), w + 1 - base1, bandrim, 0), edge);
+        const float root = band - bandrim;
+        fill(p.canvas, poly({{x(0.2f), y(root)}, {x(0.75f), y(root)}, {x(0.05f), y(h)}}), WHITE);
+        fill(p.canvas, segment(x(0.2f), y(band), x(0.05f), y(h - 1), rim), edge);
+        fill(p.canvas, segment(x(0.75f), y(band), x(0.05f), y(h - 1), rim), edge);
         return true;
     }
-    // The corners are quarter discs, the sides straight bands, each with the rim on its outer edge.
+    // The corners are rounded, the sides straight bands, each with the rim on its outer edge.
     const bool left = part.find("left") != std::string::npos, right = part.find("right") != std::string::npos;
     const bool top = part.find("top") != std::string::npos, bottom = part.find("down") != std::string::npos;
     if ((left || right) && (top || bottom)) {
-        const float cx = left ? w : 0, cy = top ? h : 0, r = std::min(w, h) - rim / 2;
-        fill(p.canvas, ellipse(cx, cy, r, r), WHITE);
-        stroke(p.canvas, ellipse(cx, cy, r, r), rim, edge);
+        framecorner(p.canvas, left, top, rim, WHITE, edge);
         return true;
     }
     solid(p);
@@ -419,9 +449,7 @@ bool boxpart(tpainter& p)
         p.error = "no box part " + part;
         return false;
     }
-    const float cx = left ? w : 0, cy = top ? h : 0, r = std::min(w, h) - rim / 2;
-    fill(p.canvas, ellipse(cx, cy, r, r), inside);
-    stroke(p.canvas, ellipse(cx, cy, r, r), rim, GREEN);
+    framecorner(p.canvas, left, top, rim, inside, GREEN);
     return true;
 }
 
@@ -457,14 +485,12 @@ bool flag(tpainter& p)
     return true;
 }
 
-// The flag column's frame: its rim, and its corners' radius as a share of its width.
-constexpr float CONTOURRIM = 3, CONTOURROUND = 0.25f;
-
-// The frame drawn around the flag column: its top and bottom caps and the repeated middle.
+// The frame drawn around the flag column: its top and bottom caps and the repeated middle, the
+// caps' rounded corners ending inside them.
 bool contour(tpainter& p)
 {
     const std::string part = p.text("part");
-    const float w = p.w(), h = p.h(), rim = CONTOURRIM, r = w * CONTOURROUND;
+    const float w = p.w(), h = p.h(), rim = 3, r = std::min(w * 0.25f, h - rim);
     const datagen_tshape frame = part == "up" ? rrect(rim / 2, rim / 2, w - rim, h + 2 * r, r)
                                : part == "down" ? rrect(rim / 2, -2 * r, w - rim, h + 2 * r - rim / 2, r)
                                                 : rrect(rim / 2, -r, w - rim, h + 2 * r, 0);
@@ -826,24 +852,20 @@ datagen_tborder datagen_gui_border(const datagen_trecipe& recipe)
     const datagen_tguifonts fonts;
     tkqcanvas unpainted(0, 0);
     const tpainter p{recipe, fonts, unpainted, error};
-    const std::string piece = p.text("piece"), part = p.text("part");
+    const std::string piece = p.text("piece");
     const bool plate = recipe.kind == "panel" && p.number("r", 8) > 0 && p.text("symbol").empty() && p.text("text").empty() &&
                        !recipe.settings.count("span") && !recipe.settings.count("hole") && piece != "centre";
     const bool bar = recipe.kind == "track" || recipe.kind == "beat";
-    const bool cap = recipe.kind == "contour" && part != "middle";
     // The corners' reach in from the sides: a plate's margin and radius, a bar's half height (its
-    // ends are round), a cap's rim and radius.
-    const float corner = plate ? p.number("margin", 3) + p.number("r", 8)
-                         : bar ? recipe.sizey / 2.0f
-                         : cap ? CONTOURRIM + CONTOURROUND * recipe.sizex
-                               : 0;
+    // ends are round).
+    const float corner = plate ? p.number("margin", 3) + p.number("r", 8) : bar ? recipe.sizey / 2.0f : 0;
     if (corner <= 0) return {};
-    // A piece of a three-part plate, or a cap of a frame, runs on past the side it joins: its other
-    // side's border may take its whole width or height.
-    const bool oneside = piece == "left" || piece == "right";
-    const int across = std::min(static_cast<int>(std::ceil(corner)), oneside ? recipe.sizex : recipe.sizex / 2);
-    const int down = std::min(static_cast<int>(std::ceil(corner)), cap ? recipe.sizey : recipe.sizey / 2);
-    return {piece == "right" ? 0 : across, part == "down" ? 0 : down, piece == "left" ? 0 : across, part == "up" ? 0 : down};
+    // A piece of a plate drawn in parts runs on past the side it joins: no border there, and its
+    // other side's may take its whole width or height.
+    const bool joinsleft = piece == "right", joinsright = piece == "left", joinstop = piece == "bottom", joinsbottom = piece == "top";
+    const int across = std::min(static_cast<int>(std::ceil(corner)), joinsleft || joinsright ? recipe.sizex : recipe.sizex / 2);
+    const int down = std::min(static_cast<int>(std::ceil(corner)), joinstop || joinsbottom ? recipe.sizey : recipe.sizey / 2);
+    return {joinsleft ? 0 : across, joinstop ? 0 : down, joinsright ? 0 : across, joinsbottom ? 0 : down};
 }
 
 bool datagen_gui_knownkind(const std::string& kind)

@@ -297,7 +297,7 @@ void addtips(const fs::path& folder, const std::string& language, const datagen_
     }
 }
 
-// Dish k of a meal takes the meal's k-th food family (cycling through its list) and, of that
+// Dish k of a meal takes the meal's k-th food family, the one its picture shows, and, of that
 // family's foods, the one at (day + k) modulo their count; a family met again in the same meal
 // takes the food after the one it took last, so that no meal names a food twice.
 void adddishes(const datagen_tvocabulary& v, const datagen_ttables& tables, const tsources& s, tablebuilder& b)

@@ -108,8 +108,10 @@ void checkmusicandtips(const datagen_ttables& t, errorlist& errors)
 }
 
 // Days 1-10 hypo, 11-20 balanced, 21-30 balanced light, 31-40 protein: the meal screens show day
-// d + 10 x plan. A meal serves one main protein at most, counted over the dishes as they take their
-// families, so that a family taken again counts again.
+// d + 10 x plan. The meal screens picture a meal's food families, so a meal lists one family a
+// dish, dish k's the k-th: a picture without its dish, or a dish without its picture, misleads. A
+// meal serves one main protein at most, counted over the dishes as they take their families, so
+// that a family taken again counts again.
 void checkmeals(const datagen_ttables& t, errorlist& errors)
 {
     if (t.mealcount != DATAGEN_MEALDAYS) errors.push_back("MealCount " + std::to_string(t.mealcount) + " is not 40");
@@ -124,6 +126,9 @@ void checkmeals(const datagen_ttables& t, errorlist& errors)
             if (families.size() > static_cast<size_t>(DATAGEN_MEALMAXFAMILIES)) errors.push_back(which + "has more than 6 food families");
             if (std::any_of(families.begin(), families.end(), [](int f) { return f < 0 || f >= DATAGEN_FOODFAMILIES; }))
                 errors.push_back(which + "has a food family outside 0..22");
+            if (families.size() != static_cast<size_t>(meal.dishes[m]))
+                errors.push_back(which + "pictures " + std::to_string(families.size()) + " food families for its " + std::to_string(meal.dishes[m]) +
+                                 " dishes");
             std::string proteins;
             for (int k = 0; k < meal.dishes[m]; ++k)
                 if (const int family = datagen_meal_dishfamily(meal, m, k); datagen_meal_isprotein(family))

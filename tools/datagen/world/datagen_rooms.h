@@ -22,7 +22,9 @@
 //
 // Floors: every level has "Orvalis_Plancher" and floor textures named "Aire_..." that sort
 // before every other picture name but the two fonts', so that material 2 of the installed level
-// (the shadow plane's) is a floor texture. Rooms also have "Shadow".
+// (the shadow plane's) is a floor texture. Rooms also have "Shadow", and keep "Orvalis_Plancher"
+// on the underside of the coach's mat, where no view sees it (a rectangle of it lying out of
+// view showed in the mirror alone).
 // A texture name stands for one picture in every level, since the disc's texture cache keeps one
 // file per name: "Orvalis_Plancher" and "Shadow" are the same everywhere, and a room's own
 // textures carry its name ("Aire_Sol_Plage", the beach's ground).

@@ -6,6 +6,7 @@
 #include "engine/image/kq_bitmap.h"
 #include "engine/render/kq_render.h"
 #include "engine/render/kq_rendermode.h"
+#include "engine/scene/kq_obj3d.h"
 #include "engine/scene/kq_scn3d.h"
 #include "tools/datagen/gfx/datagen_glyphs.h"
 
@@ -212,6 +213,7 @@ kq_tscn3d* datagen_tworldmesh::scene()
         auto found = objects.find(f.object);
         if (found == objects.end()) {
             kq_scn3d_insertobj3d(scene, f.object.c_str(), 0, 0, 0);
+            kq_obj3d_setcollisionid(&scene->obj3d[scene->nbobj3d - 1], DATAGEN_SHADOWRECEIVER);
             found = objects.emplace(f.object, scene->nbobj3d - 1).first;
         }
         kq_render_begin(KQ_RENDER_BEGINFRONTSIDE);

@@ -6,6 +6,7 @@
 // copy stays the right way out) and are written into a scene at the end.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,9 @@ struct kq_tbitmap;
 
 // The longest edge of a quad the builder emits; longer ones are cut into a grid.
 constexpr float DATAGEN_MAXEDGE = 160.0f;
+// Every object's collision id: bit 0 is the receiver mask a level gives the characters' shadows,
+// so that each face of the room takes them.
+constexpr uint32_t DATAGEN_SHADOWRECEIVER = 1;
 
 struct datagen_tworldface {
     std::string object;

@@ -354,8 +354,9 @@ const tavatar AVATARS[] = {{DATAGEN_MALE, "European"},   {DATAGEN_MALE, "African
                            {DATAGEN_FEMALE, "European"}, {DATAGEN_FEMALE, "African"}, {DATAGEN_FEMALE, "Asian"}};
 // The kit buttons' sprites: sprite n of a sex shows kit KITOFSPRITE[sex][n].
 const int KITOFSPRITE[2][7] = {{0, 1, 6, 5, 4, 3, 2}, {0, 4, 3, 2, 6, 5, 1}};  // female, male
-// Head to knees for a portrait (the field of view is vertical); the trainee stands at the origin.
-const datagen_tview PORTRAITVIEW{{0, -112, -330}, 60, 4096, 24};
+// A portrait shows the trainee whole, head to feet with a margin, the taller men included (the
+// field of view is vertical); the trainee stands at the origin.
+const datagen_tview PORTRAITVIEW{{0, -94, -500}, 0, 4096, 24};
 // The profile list shows a portrait per sex, skin and kit; that of the kit a new profile starts
 // with keeps the plain name "<Sex><Skin>", the others add their kit's number.
 constexpr int PORTRAITPLAINKIT = 1;

@@ -1,9 +1,9 @@
 // The whole profile wizard end to end from an empty flash: personalised training opens the profile
 // slots, the first row starts the name entry ("Ana"), the age is dragged to 30 with the male sex,
 // the height to 1,80 m and the weight to 80 kg; the avatar turns African (the camera glides to the
-// face) in kit 3, the sports habit is answer 4, the suggested goal is validated, the summary
-// creates the profile, and No to the resume question leads to the main menu. The profile file then
-// holds the new record as each screen validated it.
+// close-up, the figure still whole) in kit 3, the sports habit is answer 4, the suggested goal is
+// validated, the summary creates the profile, and No to the resume question leads to the main menu.
+// The profile file then holds the new record as each screen validated it.
 #include <iterator>
 #include <string>
 
@@ -27,7 +27,7 @@ constexpr uint32_t WIZARD2_NAME = kq_pastmovie(3130);
 constexpr uint32_t WIZARD2_AGE = kq_pastmovie(3380);
 constexpr uint32_t WIZARD2_MEASURES = kq_pastmovie(3600);
 constexpr uint32_t WIZARD2_AVATAR = kq_pastmovie(3850);
-// The skin press starts the camera's glide to the face, the kit press the glide back.
+// The skin press starts the camera's glide to the close-up, the kit press the glide back.
 constexpr uint32_t WIZARD2_SKIN = WIZARD2_AVATAR + 110;
 constexpr uint32_t WIZARD2_KIT = WIZARD2_SKIN + 120;
 constexpr uint32_t WIZARD2_SPORTS = WIZARD2_KIT + 120;
