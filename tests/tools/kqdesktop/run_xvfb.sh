@@ -56,6 +56,33 @@ event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
 x11.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
 x11.XFlush(display)
 CLOSE
+# Whether a frame shows the desk's menu bar (its blue at the bar's middle, top row): the start-up
+# picture before it holds still for a time, not a number of frames, so that a run on a busy machine
+# stands still on it long enough to look ready.
+cat >"$work/deskshown.py" <<'DESK'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+width = struct.unpack(">I", data[16:20])[0]
+idat, pos = b"", 8
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"IDAT":
+        idat += data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+raw, stride = zlib.decompress(idat), width * 3  # 8-bit RGB rows, each after its filter byte
+previous = bytearray(stride)
+for row in range(4):
+    kind, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+    for i in range(stride):
+        a, b, c = (line[i - 3] if i >= 3 else 0), previous[i], (previous[i - 3] if i >= 3 else 0)
+        if kind == 4:
+            p = a + b - c
+            a = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+        line[i] = (line[i] + (0, a, b, (a + b) // 2, a)[kind]) & 255
+    previous = line
+x = 300 * 3
+sys.exit(0 if tuple(previous[x:x + 3]) == (40, 76, 168) else 1)
+DESK
 cat >"$work/session.sh" <<'SESSION'
 set -eu
 program=$1
@@ -94,14 +121,13 @@ start() {
     KQ_FRAMEDIR="$work/frames" "$program" "$work/home" >"$work/out.txt" 2>&1 &
     desktop=$!
     window=$(xdotool search --sync --onlyvisible --name '^kqdesktop$' | head -1)
-    # Ready once the desktop's menu has waited some frames for the user.
+    # Ready once the desk stands still, its menu bar shown: a click on the start-up picture is lost.
     waited=0
-    while findnewest; [ "$number" -lt 60 ]; do
-        sleep 0.5
+    while settle; ! python3 "$work/deskshown.py" "$work/frames/$newest"; do
+        sleep 0.2
         waited=$((waited + 1))
-        [ $waited -lt 120 ] || { echo "the desktop showed no frames"; cat "$work/out.txt"; exit 1; }
+        [ $waited -lt 300 ] || { echo "the desktop showed no desk"; cat "$work/out.txt"; exit 1; }
     done
-    settle
 }
 # Until the screen stands still, the desktop waiting for the user: the newest frame and one shown
 # some frames later hold the same pixels (the sink writes the same file for the same pixels).
